@@ -1,0 +1,40 @@
+# Sourced: pg_cluster_start creates and starts a throw-away PostgreSQL cluster listening
+# only on a Unix socket in a temporary folder and sets ORVEL_PG_CONN; pg_cluster_stop
+# stops it and removes the folder. PostgreSQL refuses to run as root, so as root the
+# cluster belongs to the postgres user.
+pg_bin() {
+    local d
+    d=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+    [ -n "$d" ] || { echo "PostgreSQL server binaries not found" >&2; return 1; }
+    echo "$d"
+}
+
+pg_as_owner() {
+    if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+pg_cluster_start() {
+    local bin
+    bin=$(pg_bin)
+    ORVEL_PG_DIR=$(mktemp -d /tmp/orvel-pg.XXXXXX)
+    chmod 755 "$ORVEL_PG_DIR"
+    [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$ORVEL_PG_DIR"
+    local user=postgres
+    [ "$(id -u)" -ne 0 ] && user=$(id -un)
+    pg_as_owner "$bin/initdb" -D "$ORVEL_PG_DIR/data" -U "$user" --auth=trust -E UTF8 \
+        --locale=C.UTF-8 >"$ORVEL_PG_DIR/initdb.log" 2>&1
+    pg_as_owner "$bin/pg_ctl" -D "$ORVEL_PG_DIR/data" -l "$ORVEL_PG_DIR/server.log" -w \
+        -o "-k $ORVEL_PG_DIR -c listen_addresses='' -p 5499 -c fsync=off -c max_connections=200" \
+        start >/dev/null
+    ORVEL_PG_CONN="Provider=PostgreSQL;Data Source=$ORVEL_PG_DIR;Port=5499;Database=postgres;User ID=$user"
+    export ORVEL_PG_DIR ORVEL_PG_CONN
+}
+
+pg_cluster_stop() {
+    [ -n "${ORVEL_PG_DIR:-}" ] || return 0
+    local bin
+    bin=$(pg_bin)
+    pg_as_owner "$bin/pg_ctl" -D "$ORVEL_PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
+    rm -rf "$ORVEL_PG_DIR"
+    unset ORVEL_PG_DIR
+}

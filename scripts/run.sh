@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, installs the programs into a per-user installation
+# folder, creates its databases on SQLite on first use, and starts orvel.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${ORVEL_BUILD_DIR:-$root/build}"
+inst="${ORVEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/orvel}"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+cmake --install "$build" --prefix "$inst" >/dev/null
+settings="$inst/bin/Defaultinfo.txt"
+if [ ! -f "$settings" ]; then
+    lang=1
+    case "${LANG:-}" in fr*) lang=2 ;; esac
+    printf '[language]\nstr=%s\n\n[pgmdrive]\nstr=%s\n\n[datadrive]\nstr=%s\n' \
+        "$lang" "$inst" "$inst" >"$settings"
+fi
+if [ ! -f "$inst/db/torvanik.db" ]; then
+    "$inst/bin/brennet" --headless "$settings"
+fi
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
+    echo "No display is available to show Orvel's windows."
+    echo "Run it under a virtual display instead:  xvfb-run -a $0"
+    exit 1
+fi
+exec "$inst/bin/orvel" "$settings"
