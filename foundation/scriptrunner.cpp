@@ -1,6 +1,7 @@
 #include "foundation/scriptrunner.h"
 
 #include "foundation/connection.h"
+#include "foundation/dataload.h"
 #include "platform/error.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,15 @@ void ScriptRunner::execute(const ScriptBatch& batch) {
         ConnectionString cs = m_connection.parsed();
         cs.set(QStringLiteral("Initial Catalog"), m.captured(1));
         Connection::createCatalog(cs.toString());
+        return;
+    }
+    static const QRegularExpression loadTable(
+        QStringLiteral(
+            "^\\s*LOAD\\s+TABLE\\s+([A-Za-z][A-Za-z0-9_]*)\\s+FROM\\s+'([^']*)'\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto load = loadTable.match(batch.text);
+    if (load.hasMatch()) {
+        loadTableFromFile(m_connection, load.captured(1), load.captured(2));
         return;
     }
     if (batch.text.trimmed().isEmpty())

@@ -43,7 +43,8 @@ public:
 
     // Runs every batch; the first failing batch ends the run with orvel::Error naming the
     // file and the batch. A batch "CREATE DATABASE <name>" creates that database beside
-    // the connection's own.
+    // the connection's own; a batch "LOAD TABLE <table> FROM '<file>'" loads the table from
+    // a default-data file (the bulk-import script holds one).
     void run(const QString& path, const QList<ScriptSubstitution>& substitutions = {},
              ScriptSeparator separator = ScriptSeparator::CarriageReturn);
 

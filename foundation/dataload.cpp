@@ -1,0 +1,133 @@
+#include "foundation/dataload.h"
+
+#include "foundation/connection.h"
+#include "platform/error.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace orvel {
+
+namespace {
+QString tr(const char* text) {
+    return QCoreApplication::translate("DataLoad", text);
+}
+
+QVariant decodeField(const QString& field) {
+    if (field == QLatin1String("\\N"))
+        return {};
+    if (!field.contains(QLatin1Char('\\')))
+        return field;
+    QString out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == field.size()) {
+            out += c;
+            continue;
+        }
+        const QChar n = field.at(++i);
+        if (n == QLatin1Char('t'))
+            out += QLatin1Char('\t');
+        else if (n == QLatin1Char('n'))
+            out += QLatin1Char('\n');
+        else if (n == QLatin1Char('r'))
+            out += QLatin1Char('\r');
+        else
+            out += n;
+    }
+    return out;
+}
+} // namespace
+
+QString encodeDataField(const QVariant& value) {
+    if (value.isNull())
+        return QStringLiteral("\\N");
+    QString s = value.toString();
+    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    s.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    s.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    s.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    return s;
+}
+
+DataFile readDataFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(tr("Cannot open the data file %1: %2").arg(path, file.errorString()));
+    DataFile data;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    int lineNo = 0;
+    for (QString line : lines) {
+        ++lineNo;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (data.columns.isEmpty()) {
+            if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            data.columns = line.split(QLatin1Char('\t'));
+            for (QString& c : data.columns)
+                c = c.trimmed();
+            continue;
+        }
+        if (line.isEmpty())
+            continue;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() != data.columns.size())
+            throw Error(tr("The data file %1 is malformed at line %2: %3 fields where the header "
+                           "names %4 columns.")
+                            .arg(QFileInfo(path).fileName())
+                            .arg(lineNo)
+                            .arg(fields.size())
+                            .arg(data.columns.size()));
+        QList<QVariant> row;
+        row.reserve(fields.size());
+        for (const QString& f : fields)
+            row << decodeField(f);
+        data.rows << row;
+    }
+    if (data.columns.isEmpty())
+        throw Error(tr("The data file %1 has no header line.").arg(QFileInfo(path).fileName()));
+    return data;
+}
+
+int loadTableFromFile(Connection& connection, const QString& table, const QString& path) {
+    try {
+        if (!isSafeIdentifier(table))
+            throw Error(tr("Invalid table name \"%1\".").arg(table));
+        const DataFile data = readDataFile(path);
+        for (const QString& c : data.columns)
+            if (!isSafeIdentifier(c))
+                throw Error(tr("Invalid column name \"%1\".").arg(c));
+        QStringList marks;
+        for (int i = 0; i < data.columns.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table, data.columns.join(QLatin1String(", ")),
+                                     marks.join(QLatin1String(", ")));
+        Transaction transaction(connection);
+        QSqlQuery q(connection.database());
+        if (!q.prepare(sql))
+            throw Error(q.lastError().text());
+        int rowNo = 0;
+        for (const auto& row : data.rows) {
+            ++rowNo;
+            for (int i = 0; i < row.size(); ++i)
+                q.bindValue(i, row[i]);
+            if (!q.exec())
+                throw Error(tr("row %1: %2")
+                                .arg(rowNo)
+                                .arg(q.lastError().databaseText().isEmpty()
+                                         ? q.lastError().text()
+                                         : q.lastError().databaseText()));
+        }
+        transaction.commit();
+        return int(data.rows.size());
+    } catch (const Error& e) {
+        throw Error(tr("The table %1 could not be loaded: %2").arg(table, e.message()));
+    }
+}
+
+} // namespace orvel
