@@ -271,6 +271,8 @@ void countMovement(double& sold, double& rec, double& adj, double& trans, Curren
 
 } // namespace
 
+// trunc(x * 1000 + 0.5) / 1000 for x > 0 and trunc(x * 1000 - 0.5) / 1000 otherwise is halves
+// away from zero; done on the fixed-point value, so 1.0625 is a tie and goes to 1.063.
 Currency RoundLayerCost(Currency x) {
     return rawCurrency(divideRounded(x.raw(), 10, Rounding::HalfAwayFromZero) * 10);
 }
