@@ -248,6 +248,13 @@ bool alignsLeft(const QString& alignment) {
     return alignment == QLatin1String("L") || alignment == QLatin1String("l");
 }
 
+void setFormat(const QString& symbol, bool before, int negativeBefore, int negativeAfter) {
+    CurrencyFormat& f = state().format;
+    f.symbol = symbol;
+    f.placement = before ? 0 : 1;
+    f.negativePattern = before ? negativeBefore : negativeAfter;
+}
+
 } // namespace
 
 QString MoneyError::text(Fault fault, int language) {
@@ -387,32 +394,16 @@ void InitCurrencySymbols(const QString& settingsFile, const std::array<QString, 
     s.symbols[0] = home;
     for (std::size_t i = 0; i < signs.size(); ++i)
         s.symbols[i + 1] = signs[i];
-    s.format.symbol = home;
-    if (alignsLeft(s.alignment)) {
-        s.format.placement = 0;
-        s.format.negativePattern = 1;
-    } else {
-        s.format.placement = 1;
-        s.format.negativePattern = 5;
-    }
+    // The routines that set the format each have their own negative patterns.
+    setFormat(home, alignsLeft(s.alignment), 1, 5);
 }
 
 void SelectCurrencySymbol(int index) {
     MoneyState& s = state();
-    if (index < 0 || index > 4) {
-        s.format.symbol.clear();
-        s.format.placement = 1;
-        s.format.negativePattern = 4;
-        return;
-    }
-    s.format.symbol = s.symbols[static_cast<std::size_t>(index)];
-    if (alignsLeft(s.alignment)) {
-        s.format.placement = 0;
-        s.format.negativePattern = 0;
-    } else {
-        s.format.placement = 1;
-        s.format.negativePattern = 4;
-    }
+    if (index < 0 || index > 4)
+        setFormat(QString(), false, 4, 4);
+    else
+        setFormat(s.symbols[static_cast<std::size_t>(index)], alignsLeft(s.alignment), 0, 4);
 }
 
 QString currencySymbol(int index) {
