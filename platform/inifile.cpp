@@ -106,7 +106,9 @@ QString IniFile::value(const QString& section, const QString& key,
     return find(section, key).value_or(defaultValue);
 }
 
-bool IniFile::hasSection(const QString& section) const { return sectionLine(section) >= 0; }
+bool IniFile::hasSection(const QString& section) const {
+    return sectionLine(section) >= 0;
+}
 
 QStringList IniFile::sections() const {
     QStringList out;

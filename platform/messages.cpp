@@ -81,7 +81,9 @@ ScriptedMessagesGuard::ScriptedMessagesGuard() {
     MessageService::install(std::move(s));
 }
 
-ScriptedMessagesGuard::~ScriptedMessagesGuard() { MessageService::install(nullptr); }
+ScriptedMessagesGuard::~ScriptedMessagesGuard() {
+    MessageService::install(nullptr);
+}
 
 void showInformation(const QString& text, QWidget* parent) {
     MessageService::instance().show(MessageKind::Information, QString(), text, QMessageBox::Ok,

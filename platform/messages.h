@@ -53,7 +53,10 @@ public:
     void reply(QMessageBox::StandardButton button) { m_replies.push_back(button); }
     const std::vector<Shown>& shown() const { return m_shown; }
     QStringList texts() const;
-    void clear() { m_shown.clear(); m_replies.clear(); }
+    void clear() {
+        m_shown.clear();
+        m_replies.clear();
+    }
 
 private:
     std::deque<QMessageBox::StandardButton> m_replies;

@@ -15,8 +15,8 @@ TEST(Currency, ParsesDecimalText) {
     struct Case {
         const char* text;
         std::int64_t raw;
-    } cases[] = {{"12.5", 125000}, {"-0.0001", -1}, {"1e2", 1000000}, {"0.00005", 1},
-                 {"  7 ", 70000}, {".5", 5000},     {"1.23456", 12346}};
+    } cases[] = {{"12.5", 125000}, {"-0.0001", -1}, {"1e2", 1000000},  {"0.00005", 1},
+                 {"  7 ", 70000},  {".5", 5000},    {"1.23456", 12346}};
     for (const auto& c : cases) {
         auto v = Currency::parse(c.text);
         ASSERT_TRUE(v.has_value()) << c.text;
@@ -32,8 +32,8 @@ TEST(Currency, RoundingRulesAreNamed) {
         double value;
         double away;
         double even;
-    } cases[] = {{0.125, 0.13, 0.12},   {-0.005, -0.01, -0.00}, {2.675, 2.68, 2.68},
-                 {10.625, 10.63, 10.62}, {0.135, 0.14, 0.14},   {1.005, 1.01, 1.00}};
+    } cases[] = {{0.125, 0.13, 0.12},    {-0.005, -0.01, -0.00}, {2.675, 2.68, 2.68},
+                 {10.625, 10.63, 10.62}, {0.135, 0.14, 0.14},    {1.005, 1.01, 1.00}};
     for (const auto& c : cases) {
         const Currency v = Currency::fromDouble(c.value);
         EXPECT_EQ(v.roundedToCents(), Currency::fromDouble(c.away)) << c.value;

@@ -24,7 +24,8 @@ QByteArray readFile(const QString& path) {
 
 TEST(IniFile, NamesMatchWithoutRegardToCaseAndFirstMatchWins) {
     QTemporaryDir dir;
-    const QString path = writeFile(dir, "[Connection]\nSTR=first\nstr=second\n[connection]\nstr=third\n");
+    const QString path =
+        writeFile(dir, "[Connection]\nSTR=first\nstr=second\n[connection]\nstr=third\n");
     IniFile ini(path);
     EXPECT_EQ(ini.value("connection", "str"), "first");
     EXPECT_EQ(ini.value("CONNECTION", "Str"), "first");
@@ -40,7 +41,8 @@ TEST(IniFile, WriteChangesOnlyItsOwnLine) {
     IniFile::write(path, "connection", "str",
                    "Provider=SQLite;Data Source=/srv/a b/db;Initial Catalog=Torvanik");
     QByteArray expected = original;
-    expected.replace("str=old", "str=Provider=SQLite;Data Source=/srv/a b/db;Initial Catalog=Torvanik");
+    expected.replace("str=old",
+                     "str=Provider=SQLite;Data Source=/srv/a b/db;Initial Catalog=Torvanik");
     EXPECT_EQ(readFile(path), expected);
     EXPECT_EQ(IniFile::read(path, "Connection", "STR"),
               "Provider=SQLite;Data Source=/srv/a b/db;Initial Catalog=Torvanik");

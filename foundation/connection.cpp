@@ -1,0 +1,221 @@
+#include "foundation/connection.h"
+
+#include "platform/error.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace orvel {
+
+namespace {
+QString tr(const char* text) {
+    return QCoreApplication::translate("Database", text);
+}
+QAtomicInt counter;
+} // namespace
+
+Connection::Connection() : m_name(QStringLiteral("orvel-%1").arg(counter.fetchAndAddRelaxed(1))) {}
+
+Connection::Connection(const QString& connectionString) : Connection() {
+    m_connectionString = connectionString;
+}
+
+Connection::~Connection() {
+    close();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+}
+
+void Connection::setConnectionString(const QString& connectionString) {
+    if (connectionString == m_connectionString)
+        return;
+    close();
+    m_connectionString = connectionString;
+}
+
+Engine Connection::engine() const {
+    return parsed().engine();
+}
+
+const SqlDialect& Connection::dialect() const {
+    return SqlDialect::forEngine(engine());
+}
+
+bool Connection::isOpen() const {
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+void Connection::open() {
+    if (isOpen())
+        return;
+    const ConnectionString cs = parsed();
+    const SqlDialect& d = SqlDialect::forEngine(cs.engine());
+    const QString where = tr("provider %1, data source %2, database %3")
+                              .arg(cs.provider(), cs.dataSource(), cs.catalog());
+    if (!QSqlDatabase::isDriverAvailable(d.driverName()))
+        throw Error(tr("The database driver %1 is not installed (%2).").arg(d.driverName(), where));
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::removeDatabase(m_name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(d.driverName(), m_name);
+    d.configure(db, cs);
+    if (d.engine() == Engine::SQLite && !d.catalogExists(cs))
+        throw Error(tr("The database %1 does not exist (%2).").arg(cs.catalog(), where));
+    if (!db.open())
+        throw Error(
+            tr("Cannot connect to the database (%1): %2").arg(where, db.lastError().text()));
+    try {
+        d.afterOpen(db, cs);
+    } catch (const Error& e) {
+        db.close();
+        throw Error(tr("Cannot connect to the database (%1): %2").arg(where, e.message()));
+    }
+    m_depth = 0;
+    m_rollbackOnly = false;
+}
+
+void Connection::close() {
+    if (!QSqlDatabase::contains(m_name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen()) {
+            if (m_depth > 0)
+                db.rollback();
+            db.close();
+        }
+    }
+    m_depth = 0;
+    m_rollbackOnly = false;
+}
+
+QSqlDatabase Connection::database() {
+    open();
+    return QSqlDatabase::database(m_name, false);
+}
+
+QVariant Connection::bindable(const QVariant& value) const {
+    if (value.typeId() == QMetaType::Bool)
+        return value.isNull() ? QVariant(QMetaType::fromType<int>())
+                              : QVariant(value.toBool() ? 1 : 0);
+    if (value.typeId() == qMetaTypeId<Currency>())
+        return dialect().moneyValue(value.value<Currency>());
+    return value;
+}
+
+void Connection::fail(const QSqlQuery& q, const QString& sql) const {
+    const QSqlError e = q.lastError();
+    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    throw Error(tr("Database error: %1\nStatement: %2").arg(text.trimmed(), sql.simplified()));
+}
+
+QSqlQuery Connection::exec(const QString& sql, const QVariantList& params) {
+    QSqlQuery q(database());
+    if (params.isEmpty()) {
+        if (!q.exec(sql))
+            fail(q, sql);
+        return q;
+    }
+    if (!q.prepare(sql))
+        fail(q, sql);
+    for (const QVariant& p : params)
+        q.addBindValue(bindable(p));
+    if (!q.exec())
+        fail(q, sql);
+    return q;
+}
+
+QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) {
+    QSqlQuery q(database());
+    if (!q.prepare(sql))
+        fail(q, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
+                    bindable(it.value()));
+    if (!q.exec())
+        fail(q, sql);
+    return q;
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
+    QSqlQuery q = exec(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void Connection::executeBatch(const QString& sql) {
+    QSqlDatabase db = database();
+    dialect().executeBatch(db, dialect().expandTokens(sql));
+}
+
+bool Connection::tableExists(const QString& table) {
+    return scalar(dialect().tableExistsQuery(), {table}).isValid();
+}
+
+void Connection::truncateTable(const QString& table) {
+    if (!isSafeIdentifier(table))
+        throw Error(tr("Invalid table name \"%1\".").arg(table));
+    exec(dialect().truncateStatement(table));
+}
+
+void Connection::begin() {
+    if (m_depth == 0) {
+        QSqlDatabase db = database();
+        if (engine() == Engine::SQLite) {
+            // Take the write lock at once: a deferred transaction that reads first and
+            // writes later can fail when another session wrote meanwhile.
+            dialect().executeBatch(db, QStringLiteral("BEGIN IMMEDIATE"));
+        } else if (!db.transaction()) {
+            throw Error(tr("Cannot begin a transaction: %1").arg(db.lastError().text()));
+        }
+        m_rollbackOnly = false;
+    }
+    ++m_depth;
+}
+
+void Connection::commit() {
+    if (m_depth == 0)
+        throw Error(tr("Commit without a transaction."));
+    if (--m_depth > 0)
+        return;
+    QSqlDatabase db = database();
+    if (m_rollbackOnly) {
+        m_rollbackOnly = false;
+        db.rollback();
+        throw Error(tr("The transaction was rolled back."));
+    }
+    if (!db.commit()) {
+        const QString text = db.lastError().text();
+        db.rollback();
+        throw Error(tr("Cannot commit the transaction: %1").arg(text));
+    }
+}
+
+void Connection::rollback() {
+    if (m_depth == 0)
+        return;
+    if (--m_depth > 0) {
+        m_rollbackOnly = true;
+        return;
+    }
+    m_rollbackOnly = false;
+    QSqlDatabase db = database();
+    db.rollback();
+}
+
+bool Connection::catalogExists(const QString& connectionString) {
+    const ConnectionString cs = ConnectionString::parse(connectionString);
+    return SqlDialect::forEngine(cs.engine()).catalogExists(cs);
+}
+
+void Connection::createCatalog(const QString& connectionString) {
+    const ConnectionString cs = ConnectionString::parse(connectionString);
+    SqlDialect::forEngine(cs.engine()).createCatalog(cs);
+}
+
+void Connection::dropCatalog(const QString& connectionString) {
+    const ConnectionString cs = ConnectionString::parse(connectionString);
+    SqlDialect::forEngine(cs.engine()).dropCatalog(cs);
+}
+
+} // namespace orvel

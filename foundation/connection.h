@@ -1,0 +1,99 @@
+#pragma once
+
+#include "foundation/connectionstring.h"
+#include "foundation/dialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace orvel {
+
+// One database connection of the program (the original's connection component): made from
+// a connection string, opened on demand, with statements that bind every value and
+// transactions that nest (only the outermost one commits).
+class Connection {
+public:
+    Connection();
+    explicit Connection(const QString& connectionString);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Changing the string of an open connection closes it.
+    void setConnectionString(const QString& connectionString);
+    const QString& connectionString() const { return m_connectionString; }
+    ConnectionString parsed() const { return ConnectionString::parse(m_connectionString); }
+    QString catalog() const { return parsed().catalog(); }
+
+    // Throws orvel::Error naming the provider, data source and database, never a password.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    Engine engine() const;
+    const SqlDialect& dialect() const;
+    // The Qt handle; opens the connection first.
+    QSqlDatabase database();
+
+    // A statement with positional "?" or named ":name" parameters. Values are bound, never
+    // formatted into the text: bool binds as 0/1, Currency as an exact money value.
+    QSqlQuery exec(const QString& sql, const QVariantList& params = {});
+    QSqlQuery exec(const QString& sql, const QVariantMap& params);
+    // The first column of the first row (invalid when there is no row).
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // A text of several statements with script tokens expanded (no parameters).
+    void executeBatch(const QString& sql);
+    bool tableExists(const QString& table);
+    void truncateTable(const QString& table);
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+
+    // A database of the original named by the string's catalog: a SQLite file or a
+    // PostgreSQL schema. Throw orvel::Error.
+    static bool catalogExists(const QString& connectionString);
+    static void createCatalog(const QString& connectionString);
+    static void dropCatalog(const QString& connectionString);
+
+    // Binds a value the way every statement of the program binds it.
+    QVariant bindable(const QVariant& value) const;
+
+private:
+    [[noreturn]] void fail(const QSqlQuery& q, const QString& sql) const;
+
+    QString m_name;
+    QString m_connectionString;
+    int m_depth = 0;
+    bool m_rollbackOnly = false;
+};
+
+// Begins a transaction on a connection and rolls it back unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(Connection& c) : m_connection(c) { m_connection.begin(); }
+    ~Transaction() {
+        if (!m_done) {
+            try {
+                m_connection.rollback();
+            } catch (...) {
+            }
+        }
+    }
+    void commit() {
+        m_done = true;
+        m_connection.commit();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Connection& m_connection;
+    bool m_done = false;
+};
+
+} // namespace orvel

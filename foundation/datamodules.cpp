@@ -1,0 +1,21 @@
+#include "foundation/datamodules.h"
+
+#include "foundation/connectionstring.h"
+
+namespace orvel {
+
+TCo_DataModule* Co_DataModule = nullptr;
+TUserDataModule* UserDataModule = nullptr;
+
+void TCo_DataModule::setSystemConnection(const QString& systemString) {
+    m_system = systemString;
+    Database2.setConnectionString(systemString);
+    Languages_db.setConnectionString(languageConnectionString(systemString));
+}
+
+void TCo_DataModule::openCompany(const QString& company) {
+    Database1.setConnectionString(companyConnectionString(m_system, company));
+    Database1.open();
+}
+
+} // namespace orvel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "foundation/connection.h"
+
+#include <memory>
+
+namespace orvel {
+
+// The shared data module of the session: the connections to the open company (Database1),
+// the system database (Database2) and the language database (Languages_db). Created once at
+// start-up, usable without any screen.
+class TCo_DataModule {
+public:
+    TCo_DataModule() = default;
+    TCo_DataModule(const TCo_DataModule&) = delete;
+    TCo_DataModule& operator=(const TCo_DataModule&) = delete;
+
+    Connection Database1;
+    Connection Database2;
+    Connection Languages_db;
+
+    // Points the three connections at an installation (the system connection string).
+    void setSystemConnection(const QString& systemString);
+    // Re-points Database1 at company n of the installation and connects it.
+    void openCompany(const QString& company);
+    const QString& systemConnection() const { return m_system; }
+
+private:
+    QString m_system;
+};
+
+// The users data module: the users, their rights per company and the language list, all on
+// the system database. Its tables are opened by the shell at first activation.
+class TUserDataModule {
+public:
+    explicit TUserDataModule(TCo_DataModule& co) : m_co(co) {}
+    TUserDataModule(const TUserDataModule&) = delete;
+    TUserDataModule& operator=(const TUserDataModule&) = delete;
+    Connection& connection() { return m_co.Database2; }
+
+private:
+    TCo_DataModule& m_co;
+};
+
+// The process-wide instances, created by the program's start-up in its fixed order.
+extern TCo_DataModule* Co_DataModule;
+extern TUserDataModule* UserDataModule;
+
+} // namespace orvel

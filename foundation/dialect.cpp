@@ -1,0 +1,294 @@
+#include "foundation/dialect.h"
+
+#include "platform/error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUuid>
+#include <sqlite3.h>
+
+namespace orvel {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("Database", text);
+}
+
+QString describe(const ConnectionString& cs) {
+    return tr("provider %1, data source %2, database %3")
+        .arg(cs.provider(), cs.dataSource(), cs.catalog());
+}
+
+// A short-lived handle for work outside any catalog (create, drop, exists).
+class ScratchDatabase {
+public:
+    ScratchDatabase(const QString& driver)
+        : m_name(QStringLiteral("orvel-scratch-") +
+                 QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+        m_db = QSqlDatabase::addDatabase(driver, m_name);
+    }
+    ~ScratchDatabase() {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase& db() { return m_db; }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+class SqliteDialect final : public SqlDialect {
+public:
+    Engine engine() const override { return Engine::SQLite; }
+    QString driverName() const override { return QStringLiteral("QSQLITE"); }
+    QString scriptSuffix() const override { return QStringLiteral("sqlite"); }
+
+    QString columnType(const QString& logical, int) const override {
+        const QString t = logical.toUpper();
+        if (t == QLatin1String("TEXT") || t == QLatin1String("ANSITEXT") ||
+            t == QLatin1String("MEMO"))
+            return QStringLiteral("TEXT COLLATE NOCASE");
+        if (t == QLatin1String("MONEY"))
+            return QStringLiteral("NUMERIC(19,4)");
+        if (t == QLatin1String("BIT"))
+            return QStringLiteral("SMALLINT");
+        if (t == QLatin1String("IDENTITY"))
+            return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        if (t == QLatin1String("DATE") || t == QLatin1String("DATETIME"))
+            return QStringLiteral("TEXT");
+        if (t == QLatin1String("FLOAT"))
+            return QStringLiteral("REAL");
+        if (t == QLatin1String("BLOB") || t == QLatin1String("BYTES"))
+            return QStringLiteral("BLOB");
+        return {};
+    }
+    QString truncateStatement(const QString& table) const override {
+        return QStringLiteral("DELETE FROM ") + table;
+    }
+    QString tableExistsQuery() const override {
+        return QStringLiteral(
+            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+    }
+    QVariant moneyValue(Currency amount) const override { return amount.toDouble(); }
+
+    void configure(QSqlDatabase& db, const ConnectionString& cs) const override {
+        // mode=rw: opening a database that does not exist is an error, never a new empty file.
+        db.setDatabaseName(QUrl::fromLocalFile(sqliteFileOf(cs)).toString(QUrl::FullyEncoded) +
+                           QStringLiteral("?mode=rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=30000"));
+    }
+    void afterOpen(QSqlDatabase& db, const ConnectionString&) const override {
+        executeBatch(db, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                                        "PRAGMA foreign_keys=ON; PRAGMA busy_timeout=30000;"));
+    }
+    void executeBatch(QSqlDatabase& db, const QString& sql) const override {
+        const QVariant handle = db.driver()->handle();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            throw Error(tr("The SQLite connection is not open."));
+        sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+        char* message = nullptr;
+        if (sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(h));
+            sqlite3_free(message);
+            throw Error(text);
+        }
+    }
+    bool catalogExists(const ConnectionString& cs) const override {
+        return QFileInfo::exists(sqliteFileOf(cs));
+    }
+    void createCatalog(const ConnectionString& cs) const override {
+        const QString file = sqliteFileOf(cs);
+        if (QFileInfo::exists(file))
+            throw Error(tr("The database %1 already exists (%2).").arg(cs.catalog(), file));
+        if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+            throw Error(tr("Cannot create the folder %1.").arg(QFileInfo(file).absolutePath()));
+        ScratchDatabase scratch(driverName());
+        scratch.db().setDatabaseName(file);
+        if (!scratch.db().open())
+            throw Error(tr("Cannot create the database %1 (%2): %3")
+                            .arg(cs.catalog(), file, scratch.db().lastError().text()));
+        executeBatch(scratch.db(), QStringLiteral("PRAGMA journal_mode=WAL;"));
+    }
+    void dropCatalog(const ConnectionString& cs) const override {
+        const QString file = sqliteFileOf(cs);
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            if (QFileInfo::exists(file + suffix) && !QFile::remove(file + suffix))
+                throw Error(tr("Cannot remove the database file %1.").arg(file + suffix));
+        }
+    }
+};
+
+class PostgresDialect final : public SqlDialect {
+public:
+    Engine engine() const override { return Engine::PostgreSQL; }
+    QString driverName() const override { return QStringLiteral("QPSQL"); }
+    QString scriptSuffix() const override { return QStringLiteral("pg"); }
+
+    QString columnType(const QString& logical, int size) const override {
+        const QString t = logical.toUpper();
+        if (t == QLatin1String("TEXT") || t == QLatin1String("ANSITEXT") ||
+            t == QLatin1String("MEMO"))
+            return QStringLiteral("public.citext");
+        if (t == QLatin1String("MONEY"))
+            return QStringLiteral("NUMERIC(19,4)");
+        if (t == QLatin1String("BIT"))
+            return QStringLiteral("SMALLINT");
+        if (t == QLatin1String("IDENTITY"))
+            return QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+        if (t == QLatin1String("DATE"))
+            return QStringLiteral("DATE");
+        if (t == QLatin1String("DATETIME"))
+            return QStringLiteral("TIMESTAMP");
+        if (t == QLatin1String("FLOAT"))
+            return QStringLiteral("DOUBLE PRECISION");
+        if (t == QLatin1String("BLOB") || t == QLatin1String("BYTES"))
+            return QStringLiteral("BYTEA");
+        Q_UNUSED(size);
+        return {};
+    }
+    QString truncateStatement(const QString& table) const override {
+        return QStringLiteral("TRUNCATE TABLE ") + table;
+    }
+    QString tableExistsQuery() const override {
+        return QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = "
+                              "current_schema() AND lower(table_name) = lower(?)");
+    }
+    QVariant moneyValue(Currency amount) const override { return amount.toString(4); }
+
+    void configure(QSqlDatabase& db, const ConnectionString& cs) const override {
+        db.setHostName(cs.dataSource());
+        const QString port = cs.value(QStringLiteral("Port"));
+        if (!port.isEmpty())
+            db.setPort(port.toInt());
+        db.setDatabaseName(cs.value(QStringLiteral("Database")));
+        db.setUserName(cs.value(QStringLiteral("User ID")));
+        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    }
+    void afterOpen(QSqlDatabase& db, const ConnectionString& cs) const override {
+        if (cs.catalog().isEmpty())
+            return;
+        const QString schema = pgSchemaOf(cs);
+        QSqlQuery q(db);
+        q.prepare(
+            QStringLiteral("SELECT 1 FROM information_schema.schemata WHERE schema_name = ?"));
+        q.addBindValue(schema);
+        if (!q.exec() || !q.next())
+            throw Error(tr("The database %1 does not exist (%2).").arg(cs.catalog(), describe(cs)));
+        executeBatch(
+            db, QStringLiteral("SET search_path TO %1, public; SET client_min_messages TO warning")
+                    .arg(schema));
+    }
+    void executeBatch(QSqlDatabase& db, const QString& sql) const override {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw Error(q.lastError().databaseText().isEmpty() ? q.lastError().text()
+                                                               : q.lastError().databaseText());
+    }
+
+    template <typename F> void onServer(const ConnectionString& cs, F&& work) const {
+        ScratchDatabase scratch(driverName());
+        configure(scratch.db(), cs);
+        if (!scratch.db().open())
+            throw Error(tr("Cannot connect to the database server (%1): %2")
+                            .arg(describe(cs), scratch.db().lastError().text()));
+        work(scratch.db());
+    }
+    bool catalogExists(const ConnectionString& cs) const override {
+        bool exists = false;
+        const QString schema = pgSchemaOf(cs);
+        onServer(cs, [&](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            q.prepare(
+                QStringLiteral("SELECT 1 FROM information_schema.schemata WHERE schema_name = ?"));
+            q.addBindValue(schema);
+            exists = q.exec() && q.next();
+        });
+        return exists;
+    }
+    void createCatalog(const ConnectionString& cs) const override {
+        const QString schema = pgSchemaOf(cs);
+        onServer(cs, [&](QSqlDatabase& db) {
+            try {
+                executeBatch(db,
+                             QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext SCHEMA public"));
+            } catch (const Error&) {
+                // Another session may have created it at the same moment.
+                QSqlQuery q(db);
+                if (!q.exec(
+                        QStringLiteral("SELECT 1 FROM pg_extension WHERE extname = 'citext'")) ||
+                    !q.next())
+                    throw;
+            }
+            executeBatch(db, QStringLiteral("CREATE SCHEMA ") + schema);
+        });
+    }
+    void dropCatalog(const ConnectionString& cs) const override {
+        const QString schema = pgSchemaOf(cs);
+        onServer(cs, [&](QSqlDatabase& db) {
+            executeBatch(db, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+        });
+    }
+};
+
+} // namespace
+
+const SqlDialect& SqlDialect::forEngine(Engine engine) {
+    static const SqliteDialect sqlite;
+    static const PostgresDialect pg;
+    return engine == Engine::SQLite ? static_cast<const SqlDialect&>(sqlite) : pg;
+}
+
+QString SqlDialect::expandTokens(const QString& sql) const {
+    static const QRegularExpression token(
+        QStringLiteral("\\{\\{\\s*([A-Za-z]+)(?:\\s+([A-Za-z0-9_]+))?\\s*\\}\\}"));
+    QString out;
+    qsizetype last = 0;
+    auto it = token.globalMatch(sql);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(sql).mid(last, m.capturedStart() - last);
+        const QString name = m.captured(1).toUpper();
+        QString replacement;
+        if (name == QLatin1String("TRUNCATE")) {
+            if (!isSafeIdentifier(m.captured(2)))
+                throw Error(tr("Invalid table name \"%1\".").arg(m.captured(2)));
+            replacement = truncateStatement(m.captured(2));
+        } else {
+            replacement = columnType(name, m.captured(2).toInt());
+        }
+        if (replacement.isEmpty())
+            throw Error(tr("Unknown script token %1.").arg(m.captured(0)));
+        out += replacement;
+        last = m.capturedEnd();
+    }
+    out += QStringView(sql).mid(last);
+    return out;
+}
+
+QString sqliteFileOf(const ConnectionString& cs) {
+    const QString catalog = cs.catalog();
+    if (!isSafeIdentifier(catalog))
+        throw Error(
+            QCoreApplication::translate("Database", "Invalid database name \"%1\".").arg(catalog));
+    return QDir(cs.dataSource()).filePath(catalog.toLower() + QStringLiteral(".db"));
+}
+
+QString pgSchemaOf(const ConnectionString& cs) {
+    const QString catalog = cs.catalog();
+    if (!isSafeIdentifier(catalog))
+        throw Error(
+            QCoreApplication::translate("Database", "Invalid database name \"%1\".").arg(catalog));
+    return catalog.toLower();
+}
+
+} // namespace orvel

@@ -1,0 +1,8 @@
+#include "foundation/linksection.h"
+
+namespace orvel {
+
+TLinkSection MainLink;
+TLinkSection ModuleLink;
+
+} // namespace orvel

@@ -1,0 +1,131 @@
+#include "foundation/scriptrunner.h"
+
+#include "foundation/connection.h"
+#include "platform/error.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace orvel {
+
+namespace {
+QString tr(const char* text) {
+    return QCoreApplication::translate("ScriptRunner", text);
+}
+} // namespace
+
+ScriptSubstitution catalogSubstitution(const QString& replacement) {
+    return {QStringLiteral("Torvanik"), replacement, Qt::CaseInsensitive};
+}
+
+QList<ScriptBatch> splitScript(const QString& text, const QList<ScriptSubstitution>& substitutions,
+                               ScriptSeparator separator) {
+    const QChar sep = separator == ScriptSeparator::Blank ? QLatin1Char(' ') : QLatin1Char('\r');
+    QList<ScriptBatch> batches;
+    QString command;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        for (const auto& s : substitutions)
+            line.replace(s.from, s.to, s.sensitivity);
+        if (line.contains(QLatin1String("/*")))
+            continue;
+        if (line == QLatin1String("GO")) {
+            batches.append({int(batches.size()) + 1, command});
+            command.clear();
+            continue;
+        }
+        command += sep;
+        command += line;
+    }
+    return batches;
+}
+
+QString ScriptRunner::resolve(const QString& path) const {
+    const QFileInfo info(path);
+    const QString own = info.path() + QLatin1Char('/') + info.completeBaseName() +
+                        QLatin1Char('.') + m_connection.dialect().scriptSuffix() +
+                        QLatin1Char('.') + info.suffix();
+    return QFileInfo::exists(own) ? own : path;
+}
+
+QList<ScriptBatch> ScriptRunner::load(const QString& path,
+                                      const QList<ScriptSubstitution>& substitutions,
+                                      ScriptSeparator separator, QString* resolved) const {
+    *resolved = resolve(path);
+    QFile file(*resolved);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(tr("Cannot open the script file %1: %2").arg(*resolved, file.errorString()));
+    return splitScript(QString::fromUtf8(file.readAll()), substitutions, separator);
+}
+
+void ScriptRunner::execute(const ScriptBatch& batch) {
+    static const QRegularExpression createDb(
+        QStringLiteral("^\\s*CREATE\\s+DATABASE\\s+([A-Za-z][A-Za-z0-9_]*)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = createDb.match(batch.text);
+    if (m.hasMatch()) {
+        ConnectionString cs = m_connection.parsed();
+        cs.set(QStringLiteral("Initial Catalog"), m.captured(1));
+        Connection::createCatalog(cs.toString());
+        return;
+    }
+    if (batch.text.trimmed().isEmpty())
+        return;
+    m_connection.executeBatch(batch.text);
+}
+
+void ScriptRunner::run(const QString& path, const QList<ScriptSubstitution>& substitutions,
+                       ScriptSeparator separator) {
+    QString file;
+    const auto batches = load(path, substitutions, separator, &file);
+    for (const auto& batch : batches) {
+        try {
+            execute(batch);
+        } catch (const Error& e) {
+            throw Error(tr("Script %1, batch %2: %3")
+                            .arg(QFileInfo(file).fileName())
+                            .arg(batch.number)
+                            .arg(e.message()));
+        }
+    }
+}
+
+QStringList ScriptRunner::runBulk(const QString& path,
+                                  const QList<ScriptSubstitution>& substitutions,
+                                  ScriptSeparator separator) {
+    QString file;
+    const auto batches = load(path, substitutions, separator, &file);
+    QStringList failures;
+    for (const auto& batch : batches) {
+        try {
+            execute(batch);
+        } catch (const Error& e) {
+            failures << tr("Script %1, batch %2: %3")
+                            .arg(QFileInfo(file).fileName())
+                            .arg(batch.number)
+                            .arg(e.message());
+        }
+    }
+    return failures;
+}
+
+QString ScriptRunner::createWorkTable(const QString& scriptPath, const QString& templateName,
+                                      const QString& base, int session,
+                                      const QString& companyNumber) {
+    const QString table = runtimeTableName(base, session);
+    if (m_connection.tableExists(table))
+        m_connection.exec(QStringLiteral("DROP TABLE ") + table);
+    run(scriptPath,
+        {catalogSubstitution(QStringLiteral("Vorn") + companyNumber),
+         {templateName, table, Qt::CaseSensitive}},
+        ScriptSeparator::Blank);
+    return table;
+}
+
+} // namespace orvel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace orvel {
+
+class Connection;
+
+// One text substitution of a script run, applied to every line in the caller's order.
+struct ScriptSubstitution {
+    QString from;
+    QString to;
+    Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
+};
+
+// What precedes each appended line: a carriage return for table, trigger and bulk scripts,
+// a blank for the company database script and the work-table templates (where a line
+// comment then swallows the rest of its batch).
+enum class ScriptSeparator { CarriageReturn, Blank };
+
+struct ScriptBatch {
+    int number = 0; // 1 for the first batch of the file
+    QString text;
+};
+
+// The runner's line rule, without a database: substitutions, lines holding "/*" dropped
+// whole, a line exactly "GO" ends a batch, text after the last "GO" is not a batch.
+QList<ScriptBatch> splitScript(const QString& text, const QList<ScriptSubstitution>& substitutions,
+                               ScriptSeparator separator);
+
+// The substitution of the system database's catalog word (any case).
+ScriptSubstitution catalogSubstitution(const QString& replacement);
+
+class ScriptRunner {
+public:
+    explicit ScriptRunner(Connection& connection) : m_connection(connection) {}
+
+    // The file a script name resolves to on this connection's engine: "name.<engine>.txt"
+    // where one exists beside "name.txt", else "name.txt".
+    QString resolve(const QString& path) const;
+
+    // Runs every batch; the first failing batch ends the run with orvel::Error naming the
+    // file and the batch. A batch "CREATE DATABASE <name>" creates that database beside
+    // the connection's own.
+    void run(const QString& path, const QList<ScriptSubstitution>& substitutions = {},
+             ScriptSeparator separator = ScriptSeparator::CarriageReturn);
+
+    // The bulk-import rule: a failing batch is reported and the run goes on. Returns one
+    // message per failed batch (empty when all succeeded).
+    QStringList runBulk(const QString& path, const QList<ScriptSubstitution>& substitutions = {},
+                        ScriptSeparator separator = ScriptSeparator::CarriageReturn);
+
+    // Creates a per-session work table from its template script: the template table name is
+    // replaced by base + session number. A table left over with that name is dropped first.
+    QString createWorkTable(const QString& scriptPath, const QString& templateName,
+                            const QString& base, int session, const QString& companyNumber);
+
+private:
+    QList<ScriptBatch> load(const QString& path, const QList<ScriptSubstitution>& substitutions,
+                            ScriptSeparator separator, QString* resolved) const;
+    void execute(const ScriptBatch& batch);
+
+    Connection& m_connection;
+};
+
+} // namespace orvel

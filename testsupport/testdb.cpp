@@ -1,0 +1,88 @@
+#include "testsupport/testdb.h"
+
+#include "foundation/connection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <stdexcept>
+
+namespace orvel::test {
+
+bool onPostgres() {
+    return !qEnvironmentVariableIsEmpty("ORVEL_TEST_PG");
+}
+Engine testEngine() {
+    return onPostgres() ? Engine::PostgreSQL : Engine::SQLite;
+}
+const char* engineName() {
+    return onPostgres() ? "PostgreSQL" : "SQLite";
+}
+
+QString sourceDir() {
+    const QString fromEnv = qEnvironmentVariable("ORVEL_SOURCE_DIR");
+    return fromEnv.isEmpty() ? QStringLiteral(ORVEL_SOURCE_DIR_DEFAULT) : fromEnv;
+}
+
+namespace {
+void onMaintenance(const ConnectionString& server, const QString& sql) {
+    const QString name = QStringLiteral("orvel-test-admin-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(server.dataSource());
+        db.setPort(server.value(QStringLiteral("Port")).toInt());
+        db.setDatabaseName(server.value(QStringLiteral("Database")));
+        db.setUserName(server.value(QStringLiteral("User ID")));
+        if (!db.open())
+            throw std::runtime_error("cannot reach the test PostgreSQL server: " +
+                                     db.lastError().text().toStdString());
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw std::runtime_error(q.lastError().text().toStdString() + " in " +
+                                     sql.toStdString());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+} // namespace
+
+TestServer::TestServer() {
+    if (!onPostgres()) {
+        ConnectionString cs;
+        cs.set(QStringLiteral("Provider"), QStringLiteral("SQLite"));
+        cs.set(QStringLiteral("Data Source"), QDir(m_dir.path()).filePath(QStringLiteral("db")));
+        QDir().mkpath(cs.dataSource());
+        m_base = cs.toString();
+        return;
+    }
+    static int counter = 0;
+    m_pgDatabase =
+        QStringLiteral("orvel_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    ConnectionString server = ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG"));
+    onMaintenance(server,
+                  QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+    onMaintenance(server, QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
+    server.set(QStringLiteral("Database"), m_pgDatabase);
+    m_base = server.toString();
+}
+
+TestServer::~TestServer() {
+    if (m_pgDatabase.isEmpty())
+        return;
+    try {
+        onMaintenance(ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG")),
+                      QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+    } catch (...) {
+    }
+}
+
+QString TestServer::connectionString(const QString& catalog) const {
+    ConnectionString cs = ConnectionString::parse(m_base);
+    cs.set(QStringLiteral("Initial Catalog"), catalog);
+    return cs.toString();
+}
+
+} // namespace orvel::test

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "foundation/connectionstring.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace orvel::test {
+
+// True when the suite runs on PostgreSQL (ORVEL_TEST_PG holds a connection string of the
+// test server; its Database is a maintenance database where test databases are made).
+bool onPostgres();
+Engine testEngine();
+const char* engineName();
+
+// A place for one test's databases: on SQLite a temporary folder, on PostgreSQL a fresh
+// database of the test server; both removed when the object goes.
+class TestServer {
+public:
+    TestServer();
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    // The connection string of a catalog (a database of the original) in this place.
+    QString connectionString(const QString& catalog = QStringLiteral("Torvanik")) const;
+    // A temporary folder for files of the test (settings file, program folder ...).
+    QString folder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_base;
+    QString m_pgDatabase;
+};
+
+// The source tree (for the real sql/ and data/ folders).
+QString sourceDir();
+
+} // namespace orvel::test
