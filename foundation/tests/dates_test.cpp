@@ -33,7 +33,7 @@ TEST_F(RegionalSettings, FormatLettersAreConvertedInOnePlace) {
         {"hh:mm:ss", "hh:MM:ss", "hh:mm:ss"},    // minutes after an hour
         {"hh:nn", "hh:nn", "hh:mm"},             // n is always minutes
         {"h:nn am/pm", "h:nn aM/pM", "h:mm AP"}, // the hour is 12-hour with AP in Qt too
-        {"'Day' d", "'day' d", "'Day 'd"}, // quotes: literal in Qt
+        {"'Day' d", "'day' d", "'Day 'd"},       // quotes: literal in Qt
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DateFormatToEditMask(c.original), c.editMask) << c.original;
