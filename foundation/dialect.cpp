@@ -92,8 +92,12 @@ public:
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=30000"));
     }
     void afterOpen(QSqlDatabase& db, const ConnectionString&) const override {
+        // A large posting (a year end, a batch of invoices) fires the ledger triggers for each
+        // line: its statement journals stay in memory and a 32 MB page cache keeps its pages
+        // from being spilled to the log again and again before it commits.
         executeBatch(db, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                                        "PRAGMA foreign_keys=ON; PRAGMA busy_timeout=30000;"));
+                                        "PRAGMA foreign_keys=ON; PRAGMA busy_timeout=30000; "
+                                        "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;"));
     }
     void executeBatch(QSqlDatabase& db, const QString& sql) const override {
         const QVariant handle = db.driver()->handle();

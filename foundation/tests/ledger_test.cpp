@@ -66,9 +66,9 @@ protected:
 
     void header(int period, const QString& ref, const QString& memo = "memo") {
         db.exec(journal().header, QVariantMap{{"period", period},
-                                               {"ref", ref},
-                                               {"date", QDate(2024, 3, 15)},
-                                               {"memo", memo}});
+                                              {"ref", ref},
+                                              {"date", QDate(2024, 3, 15)},
+                                              {"memo", memo}});
     }
     void line(int period, const QString& ref, int account, const char* debit, const char* credit,
               Connection* on = nullptr) {
@@ -81,9 +81,8 @@ protected:
                                               {"credit", QVariant::fromValue(money(credit))}});
     }
     Currency balance(int account, int column) {
-        return Currency::fromVariant(
-            db.scalar(QString("SELECT Glm_current%1 FROM glm WHERE Glm_account = ?").arg(column),
-                      {account}));
+        return Currency::fromVariant(db.scalar(
+            QString("SELECT Glm_current%1 FROM glm WHERE Glm_account = ?").arg(column), {account}));
     }
     QList<Currency> ledgerAmounts() {
         QList<Currency> out;
@@ -102,8 +101,7 @@ protected:
                     db.scalar("SELECT COALESCE(SUM(Gla_amount), 0) FROM gla WHERE Gla_accnt = ? "
                               "AND Gla_period = ?",
                               {account, period}));
-                EXPECT_EQ(balance(account, column),
-                          opening.value({account, column}) + sum)
+                EXPECT_EQ(balance(account, column), opening.value({account, column}) + sum)
                     << "account " << account << " period " << period;
             }
         }
@@ -200,7 +198,8 @@ TEST_P(LedgerTriggers, ThePurgeSwitchHoldsOnlyInsideItsTransaction) {
     header(3, "OLD");
     line(3, "OLD", 1000, "10", "0");
     line(3, "OLD", 4000, "0", "10");
-    const QString purge = QString("DELETE FROM %1 WHERE %2_account = 1000").arg(lineTable(), prefix());
+    const QString purge =
+        QString("DELETE FROM %1 WHERE %2_account = 1000").arg(lineTable(), prefix());
     EXPECT_THROW(withJournalPurge(db, [&] { db.exec(purge); }), Error);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM " + lineTable()).toInt(), 2);
 

@@ -55,8 +55,8 @@ struct Manifest {
                         cols.append({tm.captured(1), QString(tm.captured(2)).remove(' '),
                                      tm.captured(3).toInt()});
                     else
-                        cols.append({c.trimmed().section(' ', 0, 0),
-                                     c.trimmed().section(' ', 1, 1), 0});
+                        cols.append(
+                            {c.trimmed().section(' ', 0, 0), c.trimmed().section(' ', 1, 1), 0});
                 }
                 m.tables.insert(name.toLower(), cols);
             } else if (words[0] == "creates") {
@@ -94,11 +94,10 @@ struct ActualColumn {
 
 QStringList actualTables(Connection& c) {
     QStringList names;
-    QSqlQuery q = test::onPostgres()
-                      ? c.exec("SELECT table_name FROM information_schema.tables "
-                               "WHERE table_schema = current_schema()")
-                      : c.exec("SELECT name FROM sqlite_master WHERE type = 'table' "
-                               "AND name NOT LIKE 'sqlite_%'");
+    QSqlQuery q = test::onPostgres() ? c.exec("SELECT table_name FROM information_schema.tables "
+                                              "WHERE table_schema = current_schema()")
+                                     : c.exec("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                              "AND name NOT LIKE 'sqlite_%'");
     while (q.next())
         names << q.value(0).toString().toLower();
     return names;
@@ -120,8 +119,8 @@ QList<ActualColumn> actualColumns(Connection& c, const QString& table) {
     } else {
         QSqlQuery q = c.exec(QString("PRAGMA table_info(%1)").arg(table));
         while (q.next())
-            cols.append({q.value(1).toString(), q.value(2).toString().toUpper(),
-                         q.value(5).toInt() == 1});
+            cols.append(
+                {q.value(1).toString(), q.value(2).toString().toUpper(), q.value(5).toInt() == 1});
     }
     return cols;
 }
@@ -129,13 +128,13 @@ QList<ActualColumn> actualColumns(Connection& c, const QString& table) {
 // The column type each engine reports for a logical type of the manifest.
 QString expectedType(const QString& logical) {
     static const QHash<QString, QPair<QString, QString>> types = {
-        {"text", {"TEXT", "citext"}},         {"ansitext", {"TEXT", "citext"}},
-        {"memo", {"TEXT", "citext"}},         {"money", {"NUMERIC(19,4)", "numeric(19,4)"}},
-        {"bit", {"SMALLINT", "int2"}},        {"identity", {"INTEGER", "int4"}},
-        {"date", {"TEXT", "date"}},           {"datetime", {"TEXT", "timestamp"}},
-        {"float", {"REAL", "float8"}},        {"blob", {"BLOB", "bytea"}},
-        {"bytes", {"BLOB", "bytea"}},         {"int", {"INT", "int4"}},
-        {"smallint", {"SMALLINT", "int2"}},   {"bigint", {"BIGINT", "int8"}},
+        {"text", {"TEXT", "citext"}},       {"ansitext", {"TEXT", "citext"}},
+        {"memo", {"TEXT", "citext"}},       {"money", {"NUMERIC(19,4)", "numeric(19,4)"}},
+        {"bit", {"SMALLINT", "int2"}},      {"identity", {"INTEGER", "int4"}},
+        {"date", {"TEXT", "date"}},         {"datetime", {"TEXT", "timestamp"}},
+        {"float", {"REAL", "float8"}},      {"blob", {"BLOB", "bytea"}},
+        {"bytes", {"BLOB", "bytea"}},       {"int", {"INT", "int4"}},
+        {"smallint", {"SMALLINT", "int2"}}, {"bigint", {"BIGINT", "int8"}},
     };
     const auto it = types.find(logical);
     if (it == types.end())
@@ -171,11 +170,10 @@ void checkDatabase(Connection& c, const QMap<QString, QString>& expected) {
         }
         if (!test::onPostgres()) {
             // Every text column compares without regard to case.
-            const QString sql =
-                c.scalar("SELECT sql FROM sqlite_master WHERE type = 'table' "
-                         "AND name = ? COLLATE NOCASE",
-                         {it.key()})
-                    .toString();
+            const QString sql = c.scalar("SELECT sql FROM sqlite_master WHERE type = 'table' "
+                                         "AND name = ? COLLATE NOCASE",
+                                         {it.key()})
+                                    .toString();
             EXPECT_EQ(sql.count("COLLATE NOCASE", Qt::CaseInsensitive), texts);
         }
     }
@@ -236,8 +234,8 @@ TEST_F(SchemaTest, EveryTemplateMakesItsCopyWithTheColumnsOfItsTable) {
     ASSERT_FALSE(m.templates.isEmpty());
     for (const auto& t : m.templates) {
         SCOPED_TRACE(t.script.toStdString());
-        const QString table = runner.createWorkTable(test::sourceDir() + "/sql/" + t.script,
-                                                     t.word, t.columnsOf, 7, "1");
+        const QString table = runner.createWorkTable(test::sourceDir() + "/sql/" + t.script, t.word,
+                                                     t.columnsOf, 7, "1");
         EXPECT_EQ(table, t.columnsOf + "7");
         const QList<Column>& want = m.tables[t.columnsOf.toLower()];
         const QList<ActualColumn> got = actualColumns(vorn1, table);
@@ -262,8 +260,7 @@ TEST_F(SchemaTest, SessionWorkTableIsMadeAgainOverALeftOverTable) {
     EXPECT_EQ(got[0].name.toLower(), "captmp_supplier");
 
     // Only a fixed base and a session number make a table name.
-    EXPECT_THROW(runner.createWorkTable(script, "Cxptmp", "Captmp; DROP TABLE glm", 7, "1"),
-                 Error);
+    EXPECT_THROW(runner.createWorkTable(script, "Cxptmp", "Captmp; DROP TABLE glm", 7, "1"), Error);
     EXPECT_THROW(runner.createWorkTable(script, "Cxptmp", "Captmp", -7, "1"), Error);
     EXPECT_TRUE(vorn1.tableExists("glm"));
 }
@@ -295,7 +292,8 @@ TEST_F(SchemaTest, TextComparesWithoutCaseAndUniqueKeysHold) {
 TEST_F(SchemaTest, KeywordColumnsAndBracketedNamesWorkOnBothEngines) {
     // Columns named by a keyword are written double-quoted in lower case on both engines.
     Connection vorn1(server->connectionString("Vorn1"));
-    vorn1.exec(R"(INSERT INTO arecfrm2 ("index", Style, Size, Width, Fontname) VALUES (2, 0, 8, 1, 'Arial'))");
+    vorn1.exec(
+        R"(INSERT INTO arecfrm2 ("index", Style, Size, Width, Fontname) VALUES (2, 0, 8, 1, 'Arial'))");
     vorn1.exec(R"(INSERT INTO arLabelFormat (Name, "left", "right") VALUES ('A', 1.5, 2.5))");
     vorn1.exec(R"(INSERT INTO aroriDel (Reference, "user") VALUES ('R1', 'me'))");
     EXPECT_EQ(vorn1.scalar(R"(SELECT "right" FROM arLabelFormat WHERE Name = 'a')").toDouble(),
@@ -307,8 +305,7 @@ TEST_F(SchemaTest, KeywordColumnsAndBracketedNamesWorkOnBothEngines) {
     ScriptRunner(vorn1).run(test::sourceDir() + "/sql/svstatcp.txt",
                             {catalogSubstitution("vorn1"), {"[svstatcp]", "[svstatcp2023]"}});
     vorn1.exec("INSERT INTO svstatcp2023 SELECT * FROM svstatcp");
-    EXPECT_EQ(actualColumns(vorn1, "svstatcp2023").size(),
-              actualColumns(vorn1, "svstatcp").size());
+    EXPECT_EQ(actualColumns(vorn1, "svstatcp2023").size(), actualColumns(vorn1, "svstatcp").size());
     vorn1.exec("DROP TABLE svstatcp2023");
     for (const char* table : {"arecfrm2", "arLabelFormat", "aroriDel"})
         vorn1.exec(QString("DELETE FROM ") + table);
