@@ -280,8 +280,17 @@ TEST_F(DatasetTest, MasterDetailShowsOnlyTheCurrentMastersRows) {
         return out;
     };
     EXPECT_EQ(companies(), QStringList({"ANN1", "ANN2"}));
+    // A query follows its master the same way.
+    Dataset scaled(db);
+    scaled.setQuery("SELECT User_code, User_companyIdx * 10 AS Scaled FROM usercomp");
+    scaled.setOrderBy("Scaled DESC");
+    scaled.setMasterSource(&users, "User_code", "User_code");
+    scaled.open();
+    EXPECT_EQ(scaled.recordCount(), 2);
+    EXPECT_EQ(scaled.field("Scaled").asInteger(), 20);
     users.next();
     EXPECT_EQ(companies(), QStringList({"BOB1"}));
+    EXPECT_EQ(scaled.field("Scaled").asInteger(), 10);
     users.next();
     EXPECT_TRUE(rights.isEmpty());
 
