@@ -25,7 +25,9 @@ public:
         db.executeBatch("CREATE TABLE ivprod (Ivprod_id {{IDENTITY}}, Ivprod_line_code "
                         "{{TEXT 3}} NOT NULL, Ivprod_item_code {{TEXT 20}} NOT NULL, "
                         "Ivprod_desc {{TEXT 40}}, Ivprod_price {{MONEY}}, Ivprod_onhand {{FLOAT}}, "
-                        "Ivprod_inactive {{BIT}}, Ivprod_date {{DATE}})");
+                        "Ivprod_inactive {{BIT}}, Ivprod_date {{DATE}});"
+                        "CREATE UNIQUE INDEX ivprod_code ON ivprod (Ivprod_line_code, "
+                        "Ivprod_item_code)");
     }
     void fill(int rows) {
         Transaction t(db);

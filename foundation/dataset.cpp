@@ -942,8 +942,17 @@ void Dataset::loadRows(QSqlQuery& q) {
     while (q.next()) {
         Row row;
         row.resize(count);
-        for (int i = 0; i < columns; ++i)
-            row[i] = normalise(*fields[static_cast<size_t>(i)], q.value(i));
+        QVariant* cells = row.data();
+        for (int i = 0; i < columns; ++i) {
+            const Field& f = *fields[static_cast<size_t>(i)];
+            QVariant v = q.value(i);
+            // Text and whole numbers come as they are kept; only the rest is converted.
+            if ((f.m_type == FieldType::String && v.typeId() == QMetaType::QString) ||
+                (f.m_type == FieldType::Integer && v.typeId() == QMetaType::LongLong))
+                cells[i] = std::move(v);
+            else
+                cells[i] = normalise(f, v);
+        }
         calculate(row);
         m_all.push_back(std::move(row));
     }
