@@ -51,7 +51,7 @@ public:
 
 protected:
     void loadSink(bool) override {}
-    void quitSink() override { m_cells.clear(); }
+    void quitSink() override {}
     void newDocument() override { m_cells.clear(); }
     void saveDocument(const QString& path) override;
     void putCell(int row, int column, const QString& text) override;
