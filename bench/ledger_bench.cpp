@@ -127,6 +127,7 @@ BENCHMARK(PostEntriesThroughTheWriter)
     ->Args({0, 10000})
     ->Args({1, 10000})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(1);
 BENCHMARK(TrialBalance)
     ->ArgNames({"postgres", "gla"})
@@ -134,4 +135,5 @@ BENCHMARK(TrialBalance)
     ->Args({0, 1})
     ->Args({1, 0})
     ->Args({1, 1})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
