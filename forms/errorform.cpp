@@ -82,13 +82,12 @@ TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
     big.setPointSize(big.pointSize() + 4);
     title->setFont(big);
     grid->addWidget(title, 0, 0, 1, 2);
-    grid->addWidget(new QLabel(byLanguage(QStringLiteral("Category: "),
-                                          QStringLiteral("Catégorie : "))),
-                    1, 0);
+    grid->addWidget(
+        new QLabel(byLanguage(QStringLiteral("Category: "), QStringLiteral("Catégorie : "))), 1, 0);
     ErrCat = sunken(ImgBkg_01, "ErrCat");
     grid->addWidget(ErrCat, 1, 1);
-    grid->addWidget(new QLabel(byLanguage(QStringLiteral("Code: "), QStringLiteral("Code : "))),
-                    2, 0);
+    grid->addWidget(new QLabel(byLanguage(QStringLiteral("Code: "), QStringLiteral("Code : "))), 2,
+                    0);
     ErrCode = sunken(ImgBkg_01, "ErrCode");
     grid->addWidget(ErrCode, 2, 1);
     auto* messageLabel =
@@ -115,13 +114,14 @@ TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
     BitBtn1->setToolTip(byLanguage(QStringLiteral("Print"), QStringLiteral("Imprimer")));
     footer->addWidget(BitBtn1);
     footer->addStretch();
-    Button1 = new QPushButton(byLanguage(QStringLiteral("Close"), QStringLiteral("Fermer")),
-                              ImgBotFrm);
+    Button1 =
+        new QPushButton(byLanguage(QStringLiteral("Close"), QStringLiteral("Fermer")), ImgBotFrm);
     Button1->setObjectName(QStringLiteral("Button1"));
     footer->addWidget(Button1);
     layout->addWidget(ImgBotFrm);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { runGuarded([this] { printWidget(this); }); });
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { printWidget(this); }); });
 
     ErrorResult = 2;
     ApplySkinBackground(ImgBkg_01);
@@ -129,8 +129,7 @@ TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
     applyFormStyle(this);
 }
 
-void TErrorForm::ShowError(const QString& category, const QString& code,
-                           const QString& message) {
+void TErrorForm::ShowError(const QString& category, const QString& code, const QString& message) {
     ErrMess->setPlainText(message);
     ErrCat->setText(category);
     ErrCode->setText(code);

@@ -96,9 +96,9 @@ bool appendErrorLogEntry(const QString& message, const QDateTime& time) {
     QString text;
     if (created)
         text += QStringLiteral("Created:  ") + formatLogTime(time) + QStringLiteral("\r\n\r\n");
-    text += QStringLiteral("\r\n") + formatLogTime(time) + QStringLiteral(" - ") +
-            ModuleLink.user + QStringLiteral(" - ") + ModuleLink.pgmName + QStringLiteral(" - ") +
-            message + QStringLiteral("\r\n");
+    text += QStringLiteral("\r\n") + formatLogTime(time) + QStringLiteral(" - ") + ModuleLink.user +
+            QStringLiteral(" - ") + ModuleLink.pgmName + QStringLiteral(" - ") + message +
+            QStringLiteral("\r\n");
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush())
         return false;
@@ -152,8 +152,8 @@ TfrmErr::TfrmErr(QWidget* parent) : QDialog(parent) {
     ImgBotFrm->setObjectName(QStringLiteral("ImgBotFrm"));
     auto* footer = new QHBoxLayout(ImgBotFrm);
     footer->addStretch();
-    auto* close = new QPushButton(byLanguage(QStringLiteral("Close"), QStringLiteral("Fermer")),
-                                  ImgBotFrm);
+    auto* close =
+        new QPushButton(byLanguage(QStringLiteral("Close"), QStringLiteral("Fermer")), ImgBotFrm);
     close->setObjectName(QStringLiteral("Button1"));
     footer->addWidget(close);
     layout->addWidget(ImgBotFrm);

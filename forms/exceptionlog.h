@@ -52,7 +52,8 @@ QString errorsLogPath();
 QString formatLogTime(const QDateTime& time);
 // Appends one entry for the message (creating the file with its header first); false when
 // the file cannot be created or written.
-bool appendErrorLogEntry(const QString& message, const QDateTime& time = QDateTime::currentDateTime());
+bool appendErrorLogEntry(const QString& message,
+                         const QDateTime& time = QDateTime::currentDateTime());
 
 // The handler module windows install: logs the exception and offers to view its message.
 // The empty abort exception (its message was already shown by the error window) is logged

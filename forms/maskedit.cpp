@@ -95,10 +95,18 @@ void TVeltranaCustomMaskEdit::paintFocusColor(bool focused) {
 
 void TVeltranaCustomMaskEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (m_reentry)
+    if (m_reentry) {
         m_reentry = false;
-    else if (!m_entered)
-        m_entryText = QLineEdit::text();
+    } else {
+        if (!m_entered)
+            m_entryText = QLineEdit::text();
+        // Entered from the keyboard or by the program: the whole text is selected, so typing
+        // starts at the first position.
+        const bool back = m_entered && (event->reason() == Qt::PopupFocusReason ||
+                                        event->reason() == Qt::ActiveWindowFocusReason);
+        if (!back && event->reason() != Qt::MouseFocusReason)
+            selectAll();
+    }
     const bool wasEntered = m_entered;
     m_entered = true;
     if (!wasEntered)
@@ -248,7 +256,8 @@ void TVeltranaCustomMaskEdit::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
     auto modify = [&](auto op) {
         event->accept();
         if (beginModify())

@@ -10,7 +10,7 @@ namespace orvel {
 // The skin values of the main window: set from the desktop file and by skins, read by every
 // module screen and dialog while it is created.
 struct SkinOptions {
-    QString Options_Bkg;    // background picture file; empty when none
+    QString Options_Bkg; // background picture file; empty when none
     QString Options_Top;
     QString Options_Bottom; // footer picture file
     QString Options_Company;

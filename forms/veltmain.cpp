@@ -6,7 +6,6 @@
 #include "platform/error.h"
 #include "platform/messages.h"
 
-#include <QTableView>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -16,6 +15,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -29,8 +29,8 @@ QString GetFileVersionString(const QString& fileName, int parts) {
     if (parts <= 0 || parts > 4)
         parts = 4;
     const QString running = QCoreApplication::applicationFilePath();
-    if (running.isEmpty() || QFileInfo(fileName).canonicalFilePath() !=
-                                 QFileInfo(running).canonicalFilePath())
+    if (running.isEmpty() ||
+        QFileInfo(fileName).canonicalFilePath() != QFileInfo(running).canonicalFilePath())
         return {};
     const QStringList numbers = QStringLiteral(ORVEL_VERSION_STRING).split(QLatin1Char('.'));
     return numbers.mid(0, parts).join(QLatin1Char('.'));
@@ -81,7 +81,8 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
 
 bool keepsNavigationKeys(const QWidget* control) {
     for (const QWidget* w = control; w && !w->isWindow(); w = w->parentWidget())
-        if (qobject_cast<const QTableView*>(w) || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w))
+        if (qobject_cast<const QTableView*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+            qobject_cast<const QTextEdit*>(w))
             return true;
     return false;
 }
@@ -176,8 +177,7 @@ void TfrmSubVeltMain::FormKeyDown(QKeyEvent* key) {
 
 Twhich_rep_frm::Twhich_rep_frm(QWidget* parent) : TfrmSubVeltMain(parent) {
     setObjectName(QStringLiteral("which_rep_frm"));
-    setWindowTitle(
-        byLanguage(QStringLiteral("Which document"), QStringLiteral("Quel document")));
+    setWindowTitle(byLanguage(QStringLiteral("Which document"), QStringLiteral("Quel document")));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
@@ -188,9 +188,9 @@ Twhich_rep_frm::Twhich_rep_frm(QWidget* parent) : TfrmSubVeltMain(parent) {
     auto* body = new QVBoxLayout(ImgBkg_01);
     RadioGroup1 = new TRadioGroup(ImgBkg_01);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setItems({byLanguage(QStringLiteral("Purchase"), QStringLiteral("Achat")),
-                           byLanguage(QStringLiteral("Purchase order"),
-                                      QStringLiteral("Bon de commande"))});
+    RadioGroup1->setItems(
+        {byLanguage(QStringLiteral("Purchase"), QStringLiteral("Achat")),
+         byLanguage(QStringLiteral("Purchase order"), QStringLiteral("Bon de commande"))});
     RadioGroup1->setItemIndex(0);
     body->addWidget(RadioGroup1);
     layout->addWidget(ImgBkg_01, 1);
