@@ -69,9 +69,7 @@ void TVeltranaCustomMaskEdit::ValidateEdit() {
         valid = validate(text, pos);
     if (!valid) {
         SetEditText(text);
-        m_reentry = true;
-        if (!hasFocus())
-            setFocus(Qt::OtherFocusReason);
+        keepFocus();
         setCursorPosition(pos);
         throw EDBEditError();
     }
@@ -120,19 +118,35 @@ void TVeltranaCustomMaskEdit::focusOutEvent(QFocusEvent* event) {
     if (!m_entered || event->reason() == Qt::ActiveWindowFocusReason ||
         event->reason() == Qt::PopupFocusReason)
         return;
-    if (isMasked()) {
-        try {
-            ValidateEdit();
-        } catch (...) {
-            // The control keeps the focus; the error is reported once the focus has
-            // settled, as any exception that reaches the event loop.
-            QTimer::singleShot(0, qApp, [e = std::current_exception()] { handleException(e); });
-            return;
-        }
-    }
+    if (!exitControl())
+        return;
     m_entered = false;
     emit exited();
     paintFocusColor(false);
+}
+
+bool TVeltranaCustomMaskEdit::exitControl() {
+    if (!isMasked())
+        return true;
+    try {
+        ValidateEdit();
+        return true;
+    } catch (...) {
+        reportLater(std::current_exception());
+        return false;
+    }
+}
+
+void TVeltranaCustomMaskEdit::reportLater(std::exception_ptr error) {
+    // As any exception that reaches the event loop, once the focus has settled.
+    QTimer::singleShot(0, qApp, [error] { handleException(error); });
+}
+
+void TVeltranaCustomMaskEdit::keepFocus() {
+    if (hasFocus())
+        return;
+    m_reentry = true;
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TVeltranaCustomMaskEdit::applyEdit(const QString& text, int cursor) {

@@ -73,6 +73,12 @@ protected:
 
     // Called before the text is first changed by typing; false refuses the change.
     bool beginModify();
+    // The work of leaving the control: false keeps the focus in it (the error is reported
+    // once the focus has settled).
+    virtual bool exitControl();
+    void reportLater(std::exception_ptr error);
+    // Gives the focus back after a failure while leaving, keeping the text of entry.
+    void keepFocus();
     void paintFocusColor(bool focused);
 
 private:
