@@ -1,6 +1,72 @@
-#include <QCoreApplication>
+#include "installer/installer.h"
+#include "installer/statuswindow.h"
+#include "platform/error.h"
+#include "platform/messages.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+#include <QTimer>
+#include <memory>
+
+using namespace orvel;
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    return 0;
+    const bool headless = [&] {
+        for (int i = 1; i < argc; ++i)
+            if (qstrcmp(argv[i], "--headless") == 0)
+                return true;
+        return false;
+    }();
+    std::unique_ptr<QCoreApplication> app;
+    if (headless)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("brennet"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Creates the system, language and first company databases of an Orvel installation."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("headless"), QStringLiteral("No window: progress as text.")});
+    parser.addOption({QStringLiteral("start-over"),
+                      QStringLiteral("Replace the databases of an existing installation.")});
+    parser.addPositionalArgument(QStringLiteral("settings"),
+                                 QStringLiteral("Path of Defaultinfo.txt."));
+    parser.process(*app);
+    if (parser.positionalArguments().size() != 1) {
+        QTextStream(stderr) << parser.helpText();
+        return 2;
+    }
+    installer::Options options{parser.positionalArguments().first(),
+                               parser.isSet(QStringLiteral("start-over"))};
+
+    if (headless) {
+        installer::TextProgress progress;
+        try {
+            installer::Installer(options, progress).run();
+        } catch (const Error& e) {
+            QTextStream(stderr) << e.message() << Qt::endl;
+            return 1;
+        }
+        QTextStream(stdout) << "Done." << Qt::endl;
+        return 0;
+    }
+
+    installer::TForm1 window;
+    window.show();
+    int result = 0;
+    QTimer::singleShot(0, [&] {
+        try {
+            installer::Installer(options, window).run();
+            QApplication::quit();
+        } catch (const Error& e) {
+            result = 1;
+            showError(e.message(), &window);
+            QApplication::quit();
+        }
+    });
+    app->exec();
+    return result;
 }

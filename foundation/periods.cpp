@@ -1,0 +1,137 @@
+#include "foundation/periods.h"
+
+#include "foundation/connection.h"
+#include "foundation/dates.h"
+#include "platform/error.h"
+
+#include <QSqlQuery>
+
+namespace orvel {
+
+namespace {
+
+// Month and day in the leap year 2004, so that 29 February has a place.
+QDate inLeapYear(const QDate& d) {
+    return QDate(2004, d.month(), d.day());
+}
+
+bool holds(const PeriodRange& r, const QDate& date) {
+    if (!r.from.isValid() || !r.to.isValid() || !date.isValid())
+        return false;
+    const QDate from = inLeapYear(r.from);
+    const QDate to = inLeapYear(r.to);
+    const QDate d = inLeapYear(date);
+    if (from <= to)
+        return from <= d && d <= to;
+    return d >= from || d <= to; // across the year end
+}
+
+// Dates as the engines return them: a QDate, or ISO text possibly with a time.
+QDate dateOf(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+} // namespace
+
+std::optional<int> PeriodOfDate(const std::vector<PeriodRange>& ranges, const QDate& date) {
+    std::optional<int> period;
+    for (const PeriodRange& r : ranges)
+        if (holds(r, date))
+            period = r.period;
+    return period;
+}
+
+int postingPeriodOfDate(const std::vector<PeriodRange>& ranges, const QDate& date, int language) {
+    if (auto p = PeriodOfDate(ranges, date))
+        return *p;
+    const QString day = formatDate(date);
+    throw Error(language == 1
+                    ? QStringLiteral("The date %1 is not in any fiscal period.").arg(day)
+                    : QStringLiteral("La date %1 n'est dans aucune période fiscale.").arg(day));
+}
+
+bool IsDateInFiscalRange(int mode, const std::vector<PeriodRange>& ranges, const QDate& date,
+                         const QDate& today) {
+    if (mode != 1)
+        return date.year() == today.year();
+    if (ranges.empty())
+        return false;
+    return ranges.front().from <= date && date <= ranges.back().to.addDays(365);
+}
+
+bool IsSameMonth(int month, const QDate& date) {
+    return date.month() == month;
+}
+
+bool IsCurrentPeriodDate(int mode, const QDate& date, const QDate& today) {
+    return mode == 1 ? date.month() == today.month() : date.year() == today.year();
+}
+
+bool CheckPeriodRanges(const std::vector<PeriodRange>& ranges, std::size_t* overlappingRow) {
+    // A range ending before it starts holds no day.
+    const auto empty = [](const PeriodRange& r) { return r.to < r.from; };
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        if (empty(ranges[i]))
+            continue;
+        for (std::size_t j = 0; j < i; ++j) {
+            if (empty(ranges[j]))
+                continue;
+            if (ranges[j].from <= ranges[i].to && ranges[i].from <= ranges[j].to) {
+                if (overlappingRow)
+                    *overlappingRow = i;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::vector<PeriodRange> readPeriodRanges(Connection& company, bool previousYear) {
+    QSqlQuery q = company.exec(previousYear ? QStringLiteral("SELECT Period, FromDate, ToDate FROM "
+                                                             "PeriodRangesP ORDER BY Period")
+                                            : QStringLiteral("SELECT Period, FromDate, ToDate FROM "
+                                                             "PeriodRanges ORDER BY Period"));
+    std::vector<PeriodRange> ranges;
+    while (q.next())
+        ranges.push_back({q.value(0).toInt(), dateOf(q.value(1)), dateOf(q.value(2))});
+    return ranges;
+}
+
+void UpdateTaxRepTable(Connection& company, TaxRepTable table, int code, int typeCode,
+                       const QDate& date, const QString& reference, Currency netAmount,
+                       Currency taxAmount, bool purchase) {
+    const QString name =
+        table == TaxRepTable::Sales ? QStringLiteral("TaxRep") : QStringLiteral("TaxRepP");
+    // The text comparison of the engine may ignore case; the exact match is made here.
+    QSqlQuery q = company.exec(
+        QStringLiteral("SELECT TaxRep_Inc, TaxRep_Reference, TaxRep_TypeCode, TaxRep_Gross, "
+                       "TaxRep_VAT FROM %1 WHERE TaxRep_Code = ? AND TaxRep_Reference = ? "
+                       "ORDER BY TaxRep_Inc")
+            .arg(name),
+        {code, reference});
+    while (q.next()) {
+        if (q.value(1).toString() != reference)
+            continue;
+        if (q.value(2).toInt() != typeCode)
+            break;
+        const Currency gross = Currency::fromVariant(q.value(3)) + netAmount;
+        const Currency vat = Currency::fromVariant(q.value(4)) + taxAmount;
+        company.exec(QStringLiteral("UPDATE %1 SET TaxRep_Gross = ?, TaxRep_VAT = ? "
+                                    "WHERE TaxRep_Inc = ?")
+                         .arg(name),
+                     {gross.toDouble(), vat.toDouble(), q.value(0)});
+        return;
+    }
+    company.exec(
+        QStringLiteral("INSERT INTO %1 (TaxRep_Code, TaxRep_Date, TaxRep_Reference, "
+                       "TaxRep_Purchase, TaxRep_TypeCode, TaxRep_Gross, TaxRep_VAT) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)")
+            .arg(name),
+        {code, date, reference, purchase, typeCode, netAmount.toDouble(), taxAmount.toDouble()});
+}
+
+} // namespace orvel

@@ -1,0 +1,231 @@
+#include "installer/installer.h"
+
+#include "foundation/connection.h"
+#include "foundation/dataload.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/schemascripts.h"
+#include "foundation/scriptrunner.h"
+#include "installer/worklists.h"
+#include "platform/error.h"
+#include "platform/inifile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QTemporaryFile>
+
+namespace orvel::installer {
+
+Installer::Installer(Options options, Progress& progress)
+    : m_options(std::move(options)), m_progress(progress) {}
+
+QString Installer::text(const char* english, const char* french) const {
+    return QString::fromUtf8(m_language == 1 ? english : french);
+}
+
+void Installer::readSettings() {
+    const QFileInfo info(m_options.settingsPath);
+    if (!info.isFile() || !info.isReadable())
+        throw Error(QStringLiteral("The settings file %1 cannot be read. / Le fichier de "
+                                   "paramètres %1 ne peut pas être lu.")
+                        .arg(info.absoluteFilePath()));
+    const IniFile ini(m_options.settingsPath);
+    const QString language =
+        ini.value(QStringLiteral("language"), QStringLiteral("str"), QStringLiteral("1"));
+    bool ok = false;
+    m_language = language.trimmed().toInt(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("The setting \"language\" of %1 is \"%2\", which is not a whole "
+                                   "number. / Le paramètre « language » de %1 vaut « %2 », qui "
+                                   "n'est pas un nombre entier.")
+                        .arg(info.absoluteFilePath(), language));
+    const DefaultInfo settings(m_options.settingsPath);
+    m_base = QDir::cleanPath(
+        ini.value(QStringLiteral("datadrive"), QStringLiteral("str"), settings.defaultRoot()));
+    // An installation configured for a database server keeps its connection; otherwise the
+    // databases are SQLite files of the installation.
+    m_connection = ini.value(QStringLiteral("connection"), QStringLiteral("str"));
+    if (m_connection.isEmpty())
+        m_connection = DefaultInfo::defaultConnectionString(m_base);
+}
+
+void Installer::check() {
+    const QString sql = m_base + QStringLiteral("/bin/sql");
+    if (!QFileInfo(sql + QStringLiteral("/Torvanik.Database.txt")).isFile())
+        throw Error(text("The script folder %1 does not hold Torvanik.Database.txt.",
+                         "Le dossier de scripts %1 ne contient pas Torvanik.Database.txt.")
+                        .arg(sql));
+    const ConnectionString cs = ConnectionString::parse(m_connection);
+    const SqlDialect& dialect = SqlDialect::forEngine(cs.engine());
+    if (!QSqlDatabase::isDriverAvailable(dialect.driverName()))
+        throw Error(text("The database driver %1 is not installed.",
+                         "Le pilote de base de données %1 n'est pas installé.")
+                        .arg(dialect.driverName()));
+    if (cs.engine() == Engine::SQLite) {
+        const QString folder = cs.dataSource();
+        if (!QDir().mkpath(folder))
+            throw Error(text("Cannot create the database folder %1.",
+                             "Impossible de créer le dossier des bases de données %1.")
+                            .arg(folder));
+        QTemporaryFile probe(folder + QStringLiteral("/probe-XXXXXX"));
+        if (!probe.open())
+            throw Error(text("The database folder %1 is not writable.",
+                             "Le dossier des bases de données %1 n'est pas accessible en écriture.")
+                            .arg(folder));
+    }
+    // Reaches the server (PostgreSQL) within its connect time-out; throws with the provider
+    // and data source named.
+    const bool exists = dialect.catalogExists(cs);
+    if (exists && !m_options.startOver)
+        throw Error(text("An installation already exists here (%1). Nothing was changed; run "
+                         "brennet with --start-over to replace it.",
+                         "Une installation existe déjà ici (%1). Rien n'a été changé; lancez "
+                         "brennet avec --start-over pour la remplacer.")
+                        .arg(cs.dataSource()));
+}
+
+void Installer::copyDesktopFile() {
+    const QString data = m_base + QStringLiteral("/data/");
+    const QString source = data + (m_language == 1 ? QStringLiteral("config_pp_en.ini")
+                                                   : QStringLiteral("config_pp_fr.ini"));
+    if (!QFileInfo::exists(source))
+        return;
+    const QString target = data + QStringLiteral("config_pp.ini");
+    QFile::remove(target);
+    QFile::copy(source, target);
+}
+
+void Installer::createDatabases() {
+    const QString sql = m_base + QStringLiteral("/bin/sql/");
+    const QString defaultData = m_base + QStringLiteral("/bin/DefaultData/");
+    const QString dataFolder =
+        m_language == 1 ? defaultData : defaultData + QStringLiteral("frdata/");
+    const QString system = m_connection;
+    const QString languages = languageConnectionString(system);
+    const QString company = companyConnectionString(system, 1);
+
+    if (m_options.startOver)
+        for (const QString& cs : {company, languages, system})
+            Connection::dropCatalog(cs);
+
+    auto bulkLoad = [&](Connection& c, const QString& table, const QString& file,
+                        const QString& catalog) {
+        QList<ScriptSubstitution> subs;
+        if (!catalog.isEmpty())
+            subs << catalogSubstitution(catalog);
+        subs << ScriptSubstitution{QStringLiteral("atable"), table, Qt::CaseInsensitive}
+             << ScriptSubstitution{QStringLiteral("filename"), file, Qt::CaseInsensitive};
+        const QStringList failures =
+            ScriptRunner(c).runBulk(sql + QStringLiteral("BulkImport.txt"), subs);
+        if (!failures.isEmpty())
+            throw Error(failures.join(QLatin1Char('\n')));
+    };
+
+    const QStringList companyScripts = schemaScripts(SchemaDatabase::Company);
+    const QStringList languageTables = orvel::languageTables();
+    auto report = [this](const char* english, const char* french) {
+        return [this, english, french](int, int, const QString& script) {
+            m_progress.status(text(english, french) + script);
+            m_progress.advance();
+        };
+    };
+    Connection systemDb(system);
+
+    m_progress.setRange(int(companyScripts.size()));
+    m_progress.status(text("Creating Database", "Création de la base de données"));
+    ScriptRunner(systemDb).run(sql + QStringLiteral("Torvanik.Database.txt"));
+    m_created << system;
+    m_progress.status(
+        text("Creating Languages Database", "Création de la base de donnée Languages"));
+    m_created << languages;
+    createDatabaseFromScripts(systemDb, sql, SchemaDatabase::Language, 0,
+                              report("Creating Languages Table ", "Création de table Languages "));
+
+    Connection languageDb(languages);
+    m_progress.setRange(int(languageTables.size()));
+    const QString langData = defaultData + QStringLiteral("LangData/");
+    for (const QString& table : languageTables) {
+        m_progress.status(text("Importing Languages Table ", "Import Languages de la table ") +
+                          table);
+        m_progress.advance();
+        // Screens whose texts are not shipped keep an empty table: they show their own texts.
+        if (QFileInfo::exists(langData + table))
+            bulkLoad(languageDb, table, langData + table, QStringLiteral("Languages"));
+    }
+
+    const QStringList systemScripts = schemaScripts(SchemaDatabase::System);
+    m_progress.setRange(int(systemScripts.size()));
+    {
+        Transaction transaction(systemDb);
+        ScriptRunner runner(systemDb);
+        for (const QString& script : systemScripts) {
+            m_progress.status(text("Creating Table ", "Création table ") + script);
+            m_progress.advance();
+            runner.run(sql + script);
+        }
+        transaction.commit();
+    }
+    m_progress.setRange(int(systemDataTables().size()));
+    for (const QString& table : systemDataTables() + extraSystemDataTables()) {
+        m_progress.status(text("Importing Torvanik Table ", "Import table Torvanik ") + table);
+        m_progress.advance();
+        bulkLoad(systemDb, table, dataFolder + table, QString());
+    }
+    systemDb.exec(QStringLiteral("UPDATE userdb SET User_language = ?"), {m_language});
+
+    m_progress.setRange(int(companyScripts.size()));
+    m_progress.status(
+        text("Creating Database Company 1", "Création de la base de donnée Compagnie 1"));
+    m_created << company;
+    createDatabaseFromScripts(
+        systemDb, sql, SchemaDatabase::Company, 1,
+        report("Creating Company 1 Table ", "Création de table Compagnie 1 "));
+    Connection companyDb(company);
+    m_progress.setRange(int(companyDataTables().size()));
+    for (const QString& table : companyDataTables() + extraCompanyDataTables()) {
+        m_progress.status(text("Importing Company 1 Table ", "Import table Compagnie 1 ") + table);
+        m_progress.advance();
+        bulkLoad(companyDb, table, dataFolder + table, QStringLiteral("Vorn1"));
+    }
+}
+
+void Installer::prepareCompanyFolder() {
+    QDir folder(m_base + QStringLiteral("/data1"));
+    if (folder.exists()) {
+        for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            if (!QFile::remove(f.absoluteFilePath()))
+                throw Error(
+                    text("Cannot empty the folder %1.", "Impossible de vider le dossier %1.")
+                        .arg(folder.path()));
+    } else if (!QDir().mkpath(folder.path())) {
+        throw Error(text("Cannot create the folder %1.", "Impossible de créer le dossier %1.")
+                        .arg(folder.path()));
+    }
+}
+
+void Installer::run() {
+    readSettings();
+    m_progress.heading(
+        text("Creating Databases and Tables", "Création des bases de données et tables"));
+    check();
+    try {
+        createDatabases();
+    } catch (...) {
+        // Leave nothing half made, so that the next run starts clean.
+        for (auto it = m_created.crbegin(); it != m_created.crend(); ++it) {
+            try {
+                Connection::dropCatalog(*it);
+            } catch (const Error&) {
+            }
+        }
+        throw;
+    }
+    copyDesktopFile();
+    prepareCompanyFolder();
+    // Last, so that orvel never finds a connection to databases that are not complete.
+    DefaultInfo(m_options.settingsPath).writePlain(QStringLiteral("Connection"), m_connection);
+}
+
+} // namespace orvel::installer

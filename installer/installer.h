@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace orvel::installer {
+
+// Where the run reports its progress: the status window, or text on standard output.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    virtual void heading(const QString& text) = 0;
+    virtual void status(const QString& text) = 0;
+    virtual void setRange(int maximum) = 0; // position back to 0
+    virtual void advance() = 0;             // never past the range
+};
+
+struct Options {
+    QString settingsPath;   // the installation's Defaultinfo.txt
+    bool startOver = false; // drop an existing installation's databases first
+};
+
+// Creates the system, language and company 1 databases of an installation from the script
+// files and default data of its program folder, then writes the connection string into the
+// settings file. Everything is checked before anything is written; a run that fails drops
+// the databases it created, so it can simply be run again. Throws orvel::Error with a
+// message in the installation's language.
+class Installer {
+public:
+    Installer(Options options, Progress& progress);
+    void run();
+
+    int language() const { return m_language; }
+    QString baseFolder() const { return m_base; }
+    QString connectionString() const { return m_connection; }
+
+private:
+    QString text(const char* english, const char* french) const;
+    void readSettings();
+    void check();
+    void copyDesktopFile();
+    void createDatabases();
+    void prepareCompanyFolder();
+
+    Options m_options;
+    Progress& m_progress;
+    int m_language = 1;
+    QString m_base;
+    QString m_connection;
+    QStringList m_created; // connection strings of the catalogs this run created
+};
+
+} // namespace orvel::installer

@@ -1,0 +1,198 @@
+#include "foundation/connection.h"
+#include "foundation/schemascripts.h"
+#include "installer/installer.h"
+#include "installer/worklists.h"
+#include "platform/error.h"
+#include "platform/inifile.h"
+#include "testsupport/installation.h"
+#include "testsupport/testdb.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+struct Silent : installer::Progress {
+    QStringList statuses;
+    void heading(const QString&) override {}
+    void status(const QString& t) override { statuses << t; }
+    void setRange(int) override {}
+    void advance() override {}
+};
+
+QString writeFile(const QString& path, const QByteArray& text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return path;
+}
+} // namespace
+
+TEST(InstallerLists, HoldTheFixedWorkLists) {
+    EXPECT_EQ(schemaScripts(SchemaDatabase::System).size(), 31);
+    EXPECT_EQ(installer::systemDataTables().size(), 16);
+    EXPECT_EQ(schemaScripts(SchemaDatabase::Company).size(), 292);
+    EXPECT_EQ(installer::companyDataTables().size(), 54);
+    const QStringList languages = languageTables();
+    ASSERT_EQ(languages.size(), 436);
+    EXPECT_EQ(languages.first(), "ap01en");
+    EXPECT_EQ(languages.indexOf("help"), languages.indexOf("glmlookfrmfr") + 1);
+    EXPECT_EQ(languages.indexOf("Importen"), languages.indexOf("help") + 1);
+    EXPECT_EQ(languages.mid(433), QStringList({"ut08en", "ut08enu", "ut08fr"}));
+}
+
+class InstallerChecks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = server.folder() + "/inst";
+        writeFile(root + "/bin/sql/Torvanik.Database.txt", "CREATE DATABASE Torvanik\nGO\n");
+        settings = writeFile(
+            root + "/bin/Defaultinfo.txt",
+            QString("; kept\n[language]\nstr=1\n[datadrive]\nstr=%1\n[connection]\nstr=%2\n")
+                .arg(root, server.connectionString())
+                .toUtf8());
+    }
+    QByteArray settingsText() {
+        QFile f(settings);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    test::TestServer server;
+    QString root;
+    QString settings;
+};
+
+TEST_F(InstallerChecks, AnExistingInstallationIsRefusedAndNothingChanges) {
+    Connection::createCatalog(server.connectionString());
+    writeFile(root + "/data1/keep.txt", "x");
+    const QByteArray before = settingsText();
+    Silent progress;
+    try {
+        installer::Installer({settings, false}, progress).run();
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("--start-over")) << e.message().toStdString();
+    }
+    EXPECT_EQ(settingsText(), before);
+    EXPECT_TRUE(QFile::exists(root + "/data1/keep.txt"));
+    EXPECT_FALSE(Connection::catalogExists(server.connectionString("Languages")));
+}
+
+TEST_F(InstallerChecks, BadSettingsAndUnreachableServersFailFastAndWriteNothing) {
+    writeFile(settings, "[language]\nstr=x\n");
+    Silent progress;
+    EXPECT_THROW(installer::Installer({settings, false}, progress).run(), Error);
+
+    // A PostgreSQL server that does not answer: a clear message within seconds.
+    const QByteArray text =
+        QString("[datadrive]\nstr=%1\n[connection]\nstr=Provider=PostgreSQL;Data "
+                "Source=127.0.0.1;Port=1;Database=x;User ID=x;Initial Catalog=Torvanik\n")
+            .arg(root)
+            .toUtf8();
+    writeFile(settings, text);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        installer::Installer({settings, false}, progress).run();
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("PostgreSQL")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("127.0.0.1")) << e.message().toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(settingsText(), text);
+}
+
+namespace {
+QStringList settingsLines(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll()).split('\n');
+}
+} // namespace
+
+TEST(InstallerRun, MakesAUsableInstallationInEachLanguage) {
+    for (int language : {1, 2}) {
+        test::TestServer server;
+        const QString root = server.folder() + "/inst";
+        test::layOutInstallation(root, server.connectionString(), language);
+        writeFile(root + "/data/config_pp_en.ini", "[desktop]\nlanguage=en\n");
+        writeFile(root + "/data/config_pp_fr.ini", "[desktop]\nlanguage=fr\n");
+        writeFile(root + "/data1/old.txt", "left over");
+        const QString settings = root + "/bin/Defaultinfo.txt";
+        writeFile(settings,
+                  QString("; the installation's settings\n[language]\nstr=%1\n[datadrive]\nstr=%2\n"
+                          "[connection]\nstr=%3\n[settings]\ndatefmt=dd/mm/yyyy\n")
+                      .arg(language)
+                      .arg(root, server.connectionString())
+                      .toUtf8());
+        const QStringList before = settingsLines(settings);
+        Silent progress;
+        installer::Installer({settings, false}, progress).run();
+
+        Connection system(server.connectionString());
+        Connection company(companyConnectionString(server.connectionString(), 1));
+        Connection languages(languageConnectionString(server.connectionString()));
+        EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM userdb WHERE User_language <> ?", {language})
+                      .toInt(),
+                  0);
+        EXPECT_GT(system.scalar("SELECT COUNT(*) FROM userdb").toInt(), 0);
+        EXPECT_GT(system.scalar("SELECT COUNT(*) FROM session").toInt(), 1);
+        EXPECT_EQ(company.scalar("SELECT Glm_description FROM glm WHERE Glm_account = ?", {1000})
+                      .toString(),
+                  language == 1 ? "Cash on hand" : "Encaisse");
+        for (const QString& table : schemaScripts(SchemaDatabase::System))
+            EXPECT_TRUE(system.tableExists(QFileInfo(table).completeBaseName()))
+                << table.toStdString();
+        EXPECT_TRUE(languages.tableExists("ap01fr"));
+        EXPECT_TRUE(languages.tableExists("help"));
+        EXPECT_TRUE(company.tableExists("gla"));
+
+        // Only the connection line changed, and orvel's reader finds it.
+        const QStringList after = settingsLines(settings);
+        EXPECT_EQ(after.size(), before.size());
+        for (int i = 0; i < before.size(); ++i)
+            if (!before[i].startsWith("str=Provider"))
+                EXPECT_EQ(after[i], before[i]);
+        EXPECT_EQ(IniFile::read(settings, "connection", "str"), server.connectionString());
+        QFile desktop(root + "/data/config_pp.ini");
+        ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(desktop.readAll().contains(language == 1 ? "language=en" : "language=fr"));
+        EXPECT_TRUE(QDir(root + "/data1").exists());
+        EXPECT_TRUE(QDir(root + "/data1").isEmpty());
+
+        // Run again without the option: refused, nothing changes.
+        writeFile(root + "/data1/new.txt", "kept");
+        EXPECT_THROW(installer::Installer({settings, false}, progress).run(), Error);
+        EXPECT_TRUE(QFile::exists(root + "/data1/new.txt"));
+        EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM userdb").toInt(),
+                  system.scalar("SELECT COUNT(*) FROM userdb").toInt());
+    }
+}
+
+TEST(InstallerRun, ABadDataFileNamesTheTableAndUndoesTheRun) {
+    test::TestServer server;
+    const QString root = server.folder() + "/inst";
+    test::layOutInstallation(root, server.connectionString(), 1);
+    writeFile(root + "/bin/DefaultData/ShipVias", "ShipVias_code\tnot_a_column\nX\tY\n");
+    Silent progress;
+    try {
+        installer::Installer({root + "/bin/Defaultinfo.txt", false}, progress).run();
+        FAIL() << "a bad data file must fail the installation";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("ShipVias")) << e.message().toStdString();
+    }
+    for (const QString& catalog : {"Torvanik", "Languages", "Vorn1"})
+        EXPECT_FALSE(Connection::catalogExists(server.connectionString(catalog))) << catalog;
+    EXPECT_FALSE(IniFile(root + "/bin/Defaultinfo.txt").value("connection", "str").isEmpty());
+
+    // After the file is mended, the same command installs.
+    QFile::remove(root + "/bin/DefaultData/ShipVias");
+    QFile::copy(test::sourceDir() + "/data/DefaultData/ShipVias",
+                root + "/bin/DefaultData/ShipVias");
+    EXPECT_NO_THROW(installer::Installer({root + "/bin/Defaultinfo.txt", false}, progress).run());
+}

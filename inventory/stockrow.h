@@ -1,0 +1,64 @@
+#pragma once
+
+#include "foundation/currency.h"
+
+#include <QDate>
+#include <QString>
+
+namespace orvel {
+
+// The costing method of the company (`Ivctrl_fifo`), read by the caller at every use.
+enum class CostingMethod { Average = 0, Fifo = 1, Lifo = 2 };
+
+// The movement types of the stock history, numbered as `Ivtrxh_TypeCode`.
+enum class MovementType {
+    Reception = 1,
+    Sale = 2,
+    Credit = 3,
+    Adjustment = 4,
+    Core = 5,
+    StockTransfer = 6,
+    CylinderCore = 7, // the first cylinder type: counts cores like Core
+    CylinderVolume = 8,
+};
+
+// The columns of a stock row (`ivinv`, one per product and store) that the cost layers and the
+// movement counters use. Quantities are floating-point columns and may hold fractions; unit
+// costs and the dollar counters are money. Layer 1 is the newest layer, layer 5 the oldest; a
+// shortfall (negative stock) is carried in layer 1. A null date is a cleared date column.
+struct StockRow {
+    QString Ivinv_Line_Code;
+    QString Ivinv_item_code;
+    int Ivinv_store = 0;
+
+    double Ivinv_qty1 = 0, Ivinv_qty2 = 0, Ivinv_qty3 = 0, Ivinv_qty4 = 0, Ivinv_qty5 = 0;
+    Currency Ivinv_cost1, Ivinv_cost2, Ivinv_cost3, Ivinv_cost4, Ivinv_cost5;
+    QDate Ivinv_date_cost1, Ivinv_date_cost2, Ivinv_date_cost3, Ivinv_date_cost4, Ivinv_date_cost5;
+
+    double Ivinv_core = 0;
+    int Ivinv_CylindersOnHand = 0;
+
+    double Ivinv_mth_sold = 0, Ivinv_mth_rec = 0, Ivinv_mth_adj = 0, Ivinv_mth_trans = 0;
+    Currency Ivinv_mth_dols_sold, Ivinv_mth_dols_cost;
+    double Ivinv_ytd_sold = 0, Ivinv_ytd_rec = 0, Ivinv_ytd_adj = 0, Ivinv_ytd_trans = 0;
+    Currency Ivinv_ytd_dols_sold, Ivinv_ytd_dols_cost;
+    double Ivinv_qty_hist0 = 0;
+
+    // Layer i (1 to 5) by number.
+    double& qty(int layer);
+    double qty(int layer) const { return const_cast<StockRow*>(this)->qty(layer); }
+    Currency& cost(int layer);
+    Currency cost(int layer) const { return const_cast<StockRow*>(this)->cost(layer); }
+    QDate& dateCost(int layer);
+    QDate dateCost(int layer) const { return const_cast<StockRow*>(this)->dateCost(layer); }
+};
+
+// The columns of a movement line (`ivtrxd`) that the stock engine reads and writes.
+struct MovementLine {
+    double Ivtrxd_qty = 0;
+    Currency Ivtrxd_cost;    // the line cost typed or carried; receives the line unit cost
+    Currency Ivtrxd_selling; // selling price of a sale
+    double Ivtrxd_balance = 0;
+};
+
+} // namespace orvel

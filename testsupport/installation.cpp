@@ -1,0 +1,186 @@
+#include "testsupport/installation.h"
+
+#include "foundation/connectionstring.h"
+#include "installer/installer.h"
+#include "platform/error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <map>
+#include <stdexcept>
+
+namespace orvel::test {
+
+namespace {
+
+void copyTree(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(path, target);
+    }
+}
+
+struct Silent : installer::Progress {
+    void heading(const QString&) override {}
+    void status(const QString&) override {}
+    void setRange(int) override {}
+    void advance() override {}
+};
+
+void adminExec(const QString& sql) {
+    const ConnectionString server = ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG"));
+    const QString name = QStringLiteral("orvel-inst-admin-") + QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(server.dataSource());
+        db.setPort(server.value(QStringLiteral("Port")).toInt());
+        db.setDatabaseName(server.value(QStringLiteral("Database")));
+        db.setUserName(server.value(QStringLiteral("User ID")));
+        if (!db.open())
+            throw std::runtime_error(db.lastError().text().toStdString());
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw std::runtime_error(q.lastError().text().toStdString() + " in " +
+                                     sql.toStdString());
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString pgConnection(const QString& database) {
+    ConnectionString cs = ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG"));
+    cs.set(QStringLiteral("Database"), database);
+    cs.set(QStringLiteral("Initial Catalog"), QStringLiteral("Torvanik"));
+    return cs.toString();
+}
+
+// One template installation per language and test process.
+struct Template {
+    std::unique_ptr<QTemporaryDir> dir;
+    QString root;
+    QString pgDatabase;
+    ~Template() {
+        if (!pgDatabase.isEmpty()) {
+            try {
+                adminExec(
+                    QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgDatabase));
+            } catch (...) {
+            }
+        }
+    }
+};
+
+std::map<int, std::unique_ptr<Template>>& templates() {
+    static std::map<int, std::unique_ptr<Template>> t;
+    return t;
+}
+
+int counter = 0;
+
+const Template& templateFor(int language) {
+    auto& all = templates();
+    auto it = all.find(language);
+    if (it != all.end())
+        return *it->second;
+    auto owned = std::make_unique<Template>();
+    Template& t = *owned;
+    t.dir = std::make_unique<QTemporaryDir>();
+    t.root = t.dir->path() + QStringLiteral("/inst");
+    QString connection;
+    if (onPostgres()) {
+        t.pgDatabase =
+            QStringLiteral("orvel_tpl%1_%2").arg(QCoreApplication::applicationPid()).arg(language);
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(t.pgDatabase));
+        adminExec(QStringLiteral("CREATE DATABASE %1").arg(t.pgDatabase));
+        connection = pgConnection(t.pgDatabase);
+    } else {
+        connection = QStringLiteral("Provider=SQLite;Data Source=%1/db;Initial Catalog=Torvanik")
+                         .arg(t.root);
+    }
+    layOutInstallation(t.root, connection, language);
+    Silent progress;
+    try {
+        installer::Installer({t.root + QStringLiteral("/bin/Defaultinfo.txt"), false}, progress)
+            .run();
+    } catch (const Error& e) {
+        throw std::runtime_error("the test installation failed: " + e.message().toStdString());
+    }
+    return *all.emplace(language, std::move(owned)).first->second;
+}
+
+} // namespace
+
+void layOutInstallation(const QString& root, const QString& connection, int language) {
+    const QString source = sourceDir();
+    copyTree(source + QStringLiteral("/sql"), root + QStringLiteral("/bin/sql"));
+    copyTree(source + QStringLiteral("/data/DefaultData"),
+             root + QStringLiteral("/bin/DefaultData"));
+    QFile::copy(source + QStringLiteral("/data/DefaultTaxes.txt"),
+                root + QStringLiteral("/bin/DefaultTaxes.txt"));
+    copyTree(source + QStringLiteral("/data/desktop"), root + QStringLiteral("/data"));
+    QFile settings(root + QStringLiteral("/bin/Defaultinfo.txt"));
+    settings.open(QIODevice::WriteOnly);
+    settings.write(
+        QStringLiteral("[language]\nstr=%1\n\n[pgmdrive]\nstr=%2\n\n[datadrive]\nstr=%2\n\n"
+                       "[connection]\nstr=%3\n")
+            .arg(language)
+            .arg(root, connection)
+            .toUtf8());
+}
+
+Installation::Installation(int language) {
+    const Template& t = templateFor(language);
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_root = m_dir->path() + QStringLiteral("/inst");
+    copyTree(t.root, m_root);
+    if (onPostgres()) {
+        m_pgDatabase =
+            QStringLiteral("orvel_i%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+        adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgDatabase, t.pgDatabase));
+        m_system = pgConnection(m_pgDatabase);
+    } else {
+        m_system = QStringLiteral("Provider=SQLite;Data Source=%1/db;Initial Catalog=Torvanik")
+                       .arg(m_root);
+    }
+    QFile settings(settingsPath());
+    settings.open(QIODevice::WriteOnly);
+    settings.write(
+        QStringLiteral("[language]\nstr=%1\n\n[pgmdrive]\nstr=%2\n\n[datadrive]\nstr=%2\n\n"
+                       "[Connection]\nstr=%3\n")
+            .arg(language)
+            .arg(m_root, m_system)
+            .toUtf8());
+}
+
+Installation::~Installation() {
+    if (!m_pgDatabase.isEmpty()) {
+        try {
+            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+        } catch (...) {
+        }
+    }
+}
+
+QString Installation::companyConnection(int company) const {
+    return companyConnectionString(m_system, company);
+}
+
+QString Installation::languageConnection() const {
+    return languageConnectionString(m_system);
+}
+
+} // namespace orvel::test
