@@ -110,6 +110,8 @@ void TVeltranaDBEdit::dataChange() {
     const bool editing = hasFocus() && m_binding->canModify();
     SetText(editing ? m_binding->editText(m_field) : m_binding->displayText(m_field));
     SetModified(false);
+    if (hasFocus())
+        selectAll(); // a new record typed over from its first position
 }
 
 bool TVeltranaDBEdit::EditCanModify() {

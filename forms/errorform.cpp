@@ -98,6 +98,7 @@ TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
     ErrMess->setObjectName(QStringLiteral("ErrMess"));
     ErrMess->setReadOnly(true);
     ErrMess->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ErrMess->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     grid->addWidget(ErrMess, 3, 1);
     grid->addWidget(new QLabel(byLanguage(QStringLiteral("Application must be closed."),
                                           QStringLiteral("L'application doit être fermée."))),
@@ -110,7 +111,12 @@ TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
     auto* footer = new QHBoxLayout(ImgBotFrm);
     BitBtn1 = new QPushButton(ImgBotFrm);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    // The printer picture of the desktop theme; its name where the theme has none.
+    const QIcon printer = QIcon::fromTheme(QStringLiteral("document-print"));
+    if (printer.isNull())
+        BitBtn1->setText(byLanguage(QStringLiteral("Print"), QStringLiteral("Imprimer")));
+    else
+        BitBtn1->setIcon(printer);
     BitBtn1->setToolTip(byLanguage(QStringLiteral("Print"), QStringLiteral("Imprimer")));
     footer->addWidget(BitBtn1);
     footer->addStretch();

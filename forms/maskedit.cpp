@@ -38,7 +38,12 @@ QString TVeltranaCustomMaskEdit::Text() const {
 }
 
 void TVeltranaCustomMaskEdit::SetText(const QString& text) {
-    QLineEdit::setText(isMasked() ? m_mask.editFromText(text) : text);
+    if (!isMasked()) {
+        QLineEdit::setText(text);
+        return;
+    }
+    QLineEdit::setText(m_mask.editFromText(text));
+    setCursorPosition(0); // typing starts at the first position, not after the blanks
 }
 
 void TVeltranaCustomMaskEdit::SetEditText(const QString& text) {

@@ -6,14 +6,35 @@
 
 namespace orvel {
 
+namespace {
+// A panel of its design width that gives way in a narrow window, except the last one, which
+// takes the rest and always shows its whole text (the version).
+class PanelLabel : public QLabel {
+public:
+    PanelLabel(int width, bool last, QWidget* parent)
+        : QLabel(parent), m_width(width), m_last(last) {}
+    QSize sizeHint() const override {
+        return {m_last ? std::max(m_width, QLabel::sizeHint().width()) : m_width,
+                QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {m_last ? QLabel::sizeHint().width() : std::min(m_width, 60),
+                QLabel::minimumSizeHint().height()};
+    }
+
+private:
+    int m_width;
+    bool m_last;
+};
+} // namespace
+
 TStatusBar::TStatusBar(const QList<int>& widths, QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
     for (int i = 0; i < widths.size(); ++i) {
-        auto* label = new QLabel(this);
+        const bool last = i == widths.size() - 1;
+        auto* label = new PanelLabel(widths[i], last, this);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
-        label->setMinimumWidth(widths[i]);
-        const bool last = i == widths.size() - 1;
         addWidget(label, last ? 1 : 0);
         m_panels.append(label);
     }

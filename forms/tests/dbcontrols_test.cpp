@@ -1,5 +1,6 @@
 #include "forms/dbcontrols.h"
 #include "forms/tests/formstestutil.h"
+#include "forms/tests/recordwindow.h"
 #include "forms/translate.h"
 #include "forms/veltmain.h"
 #include "platform/messages.h"
@@ -176,37 +177,13 @@ private:
     Row m_buffer;
 };
 
-// A maintenance screen: code and amount edits, the navigator and the grid.
-class MaintenanceWindow : public TfrmVeltMain {
+// A maintenance screen of code and amount over the memory dataset.
+class MaintenanceWindow : public test::RecordWindow {
 public:
-    MaintenanceWindow() {
-        setObjectName("tt02_frm");
-        auto* central = new QWidget(this);
-        auto* layout = new QVBoxLayout(central);
-        DBNavigator1 = new TDBNavigator(central);
-        DBNavigator1->setObjectName("DBNavigator1");
-        code = new TVeltranaDBEdit(central);
-        code->setObjectName("CodeEdit");
-        amount = new TVeltranaDBEdit(central);
-        amount->setObjectName("AmountEdit");
-        grid = new TVeltranaDBGrid(central);
-        grid->setObjectName("DBGrid1");
-        for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator1, code, amount, grid})
-            layout->addWidget(w);
-        setCentralWidget(central);
-        DBNavigator1->SetDataSource(&data);
-        code->SetDataSource(&data);
-        code->SetDataField("code");
-        amount->SetDataSource(&data);
-        amount->SetDataField("amount");
-        grid->SetDataSource(&data);
-        resize(420, 300);
-    }
+    MaintenanceWindow() : RecordWindow("tt02_frm") { bind(data, "code", "amount"); }
     MemoryBinding data;
-    TDBNavigator* DBNavigator1;
-    TVeltranaDBEdit* code;
-    TVeltranaDBEdit* amount;
-    TVeltranaDBGrid* grid;
+    TVeltranaDBEdit*& code = first;
+    TVeltranaDBEdit*& amount = second;
 };
 
 } // namespace
@@ -304,6 +281,7 @@ TEST(DBEdit, TypingEditsTheRecordAndLeavingWritesTheField) {
     EXPECT_DOUBLE_EQ(w.data.m_rows[0].amount, -2.12);
     EXPECT_EQ(w.amount->Text(), "-2.12");
     EXPECT_EQ(errors.count(), 0);
+    test::saveShot(w, "maintenance_en");
     // The grid follows the record and shows it.
     EXPECT_EQ(w.grid->model()->index(0, 0).data().toString(), "B234");
 }

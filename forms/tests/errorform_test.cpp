@@ -2,6 +2,8 @@
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
 #include "forms/tests/formstestutil.h"
+#include "forms/veltmain.h"
+#include "forms/widgets.h"
 #include "foundation/connection.h"
 #include "platform/messages.h"
 #include "testsupport/testdb.h"
@@ -106,4 +108,34 @@ TEST(FinishedNotice, PanelAndLabelsTakeTheMessageColours) {
                                 dialog.Shape1->parentWidget()->pos())),
               QColor(1, 2, 3));
     skinOptions() = saved;
+}
+
+TEST(SharedWindows, AreWholeInBothLanguages) {
+    for (int language : {1, 2}) {
+        test::SessionFixture session(language);
+        const QString suffix = language == 1 ? "_en" : "_fr";
+        TErrorForm error;
+        error.ErrCat->setText("xxxxx");
+        error.ErrCode->setText("xxxxx");
+        error.ErrMess->setPlainText(language == 1 ? "Cannot commit the transaction: disk full"
+                                                  : "Impossible de valider la transaction");
+        error.show();
+        test::saveShot(error, "error_window" + suffix);
+        TFinished_dlg finished;
+        finished.show();
+        test::saveShot(finished, "finished" + suffix);
+        TfrmErr viewer;
+        viewer.memErr->setPlainText("Key violation");
+        viewer.show();
+        test::saveShot(viewer, "error_log_viewer" + suffix);
+        Twhich_rep_frm which;
+        which.show();
+        test::saveShot(which, "which_document" + suffix);
+        // Nothing is cut: every label gets at least the width its text needs.
+        for (QWidget* w : std::initializer_list<QWidget*>{&error, &finished, &viewer, &which})
+            for (QLabel* l : w->findChildren<QLabel*>())
+                if (l->isVisible() && !l->wordWrap())
+                    EXPECT_GE(l->width(), l->sizeHint().width())
+                        << w->objectName().toStdString() << " " << l->text().toStdString();
+    }
 }

@@ -88,6 +88,7 @@ TEST(MaskEdit, AMissingPositionKeepsTheFocusAndRaisesTheEditError) {
     EXPECT_EQ(s.exits, 0);
     EXPECT_EQ(errors.messages, QStringList{invalidInput});
     EXPECT_EQ(s.code->palette().color(QPalette::Base), TVeltranaCustomMaskEdit::focusedColor());
+    test::saveShot(s, "mask_edit_failed");
 
     // Escape gives back the text of the moment the control was entered.
     QTest::keyClick(s.code, Qt::Key_Escape);

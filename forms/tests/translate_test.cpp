@@ -106,7 +106,7 @@ public:
                                                           shortRadio, combo, list, grid, otherGrid})
             layout->addWidget(w);
         setCentralWidget(tabs);
-        resize(560, 640);
+        resize(680, 640);
     }
     TRadioGroup* radio;
     TRadioGroup* shortRadio;
@@ -190,12 +190,6 @@ protected:
     std::unique_ptr<Connection> languages;
 };
 
-void saveShot(QWidget& w, const QString& name) {
-    const QString dir = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        w.grab().save(dir + "/" + name + ".png");
-}
-
 } // namespace
 
 TEST(TranslationTables, NamesComeFromTheCodeTheLanguageAndTheIntlSetting) {
@@ -219,11 +213,11 @@ TEST_F(TranslateTest, EveryScreenTextChangesBetweenEnglishAndFrench) {
     MainLink.language = 1;
     TranslateForm(&w, "tt01en");
     const auto english = screenTexts(w);
-    saveShot(w, "translated_form_en");
+    test::saveShot(w, "translated_form_en");
     MainLink.language = 2;
     TranslateForm(&w, "tt01fr");
     const auto french = screenTexts(w);
-    saveShot(w, "translated_form_fr");
+    test::saveShot(w, "translated_form_fr");
     for (auto it = english.begin(); it != english.end(); ++it) {
         EXPECT_NE(it.value(), design.value(it.key())) << "untranslated: " << it.key().toStdString();
         EXPECT_NE(it.value(), french.value(it.key()))
