@@ -21,7 +21,8 @@ function(orvel_add_tests name)
     if(ORVEL_UNITY_BUILD)
         set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
     endif()
-    target_precompile_headers(${name}_tests PRIVATE <QtCore> <QtSql> <gtest/gtest.h>)
+    target_precompile_headers(${name}_tests PRIVATE <QtCore> <QtSql> <gtest/gtest.h>
+                              ${PROJECT_SOURCE_DIR}/testsupport/printers.h)
     add_test(NAME ${name} COMMAND ${name}_tests)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"

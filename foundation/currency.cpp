@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 namespace orvel {
 
@@ -55,9 +56,13 @@ std::optional<Currency> Currency::parse(const QString& input) {
     const bool roundUp = frac.size() > 4 && frac.at(4) >= QLatin1Char('5');
     frac = frac.left(4).leftJustified(4, QLatin1Char('0'));
     whole.remove(QRegularExpression(QStringLiteral("^0+")));
-    if (whole.size() > 14)
+    // The whole part must leave room for the four decimals in 64 bits.
+    constexpr std::int64_t maxWhole = (std::numeric_limits<std::int64_t>::max() - Scale) / Scale;
+    bool ok = true;
+    const std::int64_t units = whole.isEmpty() ? 0 : whole.toLongLong(&ok);
+    if (!ok || whole.size() > 15 || units > maxWhole)
         return std::nullopt;
-    std::int64_t raw = (whole.isEmpty() ? 0 : whole.toLongLong()) * Scale + frac.toLongLong();
+    std::int64_t raw = units * Scale + frac.toLongLong();
     if (roundUp)
         ++raw;
     return fromRaw(negative ? -raw : raw);

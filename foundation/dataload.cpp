@@ -98,6 +98,8 @@ int loadTableFromFile(Connection& connection, const QString& table, const QStrin
         if (!isSafeIdentifier(table))
             throw Error(tr("Invalid table name \"%1\".").arg(table));
         const DataFile data = readDataFile(path);
+        if (data.rows.isEmpty())
+            return 0;
         for (const QString& c : data.columns)
             if (!isSafeIdentifier(c))
                 throw Error(tr("Invalid column name \"%1\".").arg(c));

@@ -80,6 +80,10 @@ public:
             "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
     }
     QVariant moneyValue(Currency amount) const override { return amount.toDouble(); }
+    QString journalPurgeOn() const override {
+        return QStringLiteral("INSERT INTO LedgerPurge (LedgerPurge_on) VALUES (1)");
+    }
+    QString journalPurgeOff() const override { return QStringLiteral("DELETE FROM LedgerPurge"); }
 
     void configure(QSqlDatabase& db, const ConnectionString& cs) const override {
         // mode=rw: opening a database that does not exist is an error, never a new empty file.
@@ -88,8 +92,12 @@ public:
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=30000"));
     }
     void afterOpen(QSqlDatabase& db, const ConnectionString&) const override {
+        // A large posting (a year end, a batch of invoices) fires the ledger triggers for each
+        // line: its statement journals stay in memory and a 32 MB page cache keeps its pages
+        // from being spilled to the log again and again before it commits.
         executeBatch(db, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                                        "PRAGMA foreign_keys=ON; PRAGMA busy_timeout=30000;"));
+                                        "PRAGMA foreign_keys=ON; PRAGMA busy_timeout=30000; "
+                                        "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;"));
     }
     void executeBatch(QSqlDatabase& db, const QString& sql) const override {
         const QVariant handle = db.driver()->handle();
@@ -164,6 +172,12 @@ public:
                               "current_schema() AND lower(table_name) = lower(?)");
     }
     QVariant moneyValue(Currency amount) const override { return amount.toString(4); }
+    QString journalPurgeOn() const override {
+        return QStringLiteral("SET LOCAL orvel.ledger_purge = 'on'");
+    }
+    QString journalPurgeOff() const override {
+        return QStringLiteral("SET LOCAL orvel.ledger_purge = 'off'");
+    }
 
     void configure(QSqlDatabase& db, const ConnectionString& cs) const override {
         db.setHostName(cs.dataSource());
@@ -248,7 +262,43 @@ const SqlDialect& SqlDialect::forEngine(Engine engine) {
     return engine == Engine::SQLite ? static_cast<const SqlDialect&>(sqlite) : pg;
 }
 
-QString SqlDialect::expandTokens(const QString& sql) const {
+namespace {
+// Drops the brackets of "[name]" outside string literals and quoted identifiers.
+QString unbracketIdentifiers(const QString& sql) {
+    if (!sql.contains(QLatin1Char('[')))
+        return sql;
+    QString out;
+    out.reserve(sql.size());
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char('[')) {
+            const qsizetype end = sql.indexOf(QLatin1Char(']'), i + 1);
+            if (end > i + 1 && isSafeIdentifier(sql.mid(i + 1, end - i - 1))) {
+                out += QStringView(sql).mid(i + 1, end - i - 1);
+                i = end;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+} // namespace
+
+QString SqlDialect::expandTokens(const QString& text) const {
+    const QString sql = unbracketIdentifiers(text);
     static const QRegularExpression token(
         QStringLiteral("\\{\\{\\s*([A-Za-z]+)(?:\\s+([A-Za-z0-9_]+))?\\s*\\}\\}"));
     QString out;

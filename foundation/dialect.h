@@ -18,7 +18,10 @@ namespace orvel {
 //   {{BIT}}                    0/1 small integer
 //   {{IDENTITY}}               integer numbered by the database (the table's primary key)
 //   {{DATE}} {{DATETIME}} {{FLOAT}} {{MEMO}} {{BLOB}} {{BYTES n}}
-// and the statements {{TRUNCATE name}}.
+// and the statements {{TRUNCATE name}}. A table name written in brackets ("[svstatc]") is the
+// form the year end looks for when it renames a statistics table script for its archive; the
+// brackets are dropped (outside string literals), so the name is a plain identifier on both
+// engines.
 class SqlDialect {
 public:
     virtual ~SqlDialect() = default;
@@ -36,6 +39,13 @@ public:
     virtual QVariant moneyValue(Currency amount) const = 0;
     // The suffix of a script file written for this engine alone ("sqlite", "pg").
     virtual QString scriptSuffix() const = 0;
+    // The statements that switch the journal delete triggers off and on again for the rest of
+    // the current transaction (the year end's purge of old journal lines). The switch never
+    // reaches another session: a transaction-local setting on PostgreSQL, a row of the
+    // switch table LedgerPurge on SQLite, which no other session can read before the commit
+    // and which is removed again before it.
+    virtual QString journalPurgeOn() const = 0;
+    virtual QString journalPurgeOff() const = 0;
 
     // Sets driver options on a database handle before it is opened.
     virtual void configure(QSqlDatabase& db, const ConnectionString& cs) const = 0;

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -47,12 +48,31 @@ QList<ScriptBatch> splitScript(const QString& text, const QList<ScriptSubstituti
     return batches;
 }
 
+QString ScriptRunner::findIgnoringCase(const QString& path) const {
+    if (QFileInfo::exists(path))
+        return path;
+    // Script names are written as the lists give them ("Session.txt", "periodranges.txt"),
+    // and they name their files without regard to case.
+    const QFileInfo info(path);
+    auto it = m_folders.find(info.path());
+    if (it == m_folders.end())
+        it = m_folders.insert(info.path(), QDir(info.path()).entryList(QDir::Files));
+    for (const QString& entry : *it) {
+        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return info.path() + QLatin1Char('/') + entry;
+    }
+    return {};
+}
+
 QString ScriptRunner::resolve(const QString& path) const {
     const QFileInfo info(path);
-    const QString own = info.path() + QLatin1Char('/') + info.completeBaseName() +
-                        QLatin1Char('.') + m_connection.dialect().scriptSuffix() +
-                        QLatin1Char('.') + info.suffix();
-    return QFileInfo::exists(own) ? own : path;
+    const QString own = findIgnoringCase(info.path() + QLatin1Char('/') + info.completeBaseName() +
+                                         QLatin1Char('.') + m_connection.dialect().scriptSuffix() +
+                                         QLatin1Char('.') + info.suffix());
+    if (!own.isEmpty())
+        return own;
+    const QString plain = findIgnoringCase(path);
+    return plain.isEmpty() ? path : plain;
 }
 
 QList<ScriptBatch> ScriptRunner::load(const QString& path,
@@ -133,7 +153,7 @@ QString ScriptRunner::createWorkTable(const QString& scriptPath, const QString& 
         m_connection.exec(QStringLiteral("DROP TABLE ") + table);
     run(scriptPath,
         {catalogSubstitution(QStringLiteral("Vorn") + companyNumber),
-         {templateName, table, Qt::CaseSensitive}},
+         {templateName, table, Qt::CaseInsensitive}},
         ScriptSeparator::Blank);
     return table;
 }

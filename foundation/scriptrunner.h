@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,7 +39,7 @@ public:
     explicit ScriptRunner(Connection& connection) : m_connection(connection) {}
 
     // The file a script name resolves to on this connection's engine: "name.<engine>.txt"
-    // where one exists beside "name.txt", else "name.txt".
+    // where one exists beside "name.txt", else "name.txt"; names match without regard to case.
     QString resolve(const QString& path) const;
 
     // Runs every batch; the first failing batch ends the run with orvel::Error naming the
@@ -54,7 +55,8 @@ public:
                         ScriptSeparator separator = ScriptSeparator::CarriageReturn);
 
     // Creates a per-session work table from its template script: the template table name is
-    // replaced by base + session number. A table left over with that name is dropped first.
+    // replaced, in any case, by base + session number. A table left over with that name is
+    // dropped first.
     QString createWorkTable(const QString& scriptPath, const QString& templateName,
                             const QString& base, int session, const QString& companyNumber);
 
@@ -62,8 +64,10 @@ private:
     QList<ScriptBatch> load(const QString& path, const QList<ScriptSubstitution>& substitutions,
                             ScriptSeparator separator, QString* resolved) const;
     void execute(const ScriptBatch& batch);
+    QString findIgnoringCase(const QString& path) const;
 
     Connection& m_connection;
+    mutable QHash<QString, QStringList> m_folders;
 };
 
 } // namespace orvel

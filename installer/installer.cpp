@@ -164,7 +164,7 @@ void Installer::createDatabases() {
         ScriptRunner(systemDb).run(sql + script);
     }
     m_progress.setRange(int(systemDataTables().size()));
-    for (const QString& table : systemDataTables()) {
+    for (const QString& table : systemDataTables() + extraSystemDataTables()) {
         m_progress.status(text("Importing Torvanik Table ", "Import table Torvanik ") + table);
         m_progress.advance();
         bulkLoad(systemDb, table, dataFolder + table, QString());
@@ -185,7 +185,7 @@ void Installer::createDatabases() {
         ScriptRunner(companyDb).run(sql + script, {catalogSubstitution(QStringLiteral("vorn1"))});
     }
     m_progress.setRange(int(companyDataTables().size()));
-    for (const QString& table : companyDataTables()) {
+    for (const QString& table : companyDataTables() + extraCompanyDataTables()) {
         m_progress.status(text("Importing Company 1 Table ", "Import table Compagnie 1 ") + table);
         m_progress.advance();
         bulkLoad(companyDb, table, dataFolder + table, QStringLiteral("Vorn1"));

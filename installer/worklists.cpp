@@ -487,6 +487,16 @@ const QStringList& companyDataTables() {
     return list;
 }
 
+const QStringList& extraSystemDataTables() {
+    static const QStringList list = {QStringLiteral("session")};
+    return list;
+}
+
+const QStringList& extraCompanyDataTables() {
+    static const QStringList list = {QStringLiteral("Fiscal_year")};
+    return list;
+}
+
 QStringList languageTables() {
     // Every screen code but the last in English then French (with the help table after the
     // pick list of accounts), then the same codes in US English, then the last screen.

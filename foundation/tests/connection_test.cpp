@@ -49,8 +49,9 @@ TEST_F(ConnectionTest, OpensEachCatalogOfTheInstallation) {
     languages.exec("CREATE TABLE marker (m_value INT)");
     EXPECT_EQ(company.scalar("SELECT m_value FROM marker").toInt(), 3);
     EXPECT_FALSE(languages.scalar("SELECT m_value FROM marker").isValid());
-    if (!test::onPostgres())
+    if (!test::onPostgres()) {
         EXPECT_TRUE(QFile::exists(ConnectionString::parse(system).dataSource() + "/vorn3.db"));
+    }
 
     Connection::dropCatalog(companyConnectionString(system, 3));
     EXPECT_FALSE(Connection::catalogExists(companyConnectionString(system, 3)));

@@ -25,6 +25,8 @@ TEST(Currency, ParsesDecimalText) {
     EXPECT_FALSE(Currency::parse("abc"));
     EXPECT_FALSE(Currency::parse(""));
     EXPECT_FALSE(Currency::parse("1.2.3"));
+    EXPECT_EQ(Currency::parse("922337203685476.5")->raw(), 9223372036854765000LL);
+    EXPECT_FALSE(Currency::parse("922337203685477"));
 }
 
 TEST(Currency, RoundingRulesAreNamed) {

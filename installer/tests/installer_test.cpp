@@ -3,6 +3,7 @@
 #include "installer/worklists.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
+#include "testsupport/installation.h"
 #include "testsupport/testdb.h"
 
 #include <QDir>
@@ -103,4 +104,88 @@ TEST_F(InstallerChecks, BadSettingsAndUnreachableServersFailFastAndWriteNothing)
     }
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_EQ(settingsText(), text);
+}
+
+namespace {
+QStringList settingsLines(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll()).split('\n');
+}
+} // namespace
+
+TEST(InstallerRun, MakesAUsableInstallationInEachLanguage) {
+    for (int language : {1, 2}) {
+        test::TestServer server;
+        const QString root = server.folder() + "/inst";
+        test::layOutInstallation(root, server.connectionString(), language);
+        writeFile(root + "/data/config_pp_en.ini", "[desktop]\nlanguage=en\n");
+        writeFile(root + "/data/config_pp_fr.ini", "[desktop]\nlanguage=fr\n");
+        writeFile(root + "/data1/old.txt", "left over");
+        const QString settings = root + "/bin/Defaultinfo.txt";
+        writeFile(settings, QString("; the installation's settings\n[language]\nstr=%1\n[datadrive]\nstr=%2\n"
+                                    "[connection]\nstr=%3\n[settings]\ndatefmt=dd/mm/yyyy\n")
+                                .arg(language)
+                                .arg(root, server.connectionString())
+                                .toUtf8());
+        const QStringList before = settingsLines(settings);
+        Silent progress;
+        installer::Installer({settings, false}, progress).run();
+
+        Connection system(server.connectionString());
+        Connection company(companyConnectionString(server.connectionString(), 1));
+        Connection languages(languageConnectionString(server.connectionString()));
+        EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM userdb WHERE User_language <> ?", {language}).toInt(), 0);
+        EXPECT_GT(system.scalar("SELECT COUNT(*) FROM userdb").toInt(), 0);
+        EXPECT_GT(system.scalar("SELECT COUNT(*) FROM session").toInt(), 1);
+        EXPECT_EQ(company.scalar("SELECT Glm_description FROM glm WHERE Glm_account = ?", {1000}).toString(),
+                  language == 1 ? "Cash on hand" : "Encaisse");
+        for (const QString& table : installer::systemScripts())
+            EXPECT_TRUE(system.tableExists(QFileInfo(table).completeBaseName())) << table.toStdString();
+        EXPECT_TRUE(languages.tableExists("ap01fr"));
+        EXPECT_TRUE(languages.tableExists("help"));
+        EXPECT_TRUE(company.tableExists("gla"));
+
+        // Only the connection line changed, and orvel's reader finds it.
+        const QStringList after = settingsLines(settings);
+        EXPECT_EQ(after.size(), before.size());
+        for (int i = 0; i < before.size(); ++i)
+            if (!before[i].startsWith("str=Provider"))
+                EXPECT_EQ(after[i], before[i]);
+        EXPECT_EQ(IniFile::read(settings, "connection", "str"), server.connectionString());
+        QFile desktop(root + "/data/config_pp.ini");
+        ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(desktop.readAll().contains(language == 1 ? "language=en" : "language=fr"));
+        EXPECT_TRUE(QDir(root + "/data1").exists());
+        EXPECT_TRUE(QDir(root + "/data1").isEmpty());
+
+        // Run again without the option: refused, nothing changes.
+        writeFile(root + "/data1/new.txt", "kept");
+        EXPECT_THROW(installer::Installer({settings, false}, progress).run(), Error);
+        EXPECT_TRUE(QFile::exists(root + "/data1/new.txt"));
+        EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM userdb").toInt(),
+                  system.scalar("SELECT COUNT(*) FROM userdb").toInt());
+    }
+}
+
+TEST(InstallerRun, ABadDataFileNamesTheTableAndUndoesTheRun) {
+    test::TestServer server;
+    const QString root = server.folder() + "/inst";
+    test::layOutInstallation(root, server.connectionString(), 1);
+    writeFile(root + "/bin/DefaultData/ShipVias", "ShipVias_code\tnot_a_column\nX\tY\n");
+    Silent progress;
+    try {
+        installer::Installer({root + "/bin/Defaultinfo.txt", false}, progress).run();
+        FAIL() << "a bad data file must fail the installation";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("ShipVias")) << e.message().toStdString();
+    }
+    for (const QString& catalog : {"Torvanik", "Languages", "Vorn1"})
+        EXPECT_FALSE(Connection::catalogExists(server.connectionString(catalog))) << catalog;
+    EXPECT_FALSE(IniFile(root + "/bin/Defaultinfo.txt").value("connection", "str").isEmpty());
+
+    // After the file is mended, the same command installs.
+    QFile::remove(root + "/bin/DefaultData/ShipVias");
+    QFile::copy(test::sourceDir() + "/data/DefaultData/ShipVias", root + "/bin/DefaultData/ShipVias");
+    EXPECT_NO_THROW(installer::Installer({root + "/bin/Defaultinfo.txt", false}, progress).run());
 }

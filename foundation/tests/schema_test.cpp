@@ -1,0 +1,312 @@
+#include "foundation/connection.h"
+#include "foundation/schemascripts.h"
+#include "foundation/scriptrunner.h"
+#include "platform/error.h"
+#include "testsupport/testdb.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace orvel;
+
+namespace {
+
+struct Column {
+    QString name;
+    QString type; // text, ansitext, int, money, ... as the manifest writes them, size apart
+    int size = 0;
+};
+
+// The schema the program relies on, kept as data beside the tests (schema_manifest.txt).
+struct Manifest {
+    QHash<QString, QList<Column>> tables; // by lower-case name
+    QHash<QString, QString> created;      // script (lower case) -> table it makes, "-" for none
+    QHash<QString, QString> columnsOf;    // script (lower case) -> manifest table of its columns
+    struct Template {
+        QString script, word, columnsOf;
+    };
+    QList<Template> templates;
+    QStringList internal;
+
+    static const Manifest& get() {
+        static const Manifest m = load();
+        return m;
+    }
+    static Manifest load() {
+        Manifest m;
+        QFile f(test::sourceDir() + "/foundation/tests/schema_manifest.txt");
+        if (!f.open(QIODevice::ReadOnly))
+            throw std::runtime_error("schema_manifest.txt is missing");
+        static const QRegularExpression typed(R"(^(\S+) (ansi text|text|bytes)\((\d+)\)$)");
+        for (const QString& raw : QString::fromUtf8(f.readAll()).split('\n')) {
+            const QString line = raw.trimmed();
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            const QStringList words = line.split(' ');
+            if (words[0] == "table") {
+                const QString name = line.section(':', 0, 0).mid(6);
+                QList<Column> cols;
+                for (const QString& c : line.section(':', 1).split(',')) {
+                    const auto tm = typed.match(c.trimmed());
+                    if (tm.hasMatch())
+                        cols.append({tm.captured(1), QString(tm.captured(2)).remove(' '),
+                                     tm.captured(3).toInt()});
+                    else
+                        cols.append(
+                            {c.trimmed().section(' ', 0, 0), c.trimmed().section(' ', 1, 1), 0});
+                }
+                m.tables.insert(name.toLower(), cols);
+            } else if (words[0] == "creates") {
+                m.created.insert(words[1].toLower(), words[2]);
+                if (words.size() > 3)
+                    m.columnsOf.insert(words[1].toLower(), words[3]);
+            } else if (words[0] == "template") {
+                m.templates.append({words[1], words[2], words[3]});
+            } else if (words[0] == "internal") {
+                m.internal << words[1].toLower();
+            }
+        }
+        return m;
+    }
+
+    // The tables a list of scripts makes: table name -> manifest table of its columns.
+    QMap<QString, QString> tablesOf(const QStringList& scripts) const {
+        QMap<QString, QString> out;
+        for (const QString& script : scripts) {
+            const QString key = script.toLower();
+            const QString table = created.value(key, QFileInfo(script).completeBaseName());
+            if (table == "-")
+                continue;
+            out.insert(table.toLower(), columnsOf.value(key, table));
+        }
+        return out;
+    }
+};
+
+struct ActualColumn {
+    QString name;
+    QString type;
+    bool identity = false;
+};
+
+QStringList actualTables(Connection& c) {
+    QStringList names;
+    QSqlQuery q = test::onPostgres() ? c.exec("SELECT table_name FROM information_schema.tables "
+                                              "WHERE table_schema = current_schema()")
+                                     : c.exec("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                              "AND name NOT LIKE 'sqlite_%'");
+    while (q.next())
+        names << q.value(0).toString().toLower();
+    return names;
+}
+
+QList<ActualColumn> actualColumns(Connection& c, const QString& table) {
+    QList<ActualColumn> cols;
+    if (test::onPostgres()) {
+        QSqlQuery q = c.exec("SELECT column_name, udt_name, numeric_precision, numeric_scale, "
+                             "is_identity FROM information_schema.columns WHERE table_schema = "
+                             "current_schema() AND table_name = ? ORDER BY ordinal_position",
+                             {table.toLower()});
+        while (q.next()) {
+            QString type = q.value(1).toString();
+            if (type == "numeric")
+                type += QString("(%1,%2)").arg(q.value(2).toInt()).arg(q.value(3).toInt());
+            cols.append({q.value(0).toString(), type, q.value(4).toString() == "YES"});
+        }
+    } else {
+        QSqlQuery q = c.exec(QString("PRAGMA table_info(%1)").arg(table));
+        while (q.next())
+            cols.append(
+                {q.value(1).toString(), q.value(2).toString().toUpper(), q.value(5).toInt() == 1});
+    }
+    return cols;
+}
+
+// The column type each engine reports for a logical type of the manifest.
+QString expectedType(const QString& logical) {
+    static const QHash<QString, QPair<QString, QString>> types = {
+        {"text", {"TEXT", "citext"}},       {"ansitext", {"TEXT", "citext"}},
+        {"memo", {"TEXT", "citext"}},       {"money", {"NUMERIC(19,4)", "numeric(19,4)"}},
+        {"bit", {"SMALLINT", "int2"}},      {"identity", {"INTEGER", "int4"}},
+        {"date", {"TEXT", "date"}},         {"datetime", {"TEXT", "timestamp"}},
+        {"float", {"REAL", "float8"}},      {"blob", {"BLOB", "bytea"}},
+        {"bytes", {"BLOB", "bytea"}},       {"int", {"INT", "int4"}},
+        {"smallint", {"SMALLINT", "int2"}}, {"bigint", {"BIGINT", "int8"}},
+    };
+    const auto it = types.find(logical);
+    if (it == types.end())
+        return "unknown logical type " + logical;
+    return test::onPostgres() ? it->second : it->first;
+}
+
+// Every expected table exists with the manifest's columns, in order, with their types; no
+// other table exists.
+void checkDatabase(Connection& c, const QMap<QString, QString>& expected) {
+    const Manifest& m = Manifest::get();
+    QStringList actual = actualTables(c);
+    for (const QString& internal : m.internal)
+        actual.removeAll(internal);
+    QStringList wanted = expected.keys();
+    actual.sort();
+    wanted.sort();
+    EXPECT_EQ(actual.join(' ').toStdString(), wanted.join(' ').toStdString());
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        SCOPED_TRACE(("table " + it.key()).toStdString());
+        ASSERT_TRUE(m.tables.contains(it.value().toLower())) << it.value().toStdString();
+        const QList<Column>& want = m.tables[it.value().toLower()];
+        const QList<ActualColumn> got = actualColumns(c, it.key());
+        ASSERT_EQ(got.size(), want.size());
+        int texts = 0;
+        for (int i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].name.toLower().toStdString(), want[i].name.toLower().toStdString());
+            EXPECT_EQ(got[i].type.toStdString(), expectedType(want[i].type).toStdString())
+                << want[i].name.toStdString();
+            EXPECT_EQ(got[i].identity, want[i].type == "identity") << want[i].name.toStdString();
+            if (want[i].type == "text" || want[i].type == "ansitext" || want[i].type == "memo")
+                ++texts;
+        }
+        if (!test::onPostgres()) {
+            // Every text column compares without regard to case.
+            const QString sql = c.scalar("SELECT sql FROM sqlite_master WHERE type = 'table' "
+                                         "AND name = ? COLLATE NOCASE",
+                                         {it.key()})
+                                    .toString();
+            EXPECT_EQ(sql.count("COLLATE NOCASE", Qt::CaseInsensitive), texts);
+        }
+    }
+}
+
+class SchemaTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = std::make_unique<test::TestServer>();
+        system = std::make_unique<Connection>(server->connectionString("Torvanik"));
+        const QString sql = test::sourceDir() + "/sql";
+        createDatabaseFromScripts(*system, sql, SchemaDatabase::System);
+        createDatabaseFromScripts(*system, sql, SchemaDatabase::Language);
+        createDatabaseFromScripts(*system, sql, SchemaDatabase::Company, 1);
+        createDatabaseFromScripts(*system, sql, SchemaDatabase::AddedCompany, 2);
+    }
+    static void TearDownTestSuite() {
+        system.reset();
+        server.reset();
+    }
+    static std::unique_ptr<test::TestServer> server;
+    static std::unique_ptr<Connection> system;
+};
+std::unique_ptr<test::TestServer> SchemaTest::server;
+std::unique_ptr<Connection> SchemaTest::system;
+
+} // namespace
+
+TEST_F(SchemaTest, SystemDatabaseHasEveryTableAndColumn) {
+    checkDatabase(*system, Manifest::get().tablesOf(schemaScripts(SchemaDatabase::System)));
+}
+
+TEST_F(SchemaTest, LanguageDatabaseHasEveryScreenTextTableAndHelp) {
+    Connection languages(server->connectionString("Languages"));
+    QMap<QString, QString> expected;
+    for (const QString& table : languageTables())
+        expected.insert(table.toLower(), "ap01en");
+    expected.insert("help", "help");
+    EXPECT_EQ(languageTables().size(), 436);
+    checkDatabase(languages, expected);
+}
+
+TEST_F(SchemaTest, CompanyDatabasesHaveEveryTableAndColumn) {
+    EXPECT_EQ(schemaScripts(SchemaDatabase::Company).size(), 292);
+    EXPECT_EQ(schemaScripts(SchemaDatabase::AddedCompany).size(), 290);
+    Connection vorn1(server->connectionString("Vorn1"));
+    checkDatabase(vorn1, Manifest::get().tablesOf(schemaScripts(SchemaDatabase::Company)));
+    Connection vorn2(server->connectionString("Vorn2"));
+    const auto added = Manifest::get().tablesOf(schemaScripts(SchemaDatabase::AddedCompany));
+    EXPECT_FALSE(added.contains("userdb"));
+    checkDatabase(vorn2, added);
+}
+
+TEST_F(SchemaTest, EveryTemplateMakesItsCopyWithTheColumnsOfItsTable) {
+    Connection vorn1(server->connectionString("Vorn1"));
+    ScriptRunner runner(vorn1);
+    const Manifest& m = Manifest::get();
+    ASSERT_FALSE(m.templates.isEmpty());
+    for (const auto& t : m.templates) {
+        SCOPED_TRACE(t.script.toStdString());
+        const QString table = runner.createWorkTable(test::sourceDir() + "/sql/" + t.script, t.word,
+                                                     t.columnsOf, 7, "1");
+        EXPECT_EQ(table, t.columnsOf + "7");
+        const QList<Column>& want = m.tables[t.columnsOf.toLower()];
+        const QList<ActualColumn> got = actualColumns(vorn1, table);
+        ASSERT_EQ(got.size(), want.size());
+        for (int i = 0; i < want.size(); ++i)
+            EXPECT_EQ(got[i].name.toLower().toStdString(), want[i].name.toLower().toStdString());
+        vorn1.exec("DROP TABLE " + table);
+    }
+}
+
+TEST_F(SchemaTest, SessionWorkTableIsMadeAgainOverALeftOverTable) {
+    Connection vorn1(server->connectionString("Vorn1"));
+    ScriptRunner runner(vorn1);
+    const QString script = test::sourceDir() + "/sql/captmp.txt";
+    EXPECT_EQ(runner.createWorkTable(script, "Cxptmp", "Captmp", 7, "1"), "Captmp7");
+    vorn1.exec("INSERT INTO Captmp7 (Captmp_supplier, Captmp_balance) VALUES (?, ?)",
+               {"ACME", QVariant::fromValue(Currency::fromUnits(5))});
+    EXPECT_EQ(runner.createWorkTable(script, "Cxptmp", "Captmp", 7, "1"), "Captmp7");
+    EXPECT_EQ(vorn1.scalar("SELECT COUNT(*) FROM captmp7").toInt(), 0);
+    const QList<ActualColumn> got = actualColumns(vorn1, "Captmp7");
+    ASSERT_FALSE(got.isEmpty());
+    EXPECT_EQ(got[0].name.toLower(), "captmp_supplier");
+
+    // Only a fixed base and a session number make a table name.
+    EXPECT_THROW(runner.createWorkTable(script, "Cxptmp", "Captmp; DROP TABLE glm", 7, "1"), Error);
+    EXPECT_THROW(runner.createWorkTable(script, "Cxptmp", "Captmp", -7, "1"), Error);
+    EXPECT_TRUE(vorn1.tableExists("glm"));
+}
+
+TEST_F(SchemaTest, TextComparesWithoutCaseAndUniqueKeysHold) {
+    Connection vorn1(server->connectionString("Vorn1"));
+    vorn1.exec("INSERT INTO cli (Cli_code, Cli_name) VALUES (?, ?)", {"ab10", "Client"});
+    EXPECT_EQ(vorn1.scalar("SELECT Cli_name FROM cli WHERE Cli_code = ?", {"AB10"}).toString(),
+              "Client");
+    // A client code, a document number per type, a lock row and a user code are unique, in
+    // any case.
+    EXPECT_THROW(vorn1.exec("INSERT INTO cli (Cli_code) VALUES (?)", {"AB10"}), Error);
+    vorn1.exec("INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice) VALUES ('I', '100')");
+    vorn1.exec("INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice) VALUES ('O', '100')");
+    EXPECT_THROW(vorn1.exec("INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice) VALUES ('i', '100')"),
+                 Error);
+    vorn1.exec("DELETE FROM cli");
+    vorn1.exec("DELETE FROM fahdr");
+
+    system->exec("INSERT INTO Locks (Lck_table, Lck_key) VALUES ('cli', 'AB10')");
+    EXPECT_THROW(system->exec("INSERT INTO Locks (Lck_table, Lck_key) VALUES ('CLI', 'ab10')"),
+                 Error);
+    system->exec("INSERT INTO userdb (User_code) VALUES ('admin')");
+    EXPECT_THROW(system->exec("INSERT INTO userdb (User_code) VALUES ('ADMIN')"), Error);
+    system->exec("DELETE FROM Locks");
+    system->exec("DELETE FROM userdb");
+}
+
+TEST_F(SchemaTest, KeywordColumnsAndBracketedNamesWorkOnBothEngines) {
+    // Columns named by a keyword are written double-quoted in lower case on both engines.
+    Connection vorn1(server->connectionString("Vorn1"));
+    vorn1.exec(
+        R"(INSERT INTO arecfrm2 ("index", Style, Size, Width, Fontname) VALUES (2, 0, 8, 1, 'Arial'))");
+    vorn1.exec(R"(INSERT INTO arLabelFormat (Name, "left", "right") VALUES ('A', 1.5, 2.5))");
+    vorn1.exec(R"(INSERT INTO aroriDel (Reference, "user") VALUES ('R1', 'me'))");
+    EXPECT_EQ(vorn1.scalar(R"(SELECT "right" FROM arLabelFormat WHERE Name = 'a')").toDouble(),
+              2.5);
+    EXPECT_EQ(vorn1.scalar(R"(SELECT "user" FROM aroriDel)").toString(), "me");
+
+    // The year end makes a statistics archive from the table script by renaming the
+    // bracketed table name.
+    ScriptRunner(vorn1).run(test::sourceDir() + "/sql/svstatcp.txt",
+                            {catalogSubstitution("vorn1"), {"[svstatcp]", "[svstatcp2023]"}});
+    vorn1.exec("INSERT INTO svstatcp2023 SELECT * FROM svstatcp");
+    EXPECT_EQ(actualColumns(vorn1, "svstatcp2023").size(), actualColumns(vorn1, "svstatcp").size());
+    vorn1.exec("DROP TABLE svstatcp2023");
+    for (const char* table : {"arecfrm2", "arLabelFormat", "aroriDel"})
+        vorn1.exec(QString("DELETE FROM ") + table);
+}
