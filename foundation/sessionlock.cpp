@@ -98,6 +98,14 @@ void SessionHold::release() {
         m_fd = -1;
     }
     if (m_holder) {
+        // Unlocked before the connection goes: the server ends a closed backend (and drops
+        // its locks) only a moment later.
+        try {
+            m_holder->exec(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), "
+                                          "CAST(? AS integer))"),
+                           {AdvisoryClass, m_session});
+        } catch (const Error&) {
+        }
         m_holder->close();
         m_holder.reset();
     }
