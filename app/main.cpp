@@ -14,10 +14,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Orvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvel Accounting"));
     const QStringList args = QApplication::arguments();
-    const QString settings =
-        args.size() > 1 ? args.at(1)
-                        : QDir(QApplication::applicationDirPath())
-                              .filePath(QString::fromLatin1(orvel::DefaultInfo::FileName));
+    const QString settings = args.size() > 1
+                                 ? args.at(1)
+                                 : QDir(QApplication::applicationDirPath())
+                                       .filePath(QString::fromLatin1(orvel::DefaultInfo::FileName));
     try {
         orvel::createApplicationForms(QDir().absoluteFilePath(settings));
     } catch (const orvel::Error& e) {

@@ -82,8 +82,7 @@ bool RecordLocks::LockRecord(const QString& table, const QString& key, const QSt
 
 void RecordLocks::UnlockRecord(const QString& table, const QString& key, int session) {
     m_system.exec(
-        QStringLiteral(
-            "DELETE FROM Locks WHERE Lck_table = ? AND Lck_key = ? AND Lck_session = ?"),
+        QStringLiteral("DELETE FROM Locks WHERE Lck_table = ? AND Lck_key = ? AND Lck_session = ?"),
         {table, key, session});
 }
 
@@ -109,8 +108,8 @@ int RecordLocks::RemoveStaleLocks() {
     for (int session : sessions) {
         if (m_sessionHeld(session))
             continue;
-        QSqlQuery d = m_system.exec(QStringLiteral("DELETE FROM Locks WHERE Lck_session = ?"),
-                                    {session});
+        QSqlQuery d =
+            m_system.exec(QStringLiteral("DELETE FROM Locks WHERE Lck_session = ?"), {session});
         removed += qMax(0, d.numRowsAffected());
     }
     return removed;

@@ -37,8 +37,8 @@ public:
     // Takes the lock for session/user under the screen's command code. False when another
     // holder (or the caller's own session, in another screen) has it; current() then names
     // that holder.
-    bool LockRecord(const QString& table, const QString& key, const QString& command,
-                    int session, const QString& user);
+    bool LockRecord(const QString& table, const QString& key, const QString& command, int session,
+                    const QString& user);
     // Removes the caller's own lock on (table, key); rows of other sessions stay.
     void UnlockRecord(const QString& table, const QString& key, int session);
     // Removes every lock a screen (command code) of the session holds.

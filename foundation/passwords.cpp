@@ -36,8 +36,8 @@ QString hashPassword(const QString& password) {
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
                               OpsLimit, MemLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
-        throw Error(QCoreApplication::translate("Passwords",
-                                                "Not enough memory to protect the password."));
+        throw Error(
+            QCoreApplication::translate("Passwords", "Not enough memory to protect the password."));
     return QString::fromLatin1(out);
 }
 

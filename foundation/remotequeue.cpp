@@ -47,8 +47,8 @@ bool remoteQueueActive() {
 }
 
 void prepareRemoteQueue(Connection& change) {
-    if (!remoteQueueActive() || isSystemConnection(change) ||
-        change.engine() != Engine::SQLite || sqliteAttached(change))
+    if (!remoteQueueActive() || isSystemConnection(change) || change.engine() != Engine::SQLite ||
+        sqliteAttached(change))
         return;
     if (change.inTransaction())
         throw Error(tr("The remote-copy queue must be prepared before the transaction begins."));

@@ -75,9 +75,10 @@ bool SessionHold::tryLock() {
         return true;
     }
     auto holder = std::make_unique<Connection>(m_system->connectionString());
-    if (!holder->scalar(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), "
-                                       "CAST(? AS integer))"),
-                        {AdvisoryClass, m_session})
+    if (!holder
+             ->scalar(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), "
+                                     "CAST(? AS integer))"),
+                      {AdvisoryClass, m_session})
              .toBool())
         return false;
     m_holder = std::move(holder);

@@ -30,8 +30,8 @@ int userCount(Connection& system) {
 }
 
 std::optional<UserRow> firstUser(Connection& system) {
-    QSqlQuery q = system.exec(QString::fromLatin1(UserColumns) +
-                              QStringLiteral("ORDER BY User_code"));
+    QSqlQuery q =
+        system.exec(QString::fromLatin1(UserColumns) + QStringLiteral("ORDER BY User_code"));
     if (!q.next())
         return std::nullopt;
     return userOf(q);
@@ -54,8 +54,8 @@ LoginCheck checkLogin(Connection& system, const QString& code, const QString& ty
     // The hash is checked even for an unknown code, so that the time taken does not tell
     // which codes exist.
     static const QString decoy = hashPassword(QStringLiteral("DECOY"));
-    const bool match = verifyPassword(found ? found->passwordHash : decoy,
-                                      normaliseUserPassword(typedPassword));
+    const bool match =
+        verifyPassword(found ? found->passwordHash : decoy, normaliseUserPassword(typedPassword));
     if (!found || !match)
         return LoginCheck::BadCredentials;
     user = *found;

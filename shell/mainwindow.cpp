@@ -50,14 +50,37 @@ void responsivePause(int ms) {
     }
 }
 
+// Until the first-run company setup is built: a new installation's company 1 (its database
+// made by the installer) is entered in the company list under a plain name.
+bool registerFirstCompany(Connection& system) {
+    if (!Connection::catalogExists(companyConnectionString(system.connectionString(), 1)))
+        return false;
+    system.exec(QStringLiteral("INSERT INTO comp (Comp_Code, Comp_Name) VALUES (?, ?)"),
+                {1, pick(MainLink.language, "Company 1", "Compagnie 1")});
+    return true;
+}
+
 const char* const ErrorLines[][2] = {
     {"The picture cannot be loaded.", "L'image ne peut pas être chargée."},
     {"The shortcut cannot be created.", "Le raccourci ne peut pas être créé."},
     {"", ""},
     {"This command cannot become a shortcut.", "Cette commande ne peut pas devenir un raccourci."},
-    {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
     {"Choose a tracker account first.", "Choisissez d'abord un compte de suivi."},
-    {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""}, {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
+    {"", ""},
     {"You have no rights for company ", "Vous n'avez aucun droit pour la compagnie "},
 };
 
@@ -109,9 +132,8 @@ TLogoAppForm::TLogoAppForm(QWidget* parent) : QMainWindow(parent) {
     Error_Messages->setObjectName(QStringLiteral("Error_Messages"));
     SystemCommand = new QLineEdit(Wallpaper1);
     SystemCommand->setObjectName(QStringLiteral("SystemCommand"));
-    for (QWidget* w : std::initializer_list<QWidget*>{CompanyListBox, PrinterListBox,
-                                                      TrackerAccounts, Error_Messages,
-                                                      SystemCommand})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             CompanyListBox, PrinterListBox, TrackerAccounts, Error_Messages, SystemCommand})
         w->hide();
 
     // The graphical desktop's page: the desktop is drawn here once it is built.
@@ -123,9 +145,9 @@ TLogoAppForm::TLogoAppForm(QWidget* parent) : QMainWindow(parent) {
     LabelVersionSN->setContentsMargins(0, 0, 16, 10);
     desk->addWidget(LabelVersionSN);
     TabSheet2->setAutoFillBackground(true);
-    TabSheet2->setStyleSheet(QStringLiteral(
-        "QWidget#TabSheet2 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-        "stop:0 #3d6a94, stop:1 #1d3550); } QLabel { color: #dce6f0; }"));
+    TabSheet2->setStyleSheet(
+        QStringLiteral("QWidget#TabSheet2 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                       "stop:0 #3d6a94, stop:1 #1d3550); } QLabel { color: #dce6f0; }"));
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -275,11 +297,6 @@ bool TLogoAppForm::takeSession() {
         return false;
     }
     MainLink.session_id = m_session->sessionId();
-    // What is left under this number, or under any number nobody holds, belongs to a
-    // program that ended without cleaning up.
-    RecordLocks& locks = Co_DataModule->recordLocks();
-    locks.UnlockSession(MainLink.session_id);
-    locks.RemoveStaleLocks();
     return true;
 }
 
@@ -295,9 +312,8 @@ bool TLogoAppForm::passwordLoop() {
             return false;
         }
         UserRow user;
-        const LoginCheck check =
-            checkLogin(Co_DataModule->Database2, PasswordDlg->UserCode->text(),
-                       PasswordDlg->Password->text(), user);
+        const LoginCheck check = checkLogin(Co_DataModule->Database2, PasswordDlg->UserCode->text(),
+                                            PasswordDlg->Password->text(), user);
         PasswordDlg->Password->clear();
         if (check == LoginCheck::Ok) {
             m_user = user;
@@ -334,7 +350,7 @@ bool TLogoAppForm::FormActivate() {
         }
         Connection& system = Co_DataModule->Database2;
         if (system.scalar(QStringLiteral("SELECT COUNT(*) FROM comp")).toInt() == 0 &&
-            !(FirstRunSetup && FirstRunSetup())) {
+            !(FirstRunSetup ? FirstRunSetup() : registerFirstCompany(system))) {
             showWarning(pick(systemLanguage(), "This installation has no company.",
                              "Cette installation n'a aucune compagnie."),
                         this);
@@ -370,12 +386,18 @@ bool TLogoAppForm::FormActivate() {
         MainLink.user = m_user.code;
         if (m_user.language != 0) {
             MainLink.language = m_user.language;
-            const QVariant code = system.scalar(
-                QStringLiteral("SELECT LangCode FROM Languages WHERE LangKey = ?"),
-                {m_user.language});
+            const QVariant code =
+                system.scalar(QStringLiteral("SELECT LangCode FROM Languages WHERE LangKey = ?"),
+                              {m_user.language});
             MainLink.LangStr = code.isValid() ? code.toString().left(2) : QStringLiteral("en");
         }
-        Co_DataModule->recordLocks().UnlockUserRecords(MainLink.user);
+        // The user's locks from earlier sessions, and whatever is left under this session
+        // number or under a number nobody holds, belong to programs that ended without
+        // cleaning up.
+        RecordLocks& locks = Co_DataModule->recordLocks();
+        locks.UnlockUserRecords(MainLink.user);
+        locks.UnlockSession(MainLink.session_id);
+        locks.RemoveStaleLocks();
         SaveLanguageCode(MainLink.LangStr);
         if (QMenu* langs = MainMenu->findChild<QMenu*>(QStringLiteral("Setlanguage1"))) {
             for (QAction* a : langs->actions())
@@ -390,8 +412,7 @@ bool TLogoAppForm::FormActivate() {
 
         // The user's printer, when the platform has it.
         for (int i = 0; i < PrinterListBox->count(); ++i) {
-            if (PrinterListBox->item(i)->text().compare(m_user.printer, Qt::CaseInsensitive) ==
-                0) {
+            if (PrinterListBox->item(i)->text().compare(m_user.printer, Qt::CaseInsensitive) == 0) {
                 PrinterClick(i);
                 break;
             }
@@ -649,7 +670,13 @@ bool TLogoAppForm::Exit_app() {
     }
     stopRemoteCopy();
     try {
-        Co_DataModule->recordLocks().UnlockUserRecords(MainLink.user);
+        // The user's locks from earlier sessions, and whatever is left under this session
+        // number or under a number nobody holds, belong to programs that ended without
+        // cleaning up.
+        RecordLocks& locks = Co_DataModule->recordLocks();
+        locks.UnlockUserRecords(MainLink.user);
+        locks.UnlockSession(MainLink.session_id);
+        locks.RemoveStaleLocks();
     } catch (const Error& e) {
         showError(e.message(), this);
     }

@@ -46,7 +46,7 @@ public:
     QString OptionCaption;
 
     // ---- Hooks of later parts of the shell (empty until they are built)
-    std::function<bool()> FirstRunSetup;               // empty comp table; false: end
+    std::function<bool()> FirstRunSetup;                             // empty comp table; false: end
     std::function<void(QWidget*, const QString&)> TranslateFormHook; // (form, table)
     std::function<void()> ShowWelcome;
     // The responsive pause after a failed login (tests replace it).
@@ -56,9 +56,9 @@ public:
     std::function<void()> FirstScreenShown;
 
     // ---- Company, printer, language
-    void CompanyClick(int index);     // position in CompanyListBox / Changecompanies1
-    void PrinterClick(int index);     // position in PrinterListBox / Selectprinter1
-    void English1Click(int langKey);  // a language of table Languages
+    void CompanyClick(int index);    // position in CompanyListBox / Changecompanies1
+    void PrinterClick(int index);    // position in PrinterListBox / Selectprinter1
+    void English1Click(int langKey); // a language of table Languages
     void BuildLanguageMenu();
     void UpdateMyCompanyList();
     void SaveLanguageCode(const QString& code);

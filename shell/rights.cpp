@@ -20,11 +20,10 @@ struct Governed {
 
 // The module menus and the rights string of each, in the order they are applied.
 const Governed GovernedMenus[] = {
-    {GeneralLedgerMenu, 4, "glsec"},  {ReceivablesMenu, 4, "arsec"},
-    {PayablesMenu, 4, "apsec"},       {InvoicingMenu, 4, "fasec"},
-    {SystemManagerMenu, 0, "utsec"},  {PayrollMenu, 6, "pasec"},
-    {InventoryMenu, 4, "ivsec"},      {PurchaseOrdersMenu, 4, "cfsec"},
-    {TrackerMenu, 3, "tksec"},        {JobCostMenu, 2, "jcsec"},
+    {GeneralLedgerMenu, 4, "glsec"}, {ReceivablesMenu, 4, "arsec"},    {PayablesMenu, 4, "apsec"},
+    {InvoicingMenu, 4, "fasec"},     {SystemManagerMenu, 0, "utsec"},  {PayrollMenu, 6, "pasec"},
+    {InventoryMenu, 4, "ivsec"},     {PurchaseOrdersMenu, 4, "cfsec"}, {TrackerMenu, 3, "tksec"},
+    {JobCostMenu, 2, "jcsec"},
 };
 
 // The command a code starts, as the model names it.

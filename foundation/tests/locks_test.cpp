@@ -16,9 +16,9 @@ namespace {
 
 class LocksTest : public ::testing::Test {
 protected:
-    LocksTest() : system(inst.systemConnection()), locks(system, [this](int s) {
-                                                      return dead.count(s) == 0;
-                                                  }) {}
+    LocksTest()
+        : system(inst.systemConnection()),
+          locks(system, [this](int s) { return dead.count(s) == 0; }) {}
     int count(const QString& where = "1 = 1") {
         return system.scalar("SELECT COUNT(*) FROM Locks WHERE " + where).toInt();
     }
