@@ -115,8 +115,16 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : ShellDialog(parent) {
     grid->setColumnStretch(1, 1);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
+    auto* title = new QLabel(QStringLiteral("Orvel Accounting"), this);
+    title->setObjectName(QStringLiteral("LabelTitle"));
+    QFont big = title->font();
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setBold(true);
+    title->setFont(big);
+    title->setStyleSheet(QStringLiteral("color: #2a4d70;"));
     auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(60, 40, 60, 30);
+    box->setContentsMargins(60, 30, 60, 30);
+    box->addWidget(title);
     box->addStretch();
     box->addLayout(grid);
     box->addStretch();

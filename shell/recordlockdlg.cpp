@@ -16,7 +16,7 @@ TRecordLock_dlg::TRecordLock_dlg(QWidget* parent) : QDialog(parent) {
                    Qt::WindowTitleHint);
     setFixedSize(434, 262);
     setStyleSheet(QStringLiteral(
-        "TRecordLock_dlg { background: #dfe6ee; }"
+        "QDialog#RecordLock_dlg { background: #dfe6ee; }"
         "QFrame#Shape1 { background: #f4f1e4; border: 4px solid silver; border-radius: 14px; }"
         "QFrame#Shape1 QLabel { background: transparent; }"));
     Shape1 = new QFrame(this);

@@ -10,11 +10,12 @@ using orvel::test::ShellFixture;
 namespace {
 
 // Renders a screen to screens/<name>.png beside the test program, for a look at it.
-void render(QWidget& w, const QString& name) {
+void render(QWidget& w, const QString& name, bool fit = true) {
     const QString dir = QCoreApplication::applicationDirPath() + "/screens";
     QDir().mkpath(dir);
     w.ensurePolished();
-    w.adjustSize();
+    if (fit)
+        w.adjustSize();
     EXPECT_TRUE(w.grab().save(dir + "/" + name + ".png"));
 }
 
@@ -32,7 +33,7 @@ TEST_P(Screens, EachScreenInTheSessionLanguage) {
     ASSERT_TRUE(LogoAppForm->FormActivate());
     ASSERT_EQ(MainLink.language, language);
     LogoAppForm->resize(1000, 640);
-    render(*LogoAppForm, "main-" + suffix);
+    render(*LogoAppForm, "main-" + suffix, false);
 
     PasswordDlg->retranslate(language);
     PasswordDlg->UserCode->setText("ADMIN");
