@@ -1,7 +1,6 @@
 #include "foundation/currency.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 #include <limits>
 
@@ -55,7 +54,10 @@ std::optional<Currency> Currency::parse(const QString& input) {
     QString frac = digits.mid(pointPos);
     const bool roundUp = frac.size() > 4 && frac.at(4) >= QLatin1Char('5');
     frac = frac.left(4).leftJustified(4, QLatin1Char('0'));
-    whole.remove(QRegularExpression(QStringLiteral("^0+")));
+    qsizetype leadingZeros = 0;
+    while (leadingZeros < whole.size() && whole.at(leadingZeros) == QLatin1Char('0'))
+        ++leadingZeros;
+    whole.remove(0, leadingZeros);
     // The whole part must leave room for the four decimals in 64 bits.
     constexpr std::int64_t maxWhole = (std::numeric_limits<std::int64_t>::max() - Scale) / Scale;
     bool ok = true;

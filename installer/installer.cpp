@@ -3,6 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/dataload.h"
 #include "foundation/defaultinfo.h"
+#include "foundation/schemascripts.h"
 #include "foundation/scriptrunner.h"
 #include "installer/worklists.h"
 #include "platform/error.h"
@@ -122,30 +123,27 @@ void Installer::createDatabases() {
             throw Error(failures.join(QLatin1Char('\n')));
     };
 
-    m_progress.setRange(int(companyScripts().size()));
-    // The system database, then the language database, from the one database script.
-    m_progress.status(text("Creating Database", "Création de la base de données"));
+    const QStringList companyScripts = schemaScripts(SchemaDatabase::Company);
+    const QStringList languageTables = orvel::languageTables();
+    auto report = [this](const char* english, const char* french) {
+        return [this, english, french](int, int, const QString& script) {
+            m_progress.status(text(english, french) + script);
+            m_progress.advance();
+        };
+    };
     Connection systemDb(system);
+
+    m_progress.setRange(int(companyScripts.size()));
+    m_progress.status(text("Creating Database", "Création de la base de données"));
     ScriptRunner(systemDb).run(sql + QStringLiteral("Torvanik.Database.txt"));
     m_created << system;
     m_progress.status(
         text("Creating Languages Database", "Création de la base de donnée Languages"));
-    ScriptRunner(systemDb).run(sql + QStringLiteral("Torvanik.Database.txt"),
-                               {catalogSubstitution(QStringLiteral("Languages"))});
     m_created << languages;
+    createDatabaseFromScripts(systemDb, sql, SchemaDatabase::Language, 0,
+                              report("Creating Languages Table ", "Création de table Languages "));
 
     Connection languageDb(languages);
-    const QStringList languageTables = installer::languageTables();
-    for (const QString& table : languageTables) {
-        m_progress.status(text("Creating Languages Table ", "Création de table Languages ") +
-                          table);
-        m_progress.advance();
-        ScriptRunner(languageDb)
-            .run(sql + QStringLiteral("languagedbtable.txt"),
-                 {{QStringLiteral("atable"), table, Qt::CaseInsensitive}});
-    }
-    ScriptRunner(languageDb).run(sql + QStringLiteral("Help.txt"));
-
     m_progress.setRange(int(languageTables.size()));
     const QString langData = defaultData + QStringLiteral("LangData/");
     for (const QString& table : languageTables) {
@@ -157,11 +155,17 @@ void Installer::createDatabases() {
             bulkLoad(languageDb, table, langData + table, QStringLiteral("Languages"));
     }
 
-    m_progress.setRange(int(systemScripts().size()));
-    for (const QString& script : systemScripts()) {
-        m_progress.status(text("Creating Table ", "Création table ") + script);
-        m_progress.advance();
-        ScriptRunner(systemDb).run(sql + script);
+    const QStringList systemScripts = schemaScripts(SchemaDatabase::System);
+    m_progress.setRange(int(systemScripts.size()));
+    {
+        Transaction transaction(systemDb);
+        ScriptRunner runner(systemDb);
+        for (const QString& script : systemScripts) {
+            m_progress.status(text("Creating Table ", "Création table ") + script);
+            m_progress.advance();
+            runner.run(sql + script);
+        }
+        transaction.commit();
     }
     m_progress.setRange(int(systemDataTables().size()));
     for (const QString& table : systemDataTables() + extraSystemDataTables()) {
@@ -171,19 +175,14 @@ void Installer::createDatabases() {
     }
     systemDb.exec(QStringLiteral("UPDATE userdb SET User_language = ?"), {m_language});
 
-    m_progress.setRange(int(companyScripts().size()));
+    m_progress.setRange(int(companyScripts.size()));
     m_progress.status(
         text("Creating Database Company 1", "Création de la base de donnée Compagnie 1"));
-    ScriptRunner(systemDb).run(sql + QStringLiteral("Torvanik.Database.txt"),
-                               {catalogSubstitution(QStringLiteral("vorn1"))});
     m_created << company;
+    createDatabaseFromScripts(
+        systemDb, sql, SchemaDatabase::Company, 1,
+        report("Creating Company 1 Table ", "Création de table Compagnie 1 "));
     Connection companyDb(company);
-    for (const QString& script : companyScripts()) {
-        m_progress.status(text("Creating Company 1 Table ", "Création de table Compagnie 1 ") +
-                          script);
-        m_progress.advance();
-        ScriptRunner(companyDb).run(sql + script, {catalogSubstitution(QStringLiteral("vorn1"))});
-    }
     m_progress.setRange(int(companyDataTables().size()));
     for (const QString& table : companyDataTables() + extraCompanyDataTables()) {
         m_progress.status(text("Importing Company 1 Table ", "Import table Compagnie 1 ") + table);

@@ -1,4 +1,5 @@
 #include "foundation/connection.h"
+#include "foundation/schemascripts.h"
 #include "installer/installer.h"
 #include "installer/worklists.h"
 #include "platform/error.h"
@@ -32,11 +33,11 @@ QString writeFile(const QString& path, const QByteArray& text) {
 } // namespace
 
 TEST(InstallerLists, HoldTheFixedWorkLists) {
-    EXPECT_EQ(installer::systemScripts().size(), 31);
+    EXPECT_EQ(schemaScripts(SchemaDatabase::System).size(), 31);
     EXPECT_EQ(installer::systemDataTables().size(), 16);
-    EXPECT_EQ(installer::companyScripts().size(), 292);
+    EXPECT_EQ(schemaScripts(SchemaDatabase::Company).size(), 292);
     EXPECT_EQ(installer::companyDataTables().size(), 54);
-    const QStringList languages = installer::languageTables();
+    const QStringList languages = languageTables();
     ASSERT_EQ(languages.size(), 436);
     EXPECT_EQ(languages.first(), "ap01en");
     EXPECT_EQ(languages.indexOf("help"), languages.indexOf("glmlookfrmfr") + 1);
@@ -123,11 +124,12 @@ TEST(InstallerRun, MakesAUsableInstallationInEachLanguage) {
         writeFile(root + "/data/config_pp_fr.ini", "[desktop]\nlanguage=fr\n");
         writeFile(root + "/data1/old.txt", "left over");
         const QString settings = root + "/bin/Defaultinfo.txt";
-        writeFile(settings, QString("; the installation's settings\n[language]\nstr=%1\n[datadrive]\nstr=%2\n"
-                                    "[connection]\nstr=%3\n[settings]\ndatefmt=dd/mm/yyyy\n")
-                                .arg(language)
-                                .arg(root, server.connectionString())
-                                .toUtf8());
+        writeFile(settings,
+                  QString("; the installation's settings\n[language]\nstr=%1\n[datadrive]\nstr=%2\n"
+                          "[connection]\nstr=%3\n[settings]\ndatefmt=dd/mm/yyyy\n")
+                      .arg(language)
+                      .arg(root, server.connectionString())
+                      .toUtf8());
         const QStringList before = settingsLines(settings);
         Silent progress;
         installer::Installer({settings, false}, progress).run();
@@ -135,13 +137,17 @@ TEST(InstallerRun, MakesAUsableInstallationInEachLanguage) {
         Connection system(server.connectionString());
         Connection company(companyConnectionString(server.connectionString(), 1));
         Connection languages(languageConnectionString(server.connectionString()));
-        EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM userdb WHERE User_language <> ?", {language}).toInt(), 0);
+        EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM userdb WHERE User_language <> ?", {language})
+                      .toInt(),
+                  0);
         EXPECT_GT(system.scalar("SELECT COUNT(*) FROM userdb").toInt(), 0);
         EXPECT_GT(system.scalar("SELECT COUNT(*) FROM session").toInt(), 1);
-        EXPECT_EQ(company.scalar("SELECT Glm_description FROM glm WHERE Glm_account = ?", {1000}).toString(),
+        EXPECT_EQ(company.scalar("SELECT Glm_description FROM glm WHERE Glm_account = ?", {1000})
+                      .toString(),
                   language == 1 ? "Cash on hand" : "Encaisse");
-        for (const QString& table : installer::systemScripts())
-            EXPECT_TRUE(system.tableExists(QFileInfo(table).completeBaseName())) << table.toStdString();
+        for (const QString& table : schemaScripts(SchemaDatabase::System))
+            EXPECT_TRUE(system.tableExists(QFileInfo(table).completeBaseName()))
+                << table.toStdString();
         EXPECT_TRUE(languages.tableExists("ap01fr"));
         EXPECT_TRUE(languages.tableExists("help"));
         EXPECT_TRUE(company.tableExists("gla"));
@@ -186,6 +192,7 @@ TEST(InstallerRun, ABadDataFileNamesTheTableAndUndoesTheRun) {
 
     // After the file is mended, the same command installs.
     QFile::remove(root + "/bin/DefaultData/ShipVias");
-    QFile::copy(test::sourceDir() + "/data/DefaultData/ShipVias", root + "/bin/DefaultData/ShipVias");
+    QFile::copy(test::sourceDir() + "/data/DefaultData/ShipVias",
+                root + "/bin/DefaultData/ShipVias");
     EXPECT_NO_THROW(installer::Installer({root + "/bin/Defaultinfo.txt", false}, progress).run());
 }
