@@ -1,21 +1,23 @@
 #pragma once
 
 #include "foundation/connection.h"
+#include "foundation/sessionlock.h"
+
+#include <memory>
 
 namespace orvel::test {
 
-// Another program's session on the installation while the object lives.
+// Another running program's session on the installation while the object lives: it holds
+// the first free session, as a program does at start-up.
 class OtherSession {
 public:
-    explicit OtherSession(const QString& systemConnection) : m_system(systemConnection) {
-        m_system.exec(QStringLiteral("UPDATE session SET Session_lock = 1 WHERE Session_id = 2"));
-    }
-    ~OtherSession() {
-        m_system.exec(QStringLiteral("UPDATE session SET Session_lock = 0 WHERE Session_id = 2"));
-    }
+    explicit OtherSession(const QString& systemConnection)
+        : m_system(systemConnection), m_hold(SessionHold::acquire(m_system)) {}
+    int id() const { return m_hold ? m_hold->sessionId() : 0; }
 
 private:
     Connection m_system;
+    std::unique_ptr<SessionHold> m_hold;
 };
 
 // The company row of company 1, which the first start's company setup writes.
@@ -24,7 +26,7 @@ inline void addFirstCompanyRow(const QString& systemConnection) {
         .exec(QStringLiteral("INSERT INTO comp (Comp_Code, Comp_Name) VALUES (1, 'First')"));
 }
 
-// The session number the tests' own program holds.
-inline constexpr int OwnSession = 1;
+// A session number no test program holds: the own session of the tests.
+inline constexpr int OwnSession = 50;
 
 } // namespace orvel::test
