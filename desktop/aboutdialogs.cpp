@@ -130,7 +130,7 @@ TContactUs::TContactUs(const DesktopSettings& settings, const ContactDetails& de
                            "My_Label_3_1", "My_Label_3_2", "My_Label_3_3"};
     const int tops[] = {40, 60, 110, 130, 150, 170, 220, 240, 260};
     for (int i = 0; i < 9; ++i) {
-        QLabel* label = overlayLabel(TabSheet1, QString(), 10, i == 0 || i == 2 || i == 6);
+        QLabel* label = overlayLabel(TabSheet1, QString(), 10, false);
         label->setObjectName(QString::fromLatin1(names[i]));
         label->setGeometry(30, tops[i], 380, 20);
         textLabels << label;
@@ -179,14 +179,15 @@ void TContactUs::showContactPage() {
     Memo1->setPlainText(m_details.services[l]);
     Memo2->setPlainText(m_details.products[l]);
     // The labels show the memos' lines as the memos wrap them.
-    auto linesOf = [](QPlainTextEdit* memo) {
+    CloseBtn->setText(language == 2 ? QStringLiteral("Fermer") : QStringLiteral("Close"));
+    auto linesOf = [this](QPlainTextEdit* memo) {
         QStringList out;
-        const QFontMetrics fm(memo->font());
+        const QFontMetrics fm(textLabels.first()->font());
         for (const QString& paragraph : memo->toPlainText().split(QLatin1Char('\n'))) {
             QString line;
             for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
                 const QString next = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-                if (fm.horizontalAdvance(next) > 370 && !line.isEmpty()) {
+                if (fm.horizontalAdvance(next) > 375 && !line.isEmpty()) {
                     out << line;
                     line = word;
                 } else {

@@ -1301,8 +1301,7 @@ void TDesktopView::applySkin(const QString& path) {
     update();
 }
 
-void TDesktopView::btnSkinClick() {
-    TMySkinDialog dialog(m_paths, m_config.settings(), this);
+void TDesktopView::translateSkinDialog(TMySkinDialog& dialog) const {
     m_language.applyTo([&](int key, const QString& value) {
         switch (key) {
         case 4:
@@ -1313,6 +1312,7 @@ void TDesktopView::btnSkinClick() {
             break;
         case 52:
             dialog.labelSkins->setText(value);
+            dialog.setWindowTitle(value);
             break;
         case 53:
             dialog.LabelKeywords->setText(value);
@@ -1324,6 +1324,11 @@ void TDesktopView::btnSkinClick() {
             break;
         }
     });
+}
+
+void TDesktopView::btnSkinClick() {
+    TMySkinDialog dialog(m_paths, m_config.settings(), this);
+    translateSkinDialog(dialog);
     if (dialog.exec() == QDialog::Accepted && !TMySkinDialog::selectedSkinPath().isEmpty()) {
         QSaveFile file(TMySkinDialog::selectedSkinPath());
         if (file.open(QIODevice::WriteOnly)) {

@@ -153,6 +153,8 @@ public:
     void btnSkinClick();
     void BtnTreeViewClick();
     void applySkin(const QString& path);
+    // The skin dialog's captions in the desktop's language.
+    void translateSkinDialog(class TMySkinDialog& dialog) const;
 
     // Info and System tabs.
     void GetSystemInfo(bool scan);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -233,10 +234,13 @@ TMySkinDialog::TMySkinDialog(const DesktopPaths& paths, const DesktopSettings& s
     grid->addWidget(ListBoxSkins, 1, 0, 1, 2);
     grid->addWidget(LabelKeywords, 2, 0, 1, 2);
     grid->addWidget(ListBoxKeywords, 3, 0, 1, 2);
-    grid->addWidget(MemoSkins, 0, 2, 4, 3);
-    grid->addWidget(btnSave, 4, 2);
-    grid->addWidget(btnApplySkin, 4, 3);
-    grid->addWidget(btnClose, 4, 4);
+    grid->addWidget(MemoSkins, 0, 2, 4, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnApplySkin);
+    buttons->addWidget(btnClose);
+    grid->addLayout(buttons, 4, 0, 1, 3);
     grid->setColumnStretch(2, 1);
     resize(720, 460);
     applyShellDialogLook(this, settings);
