@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -166,16 +167,16 @@ TfrmDefaultInfo::TfrmDefaultInfo(Connection& company, Connection& system,
     setObjectName(QStringLiteral("frmDefaultInfo"));
     setWindowTitle(QStringLiteral("Veltrana setup wizard"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    memCaptions = {QStringLiteral("Enter your sales tax  and VAT rates"),
-                   QStringLiteral("Enter your GST/PST rates"),
-                   QStringLiteral("VAT/Tax 1 rate"),
-                   QStringLiteral("VAT/Tax 2 rate"),
-                   QStringLiteral("GST rate"),
-                   QStringLiteral("PST rate"),
-                   QStringLiteral("HST rate"),
-                   QStringLiteral("Enter your GST/QST rates"),
-                   QStringLiteral("QST rate"),
-                   QStringLiteral("Enter your GST/PST/HST rates")};
+    memCaptions = new QPlainTextEdit(this);
+    memCaptions->setObjectName(QStringLiteral("memCaptions"));
+    memCaptions->setPlainText(QStringList{
+        QStringLiteral("Enter your sales tax  and VAT rates"),
+        QStringLiteral("Enter your GST/PST rates"), QStringLiteral("VAT/Tax 1 rate"),
+        QStringLiteral("VAT/Tax 2 rate"), QStringLiteral("GST rate"), QStringLiteral("PST rate"),
+        QStringLiteral("HST rate"), QStringLiteral("Enter your GST/QST rates"),
+        QStringLiteral("QST rate"), QStringLiteral("Enter your GST/PST/HST rates")}
+                                  .join(QLatin1Char('\n')));
+    memCaptions->hide();
     auto button = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromUtf8(caption), this);
         b->setObjectName(QString::fromLatin1(name));
@@ -206,7 +207,7 @@ TfrmDefaultInfo::TfrmDefaultInfo(Connection& company, Connection& system,
     lblIntro->setStyleSheet(QStringLiteral(
         "QLabel { background: #fffbe6; border: 1px solid #c8b98a; border-radius: 10px; }"));
     l1->addWidget(lblIntro);
-    lblCompanyName = new QLabel(QStringLiteral("Nom de votre compagnie"));
+    lblCompanyName = new QLabel(QStringLiteral("Your company's name"));
     lblCompanyName->setObjectName(QStringLiteral("lblCompanyName"));
     Edit1 = new QLineEdit;
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -270,7 +271,7 @@ TfrmDefaultInfo::TfrmDefaultInfo(Connection& company, Connection& system,
         {QStringLiteral("yyyy/mm/dd"), QStringLiteral("dd/mm/yyyy"), QStringLiteral("mm/dd/yyyy")});
     dateRow->addRow(lblDateFormat, cbxDateFormat);
     l3->addLayout(dateRow);
-    grpTax = new QGroupBox(memCaptions[1]);
+    grpTax = new QGroupBox(caption(1));
     grpTax->setObjectName(QStringLiteral("grpTax"));
     auto* g3 = new QFormLayout(grpTax);
     auto rate = [](const char* name) {
@@ -287,9 +288,9 @@ TfrmDefaultInfo::TfrmDefaultInfo(Connection& company, Connection& system,
     edtGST = rate("edtGST");
     edtPST = rate("edtPST");
     edtHST = rate("edtHST");
-    lblGST = label("lblGST", memCaptions[4]);
-    lblPST = label("lblPST", memCaptions[5]);
-    lblHST = label("lblHST", memCaptions[6]);
+    lblGST = label("lblGST", caption(4));
+    lblPST = label("lblPST", caption(5));
+    lblHST = label("lblHST", caption(6));
     g3->addRow(lblGST, edtGST);
     g3->addRow(lblPST, edtPST);
     g3->addRow(lblHST, edtHST);
@@ -387,6 +388,10 @@ QWidget* TfrmDefaultInfo::page(QWidget* content, QPushButton* back, QPushButton*
     return p;
 }
 
+QString TfrmDefaultInfo::caption(int line) const {
+    return memCaptions->toPlainText().split(QLatin1Char('\n')).value(line);
+}
+
 QString TfrmDefaultInfo::tr2(const char* english, const char* french) const {
     return QString::fromUtf8(m_language == 1 ? english : french);
 }
@@ -420,9 +425,9 @@ void TfrmDefaultInfo::btnNext1Click() {
         pcMain->setCurrentWidget(tsWhichProv);
         return;
     }
-    grpTax->setTitle(memCaptions[0]);
-    lblGST->setText(memCaptions[2]);
-    lblPST->setText(memCaptions[3]);
+    grpTax->setTitle(caption(0));
+    lblGST->setText(caption(2));
+    lblPST->setText(caption(3));
     for (QWidget* w : {static_cast<QWidget*>(lblGST), static_cast<QWidget*>(edtGST),
                        static_cast<QWidget*>(lblPST), static_cast<QWidget*>(edtPST)})
         w->show();
@@ -436,19 +441,19 @@ void TfrmDefaultInfo::btnNext2Click() {
     const QString province = cbxProvinces->currentText();
     const ProvinceRates r =
         provinceRates(m_programFolder + QStringLiteral("/DefaultTaxes.txt"), province);
-    grpTax->setTitle(memCaptions[1]);
-    lblGST->setText(memCaptions[4]);
-    lblPST->setText(memCaptions[5]);
-    lblHST->setText(memCaptions[6]);
+    grpTax->setTitle(caption(1));
+    lblGST->setText(caption(4));
+    lblPST->setText(caption(5));
+    lblHST->setText(caption(6));
     showRate(lblGST, edtGST, r.gst, r.showGst);
     showRate(lblPST, edtPST, r.pst, r.showPst);
     showRate(lblHST, edtHST, r.hst, r.showHst);
     // Québec has its own sales tax; a harmonized province lists all three.
     if (province == QStringLiteral("Québec")) {
-        grpTax->setTitle(memCaptions[7]);
-        lblPST->setText(memCaptions[8]);
+        grpTax->setTitle(caption(7));
+        lblPST->setText(caption(8));
     } else if (r.showHst) {
-        grpTax->setTitle(memCaptions[9]);
+        grpTax->setTitle(caption(9));
     }
     pcMain->setCurrentWidget(tsTaxInfo);
 }

@@ -112,7 +112,8 @@ public:
     QPushButton* btnBack5;
     QPushButton* btnClose;
     // The hidden caption lines of the tax group (translated with the wizard).
-    QStringList memCaptions;
+    QPlainTextEdit* memCaptions;
+    QString caption(int line) const;
 
     void btnNext1Click();
     void btnNext2Click();

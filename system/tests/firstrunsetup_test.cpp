@@ -139,8 +139,8 @@ TEST_F(FirstRunSetup, WizardWalksItsPagesAndWritesOnClose) {
     EXPECT_EQ(w.cbxProvinces->currentText(), QString("Alberta"));
     w.cbxProvinces->setCurrentText(QString::fromUtf8("Québec"));
     w.btnNext2Click();
-    EXPECT_EQ(w.grpTax->title(), w.memCaptions[7]);
-    EXPECT_EQ(w.lblPST->text(), w.memCaptions[8]);
+    EXPECT_EQ(w.grpTax->title(), w.caption(7));
+    EXPECT_EQ(w.lblPST->text(), w.caption(8));
     EXPECT_EQ(w.edtPST->text(), QString("9.975"));
     EXPECT_TRUE(w.edtHST->isHidden()); // Québec has no HST
     w.edtSymbol->clear();
@@ -166,7 +166,7 @@ TEST_F(FirstRunSetup, ChoosingACountryFillsItsCurrency) {
     w.btnNext1Click();
     EXPECT_EQ(w.pcMain->currentWidget(), w.tsTaxInfo);
     EXPECT_TRUE(w.edtHST->isHidden());
-    EXPECT_EQ(w.lblGST->text(), w.memCaptions[2]);
+    EXPECT_EQ(w.lblGST->text(), w.caption(2));
     w.edtGST->setText("abc");
     w.btnNext3Click();
     EXPECT_EQ(w.pcMain->currentWidget(), w.tsTaxInfo); // not a number: stays
