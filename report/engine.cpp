@@ -1,0 +1,524 @@
+#include "report/engine.h"
+
+#include "foundation/currency.h"
+#include "foundation/numbermask.h"
+#include "platform/error.h"
+#include "report/texts.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <map>
+
+namespace orvel::report {
+
+namespace {
+
+struct Accumulator {
+    Currency sum;
+    Currency min;
+    Currency max;
+    int count = 0;
+    void add(const QVariant& v) {
+        if (!v.isValid() || v.isNull())
+            return;
+        const Currency c = Currency::fromVariant(v);
+        if (count == 0 || c < min)
+            min = c;
+        if (count == 0 || c > max)
+            max = c;
+        sum += c;
+        ++count;
+    }
+    QVariant result(Aggregate a) const {
+        switch (a) {
+        case Aggregate::Sum:
+            return QVariant::fromValue(sum);
+        case Aggregate::Count:
+            return count;
+        case Aggregate::Min:
+            return QVariant::fromValue(min);
+        case Aggregate::Max:
+            return QVariant::fromValue(max);
+        case Aggregate::Average:
+            return QVariant::fromValue(
+                count ? Currency::fromRaw(divideHalfAwayFromZero(sum.raw(), count)) : Currency());
+        case Aggregate::None:
+            break;
+        }
+        return {};
+    }
+};
+
+bool isNumber(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return v.userType() == qMetaTypeId<Currency>();
+    }
+}
+
+QString formatValue(const QVariant& v, const QString& mask) {
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.userType() == qMetaTypeId<Currency>()) {
+        const Currency c = v.value<Currency>();
+        return mask.isEmpty() ? c.toString(2) : formatNumberMask(mask, c);
+    }
+    if (isNumber(v)) {
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            return formatNumberMask(mask, v.toDouble());
+        return formatNumberMaskDecimal(mask, QString::number(v.toLongLong()));
+    }
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+    if (!mask.isEmpty() && v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        v.toString().toDouble(&ok);
+        if (ok)
+            return formatNumberMaskDecimal(mask, v.toString().trimmed());
+    }
+    return v.toString();
+}
+
+struct Run {
+    Report& report;
+    QDateTime now;
+    RenderedDocument doc;
+    QSizeF paper;
+    double y = 0;
+    double bodyTop = 0;
+    double bottomLimit = 0;
+    int detailNo = 0;
+    std::map<const ReportControl*, Accumulator> acc;
+    std::vector<std::pair<int, std::size_t>> detailCountItems; // page index, item index
+    Band* pageHeader = nullptr;
+    Band* pageFooter = nullptr;
+    Band* columnHeader = nullptr;
+    Band* detail = nullptr;
+
+    Run(Report& r, QDateTime when) : report(r), now(std::move(when)) {
+        doc.report = &r;
+        doc.page = r.page;
+        doc.font = r.font;
+        paper = r.page.paperInches();
+        for (const auto& b : r.bands()) {
+            if (!pageHeader && b->type == BandType::PageHeader)
+                pageHeader = b.get();
+            if (!pageFooter && b->type == BandType::PageFooter)
+                pageFooter = b.get();
+            if (!columnHeader && b->type == BandType::ColumnHeader)
+                columnHeader = b.get();
+            if (!detail && b->type == BandType::Detail)
+                detail = b.get();
+        }
+        double footer = pageFooter && pageFooter->enabled ? pageFooter->height / PixelsPerInch : 0;
+        bottomLimit = paper.height() - r.page.margins.bottom() - footer;
+    }
+
+    int pageNumber() const { return doc.pageCount(); }
+
+    EvalContext context(const RowSource* row) const {
+        EvalContext ctx;
+        ctx.row = row;
+        ctx.pageNumber = pageNumber();
+        ctx.detailNumber = detailNo;
+        ctx.report = &report;
+        return ctx;
+    }
+
+    void accumulate(const Band* master, const RowSource* row) {
+        const EvalContext ctx = context(row);
+        for (ReportControl* c : report.controls()) {
+            if (c->kind != ControlKind::Expression || c->aggregate == Aggregate::None)
+                continue;
+            const Band* m = c->master ? c->master : detail;
+            if (m != master)
+                continue;
+            acc[c].add(c->function ? c->function(ctx) : ctx.field(c->field));
+        }
+    }
+
+    void place(const Band& band, const RowSource* row) {
+        RenderedPage& page = doc.pages.back();
+        const EvalContext ctx = context(row);
+        for (const auto& cp : band.controls) {
+            const ReportControl& c = *cp;
+            if (!c.enabled)
+                continue;
+            PlacedItem item;
+            item.control = &c;
+            item.band = &band;
+            item.rect =
+                QRectF(report.page.margins.left() + c.geometry.x() / PixelsPerInch,
+                       y + c.geometry.y() / PixelsPerInch, c.geometry.width() / PixelsPerInch,
+                       c.geometry.height() / PixelsPerInch);
+            bool patchCount = false;
+            switch (c.kind) {
+            case ControlKind::Label:
+                item.text = c.caption;
+                break;
+            case ControlKind::DataField:
+                item.value = c.function ? c.function(ctx) : ctx.field(c.field);
+                item.text = formatValue(item.value, c.mask);
+                break;
+            case ControlKind::Expression:
+                if (c.aggregate == Aggregate::None)
+                    item.value = c.function ? c.function(ctx) : ctx.field(c.field);
+                else
+                    item.value = acc[&c].result(c.aggregate);
+                item.text = formatValue(item.value, c.mask);
+                if (c.aggregate != Aggregate::None && c.resetAfterPrint)
+                    acc[&c] = Accumulator();
+                break;
+            case ControlKind::SystemData:
+                switch (c.systemData) {
+                case SystemDataKind::PageNumber:
+                    item.value = pageNumber();
+                    break;
+                case SystemDataKind::Date:
+                    item.value = now.date().toString(QStringLiteral("yyyy/MM/dd"));
+                    break;
+                case SystemDataKind::Time:
+                    item.value = now.time().toString(QStringLiteral("HH:mm"));
+                    break;
+                case SystemDataKind::DateTime:
+                    item.value = now.toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+                    break;
+                case SystemDataKind::ReportTitle:
+                    item.value = report.title;
+                    break;
+                case SystemDataKind::DetailNo:
+                    item.value = detailNo;
+                    break;
+                case SystemDataKind::DetailCount:
+                    patchCount = true;
+                    break;
+                }
+                item.text = c.text + item.value.toString();
+                break;
+            case ControlKind::Shape:
+            case ControlKind::Picture:
+                break;
+            }
+            if (c.onPrint && c.isText())
+                c.onPrint(item.text);
+            page.items.push_back(std::move(item));
+            if (patchCount)
+                detailCountItems.emplace_back(doc.pageCount() - 1, page.items.size() - 1);
+        }
+    }
+
+    void placeAt(const Band& band, const RowSource* row, double top) {
+        const double saved = y;
+        y = top;
+        place(band, row);
+        y = saved;
+    }
+
+    void finishPage(bool last) {
+        if (pageFooter && pageFooter->enabled && (!last || pageFooter->printOnLastPage)) {
+            const EvalContext ctx = context(nullptr);
+            if (!pageFooter->beforePrint || pageFooter->beforePrint(*pageFooter, ctx))
+                placeAt(*pageFooter, nullptr,
+                        paper.height() - report.page.margins.bottom() -
+                            pageFooter->height / PixelsPerInch);
+        }
+    }
+
+    void newPage(const RowSource* row) {
+        if (!doc.pages.empty())
+            finishPage(false);
+        RenderedPage p;
+        p.number = doc.pageCount() + 1;
+        doc.pages.push_back(std::move(p));
+        y = report.page.margins.top();
+        if (pageHeader && (pageNumber() > 1 || pageHeader->printOnFirstPage))
+            printBand(*pageHeader, row, false);
+        if (pageNumber() > 1 && columnHeader)
+            printBand(*columnHeader, row, false);
+        bodyTop = y;
+    }
+
+    // Prints a band (and its child) at the current position, starting a new page first
+    // when it does not fit and something is already on this page.
+    bool printBand(Band& band, const RowSource* row, bool mayBreak = true) {
+        if (!band.enabled)
+            return false;
+        if (band.beforePrint && !band.beforePrint(band, context(row)))
+            return false;
+        const double h = band.height / PixelsPerInch;
+        if (mayBreak && y + h > bottomLimit + 1e-9 && y > bodyTop + 1e-9)
+            newPage(row);
+        place(band, row);
+        y += h;
+        if (band.child)
+            printBand(*band.child, row, mayBreak);
+        return true;
+    }
+};
+
+QVariant groupValue(const Band& header, const RowSource& row) {
+    if (header.groupKey)
+        return header.groupKey(row);
+    return row.value(header.groupField);
+}
+
+} // namespace
+
+RenderedDocument ReportEngine::generate(Report& report) const {
+    Run run(report, m_clock());
+    RowSource* source = report.source;
+    if (source)
+        source->first();
+    const bool empty = !source || source->eof();
+    if (empty && !report.printIfEmpty && source)
+        return std::move(run.doc);
+
+    std::vector<Band*> groups;
+    std::vector<Band*> subDetails;
+    Band* title = nullptr;
+    Band* summary = nullptr;
+    for (const auto& b : report.bands()) {
+        if (b->type == BandType::GroupHeader)
+            groups.push_back(b.get());
+        else if (b->type == BandType::SubDetail)
+            subDetails.push_back(b.get());
+        else if (b->type == BandType::Title && !title)
+            title = b.get();
+        else if (b->type == BandType::Summary && !summary)
+            summary = b.get();
+    }
+
+    run.newPage(source);
+    if (title)
+        run.printBand(*title, source);
+    if (run.columnHeader)
+        run.printBand(*run.columnHeader, source);
+
+    std::vector<QVariant> keys(groups.size());
+    RowSnapshot previous;
+    bool firstRow = true;
+    while (source && !source->eof()) {
+        std::size_t changed = groups.size();
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            const QVariant k = groupValue(*groups[i], *source);
+            if (changed == groups.size() && (firstRow || k != keys[i]))
+                changed = i;
+            keys[i] = k;
+        }
+        if (!firstRow) {
+            for (std::size_t i = groups.size(); i-- > changed;)
+                if (groups[i]->groupFooter)
+                    run.printBand(*groups[i]->groupFooter, &previous);
+        }
+        for (std::size_t i = changed; i < groups.size(); ++i) {
+            if (groups[i]->forceNewPage && run.y > run.bodyTop + 1e-9)
+                run.newPage(source);
+            run.printBand(*groups[i], source);
+        }
+        ++run.detailNo;
+        run.accumulate(run.detail, source);
+        if (run.detail)
+            run.printBand(*run.detail, source);
+        for (Band* sub : subDetails) {
+            if (!sub->source)
+                continue;
+            for (sub->source->first(); !sub->source->eof(); sub->source->next()) {
+                run.accumulate(sub, sub->source);
+                run.printBand(*sub, sub->source);
+            }
+        }
+        previous = RowSnapshot(*source);
+        firstRow = false;
+        source->next();
+    }
+    if (!firstRow)
+        for (std::size_t i = groups.size(); i-- > 0;)
+            if (groups[i]->groupFooter)
+                run.printBand(*groups[i]->groupFooter, &previous);
+    if (summary)
+        run.printBand(*summary, firstRow ? nullptr : &previous);
+    run.finishPage(true);
+
+    for (auto [pageIndex, itemIndex] : run.detailCountItems) {
+        PlacedItem& item = run.doc.pages[pageIndex].items[itemIndex];
+        item.value = run.detailNo;
+        item.text = item.control->text + QString::number(run.detailNo);
+    }
+    return std::move(run.doc);
+}
+
+void renderPage(const RenderedDocument& doc, int pageIndex, QPainter& painter, double dpiX,
+                double dpiY) {
+    if (pageIndex < 0 || pageIndex >= doc.pageCount())
+        return;
+    auto toDevice = [&](const QRectF& r) {
+        return QRectF(r.x() * dpiX, r.y() * dpiY, r.width() * dpiX, r.height() * dpiY);
+    };
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (const PlacedItem& item : doc.pages[pageIndex].items) {
+        const ReportControl& c = *item.control;
+        const QRectF r = toDevice(item.rect);
+        if (c.isText()) {
+            painter.setFont(c.effectiveFont());
+            painter.setPen(c.color.isValid() ? c.color : QColor(Qt::black));
+            int flags = int(c.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+            flags |= c.wordWrap ? Qt::TextWordWrap : Qt::TextDontClip;
+            painter.drawText(r, flags, item.text);
+        } else if (c.kind == ControlKind::Shape) {
+            QPen pen(c.penColor, std::max(1.0, c.penWidth / PixelsPerInch * dpiX));
+            pen.setCapStyle(Qt::FlatCap);
+            painter.setPen(pen);
+            painter.setBrush(c.brushColor.isValid() ? QBrush(c.brushColor) : Qt::NoBrush);
+            switch (c.shape) {
+            case ShapeKind::Rectangle:
+                painter.drawRect(r);
+                break;
+            case ShapeKind::RoundRect:
+                painter.drawRoundedRect(r, r.width() / 8, r.height() / 8);
+                break;
+            case ShapeKind::Circle:
+                painter.drawEllipse(r);
+                break;
+            case ShapeKind::VerticalLine:
+                painter.drawLine(QPointF(r.center().x(), r.top()),
+                                 QPointF(r.center().x(), r.bottom()));
+                break;
+            case ShapeKind::HorizontalLine:
+                painter.drawLine(QPointF(r.left(), r.center().y()),
+                                 QPointF(r.right(), r.center().y()));
+                break;
+            case ShapeKind::TopAndBottom:
+                painter.drawLine(r.topLeft(), r.topRight());
+                painter.drawLine(r.bottomLeft(), r.bottomRight());
+                break;
+            case ShapeKind::RightAndLeft:
+                painter.drawLine(r.topLeft(), r.bottomLeft());
+                painter.drawLine(r.topRight(), r.bottomRight());
+                break;
+            }
+        } else if (c.kind == ControlKind::Picture && !c.picture.isNull()) {
+            if (c.stretch) {
+                painter.drawImage(r, c.picture);
+            } else {
+                const QSizeF natural(c.picture.width() / PixelsPerInch * dpiX,
+                                     c.picture.height() / PixelsPerInch * dpiY);
+                painter.drawImage(QRectF(r.topLeft(), natural), c.picture);
+            }
+        }
+    }
+    painter.restore();
+}
+
+QImage renderPageImage(const RenderedDocument& doc, int pageIndex, double dpi) {
+    const QSizeF paper = doc.page.paperInches();
+    QImage image(QSize(qRound(paper.width() * dpi), qRound(paper.height() * dpi)),
+                 QImage::Format_ARGB32_Premultiplied);
+    // The picture's resolution is what fonts are sized by.
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(Qt::white);
+    QPainter p(&image);
+    renderPage(doc, pageIndex, p, dpi, dpi);
+    return image;
+}
+
+void renderToDevice(const RenderedDocument& doc, QPagedPaintDevice& device, QPainter& painter,
+                    int firstPage, int lastPage) {
+    if (lastPage <= 0 || lastPage > doc.pageCount())
+        lastPage = doc.pageCount();
+    firstPage = std::max(1, firstPage);
+    bool first = true;
+    for (int n = firstPage; n <= lastPage; ++n) {
+        if (!first)
+            device.newPage();
+        first = false;
+        renderPage(doc, n - 1, painter, device.logicalDpiX(), device.logicalDpiY());
+    }
+}
+
+void writePdf(const RenderedDocument& doc, const QString& path, int language) {
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setCreator(QStringLiteral("Orvel"));
+    if (doc.report)
+        writer.setTitle(doc.report->title);
+    writer.setPageLayout(QPageLayout(doc.page.pageSize, doc.page.orientation, QMarginsF()));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw Error(
+            text(language, "Cannot write the file %1.", "Impossible d'écrire le fichier %1.")
+                .arg(QFileInfo(path).absoluteFilePath()));
+    renderToDevice(doc, writer, painter);
+    painter.end();
+}
+
+namespace {
+std::optional<QPrinter::PaperSource> paperSourceNamed(const QString& bin) {
+    static const std::pair<const char*, QPrinter::PaperSource> names[] = {
+        {"Auto", QPrinter::Auto},
+        {"Upper", QPrinter::Upper},
+        {"OnlyOne", QPrinter::OnlyOne},
+        {"Lower", QPrinter::Lower},
+        {"Middle", QPrinter::Middle},
+        {"Manual", QPrinter::Manual},
+        {"Envelope", QPrinter::Envelope},
+        {"EnvelopeManual", QPrinter::EnvelopeManual},
+        {"Tractor", QPrinter::Tractor},
+        {"SmallFormat", QPrinter::SmallFormat},
+        {"LargeFormat", QPrinter::LargeFormat},
+        {"LargeCapacity", QPrinter::LargeCapacity},
+        {"Cassette", QPrinter::Cassette},
+        {"FormSource", QPrinter::FormSource},
+    };
+    for (const auto& [name, source] : names)
+        if (bin.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return source;
+    return std::nullopt;
+}
+} // namespace
+
+bool printDocument(const RenderedDocument& doc, const QString& printerName, int firstPage,
+                   int lastPage) {
+    QPrinter printer(QPrinter::HighResolution);
+    QString name = printerName;
+    if (name.isEmpty() && doc.report)
+        name = doc.report->printerName;
+    if (!name.isEmpty()) {
+        if (!QPrinterInfo::availablePrinterNames().contains(name))
+            return false;
+        printer.setPrinterName(name);
+    } else if (QPrinterInfo::defaultPrinterName().isEmpty()) {
+        return false;
+    }
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(doc.page.pageSize, doc.page.orientation, QMarginsF()));
+    if (doc.report && !doc.report->paperBin.isEmpty())
+        if (auto source = paperSourceNamed(doc.report->paperBin))
+            printer.setPaperSource(*source);
+    if (doc.report)
+        printer.setDocName(doc.report->title.isEmpty() ? doc.report->name : doc.report->title);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    renderToDevice(doc, printer, painter, firstPage, lastPage);
+    painter.end();
+    return true;
+}
+
+} // namespace orvel::report

@@ -1,0 +1,136 @@
+#include "report/preview.h"
+
+#include "platform/messages.h"
+#include "report/engine.h"
+#include "report/exportdialog.h"
+#include "report/texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace orvel::report {
+
+TReportPreview::TReportPreview(QWidget* parent, Report* report, RenderedDocument doc, int language)
+    : QDialog(parent), m_report(report), m_doc(std::move(doc)), m_language(language) {
+    setObjectName(QStringLiteral("ReportPreview"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    const int l = language;
+    setWindowTitle(
+        text(l, "Print preview", "Aperçu avant impression") +
+        (report && !report->title.isEmpty() ? QStringLiteral(" - ") + report->title : QString()));
+    auto button = [this](const char* name, const QString& caption, const QString& tip) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        return b;
+    };
+    FirstPageButton =
+        button("FirstPageButton", QStringLiteral("|<"), text(l, "First page", "Première page"));
+    PrevPageButton =
+        button("PrevPageButton", QStringLiteral("<"), text(l, "Previous page", "Page précédente"));
+    NextPageButton =
+        button("NextPageButton", QStringLiteral(">"), text(l, "Next page", "Page suivante"));
+    LastPageButton =
+        button("LastPageButton", QStringLiteral(">|"), text(l, "Last page", "Dernière page"));
+    ZoomOutButton = button("ZoomOutButton", QStringLiteral("-"), text(l, "Zoom out", "Réduire"));
+    ZoomInButton = button("ZoomInButton", QStringLiteral("+"), text(l, "Zoom in", "Agrandir"));
+    ZoomFitButton = button("ZoomFitButton", text(l, "Page width", "Pleine largeur"),
+                           text(l, "Fit the page width", "Ajuster à la largeur"));
+    PrintButton = button("PrintButton", text(l, "Print", "Imprimer"), QString());
+    ExportButton = button("ExportButton", text(l, "Export", "Exporter"), QString());
+    CloseButton = button("CloseButton", text(l, "Close", "Fermer"), QString());
+    PageLabel = new QLabel(this);
+    PageLabel->setObjectName(QStringLiteral("PageLabel"));
+    PageImage = new QLabel;
+    PageImage->setObjectName(QStringLiteral("PageImage"));
+    PageImage->setAlignment(Qt::AlignCenter);
+    PageArea = new QScrollArea(this);
+    PageArea->setObjectName(QStringLiteral("PageArea"));
+    PageArea->setWidget(PageImage);
+    PageArea->setWidgetResizable(true);
+    PageArea->setAlignment(Qt::AlignCenter);
+    PageArea->setBackgroundRole(QPalette::Dark);
+
+    auto* bar = new QHBoxLayout;
+    for (QPushButton* b : {FirstPageButton, PrevPageButton, NextPageButton, LastPageButton})
+        bar->addWidget(b);
+    bar->addWidget(PageLabel);
+    bar->addSpacing(16);
+    for (QPushButton* b : {ZoomOutButton, ZoomInButton, ZoomFitButton})
+        bar->addWidget(b);
+    bar->addStretch();
+    for (QPushButton* b : {PrintButton, ExportButton, CloseButton})
+        bar->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(PageArea, 1);
+
+    connect(FirstPageButton, &QPushButton::clicked, this, [this] { showPage(0); });
+    connect(PrevPageButton, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
+    connect(NextPageButton, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
+    connect(LastPageButton, &QPushButton::clicked, this,
+            [this] { showPage(m_doc.pageCount() - 1); });
+    connect(ZoomInButton, &QPushButton::clicked, this, [this] { setZoom(m_zoom * 1.25); });
+    connect(ZoomOutButton, &QPushButton::clicked, this, [this] { setZoom(m_zoom / 1.25); });
+    connect(ZoomFitButton, &QPushButton::clicked, this, [this] {
+        const double width = m_doc.page.paperInches().width() * 96;
+        setZoom((PageArea->viewport()->width() - 24) / width * 100);
+    });
+    connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(); });
+    connect(ExportButton, &QPushButton::clicked, this, [this] { ExportButtonClick(); });
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    resize(900, 700);
+    showPage(0);
+}
+
+void TReportPreview::showPage(int index) {
+    if (m_doc.pageCount() == 0) {
+        m_page = 0;
+        PageImage->clear();
+        updateControls();
+        return;
+    }
+    m_page = std::clamp(index, 0, m_doc.pageCount() - 1);
+    const QImage image = renderPageImage(m_doc, m_page, 96 * m_zoom / 100);
+    PageImage->setPixmap(QPixmap::fromImage(image));
+    updateControls();
+}
+
+void TReportPreview::setZoom(double percent) {
+    m_zoom = std::clamp(percent, 25.0, 400.0);
+    showPage(m_page);
+}
+
+void TReportPreview::updateControls() {
+    const int count = m_doc.pageCount();
+    PageLabel->setText(
+        text(m_language, "Page %1 of %2", "Page %1 de %2").arg(count ? m_page + 1 : 0).arg(count));
+    FirstPageButton->setEnabled(m_page > 0);
+    PrevPageButton->setEnabled(m_page > 0);
+    NextPageButton->setEnabled(m_page + 1 < count);
+    LastPageButton->setEnabled(m_page + 1 < count);
+    PrintButton->setEnabled(count > 0);
+}
+
+void TReportPreview::PrintButtonClick() {
+    if (!printDocument(m_doc))
+        showWarning(
+            text(m_language, "The printer is not available.", "L'imprimante n'est pas disponible."),
+            this);
+}
+
+void TReportPreview::ExportButtonClick() {
+    if (!m_report)
+        return;
+    TStatusBox status(this, m_language);
+    TExportDialog dialog(this, &status, m_report, m_language);
+    dialog.Execute();
+}
+
+} // namespace orvel::report

@@ -1,0 +1,155 @@
+#include "report/reportmodel.h"
+
+namespace orvel::report {
+
+QFont ReportControl::effectiveFont() const {
+    if (font)
+        return *font;
+    if (parent && parent->report())
+        return parent->report()->font;
+    return QFont();
+}
+
+ReportControl& Band::add(std::unique_ptr<ReportControl> c) {
+    c->parent = this;
+    controls.push_back(std::move(c));
+    return *controls.back();
+}
+
+ReportControl& Band::addLabel(const QString& name, const QString& caption, QRectF geometry,
+                              Qt::Alignment align) {
+    auto c = std::make_unique<ReportControl>();
+    c->kind = ControlKind::Label;
+    c->name = name;
+    c->caption = caption;
+    c->geometry = geometry;
+    c->alignment = align;
+    return add(std::move(c));
+}
+
+ReportControl& Band::addField(const QString& name, const QString& field, QRectF geometry,
+                              const QString& mask, Qt::Alignment align) {
+    auto c = std::make_unique<ReportControl>();
+    c->kind = ControlKind::DataField;
+    c->name = name;
+    c->field = field;
+    c->geometry = geometry;
+    c->mask = mask;
+    c->alignment = align;
+    return add(std::move(c));
+}
+
+ReportControl& Band::addExpression(const QString& name, QRectF geometry, Aggregate aggregate,
+                                   const QString& field, const QString& mask, Qt::Alignment align) {
+    auto c = std::make_unique<ReportControl>();
+    c->kind = ControlKind::Expression;
+    c->name = name;
+    c->geometry = geometry;
+    c->aggregate = aggregate;
+    c->field = field;
+    c->mask = mask;
+    c->alignment = align;
+    return add(std::move(c));
+}
+
+ReportControl& Band::addSystemData(const QString& name, SystemDataKind kind, QRectF geometry,
+                                   const QString& text, Qt::Alignment align) {
+    auto c = std::make_unique<ReportControl>();
+    c->kind = ControlKind::SystemData;
+    c->name = name;
+    c->systemData = kind;
+    c->geometry = geometry;
+    c->text = text;
+    c->alignment = align;
+    return add(std::move(c));
+}
+
+ReportControl& Band::addShape(const QString& name, ShapeKind shape, QRectF geometry,
+                              double penWidth) {
+    auto c = std::make_unique<ReportControl>();
+    c->kind = ControlKind::Shape;
+    c->name = name;
+    c->shape = shape;
+    c->geometry = geometry;
+    c->penWidth = penWidth;
+    return add(std::move(c));
+}
+
+ReportControl& Band::addPicture(const QString& name, const QImage& picture, QRectF geometry) {
+    auto c = std::make_unique<ReportControl>();
+    c->kind = ControlKind::Picture;
+    c->name = name;
+    c->picture = picture;
+    c->geometry = geometry;
+    return add(std::move(c));
+}
+
+Band& Band::addChild(const QString& childName, double childHeight) {
+    Band& c = m_report->addBand(BandType::Child, childName, childHeight);
+    child = &c;
+    return c;
+}
+
+ReportControl* Band::control(const QString& controlName) const {
+    for (const auto& c : controls)
+        if (c->name.compare(controlName, Qt::CaseInsensitive) == 0)
+            return c.get();
+    return nullptr;
+}
+
+QSizeF PageSetup::paperInches() const {
+    QSizeF s = pageSize.size(QPageSize::Inch);
+    if (orientation == QPageLayout::Landscape)
+        s.transpose();
+    return s;
+}
+
+Report::Report(QString reportName) : name(std::move(reportName)) {
+    // Layouts name Arial; the metric-compatible Liberation Sans stands in for it.
+    font = QFont(QStringLiteral("Arial"), 10);
+}
+
+Band& Report::addBand(BandType type, const QString& bandName, double height) {
+    m_bands.push_back(std::make_unique<Band>(this, type, bandName, height));
+    return *m_bands.back();
+}
+
+Band& Report::addGroup(const QString& groupName, const QString& field, double headerHeight,
+                       double footerHeight) {
+    Band& header = addBand(BandType::GroupHeader, groupName, headerHeight);
+    header.groupField = field;
+    header.groupFooter =
+        &addBand(BandType::GroupFooter, groupName + QStringLiteral("Footer"), footerHeight);
+    return header;
+}
+
+Band* Report::band(BandType type) const {
+    for (const auto& b : m_bands)
+        if (b->type == type)
+            return b.get();
+    return nullptr;
+}
+
+Band* Report::band(const QString& bandName) const {
+    for (const auto& b : m_bands)
+        if (b->name.compare(bandName, Qt::CaseInsensitive) == 0)
+            return b.get();
+    return nullptr;
+}
+
+std::vector<ReportControl*> Report::controls() const {
+    std::vector<ReportControl*> all;
+    for (const auto& b : m_bands)
+        for (const auto& c : b->controls)
+            all.push_back(c.get());
+    return all;
+}
+
+ReportControl* Report::control(const QString& controlName) const {
+    for (const auto& b : m_bands)
+        if (ReportControl* c = b->control(controlName))
+            return c;
+    return nullptr;
+}
+
+} // namespace orvel::report

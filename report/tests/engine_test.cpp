@@ -1,0 +1,127 @@
+#include "fixtures.h"
+
+#include "platform/error.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::report;
+using namespace orvel::report::test;
+
+namespace {
+int pdfPageCount(const QByteArray& pdf) {
+    return int(QString::fromLatin1(pdf).count(QRegularExpression("/Type\\s*/Page[^s]")));
+}
+} // namespace
+
+TEST(ReportEngine, ThreePagesWithPageNumbersAndTotalsOnlyInTheSummary) {
+    LedgerReport f(120);
+    ReportEngine engine;
+    const RenderedDocument doc = engine.generate(f.report);
+    ASSERT_EQ(doc.pageCount(), 3);
+    int details = 0;
+    for (int p = 0; p < 3; ++p) {
+        const RenderedPage& page = doc.pages[p];
+        const QString number = QStringLiteral("Page %1").arg(p + 1);
+        EXPECT_EQ(textsOf(page, "PageNumber"), QStringList{number});
+        EXPECT_EQ(textsOf(page, "FooterPage"), QStringList{number});
+        EXPECT_EQ(textsOf(page, "AccountLabel").size(), 1) << "column headings on every page";
+        EXPECT_EQ(textsOf(page, "TotalExpr").size(), p == 2 ? 1 : 0);
+        details += int(textsOf(page, "AmountField").size());
+        // Nothing is placed over the page footer.
+        double footerTop = 0;
+        for (const PlacedItem& i : page.items)
+            if (i.band == f.pageFooter)
+                footerTop = i.rect.top() - i.control->geometry.y() / 96.0;
+        for (const PlacedItem& i : page.items) {
+            if (i.band == f.detail) {
+                EXPECT_LE(i.rect.top() - i.control->geometry.y() / 96.0 + 20 / 96.0,
+                          footerTop + 1e-9);
+            }
+        }
+    }
+    EXPECT_EQ(details, 120);
+    EXPECT_EQ(textsOf(doc.pages[0], "AmountField").first(), "$1.01"); // 1.005 half away from zero
+    // 0.1005 x (1 + ... + 120) = 729.63 exactly, summed in fixed point.
+    EXPECT_EQ(textsOf(doc.pages[2], "TotalExpr"), QStringList{"$7,296.30"});
+}
+
+TEST(ReportEngine, WritesThePdfWithEveryPageAndEmbeddedFonts) {
+    LedgerReport f(120);
+    const RenderedDocument doc = ReportEngine().generate(f.report);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ledger.pdf");
+    writePdf(doc, path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(pdfPageCount(pdf), 3);
+    EXPECT_TRUE(pdf.contains("/FontFile2")) << "TrueType fonts are embedded";
+
+    EXPECT_THROW(writePdf(doc, dir.filePath("missing/folder/x.pdf")), Error);
+}
+
+TEST(ReportEngine, EmptyReportPrintsItsPageOnlyWhenAsked) {
+    LedgerReport f(0);
+    EXPECT_EQ(ReportEngine().generate(f.report).pageCount(), 0);
+
+    f.report.printIfEmpty = true;
+    const RenderedDocument doc = ReportEngine().generate(f.report);
+    ASSERT_EQ(doc.pageCount(), 1);
+    EXPECT_EQ(textsOf(doc.pages[0], "TitleLabel"), QStringList{"General ledger"});
+    EXPECT_EQ(textsOf(doc.pages[0], "TotalExpr"), QStringList{"$0.00"});
+    EXPECT_EQ(textsOf(doc.pages[0], "FooterPage"), QStringList{"Page 1"});
+    EXPECT_TRUE(textsOf(doc.pages[0], "AmountField").isEmpty());
+}
+
+TEST(ReportEngine, GroupsChildBandsAndBeforePrint) {
+    ListRowSource rows({"Client", "Invoice", "Amount"});
+    rows.addRow({"A100", "1", 10.25});
+    rows.addRow({"A100", "2", 5.50});
+    rows.addRow({"B200", "3", 1.00});
+    Report report;
+    report.source = &rows;
+    Band& header = report.addGroup("ClientGroup", "Client", 20, 20);
+    header.addField("ClientField", "Client", {0, 0, 100, 18});
+    Band& detail = report.addBand(BandType::Detail, "DetailBand", 20);
+    detail.addField("InvoiceField", "Invoice", {0, 0, 100, 18});
+    Band& note = detail.addChild("NoteBand", 20);
+    note.addLabel("NoteLabel", "note", {0, 0, 100, 18});
+    note.beforePrint = [](Band&, const EvalContext& ctx) {
+        return ctx.field("Invoice").toString() != "2";
+    };
+    header.groupFooter->addField("FooterClient", "Client", {0, 0, 100, 18});
+    header.groupFooter
+        ->addExpression("ClientTotal", {200, 0, 100, 18}, Aggregate::Sum, "Amount", "#,##0.00")
+        .resetAfterPrint = true;
+    Band& summary = report.addBand(BandType::Summary, "SummaryBand", 20);
+    summary.addExpression("GrandTotal", {200, 0, 100, 18}, Aggregate::Sum, "Amount", "#,##0.00");
+    summary.addExpression("Count", {300, 0, 100, 18}, Aggregate::Count, "Invoice");
+
+    const RenderedDocument doc = ReportEngine().generate(report);
+    ASSERT_EQ(doc.pageCount(), 1);
+    QStringList order;
+    for (const PlacedItem& i : doc.pages[0].items)
+        order << i.control->name + "=" + i.text;
+    EXPECT_EQ(order,
+              (QStringList{"ClientField=A100", "InvoiceField=1", "NoteLabel=note", "InvoiceField=2",
+                           "FooterClient=A100", "ClientTotal=15.75", "ClientField=B200",
+                           "InvoiceField=3", "NoteLabel=note", "FooterClient=B200",
+                           "ClientTotal=1.00", "GrandTotal=16.75", "Count=3"}));
+}
+
+TEST(ReportEngine, RendersAPagePicture) {
+    LedgerReport f(3);
+    const RenderedDocument doc = ReportEngine().generate(f.report);
+    const QImage image = renderPageImage(doc, 0, 48);
+    EXPECT_EQ(image.size(), QSize(408, 528));
+    // Something dark was drawn in the heading area.
+    bool ink = false;
+    for (int x = 0; x < image.width() && !ink; ++x)
+        for (int y = 24; y < 60 && !ink; ++y)
+            ink = qGray(image.pixel(x, y)) < 128;
+    EXPECT_TRUE(ink);
+}
