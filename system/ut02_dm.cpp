@@ -4,6 +4,7 @@
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/dialect.h"
+#include "foundation/locks.h"
 #include "foundation/money.h"
 #include "platform/error.h"
 #include "system/ut02_periods.h"
@@ -29,55 +30,31 @@ bool noAccount(const QString& text) {
     return t.isEmpty() || t == QLatin1String("0");
 }
 
-class LocksTableLock final : public ParametersLock {
+// The record lock of the company's control row, taken under the screen's command code.
+class ControlRowLock final : public ParametersLock {
 public:
-    LocksTableLock(Connection& system, const TLinkSection& link) : m_system(system), m_link(link) {}
+    ControlRowLock(Connection& system, const TLinkSection& link,
+                   std::function<bool(int)> sessionHeld)
+        : m_locks(system, std::move(sessionHeld)), m_link(link) {}
     bool acquire(QString* holder) override {
-        // The unique key of Locks lets exactly one of several racing sessions insert.
-        const QVariantList key{QStringLiteral("ctrl"), m_link.comp};
-        QSqlQuery q = m_system.exec(
-            QStringLiteral("SELECT Lck_session, Lck_user FROM Locks WHERE Lck_table = ? AND "
-                           "Lck_key = ?"),
-            key);
-        if (q.next()) {
-            if (q.value(0).toInt() == m_link.session_id && m_link.session_id != 0) {
-                m_held = true;
-                return true;
-            }
-            if (holder)
-                *holder = q.value(1).toString();
-            return false;
+        if (m_locks.LockRecord(QStringLiteral("ctrl"), m_link.comp, QStringLiteral("ut02"),
+                               m_link.session_id, m_link.user)) {
+            m_held = true;
+            return true;
         }
-        q.finish();
-        try {
-            m_system.exec(QStringLiteral("INSERT INTO Locks (Lck_table, Lck_key, Lck_app, "
-                                         "Lck_session, Lck_user, Lck_Stamp) VALUES (?, ?, ?, ?, "
-                                         "?, ?)"),
-                          {key[0], key[1], QStringLiteral("ut02"), m_link.session_id, m_link.user,
-                           QDate::currentDate()});
-        } catch (const Error&) {
-            if (holder)
-                *holder = m_system
-                              .scalar(QStringLiteral("SELECT Lck_user FROM Locks WHERE "
-                                                     "Lck_table = ? AND Lck_key = ?"),
-                                      key)
-                              .toString();
-            return false;
-        }
-        m_held = true;
-        return true;
+        if (holder)
+            *holder = m_locks.current().user;
+        return false;
     }
     void release() override {
         if (!m_held)
             return;
         m_held = false;
-        m_system.exec(QStringLiteral("DELETE FROM Locks WHERE Lck_table = ? AND Lck_key = ? AND "
-                                     "Lck_session = ?"),
-                      {QStringLiteral("ctrl"), m_link.comp, m_link.session_id});
+        m_locks.UnlockRecord(QStringLiteral("ctrl"), m_link.comp, m_link.session_id);
     }
 
 private:
-    Connection& m_system;
+    RecordLocks m_locks;
     TLinkSection m_link;
     bool m_held = false;
 };
@@ -88,8 +65,9 @@ QVariant intOrNull(const QVariant& v) {
 
 } // namespace
 
-std::unique_ptr<ParametersLock> makeParametersLock(Connection& system, const TLinkSection& link) {
-    return std::make_unique<LocksTableLock>(system, link);
+std::unique_ptr<ParametersLock> makeParametersLock(Connection& system, const TLinkSection& link,
+                                                   std::function<bool(int)> sessionHeld) {
+    return std::make_unique<ControlRowLock>(system, link, std::move(sessionHeld));
 }
 
 const QStringList& ctrlFlagColumns() {

@@ -84,8 +84,11 @@ public:
     virtual bool acquire(QString* holder) = 0;
     virtual void release() = 0;
 };
-// The lock row of the company's control row in the system table Locks.
-std::unique_ptr<ParametersLock> makeParametersLock(Connection& system, const TLinkSection& link);
+// The record lock of the company's control row (table Locks of the system database).
+// `sessionHeld` tells whether a running program holds a session number (by default the
+// installation's session lock is asked): a lock of a session that is no longer held is stale.
+std::unique_ptr<ParametersLock> makeParametersLock(Connection& system, const TLinkSection& link,
+                                                   std::function<bool(int)> sessionHeld = {});
 
 // The data behind the company parameters screen: the control row ctrl of the open company
 // and its companions (ivctrl, Fiscal_year, EMailMessages, Periods, PeriodRanges, taxrates,

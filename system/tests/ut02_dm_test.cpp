@@ -26,6 +26,7 @@ protected:
     }
     std::unique_ptr<Tut02_dm> openDm() {
         auto dm = std::make_unique<Tut02_dm>(company, system, link, inst.settingsPath());
+        dm->setLock(makeParametersLock(system, link, liveSessions));
         dm->open();
         return dm;
     }
@@ -38,6 +39,10 @@ protected:
     Connection system;
     TLinkSection link;
     ScriptedMessagesGuard messages;
+    // The sessions of these tests are held by this process.
+    std::function<bool(int)> liveSessions = [](int session) {
+        return session == 7 || session == 8;
+    };
 };
 
 class CompanyParametersFrench : public CompanyParameters {
@@ -299,6 +304,7 @@ TEST_F(CompanyParameters, CancelWritesNothingAndTheLockKeepsOthersOut) {
     otherLink.session_id = 8;
     otherLink.user = "BOB";
     Tut02_dm second(company, system, otherLink, inst.settingsPath());
+    second.setLock(makeParametersLock(system, otherLink, liveSessions));
     try {
         second.open();
         FAIL() << "a second session opened the parameters";
@@ -307,6 +313,7 @@ TEST_F(CompanyParameters, CancelWritesNothingAndTheLockKeepsOthersOut) {
     }
     dm->cancel();
     EXPECT_EQ(ctrl("Ctrl_pl_name1").toString(), QString("Price 1"));
+    EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM Locks").toInt(), 0);
     EXPECT_EQ(company.scalar("SELECT ToDate FROM PeriodRanges WHERE Period = 1").toDate(),
               QDate(2026, 1, 31));
     second.open();
