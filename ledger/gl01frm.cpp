@@ -106,7 +106,7 @@ void Tgl01_frm::build() {
     DBEdit2->setMinimumWidth(380);
     SearchBtn = new QToolButton(central);
     SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
-    SearchBtn->setText(QStringLiteral("..."));
+    SearchBtn->setIcon(searchIcon());
     SearchBtn->setToolTip(QStringLiteral("List of accounts"));
     SearchBtn->setFocusPolicy(Qt::NoFocus);
     TypeCombo = new QComboBox(central);

@@ -57,7 +57,7 @@ Tgl15_frm::Tgl15_frm(const QString& companyConnection, QWidget* parent)
         edit->setFixedWidth(110);
         button = new QToolButton(central);
         button->setObjectName(QString::fromLatin1(buttonName));
-        button->setText(QStringLiteral("..."));
+        button->setIcon(searchIcon());
         button->setToolTip(QStringLiteral("List of accounts"));
         button->setFocusPolicy(Qt::NoFocus);
         grid->addWidget(label, row, 0);

@@ -4,6 +4,9 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 
+#include <QPainter>
+#include <QPixmap>
+
 namespace orvel::ledger {
 
 namespace {
@@ -31,6 +34,18 @@ int pickAccount(QWidget* owner) {
     }
     ModuleLink.detail = detail;
     return ModuleLink.fieldAsInt();
+}
+
+QIcon searchIcon() {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 40, 40), 1.6));
+    p.drawEllipse(QRectF(2, 2, 8.5, 8.5));
+    p.setPen(QPen(QColor(40, 40, 40), 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(10, 10), QPointF(14, 14));
+    return QIcon(pm);
 }
 
 void showScreenHelp(const QString& formName) {

@@ -386,6 +386,9 @@ TEST_F(LedgerSession, TheChartPrintsToPdf) {
     const int expectedPages = (active + 46) / 47;
     EXPECT_EQ(doc.pageCount(), expectedPages);
 
+    const QString shots = QCoreApplication::applicationDirPath() + "/screens";
+    QDir().mkpath(shots);
+    report::renderPageImage(doc, 0, 96).save(shots + "/gl15-page1.png");
     QTemporaryDir dir;
     const QString pdf = dir.filePath("chart.pdf");
     gl15.writePdf(pdf);
