@@ -6,14 +6,35 @@
 
 namespace orvel::ledger {
 
-Tgl01_dm::Tgl01_dm(const QString& companyConnection, RecordLockStep locks, QObject* parent)
-    : QObject(parent), m_connection(companyConnection), m_locks(std::move(locks)) {
+Tgl01_dm::Tgl01_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
+                   QObject* parent)
+    : QObject(parent), m_connection(companyConnection), m_locks(locks), m_session(session),
+      m_user(std::move(user)) {
     m_glm = std::make_unique<Dataset>(m_connection);
     m_glm->setTableName(QStringLiteral("glm"));
     m_glm->setOrderBy(QStringLiteral("Glm_account"));
     m_glm->setKeyFields({QStringLiteral("Glm_account")});
     m_glm->declareField(QStringLiteral("Glm_inactive"), FieldType::Bool);
     m_glm->declareField(QStringLiteral("Glm_stamp"), FieldType::Date);
+    // Every edit of an account, however it starts, holds the account's lock row first.
+    m_glm->BeforeEdit = [this](Dataset&) {
+        const QString key = lockKey();
+        if (m_lockedKey == key)
+            return;
+        unlockCurrent();
+        std::optional<LockRow> holder = m_locks.IsRecordLocked(QStringLiteral("glm"), key);
+        if (!holder && m_locks.LockRecord(QStringLiteral("glm"), key, QString::fromLatin1(Option),
+                                          m_session, m_user)) {
+            m_lockedKey = key;
+            return;
+        }
+        const LockRow who = holder ? *holder : m_locks.current();
+        m_refusedBy = who.user;
+        if (OnLocked)
+            OnLocked(who);
+        throw Abort();
+    };
+    m_glm->AfterCancel = [this](Dataset&) { unlockCurrent(); };
 }
 
 Tgl01_dm::~Tgl01_dm() {
@@ -41,8 +62,8 @@ void Tgl01_dm::open() {
 void Tgl01_dm::close() {
     if (m_glm && m_glm->active() && m_glm->state() != Dataset::State::Browse)
         cancelEdit();
-    if (m_locks.unlockAppSession && m_connection.isOpen())
-        m_locks.unlockAppSession(QString::fromLatin1(Option));
+    if (m_connection.isOpen())
+        m_locks.UnlockAppSession(QString::fromLatin1(Option), m_session);
     m_lockedKey.clear();
     if (m_glm)
         m_glm->close();
@@ -71,24 +92,21 @@ QString Tgl01_dm::lockKey() const {
 }
 
 void Tgl01_dm::unlockCurrent() {
-    if (!m_lockedKey.isEmpty() && m_locks.unlock)
-        m_locks.unlock(QStringLiteral("glm"), m_lockedKey);
+    if (!m_lockedKey.isEmpty())
+        m_locks.UnlockRecord(QStringLiteral("glm"), m_lockedKey, m_session);
     m_lockedKey.clear();
 }
 
 std::optional<QString> Tgl01_dm::startEdit() {
     if (m_glm->isEmpty() || m_glm->state() != Dataset::State::Browse)
         return std::nullopt;
-    const QString key = lockKey();
-    if (m_locks.lockedBy) {
-        if (std::optional<QString> holder = m_locks.lockedBy(QStringLiteral("glm"), key))
-            return holder;
-        if (!m_locks.lock(QStringLiteral("glm"), key, QString::fromLatin1(Option)))
-            return m_locks.lockedBy(QStringLiteral("glm"), key).value_or(QString());
-        m_lockedKey = key;
-    }
+    m_refusedBy.reset();
     try {
         m_glm->edit();
+    } catch (const Abort&) {
+        if (m_refusedBy)
+            return m_refusedBy;
+        throw;
     } catch (...) {
         unlockCurrent();
         throw;
@@ -150,13 +168,11 @@ Tgl01_dm::DeleteOutcome Tgl01_dm::deleteCurrent(QString* lockedBy) {
         QStringLiteral("SELECT Glm_current14 FROM glm WHERE Glm_account = ?"), {account}));
     if (!opening.isZero())
         return DeleteOutcome::HasOpeningBalance;
-    if (m_locks.lockedBy) {
-        if (std::optional<QString> holder =
-                m_locks.lockedBy(QStringLiteral("glm"), QString::number(account))) {
-            if (lockedBy)
-                *lockedBy = *holder;
-            return DeleteOutcome::Locked;
-        }
+    if (std::optional<LockRow> holder =
+            m_locks.IsRecordLocked(QStringLiteral("glm"), QString::number(account))) {
+        if (lockedBy)
+            *lockedBy = holder->user;
+        return DeleteOutcome::Locked;
     }
     Transaction transaction(m_connection);
     t.remove();

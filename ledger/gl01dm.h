@@ -2,10 +2,11 @@
 
 #include "foundation/connection.h"
 #include "foundation/dataset.h"
-#include "ledger/recordlockstep.h"
+#include "foundation/locks.h"
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,7 +21,10 @@ class Tgl01_dm : public QObject {
 public:
     static constexpr const char* Option = "gl01";
 
-    Tgl01_dm(const QString& companyConnection, RecordLockStep locks, QObject* parent = nullptr);
+    // Locks are taken in `locks` for session `session` and user `user` (the shared record
+    // locks of the session on a screen).
+    Tgl01_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
+             QObject* parent = nullptr);
     ~Tgl01_dm() override;
 
     Connection& connection() { return m_connection; }
@@ -44,8 +48,12 @@ public:
     bool locateAccount(int account);
 
     // Edit of the current account under its lock row: the holder's user code when another
-    // lock row exists (the edit is abandoned), nothing when the edit has begun.
+    // lock row exists (the edit is abandoned), nothing when the edit has begun. An edit the
+    // dataset starts itself (typing into a bound control) takes the lock the same way and is
+    // refused with Abort after OnLocked has been told.
     std::optional<QString> startEdit();
+    std::function<void(const LockRow& holder)> OnLocked;
+    RecordLocks& recordLocks() { return m_locks; }
     // A new account: the first type of the list, active, every amount 0, home currency.
     void startInsert(const QString& firstType);
 
@@ -66,7 +74,10 @@ private:
 
     Connection m_connection;
     std::unique_ptr<Dataset> m_glm;
-    RecordLockStep m_locks;
+    RecordLocks& m_locks;
+    int m_session;
+    QString m_user;
+    std::optional<QString> m_refusedBy;
     QString m_lockedKey;
     int m_periods = 12;
     QStringList m_currencyNames;

@@ -15,14 +15,17 @@ protected:
     test::Installation installation;
     Connection system{installation.systemConnection()};
     Connection other{installation.systemConnection()};
-    Tgl01_dm dm{installation.companyConnection(1), systemTableLocks(system, 1, "ADMIN")};
-    Tgl01_dm second{installation.companyConnection(1), systemTableLocks(other, 2, "CLERK")};
+    // Both sessions count as running programs: their rows are never stale here.
+    RecordLocks locks1{system, [](int) { return true; }};
+    RecordLocks locks2{other, [](int) { return true; }};
+    Tgl01_dm dm{installation.companyConnection(1), locks1, 1, "ADMIN"};
+    Tgl01_dm second{installation.companyConnection(1), locks2, 2, "CLERK"};
 
     void SetUp() override {
         dm.open();
         second.open();
     }
-    int locks() { return system.scalar("SELECT COUNT(*) FROM Locks").toInt(); }
+    int lockCount() { return system.scalar("SELECT COUNT(*) FROM Locks").toInt(); }
 };
 
 } // namespace
@@ -47,7 +50,7 @@ TEST_F(ChartMaintenance, AnAccountIsAddedAndEditedUnderItsLock) {
 
     // The first session edits; the second is told who holds the account.
     ASSERT_FALSE(dm.startEdit());
-    EXPECT_EQ(locks(), 1);
+    EXPECT_EQ(lockCount(), 1);
     second.glm().refresh();
     ASSERT_TRUE(second.locateAccount(1015));
     EXPECT_EQ(second.startEdit(), std::optional<QString>("ADMIN"));
@@ -57,17 +60,17 @@ TEST_F(ChartMaintenance, AnAccountIsAddedAndEditedUnderItsLock) {
     EXPECT_EQ(holder, "ADMIN");
     glm.setValue("Glm_description", "Petty cash box");
     EXPECT_EQ(dm.save(0), Tgl01_dm::SaveOutcome::Saved);
-    EXPECT_EQ(locks(), 0);
+    EXPECT_EQ(lockCount(), 0);
     EXPECT_FALSE(second.startEdit());
     second.cancelEdit();
-    EXPECT_EQ(locks(), 0);
+    EXPECT_EQ(lockCount(), 0);
     EXPECT_EQ(company.scalar("SELECT Glm_description FROM glm WHERE Glm_account = 1015").toString(),
               "Petty cash box");
 
     // Closing the screen removes its lock rows.
     ASSERT_FALSE(dm.startEdit());
     dm.close();
-    EXPECT_EQ(locks(), 0);
+    EXPECT_EQ(lockCount(), 0);
 }
 
 TEST_F(ChartMaintenance, AccountsInUseAreNotDeleted) {
