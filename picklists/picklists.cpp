@@ -104,10 +104,9 @@ TPickList::TPickList(PickListSpec spec, Connection& connection, TLinkSection& li
             cbx_Active->addItems(
                 {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
             row->addWidget(cbx_Active);
-            connect(cbx_Active, &QComboBox::currentIndexChanged, this, [this] {
-                if (!m_programChange)
-                    cbx_ActiveChange();
-            });
+            // Only the user's choice reads again: a change made by the program (opening,
+            // translation refilling the items) reads nothing.
+            connect(cbx_Active, &QComboBox::activated, this, [this] { cbx_ActiveChange(); });
         }
         layout->addLayout(row);
         Filter_box->installEventFilter(this);
@@ -190,10 +189,8 @@ bool TPickList::selectRow(const QString& field, const QString& value) {
 }
 
 void TPickList::setChooser(QComboBox* box, int item) {
-    // Setting a chooser from the program reads nothing.
-    m_programChange = true;
+    // Setting a chooser from the program reads nothing (only the user's choice does).
     box->setCurrentIndex(item);
-    m_programChange = false;
 }
 
 void TPickList::showEvent(QShowEvent* event) {

@@ -143,7 +143,6 @@ protected:
 private:
     void setChooser(QComboBox* box, int item);
     TLinkSection& m_link;
-    bool m_programChange = false;
 };
 
 // The fifteen lists.

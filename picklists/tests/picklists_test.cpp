@@ -76,6 +76,11 @@ protected:
             values << list.cellText(i, field);
         return values;
     }
+    // The user picks an item of the active/inactive chooser.
+    static void chooseActive(TPickList& list, int item) {
+        list.cbx_Active->setCurrentIndex(item);
+        emit list.cbx_Active->activated(item);
+    }
     static void filterOn(TPickList& list, int item, const QString& text) {
         list.ComboBox1->setCurrentIndex(item);
         list.Filter_box->setText(text);
@@ -103,13 +108,13 @@ TEST_F(PickLists, ClientListFiltersCaseSensitivelyWithinTheActiveChoice) {
     EXPECT_TRUE(column(list, code).isEmpty());
 
     filterOn(list, 5, QStringLiteral("Mont"));
-    list.cbx_Active->setCurrentIndex(PickFilter::All);
+    chooseActive(list, PickFilter::All);
     EXPECT_EQ(column(list, code), (QStringList{"C1", "C2"}));
-    list.cbx_Active->setCurrentIndex(PickFilter::Inactive);
+    chooseActive(list, PickFilter::Inactive);
     EXPECT_EQ(column(list, code), QStringList{"C2"});
 
     // Refresh shows every row while the chooser still reads what it read.
-    list.cbx_Active->setCurrentIndex(PickFilter::Active);
+    chooseActive(list, PickFilter::Active);
     list.Button2Click();
     EXPECT_EQ(list.cbx_Active->currentText(), "Active");
     EXPECT_EQ(column(list, code).size(), 5);
