@@ -39,6 +39,17 @@ public:
         emit headerDataChanged(o, section, section);
         return true;
     }
+    // The grid has its columns before the dataset has its fields (translation sets their
+    // titles while the list is closed).
+    int fixedColumns = 0;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : std::max(DatasetModel::columnCount(parent), fixedColumns);
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (index.column() >= DatasetModel::columnCount())
+            return QVariant();
+        return DatasetModel::data(index, role);
+    }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         return DatasetModel::flags(index) & ~Qt::ItemIsEditable;
     }
@@ -166,6 +177,7 @@ TPickList::TPickList(PickListSpec spec, Connection& connection, TLinkSection& li
 TPickList::~TPickList() = default;
 
 void TPickList::bindGrid(const QStringList& fields) {
+    m_model->fixedColumns = static_cast<int>(fields.size());
     m_model->setColumns(fields);
 }
 
@@ -638,6 +650,8 @@ TFaDoc_lookfrm::TFaDoc_lookfrm(Connection& company, TLinkSection& link)
           [] {
               PickListSpec s =
                   noFilterList("TFaDoc_lookfrm", "List of invoices/orders/quotes", "FaDoc");
+              s.gridFields = {QStringLiteral("Fahdr_invoice"), QStringLiteral("Fahdr_client"),
+                              QStringLiteral("Fahdr_date")};
               s.gridTitles = {QStringLiteral("Number"), QStringLiteral("Client #"),
                               QStringLiteral("Date")};
               s.whenClosed = {Step::DocumentQuery};
@@ -681,6 +695,7 @@ void TFaDoc_lookfrm::runStep(Step step) {
         dataset->declareField(prefix + QStringLiteral("_date"), FieldType::Date);
         auto* model = new PickGridModel(*dataset, this);
         model->titles = titles;
+        model->fixedColumns = 3;
         model->setColumns({prefix + QStringLiteral("_invoice"), prefix + QStringLiteral("_client"),
                            prefix + QStringLiteral("_date")});
         model->attach(DBGrid1);

@@ -76,6 +76,17 @@ void showModally(QWidget* screen) {
     waiter.wait();
 }
 
+// Whether a command takes a slot of the open screens while it runs. Modal commands never do:
+// they are over when the launch returns, and the backup's close message could otherwise be
+// served before its listing and leave the slot used for good.
+bool isListable(const QString& code) {
+    if (optionCodeIndex(code) < 0 ||
+        isOneOf(code, {"creco", "mcomp", "repair", "import", "export", "mtools"}))
+        return false;
+    const CommandSpec* command = ScreenRegistry::instance().command(code);
+    return !(command && command->modal);
+}
+
 } // namespace
 
 Launcher::Launcher(Hooks hooks, QObject* parent) : QObject(parent), m_hooks(std::move(hooks)) {
@@ -229,9 +240,7 @@ void Launcher::RunOption(const QString& requested) {
         return;
     }
 
-    const int index = optionCodeIndex(code);
-    const bool listable =
-        index >= 0 && !isOneOf(code, {"creco", "mcomp", "repair", "import", "export", "mtools"});
+    const bool listable = isListable(code);
     // A command that would be listed while every slot is taken is refused: running it
     // unlisted would leave a screen the launcher cannot bring back or free.
     if (listable && !m_slots.contains(QString())) {
@@ -272,8 +281,7 @@ void Launcher::launch(const QString& code, const QString& comp, const QString& u
 
     const int index = optionCodeIndex(code);
     const QString listed = index >= 0 ? OptionCodes()[index] : code;
-    const bool listable =
-        index >= 0 && !isOneOf(code, {"creco", "mcomp", "repair", "import", "export", "mtools"});
+    const bool listable = isListable(code);
 
     const CommandSpec* command = ScreenRegistry::instance().command(code);
     if (command && command->noScreen) {

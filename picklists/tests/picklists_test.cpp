@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -320,6 +321,52 @@ TEST_F(PickLists, StoreAndDocumentLists) {
     EXPECT_EQ(column(docs, "Fahdra_invoice"), QStringList{"R-1"});
     docs.DBGrid1DblClick();
     EXPECT_EQ(link.field, "R-1");
+}
+
+TEST_F(PickLists, ScreenTextsNameTheControlsOfEachList) {
+    std::vector<std::unique_ptr<TPickList>> lists;
+    lists.emplace_back(new Tarterms_lookfrm(*company, link));
+    lists.emplace_back(new Tarterr_lookfrm(*company, link));
+    lists.emplace_back(new Tclient_lookfrm(*company, link));
+    lists.emplace_back(new Tglm_lookfrm(*company, link));
+    lists.emplace_back(new TSalesMan_lookfrm(*company, link));
+    lists.emplace_back(new Trichreport_lookform(*company, link));
+    lists.emplace_back(new TFaDoc_lookfrm(*company, link));
+    lists.emplace_back(new TLineCode_lookfrm(*company, link));
+    lists.emplace_back(new TSupplier_lookfrm(*company, link));
+    lists.emplace_back(new TApterr_lookfrm(*company, link));
+    lists.emplace_back(new TcfDoc_lookfrm(*company, link));
+    lists.emplace_back(new Tivstore_lookfrm(*company, link));
+    lists.emplace_back(new Treport_lookfrm(*system, link));
+    lists.emplace_back(new Tcomp_lookfrm(*system, link));
+    lists.emplace_back(new Tuser_lookfrm(*system, link));
+    const QString folder = qEnvironmentVariable("ORVEL_SOURCE_DIR") + "/data/DefaultData/LangData/";
+    for (const auto& list : lists) {
+        for (const char* lang : {"en", "fr", "enu"}) {
+            const QString table = list->spec().translation + QString::fromLatin1(lang);
+            SCOPED_TRACE(table.toStdString());
+            QFile file(folder + table);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+            const QStringList lines =
+                QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+            ASSERT_GT(lines.size(), 2);
+            for (const QString& line : lines.mid(1)) {
+                const QStringList cells = line.split('\t');
+                EXPECT_EQ(cells[0], list->objectName());
+                const QString control = cells[1];
+                if (control == list->objectName())
+                    continue;
+                auto* child = list->findChild<QObject*>(control);
+                ASSERT_NE(child, nullptr) << control.toStdString();
+                // A chooser's lines are its items: translation must not change their number.
+                if (auto* combo = qobject_cast<QComboBox*>(child))
+                    EXPECT_EQ(cells[3].split("\\n").size(), combo->count())
+                        << control.toStdString();
+                if (auto* grid = qobject_cast<QTableView*>(child))
+                    EXPECT_EQ(cells[3].split("\\n").size(), grid->model()->columnCount());
+            }
+        }
+    }
 }
 
 } // namespace

@@ -158,6 +158,7 @@ TEST_F(LauncherTest, TrailingLettersOfCodes) {
     launcher->RunOption(QStringLiteral("mcomp"));
     launcher->RunOption(QStringLiteral("Backup"));
     EXPECT_EQ(modalShown, (QStringList{"mcomp_frm", "Backup"}));
+    EXPECT_FALSE(launcher->anyOpen()); // modal commands are over when the launch returns
 }
 
 TEST_F(LauncherTest, StandAloneCommandsAreRefusedWhileAScreenIsOpen) {
