@@ -3,7 +3,6 @@
 #include "foundation/connection.h"
 #include "foundation/dataset.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -100,11 +99,3 @@ void DatasetPost10kInOneTransaction(benchmark::State& state) {
 BENCHMARK(DatasetPost10kInOneTransaction)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

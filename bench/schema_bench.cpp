@@ -2,7 +2,6 @@
 #include "foundation/currency.h"
 #include "foundation/schemascripts.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QSqlError>
@@ -124,11 +123,3 @@ BENCHMARK(PostJournalLines)
     ->Args({1, 100000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,5 +1,7 @@
 #include "report/wordprocessorfilter.h"
 
+#include "platform/error.h"
+
 #include "report/texts.h"
 #include "report/ziparchive.h"
 

@@ -1,6 +1,7 @@
 #include "foundation/connection.h"
 #include "foundation/schemascripts.h"
 #include "installer/installer.h"
+#include "installer/statuswindow.h"
 #include "installer/worklists.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -195,4 +198,18 @@ TEST(InstallerRun, ABadDataFileNamesTheTableAndUndoesTheRun) {
     QFile::copy(test::sourceDir() + "/data/DefaultData/ShipVias",
                 root + "/bin/DefaultData/ShipVias");
     EXPECT_NO_THROW(installer::Installer({root + "/bin/Defaultinfo.txt", false}, progress).run());
+}
+
+TEST(InstallerWindow, ShowsTheStepAndNeverAdvancesPastItsRange) {
+    installer::TForm1 window;
+    window.heading("Creating Databases and Tables");
+    window.status("Creating Table comp.txt");
+    window.setRange(2);
+    for (int i = 0; i < 5; ++i)
+        window.advance();
+    auto* bar = window.findChild<QProgressBar*>("ProgressBar1");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->value(), 2);
+    EXPECT_EQ(window.findChild<QLabel*>("Label2")->text(), "Creating Table comp.txt");
+    EXPECT_EQ(window.size(), QSize(627, 135));
 }

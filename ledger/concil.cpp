@@ -1,0 +1,123 @@
+#include "ledger/concil.h"
+
+#include "foundation/connection.h"
+#include "platform/error.h"
+
+#include <QSqlQuery>
+
+namespace orvel::ledger {
+
+namespace {
+constexpr int NameLength = 40;
+}
+
+int BankReconciliationItems::insert(int account, ConcilType type, const QString& reference,
+                                    const QString& code, const QString& name, const QDate& date,
+                                    Currency amount) {
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("INSERT INTO concil (Concil_account, Concil_type, Concil_reference, "
+                       "Concil_fou_cli_emp, Concil_nom, Concil_date, Concil_montant, Concil_tag) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, 0) RETURNING Concil_seq"),
+        {account, int(type), reference, code, name.left(NameLength), date,
+         QVariant::fromValue(amount)});
+    q.next();
+    return q.value(0).toInt();
+}
+
+int BankReconciliationItems::addReceipt(int bankAccount, const QString& depositNumber,
+                                        const QString& receiptReference, const QDate& date,
+                                        Currency amount, const QString& clientCode,
+                                        const QString& clientName, const QString& memo) {
+    const bool fromClient = !clientCode.isEmpty();
+    Transaction t(m_company);
+    int seq = 0;
+    if (!depositNumber.isEmpty()) {
+        // Receipts deposited together collect into one row, and only on their own bank
+        // account: a cheque or another bank's deposit of the same number stays apart.
+        const QVariant found = m_company.scalar(
+            QStringLiteral("SELECT Concil_seq FROM concil WHERE Concil_reference = ? AND "
+                           "Concil_date = ? AND Concil_account = ? AND Concil_type = ? "
+                           "ORDER BY Concil_seq"),
+            {depositNumber, date, bankAccount, int(ConcilType::Deposit)});
+        if (found.isValid()) {
+            seq = found.toInt();
+            m_company.exec(QStringLiteral("UPDATE concil SET Concil_montant = "
+                                          "ROUND(COALESCE(Concil_montant, 0) + ?, 4) "
+                                          "WHERE Concil_seq = ?"),
+                           {QVariant::fromValue(amount), seq});
+        } else {
+            seq = insert(bankAccount, ConcilType::Deposit, depositNumber, QString(),
+                         fromClient ? depositNumber : memo, date, amount);
+        }
+    } else {
+        seq = insert(bankAccount, ConcilType::Deposit, receiptReference,
+                     fromClient ? clientCode : QString(), fromClient ? clientName : memo, date,
+                     amount);
+    }
+    t.commit();
+    return seq;
+}
+
+int BankReconciliationItems::addDisbursement(int bankAccount, const QString& reference,
+                                             const QDate& date, Currency amount,
+                                             const QString& supplierCode,
+                                             const QString& supplierName, const QString& memo) {
+    const bool fromSupplier = !supplierCode.isEmpty();
+    return insert(bankAccount, ConcilType::Cheque, reference,
+                  fromSupplier ? supplierCode : QString(), fromSupplier ? supplierName : memo, date,
+                  amount);
+}
+
+std::optional<int>
+BankReconciliationItems::addPrintedCheque(int bankAccount, const QString& chequeNumber,
+                                          const QDate& printingDate, Currency chequeAmount,
+                                          const QString& supplierCode, const QString& payeeName) {
+    if (chequeAmount < Currency())
+        return std::nullopt;
+    return insert(bankAccount, ConcilType::Cheque, chequeNumber, supplierCode, payeeName,
+                  printingDate, -chequeAmount);
+}
+
+std::optional<ConcilItem> BankReconciliationItems::find(ConcilType type, const QString& reference,
+                                                        const QString& code, const QDate& date) {
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("SELECT Concil_seq, Concil_account, Concil_type, Concil_reference, "
+                       "Concil_fou_cli_emp, Concil_nom, Concil_date, Concil_montant, Concil_tag "
+                       "FROM concil WHERE Concil_type = ? AND Concil_reference = ? AND "
+                       "COALESCE(Concil_fou_cli_emp, '') = ? AND Concil_date = ? "
+                       "ORDER BY Concil_seq"),
+        {int(type), reference, code, date});
+    if (!q.next())
+        return std::nullopt;
+    ConcilItem item;
+    item.seq = q.value(0).toInt();
+    item.account = q.value(1).toInt();
+    item.type = ConcilType(q.value(2).toInt());
+    item.reference = q.value(3).toString();
+    item.code = q.value(4).toString();
+    item.name = q.value(5).toString();
+    item.date = q.value(6).toDate();
+    item.amount = Currency::fromVariant(q.value(7));
+    item.tagged = q.value(8).toInt() != 0;
+    return item;
+}
+
+bool BankReconciliationItems::removeForUndo(ConcilType type, const QString& reference,
+                                            const QString& code, const QDate& date, int language) {
+    Transaction t(m_company);
+    const std::optional<ConcilItem> item = find(type, reference, code, date);
+    if (!item)
+        return false;
+    if (item->tagged)
+        throw Error(language == 1 ? QStringLiteral("The bank item %1 is already reconciled; the "
+                                                   "transaction cannot be undone.")
+                                        .arg(reference)
+                                  : QStringLiteral("L'élément bancaire %1 est déjà concilié; la "
+                                                   "transaction ne peut pas être annulée.")
+                                        .arg(reference));
+    m_company.exec(QStringLiteral("DELETE FROM concil WHERE Concil_seq = ?"), {item->seq});
+    t.commit();
+    return true;
+}
+
+} // namespace orvel::ledger

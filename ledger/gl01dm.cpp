@@ -1,0 +1,167 @@
+#include "ledger/gl01dm.h"
+
+#include "platform/error.h"
+
+#include <QSqlQuery>
+
+namespace orvel::ledger {
+
+Tgl01_dm::Tgl01_dm(const QString& companyConnection, RecordLockStep locks, QObject* parent)
+    : QObject(parent), m_connection(companyConnection), m_locks(std::move(locks)) {
+    m_glm = std::make_unique<Dataset>(m_connection);
+    m_glm->setTableName(QStringLiteral("glm"));
+    m_glm->setOrderBy(QStringLiteral("Glm_account"));
+    m_glm->setKeyFields({QStringLiteral("Glm_account")});
+    m_glm->declareField(QStringLiteral("Glm_inactive"), FieldType::Bool);
+    m_glm->declareField(QStringLiteral("Glm_stamp"), FieldType::Date);
+}
+
+Tgl01_dm::~Tgl01_dm() {
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void Tgl01_dm::open() {
+    m_connection.open();
+    QSqlQuery q = m_connection.exec(
+        QStringLiteral("SELECT Ctrl_periods, Ctrl_curr1_name, Ctrl_curr2_name, Ctrl_curr3_name, "
+                       "Ctrl_curr4_name FROM ctrl ORDER BY Ctrl_record_no"));
+    m_currencyNames.clear();
+    if (q.next()) {
+        m_periods = q.value(0).toInt() == 13 ? 13 : 12;
+        for (int i = 1; i <= 4; ++i)
+            m_currencyNames << q.value(i).toString().trimmed();
+    }
+    m_glm->open();
+    m_glm->first();
+}
+
+void Tgl01_dm::close() {
+    if (m_glm && m_glm->active() && m_glm->state() != Dataset::State::Browse)
+        cancelEdit();
+    if (m_locks.unlockAppSession && m_connection.isOpen())
+        m_locks.unlockAppSession(QString::fromLatin1(Option));
+    m_lockedKey.clear();
+    if (m_glm)
+        m_glm->close();
+    m_connection.close();
+}
+
+QList<Tgl01_dm::CurrencyChoice> Tgl01_dm::currencyChoices(const QString& homeName) const {
+    QList<CurrencyChoice> list{{homeName, 0}};
+    for (int i = 0; i < m_currencyNames.size(); ++i)
+        if (!m_currencyNames[i].isEmpty())
+            list << CurrencyChoice{m_currencyNames[i], i + 1};
+    return list;
+}
+
+bool Tgl01_dm::accountExists(int account) {
+    return m_connection.scalar(QStringLiteral("SELECT 1 FROM glm WHERE Glm_account = ?"), {account})
+        .isValid();
+}
+
+bool Tgl01_dm::locateAccount(int account) {
+    return m_glm->locate(QStringLiteral("Glm_account"), account);
+}
+
+QString Tgl01_dm::lockKey() const {
+    return QString::number(m_glm->field(QStringLiteral("Glm_account")).asInteger());
+}
+
+void Tgl01_dm::unlockCurrent() {
+    if (!m_lockedKey.isEmpty() && m_locks.unlock)
+        m_locks.unlock(QStringLiteral("glm"), m_lockedKey);
+    m_lockedKey.clear();
+}
+
+std::optional<QString> Tgl01_dm::startEdit() {
+    if (m_glm->isEmpty() || m_glm->state() != Dataset::State::Browse)
+        return std::nullopt;
+    const QString key = lockKey();
+    if (m_locks.lockedBy) {
+        if (std::optional<QString> holder = m_locks.lockedBy(QStringLiteral("glm"), key))
+            return holder;
+        if (!m_locks.lock(QStringLiteral("glm"), key, QString::fromLatin1(Option)))
+            return m_locks.lockedBy(QStringLiteral("glm"), key).value_or(QString());
+        m_lockedKey = key;
+    }
+    try {
+        m_glm->edit();
+    } catch (...) {
+        unlockCurrent();
+        throw;
+    }
+    return std::nullopt;
+}
+
+void Tgl01_dm::startInsert(const QString& firstType) {
+    m_glm->append();
+    Dataset& t = *m_glm;
+    t.setValue(QStringLiteral("Glm_type"), firstType);
+    t.setValue(QStringLiteral("Glm_inactive"), false);
+    t.setValue(QStringLiteral("Glm_currency"), 0);
+    for (int i = 0; i < t.fieldCount(); ++i) {
+        Field& f = t.field(i);
+        if (f.type() == FieldType::Money && f.isNull())
+            f.setAsCurrency(Currency());
+    }
+}
+
+Tgl01_dm::SaveOutcome Tgl01_dm::save(int currency) {
+    Dataset& t = *m_glm;
+    const Field& number = t.field(QStringLiteral("Glm_account"));
+    if (number.isNull() || number.asInteger() == 0)
+        return SaveOutcome::NoNumber;
+    if (t.field(QStringLiteral("Glm_description")).asString().trimmed().isEmpty())
+        return SaveOutcome::NoDescription;
+    t.setValue(QStringLiteral("Glm_currency"), currency);
+    const int account = number.asInteger();
+    {
+        Transaction transaction(m_connection);
+        t.post();
+        transaction.commit();
+    }
+    unlockCurrent();
+    t.refresh();
+    locateAccount(account);
+    return SaveOutcome::Saved;
+}
+
+void Tgl01_dm::cancelEdit() {
+    m_glm->cancel();
+    unlockCurrent();
+}
+
+Tgl01_dm::DeleteOutcome Tgl01_dm::deleteCurrent(QString* lockedBy) {
+    Dataset& t = *m_glm;
+    if (t.isEmpty())
+        return DeleteOutcome::Empty;
+    const int account = t.field(QStringLiteral("Glm_account")).asInteger();
+    auto used = [&](const char* sql) {
+        return m_connection.scalar(QString::fromLatin1(sql), {account}).toInt() > 0;
+    };
+    if (used("SELECT COUNT(*) FROM gla WHERE Gla_accnt = ?") ||
+        used("select count(*) as MyCount from jgld where jgld_account = ?") ||
+        used("select count(*) as MyCount from tjld where tjld_account = ?"))
+        return DeleteOutcome::HasLines;
+    const Currency opening = Currency::fromVariant(m_connection.scalar(
+        QStringLiteral("SELECT Glm_current14 FROM glm WHERE Glm_account = ?"), {account}));
+    if (!opening.isZero())
+        return DeleteOutcome::HasOpeningBalance;
+    if (m_locks.lockedBy) {
+        if (std::optional<QString> holder =
+                m_locks.lockedBy(QStringLiteral("glm"), QString::number(account))) {
+            if (lockedBy)
+                *lockedBy = *holder;
+            return DeleteOutcome::Locked;
+        }
+    }
+    Transaction transaction(m_connection);
+    t.remove();
+    transaction.commit();
+    return DeleteOutcome::Deleted;
+}
+
+} // namespace orvel::ledger

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "foundation/connection.h"
+#include "foundation/dataset.h"
+#include "ledger/recordlockstep.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace orvel::ledger {
+
+// The chart-of-accounts maintenance's data module: the account table on a connection of its
+// own, the lookups and counts its checks need, and the record-lock protocol of an edit. A
+// database transaction is opened only to write (save or delete), never while the user
+// types: the lock row keeps other sessions off the account meanwhile.
+class Tgl01_dm : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* Option = "gl01";
+
+    Tgl01_dm(const QString& companyConnection, RecordLockStep locks, QObject* parent = nullptr);
+    ~Tgl01_dm() override;
+
+    Connection& connection() { return m_connection; }
+    Dataset& glm() { return *m_glm; }
+
+    // Opens the connection, the account table (first account current) and reads ctrl.
+    void open();
+    // Abandons an edit in progress, removes the screen's lock rows and closes.
+    void close();
+
+    int periods() const { return m_periods; }
+    // The currency list: the home currency's name, then each named company currency with
+    // its number (a company may name currency 2 and leave 1 unnamed: the number stays 2).
+    struct CurrencyChoice {
+        QString text;
+        int currency = 0;
+    };
+    QList<CurrencyChoice> currencyChoices(const QString& homeName) const;
+
+    bool accountExists(int account);
+    bool locateAccount(int account);
+
+    // Edit of the current account under its lock row: the holder's user code when another
+    // lock row exists (the edit is abandoned), nothing when the edit has begun.
+    std::optional<QString> startEdit();
+    // A new account: the first type of the list, active, every amount 0, home currency.
+    void startInsert(const QString& firstType);
+
+    enum class SaveOutcome { Saved, NoNumber, NoDescription };
+    // Saves the account being edited or inserted with the chosen currency number; the
+    // saved account stays current.
+    SaveOutcome save(int currency);
+    void cancelEdit();
+
+    enum class DeleteOutcome { Deleted, HasLines, HasOpeningBalance, Locked, Empty };
+    // The delete checks in order, then the delete in a transaction of its own. lockedBy
+    // receives the holder of a lock row.
+    DeleteOutcome deleteCurrent(QString* lockedBy = nullptr);
+
+private:
+    QString lockKey() const;
+    void unlockCurrent();
+
+    Connection m_connection;
+    std::unique_ptr<Dataset> m_glm;
+    RecordLockStep m_locks;
+    QString m_lockedKey;
+    int m_periods = 12;
+    QStringList m_currencyNames;
+};
+
+} // namespace orvel::ledger

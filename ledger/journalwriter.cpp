@@ -1,0 +1,498 @@
+#include "ledger/journalwriter.h"
+
+#include "foundation/connection.h"
+#include "foundation/money.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace orvel::ledger {
+
+namespace {
+
+constexpr int ReferenceLength = 30;
+constexpr int DescSortLength = 40;
+
+QString pick(int language, const char* english, const char* french) {
+    return QString::fromUtf8(language == 1 ? english : french);
+}
+
+// A unique-key violation as each engine reports it: PostgreSQL's SQLSTATE, SQLite's
+// extended (2067, 1555) or primary (19) constraint code.
+bool isUniqueViolation(const QSqlError& e) {
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("23505") || code == QLatin1String("2067") ||
+           code == QLatin1String("1555") ||
+           (code == QLatin1String("19") &&
+            e.databaseText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive));
+}
+
+} // namespace
+
+int journalNumber(int journal, int currency) {
+    if (journal < 0 || journal > 6 || currency < 0 || currency > 4 ||
+        (journal == Journal::General && currency != 0))
+        throw Error(QStringLiteral("No journal %1 in currency %2.").arg(journal).arg(currency));
+    return currency == 0 ? journal : 10 * journal + currency + 1;
+}
+
+int currencyOfJournal(int number) {
+    return CurrencyIndexOfCode(number, 0, true);
+}
+
+bool isValidJournal(int number) {
+    if (number >= 0 && number <= 6)
+        return true;
+    return currencyOfJournal(number) != 0;
+}
+
+PeriodSettings PeriodSettings::read(Connection& company) {
+    PeriodSettings s;
+    QSqlQuery q = company.exec(
+        QStringLiteral("SELECT Ctrl_PeriodType, Ctrl_periods, Ctrl_gl_period, Ctrl_ar_period, "
+                       "Ctrl_ap_period, Ctrl_fa_period FROM ctrl ORDER BY Ctrl_record_no"));
+    if (q.next()) {
+        s.periodType = q.value(0).toInt();
+        s.periods = q.value(1).isNull() ? 12 : q.value(1).toInt();
+        s.glPeriod = q.value(2).toInt();
+        s.arPeriod = q.value(3).toInt();
+        s.apPeriod = q.value(4).toInt();
+        s.faPeriod = q.value(5).toInt();
+    }
+    s.ranges = readPeriodRanges(company);
+    return s;
+}
+
+int PeriodSettings::currentPeriod(Module module) const {
+    switch (module) {
+    case Module::GeneralLedger:
+        return glPeriod;
+    case Module::Receivables:
+        return arPeriod;
+    case Module::Payables:
+        return apPeriod;
+    case Module::Invoicing:
+        return faPeriod;
+    }
+    return glPeriod;
+}
+
+int PeriodSettings::periodOf(Module module, const QDate& date, int language, bool openingBalance,
+                             std::optional<int> sessionPeriod) const {
+    if (!date.isValid())
+        throw JournalError(
+            JournalError::Fault::InvalidDate,
+            pick(language, "The entry has no valid date.", "L'écriture n'a pas de date valide."));
+    if (periodType != 1)
+        return sessionPeriod.value_or(currentPeriod(module));
+    if (openingBalance)
+        return 0;
+    try {
+        return postingPeriodOfDate(ranges, date, language);
+    } catch (const Error& e) {
+        throw JournalError(JournalError::Fault::DateOutsidePeriods, e.message());
+    }
+}
+
+EntryTotals entryTotals(const std::vector<JournalLine>& lines) {
+    EntryTotals t;
+    for (const JournalLine& line : lines) {
+        t.debit += line.debit;
+        t.credit += line.credit;
+    }
+    return t;
+}
+
+JournalWriter::JournalWriter(Connection& company, int language)
+    : m_company(company), m_language(language) {}
+
+QString JournalWriter::message(JournalError::Fault fault, const QString& a,
+                               const QString& b) const {
+    using F = JournalError::Fault;
+    const int l = m_language;
+    switch (fault) {
+    case F::EmptyReference:
+        return pick(l, "The reference of the entry may not be empty.",
+                    "La référence de l'écriture ne peut pas être vide.");
+    case F::ReferenceTooLong:
+        return pick(l, "The reference \"%1\" is longer than 30 characters.",
+                    "La référence « %1 » dépasse 30 caractères.")
+            .arg(a);
+    case F::InvalidDate:
+        return pick(l, "The entry has no valid date.", "L'écriture n'a pas de date valide.");
+    case F::DateOutsidePeriods:
+        return pick(l, "No period of the fiscal year holds the date %1.",
+                    "Aucune période de l'exercice ne contient la date %1.")
+            .arg(a);
+    case F::InvalidPeriod:
+        return pick(l, "%1 is not a period of this company (0 to %2).",
+                    "%1 n'est pas une période de cette compagnie (0 à %2).")
+            .arg(a, b);
+    case F::InvalidJournal:
+        return pick(l, "%1 is not a journal number.", "%1 n'est pas un numéro de journal.").arg(a);
+    case F::NoLines:
+        return pick(l, "The entry has no lines.", "L'écriture n'a aucune ligne.");
+    case F::AmountWithoutAccount:
+        return pick(l, "A line with an amount has no account.",
+                    "Une ligne avec un montant n'a pas de compte.");
+    case F::UnknownAccount:
+        return pick(l, "The account %1 does not exist.", "Le compte %1 n'existe pas.").arg(a);
+    case F::InactiveAccount:
+        return pick(l, "This account is inactive.", "Ce compte est inactif.");
+    case F::Unbalanced:
+        return pick(l, "The debits (%1) and the credits (%2) of the entry do not balance.",
+                    "Les débits (%1) et les crédits (%2) de l'écriture ne balancent pas.")
+            .arg(a, b);
+    case F::DuplicateKey:
+        return a == QLatin1String("general")
+                   ? pick(l,
+                          "An entry with this period, reference and date already exists in the "
+                          "journal or in the archive.",
+                          "Une écriture avec cette période, cette référence et cette date existe "
+                          "déjà dans le journal ou dans l'archive.")
+                   : pick(l,
+                          "An entry with this period, journal, reference and date already "
+                          "exists.",
+                          "Une écriture avec cette période, ce journal, cette référence et cette "
+                          "date existe déjà.");
+    case F::NotFound:
+        return pick(l, "The entry %1 does not exist.", "L'écriture %1 n'existe pas.").arg(a);
+    }
+    return QString();
+}
+
+void JournalWriter::refuse(JournalError::Fault fault, const QString& a, const QString& b) const {
+    throw JournalError(fault, message(fault, a, b));
+}
+
+QSqlQuery& JournalWriter::statement(const QString& sql) {
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        QSqlQuery q(m_company.database());
+        if (!q.prepare(sql))
+            throw Error(
+                QStringLiteral("Database error: %1\nStatement: %2").arg(q.lastError().text(), sql));
+        it = m_statements.insert(sql, q);
+    }
+    return *it;
+}
+
+void JournalWriter::run(QSqlQuery& q, const QString& sql) {
+    if (!q.exec())
+        throw Error(QStringLiteral("Database error: %1\nStatement: %2")
+                        .arg(q.lastError().databaseText().trimmed(), sql.simplified()));
+}
+
+int JournalWriter::periodsOfCompany() {
+    if (!m_periods) {
+        const QVariant v = m_company.scalar(
+            QStringLiteral("SELECT Ctrl_periods FROM ctrl ORDER BY Ctrl_record_no"));
+        m_periods = v.isNull() ? 12 : std::clamp(v.toInt(), 12, 13);
+    }
+    return *m_periods;
+}
+
+void JournalWriter::checkKey(const EntryKey& key) {
+    if (key.reference.trimmed().isEmpty())
+        refuse(JournalError::Fault::EmptyReference);
+    if (key.reference.size() > ReferenceLength)
+        refuse(JournalError::Fault::ReferenceTooLong, key.reference);
+    if (!key.date.isValid())
+        refuse(JournalError::Fault::InvalidDate);
+    if (!isValidJournal(key.journal))
+        refuse(JournalError::Fault::InvalidJournal, QString::number(key.journal));
+    const int periods = periodsOfCompany();
+    if (key.period < 0 || key.period > periods)
+        refuse(JournalError::Fault::InvalidPeriod, QString::number(key.period),
+               QString::number(periods));
+}
+
+std::vector<const JournalLine*> JournalWriter::checkLines(const JournalEntry& entry) {
+    std::vector<const JournalLine*> written;
+    QSet<int> accounts;
+    for (const JournalLine& line : entry.lines) {
+        if (line.account == 0) {
+            if (!line.debit.isZero() || !line.credit.isZero())
+                refuse(JournalError::Fault::AmountWithoutAccount);
+            continue;
+        }
+        written.push_back(&line);
+        accounts.insert(line.account);
+    }
+    if (written.empty())
+        refuse(JournalError::Fault::NoLines);
+    const QString sql = QStringLiteral("SELECT Glm_inactive FROM glm WHERE Glm_account = ?");
+    for (int account : accounts) {
+        QSqlQuery& q = statement(sql);
+        q.addBindValue(account);
+        run(q, sql);
+        if (!q.next())
+            refuse(JournalError::Fault::UnknownAccount, QString::number(account));
+        const bool inactive = q.value(0).toInt() != 0;
+        q.finish();
+        if (inactive && m_refuseInactive)
+            refuse(JournalError::Fault::InactiveAccount, QString::number(account));
+    }
+    const EntryTotals totals = entryTotals(entry.lines);
+    if (totals.debit != totals.credit)
+        refuse(JournalError::Fault::Unbalanced, totals.debit.toString(2),
+               totals.credit.toString(2));
+    return written;
+}
+
+bool JournalWriter::exists(const EntryKey& key) {
+    const bool general = key.journal == Journal::General;
+    const QString sql =
+        general ? QStringLiteral("SELECT 1 FROM jglh WHERE Jglh_period = ? AND Jglh_reference = ? "
+                                 "AND Jglh_date = ?")
+                : QStringLiteral("SELECT 1 FROM tjlh WHERE Tjlh_period = ? AND Tjlh_journal = ? "
+                                 "AND Tjlh_reference = ? AND Tjlh_date = ?");
+    QSqlQuery& q = statement(sql);
+    q.addBindValue(key.period);
+    if (!general)
+        q.addBindValue(key.journal);
+    q.addBindValue(key.reference);
+    q.addBindValue(key.date);
+    run(q, sql);
+    const bool found = q.next();
+    q.finish();
+    return found;
+}
+
+void JournalWriter::checkNotTaken(const EntryKey& key) {
+    const bool general = key.journal == Journal::General;
+    bool taken = exists(key);
+    // A general journal key may not repeat one of the archived entries either.
+    if (!taken && general)
+        taken = m_company
+                    .scalar(QStringLiteral("SELECT 1 FROM jglhori WHERE Jglh_period = ? AND "
+                                           "Jglh_reference = ? AND Jglh_date = ?"),
+                            {key.period, key.reference, key.date})
+                    .isValid();
+    if (taken)
+        refuse(JournalError::Fault::DuplicateKey,
+               general ? QStringLiteral("general") : QStringLiteral("transaction"));
+}
+
+void JournalWriter::writeHeader(const JournalEntry& e, const EntryTotals& totals) {
+    const bool general = e.isGeneral();
+    const QString sql =
+        general ? QStringLiteral("INSERT INTO jglh (Jglh_period, Jglh_reference, Jglh_date, "
+                                 "Jglh_type, Jglh_tot_debit, Jglh_tot_credit, Jglh_memo, "
+                                 "Jglh_user, Jglh_stamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                : QStringLiteral("INSERT INTO tjlh (Tjlh_period, Tjlh_journal, Tjlh_reference, "
+                                 "Tjlh_date, Tjlh_type, Tjlh_tot_debit, Tjlh_tot_credit, "
+                                 "Tjlh_memo, Tjlh_user, Tjlh_stamp) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    QSqlQuery& q = statement(sql);
+    q.addBindValue(e.period);
+    if (!general)
+        q.addBindValue(e.journal);
+    q.addBindValue(e.reference);
+    q.addBindValue(e.date);
+    q.addBindValue(e.type);
+    q.addBindValue(m_company.bindable(QVariant::fromValue(totals.debit.roundedToCents())));
+    q.addBindValue(m_company.bindable(QVariant::fromValue(totals.credit.roundedToCents())));
+    q.addBindValue(e.memo);
+    q.addBindValue(e.user);
+    q.addBindValue(e.stamp.isValid() ? e.stamp : QDate::currentDate());
+    if (!q.exec()) {
+        // Another session took the key between the test and the insert.
+        if (isUniqueViolation(q.lastError()))
+            refuse(JournalError::Fault::DuplicateKey,
+                   general ? QStringLiteral("general") : QStringLiteral("transaction"));
+        run(q, sql);
+    }
+}
+
+void JournalWriter::writeLines(const JournalEntry& e,
+                               const std::vector<const JournalLine*>& lines) {
+    const bool general = e.isGeneral();
+    const QString sql =
+        general ? QStringLiteral("INSERT INTO jgld (Jgld_period, Jgld_reference, Jgld_date, "
+                                 "Jgld_account, Jgld_debit, Jgld_credit, Jgld_description) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?)")
+                : QStringLiteral("INSERT INTO tjld (Tjld_period, Tjld_journal, Tjld_reference, "
+                                 "Tjld_date, Tjld_account, Tjld_debit, Tjld_credit, "
+                                 "Tjld_description, Tjld_DescSort, Tjld_TaxPayment) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString memoSort = e.memo.left(DescSortLength);
+    // One row at a time, in the caller's order: the database posts each line as it lands.
+    for (const JournalLine* line : lines) {
+        QSqlQuery& q = statement(sql);
+        q.addBindValue(e.period);
+        if (!general)
+            q.addBindValue(e.journal);
+        q.addBindValue(e.reference);
+        q.addBindValue(e.date);
+        q.addBindValue(line->account);
+        q.addBindValue(m_company.bindable(QVariant::fromValue(line->debit)));
+        q.addBindValue(m_company.bindable(QVariant::fromValue(line->credit)));
+        q.addBindValue(line->description);
+        if (!general) {
+            q.addBindValue(line->descSort ? line->descSort->left(DescSortLength) : memoSort);
+            q.addBindValue(line->taxPayment ? 1 : 0);
+        }
+        run(q, sql);
+    }
+}
+
+void JournalWriter::deleteLines(const EntryKey& key) {
+    if (key.journal == Journal::General)
+        m_company.exec(QStringLiteral("DELETE FROM jgld WHERE Jgld_period = ? AND "
+                                      "Jgld_reference = ? AND Jgld_date = ?"),
+                       {key.period, key.reference, key.date});
+    else
+        m_company.exec(QStringLiteral("DELETE FROM tjld WHERE Tjld_period = ? AND "
+                                      "Tjld_journal = ? AND Tjld_reference = ? AND Tjld_date = ?"),
+                       {key.period, key.journal, key.reference, key.date});
+}
+
+void JournalWriter::post(const JournalEntry& entry) {
+    checkKey(entry.key());
+    const std::vector<const JournalLine*> lines = checkLines(entry);
+    Transaction t(m_company);
+    checkNotTaken(entry.key());
+    writeHeader(entry, entryTotals(entry.lines));
+    writeLines(entry, lines);
+    t.commit();
+}
+
+void JournalWriter::replace(const JournalEntry& entry) {
+    const EntryKey key = entry.key();
+    checkKey(key);
+    const std::vector<const JournalLine*> lines = checkLines(entry);
+    Transaction t(m_company);
+    if (!exists(key))
+        refuse(JournalError::Fault::NotFound, key.reference);
+    deleteLines(key);
+    // The header first: the database copies its memo into each new ledger line.
+    const EntryTotals totals = entryTotals(entry.lines);
+    const QVariant debit = QVariant::fromValue(totals.debit.roundedToCents());
+    const QVariant credit = QVariant::fromValue(totals.credit.roundedToCents());
+    if (entry.isGeneral())
+        m_company.exec(
+            QStringLiteral("UPDATE jglh SET Jglh_type = ?, Jglh_tot_debit = ?, "
+                           "Jglh_tot_credit = ?, Jglh_memo = ?, "
+                           "Jglh_user = COALESCE(?, Jglh_user), "
+                           "Jglh_stamp = COALESCE(?, Jglh_stamp) "
+                           "WHERE Jglh_period = ? AND Jglh_reference = ? AND Jglh_date = ?"),
+            {entry.type, debit, credit, entry.memo,
+             entry.user.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : entry.user,
+             entry.stamp.isValid() ? QVariant(entry.stamp) : QVariant(QMetaType::fromType<QDate>()),
+             key.period, key.reference, key.date});
+    else
+        m_company.exec(
+            QStringLiteral("UPDATE tjlh SET Tjlh_type = ?, Tjlh_tot_debit = ?, "
+                           "Tjlh_tot_credit = ?, Tjlh_memo = ?, "
+                           "Tjlh_user = COALESCE(?, Tjlh_user), "
+                           "Tjlh_stamp = COALESCE(?, Tjlh_stamp) "
+                           "WHERE Tjlh_period = ? AND Tjlh_journal = ? AND Tjlh_reference = ? "
+                           "AND Tjlh_date = ?"),
+            {entry.type, debit, credit, entry.memo,
+             entry.user.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : entry.user,
+             entry.stamp.isValid() ? QVariant(entry.stamp) : QVariant(QMetaType::fromType<QDate>()),
+             key.period, key.journal, key.reference, key.date});
+    writeLines(entry, lines);
+    t.commit();
+}
+
+void JournalWriter::remove(const EntryKey& key) {
+    Transaction t(m_company);
+    if (!exists(key))
+        refuse(JournalError::Fault::NotFound, key.reference);
+    deleteLines(key);
+    if (key.journal == Journal::General)
+        m_company.exec(QStringLiteral("DELETE FROM jglh WHERE Jglh_period = ? AND "
+                                      "Jglh_reference = ? AND Jglh_date = ?"),
+                       {key.period, key.reference, key.date});
+    else
+        m_company.exec(QStringLiteral("DELETE FROM tjlh WHERE Tjlh_period = ? AND "
+                                      "Tjlh_journal = ? AND Tjlh_reference = ? AND Tjlh_date = ?"),
+                       {key.period, key.journal, key.reference, key.date});
+    t.commit();
+}
+
+void JournalWriter::changePeriod(const EntryKey& key, int newPeriod) {
+    EntryKey target = key;
+    target.period = newPeriod;
+    checkKey(target);
+    if (newPeriod == key.period)
+        return;
+    Transaction t(m_company);
+    if (!exists(key))
+        refuse(JournalError::Fault::NotFound, key.reference);
+    checkNotTaken(target);
+    // The header moves first so that the ledger lines reposted by the database keep its memo.
+    if (key.journal == Journal::General) {
+        m_company.exec(QStringLiteral("UPDATE jglh SET Jglh_period = ? WHERE Jglh_period = ? AND "
+                                      "Jglh_reference = ? AND Jglh_date = ?"),
+                       {newPeriod, key.period, key.reference, key.date});
+        m_company.exec(QStringLiteral("UPDATE jgld SET Jgld_period = ? WHERE Jgld_period = ? AND "
+                                      "Jgld_reference = ? AND Jgld_date = ?"),
+                       {newPeriod, key.period, key.reference, key.date});
+    } else {
+        m_company.exec(QStringLiteral("UPDATE tjlh SET Tjlh_period = ? WHERE Tjlh_period = ? AND "
+                                      "Tjlh_journal = ? AND Tjlh_reference = ? AND Tjlh_date = ?"),
+                       {newPeriod, key.period, key.journal, key.reference, key.date});
+        m_company.exec(QStringLiteral("UPDATE tjld SET Tjld_period = ? WHERE Tjld_period = ? AND "
+                                      "Tjld_journal = ? AND Tjld_reference = ? AND Tjld_date = ?"),
+                       {newPeriod, key.period, key.journal, key.reference, key.date});
+    }
+    t.commit();
+}
+
+JournalEntry JournalWriter::read(const EntryKey& key) {
+    const bool general = key.journal == Journal::General;
+    QSqlQuery h =
+        general
+            ? m_company.exec(QStringLiteral("SELECT Jglh_type, Jglh_memo, Jglh_user, Jglh_stamp "
+                                            "FROM jglh WHERE Jglh_period = ? AND "
+                                            "Jglh_reference = ? AND Jglh_date = ?"),
+                             {key.period, key.reference, key.date})
+            : m_company.exec(QStringLiteral("SELECT Tjlh_type, Tjlh_memo, Tjlh_user, Tjlh_stamp "
+                                            "FROM tjlh WHERE Tjlh_period = ? AND "
+                                            "Tjlh_journal = ? AND Tjlh_reference = ? AND "
+                                            "Tjlh_date = ?"),
+                             {key.period, key.journal, key.reference, key.date});
+    if (!h.next())
+        refuse(JournalError::Fault::NotFound, key.reference);
+    JournalEntry e;
+    e.period = key.period;
+    e.journal = key.journal;
+    e.reference = key.reference;
+    e.date = key.date;
+    e.type = h.value(0).toString();
+    e.memo = h.value(1).toString();
+    e.user = h.value(2).toString();
+    e.stamp = h.value(3).toDate();
+    QSqlQuery l =
+        general
+            ? m_company.exec(QStringLiteral("SELECT Jgld_account, Jgld_debit, Jgld_credit, "
+                                            "Jgld_description FROM jgld WHERE Jgld_period = ? "
+                                            "AND Jgld_reference = ? AND Jgld_date = ? "
+                                            "ORDER BY Jgld_autoinc"),
+                             {key.period, key.reference, key.date})
+            : m_company.exec(QStringLiteral("SELECT Tjld_account, Tjld_debit, Tjld_credit, "
+                                            "Tjld_description, Tjld_DescSort, Tjld_TaxPayment "
+                                            "FROM tjld WHERE Tjld_period = ? AND Tjld_journal = ? "
+                                            "AND Tjld_reference = ? AND Tjld_date = ? "
+                                            "ORDER BY Tjld_autoinc"),
+                             {key.period, key.journal, key.reference, key.date});
+    while (l.next()) {
+        JournalLine line;
+        line.account = l.value(0).toInt();
+        line.debit = Currency::fromVariant(l.value(1));
+        line.credit = Currency::fromVariant(l.value(2));
+        line.description = l.value(3).toString();
+        if (!general) {
+            line.descSort = l.value(4).toString();
+            line.taxPayment = l.value(5).toInt() != 0;
+        }
+        e.lines.push_back(line);
+    }
+    return e;
+}
+
+} // namespace orvel::ledger

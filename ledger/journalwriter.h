@@ -1,0 +1,184 @@
+#pragma once
+
+#include "foundation/currency.h"
+#include "foundation/periods.h"
+#include "platform/error.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSqlQuery>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace orvel {
+class Connection;
+}
+
+namespace orvel::ledger {
+
+// Journal kinds. The general journal (0) lives in jglh/jgld; every other journal in
+// tjlh/tjld. A journal j in foreign currency c (1 to 4) is numbered 10 * j + c + 1.
+namespace Journal {
+inline constexpr int General = 0;
+inline constexpr int Sales = 1;
+inline constexpr int Receipts = 2;
+inline constexpr int Purchases = 3;
+inline constexpr int Disbursements = 4;
+} // namespace Journal
+
+// The journal number of kind `journal` (1 to 6) in currency `currency` (0 home, 1 to 4).
+// Throws orvel::Error for a kind or currency out of range, and for the general journal in
+// a foreign currency.
+int journalNumber(int journal, int currency);
+// The currency (0 home, 1 to 4) of a journal number; 0 for a number that is not a foreign
+// journal.
+int currencyOfJournal(int journalNumber);
+// 0 to 6 and the foreign forms 12..15, 22..25, ..., 62..65.
+bool isValidJournal(int journalNumber);
+
+// Whose current period an entry takes when the company counts periods by module
+// (Ctrl_PeriodType 0): Ctrl_gl_period, Ctrl_ar_period, Ctrl_ap_period, Ctrl_fa_period.
+enum class Module { GeneralLedger, Receivables, Payables, Invoicing };
+
+// What decides the period of an entry, read from ctrl and PeriodRanges.
+struct PeriodSettings {
+    int periodType = 0; // Ctrl_PeriodType: 0 by module period, 1 by the entry's date
+    int periods = 12;   // Ctrl_periods
+    int glPeriod = 0, arPeriod = 0, apPeriod = 0, faPeriod = 0;
+    std::vector<PeriodRange> ranges;
+
+    static PeriodSettings read(Connection& company);
+    int currentPeriod(Module module) const;
+    // The period an entry dated `date` goes to. Period-sensitive companies: the module's
+    // current period (or `sessionPeriod` when the screen changed it for the session).
+    // Date-sensitive companies: the period whose range holds the date, or 0 for an opening
+    // balance of the general journal. Throws JournalError (InvalidDate, DateOutsidePeriods).
+    int periodOf(Module module, const QDate& date, int language, bool openingBalance = false,
+                 std::optional<int> sessionPeriod = std::nullopt) const;
+};
+
+// A rule of the journal writer that an entry breaks. Nothing has been written when it is
+// thrown by a check; one thrown by the database after a write rolls the transaction back.
+class JournalError : public Error {
+public:
+    enum class Fault {
+        EmptyReference,
+        ReferenceTooLong,
+        InvalidDate,
+        DateOutsidePeriods,
+        InvalidPeriod,
+        InvalidJournal,
+        NoLines,
+        AmountWithoutAccount,
+        UnknownAccount,
+        InactiveAccount,
+        Unbalanced,
+        DuplicateKey,
+        NotFound,
+    };
+    JournalError(Fault fault, const QString& message) : Error(message), m_fault(fault) {}
+    Fault fault() const { return m_fault; }
+
+private:
+    Fault m_fault;
+};
+
+// The key of an entry: (period, journal, reference, date) in tjlh; journal 0 names the
+// general journal, keyed (period, reference, date) in jglh.
+struct EntryKey {
+    int period = 0;
+    int journal = 0;
+    QString reference;
+    QDate date;
+};
+
+struct JournalLine {
+    int account = 0; // 0: no account; such a line is skipped when it carries no amount
+    Currency debit;
+    Currency credit;
+    QString description;
+    // Transaction journals only. The sort key defaults to the entry's memo cut to 40.
+    std::optional<QString> descSort;
+    bool taxPayment = false;
+};
+
+struct JournalEntry {
+    int period = 0;
+    int journal = 0;
+    QString reference;
+    QDate date;
+    QString type; // Tjlh_type / Jglh_type: "1" sales, "2" receipts, "3" purchases, "4" cheques
+    QString memo;
+    QString user;
+    QDate stamp; // defaults to today
+    std::vector<JournalLine> lines;
+
+    EntryKey key() const { return {period, journal, reference, date}; }
+    bool isGeneral() const { return journal == Journal::General; }
+};
+
+// Debits and credits of a set of lines, in currency arithmetic (four decimals).
+struct EntryTotals {
+    Currency debit;
+    Currency credit;
+};
+EntryTotals entryTotals(const std::vector<JournalLine>& lines);
+
+// The one writer of journal entries. Every posting (sales, receipts, purchases,
+// disbursements, cheques, interest, inventory, the ledger screens, the year end) writes its
+// entries through it. It writes journal headers and lines only: the database keeps gla and
+// the period balances of glm in step with the lines.
+//
+// Each call runs in one transaction on the given connection: the caller's own when one is
+// open (so the entry commits or rolls back with the caller's other rows), otherwise one of
+// its own. A refused entry throws JournalError before the first write; any failure after a
+// write marks the transaction for rollback and propagates.
+class JournalWriter {
+public:
+    explicit JournalWriter(Connection& company, int language = 1);
+
+    // The ledger entry screens refuse inactive accounts; postings of the modules do not.
+    void setRefuseInactiveAccounts(bool refuse) { m_refuseInactive = refuse; }
+
+    // Writes a new entry: the header (totals rounded to cents), then each line in order,
+    // one row at a time.
+    void post(const JournalEntry& entry);
+    // Replaces the lines of the existing entry with entry.key(): all old lines are deleted,
+    // the header takes the new type, memo and totals (user and stamp when given), then the
+    // new lines are written.
+    void replace(const JournalEntry& entry);
+    // Deletes the lines of an entry, then its header.
+    void remove(const EntryKey& key);
+    // Moves an entry and its lines to another period; refused when that key is taken.
+    void changePeriod(const EntryKey& key, int newPeriod);
+
+    bool exists(const EntryKey& key);
+    // The entry as stored (lines in the order they were written); NotFound when missing.
+    JournalEntry read(const EntryKey& key);
+
+    // The messages of the writer's faults in the writer's language.
+    QString message(JournalError::Fault fault, const QString& arg1 = QString(),
+                    const QString& arg2 = QString()) const;
+
+private:
+    [[noreturn]] void refuse(JournalError::Fault fault, const QString& arg1 = QString(),
+                             const QString& arg2 = QString()) const;
+    void checkKey(const EntryKey& key);
+    std::vector<const JournalLine*> checkLines(const JournalEntry& entry);
+    void checkNotTaken(const EntryKey& key);
+    int periodsOfCompany();
+    void writeHeader(const JournalEntry& entry, const EntryTotals& totals);
+    void writeLines(const JournalEntry& entry, const std::vector<const JournalLine*>& lines);
+    void deleteLines(const EntryKey& key);
+    QSqlQuery& statement(const QString& sql);
+    void run(QSqlQuery& q, const QString& sql);
+
+    Connection& m_company;
+    int m_language;
+    bool m_refuseInactive = false;
+    std::optional<int> m_periods;
+    QHash<QString, QSqlQuery> m_statements;
+};
+
+} // namespace orvel::ledger

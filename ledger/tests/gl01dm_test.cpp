@@ -1,0 +1,114 @@
+#include "foundation/connection.h"
+#include "ledger/gl01dm.h"
+#include "ledger/journalwriter.h"
+#include "testsupport/installation.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::ledger;
+
+namespace {
+
+class ChartMaintenance : public ::testing::Test {
+protected:
+    test::Installation installation;
+    Connection system{installation.systemConnection()};
+    Connection other{installation.systemConnection()};
+    Tgl01_dm dm{installation.companyConnection(1), systemTableLocks(system, 1, "ADMIN")};
+    Tgl01_dm second{installation.companyConnection(1), systemTableLocks(other, 2, "CLERK")};
+
+    void SetUp() override {
+        dm.open();
+        second.open();
+    }
+    int locks() { return system.scalar("SELECT COUNT(*) FROM Locks").toInt(); }
+};
+
+} // namespace
+
+TEST_F(ChartMaintenance, AnAccountIsAddedAndEditedUnderItsLock) {
+    dm.startInsert("Asset");
+    Dataset& glm = dm.glm();
+    EXPECT_EQ(dm.save(0), Tgl01_dm::SaveOutcome::NoNumber);
+    glm.setValue("Glm_account", 1015);
+    EXPECT_EQ(dm.save(0), Tgl01_dm::SaveOutcome::NoDescription);
+    glm.setValue("Glm_description", "Petty cash");
+    EXPECT_EQ(dm.save(2), Tgl01_dm::SaveOutcome::Saved);
+    EXPECT_EQ(glm.field("Glm_account").asInteger(), 1015);
+    Connection company(installation.companyConnection(1));
+    EXPECT_EQ(company.scalar("SELECT Glm_currency FROM glm WHERE Glm_account = 1015").toInt(), 2);
+    EXPECT_EQ(company.scalar("SELECT Glm_type FROM glm WHERE Glm_account = 1015").toString(),
+              "Asset");
+    EXPECT_TRUE(Currency::fromVariant(
+                    company.scalar("SELECT Glm_budget7 FROM glm WHERE Glm_account = 1015"))
+                    .isZero());
+    EXPECT_TRUE(company.scalar("SELECT Glm_budget7 FROM glm WHERE Glm_account = 1015").isValid());
+
+    // The first session edits; the second is told who holds the account.
+    ASSERT_FALSE(dm.startEdit());
+    EXPECT_EQ(locks(), 1);
+    second.glm().refresh();
+    ASSERT_TRUE(second.locateAccount(1015));
+    EXPECT_EQ(second.startEdit(), std::optional<QString>("ADMIN"));
+    EXPECT_EQ(second.glm().state(), Dataset::State::Browse);
+    QString holder;
+    EXPECT_EQ(second.deleteCurrent(&holder), Tgl01_dm::DeleteOutcome::Locked);
+    EXPECT_EQ(holder, "ADMIN");
+    glm.setValue("Glm_description", "Petty cash box");
+    EXPECT_EQ(dm.save(0), Tgl01_dm::SaveOutcome::Saved);
+    EXPECT_EQ(locks(), 0);
+    EXPECT_FALSE(second.startEdit());
+    second.cancelEdit();
+    EXPECT_EQ(locks(), 0);
+    EXPECT_EQ(company.scalar("SELECT Glm_description FROM glm WHERE Glm_account = 1015").toString(),
+              "Petty cash box");
+
+    // Closing the screen removes its lock rows.
+    ASSERT_FALSE(dm.startEdit());
+    dm.close();
+    EXPECT_EQ(locks(), 0);
+}
+
+TEST_F(ChartMaintenance, AccountsInUseAreNotDeleted) {
+    Connection company(installation.companyConnection(1));
+    JournalEntry e;
+    e.journal = Journal::General;
+    e.period = 3;
+    e.reference = "J1";
+    e.date = QDate(2026, 3, 3);
+    e.lines = {{1020, *Currency::parse("5"), Currency(), "", std::nullopt, false},
+               {1040, Currency(), *Currency::parse("5"), "", std::nullopt, false}};
+    JournalWriter(company).post(e);
+    // A journal line with no ledger line (as after a purge) still keeps its account.
+    company.exec("DELETE FROM gla WHERE Gla_accnt = 1040");
+    company.exec("UPDATE glm SET Glm_current14 = 0.01 WHERE Glm_account = 1200");
+    dm.glm().refresh();
+
+    struct Case {
+        int account;
+        Tgl01_dm::DeleteOutcome outcome;
+    };
+    for (const Case& c : {Case{1020, Tgl01_dm::DeleteOutcome::HasLines},
+                          Case{1040, Tgl01_dm::DeleteOutcome::HasLines},
+                          Case{1200, Tgl01_dm::DeleteOutcome::HasOpeningBalance},
+                          Case{1000, Tgl01_dm::DeleteOutcome::Deleted}}) {
+        SCOPED_TRACE(c.account);
+        ASSERT_TRUE(dm.locateAccount(c.account));
+        EXPECT_EQ(dm.deleteCurrent(), c.outcome);
+        EXPECT_EQ(dm.accountExists(c.account), c.outcome != Tgl01_dm::DeleteOutcome::Deleted);
+    }
+}
+
+TEST_F(ChartMaintenance, TheCurrencyListKeepsTheCurrencyNumbers) {
+    Connection company(installation.companyConnection(1));
+    company.exec("UPDATE ctrl SET Ctrl_curr1_name = '', Ctrl_curr2_name = 'US dollar', "
+                 "Ctrl_curr3_name = NULL, Ctrl_curr4_name = 'Euro'");
+    dm.open();
+    const auto list = dm.currencyChoices("Home");
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].currency, 0);
+    EXPECT_EQ(list[1].text, "US dollar");
+    EXPECT_EQ(list[1].currency, 2);
+    EXPECT_EQ(list[2].currency, 4);
+}

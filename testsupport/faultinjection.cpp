@@ -1,0 +1,45 @@
+#include "testsupport/faultinjection.h"
+
+#include "foundation/connection.h"
+#include "platform/error.h"
+
+#include <QRegularExpression>
+
+namespace orvel::test {
+
+InjectedInsertFailure::InjectedInsertFailure(Connection& db, const QString& table,
+                                             const QString& column, const QString& value)
+    : m_db(db), m_table(table) {
+    static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!word.match(table).hasMatch() || !word.match(column).hasMatch() ||
+        !word.match(value).hasMatch())
+        throw Error(QStringLiteral("InjectedInsertFailure takes plain words"));
+    if (db.engine() == Engine::SQLite) {
+        db.exec(QStringLiteral("CREATE TRIGGER orvel_injected_failure BEFORE INSERT ON %1 "
+                               "WHEN NEW.%2 = '%3' BEGIN SELECT RAISE(ABORT, 'injected "
+                               "failure'); END")
+                    .arg(table, column, value));
+    } else {
+        db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION orvel_injected_failure_fn() RETURNS "
+                               "trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.%1::text = '%2' THEN "
+                               "RAISE EXCEPTION 'injected failure'; END IF; RETURN NEW; END $$")
+                    .arg(column.toLower(), value));
+        db.exec(QStringLiteral("CREATE TRIGGER orvel_injected_failure BEFORE INSERT ON %1 FOR "
+                               "EACH ROW EXECUTE FUNCTION orvel_injected_failure_fn()")
+                    .arg(table));
+    }
+}
+
+InjectedInsertFailure::~InjectedInsertFailure() {
+    try {
+        if (m_db.engine() == Engine::SQLite) {
+            m_db.exec(QStringLiteral("DROP TRIGGER orvel_injected_failure"));
+        } else {
+            m_db.exec(QStringLiteral("DROP TRIGGER orvel_injected_failure ON %1").arg(m_table));
+            m_db.exec(QStringLiteral("DROP FUNCTION orvel_injected_failure_fn()"));
+        }
+    } catch (...) {
+    }
+}
+
+} // namespace orvel::test

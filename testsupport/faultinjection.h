@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace orvel {
+class Connection;
+}
+
+namespace orvel::test {
+
+// A failure forced in the middle of a posting: while the object lives, the database refuses
+// every insert into `table` whose `column` holds `value` (a trigger, on both engines), so a
+// test can prove that the rows written before it are rolled back with it. `value` is a
+// plain word of letters and digits.
+class InjectedInsertFailure {
+public:
+    InjectedInsertFailure(Connection& db, const QString& table, const QString& column,
+                          const QString& value);
+    ~InjectedInsertFailure();
+    InjectedInsertFailure(const InjectedInsertFailure&) = delete;
+    InjectedInsertFailure& operator=(const InjectedInsertFailure&) = delete;
+
+private:
+    Connection& m_db;
+    QString m_table;
+};
+
+} // namespace orvel::test
