@@ -13,6 +13,12 @@ void TCo_DataModule::setSystemConnection(const QString& systemString) {
     Languages_db.setConnectionString(languageConnectionString(systemString));
 }
 
+RecordLocks& TCo_DataModule::recordLocks() {
+    if (!m_locks)
+        m_locks = std::make_unique<RecordLocks>(Database2);
+    return *m_locks;
+}
+
 void TCo_DataModule::openCompany(const QString& company) {
     Database1.setConnectionString(companyConnectionString(m_system, company));
     Database1.open();

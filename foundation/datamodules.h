@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/connection.h"
+#include "foundation/locks.h"
 
 #include <memory>
 
@@ -25,8 +26,16 @@ public:
     void openCompany(const QString& company);
     const QString& systemConnection() const { return m_system; }
 
+    // The record locks of the installation, on Database2.
+    RecordLocks& recordLocks();
+
+    // Remote copy is switched on for this installation (the main window's RemoteCopyOn):
+    // changes of company 1 are then queued for the remote database.
+    bool RemoteCopyOn = false;
+
 private:
     QString m_system;
+    std::unique_ptr<RecordLocks> m_locks;
 };
 
 // The users data module: the users, their rights per company and the language list, all on

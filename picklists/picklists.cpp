@@ -39,17 +39,6 @@ public:
         emit headerDataChanged(o, section, section);
         return true;
     }
-    // The grid has its columns before the dataset has its fields (translation sets their
-    // titles while the list is closed).
-    int fixedColumns = 0;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : std::max(DatasetModel::columnCount(parent), fixedColumns);
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (index.column() >= DatasetModel::columnCount())
-            return QVariant();
-        return DatasetModel::data(index, role);
-    }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         return DatasetModel::flags(index) & ~Qt::ItemIsEditable;
     }
@@ -79,6 +68,13 @@ TPickList::TPickList(PickListSpec spec, Connection& connection, TLinkSection& li
         m_dataset->declareField(f, FieldType::Bool);
     for (const QString& f : m_spec.dateFields)
         m_dataset->declareField(f, FieldType::Date);
+    // The grid's fields exist before the first opening, so the grid has its columns (and
+    // translation its titles) while the list is closed.
+    for (const QString& f : m_spec.gridFields)
+        if (!m_spec.boolFields.contains(f) && !m_spec.dateFields.contains(f))
+            m_dataset->declareField(f, m_spec.numericResult && m_spec.resultFields.contains(f)
+                                           ? FieldType::Integer
+                                           : FieldType::String);
     m_dataset->setReadOnly(true);
     if (!m_spec.select.isEmpty())
         m_dataset->setQuery(m_spec.select);
@@ -177,7 +173,6 @@ TPickList::TPickList(PickListSpec spec, Connection& connection, TLinkSection& li
 TPickList::~TPickList() = default;
 
 void TPickList::bindGrid(const QStringList& fields) {
-    m_model->fixedColumns = static_cast<int>(fields.size());
     m_model->setColumns(fields);
 }
 
@@ -652,6 +647,7 @@ TFaDoc_lookfrm::TFaDoc_lookfrm(Connection& company, TLinkSection& link)
                   noFilterList("TFaDoc_lookfrm", "List of invoices/orders/quotes", "FaDoc");
               s.gridFields = {QStringLiteral("Fahdr_invoice"), QStringLiteral("Fahdr_client"),
                               QStringLiteral("Fahdr_date")};
+              s.dateFields = {QStringLiteral("Fahdr_date")};
               s.gridTitles = {QStringLiteral("Number"), QStringLiteral("Client #"),
                               QStringLiteral("Date")};
               s.whenClosed = {Step::DocumentQuery};
@@ -692,10 +688,11 @@ void TFaDoc_lookfrm::runStep(Step step) {
         const QStringList titles = static_cast<PickGridModel*>(m_model)->titles;
         auto dataset = std::make_unique<Dataset>(connection);
         dataset->setReadOnly(true);
+        dataset->declareField(prefix + QStringLiteral("_invoice"), FieldType::String);
+        dataset->declareField(prefix + QStringLiteral("_client"), FieldType::String);
         dataset->declareField(prefix + QStringLiteral("_date"), FieldType::Date);
         auto* model = new PickGridModel(*dataset, this);
         model->titles = titles;
-        model->fixedColumns = 3;
         model->setColumns({prefix + QStringLiteral("_invoice"), prefix + QStringLiteral("_client"),
                            prefix + QStringLiteral("_date")});
         model->attach(DBGrid1);

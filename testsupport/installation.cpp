@@ -85,6 +85,13 @@ struct Template {
 
 std::map<int, std::unique_ptr<Template>>& templates() {
     static std::map<int, std::unique_ptr<Template>> t;
+    // The templates' destructors need Qt's database drivers: drop them while the application
+    // object still exists, not among the statics at exit.
+    static const bool cleanup = [] {
+        qAddPostRoutine([] { templates().clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleanup);
     return t;
 }
 

@@ -1,0 +1,465 @@
+#include "forms/dbcontrols.h"
+
+#include "forms/exceptionlog.h"
+#include "forms/skin.h"
+#include "platform/messages.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+namespace orvel {
+
+// --- currency field -------------------------------------------------------------------------
+
+double TVeltranaCurrencyField::roundToCents(double v) {
+    const double whole = std::trunc(v);
+    if (!(std::fabs(whole) <= std::numeric_limits<std::int32_t>::max()))
+        throw Error(byLanguage(QStringLiteral("%1 is too large for an amount."),
+                               QStringLiteral("%1 est trop grand pour un montant."))
+                        .arg(v, 0, 'g', 15));
+    const auto i = static_cast<std::int32_t>(whole);
+    const double f = v - i;
+    // f has 53 significant bits and 100 has 7: the extended product is exact, so the halves
+    // are those of the double v really is.
+    const long double scaled = static_cast<long double>(f) * 100.0L;
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const long double r = std::nearbyintl(scaled);
+    std::fesetround(mode);
+    return i + static_cast<double>(r) / 100.0;
+}
+
+void TVeltranaCurrencyField::SetAsString(const QString& text) {
+    QString t = text.trimmed();
+    if (t.endsWith(QLatin1Char('-'))) {
+        t.chop(1);
+        t.prepend(QLatin1Char('-'));
+    }
+    if (t.isEmpty()) {
+        m_value.reset();
+        return;
+    }
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        throw Error(byLanguage(QStringLiteral("'%1' is not a valid floating point value for "
+                                              "field '%2'"),
+                               QStringLiteral("« %1 » n'est pas une valeur numérique valide "
+                                              "pour le champ « %2 »"))
+                        .arg(text, m_name));
+    SetAsFloat(v);
+}
+
+void TVeltranaCurrencyField::SetAsFloat(double v) {
+    if ((MinValue != 0 || MaxValue != 0) && (v < MinValue || v > MaxValue))
+        throw Error(byLanguage(QStringLiteral("%1 is not a valid value for field '%2'. The "
+                                              "allowed range is %3 to %4"),
+                               QStringLiteral("%1 n'est pas une valeur valide pour le champ "
+                                              "« %2 ». Les valeurs permises vont de %3 à %4"))
+                        .arg(QString::number(v, 'g', 15), m_name, QString::number(MinValue, 'g'),
+                             QString::number(MaxValue, 'g')));
+    m_value = roundToCents(v);
+}
+
+// --- data-aware edit ------------------------------------------------------------------------
+
+TVeltranaDBEdit::TVeltranaDBEdit(QWidget* parent) : TVeltranaCustomMaskEdit(parent) {}
+
+TVeltranaDBEdit::~TVeltranaDBEdit() {
+    if (m_binding)
+        m_binding->removeEditor(this);
+}
+
+void TVeltranaDBEdit::SetDataSource(DataBinding* binding) {
+    if (m_binding) {
+        m_binding->removeEditor(this);
+        disconnect(m_binding, nullptr, this, nullptr);
+    }
+    m_binding = binding;
+    if (m_binding) {
+        connect(m_binding, &DataBinding::recordChanged, this, &TVeltranaDBEdit::dataChange);
+        m_binding->addEditor(this, [this] { UpdateRecord(); });
+    }
+    dataChange();
+}
+
+void TVeltranaDBEdit::SetDataField(const QString& field) {
+    m_field = field;
+    dataChange();
+}
+
+void TVeltranaDBEdit::dataChange() {
+    if (m_updating)
+        return;
+    if (!m_binding || !m_binding->isActive() || m_field.isEmpty()) {
+        SetEditMask(QString());
+        SetText(QString());
+        SetModified(false);
+        return;
+    }
+    const QString mask = m_binding->editMask(m_field);
+    if (mask != EditMaskText())
+        SetEditMask(mask);
+    setAlignment(m_binding->alignment(m_field) | Qt::AlignVCenter);
+    const bool editing = hasFocus() && m_binding->canModify();
+    SetText(editing ? m_binding->editText(m_field) : m_binding->displayText(m_field));
+    SetModified(false);
+    if (hasFocus())
+        selectAll(); // a new record typed over from its first position
+}
+
+bool TVeltranaDBEdit::EditCanModify() {
+    if (!m_binding || !m_binding->isActive() || !m_binding->canModify())
+        return false;
+    if (!m_binding->isEditing()) {
+        // The record being put into edit mode has the values shown: what is being typed
+        // stays as it is.
+        m_updating = true;
+        try {
+            m_binding->edit();
+        } catch (...) {
+            m_updating = false;
+            handleException(std::current_exception());
+            return false;
+        }
+        m_updating = false;
+    }
+    return m_binding->isEditing();
+}
+
+void TVeltranaDBEdit::Reset() {
+    if (!m_binding || !m_binding->isActive())
+        return;
+    SetText(m_binding->editText(m_field));
+    SetModified(false);
+    selectAll();
+}
+
+void TVeltranaDBEdit::UpdateRecord() {
+    if (!Modified() || !m_binding || !m_binding->isActive())
+        return;
+    try {
+        ValidateEdit();
+        m_updating = true;
+        m_binding->setText(m_field, Text());
+        m_updating = false;
+        SetModified(false);
+    } catch (...) {
+        m_updating = false;
+        keepFocus();
+        selectAll();
+        throw;
+    }
+}
+
+bool TVeltranaDBEdit::exitControl() {
+    try {
+        UpdateRecord();
+        return true;
+    } catch (...) {
+        reportLater(std::current_exception());
+        return false;
+    }
+}
+
+void TVeltranaDBEdit::focusInEvent(QFocusEvent* event) {
+    // The edit text of the field while it has the focus (formatting is for display only).
+    if (m_binding && m_binding->isActive() && !Modified() && m_binding->canModify())
+        SetText(m_binding->editText(m_field));
+    TVeltranaCustomMaskEdit::focusInEvent(event);
+}
+
+void TVeltranaDBEdit::focusOutEvent(QFocusEvent* event) {
+    TVeltranaCustomMaskEdit::focusOutEvent(event);
+    if (!hasFocus() && !Modified() && m_binding && m_binding->isActive())
+        SetText(m_binding->displayText(m_field));
+}
+
+// --- navigator ------------------------------------------------------------------------------
+
+namespace {
+QIcon glyph(TDBNavigator::TNavigateBtn b) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 40));
+    auto triangle = [&](bool left, qreal x) {
+        QPainterPath path;
+        if (left) {
+            path.moveTo(x + 5, 3);
+            path.lineTo(x, 8);
+            path.lineTo(x + 5, 13);
+        } else {
+            path.moveTo(x, 3);
+            path.lineTo(x + 5, 8);
+            path.lineTo(x, 13);
+        }
+        path.closeSubpath();
+        p.drawPath(path);
+    };
+    switch (b) {
+    case TDBNavigator::nbFirst:
+        p.drawRect(QRectF(3, 3, 2, 10));
+        triangle(true, 6);
+        break;
+    case TDBNavigator::nbPrior:
+        triangle(true, 5);
+        break;
+    case TDBNavigator::nbNext:
+        triangle(false, 6);
+        break;
+    case TDBNavigator::nbLast:
+        triangle(false, 5);
+        p.drawRect(QRectF(11, 3, 2, 10));
+        break;
+    case TDBNavigator::nbInsert:
+        p.drawRect(QRectF(3, 7, 10, 2));
+        p.drawRect(QRectF(7, 3, 2, 10));
+        break;
+    case TDBNavigator::nbDelete:
+        p.drawRect(QRectF(3, 7, 10, 2));
+        break;
+    case TDBNavigator::nbEdit: {
+        QPainterPath path;
+        path.moveTo(3, 12);
+        path.lineTo(8, 4);
+        path.lineTo(13, 12);
+        path.closeSubpath();
+        p.drawPath(path);
+        break;
+    }
+    case TDBNavigator::nbPost:
+        p.setPen(QPen(QColor(20, 110, 20), 2.2));
+        p.drawPolyline(QPolygonF({QPointF(3, 8), QPointF(7, 12), QPointF(13, 4)}));
+        break;
+    case TDBNavigator::nbCancel:
+        p.setPen(QPen(QColor(150, 20, 20), 2.2));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+        break;
+    case TDBNavigator::nbRefresh:
+        p.setPen(QPen(QColor(40, 40, 40), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(3, 3, 10, 10), 60 * 16, 280 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 40, 40));
+        p.drawPolygon(QPolygonF({QPointF(10, 1), QPointF(14, 4), QPointF(10, 6)}));
+        break;
+    }
+    return QIcon(pm);
+}
+
+QStringList defaultHints() {
+    return {byLanguage(QStringLiteral("First record"), QStringLiteral("Premier enregistrement")),
+            byLanguage(QStringLiteral("Prior record"), QStringLiteral("Enregistrement précédent")),
+            byLanguage(QStringLiteral("Next record"), QStringLiteral("Enregistrement suivant")),
+            byLanguage(QStringLiteral("Last record"), QStringLiteral("Dernier enregistrement")),
+            byLanguage(QStringLiteral("Insert record"), QStringLiteral("Ajouter")),
+            byLanguage(QStringLiteral("Delete record"), QStringLiteral("Supprimer")),
+            byLanguage(QStringLiteral("Edit record"), QStringLiteral("Modifier")),
+            byLanguage(QStringLiteral("Post edit"), QStringLiteral("Enregistrer")),
+            byLanguage(QStringLiteral("Cancel edit"), QStringLiteral("Annuler")),
+            byLanguage(QStringLiteral("Refresh data"), QStringLiteral("Actualiser"))};
+}
+} // namespace
+
+TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int i = 0; i < ButtonCount; ++i) {
+        auto* b = new QToolButton(this);
+        const auto kind = static_cast<TNavigateBtn>(i);
+        b->setIcon(glyph(kind));
+        b->setAutoRaise(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumSize(24, 22);
+        layout->addWidget(b);
+        connect(b, &QToolButton::clicked, this,
+                [this, kind] { runGuarded([&] { BtnClick(kind); }); });
+        m_buttons[i] = b;
+    }
+    SetHints(defaultHints());
+    updateButtons();
+}
+
+void TDBNavigator::SetDataSource(DataBinding* binding) {
+    if (m_binding)
+        disconnect(m_binding, nullptr, this, nullptr);
+    m_binding = binding;
+    if (m_binding)
+        connect(m_binding, &DataBinding::recordChanged, this, &TDBNavigator::updateButtons);
+    updateButtons();
+}
+
+void TDBNavigator::SetVisibleButtons(const QList<TNavigateBtn>& buttons) {
+    for (int i = 0; i < ButtonCount; ++i)
+        m_buttons[i]->setVisible(buttons.contains(static_cast<TNavigateBtn>(i)));
+}
+
+void TDBNavigator::SetHints(const QStringList& hints) {
+    // Buttons without a line keep their hint.
+    for (int i = 0; i < ButtonCount && i < hints.size(); ++i) {
+        if (m_hints.size() <= i)
+            m_hints.append(QString());
+        m_hints[i] = hints[i];
+        m_buttons[i]->setToolTip(hints[i]);
+    }
+}
+
+void TDBNavigator::updateButtons() {
+    const bool active = m_binding && m_binding->isActive();
+    const bool editing = active && m_binding->isEditing();
+    const bool modify = active && m_binding->canModify();
+    const bool bof = !active || m_binding->bof();
+    const bool eof = !active || m_binding->eof();
+    m_buttons[nbFirst]->setEnabled(active && !bof);
+    m_buttons[nbPrior]->setEnabled(active && !bof);
+    m_buttons[nbNext]->setEnabled(active && !eof);
+    m_buttons[nbLast]->setEnabled(active && !eof);
+    m_buttons[nbInsert]->setEnabled(modify);
+    m_buttons[nbDelete]->setEnabled(modify && !(bof && eof));
+    m_buttons[nbEdit]->setEnabled(modify && !editing);
+    m_buttons[nbPost]->setEnabled(modify && editing);
+    m_buttons[nbCancel]->setEnabled(modify && editing);
+    m_buttons[nbRefresh]->setEnabled(active && !editing);
+}
+
+void TDBNavigator::BtnClick(TNavigateBtn button) {
+    if (m_binding && m_binding->isActive()) {
+        if (BeforeAction)
+            BeforeAction(this, button);
+        bool allow = true;
+        if (VeltranaBeforeAction)
+            VeltranaBeforeAction(this, button, allow);
+        if (!allow)
+            return;
+        DataBinding& d = *m_binding;
+        switch (button) {
+        case nbFirst:
+            d.first();
+            break;
+        case nbPrior:
+            d.prior();
+            break;
+        case nbNext:
+            d.next();
+            break;
+        case nbLast:
+            d.last();
+            break;
+        case nbInsert:
+            d.insert();
+            break;
+        case nbDelete:
+            if (!ConfirmDelete || MessageService::instance().show(
+                                      MessageKind::Question, QString(),
+                                      byLanguage(QStringLiteral("Delete record?"),
+                                                 QStringLiteral("Supprimer l'enregistrement?")),
+                                      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
+                                      this) == QMessageBox::Ok)
+                d.remove();
+            break;
+        case nbEdit:
+            d.edit();
+            break;
+        case nbPost:
+            d.post();
+            break;
+        case nbCancel:
+            d.cancel();
+            break;
+        case nbRefresh:
+            d.refresh();
+            break;
+        }
+    }
+    if (OnClick)
+        OnClick(this, button);
+}
+
+// --- grid -----------------------------------------------------------------------------------
+
+class TitleModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            auto it = m_titles.find(section);
+            if (it != m_titles.end())
+                return *it;
+        }
+        return QIdentityProxyModel::headerData(section, o, role);
+    }
+    bool setHeaderData(int section, Qt::Orientation o, const QVariant& value, int role) override {
+        if (o != Qt::Horizontal || section < 0 || section >= columnCount() ||
+            (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QIdentityProxyModel::setHeaderData(section, o, value, role);
+        m_titles[section] = value.toString();
+        emit headerDataChanged(o, section, section);
+        return true;
+    }
+    void setSource(QAbstractItemModel* model) {
+        m_titles.clear();
+        setSourceModel(model);
+    }
+
+private:
+    QHash<int, QString> m_titles;
+};
+
+TVeltranaDBGrid::TVeltranaDBGrid(QWidget* parent) : QTableView(parent) {
+    m_titles = new TitleModel(this);
+    setModel(m_titles);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void TVeltranaDBGrid::SetDataSource(DataBinding* binding) {
+    if (m_binding)
+        disconnect(m_binding, nullptr, this, nullptr);
+    m_binding = binding;
+    m_titles->setSource(binding ? binding->model() : nullptr);
+    if (!binding)
+        return;
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_binding && current.isValid() && current.row() != m_binding->currentRow())
+                    runGuarded([&] { m_binding->setCurrentRow(current.row()); });
+            });
+    connect(binding, &DataBinding::recordChanged, this, [this] {
+        if (!m_binding)
+            return;
+        const int row = m_binding->currentRow();
+        if (row >= 0 && row != currentIndex().row())
+            setCurrentIndex(model()->index(row, std::max(0, currentIndex().column())));
+    });
+}
+
+void TVeltranaDBGrid::fireMouseDown(QMouseEvent* event) {
+    if (OnMouseDown)
+        runGuarded([&] {
+            const QPoint pos = event->position().toPoint();
+            OnMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y());
+        });
+}
+
+void TVeltranaDBGrid::mousePressEvent(QMouseEvent* event) {
+    QTableView::mousePressEvent(event);
+    fireMouseDown(event);
+}
+
+void TVeltranaDBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTableView::mouseDoubleClickEvent(event);
+    fireMouseDown(event);
+}
+
+} // namespace orvel

@@ -1,0 +1,166 @@
+#include "forms/exceptionlog.h"
+
+#include "forms/skin.h"
+#include "foundation/linksection.h"
+#include "platform/error.h"
+#include "platform/messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvel {
+
+namespace {
+ExceptionHandler& installedHandler() {
+    static ExceptionHandler handler;
+    return handler;
+}
+bool isAbort(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const Abort&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+} // namespace
+
+QString exceptionMessage(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const Error& error) {
+        return error.message();
+    } catch (const Abort&) {
+        return {};
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+        return {};
+    }
+}
+
+void setApplicationExceptionHandler(ExceptionHandler handler) {
+    installedHandler() = std::move(handler);
+}
+void clearApplicationExceptionHandler() {
+    installedHandler() = nullptr;
+}
+bool hasApplicationExceptionHandler() {
+    return static_cast<bool>(installedHandler());
+}
+
+void handleException(std::exception_ptr e) {
+    // Copied, so a handler that replaces itself does not destroy the running function.
+    ExceptionHandler handler = installedHandler();
+    try {
+        if (handler) {
+            handler(e);
+            return;
+        }
+        if (!isAbort(e))
+            showError(exceptionMessage(e));
+    } catch (...) {
+        // A failing handler must not take the event loop down with it.
+        qWarning("exception handler failed");
+    }
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        handleException(std::current_exception());
+        return true;
+    }
+}
+
+QString errorsLogPath() {
+    return QDir(ModuleLink.pgmdrive).filePath(QStringLiteral("Errors.Log"));
+}
+
+QString formatLogTime(const QDateTime& time) {
+    return QLocale::system().toString(time, QStringLiteral("dddd MMMM dd, yyyy '@'HH:mm:ss"));
+}
+
+bool appendErrorLogEntry(const QString& message, const QDateTime& time) {
+    QFile file(errorsLogPath());
+    const bool created = !file.exists();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    QString text;
+    if (created)
+        text += QStringLiteral("Created:  ") + formatLogTime(time) + QStringLiteral("\r\n\r\n");
+    text += QStringLiteral("\r\n") + formatLogTime(time) + QStringLiteral(" - ") + ModuleLink.user +
+            QStringLiteral(" - ") + ModuleLink.pgmName + QStringLiteral(" - ") + message +
+            QStringLiteral("\r\n");
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
+
+void LogException(std::exception_ptr e) {
+    const QString message = exceptionMessage(e);
+    try {
+        if (!appendErrorLogEntry(message))
+            throw Error(QString());
+        if (isAbort(e))
+            return;
+        const auto answer = MessageService::instance().show(
+            MessageKind::Error, QString(),
+            byLanguage(QStringLiteral("An error has ocurred.  Would you like to view the error "
+                                      "message?"),
+                       QStringLiteral("Une erreur s'est produite.  Voulez-vous voir le message "
+                                      "d'erreur?")),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes) {
+            TfrmErr viewer;
+            viewer.memErr->setPlainText(message);
+            viewer.exec();
+        }
+    } catch (...) {
+        showError(byLanguage(QStringLiteral("An error occurred writing to the error log."),
+                             QStringLiteral("Une erreur s'est produite lors de l'écriture du "
+                                            "journal des erreurs.")));
+    }
+}
+
+TfrmErr::TfrmErr(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmErr"));
+    setWindowTitle(byLanguage(QStringLiteral("Error Log"), QStringLiteral("Journal des erreurs")));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(585, 362);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ImgBkg_01 = new SkinImage(this);
+    ImgBkg_01->setObjectName(QStringLiteral("ImgBkg_01"));
+    auto* body = new QVBoxLayout(ImgBkg_01);
+    memErr = new QPlainTextEdit(ImgBkg_01);
+    memErr->setObjectName(QStringLiteral("memErr"));
+    memErr->setReadOnly(true);
+    body->addWidget(memErr);
+    layout->addWidget(ImgBkg_01, 1);
+    ImgBotFrm = new SkinImage(this);
+    ImgBotFrm->setObjectName(QStringLiteral("ImgBotFrm"));
+    auto* footer = new QHBoxLayout(ImgBotFrm);
+    footer->addStretch();
+    auto* close =
+        new QPushButton(byLanguage(QStringLiteral("Close"), QStringLiteral("Fermer")), ImgBotFrm);
+    close->setObjectName(QStringLiteral("Button1"));
+    footer->addWidget(close);
+    layout->addWidget(ImgBotFrm);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    ApplySkinBackground(ImgBkg_01);
+    ApplySkinFooter(ImgBotFrm);
+    applyFormStyle(this);
+}
+
+} // namespace orvel

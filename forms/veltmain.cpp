@@ -1,0 +1,211 @@
+#include "forms/veltmain.h"
+
+#include "forms/exceptionlog.h"
+#include "forms/skin.h"
+#include "forms/widgets.h"
+#include "platform/error.h"
+#include "platform/messages.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#ifndef ORVEL_VERSION_STRING
+#define ORVEL_VERSION_STRING "0.0.0.0"
+#endif
+
+namespace orvel {
+
+QString GetFileVersionString(const QString& fileName, int parts) {
+    if (parts <= 0 || parts > 4)
+        parts = 4;
+    const QString running = QCoreApplication::applicationFilePath();
+    if (running.isEmpty() ||
+        QFileInfo(fileName).canonicalFilePath() != QFileInfo(running).canonicalFilePath())
+        return {};
+    const QStringList numbers = QStringLiteral(ORVEL_VERSION_STRING).split(QLatin1Char('.'));
+    return numbers.mid(0, parts).join(QLatin1Char('.'));
+}
+
+QString GetAppVersionString() {
+    return GetFileVersionString(QCoreApplication::applicationFilePath(), 4);
+}
+
+void InitModuleStatusBar(TStatusBar* statusBar, const TLinkSection& link) {
+    if (!statusBar || statusBar->panelCount() < 3)
+        return;
+    statusBar->setPanelText(0, statusBar->panelText(0) + link.comp + QStringLiteral("-") +
+                                   link.comp_name);
+    statusBar->setPanelText(1, statusBar->panelText(1) + link.username);
+    statusBar->setPanelText(2, statusBar->panelText(2) + GetAppVersionString());
+}
+
+KeyPreview::KeyPreview(QWidget* window, std::function<bool(QKeyEvent*)> handler)
+    : QObject(window), m_window(window), m_handler(std::move(handler)) {
+    qApp->installEventFilter(this);
+}
+
+KeyPreview::~KeyPreview() {
+    qApp->removeEventFilter(this);
+}
+
+bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    // A key travels from the focused control to its parents; the window sees it once, on
+    // its first delivery.
+    QWidget* focus = QApplication::focusWidget();
+    if (widget != (focus ? focus : m_window) || widget->window() != m_window)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    key->ignore();
+    bool consumed = false;
+    runGuarded([&] {
+        m_handler(key);
+        consumed = key->isAccepted();
+    });
+    if (!consumed)
+        key->accept(); // the normal delivery decides again
+    return consumed;
+}
+
+bool keepsNavigationKeys(const QWidget* control) {
+    for (const QWidget* w = control; w && !w->isWindow(); w = w->parentWidget())
+        if (qobject_cast<const QTableView*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+            qobject_cast<const QTextEdit*>(w))
+            return true;
+    return false;
+}
+
+namespace {
+// Enter, Down and Up between controls; true when the key was one of them.
+bool navigate(QWidget* window, QKeyEvent* key, const std::function<void(bool)>& step) {
+    const int k = key->key();
+    const bool forward = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Down;
+    const bool back = k == Qt::Key_Up;
+    if (!forward && !back)
+        return false;
+    if (keepsNavigationKeys(QApplication::focusWidget()))
+        return true; // the control acts on the key itself
+    (void)window;
+    step(forward);
+    key->accept();
+    return true;
+}
+} // namespace
+
+TfrmVeltMain::TfrmVeltMain(QWidget* parent) : QMainWindow(parent) {
+    setApplicationExceptionHandler(&LogException);
+    StatusBar1 = new TStatusBar({200, 250, 50}, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setPanelText(2, QStringLiteral("Version "));
+    setStatusBar(StatusBar1);
+    InitModuleStatusBar(StatusBar1, ModuleLink);
+    applyFormStyle(this);
+    m_preview = new KeyPreview(this, [this](QKeyEvent* key) {
+        FormKeyDown(key);
+        return key->isAccepted();
+    });
+}
+
+TfrmVeltMain::~TfrmVeltMain() = default;
+
+void TfrmVeltMain::FormKeyDown(QKeyEvent* key) {
+    if (key->isAccepted())
+        return;
+    if (navigate(this, key, [this](bool forward) { focusNextPrevChild(forward); }))
+        return;
+    if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+        key->accept();
+        PrintForm();
+    } else if (key->key() == Qt::Key_Q && key->modifiers() == Qt::ControlModifier) {
+        key->accept();
+        close();
+    }
+}
+
+void TfrmVeltMain::PrintForm() {
+    printWidget(this);
+}
+
+void printWidget(QWidget* widget) {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        showWarning(byLanguage(QStringLiteral("No printer is installed."),
+                               QStringLiteral("Aucune imprimante n'est installée.")),
+                    widget);
+        return;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Error(byLanguage(QStringLiteral("The window could not be printed."),
+                               QStringLiteral("La fenêtre n'a pas pu être imprimée.")));
+    const QPixmap shot = widget->grab();
+    const QRect page = painter.viewport();
+    QSize size = shot.size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    painter.setViewport(page.x(), page.y(), size.width(), size.height());
+    painter.setWindow(shot.rect());
+    painter.drawPixmap(0, 0, shot);
+}
+
+TfrmSubVeltMain::TfrmSubVeltMain(QWidget* parent) : QDialog(parent) {
+    m_preview = new KeyPreview(this, [this](QKeyEvent* key) {
+        FormKeyDown(key);
+        return key->isAccepted();
+    });
+}
+
+TfrmSubVeltMain::~TfrmSubVeltMain() = default;
+
+void TfrmSubVeltMain::FormKeyDown(QKeyEvent* key) {
+    if (key->isAccepted())
+        return;
+    navigate(this, key, [this](bool forward) { focusNextPrevChild(forward); });
+}
+
+Twhich_rep_frm::Twhich_rep_frm(QWidget* parent) : TfrmSubVeltMain(parent) {
+    setObjectName(QStringLiteral("which_rep_frm"));
+    setWindowTitle(byLanguage(QStringLiteral("Which document"), QStringLiteral("Quel document")));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowStaysOnTopHint);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ImgBkg_01 = new SkinImage(this);
+    ImgBkg_01->setObjectName(QStringLiteral("ImgBkg_01"));
+    auto* body = new QVBoxLayout(ImgBkg_01);
+    RadioGroup1 = new TRadioGroup(ImgBkg_01);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setItems(
+        {byLanguage(QStringLiteral("Purchase"), QStringLiteral("Achat")),
+         byLanguage(QStringLiteral("Purchase order"), QStringLiteral("Bon de commande"))});
+    RadioGroup1->setItemIndex(0);
+    body->addWidget(RadioGroup1);
+    layout->addWidget(ImgBkg_01, 1);
+    ImgBotFrm = new SkinImage(this);
+    ImgBotFrm->setObjectName(QStringLiteral("ImgBotFrm"));
+    auto* footer = new QHBoxLayout(ImgBotFrm);
+    footer->addStretch();
+    auto* ok = new QPushButton(QStringLiteral("OK"), ImgBotFrm);
+    ok->setObjectName(QStringLiteral("BitBtn1"));
+    footer->addWidget(ok);
+    layout->addWidget(ImgBotFrm);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    ApplySkinBackground(ImgBkg_01);
+    ApplySkinFooter(ImgBotFrm);
+    applyFormStyle(this);
+}
+
+} // namespace orvel

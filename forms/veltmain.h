@@ -1,0 +1,97 @@
+#pragma once
+
+#include "foundation/linksection.h"
+
+#include <QDialog>
+#include <QMainWindow>
+#include <functional>
+
+class QKeyEvent;
+
+namespace orvel {
+
+class TStatusBar;
+class TRadioGroup;
+class SkinImage;
+
+// The version of the running program, from the build: major.minor.release.build.
+// A parts count of 0 or above 4 counts as 4. Files other than the running program carry no
+// version resource here, so their version is empty.
+QString GetFileVersionString(const QString& fileName, int parts);
+QString GetAppVersionString();
+
+// Appends the company, user and program version of a session record to the first three
+// panels; a status bar of fewer panels is left as it is.
+void InitModuleStatusBar(TStatusBar* statusBar, const TLinkSection& link);
+
+// Prints a window as it looks on the default printer (a warning when there is none).
+void printWidget(QWidget* widget);
+
+// Watches the key presses of one window before its controls see them (the window's key
+// preview) and hands them to a handler that may consume them.
+class KeyPreview : public QObject {
+public:
+    KeyPreview(QWidget* window, std::function<bool(QKeyEvent*)> handler);
+    ~KeyPreview() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_window;
+    std::function<bool(QKeyEvent*)> m_handler;
+};
+
+// Controls in which Enter and the arrows keep their own meaning (grids and memos, and
+// anything inside them such as a cell editor).
+bool keepsNavigationKeys(const QWidget* control);
+
+// The base of every module window. Construction does what every module window needs first:
+// installs LogException as the application's exception handler, fills the status bar
+// StatusBar1 (company, user, version) from ModuleLink, and applies the skin colour and
+// translucency. A module window puts its controls in its central widget.
+class TfrmVeltMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmVeltMain(QWidget* parent = nullptr);
+    ~TfrmVeltMain() override;
+
+    // Key handling of the window, before the focused control sees the key. A module window
+    // overrides it, handles its own keys (accept() consumes one), and calls this last: Enter
+    // and Down move to the next control with a tab stop, Up to the previous one (not in
+    // grids and memos), F10 prints the window, Ctrl+Q closes it.
+    virtual void FormKeyDown(QKeyEvent* key);
+    // The window printed as it looks, on the default printer.
+    virtual void PrintForm();
+
+    TStatusBar* StatusBar1;
+
+private:
+    KeyPreview* m_preview;
+};
+
+// The base of every module dialog: Enter and Down move one step forward, Up one step back
+// (not in grids and memos).
+class TfrmSubVeltMain : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSubVeltMain(QWidget* parent = nullptr);
+    ~TfrmSubVeltMain() override;
+    virtual void FormKeyDown(QKeyEvent* key);
+
+private:
+    KeyPreview* m_preview;
+};
+
+// The shared "Which document" chooser of the purchase-document printing: item 1 prints the
+// purchase order's receipt report, any other the purchase document.
+class Twhich_rep_frm : public TfrmSubVeltMain {
+    Q_OBJECT
+public:
+    explicit Twhich_rep_frm(QWidget* parent = nullptr);
+    TRadioGroup* RadioGroup1;
+    SkinImage* ImgBkg_01;
+    SkinImage* ImgBotFrm;
+};
+
+} // namespace orvel

@@ -1,0 +1,112 @@
+#include "forms/widgets.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QRadioButton>
+
+namespace orvel {
+
+namespace {
+// A panel of its design width that gives way in a narrow window, except the last one, which
+// takes the rest and always shows its whole text (the version).
+class PanelLabel : public QLabel {
+public:
+    PanelLabel(int width, bool last, QWidget* parent)
+        : QLabel(parent), m_width(width), m_last(last) {}
+    QSize sizeHint() const override {
+        return {m_last ? std::max(m_width, QLabel::sizeHint().width()) : m_width,
+                QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {m_last ? QLabel::sizeHint().width() : std::min(m_width, 60),
+                QLabel::minimumSizeHint().height()};
+    }
+
+private:
+    int m_width;
+    bool m_last;
+};
+} // namespace
+
+TStatusBar::TStatusBar(const QList<int>& widths, QWidget* parent) : QStatusBar(parent) {
+    setSizeGripEnabled(false);
+    for (int i = 0; i < widths.size(); ++i) {
+        const bool last = i == widths.size() - 1;
+        auto* label = new PanelLabel(widths[i], last, this);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        addWidget(label, last ? 1 : 0);
+        m_panels.append(label);
+    }
+}
+
+QString TStatusBar::panelText(int index) const {
+    return index >= 0 && index < m_panels.size() ? m_panels[index]->text() : QString();
+}
+
+void TStatusBar::setPanelText(int index, const QString& text) {
+    if (index >= 0 && index < m_panels.size())
+        m_panels[index]->setText(text);
+}
+
+TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent) {
+    m_group = new QButtonGroup(this);
+    m_layout = new QGridLayout(this);
+    connect(m_group, &QButtonGroup::idClicked, this, &TRadioGroup::itemIndexChanged);
+}
+
+void TRadioGroup::rebuild(const QStringList& items) {
+    const int chosen = itemIndex();
+    for (auto* b : m_buttons) {
+        m_group->removeButton(b);
+        delete b;
+    }
+    m_buttons.clear();
+    const int rows = (static_cast<int>(items.size()) + m_columns - 1) / m_columns;
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items[i], this);
+        m_group->addButton(b, i);
+        m_layout->addWidget(b, rows ? i % rows : 0, rows ? i / rows : 0);
+        m_buttons.append(b);
+    }
+    setItemIndex(chosen);
+}
+
+void TRadioGroup::setItems(const QStringList& items) {
+    rebuild(items);
+}
+
+QStringList TRadioGroup::items() const {
+    QStringList out;
+    for (auto* b : m_buttons)
+        out << b->text();
+    return out;
+}
+
+void TRadioGroup::setItemText(int index, const QString& text) {
+    if (index >= 0 && index < m_buttons.size())
+        m_buttons[index]->setText(text);
+}
+
+int TRadioGroup::itemIndex() const {
+    return m_group->checkedId();
+}
+
+void TRadioGroup::setItemIndex(int index) {
+    if (index >= 0 && index < m_buttons.size()) {
+        m_buttons[index]->setChecked(true);
+        return;
+    }
+    if (auto* b = m_group->checkedButton()) {
+        m_group->setExclusive(false);
+        b->setChecked(false);
+        m_group->setExclusive(true);
+    }
+}
+
+void TRadioGroup::setColumns(int columns) {
+    m_columns = std::max(1, columns);
+    rebuild(items());
+}
+
+} // namespace orvel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QList>
+#include <QStatusBar>
+#include <QStringList>
+
+class QButtonGroup;
+class QGridLayout;
+class QRadioButton;
+
+namespace orvel {
+
+// A status bar of fixed panels; the last one takes the remaining width.
+class TStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit TStatusBar(const QList<int>& widths, QWidget* parent = nullptr);
+    int panelCount() const { return static_cast<int>(m_panels.size()); }
+    QString panelText(int index) const;
+    void setPanelText(int index, const QString& text);
+    QLabel* panel(int index) const { return m_panels.value(index); }
+
+private:
+    QList<QLabel*> m_panels;
+};
+
+// A titled group of exclusive choices; the items are texts and the chosen one is an index
+// (-1 for none).
+class TRadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit TRadioGroup(QWidget* parent = nullptr);
+    void setItems(const QStringList& items);
+    QStringList items() const;
+    int itemCount() const { return static_cast<int>(m_buttons.size()); }
+    void setItemText(int index, const QString& text);
+    int itemIndex() const;
+    void setItemIndex(int index);
+    void setColumns(int columns);
+
+signals:
+    void itemIndexChanged(int index);
+
+private:
+    void rebuild(const QStringList& items);
+    QButtonGroup* m_group;
+    QGridLayout* m_layout;
+    QList<QRadioButton*> m_buttons;
+    int m_columns = 1;
+};
+
+} // namespace orvel

@@ -1,0 +1,183 @@
+#include "foundation/locks.h"
+
+#include "foundation/datamodules.h"
+#include "foundation/linksection.h"
+#include "foundation/sessionlock.h"
+#include "platform/error.h"
+#include "platform/messages.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace orvel {
+
+namespace {
+
+LockRow rowOf(const QSqlQuery& q) {
+    LockRow r;
+    r.table = q.value(0).toString();
+    r.key = q.value(1).toString();
+    r.app = q.value(2).toString();
+    r.session = q.value(3).toInt();
+    r.user = q.value(4).toString();
+    r.stamp = q.value(5).toDateTime();
+    return r;
+}
+
+const char* const SelectLock =
+    "SELECT Lck_table, Lck_key, Lck_app, Lck_session, Lck_user, Lck_Stamp FROM Locks "
+    "WHERE Lck_table = ? AND Lck_key = ?";
+
+} // namespace
+
+RecordLocks::RecordLocks(Connection& system, std::function<bool(int)> sessionHeld)
+    : m_system(system), m_sessionHeld(std::move(sessionHeld)) {
+    if (!m_sessionHeld)
+        m_sessionHeld = [this](int session) { return isSessionHeld(m_system, session); };
+}
+
+std::optional<LockRow> RecordLocks::holderOf(const QString& table, const QString& key) {
+    QSqlQuery q = m_system.exec(QString::fromLatin1(SelectLock), {table, key});
+    if (!q.next())
+        return std::nullopt;
+    LockRow row = rowOf(q);
+    if (!m_sessionHeld(row.session)) {
+        // Left by a program that ended without removing its locks.
+        m_system.exec(QStringLiteral("DELETE FROM Locks WHERE Lck_table = ? AND Lck_key = ? "
+                                     "AND Lck_session = ?"),
+                      {row.table, row.key, row.session});
+        return std::nullopt;
+    }
+    return row;
+}
+
+std::optional<LockRow> RecordLocks::IsRecordLocked(const QString& table, const QString& key) {
+    std::optional<LockRow> holder = holderOf(table, key);
+    if (holder)
+        m_current = *holder;
+    return holder;
+}
+
+bool RecordLocks::LockRecord(const QString& table, const QString& key, const QString& command,
+                             int session, const QString& user) {
+    // Twice at most: the first refusal may come from a stale row, removed by holderOf.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QSqlQuery q = m_system.exec(
+            QStringLiteral("INSERT INTO Locks (Lck_table, Lck_key, Lck_app, Lck_session, "
+                           "Lck_user, Lck_Stamp) VALUES (?, ?, ?, ?, ?, ?) "
+                           "ON CONFLICT (Lck_table, Lck_key) DO NOTHING"),
+            {table, key, command, session, user, QDate::currentDate()});
+        if (q.numRowsAffected() == 1)
+            return true;
+        if (std::optional<LockRow> holder = holderOf(table, key)) {
+            m_current = *holder;
+            return false;
+        }
+    }
+    // Another session took and released it twice in between: report it as in use.
+    m_current = LockRow{table, key, QString(), 0, QString(), QDateTime()};
+    return false;
+}
+
+void RecordLocks::UnlockRecord(const QString& table, const QString& key, int session) {
+    m_system.exec(
+        QStringLiteral("DELETE FROM Locks WHERE Lck_table = ? AND Lck_key = ? AND Lck_session = ?"),
+        {table, key, session});
+}
+
+void RecordLocks::UnlockAppSession(const QString& command, int session) {
+    m_system.exec(QStringLiteral("DELETE FROM Locks WHERE Lck_app = ? AND Lck_session = ?"),
+                  {command, session});
+}
+
+void RecordLocks::UnlockUserRecords(const QString& user) {
+    m_system.exec(QStringLiteral("DELETE FROM Locks WHERE Lck_user = ?"), {user});
+}
+
+void RecordLocks::UnlockSession(int session) {
+    m_system.exec(QStringLiteral("DELETE FROM Locks WHERE Lck_session = ?"), {session});
+}
+
+int RecordLocks::RemoveStaleLocks() {
+    QList<int> sessions;
+    QSqlQuery q = m_system.exec(QStringLiteral("SELECT DISTINCT Lck_session FROM Locks"));
+    while (q.next())
+        sessions.append(q.value(0).toInt());
+    int removed = 0;
+    for (int session : sessions) {
+        if (m_sessionHeld(session))
+            continue;
+        QSqlQuery d =
+            m_system.exec(QStringLiteral("DELETE FROM Locks WHERE Lck_session = ?"), {session});
+        removed += qMax(0, d.numRowsAffected());
+    }
+    return removed;
+}
+
+bool RecordLocks::WaitRecordUnlocked(const QString& table, const QString& key, int language,
+                                     std::chrono::milliseconds timeout,
+                                     std::chrono::milliseconds pause) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const std::optional<LockRow> holder = IsRecordLocked(table, key);
+        if (!holder)
+            return true;
+        if (clock.elapsed() >= timeout.count()) {
+            showWarning(language == 1
+                            ? QStringLiteral("The record %1 (%2) is still in use by %3. The "
+                                             "operation is cancelled; try again later.")
+                                  .arg(key, table, holder->user)
+                            : QStringLiteral("La fiche %1 (%2) est toujours utilisée par %3. "
+                                             "L'opération est annulée; réessayez plus tard.")
+                                  .arg(key, table, holder->user));
+            return false;
+        }
+        // Pause in short slices so that the windows keep painting while we wait.
+        QElapsedTimer slice;
+        slice.start();
+        while (slice.elapsed() < pause.count()) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+            QThread::msleep(10);
+        }
+    }
+}
+
+QString lockHolderText(const QString& user, int language) {
+    return (language == 1 ? QStringLiteral("User: ") : QStringLiteral("Usager: ")) + user;
+}
+
+RecordLocks& SharedRecordLocks() {
+    if (!Co_DataModule)
+        throw Error(QCoreApplication::translate("RecordLocks",
+                                                "The shared data module does not exist yet."));
+    return Co_DataModule->recordLocks();
+}
+
+std::optional<LockRow> IsRecordLocked(const QString& table, const QString& key) {
+    return SharedRecordLocks().IsRecordLocked(table, key);
+}
+
+bool LockRecord(const QString& table, const QString& key, const QString& command) {
+    return SharedRecordLocks().LockRecord(table, key, command, ModuleLink.session_id,
+                                          ModuleLink.user);
+}
+
+void UnlockRecord(const QString& table, const QString& key, int session) {
+    SharedRecordLocks().UnlockRecord(table, key, session);
+}
+
+void UnlockAppSession(const QString& command, int session) {
+    SharedRecordLocks().UnlockAppSession(command, session);
+}
+
+void UnlockUserRecords(const QString& user) {
+    SharedRecordLocks().UnlockUserRecords(user);
+}
+
+bool WaitRecordUnlocked(const QString& table, const QString& key) {
+    return SharedRecordLocks().WaitRecordUnlocked(table, key, MainLink.language);
+}
+
+} // namespace orvel

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "foundation/connection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+// One row of the system table Locks: a cooperative lock on a row (or, with the key ".", on a
+// whole table) held by a screen of a session.
+struct LockRow {
+    QString table;   // Lck_table
+    QString key;     // Lck_key
+    QString app;     // Lck_app: the command code of the holding screen
+    int session = 0; // Lck_session
+    QString user;    // Lck_user
+    QDateTime stamp; // Lck_Stamp
+};
+
+// The record locks of the installation, on the system database. Taking a lock is one
+// statement: the table's unique key on (Lck_table, Lck_key) lets exactly one of several
+// racing sessions insert, so a test followed by an insert can never let two holders in.
+// Rows whose session no running program holds any more are stale and are removed as found.
+class RecordLocks {
+public:
+    // sessionHeld tells whether a running program holds a session number; by default the
+    // session lock of the installation is asked (isSessionHeld).
+    explicit RecordLocks(Connection& system, std::function<bool(int)> sessionHeld = {});
+
+    // The holder of the lock on (table, key), any session including the caller's, after
+    // stale rows of that lock are removed. Also becomes current().
+    std::optional<LockRow> IsRecordLocked(const QString& table, const QString& key);
+    // Takes the lock for session/user under the screen's command code. False when another
+    // holder (or the caller's own session, in another screen) has it; current() then names
+    // that holder.
+    bool LockRecord(const QString& table, const QString& key, const QString& command, int session,
+                    const QString& user);
+    // Removes the caller's own lock on (table, key); rows of other sessions stay.
+    void UnlockRecord(const QString& table, const QString& key, int session);
+    // Removes every lock a screen (command code) of the session holds.
+    void UnlockAppSession(const QString& command, int session);
+    // Removes every lock of a user, on any workstation.
+    void UnlockUserRecords(const QString& user);
+    // Removes every lock of one session (a session number just taken: what is left under it
+    // belongs to a program that ended abnormally).
+    void UnlockSession(int session);
+    // Removes every lock whose session no running program holds. Returns how many went.
+    int RemoveStaleLocks();
+
+    // Waits until nobody holds (table, key): polls with a pause, keeps the windows painting,
+    // and gives up after `timeout`, reporting the holder in the user's language. False when
+    // it gave up.
+    bool WaitRecordUnlocked(const QString& table, const QString& key, int language,
+                            std::chrono::milliseconds timeout = std::chrono::seconds(30),
+                            std::chrono::milliseconds pause = std::chrono::milliseconds(250));
+
+    // The holder found by the last IsRecordLocked or refused LockRecord (read by the
+    // record-locked notice).
+    const LockRow& current() const { return m_current; }
+
+private:
+    std::optional<LockRow> holderOf(const QString& table, const QString& key);
+
+    Connection& m_system;
+    std::function<bool(int)> m_sessionHeld;
+    LockRow m_current;
+};
+
+// The text of the record-locked notice's user line: "User: BOB" (language 1) or
+// "Usager: BOB" (any other language).
+QString lockHolderText(const QString& user, int language);
+
+// The same operations on the shared system connection (Co_DataModule->Database2), for the
+// session of ModuleLink (the module screens' session record).
+RecordLocks& SharedRecordLocks();
+std::optional<LockRow> IsRecordLocked(const QString& table, const QString& key);
+bool LockRecord(const QString& table, const QString& key, const QString& command);
+void UnlockRecord(const QString& table, const QString& key, int session);
+void UnlockAppSession(const QString& command, int session);
+void UnlockUserRecords(const QString& user);
+bool WaitRecordUnlocked(const QString& table, const QString& key);
+
+} // namespace orvel

@@ -1,0 +1,142 @@
+#include "foundation/sessionlock.h"
+
+#include "platform/error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace orvel {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("SessionHold", text);
+}
+
+// The advisory-lock class of session locks ("ORVL"); the object is the session number.
+constexpr qint64 AdvisoryClass = 0x4F52564C;
+
+QString lockFileOf(const Connection& system, int session) {
+    return QDir(system.parsed().dataSource())
+        .filePath(QStringLiteral("session-%1.lock").arg(session));
+}
+
+struct flock wholeFile(short type) {
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0; // to the end of the file, whatever its size
+    fl.l_pid = 0; // required for open-file-description locks
+    return fl;
+}
+
+} // namespace
+
+std::unique_ptr<SessionHold> SessionHold::acquire(Connection& system) {
+    QList<int> sessions;
+    QSqlQuery q = system.exec(QStringLiteral("SELECT Session_id FROM session ORDER BY Session_id"));
+    while (q.next())
+        sessions.append(q.value(0).toInt());
+    for (int session : sessions) {
+        std::unique_ptr<SessionHold> hold(new SessionHold(system, session));
+        if (!hold->tryLock())
+            continue;
+        system.exec(QStringLiteral("UPDATE session SET Session_lock = 1 WHERE Session_id = ?"),
+                    {session});
+        return hold;
+    }
+    return nullptr;
+}
+
+bool SessionHold::tryLock() {
+    if (m_system->engine() == Engine::SQLite) {
+        const QByteArray path = QFile::encodeName(lockFileOf(*m_system, m_session));
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            throw Error(tr("Cannot open the session lock file %1: %2")
+                            .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(errno))));
+        struct flock fl = wholeFile(F_WRLCK);
+        if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err == EAGAIN || err == EACCES)
+                return false;
+            throw Error(tr("Cannot lock the session lock file %1: %2")
+                            .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(err))));
+        }
+        m_fd = fd;
+        return true;
+    }
+    auto holder = std::make_unique<Connection>(m_system->connectionString());
+    if (!holder
+             ->scalar(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), "
+                                     "CAST(? AS integer))"),
+                      {AdvisoryClass, m_session})
+             .toBool())
+        return false;
+    m_holder = std::move(holder);
+    return true;
+}
+
+void SessionHold::release() {
+    if (m_fd < 0 && !m_holder)
+        return;
+    try {
+        m_system->exec(QStringLiteral("UPDATE session SET Session_lock = 0 WHERE Session_id = ?"),
+                       {m_session});
+    } catch (const Error&) {
+        // The flag is for display only; the lock below is what counts.
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_holder) {
+        // Unlocked before the connection goes: the server ends a closed backend (and drops
+        // its locks) only a moment later.
+        try {
+            m_holder->exec(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), "
+                                          "CAST(? AS integer))"),
+                           {AdvisoryClass, m_session});
+        } catch (const Error&) {
+        }
+        m_holder->close();
+        m_holder.reset();
+    }
+}
+
+SessionHold::~SessionHold() {
+    release();
+}
+
+bool isSessionHeld(Connection& system, int session) {
+    if (system.engine() == Engine::SQLite) {
+        const QByteArray path = QFile::encodeName(lockFileOf(system, session));
+        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return false; // never taken on this installation
+        struct flock fl = wholeFile(F_WRLCK);
+        const int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
+        ::close(fd);
+        if (rc != 0)
+            throw Error(tr("Cannot test the session lock file %1.").arg(QFile::decodeName(path)));
+        return fl.l_type != F_UNLCK;
+    }
+    return system
+               .scalar(QStringLiteral(
+                           "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                           "AND database = (SELECT oid FROM pg_database WHERE datname = "
+                           "current_database()) AND classid::text = ? AND objid::text = ? "
+                           "AND objsubid = 2"),
+                       {QString::number(AdvisoryClass), QString::number(session)})
+               .toInt() > 0;
+}
+
+} // namespace orvel

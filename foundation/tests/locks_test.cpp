@@ -1,0 +1,143 @@
+#include "foundation/connection.h"
+#include "foundation/locks.h"
+#include "foundation/sessionlock.h"
+#include "platform/messages.h"
+#include "testsupport/installation.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace orvel;
+
+namespace {
+
+class LocksTest : public ::testing::Test {
+protected:
+    LocksTest()
+        : system(inst.systemConnection()),
+          locks(system, [this](int s) { return dead.count(s) == 0; }) {}
+    int count(const QString& where = "1 = 1") {
+        return system.scalar("SELECT COUNT(*) FROM Locks WHERE " + where).toInt();
+    }
+    test::Installation inst;
+    Connection system;
+    std::set<int> dead; // sessions no running program holds
+    RecordLocks locks;
+};
+
+} // namespace
+
+TEST_F(LocksTest, RacingConnectionsLetExactlyOneHolderIn) {
+    for (int round = 0; round < 5; ++round) {
+        const QString key = QString("C%1").arg(round);
+        std::atomic<int> ready{0};
+        bool won[2] = {false, false};
+        QString seen[2];
+        auto contender = [&](int i) {
+            Connection own(inst.systemConnection());
+            own.open();
+            RecordLocks mine(own, [](int) { return true; });
+            ++ready;
+            while (ready < 2) {
+            }
+            won[i] = mine.LockRecord("cli", key, "ar01", 10 + i, i == 0 ? "ANN" : "BOB");
+            if (!won[i])
+                seen[i] = mine.current().user;
+        };
+        std::thread a(contender, 0), b(contender, 1);
+        a.join();
+        b.join();
+        ASSERT_NE(won[0], won[1]) << "round " << round;
+        const int loser = won[0] ? 1 : 0;
+        EXPECT_EQ(seen[loser], loser == 0 ? "BOB" : "ANN");
+        EXPECT_EQ(count(QString("Lck_key = '%1'").arg(key)), 1);
+    }
+}
+
+TEST_F(LocksTest, OwnSessionBlocksAndTheHolderIsNamed) {
+    ASSERT_TRUE(locks.LockRecord("cli", "O'BRIEN", "ar01", 1, "BOB"));
+    // The same session in another screen, and the key in another case, are refused too.
+    EXPECT_FALSE(locks.LockRecord("cli", "o'brien", "fa02", 1, "BOB"));
+    EXPECT_EQ(locks.current().user, "BOB");
+    EXPECT_EQ(locks.current().app, "ar01");
+    const auto holder = locks.IsRecordLocked("cli", "O'BRIEN");
+    ASSERT_TRUE(holder.has_value());
+    EXPECT_EQ(holder->session, 1);
+    EXPECT_EQ(lockHolderText(holder->user, 1), "User: BOB");
+    EXPECT_EQ(lockHolderText(holder->user, 2), "Usager: BOB");
+    // Another table or key is free.
+    EXPECT_TRUE(locks.LockRecord("sup", "O'BRIEN", "ap01", 2, "ANN"));
+    EXPECT_FALSE(locks.IsRecordLocked("cli", "OBRIEN").has_value());
+}
+
+TEST_F(LocksTest, UnlockingTouchesOnlyItsOwnRows) {
+    ASSERT_TRUE(locks.LockRecord("cli", "A", "ar01", 1, "BOB"));
+    ASSERT_TRUE(locks.LockRecord("cli", "B", "ar01", 1, "BOB"));
+    ASSERT_TRUE(locks.LockRecord("ivtrxhh", ".", "iv02", 1, "BOB"));
+    ASSERT_TRUE(locks.LockRecord("cli", "C", "ar01", 2, "ANN"));
+    ASSERT_TRUE(locks.LockRecord("sup", "D", "ap01", 3, "BOB"));
+
+    locks.UnlockRecord("cli", "C", 1); // not ours: stays
+    EXPECT_EQ(count(), 5);
+    // Closing the ar01 screen of session 1.
+    locks.UnlockAppSession("ar01", 1);
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(count("Lck_app = 'iv02'"), 1);
+    EXPECT_EQ(count("Lck_session = 2"), 1);
+    // Login or exit of BOB: every row of BOB, on any workstation.
+    locks.UnlockUserRecords("BOB");
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(count("Lck_user = 'ANN'"), 1);
+}
+
+TEST_F(LocksTest, RowsOfSessionsNobodyHoldsAreStale) {
+    ASSERT_TRUE(locks.LockRecord("cli", "A", "ar01", 7, "BOB"));
+    ASSERT_TRUE(locks.LockRecord("cli", "B", "ar01", 7, "BOB"));
+    ASSERT_TRUE(locks.LockRecord("cli", "C", "ar01", 8, "ANN"));
+    dead.insert(7);
+    // Found stale when tested, and taken over.
+    EXPECT_FALSE(locks.IsRecordLocked("cli", "A").has_value());
+    EXPECT_TRUE(locks.LockRecord("cli", "B", "ar01", 9, "CAL"));
+    EXPECT_EQ(locks.RemoveStaleLocks(), 0);
+    dead.insert(8);
+    EXPECT_EQ(locks.RemoveStaleLocks(), 1);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(count("Lck_user = 'CAL'"), 1);
+}
+
+TEST_F(LocksTest, TheSessionLockDecidesWhatIsStale) {
+    RecordLocks real(system); // asks the session lock files / the server
+    auto hold = SessionHold::acquire(system);
+    ASSERT_TRUE(hold);
+    ASSERT_TRUE(real.LockRecord("cli", "A", "ar01", hold->sessionId(), "BOB"));
+    ASSERT_TRUE(real.LockRecord("cli", "B", "ar01", 49, "ANN"));
+    EXPECT_EQ(real.RemoveStaleLocks(), 1); // nobody holds session 49
+    EXPECT_TRUE(real.IsRecordLocked("cli", "A").has_value());
+    hold.reset();
+    EXPECT_FALSE(real.IsRecordLocked("cli", "A").has_value());
+}
+
+TEST_F(LocksTest, WaitingPausesAndGivesUpWithAMessage) {
+    ScriptedMessagesGuard messages;
+    ASSERT_TRUE(locks.LockRecord("ivprod", "01ABC", "iv01", 1, "BOB"));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(locks.WaitRecordUnlocked("ivprod", "01ABC", 2, std::chrono::milliseconds(400),
+                                          std::chrono::milliseconds(50)));
+    EXPECT_GE(t.elapsed(), 400);
+    EXPECT_LT(t.elapsed(), 3000);
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_TRUE(messages->texts().at(0).contains("BOB"));
+    EXPECT_TRUE(messages->texts().at(0).contains("utilisée"));
+
+    // Released while waiting (the event loop keeps running during the wait).
+    QTimer::singleShot(150, [&] { locks.UnlockRecord("ivprod", "01ABC", 1); });
+    t.restart();
+    EXPECT_TRUE(locks.WaitRecordUnlocked("ivprod", "01ABC", 1, std::chrono::seconds(10),
+                                         std::chrono::milliseconds(50)));
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(messages->texts().size(), 1);
+}

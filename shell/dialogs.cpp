@@ -1,0 +1,230 @@
+#include "shell/dialogs.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPixmap>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orvel {
+
+TPasswordDlg* PasswordDlg = nullptr;
+TCompPasswd_Frm* CompPasswd_Frm = nullptr;
+TMyExitDlgForm* MyExitDlgForm = nullptr;
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* name) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setMinimumWidth(100);
+    return b;
+}
+
+QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+} // namespace
+
+ShellDialog::ShellDialog(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
+                   Qt::WindowTitleHint);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(0xE8, 0xEE, 0xF4));
+    setPalette(p);
+    m_picture = new QLabel(this);
+    m_picture->setScaledContents(true);
+    m_picture->lower();
+}
+
+void ShellDialog::setPicture(const QString& path) {
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        m_picture->setPixmap(QPixmap(path));
+}
+
+void ShellDialog::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    m_picture->setGeometry(rect());
+}
+
+void ShellDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // Fade in: from transparent, 5 steps of 255 every 5 ms.
+    setWindowOpacity(0.0);
+    auto* timer = new QTimer(this);
+    timer->setInterval(5);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        const double next = windowOpacity() + 5.0 / 255.0;
+        setWindowOpacity(qMin(1.0, next));
+        if (next >= 1.0) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+TPasswordDlg::TPasswordDlg(QWidget* parent) : ShellDialog(parent) {
+    setObjectName(QStringLiteral("PasswordDlg"));
+    setFixedSize(600, 300);
+    ImagePassword2 = m_picture;
+    ImagePassword2->setObjectName(QStringLiteral("ImagePassword2"));
+    LabelUser = new QLabel(this);
+    LabelUser->setObjectName(QStringLiteral("LabelUser"));
+    UserCode = new QLineEdit(this);
+    UserCode->setObjectName(QStringLiteral("UserCode"));
+    UserCode->setMaxLength(10);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Password = new QLineEdit(this);
+    Password->setObjectName(QStringLiteral("Password"));
+    Password->setEchoMode(QLineEdit::Password);
+    Password->setMaxLength(64);
+    // Passwords are capitals: what is typed is upper-cased at once.
+    connect(Password, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper != text) {
+            const int pos = Password->cursorPosition();
+            Password->setText(upper);
+            Password->setCursorPosition(pos);
+        }
+    });
+    LabelUser->setBuddy(UserCode);
+    Label1->setBuddy(Password);
+    OKBtn = button(this, "OKBtn");
+    OKBtn->setDefault(true);
+    CancelBtn = button(this, "CancelBtn");
+    DesktopCheckBox = new QCheckBox(this);
+    DesktopCheckBox->setObjectName(QStringLiteral("DesktopCheckBox"));
+    DesktopCheckBox->hide();
+    connect(OKBtn, &QPushButton::clicked, this, [this] { done(ResultOk); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(LabelUser, 0, 0);
+    grid->addWidget(UserCode, 0, 1);
+    grid->addWidget(Label1, 1, 0);
+    grid->addWidget(Password, 1, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    auto* title = new QLabel(QStringLiteral("Orvel Accounting"), this);
+    title->setObjectName(QStringLiteral("LabelTitle"));
+    QFont big = title->font();
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setBold(true);
+    title->setFont(big);
+    title->setStyleSheet(QStringLiteral("color: #2a4d70;"));
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(60, 30, 60, 30);
+    box->addWidget(title);
+    box->addStretch();
+    box->addLayout(grid);
+    box->addStretch();
+    box->addLayout(buttonRow(OKBtn, CancelBtn));
+    retranslate(1);
+}
+
+void TPasswordDlg::retranslate(int language) {
+    const bool en = language == 1;
+    setWindowTitle(en ? QStringLiteral("Password Dialog") : QStringLiteral("Mot de passe"));
+    LabelUser->setText(en ? QStringLiteral("User code:") : QStringLiteral("Code d'usager :"));
+    Label1->setText(en ? QStringLiteral("Enter password:")
+                       : QStringLiteral("Entrez le mot de passe :"));
+    OKBtn->setText(QStringLiteral("OK"));
+    CancelBtn->setText(en ? QStringLiteral("Cancel") : QStringLiteral("Annuler"));
+    DesktopCheckBox->setText(en ? QStringLiteral("Use Standard Desktop")
+                                : QStringLiteral("Utiliser le bureau standard"));
+}
+
+void TPasswordDlg::showEvent(QShowEvent* e) {
+    Password->clear();
+    ShellDialog::showEvent(e);
+    (UserCode->text().isEmpty() ? UserCode : Password)->setFocus();
+}
+
+TCompPasswd_Frm::TCompPasswd_Frm(QWidget* parent) : ShellDialog(parent) {
+    setObjectName(QStringLiteral("CompPasswd_Frm"));
+    setFixedSize(420, 200);
+    ImagePassword = m_picture;
+    ImagePassword->setObjectName(QStringLiteral("ImagePassword"));
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Password = new QLineEdit(this);
+    Password->setObjectName(QStringLiteral("Password"));
+    Password->setEchoMode(QLineEdit::Password);
+    Password->setMaxLength(64);
+    Label1->setBuddy(Password);
+    OKBtn = button(this, "OKBtn");
+    OKBtn->setDefault(true);
+    CancelBtn = button(this, "CancelBtn");
+    connect(OKBtn, &QPushButton::clicked, this, [this] { done(ResultOk); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(40, 30, 40, 20);
+    box->addStretch();
+    box->addWidget(Label1);
+    box->addWidget(Password);
+    box->addStretch();
+    box->addLayout(buttonRow(OKBtn, CancelBtn));
+    retranslate(1);
+}
+
+void TCompPasswd_Frm::retranslate(int language) {
+    const bool en = language == 1;
+    setWindowTitle(en ? QStringLiteral("Password") : QStringLiteral("Mot de passe"));
+    Label1->setText(en ? QStringLiteral("Enter password:")
+                       : QStringLiteral("Entrez le mot de passe :"));
+    OKBtn->setText(QStringLiteral("OK"));
+    CancelBtn->setText(en ? QStringLiteral("Cancel") : QStringLiteral("Annuler"));
+}
+
+TMyExitDlgForm::TMyExitDlgForm(QWidget* parent) : ShellDialog(parent) {
+    setObjectName(QStringLiteral("MyExitDlgForm"));
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint);
+    setFixedSize(380, 170);
+    ImageExit = m_picture;
+    ImageExit->setObjectName(QStringLiteral("ImageExit"));
+    MyExitMsg = new QLabel(this);
+    MyExitMsg->setObjectName(QStringLiteral("MyExitMsg"));
+    MyExitMsg->setAlignment(Qt::AlignCenter);
+    QFont f = MyExitMsg->font();
+    f.setPointSizeF(f.pointSizeF() * 1.25);
+    MyExitMsg->setFont(f);
+    OKBtn = button(this, "OKBtn");
+    OKBtn->setDefault(true);
+    CancelBtn = button(this, "CancelBtn");
+    connect(OKBtn, &QPushButton::clicked, this, [this] { done(ResultOk); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(30, 24, 30, 20);
+    box->addStretch();
+    box->addWidget(MyExitMsg);
+    box->addStretch();
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(OKBtn);
+    row->addWidget(CancelBtn);
+    row->addStretch();
+    box->addLayout(row);
+    setLanguage(1);
+}
+
+void TMyExitDlgForm::setLanguage(int language) {
+    const bool fr = language == 2;
+    setWindowTitle(fr ? QStringLiteral("Quitter") : QStringLiteral("Exit"));
+    MyExitMsg->setText(fr ? QStringLiteral("Quitter l'application?")
+                          : QStringLiteral("Exit Application?"));
+    CancelBtn->setText(fr ? QStringLiteral("Annuler") : QStringLiteral("Cancel"));
+    OKBtn->setText(fr ? QStringLiteral("Oui") : QStringLiteral("Yes"));
+}
+
+} // namespace orvel
