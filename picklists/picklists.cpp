@@ -36,7 +36,11 @@ public:
         while (titles.size() <= section)
             titles << QString();
         titles[section] = value.toString();
+        // The column is sized for its title too.
+        if (Field* f = fieldAt(section))
+            f->setDisplayLabel(titles[section]);
         emit headerDataChanged(o, section, section);
+        applyColumnWidths();
         return true;
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -135,9 +139,14 @@ TPickList::TPickList(PickListSpec spec, Connection& connection, TLinkSection& li
     DBGrid1->verticalHeader()->hide();
     DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->setStyleSheet(QStringLiteral(
-        "QHeaderView::section { background-color: #5a6f8c; color: white; font-weight: bold; "
-        "padding: 3px; border: 1px solid #44546b; }"));
+    // Titles in white bold on the fixed colour; the bold font is the header's own, so the
+    // columns are sized for it.
+    QFont bold = DBGrid1->horizontalHeader()->font();
+    bold.setBold(true);
+    DBGrid1->horizontalHeader()->setFont(bold);
+    DBGrid1->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: #5a6f8c; color: white; "
+                       "border: 1px solid #44546b; padding: 2px 4px; }"));
     m_model = new PickGridModel(*m_dataset, this);
     bindGrid(m_spec.gridFields);
     m_model->attach(DBGrid1);
@@ -246,8 +255,10 @@ void TPickList::runStep(Step step) {
         m_filter.setFiltering(true);
         break;
     case Step::AddPerDetail:
-        if (Button4)
+        if (Button4) {
             Button4->setVisible(m_link.detail != 0);
+            layout()->activate();
+        }
         break;
     case Step::EmptyField:
         m_link.field.clear();

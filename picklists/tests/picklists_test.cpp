@@ -1,3 +1,4 @@
+#include "forms/translate.h"
 #include "foundation/connection.h"
 #include "foundation/dataset.h"
 #include "foundation/messagechannel.h"
@@ -323,6 +324,47 @@ TEST_F(PickLists, StoreAndDocumentLists) {
     EXPECT_EQ(link.field, "R-1");
 }
 
+TEST_F(PickLists, TranslatedFromTheLanguageDatabase) {
+    MainLink = TLinkSection();
+    MainLink.connection = install->systemConnection();
+    for (int language : {1, 2}) {
+        MainLink.language = language;
+        const QString code = language == 1 ? QStringLiteral("en") : QStringLiteral("fr");
+        link.language = language;
+        link.LangStr = code;
+        link.detail = 1;
+
+        Tclient_lookfrm clients(*company, link);
+        TranslateForm(&clients, clients.spec().translation + code);
+        clients.show();
+        filterOn(clients, 5, QStringLiteral("Mont"));
+        chooseActive(clients, PickFilter::All);
+        EXPECT_EQ(clients.windowTitle(), language == 1 ? "List of clients" : "Liste des clients");
+        EXPECT_EQ(clients.Button1->text(), language == 1 ? "Filter" : "Filtrer");
+        EXPECT_EQ(clients.ComboBox1->currentText(), language == 1 ? "City" : "Ville");
+        EXPECT_EQ(clients.cbx_Active->currentText(), language == 1 ? "All" : "Tous");
+        EXPECT_EQ(clients.DBGrid1->model()->headerData(1, Qt::Horizontal).toString(),
+                  language == 1 ? "Name" : "Nom");
+        EXPECT_EQ(column(clients, "Cli_code"), (QStringList{"C1", "C2"}));
+        clients.grab().save(shots() + "/client_lookfrm_" + code + ".png");
+        clients.close();
+
+        TLineCode_lookfrm products(*company, link);
+        TranslateForm(&products, products.spec().translation + code);
+        products.show();
+        products.grab().save(shots() + "/ivgetlc_" + code + ".png");
+        products.close();
+
+        Tivstore_lookfrm stores(*company, link);
+        TranslateForm(&stores, stores.spec().translation + code);
+        stores.show();
+        stores.grab().save(shots() + "/ivgetstore_" + code + ".png");
+        stores.close();
+    }
+    clearTranslationCache();
+    MainLink = TLinkSection();
+}
+
 TEST_F(PickLists, ScreenTextsNameTheControlsOfEachList) {
     std::vector<std::unique_ptr<TPickList>> lists;
     lists.emplace_back(new Tarterms_lookfrm(*company, link));
@@ -340,7 +382,9 @@ TEST_F(PickLists, ScreenTextsNameTheControlsOfEachList) {
     lists.emplace_back(new Treport_lookfrm(*system, link));
     lists.emplace_back(new Tcomp_lookfrm(*system, link));
     lists.emplace_back(new Tuser_lookfrm(*system, link));
-    const QString folder = qEnvironmentVariable("ORVEL_SOURCE_DIR") + "/data/DefaultData/LangData/";
+    const QString folder =
+        qEnvironmentVariable("ORVEL_SOURCE_DIR", QStringLiteral(ORVEL_SOURCE_TREE)) +
+        "/data/DefaultData/LangData/";
     for (const auto& list : lists) {
         for (const char* lang : {"en", "fr", "enu"}) {
             const QString table = list->spec().translation + QString::fromLatin1(lang);
