@@ -1,3 +1,4 @@
+#include "forms/exceptionlog.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "shell/mainwindow.h"
@@ -10,7 +11,8 @@
 
 // orvel [path of Defaultinfo.txt]: without an argument, the settings file beside the program.
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // Every exception that leaves an event handler is logged and reported, never lost.
+    orvel::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvel Accounting"));
     const QStringList args = QApplication::arguments();

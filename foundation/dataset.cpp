@@ -946,9 +946,11 @@ void Dataset::loadRows(QSqlQuery& q) {
         for (int i = 0; i < columns; ++i) {
             const Field& f = *fields[static_cast<size_t>(i)];
             QVariant v = q.value(i);
-            // Text and whole numbers come as they are kept; only the rest is converted.
-            if ((f.m_type == FieldType::String && v.typeId() == QMetaType::QString) ||
-                (f.m_type == FieldType::Integer && v.typeId() == QMetaType::LongLong))
+            // Text and whole numbers come as they are kept; only the rest is converted. A
+            // NULL arrives as a typed null, which is not an invalid QVariant: it is normalised.
+            if (!v.isNull() &&
+                ((f.m_type == FieldType::String && v.typeId() == QMetaType::QString) ||
+                 (f.m_type == FieldType::Integer && v.typeId() == QMetaType::LongLong)))
                 cells[i] = std::move(v);
             else
                 cells[i] = normalise(f, v);

@@ -1,5 +1,6 @@
 #include "foundation/dialect.h"
 
+#include "foundation/catalogbackup.h"
 #include "platform/error.h"
 
 #include <QCoreApplication>
@@ -134,6 +135,16 @@ public:
                 throw Error(tr("Cannot remove the database file %1.").arg(file + suffix));
         }
     }
+    void backupCatalog(const ConnectionString& cs, const QString& file) const override {
+        sqliteBackup(sqliteFileOf(cs), file);
+    }
+    void checkBackup(const ConnectionString&, const QString& file,
+                     const QString& table) const override {
+        sqliteCheckBackup(file, table);
+    }
+    void restoreCatalog(const ConnectionString& cs, const QString& file) const override {
+        sqliteRestore(sqliteFileOf(cs), file);
+    }
 };
 
 class PostgresDialect final : public SqlDialect {
@@ -251,6 +262,16 @@ public:
         onServer(cs, [&](QSqlDatabase& db) {
             executeBatch(db, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
         });
+    }
+    void backupCatalog(const ConnectionString& cs, const QString& file) const override {
+        pgBackup(cs, pgSchemaOf(cs), file);
+    }
+    void checkBackup(const ConnectionString& cs, const QString& file,
+                     const QString& table) const override {
+        pgCheckBackup(cs, pgSchemaOf(cs), file, table);
+    }
+    void restoreCatalog(const ConnectionString& cs, const QString& file) const override {
+        pgRestore(cs, pgSchemaOf(cs), file);
     }
 };
 

@@ -58,6 +58,17 @@ public:
     virtual bool catalogExists(const ConnectionString& cs) const = 0;
     virtual void createCatalog(const ConnectionString& cs) const = 0;
     virtual void dropCatalog(const ConnectionString& cs) const = 0;
+
+    // A backup of one catalog in a file of its own (the backup screen, the year end):
+    // backupCatalog writes the whole catalog to file, replacing a file of that name only once
+    // the new one is complete. checkBackup throws unless file is a readable backup of this
+    // engine holding the catalog of cs with the table named (one every backup of that kind of
+    // database holds). restoreCatalog replaces the catalog's content by the file's, all or
+    // nothing. Throw orvel::Error.
+    virtual void backupCatalog(const ConnectionString& cs, const QString& file) const = 0;
+    virtual void checkBackup(const ConnectionString& cs, const QString& file,
+                             const QString& table) const = 0;
+    virtual void restoreCatalog(const ConnectionString& cs, const QString& file) const = 0;
 };
 
 // The SQLite file of a catalog: "<data source>/<catalog lower-cased>.db".

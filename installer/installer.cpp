@@ -1,5 +1,6 @@
 #include "installer/installer.h"
 
+#include "foundation/companydata.h"
 #include "foundation/connection.h"
 #include "foundation/dataload.h"
 #include "foundation/defaultinfo.h"
@@ -100,8 +101,7 @@ void Installer::copyDesktopFile() {
 void Installer::createDatabases() {
     const QString sql = m_base + QStringLiteral("/bin/sql/");
     const QString defaultData = m_base + QStringLiteral("/bin/DefaultData/");
-    const QString dataFolder =
-        m_language == 1 ? defaultData : defaultData + QStringLiteral("frdata/");
+    const QString dataFolder = defaultDataFolder(m_base + QStringLiteral("/bin"), m_language);
     const QString system = m_connection;
     const QString languages = languageConnectionString(system);
     const QString company = companyConnectionString(system, 1);
@@ -111,17 +111,7 @@ void Installer::createDatabases() {
             Connection::dropCatalog(cs);
 
     auto bulkLoad = [&](Connection& c, const QString& table, const QString& file,
-                        const QString& catalog) {
-        QList<ScriptSubstitution> subs;
-        if (!catalog.isEmpty())
-            subs << catalogSubstitution(catalog);
-        subs << ScriptSubstitution{QStringLiteral("atable"), table, Qt::CaseInsensitive}
-             << ScriptSubstitution{QStringLiteral("filename"), file, Qt::CaseInsensitive};
-        const QStringList failures =
-            ScriptRunner(c).runBulk(sql + QStringLiteral("BulkImport.txt"), subs);
-        if (!failures.isEmpty())
-            throw Error(failures.join(QLatin1Char('\n')));
-    };
+                        const QString& catalog) { bulkLoadTable(c, sql, table, file, catalog); };
 
     const QStringList companyScripts = schemaScripts(SchemaDatabase::Company);
     const QStringList languageTables = orvel::languageTables();

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "foundation/companydata.h"
+
 #include <QStringList>
 
 namespace orvel::installer {
 
 // The installer's data lists, in the order they are loaded (the script lists are the
 // schema's: foundation/schemascripts.h).
-const QStringList& systemDataTables();  // tables of the system database loaded with data
-const QStringList& companyDataTables(); // tables of company 1 loaded with data
-// Tables the program needs filled that the fixed lists leave empty: the session rows of the
-// system database and the fiscal year of company 1.
+const QStringList& systemDataTables(); // tables of the system database loaded with data
+// Tables the program needs filled that the fixed list leaves empty: the session rows.
 const QStringList& extraSystemDataTables();
-const QStringList& extraCompanyDataTables();
+// The company lists are the foundation's (foundation/companydata.h): company creation loads
+// them too.
+using orvel::companyDataTables;
+using orvel::extraCompanyDataTables;
 
 } // namespace orvel::installer

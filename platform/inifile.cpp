@@ -132,6 +132,18 @@ QStringList IniFile::keys(const QString& section) const {
     return out;
 }
 
+QStringList IniFile::sectionLines(const QString& section) const {
+    QStringList out;
+    const int s = sectionLine(section);
+    if (s < 0)
+        return out;
+    const int end = sectionEnd(s);
+    for (int i = s + 1; i < end; ++i)
+        if (!m_lines[i].trimmed().isEmpty())
+            out << m_lines[i].trimmed();
+    return out;
+}
+
 void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
     int s = sectionLine(section);
     if (s < 0) {

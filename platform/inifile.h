@@ -29,6 +29,9 @@ public:
     QStringList sections() const;
     // Keys of a section in file order (the first section of that name).
     QStringList keys(const QString& section) const;
+    // The lines of a section as written (trimmed), comments included, blank lines left out,
+    // in file order (the first section of that name): for sections read as lists of lines.
+    QStringList sectionLines(const QString& section) const;
 
     void setValue(const QString& section, const QString& key, const QString& value);
     void removeKey(const QString& section, const QString& key);

@@ -24,9 +24,9 @@ pg_cluster_start() {
     pg_as_owner "$bin/initdb" -D "$ORVEL_PG_DIR/data" -U "$user" --auth=trust -E UTF8 \
         --locale=C.UTF-8 >"$ORVEL_PG_DIR/initdb.log" 2>&1
     pg_as_owner "$bin/pg_ctl" -D "$ORVEL_PG_DIR/data" -l "$ORVEL_PG_DIR/server.log" -w \
-        -o "-k $ORVEL_PG_DIR -c listen_addresses='' -p 5499 -c fsync=off -c max_connections=200" \
+        -o "-k $ORVEL_PG_DIR -c listen_addresses='' -p ${ORVEL_PG_PORT:-5499} -c fsync=off -c max_connections=200" \
         start >/dev/null
-    ORVEL_PG_CONN="Provider=PostgreSQL;Data Source=$ORVEL_PG_DIR;Port=5499;Database=postgres;User ID=$user"
+    ORVEL_PG_CONN="Provider=PostgreSQL;Data Source=$ORVEL_PG_DIR;Port=${ORVEL_PG_PORT:-5499};Database=postgres;User ID=$user"
     export ORVEL_PG_DIR ORVEL_PG_CONN
 }
 

@@ -1,5 +1,6 @@
 #include "shell/mainwindow.h"
 
+#include "forms/translate.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/locks.h"
@@ -91,6 +92,7 @@ TLogoAppForm::TLogoAppForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("LogoAppForm"));
     setWindowTitle(QStringLiteral("Orvel Accounting"));
     LoginDelay = responsivePause;
+    TranslateFormHook = [](QWidget* form, const QString& table) { TranslateForm(form, table); };
 
     // The command model: a menu bar of its own, never attached to the window.
     MainMenu = new QMenuBar(this);
@@ -235,6 +237,7 @@ void TLogoAppForm::FormCreate(const QString& settingsPath) {
     DisplayPassword = s.displayPassword;
     WelcomeOn = s.showWelcome;
     Intl = s.intl;
+    setIntlSetting(s.intl);
     QDir::setCurrent(s.programFolder);
     retranslate();
     RemoteSyncBusy = 0;

@@ -138,6 +138,8 @@ void layOutInstallation(const QString& root, const QString& connection, int lang
     QFile::copy(source + QStringLiteral("/data/DefaultTaxes.txt"),
                 root + QStringLiteral("/bin/DefaultTaxes.txt"));
     copyTree(source + QStringLiteral("/data/desktop"), root + QStringLiteral("/data"));
+    // The desktop pictures belong in the installation's UI folder.
+    copyTree(source + QStringLiteral("/data/desktop/UI"), root + QStringLiteral("/UI"));
     QFile settings(root + QStringLiteral("/bin/Defaultinfo.txt"));
     settings.open(QIODevice::WriteOnly);
     settings.write(

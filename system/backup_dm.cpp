@@ -1,0 +1,161 @@
+#include "system/backup_dm.h"
+
+#include "foundation/connectionstring.h"
+#include "foundation/dialect.h"
+#include "platform/error.h"
+#include "system/usersecurity.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace orvel {
+
+QString backupSuffix(const QDate& day) {
+    return QStringLiteral("%1-%2").arg(day.year()).arg(day.dayOfYear());
+}
+
+BackupKind backupKindOf(const QString& fileName, int* company) {
+    const QString head = fileName.left(4).toUpper();
+    if (company)
+        *company = 0;
+    if (head == QLatin1String("MAIN"))
+        return BackupKind::Main;
+    if (head == QLatin1String("LANG"))
+        return BackupKind::Languages;
+    if (head != QLatin1String("DATA"))
+        return BackupKind::None;
+    // The company number runs from the fifth character to the first "-" (or to the
+    // extension when there is no "-").
+    QString rest = fileName.mid(4);
+    const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+    rest = dash >= 0 ? rest.left(dash) : QFileInfo(rest).completeBaseName();
+    bool ok = false;
+    const int n = rest.toInt(&ok);
+    if (!ok || n <= 0)
+        return BackupKind::None;
+    if (company)
+        *company = n;
+    return BackupKind::Data;
+}
+
+TBackup_dm::TBackup_dm(const QString& systemConnection, int language)
+    : m_system(systemConnection), m_language(language) {}
+
+QString TBackup_dm::text(const char* english, const char* french) const {
+    return QString::fromUtf8(m_language == 2 ? french : english);
+}
+
+QString TBackup_dm::connectionOf(BackupKind kind, int company) const {
+    const QString system = m_system.connectionString();
+    switch (kind) {
+    case BackupKind::Main:
+        return system;
+    case BackupKind::Languages:
+        return languageConnectionString(system);
+    case BackupKind::Data:
+        return companyConnectionString(system, company);
+    case BackupKind::None:
+        break;
+    }
+    return {};
+}
+
+void TBackup_dm::backupAll(const QString& folder, const QDate& day,
+                           const std::function<void(const QString&)>& status) {
+    const QDir dir(folder);
+    if (folder.trimmed().isEmpty() || !dir.exists())
+        throw Error(text("The backup folder %1 does not exist.",
+                         "Le dossier de sauvegarde %1 n'existe pas.")
+                        .arg(folder));
+    const QString suffix = backupSuffix(day);
+    const SqlDialect& dialect = m_system.dialect();
+    auto step = [&](const QString& label, const QString& cs, const QString& file) {
+        if (status)
+            status(label);
+        dialect.backupCatalog(ConnectionString::parse(cs), dir.filePath(file));
+    };
+    step(text("Backup of the Main Database", "Sauvegarde de la base de donnée Main"),
+         connectionOf(BackupKind::Main, 0), QStringLiteral("Main%1.bak").arg(suffix));
+    step(text("Backup of languages Database", "Sauvegarde de la base de donnée Languages"),
+         connectionOf(BackupKind::Languages, 0), QStringLiteral("Languages%1.bak").arg(suffix));
+    QList<QPair<int, QString>> companies;
+    QSqlQuery q = m_system.exec(QStringLiteral("SELECT Comp_Code, Comp_Name FROM comp"));
+    while (q.next())
+        companies.append({q.value(0).toInt(), q.value(1).toString()});
+    for (const auto& [n, name] : companies)
+        step(m_language == 2 ? QStringLiteral("Sauvegarde de la base de donnée ") + name
+                             : QStringLiteral("Backup of ") + name + QStringLiteral(" Database"),
+             connectionOf(BackupKind::Data, n), QStringLiteral("Data%1-%2.bak").arg(n).arg(suffix));
+    if (status)
+        status(QString());
+}
+
+QList<BackupFile> TBackup_dm::listBackups(const QString& folder) {
+    QList<BackupFile> files;
+    const QDir dir(folder);
+    if (!folder.trimmed().isEmpty() && dir.exists()) {
+        const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.bak")}, QDir::Files,
+                                                        QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo& f : entries) {
+            BackupFile b;
+            b.kind = backupKindOf(f.fileName(), &b.company);
+            if (b.kind == BackupKind::None)
+                continue;
+            b.file = f.fileName();
+            b.date = f.lastModified().date();
+            if (b.kind == BackupKind::Data)
+                b.companyName = m_system
+                                    .scalar(QStringLiteral("SELECT Comp_Name FROM comp WHERE "
+                                                           "Comp_Code = ?"),
+                                            {b.company})
+                                    .toString();
+            files << b;
+        }
+    }
+    Transaction transaction(m_system);
+    m_system.truncateTable(QStringLiteral("BackupList"));
+    for (const BackupFile& b : files)
+        m_system.exec(QStringLiteral("INSERT INTO BackupList (Bk_Date, Bk_File, Bk_Company) "
+                                     "VALUES (?, ?, ?)"),
+                      {b.date, b.file, b.companyName});
+    transaction.commit();
+    return files;
+}
+
+void TBackup_dm::restore(const QString& path, int ownSession) {
+    int company = 0;
+    const BackupKind kind = backupKindOf(QFileInfo(path).fileName(), &company);
+    if (kind == BackupKind::None)
+        throw Error(text("%1 is not a backup file of this system.",
+                         "%1 n'est pas un fichier de sauvegarde de ce système.")
+                        .arg(path));
+    if (anotherSessionLive(m_system, ownSession))
+        throw Error(text("A database cannot be restored while another session is running. Ask "
+                         "the other users to leave the program first.",
+                         "Une base de données ne peut pas être restaurée pendant qu'une autre "
+                         "session est en cours. Demandez aux autres usagers de quitter le "
+                         "programme d'abord."));
+    // A table every backup of that kind of database holds.
+    const QString table = kind == BackupKind::Main        ? QStringLiteral("userdb")
+                          : kind == BackupKind::Languages ? QStringLiteral("help")
+                                                          : QStringLiteral("ctrl");
+    const ConnectionString cs = ConnectionString::parse(connectionOf(kind, company));
+    if (!Connection::catalogExists(cs.toString()))
+        throw Error(text("The database %1 does not exist; add its company first.",
+                         "La base de données %1 n'existe pas; ajoutez d'abord sa compagnie.")
+                        .arg(cs.catalog()));
+    const SqlDialect& dialect = m_system.dialect();
+    try {
+        dialect.checkBackup(cs, path, table);
+    } catch (const Error& e) {
+        throw Error(text("The file %1 cannot be restored: %2",
+                         "Le fichier %1 ne peut pas être restauré : %2")
+                        .arg(path, e.message()));
+    }
+    // The system connection is one of those the restore replaces under.
+    m_system.close();
+    dialect.restoreCatalog(cs, path);
+}
+
+} // namespace orvel

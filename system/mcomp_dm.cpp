@@ -1,0 +1,177 @@
+#include "system/mcomp_dm.h"
+
+#include "foundation/companydata.h"
+#include "foundation/connectionstring.h"
+#include "foundation/defaultinfo.h"
+#include "platform/error.h"
+#include "system/usersecurity.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+namespace orvel {
+
+void CreateCompanyDatabase(Connection& system, const QString& sqlFolder, int company,
+                           const SchemaProgress& progress) {
+    const QString target = companyConnectionString(system.connectionString(), company);
+    if (Connection::catalogExists(target))
+        throw Error(QStringLiteral("The database Vorn%1 already exists.").arg(company));
+    try {
+        createDatabaseFromScripts(system, sqlFolder, SchemaDatabase::AddedCompany, company,
+                                  progress);
+    } catch (...) {
+        // The scripts ran in one transaction, but the catalog itself (file or schema) was made
+        // before it.
+        try {
+            Connection::dropCatalog(target);
+        } catch (const Error&) {
+        }
+        throw;
+    }
+}
+
+Tmcomp_dm::Tmcomp_dm(const QString& systemConnection, int language)
+    : m_system(systemConnection), m_language(language) {}
+
+QString Tmcomp_dm::text(const char* english, const char* french) const {
+    return QString::fromUtf8(m_language == 2 ? french : english);
+}
+
+std::optional<int> Tmcomp_dm::companyNumber(const QString& typed) {
+    bool ok = false;
+    const int n = typed.trimmed().toInt(&ok);
+    if (!ok || n == 0)
+        return std::nullopt;
+    return n;
+}
+
+bool Tmcomp_dm::companyExists(int company) {
+    return m_system.scalar(QStringLiteral("SELECT 1 FROM comp WHERE Comp_Code = ?"), {company})
+        .isValid();
+}
+
+void Tmcomp_dm::checkName(const CompanyEntry& entry) const {
+    if (entry.name.trimmed().isEmpty())
+        throw Error(text("You must enter a company name", "Vous devez entrer un nom de compagnie"));
+}
+
+void Tmcomp_dm::insertCreatorRights(int company, const CompanyCreation& how) {
+    if (m_system
+            .scalar(QStringLiteral("SELECT 1 FROM usercomp WHERE User_code = ? AND "
+                                   "User_companyIdx = ?"),
+                    {how.creator, company})
+            .isValid())
+        return; // a rights row left by an earlier company of that number stays as it is
+    QSqlQuery q = m_system.exec(
+        QStringLiteral("SELECT glsec, arsec, apsec, ivsec, cfsec, fasec, utsec FROM usercomp "
+                       "WHERE User_code = ? AND User_companyIdx = ?"),
+        {how.creator, how.openCompany});
+    QVariantList values{how.creator, company};
+    const bool found = q.next();
+    for (int i = 0; i < 7; ++i)
+        values << (found ? q.value(i).toString() : QString());
+    m_system.exec(QStringLiteral("INSERT INTO usercomp (User_code, User_companyIdx, glsec, arsec, "
+                                 "apsec, ivsec, cfsec, fasec, utsec, pasec, jcsec, tksec) VALUES "
+                                 "(?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '')"),
+                  values);
+}
+
+void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how) {
+    if (entry.code <= 0)
+        throw Error(text("The company number must be a whole number above 0.",
+                         "Le numéro de compagnie doit être un nombre entier plus grand que 0."));
+    checkName(entry);
+    if (companyExists(entry.code))
+        throw Error(
+            text("Company %1 already exists.", "La compagnie %1 existe déjà.").arg(entry.code));
+    const QString companyString = companyConnectionString(m_system.connectionString(), entry.code);
+    if (Connection::catalogExists(companyString))
+        throw Error(text("The database Vorn%1 already exists; it belongs to no company. Remove it "
+                         "or choose another number.",
+                         "La base de données Vorn%1 existe déjà sans appartenir à une compagnie. "
+                         "Supprimez-la ou choisissez un autre numéro.")
+                        .arg(entry.code));
+    const QString folder = companyFolder(how.dataFolder, QString::number(entry.code));
+    const bool folderWasThere = QFileInfo(folder).isDir();
+    if (!folderWasThere && !QDir().mkpath(folder))
+        throw Error(
+            text("Cannot create the folder %1.", "Impossible de créer le dossier %1.").arg(folder));
+    const QString password = entry.password ? hashCompanyPassword(*entry.password) : QString();
+    try {
+        CreateCompanyDatabase(m_system, QDir(how.programFolder).filePath(QStringLiteral("sql")),
+                              entry.code, how.progress);
+        if (how.defaultData) {
+            Connection company(companyString);
+            Transaction loading(company);
+            loadDefaultCompanyData(company, how.programFolder, how.language, entry.code);
+            loading.commit();
+        }
+        Transaction transaction(m_system);
+        m_system.exec(
+            QStringLiteral("INSERT INTO comp (Comp_Code, Comp_Name, Comp_Adr1, Comp_adr2, "
+                           "Comp_city, Comp_Prov, Comp_Country, Comp_Postal_code, Comp_telephone, "
+                           "Comp_Contact, Comp_Passwd, Comp_Ret_Earn_accnt) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 3100)"),
+            {entry.code, entry.name, entry.adr1, entry.adr2, entry.city, entry.province,
+             entry.country, entry.postalCode, entry.telephone, entry.contact, password});
+        insertCreatorRights(entry.code, how);
+        transaction.commit();
+    } catch (...) {
+        try {
+            Connection::dropCatalog(companyString);
+        } catch (const Error&) {
+        }
+        if (!folderWasThere)
+            QDir(folder).removeRecursively();
+        throw;
+    }
+}
+
+void Tmcomp_dm::updateCompany(const CompanyEntry& entry) {
+    checkName(entry);
+    Transaction transaction(m_system);
+    m_system.exec(QStringLiteral("UPDATE comp SET Comp_Name = ?, Comp_Adr1 = ?, Comp_adr2 = ?, "
+                                 "Comp_city = ?, Comp_Prov = ?, Comp_Country = ?, "
+                                 "Comp_Postal_code = ?, Comp_telephone = ?, Comp_Contact = ? "
+                                 "WHERE Comp_Code = ?"),
+                  {entry.name, entry.adr1, entry.adr2, entry.city, entry.province, entry.country,
+                   entry.postalCode, entry.telephone, entry.contact, entry.code});
+    if (entry.password)
+        m_system.exec(QStringLiteral("UPDATE comp SET Comp_Passwd = ? WHERE Comp_Code = ?"),
+                      {hashCompanyPassword(*entry.password), entry.code});
+    transaction.commit();
+}
+
+void Tmcomp_dm::deleteCompany(int company, const QString& dataFolder, int openCompany,
+                              int ownSession) {
+    if (company == 1)
+        throw Error(
+            text("Company 1 cannot be deleted", "La compagnie 1 ne peut pas être détruite"));
+    if (company == openCompany)
+        throw Error(text("The company that is open cannot be deleted; open another company first.",
+                         "La compagnie ouverte ne peut pas être détruite; ouvrez d'abord une "
+                         "autre compagnie."));
+    if (anotherSessionLive(m_system, ownSession))
+        throw Error(text("The company cannot be deleted while another session is running.",
+                         "La compagnie ne peut pas être détruite pendant qu'une autre session "
+                         "est en cours."));
+    {
+        Transaction transaction(m_system);
+        m_system.exec(QStringLiteral("DELETE FROM comp WHERE Comp_Code = ?"), {company});
+        Connection::dropCatalog(companyConnectionString(m_system.connectionString(), company));
+        transaction.commit();
+    }
+    const QDir folder(companyFolder(dataFolder, QString::number(company)));
+    QStringList kept;
+    for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!QFile::remove(f.absoluteFilePath()))
+            kept << f.fileName();
+    if (!kept.isEmpty())
+        throw Error(text("The company was deleted, but these files of %1 could not be removed: %2",
+                         "La compagnie a été détruite, mais ces fichiers de %1 n'ont pas pu être "
+                         "supprimés : %2")
+                        .arg(folder.path(), kept.join(QStringLiteral(", "))));
+}
+
+} // namespace orvel

@@ -1,0 +1,85 @@
+#include "system/printers_settings.h"
+
+#include "foundation/defaultinfo.h"
+
+#include <QPrinterInfo>
+#include <cups/cups.h>
+
+namespace orvel {
+
+int BinNameToIndex(const QString& name) {
+    // Order matters: "MANUAL" is tested before "ENVMANUAL", as the documents always were.
+    static const char* const keywords[] = {
+        "FIRST", "UPPER",   "LOWER", "MIDDLE",      "MANUAL",        "ENVELOPE", "ENVMANUAL",
+        "AUTO",  "TRACTOR", "SMALL", "LARGEFORMAT", "LARGECAPACITY", "CASSETTE", "LAST"};
+    const QString upper = name.toUpper();
+    for (int i = 0; i < int(std::size(keywords)); ++i)
+        if (upper.contains(QLatin1String(keywords[i])))
+            return i;
+    return int(TQRBin::Auto);
+}
+
+QStringList availablePrinters() {
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QStringList GetBinNames(const QString& printerName) {
+    // The trays are the printer's media sources as the printing system (CUPS) reports them.
+    QStringList names;
+    if (printerName.isEmpty())
+        return names;
+    const QByteArray name = printerName.toUtf8();
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (!dest)
+        return names;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        if (ipp_attribute_t* sources =
+                cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_SOURCE))
+            for (int i = 0; i < ippGetCount(sources); ++i)
+                names << QString::fromUtf8(ippGetString(sources, i, nullptr)).left(24);
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    names.removeDuplicates();
+    return names;
+}
+
+const std::array<PrinterRow, PrinterRowCount>& printerRows() {
+    static const std::array<PrinterRow, PrinterRowCount> rows = {{
+        {"Account statements", "Label1", "ComboBox1", "cbxPrinterBinStatements", "statementprinter",
+         "statementsbin", true},
+        {"Invoicing", "Label2", "ComboBox2", "cbxPrinterBinInvoices", "invoiceprinter",
+         "invoicebin", true},
+        {"Order", "Label6", "ComboBox6", "cbxPrinterBinOrders", "orderprinter", "ordersbin", true},
+        {"Quote", "Label7", "ComboBox7", "cbxPrinterBinQuotes", "quoteprinter", "quotesbin", true},
+        {"Back orders", "Label8", "cbxBackOrders", "cbxPrinterBinBOs", "boprinter", "bobin", true},
+        {"Supplier cheques", "Label3", "ComboBox3", "cbxPrinterBinChequesAP", "apchequeprinter",
+         "chequesapbin", true},
+        {"Purchase orders", "Label4", "ComboBox4", "cbxPrinterBinPOs", "poprinter", "pobin", true},
+        {"Payroll cheques", "Label5", "ComboBox5", "cbxPrinterBinChequesPA", "pachequeprinter",
+         "chequespabin", false},
+    }};
+    return rows;
+}
+
+PrinterChoices LoadPrinterSettings(const DefaultInfo& settings) {
+    PrinterChoices choices;
+    for (int i = 0; i < PrinterRowCount; ++i) {
+        choices[i].printer = settings.setting(QString::fromLatin1(printerRows()[i].printerKey));
+        choices[i].tray = settings.setting(QString::fromLatin1(printerRows()[i].trayKey));
+    }
+    return choices;
+}
+
+void SavePrinterSettings(const DefaultInfo& settings, const PrinterChoices& choices) {
+    // Rows by position in printerRows(), in the order the keys are written.
+    static const int printerOrder[] = {1, 2, 3, 0, 5, 6, 7, 4};
+    static const int trayOrder[] = {1, 0, 2, 3, 5, 7, 4, 6};
+    for (int row : printerOrder)
+        settings.writeSetting(QString::fromLatin1(printerRows()[row].printerKey),
+                              choices[row].printer);
+    for (int row : trayOrder)
+        settings.writeSetting(QString::fromLatin1(printerRows()[row].trayKey), choices[row].tray);
+}
+
+} // namespace orvel

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace orvel {
+
+class DefaultInfo;
+
+// The report pack's paper bins, in their order (a document printer's output bin).
+enum class TQRBin {
+    First,
+    Upper,
+    Lower,
+    Middle,
+    Manual,
+    Envelope,
+    EnvManual,
+    Auto,
+    Tractor,
+    SmallFormat,
+    LargeFormat,
+    LargeCapacity,
+    Cassette,
+    Last
+};
+
+// The paper bin of a tray name: the first of the keywords FIRST, UPPER, LOWER, MIDDLE,
+// MANUAL, ENVELOPE, ENVMANUAL, AUTO, TRACTOR, SMALL, LARGEFORMAT, LARGECAPACITY, CASSETTE,
+// LAST that the name holds (without regard to case) gives its bin; none gives Auto (7).
+int BinNameToIndex(const QString& name);
+
+// The tray names (media sources) of a printer of the system, in the order the printer gives
+// them (empty when the printer is unknown or reports none).
+QStringList GetBinNames(const QString& printerName);
+// The names of the system's printers, in the order the printing system lists them.
+QStringList availablePrinters();
+
+// One document kind of the printers screen.
+struct PrinterRow {
+    const char* label;     // English caption
+    const char* labelName; // object names of the row's controls
+    const char* printerBox;
+    const char* trayBox;
+    const char* printerKey; // keys of section "settings" of the settings file
+    const char* trayKey;
+    bool shown;
+};
+inline constexpr int PrinterRowCount = 8;
+// Top to bottom: statements, invoicing, order, quote, back orders, supplier cheques, purchase
+// orders, payroll cheques (never shown; its keys are kept all the same).
+const std::array<PrinterRow, PrinterRowCount>& printerRows();
+
+struct PrinterChoice {
+    QString printer;
+    QString tray;
+};
+using PrinterChoices = std::array<PrinterChoice, PrinterRowCount>;
+
+// The stored choices of every row (empty texts for keys that are missing).
+PrinterChoices LoadPrinterSettings(const DefaultInfo& settings);
+// Writes the sixteen keys: the eight printers, then the eight trays.
+void SavePrinterSettings(const DefaultInfo& settings, const PrinterChoices& choices);
+
+} // namespace orvel

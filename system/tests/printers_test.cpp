@@ -1,0 +1,59 @@
+#include "foundation/defaultinfo.h"
+#include "platform/inifile.h"
+#include "system/printers_settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+TEST(Printers, BinNameToIndex) {
+    const std::pair<const char*, int> cases[] = {
+        {"Envelope Manual", 4}, {"Autoselect", 7},     {"", 7},
+        {"Upper tray", 1},      {"uPPeR", 1},          {"Cassette 3", 12},
+        {"EnvManual", 4},       {"Envelope", 5},       {"Tractor feed", 8},
+        {"Small format", 9},    {"Last", 13},          {"First tray", 0},
+        {"LargeCapacity", 11},  {"Large Capacity", 7}, {"Largeformat", 10},
+        {"Tray 2", 7},          {"Lower", 2},          {"Middle", 3},
+    };
+    for (const auto& [name, bin] : cases)
+        EXPECT_EQ(BinNameToIndex(name), bin) << name;
+}
+
+TEST(Printers, SettingsKeysRoundTripInTheirOrder) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Defaultinfo.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[settings]\nintl=N\n");
+    f.close();
+    const DefaultInfo settings(path);
+    const PrinterChoices empty = LoadPrinterSettings(settings);
+    for (const PrinterChoice& c : empty)
+        EXPECT_TRUE(c.printer.isEmpty() && c.tray.isEmpty());
+
+    PrinterChoices choices;
+    for (int i = 0; i < PrinterRowCount; ++i)
+        choices[i] = {QStringLiteral("P%1").arg(i),
+                      i % 2 ? QString() : QStringLiteral("T%1").arg(i)};
+    SavePrinterSettings(settings, choices);
+    const PrinterChoices read = LoadPrinterSettings(settings);
+    for (int i = 0; i < PrinterRowCount; ++i) {
+        EXPECT_EQ(read[i].printer, choices[i].printer);
+        EXPECT_EQ(read[i].tray, choices[i].tray);
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    QStringList keys;
+    for (const QString& line : text.split('\n'))
+        if (line.contains('=') && !line.startsWith("intl"))
+            keys << line.section('=', 0, 0);
+    EXPECT_EQ(keys,
+              QStringList({"invoiceprinter", "orderprinter", "quoteprinter", "statementprinter",
+                           "apchequeprinter", "poprinter", "pachequeprinter", "boprinter",
+                           "invoicebin", "statementsbin", "ordersbin", "quotesbin", "chequesapbin",
+                           "chequespabin", "bobin", "pobin"}));
+    // No printer on a test machine: an unknown printer lists no trays.
+    EXPECT_TRUE(GetBinNames("no such printer").isEmpty());
+}

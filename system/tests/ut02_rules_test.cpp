@@ -1,0 +1,66 @@
+#include "system/ut02_periods.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+std::vector<PeriodRange> months(int year, int count = 12) {
+    std::vector<PeriodRange> r;
+    for (int m = 0; m < count; ++m) {
+        const QDate from = QDate(year, 1, 1).addMonths(m);
+        r.push_back({m + 1, from, from.addMonths(1).addDays(-1)});
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(CompanyPeriods, MonthNamesOfEitherLanguage) {
+    const struct {
+        const char* name;
+        int month;
+    } cases[] = {{"January", 1}, {"janvier", 1},   {"août", 8},      {"AOÛT", 8},
+                 {"August", 8},  {"Décembre", 12}, {"december", 12}, {"Aout", 0},
+                 {"Jan", 0},     {"", 0},          {"Month 13", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(monthNumberOfName(QString::fromUtf8(c.name)), c.month) << c.name;
+}
+
+TEST(CompanyPeriods, RangesAreRefusedForOverlapOrAShortYear) {
+    EXPECT_EQ(periodRangesRefusal(months(2026)), std::nullopt);
+    EXPECT_EQ(coveredDays(months(2024)), 366);
+
+    auto missingDay = months(2026);
+    missingDay[5].to = missingDay[5].to.addDays(-1); // 364 days
+    EXPECT_EQ(coveredDays(missingDay), 364);
+    EXPECT_EQ(periodRangesRefusal(missingDay), 13);
+
+    auto sharedDay = months(2026);
+    sharedDay[3].from = sharedDay[3].from.addDays(-1); // 31 March twice
+    EXPECT_EQ(periodRangesRefusal(sharedDay), 12);
+
+    // A gap is allowed while a whole year of days is covered; a backwards range holds none.
+    auto gapped = months(2026, 13);
+    gapped[1].from = gapped[1].from.addDays(3);
+    EXPECT_EQ(periodRangesRefusal(gapped), std::nullopt);
+    auto backwards = months(2026);
+    std::swap(backwards[0].from, backwards[0].to);
+    EXPECT_EQ(periodRangesRefusal(backwards), 13);
+}
+
+TEST(CompanyPeriods, ConsecutiveMonthsFromANewStart) {
+    const auto rebuilt = consecutiveMonthRanges(months(2026, 13), QDate(2026, 4, 15));
+    ASSERT_EQ(rebuilt.size(), 13u);
+    EXPECT_EQ(rebuilt[0].from, QDate(2026, 4, 15));
+    EXPECT_EQ(rebuilt[0].to, QDate(2026, 4, 30));
+    EXPECT_EQ(rebuilt[1].from, QDate(2026, 5, 1));
+    EXPECT_EQ(rebuilt[1].to, QDate(2026, 5, 31));
+    EXPECT_EQ(rebuilt[10].from, QDate(2027, 2, 1));
+    EXPECT_EQ(rebuilt[10].to, QDate(2027, 2, 28));
+    EXPECT_EQ(rebuilt[12].from, QDate(2027, 4, 1));
+    EXPECT_EQ(rebuilt[12].to, QDate(2027, 4, 30));
+    for (std::size_t i = 0; i < rebuilt.size(); ++i)
+        EXPECT_EQ(rebuilt[i].period, static_cast<int>(i) + 1);
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "system/ut02_dm.h"
+
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+
+namespace orvel {
+
+// The warning listing the records that use a foreign currency whose name changes.
+class TfrmCurrency : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmCurrency(QWidget* parent = nullptr);
+    QPlainTextEdit* memList;
+    QPushButton* btnOK;
+};
+
+// The company parameters screen (command ut02): general settings, receivables, payables,
+// invoicing, inventory, currencies and banks, tax rates, e-mail texts and the cash accounts
+// of the open company. The data and every check are in Tut02_dm; the screen holds the
+// controls, shows the data module's rows and hands the user's changes to it.
+class Tut02_frm : public QWidget {
+    Q_OBJECT
+public:
+    Tut02_frm(Connection& company, Connection& system, const TLinkSection& link,
+              const QString& settingsPath, QWidget* parent = nullptr);
+    ~Tut02_frm() override;
+
+    Tut02_dm& dm() { return *m_dm; }
+
+    // The ledger account pick list: the chosen account, none when closed without a choice.
+    std::function<std::optional<int>(QWidget* parent)> pickAccount;
+
+    // First activation: opens the data (throws orvel::Error when another session edits the
+    // parameters) and fills the controls.
+    void FormActivate();
+    // Save (F7): true when saved; a refusal brings its page forward and focuses its field.
+    bool btnSaveClick();
+    // Cancel (F8) and Quit: nothing is written.
+    void btnCancelClick();
+    void btnQuitClick();
+    // The pick button of an account field (the field's column).
+    void pickButtonClick(const QString& column);
+    // F2 in an account field: the chosen account, or 0 without a choice.
+    void accountF2(const QString& column);
+    void currencyNameChanged(int n);
+
+    QWidget* pageOf(Ut02Page page) const;
+    // The edit of a column (account and text fields).
+    QLineEdit* editOf(const QString& column) const;
+
+    QLabel* lblHeader;
+    QTabWidget* PageControl1;
+    QWidget* tsGeneral;
+    QWidget* tsReceivables;
+    QWidget* tsPayables;
+    QWidget* tsInvoicing;
+    QWidget* tsInventory;
+    QWidget* tsCurrencies;
+    QWidget* tsTaxRates;
+    QWidget* tsEMail;
+    QWidget* tsCash;
+    QTabWidget* pcTaxes;
+    QTableWidget* grdPeriods;
+    QTableWidget* grdSalesVat;
+    QTableWidget* grdSalesOther;
+    QTableWidget* grdPurchVat;
+    QTableWidget* grdPurchOther;
+    QListWidget* lbTaxes;
+    QGroupBox* grpFreight;
+    QGroupBox* rgpTaxSystem;
+    QGroupBox* rgpInventory;
+    QComboBox* cbxDateFormat;
+    QComboBox* cbxCurrSymbol;
+    QComboBox* cbxAlignment;
+    QCheckBox* chkUSEnglish;
+    QCheckBox* chkDisplayPW;
+    QLineEdit* edtFiscalYear;
+    QSpinBox* speArCopies;
+    QSpinBox* speApCopies;
+    QPlainTextEdit* IntlStrings1;
+    QPlainTextEdit* IntlStrings2;
+    QPushButton* btnSave;
+    QPushButton* btnCancel;
+    QPushButton* btnHelp;
+    QPushButton* btnQuit;
+    TfrmCurrency* frmCurrency;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Binding;
+    QLineEdit* bindEdit(RowBuffer& row, const QString& column, int maxLength = 0);
+    QWidget* accountField(RowBuffer& row, const QString& column);
+    QCheckBox* bindCheck(const QString& column, const QString& caption);
+    QLabel* label(const QString& name, const QString& text);
+    void buildGeneral();
+    QGroupBox* agingGroup(const QString& side);
+    void buildReceivables();
+    void buildPayables();
+    void buildInvoicing();
+    void buildInventory();
+    void buildCurrencies();
+    void buildTaxRates();
+    void buildEMail();
+    void buildCash();
+    void fillControls();
+    void fillPeriodGrid();
+    void fillTaxGrid(QTableWidget* grid, bool sales);
+    QTableWidget* taxGrid(const QString& name, bool sales);
+    void periodCellChanged(int row, int column);
+    void taxCellChanged(QTableWidget* grid, bool sales, int row, int column);
+    void closeScreen();
+
+    std::unique_ptr<Tut02_dm> m_dm;
+    std::vector<std::unique_ptr<Binding>> m_bindings;
+    QStringList m_accountColumns;
+    bool m_filling = false;
+    bool m_activated = false;
+};
+
+// The symbols offered for a currency (a typed one is accepted too).
+const QStringList& currencySymbolList();
+
+} // namespace orvel

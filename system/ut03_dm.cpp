@@ -1,0 +1,195 @@
+#include "system/ut03_dm.h"
+
+#include "foundation/connectionstring.h"
+#include "platform/error.h"
+#include "system/usersecurity.h"
+
+#include <QSqlQuery>
+
+namespace orvel {
+
+namespace {
+
+QString rightsColumns() {
+    QStringList columns;
+    for (const RightsModule& m : rightsModules())
+        columns << QString::fromLatin1(m.column);
+    return columns.join(QStringLiteral(", "));
+}
+
+QVariantList rightsValues(const RightsTicks& ticks) {
+    QVariantList values;
+    const RightsStrings strings = rightsStrings(ticks);
+    for (const QString& s : strings)
+        values << s;
+    return values;
+}
+
+} // namespace
+
+Tut03_dm::Tut03_dm(const QString& systemConnection, int language)
+    : m_system(systemConnection), m_language(language) {}
+
+QString Tut03_dm::text(const char* english, const char* french) const {
+    return QString::fromUtf8(m_language == 2 ? french : english);
+}
+
+bool Tut03_dm::userExists(const QString& code) {
+    return m_system.scalar(QStringLiteral("SELECT 1 FROM userdb WHERE User_code = ?"), {code})
+        .isValid();
+}
+
+int Tut03_dm::userCount() {
+    return m_system.scalar(QStringLiteral("SELECT COUNT(*) FROM userdb")).toInt();
+}
+
+bool Tut03_dm::readUser(const QString& code, UserEntry& entry) {
+    QSqlQuery q = m_system.exec(
+        QStringLiteral("SELECT User_code, User_name, User_company, User_language, User_printer, "
+                       "User_detail, User_store, %1 FROM userdb WHERE User_code = ?")
+            .arg(rightsColumns()),
+        {code});
+    if (!q.next())
+        return false;
+    entry = UserEntry();
+    entry.code = q.value(0).toString();
+    entry.name = q.value(1).toString();
+    entry.company = q.value(2).toInt();
+    entry.language = q.value(3).toInt();
+    entry.printer = q.value(4).toString();
+    entry.detail = q.value(5).toInt() != 0;
+    entry.store = q.value(6).toInt();
+    RightsStrings strings;
+    for (int i = 0; i < RightsModuleCount; ++i)
+        strings[i] = q.value(7 + i).toString();
+    entry.ticks = rightsTicks(strings);
+    return true;
+}
+
+QList<QPair<int, QString>> Tut03_dm::companies() {
+    QList<QPair<int, QString>> list;
+    QSqlQuery q = m_system.exec(QStringLiteral("SELECT Comp_Code, Comp_Name FROM comp"));
+    while (q.next())
+        list.append({q.value(0).toInt(), q.value(1).toString()});
+    return list;
+}
+
+QList<int> Tut03_dm::storesOf(int company) {
+    QList<int> stores;
+    const QString cs = companyConnectionString(m_system.connectionString(), company);
+    if (company <= 0 || !Connection::catalogExists(cs))
+        return stores;
+    Connection db(cs);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Ivmag_store_number FROM ivmag"));
+    while (q.next())
+        stores << q.value(0).toInt();
+    return stores;
+}
+
+UserField Tut03_dm::missingField(const UserEntry& entry, bool isNew) {
+    if (entry.code.trimmed().isEmpty())
+        return UserField::Code;
+    if (entry.name.trimmed().isEmpty())
+        return UserField::Name;
+    if (entry.password.isEmpty()) {
+        // An edit keeps the stored password; a user without one must be given one.
+        const bool stored =
+            !isNew && !m_system
+                           .scalar(QStringLiteral("SELECT User_Password FROM userdb WHERE "
+                                                  "User_code = ?"),
+                                   {entry.code})
+                           .toString()
+                           .isEmpty();
+        if (!stored)
+            return UserField::Password;
+    }
+    if (entry.company == 0)
+        return UserField::Company;
+    return UserField::None;
+}
+
+void Tut03_dm::checkPassword(const UserEntry& entry) {
+    if (entry.password != entry.confirmation)
+        throw Error(text("The password and its confirmation are not the same.",
+                         "Le mot de passe et sa confirmation ne sont pas identiques."));
+    // Login finds the user by the password alone: two users may not share one.
+    QSqlQuery q = m_system.exec(
+        QStringLiteral("SELECT User_Password FROM userdb WHERE User_code <> ?"), {entry.code});
+    while (q.next())
+        if (userPasswordMatches(q.value(0).toString(), entry.password))
+            throw Error(text("Another user already has this password; choose another one.",
+                             "Un autre usager a déjà ce mot de passe; choisissez-en un autre."));
+}
+
+void Tut03_dm::saveUser(const UserEntry& entry, bool isNew, int rightsCompany) {
+    if (missingField(entry, isNew) != UserField::None)
+        throw Error(text("The user code, name, password and startup company are required.",
+                         "Le code, le nom, le mot de passe et la compagnie de départ de "
+                         "l'usager sont obligatoires."));
+    if (!entry.password.isEmpty() || !entry.confirmation.isEmpty())
+        checkPassword(entry);
+    if (!m_system.scalar(QStringLiteral("SELECT 1 FROM comp WHERE Comp_Code = ?"), {entry.company})
+             .isValid())
+        throw Error(
+            text("Company %1 does not exist.", "La compagnie %1 n'existe pas.").arg(entry.company));
+    if (!storesOf(entry.company).contains(entry.store))
+        throw Error(text("Store %1 does not exist in company %2.",
+                         "Le magasin %1 n'existe pas dans la compagnie %2.")
+                        .arg(entry.store)
+                        .arg(entry.company));
+    const QString hash = entry.password.isEmpty() ? QString() : hashUserPassword(entry.password);
+
+    Transaction transaction(m_system);
+    QVariantList values{entry.name,    entry.detail ? 1 : 0, entry.language,
+                        entry.company, entry.printer,        entry.store};
+    values << rightsValues(entry.ticks);
+    QStringList assignments{"User_name = ?",    "User_detail = ?",  "User_language = ?",
+                            "User_company = ?", "User_printer = ?", "User_store = ?"};
+    for (const RightsModule& m : rightsModules())
+        assignments << QString::fromLatin1(m.column) + QStringLiteral(" = ?");
+    if (isNew) {
+        if (userExists(entry.code))
+            throw Error(
+                text("The user %1 already exists.", "L'usager %1 existe déjà.").arg(entry.code));
+        m_system.exec(QStringLiteral("INSERT INTO userdb (User_code, User_Password) VALUES (?, ?)"),
+                      {entry.code, hash});
+    } else if (!hash.isEmpty()) {
+        m_system.exec(QStringLiteral("UPDATE userdb SET User_Password = ? WHERE User_code = ?"),
+                      {hash, entry.code});
+    }
+    m_system.exec(QStringLiteral("UPDATE userdb SET %1 WHERE User_code = ?")
+                      .arg(assignments.join(QStringLiteral(", "))),
+                  values + QVariantList{entry.code});
+
+    const QVariantList rights = rightsValues(entry.ticks);
+    QStringList rightsSet;
+    for (const RightsModule& m : rightsModules())
+        rightsSet << QString::fromLatin1(m.column) + QStringLiteral(" = ?");
+    QSqlQuery updated = m_system.exec(
+        QStringLiteral("UPDATE usercomp SET %1 WHERE User_code = ? AND User_companyIdx = ?")
+            .arg(rightsSet.join(QStringLiteral(", "))),
+        rights + QVariantList{entry.code, rightsCompany});
+    if (updated.numRowsAffected() == 0) {
+        // A new rights row takes the user's security value, as every rights row does.
+        m_system.exec(QStringLiteral("INSERT INTO usercomp (User_code, User_companyIdx, "
+                                     "User_security, %1) SELECT ?, ?, User_security, "
+                                     "?, ?, ?, ?, ?, ?, ?, ?, ?, ? FROM userdb WHERE User_code = ?")
+                          .arg(rightsColumns()),
+                      QVariantList{entry.code, rightsCompany} + rights + QVariantList{entry.code});
+    }
+    transaction.commit();
+}
+
+void Tut03_dm::deleteUser(const QString& code) {
+    Transaction transaction(m_system);
+    if (userCount() <= 1)
+        throw Error(text("The system does not allow you to delete users when only one user is "
+                         "left on file.",
+                         "Le système ne vous permet pas de suprimmer des usagers quand un seul "
+                         "usager s'existe."));
+    m_system.exec(QStringLiteral("DELETE FROM usercomp WHERE User_code = ?"), {code});
+    m_system.exec(QStringLiteral("DELETE FROM userdb WHERE User_code = ?"), {code});
+    transaction.commit();
+}
+
+} // namespace orvel
