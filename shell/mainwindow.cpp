@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "shell/dialogs.h"
+#include "shell/mainlauncher.h"
 #include "shell/mainmenu.h"
 #include "shell/modal.h"
 #include "shell/recordlockdlg.h"
@@ -705,6 +706,7 @@ void TLogoAppForm::closeEvent(QCloseEvent* e) {
 void createApplicationForms(const QString& settingsPath) {
     LogoAppForm = new TLogoAppForm;
     LogoAppForm->FormCreate(settingsPath);
+    installLauncher(*LogoAppForm);
     PasswordDlg = new TPasswordDlg(LogoAppForm);
     Co_DataModule = new TCo_DataModule;
     UserDataModule = new TUserDataModule(*Co_DataModule);
