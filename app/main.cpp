@@ -29,7 +29,9 @@ QStringList itemTexts(const QListWidget* list) {
     return out;
 }
 
-int currentRow(const QListWidget* list) { return list ? list->currentRow() : -1; }
+int currentRow(const QListWidget* list) {
+    return list ? list->currentRow() : -1;
+}
 
 // Puts the graphical desktop in the main window and answers its requests through the shell.
 TDesktopView* installDesktop() {
@@ -39,8 +41,8 @@ TDesktopView* installDesktop() {
     page->setStyleSheet(QString());
     if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
         layout->insertWidget(0, desktop, 1);
-    const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size()
-                                                       : QSize(1280, 800);
+    const QSize screen =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1280, 800);
     desktop->ReadIniFile(QString(), screen);
     QObject::connect(desktop, &TDesktopView::runCommand, LogoAppForm,
                      [](const QString& code, const QString& caption, const QString&) {
@@ -52,21 +54,24 @@ TDesktopView* installDesktop() {
                          desktop->setCompanies(itemTexts(LogoAppForm->CompanyListBox),
                                                currentRow(LogoAppForm->CompanyListBox));
                      });
-    QObject::connect(desktop, &TDesktopView::quitRequested, LogoAppForm, [] { LogoAppForm->close(); });
+    QObject::connect(desktop, &TDesktopView::quitRequested, LogoAppForm,
+                     [] { LogoAppForm->close(); });
     return desktop;
 }
 
 // After the login: the user's desktop, the companies, printers and the command tree.
 void showUserDesktop(TDesktopView* desktop) {
-    const QSize screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->size()
-                                                       : QSize(1280, 800);
+    const QSize screen =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1280, 800);
     desktop->setSession(&MainLink);
     desktop->setSessionLanguage(MainLink.language);
     if (!desktop->ReadIniFile(MainLink.user, screen))
         return;
     desktop->LoadAllResources();
-    desktop->setCompanies(itemTexts(LogoAppForm->CompanyListBox), currentRow(LogoAppForm->CompanyListBox));
-    desktop->setPrinters(itemTexts(LogoAppForm->PrinterListBox), currentRow(LogoAppForm->PrinterListBox));
+    desktop->setCompanies(itemTexts(LogoAppForm->CompanyListBox),
+                          currentRow(LogoAppForm->CompanyListBox));
+    desktop->setPrinters(itemTexts(LogoAppForm->PrinterListBox),
+                         currentRow(LogoAppForm->PrinterListBox));
     desktop->setMainMenu(menuModelFromMenuBar(LogoAppForm->MainMenu), true);
     desktop->LoadDesktopData();
 }
@@ -95,8 +100,9 @@ int main(int argc, char** argv) {
                                     MainLink.language);
     };
     LogoAppForm->ShowWelcome = [] {
-        TfrmWelcome welcome(QString(), QDir(MainLink.pgmdrive).filePath(QString::fromLatin1(DefaultInfo::FileName)),
-                            LogoAppForm);
+        TfrmWelcome welcome(
+            QString(), QDir(MainLink.pgmdrive).filePath(QString::fromLatin1(DefaultInfo::FileName)),
+            LogoAppForm);
         welcome.exec();
     };
     TDesktopView* desktop = nullptr;
