@@ -158,7 +158,9 @@ void DatasetModel::applyColumnWidths() {
     const QFontMetrics cells(m_view->font());
     const QFontMetrics titles(m_view->horizontalHeader()->font());
     const int padding = 2 * m_view->style()->pixelMetric(QStyle::PM_HeaderMargin) + 4;
-    for (int c = 0; c < columnCount(); ++c) {
+    // Only the dataset's own columns: a model built on this one may show more.
+    const int own = qMin(columnCount(), static_cast<int>(m_columns.size()));
+    for (int c = 0; c < own; ++c) {
         const Field* f = m_columns[static_cast<size_t>(c)];
         const int width = qMax(cells.horizontalAdvance(QLatin1Char('0')) * f->displayWidth(),
                                titles.horizontalAdvance(f->displayLabel()));
