@@ -59,9 +59,10 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
 
 } // namespace
 
-TPickList::TPickList(PickListSpec spec, Connection& connection, TLinkSection& link, QWidget* parent)
-    : QDialog(parent), m_spec(std::move(spec)), m_dataset(std::make_unique<Dataset>(connection)),
-      m_link(link) {
+TPickList::TPickList(PickListSpec definition, Connection& connection, TLinkSection& link,
+                     QWidget* parent)
+    : QDialog(parent), m_spec(std::move(definition)),
+      m_dataset(std::make_unique<Dataset>(connection)), m_link(link) {
     setObjectName(m_spec.className.mid(1));
     setWindowTitle(m_spec.title);
     setModal(true);

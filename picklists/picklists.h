@@ -87,11 +87,11 @@ struct PickListSpec {
 class TPickList : public QDialog {
     Q_OBJECT
 public:
-    TPickList(PickListSpec spec, Connection& connection, TLinkSection& link = ModuleLink,
+    TPickList(PickListSpec definition, Connection& connection, TLinkSection& link = ModuleLink,
               QWidget* parent = nullptr);
     ~TPickList() override;
 
-    const PickListSpec& spec() const { return m_spec; }
+    const PickListSpec& definition() const { return m_spec; }
     Dataset& dataset() const { return *m_dataset; }
     PickFilter& filter() { return m_filter; }
     // The rows shown, as the grid shows them (for tests and callers that look).

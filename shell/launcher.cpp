@@ -314,17 +314,17 @@ std::unique_ptr<FormSet> Launcher::createForms(const CommandSpec& command) {
     auto forms = std::make_unique<FormSet>(command.code);
     QList<std::pair<QWidget*, FormSpec>> made;
     auto makeCompanions = [&] {
-        for (const FormSpec& spec : command.companions) {
-            const FormFactory factory = registry.formFactory(spec.className);
+        for (const FormSpec& definition : command.companions) {
+            const FormFactory factory = registry.formFactory(definition.className);
             if (!factory)
                 continue; // not provided by any module yet
             QWidget* form = factory(*forms);
             if (!form)
                 continue;
             if (form->objectName().isEmpty())
-                form->setObjectName(formNameOf(spec.className));
-            forms->addCompanion(spec.className, form);
-            made.append({form, spec});
+                form->setObjectName(formNameOf(definition.className));
+            forms->addCompanion(definition.className, form);
+            made.append({form, definition});
         }
     };
     auto makeScreen = [&] {
@@ -344,23 +344,24 @@ std::unique_ptr<FormSet> Launcher::createForms(const CommandSpec& command) {
         makeScreen();
         makeCompanions();
     }
-    for (const auto& [form, spec] : made)
-        prepare(form, spec, command.code);
+    for (const auto& [form, definition] : made)
+        prepare(form, definition, command.code);
     if (!command.helpForm.isEmpty() && m_hooks.loadHelpPages)
         m_hooks.loadHelpPages(formNameOf(command.helpForm));
     return forms;
 }
 
-void Launcher::prepare(QWidget* form, const FormSpec& spec, const QString& command) {
+void Launcher::prepare(QWidget* form, const FormSpec& definition, const QString& command) {
     const QString format = shortDateFormat();
-    if (spec.setup & DatePickers)
+    if (definition.setup & DatePickers)
         InitDatePickers(form, format);
-    if (spec.setup & DateFields)
+    if (definition.setup & DateFields)
         QMetaObject::invokeMethod(form, "InitDateFields", Q_ARG(QString, format));
-    if (spec.setup & CurrencyMasks)
+    if (definition.setup & CurrencyMasks)
         QMetaObject::invokeMethod(form, "InitReportCurrencyMasks");
-    if (!(spec.setup & NotTranslated) && m_hooks.translate && !MainLink.LangStr.isEmpty())
-        m_hooks.translate(form, (spec.table.isEmpty() ? command : spec.table) + MainLink.LangStr);
+    if (!(definition.setup & NotTranslated) && m_hooks.translate && !MainLink.LangStr.isEmpty())
+        m_hooks.translate(form, (definition.table.isEmpty() ? command : definition.table) +
+                                    MainLink.LangStr);
 }
 
 void Launcher::runModal(QWidget* screen) {

@@ -103,7 +103,7 @@ private:
     QString normalise(QString code, bool& refused);
     void launch(const QString& code, const QString& comp, const QString& user, const QString& lang);
     std::unique_ptr<FormSet> createForms(const CommandSpec& command);
-    void prepare(QWidget* form, const FormSpec& spec, const QString& command);
+    void prepare(QWidget* form, const FormSpec& definition, const QString& command);
     void runModal(QWidget* screen);
     void releaseClosed(const QString& code);
     void notifyOpen();

@@ -122,29 +122,29 @@ export | -               | | alone none
 )";
 
 FormSpec parseForm(const QString& text) {
-    FormSpec spec;
+    FormSpec definition;
     QString rest = text;
     const auto at = rest.indexOf(QLatin1Char('@'));
     if (at >= 0) {
-        spec.table = rest.mid(at + 1);
+        definition.table = rest.mid(at + 1);
         rest = rest.left(at);
     }
     const auto colon = rest.indexOf(QLatin1Char(':'));
     if (colon >= 0) {
         for (QChar c : rest.mid(colon + 1)) {
             if (c == QLatin1Char('p'))
-                spec.setup |= DatePickers;
+                definition.setup |= DatePickers;
             else if (c == QLatin1Char('d'))
-                spec.setup |= DateFields;
+                definition.setup |= DateFields;
             else if (c == QLatin1Char('m'))
-                spec.setup |= CurrencyMasks;
+                definition.setup |= CurrencyMasks;
             else if (c == QLatin1Char('n'))
-                spec.setup |= NotTranslated;
+                definition.setup |= NotTranslated;
         }
         rest = rest.left(colon);
     }
-    spec.className = rest;
-    return spec;
+    definition.className = rest;
+    return definition;
 }
 
 QList<CommandSpec> parseCommands() {

@@ -335,7 +335,7 @@ TEST_F(PickLists, TranslatedFromTheLanguageDatabase) {
         link.detail = 1;
 
         Tclient_lookfrm clients(*company, link);
-        TranslateForm(&clients, clients.spec().translation + code);
+        TranslateForm(&clients, clients.definition().translation + code);
         clients.show();
         filterOn(clients, 5, QStringLiteral("Mont"));
         chooseActive(clients, PickFilter::All);
@@ -350,13 +350,13 @@ TEST_F(PickLists, TranslatedFromTheLanguageDatabase) {
         clients.close();
 
         TLineCode_lookfrm products(*company, link);
-        TranslateForm(&products, products.spec().translation + code);
+        TranslateForm(&products, products.definition().translation + code);
         products.show();
         products.grab().save(shots() + "/ivgetlc_" + code + ".png");
         products.close();
 
         Tivstore_lookfrm stores(*company, link);
-        TranslateForm(&stores, stores.spec().translation + code);
+        TranslateForm(&stores, stores.definition().translation + code);
         stores.show();
         stores.grab().save(shots() + "/ivgetstore_" + code + ".png");
         stores.close();
@@ -387,7 +387,7 @@ TEST_F(PickLists, ScreenTextsNameTheControlsOfEachList) {
         "/data/DefaultData/LangData/";
     for (const auto& list : lists) {
         for (const char* lang : {"en", "fr", "enu"}) {
-            const QString table = list->spec().translation + QString::fromLatin1(lang);
+            const QString table = list->definition().translation + QString::fromLatin1(lang);
             SCOPED_TRACE(table.toStdString());
             QFile file(folder + table);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
