@@ -41,25 +41,6 @@ struct Silent : installer::Progress {
     void advance() override {}
 };
 
-void adminExec(const QString& sql) {
-    const ConnectionString server = ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG"));
-    const QString name = QStringLiteral("orvel-inst-admin-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(server.dataSource());
-        db.setPort(server.value(QStringLiteral("Port")).toInt());
-        db.setDatabaseName(server.value(QStringLiteral("Database")));
-        db.setUserName(server.value(QStringLiteral("User ID")));
-        if (!db.open())
-            throw std::runtime_error(db.lastError().text().toStdString());
-        QSqlQuery q(db);
-        if (!q.exec(sql))
-            throw std::runtime_error(q.lastError().text().toStdString() + " in " +
-                                     sql.toStdString());
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
 QString pgConnection(const QString& database) {
     ConnectionString cs = ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG"));
     cs.set(QStringLiteral("Database"), database);
@@ -75,7 +56,7 @@ struct Template {
     ~Template() {
         if (!pgDatabase.isEmpty()) {
             try {
-                adminExec(
+                onTestServer(
                     QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgDatabase));
             } catch (...) {
             }
@@ -110,8 +91,8 @@ const Template& templateFor(int language) {
     if (onPostgres()) {
         t.pgDatabase =
             QStringLiteral("orvel_tpl%1_%2").arg(QCoreApplication::applicationPid()).arg(language);
-        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(t.pgDatabase));
-        adminExec(QStringLiteral("CREATE DATABASE %1").arg(t.pgDatabase));
+        onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(t.pgDatabase));
+        onTestServer(QStringLiteral("CREATE DATABASE %1").arg(t.pgDatabase));
         connection = pgConnection(t.pgDatabase);
     } else {
         connection = QStringLiteral("Provider=SQLite;Data Source=%1/db;Initial Catalog=Torvanik")
@@ -158,8 +139,9 @@ Installation::Installation(int language) {
     if (onPostgres()) {
         m_pgDatabase =
             QStringLiteral("orvel_i%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-        adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
-        adminExec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgDatabase, t.pgDatabase));
+        onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+        onTestServer(
+            QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgDatabase, t.pgDatabase));
         m_system = pgConnection(m_pgDatabase);
     } else {
         m_system = QStringLiteral("Provider=SQLite;Data Source=%1/db;Initial Catalog=Torvanik")
@@ -178,7 +160,8 @@ Installation::Installation(int language) {
 Installation::~Installation() {
     if (!m_pgDatabase.isEmpty()) {
         try {
-            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+            onTestServer(
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
         } catch (...) {
         }
     }

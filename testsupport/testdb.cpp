@@ -27,8 +27,8 @@ QString sourceDir() {
     return fromEnv.isEmpty() ? QStringLiteral(ORVEL_SOURCE_DIR_DEFAULT) : fromEnv;
 }
 
-namespace {
-void onMaintenance(const ConnectionString& server, const QString& sql) {
+void onTestServer(const QString& sql) {
+    const ConnectionString server = ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG"));
     const QString name = QStringLiteral("orvel-test-admin-") + QUuid::createUuid().toString();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -47,7 +47,6 @@ void onMaintenance(const ConnectionString& server, const QString& sql) {
     }
     QSqlDatabase::removeDatabase(name);
 }
-} // namespace
 
 TestServer::TestServer() {
     if (!onPostgres()) {
@@ -62,9 +61,8 @@ TestServer::TestServer() {
     m_pgDatabase =
         QStringLiteral("orvel_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     ConnectionString server = ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG"));
-    onMaintenance(server,
-                  QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
-    onMaintenance(server, QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
+    onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+    onTestServer(QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
     server.set(QStringLiteral("Database"), m_pgDatabase);
     m_base = server.toString();
 }
@@ -73,8 +71,7 @@ TestServer::~TestServer() {
     if (m_pgDatabase.isEmpty())
         return;
     try {
-        onMaintenance(ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG")),
-                      QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
+        onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
     } catch (...) {
     }
 }

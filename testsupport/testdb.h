@@ -33,6 +33,10 @@ private:
     QString m_pgDatabase;
 };
 
+// Runs one statement on the maintenance database of the PostgreSQL test server (making and
+// dropping test databases); throws std::runtime_error.
+void onTestServer(const QString& sql);
+
 // The source tree (for the real sql/ and data/ folders).
 QString sourceDir();
 
