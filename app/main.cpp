@@ -1,3 +1,4 @@
+#include "app/screens.h"
 #include "desktop/commands.h"
 #include "desktop/desktopview.h"
 #include "forms/exceptionlog.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
         showError(e.message());
         return 1;
     }
+    registerModuleScreens();
     LogoAppForm->FirstRunSetup = [] {
         return runFirstCompanySetup(LogoAppForm, Co_DataModule->Database2, MainLink.pgmdrive,
                                     MainLink.language);
