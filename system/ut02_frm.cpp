@@ -220,7 +220,8 @@ Tut02_frm::Tut02_frm(Connection& company, Connection& system, const TLinkSection
     main->addWidget(lblHeader);
     main->addWidget(PageControl1, 1);
     main->addLayout(footer);
-    resize(900, 619);
+    // Wide enough for the nine page tabs in French when the cash page shows its own.
+    resize(960, 640);
 
     frmCurrency = new TfrmCurrency(this);
 }
@@ -357,8 +358,8 @@ void Tut02_frm::buildGeneral() {
     rangeButtons->addWidget(removeRange);
     right->addLayout(rangeButtons);
     auto* page = new QHBoxLayout(tsGeneral);
-    page->addLayout(grid, 1);
-    page->addLayout(right, 1);
+    page->addLayout(grid, 3);
+    page->addLayout(right, 2);
 }
 
 QGroupBox* Tut02_frm::agingGroup(const QString& side) {
@@ -594,6 +595,9 @@ void Tut02_frm::buildCurrencies() {
             QStringLiteral("Bank account # %1").arg(n),
             accountField(QStringLiteral("Ctrl_bank_accnt%1").arg(n)));
     home->setRowStretch(r, 1);
+    home->setColumnStretch(2, 1);
+    cbxCurrSymbol->setFixedWidth(90);
+    cbxAlignment->setMinimumWidth(140);
 
     auto* foreign = new QGroupBox(QStringLiteral("Foreign currencies"));
     foreign->setObjectName(QStringLiteral("grpForeign"));
@@ -735,6 +739,7 @@ void Tut02_frm::buildEMail() {
     btnTestEmail->setObjectName(QStringLiteral("btnTestEmail"));
     connect(btnTestEmail, &QPushButton::clicked, this,
             [this] { runGuarded([this] { btnTestEmailClick(); }); });
+    btnTestEmail->setMinimumWidth(130);
     top->addWidget(btnTestEmail, 0, 2);
     top->setColumnStretch(1, 1);
     top->setColumnStretch(3, 1);

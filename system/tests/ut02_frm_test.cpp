@@ -145,6 +145,7 @@ void render(QWidget* w, const QString& name) {
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);
+    QApplication::processEvents(); // the layouts follow the translated texts first
     w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
