@@ -1,6 +1,7 @@
 #include "system/rowbinding.h"
 
 #include "platform/error.h"
+#include "platform/messages.h"
 #include "system/rowbuffer.h"
 
 namespace orvel {
@@ -31,7 +32,14 @@ void RowBufferBinding::setText(const QString& field, const QString& text) {
     RowBuffer* row = m_active ? rowOf(field) : nullptr;
     if (!row)
         throw Error(QStringLiteral("The field %1 is not open.").arg(field));
-    row->setText(field, text);
+    try {
+        row->setText(field, text);
+    } catch (const Error&) {
+        showError(language == 2
+                      ? QStringLiteral("« %1 » n'est pas un nombre valide pour ce champ.").arg(text)
+                      : QStringLiteral("\"%1\" is not a valid number for this field.").arg(text));
+        throw Abort();
+    }
     if (OnFieldChange)
         OnFieldChange(field);
 }

@@ -27,8 +27,9 @@ public:
     bool eof() const override { return true; }
     QVariant value(const QString& field) const override;
     QString displayText(const QString& field) const override;
-    // Converts through the row's column type (throws orvel::Error for text that is no
-    // number), then runs OnFieldChange.
+    // Converts through the row's column type, then runs OnFieldChange. Text that is no
+    // number for a numeric column is refused with a message (in `language`) and
+    // orvel::Abort.
     void setText(const QString& field, const QString& text) override;
 
     void first() override {}
@@ -47,6 +48,7 @@ public:
     // The save sequence; throws to refuse (orvel::Abort when the refusal was shown).
     std::function<void()> OnPost;
     std::function<void()> OnCancel;
+    int language = 1; // of the messages: 1 English, 2 French
 
 protected:
     void doPost() override;

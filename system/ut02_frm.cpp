@@ -132,6 +132,7 @@ Tut02_frm::Tut02_frm(Connection& company, Connection& system, const TLinkSection
     setCentralWidget(central);
     DataSource1 = new RowBufferBinding(this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DataSource1->language = link.language;
     for (RowBuffer* row : {&m_dm->Ctrltable, &m_dm->ivctrl, &m_dm->CompTable, &m_dm->FiscalYear,
                            &m_dm->tblEmailMessages})
         DataSource1->addRow(row);

@@ -218,6 +218,20 @@ TEST_P(CompanyParametersScreen, EditsAndSavesWithF7) {
     EXPECT_EQ(company.scalar("SELECT Ctrl_ArCopies FROM ctrl").toInt(), 4);
 }
 
+TEST_P(CompanyParametersScreen, TextThatIsNoNumberIsRefusedWithAMessage) {
+    auto f = openScreen();
+    TVeltranaDBEdit* invoice = f->editOf("Ctrl_fa_invoice");
+    invoice->selectAll();
+    QTest::keyClicks(invoice, "12a");
+    EXPECT_FALSE(f->btnSaveClick());
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_TRUE(messages->texts()[0].contains("12a"));
+    EXPECT_EQ(company.scalar("SELECT Ctrl_fa_invoice FROM ctrl").toInt(), 1);
+    type(invoice, "120");
+    EXPECT_TRUE(f->btnSaveClick());
+    EXPECT_EQ(company.scalar("SELECT Ctrl_fa_invoice FROM ctrl").toInt(), 120);
+}
+
 TEST_P(CompanyParametersScreen, ARefusedCashAccountBringsItsPageForward) {
     company.exec("UPDATE ctrl SET Ctrl_cash7 = 4321, Ctrl_cash2 = 1000, Ctrl_desc2 = NULL");
     auto f = openScreen();
