@@ -229,6 +229,15 @@ std::unique_ptr<report::SmtpMailSender> smtpSenderFor(const QString& server, con
     return std::make_unique<report::SmtpMailSender>(std::move(settings), password);
 }
 
+void installSmtpSender(const QString& settingsPath, const report::SmtpPasswordStore& passwords) {
+    if (!dynamic_cast<report::SmtpMailSender*>(&report::MailSender::instance()))
+        return;
+    const DefaultInfo info(settingsPath);
+    report::MailSender::install(smtpSenderFor(
+        info.setting(QStringLiteral("emailhost")), info.setting(QStringLiteral("emailuser")),
+        info.setting(QStringLiteral("emailreturn")), passwords.load()));
+}
+
 Tut02_dm::Tut02_dm(Connection& company, Connection& system, const TLinkSection& link,
                    const QString& settingsPath)
     : IntlStrings1(ut02IntlStrings1(link.language)), IntlStrings2(ut02IntlStrings2(link.language)),

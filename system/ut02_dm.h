@@ -230,6 +230,11 @@ std::unique_ptr<report::SmtpMailSender> smtpSenderFor(const QString& server, con
                                                       const QString& replyAddress,
                                                       const QString& password);
 
+// Gives the program's SMTP sender the saved mail settings (settings file keys emailhost,
+// emailuser, emailreturn) and the stored password. Another kind of sender (the desktop's mail
+// program, a test's recorder) is left as it is.
+void installSmtpSender(const QString& settingsPath, const report::SmtpPasswordStore& passwords);
+
 // Columns of ctrl the database keeps as 0/1 small integers.
 const QStringList& ctrlFlagColumns();
 

@@ -1154,6 +1154,7 @@ void Tut02_frm::postClick() {
         smtpPasswords.save(edtSmtpPassword->Text());
         edtSmtpPassword->SetText(QString());
     }
+    installSmtpSender(m_settingsPath, smtpPasswords);
 }
 
 void Tut02_frm::btnCancelClick() {
@@ -1234,7 +1235,8 @@ bool Tut02_frm::btnTestEmailClick() {
     }
     // The real sender takes the settings shown (the test is of them); another one (the
     // desktop's mail program, a test's recorder) is used as it is.
-    if (dynamic_cast<report::SmtpMailSender*>(&report::MailSender::instance()))
+    const bool smtp = dynamic_cast<report::SmtpMailSender*>(&report::MailSender::instance());
+    if (smtp)
         report::MailSender::install(smtpSenderFor(
             m.text(QStringLiteral("Host")), sender, m.text(QStringLiteral("SenderAddress")),
             edtSmtpPassword->Text().isEmpty() ? smtpPasswords.load() : edtSmtpPassword->Text()));
@@ -1255,16 +1257,21 @@ bool Tut02_frm::btnTestEmailClick() {
     };
     if (onTop)
         stayOnTop(false);
+    auto restore = [&] {
+        if (onTop)
+            stayOnTop(true);
+        // The program keeps sending with the saved settings, not the ones just tried.
+        if (smtp)
+            installSmtpSender(m_settingsPath, smtpPasswords);
+    };
     bool sent = false;
     try {
         sent = mail.SendMail();
     } catch (...) {
-        if (onTop)
-            stayOnTop(true);
+        restore();
         throw;
     }
-    if (onTop)
-        stayOnTop(true);
+    restore();
     return sent;
 }
 

@@ -1,6 +1,8 @@
+#include "foundation/defaultinfo.h"
 #include "system/ut02_dm.h"
 #include "system/ut02_periods.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -94,4 +96,24 @@ TEST(CompanyMailSettings, ServerTextGivesHostPortAndSecurity) {
         EXPECT_EQ(s.user, QString("me@example.com")) << c.server;
         EXPECT_EQ(s.senderAddress, QString(c.sender)) << c.server;
     }
+}
+
+TEST(CompanyMailSettings, TheProgramsSenderTakesTheSavedSettings) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("Defaultinfo.txt");
+    DefaultInfo(settings).writeSetting("emailhost", "mail.example.com:465");
+    DefaultInfo(settings).writeSetting("emailuser", "books@example.com");
+    const report::SmtpPasswordStore passwords(dir.filePath("private"));
+    passwords.save("pw");
+    report::MailSender::install(nullptr); // the unconfigured SMTP sender
+    installSmtpSender(settings, passwords);
+    auto* smtp = dynamic_cast<report::SmtpMailSender*>(&report::MailSender::instance());
+    ASSERT_NE(smtp, nullptr);
+    EXPECT_EQ(smtp->settings().host, QString("mail.example.com"));
+    EXPECT_EQ(smtp->settings().senderAddress, QString("books@example.com"));
+    // A sender of another kind is not replaced.
+    report::MailSender::install(std::make_unique<report::RecordingMailSender>());
+    installSmtpSender(settings, passwords);
+    EXPECT_NE(dynamic_cast<report::RecordingMailSender*>(&report::MailSender::instance()), nullptr);
+    report::MailSender::install(nullptr);
 }
