@@ -6,8 +6,10 @@
 #include "foundation/linksection.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "report/mail.h"
 #include "shell/mainwindow.h"
 #include "system/firstrunsetup.h"
+#include "system/ut02_dm.h"
 #include "system/welcome.h"
 
 #include <QApplication>
@@ -97,6 +99,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     registerModuleScreens();
+    // Documents are mailed with the company's saved mail settings from the start.
+    runGuarded(
+        [&] { installSmtpSender(QDir().absoluteFilePath(settings), report::SmtpPasswordStore()); });
     LogoAppForm->FirstRunSetup = [] {
         return runFirstCompanySetup(LogoAppForm, Co_DataModule->Database2, MainLink.pgmdrive,
                                     MainLink.language);

@@ -7,7 +7,10 @@
 #include "foundation/messagechannel.h"
 #include "ledger/gl01frm.h"
 #include "ledger/gl15frm.h"
+#include "platform/error.h"
+#include "platform/messages.h"
 #include "shell/screenregistry.h"
+#include "system/mcomp_frm.h"
 #include "system/ut02_frm.h"
 #include "system/ut03_frm.h"
 #include "system/ut13_frm.h"
@@ -61,7 +64,21 @@ protected:
             auto activate = std::move(m_activate);
             m_activate = nullptr;
             QWidget* screen = static_cast<QWidget*>(watched);
-            QTimer::singleShot(0, screen, [activate] { runGuarded(activate); });
+            // A screen whose first activation fails (its data held by another session) has
+            // nothing to show: the failure is reported and the screen closes.
+            QTimer::singleShot(0, screen, [screen, activate] {
+                bool activated = false;
+                runGuarded([&] {
+                    try {
+                        activate();
+                        activated = true;
+                    } catch (const Error& e) {
+                        showError(e.message());
+                    }
+                });
+                if (!activated)
+                    screen->close();
+            });
         }
         return false;
     }
@@ -100,14 +117,11 @@ void registerModuleScreens() {
     addScreen<Tgl01_frm>(QStringLiteral("gl01"), [] { return new Tgl01_frm(); });
     addScreen<Tgl15_frm>(QStringLiteral("gl15"), [] { return new Tgl15_frm(); });
     addScreen<Tut02_frm>(
-        QStringLiteral("ut02"),
-        [] {
-            return new Tut02_frm(Co_DataModule->Database1, Co_DataModule->Database2, ModuleLink,
-                                 settingsPath());
-        },
-        &Tut02_frm::FormActivate);
+        QStringLiteral("ut02"), [] { return new Tut02_frm(); }, &Tut02_frm::FormActivate);
     addScreen<Tut03_frm>(
         QStringLiteral("ut03"), [] { return new Tut03_frm(); }, &Tut03_frm::FormActivate);
+    // The companies screen activates itself when shown.
+    addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });
     addScreen<Tut13_frm>(
         QStringLiteral("ut13"), [] { return new Tut13_frm(settingsPath()); },
         &Tut13_frm::FormActivate);

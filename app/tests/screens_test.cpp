@@ -1,5 +1,7 @@
 #include "app/screens.h"
+#include "foundation/locks.h"
 #include "foundation/messagechannel.h"
+#include "foundation/sessionlock.h"
 #include "shell/launcher.h"
 #include "shell/tests/shellfixture.h"
 
@@ -65,6 +67,29 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
         EXPECT_EQ(launcher()->openForms(code), nullptr);
         EXPECT_FALSE(launcher()->isListed(code));
     }
+}
+
+// Company parameters already open in another screen: the second one reports who holds them
+// and closes instead of staying open without data.
+TEST_F(ModuleScreens, AScreenWhoseActivationFailsClosesAfterTheMessage) {
+    // Another workstation's program: a session of its own, holding the parameters' lock.
+    Connection otherSystem(inst.systemConnection());
+    auto other = SessionHold::acquire(otherSystem);
+    ASSERT_TRUE(other);
+    RecordLocks locks(otherSystem);
+    ASSERT_TRUE(locks.LockRecord(QStringLiteral("ctrl"), QStringLiteral("1"),
+                                 QStringLiteral("ut02"), other->sessionId(),
+                                 QStringLiteral("CLERK")));
+    LogoAppForm->ExecuteOption(QStringLiteral("ut02"), QStringLiteral("Caption"));
+    FormSet* forms = launcher()->openForms(QStringLiteral("ut02"));
+    ASSERT_NE(forms, nullptr);
+    QPointer<QWidget> screen = forms->screen();
+    processPosted();
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_TRUE(messages->texts().front().contains(QStringLiteral("CLERK")))
+        << messages->texts().front().toStdString();
+    EXPECT_FALSE(screen);
+    EXPECT_FALSE(launcher()->isListed(QStringLiteral("ut02")));
 }
 
 // A screen that keeps itself open (unsaved changes the user wants to keep) stays listed.
