@@ -122,6 +122,8 @@ void TBackup::buildScreen() {
     for (int column = 1; column < m_folders->columnCount(); ++column)
         DirectoryListBox1->hideColumn(column);
     DirectoryListBox1->setHeaderHidden(true);
+    DirectoryListBox1->setSortingEnabled(true);
+    DirectoryListBox1->sortByColumn(0, Qt::AscendingOrder);
     DirectoryListBox1->setMinimumHeight(220);
     Button1 = withObjectName(new QPushButton(QStringLiteral("Backup")), "Button1");
     backup->addWidget(namedLabel("Label1", "Backup Directory"), 0, 0);
@@ -187,6 +189,7 @@ void TBackup::buildScreen() {
     bar->addSpacing(24);
     bar->addWidget(Exit_btn, 0, Qt::AlignBottom);
     outer->addLayout(bar);
+    DriveComboBox1Change();
     for (QPushButton* b : {Button1, Button2, Exit_btn})
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("Sauvegarder")) + 32);
     setCentralWidget(central);

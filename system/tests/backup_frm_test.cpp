@@ -6,6 +6,7 @@
 #include "system/tests/screensupport.h"
 #include "system/tests/sessions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -76,6 +78,17 @@ TEST_P(BackupScreen, BacksUpListsAndRefusesARestoreWhileAnotherSessionRuns) {
               inLanguage(language, "Backup and Restore", "Sauvegarde et restauration"));
     EXPECT_EQ(screen.PageControl1->currentWidget(), screen.TabSheet1);
     EXPECT_TRUE(screen.Edit1->text().isEmpty());
+    // The folder list shows the folders of the drive (read in the background).
+    const QAbstractItemModel* folders = screen.DirectoryListBox1->model();
+    for (int i = 0; i < 250 && folders->rowCount(screen.DirectoryListBox1->rootIndex()) == 0; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    EXPECT_GT(folders->rowCount(screen.DirectoryListBox1->rootIndex()), 0);
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
     test::saveShot(screen, "backup_" + lang);
 
     // While a copy runs the window shows what it backs up and takes no input.
