@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "shell/screenregistry.h"
+#include "system/backup_frm.h"
 #include "system/mcomp_frm.h"
 #include "system/ut02_frm.h"
 #include "system/ut03_frm.h"
@@ -120,8 +121,9 @@ void registerModuleScreens() {
         QStringLiteral("ut02"), [] { return new Tut02_frm(); }, &Tut02_frm::FormActivate);
     addScreen<Tut03_frm>(
         QStringLiteral("ut03"), [] { return new Tut03_frm(); }, &Tut03_frm::FormActivate);
-    // The companies screen activates itself when shown.
+    // The companies and backup screens activate themselves when shown.
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });
+    addScreen<TBackup>(QStringLiteral("Backup"), [] { return new TBackup(); });
     addScreen<Tut13_frm>(
         QStringLiteral("ut13"), [] { return new Tut13_frm(settingsPath()); },
         &Tut13_frm::FormActivate);

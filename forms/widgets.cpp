@@ -28,6 +28,10 @@ private:
 };
 } // namespace
 
+QLabel* namedLabel(const char* name, const char* text) {
+    return withObjectName(new QLabel(QString::fromLatin1(text)), name);
+}
+
 TStatusBar::TStatusBar(const QList<int>& widths, QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
     for (int i = 0; i < widths.size(); ++i) {

@@ -12,6 +12,14 @@ class QRadioButton;
 
 namespace orvel {
 
+// A control under the object name translation finds it by.
+template <typename W> W* withObjectName(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+// A label under its object name, with its text before translation.
+QLabel* namedLabel(const char* name, const char* text);
+
 // A status bar of fixed panels; the last one takes the remaining width.
 class TStatusBar : public QStatusBar {
     Q_OBJECT

@@ -40,7 +40,8 @@ BackupKind backupKindOf(const QString& fileName, int* company) {
 }
 
 TBackup_dm::TBackup_dm(const QString& systemConnection, int language)
-    : m_system(systemConnection), m_language(language) {}
+    : m_system(systemConnection), m_language(language),
+      m_run([](const std::function<void()>& step) { step(); }) {}
 
 QString TBackup_dm::text(const char* english, const char* french) const {
     return QString::fromUtf8(m_language == 2 ? french : english);
@@ -62,7 +63,8 @@ QString TBackup_dm::connectionOf(BackupKind kind, int company) const {
 }
 
 void TBackup_dm::backupAll(const QString& folder, const QDate& day,
-                           const std::function<void(const QString&)>& status) {
+                           const std::function<void(const QString&)>& status,
+                           const std::function<void(int, int)>& advance) {
     const QDir dir(folder);
     if (folder.trimmed().isEmpty() || !dir.exists())
         throw Error(text("The backup folder %1 does not exist.",
@@ -70,23 +72,34 @@ void TBackup_dm::backupAll(const QString& folder, const QDate& day,
                         .arg(folder));
     const QString suffix = backupSuffix(day);
     const SqlDialect& dialect = m_system.dialect();
+    QList<QPair<int, QString>> companies;
+    {
+        QSqlQuery q = m_system.exec(QStringLiteral("SELECT Comp_Code, Comp_Name FROM comp"));
+        while (q.next())
+            companies.append({q.value(0).toInt(), q.value(1).toString()});
+    }
+    const int total = int(companies.size()) + 2;
+    int done = 0;
     auto step = [&](const QString& label, const QString& cs, const QString& file) {
         if (status)
             status(label);
-        dialect.backupCatalog(ConnectionString::parse(cs), dir.filePath(file));
+        if (advance)
+            advance(done, total);
+        const ConnectionString source = ConnectionString::parse(cs);
+        const QString target = dir.filePath(file);
+        m_run([&] { dialect.backupCatalog(source, target); });
+        ++done;
     };
     step(text("Backup of the Main Database", "Sauvegarde de la base de donnée Main"),
          connectionOf(BackupKind::Main, 0), QStringLiteral("Main%1.bak").arg(suffix));
     step(text("Backup of languages Database", "Sauvegarde de la base de donnée Languages"),
          connectionOf(BackupKind::Languages, 0), QStringLiteral("Languages%1.bak").arg(suffix));
-    QList<QPair<int, QString>> companies;
-    QSqlQuery q = m_system.exec(QStringLiteral("SELECT Comp_Code, Comp_Name FROM comp"));
-    while (q.next())
-        companies.append({q.value(0).toInt(), q.value(1).toString()});
     for (const auto& [n, name] : companies)
         step(m_language == 2 ? QStringLiteral("Sauvegarde de la base de donnée ") + name
                              : QStringLiteral("Backup of ") + name + QStringLiteral(" Database"),
              connectionOf(BackupKind::Data, n), QStringLiteral("Data%1-%2.bak").arg(n).arg(suffix));
+    if (advance)
+        advance(done, total);
     if (status)
         status(QString());
 }
@@ -123,7 +136,8 @@ QList<BackupFile> TBackup_dm::listBackups(const QString& folder) {
     return files;
 }
 
-void TBackup_dm::restore(const QString& path, int ownSession) {
+void TBackup_dm::restore(const QString& path, int ownSession,
+                         const std::function<void()>& beforeReplace) {
     int company = 0;
     const BackupKind kind = backupKindOf(QFileInfo(path).fileName(), &company);
     if (kind == BackupKind::None)
@@ -147,15 +161,17 @@ void TBackup_dm::restore(const QString& path, int ownSession) {
                         .arg(cs.catalog()));
     const SqlDialect& dialect = m_system.dialect();
     try {
-        dialect.checkBackup(cs, path, table);
+        m_run([&] { dialect.checkBackup(cs, path, table); });
     } catch (const Error& e) {
         throw Error(text("The file %1 cannot be restored: %2",
                          "Le fichier %1 ne peut pas être restauré : %2")
                         .arg(path, e.message()));
     }
+    if (beforeReplace)
+        beforeReplace();
     // The system connection is one of those the restore replaces under.
     m_system.close();
-    dialect.restoreCatalog(cs, path);
+    m_run([&] { dialect.restoreCatalog(cs, path); });
 }
 
 } // namespace orvel

@@ -31,22 +31,33 @@ BackupKind backupKindOf(const QString& fileName, int* company = nullptr);
 // folder, the list of the backups of a folder, and the restore of one database.
 class TBackup_dm {
 public:
+    // Runs one step of the engine: the copy of a database to or from a file, or the check of
+    // a file. Such a step opens handles of its own and touches no connection of the session,
+    // so a screen may run it away from the window's thread. By default it runs at once.
+    using StepRunner = std::function<void(const std::function<void()>& step)>;
+
     TBackup_dm(const QString& systemConnection, int language);
     Connection& system() { return m_system; }
+    void setStepRunner(StepRunner runner) { m_run = std::move(runner); }
+    const StepRunner& stepRunner() const { return m_run; }
 
     // Writes Main<suffix>.bak, Languages<suffix>.bak and Data<n>-<suffix>.bak for each
-    // company of comp, in that order; status (when given) receives the text of each step. A
-    // failing step ends the backup with orvel::Error; the files written before it stay.
+    // company of comp, in that order; status (when given) receives the text of each step and
+    // advance the number of databases done out of the total. A failing step ends the backup
+    // with orvel::Error; the files written before it stay.
     void backupAll(const QString& folder, const QDate& day,
-                   const std::function<void(const QString&)>& status = {});
+                   const std::function<void(const QString&)>& status = {},
+                   const std::function<void(int done, int total)>& advance = {});
 
     // The backup files of a folder, also written to the scratch table BackupList.
     QList<BackupFile> listBackups(const QString& folder);
 
     // Restores the database a backup file is of. Refused while a session other than
     // ownSession runs; the file is checked before anything is replaced. The caller closes its
-    // own connections to that database first and ends the program afterwards.
-    void restore(const QString& path, int ownSession);
+    // own connections to that database in beforeReplace, which runs once every check has
+    // passed, and ends the program afterwards.
+    void restore(const QString& path, int ownSession,
+                 const std::function<void()>& beforeReplace = {});
 
 private:
     QString text(const char* english, const char* french) const;
@@ -54,6 +65,7 @@ private:
 
     Connection m_system;
     int m_language;
+    StepRunner m_run;
 };
 
 } // namespace orvel

@@ -23,19 +23,6 @@
 
 namespace orvel {
 
-namespace {
-
-template <typename W> W* named(W* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QLabel* label(const char* name, const char* text) {
-    return named(new QLabel(QString::fromLatin1(text)), name);
-}
-
-} // namespace
-
 Tut03_frm::Tut03_frm(QWidget* parent)
     : TfrmVeltMain(parent),
       m_dm(std::make_unique<Tut03_dm>(ModuleLink.connection, ModuleLink.language)) {
@@ -51,32 +38,32 @@ void Tut03_frm::buildScreen() {
     auto* outer = new QVBoxLayout(central);
     auto* top = new QHBoxLayout;
     auto* fields = new QGridLayout;
-    DBEdit1 = named(new QLineEdit, "DBEdit1");
+    DBEdit1 = withObjectName(new QLineEdit, "DBEdit1");
     DBEdit1->setMaxLength(10);
-    DBEdit2 = named(new QLineEdit, "DBEdit2");
+    DBEdit2 = withObjectName(new QLineEdit, "DBEdit2");
     DBEdit2->setMaxLength(30);
-    edPassword = named(new QLineEdit, "edPassword");
-    edConfirm = named(new QLineEdit, "edConfirm");
+    edPassword = withObjectName(new QLineEdit, "edPassword");
+    edConfirm = withObjectName(new QLineEdit, "edConfirm");
     for (QLineEdit* e : {edPassword, edConfirm}) {
         e->setEchoMode(QLineEdit::Password);
         e->setMaxLength(10);
     }
-    DBEdit3 = named(new QLineEdit, "DBEdit3");
+    DBEdit3 = withObjectName(new QLineEdit, "DBEdit3");
     DBEdit3->setReadOnly(true);
     DBEdit3->setMaximumWidth(60);
-    cbCompanies = named(new QComboBox, "cbCompanies");
-    ComboBox1 = named(new QComboBox, "ComboBox1");
-    DBComboBox1 = named(new QComboBox, "DBComboBox1");
-    RadioGroup1 = named(new TRadioGroup, "RadioGroup1");
+    cbCompanies = withObjectName(new QComboBox, "cbCompanies");
+    ComboBox1 = withObjectName(new QComboBox, "ComboBox1");
+    DBComboBox1 = withObjectName(new QComboBox, "DBComboBox1");
+    RadioGroup1 = withObjectName(new TRadioGroup, "RadioGroup1");
     RadioGroup1->setTitle(QStringLiteral("Add/Edit from search functions"));
     RadioGroup1->setItems({QStringLiteral("Allow"), QStringLiteral("Disallow")});
     RadioGroup1->setColumns(2);
     RadioGroup1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    lblStore = named(new QLabel, "lblStore");
+    lblStore = withObjectName(new QLabel, "lblStore");
     lblStore->setMinimumWidth(40);
-    cbStore = named(new QComboBox, "cbStore");
-    ComboBox2 = named(new QComboBox, "ComboBox2");
-    cbUsers = named(new QComboBox, "cbUsers");
+    cbStore = withObjectName(new QComboBox, "cbStore");
+    ComboBox2 = withObjectName(new QComboBox, "ComboBox2");
+    cbUsers = withObjectName(new QComboBox, "cbUsers");
 
     int row = 0;
     auto add = [&](QLabel* l, QWidget* w, QWidget* extra = nullptr) {
@@ -91,24 +78,24 @@ void Tut03_frm::buildScreen() {
         }
         ++row;
     };
-    add(label("Label1", "User code"), DBEdit1);
-    add(label("Label2", "Name"), DBEdit2);
-    add(label("Label3", "Password"), edPassword);
-    add(label("Label10", "Confirm password"), edConfirm);
-    add(label("Label4", "Startup company"), DBEdit3, cbCompanies);
-    add(label("Label5", "Working language"), ComboBox1);
-    add(label("Label6", "Default printer"), DBComboBox1);
-    add(label("Label7", "Store number"), lblStore, cbStore);
+    add(namedLabel("Label1", "User code"), DBEdit1);
+    add(namedLabel("Label2", "Name"), DBEdit2);
+    add(namedLabel("Label3", "Password"), edPassword);
+    add(namedLabel("Label10", "Confirm password"), edConfirm);
+    add(namedLabel("Label4", "Startup company"), DBEdit3, cbCompanies);
+    add(namedLabel("Label5", "Working language"), ComboBox1);
+    add(namedLabel("Label6", "Default printer"), DBComboBox1);
+    add(namedLabel("Label7", "Store number"), lblStore, cbStore);
     fields->addWidget(RadioGroup1, row++, 0, 1, 2);
-    add(label("Label8", "Company"), ComboBox2);
-    add(label("Label9", "List of users"), cbUsers);
+    add(namedLabel("Label8", "Company"), ComboBox2);
+    add(namedLabel("Label9", "List of users"), cbUsers);
     fields->setRowStretch(row, 1);
     top->addLayout(fields, 1);
 
-    auto* security = named(new QGroupBox(QStringLiteral("Security")), "GroupBox1");
+    auto* security = withObjectName(new QGroupBox(QStringLiteral("Security")), "GroupBox1");
     auto* secLayout = new QVBoxLayout(security);
     auto* buttons = new QHBoxLayout;
-    pages = named(new QStackedWidget, "pages");
+    pages = withObjectName(new QStackedWidget, "pages");
     for (const RightsModule& m : rightsModules()) {
         auto* b = new QPushButton(QString::fromLatin1(m.button));
         b->setObjectName(QStringLiteral("btnModule%1").arg(m.tag));
@@ -144,7 +131,7 @@ void Tut03_frm::buildScreen() {
 
     auto* bar = new QHBoxLayout;
     auto button = [&](QPushButton*& b, const char* name, const char* text, auto slot) {
-        b = named(new QPushButton(QString::fromLatin1(text)), name);
+        b = withObjectName(new QPushButton(QString::fromLatin1(text)), name);
         connect(b, &QPushButton::clicked, this, slot);
         bar->addWidget(b);
     };

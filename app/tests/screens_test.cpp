@@ -5,9 +5,11 @@
 #include "shell/launcher.h"
 #include "shell/tests/shellfixture.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 using namespace orvel;
 using orvel::test::ShellFixture;
@@ -64,6 +66,38 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
         screen->close();
         processPosted();
         EXPECT_FALSE(screen);
+        EXPECT_EQ(launcher()->openForms(code), nullptr);
+        EXPECT_FALSE(launcher()->isListed(code));
+    }
+}
+
+// The stand-alone commands run modally: the launch returns once the screen is closed, and the
+// screen is freed then.
+TEST_F(ModuleScreens, StandAloneCommandsRunModallyAndAreFreedAfterwards) {
+    const struct {
+        const char* code;
+        const char* className;
+    } cases[] = {{"mcomp", "Tmcomp_frm"}, {"Backup", "TBackup"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        QPointer<QWidget> shown;
+        bool found = false;
+        QTimer::singleShot(200, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() &&
+                    QString::fromLatin1(w->metaObject()->className())
+                        .endsWith(QLatin1String("::") + QLatin1String(c.className)))
+                    shown = w;
+            found = shown;
+            if (shown)
+                shown->close();
+        });
+        LogoAppForm->ExecuteOption(code, QStringLiteral("Caption"));
+        EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+        processPosted();
+        EXPECT_TRUE(found);
+        EXPECT_FALSE(shown);
         EXPECT_EQ(launcher()->openForms(code), nullptr);
         EXPECT_FALSE(launcher()->isListed(code));
     }

@@ -134,8 +134,9 @@ TEST(SharedWindows, AreWholeInBothLanguages) {
         // Nothing is cut: every label gets at least the width its text needs.
         for (QWidget* w : std::initializer_list<QWidget*>{&error, &finished, &viewer, &which})
             for (QLabel* l : w->findChildren<QLabel*>())
-                if (l->isVisible() && !l->wordWrap())
+                if (l->isVisible() && !l->wordWrap()) {
                     EXPECT_GE(l->width(), l->sizeHint().width())
                         << w->objectName().toStdString() << " " << l->text().toStdString();
+                }
     }
 }
