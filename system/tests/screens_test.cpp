@@ -3,6 +3,7 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "platform/messages.h"
+#include "system/tests/screenhelpers.h"
 #include "system/tests/sessions.h"
 #include "system/ut03_frm.h"
 #include "system/ut13_frm.h"
@@ -19,70 +20,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvel;
-
-namespace {
-
-// The session of a test on an installation: both session records point at it.
-class ScreenSession {
-public:
-    ScreenSession(const test::Installation& inst, int language)
-        : m_main(MainLink), m_module(ModuleLink) {
-        for (TLinkSection* link : {&MainLink, &ModuleLink}) {
-            link->connection = inst.systemConnection();
-            link->language = language;
-            link->LangStr = language == 2 ? "fr" : "en";
-            link->comp = "1";
-            link->user = "ADMIN";
-            link->pgmdrive = inst.programFolder();
-        }
-        clearTranslationCache();
-    }
-    ~ScreenSession() {
-        MainLink = m_main;
-        ModuleLink = m_module;
-        clearTranslationCache();
-    }
-
-private:
-    TLinkSection m_main, m_module;
-};
-
-// Pictures of the screens go to ORVEL_SCREENSHOT_DIR when it is set.
-void saveShot(QWidget& w, const QString& name) {
-    const QString dir = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    w.grab().save(QDir(dir).filePath(name + ".png"));
-}
-
-// Every control that shows a caption of its own has a row in the screen's text table.
-void expectEveryCaptionTranslated(QWidget& screen, const QString& code, const QString& lang) {
-    Connection languages(languageConnectionString(MainLink.connection));
-    QSet<QString> rows;
-    QSqlQuery q = languages.exec(
-        QStringLiteral("SELECT ControlName FROM %1%2 WHERE FormName = ?").arg(code, lang),
-        {screen.objectName()});
-    while (q.next())
-        rows.insert(q.value(0).toString().toLower());
-    EXPECT_TRUE(rows.contains(screen.objectName().toLower())) << "form caption " << lang;
-    for (QWidget* w : screen.findChildren<QWidget*>()) {
-        const bool captioned =
-            (qobject_cast<QLabel*>(w) && !qobject_cast<QLabel*>(w)->text().isEmpty() &&
-             !w->objectName().isEmpty() && w->objectName().startsWith("Label")) ||
-            (qobject_cast<QAbstractButton*>(w) && !w->objectName().isEmpty() &&
-             !qobject_cast<QAbstractButton*>(w)->text().isEmpty() &&
-             !w->objectName().startsWith("btnFirst") && !w->objectName().startsWith("btnPrior") &&
-             !w->objectName().startsWith("btnNext") && !w->objectName().startsWith("btnLast") &&
-             w->parentWidget() && !qobject_cast<TRadioGroup*>(w->parentWidget())) ||
-            (qobject_cast<QGroupBox*>(w) && !w->objectName().isEmpty());
-        if (captioned && w->isVisibleTo(&screen))
-            EXPECT_TRUE(rows.contains(w->objectName().toLower()))
-                << w->objectName() << " has no row in " << code << lang;
-    }
-}
-
-} // namespace
+using namespace orvel::test;
 
 class UsersScreen : public ::testing::TestWithParam<int> {};
 

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/connection.h"
+#include "foundation/connectionstring.h"
+#include "foundation/linksection.h"
+#include "testsupport/installation.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSet>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+// What the screen tests of this folder share: a session on a test installation, pictures of
+// the screens and the check that every caption has its translation row.
+namespace orvel::test {
+
+// The session of a test on an installation: both session records point at it.
+class ScreenSession {
+public:
+    ScreenSession(const test::Installation& inst, int language)
+        : m_main(MainLink), m_module(ModuleLink) {
+        for (TLinkSection* link : {&MainLink, &ModuleLink}) {
+            link->connection = inst.systemConnection();
+            link->language = language;
+            link->LangStr = language == 2 ? "fr" : "en";
+            link->comp = "1";
+            link->user = "ADMIN";
+            link->pgmdrive = inst.programFolder();
+        }
+        clearTranslationCache();
+    }
+    ~ScreenSession() {
+        MainLink = m_main;
+        ModuleLink = m_module;
+        clearTranslationCache();
+    }
+
+private:
+    TLinkSection m_main, m_module;
+};
+
+// Pictures of the screens go to ORVEL_SCREENSHOT_DIR when it is set.
+inline void saveShot(QWidget& w, const QString& name) {
+    const QString dir = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    w.grab().save(QDir(dir).filePath(name + ".png"));
+}
+
+// Every control that shows a caption of its own has a row in the screen's text table.
+inline void expectEveryCaptionTranslated(QWidget& screen, const QString& code,
+                                         const QString& lang) {
+    Connection languages(languageConnectionString(MainLink.connection));
+    QSet<QString> rows;
+    QSqlQuery q = languages.exec(
+        QStringLiteral("SELECT ControlName FROM %1%2 WHERE FormName = ?").arg(code, lang),
+        {screen.objectName()});
+    while (q.next())
+        rows.insert(q.value(0).toString().toLower());
+    EXPECT_TRUE(rows.contains(screen.objectName().toLower())) << "form caption " << lang;
+    for (QWidget* w : screen.findChildren<QWidget*>()) {
+        const bool captioned =
+            (qobject_cast<QLabel*>(w) && !qobject_cast<QLabel*>(w)->text().isEmpty() &&
+             !w->objectName().isEmpty() && w->objectName().startsWith("Label")) ||
+            (qobject_cast<QAbstractButton*>(w) && !w->objectName().isEmpty() &&
+             !qobject_cast<QAbstractButton*>(w)->text().isEmpty() &&
+             !w->objectName().startsWith("btnFirst") && !w->objectName().startsWith("btnPrior") &&
+             !w->objectName().startsWith("btnNext") && !w->objectName().startsWith("btnLast") &&
+             w->parentWidget() && !qobject_cast<TRadioGroup*>(w->parentWidget())) ||
+            (qobject_cast<QGroupBox*>(w) && !w->objectName().isEmpty());
+        if (captioned && w->isVisibleTo(&screen))
+            EXPECT_TRUE(rows.contains(w->objectName().toLower()))
+                << w->objectName() << " has no row in " << code << lang;
+    }
+}
+
+} // namespace orvel::test
