@@ -175,6 +175,9 @@ TEST_P(UserListScreen, PreviewsTheChosenUsersAndPicksCodes) {
     bool previewed = false;
     dialogs.answer([&](QDialog& d) {
         previewed = qobject_cast<report::TReportPreview*>(&d) != nullptr;
+        d.show();
+        saveShot(d, "ut06_preview_" + lang(language));
+        d.hide();
         return int(QDialog::Rejected);
     });
     screen.PreviewBtnClick();
@@ -241,7 +244,12 @@ TEST(CompanyListScreen, UserLabelByUseAndExportClosesOnOk) {
     // The spreadsheet titles follow the product of the export being made, never a preview.
     const report::RenderedDocument excel = screen.render(TSystemList_frm::Use::Export);
     EXPECT_EQ(printed(excel, "QRLabel5x"), QStringList{"Company"});
-    dialogs.answer([](QDialog&) { return int(QDialog::Rejected); });
+    dialogs.answer([](QDialog& d) {
+        d.show();
+        saveShot(d, "ut07_preview_en");
+        d.hide();
+        return int(QDialog::Rejected);
+    });
     screen.PreviewBtnClick();
     EXPECT_TRUE(printed(screen.render(), "QRLabel5x").isEmpty());
 }
