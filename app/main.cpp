@@ -1,3 +1,4 @@
+#include "app/screens.h"
 #include "desktop/commands.h"
 #include "desktop/desktopview.h"
 #include "forms/exceptionlog.h"
@@ -5,8 +6,10 @@
 #include "foundation/linksection.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "report/mail.h"
 #include "shell/mainwindow.h"
 #include "system/firstrunsetup.h"
+#include "system/ut02_dm.h"
 #include "system/welcome.h"
 
 #include <QApplication>
@@ -95,6 +98,10 @@ int main(int argc, char** argv) {
         showError(e.message());
         return 1;
     }
+    registerModuleScreens();
+    // Documents are mailed with the company's saved mail settings from the start.
+    runGuarded(
+        [&] { installSmtpSender(QDir().absoluteFilePath(settings), report::SmtpPasswordStore()); });
     LogoAppForm->FirstRunSetup = [] {
         return runFirstCompanySetup(LogoAppForm, Co_DataModule->Database2, MainLink.pgmdrive,
                                     MainLink.language);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <vector>
 
 namespace orvel {
@@ -15,5 +16,8 @@ struct CountryCurrency {
 
 // The countries offered by the first-run setup: position 0 is Canada, 1 the United States.
 const std::vector<CountryCurrency>& countryCurrencies();
+
+// The states, district and territories of the United States offered for a company's address.
+const QStringList& usStates();
 
 } // namespace orvel

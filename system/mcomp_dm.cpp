@@ -51,6 +51,14 @@ bool Tmcomp_dm::companyExists(int company) {
         .isValid();
 }
 
+QString Tmcomp_dm::folderOf(const QString& dataFolder, int company) const {
+    // Without the data folder the company folder would be taken from the root of the disk.
+    if (dataFolder.trimmed().isEmpty())
+        throw Error(text("The data folder of the installation is not known.",
+                         "Le dossier des données de l'installation n'est pas connu."));
+    return companyFolder(dataFolder, QString::number(company));
+}
+
 void Tmcomp_dm::checkName(const CompanyEntry& entry) const {
     if (entry.name.trimmed().isEmpty())
         throw Error(text("You must enter a company name", "Vous devez entrer un nom de compagnie"));
@@ -92,7 +100,7 @@ void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how
                          "La base de données Vorn%1 existe déjà sans appartenir à une compagnie. "
                          "Supprimez-la ou choisissez un autre numéro.")
                         .arg(entry.code));
-    const QString folder = companyFolder(how.dataFolder, QString::number(entry.code));
+    const QString folder = folderOf(how.dataFolder, entry.code);
     const bool folderWasThere = QFileInfo(folder).isDir();
     if (!folderWasThere && !QDir().mkpath(folder))
         throw Error(
@@ -152,6 +160,7 @@ void Tmcomp_dm::deleteCompany(int company, const QString& dataFolder, int openCo
         throw Error(text("The company that is open cannot be deleted; open another company first.",
                          "La compagnie ouverte ne peut pas être détruite; ouvrez d'abord une "
                          "autre compagnie."));
+    const QDir folder(folderOf(dataFolder, company));
     if (anotherSessionLive(m_system, ownSession))
         throw Error(text("The company cannot be deleted while another session is running.",
                          "La compagnie ne peut pas être détruite pendant qu'une autre session "
@@ -162,7 +171,6 @@ void Tmcomp_dm::deleteCompany(int company, const QString& dataFolder, int openCo
         Connection::dropCatalog(companyConnectionString(m_system.connectionString(), company));
         transaction.commit();
     }
-    const QDir folder(companyFolder(dataFolder, QString::number(company)));
     QStringList kept;
     for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
         if (!QFile::remove(f.absoluteFilePath()))

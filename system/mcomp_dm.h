@@ -59,6 +59,7 @@ public:
 
 private:
     QString text(const char* english, const char* french) const;
+    QString folderOf(const QString& dataFolder, int company) const;
     void checkName(const CompanyEntry& entry) const;
     void insertCreatorRights(int company, const CompanyCreation& how);
 

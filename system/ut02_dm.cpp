@@ -202,7 +202,40 @@ QStringList ut02IntlStrings2(int language) {
              "Une période contient un nom de mois inconnu."),
         pick(language, "A foreign currency in use must have a rate greater than 0.",
              "Une devise étrangère utilisée doit avoir un taux plus grand que 0."),
+        pick(language, "Enter the sender's e-mail address first.",
+             "Entrez d'abord l'adresse courriel de l'expéditeur."),
     };
+}
+
+std::unique_ptr<report::SmtpMailSender> smtpSenderFor(const QString& server, const QString& user,
+                                                      const QString& replyAddress,
+                                                      const QString& password) {
+    report::SmtpSettings settings;
+    settings.host = server.trimmed();
+    const int colon = static_cast<int>(settings.host.lastIndexOf(QLatin1Char(':')));
+    if (colon > 0) {
+        bool ok = false;
+        const int port = settings.host.mid(colon + 1).toInt(&ok);
+        if (ok && port > 0 && port < 65536) {
+            settings.port = port;
+            settings.host.truncate(colon);
+        }
+    }
+    settings.security = settings.port == 465 ? report::SmtpSettings::Security::Tls
+                                             : report::SmtpSettings::Security::StartTls;
+    settings.user = user.trimmed();
+    settings.senderAddress =
+        replyAddress.trimmed().isEmpty() ? settings.user : replyAddress.trimmed();
+    return std::make_unique<report::SmtpMailSender>(std::move(settings), password);
+}
+
+void installSmtpSender(const QString& settingsPath, const report::SmtpPasswordStore& passwords) {
+    if (!dynamic_cast<report::SmtpMailSender*>(&report::MailSender::instance()))
+        return;
+    const DefaultInfo info(settingsPath);
+    report::MailSender::install(smtpSenderFor(
+        info.setting(QStringLiteral("emailhost")), info.setting(QStringLiteral("emailuser")),
+        info.setting(QStringLiteral("emailreturn")), passwords.load()));
 }
 
 Tut02_dm::Tut02_dm(Connection& company, Connection& system, const TLinkSection& link,

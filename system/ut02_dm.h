@@ -3,6 +3,7 @@
 #include "foundation/linksection.h"
 #include "foundation/periods.h"
 #include "platform/messages.h"
+#include "report/mail.h"
 #include "system/rowbuffer.h"
 #include "system/ut02_taxes.h"
 
@@ -221,6 +222,18 @@ private:
 // The default texts of the screen's message lists (1 English, other French).
 QStringList ut02IntlStrings1(int language);
 QStringList ut02IntlStrings2(int language);
+
+// The SMTP sender of the company's mail settings: the server ("host" or "host:port"; port
+// 465 speaks TLS from the start, any other upgrades with STARTTLS), the sender as login and
+// the reply address as the configured sender (the login when there is none).
+std::unique_ptr<report::SmtpMailSender> smtpSenderFor(const QString& server, const QString& user,
+                                                      const QString& replyAddress,
+                                                      const QString& password);
+
+// Gives the program's SMTP sender the saved mail settings (settings file keys emailhost,
+// emailuser, emailreturn) and the stored password. Another kind of sender (the desktop's mail
+// program, a test's recorder) is left as it is.
+void installSmtpSender(const QString& settingsPath, const report::SmtpPasswordStore& passwords);
 
 // Columns of ctrl the database keeps as 0/1 small integers.
 const QStringList& ctrlFlagColumns();

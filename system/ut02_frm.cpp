@@ -1,14 +1,22 @@
 #include "system/ut02_frm.h"
 
+#include "forms/dbcontrols.h"
+#include "forms/exceptionlog.h"
+#include "forms/widgets.h"
 #include "foundation/connection.h"
+#include "foundation/datamodules.h"
 #include "foundation/dates.h"
+#include "foundation/defaultinfo.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "system/rowbinding.h"
 #include "system/ut02_periods.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,7 +27,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -84,7 +91,7 @@ const QStringList& currencySymbolList() {
     return list;
 }
 
-TfrmCurrency::TfrmCurrency(QWidget* parent) : QDialog(parent) {
+TfrmCurrency::TfrmCurrency(QWidget* parent) : TfrmSubVeltMain(parent) {
     setObjectName(QStringLiteral("frmCurrency"));
     setWindowTitle(QStringLiteral("Warning"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
@@ -101,19 +108,46 @@ TfrmCurrency::TfrmCurrency(QWidget* parent) : QDialog(parent) {
     resize(420, 320);
 }
 
-// A line edit bound to one column of a row being edited.
-struct Tut02_frm::Binding {
-    RowBuffer* row;
-    QString column;
-    QLineEdit* edit;
-};
+namespace {
+TCo_DataModule& sessionData() {
+    if (!Co_DataModule)
+        throw Error(QStringLiteral("The session's data module does not exist."));
+    return *Co_DataModule;
+}
+} // namespace
+
+Tut02_frm::Tut02_frm(QWidget* parent)
+    : Tut02_frm(sessionData().Database1, sessionData().Database2, ModuleLink,
+                QDir(ModuleLink.pgmdrive).filePath(QString::fromLatin1(DefaultInfo::FileName)),
+                parent) {}
 
 Tut02_frm::Tut02_frm(Connection& company, Connection& system, const TLinkSection& link,
                      const QString& settingsPath, QWidget* parent)
-    : QWidget(parent), m_dm(std::make_unique<Tut02_dm>(company, system, link, settingsPath)) {
+    : TfrmVeltMain(parent), m_dm(std::make_unique<Tut02_dm>(company, system, link, settingsPath)),
+      m_link(link), m_settingsPath(settingsPath) {
     setObjectName(QStringLiteral("ut02_frm"));
     setWindowTitle(QStringLiteral("Company parameters"));
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    DataSource1 = new RowBufferBinding(this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DataSource1->language = link.language;
+    for (RowBuffer* row : {&m_dm->Ctrltable, &m_dm->ivctrl, &m_dm->CompTable, &m_dm->FiscalYear,
+                           &m_dm->tblEmailMessages})
+        DataSource1->addRow(row);
+    DataSource1->OnFieldChange = [this](const QString& column) { fieldChanged(column); };
+    DataSource1->OnPost = [this] { postClick(); };
+    DataSource1->OnCancel = [this] { m_dm->cancel(); };
+    DBNavigator1 = new TDBNavigator(central);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->SetDataSource(DataSource1);
+    DBNavigator1->hide();
+    // A successful post or a cancel ends the visit.
+    DBNavigator1->OnClick = [this](TDBNavigator*, TDBNavigator::TNavigateBtn button) {
+        if (button == TDBNavigator::nbPost || button == TDBNavigator::nbCancel)
+            closeScreen();
+    };
     pickAccount = [&company, language = link.language](QWidget* parent) {
         return accountPickList(company, language, parent);
     };
@@ -123,7 +157,7 @@ Tut02_frm::Tut02_frm(Connection& company, Connection& system, const TLinkSection
     lblHeader->setStyleSheet(QStringLiteral(
         "QLabel { font-size: 15pt; font-weight: bold; padding: 6px; color: white; "
         "background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #27496d, stop:1 #5c88b8); }"));
-    PageControl1 = new QTabWidget(this);
+    PageControl1 = new QTabWidget(central);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     auto addPage = [this](const char* name, const QString& caption) {
         auto* content = new QWidget;
@@ -143,17 +177,17 @@ Tut02_frm::Tut02_frm(Connection& company, Connection& system, const TLinkSection
     // The cash page has no tab: it comes forward only to show a refused cash account.
     PageControl1->setTabVisible(PageControl1->count() - 1, false);
 
-    IntlStrings1 = new QPlainTextEdit(this);
+    IntlStrings1 = new QPlainTextEdit(central);
     IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
     IntlStrings1->setPlainText(m_dm->IntlStrings1.join(QLatin1Char('\n')));
     IntlStrings1->hide();
-    IntlStrings2 = new QPlainTextEdit(this);
+    IntlStrings2 = new QPlainTextEdit(central);
     IntlStrings2->setObjectName(QStringLiteral("IntlStrings2"));
     IntlStrings2->setPlainText(m_dm->IntlStrings2.join(QLatin1Char('\n')));
     IntlStrings2->hide();
 
-    auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
+    auto button = [central](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, central);
         b->setObjectName(QString::fromLatin1(name));
         b->setMinimumWidth(100);
         return b;
@@ -163,6 +197,8 @@ Tut02_frm::Tut02_frm(Connection& company, Connection& system, const TLinkSection
     btnHelp = button("btnHelp", QStringLiteral("Help"));
     btnQuit = button("btnQuit", QStringLiteral("Quit"));
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
+    connect(btnHelp, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { btnHelpClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &Tut02_frm::btnCancelClick);
     connect(btnQuit, &QPushButton::clicked, this, &Tut02_frm::btnQuitClick);
 
@@ -180,17 +216,25 @@ Tut02_frm::Tut02_frm(Connection& company, Connection& system, const TLinkSection
     footer->addStretch();
     for (QPushButton* b : {btnSave, btnCancel, btnHelp, btnQuit})
         footer->addWidget(b);
-    auto* main = new QVBoxLayout(this);
+    auto* main = new QVBoxLayout(central);
     main->setContentsMargins(0, 0, 0, 6);
     main->addWidget(lblHeader);
     main->addWidget(PageControl1, 1);
     main->addLayout(footer);
-    resize(900, 619);
+    // Wide enough for the nine page tabs in French when the cash page shows its own.
+    resize(960, 640);
 
     frmCurrency = new TfrmCurrency(this);
 }
 
-Tut02_frm::~Tut02_frm() = default;
+Tut02_frm::~Tut02_frm() {
+    // The controls outlive the data module (they go with the window): nothing may reach the
+    // rows any more.
+    DataSource1->OnFieldChange = nullptr;
+    DataSource1->OnPost = nullptr;
+    DataSource1->OnCancel = nullptr;
+    DataSource1->setActive(false);
+}
 
 QLabel* Tut02_frm::label(const QString& name, const QString& text) {
     auto* l = new QLabel(text);
@@ -198,33 +242,22 @@ QLabel* Tut02_frm::label(const QString& name, const QString& text) {
     return l;
 }
 
-QLineEdit* Tut02_frm::bindEdit(RowBuffer& row, const QString& column, int maxLength) {
-    auto* e = new QLineEdit;
+TVeltranaDBEdit* Tut02_frm::dbEdit(const QString& column, int maxLength) {
+    auto* e = new TVeltranaDBEdit;
     e->setObjectName(column);
     if (maxLength > 0)
         e->setMaxLength(maxLength);
-    auto b = std::make_unique<Binding>(Binding{&row, column, e});
-    Binding* raw = b.get();
-    m_bindings.push_back(std::move(b));
-    connect(e, &QLineEdit::editingFinished, this, [this, raw] {
-        if (m_filling || !m_dm->isOpen())
-            return;
-        try {
-            raw->row->setText(raw->column, raw->edit->text());
-        } catch (const Error& err) {
-            showError(err.message(), this);
-            raw->edit->setText(raw->row->text(raw->column));
-        }
-    });
+    e->SetDataSource(DataSource1);
+    e->SetDataField(column);
     return e;
 }
 
-QWidget* Tut02_frm::accountField(RowBuffer& row, const QString& column) {
+QWidget* Tut02_frm::accountField(const QString& column) {
     auto* box = new QWidget;
     auto* l = new QHBoxLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(2);
-    QLineEdit* e = bindEdit(row, column, 10);
+    TVeltranaDBEdit* e = dbEdit(column, 10);
     e->setFixedWidth(AccountWidth);
     e->installEventFilter(this);
     auto* pick = new QPushButton(QStringLiteral("..."));
@@ -251,7 +284,6 @@ QCheckBox* Tut02_frm::bindCheck(const QString& column, const QString& caption) {
 }
 
 void Tut02_frm::buildGeneral() {
-    RowBuffer& c = m_dm->Ctrltable;
     auto* grid = new QGridLayout;
     int r = 0;
     auto row = [&](const char* name, const QString& caption, QWidget* w) {
@@ -259,15 +291,15 @@ void Tut02_frm::buildGeneral() {
         grid->addWidget(w, r++, 1);
     };
     row("lblArAccnt", QStringLiteral("Receivables control account"),
-        accountField(c, QStringLiteral("Ctrl_ar_accnt")));
+        accountField(QStringLiteral("Ctrl_ar_accnt")));
     row("lblApAccnt", QStringLiteral("Payables control account"),
-        accountField(c, QStringLiteral("Ctrl_ap_accnt")));
+        accountField(QStringLiteral("Ctrl_ap_accnt")));
     row("lblGeneralSales", QStringLiteral("General sales account"),
-        accountField(c, QStringLiteral("Ctrl_general_sales_accnt")));
-    QWidget* retained = accountField(m_dm->CompTable, QStringLiteral("Comp_Ret_Earn_accnt"));
+        accountField(QStringLiteral("Ctrl_general_sales_accnt")));
+    QWidget* retained = accountField(QStringLiteral("Comp_Ret_Earn_accnt"));
     row("lblRetEarn", QStringLiteral("Retained earnings account"), retained);
     row("lblInvAccnt", QStringLiteral("Inventory account"),
-        accountField(m_dm->ivctrl, QStringLiteral("Ivctrl_inv_accnt")));
+        accountField(QStringLiteral("Ivctrl_inv_accnt")));
     cbxDateFormat = new QComboBox;
     cbxDateFormat->setObjectName(QStringLiteral("cbxDateFormat"));
     cbxDateFormat->setEditable(true);
@@ -278,7 +310,7 @@ void Tut02_frm::buildGeneral() {
             m_dm->dateFormat = t.trimmed();
     });
     row("lblDateFormat", QStringLiteral("Date format"), cbxDateFormat);
-    edtFiscalYear = bindEdit(m_dm->FiscalYear, QStringLiteral("Fiscal_year"), 4);
+    edtFiscalYear = dbEdit(QStringLiteral("Fiscal_year"), 4);
     edtFiscalYear->setFixedWidth(AccountWidth);
     row("lblFiscalYear", QStringLiteral("Fiscal Year"), edtFiscalYear);
     chkDisplayPW = new QCheckBox(QStringLiteral("Display password dialog"));
@@ -290,20 +322,16 @@ void Tut02_frm::buildGeneral() {
     connect(chkUSEnglish, &QCheckBox::toggled, this, [this](bool on) { m_dm->usEnglish = on; });
     grid->addWidget(chkDisplayPW, r++, 0, 1, 2);
     grid->addWidget(chkUSEnglish, r++, 0, 1, 2);
-    rgpTaxSystem = new QGroupBox(QStringLiteral("Tax system"));
+    rgpTaxSystem = new TRadioGroup;
     rgpTaxSystem->setObjectName(QStringLiteral("rgpTaxSystem"));
-    auto* tl = new QHBoxLayout(rgpTaxSystem);
-    const QStringList systems{QStringLiteral("Canadian"), QStringLiteral("VAT"),
-                              QStringLiteral("Other")};
-    for (int i = 0; i < systems.size(); ++i) {
-        auto* rb = new QRadioButton(systems[i]);
-        rb->setObjectName(QStringLiteral("rbTaxSystem%1").arg(i));
-        connect(rb, &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on && !m_filling && m_dm->isOpen())
-                m_dm->Ctrltable.setValue(QStringLiteral("Ctrl_TaxSystem"), i);
-        });
-        tl->addWidget(rb);
-    }
+    rgpTaxSystem->setTitle(QStringLiteral("Tax system"));
+    rgpTaxSystem->setColumns(3);
+    rgpTaxSystem->setItems(
+        {QStringLiteral("Canadian"), QStringLiteral("VAT"), QStringLiteral("Other")});
+    connect(rgpTaxSystem, &TRadioGroup::itemIndexChanged, this, [this](int i) {
+        if (i >= 0 && !m_filling && m_dm->isOpen())
+            m_dm->Ctrltable.setValue(QStringLiteral("Ctrl_TaxSystem"), i);
+    });
     grid->addWidget(rgpTaxSystem, r++, 0, 1, 2);
     grid->setRowStretch(r, 1);
 
@@ -331,13 +359,12 @@ void Tut02_frm::buildGeneral() {
     rangeButtons->addWidget(removeRange);
     right->addLayout(rangeButtons);
     auto* page = new QHBoxLayout(tsGeneral);
-    page->addLayout(grid, 1);
-    page->addLayout(right, 1);
+    page->addLayout(grid, 3);
+    page->addLayout(right, 2);
 }
 
 QGroupBox* Tut02_frm::agingGroup(const QString& side) {
     // side is "ar" or "ap": the five day limits and headings of that ledger's aging.
-    RowBuffer& c = m_dm->Ctrltable;
     const QString name = side == QLatin1String("ar") ? QStringLiteral("Ar") : QStringLiteral("Ap");
     auto* aging = new QGroupBox(QStringLiteral("Aging periods"));
     aging->setObjectName(QStringLiteral("grp%1Aging").arg(name));
@@ -346,17 +373,16 @@ QGroupBox* Tut02_frm::agingGroup(const QString& side) {
         ag->addWidget(
             label(QStringLiteral("lbl%1Aging%2").arg(name).arg(n), QStringLiteral("%1-").arg(n)), n,
             0);
-        QLineEdit* days = bindEdit(c, QStringLiteral("Ctrl_%1_days%2").arg(side).arg(n), 4);
+        auto* days = dbEdit(QStringLiteral("Ctrl_%1_days%2").arg(side).arg(n), 4);
         days->setFixedWidth(60);
         ag->addWidget(days, n, 1);
-        ag->addWidget(bindEdit(c, QStringLiteral("Ctrl_%1_dname%2").arg(side).arg(n), 12), n, 2);
+        ag->addWidget(dbEdit(QStringLiteral("Ctrl_%1_dname%2").arg(side).arg(n), 12), n, 2);
     }
     ag->setRowStretch(6, 1);
     return aging;
 }
 
 void Tut02_frm::buildReceivables() {
-    RowBuffer& c = m_dm->Ctrltable;
     QGroupBox* aging = agingGroup(QStringLiteral("ar"));
     auto* sales = new QGroupBox(QStringLiteral("Sales accounts"));
     sales->setObjectName(QStringLiteral("grpSalesAccounts"));
@@ -365,15 +391,15 @@ void Tut02_frm::buildReceivables() {
     receipts->setObjectName(QStringLiteral("grpReceiptAccounts"));
     auto* rg = new QGridLayout(receipts);
     for (int n = 1; n <= 8; ++n) {
-        sg->addWidget(accountField(c, QStringLiteral("Ctrl_sales_accnt%1").arg(n)), (n - 1) % 4,
+        sg->addWidget(accountField(QStringLiteral("Ctrl_sales_accnt%1").arg(n)), (n - 1) % 4,
                       (n - 1) / 4);
-        rg->addWidget(accountField(c, QStringLiteral("Ctrl_cr_accnt%1").arg(n)), (n - 1) % 4,
+        rg->addWidget(accountField(QStringLiteral("Ctrl_cr_accnt%1").arg(n)), (n - 1) % 4,
                       (n - 1) / 4);
     }
     auto* interest = new QHBoxLayout;
     interest->addWidget(
         label(QStringLiteral("lblInterestRevAcc"), QStringLiteral("Interest revenue account")));
-    interest->addWidget(accountField(c, QStringLiteral("Ctrl_InterestRevAcc")));
+    interest->addWidget(accountField(QStringLiteral("Ctrl_InterestRevAcc")));
     auto* page = new QGridLayout(tsReceivables);
     page->addWidget(aging, 0, 0, 2, 1);
     page->addWidget(sales, 0, 1);
@@ -383,7 +409,6 @@ void Tut02_frm::buildReceivables() {
 }
 
 void Tut02_frm::buildPayables() {
-    RowBuffer& c = m_dm->Ctrltable;
     QGroupBox* aging = agingGroup(QStringLiteral("ap"));
     auto* cheques = new QGroupBox(QStringLiteral("Cheque numbers"));
     cheques->setObjectName(QStringLiteral("grpCheques"));
@@ -392,7 +417,7 @@ void Tut02_frm::buildPayables() {
     cg->addWidget(label(QStringLiteral("lblChqLast"), QStringLiteral("Last cheque number")), 0, 1);
     for (int n = 1; n <= 5; ++n) {
         cg->addWidget(label(QStringLiteral("lblChq%1").arg(n), QString::number(n)), n, 0);
-        QLineEdit* e = bindEdit(c, QStringLiteral("Ctrl_ap_chqno%1").arg(n), 9);
+        auto* e = dbEdit(QStringLiteral("Ctrl_ap_chqno%1").arg(n), 9);
         e->setFixedWidth(AccountWidth);
         cg->addWidget(e, n, 1);
     }
@@ -403,9 +428,9 @@ void Tut02_frm::buildPayables() {
     disb->setObjectName(QStringLiteral("grpDisbAccounts"));
     auto* dg = new QGridLayout(disb);
     for (int n = 1; n <= 8; ++n) {
-        pg->addWidget(accountField(c, QStringLiteral("Ctrl_ap_purch_accnt%1").arg(n)), (n - 1) % 4,
+        pg->addWidget(accountField(QStringLiteral("Ctrl_ap_purch_accnt%1").arg(n)), (n - 1) % 4,
                       (n - 1) / 4);
-        dg->addWidget(accountField(c, QStringLiteral("Ctrl_ap_disb_accnt%1").arg(n)), (n - 1) % 4,
+        dg->addWidget(accountField(QStringLiteral("Ctrl_ap_disb_accnt%1").arg(n)), (n - 1) % 4,
                       (n - 1) / 4);
     }
     auto* page = new QGridLayout(tsPayables);
@@ -417,7 +442,6 @@ void Tut02_frm::buildPayables() {
 }
 
 void Tut02_frm::buildInvoicing() {
-    RowBuffer& c = m_dm->Ctrltable;
     auto* options = new QVBoxLayout;
     options->addWidget(
         bindCheck(QStringLiteral("Ctrl_RepeatLineCode"), QStringLiteral("Repeat line code")));
@@ -439,14 +463,14 @@ void Tut02_frm::buildInvoicing() {
         numbers->addWidget(label(QString::fromLatin1(name), caption), r, 0);
         numbers->addWidget(w, r++, 1);
     };
-    QLineEdit* decimals = bindEdit(c, QStringLiteral("Ctrl_Decimal"), 1);
+    auto* decimals = dbEdit(QStringLiteral("Ctrl_Decimal"), 1);
     decimals->setFixedWidth(40);
     row("lblDecimal", QStringLiteral("Number of decimals for quantity and price"), decimals);
     for (const auto& [column, caption] : {std::pair{"Ctrl_fa_invoice", "Last invoice number"},
                                           {"Ctrl_fa_order", "Last order number"},
                                           {"Ctrl_fa_quote", "Last quote number"},
                                           {"Ctrl_fa_backorder", "Last back order number"}}) {
-        QLineEdit* e = bindEdit(c, QString::fromLatin1(column), 9);
+        auto* e = dbEdit(QString::fromLatin1(column), 9);
         e->setFixedWidth(AccountWidth);
         row(QByteArray("lbl").append(column).constData(), QString::fromLatin1(caption), e);
     }
@@ -457,7 +481,7 @@ void Tut02_frm::buildInvoicing() {
     connect(speArCopies, &QSpinBox::valueChanged, this, [this](int v) { m_dm->arCopies = v; });
     row("lblArCopies", QStringLiteral("Default number of invoice copies"), speArCopies);
     row("lblFreightAccount", QStringLiteral("Freight revenue account"),
-        accountField(c, QStringLiteral("Ctrl_FreightAccount")));
+        accountField(QStringLiteral("Ctrl_FreightAccount")));
     options->addLayout(numbers);
 
     grpFreight = new QGroupBox(QStringLiteral("Freight taxes"));
@@ -481,8 +505,8 @@ void Tut02_frm::buildInvoicing() {
     auto* pg = new QGridLayout(payments);
     for (int n = 1; n <= 10; ++n) {
         pg->addWidget(label(QStringLiteral("lblPmt%1").arg(n), QStringLiteral("%1-").arg(n)), n, 0);
-        pg->addWidget(bindEdit(c, QStringLiteral("Ctrl_pmt_name%1").arg(n), 15), n, 1);
-        pg->addWidget(accountField(c, QStringLiteral("Ctrl_pmt_accnt%1").arg(n)), n, 2);
+        pg->addWidget(dbEdit(QStringLiteral("Ctrl_pmt_name%1").arg(n), 15), n, 1);
+        pg->addWidget(accountField(QStringLiteral("Ctrl_pmt_accnt%1").arg(n)), n, 2);
     }
     auto* page = new QHBoxLayout(tsInvoicing);
     page->addLayout(options, 1);
@@ -498,30 +522,24 @@ void Tut02_frm::buildInventory() {
         grid->addWidget(
             label(QStringLiteral("lblPriceList%1").arg(n), QStringLiteral("Price list %1").arg(n)),
             n - 1, 0);
-        grid->addWidget(n <= 5
-                            ? bindEdit(m_dm->Ctrltable, QStringLiteral("Ctrl_pl_name%1").arg(n), 15)
-                            : bindEdit(m_dm->ivctrl, QStringLiteral("Ivctrl_pl_name%1").arg(n), 15),
+        grid->addWidget(n <= 5 ? dbEdit(QStringLiteral("Ctrl_pl_name%1").arg(n), 15)
+                               : dbEdit(QStringLiteral("Ivctrl_pl_name%1").arg(n), 15),
                         n - 1, 1);
     }
-    rgpInventory = new QGroupBox(QStringLiteral("Inventory system"));
+    rgpInventory = new TRadioGroup;
     rgpInventory->setObjectName(QStringLiteral("rgpInventory"));
-    auto* il = new QVBoxLayout(rgpInventory);
-    const QStringList methods{QStringLiteral("Average cost"), QStringLiteral("FIFO"),
-                              QStringLiteral("LIFO")};
-    for (int i = 0; i < methods.size(); ++i) {
-        auto* rb = new QRadioButton(methods[i]);
-        rb->setObjectName(QStringLiteral("rbCosting%1").arg(i));
-        connect(rb, &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on && !m_filling && m_dm->isOpen())
-                m_dm->ivctrl.setValue(QStringLiteral("Ivctrl_fifo"), i);
-        });
-        il->addWidget(rb);
-    }
+    rgpInventory->setTitle(QStringLiteral("Inventory system"));
+    rgpInventory->setItems(
+        {QStringLiteral("Average cost"), QStringLiteral("FIFO"), QStringLiteral("LIFO")});
+    connect(rgpInventory, &TRadioGroup::itemIndexChanged, this, [this](int i) {
+        if (i >= 0 && !m_filling && m_dm->isOpen())
+            m_dm->ivctrl.setValue(QStringLiteral("Ivctrl_fifo"), i);
+    });
     auto* right = new QGridLayout;
     right->addWidget(rgpInventory, 0, 0, 1, 2);
     right->addWidget(
         label(QStringLiteral("lblPoNumber"), QStringLiteral("Last purchase order number")), 1, 0);
-    QLineEdit* po = bindEdit(m_dm->ivctrl, QStringLiteral("Ivctrl_po_number"), 9);
+    auto* po = dbEdit(QStringLiteral("Ivctrl_po_number"), 9);
     po->setFixedWidth(AccountWidth);
     right->addWidget(po, 1, 1);
     speApCopies = new QSpinBox;
@@ -544,7 +562,6 @@ void Tut02_frm::buildInventory() {
 }
 
 void Tut02_frm::buildCurrencies() {
-    RowBuffer& c = m_dm->Ctrltable;
     auto* home = new QGridLayout;
     cbxCurrSymbol = new QComboBox;
     cbxCurrSymbol->setObjectName(QStringLiteral("cbxCurrSymbol"));
@@ -569,16 +586,19 @@ void Tut02_frm::buildCurrencies() {
     row("lblCurrSymbol", QStringLiteral("Currency symbol"), cbxCurrSymbol);
     row("lblAlignment", QStringLiteral("Currency alignment"), cbxAlignment);
     row("lblDollars1", QStringLiteral("Currency description"),
-        bindEdit(c, QStringLiteral("Ctrl_dollars1"), 20));
+        dbEdit(QStringLiteral("Ctrl_dollars1"), 20));
     row("lblCents1", QStringLiteral("Fraction description"),
-        bindEdit(c, QStringLiteral("Ctrl_cents1"), 20));
+        dbEdit(QStringLiteral("Ctrl_cents1"), 20));
     row("lblBank1", QStringLiteral("Bank account"),
-        accountField(c, QStringLiteral("Ctrl_bank_accnt1")));
+        accountField(QStringLiteral("Ctrl_bank_accnt1")));
     for (int n = 2; n <= 5; ++n)
         row(QByteArray("lblBank").append(QByteArray::number(n)).constData(),
             QStringLiteral("Bank account # %1").arg(n),
-            accountField(c, QStringLiteral("Ctrl_bank_accnt%1").arg(n)));
+            accountField(QStringLiteral("Ctrl_bank_accnt%1").arg(n)));
     home->setRowStretch(r, 1);
+    home->setColumnStretch(2, 1);
+    cbxCurrSymbol->setFixedWidth(90);
+    cbxAlignment->setMinimumWidth(140);
 
     auto* foreign = new QGroupBox(QStringLiteral("Foreign currencies"));
     foreign->setObjectName(QStringLiteral("grpForeign"));
@@ -596,19 +616,18 @@ void Tut02_frm::buildCurrencies() {
             i + 1);
     for (int n = 1; n <= 4; ++n) {
         fg->addWidget(label(QStringLiteral("lblFc%1").arg(n), QStringLiteral("%1-").arg(n)), n, 0);
-        QLineEdit* name = bindEdit(c, QStringLiteral("Ctrl_curr%1_name").arg(n), 30);
-        connect(name, &QLineEdit::editingFinished, this, [this, n] { currencyNameChanged(n); });
+        auto* name = dbEdit(QStringLiteral("Ctrl_curr%1_name").arg(n), 30);
         fg->addWidget(name, n, 1);
-        QLineEdit* sign = bindEdit(c, QStringLiteral("Ctrl_curr%1_sign").arg(n), 2);
+        auto* sign = dbEdit(QStringLiteral("Ctrl_curr%1_sign").arg(n), 2);
         sign->setFixedWidth(40);
         fg->addWidget(sign, n, 2);
-        QLineEdit* rate = bindEdit(c, QStringLiteral("Ctrl_curr%1_rate").arg(n), 12);
+        auto* rate = dbEdit(QStringLiteral("Ctrl_curr%1_rate").arg(n), 12);
         rate->setFixedWidth(70);
         fg->addWidget(rate, n, 3);
-        fg->addWidget(accountField(c, QStringLiteral("Ctrl_ar_curr%1").arg(n + 1)), n, 4);
-        fg->addWidget(accountField(c, QStringLiteral("Ctrl_ap_curr%1").arg(n + 1)), n, 5);
-        fg->addWidget(bindEdit(c, QStringLiteral("Ctrl_dollars%1").arg(n + 1), 20), n, 6);
-        fg->addWidget(bindEdit(c, QStringLiteral("Ctrl_cents%1").arg(n + 1), 20), n, 7);
+        fg->addWidget(accountField(QStringLiteral("Ctrl_ar_curr%1").arg(n + 1)), n, 4);
+        fg->addWidget(accountField(QStringLiteral("Ctrl_ap_curr%1").arg(n + 1)), n, 5);
+        fg->addWidget(dbEdit(QStringLiteral("Ctrl_dollars%1").arg(n + 1), 20), n, 6);
+        fg->addWidget(dbEdit(QStringLiteral("Ctrl_cents%1").arg(n + 1), 20), n, 7);
     }
     auto* page = new QVBoxLayout(tsCurrencies);
     page->addLayout(home);
@@ -630,23 +649,22 @@ QTableWidget* Tut02_frm::taxGrid(const QString& name, bool sales) {
 }
 
 void Tut02_frm::buildTaxRates() {
-    RowBuffer& c = m_dm->Ctrltable;
     pcTaxes = new QTabWidget;
     pcTaxes->setObjectName(QStringLiteral("pcTaxes"));
     auto* canada = new QWidget;
     canada->setObjectName(QStringLiteral("tsCanada"));
     auto* cg = new QGridLayout(canada);
     cg->addWidget(label(QStringLiteral("lblFedTaxNo"), QStringLiteral("Federal tax number")), 0, 0);
-    cg->addWidget(bindEdit(c, QStringLiteral("Ctrl_fed_tax_no"), 20), 0, 1);
+    cg->addWidget(dbEdit(QStringLiteral("Ctrl_fed_tax_no"), 20), 0, 1);
     cg->addWidget(label(QStringLiteral("lblProTaxNo"), QStringLiteral("Provincial tax number")), 0,
                   2);
-    cg->addWidget(bindEdit(c, QStringLiteral("Ctrl_pro_tax_no"), 20), 0, 3);
+    cg->addWidget(dbEdit(QStringLiteral("Ctrl_pro_tax_no"), 20), 0, 3);
     cg->addWidget(label(QStringLiteral("lblFedRate"), QStringLiteral("GST rate")), 1, 0);
-    QLineEdit* fedRate = bindEdit(c, QStringLiteral("Ctrl_fed_rate"), 8);
+    auto* fedRate = dbEdit(QStringLiteral("Ctrl_fed_rate"), 8);
     fedRate->setFixedWidth(70);
     cg->addWidget(fedRate, 1, 1);
     cg->addWidget(label(QStringLiteral("lblFedAccnt"), QStringLiteral("GST account")), 1, 2);
-    cg->addWidget(accountField(c, QStringLiteral("Ctrl_fed_tax_accnt")), 1, 3);
+    cg->addWidget(accountField(QStringLiteral("Ctrl_fed_tax_accnt")), 1, 3);
     const char* headings[][2] = {{"lblProvince", "Province"},
                                  {"lblHstRate", "HST Rate"},
                                  {"lblPstRate", "PST Rate"},
@@ -660,13 +678,13 @@ void Tut02_frm::buildTaxRates() {
         cg->addWidget(
             label(QStringLiteral("lblProvince%1").arg(number++), QString::fromLatin1(p.caption)), r,
             0);
-        QLineEdit* hst = bindEdit(c, QString::fromLatin1(p.hstRate), 8);
+        auto* hst = dbEdit(QString::fromLatin1(p.hstRate), 8);
         hst->setFixedWidth(70);
-        QLineEdit* pst = bindEdit(c, QString::fromLatin1(p.pstRate), 8);
+        auto* pst = dbEdit(QString::fromLatin1(p.pstRate), 8);
         pst->setFixedWidth(70);
         cg->addWidget(hst, r, 1);
         cg->addWidget(pst, r, 2);
-        cg->addWidget(accountField(c, QString::fromLatin1(p.account)), r++, 3);
+        cg->addWidget(accountField(QString::fromLatin1(p.account)), r++, 3);
     }
     cg->setRowStretch(r, 1);
     pcTaxes->addTab(canada, QStringLiteral("Canada"));
@@ -697,22 +715,35 @@ void Tut02_frm::buildTaxRates() {
 }
 
 void Tut02_frm::buildEMail() {
-    RowBuffer& m = m_dm->tblEmailMessages;
     auto* top = new QGridLayout;
     top->addWidget(label(QStringLiteral("lblSender"), QStringLiteral("Sent by")), 0, 0);
-    top->addWidget(bindEdit(m, QStringLiteral("Sender"), 40), 0, 1);
-    QLabel* hostLabel = label(QStringLiteral("lblHost"), QStringLiteral("Server"));
-    QLineEdit* host = bindEdit(m, QStringLiteral("Host"), 40);
+    top->addWidget(dbEdit(QStringLiteral("Sender"), 40), 0, 1);
+    // Mail leaves by SMTP: the server and its password are settings of their own (the
+    // password only in the user's private file, never in the database or settings file).
+    top->addWidget(label(QStringLiteral("lblHost"), QStringLiteral("Server")), 1, 0);
+    top->addWidget(dbEdit(QStringLiteral("Host"), 40), 1, 1);
+    edtSmtpPassword = new TVeltranaMaskEdit;
+    edtSmtpPassword->setObjectName(QStringLiteral("edtSmtpPassword"));
+    edtSmtpPassword->setEchoMode(QLineEdit::Password);
+    edtSmtpPassword->setMaxLength(128);
+    top->addWidget(label(QStringLiteral("lblSmtpPassword"), QStringLiteral("Server password")), 2,
+                   0);
+    top->addWidget(edtSmtpPassword, 2, 1);
     QLabel* replyLabel =
         label(QStringLiteral("lblSenderAddress"), QStringLiteral("Sender address"));
-    QLineEdit* reply = bindEdit(m, QStringLiteral("SenderAddress"), 40);
-    top->addWidget(hostLabel, 1, 0);
-    top->addWidget(host, 1, 1);
-    top->addWidget(replyLabel, 2, 0);
-    top->addWidget(reply, 2, 1);
-    for (QWidget* w : {static_cast<QWidget*>(hostLabel), static_cast<QWidget*>(host),
-                       static_cast<QWidget*>(replyLabel), static_cast<QWidget*>(reply)})
-        w->hide();
+    auto* reply = dbEdit(QStringLiteral("SenderAddress"), 40);
+    top->addWidget(replyLabel, 4, 0);
+    top->addWidget(reply, 4, 1);
+    replyLabel->hide();
+    reply->hide();
+    btnTestEmail = new QPushButton(QStringLiteral("Test e-mail"));
+    btnTestEmail->setObjectName(QStringLiteral("btnTestEmail"));
+    connect(btnTestEmail, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { btnTestEmailClick(); }); });
+    btnTestEmail->setMinimumWidth(130);
+    top->addWidget(btnTestEmail, 0, 2);
+    top->setColumnStretch(1, 1);
+    top->setColumnStretch(3, 1);
     auto* format = new QComboBox;
     format->setObjectName(QStringLiteral("Ctrl_EmailDocType"));
     format->addItems({QStringLiteral("MS Word"), QStringLiteral("Adobe Acrobat Reader")});
@@ -736,7 +767,7 @@ void Tut02_frm::buildEMail() {
         l->addWidget(label(QStringLiteral("lbl") + prefix + QStringLiteral("Subject"),
                            QStringLiteral("Subject")),
                      0, 0);
-        l->addWidget(bindEdit(m, prefix + QStringLiteral("Subject"), 40), 0, 1);
+        l->addWidget(dbEdit(prefix + QStringLiteral("Subject"), 40), 0, 1);
         l->addWidget(label(QStringLiteral("lbl") + prefix + QStringLiteral("Memo"),
                            QStringLiteral("Message")),
                      1, 0, Qt::AlignTop);
@@ -756,7 +787,6 @@ void Tut02_frm::buildEMail() {
 }
 
 void Tut02_frm::buildCash() {
-    RowBuffer& c = m_dm->Ctrltable;
     auto* grid = new QGridLayout(tsCash);
     grid->addWidget(label(QStringLiteral("lblCashAccount"), QStringLiteral("Account #")), 0, 1);
     grid->addWidget(label(QStringLiteral("lblCashDescription"), QStringLiteral("Description")), 0,
@@ -765,27 +795,52 @@ void Tut02_frm::buildCash() {
         grid->addWidget(label(QStringLiteral("lblCash%1").arg(n), QStringLiteral("Cash %1").arg(n)),
                         n, 0);
         const QString column = QStringLiteral("Ctrl_cash%1").arg(n);
-        QWidget* field = accountField(c, column);
-        // Leaving a cash account fills its description from the chart.
-        connect(editOf(column), &QLineEdit::editingFinished, this, [this, n, column] {
-            if (!m_filling && m_dm->isOpen()) {
-                m_dm->setCashAccount(n, editOf(column)->text());
-                editOf(QStringLiteral("Ctrl_desc%1").arg(n))
-                    ->setText(m_dm->Ctrltable.text(QStringLiteral("Ctrl_desc%1").arg(n)));
-            }
-        });
+        QWidget* field = accountField(column);
+        // Leaving a cash account that names an account fills its description from the chart
+        // (setting one does too: fieldChanged).
+        connect(field->findChild<TVeltranaDBEdit*>(column), &TVeltranaCustomMaskEdit::exited, this,
+                [this, n, column] {
+                    if (!m_filling && m_dm->isOpen()) {
+                        const QString description = QStringLiteral("Ctrl_desc%1").arg(n);
+                        const QVariant before = m_dm->Ctrltable.value(description);
+                        m_dm->setCashAccount(n, m_dm->Ctrltable.text(column));
+                        if (m_dm->Ctrltable.value(description) != before)
+                            DataSource1->refresh();
+                    }
+                });
         grid->addWidget(field, n, 1);
-        grid->addWidget(bindEdit(c, QStringLiteral("Ctrl_desc%1").arg(n), 30), n, 2);
+        grid->addWidget(dbEdit(QStringLiteral("Ctrl_desc%1").arg(n), 30), n, 2);
     }
     grid->setRowStretch(11, 1);
     grid->setColumnStretch(2, 1);
 }
 
-QLineEdit* Tut02_frm::editOf(const QString& column) const {
-    for (const auto& b : m_bindings)
-        if (b->column.compare(column, Qt::CaseInsensitive) == 0)
-            return b->edit;
+TVeltranaDBEdit* Tut02_frm::editOf(const QString& column) const {
+    for (TVeltranaDBEdit* e : findChildren<TVeltranaDBEdit*>())
+        if (e->DataField().compare(column, Qt::CaseInsensitive) == 0)
+            return e;
     return nullptr;
+}
+
+void Tut02_frm::setField(const QString& column, const QString& text) {
+    DataSource1->updateRecord();
+    DataSource1->setText(column, text);
+    DataSource1->refresh();
+}
+
+void Tut02_frm::fieldChanged(const QString& column) {
+    if (m_filling || !m_dm->isOpen())
+        return;
+    static const QRegularExpression cash(QStringLiteral("^Ctrl_cash(\\d+)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression currency(QStringLiteral("^Ctrl_curr([1-4])_name$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = cash.match(column); m.hasMatch()) {
+        m_dm->setCashAccount(m.captured(1).toInt(), m_dm->Ctrltable.text(column));
+        DataSource1->refresh(); // the edit writing the account keeps its own text
+    } else if (const auto m = currency.match(column); m.hasMatch()) {
+        currencyNameChanged(m.captured(1).toInt());
+    }
 }
 
 QWidget* Tut02_frm::pageOf(Ut02Page page) const {
@@ -815,6 +870,30 @@ QWidget* Tut02_frm::pageOf(Ut02Page page) const {
 void Tut02_frm::FormActivate() {
     if (m_activated)
         return;
+    const QString table = QStringLiteral("ut02") +
+                          (m_link.LangStr.isEmpty() ? (m_link.language == 2 ? QStringLiteral("fr")
+                                                                            : QStringLiteral("en"))
+                                                    : m_link.LangStr);
+    try {
+        TranslateForm(this, table);
+        TranslateForm(frmCurrency, table);
+    } catch (const Error&) {
+        // Without its language table the screen keeps the texts it was made with.
+    }
+    // The caption of the menu item or icon that launched the screen.
+    if (!m_link.pgmName.isEmpty()) {
+        setWindowTitle(m_link.pgmName);
+        lblHeader->setText(m_link.pgmName);
+    }
+    // The help page and site as they are when the screen first activates.
+    try {
+        m_helpPages = LoadHelpPages(QStringLiteral("ut02_frm"));
+    } catch (const Error&) {
+        m_helpPages = HelpPages(); // no help table: the general pages
+    }
+    m_helpSite = DefaultInfo(m_settingsPath)
+                     .plain(m_link.language == 2 ? QStringLiteral("helpsite2")
+                                                 : QStringLiteral("helpsite1"));
     // The translated message lists replace the data module's texts.
     m_dm->IntlStrings1 = IntlStrings1->toPlainText().split(QLatin1Char('\n'));
     m_dm->IntlStrings2 = IntlStrings2->toPlainText().split(QLatin1Char('\n'));
@@ -825,9 +904,9 @@ void Tut02_frm::FormActivate() {
 
 void Tut02_frm::fillControls() {
     m_filling = true;
-    for (const auto& b : m_bindings)
-        b->edit->setText(b->row->text(b->column));
+    DataSource1->setActive(true);
     const RowBuffer& c = m_dm->Ctrltable;
+    const RowBuffer& m = m_dm->tblEmailMessages;
     for (QCheckBox* box : findChildren<QCheckBox*>())
         if (c.hasColumn(box->objectName()))
             box->setChecked(c.flag(box->objectName()));
@@ -839,14 +918,11 @@ void Tut02_frm::fillControls() {
     speArCopies->setValue(m_dm->arCopies);
     speApCopies->setValue(m_dm->apCopies);
     const int taxSystem = m_dm->taxSystemAtOpen();
-    if (auto* rb = findChild<QRadioButton*>(QStringLiteral("rbTaxSystem%1").arg(taxSystem)))
-        rb->setChecked(true);
-    if (auto* rb = findChild<QRadioButton*>(
-            QStringLiteral("rbCosting%1").arg(m_dm->ivctrl.integer(QStringLiteral("Ivctrl_fifo")))))
-        rb->setChecked(true);
+    rgpTaxSystem->setItemIndex(taxSystem);
+    rgpInventory->setItemIndex(
+        static_cast<int>(m_dm->ivctrl.integer(QStringLiteral("Ivctrl_fifo"))));
     if (auto* format = findChild<QComboBox*>(QStringLiteral("Ctrl_EmailDocType")))
         format->setCurrentIndex(c.integer(QStringLiteral("Ctrl_EmailDocType")) == 0 ? 0 : 1);
-    const RowBuffer& m = m_dm->tblEmailMessages;
     for (const char* prefix : {"AR", "FA", "PO", "QO"}) {
         const QString memo = QString::fromLatin1(prefix) + QStringLiteral("Memo");
         if (auto* edit = findChild<QPlainTextEdit*>(memo))
@@ -1009,24 +1085,21 @@ void Tut02_frm::taxCellChanged(QTableWidget* grid, bool sales, int row, int colu
 }
 
 void Tut02_frm::pickButtonClick(const QString& column) {
-    QLineEdit* e = editOf(column);
-    if (!e || !pickAccount)
+    TVeltranaDBEdit* e = editOf(column);
+    if (!e || !pickAccount || !m_dm->isOpen())
         return;
     const auto chosen = pickAccount(this);
     if (!chosen)
         return; // closed without a choice: the account stays
-    e->setText(QString::number(*chosen));
-    emit e->editingFinished();
+    setField(column, QString::number(*chosen));
     e->setFocus();
 }
 
 void Tut02_frm::accountF2(const QString& column) {
-    QLineEdit* e = editOf(column);
-    if (!e || !pickAccount)
+    if (!editOf(column) || !pickAccount || !m_dm->isOpen())
         return;
     const auto chosen = pickAccount(this);
-    e->setText(QString::number(chosen.value_or(0)));
-    emit e->editingFinished();
+    setField(column, QString::number(chosen.value_or(0)));
 }
 
 void Tut02_frm::currencyNameChanged(int n) {
@@ -1043,32 +1116,52 @@ void Tut02_frm::currencyNameChanged(int n) {
 bool Tut02_frm::btnSaveClick() {
     if (!m_dm->isOpen())
         return false;
-    // A field still being typed in reaches the data first.
-    if (auto* focused = qobject_cast<QLineEdit*>(focusWidget()))
-        emit focused->editingFinished();
-    const auto refusal = m_dm->save(this);
-    if (refusal) {
-        QWidget* page = pageOf(refusal->page);
+    m_refusal.reset();
+    try {
+        // The navigator's post writes what the edits hold, runs the checks and the save
+        // sequence, then its click closes the screen.
+        DBNavigator1->BtnClick(TDBNavigator::nbPost);
+    } catch (const Abort&) {
+        if (!m_refusal)
+            return false; // an edit refused its text and has said so
+        QWidget* page = pageOf(m_refusal->page);
         const int index = PageControl1->indexOf(page);
         // The cash page shows its tab only while it holds a refused account.
         if (!PageControl1->isTabVisible(index))
             PageControl1->setTabVisible(index, true);
         PageControl1->setCurrentIndex(index);
-        if (refusal->field == QLatin1String("PeriodGrid")) {
+        if (m_refusal->field == QLatin1String("PeriodGrid")) {
             fillPeriodGrid();
             grdPeriods->setFocus();
-        } else if (QLineEdit* e = editOf(refusal->field); e && e->isVisible()) {
+        } else if (TVeltranaDBEdit* e = editOf(m_refusal->field); e && e->isVisible()) {
             e->setFocus();
         }
         return false;
+    } catch (...) {
+        handleException(std::current_exception());
+        return false;
     }
-    closeScreen();
     return true;
 }
 
+void Tut02_frm::postClick() {
+    if (auto refusal = m_dm->save(this)) {
+        m_refusal = refusal;
+        throw Abort();
+    }
+    // The password typed for the mail server goes to the user's private file only.
+    if (!edtSmtpPassword->Text().isEmpty()) {
+        smtpPasswords.save(edtSmtpPassword->Text());
+        edtSmtpPassword->SetText(QString());
+    }
+    installSmtpSender(m_settingsPath, smtpPasswords);
+}
+
 void Tut02_frm::btnCancelClick() {
-    m_dm->cancel();
-    closeScreen();
+    if (m_dm->isOpen())
+        DBNavigator1->BtnClick(TDBNavigator::nbCancel);
+    else
+        closeScreen();
 }
 
 void Tut02_frm::btnQuitClick() {
@@ -1078,20 +1171,108 @@ void Tut02_frm::btnQuitClick() {
 void Tut02_frm::closeScreen() {
     if (m_dm->isOpen())
         m_dm->cancel();
+    DataSource1->setActive(false);
     close();
 }
 
-void Tut02_frm::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_F7:
-        btnSaveClick();
-        return;
-    case Qt::Key_F8:
-        btnCancelClick();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
+void Tut02_frm::closeEvent(QCloseEvent* event) {
+    // Closing the window any way ends the visit without writing anything.
+    if (m_dm->isOpen()) {
+        m_dm->cancel();
+        DataSource1->setActive(false);
     }
+    TfrmVeltMain::closeEvent(event);
+}
+
+void Tut02_frm::FormKeyDown(QKeyEvent* key) {
+    if (key->isAccepted())
+        return;
+    if (key->modifiers() == Qt::NoModifier) {
+        switch (key->key()) {
+        case Qt::Key_F1:
+            key->accept();
+            btnHelpClick();
+            return;
+        case Qt::Key_F7:
+            key->accept();
+            btnSaveClick();
+            return;
+        case Qt::Key_F8:
+            key->accept();
+            btnCancelClick();
+            return;
+        default:
+            break;
+        }
+    }
+    TfrmVeltMain::FormKeyDown(key);
+}
+
+void Tut02_frm::keyPressEvent(QKeyEvent* event) {
+    // A key sent to the window itself while a control has the focus (the key preview sees
+    // only the focused control's keys).
+    event->ignore();
+    FormKeyDown(event);
+    if (!event->isAccepted())
+        TfrmVeltMain::keyPressEvent(event);
+}
+
+void Tut02_frm::btnHelpClick() {
+    ShowInHelpBrowser(m_helpSite + (m_link.language == 2 ? m_helpPages.fr : m_helpPages.en));
+}
+
+bool Tut02_frm::btnTestEmailClick() {
+    if (!m_dm->isOpen())
+        return false;
+    DataSource1->updateRecord();
+    const RowBuffer& m = m_dm->tblEmailMessages;
+    const QString sender = m.text(QStringLiteral("Sender")).trimmed();
+    if (sender.isEmpty()) {
+        showInformation(m_dm->message(17), this);
+        if (TVeltranaDBEdit* e = editOf(QStringLiteral("Sender")); e && e->isVisible())
+            e->setFocus();
+        return false;
+    }
+    // The real sender takes the settings shown (the test is of them); another one (the
+    // desktop's mail program, a test's recorder) is used as it is.
+    const bool smtp = dynamic_cast<report::SmtpMailSender*>(&report::MailSender::instance());
+    if (smtp)
+        report::MailSender::install(smtpSenderFor(
+            m.text(QStringLiteral("Host")), sender, m.text(QStringLiteral("SenderAddress")),
+            edtSmtpPassword->Text().isEmpty() ? smtpPasswords.load() : edtSmtpPassword->Text()));
+    report::TAFQuickMail mail;
+    mail.language = m_link.language;
+    mail.ShowDialog = false;
+    mail.FromEmail = sender;
+    mail.ToEmail = {sender};
+    mail.Subject = m.text(QStringLiteral("ARSubject"));
+    mail.TextToSend = memoLines(m.text(QStringLiteral("ARMemo")));
+    // The mail program's windows must be able to come over the screen while it sends.
+    const bool onTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    const bool shown = isVisible();
+    auto stayOnTop = [this, shown](bool on) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        if (shown)
+            show();
+    };
+    if (onTop)
+        stayOnTop(false);
+    auto restore = [&] {
+        if (onTop)
+            stayOnTop(true);
+        // The program keeps sending with the saved settings, not the ones just tried.
+        if (smtp)
+            installSmtpSender(m_settingsPath, smtpPasswords);
+    };
+    bool sent = false;
+    try {
+        sent = mail.SendMail();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return sent;
 }
 
 bool Tut02_frm::eventFilter(QObject* watched, QEvent* event) {
@@ -1111,7 +1292,7 @@ bool Tut02_frm::eventFilter(QObject* watched, QEvent* event) {
         accountF2(QStringLiteral("Comp_Ret_Earn_accnt"));
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return TfrmVeltMain::eventFilter(watched, event);
 }
 
 } // namespace orvel

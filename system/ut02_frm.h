@@ -1,9 +1,10 @@
 #pragma once
 
+#include "forms/translate.h"
+#include "forms/veltmain.h"
+#include "report/mail.h"
 #include "system/ut02_dm.h"
 
-#include <QDialog>
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,8 +24,14 @@ class QTableWidget;
 
 namespace orvel {
 
+class RowBufferBinding;
+class TDBNavigator;
+class TRadioGroup;
+class TVeltranaDBEdit;
+class TVeltranaMaskEdit;
+
 // The warning listing the records that use a foreign currency whose name changes.
-class TfrmCurrency : public QDialog {
+class TfrmCurrency : public TfrmSubVeltMain {
     Q_OBJECT
 public:
     explicit TfrmCurrency(QWidget* parent = nullptr);
@@ -35,12 +42,17 @@ public:
 // The company parameters screen (command ut02): general settings, receivables, payables,
 // invoicing, inventory, currencies and banks, tax rates, e-mail texts and the cash accounts
 // of the open company. The data and every check are in Tut02_dm; the screen holds the
-// controls, shows the data module's rows and hands the user's changes to it.
-class Tut02_frm : public QWidget {
+// controls, shows the data module's rows and hands the user's changes to it. Its data-aware
+// edits are bound to those rows through DataSource1; the hidden navigator DBNavigator1
+// performs Save (its post) and Cancel.
+class Tut02_frm : public TfrmVeltMain {
     Q_OBJECT
 public:
     Tut02_frm(Connection& company, Connection& system, const TLinkSection& link,
               const QString& settingsPath, QWidget* parent = nullptr);
+    // On the session: the company and system connections of Co_DataModule, the session
+    // record ModuleLink and the settings file of its program folder.
+    explicit Tut02_frm(QWidget* parent = nullptr);
     ~Tut02_frm() override;
 
     Tut02_dm& dm() { return *m_dm; }
@@ -48,9 +60,11 @@ public:
     // The ledger account pick list: the chosen account, none when closed without a choice.
     std::function<std::optional<int>(QWidget* parent)> pickAccount;
 
-    // First activation: opens the data (throws orvel::Error when another session edits the
-    // parameters) and fills the controls.
+    // First activation: translates the screen and its warning dialog, remembers the help
+    // page, opens the data (throws orvel::Error when another session edits the parameters)
+    // and fills the controls.
     void FormActivate();
+    void FormKeyDown(QKeyEvent* key) override;
     // Save (F7): true when saved; a refusal brings its page forward and focuses its field.
     bool btnSaveClick();
     // Cancel (F8) and Quit: nothing is written.
@@ -61,10 +75,18 @@ public:
     // F2 in an account field: the chosen account, or 0 without a choice.
     void accountF2(const QString& column);
     void currencyNameChanged(int n);
+    // Help (F1): the screen's help page in the session's language.
+    void btnHelpClick();
+    // "Test e-mail": the statement subject and message, from the sender to the sender, with
+    // the settings shown. False when it was not sent (the failure has been reported).
+    bool btnTestEmailClick();
 
     QWidget* pageOf(Ut02Page page) const;
     // The edit of a column (account and text fields).
-    QLineEdit* editOf(const QString& column) const;
+    TVeltranaDBEdit* editOf(const QString& column) const;
+
+    // Where the SMTP password is kept (the user's configuration folder unless replaced).
+    report::SmtpPasswordStore smtpPasswords;
 
     QLabel* lblHeader;
     QTabWidget* PageControl1;
@@ -85,14 +107,14 @@ public:
     QTableWidget* grdPurchOther;
     QListWidget* lbTaxes;
     QGroupBox* grpFreight;
-    QGroupBox* rgpTaxSystem;
-    QGroupBox* rgpInventory;
+    TRadioGroup* rgpTaxSystem;
+    TRadioGroup* rgpInventory;
     QComboBox* cbxDateFormat;
     QComboBox* cbxCurrSymbol;
     QComboBox* cbxAlignment;
     QCheckBox* chkUSEnglish;
     QCheckBox* chkDisplayPW;
-    QLineEdit* edtFiscalYear;
+    TVeltranaDBEdit* edtFiscalYear;
     QSpinBox* speArCopies;
     QSpinBox* speApCopies;
     QPlainTextEdit* IntlStrings1;
@@ -101,16 +123,24 @@ public:
     QPushButton* btnCancel;
     QPushButton* btnHelp;
     QPushButton* btnQuit;
+    QPushButton* btnTestEmail;
+    TVeltranaMaskEdit* edtSmtpPassword;
+    RowBufferBinding* DataSource1;
+    TDBNavigator* DBNavigator1;
     TfrmCurrency* frmCurrency;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Binding;
-    QLineEdit* bindEdit(RowBuffer& row, const QString& column, int maxLength = 0);
-    QWidget* accountField(RowBuffer& row, const QString& column);
+    TVeltranaDBEdit* dbEdit(const QString& column, int maxLength = 0);
+    QWidget* accountField(const QString& column);
+    // Puts a value into a field as if typed: pending edits first, then the controls show it.
+    void setField(const QString& column, const QString& text);
+    void fieldChanged(const QString& column);
+    void postClick();
     QCheckBox* bindCheck(const QString& column, const QString& caption);
     QLabel* label(const QString& name, const QString& text);
     void buildGeneral();
@@ -132,8 +162,12 @@ private:
     void closeScreen();
 
     std::unique_ptr<Tut02_dm> m_dm;
-    std::vector<std::unique_ptr<Binding>> m_bindings;
+    TLinkSection m_link;
+    QString m_settingsPath;
     QStringList m_accountColumns;
+    std::optional<Ut02Refusal> m_refusal;
+    HelpPages m_helpPages;
+    QString m_helpSite;
     bool m_filling = false;
     bool m_activated = false;
 };

@@ -130,6 +130,10 @@ TEST_F(Companies, RefusesBadNumbersNamesAndExistingCompanies) {
         EXPECT_EQ(e.message(), "You must enter a company name");
     }
     EXPECT_THROW(dm.addCompany(company(1, "Again"), creationFor(inst)), Error);
+    CompanyCreation nowhere = creationFor(inst);
+    nowhere.dataFolder.clear();
+    EXPECT_THROW(dm.addCompany(company(3, "Third"), nowhere), Error);
+    EXPECT_FALSE(catalogExists(inst, 3));
     EXPECT_FALSE(QFileInfo::exists(QDir(inst.root()).filePath("data3")));
 }
 

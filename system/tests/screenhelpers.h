@@ -5,6 +5,7 @@
 #include "foundation/connection.h"
 #include "foundation/connectionstring.h"
 #include "foundation/linksection.h"
+#include "system/tests/sessions.h"
 #include "testsupport/installation.h"
 
 #include <QAbstractButton>
@@ -31,6 +32,8 @@ public:
             link->comp = "1";
             link->user = "ADMIN";
             link->pgmdrive = inst.programFolder();
+            link->drive = inst.dataFolder();
+            link->session_id = test::OwnSession;
         }
         clearTranslationCache();
     }

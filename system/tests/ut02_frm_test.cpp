@@ -1,5 +1,11 @@
+#include "forms/dbcontrols.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
 #include "foundation/connection.h"
 #include "foundation/dataload.h"
+#include "foundation/datamodules.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/linksection.h"
 #include "platform/messages.h"
 #include "system/firstrunsetup.h"
 #include "system/setupnotice.h"
@@ -24,8 +30,10 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -123,32 +131,63 @@ QString langData(const QString& table) {
     return test::sourceDir() + QStringLiteral("/data/DefaultData/LangData/") + table;
 }
 
+// Types a text over an edit's content and leaves the edit, as a user does.
+void type(TVeltranaDBEdit* edit, const QString& text) {
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+    edit->UpdateRecord();
+}
+
 void render(QWidget* w, const QString& name) {
     const QString dir = qEnvironmentVariable("ORVEL_SCREENSHOTS");
     if (dir.isEmpty())
         return;
     QDir().mkpath(dir);
+    QApplication::processEvents(); // the layouts follow the translated texts first
     w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// A session on a fresh installation (the session records point at it, so the screen reads
+// its texts from the installation's language tables); the records are put back afterwards.
 class CompanyParametersScreen : public ::testing::TestWithParam<int> {
 protected:
     CompanyParametersScreen()
-        : inst(GetParam()), company(inst.companyConnection(1)), system(inst.systemConnection()) {
+        : inst(GetParam()), company(inst.companyConnection(1)), system(inst.systemConnection()),
+          m_main(MainLink), m_module(ModuleLink), passwords(dir.path()) {
         link.comp = "1";
+        link.comp_name = "Screen Co";
         link.language = GetParam();
+        link.LangStr = lang();
         link.user = "ADMIN";
         link.session_id = 3;
+        link.pgmdrive = inst.programFolder();
+        link.connection = inst.systemConnection();
+        MainLink = link;
+        ModuleLink = link;
+        setIntlSetting(QString());
+        clearTranslationCache();
         system.exec("INSERT INTO comp (Comp_Code, Comp_Name, Comp_Ret_Earn_accnt) VALUES (1, "
                     "'Screen Co', 3100)");
+        report::MailSender::install(std::make_unique<report::RecordingMailSender>());
+    }
+    ~CompanyParametersScreen() override {
+        report::MailSender::install(nullptr);
+        setUrlOpener(nullptr);
+        MainLink = m_main;
+        ModuleLink = m_module;
+        clearTranslationCache();
     }
     std::unique_ptr<Tut02_frm> openScreen() {
         auto f = std::make_unique<Tut02_frm>(company, system, link, inst.settingsPath());
-        if (GetParam() != 1)
-            applyTexts(f.get(), readTexts(langData("ut02fr")));
+        f->smtpPasswords = passwords;
         f->show();
         f->FormActivate();
         return f;
+    }
+    report::RecordingMailSender& mail() {
+        return static_cast<report::RecordingMailSender&>(report::MailSender::instance());
     }
     QString lang() const { return GetParam() == 1 ? "en" : "fr"; }
 
@@ -156,6 +195,9 @@ protected:
     Connection company;
     Connection system;
     TLinkSection link;
+    TLinkSection m_main, m_module;
+    QTemporaryDir dir;
+    report::SmtpPasswordStore passwords;
     ScriptedMessagesGuard messages;
 };
 
@@ -163,11 +205,10 @@ protected:
 
 TEST_P(CompanyParametersScreen, EditsAndSavesWithF7) {
     auto f = openScreen();
-    QLineEdit* name = f->editOf("Ctrl_pl_name2");
+    TVeltranaDBEdit* name = f->editOf("Ctrl_pl_name2");
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->text(), company.scalar("SELECT Ctrl_pl_name2 FROM ctrl").toString());
-    name->setText("Wholesale");
-    emit name->editingFinished();
+    EXPECT_EQ(name->Text(), company.scalar("SELECT Ctrl_pl_name2 FROM ctrl").toString());
+    type(name, "Wholesale");
     f->speArCopies->setValue(4);
     f->cbxAlignment->setCurrentIndex(1);
     QTest::keyClick(f.get(), Qt::Key_F7);
@@ -177,17 +218,32 @@ TEST_P(CompanyParametersScreen, EditsAndSavesWithF7) {
     EXPECT_EQ(company.scalar("SELECT Ctrl_ArCopies FROM ctrl").toInt(), 4);
 }
 
-TEST_P(CompanyParametersScreen, ARefusedCashAccountBringsItsPageForward) {
-    company.exec("UPDATE ctrl SET Ctrl_cash7 = 4321");
+TEST_P(CompanyParametersScreen, TextThatIsNoNumberIsRefusedWithAMessage) {
     auto f = openScreen();
+    TVeltranaDBEdit* invoice = f->editOf("Ctrl_fa_invoice");
+    invoice->selectAll();
+    QTest::keyClicks(invoice, "12a");
+    EXPECT_FALSE(f->btnSaveClick());
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_TRUE(messages->texts()[0].contains("12a"));
+    EXPECT_EQ(company.scalar("SELECT Ctrl_fa_invoice FROM ctrl").toInt(), 1);
+    type(invoice, "120");
+    EXPECT_TRUE(f->btnSaveClick());
+    EXPECT_EQ(company.scalar("SELECT Ctrl_fa_invoice FROM ctrl").toInt(), 120);
+}
+
+TEST_P(CompanyParametersScreen, ARefusedCashAccountBringsItsPageForward) {
+    company.exec("UPDATE ctrl SET Ctrl_cash7 = 4321, Ctrl_cash2 = 1000, Ctrl_desc2 = NULL");
+    auto f = openScreen();
+    emit f->editOf("Ctrl_cash2")->exited(); // leaving an existing account names it
+    EXPECT_FALSE(f->editOf("Ctrl_desc2")->Text().isEmpty());
     EXPECT_FALSE(f->btnSaveClick());
     EXPECT_EQ(f->PageControl1->currentWidget(), f->tsCash);
     EXPECT_EQ(messages->texts(), QStringList{f->dm().message(0)});
-    QLineEdit* cash = f->editOf("Ctrl_cash7");
+    TVeltranaDBEdit* cash = f->editOf("Ctrl_cash7");
     EXPECT_TRUE(cash->hasFocus() || !QApplication::focusWidget());
-    cash->setText("1000");
-    emit cash->editingFinished();
-    EXPECT_FALSE(f->editOf("Ctrl_desc7")->text().isEmpty()); // from the chart
+    type(cash, "1000");
+    EXPECT_FALSE(f->editOf("Ctrl_desc7")->Text().isEmpty()); // from the chart
     EXPECT_TRUE(f->btnSaveClick());
     EXPECT_EQ(company.scalar("SELECT Ctrl_cash7 FROM ctrl").toInt(), 1000);
 }
@@ -196,18 +252,18 @@ TEST_P(CompanyParametersScreen, PickListsAndF2) {
     auto f = openScreen();
     std::optional<int> answer;
     f->pickAccount = [&answer](QWidget*) { return answer; };
-    QLineEdit* sales = f->editOf("Ctrl_sales_accnt1");
-    const QString before = sales->text();
+    TVeltranaDBEdit* sales = f->editOf("Ctrl_sales_accnt1");
+    const QString before = sales->Text();
     f->pickButtonClick("Ctrl_sales_accnt1"); // closed without a choice
-    EXPECT_EQ(sales->text(), before);
+    EXPECT_EQ(sales->Text(), before);
     answer = 4010;
     f->pickButtonClick("Ctrl_sales_accnt1");
     EXPECT_EQ(f->dm().Ctrltable.integer("Ctrl_sales_accnt1"), 4010);
     answer.reset();
     QTest::keyClick(f->editOf("Ctrl_general_sales_accnt"), Qt::Key_F2);
-    EXPECT_EQ(f->editOf("Ctrl_general_sales_accnt")->text(), QString("0"));
+    EXPECT_EQ(f->editOf("Ctrl_general_sales_accnt")->Text(), QString("0"));
     QTest::keyClick(f->edtFiscalYear, Qt::Key_F2); // not an account: nothing
-    EXPECT_EQ(f->edtFiscalYear->text(), QString("2026"));
+    EXPECT_EQ(f->edtFiscalYear->Text(), QString("2026"));
     f->btnCancelClick();
     EXPECT_EQ(company.scalar("SELECT Ctrl_sales_accnt1 FROM ctrl").toInt(), 4000);
 }
@@ -252,6 +308,124 @@ TEST_P(CompanyParametersScreen, RendersEveryPage) {
     }
     welcome.show();
     render(&welcome, "welcome_" + lang());
+}
+
+TEST_P(CompanyParametersScreen, MadeFromTheSessionAndTranslated) {
+    TCo_DataModule* previous = Co_DataModule;
+    Co_DataModule = nullptr;
+    EXPECT_THROW(Tut02_frm(), Error);
+    TCo_DataModule co;
+    co.setSystemConnection(inst.systemConnection());
+    co.openCompany("1");
+    Co_DataModule = &co;
+    {
+        Tut02_frm f;
+        f.show();
+        f.FormActivate();
+        EXPECT_EQ(f.editOf("Ctrl_sales_accnt1")->Text(), QString("4000"));
+        const auto texts = readTexts(langData("ut02" + lang()));
+        EXPECT_EQ(f.btnSave->text(), texts["btnsave"].caption);
+        EXPECT_EQ(f.windowTitle(), texts["ut02_frm"].caption);
+        EXPECT_EQ(f.rgpTaxSystem->items().join('\n'), texts["rgptaxsystem"].lines);
+        EXPECT_EQ(f.frmCurrency->windowTitle(), GetParam() == 1 ? "Warning" : "Avertissement");
+        EXPECT_EQ(f.dm().message(17), ut02IntlStrings2(GetParam()).value(17));
+        f.btnCancelClick();
+    }
+    Co_DataModule = previous;
+}
+
+TEST_P(CompanyParametersScreen, HelpShowsTheScreensPageOnTheSessionsSite) {
+    Connection(inst.languageConnection())
+        .exec("INSERT INTO help (app, helpen, helpfr) VALUES ('ut02_frm', 'Company.html', "
+              "'Compagnie.html')");
+    DefaultInfo(inst.settingsPath()).writePlain("helpsite1", "https://help.example/en/");
+    DefaultInfo(inst.settingsPath()).writePlain("helpsite2", "https://help.example/fr/");
+    QList<QUrl> opened;
+    setUrlOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    auto f = openScreen();
+    f->btnHelp->click();
+    QTest::keyClick(f.get(), Qt::Key_F1);
+    const QString page = GetParam() == 1 ? "https://help.example/en/Company.html"
+                                         : "https://help.example/fr/Compagnie.html";
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl(page), QUrl(page)}));
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join("|").toStdString();
+    f->btnCancelClick();
+}
+
+TEST_P(CompanyParametersScreen, TestEmailGoesFromTheSenderToTheSender) {
+    auto f = openScreen();
+    type(f->editOf("Sender"), "books@example.com");
+    type(f->editOf("ARSubject"), "Your statement");
+    f->findChild<QPlainTextEdit*>("ARMemo")->setPlainText("Hello\nSee attached");
+    EXPECT_TRUE(f->btnTestEmailClick());
+    ASSERT_EQ(mail().sent.size(), 1u);
+    const report::MailMessage& m = mail().sent[0];
+    EXPECT_EQ(m.from, QString("books@example.com"));
+    EXPECT_EQ(m.to, QStringList{"books@example.com"});
+    EXPECT_EQ(m.subject, QString("Your statement"));
+    EXPECT_EQ(m.body, QString("Hello\nSee attached"));
+    EXPECT_TRUE(f->windowFlags().testFlag(Qt::WindowStaysOnTopHint)); // back on top
+    EXPECT_TRUE(f->isVisible());
+
+    // A refused message is reported; nothing claims it was sent.
+    mail().result = report::MailFailure;
+    EXPECT_FALSE(f->btnTestEmailClick());
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_TRUE(messages->texts()[0].endsWith("(2).")) << messages->texts()[0].toStdString();
+
+    // Without a sender there is nobody to send to.
+    type(f->editOf("Sender"), "");
+    EXPECT_FALSE(f->btnTestEmailClick());
+    EXPECT_EQ(messages->texts().last(), f->dm().message(17));
+    EXPECT_EQ(mail().sent.size(), 2u);
+    f->btnCancelClick();
+}
+
+TEST_P(CompanyParametersScreen, TheServerPasswordIsKeptOnlyInThePrivateFile) {
+    auto f = openScreen();
+    type(f->editOf("Host"), "smtp.example.com:465");
+    type(f->editOf("Sender"), "books@example.com");
+    f->edtSmtpPassword->setFocus();
+    QTest::keyClicks(f->edtSmtpPassword, "s3cret-Pw");
+    EXPECT_TRUE(f->btnSaveClick());
+    EXPECT_EQ(passwords.load(), QString("s3cret-Pw"));
+    EXPECT_EQ(QFile(passwords.path()).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    QFile settings(inst.settingsPath());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray file = settings.readAll();
+    EXPECT_FALSE(file.contains("s3cret-Pw"));
+    EXPECT_TRUE(file.contains("smtp.example.com:465"));
+    for (const char* column : {"Host", "Sender", "SenderAddress", "ARSubject", "ARMemo"})
+        EXPECT_NE(company.scalar(QString("SELECT %1 FROM EMailMessages").arg(column)).toString(),
+                  QString("s3cret-Pw"));
+}
+
+TEST_P(CompanyParametersScreen, RenamingAUsedCurrencyShowsTheWarning) {
+    company.exec("UPDATE glm SET Glm_currency = 2 WHERE Glm_account = 1000");
+    const QString account =
+        company.scalar("SELECT Glm_description FROM glm WHERE Glm_account = 1000").toString();
+    auto f = openScreen();
+    QStringList shown;
+    QObject::connect(f->frmCurrency, &QDialog::finished, f.get(),
+                     [&] { shown << f->frmCurrency->memList->toPlainText(); });
+    // Whatever dialog comes up is answered at once.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, f.get(), [&] {
+        if (f->frmCurrency->isVisible())
+            f->frmCurrency->accept();
+    });
+    answer.start(10);
+    type(f->editOf("Ctrl_curr2_name"), "Euro");
+    type(f->editOf("Ctrl_curr3_name"), "Yen"); // nothing uses currency 3
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0],
+              QStringList({f->dm().message(7), "", f->dm().message(10), account}).join('\n'));
+    f->btnCancelClick();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, CompanyParametersScreen, ::testing::Values(1, 2));

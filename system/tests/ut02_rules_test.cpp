@@ -1,5 +1,8 @@
+#include "foundation/defaultinfo.h"
+#include "system/ut02_dm.h"
 #include "system/ut02_periods.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -63,4 +66,54 @@ TEST(CompanyPeriods, ConsecutiveMonthsFromANewStart) {
     EXPECT_EQ(rebuilt[12].to, QDate(2027, 4, 30));
     for (std::size_t i = 0; i < rebuilt.size(); ++i)
         EXPECT_EQ(rebuilt[i].period, static_cast<int>(i) + 1);
+}
+
+TEST(CompanyMailSettings, ServerTextGivesHostPortAndSecurity) {
+    using Security = report::SmtpSettings::Security;
+    const struct {
+        const char* server;
+        const char* reply;
+        const char* host;
+        int port;
+        Security security;
+        const char* sender;
+    } cases[] = {
+        {"smtp.example.com", "", "smtp.example.com", 587, Security::StartTls, "me@example.com"},
+        {" smtp.example.com:465 ", "", "smtp.example.com", 465, Security::Tls, "me@example.com"},
+        {"smtp.example.com:25", "office@example.com", "smtp.example.com", 25, Security::StartTls,
+         "office@example.com"},
+        {"smtp.example.com:abc", "", "smtp.example.com:abc", 587, Security::StartTls,
+         "me@example.com"},
+        {"smtp.example.com:70000", "", "smtp.example.com:70000", 587, Security::StartTls,
+         "me@example.com"},
+    };
+    for (const auto& c : cases) {
+        const auto sender = smtpSenderFor(c.server, " me@example.com ", c.reply, "pw");
+        const report::SmtpSettings& s = sender->settings();
+        EXPECT_EQ(s.host, QString(c.host)) << c.server;
+        EXPECT_EQ(s.port, c.port) << c.server;
+        EXPECT_EQ(s.security, c.security) << c.server;
+        EXPECT_EQ(s.user, QString("me@example.com")) << c.server;
+        EXPECT_EQ(s.senderAddress, QString(c.sender)) << c.server;
+    }
+}
+
+TEST(CompanyMailSettings, TheProgramsSenderTakesTheSavedSettings) {
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("Defaultinfo.txt");
+    DefaultInfo(settings).writeSetting("emailhost", "mail.example.com:465");
+    DefaultInfo(settings).writeSetting("emailuser", "books@example.com");
+    const report::SmtpPasswordStore passwords(dir.filePath("private"));
+    passwords.save("pw");
+    report::MailSender::install(nullptr); // the unconfigured SMTP sender
+    installSmtpSender(settings, passwords);
+    auto* smtp = dynamic_cast<report::SmtpMailSender*>(&report::MailSender::instance());
+    ASSERT_NE(smtp, nullptr);
+    EXPECT_EQ(smtp->settings().host, QString("mail.example.com"));
+    EXPECT_EQ(smtp->settings().senderAddress, QString("books@example.com"));
+    // A sender of another kind is not replaced.
+    report::MailSender::install(std::make_unique<report::RecordingMailSender>());
+    installSmtpSender(settings, passwords);
+    EXPECT_NE(dynamic_cast<report::RecordingMailSender*>(&report::MailSender::instance()), nullptr);
+    report::MailSender::install(nullptr);
 }

@@ -1,0 +1,130 @@
+#include "app/screens.h"
+
+#include "forms/exceptionlog.h"
+#include "foundation/datamodules.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/linksection.h"
+#include "foundation/messagechannel.h"
+#include "ledger/gl01frm.h"
+#include "ledger/gl15frm.h"
+#include "platform/error.h"
+#include "platform/messages.h"
+#include "shell/screenregistry.h"
+#include "system/mcomp_frm.h"
+#include "system/ut02_frm.h"
+#include "system/ut03_frm.h"
+#include "system/ut13_frm.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+namespace orvel {
+
+namespace {
+
+// Runs the close through the screen itself first, so its own checks may keep it open.
+class PostCodeOnClose : public QObject {
+public:
+    PostCodeOnClose(QWidget* screen, QString code) : QObject(screen), m_code(std::move(code)) {
+        screen->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Close || watched != parent())
+            return false;
+        watched->event(event);
+        if (event->isAccepted()) {
+            // Posted, not called: the launcher frees the screen, which is still inside its
+            // close here.
+            const QString code = m_code;
+            QTimer::singleShot(0, [code] { PostCommandMessage(code); });
+        }
+        return true;
+    }
+
+private:
+    QString m_code;
+};
+
+// Calls `activate` the first time the screen is shown (its first activation).
+class ActivateOnFirstShow : public QObject {
+public:
+    ActivateOnFirstShow(QWidget* screen, std::function<void()> activate)
+        : QObject(screen), m_activate(std::move(activate)) {
+        screen->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == parent() && m_activate) {
+            auto activate = std::move(m_activate);
+            m_activate = nullptr;
+            QWidget* screen = static_cast<QWidget*>(watched);
+            // A screen whose first activation fails (its data held by another session) has
+            // nothing to show: the failure is reported and the screen closes.
+            QTimer::singleShot(0, screen, [screen, activate] {
+                bool activated = false;
+                runGuarded([&] {
+                    try {
+                        activate();
+                        activated = true;
+                    } catch (const Error& e) {
+                        showError(e.message());
+                    }
+                });
+                if (!activated)
+                    screen->close();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_activate;
+};
+
+QString settingsPath() {
+    return QDir(MainLink.pgmdrive).filePath(QString::fromLatin1(DefaultInfo::FileName));
+}
+
+// A screen class of ours for a command: made, activated and closed the same way.
+template <class Screen>
+void addScreen(const QString& code, std::function<Screen*()> make,
+               void (Screen::*activate)() = nullptr) {
+    ScreenRegistry::instance().add(code, [code, make, activate](FormSet&) -> QWidget* {
+        Screen* screen = make();
+        if (activate)
+            new ActivateOnFirstShow(screen, [screen, activate] { (screen->*activate)(); });
+        postCodeOnClose(screen, code);
+        return screen;
+    });
+}
+
+} // namespace
+
+void postCodeOnClose(QWidget* screen, const QString& code) {
+    new PostCodeOnClose(screen, code);
+}
+
+void registerModuleScreens() {
+    using ledger::Tgl01_frm;
+    using ledger::Tgl15_frm;
+    // The ledger screens activate themselves when shown.
+    addScreen<Tgl01_frm>(QStringLiteral("gl01"), [] { return new Tgl01_frm(); });
+    addScreen<Tgl15_frm>(QStringLiteral("gl15"), [] { return new Tgl15_frm(); });
+    addScreen<Tut02_frm>(
+        QStringLiteral("ut02"), [] { return new Tut02_frm(); }, &Tut02_frm::FormActivate);
+    addScreen<Tut03_frm>(
+        QStringLiteral("ut03"), [] { return new Tut03_frm(); }, &Tut03_frm::FormActivate);
+    // The companies screen activates itself when shown.
+    addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });
+    addScreen<Tut13_frm>(
+        QStringLiteral("ut13"), [] { return new Tut13_frm(settingsPath()); },
+        &Tut13_frm::FormActivate);
+}
+
+} // namespace orvel

@@ -1,0 +1,118 @@
+#include "app/screens.h"
+#include "foundation/locks.h"
+#include "foundation/messagechannel.h"
+#include "foundation/sessionlock.h"
+#include "shell/launcher.h"
+#include "shell/tests/shellfixture.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPointer>
+
+using namespace orvel;
+using orvel::test::ShellFixture;
+
+namespace {
+
+void processPosted() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+class ModuleScreens : public ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        start();
+        ASSERT_TRUE(LogoAppForm->FormActivate());
+        ScreenRegistry::instance().clearFactories();
+        registerModuleScreens();
+    }
+    void TearDown() override {
+        ScreenRegistry::instance().clearFactories();
+        ShellFixture::TearDown();
+    }
+    Launcher* launcher() const { return LogoAppForm->findChild<Launcher*>(); }
+};
+
+// Every registered command opens its own screen (not the placeholder) from the session, and
+// closing the screen frees it and its slot.
+TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
+    const struct {
+        const char* code;
+        const char* className;
+    } cases[] = {{"gl01", "Tgl01_frm"},
+                 {"gl15", "Tgl15_frm"},
+                 {"ut02", "Tut02_frm"},
+                 {"ut03", "Tut03_frm"},
+                 {"ut13", "Tut13_frm"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        EXPECT_TRUE(ScreenRegistry::instance().hasRealScreen(code));
+        LogoAppForm->ExecuteOption(code, QStringLiteral("Caption"));
+        processPosted();
+        FormSet* forms = launcher()->openForms(code);
+        ASSERT_NE(forms, nullptr);
+        QPointer<QWidget> screen = forms->screen();
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(QString::fromLatin1(screen->metaObject()->className())
+                        .endsWith(QLatin1String("::") + QLatin1String(c.className)));
+        EXPECT_TRUE(launcher()->isListed(code));
+        EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+
+        screen->close();
+        processPosted();
+        EXPECT_FALSE(screen);
+        EXPECT_EQ(launcher()->openForms(code), nullptr);
+        EXPECT_FALSE(launcher()->isListed(code));
+    }
+}
+
+// Company parameters already open in another screen: the second one reports who holds them
+// and closes instead of staying open without data.
+TEST_F(ModuleScreens, AScreenWhoseActivationFailsClosesAfterTheMessage) {
+    // Another workstation's program: a session of its own, holding the parameters' lock.
+    Connection otherSystem(inst.systemConnection());
+    auto other = SessionHold::acquire(otherSystem);
+    ASSERT_TRUE(other);
+    RecordLocks locks(otherSystem);
+    ASSERT_TRUE(locks.LockRecord(QStringLiteral("ctrl"), QStringLiteral("1"),
+                                 QStringLiteral("ut02"), other->sessionId(),
+                                 QStringLiteral("CLERK")));
+    LogoAppForm->ExecuteOption(QStringLiteral("ut02"), QStringLiteral("Caption"));
+    FormSet* forms = launcher()->openForms(QStringLiteral("ut02"));
+    ASSERT_NE(forms, nullptr);
+    QPointer<QWidget> screen = forms->screen();
+    processPosted();
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_TRUE(messages->texts().front().contains(QStringLiteral("CLERK")))
+        << messages->texts().front().toStdString();
+    EXPECT_FALSE(screen);
+    EXPECT_FALSE(launcher()->isListed(QStringLiteral("ut02")));
+}
+
+// A screen that keeps itself open (unsaved changes the user wants to keep) stays listed.
+class RefusingScreen : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+TEST_F(ModuleScreens, ARefusedCloseKeepsTheScreenOpen) {
+    ScreenRegistry::instance().add(QStringLiteral("gl03"), [](FormSet&) -> QWidget* {
+        auto* screen = new RefusingScreen;
+        postCodeOnClose(screen, QStringLiteral("gl03"));
+        return screen;
+    });
+    LogoAppForm->ExecuteOption(QStringLiteral("gl03"), QStringLiteral("Caption"));
+    FormSet* forms = launcher()->openForms(QStringLiteral("gl03"));
+    ASSERT_NE(forms, nullptr);
+    QPointer<QWidget> screen = forms->screen();
+    EXPECT_FALSE(screen->close());
+    processPosted();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_TRUE(launcher()->isListed(QStringLiteral("gl03")));
+}
+
+} // namespace

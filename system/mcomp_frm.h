@@ -1,0 +1,113 @@
+#pragma once
+
+#include "forms/veltmain.h"
+#include "system/mcomp_dm.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+namespace orvel {
+
+class Dataset;
+class DatasetBinding;
+class TDBNavigator;
+class TVeltranaDBEdit;
+class TVeltranaMaskEdit;
+
+// "Maintenance of companies": the companies of the installation (table comp). Adding a
+// company makes its folder and its database with the default data, and gives the user who
+// adds it the rights he has in the open company. Nothing is written before Save.
+class Tmcomp_frm : public TfrmVeltMain {
+    Q_OBJECT
+public:
+    // On the session's system database and folders (ModuleLink), as the launcher makes it.
+    explicit Tmcomp_frm(QWidget* parent = nullptr);
+    ~Tmcomp_frm() override;
+
+    Tmcomp_dm& dm() { return *m_dm; }
+    Dataset& companies() { return *m_comp; }
+    bool editing() const;
+    bool adding() const;
+    // The number of the company shown (0: none).
+    int shownCompany() const;
+    // Line n of the hidden message memo.
+    QString message(int line) const;
+
+    // Handlers (the buttons and keys call them).
+    void FormActivate();
+    void AddClick();
+    void EditClick();
+    void DeleteClick();
+    void SaveClick();
+    void CancelClick();
+    void ListClick();
+    // Leaving the number while adding: checks it; an existing company is opened for editing.
+    void NumberExit();
+    void CountryChange();
+    void FormKeyDown(QKeyEvent* key) override;
+
+    // The company pick list: returns the number chosen, 0 for none. Tests replace it.
+    std::function<int(QWidget* owner)> pickCompany;
+
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9,
+        *Label10;
+    TVeltranaMaskEdit* DBEdit1; // Comp_Code, typed only while adding
+    TVeltranaDBEdit* DBEdit2;   // Comp_Name
+    TVeltranaDBEdit* DBEdit3;   // Comp_Adr1
+    TVeltranaDBEdit* DBEdit4;   // Comp_adr2
+    TVeltranaDBEdit* DBEdit5;   // Comp_city
+    TVeltranaDBEdit* DBEdit6;   // Comp_Postal_code
+    TVeltranaDBEdit* DBEdit7;   // Comp_telephone
+    TVeltranaDBEdit* DBEdit8;   // Comp_Contact
+    QComboBox* cbCountry;
+    QComboBox* cbProvince;         // Canada
+    QComboBox* cbState;            // United States
+    TVeltranaMaskEdit* edProvince; // any other country
+    TVeltranaMaskEdit* edPassword; // masked; left empty it keeps the stored password
+    QCheckBox* chkNoPassword;
+    QPushButton* btnList;
+    TDBNavigator* DBNavigator1;
+    QPushButton *btnAdd, *btnEdit, *btnDelete, *btnSave, *btnCancel, *btnHelp, *Exit_btn;
+    QProgressBar* ProgressBar1;
+    QLabel* lblProgress;
+    QPlainTextEdit* IntlStrings1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class ProvinceBox { Provinces, States, Free };
+    void build();
+    void showCompany();
+    void afterNavigate();
+    void setFieldsEnabled(bool on, bool number);
+    void setButtons();
+    void showProvinceBox(ProvinceBox box);
+    void selectProvince(const QString& province);
+    // The number typed while adding, checked; shows why when it is refused.
+    std::optional<int> typedNumber();
+    CompanyEntry entry();
+    void locate(int company);
+    void reopen(int company);
+    void progress(int done, int total, const QString& script);
+
+    std::unique_ptr<Tmcomp_dm> m_dm;
+    std::unique_ptr<Dataset> m_comp;
+    DatasetBinding* m_binding = nullptr;
+    ProvinceBox m_provinceBox = ProvinceBox::Free;
+    bool m_activated = false;
+    bool m_showing = false;
+};
+
+} // namespace orvel
