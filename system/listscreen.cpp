@@ -17,7 +17,6 @@
 #include "system/ut06_report.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -110,13 +109,6 @@ void TSystemList_frm::showEvent(QShowEvent* event) {
     TfrmVeltMain::showEvent(event);
     if (!m_activated)
         runGuarded([this] { FormActivate(); });
-}
-
-void TSystemList_frm::closeEvent(QCloseEvent* event) {
-    // Hidden, not freed: the launcher frees the screen when its code comes back.
-    TfrmVeltMain::closeEvent(event);
-    if (event->isAccepted())
-        PostCommandMessage(m_code);
 }
 
 void TSystemList_frm::FormActivate() {

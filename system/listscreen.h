@@ -40,7 +40,7 @@ public:
     QPushButton *PrintBtn, *PreviewBtn, *ExportBtn, *HelpBtn, *ExitBtn;
 
 protected:
-    // `code` is the command code: the screen's text table and the message of its close.
+    // `code` is the command code, which names the screen's text table.
     TSystemList_frm(const QString& code, const QString& systemConnection, QWidget* parent);
     // The system connection of the session (Co_DataModule), for the launcher's constructors.
     static QString sessionSystemConnection();
@@ -54,7 +54,6 @@ protected:
     virtual bool screenKey(QKeyEvent*) { return false; }
 
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void setBusy(bool busy);

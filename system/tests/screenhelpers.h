@@ -77,9 +77,10 @@ inline void expectEveryCaptionTranslated(QWidget& screen, const QString& code,
              !w->objectName().startsWith("btnNext") && !w->objectName().startsWith("btnLast") &&
              w->parentWidget() && !qobject_cast<TRadioGroup*>(w->parentWidget())) ||
             (qobject_cast<QGroupBox*>(w) && !w->objectName().isEmpty());
-        if (captioned && w->isVisibleTo(&screen))
+        if (captioned && w->isVisibleTo(&screen)) {
             EXPECT_TRUE(rows.contains(w->objectName().toLower()))
                 << w->objectName() << " has no row in " << code << lang;
+        }
     }
 }
 
