@@ -1,5 +1,7 @@
 #include "app/screens.h"
 
+#include "desktop/classicdesktop.h"
+#include "desktop/commands.h"
 #include "forms/exceptionlog.h"
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
@@ -9,15 +11,21 @@
 #include "ledger/gl15frm.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "shell/mainwindow.h"
 #include "shell/screenregistry.h"
 #include "system/backup_frm.h"
 #include "system/mcomp_frm.h"
+#include "system/mtools_frm.h"
 #include "system/ut02_frm.h"
 #include "system/ut03_frm.h"
+#include "system/ut06_frm.h"
+#include "system/ut07_frm.h"
 #include "system/ut13_frm.h"
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -105,6 +113,20 @@ void addScreen(const QString& code, std::function<Screen*()> make,
     });
 }
 
+// The Tools entries' security choices: the commands of the main menu as the shortcut list shows
+// them, each with its code when the user may run it.
+void offerMenuCommands(Tmtools_frm* screen) {
+    if (!LogoAppForm)
+        return;
+    TClassicDesktop classic;
+    classic.errorMessages = LogoAppForm->Error_Messages->toPlainText().split(QLatin1Char('\n'));
+    classic.Set_Desktop(menuModelFromMenuBar(LogoAppForm->MainMenu));
+    QStringList captions;
+    for (int i = 0; i < classic.shortcutDialog->OptionNames->count(); ++i)
+        captions << classic.shortcutDialog->OptionNames->item(i)->text();
+    screen->setSecurityChoices(captions, classic.shortcutDialog->DllList);
+}
+
 } // namespace
 
 void postCodeOnClose(QWidget* screen, const QString& code) {
@@ -124,6 +146,14 @@ void registerModuleScreens() {
     // The companies and backup screens activate themselves when shown.
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });
     addScreen<TBackup>(QStringLiteral("Backup"), [] { return new TBackup(); });
+    // The list screens and the Tools maintenance activate themselves when shown.
+    addScreen<Tut06_frm>(QStringLiteral("ut06"), [] { return new Tut06_frm(); });
+    addScreen<Tut07_frm>(QStringLiteral("ut07"), [] { return new Tut07_frm(); });
+    addScreen<Tmtools_frm>(QStringLiteral("mtools"), [] {
+        auto* screen = new Tmtools_frm();
+        offerMenuCommands(screen);
+        return screen;
+    });
     addScreen<Tut13_frm>(
         QStringLiteral("ut13"), [] { return new Tut13_frm(settingsPath()); },
         &Tut13_frm::FormActivate);

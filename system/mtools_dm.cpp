@@ -2,6 +2,8 @@
 
 #include "platform/error.h"
 
+#include <QRegularExpression>
+
 namespace orvel {
 
 Tmtools_dm::Tmtools_dm(const QString& systemConnection)
@@ -33,6 +35,11 @@ bool Tmtools_dm::titleAccepted(const QString& title) {
 
 bool Tmtools_dm::deletable(const QString& program) {
     return program.trimmed().compare(QLatin1String("mtools"), Qt::CaseInsensitive) != 0;
+}
+
+bool Tmtools_dm::programAccepted(const QString& program) {
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return valid.match(program.trimmed()).hasMatch();
 }
 
 } // namespace orvel

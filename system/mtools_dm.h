@@ -22,6 +22,9 @@ public:
     // The rules the dataset applies, for the screen and the tests.
     static bool titleAccepted(const QString& title);
     static bool deletable(const QString& program);
+    // A program name the Tools menu can run: letters, digits and "_", not beginning with a
+    // digit, without extension.
+    static bool programAccepted(const QString& program);
 
 private:
     Connection m_connection;

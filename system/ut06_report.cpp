@@ -130,8 +130,8 @@ Tut06_qrfrm::Tut06_qrfrm() {
     detail.addField(QStringLiteral("QRDBText3"), QStringLiteral("Language"), {340, 1, 100, 16});
     detail.addField(QStringLiteral("QRDBText4"), QStringLiteral("User_company"), {450, 1, 40, 16});
     detail.addField(QStringLiteral("QRDBText5"), QStringLiteral("Comp_Name"), {495, 1, 225, 16});
-    detail.addLabel(QStringLiteral("QRLabel9"), QStringLiteral("Store:"), {450, 18, 45, 16});
-    detail.addField(QStringLiteral("QRDBText6"), QStringLiteral("User_store"), {495, 18, 60, 16});
+    detail.addLabel(QStringLiteral("QRLabel9"), QStringLiteral("Store:"), {450, 18, 75, 16});
+    detail.addField(QStringLiteral("QRDBText6"), QStringLiteral("User_store"), {530, 18, 60, 16});
     Band& summary = r.addBand(BandType::Summary, QStringLiteral("SummaryBand1"), 24);
     summary.addLabel(QStringLiteral("QRLabel10"), QStringLiteral("Number of lines printed :"),
                      {0, 4, 200, 16});

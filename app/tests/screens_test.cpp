@@ -4,9 +4,11 @@
 #include "foundation/sessionlock.h"
 #include "shell/launcher.h"
 #include "shell/tests/shellfixture.h"
+#include "system/mtools_frm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -43,11 +45,9 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
     const struct {
         const char* code;
         const char* className;
-    } cases[] = {{"gl01", "Tgl01_frm"},
-                 {"gl15", "Tgl15_frm"},
-                 {"ut02", "Tut02_frm"},
-                 {"ut03", "Tut03_frm"},
-                 {"ut13", "Tut13_frm"}};
+    } cases[] = {{"gl01", "Tgl01_frm"}, {"gl15", "Tgl15_frm"}, {"ut02", "Tut02_frm"},
+                 {"ut03", "Tut03_frm"}, {"ut13", "Tut13_frm"}, {"ut06", "Tut06_frm"},
+                 {"ut07", "Tut07_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
@@ -77,7 +77,7 @@ TEST_F(ModuleScreens, StandAloneCommandsRunModallyAndAreFreedAfterwards) {
     const struct {
         const char* code;
         const char* className;
-    } cases[] = {{"mcomp", "Tmcomp_frm"}, {"Backup", "TBackup"}};
+    } cases[] = {{"mcomp", "Tmcomp_frm"}, {"Backup", "TBackup"}, {"mtools", "Tmtools_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
@@ -90,6 +90,12 @@ TEST_F(ModuleScreens, StandAloneCommandsRunModallyAndAreFreedAfterwards) {
                         .endsWith(QLatin1String("::") + QLatin1String(c.className)))
                     shown = w;
             found = shown;
+            // The Tools entries choose their security among the commands of the menu.
+            if (auto* tools = qobject_cast<Tmtools_frm*>(shown.data())) {
+                EXPECT_GT(tools->ComboBox1->count(), 20);
+                EXPECT_EQ(tools->SecurityCodes.size(), tools->ComboBox1->count());
+                EXPECT_TRUE(tools->SecurityCodes.contains(QStringLiteral("gl01")));
+            }
             if (shown)
                 shown->close();
         });

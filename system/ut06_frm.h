@@ -1,0 +1,43 @@
+#pragma once
+
+#include "system/listscreen.h"
+#include "system/ut06_report.h"
+
+class QLabel;
+class QToolButton;
+
+namespace orvel {
+
+class TVeltranaMaskEdit;
+
+// "List of users": the users of the installation from one code to another.
+class Tut06_frm : public TSystemList_frm {
+    Q_OBJECT
+public:
+    Tut06_frm(const QString& systemConnection, QWidget* parent = nullptr);
+    // On the session's system database (Co_DataModule).
+    explicit Tut06_frm(QWidget* parent = nullptr);
+    ~Tut06_frm() override;
+
+    report::Report& report() override { return m_report.report(); }
+    Tut06_qrfrm& listReport() { return m_report; }
+
+    // The user pick list for either range box; the code chosen goes into the box.
+    void SearchBtn1Click();
+    void SearchBtn2Click();
+
+    QLabel *Label1, *Label2;
+    TVeltranaMaskEdit *Edit1, *Edit2; // From user, To user
+    QToolButton *SearchBtn1, *SearchBtn2;
+
+protected:
+    void prepareReport(Use use) override;
+    bool screenKey(QKeyEvent* key) override;
+
+private:
+    void pickUser(TVeltranaMaskEdit* box);
+    Tut06_qrfrm m_report;
+    std::unique_ptr<report::ListRowSource> m_rows;
+};
+
+} // namespace orvel
