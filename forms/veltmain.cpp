@@ -49,6 +49,54 @@ void InitModuleStatusBar(TStatusBar* statusBar, const TLinkSection& link) {
     statusBar->setPanelText(2, statusBar->panelText(2) + GetAppVersionString());
 }
 
+bool runMaintenanceKey(const QKeyEvent* key, bool editing, const MaintenanceKeys& keys) {
+    const std::function<void()>* action = nullptr;
+    const auto browsing = [&](const std::function<void()>& f) { return editing ? nullptr : &f; };
+    switch (key->key()) {
+    case Qt::Key_F1:
+        action = &keys.help;
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_Up:
+        action = browsing(keys.prior);
+        break;
+    case Qt::Key_PageDown:
+    case Qt::Key_Down:
+        action = browsing(keys.next);
+        break;
+    case Qt::Key_Home:
+        action = browsing(keys.first);
+        break;
+    case Qt::Key_End:
+        action = browsing(keys.last);
+        break;
+    case Qt::Key_Insert:
+        action = browsing(keys.add);
+        break;
+    case Qt::Key_Delete:
+        action = browsing(keys.remove);
+        break;
+    case Qt::Key_F2:
+        action = browsing(keys.list);
+        break;
+    case Qt::Key_F6:
+        action = browsing(keys.edit);
+        break;
+    case Qt::Key_F7:
+        action = editing ? &keys.save : nullptr;
+        break;
+    case Qt::Key_F8:
+        action = editing ? &keys.cancel : nullptr;
+        break;
+    default:
+        break;
+    }
+    if (!action || !*action)
+        return false;
+    runGuarded(*action);
+    return true;
+}
+
 KeyPreview::KeyPreview(QWidget* window, std::function<bool(QKeyEvent*)> handler)
     : QObject(window), m_window(window), m_handler(std::move(handler)) {
     qApp->installEventFilter(this);

@@ -46,6 +46,17 @@ private:
 // anything inside them such as a cell editor).
 bool keepsNavigationKeys(const QWidget* control);
 
+// The keys of a maintenance screen. While browsing: Up/Page Up and Down/Page Down move one
+// record, Home and End go to the first and last, Insert adds, Delete deletes, F2 opens the
+// list, F6 edits. While editing: F7 saves and F8 cancels. F1 is help in both. A key whose
+// action is empty keeps its ordinary meaning.
+struct MaintenanceKeys {
+    std::function<void()> help, prior, next, first, last, add, remove, list, edit, save, cancel;
+};
+// Runs the action of `key` for the screen's state, reporting a failure like any event handler.
+// True when the key had an action (the caller consumes it).
+bool runMaintenanceKey(const QKeyEvent* key, bool editing, const MaintenanceKeys& keys);
+
 // The base of every module window. Construction does what every module window needs first:
 // installs LogException as the application's exception handler, fills the status bar
 // StatusBar1 (company, user, version) from ModuleLink, and applies the skin colour and

@@ -453,50 +453,19 @@ void Tgl01_frm::AccountExit() {
 }
 
 void Tgl01_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = true;
-    runGuarded([&] {
-        const bool ed = editing();
-        switch (key->key()) {
-        case Qt::Key_F1:
-            showScreenHelp(QStringLiteral("gl01_frm"));
-            break;
-        case Qt::Key_PageUp:
-        case Qt::Key_Up:
-            ed ? void(handled = false) : m_binding->prior();
-            break;
-        case Qt::Key_PageDown:
-        case Qt::Key_Down:
-            ed ? void(handled = false) : m_binding->next();
-            break;
-        case Qt::Key_End:
-            ed ? void(handled = false) : m_binding->last();
-            break;
-        case Qt::Key_Home:
-            ed ? void(handled = false) : m_binding->first();
-            break;
-        case Qt::Key_Insert:
-            ed ? void(handled = false) : AddBtnClick();
-            break;
-        case Qt::Key_Delete:
-            ed ? void(handled = false) : DeleteBtnClick();
-            break;
-        case Qt::Key_F2:
-            ed ? void(handled = false) : SearchBtnClick();
-            break;
-        case Qt::Key_F6:
-            ed ? void(handled = false) : EditBtnClick();
-            break;
-        case Qt::Key_F7:
-            ed ? SaveBtnClick() : void(handled = false);
-            break;
-        case Qt::Key_F8:
-            ed ? CancelBtnClick() : void(handled = false);
-            break;
-        default:
-            handled = false;
-        }
-    });
-    if (handled) {
+    MaintenanceKeys keys;
+    keys.help = [] { showScreenHelp(QStringLiteral("gl01_frm")); };
+    keys.prior = [this] { m_binding->prior(); };
+    keys.next = [this] { m_binding->next(); };
+    keys.first = [this] { m_binding->first(); };
+    keys.last = [this] { m_binding->last(); };
+    keys.add = [this] { AddBtnClick(); };
+    keys.remove = [this] { DeleteBtnClick(); };
+    keys.list = [this] { SearchBtnClick(); };
+    keys.edit = [this] { EditBtnClick(); };
+    keys.save = [this] { SaveBtnClick(); };
+    keys.cancel = [this] { CancelBtnClick(); };
+    if (runMaintenanceKey(key, editing(), keys)) {
         key->accept();
         return;
     }

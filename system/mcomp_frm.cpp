@@ -624,50 +624,19 @@ bool Tmcomp_frm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Tmcomp_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = true;
-    runGuarded([&] {
-        const bool ed = editing();
-        switch (key->key()) {
-        case Qt::Key_F1:
-            PostCommandMessage(QStringLiteral("@help"));
-            break;
-        case Qt::Key_PageUp:
-        case Qt::Key_Up:
-            ed ? void(handled = false) : DBNavigator1->BtnClick(TDBNavigator::nbPrior);
-            break;
-        case Qt::Key_PageDown:
-        case Qt::Key_Down:
-            ed ? void(handled = false) : DBNavigator1->BtnClick(TDBNavigator::nbNext);
-            break;
-        case Qt::Key_End:
-            ed ? void(handled = false) : DBNavigator1->BtnClick(TDBNavigator::nbLast);
-            break;
-        case Qt::Key_Home:
-            ed ? void(handled = false) : DBNavigator1->BtnClick(TDBNavigator::nbFirst);
-            break;
-        case Qt::Key_Insert:
-            ed ? void(handled = false) : AddClick();
-            break;
-        case Qt::Key_Delete:
-            ed ? void(handled = false) : DeleteClick();
-            break;
-        case Qt::Key_F2:
-            ed ? void(handled = false) : ListClick();
-            break;
-        case Qt::Key_F6:
-            ed ? void(handled = false) : EditClick();
-            break;
-        case Qt::Key_F7:
-            ed ? SaveClick() : void(handled = false);
-            break;
-        case Qt::Key_F8:
-            ed ? CancelClick() : void(handled = false);
-            break;
-        default:
-            handled = false;
-        }
-    });
-    if (handled) {
+    MaintenanceKeys keys;
+    keys.help = [] { PostCommandMessage(QStringLiteral("@help")); };
+    keys.prior = [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); };
+    keys.next = [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); };
+    keys.first = [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); };
+    keys.last = [this] { DBNavigator1->BtnClick(TDBNavigator::nbLast); };
+    keys.add = [this] { AddClick(); };
+    keys.remove = [this] { DeleteClick(); };
+    keys.list = [this] { ListClick(); };
+    keys.edit = [this] { EditClick(); };
+    keys.save = [this] { SaveClick(); };
+    keys.cancel = [this] { CancelClick(); };
+    if (runMaintenanceKey(key, editing(), keys)) {
         key->accept();
         return;
     }

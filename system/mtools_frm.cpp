@@ -336,35 +336,15 @@ void Tmtools_frm::CancelBtnClick() {
 }
 
 void Tmtools_frm::FormKeyDown(QKeyEvent* key) {
-    if (!editing() && key->modifiers() == Qt::NoModifier) {
-        bool handled = true;
-        runGuarded([&] {
-            switch (key->key()) {
-            case Qt::Key_Up:
-            case Qt::Key_PageUp:
-                DBNavigator1->BtnClick(TDBNavigator::nbPrior);
-                break;
-            case Qt::Key_Down:
-            case Qt::Key_PageDown:
-                DBNavigator1->BtnClick(TDBNavigator::nbNext);
-                break;
-            case Qt::Key_Home:
-                DBNavigator1->BtnClick(TDBNavigator::nbFirst);
-                break;
-            case Qt::Key_End:
-                DBNavigator1->BtnClick(TDBNavigator::nbLast);
-                break;
-            case Qt::Key_Delete:
-                DeleteBtnClick();
-                break;
-            case Qt::Key_Insert:
-                AddBtnClick();
-                break;
-            default:
-                handled = false;
-            }
-        });
-        if (handled) {
+    if (key->modifiers() == Qt::NoModifier) {
+        MaintenanceKeys keys;
+        keys.prior = [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); };
+        keys.next = [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); };
+        keys.first = [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); };
+        keys.last = [this] { DBNavigator1->BtnClick(TDBNavigator::nbLast); };
+        keys.add = [this] { AddBtnClick(); };
+        keys.remove = [this] { DeleteBtnClick(); };
+        if (runMaintenanceKey(key, editing(), keys)) {
             key->accept();
             return;
         }
