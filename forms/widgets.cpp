@@ -2,6 +2,8 @@
 
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace orvel {
@@ -30,6 +32,25 @@ private:
 
 QLabel* namedLabel(const char* name, const char* text) {
     return withObjectName(new QLabel(QString::fromLatin1(text)), name);
+}
+
+ReportButtonRow addReportButtonRow(QWidget* parent, QBoxLayout* layout) {
+    auto button = [&](const char* name, const char* text) {
+        auto* b = withObjectName(new QPushButton(QString::fromLatin1(text), parent), name);
+        b->setMinimumWidth(86);
+        return b;
+    };
+    ReportButtonRow row{button("PrintBtn", "Print"), button("PreviewBtn", "Preview"),
+                        button("ExportBtn", "Export"), button("HelpBtn", "Help"),
+                        button("ExitBtn", "Exit")};
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {row.print, row.preview, row.exportButton})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(row.help);
+    buttons->addWidget(row.exit);
+    layout->addLayout(buttons);
+    return row;
 }
 
 TStatusBar::TStatusBar(const QList<int>& widths, QWidget* parent) : QStatusBar(parent) {

@@ -6,8 +6,10 @@
 #include <QStatusBar>
 #include <QStringList>
 
+class QBoxLayout;
 class QButtonGroup;
 class QGridLayout;
+class QPushButton;
 class QRadioButton;
 
 namespace orvel {
@@ -19,6 +21,13 @@ template <typename W> W* withObjectName(W* widget, const char* name) {
 }
 // A label under its object name, with its text before translation.
 QLabel* namedLabel(const char* name, const char* text);
+
+// The button row of a report screen: Print, Preview and Export at the left, Help and Exit at
+// the right, under the object names their texts are translated by.
+struct ReportButtonRow {
+    QPushButton *print, *preview, *exportButton, *help, *exit;
+};
+ReportButtonRow addReportButtonRow(QWidget* parent, QBoxLayout* layout);
 
 // A status bar of fixed panels; the last one takes the remaining width.
 class TStatusBar : public QStatusBar {

@@ -88,24 +88,12 @@ Tgl15_frm::Tgl15_frm(const QString& companyConnection, QWidget* parent)
     DefaultLabel->hide();
     page->addStretch();
 
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, central);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setMinimumWidth(86);
-        return b;
-    };
-    PrintBtn = button("PrintBtn", QStringLiteral("Print"));
-    PreviewBtn = button("PreviewBtn", QStringLiteral("Preview"));
-    ExportBtn = button("ExportBtn", QStringLiteral("Export"));
-    HelpBtn = button("HelpBtn", QStringLiteral("Help"));
-    ExitBtn = button("ExitBtn", QStringLiteral("Exit"));
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {PrintBtn, PreviewBtn, ExportBtn})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(HelpBtn);
-    buttons->addWidget(ExitBtn);
-    page->addLayout(buttons);
+    const ReportButtonRow row = addReportButtonRow(central, page);
+    PrintBtn = row.print;
+    PreviewBtn = row.preview;
+    ExportBtn = row.exportButton;
+    HelpBtn = row.help;
+    ExitBtn = row.exit;
 
     auto guarded = [this](void (Tgl15_frm::*handler)()) {
         return [this, handler] { runGuarded([&] { (this->*handler)(); }); };
