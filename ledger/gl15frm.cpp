@@ -160,7 +160,7 @@ void Tgl15_frm::PrintBtnClick() {
         Tgl15_frm* f;
         ~Restore() { f->setBusy(false); }
     } restore{this};
-    QString printer = MainLink.printer;
+    QString printer = report::sessionPrinterName();
     if (CheckBox1->isChecked()) {
         QPrinter setup;
         QPrintDialog dialog(&setup, this);

@@ -1,6 +1,7 @@
 #include "report/engine.h"
 
 #include "foundation/currency.h"
+#include "foundation/linksection.h"
 #include "foundation/numbermask.h"
 #include "platform/error.h"
 #include "report/texts.h"
@@ -519,6 +520,12 @@ bool printDocument(const RenderedDocument& doc, const QString& printerName, int 
     renderToDevice(doc, printer, painter, firstPage, lastPage);
     painter.end();
     return true;
+}
+
+QString sessionPrinterName() {
+    bool ok = false;
+    const int index = MainLink.printer.trimmed().toInt(&ok);
+    return ok ? QPrinterInfo::availablePrinterNames().value(index) : QString();
 }
 
 } // namespace orvel::report

@@ -41,5 +41,8 @@ void writePdf(const RenderedDocument& doc, const QString& path, int language = 1
 // printer is not available.
 bool printDocument(const RenderedDocument& doc, const QString& printerName = {}, int firstPage = 1,
                    int lastPage = 0);
+// The name of the session's printer, which the session record keeps as its position in the
+// printing system's list; empty when there is none.
+QString sessionPrinterName();
 
 } // namespace orvel::report

@@ -41,13 +41,6 @@ void followExportProduct(report::Report& r) {
     }
 }
 
-// The session printer is kept as its position in the printer list.
-QString sessionPrinterName() {
-    bool ok = false;
-    const int index = MainLink.printer.trimmed().toInt(&ok);
-    return ok ? availablePrinters().value(index) : QString();
-}
-
 } // namespace
 
 QString TSystemList_frm::sessionSystemConnection() {
@@ -136,7 +129,7 @@ struct BusyScope {
 void TSystemList_frm::PrintBtnClick() {
     report::setExportProduct(QString());
     BusyScope busy([this](bool b) { setBusy(b); });
-    QString printer = sessionPrinterName();
+    QString printer = report::sessionPrinterName();
     if (CheckBox1->isChecked()) {
         QPrinter setup;
         if (!printer.isEmpty())

@@ -1,8 +1,10 @@
 #include "fixtures.h"
 
+#include "foundation/linksection.h"
 #include "platform/error.h"
 
 #include <QFile>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -124,4 +126,22 @@ TEST(ReportEngine, RendersAPagePicture) {
         for (int y = 24; y < 60 && !ink; ++y)
             ink = qGray(image.pixel(x, y)) < 128;
     EXPECT_TRUE(ink);
+}
+
+// The session record keeps the printer as a position in the printing system's list: a position
+// that is not a number or not in the list gives no printer (reports then fall back to the
+// default), never a printer named "0".
+TEST(SessionPrinter, IsThePrinterAtTheSessionsPosition) {
+    const QString saved = MainLink.printer;
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    for (const QString& position :
+         {QString(), QStringLiteral("abc"), QStringLiteral("-1"), QString::number(names.size())}) {
+        MainLink.printer = position;
+        EXPECT_EQ(sessionPrinterName(), QString()) << position.toStdString();
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        MainLink.printer = QString::number(i);
+        EXPECT_EQ(sessionPrinterName(), names.at(i));
+    }
+    MainLink.printer = saved;
 }
