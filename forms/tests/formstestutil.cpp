@@ -25,12 +25,6 @@ void onNextModal(std::function<void(QDialog*)> inspect) {
     timer->start();
 }
 
-void saveShot(QWidget& window, const QString& name) {
-    const QString dir = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        window.grab().save(dir + "/" + name + ".png");
-}
-
 bool showActive(QWidget* window) {
     window->show();
     QApplication::setActiveWindow(window);

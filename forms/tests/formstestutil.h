@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/linksection.h"
+#include "testsupport/screenshots.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -12,9 +13,6 @@ namespace orvel::test {
 
 // Calls inspect with the next modal dialog once it is showing, then closes it.
 void onNextModal(std::function<void(QDialog*)> inspect);
-
-// Saves a picture of a window to the folder ORVEL_SCREENSHOT_DIR names (nothing when unset).
-void saveShot(QWidget& window, const QString& name);
 
 // Shows a window and waits until it is the active one (focus events need that).
 bool showActive(QWidget* window);

@@ -1,5 +1,6 @@
 #include "foundation/perioddialogs.h"
 #include "platform/messages.h"
+#include "testsupport/screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,15 +15,6 @@
 using namespace orvel;
 
 namespace {
-
-// Set ORVEL_SCREENSHOT_DIR to look at the dialogs as rendered offscreen.
-void saveShot(QWidget& w, const QString& name) {
-    const QString dir = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 // The caller's VAT work rows: Description, Rate, TaxAmount, the net amount, Type.
 std::unique_ptr<QStandardItemModel> vatRows(const QString& netField) {
@@ -141,12 +133,12 @@ TEST(PeriodDialogs, RenderInBothLanguages) {
         Tperiod_frm period(language);
         period.MaskEdit1->setText("3");
         period.show();
-        saveShot(period, "period_frm" + suffix);
+        test::saveShot(period, "period_frm" + suffix);
         EXPECT_GE(period.Label1->width(), period.Label1->sizeHint().width());
 
         TEoy_dlg eoy(language);
         eoy.show();
-        saveShot(eoy, "Eoy_dlg" + suffix);
+        test::saveShot(eoy, "Eoy_dlg" + suffix);
         EXPECT_GE(eoy.lblMessage->width(), eoy.lblMessage->sizeHint().width());
 
         auto model = vatRows("TaxTotal");
@@ -156,7 +148,7 @@ TEST(PeriodDialogs, RenderInBothLanguages) {
         vat.ExpectedTotal = 2500;
         vat.prepare();
         vat.show();
-        saveShot(vat, "frmVAT" + suffix);
+        test::saveShot(vat, "frmVAT" + suffix);
         EXPECT_EQ(vat.lblTotalNetAmounts->text(), "1,234.50");
     }
 }

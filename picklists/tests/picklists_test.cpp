@@ -4,6 +4,7 @@
 #include "foundation/messagechannel.h"
 #include "picklists/picklists.h"
 #include "testsupport/installation.h"
+#include "testsupport/screenshots.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,10 +32,6 @@ public:
         return QObject::event(e);
     }
 };
-
-QString shots() {
-    return qEnvironmentVariable("ORVEL_SHOTS", QDir::tempPath());
-}
 
 // One installation for the suite, with clients, products and suppliers of our own.
 class PickLists : public ::testing::Test {
@@ -126,7 +123,7 @@ TEST_F(PickLists, ClientListFiltersCaseSensitivelyWithinTheActiveChoice) {
     filterOn(list, 1, QString());
     EXPECT_EQ(column(list, code).size(), 4);
 
-    list.grab().save(shots() + "/client_lookfrm_en.png");
+    test::saveShot(list, "client_lookfrm_en");
 }
 
 TEST_F(PickLists, FilterTextIsNeverSql) {
@@ -223,7 +220,7 @@ TEST_F(PickLists, ProductListReturnsLineAndItemCode) {
     list.ComboBox1->setCurrentIndex(0);
     list.Button1Click();
     EXPECT_EQ(list.rowCount(), 2);
-    list.grab().save(shots() + "/ivgetlc_en.png");
+    test::saveShot(list, "ivgetlc_en");
     ASSERT_TRUE(list.selectRow("Ivprod_item_code", "1001"));
     list.DBGrid1DblClick();
     EXPECT_EQ(link.field, "AB1001");
@@ -346,19 +343,19 @@ TEST_F(PickLists, TranslatedFromTheLanguageDatabase) {
         EXPECT_EQ(clients.DBGrid1->model()->headerData(1, Qt::Horizontal).toString(),
                   language == 1 ? "Name" : "Nom");
         EXPECT_EQ(column(clients, "Cli_code"), (QStringList{"C1", "C2"}));
-        clients.grab().save(shots() + "/client_lookfrm_" + code + ".png");
+        test::saveShot(clients, "client_lookfrm_" + code);
         clients.close();
 
         TLineCode_lookfrm products(*company, link);
         TranslateForm(&products, products.definition().translation + code);
         products.show();
-        products.grab().save(shots() + "/ivgetlc_" + code + ".png");
+        test::saveShot(products, "ivgetlc_" + code);
         products.close();
 
         Tivstore_lookfrm stores(*company, link);
         TranslateForm(&stores, stores.definition().translation + code);
         stores.show();
-        stores.grab().save(shots() + "/ivgetstore_" + code + ".png");
+        test::saveShot(stores, "ivgetstore_" + code);
         stores.close();
     }
     clearTranslationCache();

@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "testsupport/screenshots.h"
 
 #include "platform/messages.h"
 #include "report/exportdialog.h"
@@ -21,15 +22,13 @@ using namespace orvel::report::test;
 
 namespace {
 
-// Screens are drawn to pictures when ORVEL_SCREENSHOTS names a folder.
+// Screens are drawn to pictures when ORVEL_SCREENSHOT_DIR names a folder.
 void snapshot(QWidget& w, const QString& name) {
-    const QString dir = qEnvironmentVariable("ORVEL_SCREENSHOTS");
-    if (dir.isEmpty())
+    if (qEnvironmentVariable("ORVEL_SCREENSHOT_DIR").isEmpty())
         return;
-    QDir().mkpath(dir);
     w.adjustSize();
     w.show();
-    w.grab().save(QDir(dir).filePath(name + ".png"));
+    orvel::test::saveShot(w, name);
     w.hide();
 }
 

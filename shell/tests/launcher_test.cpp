@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "shell/launcher.h"
+#include "testsupport/screenshots.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -441,7 +442,6 @@ TEST_F(LauncherTest, EveryCommandOfTheTableOpensAScreen) {
 }
 
 TEST_F(LauncherTest, PlaceholderScreenSpeaksTheSessionLanguage) {
-    const QString outDir = qEnvironmentVariable("ORVEL_SHOTS", QDir::tempPath());
     for (int language : {1, 2}) {
         MainLink.language = language;
         launcher->OptionCaption = language == 1 ? QStringLiteral("Cheque printing")
@@ -453,7 +453,7 @@ TEST_F(LauncherTest, PlaceholderScreenSpeaksTheSessionLanguage) {
         EXPECT_EQ(notice->text(), language == 1 ? "This option is not available yet."
                                                 : "Cette option n'est pas encore disponible.");
         EXPECT_EQ(screen->windowTitle(), launcher->OptionCaption);
-        screen->grab().save(outDir + QStringLiteral("/placeholder_%1.png").arg(language));
+        test::saveShot(*screen, QStringLiteral("placeholder_%1").arg(language));
         screen->close();
         processPosted();
     }

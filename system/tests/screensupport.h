@@ -7,6 +7,7 @@
 #include "foundation/linksection.h"
 #include "system/tests/sessions.h"
 #include "testsupport/installation.h"
+#include "testsupport/screenshots.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -44,15 +45,6 @@ public:
 private:
     TLinkSection m_main, m_module;
 };
-
-// Pictures of the screens go to ORVEL_SCREENSHOT_DIR when it is set.
-inline void saveShot(QWidget& w, const QString& name) {
-    const QString dir = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    w.grab().save(QDir(dir).filePath(name + ".png"));
-}
 
 // Every control that shows a caption of its own has a row in the screen's text table.
 inline void expectEveryCaptionTranslated(QWidget& screen, const QString& code,

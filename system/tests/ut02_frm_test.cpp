@@ -12,6 +12,7 @@
 #include "system/ut02_frm.h"
 #include "system/welcome.h"
 #include "testsupport/installation.h"
+#include "testsupport/screenshots.h"
 #include "testsupport/testdb.h"
 
 #include <QAbstractButton>
@@ -141,12 +142,7 @@ void type(TVeltranaDBEdit* edit, const QString& text) {
 }
 
 void render(QWidget* w, const QString& name) {
-    const QString dir = qEnvironmentVariable("ORVEL_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QApplication::processEvents(); // the layouts follow the translated texts first
-    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    test::saveShot(*w, name);
 }
 
 // A session on a fresh installation (the session records point at it, so the screen reads
