@@ -57,6 +57,8 @@ TDesktopView* installDesktop() {
                          desktop->setCompanies(itemTexts(LogoAppForm->CompanyListBox),
                                                currentRow(LogoAppForm->CompanyListBox));
                      });
+    QObject::connect(desktop, &TDesktopView::skinOptionsChanged, LogoAppForm,
+                     [desktop] { publishSkinOptions(desktop->config().settings()); });
     QObject::connect(desktop, &TDesktopView::quitRequested, LogoAppForm,
                      [] { LogoAppForm->close(); });
     return desktop;

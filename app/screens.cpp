@@ -2,7 +2,9 @@
 
 #include "desktop/classicdesktop.h"
 #include "desktop/commands.h"
+#include "desktop/desktopconfig.h"
 #include "forms/exceptionlog.h"
+#include "forms/skin.h"
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
@@ -128,6 +130,25 @@ void offerMenuCommands(Tmtools_frm* screen) {
 }
 
 } // namespace
+
+void publishSkinOptions(const DesktopSettings& s) {
+    SkinOptions options;
+    if (s.optionsPresent) {
+        const auto color = [](TColor c) { return c == clBtnFace ? QColor() : colorFromTColor(c); };
+        options.Options_Bkg = s.Options_Bkg;
+        options.Options_Top = s.Options_Top;
+        options.Options_Bottom = s.Options_Bottom;
+        options.Options_Company = s.Options_Company;
+        options.Options_Msg_Bkg = s.Options_Msg_Bkg;
+        options.Options_Font_Color = color(s.Options_Font_Color);
+        options.Options_Form_Color = color(s.Options_Form_Color);
+        options.Options_Msg_Color = color(s.Options_Msg_Color);
+        options.Options_Msg_Font_Color = color(s.Options_Msg_Font_Color);
+        options.Options_DbGrid_Color = color(s.Options_DbGrid_Color);
+        options.Options_Alpha = s.Options_Alpha;
+    }
+    skinOptions() = options;
+}
 
 void postCodeOnClose(QWidget* screen, const QString& code) {
     new PostCodeOnClose(screen, code);

@@ -529,7 +529,10 @@ void TDesktopView::buildPageMenu() {
         DisableLastLayer();
     });
     connect(btnOptionsColor, &QAction::triggered, this, [=, this, &s] {
-        pickColor(s.Options_Form_Color, [&](TColor c) { s.Options_Form_Color = c; });
+        pickColor(s.Options_Form_Color, [&](TColor c) {
+            s.Options_Form_Color = c;
+            emit skinOptionsChanged();
+        });
         DisableLastLayer();
     });
     auto pickFont = [this](DesktopFont& font) {
@@ -619,6 +622,7 @@ bool TDesktopView::ReadIniFile(const QString& userCode, QSize screen) {
         LoadBkg(s.Bkg_File);
     }
     applyColoursAndFonts();
+    emit skinOptionsChanged();
     return true;
 }
 
@@ -1299,6 +1303,7 @@ void TDesktopView::applySkin(const QString& path) {
     Panel1->setVisible(!Panel1->isHidden());
     SetBkgImgScale();
     update();
+    emit skinOptionsChanged();
 }
 
 void TDesktopView::translateSkinDialog(TMySkinDialog& dialog) const {

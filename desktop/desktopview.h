@@ -213,6 +213,9 @@ signals:
     void companyListChanged();
     // The window's translucency (the slider and Alpha_Blend).
     void windowAlphaChanged(int alpha);
+    // The options the module screens and dialogs take their colours and pictures from
+    // changed (desktop file read, skin applied, colour chosen).
+    void skinOptionsChanged();
 
 protected:
     void resizeEvent(QResizeEvent*) override;

@@ -1,4 +1,7 @@
 #include "app/screens.h"
+#include "desktop/desktopconfig.h"
+#include "forms/skin.h"
+#include "forms/veltmain.h"
 #include "foundation/locks.h"
 #include "foundation/messagechannel.h"
 #include "foundation/sessionlock.h"
@@ -156,3 +159,30 @@ TEST_F(ModuleScreens, ARefusedCloseKeepsTheScreenOpen) {
 }
 
 } // namespace
+
+// The desktop's options reach the module windows made afterwards.
+TEST(SkinOptionsOfTheDesktop, ReachTheModuleWindows) {
+    const SkinOptions saved = skinOptions();
+    DesktopSettings settings;
+    settings.optionsPresent = true;
+    settings.Options_Form_Color = 0x0000FF; // red, as the desktop file writes colours
+    settings.Options_Msg_Color = 0x00FF00;
+    settings.Options_Alpha = 200;
+    publishSkinOptions(settings);
+    EXPECT_EQ(skinOptions().Options_Msg_Color, QColor(0, 255, 0));
+    {
+        TfrmVeltMain window;
+        EXPECT_EQ(window.palette().color(QPalette::Window), QColor(255, 0, 0));
+        EXPECT_NEAR(window.windowOpacity(), 200 / 255.0, 0.01);
+    }
+    // The button face colour and a file without options keep the platform's window colour.
+    settings.Options_Form_Color = clBtnFace;
+    publishSkinOptions(settings);
+    EXPECT_FALSE(skinOptions().Options_Form_Color.isValid());
+    settings.optionsPresent = false;
+    settings.Options_Form_Color = 0x0000FF;
+    publishSkinOptions(settings);
+    EXPECT_FALSE(skinOptions().Options_Form_Color.isValid());
+    EXPECT_EQ(skinOptions().Options_Alpha, 255);
+    skinOptions() = saved;
+}
