@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "shell/plugins.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDialog>
 #include <QDir>
@@ -392,6 +393,18 @@ bool Launcher::event(QEvent* e) {
 
 void Launcher::MessageReceiver(const QString& text) {
     if (text.startsWith(QLatin1Char('@'))) {
+        // The help of the screen the user is working in, which need not be the one opened
+        // last.
+        const QWidget* active = QApplication::activeWindow();
+        for (auto it = m_open.cbegin(); active && m_hooks.loadHelpPages && it != m_open.cend();
+             ++it) {
+            if (!it.value()->forms().contains(const_cast<QWidget*>(active)))
+                continue;
+            const CommandSpec* command = ScreenRegistry::instance().command(it.key());
+            if (command && !command->helpForm.isEmpty())
+                m_hooks.loadHelpPages(formNameOf(command->helpForm));
+            break;
+        }
         if (m_hooks.showHelp)
             m_hooks.showHelp();
         return;

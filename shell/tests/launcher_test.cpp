@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -365,6 +366,23 @@ TEST_F(LauncherTest, MessageChannelRequests) {
     PostCommandMessage(QStringLiteral("nonsense"));
     processPosted();
     EXPECT_FALSE(launcher->anyOpen());
+}
+
+// Help asked from a screen is that screen's, even with another screen opened after it.
+TEST_F(LauncherTest, HelpIsTheActiveScreens) {
+    useTestScreen(QStringLiteral("gl01"));
+    useTestScreen(QStringLiteral("gl15"));
+    launcher->RunOption(QStringLiteral("gl01"));
+    launcher->RunOption(QStringLiteral("gl15"));
+    ASSERT_EQ(helpForms.value(helpForms.size() - 1), "gl15_frm");
+    QWidget* first = launcher->openForms("gl01")->screen();
+    QApplication::setActiveWindow(first);
+    first->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+    PostCommandMessage(QStringLiteral("@help"));
+    processPosted();
+    EXPECT_EQ(helpShown, 1);
+    EXPECT_EQ(helpForms.value(helpForms.size() - 1), "gl01_frm");
 }
 
 TEST_F(LauncherTest, AllSlotsTakenRefusesFurtherListedLaunches) {
