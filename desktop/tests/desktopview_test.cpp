@@ -135,8 +135,9 @@ TEST(DesktopView, AClickRunsTheCommandOnceAndADragOnlyMovesTheIcon) {
     d.view->PageViewMouseMove(Qt::LeftButton, Qt::NoModifier, before + QPointF(6, 6));
     EXPECT_NEAR(d.centre(locked).x(), before.x() - 2, 0.01);
     for (QAction* a : d.view->PopupMenu2->actions()) {
-        if (a != d.view->LockUI && !a->isSeparator())
+        if (a != d.view->LockUI && !a->isSeparator()) {
             EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        }
     }
 }
 

@@ -108,8 +108,9 @@ TEST(DesktopScreenshot, DefaultDesktopOfANewInstallation) {
                         drawn.pixel(x, y) != background.pixel(x, y))
                         ++changed;
             EXPECT_GT(changed, r.width() * r.height() / 40);
-            if (icon->data.kind == 0)
+            if (icon->data.kind == 0) {
                 EXPECT_FALSE(icon->data.label.isEmpty());
+            }
         }
         // Labels never overlap: each icon's box is clear of the others on the page.
         for (int i = 0; i < page->icons.size(); ++i)

@@ -22,8 +22,9 @@ TEST(EditMask, RequiredPositionsRefuseBlanksAndSpacesExceptUnderC) {
         const EditMask mask = EditMask::parse(c.mask);
         int pos = -1;
         EXPECT_EQ(mask.check(c.edit, pos), c.valid) << c.mask << " '" << c.edit << "'";
-        if (!c.valid)
+        if (!c.valid) {
             EXPECT_EQ(pos, c.failPos) << c.mask << " '" << c.edit << "'";
+        }
     }
 }
 

@@ -31,7 +31,7 @@ struct LangRow {
     QString caption;
     QString lines;
     const char* flag = ""; // "memo", "grid", "radio", "combo", "check"
-    QString hint;
+    QString hint = {};
 };
 
 void createLanguageTable(Connection& db, const QString& table, const QString& form,

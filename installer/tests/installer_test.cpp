@@ -159,8 +159,9 @@ TEST(InstallerRun, MakesAUsableInstallationInEachLanguage) {
         const QStringList after = settingsLines(settings);
         EXPECT_EQ(after.size(), before.size());
         for (int i = 0; i < before.size(); ++i)
-            if (!before[i].startsWith("str=Provider"))
+            if (!before[i].startsWith("str=Provider")) {
                 EXPECT_EQ(after[i], before[i]);
+            }
         EXPECT_EQ(IniFile::read(settings, "connection", "str"), server.connectionString());
         QFile desktop(root + "/data/config_pp.ini");
         ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
@@ -189,7 +190,7 @@ TEST(InstallerRun, ABadDataFileNamesTheTableAndUndoesTheRun) {
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains("ShipVias")) << e.message().toStdString();
     }
-    for (const QString& catalog : {"Torvanik", "Languages", "Vorn1"})
+    for (const char* catalog : {"Torvanik", "Languages", "Vorn1"})
         EXPECT_FALSE(Connection::catalogExists(server.connectionString(catalog))) << catalog;
     EXPECT_FALSE(IniFile(root + "/bin/Defaultinfo.txt").value("connection", "str").isEmpty());
 

@@ -220,9 +220,10 @@ TEST_F(JournalWriterTest, ARefusedEntryWritesNothing) {
         } catch (const JournalError& e) {
             EXPECT_EQ(e.fault(), c.fault);
             if (c.fault == F::Unbalanced && c.entry.reference == "U" &&
-                c.entry.lines[1].credit == money("99.99"))
+                c.entry.lines[1].credit == money("99.99")) {
                 EXPECT_EQ(e.message(), QString("Les débits (100.00) et les crédits (99.99) de "
                                                "l'écriture ne balancent pas."));
+            }
         } catch (const Error& e) {
             ADD_FAILURE() << e.message().toStdString();
         }

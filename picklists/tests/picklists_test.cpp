@@ -400,11 +400,13 @@ TEST_F(PickLists, ScreenTextsNameTheControlsOfEachList) {
                 auto* child = list->findChild<QObject*>(control);
                 ASSERT_NE(child, nullptr) << control.toStdString();
                 // A chooser's lines are its items: translation must not change their number.
-                if (auto* combo = qobject_cast<QComboBox*>(child))
+                if (auto* combo = qobject_cast<QComboBox*>(child)) {
                     EXPECT_EQ(cells[3].split("\\n").size(), combo->count())
                         << control.toStdString();
-                if (auto* grid = qobject_cast<QTableView*>(child))
+                }
+                if (auto* grid = qobject_cast<QTableView*>(child)) {
                     EXPECT_EQ(cells[3].split("\\n").size(), grid->model()->columnCount());
+                }
             }
         }
     }
