@@ -37,6 +37,11 @@ template <class F> void runGuarded(F&& work) {
     }
 }
 
+// A window's handler as a slot: run guarded, so a failure is reported like any event handler's.
+template <class Window> auto guardedHandler(Window* window, void (Window::*handler)()) {
+    return [window, handler] { runGuarded([&] { (window->*handler)(); }); };
+}
+
 // The program's QApplication: an exception thrown by any event handler that escaped its own
 // guard is reported through the application handler instead of ending the program.
 class Application : public QApplication {

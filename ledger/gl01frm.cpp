@@ -204,19 +204,20 @@ void Tgl01_frm::build() {
         "A description is required.\n\nThis account number does not exist.\n\nHome currency"));
     IntlStrings1->hide();
 
-    auto guarded = [this](void (Tgl01_frm::*handler)()) {
-        return [this, handler] { runGuarded([&] { (this->*handler)(); }); };
-    };
-    connect(AddBtn, &QPushButton::clicked, this, guarded(&Tgl01_frm::AddBtnClick));
-    connect(EditBtn, &QPushButton::clicked, this, guarded(&Tgl01_frm::EditBtnClick));
-    connect(DeleteBtn, &QPushButton::clicked, this, guarded(&Tgl01_frm::DeleteBtnClick));
-    connect(SaveBtn, &QPushButton::clicked, this, guarded(&Tgl01_frm::SaveBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this, guarded(&Tgl01_frm::CancelBtnClick));
-    connect(SearchBtn, &QToolButton::clicked, this, guarded(&Tgl01_frm::SearchBtnClick));
+    connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl01_frm::AddBtnClick));
+    connect(EditBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl01_frm::EditBtnClick));
+    connect(DeleteBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl01_frm::DeleteBtnClick));
+    connect(SaveBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl01_frm::SaveBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl01_frm::CancelBtnClick));
+    connect(SearchBtn, &QToolButton::clicked, this,
+            guardedHandler(this, &Tgl01_frm::SearchBtnClick));
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(HelpBtn, &QPushButton::clicked, this,
             [] { runGuarded([] { showScreenHelp(QStringLiteral("gl01_frm")); }); });
-    connect(DBEdit1, &TVeltranaCustomMaskEdit::exited, this, guarded(&Tgl01_frm::AccountExit));
+    connect(DBEdit1, &TVeltranaCustomMaskEdit::exited, this,
+            guardedHandler(this, &Tgl01_frm::AccountExit));
     connect(DBCheckBox1, &QCheckBox::toggled, this, [this](bool checked) {
         if (!m_showing && editing())
             runGuarded([&] {

@@ -95,14 +95,15 @@ Tgl15_frm::Tgl15_frm(const QString& companyConnection, QWidget* parent)
     HelpBtn = row.help;
     ExitBtn = row.exit;
 
-    auto guarded = [this](void (Tgl15_frm::*handler)()) {
-        return [this, handler] { runGuarded([&] { (this->*handler)(); }); };
-    };
-    connect(PrintBtn, &QPushButton::clicked, this, guarded(&Tgl15_frm::PrintBtnClick));
-    connect(PreviewBtn, &QPushButton::clicked, this, guarded(&Tgl15_frm::PreviewBtnClick));
-    connect(ExportBtn, &QPushButton::clicked, this, guarded(&Tgl15_frm::ExportBtnClick));
-    connect(SearchBtn1, &QToolButton::clicked, this, guarded(&Tgl15_frm::SearchBtn1Click));
-    connect(SearchBtn2, &QToolButton::clicked, this, guarded(&Tgl15_frm::SearchBtn2Click));
+    connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl15_frm::PrintBtnClick));
+    connect(PreviewBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl15_frm::PreviewBtnClick));
+    connect(ExportBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl15_frm::ExportBtnClick));
+    connect(SearchBtn1, &QToolButton::clicked, this,
+            guardedHandler(this, &Tgl15_frm::SearchBtn1Click));
+    connect(SearchBtn2, &QToolButton::clicked, this,
+            guardedHandler(this, &Tgl15_frm::SearchBtn2Click));
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(HelpBtn, &QPushButton::clicked, this,
             [] { runGuarded([] { showScreenHelp(QStringLiteral("gl15_frm")); }); });

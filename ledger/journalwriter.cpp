@@ -338,15 +338,24 @@ void JournalWriter::writeLines(const JournalEntry& e,
     }
 }
 
-void JournalWriter::deleteLines(const EntryKey& key) {
-    if (key.journal == Journal::General)
-        m_company.exec(QStringLiteral("DELETE FROM jgld WHERE Jgld_period = ? AND "
-                                      "Jgld_reference = ? AND Jgld_date = ?"),
+void JournalWriter::deleteEntryRows(const EntryKey& key, bool lines) {
+    if (key.journal == Journal::General) {
+        const QString table = lines ? QStringLiteral("Jgld") : QStringLiteral("Jglh");
+        m_company.exec(QStringLiteral("DELETE FROM %1 WHERE %1_period = ? AND %1_reference = ? "
+                                      "AND %1_date = ?")
+                           .arg(table),
                        {key.period, key.reference, key.date});
-    else
-        m_company.exec(QStringLiteral("DELETE FROM tjld WHERE Tjld_period = ? AND "
-                                      "Tjld_journal = ? AND Tjld_reference = ? AND Tjld_date = ?"),
+    } else {
+        const QString table = lines ? QStringLiteral("Tjld") : QStringLiteral("Tjlh");
+        m_company.exec(QStringLiteral("DELETE FROM %1 WHERE %1_period = ? AND %1_journal = ? AND "
+                                      "%1_reference = ? AND %1_date = ?")
+                           .arg(table),
                        {key.period, key.journal, key.reference, key.date});
+    }
+}
+
+void JournalWriter::deleteLines(const EntryKey& key) {
+    deleteEntryRows(key, true);
 }
 
 void JournalWriter::post(const JournalEntry& entry) {
@@ -403,14 +412,7 @@ void JournalWriter::remove(const EntryKey& key) {
     if (!exists(key))
         refuse(JournalError::Fault::NotFound, key.reference);
     deleteLines(key);
-    if (key.journal == Journal::General)
-        m_company.exec(QStringLiteral("DELETE FROM jglh WHERE Jglh_period = ? AND "
-                                      "Jglh_reference = ? AND Jglh_date = ?"),
-                       {key.period, key.reference, key.date});
-    else
-        m_company.exec(QStringLiteral("DELETE FROM tjlh WHERE Tjlh_period = ? AND "
-                                      "Tjlh_journal = ? AND Tjlh_reference = ? AND Tjlh_date = ?"),
-                       {key.period, key.journal, key.reference, key.date});
+    deleteEntryRows(key, false);
     t.commit();
 }
 

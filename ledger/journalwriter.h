@@ -171,6 +171,8 @@ private:
     void writeHeader(const JournalEntry& entry, const EntryTotals& totals);
     void writeLines(const JournalEntry& entry, const std::vector<const JournalLine*>& lines);
     void deleteLines(const EntryKey& key);
+    // The lines (or the header) of one entry of the general or another journal.
+    void deleteEntryRows(const EntryKey& key, bool lines);
     QSqlQuery& statement(const QString& sql);
     void run(QSqlQuery& q, const QString& sql);
 

@@ -74,12 +74,12 @@ TSystemList_frm::TSystemList_frm(const QString& code, const QString& systemConne
     HelpBtn = row.help;
     ExitBtn = row.exit;
 
-    auto guarded = [this](void (TSystemList_frm::*handler)()) {
-        return [this, handler] { runGuarded([&] { (this->*handler)(); }); };
-    };
-    connect(PrintBtn, &QPushButton::clicked, this, guarded(&TSystemList_frm::PrintBtnClick));
-    connect(PreviewBtn, &QPushButton::clicked, this, guarded(&TSystemList_frm::PreviewBtnClick));
-    connect(ExportBtn, &QPushButton::clicked, this, guarded(&TSystemList_frm::ExportBtnClick));
+    connect(PrintBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &TSystemList_frm::PrintBtnClick));
+    connect(PreviewBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &TSystemList_frm::PreviewBtnClick));
+    connect(ExportBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &TSystemList_frm::ExportBtnClick));
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(HelpBtn, &QPushButton::clicked, this,
             [] { PostCommandMessage(QStringLiteral("@help")); });

@@ -253,20 +253,19 @@ void Tmcomp_frm::build() {
         "Creating the company database (%1)"));
     IntlStrings1->hide();
 
-    auto guarded = [this](void (Tmcomp_frm::*handler)()) {
-        return [this, handler] { runGuarded([&] { (this->*handler)(); }); };
-    };
-    connect(btnAdd, &QPushButton::clicked, this, guarded(&Tmcomp_frm::AddClick));
-    connect(btnEdit, &QPushButton::clicked, this, guarded(&Tmcomp_frm::EditClick));
-    connect(btnDelete, &QPushButton::clicked, this, guarded(&Tmcomp_frm::DeleteClick));
-    connect(btnSave, &QPushButton::clicked, this, guarded(&Tmcomp_frm::SaveClick));
-    connect(btnCancel, &QPushButton::clicked, this, guarded(&Tmcomp_frm::CancelClick));
-    connect(btnList, &QPushButton::clicked, this, guarded(&Tmcomp_frm::ListClick));
+    connect(btnAdd, &QPushButton::clicked, this, guardedHandler(this, &Tmcomp_frm::AddClick));
+    connect(btnEdit, &QPushButton::clicked, this, guardedHandler(this, &Tmcomp_frm::EditClick));
+    connect(btnDelete, &QPushButton::clicked, this, guardedHandler(this, &Tmcomp_frm::DeleteClick));
+    connect(btnSave, &QPushButton::clicked, this, guardedHandler(this, &Tmcomp_frm::SaveClick));
+    connect(btnCancel, &QPushButton::clicked, this, guardedHandler(this, &Tmcomp_frm::CancelClick));
+    connect(btnList, &QPushButton::clicked, this, guardedHandler(this, &Tmcomp_frm::ListClick));
     connect(btnHelp, &QPushButton::clicked, this,
             [] { PostCommandMessage(QStringLiteral("@help")); });
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    connect(DBEdit1, &TVeltranaCustomMaskEdit::exited, this, guarded(&Tmcomp_frm::NumberExit));
-    connect(cbCountry, &QComboBox::activated, this, guarded(&Tmcomp_frm::CountryChange));
+    connect(DBEdit1, &TVeltranaCustomMaskEdit::exited, this,
+            guardedHandler(this, &Tmcomp_frm::NumberExit));
+    connect(cbCountry, &QComboBox::activated, this,
+            guardedHandler(this, &Tmcomp_frm::CountryChange));
     // A typed password means the company has one; ticking the box forgets what was typed.
     connect(edPassword, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!text.isEmpty())

@@ -166,14 +166,13 @@ void Tmtools_frm::build() {
                        "begin with a digit."));
     IntlStrings1->hide();
 
-    auto guarded = [this](void (Tmtools_frm::*handler)()) {
-        return [this, handler] { runGuarded([&] { (this->*handler)(); }); };
-    };
-    connect(AddBtn, &QPushButton::clicked, this, guarded(&Tmtools_frm::AddBtnClick));
-    connect(EditBtn, &QPushButton::clicked, this, guarded(&Tmtools_frm::EditBtnClick));
-    connect(DeleteBtn, &QPushButton::clicked, this, guarded(&Tmtools_frm::DeleteBtnClick));
-    connect(SaveBtn, &QPushButton::clicked, this, guarded(&Tmtools_frm::SaveBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this, guarded(&Tmtools_frm::CancelBtnClick));
+    connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tmtools_frm::AddBtnClick));
+    connect(EditBtn, &QPushButton::clicked, this, guardedHandler(this, &Tmtools_frm::EditBtnClick));
+    connect(DeleteBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tmtools_frm::DeleteBtnClick));
+    connect(SaveBtn, &QPushButton::clicked, this, guardedHandler(this, &Tmtools_frm::SaveBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tmtools_frm::CancelBtnClick));
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(DBCheckBox1, &QCheckBox::toggled, this, [this](bool checked) {
         if (!m_showing && editing())
