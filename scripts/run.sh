@@ -6,7 +6,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVEL_BUILD_DIR:-$root/build}"
 inst="${ORVEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/orvel}"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" orvel brennet
 cmake --install "$build" --prefix "$inst" >/dev/null
 settings="$inst/bin/Defaultinfo.txt"
 if [ ! -f "$settings" ]; then
