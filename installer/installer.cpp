@@ -64,8 +64,7 @@ void Installer::check() {
         throw Error(text("The database driver %1 is not installed.",
                          "Le pilote de base de données %1 n'est pas installé.")
                         .arg(dialect.driverName()));
-    if (cs.engine() == Engine::SQLite) {
-        const QString folder = cs.dataSource();
+    if (const QString folder = dialect.localFolder(cs); !folder.isEmpty()) {
         if (!QDir().mkpath(folder))
             throw Error(text("Cannot create the database folder %1.",
                              "Impossible de créer le dossier des bases de données %1.")

@@ -18,16 +18,6 @@ QString pick(int language, const char* english, const char* french) {
     return QString::fromUtf8(language == 1 ? english : french);
 }
 
-// A unique-key violation as each engine reports it: PostgreSQL's SQLSTATE, SQLite's
-// extended (2067, 1555) or primary (19) constraint code.
-bool isUniqueViolation(const QSqlError& e) {
-    const QString code = e.nativeErrorCode();
-    return code == QLatin1String("23505") || code == QLatin1String("2067") ||
-           code == QLatin1String("1555") ||
-           (code == QLatin1String("19") &&
-            e.databaseText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive));
-}
-
 } // namespace
 
 int journalNumber(int journal, int currency) {
@@ -299,7 +289,7 @@ void JournalWriter::writeHeader(const JournalEntry& e, const EntryTotals& totals
     q.addBindValue(e.stamp.isValid() ? e.stamp : QDate::currentDate());
     if (!q.exec()) {
         // Another session took the key between the test and the insert.
-        if (isUniqueViolation(q.lastError()))
+        if (m_company.dialect().isUniqueViolation(q.lastError()))
             refuse(JournalError::Fault::DuplicateKey,
                    general ? QStringLiteral("general") : QStringLiteral("transaction"));
         run(q, sql);
