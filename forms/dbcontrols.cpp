@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <cfenv>
 #include <cmath>
@@ -106,6 +107,18 @@ void TVeltranaDBEdit::dataChange() {
     const QString mask = m_binding->editMask(m_field);
     if (mask != EditMaskText())
         SetEditMask(mask);
+    // An unmasked amount or number refuses, as it is typed, what no number holds.
+    const QString characters = mask.isEmpty() ? m_binding->inputCharacters(m_field) : QString();
+    if (characters.isEmpty()) {
+        if (validator() == m_characters)
+            setValidator(nullptr);
+    } else {
+        if (!m_characters)
+            m_characters = new QRegularExpressionValidator(this);
+        m_characters->setRegularExpression(
+            QRegularExpression(QStringLiteral("^") + characters + QStringLiteral("*$")));
+        setValidator(m_characters);
+    }
     setAlignment(m_binding->alignment(m_field) | Qt::AlignVCenter);
     const bool editing = hasFocus() && m_binding->canModify();
     SetText(editing ? m_binding->editText(m_field) : m_binding->displayText(m_field));
@@ -363,7 +376,7 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
             if (!ConfirmDelete || MessageService::instance().show(
                                       MessageKind::Question, QString(),
                                       byLanguage(QStringLiteral("Delete record?"),
-                                                 QStringLiteral("Supprimer l'enregistrement?")),
+                                                 QStringLiteral("Supprimer l'enregistrement ?")),
                                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
                                       this) == QMessageBox::Ok)
                 d.remove();

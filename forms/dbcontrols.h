@@ -76,6 +76,7 @@ protected:
 private:
     void dataChange();
     QPointer<DataBinding> m_binding;
+    class QRegularExpressionValidator* m_characters = nullptr;
     QString m_field;
     bool m_updating = false;
 };

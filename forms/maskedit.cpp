@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QValidator>
 
 namespace orvel {
 
@@ -266,6 +267,20 @@ void TVeltranaCustomMaskEdit::keyPressEvent(QKeyEvent* event) {
     }
     if (!isMasked()) {
         const bool edits = !event->text().isEmpty() && event->text()[0].isPrint();
+        if (edits && validator() && !(event->modifiers() & Qt::ControlModifier)) {
+            // A character the edit refuses changes nothing, not even the record's state.
+            QString probe = QLineEdit::text();
+            int at = cursorPosition();
+            if (hasSelectedText()) {
+                at = selectionStart();
+                probe.remove(at, selectedText().size());
+            }
+            probe.insert(at, event->text());
+            if (validator()->validate(probe, at) == QValidator::Invalid) {
+                event->accept();
+                return;
+            }
+        }
         if ((edits || key == Qt::Key_Backspace || key == Qt::Key_Delete ||
              event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) &&
             !beginModify()) {
