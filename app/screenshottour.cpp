@@ -58,8 +58,8 @@ void runNext() {
 }
 
 QString pathOf(const QString& name) {
-    return QDir(tour().folder).filePath(name + QLatin1Char('_') + tour().suffix +
-                                        QStringLiteral(".png"));
+    return QDir(tour().folder)
+        .filePath(name + QLatin1Char('_') + tour().suffix + QStringLiteral(".png"));
 }
 
 // The whole screen, as a user sees it.

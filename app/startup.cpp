@@ -18,6 +18,7 @@
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
 #include "system/firstrunsetup.h"
+#include "system/ut02_dm.h"
 #include "system/welcome.h"
 
 #include <QAction>
@@ -63,20 +64,19 @@ int checkedItem(const QMenu* menu) {
 }
 
 QSize screenSize() {
-    return QApplication::primaryScreen() ? QApplication::primaryScreen()->size()
-                                         : QSize(1280, 800);
+    return QApplication::primaryScreen() ? QApplication::primaryScreen()->size() : QSize(1280, 800);
 }
 
 // The Tools menu from table apps: captions and hints in the session language; an entry takes
 // the enabled state of the command its security names.
-void Load_applications() {
+void buildToolsMenu() {
     QMenu* tools = mainSubmenu("Accessories1");
     if (!tools)
         return;
     tools->clear();
     QString error;
     const QList<TToolEntry> entries =
-        orvel::Load_applications(Co_DataModule->Database2, MainLink.language, &error);
+        Load_applications(Co_DataModule->Database2, MainLink.language, &error);
     for (const TToolEntry& entry : entries) {
         QAction* item = tools->addAction(entry.caption);
         item->setObjectName(entry.pgm);
@@ -90,9 +90,7 @@ void Load_applications() {
             });
         } else {
             QObject::connect(item, &QAction::triggered, LogoAppForm, [pgm] {
-                runGuarded([&] {
-                    ExecuteExe(pgm, Co_DataModule->Database2, MainLink.pgmdrive);
-                });
+                runGuarded([&] { ExecuteExe(pgm, Co_DataModule->Database2, MainLink.pgmdrive); });
             });
         }
     }
@@ -101,12 +99,12 @@ void Load_applications() {
 }
 
 // A language change re-captions the Tools entries from the rows in the same order.
-void ChgLang_applications() {
+void recaptionToolsMenu() {
     QMenu* tools = mainSubmenu("Accessories1");
     if (!tools)
         return;
     const QList<TToolEntry> entries =
-        orvel::Load_applications(Co_DataModule->Database2, MainLink.language);
+        Load_applications(Co_DataModule->Database2, MainLink.language);
     const QList<QAction*> items = tools->actions();
     for (int i = 0; i < items.size() && i < entries.size(); ++i) {
         items.at(i)->setText(entries.at(i).caption);
@@ -133,7 +131,7 @@ void refreshDesktopMenus(bool recompose) {
 // After a language change made in the menu or on the desktop: the desktop's own texts, the
 // Tools entries, the tree and the icons follow, and the module screens take the new language.
 void afterLanguageChange() {
-    ChgLang_applications();
+    recaptionToolsMenu();
     if (Desktop) {
         const QMenu* languages = mainSubmenu("Setlanguage1");
         const int checked = checkedItem(languages);
@@ -248,7 +246,7 @@ void wireHelpMenu() {
 // After the login: the Tools menu, the user's desktop, the companies, printers and languages,
 // and the command tree.
 void showUserDesktop(TDesktopView* desktop) {
-    Load_applications();
+    buildToolsMenu();
     desktop->setSession(&MainLink);
     desktop->setSessionLanguage(MainLink.language);
     if (!desktop->ReadIniFile(MainLink.user, screenSize()))
@@ -302,15 +300,15 @@ void startOrvel(const QString& settingsPath) {
     createApplicationForms(QDir().absoluteFilePath(settingsPath));
     registerModuleScreens();
     // Documents are mailed with the company's saved mail settings from the start.
-    runGuarded(
-        [&] { installSmtpSender(QDir().absoluteFilePath(settingsPath), report::SmtpPasswordStore()); });
+    runGuarded([&] {
+        installSmtpSender(QDir().absoluteFilePath(settingsPath), report::SmtpPasswordStore());
+    });
     LogoAppForm->FirstRunSetup = [] {
         return runFirstCompanySetup(LogoAppForm, Co_DataModule->Database2, MainLink.pgmdrive,
                                     MainLink.language);
     };
     LogoAppForm->ShowWelcome = [] {
-        const QString picture =
-            Desktop ? Desktop->config().settings().About_File : QString();
+        const QString picture = Desktop ? Desktop->config().settings().About_File : QString();
         TfrmWelcome welcome(
             picture, QDir(MainLink.pgmdrive).filePath(QString::fromLatin1(DefaultInfo::FileName)),
             LogoAppForm);

@@ -776,7 +776,8 @@ void TDesktopView::setMainMenu(const TMenuNode& menu, bool recompose) {
     }
     // The status strip's labels follow the Settings submenus.
     // French puts a (non-breaking) space before the colon.
-    const QString colon = m_sessionLanguage == 2 ? QString::fromUtf8("\u00a0:") : QStringLiteral(":");
+    const QString colon =
+        m_sessionLanguage == 2 ? QString::fromUtf8("\u00a0:") : QStringLiteral(":");
     const TMenuNode* settings = m_mainMenu.child(OptionsMenuIndex);
     if (settings) {
         if (const TMenuNode* n = settings->child(0))
@@ -1093,8 +1094,7 @@ bool TDesktopView::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched != TreeView1->viewport())
         return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonPress ||
-        event->type() == QEvent::MouseButtonDblClick) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         auto* e = static_cast<QMouseEvent*>(event);
         const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
         if (e->button() != Qt::LeftButton || m_pendingNode)

@@ -74,6 +74,10 @@ QString DatasetBinding::inputCharacters(const QString& field) const {
     }
 }
 
+QString DatasetBinding::fieldCaption(const QString& field) const {
+    return m_dataset.field(field).displayLabel();
+}
+
 void DatasetBinding::setText(const QString& field, const QString& text) {
     Field& f = m_dataset.field(field);
     if (f.type() == FieldType::Money && !f.OnSetText) {

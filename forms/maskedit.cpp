@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
-#include <QValidator>
 
 namespace orvel {
 
@@ -163,6 +162,10 @@ void TVeltranaCustomMaskEdit::applyEdit(const QString& text, int cursor) {
     setCursorPosition(cursor);
 }
 
+void TVeltranaCustomMaskEdit::inputRefused(const QString&) {
+    QApplication::beep();
+}
+
 bool TVeltranaCustomMaskEdit::beginModify() {
     return !isReadOnly() && EditCanModify();
 }
@@ -267,17 +270,13 @@ void TVeltranaCustomMaskEdit::keyPressEvent(QKeyEvent* event) {
     }
     if (!isMasked()) {
         const bool edits = !event->text().isEmpty() && event->text()[0].isPrint();
-        if (edits && validator() && !(event->modifiers() & Qt::ControlModifier)) {
-            // A character the edit refuses changes nothing, not even the record's state.
-            QString probe = QLineEdit::text();
-            int at = cursorPosition();
-            if (hasSelectedText()) {
-                at = selectionStart();
-                probe.remove(at, selectedText().size());
-            }
-            probe.insert(at, event->text());
-            if (validator()->validate(probe, at) == QValidator::Invalid) {
+        const bool paste = event->matches(QKeySequence::Paste);
+        if (paste || (edits && !(event->modifiers() & Qt::ControlModifier))) {
+            // Text the edit refuses changes nothing, not even the record's state.
+            const QString typed = paste ? QApplication::clipboard()->text() : event->text();
+            if (!acceptsInput(typed)) {
                 event->accept();
+                inputRefused(typed);
                 return;
             }
         }

@@ -37,9 +37,8 @@ QString companyString() {
 
 // The account types by position, as stored in English and in French.
 int accountTypeIndex(const QString& type) {
-    static const char* const names[][5] = {
-        {"Asset", "Liability", "Capital", "Expense", "Revenue"},
-        {"Actif", "Passif", "Capital", "Dépense", "Revenu"}};
+    static const char* const names[][5] = {{"Asset", "Liability", "Capital", "Expense", "Revenue"},
+                                           {"Actif", "Passif", "Capital", "Dépense", "Revenu"}};
     for (const auto& language : names)
         for (int i = 0; i < 5; ++i)
             if (type.trimmed().compare(QString::fromUtf8(language[i]), Qt::CaseInsensitive) == 0)
