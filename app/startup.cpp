@@ -12,6 +12,7 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "platform/error.h"
+#include "platform/inifile.h"
 #include "platform/messages.h"
 #include "report/mail.h"
 #include "shell/mainmenu.h"
@@ -177,6 +178,12 @@ TDesktopView* installDesktop() {
     page->setStyleSheet(QString());
     if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout()))
         layout->insertWidget(0, desktop, 1);
+    // The version line ends the desktop's status strip, so the pages keep the height.
+    if (auto* strip = qobject_cast<QBoxLayout*>(desktop->Panel5->layout())) {
+        LogoAppForm->LabelVersionSN->setContentsMargins(0, 0, 4, 0);
+        LogoAppForm->LabelVersionSN->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        strip->addWidget(LogoAppForm->LabelVersionSN);
+    }
     desktop->ReadIniFile(QString(), screenSize());
     QObject::connect(desktop, &TDesktopView::runCommand, LogoAppForm,
                      [](const QString& code, const QString& caption, const QString&) {
@@ -308,7 +315,14 @@ void startOrvel(const QString& settingsPath) {
                                     MainLink.language);
     };
     LogoAppForm->ShowWelcome = [] {
-        const QString picture = Desktop ? Desktop->config().settings().About_File : QString();
+        // Before the user's desktop is read: the About picture the shared desktop file names.
+        QString picture;
+        if (Desktop) {
+            const IniFile shared(Desktop->config().sharedFilePath());
+            picture = Desktop->config().GetUIFile(shared.value(QStringLiteral("Files"),
+                                                               QStringLiteral("About_File"),
+                                                               QStringLiteral("about_orvel.jpg")));
+        }
         TfrmWelcome welcome(
             picture, QDir(MainLink.pgmdrive).filePath(QString::fromLatin1(DefaultInfo::FileName)),
             LogoAppForm);

@@ -316,7 +316,7 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
         englishScreens.insert(s.code, shownTexts(screen));
         closeScreen(s.code);
     }
-    enter("Company parameters");
+    enter("Company settings");
     ASSERT_TRUE(openScreen("ut02"));
     EXPECT_FALSE(isCode(openScreen("ut02")->windowTitle()));
     closeScreen("ut02");
