@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -91,6 +92,23 @@ QStringList iconLabels(TDesktopView* desktop) {
         for (const auto& icon : page->icons)
             if (icon->data.kind != -1)
                 out << (icon->data.label.isEmpty() ? icon->data.caption : icon->data.label);
+    return out;
+}
+
+// The page's icons that do not lie wholly inside the visible part of the page, when the main
+// window has the size a new user's first window has on a 1280 x 800 screen (0.8 of it).
+QStringList clippedIcons(TDesktopView* desktop) {
+    LogoAppForm->resize(1024, 640);
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+    QStringList out;
+    const QRect visible = desktop->Panel3->viewport()->rect();
+    if (TDesktopPage* page = desktop->model().currentPage())
+        for (const auto& icon : page->icons) {
+            const QRect r = (icon->location.toRect());
+            if (!visible.contains(r))
+                out << icon->data.caption;
+        }
     return out;
 }
 
@@ -280,6 +298,7 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
     ASSERT_GE(desktop()->MyLanguageComboBox->count(), 2);
     EXPECT_EQ(desktop()->MyLanguageComboBox->currentText(), "English");
     EXPECT_EQ(desktop()->MyPageControls->tabText(0), "Home");
+    EXPECT_EQ(clippedIcons(desktop()), QStringList());
 
     const QStringList englishIcons = iconLabels(desktop());
     ASSERT_GE(englishIcons.size(), 20);
@@ -386,6 +405,7 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
     EXPECT_TRUE(LogoAppForm->windowTitle().startsWith(QString::fromUtf8("Orvel Comptabilité — ")))
         << LogoAppForm->windowTitle().toStdString();
     EXPECT_EQ(desktop()->MyPageControls->tabText(0), "Accueil");
+    EXPECT_EQ(clippedIcons(desktop()), QStringList());
     EXPECT_EQ(desktop()->PageControl1->tabText(2), QString::fromUtf8("Système"));
     EXPECT_EQ(desktop()->LabelLanguage->text(), QString::fromUtf8("Langue\u00a0:"));
     EXPECT_EQ(stillEnglish(englishDesktop, shownTexts(LogoAppForm)), QStringList());
@@ -452,6 +472,14 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
     ASSERT_EQ(dialogs.shown().size(), shown + 1);
     EXPECT_EQ(dialogs.shown().last(), "glm_lookfrm");
     closeScreen("gl01");
+
+    // The Settings node of the tree switches the language back.
+    enter("English");
+    EXPECT_EQ(MainLink.language, 1);
+    EXPECT_TRUE(LogoAppForm->windowTitle().startsWith(QString::fromUtf8("Orvel Accounting — ")));
+    EXPECT_EQ(desktop()->MyLanguageComboBox->currentText(), "English");
+    EXPECT_EQ(desktop()->MyPageControls->tabText(0), "Home");
+    EXPECT_TRUE(treeItem(tree(), "Chart of accounts"));
 }
 
 } // namespace
