@@ -5,15 +5,19 @@
 #include "desktop/desktopconfig.h"
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
+#include "forms/translate.h"
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
 #include "ledger/gl01frm.h"
 #include "ledger/gl15frm.h"
+#include "ledger/screenhooks.h"
+#include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "shell/mainwindow.h"
+#include "shell/modal.h"
 #include "shell/screenregistry.h"
 #include "system/backup_frm.h"
 #include "system/mcomp_frm.h"
@@ -157,6 +161,21 @@ void postCodeOnClose(QWidget* screen, const QString& code) {
 void registerModuleScreens() {
     using ledger::Tgl01_frm;
     using ledger::Tgl15_frm;
+    // The magnifiers beside account boxes open the account pick list of the open company.
+    ledger::setAccountPickList([](QWidget* owner) {
+        if (!Co_DataModule)
+            return;
+        Tglm_lookfrm list(Co_DataModule->Database1);
+        list.setParent(owner, list.windowFlags());
+        if (!MainLink.LangStr.isEmpty()) {
+            try {
+                TranslateForm(&list, QStringLiteral("glmlookfrm") + MainLink.LangStr);
+            } catch (const Error&) {
+                // Without its rows the list keeps its own texts.
+            }
+        }
+        execModal(list);
+    });
     // The ledger screens activate themselves when shown.
     addScreen<Tgl01_frm>(QStringLiteral("gl01"), [] { return new Tgl01_frm(); });
     addScreen<Tgl15_frm>(QStringLiteral("gl15"), [] { return new Tgl15_frm(); });

@@ -20,7 +20,9 @@ if [ ! -f "$inst/db/torvanik.db" ]; then
 fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
     echo "No display is available to show Orvel's windows."
-    echo "Run it under a virtual display instead:  xvfb-run -a $0"
+    echo "To see what a user sees, take pictures on a virtual display:  scripts/screenshots.sh"
+    echo "To work in it from another computer, use a VNC display: see \"Looking at the program"
+    echo "without a screen\" in README.md."
     exit 1
 fi
 exec "$inst/bin/orvel" "$settings"

@@ -221,7 +221,7 @@ TMyExitDlgForm::TMyExitDlgForm(QWidget* parent) : ShellDialog(parent) {
 void TMyExitDlgForm::setLanguage(int language) {
     const bool fr = language == 2;
     setWindowTitle(fr ? QStringLiteral("Quitter") : QStringLiteral("Exit"));
-    MyExitMsg->setText(fr ? QStringLiteral("Quitter l'application?")
+    MyExitMsg->setText(fr ? QStringLiteral("Quitter l'application ?")
                           : QStringLiteral("Exit Application?"));
     CancelBtn->setText(fr ? QStringLiteral("Annuler") : QStringLiteral("Cancel"));
     OKBtn->setText(fr ? QStringLiteral("Oui") : QStringLiteral("Yes"));

@@ -573,7 +573,7 @@ void Tmcomp_frm::DeleteClick() {
         return;
     if (MessageService::instance().show(MessageKind::Question, QString(),
                                         byLanguage(QStringLiteral("Delete record?"),
-                                                   QStringLiteral("Supprimer l'enregistrement?")),
+                                                   QStringLiteral("Supprimer l'enregistrement ?")),
                                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
                                         this) != QMessageBox::Ok)
         return;

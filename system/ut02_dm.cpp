@@ -168,7 +168,7 @@ QStringList ut02IntlStrings1(int language) {
         lines << QString();
     lines << pick(language, "Rebuild every period as consecutive calendar months from this date?",
                   "Reconstruire toutes les périodes en mois civils consécutifs à partir de "
-                  "cette date?");
+                  "cette date ?");
     return lines;
 }
 
