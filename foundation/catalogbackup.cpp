@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <atomic>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -19,6 +20,54 @@ namespace {
 
 QString tr(const char* text) {
     return QCoreApplication::translate("CatalogBackup", text);
+}
+
+std::atomic<bool> cancelRequested{false};
+
+[[noreturn]] void throwCancelled() {
+    throw Error(tr("The copy was cancelled; the database is as it was."));
+}
+
+// The advisory-lock class of restores ("ORVR"); the object is hashtext(schema). A restore
+// holds it for as long as it works, so nobody puts right under it what looks half done.
+constexpr qint64 RestoreLockClass = 0x4F525652;
+
+QString asideOf(const QString& schema) {
+    const QString aside = schema + QStringLiteral("_before_restore");
+    if (!isSafeIdentifier(aside))
+        throw Error(tr("Invalid database name %1.").arg(schema));
+    return aside;
+}
+
+bool schemaExists(Connection& server, const QString& schema) {
+    return server
+        .scalar(QStringLiteral("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = ?"), {schema})
+        .isValid();
+}
+
+// Finishes or undoes a restore of `schema` that its program left half done: the restore moves
+// the live schema aside, makes an empty one and fills it in one transaction of pg_restore.
+// A live schema holding tables was filled: the restore is finished by dropping the old one;
+// otherwise the old one is put back. The caller holds the restore lock of the schema.
+void putRestoreRight(Connection& server, const QString& schema) {
+    const QString aside = asideOf(schema);
+    if (!schemaExists(server, aside))
+        return;
+    Transaction t(server);
+    const bool filled =
+        server
+            .scalar(QStringLiteral("SELECT 1 FROM pg_catalog.pg_class c JOIN "
+                                   "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
+                                   "n.nspname = ? AND c.relkind = 'r' LIMIT 1"),
+                    {schema})
+            .isValid();
+    if (filled) {
+        server.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(aside));
+    } else {
+        server.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+        server.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(aside, schema));
+    }
+    t.commit();
 }
 
 // A file written beside its final name and put in place only once complete, so that a failed
@@ -104,6 +153,8 @@ QStringList pgConnectionArguments(const ConnectionString& cs) {
 }
 
 QString runTool(const QString& program, const QStringList& args) {
+    if (cancelRequested)
+        throwCancelled();
     QProcess process;
     process.setProgram(program);
     process.setArguments(args);
@@ -111,7 +162,14 @@ QString runTool(const QString& program, const QStringList& args) {
     if (!process.waitForStarted(-1))
         throw Error(tr("Cannot start %1: %2").arg(program, process.errorString()));
     process.closeWriteChannel();
-    process.waitForFinished(-1);
+    // A tool that hangs (a server that does not answer) can be stopped from the screen.
+    while (!process.waitForFinished(100) && process.state() != QProcess::NotRunning) {
+        if (cancelRequested) {
+            process.kill();
+            process.waitForFinished(-1);
+            throwCancelled();
+        }
+    }
     const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
@@ -137,8 +195,12 @@ void sqliteBackup(const QString& databaseFile, const QString& file) {
             throw Error(tr("Cannot back up %1: %2").arg(databaseFile, db.error()));
         const QByteArray target = QFile::encodeName(pending.path());
         sqlite3_bind_text(st, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
+        sqlite3_progress_handler(
+            db.get(), 1000, [](void*) -> int { return cancelRequested ? 1 : 0; }, nullptr);
         const int rc = sqlite3_step(st);
         sqlite3_finalize(st);
+        if (rc == SQLITE_INTERRUPT && cancelRequested)
+            throwCancelled();
         if (rc != SQLITE_DONE)
             throw Error(tr("Cannot back up %1: %2").arg(databaseFile, db.error()));
     }
@@ -165,8 +227,14 @@ void sqliteRestore(const QString& databaseFile, const QString& file) {
     sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source.get(), "main");
     if (!backup)
         throw Error(tr("Cannot restore %1: %2").arg(databaseFile, target.error()));
-    const int rc = sqlite3_backup_step(backup, -1);
+    // In slices, so a cancel is heard; the target is written in one transaction that only
+    // the last slice commits (an unfinished copy is rolled back).
+    int rc = SQLITE_OK;
+    while (rc == SQLITE_OK && !cancelRequested)
+        rc = sqlite3_backup_step(backup, 1024);
     sqlite3_backup_finish(backup);
+    if (rc == SQLITE_OK)
+        throwCancelled();
     if (rc != SQLITE_DONE)
         throw Error(
             tr("Cannot restore %1: %2").arg(databaseFile, QString::fromUtf8(sqlite3_errstr(rc))));
@@ -187,8 +255,11 @@ void pgCheckBackup(const ConnectionString&, const QString& schema, const QString
         throw Error(tr("The backup file %1 does not exist.").arg(file));
     QString contents;
     try {
-        contents = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
+        contents = runTool(QStringLiteral("pg_restore"),
+                           {QStringLiteral("--list"), QStringLiteral("--"), file});
     } catch (const Error&) {
+        if (cancelRequested)
+            throw;
         throw Error(tr("The file %1 is not a sound backup of a database.").arg(file));
     }
     // The table of contents names the schema and each table of it.
@@ -203,32 +274,72 @@ void pgCheckBackup(const ConnectionString&, const QString& schema, const QString
 }
 
 void pgRestore(const ConnectionString& cs, const QString& schema, const QString& file) {
-    const QString aside = schema + QStringLiteral("_before_restore");
-    if (!isSafeIdentifier(aside))
-        throw Error(tr("Invalid database name %1.").arg(schema));
+    const QString aside = asideOf(schema);
     Connection server(serverString(cs));
-    server.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(aside));
-    const bool existed =
-        server
-            .scalar(QStringLiteral("SELECT 1 FROM information_schema.schemata WHERE "
-                                   "schema_name = ?"),
-                    {schema})
-            .isValid();
-    if (existed)
-        server.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(schema, aside));
+    // Held until this connection closes, even when the program ends in the middle.
+    server.exec(QStringLiteral("SELECT pg_advisory_lock(CAST(? AS integer), hashtext(?))"),
+                {RestoreLockClass, schema});
+    // An earlier restore of this schema left half done is put right first: its old schema
+    // may hold the only copy of the company.
+    putRestoreRight(server, schema);
+    const bool existed = schemaExists(server, schema);
+    {
+        // The live schema goes aside and an empty one takes its name, at once.
+        Transaction t(server);
+        if (existed)
+            server.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(schema, aside));
+        server.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+        t.commit();
+    }
     try {
+        // Only the objects of the company's schema, whatever else the file holds.
         runTool(QStringLiteral("pg_restore"),
                 pgConnectionArguments(cs)
                     << QStringLiteral("--single-transaction") << QStringLiteral("--exit-on-error")
-                    << QStringLiteral("--no-owner") << QStringLiteral("--no-acl") << file);
+                    << QStringLiteral("--no-owner") << QStringLiteral("--no-acl")
+                    << QStringLiteral("--schema=") + schema << QStringLiteral("--") << file);
     } catch (const Error&) {
+        Transaction t(server);
         server.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
         if (existed)
             server.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(aside, schema));
+        t.commit();
         throw;
     }
     if (existed)
         server.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(aside));
+}
+
+void pgRecoverRestores(const ConnectionString& cs) {
+    Connection server(serverString(cs));
+    QStringList schemas;
+    QSqlQuery q = server.exec(QStringLiteral(
+        "SELECT nspname FROM pg_catalog.pg_namespace WHERE right(nspname, 15) = "
+        "'_before_restore'"));
+    while (q.next())
+        schemas << q.value(0).toString().chopped(15);
+    for (const QString& schema : schemas) {
+        if (!isSafeIdentifier(schema))
+            continue;
+        Transaction t(server);
+        // A restore under way holds the lock: what it moved aside is left to it.
+        if (!server
+                 .scalar(QStringLiteral("SELECT pg_try_advisory_xact_lock(CAST(? AS integer), "
+                                        "hashtext(?))"),
+                         {RestoreLockClass, schema})
+                 .toBool())
+            continue;
+        putRestoreRight(server, schema);
+        t.commit();
+    }
+}
+
+void cancelCatalogCopies() {
+    cancelRequested = true;
+}
+
+void resetCatalogCopiesCancel() {
+    cancelRequested = false;
 }
 
 } // namespace orvel

@@ -71,6 +71,21 @@ void LoadRegionalSettings(const QString& settingsFile) {
     }
 }
 
+bool isShortDateFormat(const QString& format) {
+    if (format.isEmpty() || format.size() > 20)
+        return false;
+    bool day = false, month = false, year = false;
+    for (const QChar c : format) {
+        const QChar l = c.toLower();
+        day |= l == QLatin1Char('d');
+        month |= l == QLatin1Char('m');
+        year |= l == QLatin1Char('y');
+        if (!QStringLiteral("dmy/-. ").contains(l))
+            return false;
+    }
+    return day && month && year;
+}
+
 QString DateFormatToEditMask(const QString& format) {
     QString out = format;
     for (QChar& c : out) {

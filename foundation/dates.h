@@ -26,6 +26,10 @@ void setDateSeparator(QChar separator);
 // "(1$)", for any alignment but "L" or "l"; the negative pattern is left alone otherwise).
 void LoadRegionalSettings(const QString& settingsFile);
 
+// A short date format the settings file and the screens accept: a day, a month and a year
+// (d, m, y in any case) with the separators "/", "-", "." or a blank, at most 20 characters.
+bool isShortDateFormat(const QString& format);
+
 // The format with d/D as "d", m/M as "M" and y/Y as "y"; every other character unchanged.
 QString DateFormatToEditMask(const QString& format);
 // The same format in Qt's letters (QDate::toString, QDateTimeEdit::setDisplayFormat).

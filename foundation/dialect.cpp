@@ -13,7 +13,11 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace orvel {
 
@@ -47,6 +51,42 @@ private:
     QString m_name;
     QSqlDatabase m_db;
 };
+
+sqlite3* sqliteHandleOf(QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw Error(tr("The SQLite connection is not open."));
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+// True while some open file description holds a lock on the file. Only a file that does not
+// exist is free for certain: one that cannot be opened or tested counts as held.
+bool lockFileHeld(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno != ENOENT;
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
+    ::close(fd);
+    return rc != 0 || fl.l_type != F_UNLCK;
+}
+
+// The SQL function orvel_lock_held(word, n) of SqliteDialect::processLockHeld; its user data
+// is the folder of the lock files.
+void lockHeldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    const auto* folder = static_cast<const QByteArray*>(sqlite3_user_data(context));
+    const unsigned char* word = sqlite3_value_text(argv[0]);
+    if (!word || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 1);
+        return;
+    }
+    const QByteArray path = *folder + '/' + reinterpret_cast<const char*>(word) + '-' +
+                            QByteArray::number(sqlite3_value_int64(argv[1])) + ".lock";
+    sqlite3_result_int(context, lockFileHeld(path) ? 1 : 0);
+}
 
 class SqliteDialect final : public SqlDialect {
 public:
@@ -92,19 +132,22 @@ public:
                            QStringLiteral("?mode=rw"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=30000"));
     }
-    void afterOpen(QSqlDatabase& db, const ConnectionString&) const override {
+    void afterOpen(QSqlDatabase& db, const ConnectionString& cs) const override {
         // A large posting (a year end, a batch of invoices) fires the ledger triggers for each
         // line: its statement journals stay in memory and a 32 MB page cache keeps its pages
         // from being spilled to the log again and again before it commits.
         executeBatch(db, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
                                         "PRAGMA foreign_keys=ON; PRAGMA busy_timeout=30000; "
                                         "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;"));
+        auto* folder = new QByteArray(QFile::encodeName(cs.dataSource()));
+        if (sqlite3_create_function_v2(
+                sqliteHandleOf(db), "orvel_lock_held", 2, SQLITE_UTF8, folder, lockHeldFunction,
+                nullptr, nullptr,
+                [](void* p) { delete static_cast<QByteArray*>(p); }) != SQLITE_OK)
+            throw Error(tr("Cannot prepare the SQLite connection."));
     }
     void executeBatch(QSqlDatabase& db, const QString& sql) const override {
-        const QVariant handle = db.driver()->handle();
-        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-            throw Error(tr("The SQLite connection is not open."));
-        sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+        sqlite3* h = sqliteHandleOf(db);
         char* message = nullptr;
         if (sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
             const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(h));
@@ -121,6 +164,11 @@ public:
             throw Error(tr("The database %1 already exists (%2).").arg(cs.catalog(), file));
         if (!QDir().mkpath(QFileInfo(file).absolutePath()))
             throw Error(tr("Cannot create the folder %1.").arg(QFileInfo(file).absolutePath()));
+        // Made exclusively: of two programs creating the same database, one is refused.
+        QFile made(file);
+        if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw Error(tr("The database %1 already exists (%2).").arg(cs.catalog(), file));
+        made.close();
         ScratchDatabase scratch(driverName());
         scratch.db().setDatabaseName(file);
         if (!scratch.db().open())
@@ -145,6 +193,15 @@ public:
     void restoreCatalog(const ConnectionString& cs, const QString& file) const override {
         sqliteRestore(sqliteFileOf(cs), file);
     }
+    // A restore replaces the file's pages in one write transaction of the database: an
+    // interrupted one leaves the database as it was.
+    void recoverInterruptedRestores(const ConnectionString&) const override {}
+    QString processLockHeld(const QString& word, qint64, const QString& number) const override {
+        if (!isSafeIdentifier(word))
+            throw Error(tr("Invalid lock name \"%1\".").arg(word));
+        return QStringLiteral("orvel_lock_held('%1', %2) = 1").arg(word, number);
+    }
+    QString transactionLock() const override { return {}; }
 };
 
 class PostgresDialect final : public SqlDialect {
@@ -272,6 +329,22 @@ public:
     }
     void restoreCatalog(const ConnectionString& cs, const QString& file) const override {
         pgRestore(cs, pgSchemaOf(cs), file);
+    }
+    void recoverInterruptedRestores(const ConnectionString& cs) const override {
+        pgRecoverRestores(cs);
+    }
+    QString processLockHeld(const QString&, qint64 advisoryClass,
+                            const QString& number) const override {
+        return QStringLiteral("EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = "
+                              "'advisory' AND granted AND database = (SELECT oid FROM "
+                              "pg_catalog.pg_database WHERE datname = current_database()) AND "
+                              "classid::bigint = %1 AND objid::bigint = (%2) AND objsubid = 2)")
+            .arg(advisoryClass)
+            .arg(number);
+    }
+    QString transactionLock() const override {
+        return QStringLiteral(
+            "SELECT pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))");
     }
 };
 

@@ -69,6 +69,24 @@ public:
     virtual void checkBackup(const ConnectionString& cs, const QString& file,
                              const QString& table) const = 0;
     virtual void restoreCatalog(const ConnectionString& cs, const QString& file) const = 0;
+    // Puts right what a restore left half done when its program ended in the middle of it (a
+    // restore of another program still under way is left alone). Run before the installation's
+    // databases are opened. Throws orvel::Error.
+    virtual void recoverInterruptedRestores(const ConnectionString& cs) const = 0;
+
+    // An SQL condition that holds while a running program holds the process lock `word`
+    // ("session", "company") numbered by the SQL expression `number`: the lock file
+    // "<word>-<number>.lock" of the folder of the database files on SQLite, the advisory lock
+    // (advisoryClass, number) on PostgreSQL. The database tests it while it runs the statement,
+    // so a statement that removes what belongs to a lock nobody holds cannot race a program
+    // taking that lock. A lock whose state cannot be read counts as held.
+    virtual QString processLockHeld(const QString& word, qint64 advisoryClass,
+                                    const QString& number) const = 0;
+    // A statement with two integer parameters that waits for, and holds until the current
+    // transaction ends, an exclusive lock on that pair of numbers: what a transaction reads
+    // after it, no other transaction taking the same lock can change before the commit. Empty
+    // where a write transaction already excludes every other writer (SQLite).
+    virtual QString transactionLock() const = 0;
 };
 
 // The SQLite file of a catalog: "<data source>/<catalog lower-cased>.db".

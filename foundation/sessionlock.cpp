@@ -18,12 +18,9 @@ QString tr(const char* text) {
     return QCoreApplication::translate("SessionHold", text);
 }
 
-// The advisory-lock class of session locks ("ORVL"); the object is the session number.
-constexpr qint64 AdvisoryClass = 0x4F52564C;
-
-QString lockFileOf(const Connection& system, int session) {
+QString lockFileOf(const Connection& system, ProcessLockKind kind, int number) {
     return QDir(system.parsed().dataSource())
-        .filePath(QStringLiteral("session-%1.lock").arg(session));
+        .filePath(QStringLiteral("%1-%2.lock").arg(QLatin1String(kind.word)).arg(number));
 }
 
 struct flock wholeFile(short type) {
@@ -37,63 +34,60 @@ struct flock wholeFile(short type) {
     return fl;
 }
 
+const char* const HolderCheck =
+    "SELECT COUNT(*) FROM pg_catalog.pg_locks WHERE pid = pg_backend_pid() AND locktype = "
+    "'advisory' AND granted AND classid::bigint = ? AND objid::bigint = ? AND objsubid = 2";
+
 } // namespace
 
-std::unique_ptr<SessionHold> SessionHold::acquire(Connection& system) {
-    QList<int> sessions;
-    QSqlQuery q = system.exec(QStringLiteral("SELECT Session_id FROM session ORDER BY Session_id"));
-    while (q.next())
-        sessions.append(q.value(0).toInt());
-    for (int session : sessions) {
-        std::unique_ptr<SessionHold> hold(new SessionHold(system, session));
-        if (!hold->tryLock())
-            continue;
-        system.exec(QStringLiteral("UPDATE session SET Session_lock = 1 WHERE Session_id = ?"),
-                    {session});
-        return hold;
-    }
-    return nullptr;
-}
-
-bool SessionHold::tryLock() {
-    if (m_system->engine() == Engine::SQLite) {
-        const QByteArray path = QFile::encodeName(lockFileOf(*m_system, m_session));
+std::unique_ptr<HeldProcessLock> HeldProcessLock::tryTake(Connection& system, ProcessLockKind kind,
+                                                          int number) {
+    std::unique_ptr<HeldProcessLock> lock(new HeldProcessLock(kind, number));
+    if (system.engine() == Engine::SQLite) {
+        const QByteArray path = QFile::encodeName(lockFileOf(system, kind, number));
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0)
-            throw Error(tr("Cannot open the session lock file %1: %2")
+            throw Error(tr("Cannot open the lock file %1: %2")
                             .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(errno))));
         struct flock fl = wholeFile(F_WRLCK);
         if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
             const int err = errno;
             ::close(fd);
             if (err == EAGAIN || err == EACCES)
-                return false;
-            throw Error(tr("Cannot lock the session lock file %1: %2")
+                return nullptr;
+            throw Error(tr("Cannot lock the lock file %1: %2")
                             .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(err))));
         }
-        m_fd = fd;
-        return true;
+        lock->m_fd = fd;
+        return lock;
     }
-    auto holder = std::make_unique<Connection>(m_system->connectionString());
+    auto holder = std::make_unique<Connection>(system.connectionString());
     if (!holder
              ->scalar(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), "
                                      "CAST(? AS integer))"),
-                      {AdvisoryClass, m_session})
+                      {kind.advisoryClass, number})
              .toBool())
-        return false;
-    m_holder = std::move(holder);
-    return true;
+        return nullptr;
+    lock->m_holder = std::move(holder);
+    return lock;
 }
 
-void SessionHold::release() {
-    if (m_fd < 0 && !m_holder)
-        return;
+bool HeldProcessLock::intact() {
+    if (m_lost || (m_fd < 0 && !m_holder))
+        return false;
+    if (m_fd >= 0)
+        return true; // a descriptor of this process: nothing but the process can lose it
     try {
-        m_system->exec(QStringLiteral("UPDATE session SET Session_lock = 0 WHERE Session_id = ?"),
-                       {m_session});
+        m_lost = m_holder
+                     ->scalar(QString::fromLatin1(HolderCheck), {m_kind.advisoryClass, m_number})
+                     .toInt() != 1;
     } catch (const Error&) {
-        // The flag is for display only; the lock below is what counts.
+        m_lost = true;
     }
+    return !m_lost;
+}
+
+void HeldProcessLock::release() {
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
@@ -101,15 +95,69 @@ void SessionHold::release() {
     if (m_holder) {
         // Unlocked before the connection goes: the server ends a closed backend (and drops
         // its locks) only a moment later.
-        try {
-            m_holder->exec(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), "
-                                          "CAST(? AS integer))"),
-                           {AdvisoryClass, m_session});
-        } catch (const Error&) {
+        if (!m_lost) {
+            try {
+                m_holder->exec(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), "
+                                              "CAST(? AS integer))"),
+                               {m_kind.advisoryClass, m_number});
+            } catch (const Error&) {
+            }
         }
         m_holder->close();
         m_holder.reset();
     }
+}
+
+HeldProcessLock::~HeldProcessLock() {
+    release();
+}
+
+bool isProcessLockHeld(Connection& system, ProcessLockKind kind, int number) {
+    return system
+               .scalar(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END")
+                           .arg(system.dialect().processLockHeld(QLatin1String(kind.word),
+                                                                 kind.advisoryClass,
+                                                                 QStringLiteral("CAST(? AS "
+                                                                                "INTEGER)"))),
+                       {number})
+               .toInt() == 1;
+}
+
+std::unique_ptr<SessionHold> SessionHold::acquire(Connection& system) {
+    QList<int> sessions;
+    QSqlQuery q = system.exec(QStringLiteral("SELECT Session_id FROM session ORDER BY Session_id"));
+    while (q.next())
+        sessions.append(q.value(0).toInt());
+    for (int session : sessions) {
+        std::unique_ptr<HeldProcessLock> lock =
+            HeldProcessLock::tryTake(system, SessionLock, session);
+        if (!lock)
+            continue;
+        system.exec(QStringLiteral("UPDATE session SET Session_lock = 1 WHERE Session_id = ?"),
+                    {session});
+        return std::unique_ptr<SessionHold>(new SessionHold(system, session, std::move(lock)));
+    }
+    return nullptr;
+}
+
+bool SessionHold::intact() {
+    return m_lock && m_lock->intact();
+}
+
+void SessionHold::release() {
+    if (!m_lock)
+        return;
+    // A lost session's number may be another program's by now: its flag is left alone.
+    if (m_lock->intact()) {
+        try {
+            m_system->exec(
+                QStringLiteral("UPDATE session SET Session_lock = 0 WHERE Session_id = ?"),
+                {m_session});
+        } catch (const Error&) {
+            // The flag is for display only; the lock below is what counts.
+        }
+    }
+    m_lock.reset();
 }
 
 SessionHold::~SessionHold() {
@@ -117,26 +165,20 @@ SessionHold::~SessionHold() {
 }
 
 bool isSessionHeld(Connection& system, int session) {
-    if (system.engine() == Engine::SQLite) {
-        const QByteArray path = QFile::encodeName(lockFileOf(system, session));
-        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            return false; // never taken on this installation
-        struct flock fl = wholeFile(F_WRLCK);
-        const int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
-        ::close(fd);
-        if (rc != 0)
-            throw Error(tr("Cannot test the session lock file %1.").arg(QFile::decodeName(path)));
-        return fl.l_type != F_UNLCK;
-    }
-    return system
-               .scalar(QStringLiteral(
-                           "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
-                           "AND database = (SELECT oid FROM pg_database WHERE datname = "
-                           "current_database()) AND classid::text = ? AND objid::text = ? "
-                           "AND objsubid = 2"),
-                       {QString::number(AdvisoryClass), QString::number(session)})
-               .toInt() > 0;
+    return isProcessLockHeld(system, SessionLock, session);
+}
+
+QString sessionHeldCondition(const Connection& system, const QString& session) {
+    return system.dialect().processLockHeld(QLatin1String(SessionLock.word),
+                                            SessionLock.advisoryClass, session);
+}
+
+std::unique_ptr<CompanyHold> takeCompanyHold(Connection& system, int company) {
+    return HeldProcessLock::tryTake(system, CompanyLock, company);
+}
+
+bool isCompanyBusy(Connection& system, int company) {
+    return isProcessLockHeld(system, CompanyLock, company);
 }
 
 } // namespace orvel

@@ -167,9 +167,14 @@ void JournalWriter::refuse(JournalError::Fault fault, const QString& a, const QS
 }
 
 QSqlQuery& JournalWriter::statement(const QString& sql) {
+    // Statements are prepared on the connection's handle of the moment: once the connection
+    // was closed and opened again (a new handle), they are prepared anew.
+    const QSqlDatabase db = m_company.database();
+    if (!m_statements.isEmpty() && m_statements.begin()->driver() != db.driver())
+        m_statements.clear();
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
-        QSqlQuery q(m_company.database());
+        QSqlQuery q(db);
         if (!q.prepare(sql))
             throw Error(
                 QStringLiteral("Database error: %1\nStatement: %2").arg(q.lastError().text(), sql));

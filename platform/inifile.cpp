@@ -145,6 +145,16 @@ QStringList IniFile::sectionLines(const QString& section) const {
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
+    // A line break would end the line early: the rest could become keys or sections of its
+    // own. Such a text is refused and the file keeps its shape.
+    for (const QString* text : {&section, &key, &value})
+        for (const QChar c : *text)
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x85) ||
+                c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                throw Error(QCoreApplication::translate(
+                                "IniFile", "The value of %1 in section %2 of %3 holds a line "
+                                           "break; nothing was written.")
+                                .arg(key, section, QFileInfo(m_path).fileName()));
     int s = sectionLine(section);
     if (s < 0) {
         if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())

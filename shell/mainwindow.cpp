@@ -1,5 +1,6 @@
 #include "shell/mainwindow.h"
 
+#include "forms/exceptionlog.h"
 #include "forms/translate.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
@@ -26,6 +27,7 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #ifndef ORVEL_VERSION
@@ -92,6 +94,7 @@ TLogoAppForm::TLogoAppForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("LogoAppForm"));
     setWindowTitle(QStringLiteral("Orvel Accounting"));
     LoginDelay = responsivePause;
+    EndProgram = [] { QCoreApplication::exit(1); };
     TranslateFormHook = [](QWidget* form, const QString& table) { TranslateForm(form, table); };
 
     // The command model: a menu bar of its own, never attached to the window.
@@ -339,12 +342,36 @@ bool TLogoAppForm::passwordLoop() {
     }
 }
 
+bool TLogoAppForm::checkSession() {
+    if (m_sessionLost)
+        return false;
+    if (!m_session || m_session->intact())
+        return true;
+    m_sessionLost = true;
+    showError(pick(systemLanguage(),
+                   "The connection that holds this program's session was lost. The program "
+                   "ends now; start it again.",
+                   "La connexion qui retient la session de ce programme a été perdue. Le "
+                   "programme se termine maintenant; démarrez-le de nouveau."),
+              this);
+    close();
+    if (EndProgram)
+        EndProgram();
+    return false;
+}
+
 bool TLogoAppForm::FormActivate() {
     if (m_activated)
         return LoginResult == 1;
     m_activated = true;
     setWindowTitle(QString());
+    // Logged in only once the whole sequence has passed: any error before that ends the
+    // program, so a failure never lets anyone in.
+    bool loggedIn = false;
     try {
+        // A restore its program left half done is put right before anything is opened.
+        const ConnectionString cs = ConnectionString::parse(MainLink.connection);
+        SqlDialect::forEngine(cs.engine()).recoverInterruptedRestores(cs);
         Co_DataModule->setSystemConnection(MainLink.connection);
         Co_DataModule->Database2.open();
         if (!takeSession()) {
@@ -366,7 +393,6 @@ bool TLogoAppForm::FormActivate() {
         if (TranslateFormHook && !MainLink.LangStr.isEmpty())
             TranslateFormHook(PasswordDlg, QStringLiteral("MainMenu") + MainLink.LangStr);
         BuildLanguageMenu();
-        LoginResult = 1;
 
         const int users = userCount(system);
         const std::optional<UserRow> first = firstUser(system);
@@ -427,16 +453,23 @@ bool TLogoAppForm::FormActivate() {
                                     ? PrinterListBox->item(printer)->text()
                                     : QString());
         setWindowTitle(datedCaption(QDate::currentDate(), false));
+        LoginResult = 1;
+        loggedIn = true;
         if (WelcomeOn && ShowWelcome)
             ShowWelcome();
-    } catch (const Error& e) {
-        showError(e.message(), this);
-        if (LoginResult != 1 || !m_session) {
+    } catch (...) {
+        const QString message = exceptionMessage(std::current_exception());
+        if (!message.isEmpty())
+            showError(message, this);
+        if (!loggedIn) {
             LoginResult = 2;
             close();
             return false;
         }
     }
+    auto* sessionCheck = new QTimer(this);
+    connect(sessionCheck, &QTimer::timeout, this, [this] { checkSession(); });
+    sessionCheck->start(5000);
     if (RemoteCopyOn())
         startRemoteCopy();
     if (FirstScreenShown)
@@ -479,6 +512,13 @@ void TLogoAppForm::UpdateMyCompanyList() {
 }
 
 void TLogoAppForm::openCompanyDatabase(int company) {
+    if (isCompanyBusy(Co_DataModule->Database2, company))
+        throw Error(pick(systemLanguage(),
+                         "Company %1 is being restored, deleted or added on another "
+                         "workstation. Try again once that work is over.",
+                         "La compagnie %1 est en cours de restauration, de suppression ou "
+                         "d'ajout sur un autre poste. Réessayez quand ce travail sera terminé.")
+                        .arg(company));
     Co_DataModule->openCompany(QString::number(company));
 }
 
@@ -652,16 +692,21 @@ void TLogoAppForm::startRemoteCopy() {
 void TLogoAppForm::stopRemoteCopy() {
     if (!m_remote)
         return;
-    if (m_remote->stop()) {
-        delete m_remote;
-    } else {
-        // Still inside a batch after the time limit: let it finish on its own and go.
-        connect(m_remote, &QThread::finished, m_remote, &QObject::deleteLater);
+    // The replay writes this window's busy flag: the thread is waited for, however long its
+    // batch takes, so nothing it uses is freed under it.
+    while (!m_remote->stop(RemoteStopSlice)) {
     }
+    delete m_remote;
     m_remote = nullptr;
 }
 
 bool TLogoAppForm::Exit_app() {
+    if (m_sessionLost) {
+        // The session number may be another program's by now: its locks are left alone.
+        stopRemoteCopy();
+        m_settings->writePlain(QStringLiteral("Form"), geometryEntry());
+        return true;
+    }
     if (LoginResult != 1) {
         // A cancelled login: nothing was locked, nothing else to save.
         m_settings->writePlain(QStringLiteral("Form"), geometryEntry());

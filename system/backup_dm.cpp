@@ -2,6 +2,7 @@
 
 #include "foundation/connectionstring.h"
 #include "foundation/dialect.h"
+#include "foundation/sessionlock.h"
 #include "platform/error.h"
 #include "system/usersecurity.h"
 
@@ -144,6 +145,16 @@ void TBackup_dm::restore(const QString& path, int ownSession,
         throw Error(text("%1 is not a backup file of this system.",
                          "%1 n'est pas un fichier de sauvegarde de ce système.")
                         .arg(path));
+    // A company is held while it is restored, before the sessions are counted: a program
+    // starting meanwhile either is counted or finds the company busy and does not open it.
+    std::unique_ptr<CompanyHold> hold;
+    if (kind == BackupKind::Data && !(hold = takeCompanyHold(m_system, company)))
+        throw Error(text("Company %1 is being added, restored or deleted on another "
+                         "workstation. Try again once that work is over.",
+                         "La compagnie %1 est en cours d'ajout, de restauration ou de "
+                         "suppression sur un autre poste. Réessayez quand ce travail sera "
+                         "terminé.")
+                        .arg(company));
     if (anotherSessionLive(m_system, ownSession))
         throw Error(text("A database cannot be restored while another session is running. Ask "
                          "the other users to leave the program first.",

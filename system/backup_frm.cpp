@@ -3,6 +3,7 @@
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
 #include "forms/widgets.h"
+#include "foundation/catalogbackup.h"
 #include "foundation/datamodules.h"
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
@@ -38,8 +39,9 @@ namespace orvel {
 namespace {
 
 // Runs a step of the engine on a thread of its own and waits for it with the window's
-// events flowing, so the window keeps painting; keys and clicks wait until the step is over.
-// The step opens its own handles or tool process and touches no connection of the session.
+// events flowing, so the window keeps painting and its Cancel button answers (the screen's
+// other controls are disabled meanwhile). The step opens its own handles or tool process and
+// touches no connection of the session.
 void runAside(const std::function<void()>& step) {
     std::exception_ptr failure;
     QEventLoop loop;
@@ -53,7 +55,7 @@ void runAside(const std::function<void()>& step) {
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
     worker->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     worker->wait();
     if (failure)
         std::rethrow_exception(failure);
@@ -185,12 +187,16 @@ void TBackup::buildScreen() {
     progress->addWidget(ProgressBar1);
     auto* bar = new QHBoxLayout;
     Exit_btn = withObjectName(new QPushButton(QStringLiteral("Exit")), "Exit_btn");
+    // Stops a copy that hangs (a database server that does not answer).
+    Button3 = withObjectName(new QPushButton(QStringLiteral("Cancel")), "Button3");
+    Button3->setVisible(false);
     bar->addLayout(progress, 1);
     bar->addSpacing(24);
+    bar->addWidget(Button3, 0, Qt::AlignBottom);
     bar->addWidget(Exit_btn, 0, Qt::AlignBottom);
     outer->addLayout(bar);
     DriveComboBox1Change();
-    for (QPushButton* b : {Button1, Button2, Exit_btn})
+    for (QPushButton* b : {Button1, Button2, Button3, Exit_btn})
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("Sauvegarder")) + 32);
     setCentralWidget(central);
     resize(720, 520);
@@ -200,6 +206,7 @@ void TBackup::buildScreen() {
     connect(Button2, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Button2Click(); }); });
     connect(Exit_btn, &QPushButton::clicked, this, [this] { close(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(DirectoryListBox1, &QTreeView::clicked, this, [this] { DirectoryListBox1Click(); });
     connect(DirectoryListBox1, &QTreeView::doubleClicked, this,
             [this] { DirectoryListBox1Click(); });
@@ -273,12 +280,25 @@ void TBackup::DirectoryListBox1Click() {
         Edit1->setText(folder);
 }
 
+void TBackup::Button3Click() {
+    if (!m_busy)
+        return;
+    Button3->setEnabled(false);
+    m_cancelled = true;
+    cancelCatalogCopies();
+}
+
 void TBackup::setBusy(bool busy) {
     if (busy == m_busy)
         return;
     m_busy = busy;
+    resetCatalogCopiesCancel();
+    if (busy)
+        m_cancelled = false;
     PageControl1->setEnabled(!busy);
     Exit_btn->setEnabled(!busy);
+    Button3->setEnabled(busy);
+    Button3->setVisible(busy);
     if (busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
@@ -324,7 +344,13 @@ void TBackup::Button1Click() {
                 });
         } catch (const Error& e) {
             busy.end();
-            showError(e.message(), this);
+            showError(m_cancelled ? byLanguage(QStringLiteral("The backup was cancelled; the "
+                                                              "files written before it stay."),
+                                               QString::fromUtf8("La sauvegarde a été annulée; "
+                                                                 "les fichiers écrits avant "
+                                                                 "restent."))
+                                  : e.message(),
+                      this);
             return;
         }
         DefaultInfo(m_settings).writePlain(QStringLiteral("backupdir"), folder);
@@ -408,7 +434,13 @@ void TBackup::Button2Click() {
             });
         } catch (const Error& e) {
             busy.end();
-            showError(e.message(), this);
+            showError(m_cancelled
+                          ? byLanguage(QStringLiteral("The restore was cancelled; the database "
+                                                      "is as it was."),
+                                       QString::fromUtf8("La restauration a été annulée; la base "
+                                                         "de données est restée telle quelle."))
+                          : e.message(),
+                      this);
             return;
         }
     }

@@ -3,6 +3,7 @@
 #include "foundation/companydata.h"
 #include "foundation/connectionstring.h"
 #include "foundation/defaultinfo.h"
+#include "foundation/sessionlock.h"
 #include "platform/error.h"
 #include "system/usersecurity.h"
 
@@ -17,14 +18,22 @@ void CreateCompanyDatabase(Connection& system, const QString& sqlFolder, int com
     const QString target = companyConnectionString(system.connectionString(), company);
     if (Connection::catalogExists(target))
         throw Error(QStringLiteral("The database Vorn%1 already exists.").arg(company));
+    // The table scripts start only once the database script has made the catalog.
+    bool made = false;
     try {
         createDatabaseFromScripts(system, sqlFolder, SchemaDatabase::AddedCompany, company,
-                                  progress);
+                                  [&](int done, int total, const QString& script) {
+                                      made = true;
+                                      if (progress)
+                                          progress(done, total, script);
+                                  });
     } catch (...) {
         // The scripts ran in one transaction, but the catalog itself (file or schema) was made
-        // before it.
+        // before it. One that this call did not make (another program made it meanwhile) is
+        // never dropped.
         try {
-            Connection::dropCatalog(target);
+            if (made)
+                Connection::dropCatalog(target);
         } catch (const Error&) {
         }
         throw;
@@ -59,6 +68,18 @@ QString Tmcomp_dm::folderOf(const QString& dataFolder, int company) const {
     return companyFolder(dataFolder, QString::number(company));
 }
 
+std::unique_ptr<CompanyHold> Tmcomp_dm::holdCompany(int company) {
+    std::unique_ptr<CompanyHold> hold = takeCompanyHold(m_system, company);
+    if (!hold)
+        throw Error(text("Company %1 is being added, restored or deleted on another workstation. "
+                         "Try again once that work is over.",
+                         "La compagnie %1 est en cours d'ajout, de restauration ou de "
+                         "suppression sur un autre poste. Réessayez quand ce travail sera "
+                         "terminé.")
+                        .arg(company));
+    return hold;
+}
+
 void Tmcomp_dm::checkName(const CompanyEntry& entry) const {
     if (entry.name.trimmed().isEmpty())
         throw Error(text("You must enter a company name", "Vous devez entrer un nom de compagnie"));
@@ -90,6 +111,8 @@ void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how
         throw Error(text("The company number must be a whole number above 0.",
                          "Le numéro de compagnie doit être un nombre entier plus grand que 0."));
     checkName(entry);
+    // Two workstations adding the same number take turns: the second finds the company.
+    const std::unique_ptr<CompanyHold> hold = holdCompany(entry.code);
     if (companyExists(entry.code))
         throw Error(
             text("Company %1 already exists.", "La compagnie %1 existe déjà.").arg(entry.code));
@@ -106,9 +129,11 @@ void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how
         throw Error(
             text("Cannot create the folder %1.", "Impossible de créer le dossier %1.").arg(folder));
     const QString password = entry.password ? hashCompanyPassword(*entry.password) : QString();
+    bool created = false;
     try {
         CreateCompanyDatabase(m_system, QDir(how.programFolder).filePath(QStringLiteral("sql")),
                               entry.code, how.progress);
+        created = true;
         if (how.defaultData) {
             Connection company(companyString);
             Transaction loading(company);
@@ -127,7 +152,10 @@ void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how
         transaction.commit();
     } catch (...) {
         try {
-            Connection::dropCatalog(companyString);
+            // Made by this add (CreateCompanyDatabase drops its own failures, and refuses
+            // before making anything when the catalog exists).
+            if (created)
+                Connection::dropCatalog(companyString);
         } catch (const Error&) {
         }
         if (!folderWasThere)
@@ -161,15 +189,26 @@ void Tmcomp_dm::deleteCompany(int company, const QString& dataFolder, int openCo
                          "La compagnie ouverte ne peut pas être détruite; ouvrez d'abord une "
                          "autre compagnie."));
     const QDir folder(folderOf(dataFolder, company));
+    // Held before the sessions are counted: a program starting meanwhile either is counted
+    // or finds the company busy and does not open it.
+    const std::unique_ptr<CompanyHold> hold = holdCompany(company);
     if (anotherSessionLive(m_system, ownSession))
         throw Error(text("The company cannot be deleted while another session is running.",
                          "La compagnie ne peut pas être détruite pendant qu'une autre session "
                          "est en cours."));
-    {
-        Transaction transaction(m_system);
-        m_system.exec(QStringLiteral("DELETE FROM comp WHERE Comp_Code = ?"), {company});
+    // The row goes first: until it is gone the company stays listed with its database
+    // whole, so a failure leaves it usable.
+    m_system.exec(QStringLiteral("DELETE FROM comp WHERE Comp_Code = ?"), {company});
+    try {
         Connection::dropCatalog(companyConnectionString(m_system.connectionString(), company));
-        transaction.commit();
+    } catch (const Error& e) {
+        throw Error(text("The company was deleted, but its database Vorn%1 could not be removed "
+                         "(a company of that number cannot be added until it is): %2",
+                         "La compagnie a été détruite, mais sa base de données Vorn%1 n'a pas pu "
+                         "être supprimée (une compagnie de ce numéro ne peut pas être ajoutée "
+                         "avant qu'elle le soit) : %2")
+                        .arg(company)
+                        .arg(e.message()));
     }
     QStringList kept;
     for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))

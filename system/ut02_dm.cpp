@@ -204,6 +204,19 @@ QStringList ut02IntlStrings2(int language) {
              "Une devise étrangère utilisée doit avoir un taux plus grand que 0."),
         pick(language, "Enter the sender's e-mail address first.",
              "Entrez d'abord l'adresse courriel de l'expéditeur."),
+        pick(language,
+             "The date format must hold a day, a month and a year (d, m, y) with no other "
+             "separator than /, -, . or a blank.",
+             "Le format de date doit contenir un jour, un mois et une année (d, m, y) sans "
+             "autre séparateur que /, -, . ou une espace."),
+        pick(language, "An e-mail setting may not hold a line break.",
+             "Un paramètre de courriel ne peut pas contenir de saut de ligne."),
+        pick(language,
+             "The mail server changed: type its password again in \"Server password\" (the "
+             "saved one is kept for its own server only).",
+             "Le serveur de courriel a changé : tapez de nouveau son mot de passe dans \"Mot "
+             "de passe du serveur\" (celui qui est enregistré ne sert que pour son propre "
+             "serveur)."),
     };
 }
 
@@ -233,9 +246,10 @@ void installSmtpSender(const QString& settingsPath, const report::SmtpPasswordSt
     if (!dynamic_cast<report::SmtpMailSender*>(&report::MailSender::instance()))
         return;
     const DefaultInfo info(settingsPath);
-    report::MailSender::install(smtpSenderFor(
-        info.setting(QStringLiteral("emailhost")), info.setting(QStringLiteral("emailuser")),
-        info.setting(QStringLiteral("emailreturn")), passwords.load()));
+    const QString host = info.setting(QStringLiteral("emailhost"));
+    report::MailSender::install(smtpSenderFor(host, info.setting(QStringLiteral("emailuser")),
+                                              info.setting(QStringLiteral("emailreturn")),
+                                              passwords.load(host)));
 }
 
 Tut02_dm::Tut02_dm(Connection& company, Connection& system, const TLinkSection& link,
@@ -578,6 +592,16 @@ QStringList Tut02_dm::currencyWarningLines(int n) const {
 
 std::optional<Ut02Refusal> Tut02_dm::check() {
     RowBuffer& c = Ctrltable;
+    // 0. What goes to the settings file: one line per value, so no text can add keys.
+    if (!isShortDateFormat(dateFormat))
+        return Ut02Refusal{18, false, MessageKind::Error, Ut02Page::General,
+                           QStringLiteral("cbxDateFormat")};
+    for (const char* column : {"Sender", "Host", "SenderAddress"}) {
+        const QString text = tblEmailMessages.text(QLatin1String(column));
+        if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+            return Ut02Refusal{19, false, MessageKind::Error, Ut02Page::EMail,
+                               QLatin1String(column)};
+    }
     // 1. The discount account of cheques.
     if (noAccount(c.text(QStringLiteral("Ctrl_ap_disb_accnt2"))))
         return Ut02Refusal{5, false, MessageKind::Information, Ut02Page::Payables,

@@ -1145,14 +1145,18 @@ bool Tut02_frm::btnSaveClick() {
 }
 
 void Tut02_frm::postClick() {
+    const QString host = m_dm->tblEmailMessages.text(QStringLiteral("Host"));
     if (auto refusal = m_dm->save(this)) {
         m_refusal = refusal;
         throw Abort();
     }
-    // The password typed for the mail server goes to the user's private file only.
+    // The password typed for the mail server goes to the user's private file only, bound to
+    // that server: another server never receives it.
     if (!edtSmtpPassword->Text().isEmpty()) {
-        smtpPasswords.save(edtSmtpPassword->Text());
+        smtpPasswords.save(edtSmtpPassword->Text(), host);
         edtSmtpPassword->SetText(QString());
+    } else if (!smtpPasswords.server().isEmpty() && smtpPasswords.load(host).isEmpty()) {
+        showInformation(m_dm->message(20), this);
     }
     installSmtpSender(m_settingsPath, smtpPasswords);
 }
@@ -1239,7 +1243,8 @@ bool Tut02_frm::btnTestEmailClick() {
     if (smtp)
         report::MailSender::install(smtpSenderFor(
             m.text(QStringLiteral("Host")), sender, m.text(QStringLiteral("SenderAddress")),
-            edtSmtpPassword->Text().isEmpty() ? smtpPasswords.load() : edtSmtpPassword->Text()));
+            edtSmtpPassword->Text().isEmpty() ? smtpPasswords.load(m.text(QStringLiteral("Host")))
+                                              : edtSmtpPassword->Text()));
     report::TAFQuickMail mail;
     mail.language = m_link.language;
     mail.ShowDialog = false;

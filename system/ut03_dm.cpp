@@ -10,6 +10,9 @@ namespace orvel {
 
 namespace {
 
+// The transaction-lock class of user deletes ("ORVU").
+constexpr int UserDeleteLockClass = 0x4F525655;
+
 QString rightsColumns() {
     QStringList columns;
     for (const RightsModule& m : rightsModules())
@@ -109,16 +112,11 @@ UserField Tut03_dm::missingField(const UserEntry& entry, bool isNew) {
 }
 
 void Tut03_dm::checkPassword(const UserEntry& entry) {
+    // Login asks for the user code with the password, so a password is never compared with
+    // other users' (that would tell who has which).
     if (entry.password != entry.confirmation)
         throw Error(text("The password and its confirmation are not the same.",
                          "Le mot de passe et sa confirmation ne sont pas identiques."));
-    // Login finds the user by the password alone: two users may not share one.
-    QSqlQuery q = m_system.exec(
-        QStringLiteral("SELECT User_Password FROM userdb WHERE User_code <> ?"), {entry.code});
-    while (q.next())
-        if (userPasswordMatches(q.value(0).toString(), entry.password))
-            throw Error(text("Another user already has this password; choose another one.",
-                             "Un autre usager a déjà ce mot de passe; choisissez-en un autre."));
 }
 
 void Tut03_dm::saveUser(const UserEntry& entry, bool isNew, int rightsCompany) {
@@ -182,6 +180,10 @@ void Tut03_dm::saveUser(const UserEntry& entry, bool isNew, int rightsCompany) {
 
 void Tut03_dm::deleteUser(const QString& code) {
     Transaction transaction(m_system);
+    // Two deletes at once take turns: the second counts what the first left.
+    const QString serialize = m_system.dialect().transactionLock();
+    if (!serialize.isEmpty())
+        m_system.exec(serialize, {UserDeleteLockClass, 0});
     if (userCount() <= 1)
         throw Error(text("The system does not allow you to delete users when only one user is "
                          "left on file.",

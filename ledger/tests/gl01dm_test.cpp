@@ -2,8 +2,13 @@
 #include "ledger/gl01dm.h"
 #include "ledger/journalwriter.h"
 #include "testsupport/installation.h"
+#include "testsupport/invariants.h"
 
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <random>
+#include <thread>
 
 using namespace orvel;
 using namespace orvel::ledger;
@@ -114,4 +119,68 @@ TEST_F(ChartMaintenance, TheCurrencyListKeepsTheCurrencyNumbers) {
     EXPECT_EQ(list[1].text, "US dollar");
     EXPECT_EQ(list[1].currency, 2);
     EXPECT_EQ(list[2].currency, 4);
+}
+
+TEST_F(ChartMaintenance, AnAccountDeletedWhileALineIsPostedToItLeavesNoOrphan) {
+    Connection company(installation.companyConnection(1));
+    const int account = 1015;
+    std::mt19937 random(20);
+    int deleted = 0, refusedDeletes = 0, refusedLines = 0;
+    for (int round = 0; round < 300; ++round) {
+        company.exec("INSERT INTO glm (Glm_account, Glm_description, Glm_type, Glm_currency) "
+                     "VALUES (?, 'Petty cash', 'Asset', 0)",
+                     {account});
+        dm.glm().refresh();
+        ASSERT_TRUE(dm.locateAccount(account));
+        const int pause = int(random() % 3);
+        std::atomic<bool> posted{false};
+        // Another workstation posts a line to the account, its transaction open a moment.
+        std::thread poster([&] {
+            try {
+                Connection own(installation.companyConnection(1));
+                JournalEntry e;
+                e.journal = Journal::General;
+                e.period = 3;
+                e.reference = QStringLiteral("R%1").arg(round);
+                e.date = QDate(2026, 3, 3);
+                e.lines = {{account, *Currency::parse("5"), Currency(), "", std::nullopt, false},
+                           {1040, Currency(), *Currency::parse("5"), "", std::nullopt, false}};
+                Transaction t(own);
+                JournalWriter(own).post(e);
+                QThread::msleep(pause);
+                t.commit();
+                posted = true;
+            } catch (const Error&) {
+                // Refused: the account was gone.
+            }
+        });
+        QThread::usleep(random() % 3000);
+        const Tgl01_dm::DeleteOutcome outcome = dm.deleteCurrent();
+        poster.join();
+        ASSERT_TRUE(outcome == Tgl01_dm::DeleteOutcome::Deleted ||
+                    outcome == Tgl01_dm::DeleteOutcome::HasLines);
+        if (outcome == Tgl01_dm::DeleteOutcome::Deleted)
+            ++deleted;
+        else
+            ++refusedDeletes;
+        if (!posted)
+            ++refusedLines;
+        // Never both: a line stays only with its account.
+        ASSERT_NE(outcome == Tgl01_dm::DeleteOutcome::Deleted, posted.load()) << "round " << round;
+        ASSERT_EQ(company
+                      .scalar("SELECT COUNT(*) FROM jgld WHERE NOT EXISTS (SELECT 1 FROM glm "
+                              "WHERE Glm_account = Jgld_account)")
+                      .toInt(),
+                  0)
+            << "round " << round;
+        // Next round on a clean account.
+        if (posted)
+            JournalWriter(company).remove(
+                {3, Journal::General, QStringLiteral("R%1").arg(round), QDate(2026, 3, 3)});
+        company.exec("DELETE FROM glm WHERE Glm_account = ?", {account});
+    }
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+    RecordProperty("deleted", deleted);
+    RecordProperty("refusedDeletes", refusedDeletes);
+    RecordProperty("refusedLines", refusedLines);
 }

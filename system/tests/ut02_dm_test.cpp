@@ -5,6 +5,7 @@
 #include "system/ut02_dm.h"
 #include "testsupport/installation.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <memory>
@@ -135,6 +136,17 @@ TEST_F(CompanyParameters, ChecksRefuseInTheirOrder) {
         QString field;
         MessageKind kind;
     } cases[] = {
+        {"a date format that would add a section to the settings file",
+         [](Tut02_dm& dm) {
+             dm.dateFormat = "dd/mm/yyyy\n[remotecopy]\nstr=Y";
+             dm.Ctrltable.setText("Ctrl_ap_disb_accnt2", ""); // also wrong, checked later
+         },
+         18, Ut02Page::General, "cbxDateFormat", MessageKind::Error},
+        {"a date format of other letters", [](Tut02_dm& dm) { dm.dateFormat = "hh:nn"; }, 18,
+         Ut02Page::General, "cbxDateFormat", MessageKind::Error},
+        {"a mail server holding a line break",
+         [](Tut02_dm& dm) { dm.tblEmailMessages.setText("Host", "smtp.example.com\r\n[x]"); },
+         19, Ut02Page::EMail, "Host", MessageKind::Error},
         {"blank discount account comes first",
          [](Tut02_dm& dm) {
              dm.Ctrltable.setText("Ctrl_cash3", "9999"); // also wrong, checked later
@@ -199,6 +211,25 @@ TEST_F(CompanyParameters, ChecksRefuseInTheirOrder) {
     // Nothing of the refused visits reached the database.
     EXPECT_EQ(ctrl("Ctrl_ap_disb_accnt2").toInt(), 5030);
     EXPECT_EQ(ctrl("Ctrl_TaxSystem").toInt(), 0);
+}
+
+TEST_F(CompanyParameters, ADateFormatHoldingALineBreakLeavesTheSettingsFileUnchanged) {
+    QFile file(inst.settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    auto dm = openDm();
+    dm->dateFormat = "yyyy/mm/dd\n[remotecopy]\nstr=Y";
+    ASSERT_TRUE(dm->save().has_value());
+    dm->cancel();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(DefaultInfo(inst.settingsPath()).plain("remotecopy"), QString());
+    // Nothing else can write such a value either.
+    EXPECT_THROW(DefaultInfo(inst.settingsPath()).writeSetting("datefmt", "x\n[remotecopy]"),
+                 Error);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(CompanyParameters, AccountsThatAreBlankOrZeroPass) {

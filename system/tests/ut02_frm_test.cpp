@@ -387,7 +387,7 @@ TEST_P(CompanyParametersScreen, TheServerPasswordIsKeptOnlyInThePrivateFile) {
     f->edtSmtpPassword->setFocus();
     QTest::keyClicks(f->edtSmtpPassword, "s3cret-Pw");
     EXPECT_TRUE(f->btnSaveClick());
-    EXPECT_EQ(passwords.load(), QString("s3cret-Pw"));
+    EXPECT_EQ(passwords.load("smtp.example.com:465"), QString("s3cret-Pw"));
     EXPECT_EQ(QFile(passwords.path()).permissions() &
                   (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
@@ -399,6 +399,14 @@ TEST_P(CompanyParametersScreen, TheServerPasswordIsKeptOnlyInThePrivateFile) {
     for (const char* column : {"Host", "Sender", "SenderAddress", "ARSubject", "ARMemo"})
         EXPECT_NE(company.scalar(QString("SELECT %1 FROM EMailMessages").arg(column)).toString(),
                   QString("s3cret-Pw"));
+
+    // Another server: the saved password is not its own, and the screen asks for it again.
+    auto again = openScreen();
+    type(again->editOf("Host"), "mail.elsewhere.example");
+    messages->clear();
+    EXPECT_TRUE(again->btnSaveClick());
+    EXPECT_EQ(messages->texts(), QStringList{ut02IntlStrings2(GetParam()).value(20)});
+    EXPECT_EQ(passwords.load("mail.elsewhere.example"), QString());
 }
 
 TEST_P(CompanyParametersScreen, RenamingAUsedCurrencyShowsTheWarning) {
