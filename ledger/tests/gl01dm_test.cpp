@@ -123,64 +123,85 @@ TEST_F(ChartMaintenance, TheCurrencyListKeepsTheCurrencyNumbers) {
 
 TEST_F(ChartMaintenance, AnAccountDeletedWhileALineIsPostedToItLeavesNoOrphan) {
     Connection company(installation.companyConnection(1));
+    constexpr int Rounds = 300;
     const int account = 1015;
+    const QDate day(2026, 3, 3);
+    auto reference = [](int round) { return QStringLiteral("R%1").arg(round); };
     std::mt19937 random(20);
-    int deleted = 0, refusedDeletes = 0, refusedLines = 0;
-    for (int round = 0; round < 300; ++round) {
+    std::vector<int> posterDelay(Rounds), deleterDelay(Rounds), holdOpen(Rounds);
+    for (int i = 0; i < Rounds; ++i) {
+        posterDelay[i] = int(random() % 2000);
+        deleterDelay[i] = int(random() % 2000);
+        holdOpen[i] = int(random() % 3);
+    }
+    std::atomic<int> go{0}, done{0};
+    std::vector<char> posted(Rounds, 0);
+    // Another workstation posts a line to the account in each round, its transaction open a
+    // moment after the line is written.
+    std::thread poster([&] {
+        Connection own(installation.companyConnection(1));
+        JournalWriter writer(own);
+        for (int round = 0; round < Rounds; ++round) {
+            while (go.load() <= round)
+                std::this_thread::yield();
+            QThread::usleep(posterDelay[round]);
+            try {
+                JournalEntry e;
+                e.journal = Journal::General;
+                e.period = 3;
+                e.reference = reference(round);
+                e.date = day;
+                e.lines = {{account, *Currency::parse("5"), Currency(), "", std::nullopt, false},
+                           {1040, Currency(), *Currency::parse("5"), "", std::nullopt, false}};
+                Transaction t(own);
+                writer.post(e);
+                QThread::msleep(holdOpen[round]);
+                t.commit();
+                posted[round] = 1;
+            } catch (const Error&) {
+                // Refused: the account was gone.
+            }
+            done = round + 1;
+        }
+    });
+    int deleted = 0;
+    for (int round = 0; round < Rounds; ++round) {
         company.exec("INSERT INTO glm (Glm_account, Glm_description, Glm_type, Glm_currency) "
                      "VALUES (?, 'Petty cash', 'Asset', 0)",
                      {account});
         dm.glm().refresh();
         ASSERT_TRUE(dm.locateAccount(account));
-        const int pause = int(random() % 3);
-        std::atomic<bool> posted{false};
-        // Another workstation posts a line to the account, its transaction open a moment.
-        std::thread poster([&] {
-            try {
-                Connection own(installation.companyConnection(1));
-                JournalEntry e;
-                e.journal = Journal::General;
-                e.period = 3;
-                e.reference = QStringLiteral("R%1").arg(round);
-                e.date = QDate(2026, 3, 3);
-                e.lines = {{account, *Currency::parse("5"), Currency(), "", std::nullopt, false},
-                           {1040, Currency(), *Currency::parse("5"), "", std::nullopt, false}};
-                Transaction t(own);
-                JournalWriter(own).post(e);
-                QThread::msleep(pause);
-                t.commit();
-                posted = true;
-            } catch (const Error&) {
-                // Refused: the account was gone.
-            }
-        });
-        QThread::usleep(random() % 3000);
+        go = round + 1;
+        QThread::usleep(deleterDelay[round]);
         const Tgl01_dm::DeleteOutcome outcome = dm.deleteCurrent();
-        poster.join();
-        ASSERT_TRUE(outcome == Tgl01_dm::DeleteOutcome::Deleted ||
+        while (done.load() <= round)
+            std::this_thread::yield();
+        EXPECT_TRUE(outcome == Tgl01_dm::DeleteOutcome::Deleted ||
                     outcome == Tgl01_dm::DeleteOutcome::HasLines);
-        if (outcome == Tgl01_dm::DeleteOutcome::Deleted)
-            ++deleted;
-        else
-            ++refusedDeletes;
-        if (!posted)
-            ++refusedLines;
-        // Never both: a line stays only with its account.
-        ASSERT_NE(outcome == Tgl01_dm::DeleteOutcome::Deleted, posted.load()) << "round " << round;
-        ASSERT_EQ(company
+        deleted += outcome == Tgl01_dm::DeleteOutcome::Deleted;
+        // Either the delete or the line was refused, never neither: no line without account.
+        EXPECT_NE(outcome == Tgl01_dm::DeleteOutcome::Deleted, posted[round] != 0)
+            << "round " << round;
+        EXPECT_EQ(company
                       .scalar("SELECT COUNT(*) FROM jgld WHERE NOT EXISTS (SELECT 1 FROM glm "
                               "WHERE Glm_account = Jgld_account)")
                       .toInt(),
                   0)
             << "round " << round;
         // Next round on a clean account.
-        if (posted)
-            JournalWriter(company).remove(
-                {3, Journal::General, QStringLiteral("R%1").arg(round), QDate(2026, 3, 3)});
+        if (posted[round])
+            JournalWriter(company).remove({3, Journal::General, reference(round), day});
         company.exec("DELETE FROM glm WHERE Glm_account = ?", {account});
+        if (HasFailure()) {
+            go = Rounds;
+            break;
+        }
     }
+    go = Rounds;
+    poster.join();
     EXPECT_TRUE(test::checkLedgerInvariants(company));
+    // Both ways of losing the race happened.
+    EXPECT_GT(deleted, 0);
+    EXPECT_LT(deleted, Rounds);
     RecordProperty("deleted", deleted);
-    RecordProperty("refusedDeletes", refusedDeletes);
-    RecordProperty("refusedLines", refusedLines);
 }
