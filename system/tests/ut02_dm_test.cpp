@@ -224,6 +224,7 @@ TEST_F(CompanyParameters, ADateFormatHoldingALineBreakLeavesTheSettingsFileUncha
     dm->cancel();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+    file.close();
     EXPECT_EQ(DefaultInfo(inst.settingsPath()).plain("remotecopy"), QString());
     // Nothing else can write such a value either.
     EXPECT_THROW(DefaultInfo(inst.settingsPath()).writeSetting("datefmt", "x\n[remotecopy]"),
