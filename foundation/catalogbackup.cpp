@@ -313,9 +313,9 @@ void pgRestore(const ConnectionString& cs, const QString& schema, const QString&
 void pgRecoverRestores(const ConnectionString& cs) {
     Connection server(serverString(cs));
     QStringList schemas;
-    QSqlQuery q = server.exec(QStringLiteral(
-        "SELECT nspname FROM pg_catalog.pg_namespace WHERE right(nspname, 15) = "
-        "'_before_restore'"));
+    QSqlQuery q = server.exec(
+        QStringLiteral("SELECT nspname FROM pg_catalog.pg_namespace WHERE right(nspname, 15) = "
+                       "'_before_restore'"));
     while (q.next())
         schemas << q.value(0).toString().chopped(15);
     for (const QString& schema : schemas) {

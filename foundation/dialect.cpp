@@ -142,8 +142,7 @@ public:
         auto* folder = new QByteArray(QFile::encodeName(cs.dataSource()));
         if (sqlite3_create_function_v2(
                 sqliteHandleOf(db), "orvel_lock_held", 2, SQLITE_UTF8, folder, lockHeldFunction,
-                nullptr, nullptr,
-                [](void* p) { delete static_cast<QByteArray*>(p); }) != SQLITE_OK)
+                nullptr, nullptr, [](void* p) { delete static_cast<QByteArray*>(p); }) != SQLITE_OK)
             throw Error(tr("Cannot prepare the SQLite connection."));
     }
     void executeBatch(QSqlDatabase& db, const QString& sql) const override {

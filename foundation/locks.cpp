@@ -40,11 +40,11 @@ RecordLocks::RecordLocks(Connection& system, std::function<bool(int)> sessionHel
 int RecordLocks::deleteStale(const QString& where, const QVariantList& params, int session) {
     // The database tests the session in the delete itself: a program that takes the number
     // between our test and the delete keeps the locks it takes under it.
-    QSqlQuery d = m_system.exec(QStringLiteral("DELETE FROM Locks WHERE %1 AND Lck_session = ? "
-                                               "AND NOT (%2)")
-                                    .arg(where, sessionHeldCondition(m_system,
-                                                                     QStringLiteral("Lck_session"))),
-                                params + QVariantList{session});
+    QSqlQuery d = m_system.exec(
+        QStringLiteral("DELETE FROM Locks WHERE %1 AND Lck_session = ? "
+                       "AND NOT (%2)")
+            .arg(where, sessionHeldCondition(m_system, QStringLiteral("Lck_session"))),
+        params + QVariantList{session});
     return qMax(0, d.numRowsAffected());
 }
 
@@ -71,9 +71,8 @@ std::optional<LockRow> RecordLocks::holderOf(const QString& table, const QString
     q.finish(); // no read left open while the row may be deleted
     // Left by a program that ended without removing its locks: removed, unless its session
     // was taken again meanwhile.
-    if (!m_sessionHeld(row.session) &&
-        deleteStale(QStringLiteral("Lck_table = ? AND Lck_key = ?"), {row.table, row.key},
-                    row.session) > 0)
+    if (!m_sessionHeld(row.session) && deleteStale(QStringLiteral("Lck_table = ? AND Lck_key = ?"),
+                                                   {row.table, row.key}, row.session) > 0)
         return std::nullopt;
     return row;
 }

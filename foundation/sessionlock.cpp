@@ -78,9 +78,9 @@ bool HeldProcessLock::intact() {
     if (m_fd >= 0)
         return true; // a descriptor of this process: nothing but the process can lose it
     try {
-        m_lost = m_holder
-                     ->scalar(QString::fromLatin1(HolderCheck), {m_kind.advisoryClass, m_number})
-                     .toInt() != 1;
+        m_lost =
+            m_holder->scalar(QString::fromLatin1(HolderCheck), {m_kind.advisoryClass, m_number})
+                .toInt() != 1;
     } catch (const Error&) {
         m_lost = true;
     }

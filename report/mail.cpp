@@ -371,8 +371,7 @@ void SmtpPasswordStore::save(const QString& password, const QString& server) con
     QFile f(temp);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
         !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
-        f.write((serverKey(server) + QLatin1Char('\n') + password).toUtf8()) < 0 ||
-        !f.flush()) {
+        f.write((serverKey(server) + QLatin1Char('\n') + password).toUtf8()) < 0 || !f.flush()) {
         f.remove();
         throw Error(QStringLiteral("Cannot write %1.").arg(m_path));
     }

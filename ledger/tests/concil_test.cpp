@@ -131,8 +131,8 @@ TEST_F(ConcilTest, TwoSessionsDepositingAtOnceCollectIntoOneRow) {
             try {
                 Connection own(installation.companyConnection(1));
                 Transaction posting(own);
-                BankReconciliationItems(own).addReceipt(1020, deposit, receipt, day,
-                                                        money(amount), "C1", "First client", "");
+                BankReconciliationItems(own).addReceipt(1020, deposit, receipt, day, money(amount),
+                                                        "C1", "First client", "");
                 ++written;
                 QThread::msleep(150);
                 posting.commit();
@@ -148,12 +148,12 @@ TEST_F(ConcilTest, TwoSessionsDepositingAtOnceCollectIntoOneRow) {
         std::thread second(post, "50.25", QStringLiteral("R2"));
         first.join();
         second.join();
-        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM concil WHERE Concil_reference = ?", {deposit})
-                      .toInt(),
-                  1);
-        EXPECT_EQ(Currency::fromVariant(db.scalar(
-                      "SELECT SUM(Concil_montant) FROM concil WHERE Concil_reference = ?",
-                      {deposit})),
-                  money("150.25"));
+        EXPECT_EQ(
+            db.scalar("SELECT COUNT(*) FROM concil WHERE Concil_reference = ?", {deposit}).toInt(),
+            1);
+        EXPECT_EQ(
+            Currency::fromVariant(db.scalar(
+                "SELECT SUM(Concil_montant) FROM concil WHERE Concil_reference = ?", {deposit})),
+            money("150.25"));
     }
 }

@@ -71,8 +71,7 @@ TEST(IniFile, AValueHoldingALineBreakIsRefusedAndTheFileKeepsItsShape) {
         SCOPED_TRACE(b.toUtf8().toHex().toStdString());
         EXPECT_THROW(IniFile::write(path, "settings", "datefmt", "yyyy" + b + "[remotecopy]"),
                      orvel::Error);
-        EXPECT_THROW(IniFile::write(path, "settings" + b + "[x]", "datefmt", "yyyy"),
-                     orvel::Error);
+        EXPECT_THROW(IniFile::write(path, "settings" + b + "[x]", "datefmt", "yyyy"), orvel::Error);
         EXPECT_THROW(IniFile::write(path, "settings", "k" + b + "[x]", "yyyy"), orvel::Error);
         EXPECT_EQ(readFile(path), original);
     }

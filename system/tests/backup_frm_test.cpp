@@ -6,6 +6,7 @@
 #include "system/backup_frm.h"
 #include "system/tests/screensupport.h"
 #include "system/tests/sessions.h"
+#include "testsupport/faultinjection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace orvel;
 
@@ -219,14 +221,7 @@ TEST_P(BackupScreen, CancelStopsAHungCopyAndTheScreenGoesOn) {
     screen.show();
     EXPECT_FALSE(screen.Button3->isVisible());
     // The database server does not answer: its pg_dump never ends.
-    QTemporaryDir tools;
-    QFile fake(tools.filePath("pg_dump"));
-    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
-    fake.write("#!/bin/sh\nexec sleep 60\n");
-    fake.close();
-    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(tools.path()) + ":" + path);
+    std::optional<test::HungProgram> hung(std::in_place, "pg_dump");
     const TBackup_dm::StepRunner run = screen.dm().stepRunner();
     screen.dm().setStepRunner([&](const std::function<void()>&) {
         run([&] {
@@ -244,7 +239,7 @@ TEST_P(BackupScreen, CancelStopsAHungCopyAndTheScreenGoesOn) {
     });
     screen.Edit1->setText(folder);
     screen.Button1Click();
-    qputenv("PATH", path);
+    hung.reset();
     EXPECT_TRUE(clicked);
     ASSERT_EQ(messages->shown().size(), 1u);
     EXPECT_EQ(messages->shown()[0].kind, MessageKind::Error);

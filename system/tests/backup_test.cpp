@@ -6,6 +6,7 @@
 #include "system/backup_dm.h"
 #include "system/mcomp_dm.h"
 #include "system/tests/sessions.h"
+#include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/testdb.h"
 
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 using namespace orvel;
@@ -200,15 +202,8 @@ TEST_F(Backups, RestoreIsRefusedWhileAnotherSessionRunsOrForABadFile) {
 }
 
 TEST_F(Backups, AHungCopyIsCancelledAndLeavesNothing) {
-    // A pg_dump that never answers, found first on the path.
-    QTemporaryDir tools;
-    QFile fake(tools.filePath("pg_dump"));
-    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
-    fake.write("#!/bin/sh\nexec sleep 60\n");
-    fake.close();
-    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(tools.path()) + ":" + path);
+    // A pg_dump that never answers.
+    std::optional<test::HungProgram> hung(std::in_place, "pg_dump");
     resetCatalogCopiesCancel();
     std::thread cancel([] {
         QThread::msleep(300);
@@ -224,7 +219,7 @@ TEST_F(Backups, AHungCopyIsCancelledAndLeavesNothing) {
         EXPECT_TRUE(e.message().contains("cancelled")) << e.message().toStdString();
     }
     cancel.join();
-    qputenv("PATH", path);
+    hung.reset();
     resetCatalogCopiesCancel();
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()); // no part left behind

@@ -189,8 +189,7 @@ TEST_F(Companies, ADeleteThatFailsLeavesTheCompanyListedAndUsable) {
     EXPECT_THROW(dm.deleteCompany(2, inst.dataFolder(), 1, test::OwnSession), Error);
     EXPECT_TRUE(dm.companyExists(2));
     ASSERT_TRUE(catalogExists(inst, 2));
-    EXPECT_EQ(Connection(inst.companyConnection(2)).scalar("SELECT COUNT(*) FROM ctrl").toInt(),
-              0);
+    EXPECT_EQ(Connection(inst.companyConnection(2)).scalar("SELECT COUNT(*) FROM ctrl").toInt(), 0);
 }
 
 TEST_F(Companies, TwoWorkstationsAddingOneNumberTakeTurns) {

@@ -145,8 +145,8 @@ TEST_F(CompanyParameters, ChecksRefuseInTheirOrder) {
         {"a date format of other letters", [](Tut02_dm& dm) { dm.dateFormat = "hh:nn"; }, 18,
          Ut02Page::General, "cbxDateFormat", MessageKind::Error},
         {"a mail server holding a line break",
-         [](Tut02_dm& dm) { dm.tblEmailMessages.setText("Host", "smtp.example.com\r\n[x]"); },
-         19, Ut02Page::EMail, "Host", MessageKind::Error},
+         [](Tut02_dm& dm) { dm.tblEmailMessages.setText("Host", "smtp.example.com\r\n[x]"); }, 19,
+         Ut02Page::EMail, "Host", MessageKind::Error},
         {"blank discount account comes first",
          [](Tut02_dm& dm) {
              dm.Ctrltable.setText("Ctrl_cash3", "9999"); // also wrong, checked later
