@@ -104,6 +104,11 @@ void RowReader::giveBack() {
 bool RowReader::next() {
     if (m_done)
         return false;
+    if (!m_query.isActive()) {
+        // The handle closed under the reader: the rows not read are not "no rows".
+        giveBack();
+        throw Error(tr("The connection closed while its rows were being read."));
+    }
     if (m_query.next())
         return true;
     const QSqlError e = m_query.lastError();
