@@ -9,7 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVEL_BUILD_DIR:-$root/build}"
 out="$(realpath -m "${1:-$root/screenshots/run}")"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" orvel brennet
 inst="$(mktemp -d "${TMPDIR:-/tmp}/orvel-screens.XXXXXX")"
 trap 'rm -rf "$inst"' EXIT
 cmake --install "$build" --prefix "$inst" >/dev/null
