@@ -2,7 +2,7 @@
 
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
-#include "foundation/perioddialogs.h"
+#include "forms/perioddialogs.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

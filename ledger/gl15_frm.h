@@ -2,7 +2,7 @@
 
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
-#include "ledger/gl15report.h"
+#include "ledger/gl15_report.h"
 #include "report/document.h"
 
 class QCheckBox;

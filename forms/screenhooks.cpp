@@ -1,4 +1,4 @@
-#include "ledger/screenhooks.h"
+#include "forms/screenhooks.h"
 
 #include "forms/translate.h"
 #include "foundation/defaultinfo.h"

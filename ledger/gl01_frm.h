@@ -1,7 +1,7 @@
 #pragma once
 
 #include "forms/veltmain.h"
-#include "ledger/gl01dm.h"
+#include "ledger/gl01_dm.h"
 
 #include <QList>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ledger/gl15frm.h"
+#include "ledger/gl15_frm.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
@@ -6,7 +6,7 @@
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
-#include "ledger/screenhooks.h"
+#include "forms/screenhooks.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/preview.h"

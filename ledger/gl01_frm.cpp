@@ -1,4 +1,4 @@
-#include "ledger/gl01frm.h"
+#include "ledger/gl01_frm.h"
 
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
@@ -8,7 +8,7 @@
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
-#include "ledger/screenhooks.h"
+#include "forms/screenhooks.h"
 #include "platform/messages.h"
 #include "shell/recordlockdlg.h"
 
