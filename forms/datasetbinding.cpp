@@ -1,7 +1,7 @@
 #include "forms/datasetbinding.h"
 
 #include "forms/dbcontrols.h"
-#include "foundation/datasetmodel.h"
+#include "forms/datasetmodel.h"
 
 namespace orvel {
 

@@ -1,7 +1,7 @@
 #include "picklists/picklists.h"
 
 #include "foundation/dataset.h"
-#include "foundation/datasetmodel.h"
+#include "forms/datasetmodel.h"
 #include "foundation/dates.h"
 #include "foundation/messagechannel.h"
 
