@@ -49,11 +49,6 @@ QString rowKey(const QString& form, const QString& control) {
     return form.trimmed().toLower() + QLatin1Char('\n') + control.trimmed().toLower();
 }
 
-QString& intlValue() {
-    static QString intl = QStringLiteral("N");
-    return intl;
-}
-
 std::map<QString, std::shared_ptr<const Table>>& cache() {
     static std::map<QString, std::shared_ptr<const Table>> tables;
     return tables;
@@ -221,19 +216,12 @@ UrlOpener& opener() {
 
 } // namespace
 
-void setIntlSetting(const QString& intl) {
-    intlValue() = intl;
-}
-QString intlSetting() {
-    return intlValue();
-}
-
 QString languageTableName(const QString& tableName, int language, const QString& intl) {
     QString name = tableName;
     const int dot = static_cast<int>(name.indexOf(QLatin1Char('.')));
     if (dot >= 0)
         name.remove(dot, 1);
-    if ((intl == QLatin1String("Y") || intl == QLatin1String("y")) && language == 1)
+    if (intlOn(intl) && language == 1)
         name += QLatin1Char('u');
     if (!isSafeIdentifier(name))
         throw Error(byLanguage(QStringLiteral("\"%1\" is not a valid language table name."),

@@ -57,8 +57,12 @@ DataFile readDataFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(tr("Cannot open the data file %1: %2").arg(path, file.errorString()));
+    return parseDataText(QString::fromUtf8(file.readAll()), path);
+}
+
+DataFile parseDataText(const QString& text, const QString& path) {
     DataFile data;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\n'));
     int lineNo = 0;
     for (QString line : lines) {
         ++lineNo;

@@ -5,9 +5,7 @@
 #include "platform/error.h"
 #include "platform/inifile.h"
 
-#include <QDateTimeEdit>
 #include <QLocale>
-#include <QWidget>
 
 namespace orvel {
 
@@ -241,12 +239,6 @@ QString GetSQLDate(const QString& text, int language) {
 
 QString GetSQLDate(const QString& text) {
     return GetSQLDate(text, ModuleLink.language);
-}
-
-void InitDatePickers(QWidget* form, const QString& format) {
-    const QString qtFormat = toQtDateTimeFormat(format);
-    for (QDateTimeEdit* picker : form->findChildren<QDateTimeEdit*>())
-        picker->setDisplayFormat(qtFormat);
 }
 
 void InitReportCurrencyMasks(QStringList& masks) {

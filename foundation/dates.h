@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
 
 namespace orvel {
 
@@ -45,8 +44,6 @@ QDate parseDate(const QString& text, const QString& format, int language,
 QString GetSQLDate(const QString& text, int language);
 QString GetSQLDate(const QString& text);
 
-// Gives every date picker of the form the display format.
-void InitDatePickers(QWidget* form, const QString& format = shortDateFormat());
 // Puts the program-wide currency symbol into the report's amount masks that begin with "$".
 void InitReportCurrencyMasks(QStringList& masks);
 

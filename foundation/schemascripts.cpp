@@ -538,6 +538,7 @@ void createDatabaseFromScripts(Connection& system, const QString& sqlFolder, Sch
         if (progress)
             progress(int(tables.size()), int(tables.size()) + 1, QStringLiteral("Help.txt"));
         runner.run(folder.filePath(QStringLiteral("Help.txt")));
+        runner.run(folder.filePath(QStringLiteral("Messages.txt")));
     } else {
         const QStringList scripts = schemaScripts(which);
         for (qsizetype i = 0; i < scripts.size(); ++i) {

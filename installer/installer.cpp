@@ -144,6 +144,8 @@ void Installer::createDatabases() {
         if (QFileInfo::exists(langData + table))
             bulkLoad(languageDb, table, langData + table, QStringLiteral("Languages"));
     }
+    bulkLoad(languageDb, QStringLiteral("Messages"), langData + QStringLiteral("Messages"),
+             QStringLiteral("Languages"));
 
     const QStringList systemScripts = schemaScripts(SchemaDatabase::System);
     m_progress.setRange(int(systemScripts.size()));

@@ -1,5 +1,6 @@
 #include "shell/launcher.h"
 
+#include "forms/widgets.h"
 #include "foundation/dates.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"

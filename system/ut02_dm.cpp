@@ -207,37 +207,6 @@ QStringList ut02IntlStrings2(int language) {
     };
 }
 
-std::unique_ptr<report::SmtpMailSender> smtpSenderFor(const QString& server, const QString& user,
-                                                      const QString& replyAddress,
-                                                      const QString& password) {
-    report::SmtpSettings settings;
-    settings.host = server.trimmed();
-    const int colon = static_cast<int>(settings.host.lastIndexOf(QLatin1Char(':')));
-    if (colon > 0) {
-        bool ok = false;
-        const int port = settings.host.mid(colon + 1).toInt(&ok);
-        if (ok && port > 0 && port < 65536) {
-            settings.port = port;
-            settings.host.truncate(colon);
-        }
-    }
-    settings.security = settings.port == 465 ? report::SmtpSettings::Security::Tls
-                                             : report::SmtpSettings::Security::StartTls;
-    settings.user = user.trimmed();
-    settings.senderAddress =
-        replyAddress.trimmed().isEmpty() ? settings.user : replyAddress.trimmed();
-    return std::make_unique<report::SmtpMailSender>(std::move(settings), password);
-}
-
-void installSmtpSender(const QString& settingsPath, const report::SmtpPasswordStore& passwords) {
-    if (!dynamic_cast<report::SmtpMailSender*>(&report::MailSender::instance()))
-        return;
-    const DefaultInfo info(settingsPath);
-    report::MailSender::install(smtpSenderFor(
-        info.setting(QStringLiteral("emailhost")), info.setting(QStringLiteral("emailuser")),
-        info.setting(QStringLiteral("emailreturn")), passwords.load()));
-}
-
 Tut02_dm::Tut02_dm(Connection& company, Connection& system, const TLinkSection& link,
                    const QString& settingsPath)
     : IntlStrings1(ut02IntlStrings1(link.language)), IntlStrings2(ut02IntlStrings2(link.language)),
@@ -461,17 +430,18 @@ QString Tut02_dm::accountDescription(const QString& accountText) const {
         .toString();
 }
 
-bool Tut02_dm::setTaxAccount(bool sales, int row, const QString& accountText) {
+std::optional<Ut02Refusal> Tut02_dm::setTaxAccount(bool sales, int row,
+                                                   const QString& accountText) {
     std::vector<TaxCode>& codes = sales ? taxRates : taxRatesP;
+    const Ut02Refusal refused{Ut02Line::UnknownAccount, false, MessageKind::Error,
+                              Ut02Page::TaxRates, QString(), row};
     if (row < 0 || row >= static_cast<int>(codes.size()))
-        return false;
-    if (!accountExists(accountText)) {
-        showError(message(0));
-        return false;
-    }
+        return refused;
+    if (!accountExists(accountText))
+        return refused;
     codes[static_cast<size_t>(row)].account = accountText.trimmed().toLongLong();
     codes[static_cast<size_t>(row)].description = accountDescription(accountText);
-    return true;
+    return std::nullopt;
 }
 
 int Tut02_dm::addTaxCode(bool sales) {
@@ -504,32 +474,32 @@ bool Tut02_dm::removePeriodRange(int row) {
     return true;
 }
 
-bool Tut02_dm::setRangePeriod(int row, int period) {
+std::optional<Ut02Refusal> Tut02_dm::setRangePeriod(int row, int period) {
     if (row < 0 || row >= static_cast<int>(periodRanges.size()))
-        return false;
+        return Ut02Refusal{Ut02Line::PeriodNumberUsed, false, MessageKind::Information,
+                           Ut02Page::General, QStringLiteral("PeriodGrid"), row};
     RangeRow& r = periodRanges[static_cast<size_t>(row)];
     if (r.pending) {
         // A number once used in this visit stays used, even when its row was deleted.
-        if (m_usedPeriods.contains(period)) {
-            showInformation(message(11));
-            return false;
-        }
+        if (m_usedPeriods.contains(period))
+            return Ut02Refusal{Ut02Line::PeriodNumberUsed, false, MessageKind::Information,
+                               Ut02Page::General, QStringLiteral("PeriodGrid"), row};
         m_usedPeriods.insert(period);
         r.pending = false;
     }
     r.range.period = period;
-    return true;
+    return std::nullopt;
 }
 
-void Tut02_dm::setRangeFrom(int row, const QDate& from, QWidget* parent) {
+bool Tut02_dm::setRangeFrom(int row, const QDate& from) {
     if (row < 0 || row >= static_cast<int>(periodRanges.size()))
-        return;
+        return false;
     periodRanges[static_cast<size_t>(row)].range.from = from;
-    if (periodRanges[static_cast<size_t>(row)].range.period != 1 || !from.isValid())
-        return;
-    if (MessageService::instance().show(MessageKind::Question, QString(), message(15, true),
-                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton,
-                                        parent) != QMessageBox::Yes)
+    return periodRanges[static_cast<size_t>(row)].range.period == 1 && from.isValid();
+}
+
+void Tut02_dm::rebuildRanges() {
+    if (periodRanges.empty())
         return;
     // The rebuild runs through every row in order from the first, whichever row changed.
     std::vector<PeriodRange> ranges;
@@ -564,9 +534,11 @@ QStringList Tut02_dm::currencyWarningLines(int n) const {
     const QStringList accounts = names("SELECT Glm_Description FROM Glm WHERE Glm_currency = ?");
     if (suppliers.isEmpty() && clients.isEmpty() && accounts.isEmpty())
         return {};
-    QStringList lines{message(7)};
+    QStringList lines{message(Ut02Line::CurrencyInUse)};
     const std::pair<int, const QStringList*> groups[] = {
-        {8, &suppliers}, {9, &clients}, {10, &accounts}};
+        {Ut02Line::CurrencySuppliers, &suppliers},
+        {Ut02Line::CurrencyClients, &clients},
+        {Ut02Line::CurrencyAccounts, &accounts}};
     for (const auto& [line, list] : groups) {
         if (list->isEmpty())
             continue;
@@ -580,7 +552,8 @@ std::optional<Ut02Refusal> Tut02_dm::check() {
     RowBuffer& c = Ctrltable;
     // 1. The discount account of cheques.
     if (noAccount(c.text(QStringLiteral("Ctrl_ap_disb_accnt2"))))
-        return Ut02Refusal{5, false, MessageKind::Information, Ut02Page::Payables,
+        return Ut02Refusal{Ut02Line::ChequeDiscountAccountMissing, false, MessageKind::Information,
+                           Ut02Page::Payables,
                            QStringLiteral("Ctrl_ap_disb_accnt2")};
     // 2. Date-sensitive periods: no day twice, a whole year covered.
     if (c.integer(QStringLiteral("Ctrl_PeriodType")) == 1) {
@@ -603,11 +576,14 @@ std::optional<Ut02Refusal> Tut02_dm::check() {
         // "No account" never equals a control account: blank receipt and disbursement
         // lines are simply unused.
         if (f.role == Ut02AccountField::Role::Receipt && !noAccount(text) && text == arControl)
-            return Ut02Refusal{1, false, MessageKind::Error, Ut02Page::Receivables, f.column};
+            return Ut02Refusal{Ut02Line::ReceiptIsReceivablesControl, false, MessageKind::Error,
+                               Ut02Page::Receivables, f.column};
         if (f.role == Ut02AccountField::Role::Disbursement && !noAccount(text) && text == apControl)
-            return Ut02Refusal{2, false, MessageKind::Error, Ut02Page::Payables, f.column};
+            return Ut02Refusal{Ut02Line::DisbursementIsPayablesControl, false, MessageKind::Error,
+                               Ut02Page::Payables, f.column};
         if (!noAccount(text) && !accountExists(text))
-            return Ut02Refusal{0, false, MessageKind::Error, pageOfAccountTag(f.tag), f.column};
+            return Ut02Refusal{Ut02Line::UnknownAccount, false, MessageKind::Error,
+                               pageOfAccountTag(f.tag), f.column};
     }
     // A foreign currency in use converts amounts: a rate of 0 (or less) would turn them
     // into nothing.
@@ -615,7 +591,8 @@ std::optional<Ut02Refusal> Tut02_dm::check() {
         if (c.text(QStringLiteral("Ctrl_curr%1_name").arg(n)).trimmed().isEmpty())
             continue;
         if (!(c.number(QStringLiteral("Ctrl_curr%1_rate").arg(n)) > 0))
-            return Ut02Refusal{16, false, MessageKind::Error, Ut02Page::Currencies,
+            return Ut02Refusal{Ut02Line::CurrencyRateMissing, false, MessageKind::Error,
+                               Ut02Page::Currencies,
                                QStringLiteral("Ctrl_curr%1_rate").arg(n)};
     }
     // 4. Controls that are not bound to a column.
@@ -633,7 +610,7 @@ std::optional<Ut02Refusal> Tut02_dm::check() {
                 for (const MonthPeriod& read : m_periodsRead)
                     if (read.number == periods[i].number)
                         periods[i].name = read.name;
-                return Ut02Refusal{15,
+                return Ut02Refusal{Ut02Line::UnknownMonthName,
                                    false,
                                    MessageKind::Information,
                                    Ut02Page::General,
@@ -714,15 +691,11 @@ void Tut02_dm::writeSettings() {
                       tblEmailMessages.text(QStringLiteral("SenderAddress")));
 }
 
-std::optional<Ut02Refusal> Tut02_dm::save(QWidget* parent) {
+std::optional<Ut02Refusal> Tut02_dm::save() {
     if (!m_open)
         throw Error(QStringLiteral("The company parameters are not open."));
-    if (auto refusal = check()) {
-        MessageService::instance().show(refusal->kind, QString(),
-                                        message(refusal->line, refusal->firstList), QMessageBox::Ok,
-                                        QMessageBox::NoButton, parent);
+    if (auto refusal = check())
         return refusal;
-    }
     // The company's date format is the one shown; its symbol keeps two characters.
     Ctrltable.setValue(QStringLiteral("Ctrl_Date_Frmt"), dateFormat);
     Ctrltable.setValue(QStringLiteral("Ctrl_CurrSymbol"), currencySymbol.left(2));

@@ -35,6 +35,37 @@
 
 namespace orvel {
 
+std::unique_ptr<report::SmtpMailSender> smtpSenderFor(const QString& server, const QString& user,
+                                                      const QString& replyAddress,
+                                                      const QString& password) {
+    report::SmtpSettings settings;
+    settings.host = server.trimmed();
+    const int colon = static_cast<int>(settings.host.lastIndexOf(QLatin1Char(':')));
+    if (colon > 0) {
+        bool ok = false;
+        const int port = settings.host.mid(colon + 1).toInt(&ok);
+        if (ok && port > 0 && port < 65536) {
+            settings.port = port;
+            settings.host.truncate(colon);
+        }
+    }
+    settings.security = settings.port == 465 ? report::SmtpSettings::Security::Tls
+                                             : report::SmtpSettings::Security::StartTls;
+    settings.user = user.trimmed();
+    settings.senderAddress =
+        replyAddress.trimmed().isEmpty() ? settings.user : replyAddress.trimmed();
+    return std::make_unique<report::SmtpMailSender>(std::move(settings), password);
+}
+
+void installSmtpSender(const QString& settingsPath, const report::SmtpPasswordStore& passwords) {
+    if (!dynamic_cast<report::SmtpMailSender*>(&report::MailSender::instance()))
+        return;
+    const DefaultInfo info(settingsPath);
+    report::MailSender::install(smtpSenderFor(
+        info.setting(QStringLiteral("emailhost")), info.setting(QStringLiteral("emailuser")),
+        info.setting(QStringLiteral("emailreturn")), passwords.load()));
+}
+
 namespace {
 
 constexpr int AccountWidth = 90;
@@ -1027,14 +1058,22 @@ void Tut02_frm::periodCellChanged(int row, int column) {
     if (column == 0) {
         bool ok = false;
         const int period = text.toInt(&ok);
-        if (ok)
-            m_dm->setRangePeriod(row, period);
+        if (ok) {
+            if (const auto refusal = m_dm->setRangePeriod(row, period))
+                showRefusal(*refusal);
+        }
     } else {
         try {
             const QDate date = parseDate(text, m_dm->dateFormat, m_dm->language());
-            if (column == 1)
-                m_dm->setRangeFrom(row, date, this);
-            else
+            if (column == 1) {
+                if (m_dm->setRangeFrom(row, date) &&
+                    MessageService::instance().show(
+                        MessageKind::Question, QString(),
+                        m_dm->message(Ut02Line1::RebuildPeriods, true),
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton,
+                        this) == QMessageBox::Yes)
+                    m_dm->rebuildRanges();
+            } else
                 m_dm->setRangeTo(row, date);
         } catch (const Error& e) {
             showError(e.message(), this);
@@ -1069,7 +1108,8 @@ void Tut02_frm::taxCellChanged(QTableWidget* grid, bool sales, int row, int colu
     TaxCode& t = codes[static_cast<size_t>(row)];
     bool ok = true;
     if (column == 0) {
-        m_dm->setTaxAccount(sales, row, text);
+        if (const auto refusal = m_dm->setTaxAccount(sales, row, text))
+            showRefusal(*refusal);
     } else if (column == 2) {
         const double rate = text.isEmpty() ? 0 : text.toDouble(&ok);
         if (ok)
@@ -1144,8 +1184,15 @@ bool Tut02_frm::btnSaveClick() {
     return true;
 }
 
+void Tut02_frm::showRefusal(const Ut02Refusal& refusal) {
+    MessageService::instance().show(refusal.kind, QString(),
+                                    m_dm->message(refusal.line, refusal.firstList),
+                                    QMessageBox::Ok, QMessageBox::NoButton, this);
+}
+
 void Tut02_frm::postClick() {
-    if (auto refusal = m_dm->save(this)) {
+    if (auto refusal = m_dm->save()) {
+        showRefusal(*refusal);
         m_refusal = refusal;
         throw Abort();
     }
@@ -1228,7 +1275,7 @@ bool Tut02_frm::btnTestEmailClick() {
     const RowBuffer& m = m_dm->tblEmailMessages;
     const QString sender = m.text(QStringLiteral("Sender")).trimmed();
     if (sender.isEmpty()) {
-        showInformation(m_dm->message(17), this);
+        showInformation(m_dm->message(Ut02Line::SenderAddressMissing), this);
         if (TVeltranaDBEdit* e = editOf(QStringLiteral("Sender")); e && e->isVisible())
             e->setFocus();
         return false;
