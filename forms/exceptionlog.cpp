@@ -1,4 +1,5 @@
 #include "forms/exceptionlog.h"
+#include "platform/texts.h"
 
 #include "forms/skin.h"
 #include "foundation/linksection.h"
@@ -115,10 +116,7 @@ void LogException(std::exception_ptr e) {
             return;
         const auto answer = MessageService::instance().show(
             MessageKind::Error, QString(),
-            byLanguage(QStringLiteral("An error has ocurred.  Would you like to view the error "
-                                      "message?"),
-                       QStringLiteral("Une erreur s'est produite.  Voulez-vous voir le message "
-                                      "d'erreur?")),
+            msg("exceptionlog.errorHasOcurredWouldYou"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer == QMessageBox::Yes) {
             TfrmErr viewer;
@@ -126,15 +124,13 @@ void LogException(std::exception_ptr e) {
             viewer.exec();
         }
     } catch (...) {
-        showError(byLanguage(QStringLiteral("An error occurred writing to the error log."),
-                             QStringLiteral("Une erreur s'est produite lors de l'écriture du "
-                                            "journal des erreurs.")));
+        showError(msg("exceptionlog.errorOccurredWritingErrorLog"));
     }
 }
 
 TfrmErr::TfrmErr(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmErr"));
-    setWindowTitle(byLanguage(QStringLiteral("Error Log"), QStringLiteral("Journal des erreurs")));
+    setWindowTitle(msg("exceptionlog.errorLog"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(585, 362);
     auto* layout = new QVBoxLayout(this);
@@ -153,7 +149,7 @@ TfrmErr::TfrmErr(QWidget* parent) : QDialog(parent) {
     auto* footer = new QHBoxLayout(ImgBotFrm);
     footer->addStretch();
     auto* close =
-        new QPushButton(byLanguage(QStringLiteral("Close"), QStringLiteral("Fermer")), ImgBotFrm);
+        new QPushButton(msg("common.close"), ImgBotFrm);
     close->setObjectName(QStringLiteral("Button1"));
     footer->addWidget(close);
     layout->addWidget(ImgBotFrm);

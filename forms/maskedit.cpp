@@ -1,4 +1,5 @@
 #include "forms/maskedit.h"
+#include "platform/texts.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
@@ -13,10 +14,7 @@
 namespace orvel {
 
 EDBEditError::EDBEditError()
-    : Error(byLanguage(
-          QStringLiteral("Invalid input value.  Use escape key to abandon changes"),
-          QStringLiteral("Valeur saisie non valide.  Utilisez la touche Échap pour abandonner "
-                         "les modifications"))) {}
+    : Error(msg("maskedit.invalidInputValueUseEscape")) {}
 
 TVeltranaCustomMaskEdit::TVeltranaCustomMaskEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this] { m_modified = true; });
@@ -315,10 +313,10 @@ void TVeltranaCustomMaskEdit::contextMenuEvent(QContextMenuEvent* event) {
     }
     QMenu menu(this);
     const bool editable = !isReadOnly();
-    QAction* cut = menu.addAction(byLanguage(QStringLiteral("Cut"), QStringLiteral("Couper")));
+    QAction* cut = menu.addAction(msg("maskedit.cut"));
     QAction* copyAction =
-        menu.addAction(byLanguage(QStringLiteral("Copy"), QStringLiteral("Copier")));
-    QAction* paste = menu.addAction(byLanguage(QStringLiteral("Paste"), QStringLiteral("Coller")));
+        menu.addAction(msg("maskedit.copy"));
+    QAction* paste = menu.addAction(msg("maskedit.paste"));
     cut->setEnabled(editable && hasSelectedText());
     copyAction->setEnabled(hasSelectedText());
     paste->setEnabled(editable);

@@ -1,4 +1,5 @@
 #include "forms/translate.h"
+#include "platform/texts.h"
 
 #include "forms/skin.h"
 #include "forms/widgets.h"
@@ -224,9 +225,7 @@ QString languageTableName(const QString& tableName, int language, const QString&
     if (intlOn(intl) && language == 1)
         name += QLatin1Char('u');
     if (!isSafeIdentifier(name))
-        throw Error(byLanguage(QStringLiteral("\"%1\" is not a valid language table name."),
-                               QStringLiteral("« %1 » n'est pas un nom de table de langue "
-                                              "valide."))
+        throw Error(msg("translate.notValidLanguageTableName")
                         .arg(name));
     return name;
 }
@@ -302,16 +301,12 @@ bool ShowInHelpBrowser(const QString& address) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
                            scheme != QLatin1String("file"))) {
-        showWarning(byLanguage(QStringLiteral("The help page \"%1\" cannot be shown."),
-                               QStringLiteral("La page d'aide « %1 » ne peut pas être "
-                                              "affichée."))
+        showWarning(msg("translate.helpPageCannotShown")
                         .arg(address));
         return false;
     }
     if (!opener()(url)) {
-        showWarning(byLanguage(QStringLiteral("The help page \"%1\" could not be opened."),
-                               QStringLiteral("La page d'aide « %1 » n'a pas pu être "
-                                              "ouverte."))
+        showWarning(msg("translate.helpPageCouldNotOpened")
                         .arg(address));
         return false;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/texts.h"
+#include "platform/texts.h"
 
 #include <QObject>
 #include <QString>

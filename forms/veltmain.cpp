@@ -1,4 +1,5 @@
 #include "forms/veltmain.h"
+#include "platform/texts.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
@@ -189,16 +190,14 @@ void TfrmVeltMain::PrintForm() {
 void printWidget(QWidget* widget) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        showWarning(byLanguage(QStringLiteral("No printer is installed."),
-                               QStringLiteral("Aucune imprimante n'est installée.")),
+        showWarning(msg("veltmain.noPrinterInstalled"),
                     widget);
         return;
     }
     QPrinter printer(info, QPrinter::HighResolution);
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Error(byLanguage(QStringLiteral("The window could not be printed."),
-                               QStringLiteral("La fenêtre n'a pas pu être imprimée.")));
+        throw Error(msg("veltmain.windowCouldNotPrinted"));
     const QPixmap shot = widget->grab();
     const QRect page = painter.viewport();
     QSize size = shot.size();
@@ -225,7 +224,7 @@ void TfrmSubVeltMain::FormKeyDown(QKeyEvent* key) {
 
 Twhich_rep_frm::Twhich_rep_frm(QWidget* parent) : TfrmSubVeltMain(parent) {
     setObjectName(QStringLiteral("which_rep_frm"));
-    setWindowTitle(byLanguage(QStringLiteral("Which document"), QStringLiteral("Quel document")));
+    setWindowTitle(msg("veltmain.whichDocument"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
@@ -237,8 +236,8 @@ Twhich_rep_frm::Twhich_rep_frm(QWidget* parent) : TfrmSubVeltMain(parent) {
     RadioGroup1 = new TRadioGroup(ImgBkg_01);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setItems(
-        {byLanguage(QStringLiteral("Purchase"), QStringLiteral("Achat")),
-         byLanguage(QStringLiteral("Purchase order"), QStringLiteral("Bon de commande"))});
+        {msg("veltmain.purchase"),
+         msg("veltmain.purchaseOrder")});
     RadioGroup1->setItemIndex(0);
     body->addWidget(RadioGroup1);
     layout->addWidget(ImgBkg_01, 1);

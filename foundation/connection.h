@@ -11,7 +11,7 @@
 
 namespace orvel {
 
-// One database connection of the program (the original's connection component): made from
+// One database connection of the program: made from
 // a connection string, opened on demand, with statements that bind every value and
 // transactions that nest (only the outermost one commits).
 class Connection {
@@ -54,7 +54,7 @@ public:
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
 
-    // A database of the original named by the string's catalog: a SQLite file or a
+    // A database of the program (Torvanik, Languages, Vorn<n>) named by the string's catalog: a SQLite file or a
     // PostgreSQL schema. Throw orvel::Error.
     static bool catalogExists(const QString& connectionString);
     static void createCatalog(const QString& connectionString);

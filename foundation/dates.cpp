@@ -1,4 +1,5 @@
 #include "foundation/dates.h"
+#include "platform/texts.h"
 
 #include "foundation/linksection.h"
 #include "foundation/money.h"
@@ -167,8 +168,7 @@ QString formatDate(const QDate& date, const QString& format) {
 
 QDate parseDate(const QString& text, const QString& format, int language, const QDate& today) {
     const auto invalid = [&] {
-        return Error(language == 1 ? QStringLiteral("'%1' is not a valid date").arg(text)
-                                   : QStringLiteral("'%1' n'est pas une date valide").arg(text));
+        return Error(msg("dates.invalidDate", language).arg(text));
     };
     // The order of day, month and year: the first of the three letters in the format.
     QString order;

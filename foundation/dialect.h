@@ -54,7 +54,7 @@ public:
     // Runs a text of several statements; throws orvel::Error with the engine's message.
     virtual void executeBatch(QSqlDatabase& db, const QString& sql) const = 0;
 
-    // A database of the original (its catalog in cs): a file or a schema.
+    // A database of the program (its catalog in cs): a file or a schema.
     virtual bool catalogExists(const ConnectionString& cs) const = 0;
     virtual void createCatalog(const ConnectionString& cs) const = 0;
     virtual void dropCatalog(const ConnectionString& cs) const = 0;

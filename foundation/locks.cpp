@@ -4,7 +4,7 @@
 #include "foundation/linksection.h"
 #include "foundation/sessionlock.h"
 #include "platform/error.h"
-#include "foundation/texts.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -137,13 +137,12 @@ void RecordLocks::WaitRecordUnlocked(const QString& table, const QString& key, i
 }
 
 QString lockHolderText(const QString& user, int language) {
-    return (language == 1 ? QStringLiteral("User: ") : QStringLiteral("Usager: ")) + user;
+    return msg("locks.user", language) + user;
 }
 
 RecordLocks& SharedRecordLocks() {
     if (!Co_DataModule)
-        throw Error(QCoreApplication::translate("RecordLocks",
-                                                "The shared data module does not exist yet."));
+        throw Error(msg("locks.sharedDataModuleDoesNot"));
     return Co_DataModule->recordLocks();
 }
 

@@ -1,4 +1,5 @@
 #include "foundation/remotequeue.h"
+#include "platform/texts.h"
 
 #include "foundation/datamodules.h"
 #include "platform/error.h"
@@ -10,9 +11,6 @@ namespace orvel {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("RemoteQueue", text);
-}
 
 // The name under which a company connection reaches the system database: the PostgreSQL
 // schema of the system catalog, and the same name for the attached SQLite file.
@@ -51,7 +49,7 @@ void prepareRemoteQueue(Connection& change) {
         sqliteAttached(change))
         return;
     if (change.inTransaction())
-        throw Error(tr("The remote-copy queue must be prepared before the transaction begins."));
+        throw Error(msg("remotequeue.remoteCopyQueueMustPrepared"));
     ConnectionString system = change.parsed();
     system.set(QStringLiteral("Initial Catalog"), QString::fromLatin1(SystemCatalog));
     change.exec(QStringLiteral("ATTACH DATABASE ? AS ") + systemSchema(), {sqliteFileOf(system)});
@@ -64,8 +62,7 @@ void LogRemoteChange(Connection& change, const QString& table, const QString& ke
     if (!isSystemConnection(change)) {
         if (change.engine() == Engine::SQLite && !sqliteAttached(change)) {
             if (change.inTransaction())
-                throw Error(tr("The remote-copy queue was not prepared on this connection "
-                               "before its transaction began."));
+                throw Error(msg("remotequeue.remoteCopyQueueNotPrepared"));
             prepareRemoteQueue(change);
         }
         target = systemSchema() + QStringLiteral(".RemoteUpd");

@@ -1,4 +1,5 @@
 #include "foundation/schemascripts.h"
+#include "platform/texts.h"
 
 #include "foundation/connection.h"
 #include "foundation/dialect.h"
@@ -12,9 +13,6 @@ namespace orvel {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("Database", text);
-}
 
 const char* const SystemScripts[] = {
     "apps.txt",     "aprpth.txt",   "arrpth.txt",    "clirpt.txt",  "comp.txt",    "glmrpt.txt",
@@ -512,7 +510,7 @@ void createDatabaseFromScripts(Connection& system, const QString& sqlFolder, Sch
         substitutions << catalogSubstitution(QStringLiteral("Languages"));
     } else if (which != SchemaDatabase::System) {
         if (company <= 0)
-            throw Error(tr("Invalid company number %1.").arg(company));
+            throw Error(msg("schemascripts.invalidCompanyNumber").arg(company));
         target = companyConnectionString(systemString, company);
         substitutions << catalogSubstitution(QStringLiteral("vorn") + QString::number(company));
     }
@@ -552,7 +550,7 @@ void createDatabaseFromScripts(Connection& system, const QString& sqlFolder, Sch
 
 void withJournalPurge(Connection& connection, const std::function<void()>& work) {
     if (!connection.inTransaction())
-        throw Error(tr("The purge of journal lines must run inside a transaction."));
+        throw Error(msg("schemascripts.purgeJournalLinesMustRun"));
     const SqlDialect& dialect = connection.dialect();
     connection.exec(dialect.journalPurgeOn());
     try {

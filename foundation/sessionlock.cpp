@@ -1,4 +1,5 @@
 #include "foundation/sessionlock.h"
+#include "platform/texts.h"
 
 #include "platform/error.h"
 
@@ -14,9 +15,6 @@ namespace orvel {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("SessionHold", text);
-}
 
 // The advisory-lock class of session locks ("ORVL"); the object is the session number.
 constexpr qint64 AdvisoryClass = 0x4F52564C;
@@ -60,7 +58,7 @@ bool SessionHold::tryLock() {
         const QByteArray path = QFile::encodeName(lockFileOf(*m_system, m_session));
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0)
-            throw Error(tr("Cannot open the session lock file %1: %2")
+            throw Error(msg("sessionlock.cannotOpenSessionLockFile")
                             .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(errno))));
         struct flock fl = wholeFile(F_WRLCK);
         if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
@@ -68,7 +66,7 @@ bool SessionHold::tryLock() {
             ::close(fd);
             if (err == EAGAIN || err == EACCES)
                 return false;
-            throw Error(tr("Cannot lock the session lock file %1: %2")
+            throw Error(msg("sessionlock.cannotLockSessionLockFile")
                             .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(err))));
         }
         m_fd = fd;
@@ -126,7 +124,7 @@ bool isSessionHeld(Connection& system, int session) {
         const int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
         ::close(fd);
         if (rc != 0)
-            throw Error(tr("Cannot test the session lock file %1.").arg(QFile::decodeName(path)));
+            throw Error(msg("sessionlock.cannotTestSessionLockFile").arg(QFile::decodeName(path)));
         return fl.l_type != F_UNLCK;
     }
     return system

@@ -1,4 +1,5 @@
 #include "ledger/gl01_frm.h"
+#include "platform/texts.h"
 
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
@@ -237,12 +238,6 @@ void Tgl01_frm::build() {
     setFieldsEnabled(false, false);
 }
 
-void Tgl01_frm::showEvent(QShowEvent* event) {
-    TfrmVeltMain::showEvent(event);
-    if (!m_activated)
-        runGuarded([this] { FormActivate(); });
-}
-
 void Tgl01_frm::FormActivate() {
     if (m_activated)
         return;
@@ -359,8 +354,7 @@ void Tgl01_frm::DeleteBtnClick() {
     if (editing() || m_dm->glm().isEmpty())
         return;
     if (MessageService::instance().show(MessageKind::Question, QString(),
-                                        byLanguage(QStringLiteral("Delete record?"),
-                                                   QStringLiteral("Supprimer l'enregistrement?")),
+                                        msg("common.deleteRecord"),
                                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
                                         this) != QMessageBox::Ok)
         return;

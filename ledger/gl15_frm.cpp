@@ -111,12 +111,6 @@ Tgl15_frm::Tgl15_frm(const QString& companyConnection, QWidget* parent)
 
 Tgl15_frm::~Tgl15_frm() = default;
 
-void Tgl15_frm::showEvent(QShowEvent* event) {
-    TfrmVeltMain::showEvent(event);
-    if (!m_activated)
-        runGuarded([this] { FormActivate(); });
-}
-
 void Tgl15_frm::FormActivate() {
     if (m_activated)
         return;

@@ -48,9 +48,6 @@ public:
     QCheckBox* CheckBox1;
     QPushButton *PrintBtn, *PreviewBtn, *ExportBtn, *ExitBtn, *HelpBtn;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void setBusy(bool busy);
     Connection m_company;

@@ -1,4 +1,5 @@
 #include "picklists/picklists.h"
+#include "platform/texts.h"
 
 #include "foundation/dataset.h"
 #include "forms/datasetmodel.h"
@@ -738,8 +739,7 @@ void TLineCode_lookfrm::runStep(Step step) {
     }
     m_model->setHeaderData(0, Qt::Horizontal, QStringLiteral("Cat"), Qt::EditRole);
     m_model->setHeaderData(1, Qt::Horizontal,
-                           link().language == 2 ? QStringLiteral("Code de produit")
-                                                : QStringLiteral("Item Code"),
+                           msg("picklists.itemCode", link().language),
                            Qt::EditRole);
 }
 

@@ -1,10 +1,10 @@
 #include "report/engine.h"
+#include "platform/texts.h"
 
 #include "foundation/currency.h"
 #include "foundation/linksection.h"
 #include "foundation/numbermask.h"
 #include "platform/error.h"
-#include "report/texts.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -463,7 +463,7 @@ void writePdf(const RenderedDocument& doc, const QString& path, int language) {
     QPainter painter;
     if (!painter.begin(&writer))
         throw Error(
-            text(language, "Cannot write the file %1.", "Impossible d'écrire le fichier %1.")
+            msg("common.cannotWriteFileNamed", language)
                 .arg(QFileInfo(path).absoluteFilePath()));
     renderToDevice(doc, writer, painter);
     painter.end();

@@ -1,8 +1,8 @@
 #include "report/mail.h"
+#include "platform/texts.h"
 
 #include "platform/error.h"
 #include "platform/messages.h"
-#include "report/texts.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -428,7 +428,7 @@ bool TAFQuickMail::SendMail() {
         }
     }
     const QString base = ErrorMessage.isEmpty()
-                             ? text(language, "Error sending mail", "Erreur à l'envoi du courriel")
+                             ? msg("mail.errorSendingMail", language)
                              : ErrorMessage;
     showError(base + QStringLiteral(" (") + QString::number(code) + QStringLiteral(")."));
     return false;

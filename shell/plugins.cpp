@@ -1,4 +1,5 @@
 #include "shell/plugins.h"
+#include "platform/texts.h"
 
 #include "platform/messages.h"
 
@@ -15,12 +16,9 @@ namespace {
 
 using ShowDllFormFn = bool (*)(const char*, const char*, const char*);
 
-QString pick(int language, const char* english, const char* french) {
-    return language == 1 ? QString::fromUtf8(english) : QString::fromUtf8(french);
-}
 
 QString loadError(int language, const QString& code, const QString& reason) {
-    return pick(language, "error loading option ", "erreur de chargement de l'option ") + code +
+    return msg("plugins.errorLoadingOption", language) + code +
            QStringLiteral("  ") + reason;
 }
 
@@ -80,7 +78,7 @@ PluginResult RunOptionDll(const QString& folder, const QString& code, const QStr
     if (path.isEmpty()) {
         showWarning(
             loadError(language, code,
-                      pick(language, "(not a valid option code)", "(code d'option non valide)")));
+                      msg("plugins.notValidOptionCode", language)));
         return PluginResult::NotLoaded;
     }
 
@@ -100,8 +98,7 @@ PluginResult RunOptionDll(const QString& folder, const QString& code, const QStr
     if (!entry) {
         library.unload();
         showWarning(loadError(language, code,
-                              pick(language, "(the library has no ShowDllForm entry)",
-                                   "(la bibliothèque n'a pas de point d'entrée ShowDllForm)")));
+                              msg("plugins.libraryHasNoShowdllformEntry", language)));
         return PluginResult::NoEntry;
     }
 
@@ -125,10 +122,9 @@ PluginResult RunOptionDll(const QString& folder, const QString& code, const QStr
     refreshMainWindow();
 
     if (result == PluginResult::Denied)
-        showWarning(pick(language, "Access denied...", "Accès refusé..."));
+        showWarning(msg("plugins.accessDenied", language));
     else if (result == PluginResult::Failed)
-        showWarning(pick(language, "The option %1 stopped on an error. %2",
-                         "L'option %1 s'est arrêtée sur une erreur. %2")
+        showWarning(msg("plugins.optionStoppedError", language)
                         .arg(code, failure)
                         .trimmed());
     return result;

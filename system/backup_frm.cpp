@@ -1,4 +1,5 @@
 #include "system/backup_frm.h"
+#include "platform/texts.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
@@ -214,12 +215,6 @@ void TBackup::buildScreen() {
     });
 }
 
-void TBackup::showEvent(QShowEvent* event) {
-    TfrmVeltMain::showEvent(event);
-    if (!m_activated)
-        runGuarded([this] { FormActivate(); });
-}
-
 void TBackup::closeEvent(QCloseEvent* event) {
     // A copy half done cannot be abandoned: the window stays until it is over.
     if (m_busy) {
@@ -300,8 +295,7 @@ void TBackup::Button1Click() {
         return;
     const QString folder = Edit1->text();
     if (folder.trimmed().isEmpty()) {
-        showWarning(byLanguage(QStringLiteral("Choose the folder of the backup first."),
-                               QStringLiteral("Choisissez d'abord le dossier de la sauvegarde.")),
+        showWarning(msg("backup.chooseFolderBackupFirst"),
                     this);
         return;
     }
@@ -330,7 +324,7 @@ void TBackup::Button1Click() {
         DefaultInfo(m_settings).writePlain(QStringLiteral("backupdir"), folder);
     }
     showInformation(
-        byLanguage(QStringLiteral("Backup Complete"), QString::fromUtf8("Sauvegarde Terminé")),
+        msg("backup.backupComplete"),
         this);
 }
 
@@ -359,8 +353,7 @@ void TBackup::TabSheet2Show() {
             DBGrid1->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
     if (m_files.isEmpty()) {
-        showInformation(byLanguage(QStringLiteral("There are no backup files to restore"),
-                                   QString::fromUtf8("Il n'y a pas de fichier à restaurer")),
+        showInformation(msg("backup.thereNoBackupFilesRestore"),
                         this);
         PageControl1->setCurrentWidget(TabSheet1);
         return;
@@ -380,9 +373,7 @@ void TBackup::Button2Click() {
     const QString path = Edit2->text();
     if (m_busy || path.isEmpty())
         return;
-    if (!askYesNo(byLanguage(QStringLiteral("Are you sure you want to restore this database?"),
-                             QString::fromUtf8("Etes-vous certain de vouloir restaurer cette "
-                                               "base de données?")),
+    if (!askYesNo(msg("backup.youSureYouWantRestore"),
                   this))
         return;
     int company = 0;
@@ -390,7 +381,7 @@ void TBackup::Button2Click() {
     {
         BusyScope busy(this);
         setProgress(
-            byLanguage(QStringLiteral("Restore of %1"), QString::fromUtf8("Restauration de %1"))
+            msg("backup.restore")
                 .arg(QFileInfo(path).fileName()),
             0, 0);
         try {
@@ -413,14 +404,10 @@ void TBackup::Button2Click() {
         }
     }
     showInformation(
-        byLanguage(QStringLiteral("Restore Complete"), QString::fromUtf8("Restauration Terminé")),
+        msg("backup.restoreComplete"),
         this);
     showInformation(
-        byLanguage(QStringLiteral("The application must be restarted to continue.  Please login "
-                                  "again to start the application."),
-                   QString::fromUtf8("L'application doit être redémarrer pour continuer.  Vous "
-                                     "devez faire le login à nouveau pour démarrer "
-                                     "l'application.")),
+        msg("backup.applicationMustRestartedContinuePlease"),
         this);
     close();
     if (EndProgram)

@@ -1,4 +1,5 @@
 #include "system/firstrunsetup.h"
+#include "platform/texts.h"
 
 #include "foundation/connection.h"
 #include "foundation/connectionstring.h"
@@ -392,9 +393,6 @@ QString TfrmDefaultInfo::caption(int line) const {
     return memCaptions->toPlainText().split(QLatin1Char('\n')).value(line);
 }
 
-QString TfrmDefaultInfo::tr2(const char* english, const char* french) const {
-    return QString::fromUtf8(m_language == 1 ? english : french);
-}
 
 void TfrmDefaultInfo::showRate(QLabel* label, QLineEdit* box, const QString& text, bool visible) {
     box->setText(text);
@@ -414,7 +412,7 @@ void TfrmDefaultInfo::countryChanged(int index) {
 void TfrmDefaultInfo::btnNext1Click() {
     if (Edit1->text().trimmed().isEmpty()) {
         showInformation(
-            tr2("You must enter your company name", "Vous devez entrer le nom de votre compagnie"),
+            msg("firstrunsetup.youMustEnterYourCompany", m_language),
             this);
         return;
     }
@@ -468,8 +466,7 @@ void TfrmDefaultInfo::btnNext3Click() {
         if (!t.isEmpty())
             t.toDouble(&ok);
         if (!ok || (!t.isEmpty() && t.toDouble() < 0)) {
-            showInformation(tr2("Enter a rate in percent, for example 5 or 9.975.",
-                                "Entrez un taux en pourcentage, par exemple 5 ou 9.975."),
+            showInformation(msg("firstrunsetup.enterRatePercentExample5", m_language),
                             this);
             box->setFocus();
             return;

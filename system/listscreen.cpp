@@ -1,4 +1,5 @@
 #include "system/listscreen.h"
+#include "platform/texts.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
@@ -87,12 +88,6 @@ TSystemList_frm::TSystemList_frm(const QString& code, const QString& systemConne
 
 TSystemList_frm::~TSystemList_frm() = default;
 
-void TSystemList_frm::showEvent(QShowEvent* event) {
-    TfrmVeltMain::showEvent(event);
-    if (!m_activated)
-        runGuarded([this] { FormActivate(); });
-}
-
 void TSystemList_frm::FormActivate() {
     if (m_activated)
         return;
@@ -140,8 +135,7 @@ void TSystemList_frm::PrintBtnClick() {
         printer = setup.printerName();
     }
     if (!report::printDocument(render(Use::Print), printer))
-        showWarning(byLanguage(QStringLiteral("The printer is not available."),
-                               QStringLiteral("L'imprimante n'est pas disponible.")),
+        showWarning(msg("common.printerNotAvailable"),
                     this);
 }
 

@@ -1,4 +1,5 @@
 #include "system/mcomp_frm.h"
+#include "platform/texts.h"
 
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
@@ -279,12 +280,6 @@ void Tmcomp_frm::build() {
     setFieldsEnabled(false, false);
     setButtons();
     resize(840, 400);
-}
-
-void Tmcomp_frm::showEvent(QShowEvent* event) {
-    TfrmVeltMain::showEvent(event);
-    if (!m_activated)
-        runGuarded([this] { FormActivate(); });
 }
 
 void Tmcomp_frm::FormActivate() {
@@ -572,8 +567,7 @@ void Tmcomp_frm::DeleteClick() {
     if (editing() || !m_comp->active() || m_comp->isEmpty())
         return;
     if (MessageService::instance().show(MessageKind::Question, QString(),
-                                        byLanguage(QStringLiteral("Delete record?"),
-                                                   QStringLiteral("Supprimer l'enregistrement?")),
+                                        msg("common.deleteRecord"),
                                         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
                                         this) != QMessageBox::Ok)
         return;

@@ -195,12 +195,6 @@ void Tmtools_frm::setSecurityChoices(const QStringList& captions, const QStringL
     showRecord();
 }
 
-void Tmtools_frm::showEvent(QShowEvent* event) {
-    TfrmVeltMain::showEvent(event);
-    if (!m_activated)
-        runGuarded([this] { FormActivate(); });
-}
-
 void Tmtools_frm::closeEvent(QCloseEvent* event) {
     runGuarded([this] {
         Dataset& apps = m_dm->apps();

@@ -66,7 +66,6 @@ public:
     QPlainTextEdit* IntlStrings1;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

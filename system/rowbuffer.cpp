@@ -1,4 +1,5 @@
 #include "system/rowbuffer.h"
+#include "platform/texts.h"
 
 #include "foundation/connection.h"
 #include "platform/error.h"
@@ -12,9 +13,6 @@ namespace orvel {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("RowBuffer", text);
-}
 
 } // namespace
 
@@ -74,7 +72,7 @@ void RowBuffer::load(Connection& connection, const QString& table, const QString
 int RowBuffer::indexOf(const QString& name) const {
     const auto it = m_index.constFind(name.toLower());
     if (it == m_index.constEnd())
-        throw Error(tr("The table %1 has no column %2.").arg(m_table, name));
+        throw Error(msg("rowbuffer.tableHasNoColumn").arg(m_table, name));
     return *it;
 }
 
@@ -119,7 +117,7 @@ QVariant RowBuffer::normalised(FieldType type, const QVariant& v) const {
     case FieldType::Integer: {
         const qint64 n = typed ? s.toLongLong(&ok) : v.toLongLong(&ok);
         if (!ok)
-            throw Error(tr("\"%1\" is not a whole number.").arg(v.toString()));
+            throw Error(msg("rowbuffer.notWholeNumber").arg(v.toString()));
         return n;
     }
     case FieldType::Float: {
@@ -127,7 +125,7 @@ QVariant RowBuffer::normalised(FieldType type, const QVariant& v) const {
         if (typed && !ok)
             d = QLocale().toDouble(s, &ok);
         if (!ok || !std::isfinite(d))
-            throw Error(tr("\"%1\" is not a number.").arg(v.toString()));
+            throw Error(msg("rowbuffer.notNumber").arg(v.toString()));
         return d;
     }
     case FieldType::Bool:
@@ -203,10 +201,10 @@ void RowBuffer::write(Connection& connection, const QString& qualifiedTable) {
     QSqlQuery q = connection.exec(sql, params);
     const int rows = q.numRowsAffected();
     if (rows == 0)
-        throw Error(tr("The row of the table %1 was deleted by another user; nothing was saved.")
+        throw Error(msg("rowbuffer.rowTableDeletedAnotherUser")
                         .arg(m_table));
     if (rows > 1)
-        throw Error(tr("The table %1 holds more than one row; nothing was saved.").arg(m_table));
+        throw Error(msg("rowbuffer.tableHoldsMoreThanOne").arg(m_table));
 }
 
 void RowBuffer::markSaved() {

@@ -1,4 +1,5 @@
 #include "system/ut02_dm.h"
+#include "platform/texts.h"
 
 #include "foundation/connection.h"
 #include "foundation/dates.h"
@@ -20,9 +21,6 @@ bool french(int language) {
     return language != 1;
 }
 
-QString pick(int language, const char* english, const char* frenchText) {
-    return french(language) ? QString::fromUtf8(frenchText) : QString::fromUtf8(english);
-}
 
 // An account typed in a field: blank and "0" mean no account.
 bool noAccount(const QString& text) {
@@ -166,44 +164,30 @@ QStringList ut02IntlStrings1(int language) {
     QStringList lines = french(language) ? FrenchMonths() : EnglishMonths();
     while (lines.size() < 15)
         lines << QString();
-    lines << pick(language, "Rebuild every period as consecutive calendar months from this date?",
-                  "Reconstruire toutes les périodes en mois civils consécutifs à partir de "
-                  "cette date?");
+    lines << msg("ut02.rebuildEveryPeriodConsecutiveCalendar", language);
     return lines;
 }
 
 QStringList ut02IntlStrings2(int language) {
     return {
-        pick(language, "This account does not exist in the chart of accounts.",
-             "Ce compte n'existe pas dans le plan comptable."),
-        pick(language, "A receipt account cannot be the receivables control account.",
-             "Un compte de recettes ne peut pas être le compte de contrôle des comptes clients."),
-        pick(language, "A disbursement account cannot be the payables control account.",
-             "Un compte de déboursés ne peut pas être le compte de contrôle des comptes "
-             "fournisseurs."),
+        msg("ut02.accountDoesNotExistChart", language),
+        msg("ut02.receiptAccountCannotReceivablesControl", language),
+        msg("ut02.disbursementAccountCannotPayablesControl", language),
         QString(),
         QString(),
-        pick(language, "Enter the second disbursement account (the discount account of cheques).",
-             "Entrez le deuxième compte de déboursés (le compte d'escompte des chèques)."),
+        msg("ut02.enterSecondDisbursementAccountDiscount", language),
         QString(),
-        pick(language, "The following records use this currency:",
-             "Les dossiers suivants utilisent cette devise :"),
-        pick(language, "Suppliers:", "Fournisseurs :"),
-        pick(language, "Clients:", "Clients :"),
-        pick(language, "Ledger accounts:", "Comptes du grand livre :"),
-        pick(language, "This period number is already used.",
-             "Ce numéro de période est déjà utilisé."),
-        pick(language, "Two period ranges share at least one day.",
-             "Deux plages de périodes ont au moins un jour en commun."),
-        pick(language, "The period ranges must cover at least 365 days.",
-             "Les plages de périodes doivent couvrir au moins 365 jours."),
+        msg("ut02.followingRecordsUseCurrency", language),
+        msg("ut02.suppliers", language),
+        msg("ut02.clients", language),
+        msg("ut02.ledgerAccounts", language),
+        msg("ut02.periodNumberAlreadyUsed", language),
+        msg("ut02.twoPeriodRangesShareLeast", language),
+        msg("ut02.periodRangesMustCoverLeast", language),
         QString(),
-        pick(language, "A period holds a month name that is not known.",
-             "Une période contient un nom de mois inconnu."),
-        pick(language, "A foreign currency in use must have a rate greater than 0.",
-             "Une devise étrangère utilisée doit avoir un taux plus grand que 0."),
-        pick(language, "Enter the sender's e-mail address first.",
-             "Entrez d'abord l'adresse courriel de l'expéditeur."),
+        msg("ut02.periodHoldsMonthNameNot", language),
+        msg("ut02.foreignCurrencyUseMustHave", language),
+        msg("ut02.enterSenderSEMail", language),
     };
 }
 
@@ -242,11 +226,7 @@ void Tut02_dm::open() {
         return;
     QString holder;
     if (!m_lock->acquire(&holder))
-        throw Error(pick(m_link.language,
-                         "The company parameters are being changed by user %1. Try again when "
-                         "that user has closed them.",
-                         "Les paramètres de la compagnie sont en cours de modification par "
-                         "l'usager %1. Réessayez quand cet usager les aura fermés.")
+        throw Error(msg("ut02.companyParametersBeingChangedUser", m_link.language)
                         .arg(holder));
     m_locked = true;
     try {
@@ -280,6 +260,7 @@ void Tut02_dm::open() {
 }
 
 void Tut02_dm::applyCtrlDefaults(bool fr) {
+    const int language = fr ? 2 : 1;
     RowBuffer& c = Ctrltable;
     for (const QString& col : c.columns()) {
         const FieldType t = c.type(col);
@@ -294,13 +275,9 @@ void Tut02_dm::applyCtrlDefaults(bool fr) {
     set(QStringLiteral("Ctrl_ap_histo"), true);
     set(QStringLiteral("Ctrl_ar_invoiceno"), 1);
     const int days[] = {30, 60, 90, 120, 999};
-    const QStringList names =
-        fr ? QStringList{QStringLiteral("Courant"), QStringLiteral("30 Jours"),
-                         QStringLiteral("60 Jours"), QStringLiteral("90 Jours"),
-                         QStringLiteral("120 Jours +")}
-           : QStringList{QStringLiteral("Current"), QStringLiteral("30 Days"),
-                         QStringLiteral("60 Days"), QStringLiteral("90 Days"),
-                         QStringLiteral("120 Days +")};
+    const QStringList names{msg("ut02.agingCurrent", language), msg("ut02.aging30", language),
+                            msg("ut02.aging60", language), msg("ut02.aging90", language),
+                            msg("ut02.aging120", language)};
     for (int i = 0; i < 5; ++i) {
         for (const char* side : {"ar", "ap"}) {
             set(QStringLiteral("Ctrl_%1_days%2").arg(QLatin1String(side)).arg(i + 1), days[i]);
@@ -308,26 +285,27 @@ void Tut02_dm::applyCtrlDefaults(bool fr) {
         }
         set(QStringLiteral("Ctrl_ap_chqno%1").arg(i + 1), 1);
         set(QStringLiteral("Ctrl_pl_name%1").arg(i + 1),
-            (fr ? QStringLiteral("Prix %1") : QStringLiteral("Price %1")).arg(i + 1));
+            msg("ut02.price", language).arg(i + 1));
     }
     for (const char* counter :
          {"Ctrl_fa_invoice", "Ctrl_fa_order", "Ctrl_fa_quote", "Ctrl_fa_backorder"})
         set(QString::fromLatin1(counter), 1);
     set(QStringLiteral("Ctrl_alt_key1"),
-        fr ? QStringLiteral("Clé Alt 1") : QStringLiteral("Alt Key 1"));
+        msg("ut02.altKey1", language));
     set(QStringLiteral("Ctrl_alt_key2"),
-        fr ? QStringLiteral("Clé Alt 2") : QStringLiteral("Alt Key 2"));
+        msg("ut02.altKey2", language));
     const QStringList payments{QStringLiteral("Charge"),
-                               fr ? QStringLiteral("Comptant") : QStringLiteral("Cash"),
+                               msg("ut02.cash", language),
                                QStringLiteral("Visa"),
                                QStringLiteral("Master card"),
                                QStringLiteral("Amex"),
-                               fr ? QStringLiteral("Carte débit") : QStringLiteral("Debit card")};
+                               msg("ut02.debitCard", language)};
     for (int i = 0; i < payments.size(); ++i)
         set(QStringLiteral("Ctrl_pmt_name%1").arg(i + 1), payments[i]);
 }
 
 void Tut02_dm::applyIvctrlDefaults(bool fr) {
+    const int language = fr ? 2 : 1;
     RowBuffer& v = ivctrl;
     for (const QString& col : v.columns()) {
         const FieldType t = v.type(col);
@@ -338,7 +316,7 @@ void Tut02_dm::applyIvctrlDefaults(bool fr) {
     v.setValue(QStringLiteral("Ivctrl_fifo"), 0);
     for (int n = 6; n <= 9; ++n)
         v.setValue(QStringLiteral("Ivctrl_pl_name%1").arg(n),
-                   (fr ? QStringLiteral("Prix %1") : QStringLiteral("Price %1")).arg(n));
+                   msg("ut02.price", language).arg(n));
     v.setValue(QStringLiteral("Ivctrl_auto_numbering"), true);
     v.setValue(QStringLiteral("Ivctrl_block_orders"), false);
     v.setValue(QStringLiteral("Ivctrl_po_number"), 1);

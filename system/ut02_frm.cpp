@@ -1,4 +1,5 @@
 #include "system/ut02_frm.h"
+#include "platform/texts.h"
 
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
@@ -78,12 +79,11 @@ QString dateText(const QDate& d, const QString& format) {
 std::optional<int> accountPickList(Connection& company, int language, QWidget* parent) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("AccountPickList"));
-    dialog.setWindowTitle(language == 1 ? QStringLiteral("List of accounts")
-                                        : QStringLiteral("Liste des comptes"));
+    dialog.setWindowTitle(msg("ut02.listAccounts", language));
     auto* table = new QTableWidget(&dialog);
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels(
-        {language == 1 ? QStringLiteral("Account") : QStringLiteral("Compte"),
+        {msg("ut02.account", language),
          QStringLiteral("Description")});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -923,8 +923,7 @@ void Tut02_frm::FormActivate() {
         m_helpPages = HelpPages(); // no help table: the general pages
     }
     m_helpSite = DefaultInfo(m_settingsPath)
-                     .plain(m_link.language == 2 ? QStringLiteral("helpsite2")
-                                                 : QStringLiteral("helpsite1"));
+                     .plain(msg("common.helpsite1", m_link.language));
     // The translated message lists replace the data module's texts.
     m_dm->IntlStrings1 = IntlStrings1->toPlainText().split(QLatin1Char('\n'));
     m_dm->IntlStrings2 = IntlStrings2->toPlainText().split(QLatin1Char('\n'));
@@ -969,13 +968,13 @@ void Tut02_frm::fillControls() {
         // Outside the Canadian system the Canada tab's first fields name taxes 1 and 2.
         const bool fr = m_dm->language() != 1;
         findChild<QLabel*>(QStringLiteral("lblFedTaxNo"))
-            ->setText(fr ? QStringLiteral("Numéro de taxe 1") : QStringLiteral("Tax 1 number"));
+            ->setText(msg("ut02.tax1Number", m_dm->language()));
         findChild<QLabel*>(QStringLiteral("lblProTaxNo"))
-            ->setText(fr ? QStringLiteral("Numéro de taxe 2") : QStringLiteral("Tax 2 number"));
+            ->setText(msg("ut02.tax2Number", m_dm->language()));
         findChild<QLabel*>(QStringLiteral("lblFedAccnt"))
-            ->setText(fr ? QStringLiteral("Compte taxe 1") : QStringLiteral("Tax 1 account"));
+            ->setText(msg("ut02.tax1Account", m_dm->language()));
         findChild<QLabel*>(QStringLiteral("lblFedRate"))
-            ->setText(fr ? QStringLiteral("Taux taxe 1") : QStringLiteral("Tax 1 rate"));
+            ->setText(msg("ut02.tax1Rate", m_dm->language()));
         for (int row : {2, 6, 7, 8, 9, 10}) {
             const ProvinceTaxColumns& p = provinceTaxColumns()[static_cast<size_t>(row - 1)];
             for (const char* column : {p.pstRate, p.account}) {
@@ -1013,9 +1012,9 @@ void Tut02_frm::fillPeriodGrid() {
     if (ranges) {
         grdPeriods->setColumnCount(3);
         grdPeriods->setHorizontalHeaderLabels(
-            {fr ? QStringLiteral("Pér") : QStringLiteral("Per"),
-             fr ? QStringLiteral("Date de début") : QStringLiteral("From date"),
-             fr ? QStringLiteral("Date de fin") : QStringLiteral("To date")});
+            {msg("ut02.per", m_dm->language()),
+             msg("ut02.fromDate", m_dm->language()),
+             msg("ut02.date", m_dm->language())});
         grdPeriods->setRowCount(static_cast<int>(m_dm->periodRanges.size()));
         for (int r = 0; r < grdPeriods->rowCount(); ++r) {
             const RangeRow& row = m_dm->periodRanges[static_cast<size_t>(r)];
@@ -1031,8 +1030,8 @@ void Tut02_frm::fillPeriodGrid() {
     } else {
         grdPeriods->setColumnCount(2);
         grdPeriods->setHorizontalHeaderLabels(
-            {fr ? QStringLiteral("Pér") : QStringLiteral("Per"),
-             fr ? QStringLiteral("Mois") : QStringLiteral("Month")});
+            {msg("ut02.per", m_dm->language()),
+             msg("ut02.month", m_dm->language())});
         grdPeriods->setRowCount(static_cast<int>(m_dm->periods.size()));
         for (int r = 0; r < grdPeriods->rowCount(); ++r) {
             const MonthPeriod& p = m_dm->periods[static_cast<size_t>(r)];
