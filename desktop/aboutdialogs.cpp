@@ -1,8 +1,8 @@
 #include "desktop/aboutdialogs.h"
-#include "platform/texts.h"
 
 #include "desktop/desktopconfig.h"
 #include "platform/inifile.h"
+#include "platform/texts.h"
 
 #include <QDesktopServices>
 #include <QGridLayout>

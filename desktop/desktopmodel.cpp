@@ -1,4 +1,5 @@
 #include "desktop/desktopmodel.h"
+
 #include "platform/texts.h"
 
 #include <QFileInfo>

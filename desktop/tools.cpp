@@ -1,7 +1,7 @@
 #include "desktop/tools.h"
-#include "platform/texts.h"
 
 #include "foundation/connection.h"
+#include "platform/texts.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "forms/dbcontrols.h"
-#include "platform/texts.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -21,8 +21,7 @@ namespace orvel {
 double TVeltranaCurrencyField::roundToCents(double v) {
     const double whole = std::trunc(v);
     if (!(std::fabs(whole) <= std::numeric_limits<std::int32_t>::max()))
-        throw Error(msg("dbcontrols.tooLargeAmount")
-                        .arg(v, 0, 'g', 15));
+        throw Error(msg("dbcontrols.tooLargeAmount").arg(v, 0, 'g', 15));
     const auto i = static_cast<std::int32_t>(whole);
     const double f = v - i;
     // f has 53 significant bits and 100 has 7: the extended product is exact, so the halves
@@ -48,8 +47,7 @@ void TVeltranaCurrencyField::SetAsString(const QString& text) {
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
     if (!ok || !std::isfinite(v))
-        throw Error(msg("dbcontrols.notValidFloatingPointValue")
-                        .arg(text, m_name));
+        throw Error(msg("dbcontrols.notValidFloatingPointValue").arg(text, m_name));
     SetAsFloat(v);
 }
 
@@ -252,16 +250,11 @@ QIcon glyph(TDBNavigator::TNavigateBtn b) {
 }
 
 QStringList defaultHints() {
-    return {msg("dbcontrols.firstRecord"),
-            msg("dbcontrols.priorRecord"),
-            msg("dbcontrols.nextRecord"),
-            msg("dbcontrols.lastRecord"),
-            msg("dbcontrols.insertRecord"),
-            msg("dbcontrols.deleteRecord"),
-            msg("dbcontrols.editRecord"),
-            msg("dbcontrols.postEdit"),
-            msg("dbcontrols.cancelEdit"),
-            msg("dbcontrols.refreshData")};
+    return {msg("dbcontrols.firstRecord"),  msg("dbcontrols.priorRecord"),
+            msg("dbcontrols.nextRecord"),   msg("dbcontrols.lastRecord"),
+            msg("dbcontrols.insertRecord"), msg("dbcontrols.deleteRecord"),
+            msg("dbcontrols.editRecord"),   msg("dbcontrols.postEdit"),
+            msg("dbcontrols.cancelEdit"),   msg("dbcontrols.refreshData")};
 }
 } // namespace
 
@@ -355,8 +348,7 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
             break;
         case nbDelete:
             if (!ConfirmDelete || MessageService::instance().show(
-                                      MessageKind::Question, QString(),
-                                      msg("common.deleteRecord"),
+                                      MessageKind::Question, QString(), msg("common.deleteRecord"),
                                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
                                       this) == QMessageBox::Ok)
                 d.remove();

@@ -1,10 +1,10 @@
 #include "forms/errorform.h"
-#include "platform/texts.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
+#include "platform/texts.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -83,16 +83,13 @@ TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
     big.setPointSize(big.pointSize() + 4);
     title->setFont(big);
     grid->addWidget(title, 0, 0, 1, 2);
-    grid->addWidget(
-        new QLabel(msg("errorform.category")), 1, 0);
+    grid->addWidget(new QLabel(msg("errorform.category")), 1, 0);
     ErrCat = sunken(ImgBkg_01, "ErrCat");
     grid->addWidget(ErrCat, 1, 1);
-    grid->addWidget(new QLabel(msg("errorform.code")), 2,
-                    0);
+    grid->addWidget(new QLabel(msg("errorform.code")), 2, 0);
     ErrCode = sunken(ImgBkg_01, "ErrCode");
     grid->addWidget(ErrCode, 2, 1);
-    auto* messageLabel =
-        new QLabel(msg("errorform.message"));
+    auto* messageLabel = new QLabel(msg("errorform.message"));
     messageLabel->setObjectName(QStringLiteral("Label1"));
     grid->addWidget(messageLabel, 3, 0, Qt::AlignTop);
     ErrMess = new QPlainTextEdit(ImgBkg_01);
@@ -101,8 +98,7 @@ TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
     ErrMess->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ErrMess->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     grid->addWidget(ErrMess, 3, 1);
-    grid->addWidget(new QLabel(msg("errorform.applicationMustClosed")),
-                    4, 0, 1, 2);
+    grid->addWidget(new QLabel(msg("errorform.applicationMustClosed")), 4, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     layout->addWidget(ImgBkg_01, 1);
 
@@ -120,8 +116,7 @@ TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
     BitBtn1->setToolTip(msg("common.print"));
     footer->addWidget(BitBtn1);
     footer->addStretch();
-    Button1 =
-        new QPushButton(msg("common.close"), ImgBotFrm);
+    Button1 = new QPushButton(msg("common.close"), ImgBotFrm);
     Button1->setObjectName(QStringLiteral("Button1"));
     footer->addWidget(Button1);
     layout->addWidget(ImgBotFrm);
@@ -200,11 +195,9 @@ TFinished_dlg::TFinished_dlg(QWidget* parent) : QDialog(parent) {
     Shape1->hide();
     auto* lines = new QVBoxLayout(Shape1);
     lines->setContentsMargins(16, 16, 16, 16);
-    Label1 = new QLabel(msg("errorform.procedureHasCompleted"),
-                        Shape1);
+    Label1 = new QLabel(msg("errorform.procedureHasCompleted"), Shape1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(msg("errorform.clickOkContinue"),
-                        Shape1);
+    Label2 = new QLabel(msg("errorform.clickOkContinue"), Shape1);
     Label2->setObjectName(QStringLiteral("Label2"));
     for (QLabel* l : {Label1, Label2}) {
         l->setAlignment(Qt::AlignCenter);

@@ -1,10 +1,10 @@
 #include "forms/exceptionlog.h"
-#include "platform/texts.h"
 
 #include "forms/skin.h"
 #include "foundation/linksection.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,8 +115,7 @@ void LogException(std::exception_ptr e) {
         if (isAbort(e))
             return;
         const auto answer = MessageService::instance().show(
-            MessageKind::Error, QString(),
-            msg("exceptionlog.errorHasOcurredWouldYou"),
+            MessageKind::Error, QString(), msg("exceptionlog.errorHasOcurredWouldYou"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer == QMessageBox::Yes) {
             TfrmErr viewer;
@@ -148,8 +147,7 @@ TfrmErr::TfrmErr(QWidget* parent) : QDialog(parent) {
     ImgBotFrm->setObjectName(QStringLiteral("ImgBotFrm"));
     auto* footer = new QHBoxLayout(ImgBotFrm);
     footer->addStretch();
-    auto* close =
-        new QPushButton(msg("common.close"), ImgBotFrm);
+    auto* close = new QPushButton(msg("common.close"), ImgBotFrm);
     close->setObjectName(QStringLiteral("Button1"));
     footer->addWidget(close);
     layout->addWidget(ImgBotFrm);

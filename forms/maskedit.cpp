@@ -1,8 +1,8 @@
 #include "forms/maskedit.h"
-#include "platform/texts.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
+#include "platform/texts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,8 +13,7 @@
 
 namespace orvel {
 
-EDBEditError::EDBEditError()
-    : Error(msg("maskedit.invalidInputValueUseEscape")) {}
+EDBEditError::EDBEditError() : Error(msg("maskedit.invalidInputValueUseEscape")) {}
 
 TVeltranaCustomMaskEdit::TVeltranaCustomMaskEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this] { m_modified = true; });
@@ -314,8 +313,7 @@ void TVeltranaCustomMaskEdit::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     const bool editable = !isReadOnly();
     QAction* cut = menu.addAction(msg("maskedit.cut"));
-    QAction* copyAction =
-        menu.addAction(msg("maskedit.copy"));
+    QAction* copyAction = menu.addAction(msg("maskedit.copy"));
     QAction* paste = menu.addAction(msg("maskedit.paste"));
     cut->setEnabled(editable && hasSelectedText());
     copyAction->setEnabled(hasSelectedText());

@@ -1,8 +1,8 @@
 #include "forms/perioddialogs.h"
-#include "platform/texts.h"
 
 #include "foundation/money.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QAbstractItemModel>
 #include <QDoubleValidator>
@@ -23,7 +23,6 @@
 namespace orvel {
 
 namespace {
-
 
 // Amounts and rates of the work rows as the program shows them: "###,###,##0.00".
 class AmountDelegate : public QStyledItemDelegate {
@@ -148,8 +147,7 @@ void Tperiod_frm::OKBtnClick() {
     bool ok = false;
     const int number = MaskEdit1->text().trimmed().toInt(&ok);
     if (!ok || number < 0 || number > 13 || number > MaxPeriod) {
-        showInformation(msg("perioddialogs.notValidPeriodNumber", m_language),
-                        this);
+        showInformation(msg("perioddialogs.notValidPeriodNumber", m_language), this);
         MaskEdit1->setFocus();
         return;
     }

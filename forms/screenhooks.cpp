@@ -1,9 +1,9 @@
 #include "forms/screenhooks.h"
-#include "platform/texts.h"
 
 #include "forms/translate.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
+#include "platform/texts.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,5 +1,4 @@
 #include "forms/translate.h"
-#include "platform/texts.h"
 
 #include "forms/skin.h"
 #include "forms/widgets.h"
@@ -7,6 +6,7 @@
 #include "foundation/linksection.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -225,8 +225,7 @@ QString languageTableName(const QString& tableName, int language, const QString&
     if (intlOn(intl) && language == 1)
         name += QLatin1Char('u');
     if (!isSafeIdentifier(name))
-        throw Error(msg("translate.notValidLanguageTableName")
-                        .arg(name));
+        throw Error(msg("translate.notValidLanguageTableName").arg(name));
     return name;
 }
 
@@ -301,13 +300,11 @@ bool ShowInHelpBrowser(const QString& address) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
                            scheme != QLatin1String("file"))) {
-        showWarning(msg("translate.helpPageCannotShown")
-                        .arg(address));
+        showWarning(msg("translate.helpPageCannotShown").arg(address));
         return false;
     }
     if (!opener()(url)) {
-        showWarning(msg("translate.helpPageCouldNotOpened")
-                        .arg(address));
+        showWarning(msg("translate.helpPageCouldNotOpened").arg(address));
         return false;
     }
     return true;

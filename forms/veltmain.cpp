@@ -1,11 +1,11 @@
 #include "forms/veltmain.h"
-#include "platform/texts.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
 #include "forms/widgets.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -190,8 +190,7 @@ void TfrmVeltMain::PrintForm() {
 void printWidget(QWidget* widget) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        showWarning(msg("veltmain.noPrinterInstalled"),
-                    widget);
+        showWarning(msg("veltmain.noPrinterInstalled"), widget);
         return;
     }
     QPrinter printer(info, QPrinter::HighResolution);
@@ -235,9 +234,7 @@ Twhich_rep_frm::Twhich_rep_frm(QWidget* parent) : TfrmSubVeltMain(parent) {
     auto* body = new QVBoxLayout(ImgBkg_01);
     RadioGroup1 = new TRadioGroup(ImgBkg_01);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setItems(
-        {msg("veltmain.purchase"),
-         msg("veltmain.purchaseOrder")});
+    RadioGroup1->setItems({msg("veltmain.purchase"), msg("veltmain.purchaseOrder")});
     RadioGroup1->setItemIndex(0);
     body->addWidget(RadioGroup1);
     layout->addWidget(ImgBkg_01, 1);

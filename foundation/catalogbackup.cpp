@@ -1,8 +1,8 @@
 #include "foundation/catalogbackup.h"
-#include "platform/texts.h"
 
 #include "foundation/connection.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +17,6 @@
 namespace orvel {
 
 namespace {
-
 
 // A file written beside its final name and put in place only once complete, so that a failed
 // backup never leaves a truncated file under the name of a good one.
@@ -113,7 +112,8 @@ QString runTool(const QString& program, const QStringList& args) {
     const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        throw Error(msg("catalogbackup.failed").arg(program, err.isEmpty() ? process.errorString() : err));
+        throw Error(
+            msg("catalogbackup.failed").arg(program, err.isEmpty() ? process.errorString() : err));
     }
     return output;
 }
@@ -166,8 +166,8 @@ void sqliteRestore(const QString& databaseFile, const QString& file) {
     const int rc = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
-        throw Error(
-            msg("catalogbackup.cannotRestore").arg(databaseFile, QString::fromUtf8(sqlite3_errstr(rc))));
+        throw Error(msg("catalogbackup.cannotRestore")
+                        .arg(databaseFile, QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 void pgBackup(const ConnectionString& cs, const QString& schema, const QString& file) {

@@ -1,7 +1,7 @@
 #include "foundation/connection.h"
-#include "platform/texts.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -50,8 +50,8 @@ void Connection::open() {
         return;
     const ConnectionString cs = parsed();
     const SqlDialect& d = SqlDialect::forEngine(cs.engine());
-    const QString where = msg("common.providerDataSourceDatabase")
-                              .arg(cs.provider(), cs.dataSource(), cs.catalog());
+    const QString where =
+        msg("common.providerDataSourceDatabase").arg(cs.provider(), cs.dataSource(), cs.catalog());
     if (!QSqlDatabase::isDriverAvailable(d.driverName()))
         throw Error(msg("connection.databaseDriverNotInstalled").arg(d.driverName(), where));
     if (QSqlDatabase::contains(m_name))
@@ -61,8 +61,7 @@ void Connection::open() {
     if (d.engine() == Engine::SQLite && !d.catalogExists(cs))
         throw Error(msg("common.databaseDoesNotExist").arg(cs.catalog(), where));
     if (!db.open())
-        throw Error(
-            msg("connection.cannotConnectDatabase").arg(where, db.lastError().text()));
+        throw Error(msg("connection.cannotConnectDatabase").arg(where, db.lastError().text()));
     try {
         d.afterOpen(db, cs);
     } catch (const Error& e) {

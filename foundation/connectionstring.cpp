@@ -1,7 +1,7 @@
 #include "foundation/connectionstring.h"
-#include "platform/texts.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -74,8 +74,7 @@ Engine ConnectionString::engine() const {
     if (p.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0 ||
         p.compare(QLatin1String("PgSQL"), Qt::CaseInsensitive) == 0)
         return Engine::PostgreSQL;
-    throw Error(msg("connectionstring.unknownDatabaseProviderConnectionString")
-                    .arg(p));
+    throw Error(msg("connectionstring.unknownDatabaseProviderConnectionString").arg(p));
 }
 
 QString replaceCatalogWord(const QString& text, const QString& replacement) {
@@ -105,16 +104,13 @@ QString runtimeTableName(const QString& base, const QString& digits) {
     static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
     const QString name = base + digits;
     if (!digitsOnly.match(digits).hasMatch() || !isSafeIdentifier(base) || name.size() > 63)
-        throw Error(
-            msg("common.invalidTableName").arg(name));
+        throw Error(msg("common.invalidTableName").arg(name));
     return name;
 }
 
 QString runtimeTableName(const QString& base, qint64 number) {
     if (number < 0)
-        throw Error(msg("connectionstring.invalidTableName")
-                        .arg(base)
-                        .arg(number));
+        throw Error(msg("connectionstring.invalidTableName").arg(base).arg(number));
     return runtimeTableName(base, QString::number(number));
 }
 

@@ -1,8 +1,8 @@
 #include "foundation/dataload.h"
-#include "platform/texts.h"
 
 #include "foundation/connection.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "foundation/dataset.h"
-#include "platform/texts.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -18,7 +18,6 @@
 namespace orvel {
 
 namespace {
-
 
 // Restores the row that field reads look at, also when a handler throws.
 class PeekGuard {
@@ -1099,8 +1098,7 @@ void Dataset::setCell(Field& f, const QVariant& v) {
         throw Error(msg("dataset.fieldCannotModified").arg(f.displayLabel()));
     const std::optional<QVariant> converted = convert(f, v);
     if (!converted)
-        throw Error(msg("dataset.notValidValueField")
-                        .arg(v.toString(), f.displayLabel()));
+        throw Error(msg("dataset.notValidValueField").arg(v.toString(), f.displayLabel()));
     const size_t i = static_cast<size_t>(f.m_index);
     QVariant old = m_buffer[f.m_index];
     m_buffer[f.m_index] = *converted;
@@ -1390,8 +1388,7 @@ void Dataset::writeRow() {
                        keyCondition(m_original, params));
     }
     if (writeOneRow(sql, params, table, true) == 0)
-        throw Error(
-            msg("dataset.recordChangedDeletedAnotherUser"));
+        throw Error(msg("dataset.recordChangedDeletedAnotherUser"));
 }
 
 QString Dataset::keyCondition(const Row& row, QVariantList& params) const {
@@ -1435,8 +1432,7 @@ int Dataset::writeOneRow(const QString& sql, const QVariantList& params, const Q
     }
     if (rows > 1) {
         m_connection.rollback();
-        throw Error(
-            msg("dataset.keyTableDoesNotIdentify").arg(table));
+        throw Error(msg("dataset.keyTableDoesNotIdentify").arg(table));
     }
     m_connection.commit();
     return rows;
@@ -1514,8 +1510,7 @@ void Dataset::remove() {
             .arg(table, keyCondition(m_all[static_cast<size_t>(m_view[static_cast<size_t>(m_cur)])],
                                      params));
     if (writeOneRow(sql, params, table, false) == 0)
-        throw Error(
-            msg("dataset.recordChangedDeletedAnotherUser"));
+        throw Error(msg("dataset.recordChangedDeletedAnotherUser"));
     removeCurrentFromView();
     m_cur = isEmpty() ? -1 : qMin(m_cur, recordCount() - 1);
     m_bof = m_eof = isEmpty();

@@ -1,10 +1,10 @@
 #include "foundation/dates.h"
-#include "platform/texts.h"
 
 #include "foundation/linksection.h"
 #include "foundation/money.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
+#include "platform/texts.h"
 
 #include <QLocale>
 
@@ -167,9 +167,7 @@ QString formatDate(const QDate& date, const QString& format) {
 }
 
 QDate parseDate(const QString& text, const QString& format, int language, const QDate& today) {
-    const auto invalid = [&] {
-        return Error(msg("dates.invalidDate", language).arg(text));
-    };
+    const auto invalid = [&] { return Error(msg("dates.invalidDate", language).arg(text)); };
     // The order of day, month and year: the first of the three letters in the format.
     QString order;
     for (QChar c : format) {

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-
 namespace orvel {
 
 // The date formats of the installation are written in the program's own format letters, not

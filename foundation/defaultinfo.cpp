@@ -1,8 +1,8 @@
 #include "foundation/defaultinfo.h"
-#include "platform/texts.h"
 
 #include "platform/error.h"
 #include "platform/inifile.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,9 +42,8 @@ StartupSettings DefaultInfo::readStartup() const {
     s.pgmdrive = ini.value(QStringLiteral("pgmdrive"), Str, defaultRoot());
     s.programFolder = QDir::cleanPath(s.pgmdrive + QStringLiteral("/bin"));
     if (!QFileInfo(s.programFolder).isDir())
-        throw Error(
-            msg("defaultinfo.programFolderNamedSettingPgmdrive")
-                .arg(s.programFolder, QFileInfo(m_path).absoluteFilePath()));
+        throw Error(msg("defaultinfo.programFolderNamedSettingPgmdrive")
+                        .arg(s.programFolder, QFileInfo(m_path).absoluteFilePath()));
     s.datadrive = ini.value(QStringLiteral("datadrive"), Str, defaultRoot());
     s.dataFolder = QDir::cleanPath(s.datadrive + QStringLiteral("/data"));
 

@@ -1,8 +1,8 @@
 #include "foundation/dialect.h"
-#include "platform/texts.h"
 
 #include "foundation/catalogbackup.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,7 +19,6 @@
 namespace orvel {
 
 namespace {
-
 
 QString describe(const ConnectionString& cs) {
     return msg("common.providerDataSourceDatabase")
@@ -347,16 +346,14 @@ QString SqlDialect::expandTokens(const QString& text) const {
 QString sqliteFileOf(const ConnectionString& cs) {
     const QString catalog = cs.catalog();
     if (!isSafeIdentifier(catalog))
-        throw Error(
-            msg("dialect.invalidDatabaseName").arg(catalog));
+        throw Error(msg("dialect.invalidDatabaseName").arg(catalog));
     return QDir(cs.dataSource()).filePath(catalog.toLower() + QStringLiteral(".db"));
 }
 
 QString pgSchemaOf(const ConnectionString& cs) {
     const QString catalog = cs.catalog();
     if (!isSafeIdentifier(catalog))
-        throw Error(
-            msg("dialect.invalidDatabaseName").arg(catalog));
+        throw Error(msg("dialect.invalidDatabaseName").arg(catalog));
     return catalog.toLower();
 }
 

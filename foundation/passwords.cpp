@@ -1,7 +1,7 @@
 #include "foundation/passwords.h"
-#include "platform/texts.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <sodium.h>
@@ -36,8 +36,7 @@ QString hashPassword(const QString& password) {
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
                               OpsLimit, MemLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
-        throw Error(
-            msg("passwords.notEnoughMemoryProtectPassword"));
+        throw Error(msg("passwords.notEnoughMemoryProtectPassword"));
     return QString::fromLatin1(out);
 }
 

@@ -1,9 +1,9 @@
 #include "foundation/periods.h"
-#include "platform/texts.h"
 
 #include "foundation/connection.h"
 #include "foundation/dates.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QSqlQuery>
 

@@ -1,8 +1,8 @@
 #include "foundation/remotequeue.h"
-#include "platform/texts.h"
 
 #include "foundation/datamodules.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -10,7 +10,6 @@
 namespace orvel {
 
 namespace {
-
 
 // The name under which a company connection reaches the system database: the PostgreSQL
 // schema of the system catalog, and the same name for the attached SQLite file.

@@ -1,10 +1,10 @@
 #include "foundation/schemascripts.h"
-#include "platform/texts.h"
 
 #include "foundation/connection.h"
 #include "foundation/dialect.h"
 #include "foundation/scriptrunner.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +12,6 @@
 namespace orvel {
 
 namespace {
-
 
 const char* const SystemScripts[] = {
     "apps.txt",     "aprpth.txt",   "arrpth.txt",    "clirpt.txt",  "comp.txt",    "glmrpt.txt",

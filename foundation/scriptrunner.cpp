@@ -1,9 +1,9 @@
 #include "foundation/scriptrunner.h"
-#include "platform/texts.h"
 
 #include "foundation/connection.h"
 #include "foundation/dataload.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,8 +13,7 @@
 
 namespace orvel {
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 ScriptSubstitution catalogSubstitution(const QString& replacement) {
     return {QStringLiteral("Torvanik"), replacement, Qt::CaseInsensitive};

@@ -1,7 +1,7 @@
 #include "foundation/sessionlock.h"
-#include "platform/texts.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +14,6 @@
 namespace orvel {
 
 namespace {
-
 
 // The advisory-lock class of session locks ("ORVL"); the object is the session number.
 constexpr qint64 AdvisoryClass = 0x4F52564C;

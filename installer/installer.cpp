@@ -1,5 +1,4 @@
 #include "installer/installer.h"
-#include "platform/texts.h"
 
 #include "foundation/companydata.h"
 #include "foundation/connection.h"
@@ -10,6 +9,7 @@
 #include "installer/worklists.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +22,6 @@ namespace orvel::installer {
 
 Installer::Installer(Options options, Progress& progress)
     : m_options(std::move(options)), m_progress(progress) {}
-
 
 void Installer::readSettings() {
     const QFileInfo info(m_options.settingsPath);
@@ -53,29 +52,26 @@ void Installer::readSettings() {
 void Installer::check() {
     const QString sql = m_base + QStringLiteral("/bin/sql");
     if (!QFileInfo(sql + QStringLiteral("/Torvanik.Database.txt")).isFile())
-        throw Error(msg("installer.scriptFolderDoesNotHold", m_language)
-                        .arg(sql));
+        throw Error(msg("installer.scriptFolderDoesNotHold", m_language).arg(sql));
     const ConnectionString cs = ConnectionString::parse(m_connection);
     const SqlDialect& dialect = SqlDialect::forEngine(cs.engine());
     if (!QSqlDatabase::isDriverAvailable(dialect.driverName()))
-        throw Error(msg("installer.databaseDriverNotInstalled", m_language)
-                        .arg(dialect.driverName()));
+        throw Error(
+            msg("installer.databaseDriverNotInstalled", m_language).arg(dialect.driverName()));
     if (cs.engine() == Engine::SQLite) {
         const QString folder = cs.dataSource();
         if (!QDir().mkpath(folder))
-            throw Error(msg("installer.cannotCreateDatabaseFolder", m_language)
-                            .arg(folder));
+            throw Error(msg("installer.cannotCreateDatabaseFolder", m_language).arg(folder));
         QTemporaryFile probe(folder + QStringLiteral("/probe-XXXXXX"));
         if (!probe.open())
-            throw Error(msg("installer.databaseFolderNotWritable", m_language)
-                            .arg(folder));
+            throw Error(msg("installer.databaseFolderNotWritable", m_language).arg(folder));
     }
     // Reaches the server (PostgreSQL) within its connect time-out; throws with the provider
     // and data source named.
     const bool exists = dialect.catalogExists(cs);
     if (exists && !m_options.startOver)
-        throw Error(msg("installer.installationAlreadyExistsHereNothing", m_language)
-                        .arg(cs.dataSource()));
+        throw Error(
+            msg("installer.installationAlreadyExistsHereNothing", m_language).arg(cs.dataSource()));
 }
 
 void Installer::copyDesktopFile() {
@@ -119,8 +115,7 @@ void Installer::createDatabases() {
     m_progress.status(msg("installer.creatingDatabase", m_language));
     ScriptRunner(systemDb).run(sql + QStringLiteral("Torvanik.Database.txt"));
     m_created << system;
-    m_progress.status(
-        msg("installer.creatingLanguagesDatabase", m_language));
+    m_progress.status(msg("installer.creatingLanguagesDatabase", m_language));
     m_created << languages;
     createDatabaseFromScripts(systemDb, sql, SchemaDatabase::Language, 0,
                               report("Creating Languages Table ", "Création de table Languages "));
@@ -129,8 +124,7 @@ void Installer::createDatabases() {
     m_progress.setRange(int(languageTables.size()));
     const QString langData = defaultData + QStringLiteral("LangData/");
     for (const QString& table : languageTables) {
-        m_progress.status(msg("installer.importingLanguagesTable", m_language) +
-                          table);
+        m_progress.status(msg("installer.importingLanguagesTable", m_language) + table);
         m_progress.advance();
         // Screens whose texts are not shipped keep an empty table: they show their own texts.
         if (QFileInfo::exists(langData + table))
@@ -160,8 +154,7 @@ void Installer::createDatabases() {
     systemDb.exec(QStringLiteral("UPDATE userdb SET User_language = ?"), {m_language});
 
     m_progress.setRange(int(companyScripts.size()));
-    m_progress.status(
-        msg("installer.creatingDatabaseCompany1", m_language));
+    m_progress.status(msg("installer.creatingDatabaseCompany1", m_language));
     m_created << company;
     createDatabaseFromScripts(
         systemDb, sql, SchemaDatabase::Company, 1,
@@ -180,19 +173,15 @@ void Installer::prepareCompanyFolder() {
     if (folder.exists()) {
         for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
             if (!QFile::remove(f.absoluteFilePath()))
-                throw Error(
-                    msg("installer.cannotEmptyFolder", m_language)
-                        .arg(folder.path()));
+                throw Error(msg("installer.cannotEmptyFolder", m_language).arg(folder.path()));
     } else if (!QDir().mkpath(folder.path())) {
-        throw Error(msg("common.cannotCreateFolder", m_language)
-                        .arg(folder.path()));
+        throw Error(msg("common.cannotCreateFolder", m_language).arg(folder.path()));
     }
 }
 
 void Installer::run() {
     readSettings();
-    m_progress.heading(
-        msg("installer.creatingDatabasesTables", m_language));
+    m_progress.heading(msg("installer.creatingDatabasesTables", m_language));
     check();
     try {
         createDatabases();

@@ -1,8 +1,8 @@
 #include "ledger/concil.h"
-#include "platform/texts.h"
 
 #include "foundation/connection.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QSqlQuery>
 

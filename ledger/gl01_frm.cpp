@@ -1,16 +1,16 @@
 #include "ledger/gl01_frm.h"
-#include "platform/texts.h"
 
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
+#include "forms/screenhooks.h"
 #include "forms/skin.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
-#include "forms/screenhooks.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "shell/recordlockdlg.h"
 
 #include <QApplication>
@@ -353,10 +353,9 @@ void Tgl01_frm::EditBtnClick() {
 void Tgl01_frm::DeleteBtnClick() {
     if (editing() || m_dm->glm().isEmpty())
         return;
-    if (MessageService::instance().show(MessageKind::Question, QString(),
-                                        msg("common.deleteRecord"),
-                                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
-                                        this) != QMessageBox::Ok)
+    if (MessageService::instance().show(
+            MessageKind::Question, QString(), msg("common.deleteRecord"),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
         return;
     switch (m_dm->deleteCurrent()) {
     case Tgl01_dm::DeleteOutcome::HasLines:

@@ -2,11 +2,11 @@
 
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
+#include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
-#include "forms/screenhooks.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/preview.h"

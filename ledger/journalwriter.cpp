@@ -1,8 +1,8 @@
 #include "ledger/journalwriter.h"
-#include "platform/texts.h"
 
 #include "foundation/connection.h"
 #include "foundation/money.h"
+#include "platform/texts.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -14,7 +14,6 @@ namespace {
 
 constexpr int ReferenceLength = 30;
 constexpr int DescSortLength = 40;
-
 
 // A unique-key violation as each engine reports it: PostgreSQL's SQLSTATE, SQLite's
 // extended (2067, 1555) or primary (19) constraint code.
@@ -79,9 +78,8 @@ int PeriodSettings::currentPeriod(Module module) const {
 int PeriodSettings::periodOf(Module module, const QDate& date, int language, bool openingBalance,
                              std::optional<int> sessionPeriod) const {
     if (!date.isValid())
-        throw JournalError(
-            JournalError::Fault::InvalidDate,
-            msg("journalwriter.entryHasNoValidDate", language));
+        throw JournalError(JournalError::Fault::InvalidDate,
+                           msg("journalwriter.entryHasNoValidDate", language));
     if (periodType != 1)
         return sessionPeriod.value_or(currentPeriod(module));
     if (openingBalance)
@@ -113,16 +111,13 @@ QString JournalWriter::message(JournalError::Fault fault, const QString& a,
     case F::EmptyReference:
         return msg("journalwriter.referenceEntryMayNotEmpty", l);
     case F::ReferenceTooLong:
-        return msg("journalwriter.referenceLongerThan30Characters", l)
-            .arg(a);
+        return msg("journalwriter.referenceLongerThan30Characters", l).arg(a);
     case F::InvalidDate:
         return msg("journalwriter.entryHasNoValidDate", l);
     case F::DateOutsidePeriods:
-        return msg("journalwriter.noPeriodFiscalYearHolds", l)
-            .arg(a);
+        return msg("journalwriter.noPeriodFiscalYearHolds", l).arg(a);
     case F::InvalidPeriod:
-        return msg("journalwriter.notPeriodCompany0", l)
-            .arg(a, b);
+        return msg("journalwriter.notPeriodCompany0", l).arg(a, b);
     case F::InvalidJournal:
         return msg("journalwriter.notJournalNumber", l).arg(a);
     case F::NoLines:
@@ -134,8 +129,7 @@ QString JournalWriter::message(JournalError::Fault fault, const QString& a,
     case F::InactiveAccount:
         return msg("journalwriter.accountInactive", l);
     case F::Unbalanced:
-        return msg("journalwriter.debitsCreditsEntryDoNot", l)
-            .arg(a, b);
+        return msg("journalwriter.debitsCreditsEntryDoNot", l).arg(a, b);
     case F::DuplicateKey:
         return a == QLatin1String("general")
                    ? msg("journalwriter.entryPeriodReferenceDateAlready", l)

@@ -1,10 +1,10 @@
 #include "picklists/picklists.h"
-#include "platform/texts.h"
 
-#include "foundation/dataset.h"
 #include "forms/datasetmodel.h"
+#include "foundation/dataset.h"
 #include "foundation/dates.h"
 #include "foundation/messagechannel.h"
+#include "platform/texts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -738,8 +738,7 @@ void TLineCode_lookfrm::runStep(Step step) {
         return;
     }
     m_model->setHeaderData(0, Qt::Horizontal, QStringLiteral("Cat"), Qt::EditRole);
-    m_model->setHeaderData(1, Qt::Horizontal,
-                           msg("picklists.itemCode", link().language),
+    m_model->setHeaderData(1, Qt::Horizontal, msg("picklists.itemCode", link().language),
                            Qt::EditRole);
 }
 

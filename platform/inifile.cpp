@@ -1,7 +1,7 @@
 #include "platform/inifile.h"
-#include "platform/texts.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QFile>

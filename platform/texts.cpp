@@ -42,8 +42,7 @@ TextTable builtInTable() {
     // The built-in file is checked by the tests; a fault in it must not take every message
     // of the program with it, so the rows read before the fault are kept.
     try {
-        for (const ProgramText& row :
-             parseProgramTexts(QString::fromUtf8(BuiltInProgramTexts)))
+        for (const ProgramText& row : parseProgramTexts(QString::fromUtf8(BuiltInProgramTexts)))
             table.put(row);
     } catch (const Error& e) {
         qWarning("Built-in program texts: %s", qPrintable(e.message()));

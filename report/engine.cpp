@@ -1,10 +1,10 @@
 #include "report/engine.h"
-#include "platform/texts.h"
 
 #include "foundation/currency.h"
 #include "foundation/linksection.h"
 #include "foundation/numbermask.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -463,8 +463,7 @@ void writePdf(const RenderedDocument& doc, const QString& path, int language) {
     QPainter painter;
     if (!painter.begin(&writer))
         throw Error(
-            msg("common.cannotWriteFileNamed", language)
-                .arg(QFileInfo(path).absoluteFilePath()));
+            msg("common.cannotWriteFileNamed", language).arg(QFileInfo(path).absoluteFilePath()));
     renderToDevice(doc, writer, painter);
     painter.end();
 }

@@ -1,8 +1,8 @@
 #include "report/exportdialog.h"
-#include "platform/texts.h"
 
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "report/engine.h"
 #include "report/spreadsheetfilter.h"
 #include "report/wordprocessorfilter.h"
@@ -244,10 +244,8 @@ void TExportDialog::translate() {
     OKButton->setText(msg("exportdialog.ok", l));
     CancelButton->setText(msg("common.cancel", l));
     HelpButton->setText(msg("exportdialog.help", l));
-    IntlStrings1 = {msg("exportdialog.startingFile", l),
-                    msg("exportdialog.couldNotFindAnyWord", l),
-                    msg("exportdialog.nothingExport", l),
-                    msg("exportdialog.invalidFileName", l),
+    IntlStrings1 = {msg("exportdialog.startingFile", l), msg("exportdialog.couldNotFindAnyWord", l),
+                    msg("exportdialog.nothingExport", l), msg("exportdialog.invalidFileName", l),
                     msg("exportdialog.invalidPageNumber", l)};
 }
 
@@ -417,8 +415,7 @@ bool TExportDialog::runPdf(bool startTarget, const QString& file, int firstPage,
         QTemporaryFile temp(QDir::temp().filePath(QStringLiteral("orvel-report-XXXXXX.pdf")));
         temp.setAutoRemove(false);
         if (!temp.open()) {
-            showError(msg("common.cannotCreateTemporaryFile", m_language),
-                      this);
+            showError(msg("common.cannotCreateTemporaryFile", m_language), this);
             return false;
         }
         path = temp.fileName();

@@ -1,8 +1,8 @@
 #include "report/exportfilter.h"
-#include "platform/texts.h"
 
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -87,9 +87,9 @@ TVeltranaExportToSinkFilter::TVeltranaExportToSinkFilter(QString fileName, bool 
 
 void TVeltranaExportToSinkFilter::fail(int message, const QString& detail) {
     static const char* const keys[] = {"exportfilter.cannotLoadSink", "exportfilter.sinkNotLoaded",
-                                        "exportfilter.operationFailed"};
-    QString text = msg(keys[message], language) +
-                   QStringLiteral(" (") + filterName() + QStringLiteral(")");
+                                       "exportfilter.operationFailed"};
+    QString text =
+        msg(keys[message], language) + QStringLiteral(" (") + filterName() + QStringLiteral(")");
     if (!detail.isEmpty())
         text += QLatin1Char('\n') + detail;
     showError(text);

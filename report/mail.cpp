@@ -1,8 +1,8 @@
 #include "report/mail.h"
-#include "platform/texts.h"
 
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -427,9 +427,8 @@ bool TAFQuickMail::SendMail() {
             return false;
         }
     }
-    const QString base = ErrorMessage.isEmpty()
-                             ? msg("mail.errorSendingMail", language)
-                             : ErrorMessage;
+    const QString base =
+        ErrorMessage.isEmpty() ? msg("mail.errorSendingMail", language) : ErrorMessage;
     showError(base + QStringLiteral(" (") + QString::number(code) + QStringLiteral(")."));
     return false;
 }

@@ -1,7 +1,7 @@
 #include "report/preview.h"
-#include "platform/texts.h"
 
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 
@@ -20,9 +20,9 @@ TReportPreview::TReportPreview(QWidget* parent, Report* report, RenderedDocument
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     const int l = language;
-    setWindowTitle(
-        msg("preview.printPreview", l) +
-        (report && !report->title.isEmpty() ? QStringLiteral(" - ") + report->title : QString()));
+    setWindowTitle(msg("preview.printPreview", l) + (report && !report->title.isEmpty()
+                                                         ? QStringLiteral(" - ") + report->title
+                                                         : QString()));
     auto button = [this](const char* name, const QString& caption, const QString& tip) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
@@ -30,18 +30,14 @@ TReportPreview::TReportPreview(QWidget* parent, Report* report, RenderedDocument
         b->setAutoDefault(false);
         return b;
     };
-    FirstPageButton =
-        button("FirstPageButton", QStringLiteral("|<"), msg("preview.firstPage", l));
-    PrevPageButton =
-        button("PrevPageButton", QStringLiteral("<"), msg("preview.previousPage", l));
-    NextPageButton =
-        button("NextPageButton", QStringLiteral(">"), msg("preview.nextPage", l));
-    LastPageButton =
-        button("LastPageButton", QStringLiteral(">|"), msg("preview.lastPage", l));
+    FirstPageButton = button("FirstPageButton", QStringLiteral("|<"), msg("preview.firstPage", l));
+    PrevPageButton = button("PrevPageButton", QStringLiteral("<"), msg("preview.previousPage", l));
+    NextPageButton = button("NextPageButton", QStringLiteral(">"), msg("preview.nextPage", l));
+    LastPageButton = button("LastPageButton", QStringLiteral(">|"), msg("preview.lastPage", l));
     ZoomOutButton = button("ZoomOutButton", QStringLiteral("-"), msg("preview.zoomOut", l));
     ZoomInButton = button("ZoomInButton", QStringLiteral("+"), msg("preview.zoom", l));
-    ZoomFitButton = button("ZoomFitButton", msg("preview.pageWidth", l),
-                           msg("preview.fitPageWidth", l));
+    ZoomFitButton =
+        button("ZoomFitButton", msg("preview.pageWidth", l), msg("preview.fitPageWidth", l));
     PrintButton = button("PrintButton", msg("common.print", l), QString());
     ExportButton = button("ExportButton", msg("preview.export", l), QString());
     CloseButton = button("CloseButton", msg("common.close", l), QString());
@@ -109,8 +105,7 @@ void TReportPreview::setZoom(double percent) {
 
 void TReportPreview::updateControls() {
     const int count = m_doc.pageCount();
-    PageLabel->setText(
-        msg("preview.page", m_language).arg(count ? m_page + 1 : 0).arg(count));
+    PageLabel->setText(msg("preview.page", m_language).arg(count ? m_page + 1 : 0).arg(count));
     FirstPageButton->setEnabled(m_page > 0);
     PrevPageButton->setEnabled(m_page > 0);
     NextPageButton->setEnabled(m_page + 1 < count);
@@ -120,9 +115,7 @@ void TReportPreview::updateControls() {
 
 void TReportPreview::PrintButtonClick() {
     if (!printDocument(m_doc))
-        showWarning(
-            msg("common.printerNotAvailable", m_language),
-            this);
+        showWarning(msg("common.printerNotAvailable", m_language), this);
 }
 
 void TReportPreview::ExportButtonClick() {

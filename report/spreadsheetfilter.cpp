@@ -1,7 +1,7 @@
 #include "report/spreadsheetfilter.h"
-#include "platform/texts.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -142,9 +142,7 @@ void TExcelFilter::saveDocument(const QString& path) {
     options.constant_memory = LXW_FALSE;
     lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!wb)
-        throw Error(
-            msg("common.cannotWriteFileNamed", language)
-                .arg(path));
+        throw Error(msg("common.cannotWriteFileNamed", language).arg(path));
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     std::map<QString, lxw_format*> formats;
     std::map<int, int> widths;

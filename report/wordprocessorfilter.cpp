@@ -1,7 +1,7 @@
 #include "report/wordprocessorfilter.h"
-#include "platform/texts.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include "report/ziparchive.h"
 

@@ -1,4 +1,5 @@
 #include "shell/dialogs.h"
+
 #include "platform/texts.h"
 
 #include <QFileInfo>

@@ -1,5 +1,4 @@
 #include "shell/launcher.h"
-#include "platform/texts.h"
 
 #include "forms/widgets.h"
 #include "foundation/dates.h"
@@ -7,6 +6,7 @@
 #include "foundation/messagechannel.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "shell/plugins.h"
 
 #include <QApplication>
@@ -23,7 +23,6 @@
 namespace orvel {
 
 namespace {
-
 
 bool isOneOf(const QString& code, std::initializer_list<const char*> codes) {
     for (const char* c : codes)
@@ -413,8 +412,7 @@ void Launcher::MessageReceiver(const QString& text) {
                 OptionCaption = caption;
         }
         if (m_hooks.isAllowed && !m_hooks.isAllowed(code)) {
-            showWarning(msg("common.youNotAllowedRunCommand")
-                            .arg(code));
+            showWarning(msg("common.youNotAllowedRunCommand").arg(code));
             return;
         }
         RunOption(code);

@@ -42,7 +42,6 @@ TLogoAppForm* LogoAppForm = nullptr;
 
 namespace {
 
-
 // The responsive pause: the windows keep painting while a failed login is slowed down.
 void responsivePause(int ms) {
     QElapsedTimer t;
@@ -303,8 +302,7 @@ bool TLogoAppForm::takeSession() {
         const int rows =
             Co_DataModule->Database2.scalar(QStringLiteral("SELECT COUNT(*) FROM session")).toInt();
         showWarning(
-            msg("mainwindow.everySessionInstallationUsePrograms", systemLanguage())
-                .arg(rows),
+            msg("mainwindow.everySessionInstallationUsePrograms", systemLanguage()).arg(rows),
             this);
         return false;
     }
@@ -334,15 +332,15 @@ bool TLogoAppForm::passwordLoop() {
             return true;
         }
         if (check == LoginCheck::NoRights) {
-            showInformation(errorMessage(ShellLine::NoRightsForCompany) + QString::number(user.company) + QLatin1Char('.'),
+            showInformation(errorMessage(ShellLine::NoRightsForCompany) +
+                                QString::number(user.company) + QLatin1Char('.'),
                             this);
             continue;
         }
         ++m_failures;
         if (LoginDelay)
             LoginDelay(loginDelayMs(m_failures));
-        showWarning(msg("mainwindow.userCodePasswordNotCorrect", systemLanguage()),
-                    this);
+        showWarning(msg("mainwindow.userCodePasswordNotCorrect", systemLanguage()), this);
     }
 }
 
@@ -362,8 +360,7 @@ bool TLogoAppForm::FormActivate() {
         Connection& system = Co_DataModule->Database2;
         if (system.scalar(QStringLiteral("SELECT COUNT(*) FROM comp")).toInt() == 0 &&
             !(FirstRunSetup ? FirstRunSetup() : registerFirstCompany(system))) {
-            showWarning(msg("mainwindow.installationHasNoCompany", systemLanguage()),
-                        this);
+            showWarning(msg("mainwindow.installationHasNoCompany", systemLanguage()), this);
             LoginResult = 2;
             close();
             return false;
@@ -377,8 +374,7 @@ bool TLogoAppForm::FormActivate() {
         const int users = userCount(system);
         const std::optional<UserRow> first = firstUser(system);
         if (!first) {
-            showWarning(msg("mainwindow.installationHasNoUser", systemLanguage()),
-                        this);
+            showWarning(msg("mainwindow.installationHasNoUser", systemLanguage()), this);
             LoginResult = 2;
             close();
             return false;
@@ -547,7 +543,9 @@ void TLogoAppForm::CompanyClick(int index) {
 
     const std::optional<RightsRow> rights = readRightsRow(system, MainLink.user, number);
     if (!rights) {
-        showInformation(errorMessage(ShellLine::NoRightsForCompany) + QString::number(number) + QLatin1Char('.'), this);
+        showInformation(errorMessage(ShellLine::NoRightsForCompany) + QString::number(number) +
+                            QLatin1Char('.'),
+                        this);
         restoreChecks();
         return;
     }
@@ -632,9 +630,7 @@ void TLogoAppForm::SaveLanguageCode(const QString& code) {
 
 void TLogoAppForm::ExecuteOption(const QString& code, const QString& caption) {
     if (!isCommandAllowed(MainMenu, code)) {
-        showWarning(msg("common.youNotAllowedRunCommand", systemLanguage())
-                        .arg(code),
-                    this);
+        showWarning(msg("common.youNotAllowedRunCommand", systemLanguage()).arg(code), this);
         return;
     }
     OptionCaption = caption;

@@ -1,7 +1,7 @@
 #include "shell/plugins.h"
-#include "platform/texts.h"
 
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,10 +16,8 @@ namespace {
 
 using ShowDllFormFn = bool (*)(const char*, const char*, const char*);
 
-
 QString loadError(int language, const QString& code, const QString& reason) {
-    return msg("plugins.errorLoadingOption", language) + code +
-           QStringLiteral("  ") + reason;
+    return msg("plugins.errorLoadingOption", language) + code + QStringLiteral("  ") + reason;
 }
 
 class WaitCursor {
@@ -76,9 +74,7 @@ PluginResult RunOptionDll(const QString& folder, const QString& code, const QStr
                           const QString& user, const QString& lang, int language) {
     const QString path = pluginPath(folder, code);
     if (path.isEmpty()) {
-        showWarning(
-            loadError(language, code,
-                      msg("plugins.notValidOptionCode", language)));
+        showWarning(loadError(language, code, msg("plugins.notValidOptionCode", language)));
         return PluginResult::NotLoaded;
     }
 
@@ -97,8 +93,8 @@ PluginResult RunOptionDll(const QString& folder, const QString& code, const QStr
     auto entry = reinterpret_cast<ShowDllFormFn>(library.resolve("ShowDllForm"));
     if (!entry) {
         library.unload();
-        showWarning(loadError(language, code,
-                              msg("plugins.libraryHasNoShowdllformEntry", language)));
+        showWarning(
+            loadError(language, code, msg("plugins.libraryHasNoShowdllformEntry", language)));
         return PluginResult::NoEntry;
     }
 
@@ -124,9 +120,7 @@ PluginResult RunOptionDll(const QString& folder, const QString& code, const QStr
     if (result == PluginResult::Denied)
         showWarning(msg("plugins.accessDenied", language));
     else if (result == PluginResult::Failed)
-        showWarning(msg("plugins.optionStoppedError", language)
-                        .arg(code, failure)
-                        .trimmed());
+        showWarning(msg("plugins.optionStoppedError", language).arg(code, failure).trimmed());
     return result;
 }
 

@@ -1,7 +1,7 @@
 #include "shell/recordlockdlg.h"
-#include "platform/texts.h"
 
 #include "foundation/linksection.h"
+#include "platform/texts.h"
 #include "shell/modal.h"
 
 #include <QHBoxLayout>

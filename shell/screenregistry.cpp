@@ -1,9 +1,9 @@
 #include "shell/screenregistry.h"
-#include "platform/texts.h"
 
+#include "forms/perioddialogs.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
-#include "forms/perioddialogs.h"
+#include "platform/texts.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -361,8 +361,7 @@ TPlaceholder_frm::TPlaceholder_frm(const QString& code, const QString& className
     auto* codeLabel = new QLabel(code, this);
     codeLabel->setObjectName(QStringLiteral("lblCode"));
     codeLabel->setAlignment(Qt::AlignCenter);
-    auto* close =
-        new QPushButton(msg("common.close", lang), this);
+    auto* close = new QPushButton(msg("common.close", lang), this);
     close->setObjectName(QStringLiteral("btnClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 

@@ -1,9 +1,9 @@
 #include "system/backup_dm.h"
-#include "platform/texts.h"
 
 #include "foundation/connectionstring.h"
 #include "foundation/dialect.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 #include "system/usersecurity.h"
 
 #include <QDir>
@@ -44,7 +44,6 @@ TBackup_dm::TBackup_dm(const QString& systemConnection, int language)
     : m_system(systemConnection), m_language(language),
       m_run([](const std::function<void()>& step) { step(); }) {}
 
-
 QString TBackup_dm::connectionOf(BackupKind kind, int company) const {
     const QString system = m_system.connectionString();
     switch (kind) {
@@ -65,8 +64,7 @@ void TBackup_dm::backupAll(const QString& folder, const QDate& day,
                            const std::function<void(int, int)>& advance) {
     const QDir dir(folder);
     if (folder.trimmed().isEmpty() || !dir.exists())
-        throw Error(msg("backup.backupFolderDoesNotExist", m_language)
-                        .arg(folder));
+        throw Error(msg("backup.backupFolderDoesNotExist", m_language).arg(folder));
     const QString suffix = backupSuffix(day);
     const SqlDialect& dialect = m_system.dialect();
     QList<QPair<int, QString>> companies;
@@ -87,10 +85,10 @@ void TBackup_dm::backupAll(const QString& folder, const QDate& day,
         m_run([&] { dialect.backupCatalog(source, target); });
         ++done;
     };
-    step(msg("backup.backupMainDatabase", m_language),
-         connectionOf(BackupKind::Main, 0), QStringLiteral("Main%1.bak").arg(suffix));
-    step(msg("backup.backupLanguagesDatabase", m_language),
-         connectionOf(BackupKind::Languages, 0), QStringLiteral("Languages%1.bak").arg(suffix));
+    step(msg("backup.backupMainDatabase", m_language), connectionOf(BackupKind::Main, 0),
+         QStringLiteral("Main%1.bak").arg(suffix));
+    step(msg("backup.backupLanguagesDatabase", m_language), connectionOf(BackupKind::Languages, 0),
+         QStringLiteral("Languages%1.bak").arg(suffix));
     for (const auto& [n, name] : companies)
         step(msg("backup.backupCompanyDatabase", m_language).arg(name),
              connectionOf(BackupKind::Data, n), QStringLiteral("Data%1-%2.bak").arg(n).arg(suffix));
@@ -137,8 +135,7 @@ void TBackup_dm::restore(const QString& path, int ownSession,
     int company = 0;
     const BackupKind kind = backupKindOf(QFileInfo(path).fileName(), &company);
     if (kind == BackupKind::None)
-        throw Error(msg("backup.notBackupFileSystem", m_language)
-                        .arg(path));
+        throw Error(msg("backup.notBackupFileSystem", m_language).arg(path));
     if (anotherSessionLive(m_system, ownSession))
         throw Error(msg("backup.databaseCannotRestoredWhileAnother", m_language));
     // A table every backup of that kind of database holds.
@@ -147,14 +144,12 @@ void TBackup_dm::restore(const QString& path, int ownSession,
                                                           : QStringLiteral("ctrl");
     const ConnectionString cs = ConnectionString::parse(connectionOf(kind, company));
     if (!Connection::catalogExists(cs.toString()))
-        throw Error(msg("backup.databaseDoesNotExistAdd", m_language)
-                        .arg(cs.catalog()));
+        throw Error(msg("backup.databaseDoesNotExistAdd", m_language).arg(cs.catalog()));
     const SqlDialect& dialect = m_system.dialect();
     try {
         m_run([&] { dialect.checkBackup(cs, path, table); });
     } catch (const Error& e) {
-        throw Error(msg("backup.fileCannotRestored", m_language)
-                        .arg(path, e.message()));
+        throw Error(msg("backup.fileCannotRestored", m_language).arg(path, e.message()));
     }
     if (beforeReplace)
         beforeReplace();

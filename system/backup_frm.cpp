@@ -1,5 +1,4 @@
 #include "system/backup_frm.h"
-#include "platform/texts.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
@@ -11,6 +10,7 @@
 #include "foundation/messagechannel.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -295,8 +295,7 @@ void TBackup::Button1Click() {
         return;
     const QString folder = Edit1->text();
     if (folder.trimmed().isEmpty()) {
-        showWarning(msg("backup.chooseFolderBackupFirst"),
-                    this);
+        showWarning(msg("backup.chooseFolderBackupFirst"), this);
         return;
     }
     {
@@ -323,9 +322,7 @@ void TBackup::Button1Click() {
         }
         DefaultInfo(m_settings).writePlain(QStringLiteral("backupdir"), folder);
     }
-    showInformation(
-        msg("backup.backupComplete"),
-        this);
+    showInformation(msg("backup.backupComplete"), this);
 }
 
 void TBackup::TabSheet2Show() {
@@ -353,8 +350,7 @@ void TBackup::TabSheet2Show() {
             DBGrid1->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
     if (m_files.isEmpty()) {
-        showInformation(msg("backup.thereNoBackupFilesRestore"),
-                        this);
+        showInformation(msg("backup.thereNoBackupFilesRestore"), this);
         PageControl1->setCurrentWidget(TabSheet1);
         return;
     }
@@ -373,17 +369,13 @@ void TBackup::Button2Click() {
     const QString path = Edit2->text();
     if (m_busy || path.isEmpty())
         return;
-    if (!askYesNo(msg("backup.youSureYouWantRestore"),
-                  this))
+    if (!askYesNo(msg("backup.youSureYouWantRestore"), this))
         return;
     int company = 0;
     const BackupKind kind = backupKindOf(QFileInfo(path).fileName(), &company);
     {
         BusyScope busy(this);
-        setProgress(
-            msg("backup.restore")
-                .arg(QFileInfo(path).fileName()),
-            0, 0);
+        setProgress(msg("backup.restore").arg(QFileInfo(path).fileName()), 0, 0);
         try {
             m_dm->restore(path, ModuleLink.session_id, [kind] {
                 // The session's own connection to the database the file replaces. Should the
@@ -403,12 +395,8 @@ void TBackup::Button2Click() {
             return;
         }
     }
-    showInformation(
-        msg("backup.restoreComplete"),
-        this);
-    showInformation(
-        msg("backup.applicationMustRestartedContinuePlease"),
-        this);
+    showInformation(msg("backup.restoreComplete"), this);
+    showInformation(msg("backup.applicationMustRestartedContinuePlease"), this);
     close();
     if (EndProgram)
         EndProgram();

@@ -1,5 +1,4 @@
 #include "system/firstrunsetup.h"
-#include "platform/texts.h"
 
 #include "foundation/connection.h"
 #include "foundation/connectionstring.h"
@@ -7,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "system/countries.h"
 #include "system/rowbuffer.h"
 #include "system/ut02_dm.h"
@@ -393,7 +393,6 @@ QString TfrmDefaultInfo::caption(int line) const {
     return memCaptions->toPlainText().split(QLatin1Char('\n')).value(line);
 }
 
-
 void TfrmDefaultInfo::showRate(QLabel* label, QLineEdit* box, const QString& text, bool visible) {
     box->setText(text);
     box->setVisible(visible);
@@ -411,9 +410,7 @@ void TfrmDefaultInfo::countryChanged(int index) {
 
 void TfrmDefaultInfo::btnNext1Click() {
     if (Edit1->text().trimmed().isEmpty()) {
-        showInformation(
-            msg("firstrunsetup.youMustEnterYourCompany", m_language),
-            this);
+        showInformation(msg("firstrunsetup.youMustEnterYourCompany", m_language), this);
         return;
     }
     if (rbInCanada->isChecked()) {
@@ -466,8 +463,7 @@ void TfrmDefaultInfo::btnNext3Click() {
         if (!t.isEmpty())
             t.toDouble(&ok);
         if (!ok || (!t.isEmpty() && t.toDouble() < 0)) {
-            showInformation(msg("firstrunsetup.enterRatePercentExample5", m_language),
-                            this);
+            showInformation(msg("firstrunsetup.enterRatePercentExample5", m_language), this);
             box->setFocus();
             return;
         }

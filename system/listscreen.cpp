@@ -1,5 +1,4 @@
 #include "system/listscreen.h"
-#include "platform/texts.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
@@ -11,6 +10,7 @@
 #include "foundation/messagechannel.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/preview.h"
@@ -135,8 +135,7 @@ void TSystemList_frm::PrintBtnClick() {
         printer = setup.printerName();
     }
     if (!report::printDocument(render(Use::Print), printer))
-        showWarning(msg("common.printerNotAvailable"),
-                    this);
+        showWarning(msg("common.printerNotAvailable"), this);
 }
 
 void TSystemList_frm::PreviewBtnClick() {

@@ -1,10 +1,10 @@
 #include "system/mcomp_dm.h"
-#include "platform/texts.h"
 
 #include "foundation/companydata.h"
 #include "foundation/connectionstring.h"
 #include "foundation/defaultinfo.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 #include "system/usersecurity.h"
 
 #include <QDir>
@@ -34,7 +34,6 @@ void CreateCompanyDatabase(Connection& system, const QString& sqlFolder, int com
 
 Tmcomp_dm::Tmcomp_dm(const QString& systemConnection, int language)
     : m_system(systemConnection), m_language(language) {}
-
 
 std::optional<int> Tmcomp_dm::companyNumber(const QString& typed) {
     bool ok = false;
@@ -87,17 +86,14 @@ void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how
         throw Error(msg("mcomp.companyNumberMustWholeNumber", m_language));
     checkName(entry);
     if (companyExists(entry.code))
-        throw Error(
-            msg("mcomp.companyAlreadyExists", m_language).arg(entry.code));
+        throw Error(msg("mcomp.companyAlreadyExists", m_language).arg(entry.code));
     const QString companyString = companyConnectionString(m_system.connectionString(), entry.code);
     if (Connection::catalogExists(companyString))
-        throw Error(msg("mcomp.databaseVornAlreadyExistsBelongs", m_language)
-                        .arg(entry.code));
+        throw Error(msg("mcomp.databaseVornAlreadyExistsBelongs", m_language).arg(entry.code));
     const QString folder = folderOf(how.dataFolder, entry.code);
     const bool folderWasThere = QFileInfo(folder).isDir();
     if (!folderWasThere && !QDir().mkpath(folder))
-        throw Error(
-            msg("common.cannotCreateFolder", m_language).arg(folder));
+        throw Error(msg("common.cannotCreateFolder", m_language).arg(folder));
     const QString password = entry.password ? hashCompanyPassword(*entry.password) : QString();
     try {
         CreateCompanyDatabase(m_system, QDir(how.programFolder).filePath(QStringLiteral("sql")),
@@ -147,8 +143,7 @@ void Tmcomp_dm::updateCompany(const CompanyEntry& entry) {
 void Tmcomp_dm::deleteCompany(int company, const QString& dataFolder, int openCompany,
                               int ownSession) {
     if (company == 1)
-        throw Error(
-            msg("mcomp.company1CannotDeleted", m_language));
+        throw Error(msg("mcomp.company1CannotDeleted", m_language));
     if (company == openCompany)
         throw Error(msg("mcomp.companyOpenCannotDeletedOpen", m_language));
     const QDir folder(folderOf(dataFolder, company));

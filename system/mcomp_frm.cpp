@@ -1,5 +1,4 @@
 #include "system/mcomp_frm.h"
-#include "platform/texts.h"
 
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
@@ -12,6 +11,7 @@
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "system/countries.h"
 #include "system/firstrunsetup.h"
 
@@ -566,10 +566,9 @@ void Tmcomp_frm::reopen(int company) {
 void Tmcomp_frm::DeleteClick() {
     if (editing() || !m_comp->active() || m_comp->isEmpty())
         return;
-    if (MessageService::instance().show(MessageKind::Question, QString(),
-                                        msg("common.deleteRecord"),
-                                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
-                                        this) != QMessageBox::Ok)
+    if (MessageService::instance().show(
+            MessageKind::Question, QString(), msg("common.deleteRecord"),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
         return;
     const int company = shownCompany();
     if (company == 1) {

@@ -1,8 +1,8 @@
 #include "system/rowbinding.h"
-#include "platform/texts.h"
 
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "system/rowbuffer.h"
 
 namespace orvel {

@@ -1,8 +1,8 @@
 #include "system/rowbuffer.h"
-#include "platform/texts.h"
 
 #include "foundation/connection.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -11,10 +11,7 @@
 
 namespace orvel {
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 bool sameValue(FieldType type, const QVariant& a, const QVariant& b) {
     if (!a.isValid() || !b.isValid())
@@ -201,8 +198,7 @@ void RowBuffer::write(Connection& connection, const QString& qualifiedTable) {
     QSqlQuery q = connection.exec(sql, params);
     const int rows = q.numRowsAffected();
     if (rows == 0)
-        throw Error(msg("rowbuffer.rowTableDeletedAnotherUser")
-                        .arg(m_table));
+        throw Error(msg("rowbuffer.rowTableDeletedAnotherUser").arg(m_table));
     if (rows > 1)
         throw Error(msg("rowbuffer.tableHoldsMoreThanOne").arg(m_table));
 }

@@ -1,5 +1,4 @@
 #include "system/ut02_dm.h"
-#include "platform/texts.h"
 
 #include "foundation/connection.h"
 #include "foundation/dates.h"
@@ -8,6 +7,7 @@
 #include "foundation/locks.h"
 #include "foundation/money.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 #include "system/ut02_periods.h"
 
 #include <QDateTime>
@@ -20,7 +20,6 @@ namespace {
 bool french(int language) {
     return language != 1;
 }
-
 
 // An account typed in a field: blank and "0" mean no account.
 bool noAccount(const QString& text) {
@@ -226,8 +225,7 @@ void Tut02_dm::open() {
         return;
     QString holder;
     if (!m_lock->acquire(&holder))
-        throw Error(msg("ut02.companyParametersBeingChangedUser", m_link.language)
-                        .arg(holder));
+        throw Error(msg("ut02.companyParametersBeingChangedUser", m_link.language).arg(holder));
     m_locked = true;
     try {
         readSettings();
@@ -284,22 +282,16 @@ void Tut02_dm::applyCtrlDefaults(bool fr) {
             set(QStringLiteral("Ctrl_%1_dname%2").arg(QLatin1String(side)).arg(i + 1), names[i]);
         }
         set(QStringLiteral("Ctrl_ap_chqno%1").arg(i + 1), 1);
-        set(QStringLiteral("Ctrl_pl_name%1").arg(i + 1),
-            msg("ut02.price", language).arg(i + 1));
+        set(QStringLiteral("Ctrl_pl_name%1").arg(i + 1), msg("ut02.price", language).arg(i + 1));
     }
     for (const char* counter :
          {"Ctrl_fa_invoice", "Ctrl_fa_order", "Ctrl_fa_quote", "Ctrl_fa_backorder"})
         set(QString::fromLatin1(counter), 1);
-    set(QStringLiteral("Ctrl_alt_key1"),
-        msg("ut02.altKey1", language));
-    set(QStringLiteral("Ctrl_alt_key2"),
-        msg("ut02.altKey2", language));
-    const QStringList payments{QStringLiteral("Charge"),
-                               msg("ut02.cash", language),
-                               QStringLiteral("Visa"),
-                               QStringLiteral("Master card"),
-                               QStringLiteral("Amex"),
-                               msg("ut02.debitCard", language)};
+    set(QStringLiteral("Ctrl_alt_key1"), msg("ut02.altKey1", language));
+    set(QStringLiteral("Ctrl_alt_key2"), msg("ut02.altKey2", language));
+    const QStringList payments{QStringLiteral("Charge"), msg("ut02.cash", language),
+                               QStringLiteral("Visa"),   QStringLiteral("Master card"),
+                               QStringLiteral("Amex"),   msg("ut02.debitCard", language)};
     for (int i = 0; i < payments.size(); ++i)
         set(QStringLiteral("Ctrl_pmt_name%1").arg(i + 1), payments[i]);
 }
@@ -315,8 +307,7 @@ void Tut02_dm::applyIvctrlDefaults(bool fr) {
     v.setValue(QStringLiteral("Ivctrl_period_no"), 1);
     v.setValue(QStringLiteral("Ivctrl_fifo"), 0);
     for (int n = 6; n <= 9; ++n)
-        v.setValue(QStringLiteral("Ivctrl_pl_name%1").arg(n),
-                   msg("ut02.price", language).arg(n));
+        v.setValue(QStringLiteral("Ivctrl_pl_name%1").arg(n), msg("ut02.price", language).arg(n));
     v.setValue(QStringLiteral("Ivctrl_auto_numbering"), true);
     v.setValue(QStringLiteral("Ivctrl_block_orders"), false);
     v.setValue(QStringLiteral("Ivctrl_po_number"), 1);
@@ -411,8 +402,8 @@ QString Tut02_dm::accountDescription(const QString& accountText) const {
 std::optional<Ut02Refusal> Tut02_dm::setTaxAccount(bool sales, int row,
                                                    const QString& accountText) {
     std::vector<TaxCode>& codes = sales ? taxRates : taxRatesP;
-    const Ut02Refusal refused{Ut02Line::UnknownAccount, false, MessageKind::Error,
-                              Ut02Page::TaxRates, QString(), row};
+    const Ut02Refusal refused{Ut02Line::UnknownAccount, false,     MessageKind::Error,
+                              Ut02Page::TaxRates,       QString(), row};
     if (row < 0 || row >= static_cast<int>(codes.size()))
         return refused;
     if (!accountExists(accountText))
@@ -454,14 +445,16 @@ bool Tut02_dm::removePeriodRange(int row) {
 
 std::optional<Ut02Refusal> Tut02_dm::setRangePeriod(int row, int period) {
     if (row < 0 || row >= static_cast<int>(periodRanges.size()))
-        return Ut02Refusal{Ut02Line::PeriodNumberUsed, false, MessageKind::Information,
-                           Ut02Page::General, QStringLiteral("PeriodGrid"), row};
+        return Ut02Refusal{Ut02Line::PeriodNumberUsed,   false,
+                           MessageKind::Information,     Ut02Page::General,
+                           QStringLiteral("PeriodGrid"), row};
     RangeRow& r = periodRanges[static_cast<size_t>(row)];
     if (r.pending) {
         // A number once used in this visit stays used, even when its row was deleted.
         if (m_usedPeriods.contains(period))
-            return Ut02Refusal{Ut02Line::PeriodNumberUsed, false, MessageKind::Information,
-                               Ut02Page::General, QStringLiteral("PeriodGrid"), row};
+            return Ut02Refusal{Ut02Line::PeriodNumberUsed,   false,
+                               MessageKind::Information,     Ut02Page::General,
+                               QStringLiteral("PeriodGrid"), row};
         m_usedPeriods.insert(period);
         r.pending = false;
     }
@@ -513,10 +506,9 @@ QStringList Tut02_dm::currencyWarningLines(int n) const {
     if (suppliers.isEmpty() && clients.isEmpty() && accounts.isEmpty())
         return {};
     QStringList lines{message(Ut02Line::CurrencyInUse)};
-    const std::pair<int, const QStringList*> groups[] = {
-        {Ut02Line::CurrencySuppliers, &suppliers},
-        {Ut02Line::CurrencyClients, &clients},
-        {Ut02Line::CurrencyAccounts, &accounts}};
+    const std::pair<int, const QStringList*> groups[] = {{Ut02Line::CurrencySuppliers, &suppliers},
+                                                         {Ut02Line::CurrencyClients, &clients},
+                                                         {Ut02Line::CurrencyAccounts, &accounts}};
     for (const auto& [line, list] : groups) {
         if (list->isEmpty())
             continue;
@@ -531,8 +523,7 @@ std::optional<Ut02Refusal> Tut02_dm::check() {
     // 1. The discount account of cheques.
     if (noAccount(c.text(QStringLiteral("Ctrl_ap_disb_accnt2"))))
         return Ut02Refusal{Ut02Line::ChequeDiscountAccountMissing, false, MessageKind::Information,
-                           Ut02Page::Payables,
-                           QStringLiteral("Ctrl_ap_disb_accnt2")};
+                           Ut02Page::Payables, QStringLiteral("Ctrl_ap_disb_accnt2")};
     // 2. Date-sensitive periods: no day twice, a whole year covered.
     if (c.integer(QStringLiteral("Ctrl_PeriodType")) == 1) {
         std::vector<PeriodRange> ranges;
@@ -570,8 +561,7 @@ std::optional<Ut02Refusal> Tut02_dm::check() {
             continue;
         if (!(c.number(QStringLiteral("Ctrl_curr%1_rate").arg(n)) > 0))
             return Ut02Refusal{Ut02Line::CurrencyRateMissing, false, MessageKind::Error,
-                               Ut02Page::Currencies,
-                               QStringLiteral("Ctrl_curr%1_rate").arg(n)};
+                               Ut02Page::Currencies, QStringLiteral("Ctrl_curr%1_rate").arg(n)};
     }
     // 4. Controls that are not bound to a column.
     c.setValue(QStringLiteral("Ctrl_ArCopies"), arCopies);
@@ -588,12 +578,9 @@ std::optional<Ut02Refusal> Tut02_dm::check() {
                 for (const MonthPeriod& read : m_periodsRead)
                     if (read.number == periods[i].number)
                         periods[i].name = read.name;
-                return Ut02Refusal{Ut02Line::UnknownMonthName,
-                                   false,
-                                   MessageKind::Information,
-                                   Ut02Page::General,
-                                   QStringLiteral("PeriodGrid"),
-                                   static_cast<int>(i)};
+                return Ut02Refusal{Ut02Line::UnknownMonthName,   false,
+                                   MessageKind::Information,     Ut02Page::General,
+                                   QStringLiteral("PeriodGrid"), static_cast<int>(i)};
             }
             periods[i].monthNum = month;
         }

@@ -1,5 +1,4 @@
 #include "system/ut02_frm.h"
-#include "platform/texts.h"
 
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
@@ -10,6 +9,7 @@
 #include "foundation/defaultinfo.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "system/rowbinding.h"
 #include "system/ut02_periods.h"
 
@@ -83,8 +83,7 @@ std::optional<int> accountPickList(Connection& company, int language, QWidget* p
     auto* table = new QTableWidget(&dialog);
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels(
-        {msg("ut02.account", language),
-         QStringLiteral("Description")});
+        {msg("ut02.account", language), QStringLiteral("Description")});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -922,8 +921,7 @@ void Tut02_frm::FormActivate() {
     } catch (const Error&) {
         m_helpPages = HelpPages(); // no help table: the general pages
     }
-    m_helpSite = DefaultInfo(m_settingsPath)
-                     .plain(msg("common.helpsite1", m_link.language));
+    m_helpSite = DefaultInfo(m_settingsPath).plain(msg("common.helpsite1", m_link.language));
     // The translated message lists replace the data module's texts.
     m_dm->IntlStrings1 = IntlStrings1->toPlainText().split(QLatin1Char('\n'));
     m_dm->IntlStrings2 = IntlStrings2->toPlainText().split(QLatin1Char('\n'));
@@ -1011,10 +1009,9 @@ void Tut02_frm::fillPeriodGrid() {
     const bool fr = m_dm->language() != 1;
     if (ranges) {
         grdPeriods->setColumnCount(3);
-        grdPeriods->setHorizontalHeaderLabels(
-            {msg("ut02.per", m_dm->language()),
-             msg("ut02.fromDate", m_dm->language()),
-             msg("ut02.date", m_dm->language())});
+        grdPeriods->setHorizontalHeaderLabels({msg("ut02.per", m_dm->language()),
+                                               msg("ut02.fromDate", m_dm->language()),
+                                               msg("ut02.date", m_dm->language())});
         grdPeriods->setRowCount(static_cast<int>(m_dm->periodRanges.size()));
         for (int r = 0; r < grdPeriods->rowCount(); ++r) {
             const RangeRow& row = m_dm->periodRanges[static_cast<size_t>(r)];
@@ -1030,8 +1027,7 @@ void Tut02_frm::fillPeriodGrid() {
     } else {
         grdPeriods->setColumnCount(2);
         grdPeriods->setHorizontalHeaderLabels(
-            {msg("ut02.per", m_dm->language()),
-             msg("ut02.month", m_dm->language())});
+            {msg("ut02.per", m_dm->language()), msg("ut02.month", m_dm->language())});
         grdPeriods->setRowCount(static_cast<int>(m_dm->periods.size()));
         for (int r = 0; r < grdPeriods->rowCount(); ++r) {
             const MonthPeriod& p = m_dm->periods[static_cast<size_t>(r)];
@@ -1066,11 +1062,11 @@ void Tut02_frm::periodCellChanged(int row, int column) {
             const QDate date = parseDate(text, m_dm->dateFormat, m_dm->language());
             if (column == 1) {
                 if (m_dm->setRangeFrom(row, date) &&
-                    MessageService::instance().show(
-                        MessageKind::Question, QString(),
-                        m_dm->message(Ut02Line1::RebuildPeriods, true),
-                        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton,
-                        this) == QMessageBox::Yes)
+                    MessageService::instance().show(MessageKind::Question, QString(),
+                                                    m_dm->message(Ut02Line1::RebuildPeriods, true),
+                                                    QMessageBox::Yes | QMessageBox::No,
+                                                    QMessageBox::NoButton,
+                                                    this) == QMessageBox::Yes)
                     m_dm->rebuildRanges();
             } else
                 m_dm->setRangeTo(row, date);
@@ -1185,8 +1181,8 @@ bool Tut02_frm::btnSaveClick() {
 
 void Tut02_frm::showRefusal(const Ut02Refusal& refusal) {
     MessageService::instance().show(refusal.kind, QString(),
-                                    m_dm->message(refusal.line, refusal.firstList),
-                                    QMessageBox::Ok, QMessageBox::NoButton, this);
+                                    m_dm->message(refusal.line, refusal.firstList), QMessageBox::Ok,
+                                    QMessageBox::NoButton, this);
 }
 
 void Tut02_frm::postClick() {

@@ -1,8 +1,8 @@
 #include "system/ut03_dm.h"
-#include "platform/texts.h"
 
 #include "foundation/connectionstring.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 #include "system/usersecurity.h"
 
 #include <QSqlQuery>
@@ -30,7 +30,6 @@ QVariantList rightsValues(const RightsTicks& ticks) {
 
 Tut03_dm::Tut03_dm(const QString& systemConnection, int language)
     : m_system(systemConnection), m_language(language) {}
-
 
 bool Tut03_dm::userExists(const QString& code) {
     return m_system.scalar(QStringLiteral("SELECT 1 FROM userdb WHERE User_code = ?"), {code})
@@ -124,12 +123,10 @@ void Tut03_dm::saveUser(const UserEntry& entry, bool isNew, int rightsCompany) {
         checkPassword(entry);
     if (!m_system.scalar(QStringLiteral("SELECT 1 FROM comp WHERE Comp_Code = ?"), {entry.company})
              .isValid())
-        throw Error(
-            msg("ut03.companyDoesNotExist", m_language).arg(entry.company));
+        throw Error(msg("ut03.companyDoesNotExist", m_language).arg(entry.company));
     if (!storesOf(entry.company).contains(entry.store))
-        throw Error(msg("ut03.storeDoesNotExistCompany", m_language)
-                        .arg(entry.store)
-                        .arg(entry.company));
+        throw Error(
+            msg("ut03.storeDoesNotExistCompany", m_language).arg(entry.store).arg(entry.company));
     const QString hash = entry.password.isEmpty() ? QString() : hashUserPassword(entry.password);
 
     Transaction transaction(m_system);
@@ -142,8 +139,7 @@ void Tut03_dm::saveUser(const UserEntry& entry, bool isNew, int rightsCompany) {
         assignments << QString::fromLatin1(m.column) + QStringLiteral(" = ?");
     if (isNew) {
         if (userExists(entry.code))
-            throw Error(
-                msg("ut03.userAlreadyExists", m_language).arg(entry.code));
+            throw Error(msg("ut03.userAlreadyExists", m_language).arg(entry.code));
         m_system.exec(QStringLiteral("INSERT INTO userdb (User_code, User_Password) VALUES (?, ?)"),
                       {entry.code, hash});
     } else if (!hash.isEmpty()) {

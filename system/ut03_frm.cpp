@@ -1,10 +1,10 @@
 #include "system/ut03_frm.h"
-#include "platform/texts.h"
 
 #include "forms/widgets.h"
 #include "foundation/linksection.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "system/printers_settings.h"
 
 #include <QAction>
@@ -407,8 +407,7 @@ void Tut03_frm::CancelClick() {
 void Tut03_frm::DeleteClick() {
     if (editing() || m_users.isEmpty())
         return;
-    if (!askYesNo(msg("ut03.deleteRecord", ModuleLink.language),
-                  this))
+    if (!askYesNo(msg("ut03.deleteRecord", ModuleLink.language), this))
         return;
     try {
         m_dm->deleteUser(shownUser());

@@ -32,8 +32,7 @@ public:
     enum class Hold { Yes, No };
 
     Session(const Installation& installation, int language, Hold hold = Hold::Yes)
-        : m_main(MainLink), m_module(ModuleLink), m_previous(Co_DataModule),
-          m_intl(intlSetting()) {
+        : m_main(MainLink), m_module(ModuleLink), m_previous(Co_DataModule), m_intl(intlSetting()) {
         TLinkSection link;
         link.user = "ADMIN";
         link.username = "Administrator";

@@ -23,8 +23,7 @@ QString shippedTable() {
 // Every source of the program (tests aside) with its text.
 QList<std::pair<QString, QString>> programSources() {
     QList<std::pair<QString, QString>> out;
-    QDirIterator it(test::sourceDir(), {"*.cpp", "*.h"}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(test::sourceDir(), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = path.mid(test::sourceDir().size() + 1);
@@ -72,9 +71,8 @@ TEST(ProgramTexts, EveryKeyOfTheSourcesIsInTheTableInEnglishFrenchAndUsEnglish) 
         SCOPED_TRACE(row.key.toStdString());
         EXPECT_FALSE(keys.contains(row.key)) << "twice in the table";
         keys.insert(row.key);
-        EXPECT_TRUE(QRegularExpression("^[a-z][a-z0-9_]*\\.[a-z][A-Za-z0-9]*$")
-                        .match(row.key)
-                        .hasMatch());
+        EXPECT_TRUE(
+            QRegularExpression("^[a-z][a-z0-9_]*\\.[a-z][A-Za-z0-9]*$").match(row.key).hasMatch());
         EXPECT_FALSE(row.en.trimmed().isEmpty());
         EXPECT_FALSE(row.fr.trimmed().isEmpty());
         EXPECT_FALSE(row.enu.trimmed().isEmpty());
@@ -100,7 +98,8 @@ TEST(ProgramTexts, EveryKeyOfTheSourcesIsInTheTableInEnglishFrenchAndUsEnglish) 
         while (it.hasNext()) {
             const QString key = it.next().captured(1);
             ++calls;
-            EXPECT_TRUE(keys.contains(key)) << path.toStdString() << " asks for " << key.toStdString();
+            EXPECT_TRUE(keys.contains(key))
+                << path.toStdString() << " asks for " << key.toStdString();
         }
         it = literal.globalMatch(text);
         while (it.hasNext())
@@ -130,7 +129,8 @@ TEST(ProgramTexts, FollowTheSessionLanguageAndTheInternationalSetting) {
         MainLink.language = c.language;
         setIntlSetting(c.intl);
         EXPECT_EQ(msg("connection.transactionRolledBack"), QString::fromUtf8(c.expected));
-        EXPECT_EQ(msg("connection.transactionRolledBack", c.language), QString::fromUtf8(c.expected));
+        EXPECT_EQ(msg("connection.transactionRolledBack", c.language),
+                  QString::fromUtf8(c.expected));
     }
     // US English differs where the spelling does.
     setIntlSetting("Y");
@@ -152,7 +152,8 @@ TEST(ProgramTexts, AnInstallationsTableTakesPrecedence) {
     // A row without its French keeps the built-in texts.
     languages.exec("UPDATE Messages SET fr = '' WHERE MsgKey = ?", {"locks.stillInUse"});
     EXPECT_EQ(loadProgramTexts(languages), shipped);
-    EXPECT_EQ(msg("connection.transactionRolledBack", 2), QString::fromUtf8("Transaction annulée."));
+    EXPECT_EQ(msg("connection.transactionRolledBack", 2),
+              QString::fromUtf8("Transaction annulée."));
     EXPECT_TRUE(msg("locks.stillInUse", 2).contains(QString::fromUtf8("utilisée")));
 
     languages.exec("DROP TABLE Messages");

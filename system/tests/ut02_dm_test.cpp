@@ -193,7 +193,7 @@ TEST_F(CompanyParameters, ChecksRefuseInTheirOrder) {
         EXPECT_EQ(refusal->kind, c.kind);
         EXPECT_FALSE(dm->message(c.line).isEmpty());
         EXPECT_TRUE(messages->shown().empty()); // the screen shows it, not the data module
-        EXPECT_TRUE(dm->isOpen()); // still editing
+        EXPECT_TRUE(dm->isOpen());              // still editing
         dm->cancel();
     }
     // Nothing of the refused visits reached the database.

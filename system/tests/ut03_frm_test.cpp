@@ -85,4 +85,3 @@ TEST_P(UsersScreen, TranslatedShownAndAddsAUser) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UsersScreen, ::testing::Values(1, 2));
-

@@ -51,4 +51,3 @@ TEST_P(PrintersScreen, TranslatedAndSavesEveryKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PrintersScreen, ::testing::Values(1, 2));
-
