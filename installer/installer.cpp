@@ -103,9 +103,9 @@ void Installer::createDatabases() {
 
     const QStringList companyScripts = schemaScripts(SchemaDatabase::Company);
     const QStringList languageTables = orvel::languageTables();
-    auto report = [this](const char* english, const char* french) {
-        return [this, english, french](int, int, const QString& script) {
-            m_progress.status(text(english, french) + script);
+    auto report = [this](const char* key) {
+        return [this, key](int, int, const QString& script) {
+            m_progress.status(msg(key, m_language) + script);
             m_progress.advance();
         };
     };
@@ -118,7 +118,7 @@ void Installer::createDatabases() {
     m_progress.status(msg("installer.creatingLanguagesDatabase", m_language));
     m_created << languages;
     createDatabaseFromScripts(systemDb, sql, SchemaDatabase::Language, 0,
-                              report("Creating Languages Table ", "Création de table Languages "));
+                              report("installer.creatingLanguagesTable"));
 
     Connection languageDb(languages);
     m_progress.setRange(int(languageTables.size()));
@@ -156,9 +156,8 @@ void Installer::createDatabases() {
     m_progress.setRange(int(companyScripts.size()));
     m_progress.status(msg("installer.creatingDatabaseCompany1", m_language));
     m_created << company;
-    createDatabaseFromScripts(
-        systemDb, sql, SchemaDatabase::Company, 1,
-        report("Creating Company 1 Table ", "Création de table Compagnie 1 "));
+    createDatabaseFromScripts(systemDb, sql, SchemaDatabase::Company, 1,
+                              report("installer.creatingCompanyTable"));
     Connection companyDb(company);
     m_progress.setRange(int(companyDataTables().size()));
     for (const QString& table : companyDataTables() + extraCompanyDataTables()) {

@@ -246,7 +246,7 @@ void Tgl01_frm::FormActivate() {
     for (int i = 0; i < TypeCombo->count(); ++i)
         m_types << TypeCombo->itemText(i);
     m_dm->open();
-    m_currencies = m_dm->currencyChoices(message(6));
+    m_currencies = m_dm->currencyChoices(message(HomeCurrency));
     CurrencyCombo->clear();
     for (const auto& c : m_currencies)
         CurrencyCombo->addItem(c.text);
@@ -359,10 +359,10 @@ void Tgl01_frm::DeleteBtnClick() {
         return;
     switch (m_dm->deleteCurrent()) {
     case Tgl01_dm::DeleteOutcome::HasLines:
-        showInformation(message(0), this);
+        showInformation(message(HasLines), this);
         break;
     case Tgl01_dm::DeleteOutcome::HasOpeningBalance:
-        showInformation(message(1), this);
+        showInformation(message(HasOpeningBalance), this);
         break;
     case Tgl01_dm::DeleteOutcome::Locked:
         m_dm->OnLocked(m_dm->recordLocks().current());
@@ -390,7 +390,7 @@ void Tgl01_frm::SaveBtnClick() {
         DBEdit1->setFocus();
         return;
     case Tgl01_dm::SaveOutcome::NoDescription:
-        showInformation(message(2), this);
+        showInformation(message(DescriptionRequired), this);
         DBEdit2->setFocus();
         return;
     case Tgl01_dm::SaveOutcome::Saved:
@@ -442,7 +442,7 @@ void Tgl01_frm::AccountExit() {
         goTo();
         return;
     }
-    showInformation(message(4), this);
+    showInformation(message(AccountDoesNotExist), this);
     afterNavigate();
 }
 

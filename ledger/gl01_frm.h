@@ -50,7 +50,14 @@ public:
     // Leaving the account number: goes to the typed account.
     void AccountExit();
 
-    // Line n of the hidden message memo.
+    // The lines of the hidden message memo (IntlStrings1, translated with the screen).
+    enum Line : int {
+        HasLines = 0,
+        HasOpeningBalance = 1,
+        DescriptionRequired = 2,
+        AccountDoesNotExist = 4,
+        HomeCurrency = 6,
+    };
     QString message(int line) const;
 
     QLabel *Label1, *Label2, *Label3, *Label4;

@@ -265,7 +265,7 @@ ExportProductTag TExportDialog::currentProduct() const {
 int TExportDialog::Execute() {
     fillProducts(true);
     if (m_products.isEmpty()) {
-        showWarning(IntlStrings1.value(1), this);
+        showWarning(IntlStrings1.value(NoExportProgram), this);
         return 0;
     }
     ProductCombo->setCurrentIndex(0);
@@ -368,14 +368,14 @@ QString TExportDialog::resolvedFileName() const {
 bool TExportDialog::OKButtonClick() {
     const ExportProductTag p = currentProduct();
     if (p.spreadsheet && bandSet() == 0) {
-        showWarning(IntlStrings1.value(2), this);
+        showWarning(IntlStrings1.value(NothingToExport), this);
         return false;
     }
     QString file;
     if (!TargetAppButton->isChecked()) {
         file = resolvedFileName();
         if (file.isEmpty()) {
-            showWarning(IntlStrings1.value(3), this);
+            showWarning(IntlStrings1.value(InvalidFileName), this);
             FileNameEdit->setFocus();
             return false;
         }
@@ -386,13 +386,13 @@ bool TExportDialog::OKButtonClick() {
         bool ok = false;
         first = FromBox->text().trimmed().toInt(&ok);
         if (!ok || first <= 0) {
-            showWarning(IntlStrings1.value(4), this);
+            showWarning(IntlStrings1.value(InvalidPageNumber), this);
             FromBox->setFocus();
             return false;
         }
         last = ToBox->text().trimmed().toInt(&ok);
         if (!ok || last < first) {
-            showWarning(IntlStrings1.value(4), this);
+            showWarning(IntlStrings1.value(InvalidPageNumber), this);
             ToBox->setFocus();
             return false;
         }
@@ -471,7 +471,7 @@ bool TExportDialog::runExport(bool startTarget, int firstPage, int lastPage, con
         f->OnFinish = [box] { box->ReportProgress->setValue(box->ReportProgress->maximum()); };
         f->OnSinkLoaded = [box](const QString&) { box->ProductCheck->setChecked(true); };
         box->ResetProgress();
-        box->ProductCheck->setText(IntlStrings1.value(0) + f->filterName());
+        box->ProductCheck->setText(IntlStrings1.value(StartingFile) + f->filterName());
         if (p.spreadsheet) {
             box->HeaderCheck->setEnabled(false);
             box->FooterCheck->setEnabled(false);
@@ -515,7 +515,7 @@ TExportDialog1::TExportDialog1(QWidget* owner, TStatusBox* statusBox, Report* re
 bool TExportDialog1::RunExport() {
     fillProducts(false);
     if (m_products.isEmpty()) {
-        showWarning(IntlStrings1.value(0), this);
+        showWarning(IntlStrings1.value(NoExportProgram1), this);
         return false;
     }
     ProductCombo->setCurrentIndex(0);

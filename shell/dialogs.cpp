@@ -135,7 +135,6 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : ShellDialog(parent) {
 }
 
 void TPasswordDlg::retranslate(int language) {
-    const bool en = language == 1;
     setWindowTitle(msg("dialogs.passwordDialog", language));
     LabelUser->setText(msg("dialogs.userCode", language));
     Label1->setText(msg("dialogs.enterPassword", language));
@@ -178,7 +177,6 @@ TCompPasswd_Frm::TCompPasswd_Frm(QWidget* parent) : ShellDialog(parent) {
 }
 
 void TCompPasswd_Frm::retranslate(int language) {
-    const bool en = language == 1;
     setWindowTitle(msg("dialogs.password", language));
     Label1->setText(msg("dialogs.enterPassword", language));
     OKBtn->setText(QStringLiteral("OK"));
@@ -218,7 +216,6 @@ TMyExitDlgForm::TMyExitDlgForm(QWidget* parent) : ShellDialog(parent) {
 }
 
 void TMyExitDlgForm::setLanguage(int language) {
-    const bool fr = language == 2;
     setWindowTitle(msg("dialogs.exit", language));
     MyExitMsg->setText(msg("dialogs.exitApplication", language));
     CancelBtn->setText(msg("common.cancel", language));

@@ -59,7 +59,6 @@ TRecordLock_dlg::TRecordLock_dlg(QWidget* parent) : QDialog(parent) {
 }
 
 void TRecordLock_dlg::setHolder(const LockRow& holder, int language) {
-    const bool en = language == 1;
     setWindowTitle(msg("recordlockdlg.recordUse", language));
     Label1->setText(msg("recordlockdlg.recordCurrentlyUse", language));
     Label2->setText(msg("recordlockdlg.clickOkContinue", language));

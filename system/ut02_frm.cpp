@@ -964,7 +964,6 @@ void Tut02_frm::fillControls() {
     pcTaxes->setTabVisible(4, taxSystem == 2);
     if (m_dm->taxSystemAtOpen() != 0) {
         // Outside the Canadian system the Canada tab's first fields name taxes 1 and 2.
-        const bool fr = m_dm->language() != 1;
         findChild<QLabel*>(QStringLiteral("lblFedTaxNo"))
             ->setText(msg("ut02.tax1Number", m_dm->language()));
         findChild<QLabel*>(QStringLiteral("lblProTaxNo"))
@@ -1006,7 +1005,6 @@ void Tut02_frm::fillPeriodGrid() {
     m_filling = true;
     grdPeriods->clear();
     const bool ranges = m_dm->periodTypeAtOpen() == 1;
-    const bool fr = m_dm->language() != 1;
     if (ranges) {
         grdPeriods->setColumnCount(3);
         grdPeriods->setHorizontalHeaderLabels({msg("ut02.per", m_dm->language()),

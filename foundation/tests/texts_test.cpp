@@ -23,16 +23,22 @@ QString shippedTable() {
 // Every source of the program (tests aside) with its text.
 QList<std::pair<QString, QString>> programSources() {
     QList<std::pair<QString, QString>> out;
-    QDirIterator it(test::sourceDir(), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = path.mid(test::sourceDir().size() + 1);
-        if (relative.startsWith("build") || relative.contains("/tests/") ||
-            relative.startsWith("cmake/") || relative.startsWith("bench/"))
+    const QDir root(test::sourceDir());
+    for (const QString& folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (folder.startsWith("build") || folder == "cmake" || folder == "bench" ||
+            folder == "data" || folder == "sql")
             continue;
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            out.push_back({relative, QString::fromUtf8(f.readAll())});
+        QDirIterator it(root.filePath(folder), {"*.cpp", "*.h"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = root.relativeFilePath(path);
+            if (relative.contains("/tests/"))
+                continue;
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                out.push_back({relative, QString::fromUtf8(f.readAll())});
+        }
     }
     return out;
 }

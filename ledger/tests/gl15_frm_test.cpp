@@ -1,3 +1,5 @@
+#include "forms/maskedit.h"
+#include "forms/widgets.h"
 #include "ledger/gl15_frm.h"
 #include "report/engine.h"
 #include "testsupport/session.h"
