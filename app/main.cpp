@@ -9,7 +9,7 @@
 #include "report/mail.h"
 #include "shell/mainwindow.h"
 #include "system/firstrunsetup.h"
-#include "system/ut02_dm.h"
+#include "system/ut02_frm.h"
 #include "system/welcome.h"
 
 #include <QApplication>
