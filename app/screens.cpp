@@ -4,16 +4,20 @@
 #include "desktop/commands.h"
 #include "desktop/desktopconfig.h"
 #include "forms/exceptionlog.h"
+#include "forms/screenhooks.h"
 #include "forms/skin.h"
+#include "forms/translate.h"
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
 #include "ledger/gl01_frm.h"
 #include "ledger/gl15_frm.h"
+#include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "shell/mainwindow.h"
+#include "shell/modal.h"
 #include "shell/screenregistry.h"
 #include "system/backup_frm.h"
 #include "system/mcomp_frm.h"
@@ -154,6 +158,21 @@ void postCodeOnClose(QWidget* screen, const QString& code) {
 void registerModuleScreens() {
     using ledger::Tgl01_frm;
     using ledger::Tgl15_frm;
+    // The magnifiers beside account boxes open the account pick list of the open company.
+    setAccountPickList([](QWidget* owner) {
+        if (!Co_DataModule)
+            return;
+        Tglm_lookfrm list(Co_DataModule->Database1);
+        list.setParent(owner, list.windowFlags());
+        if (!MainLink.LangStr.isEmpty()) {
+            try {
+                TranslateForm(&list, QStringLiteral("glmlookfrm") + MainLink.LangStr);
+            } catch (const Error&) {
+                // Without its rows the list keeps its own texts.
+            }
+        }
+        execModal(list);
+    });
     addScreen<Tgl01_frm>(QStringLiteral("gl01"), [] { return new Tgl01_frm(); });
     addScreen<Tgl15_frm>(QStringLiteral("gl15"), [] { return new Tgl15_frm(); });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });

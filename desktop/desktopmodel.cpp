@@ -720,4 +720,25 @@ QSize TDesktopModel::contentExtent() const {
     return QSize(right, bottom);
 }
 
+bool TDesktopModel::renamePages(const QString& from, const QString& to) {
+    if (from.isEmpty() || to.isEmpty())
+        return false;
+    bool renamed = false;
+    for (const auto& set : m_sets) {
+        bool taken = false;
+        for (const auto& page : set->pages)
+            taken = taken || page->name.compare(to, Qt::CaseInsensitive) == 0;
+        if (taken)
+            continue;
+        for (const auto& page : set->pages)
+            if (page->name.compare(from, Qt::CaseInsensitive) == 0) {
+                if (set->rememberedPage == page->name)
+                    set->rememberedPage = to;
+                page->name = to;
+                renamed = true;
+            }
+    }
+    return renamed;
+}
+
 } // namespace orvel

@@ -33,6 +33,14 @@ DatasetModel::DatasetModel(Dataset& dataset, QObject* parent)
         endInsertRows();
         m_syncing = false;
     });
+    connect(&m_dataset, &Dataset::rowsFetchBegun, this, [this](int first, int last) {
+        m_syncing = true;
+        beginInsertRows(QModelIndex(), first, last);
+    });
+    connect(&m_dataset, &Dataset::rowsFetchEnded, this, [this] {
+        endInsertRows();
+        m_syncing = false;
+    });
     connect(&m_dataset, &Dataset::rowRemoveBegun, this, [this](int row) {
         m_syncing = true;
         beginRemoveRows(QModelIndex(), row, row);
@@ -74,7 +82,7 @@ Field* DatasetModel::fieldAt(int column) const {
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_dataset.recordCount();
+    return parent.isValid() ? 0 : m_dataset.fetchedCount();
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const {
@@ -83,7 +91,7 @@ int DatasetModel::columnCount(const QModelIndex& parent) const {
 
 QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     Field* f = fieldAt(index.column());
-    if (!f || index.row() >= m_dataset.recordCount())
+    if (!f || index.row() >= m_dataset.fetchedCount())
         return {};
     switch (role) {
     case Qt::DisplayRole:
@@ -123,7 +131,7 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
 
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     Field* f = fieldAt(index.column());
-    if (!f || role != Qt::EditRole || index.row() >= m_dataset.recordCount())
+    if (!f || role != Qt::EditRole || index.row() >= m_dataset.fetchedCount())
         return false;
     try {
         m_dataset.setRecNo(index.row() + 1);
@@ -135,6 +143,20 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     } catch (const Abort&) {
     }
     return false;
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_dataset.active() && m_dataset.canFetchMore();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid())
+        return;
+    try {
+        m_dataset.fetchMore();
+    } catch (const Error& e) {
+        report(e.message());
+    }
 }
 
 void DatasetModel::report(const QString& message) const {

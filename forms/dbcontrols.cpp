@@ -5,11 +5,14 @@
 #include "platform/messages.h"
 #include "platform/texts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QToolButton>
+#include <QToolTip>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -98,6 +101,7 @@ void TVeltranaDBEdit::dataChange() {
     const QString mask = m_binding->editMask(m_field);
     if (mask != EditMaskText())
         SetEditMask(mask);
+
     setAlignment(m_binding->alignment(m_field) | Qt::AlignVCenter);
     const bool editing = hasFocus() && m_binding->canModify();
     SetText(editing ? m_binding->editText(m_field) : m_binding->displayText(m_field));
@@ -148,6 +152,25 @@ void TVeltranaDBEdit::UpdateRecord() {
         selectAll();
         throw;
     }
+}
+
+bool TVeltranaDBEdit::acceptsInput(const QString& text) const {
+    // An unmasked amount or number refuses, as it is typed, what no number holds.
+    if (isMasked() || !m_binding || !m_binding->isActive() || m_field.isEmpty())
+        return true;
+    const QString characters = m_binding->inputCharacters(m_field);
+    if (characters.isEmpty())
+        return true;
+    const QRegularExpression allowed(QStringLiteral("^") + characters + QStringLiteral("*$"));
+    return allowed.match(text).hasMatch();
+}
+
+void TVeltranaDBEdit::inputRefused(const QString& text) {
+    const QString field = m_binding ? m_binding->fieldCaption(m_field) : m_field;
+    m_refusal = msg("dbcontrols.amountRefused").arg(text, field);
+    QApplication::beep();
+    // Beside the control, without a dialog: the user goes on typing.
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), m_refusal, this);
 }
 
 bool TVeltranaDBEdit::exitControl() {

@@ -159,6 +159,10 @@ void TVeltranaCustomMaskEdit::applyEdit(const QString& text, int cursor) {
     setCursorPosition(cursor);
 }
 
+void TVeltranaCustomMaskEdit::inputRefused(const QString&) {
+    QApplication::beep();
+}
+
 bool TVeltranaCustomMaskEdit::beginModify() {
     return !isReadOnly() && EditCanModify();
 }
@@ -263,6 +267,16 @@ void TVeltranaCustomMaskEdit::keyPressEvent(QKeyEvent* event) {
     }
     if (!isMasked()) {
         const bool edits = !event->text().isEmpty() && event->text()[0].isPrint();
+        const bool paste = event->matches(QKeySequence::Paste);
+        if (paste || (edits && !(event->modifiers() & Qt::ControlModifier))) {
+            // Text the edit refuses changes nothing, not even the record's state.
+            const QString typed = paste ? QApplication::clipboard()->text() : event->text();
+            if (!acceptsInput(typed)) {
+                event->accept();
+                inputRefused(typed);
+                return;
+            }
+        }
         if ((edits || key == Qt::Key_Backspace || key == Qt::Key_Delete ||
              event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) &&
             !beginModify()) {

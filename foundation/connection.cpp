@@ -12,7 +12,104 @@ namespace orvel {
 
 namespace {
 QAtomicInt counter;
+
+QString describe(const ConnectionString& cs) {
+    return msg("connection.providerDataSourceDatabase")
+        .arg(cs.provider(), cs.dataSource(), cs.catalog());
+}
+
+// Adds and opens the Qt handle `name` on the database of cs.
+void openHandle(const QString& name, const ConnectionString& cs) {
+    const SqlDialect& d = SqlDialect::forEngine(cs.engine());
+    const QString where = describe(cs);
+    if (!QSqlDatabase::isDriverAvailable(d.driverName()))
+        throw Error(msg("connection.databaseDriverNotInstalled").arg(d.driverName(), where));
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::removeDatabase(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(d.driverName(), name);
+    d.configure(db, cs);
+    if (d.engine() == Engine::SQLite && !d.catalogExists(cs))
+        throw Error(msg("connection.databaseDoesNotExist").arg(cs.catalog(), where));
+    if (!db.open())
+        throw Error(msg("connection.cannotConnectDatabase").arg(where, db.lastError().text()));
+    try {
+        d.afterOpen(db, cs);
+    } catch (const Error& e) {
+        db.close();
+        throw Error(msg("connection.cannotConnectDatabase").arg(where, e.message()));
+    }
+}
+
+void dropHandle(const QString& name) {
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 } // namespace
+
+// The reader handles of a connection that hold no statement: a statement begun on one of
+// them sees the database as it is now.
+struct ReaderPool {
+    static constexpr int MaxIdle = 4;
+    QString base;
+    ConnectionString cs;
+    QStringList idle;
+    int made = 0;
+
+    ~ReaderPool() {
+        for (const QString& name : std::as_const(idle))
+            dropHandle(name);
+    }
+    QString take() {
+        if (!idle.isEmpty())
+            return idle.takeLast();
+        const QString name = base + QStringLiteral("-reader-%1").arg(++made);
+        openHandle(name, cs);
+        return name;
+    }
+    void giveBack(const QString& name) {
+        if (idle.size() < MaxIdle)
+            idle.append(name);
+        else
+            dropHandle(name);
+    }
+};
+
+RowReader::~RowReader() {
+    giveBack();
+}
+
+void RowReader::giveBack() {
+    if (m_done)
+        return;
+    m_done = true;
+    m_query.finish();
+    m_query = QSqlQuery();
+    if (m_handle.isEmpty())
+        return;
+    if (const std::shared_ptr<ReaderPool> pool = m_pool.lock())
+        pool->giveBack(m_handle);
+    else
+        dropHandle(m_handle);
+}
+
+bool RowReader::next() {
+    if (m_done)
+        return false;
+    if (m_query.next())
+        return true;
+    const QSqlError e = m_query.lastError();
+    giveBack();
+    if (e.isValid())
+        throw Error(msg("connection.databaseErrorWhileReading")
+                        .arg((e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed()));
+    return false;
+}
 
 Connection::Connection() : m_name(QStringLiteral("orvel-%1").arg(counter.fetchAndAddRelaxed(1))) {}
 
@@ -48,31 +145,13 @@ bool Connection::isOpen() const {
 void Connection::open() {
     if (isOpen())
         return;
-    const ConnectionString cs = parsed();
-    const SqlDialect& d = SqlDialect::forEngine(cs.engine());
-    const QString where =
-        msg("common.providerDataSourceDatabase").arg(cs.provider(), cs.dataSource(), cs.catalog());
-    if (!QSqlDatabase::isDriverAvailable(d.driverName()))
-        throw Error(msg("connection.databaseDriverNotInstalled").arg(d.driverName(), where));
-    if (QSqlDatabase::contains(m_name))
-        QSqlDatabase::removeDatabase(m_name);
-    QSqlDatabase db = QSqlDatabase::addDatabase(d.driverName(), m_name);
-    d.configure(db, cs);
-    if (d.engine() == Engine::SQLite && !d.catalogExists(cs))
-        throw Error(msg("common.databaseDoesNotExist").arg(cs.catalog(), where));
-    if (!db.open())
-        throw Error(msg("connection.cannotConnectDatabase").arg(where, db.lastError().text()));
-    try {
-        d.afterOpen(db, cs);
-    } catch (const Error& e) {
-        db.close();
-        throw Error(msg("connection.cannotConnectDatabase").arg(where, e.message()));
-    }
+    openHandle(m_name, parsed());
     m_depth = 0;
     m_rollbackOnly = false;
 }
 
 void Connection::close() {
+    m_readers.reset();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -133,6 +212,36 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) {
     if (!q.exec())
         fail(q, sql);
     return q;
+}
+
+std::unique_ptr<RowReader> Connection::readRows(const QString& sql, const QVariantList& params) {
+    const SqlDialect& d = dialect();
+    std::unique_ptr<RowReader> reader(new RowReader);
+    QSqlDatabase db = database();
+    if (d.readsRowsOnOwnHandle()) {
+        if (m_depth > 0) {
+            reader->m_readNow = true;
+        } else {
+            if (!m_readers) {
+                m_readers = std::make_shared<ReaderPool>();
+                m_readers->base = m_name;
+                m_readers->cs = parsed();
+            }
+            reader->m_handle = m_readers->take();
+            reader->m_pool = m_readers;
+            db = QSqlDatabase::database(reader->m_handle, false);
+        }
+    }
+    reader->m_query = QSqlQuery(db);
+    QSqlQuery& q = reader->m_query;
+    d.prepareRowReader(q);
+    if (!q.prepare(sql))
+        fail(q, sql);
+    for (const QVariant& p : params)
+        q.addBindValue(bindable(p));
+    if (!q.exec())
+        fail(q, sql);
+    return reader;
 }
 
 QVariant Connection::scalar(const QString& sql, const QVariantList& params) {

@@ -96,12 +96,15 @@ QString languageConnectionString(const QString& systemString) {
 }
 
 bool isSafeIdentifier(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    // Anchored on the whole text: "$" alone would also match before a final newline.
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z][A-Za-z0-9_]*")));
     return re.match(name).hasMatch();
 }
 
 QString runtimeTableName(const QString& base, const QString& digits) {
-    static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression digitsOnly(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
     const QString name = base + digits;
     if (!digitsOnly.match(digits).hasMatch() || !isSafeIdentifier(base) || name.size() > 63)
         throw Error(msg("common.invalidTableName").arg(name));

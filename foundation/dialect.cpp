@@ -1,6 +1,8 @@
 #include "foundation/dialect.h"
 
 #include "foundation/catalogbackup.h"
+#include "foundation/connection.h"
+#include "foundation/sessionlock.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 
@@ -12,6 +14,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QUrl>
 #include <QUuid>
 #include <sqlite3.h>
@@ -97,6 +100,88 @@ public:
                                         "PRAGMA foreign_keys=ON; PRAGMA busy_timeout=30000; "
                                         "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;"));
     }
+    QList<TableColumn> tableColumns(Connection& c, const QString& table) const override {
+        QSqlQuery q = c.exec(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk "
+                                            "FROM pragma_table_info(?) ORDER BY cid"),
+                             {table});
+        QList<TableColumn> columns;
+        int keyColumns = 0;
+        int integerKey = -1;
+        while (q.next()) {
+            TableColumn column;
+            column.name = q.value(0).toString();
+            column.declaredType = q.value(1).toString();
+            column.notNull = q.value(2).toInt() != 0;
+            column.hasDefault = !q.value(3).isNull();
+            if (q.value(4).toInt() > 0) {
+                ++keyColumns;
+                if (column.declaredType.trimmed().toUpper() == QLatin1String("INTEGER"))
+                    integerKey = static_cast<int>(columns.size());
+            }
+            columns << column;
+        }
+        // An INTEGER PRIMARY KEY of one column is the row number, given by the database.
+        if (keyColumns == 1 && integerKey >= 0)
+            columns[integerKey].autoIncrement = true;
+        return columns;
+    }
+    QStringList primaryKey(Connection& c, const QString& table) const override {
+        QSqlQuery q =
+            c.exec(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
+                   {table});
+        QStringList keys;
+        while (q.next())
+            keys << q.value(0).toString();
+        return keys;
+    }
+    QString resultColumnType(const QSqlQuery& q, int column) const override {
+        const QVariant h = q.result()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+            return {};
+        sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+        return stmt ? QString::fromUtf8(sqlite3_column_decltype(stmt, column)) : QString();
+    }
+    void readMoneyExactly(QSqlQuery&) const override {
+        // Money is kept as a double; Currency takes the double at its four decimals.
+    }
+    bool readsRowsOnOwnHandle() const override { return true; }
+    void prepareRowReader(QSqlQuery& q) const override { q.setForwardOnly(true); }
+    bool isUniqueViolation(const QSqlError& e) const override {
+        // The extended constraint codes (2067 unique, 1555 primary key), or the primary code
+        // 19 with the engine's text.
+        const QString code = e.nativeErrorCode();
+        return code == QLatin1String("2067") || code == QLatin1String("1555") ||
+               (code == QLatin1String("19") &&
+                e.databaseText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive));
+    }
+    QString exactMoneySum(const QString& column) const override {
+        // The doubles are taken to whole 1/10000 before they are added, so a million lines
+        // add up exactly; SQLite reports an integer sum beyond 64 bits as an error.
+        return QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS INTEGER))").arg(column);
+    }
+    QString localFolder(const ConnectionString& cs) const override { return cs.dataSource(); }
+    bool reachesCatalog(Connection& c, const QString& catalog) const override {
+        QSqlQuery q = c.exec(QStringLiteral("PRAGMA database_list"));
+        while (q.next())
+            if (q.value(1).toString().compare(catalog, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    void attachCatalog(Connection& c, const QString& catalog) const override {
+        ConnectionString other = c.parsed();
+        other.set(QStringLiteral("Initial Catalog"), catalog);
+        c.exec(QStringLiteral("ATTACH DATABASE ? AS ") + catalog.toLower(), {sqliteFileOf(other)});
+    }
+    bool sharesTransaction(const ConnectionString&, const ConnectionString&) const override {
+        return false;
+    }
+    std::unique_ptr<SessionLock> tryLockSession(Connection& system, int session) const override {
+        return sqliteTryLockSession(system, session);
+    }
+    bool isSessionLocked(Connection& system, int session) const override {
+        return sqliteSessionLocked(system, session);
+    }
+
     void executeBatch(QSqlDatabase& db, const QString& sql) const override {
         const QVariant handle = db.driver()->handle();
         if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -210,6 +295,86 @@ public:
             db, QStringLiteral("SET search_path TO %1, public; SET client_min_messages TO warning")
                     .arg(schema));
     }
+    QList<TableColumn> tableColumns(Connection& c, const QString& table) const override {
+        QSqlQuery q =
+            c.exec(QStringLiteral("SELECT column_name, data_type, character_maximum_length, "
+                                  "numeric_scale, is_nullable, column_default, is_identity "
+                                  "FROM information_schema.columns WHERE table_schema = "
+                                  "current_schema() AND table_name = lower(?) "
+                                  "ORDER BY ordinal_position"),
+                   {table});
+        QList<TableColumn> columns;
+        while (q.next()) {
+            TableColumn column;
+            column.name = q.value(0).toString();
+            const QString type = q.value(1).toString().toUpper();
+            const int length = q.value(2).toInt();
+            if (type == QLatin1String("NUMERIC"))
+                column.declaredType = q.value(3).toInt() == 4 ? QStringLiteral("NUMERIC(19,4)")
+                                                              : QStringLiteral("NUMERIC");
+            else if (type == QLatin1String("USER-DEFINED"))
+                column.declaredType = QStringLiteral("TEXT"); // citext
+            else if (type == QLatin1String("CHARACTER VARYING") && length > 0)
+                column.declaredType = QStringLiteral("VARCHAR(%1)").arg(length);
+            else if (type == QLatin1String("CHARACTER") && length > 0)
+                column.declaredType = QStringLiteral("CHAR(%1)").arg(length);
+            else
+                column.declaredType = type;
+            column.notNull = q.value(4).toString() == QLatin1String("NO");
+            column.hasDefault = !q.value(5).isNull();
+            column.autoIncrement = q.value(6).toString() == QLatin1String("YES") ||
+                                   q.value(5).toString().startsWith(QLatin1String("nextval("));
+            columns << column;
+        }
+        return columns;
+    }
+    QStringList primaryKey(Connection& c, const QString& table) const override {
+        QSqlQuery q =
+            c.exec(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON "
+                                  "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+                                  "WHERE i.indrelid = to_regclass(CAST(? AS text)) AND "
+                                  "i.indisprimary ORDER BY array_position(i.indkey, a.attnum)"),
+                   {table.toLower()});
+        QStringList keys;
+        while (q.next())
+            keys << q.value(0).toString();
+        return keys;
+    }
+    QString resultColumnType(const QSqlQuery&, int) const override {
+        return {}; // the driver types every column of a result
+    }
+    void readMoneyExactly(QSqlQuery& q) const override {
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    }
+    bool readsRowsOnOwnHandle() const override { return false; }
+    void prepareRowReader(QSqlQuery& q) const override {
+        q.setForwardOnly(false);
+        readMoneyExactly(q);
+    }
+    bool isUniqueViolation(const QSqlError& e) const override {
+        return e.nativeErrorCode() == QLatin1String("23505");
+    }
+    QString exactMoneySum(const QString& column) const override {
+        // NUMERIC adds exactly; the cast refuses a sum beyond 64 bits.
+        return QStringLiteral("CAST(SUM(%1) * 10000 AS BIGINT)").arg(column);
+    }
+    QString localFolder(const ConnectionString&) const override { return {}; }
+    bool reachesCatalog(Connection&, const QString&) const override { return true; }
+    void attachCatalog(Connection&, const QString&) const override {}
+    bool sharesTransaction(const ConnectionString& a, const ConnectionString& b) const override {
+        ConnectionString first = a;
+        ConnectionString second = b;
+        first.remove(QStringLiteral("Initial Catalog"));
+        second.remove(QStringLiteral("Initial Catalog"));
+        return first.toString().compare(second.toString(), Qt::CaseInsensitive) == 0;
+    }
+    std::unique_ptr<SessionLock> tryLockSession(Connection& system, int session) const override {
+        return pgTryLockSession(system, session);
+    }
+    bool isSessionLocked(Connection& system, int session) const override {
+        return pgSessionLocked(system, session);
+    }
+
     void executeBatch(QSqlDatabase& db, const QString& sql) const override {
         QSqlQuery q(db);
         if (!q.exec(sql))
@@ -341,6 +506,12 @@ QString SqlDialect::expandTokens(const QString& text) const {
     }
     out += QStringView(sql).mid(last);
     return out;
+}
+
+QString SqlDialect::tableInCatalog(const QString& catalog, const QString& table) const {
+    if (!isSafeIdentifier(catalog) || !isSafeIdentifier(table))
+        throw Error(msg("dialect.invalidTableName").arg(catalog, table));
+    return catalog.toLower() + QLatin1Char('.') + table;
 }
 
 QString sqliteFileOf(const ConnectionString& cs) {

@@ -3,11 +3,37 @@
 #include "foundation/connectionstring.h"
 #include "foundation/currency.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <memory>
+
+class QSqlError;
+class QSqlQuery;
 
 namespace orvel {
+
+class Connection;
+
+// What the database says of one column of a table.
+struct TableColumn {
+    QString name;
+    // The column's type in SQL words ("TEXT", "NUMERIC(19,4)", "VARCHAR(40)", "INTEGER"): a
+    // money column is "NUMERIC(19,4)" on every engine.
+    QString declaredType;
+    bool notNull = false;
+    bool hasDefault = false;
+    bool autoIncrement = false; // numbered by the database
+};
+
+// A session held by the running program, released when this object goes (or when the
+// process ends, however it ends).
+class SessionLock {
+public:
+    virtual ~SessionLock() = default;
+};
 
 // Every place where SQLite and PostgreSQL differ, and nothing else: the rest of the program
 // writes SQL once, in the subset both engines accept. One subclass per engine.
@@ -54,7 +80,51 @@ public:
     // Runs a text of several statements; throws orvel::Error with the engine's message.
     virtual void executeBatch(QSqlDatabase& db, const QString& sql) const = 0;
 
-    // A database of the program (its catalog in cs): a file or a schema.
+    // The columns of a table in their order (empty when there is no such table) and the
+    // columns of its primary key in key order.
+    virtual QList<TableColumn> tableColumns(Connection& c, const QString& table) const = 0;
+    virtual QStringList primaryKey(Connection& c, const QString& table) const = 0;
+    // The declared type of a column of a result, where the engine keeps it beside the
+    // driver's own typing of the values (empty otherwise).
+    virtual QString resultColumnType(const QSqlQuery& q, int column) const = 0;
+    // Money columns read as exact values: decimal text where the engine has exact decimals.
+    virtual void readMoneyExactly(QSqlQuery& q) const = 0;
+
+    // A dataset reads the rows it shows a few at a time while other statements run on its
+    // connection. SQLite steps the statement on a handle of its own: a pending statement
+    // holds its handle's snapshot, so other reads there would see old data and a write there
+    // would fail once another session has written. PostgreSQL takes the whole result into
+    // the client library when the statement runs (a result still pending on the server is
+    // lost to the next statement) and the dataset converts the rows as it needs them.
+    virtual bool readsRowsOnOwnHandle() const = 0;
+    virtual void prepareRowReader(QSqlQuery& q) const = 0;
+
+    // A statement refused because it would duplicate a unique key.
+    virtual bool isUniqueViolation(const QSqlError& e) const = 0;
+    // SQL for the exact sum of a money column over a group, as a whole count of 1/10000 (a
+    // 64-bit integer) on every engine; a sum beyond 64 bits is an error of the statement.
+    virtual QString exactMoneySum(const QString& column) const = 0;
+
+    // The folder the engine keeps its database files in, which must exist and be writable
+    // (empty for a server).
+    virtual QString localFolder(const ConnectionString& cs) const = 0;
+
+    // Another catalog of the installation seen from a connection, by the name that
+    // tableInCatalog gives its tables. SQLite attaches the other file (not inside a
+    // transaction); a PostgreSQL schema is always reachable.
+    virtual bool reachesCatalog(Connection& c, const QString& catalog) const = 0;
+    virtual void attachCatalog(Connection& c, const QString& catalog) const = 0;
+    QString tableInCatalog(const QString& catalog, const QString& table) const;
+    // Whether one transaction of a connection on `a` can write the catalog of `b` too: the
+    // same PostgreSQL database; SQLite files commit one by one.
+    virtual bool sharesTransaction(const ConnectionString& a, const ConnectionString& b) const = 0;
+
+    // The session locks of the system database: taken only when no running program holds
+    // the session (nullptr otherwise), held until the returned object goes.
+    virtual std::unique_ptr<SessionLock> tryLockSession(Connection& system, int session) const = 0;
+    virtual bool isSessionLocked(Connection& system, int session) const = 0;
+
+    // A database of the original (its catalog in cs): a file or a schema.
     virtual bool catalogExists(const ConnectionString& cs) const = 0;
     virtual void createCatalog(const ConnectionString& cs) const = 0;
     virtual void dropCatalog(const ConnectionString& cs) const = 0;

@@ -258,20 +258,6 @@ void setFormat(const QString& symbol, bool before, int negativeBefore, int negat
 
 } // namespace
 
-QString MoneyError::text(Fault fault, int language) {
-    switch (fault) {
-    case Fault::InvalidRate:
-        return msg("money.invalidRate", language);
-    case Fault::Overflow:
-        return msg("money.overflow", language);
-    case Fault::NotANumber:
-        return msg("money.notANumber", language);
-    case Fault::InvalidCurrency:
-        return msg("money.invalidCurrency", language);
-    }
-    return {};
-}
-
 Currency RoundToCents(double x) {
     return roundToCents(x, true);
 }

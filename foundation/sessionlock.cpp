@@ -36,66 +36,24 @@ struct flock wholeFile(short type) {
 
 } // namespace
 
-std::unique_ptr<SessionHold> SessionHold::acquire(Connection& system) {
-    QList<int> sessions;
-    QSqlQuery q = system.exec(QStringLiteral("SELECT Session_id FROM session ORDER BY Session_id"));
-    while (q.next())
-        sessions.append(q.value(0).toInt());
-    for (int session : sessions) {
-        std::unique_ptr<SessionHold> hold(new SessionHold(system, session));
-        if (!hold->tryLock())
-            continue;
-        system.exec(QStringLiteral("UPDATE session SET Session_lock = 1 WHERE Session_id = ?"),
-                    {session});
-        return hold;
-    }
-    return nullptr;
-}
+namespace {
 
-bool SessionHold::tryLock() {
-    if (m_system->engine() == Engine::SQLite) {
-        const QByteArray path = QFile::encodeName(lockFileOf(*m_system, m_session));
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
-            throw Error(msg("sessionlock.cannotOpenSessionLockFile")
-                            .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(errno))));
-        struct flock fl = wholeFile(F_WRLCK);
-        if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-            const int err = errno;
-            ::close(fd);
-            if (err == EAGAIN || err == EACCES)
-                return false;
-            throw Error(msg("sessionlock.cannotLockSessionLockFile")
-                            .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(err))));
-        }
-        m_fd = fd;
-        return true;
-    }
-    auto holder = std::make_unique<Connection>(m_system->connectionString());
-    if (!holder
-             ->scalar(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), "
-                                     "CAST(? AS integer))"),
-                      {AdvisoryClass, m_session})
-             .toBool())
-        return false;
-    m_holder = std::move(holder);
-    return true;
-}
+// SQLite: an open-file-description lock on the session's lock file, held by the descriptor.
+class FileSessionLock final : public SessionLock {
+public:
+    explicit FileSessionLock(int fd) : m_fd(fd) {}
+    ~FileSessionLock() override { ::close(m_fd); }
 
-void SessionHold::release() {
-    if (m_fd < 0 && !m_holder)
-        return;
-    try {
-        m_system->exec(QStringLiteral("UPDATE session SET Session_lock = 0 WHERE Session_id = ?"),
-                       {m_session});
-    } catch (const Error&) {
-        // The flag is for display only; the lock below is what counts.
-    }
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    if (m_holder) {
+private:
+    int m_fd;
+};
+
+// PostgreSQL: an advisory lock held by a connection of its own.
+class AdvisorySessionLock final : public SessionLock {
+public:
+    AdvisorySessionLock(std::unique_ptr<Connection> holder, int session)
+        : m_holder(std::move(holder)), m_session(session) {}
+    ~AdvisorySessionLock() override {
         // Unlocked before the connection goes: the server ends a closed backend (and drops
         // its locks) only a moment later.
         try {
@@ -105,8 +63,42 @@ void SessionHold::release() {
         } catch (const Error&) {
         }
         m_holder->close();
-        m_holder.reset();
     }
+
+private:
+    std::unique_ptr<Connection> m_holder;
+    int m_session;
+};
+
+} // namespace
+
+std::unique_ptr<SessionHold> SessionHold::acquire(Connection& system) {
+    QList<int> sessions;
+    QSqlQuery q = system.exec(QStringLiteral("SELECT Session_id FROM session ORDER BY Session_id"));
+    while (q.next())
+        sessions.append(q.value(0).toInt());
+    for (int session : sessions) {
+        std::unique_ptr<SessionLock> lock = system.dialect().tryLockSession(system, session);
+        if (!lock)
+            continue;
+        std::unique_ptr<SessionHold> hold(new SessionHold(system, session, std::move(lock)));
+        system.exec(QStringLiteral("UPDATE session SET Session_lock = 1 WHERE Session_id = ?"),
+                    {session});
+        return hold;
+    }
+    return nullptr;
+}
+
+void SessionHold::release() {
+    if (!m_lock)
+        return;
+    try {
+        m_system->exec(QStringLiteral("UPDATE session SET Session_lock = 0 WHERE Session_id = ?"),
+                       {m_session});
+    } catch (const Error&) {
+        // The flag is for display only; the lock below is what counts.
+    }
+    m_lock.reset();
 }
 
 SessionHold::~SessionHold() {
@@ -114,18 +106,52 @@ SessionHold::~SessionHold() {
 }
 
 bool isSessionHeld(Connection& system, int session) {
-    if (system.engine() == Engine::SQLite) {
-        const QByteArray path = QFile::encodeName(lockFileOf(system, session));
-        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            return false; // never taken on this installation
-        struct flock fl = wholeFile(F_WRLCK);
-        const int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
+    return system.dialect().isSessionLocked(system, session);
+}
+
+std::unique_ptr<SessionLock> sqliteTryLockSession(Connection& system, int session) {
+    const QByteArray path = QFile::encodeName(lockFileOf(system, session));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw Error(msg("sessionlock.cannotOpenSessionLockFile")
+                        .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(errno))));
+    struct flock fl = wholeFile(F_WRLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        const int err = errno;
         ::close(fd);
-        if (rc != 0)
-            throw Error(msg("sessionlock.cannotTestSessionLockFile").arg(QFile::decodeName(path)));
-        return fl.l_type != F_UNLCK;
+        if (err == EAGAIN || err == EACCES)
+            return nullptr;
+        throw Error(msg("sessionlock.cannotLockSessionLockFile")
+                        .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(err))));
     }
+    return std::make_unique<FileSessionLock>(fd);
+}
+
+bool sqliteSessionLocked(Connection& system, int session) {
+    const QByteArray path = QFile::encodeName(lockFileOf(system, session));
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false; // never taken on this installation
+    struct flock fl = wholeFile(F_WRLCK);
+    const int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
+    ::close(fd);
+    if (rc != 0)
+        throw Error(msg("sessionlock.cannotTestSessionLockFile").arg(QFile::decodeName(path)));
+    return fl.l_type != F_UNLCK;
+}
+
+std::unique_ptr<SessionLock> pgTryLockSession(Connection& system, int session) {
+    auto holder = std::make_unique<Connection>(system.connectionString());
+    if (!holder
+             ->scalar(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), "
+                                     "CAST(? AS integer))"),
+                      {AdvisoryClass, session})
+             .toBool())
+        return nullptr;
+    return std::make_unique<AdvisorySessionLock>(std::move(holder), session);
+}
+
+bool pgSessionLocked(Connection& system, int session) {
     return system
                .scalar(QStringLiteral(
                            "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "

@@ -30,17 +30,23 @@ public:
     void release();
 
 private:
-    SessionHold(Connection& system, int session) : m_system(&system), m_session(session) {}
-    bool tryLock();
+    SessionHold(Connection& system, int session, std::unique_ptr<SessionLock> lock)
+        : m_system(&system), m_session(session), m_lock(std::move(lock)) {}
 
     Connection* m_system;
     int m_session;
-    int m_fd = -1;                        // SQLite: the lock file's descriptor
-    std::unique_ptr<Connection> m_holder; // PostgreSQL: the connection holding the lock
+    std::unique_ptr<SessionLock> m_lock;
 };
 
 // True when a running program (this one included) holds session `session` of the
 // installation whose system database `system` reaches. Takes nothing.
 bool isSessionHeld(Connection& system, int session);
+
+// The engine work behind SqlDialect's session locks. The try functions return nullptr when
+// another program holds the session; they throw orvel::Error on a database or file error.
+std::unique_ptr<SessionLock> sqliteTryLockSession(Connection& system, int session);
+bool sqliteSessionLocked(Connection& system, int session);
+std::unique_ptr<SessionLock> pgTryLockSession(Connection& system, int session);
+bool pgSessionLocked(Connection& system, int session);
 
 } // namespace orvel

@@ -58,8 +58,7 @@ void Installer::check() {
     if (!QSqlDatabase::isDriverAvailable(dialect.driverName()))
         throw Error(
             msg("installer.databaseDriverNotInstalled", m_language).arg(dialect.driverName()));
-    if (cs.engine() == Engine::SQLite) {
-        const QString folder = cs.dataSource();
+    if (const QString folder = dialect.localFolder(cs); !folder.isEmpty()) {
         if (!QDir().mkpath(folder))
             throw Error(msg("installer.cannotCreateDatabaseFolder", m_language).arg(folder));
         QTemporaryFile probe(folder + QStringLiteral("/probe-XXXXXX"));
@@ -76,6 +75,7 @@ void Installer::check() {
 
 void Installer::copyDesktopFile() {
     const QString data = m_base + QStringLiteral("/data/");
+    // The desktop file of the installation's language.
     // The desktop file of the installation's language.
     const QString source = data + (m_language == 1 ? QStringLiteral("config_pp_en.ini")
                                                    : QStringLiteral("config_pp_fr.ini"));

@@ -36,6 +36,17 @@ QString companyString() {
     return companyConnectionString(Co_DataModule->systemConnection(), ModuleLink.comp);
 }
 
+// The account types by position, as stored in English and in French.
+int accountTypeIndex(const QString& type) {
+    static const char* const names[][5] = {{"Asset", "Liability", "Capital", "Expense", "Revenue"},
+                                           {"Actif", "Passif", "Capital", "Dépense", "Revenu"}};
+    for (const auto& language : names)
+        for (int i = 0; i < 5; ++i)
+            if (type.trimmed().compare(QString::fromUtf8(language[i]), Qt::CaseInsensitive) == 0)
+                return i;
+    return -1;
+}
+
 RecordLocks& sharedLocks() {
     if (!Co_DataModule)
         throw Error(QStringLiteral("The session's data module does not exist."));
@@ -202,7 +213,8 @@ void Tgl01_frm::build() {
     IntlStrings1->setPlainText(QStringLiteral(
         "This account cannot be deleted: it has ledger or journal lines.\n"
         "This account cannot be deleted: its opening balance is not 0.\n"
-        "A description is required.\n\nThis account number does not exist.\n\nHome currency"));
+        "A description is required.\nThis account number already exists: the existing account "
+        "is shown to be changed.\nThis account number does not exist.\n\nHome currency"));
     IntlStrings1->hide();
 
     connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl01_frm::AddBtnClick));
@@ -246,7 +258,20 @@ void Tgl01_frm::FormActivate() {
     for (int i = 0; i < TypeCombo->count(); ++i)
         m_types << TypeCombo->itemText(i);
     m_dm->open();
-    m_currencies = m_dm->currencyChoices(message(HomeCurrency));
+    // A refusal names a field as the screen labels it, in the user's language.
+    Dataset& glm = m_dm->glm();
+    glm.field(QStringLiteral("Glm_account")).setDisplayLabel(Label1->text());
+    glm.field(QStringLiteral("Glm_description")).setDisplayLabel(Label2->text());
+    for (int i = 0; i < 14; ++i) {
+        const QString n = QString::number(i + 1);
+        glm.field(QStringLiteral("Glm_budget") + n)
+            .setDisplayLabel(GroupBox1->title().trimmed() + QString::fromUtf8(" — ") +
+                             LabelB[i]->text());
+        glm.field(QStringLiteral("Glm_ly") + n)
+            .setDisplayLabel(GroupBox2->title().trimmed() + QString::fromUtf8(" — ") +
+                             LabelL[i]->text());
+    }
+    m_currencies = m_dm->currencyChoices(message(6));
     CurrencyCombo->clear();
     for (const auto& c : m_currencies)
         CurrencyCombo->addItem(c.text);
@@ -299,11 +324,19 @@ void Tgl01_frm::showRecord() {
     while (TypeCombo->count() > m_types.size())
         TypeCombo->removeItem(TypeCombo->count() - 1);
     int at = m_types.indexOf(type);
+    if (at < 0) {
+        // A type stored under its name in the other language shows as the list names it.
+        const int kind = accountTypeIndex(type);
+        if (kind >= 0 && kind < m_types.size())
+            at = kind;
+    }
     if (at < 0 && !type.isEmpty()) {
         TypeCombo->addItem(type);
         at = TypeCombo->count() - 1;
     }
     TypeCombo->setCurrentIndex(at);
+    m_storedType = type;
+    m_typeShownAt = at;
     const int currency = any ? glm.field(QStringLiteral("Glm_currency")).asInteger() : 0;
     int ci = 0;
     for (int i = 0; i < m_currencies.size(); ++i)
@@ -380,8 +413,11 @@ void Tgl01_frm::SaveBtnClick() {
     // The number of an account being edited was overwritten to go elsewhere: not a save.
     if (glm.state() == Dataset::State::Edit && DBEdit1->isEnabled())
         return;
-    // Read the lists first: writing the typed texts redraws them from the record.
-    const QString type = TypeCombo->currentText();
+    // Read the lists first: writing the typed texts redraws them from the record. A type left
+    // as shown keeps the name it is stored under.
+    const QString type = TypeCombo->currentIndex() == m_typeShownAt && !m_storedType.isEmpty()
+                             ? m_storedType
+                             : TypeCombo->currentText();
     const int currency = m_currencies.value(CurrencyCombo->currentIndex()).currency;
     m_binding->updateRecord();
     glm.setValue(QStringLiteral("Glm_type"), type);
@@ -432,7 +468,9 @@ void Tgl01_frm::AccountExit() {
     };
     if (glm.state() == Dataset::State::Insert) {
         if (typed != 0 && m_dm->accountExists(typed)) {
+            // Not a new account: the user is told before the existing one is opened.
             m_dm->cancelEdit();
+            showInformation(message(3), this);
             goTo();
         }
         return;

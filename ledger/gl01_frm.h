@@ -90,6 +90,8 @@ private:
     std::unique_ptr<Tgl01_dm> m_dm;
     DatasetBinding* m_binding = nullptr;
     QStringList m_types;
+    QString m_storedType; // the shown account's type as stored
+    int m_typeShownAt = -1;
     QList<Tgl01_dm::CurrencyChoice> m_currencies;
     bool m_activated = false;
     bool m_showing = false;

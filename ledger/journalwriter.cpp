@@ -15,16 +15,6 @@ namespace {
 constexpr int ReferenceLength = 30;
 constexpr int DescSortLength = 40;
 
-// A unique-key violation as each engine reports it: PostgreSQL's SQLSTATE, SQLite's
-// extended (2067, 1555) or primary (19) constraint code.
-bool isUniqueViolation(const QSqlError& e) {
-    const QString code = e.nativeErrorCode();
-    return code == QLatin1String("23505") || code == QLatin1String("2067") ||
-           code == QLatin1String("1555") ||
-           (code == QLatin1String("19") &&
-            e.databaseText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive));
-}
-
 } // namespace
 
 int journalNumber(int journal, int currency) {
@@ -277,7 +267,7 @@ void JournalWriter::writeHeader(const JournalEntry& e, const EntryTotals& totals
     q.addBindValue(e.stamp.isValid() ? e.stamp : QDate::currentDate());
     if (!q.exec()) {
         // Another session took the key between the test and the insert.
-        if (isUniqueViolation(q.lastError()))
+        if (m_company.dialect().isUniqueViolation(q.lastError()))
             refuse(JournalError::Fault::DuplicateKey,
                    general ? QStringLiteral("general") : QStringLiteral("transaction"));
         run(q, sql);

@@ -47,7 +47,8 @@ struct Accumulator {
             return QVariant::fromValue(max);
         case Aggregate::Average:
             return QVariant::fromValue(
-                count ? Currency::fromRaw(divideHalfAwayFromZero(sum.raw(), count)) : Currency());
+                count ? Currency::divide(sum.raw(), count, Rounding::HalfAwayFromZero)
+                      : Currency());
         case Aggregate::None:
             break;
         }

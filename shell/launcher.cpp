@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
+#include "shell/modal.h"
 #include "shell/plugins.h"
 
 #include <QApplication>
@@ -66,7 +67,7 @@ private:
 
 void showModally(QWidget* screen) {
     if (auto* dialog = qobject_cast<QDialog*>(screen)) {
-        dialog->exec();
+        execModal(*dialog);
         return;
     }
     screen->setWindowModality(Qt::ApplicationModal);
@@ -114,9 +115,18 @@ QString Launcher::oneInvoicingMessage(int language) {
     return msg("launcher.onlyOneInvoicingProgramCan", language);
 }
 
-QString Launcher::launchCaption(const QDate& day) {
-    return QStringLiteral("Orvel Accounting V6.0  ") +
-           QLocale().toString(day, QStringLiteral("dddd, MMMM d, yyyy "));
+QString Launcher::launchCaption(const QDate& day, bool dayFirst, int language) {
+    // The version is shown once, on the desktop, not in the caption.
+    if (language == 0)
+        language = MainLink.language;
+    if (language != 1)
+        return QString::fromUtf8("Orvel Comptabilité — ") +
+               QLocale(QLocale::French, QLocale::Canada)
+                   .toString(day, QStringLiteral("dddd d MMMM yyyy"));
+    return QString::fromUtf8("Orvel Accounting — ") +
+           QLocale(QLocale::English, QLocale::Canada)
+               .toString(day, dayFirst ? QStringLiteral("dddd, d MMMM yyyy")
+                                       : QStringLiteral("dddd, MMMM d, yyyy"));
 }
 
 QString Launcher::message(int line) const {

@@ -98,8 +98,10 @@ public:
     // Makes this launcher the receiver of the command messages.
     void listen();
 
-    // The window caption after a launch on the given day.
-    static QString launchCaption(const QDate& day);
+    // The main window's caption on a day, in a language (1 English, else French): the
+    // product's name and the date, month first (after a launch and the login) or day first
+    // (after a language change; French dates are always day first).
+    static QString launchCaption(const QDate& day, bool dayFirst = false, int language = 0);
     // The message of a refused stand-alone or invoicing command in the language.
     static QString standAloneMessage(int language);
     static QString oneInvoicingMessage(int language);

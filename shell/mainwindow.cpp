@@ -30,6 +30,7 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QThread>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #ifndef ORVEL_VERSION
@@ -162,6 +163,8 @@ TLogoAppForm::TLogoAppForm(QWidget* parent) : QMainWindow(parent) {
         StatusBar->addWidget(StatusPanel[i]);
     }
     setStatusBar(StatusBar);
+    // The desktop shows its own status strip and the version line; this bar stays hidden.
+    StatusBar->hide();
 }
 
 TLogoAppForm::~TLogoAppForm() {
@@ -178,11 +181,7 @@ QString TLogoAppForm::versionText() {
 }
 
 QString TLogoAppForm::datedCaption(const QDate& day, bool dayFirst) {
-    const QLocale locale = QLocale::system();
-    return QStringLiteral("Orvel Accounting V6.0 ") +
-           locale.toString(day, dayFirst ? QStringLiteral("dddd, d MMMM yyyy")
-                                         : QStringLiteral("dddd, MMMM d, yyyy")) +
-           QLatin1Char(' ');
+    return Launcher::launchCaption(day, dayFirst, MainLink.language);
 }
 
 QString TLogoAppForm::errorMessage(int line) const {
@@ -240,6 +239,15 @@ void TLogoAppForm::FormCreate(const QString& settingsPath) {
     const StartupSettings s = m_settings->readStartup();
     HelpSite1 = s.helpSite1;
     HelpSite2 = s.helpSite2;
+    // Without a help site the installation's own pages are shown.
+    const QString localHelp =
+        QUrl::fromLocalFile(QDir(s.programFolder).filePath(QStringLiteral("help")) +
+                            QLatin1Char('/'))
+            .toString();
+    if (HelpSite1.trimmed().isEmpty())
+        HelpSite1 = localHelp;
+    if (HelpSite2.trimmed().isEmpty())
+        HelpSite2 = localHelp;
     MainLink.language = s.language;
     MainLink.LangStr = s.langStr;
     MainLink.pgmdrive = s.programFolder;
@@ -620,6 +628,8 @@ void TLogoAppForm::English1Click(int langKey) {
     const int printer = MainLink.printer.isEmpty() ? -1 : MainLink.printer.toInt();
     if (printer >= 0 && printer < PrinterListBox->count())
         StatusPanel[1]->setText(PrinterListBox->item(printer)->text());
+    if (LanguageChanged)
+        LanguageChanged();
 }
 
 void TLogoAppForm::SaveLanguageCode(const QString& code) {

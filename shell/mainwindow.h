@@ -49,6 +49,8 @@ public:
     std::function<bool()> FirstRunSetup;                             // empty comp table; false: end
     std::function<void(QWidget*, const QString&)> TranslateFormHook; // (form, table)
     std::function<void()> ShowWelcome;
+    // After a language change (menu or desktop): the desktop and the Tools entries follow.
+    std::function<void()> LanguageChanged;
     // The responsive pause after a failed login (tests replace it).
     std::function<void(int ms)> LoginDelay;
     // Called when the first screen the user sees is up: the login dialog, or the main

@@ -358,7 +358,9 @@ TPlaceholder_frm::TPlaceholder_frm(const QString& code, const QString& className
     QFont big = text->font();
     big.setPointSizeF(big.pointSizeF() * 1.2);
     text->setFont(big);
-    auto* codeLabel = new QLabel(code, this);
+    // The option as the user chose it: its caption (the code it was launched under may be
+    // the shortcut's, "ar05f" for "ar05").
+    auto* codeLabel = new QLabel(caption.isEmpty() ? code : caption, this);
     codeLabel->setObjectName(QStringLiteral("lblCode"));
     codeLabel->setAlignment(Qt::AlignCenter);
     auto* close = new QPushButton(msg("common.close", lang), this);

@@ -1,5 +1,6 @@
 #include "system/firstrunsetup.h"
 
+#include "forms/translate.h"
 #include "foundation/connection.h"
 #include "foundation/connectionstring.h"
 #include "foundation/defaultinfo.h"
@@ -7,6 +8,7 @@
 #include "platform/inifile.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
+#include "shell/modal.h"
 #include "system/countries.h"
 #include "system/rowbuffer.h"
 #include "system/ut02_dm.h"
@@ -312,7 +314,7 @@ TfrmDefaultInfo::TfrmDefaultInfo(Connection& company, Connection& system,
     lblSymbol = label("lblSymbol", QStringLiteral("Currency symbol"));
     edtSymbol = rate("edtSymbol");
     edtSymbol->setText(QStringLiteral("$"));
-    lblAlignment = label("lblAlignment", QStringLiteral("Currency aligment"));
+    lblAlignment = label("lblAlignment", QStringLiteral("Currency alignment"));
     cbxAlignment = new QComboBox;
     cbxAlignment->setObjectName(QStringLiteral("cbxAlignment"));
     cbxAlignment->addItems({QStringLiteral("Left"), QStringLiteral("Right")});
@@ -336,7 +338,7 @@ TfrmDefaultInfo::TfrmDefaultInfo(Connection& company, Connection& system,
     auto* p5 = new QWidget;
     auto* l5 = new QVBoxLayout(p5);
     lblEnd = new QLabel(QStringLiteral(
-        "The setup is complete. Use the Edit group of each module to enter the rest of your "
+        "The setup is complete. Use the Files group of each module to enter the rest of your "
         "company's information: the chart of accounts and the financial statements, the "
         "clients, the suppliers, the products, the users and the printers, and the invoice, "
         "order, statement and cheque formats."));
@@ -520,7 +522,15 @@ bool runFirstCompanySetup(QWidget* parent, Connection& system, const QString& pr
         return false;
     Connection company(companyConnectionString(system.connectionString(), 1));
     TfrmDefaultInfo wizard(company, system, programFolder, language, parent);
-    return wizard.exec() == QDialog::Accepted;
+    // The wizard's texts in the installation's language (the shell's table).
+    try {
+        TranslateForm(&wizard, QStringLiteral("MainMenu") +
+                                   (language == 1 ? QStringLiteral("en") : QStringLiteral("fr")));
+        wizard.cbxAlignment->setCurrentIndex(-1); // no alignment chosen yet
+    } catch (const Error&) {
+        // Without its rows the wizard keeps the texts it was made with.
+    }
+    return execModal(wizard) == QDialog::Accepted;
 }
 
 } // namespace orvel

@@ -594,13 +594,7 @@ std::optional<Ut02Refusal> Tut02_dm::check() {
 }
 
 bool Tut02_dm::sameServer() const {
-    if (m_company.engine() != Engine::PostgreSQL || m_system.engine() != Engine::PostgreSQL)
-        return false;
-    ConnectionString a = m_company.parsed();
-    ConnectionString b = m_system.parsed();
-    a.remove(QStringLiteral("Initial Catalog"));
-    b.remove(QStringLiteral("Initial Catalog"));
-    return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+    return m_company.dialect().sharesTransaction(m_company.parsed(), m_system.parsed());
 }
 
 void Tut02_dm::writeCompany() {
@@ -669,7 +663,8 @@ std::optional<Ut02Refusal> Tut02_dm::save() {
         Transaction t(m_company);
         writeCompany();
         if (CompTable.hasRow())
-            CompTable.write(m_company, pgSchemaOf(m_system.parsed()) + QStringLiteral(".comp"));
+            CompTable.write(m_company, m_company.dialect().tableInCatalog(m_system.catalog(),
+                                                                          QStringLiteral("comp")));
         t.commit();
     } else {
         // Two files: the system row is written first and committed last, so a failure of

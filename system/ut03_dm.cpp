@@ -88,18 +88,10 @@ UserField Tut03_dm::missingField(const UserEntry& entry, bool isNew) {
         return UserField::Code;
     if (entry.name.trimmed().isEmpty())
         return UserField::Name;
-    if (entry.password.isEmpty()) {
-        // An edit keeps the stored password; a user without one must be given one.
-        const bool stored =
-            !isNew && !m_system
-                           .scalar(QStringLiteral("SELECT User_Password FROM userdb WHERE "
-                                                  "User_code = ?"),
-                                   {entry.code})
-                           .toString()
-                           .isEmpty();
-        if (!stored)
-            return UserField::Password;
-    }
+    // An edit with the boxes left empty keeps the stored password (none included); a new
+    // user must be given one.
+    if (entry.password.isEmpty() && isNew)
+        return UserField::Password;
     if (entry.company == 0)
         return UserField::Company;
     return UserField::None;

@@ -366,18 +366,28 @@ void Tut03_frm::SaveClick() {
         e.store = 1;
     e.ticks = ticks();
     const bool isNew = m_state == State::Adding;
+    // A missing field is named, and the cursor goes there.
+    auto missing = [this](const char* label, QWidget* field) {
+        const auto* caption = findChild<QLabel*>(QString::fromLatin1(label));
+        const QString name = caption ? caption->text().trimmed() : QString();
+        showWarning(ModuleLink.language == 2
+                        ? QString::fromUtf8("Le champ « %1 » est obligatoire.").arg(name)
+                        : QStringLiteral("The field \"%1\" is required.").arg(name),
+                    this);
+        field->setFocus();
+    };
     switch (m_dm->missingField(e, isNew)) {
     case UserField::Code:
-        DBEdit1->setFocus();
+        missing("Label1", DBEdit1);
         return;
     case UserField::Name:
-        DBEdit2->setFocus();
+        missing("Label2", DBEdit2);
         return;
     case UserField::Password:
-        edPassword->setFocus();
+        missing("Label3", edPassword);
         return;
     case UserField::Company:
-        cbCompanies->setFocus();
+        missing("Label4", cbCompanies);
         return;
     case UserField::None:
         break;

@@ -2,6 +2,7 @@
 #include "platform/messages.h"
 #include "testsupport/testdb.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -107,3 +108,48 @@ TEST_F(DatasetModelTest, CellsEditThroughTheDatasetAndFollowItsChanges) {
 }
 
 } // namespace
+
+// A grid over a large table shows the rows read so far and reads on as it is scrolled or the
+// cursor moves past them, the model's rows growing with the dataset's.
+TEST(DatasetModelLarge, AGridReadsOnAsItScrollsAndAsTheCursorMoves) {
+    test::TestServer server;
+    Connection::createCatalog(server.connectionString());
+    Connection db(server.connectionString());
+    db.executeBatch("CREATE TABLE big (Big_id INT NOT NULL PRIMARY KEY, Big_name {{TEXT 20}})");
+    {
+        Transaction t(db);
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                "INSERT INTO big SELECT i, 'Row ' || CAST(i AS TEXT) FROM n");
+        t.commit();
+    }
+    Dataset ds(db);
+    ds.setTableName("big");
+    ds.setOrderBy("Big_id");
+    ds.open();
+    DatasetModel model(ds);
+    QTableView view;
+    model.attach(&view);
+    view.resize(400, 300);
+    view.show();
+    const int first = model.rowCount();
+    EXPECT_EQ(first, ds.fetchedCount());
+    EXPECT_LT(first, 5000);
+    ASSERT_TRUE(model.canFetchMore(QModelIndex()));
+
+    int inserted = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int from, int to) { inserted += to - from + 1; });
+    QCoreApplication::processEvents();
+    view.scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_GT(model.rowCount(), first);
+    EXPECT_EQ(model.rowCount(), first + inserted);
+    EXPECT_EQ(model.data(model.index(model.rowCount() - 1, 1)).toString(),
+              QStringLiteral("Row %1").arg(model.rowCount()));
+
+    ds.last();
+    EXPECT_EQ(model.rowCount(), 5000);
+    EXPECT_EQ(model.rowCount(), first + inserted);
+    EXPECT_EQ(view.currentIndex().row(), 4999);
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+}

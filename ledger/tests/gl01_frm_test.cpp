@@ -135,10 +135,13 @@ TEST_F(ChartScreen, AddsAnAccountAndEditsItUnderItsLock) {
 }
 
 TEST_F(ChartScreen, TheAccountNumberGoesToTheTypedAccount) {
-    // Adding an account that exists edits the existing one.
+    // Adding an account that exists says so and edits the existing one.
     frm.AddBtnClick();
     glm().setValue("Glm_account", 1000);
     frm.AccountExit();
+    EXPECT_EQ(messages->texts(), QStringList{frm.message(3)});
+    EXPECT_FALSE(frm.message(3).isEmpty());
+    messages->clear();
     ASSERT_EQ(glm().state(), Dataset::State::Edit);
     EXPECT_EQ(glm().field("Glm_account").asInteger(), 1000);
     EXPECT_EQ(glm().field("Glm_description").asString(), "Cash on hand");

@@ -38,7 +38,7 @@ TEST_F(Login, ASingleUserWithoutPasswordGoesStraightIn) {
     EXPECT_EQ(MainLink.LangStr, "en");
     EXPECT_EQ(LogoAppForm->StatusPanel[0]->text(), "Alpha Inc");
     EXPECT_TRUE(LogoAppForm->StatusPanel[3]->text().startsWith("Version "));
-    EXPECT_TRUE(LogoAppForm->windowTitle().startsWith("Orvel Accounting V6.0 "));
+    EXPECT_TRUE(LogoAppForm->windowTitle().startsWith("Orvel Accounting — "));
     EXPECT_EQ(Co_DataModule->Database1.catalog(), "Vorn1");
     EXPECT_EQ(DefaultInfo(inst.settingsPath()).setting("datefmt"), "dd/mm/yyyy");
     EXPECT_EQ(readFile(inst.programFolder() + "/lang"), "en\n");

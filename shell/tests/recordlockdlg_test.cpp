@@ -49,7 +49,7 @@ TEST_P(Screens, EachScreenInTheSessionLanguage) {
     MyExitDlgForm->setLanguage(language);
     render(*MyExitDlgForm, "exit-" + suffix);
     EXPECT_EQ(MyExitDlgForm->MyExitMsg->text(),
-              language == 1 ? "Exit Application?" : "Quitter l'application?");
+              language == 1 ? "Exit Application?" : "Quitter l'application ?");
     EXPECT_EQ(MyExitDlgForm->OKBtn->text(), language == 1 ? "Yes" : "Oui");
 
     LockRow holder;

@@ -21,10 +21,13 @@ TEST(ToolsMenu, RowsFollowTheRules) {
     Tmtools_dm dm(inst.systemConnection());
     dm.open();
     Dataset& apps = dm.apps();
-    ASSERT_EQ(apps.recordCount(), 1);
+    // A new installation's entries: this screen's first, then the backup.
+    const int rows = apps.recordCount();
+    ASSERT_GE(rows, 2);
+    EXPECT_EQ(apps.field("Application_pgm").asString(), "mtools");
     // The entry of this screen cannot be deleted.
     EXPECT_THROW(apps.remove(), Abort);
-    EXPECT_EQ(apps.recordCount(), 1);
+    EXPECT_EQ(apps.recordCount(), rows);
 
     apps.append();
     EXPECT_FALSE(apps.field("Application_type").asBool());
@@ -34,11 +37,11 @@ TEST(ToolsMenu, RowsFollowTheRules) {
     EXPECT_EQ(apps.state(), Dataset::State::Insert);
     apps.setValue("Application_name", "Calculator");
     apps.post();
-    EXPECT_EQ(apps.recNo(), 2);
+    EXPECT_EQ(apps.recNo(), rows + 1);
 
     Tmtools_dm again(inst.systemConnection());
     again.open();
-    ASSERT_EQ(again.apps().recordCount(), 2);
+    ASSERT_EQ(again.apps().recordCount(), rows + 1);
     again.apps().last();
     EXPECT_EQ(again.apps().field("Application_pgm").asString(), "galculator");
     EXPECT_FALSE(again.apps().field("Application_type").asBool());
@@ -48,5 +51,5 @@ TEST(ToolsMenu, RowsFollowTheRules) {
     again.apps().setValue("Application_about", "Sums");
     again.apps().post();
     again.apps().remove();
-    EXPECT_EQ(again.apps().recordCount(), 1);
+    EXPECT_EQ(again.apps().recordCount(), rows);
 }

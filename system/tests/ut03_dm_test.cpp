@@ -143,10 +143,24 @@ TEST_F(Users, RefusesBadEntriesAndWritesNothing) {
     }
     EXPECT_EQ(dm.missingField(newUser("", "x"), true), UserField::Code);
     EXPECT_EQ(dm.missingField(newUser("A", ""), true), UserField::Password);
-    // ADMIN has no password yet: an edit must give one.
+    // An edit with empty password boxes keeps what is stored: ADMIN keeps having none, and a
+    // user with a password keeps its hash.
     UserEntry admin;
     ASSERT_TRUE(dm.readUser("ADMIN", admin));
-    EXPECT_EQ(dm.missingField(admin, false), UserField::Password);
+    EXPECT_EQ(dm.missingField(admin, false), UserField::None);
+    dm.saveUser(admin, false, 1);
+    EXPECT_EQ(sys.scalar("SELECT User_Password FROM userdb WHERE User_code = 'ADMIN'").toString(),
+              "");
+    dm.saveUser(newUser("DAVE", "secret"), true, 1);
+    const QString hash =
+        sys.scalar("SELECT User_Password FROM userdb WHERE User_code = 'DAVE'").toString();
+    UserEntry dave;
+    ASSERT_TRUE(dm.readUser("DAVE", dave));
+    dave.name = "Dave Renamed";
+    EXPECT_EQ(dm.missingField(dave, false), UserField::None);
+    dm.saveUser(dave, false, 1);
+    EXPECT_EQ(sys.scalar("SELECT User_Password FROM userdb WHERE User_code = 'DAVE'").toString(),
+              hash);
 }
 
 TEST_F(Users, PasswordOfAnotherUserIsRefusedInAnyCase) {
