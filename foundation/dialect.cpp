@@ -4,6 +4,7 @@
 #include "foundation/connection.h"
 #include "foundation/sessionlock.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,12 +23,8 @@ namespace orvel {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("Database", text);
-}
-
 QString describe(const ConnectionString& cs) {
-    return tr("provider %1, data source %2, database %3")
+    return msg("common.providerDataSourceDatabase")
         .arg(cs.provider(), cs.dataSource(), cs.catalog());
 }
 
@@ -188,7 +185,7 @@ public:
     void executeBatch(QSqlDatabase& db, const QString& sql) const override {
         const QVariant handle = db.driver()->handle();
         if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-            throw Error(tr("The SQLite connection is not open."));
+            throw Error(msg("dialect.sqliteConnectionNotOpen"));
         sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
         char* message = nullptr;
         if (sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
@@ -203,13 +200,13 @@ public:
     void createCatalog(const ConnectionString& cs) const override {
         const QString file = sqliteFileOf(cs);
         if (QFileInfo::exists(file))
-            throw Error(tr("The database %1 already exists (%2).").arg(cs.catalog(), file));
+            throw Error(msg("dialect.databaseAlreadyExists").arg(cs.catalog(), file));
         if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-            throw Error(tr("Cannot create the folder %1.").arg(QFileInfo(file).absolutePath()));
+            throw Error(msg("common.cannotCreateFolder").arg(QFileInfo(file).absolutePath()));
         ScratchDatabase scratch(driverName());
         scratch.db().setDatabaseName(file);
         if (!scratch.db().open())
-            throw Error(tr("Cannot create the database %1 (%2): %3")
+            throw Error(msg("dialect.cannotCreateDatabase")
                             .arg(cs.catalog(), file, scratch.db().lastError().text()));
         executeBatch(scratch.db(), QStringLiteral("PRAGMA journal_mode=WAL;"));
     }
@@ -217,7 +214,7 @@ public:
         const QString file = sqliteFileOf(cs);
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
             if (QFileInfo::exists(file + suffix) && !QFile::remove(file + suffix))
-                throw Error(tr("Cannot remove the database file %1.").arg(file + suffix));
+                throw Error(msg("dialect.cannotRemoveDatabaseFile").arg(file + suffix));
         }
     }
     void backupCatalog(const ConnectionString& cs, const QString& file) const override {
@@ -293,7 +290,7 @@ public:
             QStringLiteral("SELECT 1 FROM information_schema.schemata WHERE schema_name = ?"));
         q.addBindValue(schema);
         if (!q.exec() || !q.next())
-            throw Error(tr("The database %1 does not exist (%2).").arg(cs.catalog(), describe(cs)));
+            throw Error(msg("common.databaseDoesNotExist").arg(cs.catalog(), describe(cs)));
         executeBatch(
             db, QStringLiteral("SET search_path TO %1, public; SET client_min_messages TO warning")
                     .arg(schema));
@@ -389,7 +386,7 @@ public:
         ScratchDatabase scratch(driverName());
         configure(scratch.db(), cs);
         if (!scratch.db().open())
-            throw Error(tr("Cannot connect to the database server (%1): %2")
+            throw Error(msg("dialect.cannotConnectDatabaseServer")
                             .arg(describe(cs), scratch.db().lastError().text()));
         work(scratch.db());
     }
@@ -497,13 +494,13 @@ QString SqlDialect::expandTokens(const QString& text) const {
         QString replacement;
         if (name == QLatin1String("TRUNCATE")) {
             if (!isSafeIdentifier(m.captured(2)))
-                throw Error(tr("Invalid table name \"%1\".").arg(m.captured(2)));
+                throw Error(msg("common.invalidTableName").arg(m.captured(2)));
             replacement = truncateStatement(m.captured(2));
         } else {
             replacement = columnType(name, m.captured(2).toInt());
         }
         if (replacement.isEmpty())
-            throw Error(tr("Unknown script token %1.").arg(m.captured(0)));
+            throw Error(msg("dialect.unknownScriptToken").arg(m.captured(0)));
         out += replacement;
         last = m.capturedEnd();
     }
@@ -513,23 +510,21 @@ QString SqlDialect::expandTokens(const QString& text) const {
 
 QString SqlDialect::tableInCatalog(const QString& catalog, const QString& table) const {
     if (!isSafeIdentifier(catalog) || !isSafeIdentifier(table))
-        throw Error(tr("Invalid table name \"%1.%2\".").arg(catalog, table));
+        throw Error(msg("dialect.invalidTableName").arg(catalog, table));
     return catalog.toLower() + QLatin1Char('.') + table;
 }
 
 QString sqliteFileOf(const ConnectionString& cs) {
     const QString catalog = cs.catalog();
     if (!isSafeIdentifier(catalog))
-        throw Error(
-            QCoreApplication::translate("Database", "Invalid database name \"%1\".").arg(catalog));
+        throw Error(msg("dialect.invalidDatabaseName").arg(catalog));
     return QDir(cs.dataSource()).filePath(catalog.toLower() + QStringLiteral(".db"));
 }
 
 QString pgSchemaOf(const ConnectionString& cs) {
     const QString catalog = cs.catalog();
     if (!isSafeIdentifier(catalog))
-        throw Error(
-            QCoreApplication::translate("Database", "Invalid database name \"%1\".").arg(catalog));
+        throw Error(msg("dialect.invalidDatabaseName").arg(catalog));
     return catalog.toLower();
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/sessionlock.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,10 +14,6 @@
 namespace orvel {
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("SessionHold", text);
-}
 
 // The advisory-lock class of session locks ("ORVL"); the object is the session number.
 constexpr qint64 AdvisoryClass = 0x4F52564C;
@@ -116,7 +113,7 @@ std::unique_ptr<SessionLock> sqliteTryLockSession(Connection& system, int sessio
     const QByteArray path = QFile::encodeName(lockFileOf(system, session));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw Error(tr("Cannot open the session lock file %1: %2")
+        throw Error(msg("sessionlock.cannotOpenSessionLockFile")
                         .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(errno))));
     struct flock fl = wholeFile(F_WRLCK);
     if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
@@ -124,7 +121,7 @@ std::unique_ptr<SessionLock> sqliteTryLockSession(Connection& system, int sessio
         ::close(fd);
         if (err == EAGAIN || err == EACCES)
             return nullptr;
-        throw Error(tr("Cannot lock the session lock file %1: %2")
+        throw Error(msg("sessionlock.cannotLockSessionLockFile")
                         .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(err))));
     }
     return std::make_unique<FileSessionLock>(fd);
@@ -139,7 +136,7 @@ bool sqliteSessionLocked(Connection& system, int session) {
     const int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
     ::close(fd);
     if (rc != 0)
-        throw Error(tr("Cannot test the session lock file %1.").arg(QFile::decodeName(path)));
+        throw Error(msg("sessionlock.cannotTestSessionLockFile").arg(QFile::decodeName(path)));
     return fl.l_type != F_UNLCK;
 }
 

@@ -1,6 +1,9 @@
 #include "shell/mainwindow.h"
+#include "foundation/texts.h"
 
 #include "forms/translate.h"
+#include "foundation/connection.h"
+#include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/locks.h"
@@ -40,10 +43,6 @@ TLogoAppForm* LogoAppForm = nullptr;
 
 namespace {
 
-QString pick(int language, const char* en, const char* fr) {
-    return QString::fromUtf8(language == 1 ? en : fr);
-}
-
 // The responsive pause: the windows keep painting while a failed login is slowed down.
 void responsivePause(int ms) {
     QElapsedTimer t;
@@ -60,7 +59,7 @@ bool registerFirstCompany(Connection& system) {
     if (!Connection::catalogExists(companyConnectionString(system.connectionString(), 1)))
         return false;
     system.exec(QStringLiteral("INSERT INTO comp (Comp_Code, Comp_Name) VALUES (?, ?)"),
-                {1, pick(MainLink.language, "Company 1", "Compagnie 1")});
+                {1, msg("mainwindow.company1")});
     return true;
 }
 
@@ -197,6 +196,17 @@ void TLogoAppForm::fillErrorMessages(int language) {
     Error_Messages->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
+void TLogoAppForm::loadInstallationTexts(const QString& systemConnection) {
+    // The program's texts as the installation keeps them; without its table, or its language
+    // database, the program's own copy serves.
+    try {
+        Connection languages(languageConnectionString(systemConnection));
+        loadProgramTexts(languages);
+    } catch (const Error& e) {
+        qWarning("Program texts of the installation not read: %s", qPrintable(e.message()));
+    }
+}
+
 int TLogoAppForm::systemLanguage() const {
     return MainLink.language == 1 ? 1 : 2;
 }
@@ -300,12 +310,7 @@ bool TLogoAppForm::takeSession() {
         const int rows =
             Co_DataModule->Database2.scalar(QStringLiteral("SELECT COUNT(*) FROM session")).toInt();
         showWarning(
-            pick(systemLanguage(),
-                 "Every session of this installation is in use: %1 programs are running. Close "
-                 "one of them and start again.",
-                 "Toutes les sessions de cette installation sont utilisées : %1 programmes sont "
-                 "ouverts. Fermez-en un et recommencez.")
-                .arg(rows),
+            msg("mainwindow.everySessionInstallationUsePrograms", systemLanguage()).arg(rows),
             this);
         return false;
     }
@@ -335,16 +340,15 @@ bool TLogoAppForm::passwordLoop() {
             return true;
         }
         if (check == LoginCheck::NoRights) {
-            showInformation(errorMessage(20) + QString::number(user.company) + QLatin1Char('.'),
+            showInformation(errorMessage(ShellLine::NoRightsForCompany) +
+                                QString::number(user.company) + QLatin1Char('.'),
                             this);
             continue;
         }
         ++m_failures;
         if (LoginDelay)
             LoginDelay(loginDelayMs(m_failures));
-        showWarning(pick(systemLanguage(), "The user code or the password is not correct.",
-                         "Le code d'usager ou le mot de passe est incorrect."),
-                    this);
+        showWarning(msg("mainwindow.userCodePasswordNotCorrect", systemLanguage()), this);
     }
 }
 
@@ -364,9 +368,7 @@ bool TLogoAppForm::FormActivate() {
         Connection& system = Co_DataModule->Database2;
         if (system.scalar(QStringLiteral("SELECT COUNT(*) FROM comp")).toInt() == 0 &&
             !(FirstRunSetup ? FirstRunSetup() : registerFirstCompany(system))) {
-            showWarning(pick(systemLanguage(), "This installation has no company.",
-                             "Cette installation n'a aucune compagnie."),
-                        this);
+            showWarning(msg("mainwindow.installationHasNoCompany", systemLanguage()), this);
             LoginResult = 2;
             close();
             return false;
@@ -380,9 +382,7 @@ bool TLogoAppForm::FormActivate() {
         const int users = userCount(system);
         const std::optional<UserRow> first = firstUser(system);
         if (!first) {
-            showWarning(pick(systemLanguage(), "This installation has no user.",
-                             "Cette installation n'a aucun usager."),
-                        this);
+            showWarning(msg("mainwindow.installationHasNoUser", systemLanguage()), this);
             LoginResult = 2;
             close();
             return false;
@@ -411,6 +411,7 @@ bool TLogoAppForm::FormActivate() {
         locks.UnlockUserRecords(MainLink.user);
         locks.UnlockSession(MainLink.session_id);
         locks.RemoveStaleLocks();
+        loadInstallationTexts(system.connectionString());
         SaveLanguageCode(MainLink.LangStr);
         if (QMenu* langs = MainMenu->findChild<QMenu*>(QStringLiteral("Setlanguage1"))) {
             for (QAction* a : langs->actions())
@@ -550,7 +551,9 @@ void TLogoAppForm::CompanyClick(int index) {
 
     const std::optional<RightsRow> rights = readRightsRow(system, MainLink.user, number);
     if (!rights) {
-        showInformation(errorMessage(20) + QString::number(number) + QLatin1Char('.'), this);
+        showInformation(errorMessage(ShellLine::NoRightsForCompany) + QString::number(number) +
+                            QLatin1Char('.'),
+                        this);
         restoreChecks();
         return;
     }
@@ -637,10 +640,7 @@ void TLogoAppForm::SaveLanguageCode(const QString& code) {
 
 void TLogoAppForm::ExecuteOption(const QString& code, const QString& caption) {
     if (!isCommandAllowed(MainMenu, code)) {
-        showWarning(pick(systemLanguage(), "You are not allowed to run this command (%1).",
-                         "Vous n'avez pas le droit d'exécuter cette commande (%1).")
-                        .arg(code),
-                    this);
+        showWarning(msg("common.youNotAllowedRunCommand", systemLanguage()).arg(code), this);
         return;
     }
     OptionCaption = caption;

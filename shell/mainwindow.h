@@ -96,8 +96,10 @@ public:
     QLabel* StatusPanel[4];
     QLabel* LabelVersionSN;
 
-    // Line n of the shell's message list.
+    // A line of the shell's message list (ShellLine).
     QString errorMessage(int line) const;
+    // Reads the installation's program texts (the Messages table of its language database).
+    static void loadInstallationTexts(const QString& systemConnection);
     // "Version " followed by the program version.
     static QString versionText();
     // Caption of the main window for a day: the login's form (month before day) or the

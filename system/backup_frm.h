@@ -64,7 +64,6 @@ public:
     QPushButton *Button1, *Button2, *Exit_btn;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -58,7 +58,6 @@ public:
     void deleteCompany(int company, const QString& dataFolder, int openCompany, int ownSession);
 
 private:
-    QString text(const char* english, const char* french) const;
     QString folderOf(const QString& dataFolder, int company) const;
     void checkName(const CompanyEntry& entry) const;
     void insertCreatorRights(int company, const CompanyCreation& how);

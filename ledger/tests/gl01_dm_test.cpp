@@ -1,5 +1,5 @@
 #include "foundation/connection.h"
-#include "ledger/gl01dm.h"
+#include "ledger/gl01_dm.h"
 #include "ledger/journalwriter.h"
 #include "testsupport/installation.h"
 

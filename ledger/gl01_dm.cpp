@@ -1,4 +1,4 @@
-#include "ledger/gl01dm.h"
+#include "ledger/gl01_dm.h"
 
 #include "platform/error.h"
 
