@@ -13,15 +13,10 @@ namespace orvel {
 namespace {
 QAtomicInt counter;
 
-QString describe(const ConnectionString& cs) {
-    return msg("connection.providerDataSourceDatabase")
-        .arg(cs.provider(), cs.dataSource(), cs.catalog());
-}
-
 // Adds and opens the Qt handle `name` on the database of cs.
 void openHandle(const QString& name, const ConnectionString& cs) {
     const SqlDialect& d = SqlDialect::forEngine(cs.engine());
-    const QString where = describe(cs);
+    const QString where = describeConnection(cs);
     if (!QSqlDatabase::isDriverAvailable(d.driverName()))
         throw Error(msg("connection.databaseDriverNotInstalled").arg(d.driverName(), where));
     if (QSqlDatabase::contains(name))

@@ -117,4 +117,9 @@ QString runtimeTableName(const QString& base, qint64 number) {
     return runtimeTableName(base, QString::number(number));
 }
 
+QString describeConnection(const ConnectionString& cs) {
+    return msg("connectionstring.describeConnection")
+        .arg(cs.provider(), cs.dataSource(), cs.catalog());
+}
+
 } // namespace orvel

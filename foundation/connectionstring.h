@@ -51,4 +51,7 @@ bool isSafeIdentifier(const QString& name);
 QString runtimeTableName(const QString& base, qint64 number);
 QString runtimeTableName(const QString& base, const QString& digits);
 
+// The database a connection string names, for messages: provider, data source and catalog.
+QString describeConnection(const ConnectionString& cs);
+
 } // namespace orvel

@@ -23,11 +23,6 @@ namespace orvel {
 
 namespace {
 
-QString describe(const ConnectionString& cs) {
-    return msg("common.providerDataSourceDatabase")
-        .arg(cs.provider(), cs.dataSource(), cs.catalog());
-}
-
 // A short-lived handle for work outside any catalog (create, drop, exists).
 class ScratchDatabase {
 public:
@@ -290,7 +285,8 @@ public:
             QStringLiteral("SELECT 1 FROM information_schema.schemata WHERE schema_name = ?"));
         q.addBindValue(schema);
         if (!q.exec() || !q.next())
-            throw Error(msg("common.databaseDoesNotExist").arg(cs.catalog(), describe(cs)));
+            throw Error(
+                msg("common.databaseDoesNotExist").arg(cs.catalog(), describeConnection(cs)));
         executeBatch(
             db, QStringLiteral("SET search_path TO %1, public; SET client_min_messages TO warning")
                     .arg(schema));
@@ -387,7 +383,7 @@ public:
         configure(scratch.db(), cs);
         if (!scratch.db().open())
             throw Error(msg("dialect.cannotConnectDatabaseServer")
-                            .arg(describe(cs), scratch.db().lastError().text()));
+                            .arg(describeConnection(cs), scratch.db().lastError().text()));
         work(scratch.db());
     }
     bool catalogExists(const ConnectionString& cs) const override {
