@@ -99,7 +99,7 @@ bool RowReader::next() {
     if (!m_query.isActive()) {
         // The handle closed under the reader: the rows not read are not "no rows".
         giveBack();
-        throw Error(tr("The connection closed while its rows were being read."));
+        throw Error(msg("connection.closedWhileReading"));
     }
     if (m_query.next())
         return true;
