@@ -25,6 +25,10 @@ TMenuNode nodeOfAction(const QAction* action) {
     node.enabled = action->isEnabled();
     node.checked = action->isChecked();
     node.caption = action->text();
+    // An action without a tool tip of its own answers its text.
+    if (action->toolTip() != GetCaptionFromBtn(action->text()) &&
+        action->toolTip() != action->text())
+        node.hint = action->toolTip();
     if (QMenu* menu = action->menu()) {
         node.name = menu->objectName();
         for (const QAction* child : menu->actions())
@@ -322,6 +326,8 @@ void TCommandTree::ConvertMainMenuToTreeView(QTreeWidget* tree, const TMenuNode&
     tree->clear();
     auto attach = [](QTreeWidgetItem* item, TCommandRecord* record, const TMenuNode& menuItem) {
         item->setData(0, Qt::UserRole, QVariant::fromValue(quintptr(record)));
+        if (!menuItem.hint.isEmpty())
+            item->setToolTip(0, menuItem.hint);
         record->name = item->text(0);
         record->enabled = menuItem.enabled;
     };

@@ -44,6 +44,7 @@ struct TVarRecord {
 struct TMenuNode {
     QString name;
     QString caption;
+    QString hint; // shown over the tree node (empty: none)
     bool separator = false;
     bool visible = true;
     bool enabled = true;

@@ -1,5 +1,7 @@
 #include "desktop/desktopmodel.h"
 
+#include "platform/texts.h"
+
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -87,13 +89,11 @@ bool TDesktopModel::isPictureFormat(const QString& extension) {
 }
 
 QString TDesktopModel::desktopHelpName(int language) {
-    return language == 1 ? QStringLiteral("How to use the Desktop")
-                         : QStringLiteral("Comment utiliser le Bureau");
+    return msg("desktopmodel.howUseDesktop", language);
 }
 
 QString TDesktopModel::updateName(int language) {
-    return language == 2 ? QString::fromUtf8("Mise à jour Torvanik")
-                         : QStringLiteral("Update Torvanik");
+    return msg("desktopmodel.updateTorvanik", language);
 }
 
 QString TDesktopModel::localisedName(const QString& name) const {
@@ -718,6 +718,27 @@ QSize TDesktopModel::contentExtent() const {
             bottom = std::max(bottom, int(std::ceil(r.bottom())));
         }
     return QSize(right, bottom);
+}
+
+bool TDesktopModel::renamePages(const QString& from, const QString& to) {
+    if (from.isEmpty() || to.isEmpty())
+        return false;
+    bool renamed = false;
+    for (const auto& set : m_sets) {
+        bool taken = false;
+        for (const auto& page : set->pages)
+            taken = taken || page->name.compare(to, Qt::CaseInsensitive) == 0;
+        if (taken)
+            continue;
+        for (const auto& page : set->pages)
+            if (page->name.compare(from, Qt::CaseInsensitive) == 0) {
+                if (set->rememberedPage == page->name)
+                    set->rememberedPage = to;
+                page->name = to;
+                renamed = true;
+            }
+    }
+    return renamed;
 }
 
 } // namespace orvel

@@ -131,6 +131,9 @@ public:
 
     // Every page set in set order.
     const QList<std::shared_ptr<TPageSet>>& sets() const { return m_sets; }
+    // Renames every page named `from` (letter case ignored) to `to`, unless its set already
+    // has a page named `to`. True when a page was renamed.
+    bool renamePages(const QString& from, const QString& to);
     TPageSet* currentSet() const { return m_currentSet; }
     TDesktopPage* currentPage() const { return m_currentPage; }
     bool useDefaultIcons() const { return m_useDefaultIcons; }

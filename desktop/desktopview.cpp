@@ -3,6 +3,7 @@
 #include "desktop/pagedialogs.h"
 #include "desktop/skins.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -244,6 +245,7 @@ void TDesktopView::buildWidgets() {
     TreeView1->setIndentation(16);
     TreeView1->setFrameShape(QFrame::NoFrame);
     TreeView1->viewport()->installEventFilter(this);
+    TreeView1->installEventFilter(this);
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
     menuLayout->addWidget(TreeView1);
     PageControl1->addTab(Tab_Menu, QStringLiteral("Menu"));
@@ -323,9 +325,8 @@ void TDesktopView::buildWidgets() {
     MyPrinterComboBox->setObjectName(QStringLiteral("MyPrinterComboBox"));
     MyLanguageComboBox = new QComboBox(Panel5);
     MyLanguageComboBox->setObjectName(QStringLiteral("MyLanguageComboBox"));
+    // Drop-down lists: a box offers its entries, nothing typed.
     for (QComboBox* box : {MyCompanyComboBox, MyPrinterComboBox, MyLanguageComboBox}) {
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         box->setMinimumContentsLength(10);
     }
@@ -766,6 +767,8 @@ void TDesktopView::setTools(const QStringList& captions) {
 
 void TDesktopView::setMainMenu(const TMenuNode& menu, bool recompose) {
     m_mainMenu = menu;
+    m_pendingNode = nullptr;
+    m_ranNode = nullptr;
     m_treeIcons.ConvertMainMenuToTreeView(TreeView1, m_mainMenu, m_commands, m_paths,
                                           m_sessionLanguage);
     if (recompose) {
@@ -773,14 +776,16 @@ void TDesktopView::setMainMenu(const TMenuNode& menu, bool recompose) {
         RedrawPage();
     }
     // The status strip's labels follow the Settings submenus.
+    // French puts a (non-breaking) space before the colon.
+    const QString colon = msg("desktopview.labelColon", m_sessionLanguage);
     const TMenuNode* settings = m_mainMenu.child(OptionsMenuIndex);
     if (settings) {
         if (const TMenuNode* n = settings->child(0))
-            LabelCompany->setText(GetCaptionFromBtn(n->caption) + QLatin1Char(':'));
+            LabelCompany->setText(GetCaptionFromBtn(n->caption) + colon);
         if (const TMenuNode* n = settings->child(1))
-            LabelPrinter->setText(GetCaptionFromBtn(n->caption) + QLatin1Char(':'));
+            LabelPrinter->setText(GetCaptionFromBtn(n->caption) + colon);
         if (const TMenuNode* n = settings->child(2))
-            LabelLanguage->setText(GetCaptionFromBtn(n->caption) + QLatin1Char(':'));
+            LabelLanguage->setText(GetCaptionFromBtn(n->caption) + colon);
     }
     restoreExpandedNodes(m_config.settings().nodeLines);
 }
@@ -1079,20 +1084,32 @@ void TDesktopView::PageViewDragDrop(const QPointF& pos) {
 // ---------------------------------------------------------------- command tree
 
 bool TDesktopView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && TreeView1->currentItem()) {
+            runTreeNode(TreeView1->currentItem());
+            return true;
+        }
+        return false;
+    }
     if (watched != TreeView1->viewport())
         return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         auto* e = static_cast<QMouseEvent*>(event);
+        const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
         if (e->button() != Qt::LeftButton || m_pendingNode)
             return false;
         QTreeWidgetItem* node = TreeView1->itemAt(e->position().toPoint());
-        // A click first selects the node; the press on the selected node is the one that runs.
-        if (node && node == TreeView1->currentItem()) {
-            if (TCommandRecord* record = TCommandTree::recordOf(node)) {
-                m_dispatcher.currentCommand = record;
-                if (m_dispatcher.IsProgramName(node->text(0)))
-                    record->code = node->text(0);
-            }
+        if (doubleClick && node && node == m_ranNode) {
+            // Its first click ran the node already.
+            m_ranNode = nullptr;
+            return false;
+        }
+        m_ranNode = nullptr;
+        // A click first selects the node; the press on the selected node is the one that
+        // runs, and so does the second press of a double click.
+        if (node && (node == TreeView1->currentItem() || doubleClick)) {
+            prepareNodeCommand(node);
             m_pressColumn = int(e->position().x());
             m_pendingNode = node;
         }
@@ -1117,6 +1134,7 @@ bool TDesktopView::eventFilter(QObject* watched, QEvent* event) {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() != Qt::LeftButton || !m_pendingNode)
             return false;
+        m_ranNode = m_pendingNode;
         m_pendingNode = nullptr;
         if (TCommandRecord* command = m_dispatcher.currentCommand) {
             PrintSelectedCmdNew(command);
@@ -1125,6 +1143,25 @@ bool TDesktopView::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     return false;
+}
+
+TCommandRecord* TDesktopView::prepareNodeCommand(QTreeWidgetItem* node) {
+    TCommandRecord* record = TCommandTree::recordOf(node);
+    if (!record)
+        return nullptr;
+    m_dispatcher.currentCommand = record;
+    // A Tools program, and a company, printer or language of the Settings lists, is named by
+    // its node: the dispatcher finds it by that name.
+    const bool settingsItem = record->menu[0] == OptionsMenuIndex && record->menu[2] >= 100;
+    if (settingsItem || m_dispatcher.IsProgramName(node->text(0)))
+        record->code = node->text(0);
+    return record;
+}
+
+void TDesktopView::runTreeNode(QTreeWidgetItem* node) {
+    if (TCommandRecord* record = prepareNodeCommand(node))
+        PrintSelectedCmdNew(record);
+    m_dispatcher.currentCommand = nullptr;
 }
 
 QList<int> TDesktopView::expandedNodes() const {
@@ -1493,6 +1530,9 @@ void TDesktopView::applyLanguageValue(int key, const QString& v) {
         PageControl1->setTabText(2, v);
         break;
     case 56:
+        // Pages still named by the previous language's default name take the new one.
+        if (m_model.defaultPageName != v && m_model.renamePages(m_model.defaultPageName, v))
+            DrawPagesMenu();
         m_model.defaultPageName = v;
         break;
     case 59:

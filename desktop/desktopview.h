@@ -229,6 +229,9 @@ private:
     void setLocked(bool locked);
     void comboChanged(QComboBox* box);
     void SystemCommandChange(const QString& text);
+    // Runs the command of a tree node (a click on the selected node, a double click, Enter).
+    void runTreeNode(QTreeWidgetItem* node);
+    TCommandRecord* prepareNodeCommand(QTreeWidgetItem* node);
     QString dialogFolder() const;
 
     DesktopPaths m_paths;
@@ -248,6 +251,8 @@ private:
     bool m_dragged = false;
     int m_captureTag = 0;
     QTreeWidgetItem* m_pendingNode = nullptr;
+    // The node the last click ran: the double click that follows does not run it again.
+    QTreeWidgetItem* m_ranNode = nullptr;
     int m_pressColumn = 0;
     QList<int> m_savedTree;
     QString m_infoFile;

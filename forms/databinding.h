@@ -32,6 +32,11 @@ public:
     virtual QString editText(const QString& field) const { return displayText(field); }
     virtual QString editMask(const QString&) const { return {}; }
     virtual Qt::Alignment alignment(const QString&) const { return Qt::AlignLeft; }
+    // The characters an unmasked edit of the field accepts as they are typed or pasted, as a
+    // regular-expression character class ("[0-9.-]"); empty: any.
+    virtual QString inputCharacters(const QString&) const { return {}; }
+    // The field's name as the screen labels it (messages name fields this way).
+    virtual QString fieldCaption(const QString& field) const { return field; }
     // Writes a text into a field through the field's own conversion; throws orvel::Error.
     virtual void setText(const QString& field, const QString& text) = 0;
 

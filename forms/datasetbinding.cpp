@@ -1,7 +1,7 @@
 #include "forms/datasetbinding.h"
 
+#include "forms/datasetmodel.h"
 #include "forms/dbcontrols.h"
-#include "foundation/datasetmodel.h"
 
 namespace orvel {
 
@@ -59,10 +59,30 @@ Qt::Alignment DatasetBinding::alignment(const QString& field) const {
     return m_dataset.field(field).alignment();
 }
 
+QString DatasetBinding::inputCharacters(const QString& field) const {
+    const Field& f = m_dataset.field(field);
+    if (f.OnSetText)
+        return {};
+    switch (f.type()) {
+    case FieldType::Money:
+    case FieldType::Float:
+        return QStringLiteral("[0-9.-]");
+    case FieldType::Integer:
+        return QStringLiteral("[0-9-]");
+    default:
+        return {};
+    }
+}
+
+QString DatasetBinding::fieldCaption(const QString& field) const {
+    return m_dataset.field(field).displayLabel();
+}
+
 void DatasetBinding::setText(const QString& field, const QString& text) {
     Field& f = m_dataset.field(field);
     if (f.type() == FieldType::Money && !f.OnSetText) {
-        TVeltranaCurrencyField money(f.name());
+        // A refusal names the field as the screen labels it.
+        TVeltranaCurrencyField money(f.displayLabel());
         const auto range = m_ranges.value(field.toLower());
         money.MinValue = range.first;
         money.MaxValue = range.second;

@@ -33,6 +33,9 @@ public:
     QString editText(const QString& field) const override;
     QString editMask(const QString& field) const override;
     Qt::Alignment alignment(const QString& field) const override;
+    // Amounts and numbers take digits, the point and a minus sign only.
+    QString inputCharacters(const QString& field) const override;
+    QString fieldCaption(const QString& field) const override;
     void setText(const QString& field, const QString& text) override;
 
     void first() override { m_dataset.first(); }

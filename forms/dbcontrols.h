@@ -67,15 +67,20 @@ public:
     // Validates and writes a modified text into the field; throws on failure with the text
     // selected and the focus back in the control.
     void UpdateRecord();
+    // The message of the last text refused as it was typed (shown beside the control).
+    const QString& lastRefusal() const { return m_refusal; }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool exitControl() override;
+    bool acceptsInput(const QString& text) const override;
+    void inputRefused(const QString& text) override;
 
 private:
     void dataChange();
     QPointer<DataBinding> m_binding;
+    QString m_refusal;
     QString m_field;
     bool m_updating = false;
 };

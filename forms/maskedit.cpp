@@ -2,6 +2,7 @@
 
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
+#include "platform/texts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,11 +13,7 @@
 
 namespace orvel {
 
-EDBEditError::EDBEditError()
-    : Error(byLanguage(
-          QStringLiteral("Invalid input value.  Use escape key to abandon changes"),
-          QStringLiteral("Valeur saisie non valide.  Utilisez la touche Échap pour abandonner "
-                         "les modifications"))) {}
+EDBEditError::EDBEditError() : Error(msg("maskedit.invalidInputValueUseEscape")) {}
 
 TVeltranaCustomMaskEdit::TVeltranaCustomMaskEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this] { m_modified = true; });
@@ -162,6 +159,10 @@ void TVeltranaCustomMaskEdit::applyEdit(const QString& text, int cursor) {
     setCursorPosition(cursor);
 }
 
+void TVeltranaCustomMaskEdit::inputRefused(const QString&) {
+    QApplication::beep();
+}
+
 bool TVeltranaCustomMaskEdit::beginModify() {
     return !isReadOnly() && EditCanModify();
 }
@@ -266,6 +267,16 @@ void TVeltranaCustomMaskEdit::keyPressEvent(QKeyEvent* event) {
     }
     if (!isMasked()) {
         const bool edits = !event->text().isEmpty() && event->text()[0].isPrint();
+        const bool paste = event->matches(QKeySequence::Paste);
+        if (paste || (edits && !(event->modifiers() & Qt::ControlModifier))) {
+            // Text the edit refuses changes nothing, not even the record's state.
+            const QString typed = paste ? QApplication::clipboard()->text() : event->text();
+            if (!acceptsInput(typed)) {
+                event->accept();
+                inputRefused(typed);
+                return;
+            }
+        }
         if ((edits || key == Qt::Key_Backspace || key == Qt::Key_Delete ||
              event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) &&
             !beginModify()) {
@@ -315,10 +326,9 @@ void TVeltranaCustomMaskEdit::contextMenuEvent(QContextMenuEvent* event) {
     }
     QMenu menu(this);
     const bool editable = !isReadOnly();
-    QAction* cut = menu.addAction(byLanguage(QStringLiteral("Cut"), QStringLiteral("Couper")));
-    QAction* copyAction =
-        menu.addAction(byLanguage(QStringLiteral("Copy"), QStringLiteral("Copier")));
-    QAction* paste = menu.addAction(byLanguage(QStringLiteral("Paste"), QStringLiteral("Coller")));
+    QAction* cut = menu.addAction(msg("maskedit.cut"));
+    QAction* copyAction = menu.addAction(msg("maskedit.copy"));
+    QAction* paste = menu.addAction(msg("maskedit.paste"));
     cut->setEnabled(editable && hasSelectedText());
     copyAction->setEnabled(hasSelectedText());
     paste->setEnabled(editable);

@@ -71,6 +71,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
 
+    // Whether typed or pasted text may go in (an unmasked edit's character check).
+    virtual bool acceptsInput(const QString&) const { return true; }
+    // Typed or pasted text the character check refused; nothing changed.
+    virtual void inputRefused(const QString& text);
     // Called before the text is first changed by typing; false refuses the change.
     bool beginModify();
     // The work of leaving the control: false keeps the focus in it (the error is reported

@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,14 +19,10 @@ namespace orvel {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("CatalogBackup", text);
-}
-
 std::atomic<bool> cancelRequested{false};
 
 [[noreturn]] void throwCancelled() {
-    throw Error(tr("The copy was cancelled; the database is as it was."));
+    throw Error(msg("catalogbackup.copyCancelled"));
 }
 
 // The advisory-lock class of restores ("ORVR"); the object is hashtext(schema). A restore
@@ -35,7 +32,7 @@ constexpr qint64 RestoreLockClass = 0x4F525652;
 QString asideOf(const QString& schema) {
     const QString aside = schema + QStringLiteral("_before_restore");
     if (!isSafeIdentifier(aside))
-        throw Error(tr("Invalid database name %1.").arg(schema));
+        throw Error(msg("catalogbackup.invalidDatabaseName").arg(schema));
     return aside;
 }
 
@@ -77,7 +74,7 @@ public:
     explicit PendingFile(const QString& target)
         : m_target(target), m_temp(target + QStringLiteral(".part-XXXXXX")) {
         if (!m_temp.open())
-            throw Error(tr("Cannot write in the folder %1: %2")
+            throw Error(msg("catalogbackup.cannotWriteFolder")
                             .arg(QFileInfo(target).absolutePath(), m_temp.errorString()));
         m_temp.close();
     }
@@ -85,7 +82,7 @@ public:
     void commit() {
         if (std::rename(QFile::encodeName(path()).constData(),
                         QFile::encodeName(m_target).constData()) != 0)
-            throw Error(tr("Cannot write the file %1.").arg(m_target));
+            throw Error(msg("common.cannotWriteFileNamed").arg(m_target));
         m_temp.setAutoRemove(false);
     }
 
@@ -103,7 +100,7 @@ public:
             const QString why = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw Error(tr("Cannot open the database file %1: %2").arg(file, why));
+            throw Error(msg("catalogbackup.cannotOpenDatabaseFile").arg(file, why));
         }
         sqlite3_busy_timeout(m_db, 30000);
     }
@@ -160,7 +157,7 @@ QString runTool(const QString& program, const QStringList& args) {
     process.setArguments(args);
     process.start();
     if (!process.waitForStarted(-1))
-        throw Error(tr("Cannot start %1: %2").arg(program, process.errorString()));
+        throw Error(msg("catalogbackup.cannotStart").arg(program, process.errorString()));
     process.closeWriteChannel();
     // A tool that hangs (a server that does not answer) can be stopped from the screen.
     while (!process.waitForFinished(100) && process.state() != QProcess::NotRunning) {
@@ -173,7 +170,8 @@ QString runTool(const QString& program, const QStringList& args) {
     const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        throw Error(tr("%1 failed: %2").arg(program, err.isEmpty() ? process.errorString() : err));
+        throw Error(
+            msg("catalogbackup.failed").arg(program, err.isEmpty() ? process.errorString() : err));
     }
     return output;
 }
@@ -192,7 +190,7 @@ void sqliteBackup(const QString& databaseFile, const QString& file) {
         SqliteHandle db(databaseFile, SQLITE_OPEN_READONLY);
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db.get(), "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK)
-            throw Error(tr("Cannot back up %1: %2").arg(databaseFile, db.error()));
+            throw Error(msg("catalogbackup.cannotBackUp").arg(databaseFile, db.error()));
         const QByteArray target = QFile::encodeName(pending.path());
         sqlite3_bind_text(st, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
         sqlite3_progress_handler(
@@ -202,23 +200,23 @@ void sqliteBackup(const QString& databaseFile, const QString& file) {
         if (rc == SQLITE_INTERRUPT && cancelRequested)
             throwCancelled();
         if (rc != SQLITE_DONE)
-            throw Error(tr("Cannot back up %1: %2").arg(databaseFile, db.error()));
+            throw Error(msg("catalogbackup.cannotBackUp").arg(databaseFile, db.error()));
     }
     pending.commit();
 }
 
 void sqliteCheckBackup(const QString& file, const QString& table) {
     if (!QFileInfo(file).isFile())
-        throw Error(tr("The backup file %1 does not exist.").arg(file));
+        throw Error(msg("catalogbackup.backupFileDoesNotExist").arg(file));
     SqliteHandle db(file, SQLITE_OPEN_READONLY);
     bool ok = false;
     const QString check = db.firstValue("PRAGMA quick_check", QString(), &ok);
     if (!ok || check != QLatin1String("ok"))
-        throw Error(tr("The file %1 is not a sound backup of a database.").arg(file));
+        throw Error(msg("catalogbackup.fileNotSoundBackupDatabase").arg(file));
     if (db.firstValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                       "lower(name) = lower(?)",
                       table) != QLatin1String("1"))
-        throw Error(tr("The file %1 is not a backup of this kind of database.").arg(file));
+        throw Error(msg("catalogbackup.fileNotBackupKindDatabase").arg(file));
 }
 
 void sqliteRestore(const QString& databaseFile, const QString& file) {
@@ -226,7 +224,7 @@ void sqliteRestore(const QString& databaseFile, const QString& file) {
     SqliteHandle target(databaseFile, SQLITE_OPEN_READWRITE);
     sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source.get(), "main");
     if (!backup)
-        throw Error(tr("Cannot restore %1: %2").arg(databaseFile, target.error()));
+        throw Error(msg("catalogbackup.cannotRestore").arg(databaseFile, target.error()));
     // In slices, so a cancel is heard; the target is written in one transaction that only
     // the last slice commits (an unfinished copy is rolled back).
     int rc = SQLITE_OK;
@@ -236,8 +234,8 @@ void sqliteRestore(const QString& databaseFile, const QString& file) {
     if (rc == SQLITE_OK)
         throwCancelled();
     if (rc != SQLITE_DONE)
-        throw Error(
-            tr("Cannot restore %1: %2").arg(databaseFile, QString::fromUtf8(sqlite3_errstr(rc))));
+        throw Error(msg("catalogbackup.cannotRestore")
+                        .arg(databaseFile, QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 void pgBackup(const ConnectionString& cs, const QString& schema, const QString& file) {
@@ -252,7 +250,7 @@ void pgBackup(const ConnectionString& cs, const QString& schema, const QString& 
 void pgCheckBackup(const ConnectionString&, const QString& schema, const QString& file,
                    const QString& table) {
     if (!QFileInfo(file).isFile())
-        throw Error(tr("The backup file %1 does not exist.").arg(file));
+        throw Error(msg("catalogbackup.backupFileDoesNotExist").arg(file));
     QString contents;
     try {
         contents = runTool(QStringLiteral("pg_restore"),
@@ -260,7 +258,7 @@ void pgCheckBackup(const ConnectionString&, const QString& schema, const QString
     } catch (const Error&) {
         if (cancelRequested)
             throw;
-        throw Error(tr("The file %1 is not a sound backup of a database.").arg(file));
+        throw Error(msg("catalogbackup.fileNotSoundBackupDatabase").arg(file));
     }
     // The table of contents names the schema and each table of it.
     const QString s = QRegularExpression::escape(schema);
@@ -270,7 +268,7 @@ void pgCheckBackup(const ConnectionString&, const QString& schema, const QString
                                           .arg(s, QRegularExpression::escape(table.toLower())),
                                       QRegularExpression::MultilineOption);
     if (!hasSchema.match(contents).hasMatch() || !hasTable.match(contents).hasMatch())
-        throw Error(tr("The file %1 is not a backup of this database.").arg(file));
+        throw Error(msg("catalogbackup.fileNotBackupDatabase").arg(file));
 }
 
 void pgRestore(const ConnectionString& cs, const QString& schema, const QString& file) {

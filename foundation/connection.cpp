@@ -1,6 +1,7 @@
 #include "foundation/connection.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -10,11 +11,105 @@
 namespace orvel {
 
 namespace {
-QString tr(const char* text) {
-    return QCoreApplication::translate("Database", text);
-}
 QAtomicInt counter;
+
+// Adds and opens the Qt handle `name` on the database of cs.
+void openHandle(const QString& name, const ConnectionString& cs) {
+    const SqlDialect& d = SqlDialect::forEngine(cs.engine());
+    const QString where = describeConnection(cs);
+    if (!QSqlDatabase::isDriverAvailable(d.driverName()))
+        throw Error(msg("connection.databaseDriverNotInstalled").arg(d.driverName(), where));
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::removeDatabase(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(d.driverName(), name);
+    d.configure(db, cs);
+    if (d.engine() == Engine::SQLite && !d.catalogExists(cs))
+        throw Error(msg("connection.databaseDoesNotExist").arg(cs.catalog(), where));
+    if (!db.open())
+        throw Error(msg("connection.cannotConnectDatabase").arg(where, db.lastError().text()));
+    try {
+        d.afterOpen(db, cs);
+    } catch (const Error& e) {
+        db.close();
+        throw Error(msg("connection.cannotConnectDatabase").arg(where, e.message()));
+    }
+}
+
+void dropHandle(const QString& name) {
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 } // namespace
+
+// The reader handles of a connection that hold no statement: a statement begun on one of
+// them sees the database as it is now.
+struct ReaderPool {
+    static constexpr int MaxIdle = 4;
+    QString base;
+    ConnectionString cs;
+    QStringList idle;
+    int made = 0;
+
+    ~ReaderPool() {
+        for (const QString& name : std::as_const(idle))
+            dropHandle(name);
+    }
+    QString take() {
+        if (!idle.isEmpty())
+            return idle.takeLast();
+        const QString name = base + QStringLiteral("-reader-%1").arg(++made);
+        openHandle(name, cs);
+        return name;
+    }
+    void giveBack(const QString& name) {
+        if (idle.size() < MaxIdle)
+            idle.append(name);
+        else
+            dropHandle(name);
+    }
+};
+
+RowReader::~RowReader() {
+    giveBack();
+}
+
+void RowReader::giveBack() {
+    if (m_done)
+        return;
+    m_done = true;
+    m_query.finish();
+    m_query = QSqlQuery();
+    if (m_handle.isEmpty())
+        return;
+    if (const std::shared_ptr<ReaderPool> pool = m_pool.lock())
+        pool->giveBack(m_handle);
+    else
+        dropHandle(m_handle);
+}
+
+bool RowReader::next() {
+    if (m_done)
+        return false;
+    if (!m_query.isActive()) {
+        // The handle closed under the reader: the rows not read are not "no rows".
+        giveBack();
+        throw Error(msg("connection.closedWhileReading"));
+    }
+    if (m_query.next())
+        return true;
+    const QSqlError e = m_query.lastError();
+    giveBack();
+    if (e.isValid())
+        throw Error(msg("connection.databaseErrorWhileReading")
+                        .arg((e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed()));
+    return false;
+}
 
 Connection::Connection() : m_name(QStringLiteral("orvel-%1").arg(counter.fetchAndAddRelaxed(1))) {}
 
@@ -50,32 +145,13 @@ bool Connection::isOpen() const {
 void Connection::open() {
     if (isOpen())
         return;
-    const ConnectionString cs = parsed();
-    const SqlDialect& d = SqlDialect::forEngine(cs.engine());
-    const QString where = tr("provider %1, data source %2, database %3")
-                              .arg(cs.provider(), cs.dataSource(), cs.catalog());
-    if (!QSqlDatabase::isDriverAvailable(d.driverName()))
-        throw Error(tr("The database driver %1 is not installed (%2).").arg(d.driverName(), where));
-    if (QSqlDatabase::contains(m_name))
-        QSqlDatabase::removeDatabase(m_name);
-    QSqlDatabase db = QSqlDatabase::addDatabase(d.driverName(), m_name);
-    d.configure(db, cs);
-    if (d.engine() == Engine::SQLite && !d.catalogExists(cs))
-        throw Error(tr("The database %1 does not exist (%2).").arg(cs.catalog(), where));
-    if (!db.open())
-        throw Error(
-            tr("Cannot connect to the database (%1): %2").arg(where, db.lastError().text()));
-    try {
-        d.afterOpen(db, cs);
-    } catch (const Error& e) {
-        db.close();
-        throw Error(tr("Cannot connect to the database (%1): %2").arg(where, e.message()));
-    }
+    openHandle(m_name, parsed());
     m_depth = 0;
     m_rollbackOnly = false;
 }
 
 void Connection::close() {
+    m_readers.reset();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -107,7 +183,7 @@ QVariant Connection::bindable(const QVariant& value) const {
 void Connection::fail(const QSqlQuery& q, const QString& sql) const {
     const QSqlError e = q.lastError();
     const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    throw Error(tr("Database error: %1\nStatement: %2").arg(text.trimmed(), sql.simplified()));
+    throw Error(msg("common.databaseErrorStatement").arg(text.trimmed(), sql.simplified()));
 }
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantList& params) {
@@ -138,6 +214,36 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) {
     return q;
 }
 
+std::unique_ptr<RowReader> Connection::readRows(const QString& sql, const QVariantList& params) {
+    const SqlDialect& d = dialect();
+    std::unique_ptr<RowReader> reader(new RowReader);
+    QSqlDatabase db = database();
+    if (d.readsRowsOnOwnHandle()) {
+        if (m_depth > 0) {
+            reader->m_readNow = true;
+        } else {
+            if (!m_readers) {
+                m_readers = std::make_shared<ReaderPool>();
+                m_readers->base = m_name;
+                m_readers->cs = parsed();
+            }
+            reader->m_handle = m_readers->take();
+            reader->m_pool = m_readers;
+            db = QSqlDatabase::database(reader->m_handle, false);
+        }
+    }
+    reader->m_query = QSqlQuery(db);
+    QSqlQuery& q = reader->m_query;
+    d.prepareRowReader(q);
+    if (!q.prepare(sql))
+        fail(q, sql);
+    for (const QVariant& p : params)
+        q.addBindValue(bindable(p));
+    if (!q.exec())
+        fail(q, sql);
+    return reader;
+}
+
 QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
     QSqlQuery q = exec(sql, params);
     return q.next() ? q.value(0) : QVariant();
@@ -154,7 +260,7 @@ bool Connection::tableExists(const QString& table) {
 
 void Connection::truncateTable(const QString& table) {
     if (!isSafeIdentifier(table))
-        throw Error(tr("Invalid table name \"%1\".").arg(table));
+        throw Error(msg("common.invalidTableName").arg(table));
     exec(dialect().truncateStatement(table));
 }
 
@@ -166,7 +272,7 @@ void Connection::begin() {
             // writes later can fail when another session wrote meanwhile.
             dialect().executeBatch(db, QStringLiteral("BEGIN IMMEDIATE"));
         } else if (!db.transaction()) {
-            throw Error(tr("Cannot begin a transaction: %1").arg(db.lastError().text()));
+            throw Error(msg("connection.cannotBeginTransaction").arg(db.lastError().text()));
         }
         m_rollbackOnly = false;
     }
@@ -175,19 +281,19 @@ void Connection::begin() {
 
 void Connection::commit() {
     if (m_depth == 0)
-        throw Error(tr("Commit without a transaction."));
+        throw Error(msg("connection.commitWithoutTransaction"));
     if (--m_depth > 0)
         return;
     QSqlDatabase db = database();
     if (m_rollbackOnly) {
         m_rollbackOnly = false;
         db.rollback();
-        throw Error(tr("The transaction was rolled back."));
+        throw Error(msg("connection.transactionRolledBack"));
     }
     if (!db.commit()) {
         const QString text = db.lastError().text();
         db.rollback();
-        throw Error(tr("Cannot commit the transaction: %1").arg(text));
+        throw Error(msg("connection.cannotCommitTransaction").arg(text));
     }
 }
 

@@ -8,8 +8,42 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 
 namespace orvel {
+
+struct ReaderPool;
+
+// The rows of a statement read a few at a time (a dataset's rows) while other statements run
+// on its connection; see SqlDialect::readsRowsOnOwnHandle. Where the engine steps the rows on
+// a handle of its own, the handle goes back to the connection once the rows are read or the
+// reader goes.
+class RowReader {
+public:
+    ~RowReader();
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    const QSqlQuery& query() const { return m_query; }
+    // The next row; false at the end (the statement is then finished). Throws orvel::Error
+    // when the engine fails while it reads.
+    bool next();
+    QVariant value(int column) const { return m_query.value(column); }
+    // The statement runs on the connection's own handle, inside its transaction, and its
+    // rows must all be read before anything else runs there.
+    bool readNow() const { return m_readNow; }
+
+private:
+    friend class Connection;
+    RowReader() = default;
+    void giveBack();
+
+    QSqlQuery m_query;
+    QString m_handle; // the handle of its own, empty on the connection's
+    std::weak_ptr<ReaderPool> m_pool;
+    bool m_readNow = false;
+    bool m_done = false;
+};
 
 // One database connection of the program (the original's connection component): made from
 // a connection string, opened on demand, with statements that bind every value and
@@ -44,6 +78,9 @@ public:
     QSqlQuery exec(const QString& sql, const QVariantMap& params);
     // The first column of the first row (invalid when there is no row).
     QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // A SELECT whose rows are read as they are needed (see RowReader), values bound as exec
+    // binds them.
+    std::unique_ptr<RowReader> readRows(const QString& sql, const QVariantList& params = {});
     // A text of several statements with script tokens expanded (no parameters).
     void executeBatch(const QString& sql);
     bool tableExists(const QString& table);
@@ -54,8 +91,8 @@ public:
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
 
-    // A database of the original named by the string's catalog: a SQLite file or a
-    // PostgreSQL schema. Throw orvel::Error.
+    // A database of the program (Torvanik, Languages, Vorn<n>) named by the string's catalog: a
+    // SQLite file or a PostgreSQL schema. Throw orvel::Error.
     static bool catalogExists(const QString& connectionString);
     static void createCatalog(const QString& connectionString);
     static void dropCatalog(const QString& connectionString);
@@ -70,6 +107,7 @@ private:
     QString m_connectionString;
     int m_depth = 0;
     bool m_rollbackOnly = false;
+    std::shared_ptr<ReaderPool> m_readers; // idle reader handles, made when first needed
 };
 
 // Begins a transaction on a connection and rolls it back unless commit() was called.

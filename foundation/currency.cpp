@@ -1,83 +1,167 @@
 #include "foundation/currency.h"
 
+#include "platform/texts.h"
+
 #include <QLocale>
 #include <cmath>
-#include <limits>
 
 namespace orvel {
 
-std::int64_t divideHalfAwayFromZero(std::int64_t numerator, std::int64_t denominator) {
-    const std::int64_t q = numerator / denominator;
-    const std::int64_t r = numerator % denominator;
-    if (2 * (r < 0 ? -r : r) >= denominator)
-        return numerator < 0 ? q - 1 : q + 1;
+namespace {
+
+using Wide = Currency::Wide;
+
+// numerator / denominator to a whole number by the rule, exact (denominator not 0).
+Wide roundedQuotient(Wide n, Wide d, Rounding rule) {
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    Wide q = n / d; // toward zero
+    const Wide r = n % d;
+    if (r == 0 || rule == Rounding::TowardZero)
+        return q;
+    const Wide twice = 2 * (r < 0 ? -r : r);
+    if (twice > d || (twice == d && (rule == Rounding::HalfAwayFromZero || q % 2 != 0)))
+        q += n < 0 ? -1 : 1;
     return q;
 }
 
-std::optional<Currency> Currency::parse(const QString& input) {
-    QString text = input.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
+Wide unitOf(int decimals) {
+    if (decimals < 0 || decimals > 4)
+        throw Error(QStringLiteral("Money is rounded to 0 to 4 decimals, not %1.").arg(decimals));
+    Wide unit = 1;
+    for (int i = decimals; i < 4; ++i)
+        unit *= 10;
+    return unit;
+}
+
+enum class TextFault { None, NotANumber, Overflow };
+
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Exact decimal text with an optional sign, point and exponent. The exponent is bounded
+// before anything is expanded: a value needing more than 19 whole digits is out of range and
+// one below 0.00001 is 0, however many digits its exponent has.
+TextFault parseText(const QString& input, Currency* out) {
+    const QString text = input.trimmed();
+    qsizetype i = 0;
     bool negative = false;
-    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
-        negative = text.front() == QLatin1Char('-');
-        text.remove(0, 1);
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        negative = text.at(i++) == QLatin1Char('-');
+    // The digits of the mantissa without the point; `point` digits stand before it.
+    QString digits;
+    qsizetype point = -1;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isAsciiDigit(c)) {
+            digits += c;
+        } else if (c == QLatin1Char('.') && point < 0) {
+            point = digits.size();
+        } else {
+            break;
+        }
     }
-    int exponent = 0;
-    const int e = text.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
-    if (e >= 0) {
-        bool ok = false;
-        exponent = text.mid(e + 1).toInt(&ok);
-        if (!ok)
-            return std::nullopt;
-        text.truncate(e);
+    if (digits.isEmpty())
+        return TextFault::NotANumber;
+    if (point < 0)
+        point = digits.size();
+    std::int64_t exponent = 0;
+    if (i < text.size()) {
+        if (text.at(i) != QLatin1Char('e') && text.at(i) != QLatin1Char('E'))
+            return TextFault::NotANumber;
+        ++i;
+        bool negativeExponent = false;
+        if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+            negativeExponent = text.at(i++) == QLatin1Char('-');
+        if (i >= text.size())
+            return TextFault::NotANumber;
+        for (; i < text.size(); ++i) {
+            if (!isAsciiDigit(text.at(i)))
+                return TextFault::NotANumber;
+            // Beyond a million either way the value is out of range or 0: stop counting.
+            if (exponent < 1'000'000)
+                exponent = exponent * 10 + text.at(i).digitValue();
+        }
+        if (negativeExponent)
+            exponent = -exponent;
     }
-    const int dot = text.indexOf(QLatin1Char('.'));
-    QString intPart = dot < 0 ? text : text.left(dot);
-    QString fracPart = dot < 0 ? QString() : text.mid(dot + 1);
-    if (intPart.isEmpty() && fracPart.isEmpty())
-        return std::nullopt;
-    for (QChar c : intPart + fracPart)
-        if (!c.isDigit())
-            return std::nullopt;
-    // Shift the decimal point by the exponent.
-    QString digits = intPart + fracPart;
-    int pointPos = intPart.size() + exponent;
-    while (pointPos < 0) {
-        digits.prepend(QLatin1Char('0'));
-        ++pointPos;
+    // value = 0.<significant digits> x 10^position
+    qsizetype first = 0;
+    while (first < digits.size() && digits.at(first) == QLatin1Char('0'))
+        ++first;
+    if (first == digits.size()) {
+        *out = Currency();
+        return TextFault::None;
     }
-    while (pointPos > digits.size())
-        digits.append(QLatin1Char('0'));
-    // Keep four decimals plus one for rounding.
-    QString whole = digits.left(pointPos);
-    QString frac = digits.mid(pointPos);
-    const bool roundUp = frac.size() > 4 && frac.at(4) >= QLatin1Char('5');
-    frac = frac.left(4).leftJustified(4, QLatin1Char('0'));
-    qsizetype leadingZeros = 0;
-    while (leadingZeros < whole.size() && whole.at(leadingZeros) == QLatin1Char('0'))
-        ++leadingZeros;
-    whole.remove(0, leadingZeros);
-    // The whole part must leave room for the four decimals in 64 bits.
-    constexpr std::int64_t maxWhole = (std::numeric_limits<std::int64_t>::max() - Scale) / Scale;
-    bool ok = true;
-    const std::int64_t units = whole.isEmpty() ? 0 : whole.toLongLong(&ok);
-    if (!ok || whole.size() > 15 || units > maxWhole)
-        return std::nullopt;
-    std::int64_t raw = units * Scale + frac.toLongLong();
-    if (roundUp)
+    const std::int64_t position = static_cast<std::int64_t>(point - first) + exponent;
+    if (position > 19)
+        return TextFault::Overflow;
+    if (position < -4) {
+        *out = Currency();
+        return TextFault::None;
+    }
+    // The raw count is the first position + 4 significant digits; the next one rounds.
+    const std::int64_t kept = position + 4;
+    Wide raw = 0;
+    for (std::int64_t k = 0; k < kept; ++k) {
+        const qsizetype at = first + static_cast<qsizetype>(k);
+        raw = raw * 10 + (at < digits.size() ? digits.at(at).digitValue() : 0);
+    }
+    const qsizetype next = first + static_cast<qsizetype>(kept);
+    if (next < digits.size() && digits.at(next) >= QLatin1Char('5'))
         ++raw;
-    return fromRaw(negative ? -raw : raw);
+    if (raw > Currency::max().raw())
+        return TextFault::Overflow;
+    *out = Currency::fromRaw(static_cast<std::int64_t>(negative ? -raw : raw));
+    return TextFault::None;
+}
+
+} // namespace
+
+QString MoneyError::text(Fault fault, int language) {
+    switch (fault) {
+    case Fault::InvalidRate:
+        return msg("currency.exchangeRateCurrencyMissingNot", language);
+    case Fault::Overflow:
+        return msg("currency.amountTooLarge", language);
+    case Fault::NotANumber:
+        return msg("currency.amountNotValidNumber", language);
+    case Fault::InvalidCurrency:
+        return msg("currency.currencyNotValid", language);
+    }
+    return {};
+}
+
+std::optional<Currency> Currency::parse(const QString& text) {
+    Currency c;
+    if (parseText(text, &c) != TextFault::None)
+        return std::nullopt;
+    return c;
+}
+
+Currency Currency::fromText(const QString& text) {
+    Currency c;
+    switch (parseText(text, &c)) {
+    case TextFault::None:
+        return c;
+    case TextFault::Overflow:
+        throw MoneyError(MoneyError::Fault::Overflow);
+    case TextFault::NotANumber:
+        break;
+    }
+    throw MoneyError(MoneyError::Fault::NotANumber);
 }
 
 Currency Currency::fromDouble(double value) {
+    if (std::isnan(value))
+        throw MoneyError(MoneyError::Fault::NotANumber);
     if (!std::isfinite(value))
-        return {};
+        throw MoneyError(MoneyError::Fault::Overflow);
     // Shortest round-trip text: the decimal a person typed, not the binary neighbour.
-    const QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (auto c = parse(text))
-        return *c;
-    return fromRaw(static_cast<std::int64_t>(std::llround(value * Scale)));
+    return fromText(QString::number(value, 'g', QLocale::FloatingPointShortest));
 }
 
 Currency Currency::fromVariant(const QVariant& value) {
@@ -89,53 +173,53 @@ Currency Currency::fromVariant(const QVariant& value) {
         return fromDouble(value.toDouble());
     case QMetaType::Int:
     case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
         return fromUnits(value.toLongLong());
+    case QMetaType::ULongLong: {
+        const qulonglong units = value.toULongLong();
+        if (units > static_cast<qulonglong>(max().raw()))
+            throw MoneyError(MoneyError::Fault::Overflow);
+        return fromUnits(static_cast<std::int64_t>(units));
+    }
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return fromText(value.toString());
     default:
-        if (value.canConvert<Currency>() && value.typeId() == qMetaTypeId<Currency>())
+        if (value.typeId() == qMetaTypeId<Currency>())
             return value.value<Currency>();
-        return parse(value.toString()).value_or(Currency());
+        throw MoneyError(MoneyError::Fault::NotANumber);
     }
 }
 
-Currency Currency::roundedTo(int decimals) const {
-    if (decimals >= 4)
-        return *this;
-    std::int64_t unit = 1;
-    for (int i = decimals; i < 4; ++i)
-        unit *= 10;
-    return fromRaw(divideHalfAwayFromZero(m_raw, unit) * unit);
+Currency Currency::rounded(int decimals, Rounding rule) const {
+    const Wide unit = unitOf(decimals);
+    return fromWide(roundedQuotient(m_raw, unit, rule) * unit);
 }
 
-Currency Currency::roundedToCentsHalfEven() const {
-    const std::int64_t unit = 100;
-    std::int64_t q = m_raw / unit;
-    const std::int64_t r = m_raw % unit;
-    const std::int64_t absr = r < 0 ? -r : r;
-    if (absr * 2 > unit || (absr * 2 == unit && (q % 2 != 0)))
-        q += m_raw < 0 ? -1 : 1;
-    return fromRaw(q * unit);
+Currency Currency::divide(Wide numerator, Wide denominator, Rounding rule, int decimals) {
+    if (denominator == 0)
+        throw MoneyError(MoneyError::Fault::Overflow);
+    const Wide unit = unitOf(decimals);
+    return fromWide(roundedQuotient(numerator, denominator * unit, rule) * unit);
 }
 
 Currency Currency::multipliedBy(double factor) const {
-    // The product of the exact amount with the decimal value of the factor.
-    const Currency f = fromDouble(factor);
-    if (f.toDouble() == factor) {
-        // The factor has at most four decimals: exact integer arithmetic.
-        const __int128 p = static_cast<__int128>(m_raw) * f.raw();
-        const __int128 q = p / Scale;
-        const __int128 r = p % Scale;
-        __int128 res = q;
-        if (2 * (r < 0 ? -r : r) >= Scale)
-            res += p < 0 ? -1 : 1;
-        return fromRaw(static_cast<std::int64_t>(res));
+    // The product of the exact amount with the decimal value of the factor. A factor that
+    // is not finite throws here; one beyond the range of money goes the long way.
+    if (std::isnan(factor))
+        throw MoneyError(MoneyError::Fault::NotANumber);
+    if (std::fabs(factor) < 1e14) {
+        const Currency f = fromDouble(factor);
+        if (f.toDouble() == factor) // the factor has at most four decimals: exact
+            return divide(static_cast<Wide>(m_raw) * f.raw(), Scale, Rounding::HalfAwayFromZero);
     }
     return fromDouble(static_cast<double>(static_cast<long double>(m_raw) * factor / Scale));
 }
 
 QString Currency::toString(int decimals) const {
-    const Currency r = roundedTo(decimals);
+    const Currency r = rounded(decimals, Rounding::HalfAwayFromZero);
     std::int64_t raw = r.m_raw;
     const bool negative = raw < 0;
     if (negative)

@@ -1,6 +1,7 @@
 #include "foundation/dataset.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -11,16 +12,12 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <cmath>
+#include <limits>
 #include <optional>
-#include <sqlite3.h>
 
 namespace orvel {
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Dataset", text);
-}
 
 // Restores the row that field reads look at, also when a handler throws.
 class PeekGuard {
@@ -46,7 +43,7 @@ private:
 
 void checkIdentifier(const QString& name) {
     if (!isSafeIdentifier(name))
-        throw Error(tr("Invalid table or column name \"%1\".").arg(name));
+        throw Error(msg("dataset.invalidTableColumnName").arg(name));
 }
 
 QStringList splitNames(const QString& names) {
@@ -56,13 +53,12 @@ QStringList splitNames(const QString& names) {
     return out;
 }
 
-// A statement read forward only (no second copy of the rows in the driver), values bound.
-QSqlQuery run(Connection& c, Engine engine, const QString& sql, const QVariantList& params) {
+// A statement read forward only (no second copy of the rows in the driver), values bound,
+// money read exactly.
+QSqlQuery run(Connection& c, const QString& sql, const QVariantList& params) {
     QSqlQuery q(c.database());
     q.setForwardOnly(true);
-    // PostgreSQL numeric values come as their decimal text, so money stays exact.
-    if (engine == Engine::PostgreSQL)
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    c.dialect().readMoneyExactly(q);
     bool ok = q.prepare(sql);
     if (ok) {
         for (const QVariant& p : params)
@@ -72,7 +68,7 @@ QSqlQuery run(Connection& c, Engine engine, const QString& sql, const QVariantLi
     if (!ok) {
         const QSqlError e = q.lastError();
         const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-        throw Error(tr("Database error: %1\nStatement: %2").arg(text.trimmed(), sql.simplified()));
+        throw Error(msg("common.databaseErrorStatement").arg(text.trimmed(), sql.simplified()));
     }
     return q;
 }
@@ -493,8 +489,7 @@ QVariant Field::value() const {
 qint64 Field::asLargeInt() const {
     const QVariant v = value();
     if (v.typeId() == qMetaTypeId<Currency>())
-        return static_cast<qint64>(
-            divideHalfAwayFromZero(v.value<Currency>().raw(), Currency::Scale));
+        return v.value<Currency>().rounded(0, Rounding::HalfAwayFromZero).raw() / Currency::Scale;
     return v.toLongLong();
 }
 
@@ -697,7 +692,7 @@ Field* Dataset::findField(const QString& name) const {
 Field& Dataset::field(const QString& name) const {
     Field* f = findField(name);
     if (!f)
-        throw Error(tr("Field \"%1\" not found.").arg(name));
+        throw Error(msg("dataset.fieldNotFound").arg(name));
     return *f;
 }
 
@@ -710,12 +705,12 @@ QList<Field*> Dataset::fieldList(const QString& names) const {
 
 void Dataset::checkActive() const {
     if (!active())
-        throw Error(tr("Cannot perform this operation on a closed dataset."));
+        throw Error(msg("dataset.cannotPerformOperationClosedDataset"));
 }
 
 void Dataset::checkCanModify() const {
     if (!canModify())
-        throw Error(tr("Cannot modify a read-only dataset."));
+        throw Error(msg("dataset.cannotModifyReadOnlyDataset"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -731,7 +726,7 @@ QString Dataset::selectText(QVariantList& params) const {
         params = m_whereParams;
     } else {
         if (m_select.trimmed().isEmpty())
-            throw Error(tr("The dataset has neither a table nor a query."));
+            throw Error(msg("dataset.datasetHasNeitherTableNor"));
         params = m_params;
         if (!m_master)
             return m_select;
@@ -754,82 +749,22 @@ void Dataset::readTableInfo(const QString& table) {
     if (table.isEmpty())
         return;
     checkIdentifier(table);
-    if (m_engine == Engine::SQLite) {
-        QSqlQuery q = run(m_connection, m_engine,
-                          QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk "
-                                         "FROM pragma_table_info(?) ORDER BY cid"),
-                          {table});
-        QList<QPair<int, QString>> keys;
-        while (q.next()) {
-            ColumnInfo c;
-            const QString type = q.value(1).toString();
-            c.type = typeFromDeclared(type);
-            c.size = sizeFromDeclared(type);
-            c.notNull = q.value(2).toInt() != 0;
-            c.hasDefault = !q.value(3).isNull();
-            if (q.value(4).toInt() > 0)
-                keys << qMakePair(q.value(4).toInt(), q.value(0).toString());
-            // An INTEGER PRIMARY KEY is the row number, given by the database.
-            c.autoIncrement =
-                q.value(4).toInt() > 0 && type.trimmed().toUpper() == QLatin1String("INTEGER");
-            m_columns.insert(q.value(0).toString().toLower(), c);
-        }
-        std::sort(keys.begin(), keys.end());
-        for (const auto& k : keys)
-            m_primaryKey << k.second;
-        if (keys.size() != 1)
-            for (auto& c : m_columns)
-                c.autoIncrement = false;
-    } else {
-        QSqlQuery q = run(m_connection, m_engine,
-                          QStringLiteral("SELECT column_name, data_type, character_maximum_length, "
-                                         "numeric_scale, is_nullable, column_default, is_identity "
-                                         "FROM information_schema.columns WHERE table_schema = "
-                                         "current_schema() AND table_name = lower(?) "
-                                         "ORDER BY ordinal_position"),
-                          {table});
-        while (q.next()) {
-            ColumnInfo c;
-            const QString type = q.value(1).toString().toLower();
-            if (type == QLatin1String("numeric"))
-                c.type = q.value(3).toInt() == 4 ? FieldType::Money : FieldType::Float;
-            else if (type == QLatin1String("user-defined"))
-                c.type = FieldType::String; // citext
-            else if (type == QLatin1String("boolean"))
-                c.type = FieldType::Bool;
-            else if (type == QLatin1String("bytea"))
-                c.type = FieldType::Blob;
-            else
-                c.type = typeFromDeclared(type);
-            c.size = q.value(2).toInt();
-            c.notNull = q.value(4).toString() == QLatin1String("NO");
-            c.hasDefault = !q.value(5).isNull();
-            c.autoIncrement = q.value(6).toString() == QLatin1String("YES") ||
-                              q.value(5).toString().startsWith(QLatin1String("nextval("));
-            m_columns.insert(q.value(0).toString().toLower(), c);
-        }
-        QSqlQuery k =
-            run(m_connection, m_engine,
-                QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON "
-                               "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
-                               "WHERE i.indrelid = to_regclass(CAST(? AS text)) AND "
-                               "i.indisprimary ORDER BY array_position(i.indkey, a.attnum)"),
-                {table.toLower()});
-        while (k.next())
-            m_primaryKey << k.value(0).toString();
+    for (const TableColumn& column : m_dialect->tableColumns(m_connection, table)) {
+        ColumnInfo c;
+        c.type = typeFromDeclared(column.declaredType);
+        c.size = sizeFromDeclared(column.declaredType);
+        c.notNull = column.notNull;
+        c.hasDefault = column.hasDefault;
+        c.autoIncrement = column.autoIncrement;
+        m_columns.insert(column.name.toLower(), c);
     }
     if (m_columns.isEmpty())
-        throw Error(tr("The table %1 does not exist.").arg(table));
+        throw Error(msg("dataset.tableDoesNotExist").arg(table));
+    m_primaryKey = m_dialect->primaryKey(m_connection, table);
 }
 
 void Dataset::readMetadata(const QSqlQuery& q) {
     const QSqlRecord rec = q.record();
-    sqlite3_stmt* stmt = nullptr;
-    if (m_engine == Engine::SQLite) {
-        const QVariant h = q.result()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
-            stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
-    }
     // Columns of the result first, in their order, then calculated fields; a field object
     // survives a new Open so that the hooks a screen gave it stay.
     std::vector<std::unique_ptr<Field>> old;
@@ -850,8 +785,8 @@ void Dataset::readMetadata(const QSqlQuery& q) {
         const bool inTable = m_columns.contains(name.toLower());
         if (!f->m_typeDeclared) {
             FieldType t = inTable ? column.type : FieldType::Unknown;
-            if (t == FieldType::Unknown && stmt)
-                t = typeFromDeclared(QString::fromUtf8(sqlite3_column_decltype(stmt, i)));
+            if (t == FieldType::Unknown)
+                t = typeFromDeclared(m_dialect->resultColumnType(q, i));
             if (t == FieldType::Unknown)
                 t = typeFromMeta(rec.field(i));
             f->m_type = t;
@@ -872,7 +807,7 @@ void Dataset::readMetadata(const QSqlQuery& q) {
         if (!f)
             continue;
         if (!f->m_calculated)
-            throw Error(tr("Field \"%1\" not found.").arg(f->m_name));
+            throw Error(msg("dataset.fieldNotFound").arg(f->m_name));
         f->m_index = static_cast<int>(m_fields.size());
         m_byName.insert(f->m_name.toLower(), f.get());
         m_fields.push_back(std::move(f));
@@ -886,7 +821,7 @@ void Dataset::readMetadata(const QSqlQuery& q) {
     for (const QString& k : keys) {
         checkIdentifier(k);
         if (!findField(k))
-            throw Error(tr("Field \"%1\" not found.").arg(k));
+            throw Error(msg("dataset.fieldNotFound").arg(k));
     }
 }
 
@@ -932,33 +867,100 @@ void Dataset::calculate(Row& row) {
     OnCalcFields(*this);
 }
 
-void Dataset::loadRows(QSqlQuery& q) {
-    const int columns = q.record().count();
-    const int count = fieldCount();
+namespace {
+// The rows read when a dataset opens, and at each later read: enough for a screen or a grid
+// page at once, and few enough statements' worth of work for a walk over every row.
+constexpr int FirstRows = 100;
+constexpr int MoreRows = 1000;
+} // namespace
+
+void Dataset::startReading() {
+    stopReading();
+    QVariantList params;
+    const QString sql = selectText(params);
+    m_reader = m_connection.readRows(sql, params);
+}
+
+void Dataset::stopReading() {
+    m_reader.reset();
+    m_readError = nullptr;
+}
+
+int Dataset::readRows(int count, bool announce) {
+    if (!m_reader) {
+        if (m_readError)
+            std::rethrow_exception(m_readError);
+        return 0;
+    }
+    const int columns = m_reader->query().record().count();
+    const int fieldTotal = fieldCount();
     std::vector<Field*> fields;
     for (int i = 0; i < columns; ++i)
         fields.push_back(m_fields[static_cast<size_t>(i)].get());
-    m_all.clear();
-    while (q.next()) {
-        Row row;
-        row.resize(count);
-        QVariant* cells = row.data();
-        for (int i = 0; i < columns; ++i) {
-            const Field& f = *fields[static_cast<size_t>(i)];
-            QVariant v = q.value(i);
-            // Text and whole numbers come as they are kept; only the rest is converted. A
-            // NULL arrives as a typed null, which is not an invalid QVariant: it is normalised.
-            if (!v.isNull() &&
-                ((f.m_type == FieldType::String && v.typeId() == QMetaType::QString) ||
-                 (f.m_type == FieldType::Integer && v.typeId() == QMetaType::LongLong)))
-                cells[i] = std::move(v);
-            else
-                cells[i] = normalise(f, v);
+    std::vector<int> shown;
+    try {
+        for (int n = 0; n < count; ++n) {
+            if (!m_reader->next()) {
+                m_reader.reset();
+                break;
+            }
+            Row row;
+            row.resize(fieldTotal);
+            QVariant* cells = row.data();
+            for (int i = 0; i < columns; ++i) {
+                const Field& f = *fields[static_cast<size_t>(i)];
+                QVariant v = m_reader->value(i);
+                // Text and whole numbers come as they are kept; only the rest is converted. A
+                // NULL arrives as a typed null, which is not an invalid QVariant: it is
+                // normalised.
+                if (!v.isNull() &&
+                    ((f.m_type == FieldType::String && v.typeId() == QMetaType::QString) ||
+                     (f.m_type == FieldType::Integer && v.typeId() == QMetaType::LongLong)))
+                    cells[i] = std::move(v);
+                else
+                    cells[i] = normalise(f, v);
+            }
+            calculate(row);
+            m_all.push_back(std::move(row));
+            if (passes(static_cast<int>(m_all.size()) - 1))
+                shown.push_back(static_cast<int>(m_all.size()) - 1);
         }
-        calculate(row);
-        m_all.push_back(std::move(row));
+    } catch (...) {
+        // The rows after this one are never shown as if there were none.
+        m_reader.reset();
+        m_readError = std::current_exception();
+        throw;
     }
-    q.finish();
+    if (shown.empty())
+        return 0;
+    const int first = fetchedCount();
+    const bool tell = announce && !quiet();
+    if (tell)
+        emit rowsFetchBegun(first, first + static_cast<int>(shown.size()) - 1);
+    m_view.insert(m_view.end(), shown.begin(), shown.end());
+    if (tell)
+        emit rowsFetchEnded();
+    return static_cast<int>(shown.size());
+}
+
+void Dataset::ensureShown(int shown, bool announce) const {
+    auto* self = const_cast<Dataset*>(this);
+    while (fetchedCount() < shown && (m_reader || m_readError))
+        self->readRows(qMax(MoreRows, shown - fetchedCount()), announce);
+}
+
+int Dataset::recordCount() const {
+    ensureShown(std::numeric_limits<int>::max());
+    return fetchedCount();
+}
+
+bool Dataset::isEmpty() const {
+    ensureShown(1);
+    return m_view.empty();
+}
+
+void Dataset::fetchMore() {
+    readRows(MoreRows, true);
 }
 
 bool Dataset::passes(int allIndex) {
@@ -980,18 +982,18 @@ void Dataset::open() {
     if (active())
         return;
     runEvent(BeforeOpen);
-    m_engine = m_connection.engine();
+    m_dialect = &m_connection.dialect();
     const QString updateTable = m_table.isEmpty() ? m_updateTable : m_table;
     readTableInfo(updateTable); // checks the name
     m_linkValues = masterLinkValues();
-    QVariantList params;
-    const QString sql = selectText(params);
-    QSqlQuery q = run(m_connection, m_engine, sql, params);
-    readMetadata(q);
+    m_all.clear();
+    m_view.clear();
     try {
-        loadRows(q);
-        rebuildView();
+        startReading();
+        readMetadata(m_reader->query());
+        ensureShown(m_reader->readNow() ? std::numeric_limits<int>::max() : FirstRows, false);
     } catch (...) {
+        stopReading();
         m_all.clear();
         m_view.clear();
         throw;
@@ -1017,6 +1019,7 @@ void Dataset::close() {
     }
     if (!quiet())
         emit resetBegun();
+    stopReading();
     m_all.clear();
     m_view.clear();
     m_cur = -1;
@@ -1042,14 +1045,27 @@ void Dataset::refresh() {
 }
 
 void Dataset::reloadRows(const QVariantList& key, int fallbackRow) {
-    QVariantList params;
-    QSqlQuery q = run(m_connection, m_engine, selectText(params), params);
     if (!quiet())
         emit resetBegun();
+    m_cur = -1;
     try {
-        loadRows(q);
-        rebuildView();
+        m_all.clear();
+        m_view.clear();
+        startReading();
+        ensureShown(m_reader->readNow() ? std::numeric_limits<int>::max() : FirstRows, false);
+        if (!key.isEmpty()) {
+            QList<Field*> fields;
+            for (const QString& k : keyFields())
+                fields << &field(k);
+            m_cur = findRow(fields, key, LocateOption::CaseSensitive, false);
+        }
+        if (m_cur < 0) {
+            ensureShown(fallbackRow + 1, false);
+            if (!m_view.empty())
+                m_cur = qBound(0, fallbackRow, fetchedCount() - 1);
+        }
     } catch (...) {
+        stopReading();
         m_all.clear();
         m_view.clear();
         m_cur = -1;
@@ -1058,15 +1074,6 @@ void Dataset::reloadRows(const QVariantList& key, int fallbackRow) {
             emit resetEnded();
         throw;
     }
-    m_cur = -1;
-    if (!key.isEmpty()) {
-        QList<Field*> fields;
-        for (const QString& k : keyFields())
-            fields << &field(k);
-        m_cur = findRow(fields, key, LocateOption::CaseSensitive);
-    }
-    if (m_cur < 0 && !m_view.empty())
-        m_cur = qBound(0, fallbackRow, recordCount() - 1);
     m_bof = m_cur <= 0;
     m_eof = m_view.empty();
     if (!quiet()) {
@@ -1091,18 +1098,17 @@ QVariant Dataset::cell(int index) const {
 void Dataset::setCell(Field& f, const QVariant& v) {
     if (m_calculating) {
         if (!f.m_calculated)
-            throw Error(tr("Only calculated fields can be set while they are calculated."));
+            throw Error(msg("dataset.onlyCalculatedFieldsCanSet"));
         (*m_peek)[f.m_index] = convert(f, v).value_or(QVariant());
         return;
     }
     if (m_state != State::Edit && m_state != State::Insert)
-        throw Error(tr("The dataset is not in edit or insert mode."));
+        throw Error(msg("dataset.datasetNotEditInsertMode"));
     if (f.m_readOnly || f.m_calculated)
-        throw Error(tr("The field \"%1\" cannot be modified.").arg(f.displayLabel()));
+        throw Error(msg("dataset.fieldCannotModified").arg(f.displayLabel()));
     const std::optional<QVariant> converted = convert(f, v);
     if (!converted)
-        throw Error(tr("\"%1\" is not a valid value for the field \"%2\".")
-                        .arg(v.toString(), f.displayLabel()));
+        throw Error(msg("dataset.notValidValueField").arg(v.toString(), f.displayLabel()));
     const size_t i = static_cast<size_t>(f.m_index);
     QVariant old = m_buffer[f.m_index];
     m_buffer[f.m_index] = *converted;
@@ -1125,7 +1131,9 @@ void Dataset::setCell(Field& f, const QVariant& v) {
 }
 
 QVariant Dataset::valueAt(int row, int fieldIndex) const {
-    if (row < 0 || row >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+    if (row >= 0)
+        ensureShown(row + 1);
+    if (row < 0 || row >= fetchedCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
         return {};
     if (row == m_cur && (m_state == State::Edit || m_state == State::Insert))
         return m_buffer.value(fieldIndex);
@@ -1141,7 +1149,9 @@ QString Dataset::editTextAt(int row, int fieldIndex) const {
 }
 
 QString Dataset::textAt(int row, int fieldIndex, bool display) const {
-    if (row < 0 || row >= recordCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
+    if (row >= 0)
+        ensureShown(row + 1);
+    if (row < 0 || row >= fetchedCount() || fieldIndex < 0 || fieldIndex >= fieldCount())
         return {};
     const Field& f = field(fieldIndex);
     if (row == m_cur)
@@ -1181,6 +1191,7 @@ void Dataset::first() {
     checkActive();
     checkBrowseMode();
     runEvent(BeforeScroll);
+    ensureShown(1);
     m_bof = true;
     m_eof = m_view.empty();
     moveTo(m_view.empty() ? -1 : 0, true);
@@ -1190,9 +1201,10 @@ void Dataset::last() {
     checkActive();
     checkBrowseMode();
     runEvent(BeforeScroll);
+    const int count = recordCount();
     m_eof = true;
     m_bof = m_view.empty();
-    moveTo(recordCount() - 1, true);
+    moveTo(count - 1, true);
 }
 
 int Dataset::moveBy(int distance) {
@@ -1201,15 +1213,17 @@ int Dataset::moveBy(int distance) {
     if (distance == 0 || (distance > 0 && m_eof) || (distance < 0 && m_bof))
         return 0;
     runEvent(BeforeScroll);
+    long long target = static_cast<long long>(m_cur) + distance;
+    if (target >= fetchedCount())
+        ensureShown(static_cast<int>(qMin<long long>(target + 1, std::numeric_limits<int>::max())));
     m_bof = m_eof = false;
     if (m_view.empty()) {
         m_bof = m_eof = true;
         moveTo(-1, false);
         return 0;
     }
-    long long target = static_cast<long long>(m_cur) + distance;
-    if (target >= recordCount()) {
-        target = recordCount() - 1;
+    if (target >= fetchedCount()) {
+        target = fetchedCount() - 1;
         m_eof = true;
     }
     if (target < 0) {
@@ -1231,7 +1245,9 @@ void Dataset::prior() {
 
 void Dataset::setRecNo(int recNo) {
     checkActive();
-    if (recNo < 1 || recNo > recordCount() || recNo == this->recNo())
+    if (recNo >= 1)
+        ensureShown(recNo);
+    if (recNo < 1 || recNo > fetchedCount() || recNo == this->recNo())
         return;
     checkBrowseMode();
     runEvent(BeforeScroll);
@@ -1293,14 +1309,15 @@ void Dataset::insertRow(bool atEnd) {
     runEvent(BeforeInsert);
     runEvent(BeforeScroll);
     const int oldRow = m_cur;
+    // Appending goes after the last row, so every row is read first.
     const int position = atEnd || m_cur < 0 ? recordCount() : m_cur;
     m_buffer = Row();
     m_buffer.resize(fieldCount());
     m_original = m_buffer;
     m_changed.assign(m_fields.size(), false);
     // The placeholder row keeps the place of the new row among the rows shown.
-    const int allIndex = position < recordCount() ? m_view[static_cast<size_t>(position)]
-                                                  : static_cast<int>(m_all.size());
+    const int allIndex = position < fetchedCount() ? m_view[static_cast<size_t>(position)]
+                                                   : static_cast<int>(m_all.size());
     if (!quiet())
         emit rowInsertBegun(position);
     if (allIndex < static_cast<int>(m_all.size())) {
@@ -1327,7 +1344,7 @@ void Dataset::insertRow(bool atEnd) {
         calculate(m_buffer);
     } catch (...) {
         removeCurrentFromView();
-        m_cur = oldRow < 0 ? (isEmpty() ? -1 : 0) : qMin(oldRow, recordCount() - 1);
+        m_cur = oldRow < 0 ? (isEmpty() ? -1 : 0) : qMin(oldRow, fetchedCount() - 1);
         m_buffer.clear();
         m_state = State::Browse;
         notifyCurrent();
@@ -1392,8 +1409,7 @@ void Dataset::writeRow() {
                        keyCondition(m_original, params));
     }
     if (writeOneRow(sql, params, table, true) == 0)
-        throw Error(
-            tr("The record was changed or deleted by another user; refresh and try again."));
+        throw Error(msg("dataset.recordChangedDeletedAnotherUser"));
 }
 
 QString Dataset::keyCondition(const Row& row, QVariantList& params) const {
@@ -1417,7 +1433,7 @@ int Dataset::writeOneRow(const QString& sql, const QVariantList& params, const Q
     m_connection.begin();
     int rows = 0;
     try {
-        QSqlQuery q = run(m_connection, m_engine, sql, params);
+        QSqlQuery q = run(m_connection, sql, params);
         if (returning) {
             const QSqlRecord rec = q.record();
             while (q.next()) {
@@ -1437,8 +1453,7 @@ int Dataset::writeOneRow(const QString& sql, const QVariantList& params, const Q
     }
     if (rows > 1) {
         m_connection.rollback();
-        throw Error(
-            tr("The key of the table %1 does not identify one row; nothing was saved.").arg(table));
+        throw Error(msg("dataset.keyTableDoesNotIdentify").arg(table));
     }
     m_connection.commit();
     return rows;
@@ -1451,7 +1466,7 @@ void Dataset::post() {
     runEvent(BeforePost);
     for (auto& f : m_fields)
         if (f->m_required && !f->m_calculated && !m_buffer[f->m_index].isValid())
-            throw Error(tr("The field \"%1\" must have a value.").arg(f->displayLabel()));
+            throw Error(msg("dataset.fieldMustHaveValue").arg(f->displayLabel()));
     const Row before = m_buffer;
     try {
         writeRow();
@@ -1482,7 +1497,7 @@ void Dataset::cancel() {
     m_state = State::Browse;
     if (wasInsert) {
         removeCurrentFromView();
-        m_cur = isEmpty() ? -1 : qMin(m_cur, recordCount() - 1);
+        m_cur = isEmpty() ? -1 : qMin(m_cur, fetchedCount() - 1);
         m_bof = m_eof = isEmpty();
     } else if (!quiet()) {
         emit rowChanged(m_cur);
@@ -1504,7 +1519,7 @@ void Dataset::remove() {
         return;
     }
     if (isEmpty())
-        throw Error(tr("Cannot perform this operation on an empty dataset."));
+        throw Error(msg("dataset.cannotPerformOperationEmptyDataset"));
     cancel();
     checkCanModify();
     runEvent(BeforeDelete);
@@ -1516,10 +1531,9 @@ void Dataset::remove() {
             .arg(table, keyCondition(m_all[static_cast<size_t>(m_view[static_cast<size_t>(m_cur)])],
                                      params));
     if (writeOneRow(sql, params, table, false) == 0)
-        throw Error(
-            tr("The record was changed or deleted by another user; refresh and try again."));
+        throw Error(msg("dataset.recordChangedDeletedAnotherUser"));
     removeCurrentFromView();
-    m_cur = isEmpty() ? -1 : qMin(m_cur, recordCount() - 1);
+    m_cur = isEmpty() ? -1 : qMin(m_cur, fetchedCount() - 1);
     m_bof = m_eof = isEmpty();
     runEvent(AfterDelete);
     notifyCurrent();
@@ -1530,10 +1544,10 @@ void Dataset::remove() {
 // ---------------------------------------------------------------------------------------
 // Locate, filter
 
-int Dataset::findRow(const QList<Field*>& fields, const QVariantList& values,
-                     LocateOptions options) {
+int Dataset::findRow(const QList<Field*>& fields, const QVariantList& values, LocateOptions options,
+                     bool announce) {
     if (fields.size() != values.size())
-        throw Error(tr("Locate needs one value for each field."));
+        throw Error(msg("dataset.locateNeedsOneValueEach"));
     QVariantList wanted;
     for (int k = 0; k < fields.size(); ++k) {
         Field* f = fields.at(k);
@@ -1544,7 +1558,13 @@ int Dataset::findRow(const QList<Field*>& fields, const QVariantList& values,
             return -1; // no row can hold a value of the wrong kind
         wanted << (keepText && values.at(k).isValid() ? QVariant(values.at(k).toString()) : *v);
     }
-    for (int r = 0; r < recordCount(); ++r) {
+    // The rows read so far, then further rows as they are read, up to the first match.
+    for (int r = 0;; ++r) {
+        while (r >= fetchedCount()) {
+            if (!m_reader && !m_readError)
+                return -1;
+            readRows(MoreRows, announce);
+        }
         const Row& row = m_all[static_cast<size_t>(m_view[static_cast<size_t>(r)])];
         bool all = true;
         for (int k = 0; k < fields.size() && all; ++k)
@@ -1552,7 +1572,6 @@ int Dataset::findRow(const QList<Field*>& fields, const QVariantList& values,
         if (all)
             return r;
     }
-    return -1;
 }
 
 bool Dataset::locate(const QString& fields, const QVariantList& values, LocateOptions options) {
@@ -1591,9 +1610,10 @@ void Dataset::setFiltered(bool filtered) {
     if (!quiet())
         emit resetBegun();
     rebuildView();
-    m_cur = isEmpty() ? -1 : 0;
+    ensureShown(1, false);
+    m_cur = m_view.empty() ? -1 : 0;
     m_bof = true;
-    m_eof = isEmpty();
+    m_eof = m_view.empty();
     if (!quiet())
         emit resetEnded();
     moveTo(m_cur, true);
@@ -1610,7 +1630,7 @@ void Dataset::setMasterSource(Dataset* master, const QString& detailFields,
     m_detailLinks = master ? splitNames(detailFields) : QStringList();
     m_masterLinks = master ? splitNames(masterFields) : QStringList();
     if (m_detailLinks.size() != m_masterLinks.size())
-        throw Error(tr("A master-detail link needs as many master fields as detail fields."));
+        throw Error(msg("dataset.masterDetailLinkNeedsMany"));
     for (const QString& n : m_detailLinks + m_masterLinks)
         checkIdentifier(n);
     if (master)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -25,7 +26,7 @@ class Dataset;
 
 enum class FieldType { Unknown, String, Integer, Float, Money, Bool, Date, DateTime, Blob };
 
-// One column of a dataset (the original's field object). A field keeps its presentation and
+// One column of a dataset. A field keeps its presentation and
 // its hooks across Close/Open and Refresh, so a screen may set them before the first Open.
 // Values are normalised by type: Money holds an orvel::Currency, Date a QDate, DateTime a
 // QDateTime, Bool a bool; null is an invalid QVariant.
@@ -136,11 +137,13 @@ enum class LocateOption {
 };
 Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 
-// The dataset of the screens and data modules (the original's table and query components).
+// The dataset of the screens and data modules: a table or a query read into memory.
 // Table mode: a table with an optional order and an optional condition with bound values.
 // Query mode: a SELECT with bound values, read-only unless an update table and key fields
-// are given. Open and Refresh read all rows into memory; Post, Delete write one row by its
-// key columns with bound values, in the connection's transaction when one is open.
+// are given. Open and Refresh read the first rows at once and the others as the cursor, a
+// locate, a count or a grid needs them (Connection::readRows); the rows read stay in memory.
+// Post, Delete write one row by its key columns with bound values, in the connection's
+// transaction when one is open.
 //
 // Event handlers refuse by throwing orvel::Abort or orvel::Error: the dataset keeps its
 // state and nothing is written. Every event receives the dataset.
@@ -187,7 +190,8 @@ public:
     State state() const { return m_state; }
     bool modified() const { return m_modified; }
 
-    // The cursor. RecNo counts from 1 over the rows shown; Eof/Bof as the original's.
+    // The cursor. RecNo counts from 1 over the rows shown; Eof/Bof as the original's. Moving
+    // past the rows read so far reads on; Last and RecordCount read every row.
     void first();
     void last();
     void next();
@@ -197,8 +201,13 @@ public:
     void setRecNo(int recNo);
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
-    int recordCount() const { return static_cast<int>(m_view.size()); }
-    bool isEmpty() const { return m_view.empty(); }
+    int recordCount() const;
+    bool isEmpty() const;
+    // The rows read so far that are shown (a grid shows these), whether more may follow, and
+    // reading the next few of them.
+    int fetchedCount() const { return static_cast<int>(m_view.size()); }
+    bool canFetchMore() const { return m_reader != nullptr; }
+    void fetchMore();
 
     // Fields by name, without regard to case. field() throws orvel::Error for a name the
     // dataset does not have.
@@ -269,6 +278,9 @@ signals:
     void resetEnded();
     void rowInsertBegun(int row);
     void rowInsertEnded();
+    // Rows read on, shown after the last row shown so far.
+    void rowsFetchBegun(int first, int last);
+    void rowsFetchEnded();
     void rowRemoveBegun(int row);
     void rowRemoveEnded();
     void rowChanged(int row);
@@ -292,12 +304,20 @@ private:
     QString selectText(QVariantList& params) const;
     void readMetadata(const QSqlQuery& q);
     void readTableInfo(const QString& table);
-    void loadRows(QSqlQuery& q);
+    // Runs the select and reads its first rows; the rest follow on demand.
+    void startReading();
+    void stopReading();
+    // Reads on until `shown` rows are shown or the rows are all read; announce: tell the
+    // grid (not while a reset is under way). Const for the readers of the rows shown: the
+    // rows are there, only not read yet.
+    void ensureShown(int shown, bool announce = true) const;
+    int readRows(int count, bool announce);
     QVariant normalise(const Field& f, const QVariant& v) const;
     void calculate(Row& row);
     void rebuildView();
     bool passes(int allIndex);
-    int findRow(const QList<Field*>& fields, const QVariantList& values, LocateOptions options);
+    int findRow(const QList<Field*>& fields, const QVariantList& values, LocateOptions options,
+                bool announce = true);
     QList<Field*> fieldList(const QString& names) const;
     void moveTo(int viewRow, bool forceEvents);
     void setState(State s);
@@ -335,7 +355,7 @@ private:
     QString m_updateTable;
     QStringList m_keyNames;
     bool m_readOnly = false;
-    Engine m_engine = Engine::SQLite;
+    const SqlDialect* m_dialect = nullptr;
     // What the database says of the update table's columns (lower-cased names).
     QHash<QString, ColumnInfo> m_columns;
     QStringList m_primaryKey;
@@ -344,6 +364,10 @@ private:
     QHash<QString, Field*> m_byName; // lower-cased name
     std::vector<Row> m_all;
     std::vector<int> m_view; // indexes into m_all of the rows shown
+    // The rows not read yet (null once all are read), and what stopped the reading when it
+    // failed: asking for more rows then throws it again rather than show part of the rows.
+    std::unique_ptr<RowReader> m_reader;
+    std::exception_ptr m_readError;
     int m_cur = -1;
     bool m_eof = true;
     bool m_bof = true;

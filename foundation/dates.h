@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 namespace orvel {
 
 // The date formats of the installation are written in the program's own format letters, not
@@ -49,8 +47,6 @@ QDate parseDate(const QString& text, const QString& format, int language,
 QString GetSQLDate(const QString& text, int language);
 QString GetSQLDate(const QString& text);
 
-// Gives every date picker of the form the display format.
-void InitDatePickers(QWidget* form, const QString& format = shortDateFormat());
 // Puts the program-wide currency symbol into the report's amount masks that begin with "$".
 void InitReportCurrencyMasks(QStringList& masks);
 

@@ -1,7 +1,10 @@
 #include "foundation/dialect.h"
 
 #include "foundation/catalogbackup.h"
+#include "foundation/connection.h"
+#include "foundation/sessionlock.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,26 +14,14 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QUrl>
 #include <QUuid>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace orvel {
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Database", text);
-}
-
-QString describe(const ConnectionString& cs) {
-    return tr("provider %1, data source %2, database %3")
-        .arg(cs.provider(), cs.dataSource(), cs.catalog());
-}
 
 // A short-lived handle for work outside any catalog (create, drop, exists).
 class ScratchDatabase {
@@ -55,23 +46,8 @@ private:
 sqlite3* sqliteHandleOf(QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw Error(tr("The SQLite connection is not open."));
+        throw Error(msg("dialect.sqliteConnectionNotOpen"));
     return *static_cast<sqlite3* const*>(handle.data());
-}
-
-// True while some open file description holds a lock on the file. Only a file that does not
-// exist is free for certain: one that cannot be opened or tested counts as held.
-bool lockFileHeld(const QByteArray& path) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno != ENOENT;
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    const int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
-    ::close(fd);
-    return rc != 0 || fl.l_type != F_UNLCK;
 }
 
 // The SQL function orvel_lock_held(word, n) of SqliteDialect::processLockHeld; its user data
@@ -85,7 +61,7 @@ void lockHeldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     }
     const QByteArray path = *folder + '/' + reinterpret_cast<const char*>(word) + '-' +
                             QByteArray::number(sqlite3_value_int64(argv[1])) + ".lock";
-    sqlite3_result_int(context, lockFileHeld(path) ? 1 : 0);
+    sqlite3_result_int(context, sqliteLockFileHeld(path) ? 1 : 0);
 }
 
 class SqliteDialect final : public SqlDialect {
@@ -143,8 +119,93 @@ public:
         if (sqlite3_create_function_v2(
                 sqliteHandleOf(db), "orvel_lock_held", 2, SQLITE_UTF8, folder, lockHeldFunction,
                 nullptr, nullptr, [](void* p) { delete static_cast<QByteArray*>(p); }) != SQLITE_OK)
-            throw Error(tr("Cannot prepare the SQLite connection."));
+            throw Error(msg("dialect.cannotPrepareSqliteConnection"));
     }
+    QList<TableColumn> tableColumns(Connection& c, const QString& table) const override {
+        QSqlQuery q = c.exec(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk "
+                                            "FROM pragma_table_info(?) ORDER BY cid"),
+                             {table});
+        QList<TableColumn> columns;
+        int keyColumns = 0;
+        int integerKey = -1;
+        while (q.next()) {
+            TableColumn column;
+            column.name = q.value(0).toString();
+            column.declaredType = q.value(1).toString();
+            column.notNull = q.value(2).toInt() != 0;
+            column.hasDefault = !q.value(3).isNull();
+            if (q.value(4).toInt() > 0) {
+                ++keyColumns;
+                if (column.declaredType.trimmed().toUpper() == QLatin1String("INTEGER"))
+                    integerKey = static_cast<int>(columns.size());
+            }
+            columns << column;
+        }
+        // An INTEGER PRIMARY KEY of one column is the row number, given by the database.
+        if (keyColumns == 1 && integerKey >= 0)
+            columns[integerKey].autoIncrement = true;
+        return columns;
+    }
+    QStringList primaryKey(Connection& c, const QString& table) const override {
+        QSqlQuery q =
+            c.exec(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"),
+                   {table});
+        QStringList keys;
+        while (q.next())
+            keys << q.value(0).toString();
+        return keys;
+    }
+    QString resultColumnType(const QSqlQuery& q, int column) const override {
+        const QVariant h = q.result()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+            return {};
+        sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+        return stmt ? QString::fromUtf8(sqlite3_column_decltype(stmt, column)) : QString();
+    }
+    void readMoneyExactly(QSqlQuery&) const override {
+        // Money is kept as a double; Currency takes the double at its four decimals.
+    }
+    bool readsRowsOnOwnHandle() const override { return true; }
+    void prepareRowReader(QSqlQuery& q) const override { q.setForwardOnly(true); }
+    bool isUniqueViolation(const QSqlError& e) const override {
+        // The extended constraint codes (2067 unique, 1555 primary key), or the primary code
+        // 19 with the engine's text.
+        const QString code = e.nativeErrorCode();
+        return code == QLatin1String("2067") || code == QLatin1String("1555") ||
+               (code == QLatin1String("19") &&
+                e.databaseText().contains(QLatin1String("UNIQUE"), Qt::CaseInsensitive));
+    }
+    QString exactMoneySum(const QString& column) const override {
+        // The doubles are taken to whole 1/10000 before they are added, so a million lines
+        // add up exactly; SQLite reports an integer sum beyond 64 bits as an error.
+        return QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS INTEGER))").arg(column);
+    }
+    QString localFolder(const ConnectionString& cs) const override { return cs.dataSource(); }
+    bool reachesCatalog(Connection& c, const QString& catalog) const override {
+        QSqlQuery q = c.exec(QStringLiteral("PRAGMA database_list"));
+        while (q.next())
+            if (q.value(1).toString().compare(catalog, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    void attachCatalog(Connection& c, const QString& catalog) const override {
+        ConnectionString other = c.parsed();
+        other.set(QStringLiteral("Initial Catalog"), catalog);
+        c.exec(QStringLiteral("ATTACH DATABASE ? AS ") + catalog.toLower(), {sqliteFileOf(other)});
+    }
+    bool sharesTransaction(const ConnectionString&, const ConnectionString&) const override {
+        return false;
+    }
+    std::unique_ptr<ProcessLock> tryProcessLock(Connection& system, const ProcessLockKind& kind,
+                                                int number) const override {
+        return sqliteTryProcessLock(system, kind, number);
+    }
+    QString processLockHeld(const ProcessLockKind& kind, const QString& number) const override {
+        // orvel_lock_held, which afterOpen gives every connection, tests the lock file.
+        return QStringLiteral("orvel_lock_held('%1', %2) = 1")
+            .arg(QLatin1String(kind.word), number);
+    }
+
     void executeBatch(QSqlDatabase& db, const QString& sql) const override {
         sqlite3* h = sqliteHandleOf(db);
         char* message = nullptr;
@@ -160,18 +221,18 @@ public:
     void createCatalog(const ConnectionString& cs) const override {
         const QString file = sqliteFileOf(cs);
         if (QFileInfo::exists(file))
-            throw Error(tr("The database %1 already exists (%2).").arg(cs.catalog(), file));
+            throw Error(msg("dialect.databaseAlreadyExists").arg(cs.catalog(), file));
         if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-            throw Error(tr("Cannot create the folder %1.").arg(QFileInfo(file).absolutePath()));
+            throw Error(msg("common.cannotCreateFolder").arg(QFileInfo(file).absolutePath()));
         // Made exclusively: of two programs creating the same database, one is refused.
         QFile made(file);
         if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw Error(tr("The database %1 already exists (%2).").arg(cs.catalog(), file));
+            throw Error(msg("dialect.databaseAlreadyExists").arg(cs.catalog(), file));
         made.close();
         ScratchDatabase scratch(driverName());
         scratch.db().setDatabaseName(file);
         if (!scratch.db().open())
-            throw Error(tr("Cannot create the database %1 (%2): %3")
+            throw Error(msg("dialect.cannotCreateDatabase")
                             .arg(cs.catalog(), file, scratch.db().lastError().text()));
         executeBatch(scratch.db(), QStringLiteral("PRAGMA journal_mode=WAL;"));
     }
@@ -179,7 +240,7 @@ public:
         const QString file = sqliteFileOf(cs);
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
             if (QFileInfo::exists(file + suffix) && !QFile::remove(file + suffix))
-                throw Error(tr("Cannot remove the database file %1.").arg(file + suffix));
+                throw Error(msg("dialect.cannotRemoveDatabaseFile").arg(file + suffix));
         }
     }
     void backupCatalog(const ConnectionString& cs, const QString& file) const override {
@@ -195,11 +256,6 @@ public:
     // A restore replaces the file's pages in one write transaction of the database: an
     // interrupted one leaves the database as it was.
     void recoverInterruptedRestores(const ConnectionString&) const override {}
-    QString processLockHeld(const QString& word, qint64, const QString& number) const override {
-        if (!isSafeIdentifier(word))
-            throw Error(tr("Invalid lock name \"%1\".").arg(word));
-        return QStringLiteral("orvel_lock_held('%1', %2) = 1").arg(word, number);
-    }
     QString transactionLock() const override { return {}; }
 };
 
@@ -264,11 +320,98 @@ public:
             QStringLiteral("SELECT 1 FROM information_schema.schemata WHERE schema_name = ?"));
         q.addBindValue(schema);
         if (!q.exec() || !q.next())
-            throw Error(tr("The database %1 does not exist (%2).").arg(cs.catalog(), describe(cs)));
+            throw Error(
+                msg("common.databaseDoesNotExist").arg(cs.catalog(), describeConnection(cs)));
         executeBatch(
             db, QStringLiteral("SET search_path TO %1, public; SET client_min_messages TO warning")
                     .arg(schema));
     }
+    QList<TableColumn> tableColumns(Connection& c, const QString& table) const override {
+        QSqlQuery q =
+            c.exec(QStringLiteral("SELECT column_name, data_type, character_maximum_length, "
+                                  "numeric_scale, is_nullable, column_default, is_identity "
+                                  "FROM information_schema.columns WHERE table_schema = "
+                                  "current_schema() AND table_name = lower(?) "
+                                  "ORDER BY ordinal_position"),
+                   {table});
+        QList<TableColumn> columns;
+        while (q.next()) {
+            TableColumn column;
+            column.name = q.value(0).toString();
+            const QString type = q.value(1).toString().toUpper();
+            const int length = q.value(2).toInt();
+            if (type == QLatin1String("NUMERIC"))
+                column.declaredType = q.value(3).toInt() == 4 ? QStringLiteral("NUMERIC(19,4)")
+                                                              : QStringLiteral("NUMERIC");
+            else if (type == QLatin1String("USER-DEFINED"))
+                column.declaredType = QStringLiteral("TEXT"); // citext
+            else if (type == QLatin1String("CHARACTER VARYING") && length > 0)
+                column.declaredType = QStringLiteral("VARCHAR(%1)").arg(length);
+            else if (type == QLatin1String("CHARACTER") && length > 0)
+                column.declaredType = QStringLiteral("CHAR(%1)").arg(length);
+            else
+                column.declaredType = type;
+            column.notNull = q.value(4).toString() == QLatin1String("NO");
+            column.hasDefault = !q.value(5).isNull();
+            column.autoIncrement = q.value(6).toString() == QLatin1String("YES") ||
+                                   q.value(5).toString().startsWith(QLatin1String("nextval("));
+            columns << column;
+        }
+        return columns;
+    }
+    QStringList primaryKey(Connection& c, const QString& table) const override {
+        QSqlQuery q =
+            c.exec(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON "
+                                  "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+                                  "WHERE i.indrelid = to_regclass(CAST(? AS text)) AND "
+                                  "i.indisprimary ORDER BY array_position(i.indkey, a.attnum)"),
+                   {table.toLower()});
+        QStringList keys;
+        while (q.next())
+            keys << q.value(0).toString();
+        return keys;
+    }
+    QString resultColumnType(const QSqlQuery&, int) const override {
+        return {}; // the driver types every column of a result
+    }
+    void readMoneyExactly(QSqlQuery& q) const override {
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    }
+    bool readsRowsOnOwnHandle() const override { return false; }
+    void prepareRowReader(QSqlQuery& q) const override {
+        q.setForwardOnly(false);
+        readMoneyExactly(q);
+    }
+    bool isUniqueViolation(const QSqlError& e) const override {
+        return e.nativeErrorCode() == QLatin1String("23505");
+    }
+    QString exactMoneySum(const QString& column) const override {
+        // NUMERIC adds exactly; the cast refuses a sum beyond 64 bits.
+        return QStringLiteral("CAST(SUM(%1) * 10000 AS BIGINT)").arg(column);
+    }
+    QString localFolder(const ConnectionString&) const override { return {}; }
+    bool reachesCatalog(Connection&, const QString&) const override { return true; }
+    void attachCatalog(Connection&, const QString&) const override {}
+    bool sharesTransaction(const ConnectionString& a, const ConnectionString& b) const override {
+        ConnectionString first = a;
+        ConnectionString second = b;
+        first.remove(QStringLiteral("Initial Catalog"));
+        second.remove(QStringLiteral("Initial Catalog"));
+        return first.toString().compare(second.toString(), Qt::CaseInsensitive) == 0;
+    }
+    std::unique_ptr<ProcessLock> tryProcessLock(Connection& system, const ProcessLockKind& kind,
+                                                int number) const override {
+        return pgTryProcessLock(system, kind, number);
+    }
+    QString processLockHeld(const ProcessLockKind& kind, const QString& number) const override {
+        return QStringLiteral("EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = "
+                              "'advisory' AND granted AND database = (SELECT oid FROM "
+                              "pg_catalog.pg_database WHERE datname = current_database()) AND "
+                              "classid::bigint = %1 AND objid::bigint = (%2) AND objsubid = 2)")
+            .arg(kind.advisoryClass)
+            .arg(number);
+    }
+
     void executeBatch(QSqlDatabase& db, const QString& sql) const override {
         QSqlQuery q(db);
         if (!q.exec(sql))
@@ -280,8 +423,8 @@ public:
         ScratchDatabase scratch(driverName());
         configure(scratch.db(), cs);
         if (!scratch.db().open())
-            throw Error(tr("Cannot connect to the database server (%1): %2")
-                            .arg(describe(cs), scratch.db().lastError().text()));
+            throw Error(msg("dialect.cannotConnectDatabaseServer")
+                            .arg(describeConnection(cs), scratch.db().lastError().text()));
         work(scratch.db());
     }
     bool catalogExists(const ConnectionString& cs) const override {
@@ -331,15 +474,6 @@ public:
     }
     void recoverInterruptedRestores(const ConnectionString& cs) const override {
         pgRecoverRestores(cs);
-    }
-    QString processLockHeld(const QString&, qint64 advisoryClass,
-                            const QString& number) const override {
-        return QStringLiteral("EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = "
-                              "'advisory' AND granted AND database = (SELECT oid FROM "
-                              "pg_catalog.pg_database WHERE datname = current_database()) AND "
-                              "classid::bigint = %1 AND objid::bigint = (%2) AND objsubid = 2)")
-            .arg(advisoryClass)
-            .arg(number);
     }
     QString transactionLock() const override {
         return QStringLiteral(
@@ -404,13 +538,13 @@ QString SqlDialect::expandTokens(const QString& text) const {
         QString replacement;
         if (name == QLatin1String("TRUNCATE")) {
             if (!isSafeIdentifier(m.captured(2)))
-                throw Error(tr("Invalid table name \"%1\".").arg(m.captured(2)));
+                throw Error(msg("common.invalidTableName").arg(m.captured(2)));
             replacement = truncateStatement(m.captured(2));
         } else {
             replacement = columnType(name, m.captured(2).toInt());
         }
         if (replacement.isEmpty())
-            throw Error(tr("Unknown script token %1.").arg(m.captured(0)));
+            throw Error(msg("dialect.unknownScriptToken").arg(m.captured(0)));
         out += replacement;
         last = m.capturedEnd();
     }
@@ -418,19 +552,23 @@ QString SqlDialect::expandTokens(const QString& text) const {
     return out;
 }
 
+QString SqlDialect::tableInCatalog(const QString& catalog, const QString& table) const {
+    if (!isSafeIdentifier(catalog) || !isSafeIdentifier(table))
+        throw Error(msg("dialect.invalidTableName").arg(catalog, table));
+    return catalog.toLower() + QLatin1Char('.') + table;
+}
+
 QString sqliteFileOf(const ConnectionString& cs) {
     const QString catalog = cs.catalog();
     if (!isSafeIdentifier(catalog))
-        throw Error(
-            QCoreApplication::translate("Database", "Invalid database name \"%1\".").arg(catalog));
+        throw Error(msg("dialect.invalidDatabaseName").arg(catalog));
     return QDir(cs.dataSource()).filePath(catalog.toLower() + QStringLiteral(".db"));
 }
 
 QString pgSchemaOf(const ConnectionString& cs) {
     const QString catalog = cs.catalog();
     if (!isSafeIdentifier(catalog))
-        throw Error(
-            QCoreApplication::translate("Database", "Invalid database name \"%1\".").arg(catalog));
+        throw Error(msg("dialect.invalidDatabaseName").arg(catalog));
     return catalog.toLower();
 }
 

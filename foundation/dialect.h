@@ -3,11 +3,47 @@
 #include "foundation/connectionstring.h"
 #include "foundation/currency.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <memory>
+
+class QSqlError;
+class QSqlQuery;
 
 namespace orvel {
+
+class Connection;
+
+// What the database says of one column of a table.
+struct TableColumn {
+    QString name;
+    // The column's type in SQL words ("TEXT", "NUMERIC(19,4)", "VARCHAR(40)", "INTEGER"): a
+    // money column is "NUMERIC(19,4)" on every engine.
+    QString declaredType;
+    bool notNull = false;
+    bool hasDefault = false;
+    bool autoIncrement = false; // numbered by the database
+};
+
+// A kind of process lock: `word` names its lock files ("<word>-<n>.lock") on SQLite,
+// `advisoryClass` its advisory locks (class, n) on PostgreSQL.
+struct ProcessLockKind {
+    const char* word;
+    qint64 advisoryClass;
+};
+
+// A lock held by the running program (its session, a company it is changing), released when
+// this object goes (or when the process ends, however it ends).
+class ProcessLock {
+public:
+    virtual ~ProcessLock() = default;
+    // False once the lock is known to be lost (on PostgreSQL the connection holding it ended),
+    // so another program may hold it now.
+    virtual bool intact() { return true; }
+};
 
 // Every place where SQLite and PostgreSQL differ, and nothing else: the rest of the program
 // writes SQL once, in the subset both engines accept. One subclass per engine.
@@ -54,6 +90,56 @@ public:
     // Runs a text of several statements; throws orvel::Error with the engine's message.
     virtual void executeBatch(QSqlDatabase& db, const QString& sql) const = 0;
 
+    // The columns of a table in their order (empty when there is no such table) and the
+    // columns of its primary key in key order.
+    virtual QList<TableColumn> tableColumns(Connection& c, const QString& table) const = 0;
+    virtual QStringList primaryKey(Connection& c, const QString& table) const = 0;
+    // The declared type of a column of a result, where the engine keeps it beside the
+    // driver's own typing of the values (empty otherwise).
+    virtual QString resultColumnType(const QSqlQuery& q, int column) const = 0;
+    // Money columns read as exact values: decimal text where the engine has exact decimals.
+    virtual void readMoneyExactly(QSqlQuery& q) const = 0;
+
+    // A dataset reads the rows it shows a few at a time while other statements run on its
+    // connection. SQLite steps the statement on a handle of its own: a pending statement
+    // holds its handle's snapshot, so other reads there would see old data and a write there
+    // would fail once another session has written. PostgreSQL takes the whole result into
+    // the client library when the statement runs (a result still pending on the server is
+    // lost to the next statement) and the dataset converts the rows as it needs them.
+    virtual bool readsRowsOnOwnHandle() const = 0;
+    virtual void prepareRowReader(QSqlQuery& q) const = 0;
+
+    // A statement refused because it would duplicate a unique key.
+    virtual bool isUniqueViolation(const QSqlError& e) const = 0;
+    // SQL for the exact sum of a money column over a group, as a whole count of 1/10000 (a
+    // 64-bit integer) on every engine; a sum beyond 64 bits is an error of the statement.
+    virtual QString exactMoneySum(const QString& column) const = 0;
+
+    // The folder the engine keeps its database files in, which must exist and be writable
+    // (empty for a server).
+    virtual QString localFolder(const ConnectionString& cs) const = 0;
+
+    // Another catalog of the installation seen from a connection, by the name that
+    // tableInCatalog gives its tables. SQLite attaches the other file (not inside a
+    // transaction); a PostgreSQL schema is always reachable.
+    virtual bool reachesCatalog(Connection& c, const QString& catalog) const = 0;
+    virtual void attachCatalog(Connection& c, const QString& catalog) const = 0;
+    QString tableInCatalog(const QString& catalog, const QString& table) const;
+    // Whether one transaction of a connection on `a` can write the catalog of `b` too: the
+    // same PostgreSQL database; SQLite files commit one by one.
+    virtual bool sharesTransaction(const ConnectionString& a, const ConnectionString& b) const = 0;
+
+    // The process locks of the installation (sessions, companies being changed): taken only
+    // when no running program holds the lock (nullptr otherwise), held until the returned
+    // object goes.
+    virtual std::unique_ptr<ProcessLock>
+    tryProcessLock(Connection& system, const ProcessLockKind& kind, int number) const = 0;
+    // An SQL condition that holds while a running program holds the process lock of `kind`
+    // numbered by the SQL expression `number`. The database tests it while it runs the
+    // statement, so a statement that removes what belongs to a lock nobody holds cannot race a
+    // program taking that lock. A lock whose state cannot be read counts as held.
+    virtual QString processLockHeld(const ProcessLockKind& kind, const QString& number) const = 0;
+
     // A database of the original (its catalog in cs): a file or a schema.
     virtual bool catalogExists(const ConnectionString& cs) const = 0;
     virtual void createCatalog(const ConnectionString& cs) const = 0;
@@ -74,14 +160,6 @@ public:
     // databases are opened. Throws orvel::Error.
     virtual void recoverInterruptedRestores(const ConnectionString& cs) const = 0;
 
-    // An SQL condition that holds while a running program holds the process lock `word`
-    // ("session", "company") numbered by the SQL expression `number`: the lock file
-    // "<word>-<number>.lock" of the folder of the database files on SQLite, the advisory lock
-    // (advisoryClass, number) on PostgreSQL. The database tests it while it runs the statement,
-    // so a statement that removes what belongs to a lock nobody holds cannot race a program
-    // taking that lock. A lock whose state cannot be read counts as held.
-    virtual QString processLockHeld(const QString& word, qint64 advisoryClass,
-                                    const QString& number) const = 0;
     // A statement with two integer parameters that waits for, and holds until the current
     // transaction ends, an exclusive lock on that pair of numbers: what a transaction reads
     // after it, no other transaction taking the same lock can change before the commit. Empty

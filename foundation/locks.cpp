@@ -4,7 +4,7 @@
 #include "foundation/linksection.h"
 #include "foundation/sessionlock.h"
 #include "platform/error.h"
-#include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -128,7 +128,7 @@ int RecordLocks::RemoveStaleLocks() {
     return removeStale(QStringLiteral("1 = 1"), {});
 }
 
-bool RecordLocks::WaitRecordUnlocked(const QString& table, const QString& key, int language,
+void RecordLocks::WaitRecordUnlocked(const QString& table, const QString& key, int language,
                                      std::chrono::milliseconds timeout,
                                      std::chrono::milliseconds pause) {
     QElapsedTimer clock;
@@ -136,17 +136,9 @@ bool RecordLocks::WaitRecordUnlocked(const QString& table, const QString& key, i
     for (;;) {
         const std::optional<LockRow> holder = IsRecordLocked(table, key);
         if (!holder)
-            return true;
-        if (clock.elapsed() >= timeout.count()) {
-            showWarning(language == 1
-                            ? QStringLiteral("The record %1 (%2) is still in use by %3. The "
-                                             "operation is cancelled; try again later.")
-                                  .arg(key, table, holder->user)
-                            : QStringLiteral("La fiche %1 (%2) est toujours utilisée par %3. "
-                                             "L'opération est annulée; réessayez plus tard.")
-                                  .arg(key, table, holder->user));
-            return false;
-        }
+            return;
+        if (clock.elapsed() >= timeout.count())
+            throw Error(msg("locks.stillInUse", language).arg(key, table, holder->user));
         // Pause in short slices so that the windows keep painting while we wait.
         QElapsedTimer slice;
         slice.start();
@@ -158,13 +150,12 @@ bool RecordLocks::WaitRecordUnlocked(const QString& table, const QString& key, i
 }
 
 QString lockHolderText(const QString& user, int language) {
-    return (language == 1 ? QStringLiteral("User: ") : QStringLiteral("Usager: ")) + user;
+    return msg("locks.user", language) + user;
 }
 
 RecordLocks& SharedRecordLocks() {
     if (!Co_DataModule)
-        throw Error(QCoreApplication::translate("RecordLocks",
-                                                "The shared data module does not exist yet."));
+        throw Error(msg("locks.sharedDataModuleDoesNot"));
     return Co_DataModule->recordLocks();
 }
 
@@ -189,8 +180,8 @@ void UnlockUserRecords(const QString& user) {
     SharedRecordLocks().UnlockUserRecords(user);
 }
 
-bool WaitRecordUnlocked(const QString& table, const QString& key) {
-    return SharedRecordLocks().WaitRecordUnlocked(table, key, MainLink.language);
+void WaitRecordUnlocked(const QString& table, const QString& key) {
+    SharedRecordLocks().WaitRecordUnlocked(table, key, MainLink.language);
 }
 
 } // namespace orvel

@@ -54,10 +54,10 @@ public:
     // Removes every lock whose session no running program holds. Returns how many went.
     int RemoveStaleLocks();
 
-    // Waits until nobody holds (table, key): polls with a pause, keeps the windows painting,
-    // and gives up after `timeout`, reporting the holder in the user's language. False when
-    // it gave up.
-    bool WaitRecordUnlocked(const QString& table, const QString& key, int language,
+    // Waits until nobody holds (table, key): polls with a pause and keeps the windows
+    // painting. After `timeout` it gives up by throwing orvel::Error naming the holder in the
+    // user's language: the posting that waited is abandoned with its transaction.
+    void WaitRecordUnlocked(const QString& table, const QString& key, int language,
                             std::chrono::milliseconds timeout = std::chrono::seconds(30),
                             std::chrono::milliseconds pause = std::chrono::milliseconds(250));
 
@@ -88,6 +88,6 @@ bool LockRecord(const QString& table, const QString& key, const QString& command
 void UnlockRecord(const QString& table, const QString& key, int session);
 void UnlockAppSession(const QString& command, int session);
 void UnlockUserRecords(const QString& user);
-bool WaitRecordUnlocked(const QString& table, const QString& key);
+void WaitRecordUnlocked(const QString& table, const QString& key);
 
 } // namespace orvel

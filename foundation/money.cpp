@@ -1,6 +1,7 @@
 #include "foundation/money.h"
 
 #include "platform/inifile.h"
+#include "platform/texts.h"
 
 #include <cmath>
 #include <limits>
@@ -256,25 +257,6 @@ void setFormat(const QString& symbol, bool before, int negativeBefore, int negat
 }
 
 } // namespace
-
-QString MoneyError::text(Fault fault, int language) {
-    const bool en = language == 1;
-    switch (fault) {
-    case Fault::InvalidRate:
-        return en ? QStringLiteral("The exchange rate of the currency is missing or not valid.")
-                  : QStringLiteral("Le taux de change de la devise est absent ou invalide.");
-    case Fault::Overflow:
-        return en ? QStringLiteral("The amount is too large.")
-                  : QStringLiteral("Le montant est trop grand.");
-    case Fault::NotANumber:
-        return en ? QStringLiteral("The amount is not a valid number.")
-                  : QStringLiteral("Le montant n'est pas un nombre valide.");
-    case Fault::InvalidCurrency:
-        return en ? QStringLiteral("The currency is not valid.")
-                  : QStringLiteral("La devise n'est pas valide.");
-    }
-    return {};
-}
 
 Currency RoundToCents(double x) {
     return roundToCents(x, true);

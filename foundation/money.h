@@ -9,20 +9,6 @@
 
 namespace orvel {
 
-// A conversion or rounding that cannot be made. The caller reports it: a failed conversion
-// is never a silent 0.
-class MoneyError : public Error {
-public:
-    enum class Fault { InvalidRate, Overflow, NotANumber, InvalidCurrency };
-    MoneyError(Fault fault, int language = 1) : Error(text(fault, language)), m_fault(fault) {}
-    Fault fault() const { return m_fault; }
-    // The message in the session language (1 English, any other value French).
-    static QString text(Fault fault, int language);
-
-private:
-    Fault m_fault;
-};
-
 // Cents, halves away from zero, exactly as the posting code has always rounded them:
 // v = |x| * 100 + 0.5 is formed in 80-bit extended precision, narrowed to a double, and its
 // integer part taken. The rule acts on the double x really is: 2.675 gives 2.68 (the

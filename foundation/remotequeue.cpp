@@ -2,6 +2,7 @@
 
 #include "foundation/datamodules.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -10,27 +11,13 @@ namespace orvel {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("RemoteQueue", text);
-}
-
-// The name under which a company connection reaches the system database: the PostgreSQL
-// schema of the system catalog, and the same name for the attached SQLite file.
-QString systemSchema() {
-    return QString::fromLatin1(SystemCatalog).toLower();
+const QString& systemCatalog() {
+    static const QString name = QString::fromLatin1(SystemCatalog);
+    return name;
 }
 
 bool isSystemConnection(const Connection& c) {
-    return c.catalog().compare(QLatin1String(SystemCatalog), Qt::CaseInsensitive) == 0;
-}
-
-bool sqliteAttached(Connection& c) {
-    QSqlQuery q = c.exec(QStringLiteral("PRAGMA database_list"));
-    while (q.next()) {
-        if (q.value(1).toString().compare(systemSchema(), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return c.catalog().compare(systemCatalog(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -47,14 +34,12 @@ bool remoteQueueActive() {
 }
 
 void prepareRemoteQueue(Connection& change) {
-    if (!remoteQueueActive() || isSystemConnection(change) || change.engine() != Engine::SQLite ||
-        sqliteAttached(change))
+    if (!remoteQueueActive() || isSystemConnection(change) ||
+        change.dialect().reachesCatalog(change, systemCatalog()))
         return;
     if (change.inTransaction())
-        throw Error(tr("The remote-copy queue must be prepared before the transaction begins."));
-    ConnectionString system = change.parsed();
-    system.set(QStringLiteral("Initial Catalog"), QString::fromLatin1(SystemCatalog));
-    change.exec(QStringLiteral("ATTACH DATABASE ? AS ") + systemSchema(), {sqliteFileOf(system)});
+        throw Error(msg("remotequeue.remoteCopyQueueMustPrepared"));
+    change.dialect().attachCatalog(change, systemCatalog());
 }
 
 void LogRemoteChange(Connection& change, const QString& table, const QString& key, int action) {
@@ -62,13 +47,12 @@ void LogRemoteChange(Connection& change, const QString& table, const QString& ke
         return;
     QString target = QStringLiteral("RemoteUpd");
     if (!isSystemConnection(change)) {
-        if (change.engine() == Engine::SQLite && !sqliteAttached(change)) {
+        if (!change.dialect().reachesCatalog(change, systemCatalog())) {
             if (change.inTransaction())
-                throw Error(tr("The remote-copy queue was not prepared on this connection "
-                               "before its transaction began."));
+                throw Error(msg("remotequeue.remoteCopyQueueNotPrepared"));
             prepareRemoteQueue(change);
         }
-        target = systemSchema() + QStringLiteral(".RemoteUpd");
+        target = change.dialect().tableInCatalog(systemCatalog(), QStringLiteral("RemoteUpd"));
     }
     change.exec(QStringLiteral("INSERT INTO %1 (TableName, pc, Action, keyvalue) "
                                "VALUES (?, ?, ?, ?)")

@@ -1,6 +1,7 @@
 #include "foundation/sessionlock.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,11 +15,7 @@ namespace orvel {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("SessionHold", text);
-}
-
-QString lockFileOf(const Connection& system, ProcessLockKind kind, int number) {
+QString lockFileOf(const Connection& system, const ProcessLockKind& kind, int number) {
     return QDir(system.parsed().dataSource())
         .filePath(QStringLiteral("%1-%2.lock").arg(QLatin1String(kind.word)).arg(number));
 }
@@ -34,65 +31,22 @@ struct flock wholeFile(short type) {
     return fl;
 }
 
-const char* const HolderCheck =
-    "SELECT COUNT(*) FROM pg_catalog.pg_locks WHERE pid = pg_backend_pid() AND locktype = "
-    "'advisory' AND granted AND classid::bigint = ? AND objid::bigint = ? AND objsubid = 2";
+// SQLite: an open-file-description lock on the lock file, held by the descriptor.
+class FileProcessLock final : public ProcessLock {
+public:
+    explicit FileProcessLock(int fd) : m_fd(fd) {}
+    ~FileProcessLock() override { ::close(m_fd); }
 
-} // namespace
+private:
+    int m_fd;
+};
 
-std::unique_ptr<HeldProcessLock> HeldProcessLock::tryTake(Connection& system, ProcessLockKind kind,
-                                                          int number) {
-    std::unique_ptr<HeldProcessLock> lock(new HeldProcessLock(kind, number));
-    if (system.engine() == Engine::SQLite) {
-        const QByteArray path = QFile::encodeName(lockFileOf(system, kind, number));
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
-            throw Error(tr("Cannot open the lock file %1: %2")
-                            .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(errno))));
-        struct flock fl = wholeFile(F_WRLCK);
-        if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-            const int err = errno;
-            ::close(fd);
-            if (err == EAGAIN || err == EACCES)
-                return nullptr;
-            throw Error(tr("Cannot lock the lock file %1: %2")
-                            .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(err))));
-        }
-        lock->m_fd = fd;
-        return lock;
-    }
-    auto holder = std::make_unique<Connection>(system.connectionString());
-    if (!holder
-             ->scalar(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), "
-                                     "CAST(? AS integer))"),
-                      {kind.advisoryClass, number})
-             .toBool())
-        return nullptr;
-    lock->m_holder = std::move(holder);
-    return lock;
-}
-
-bool HeldProcessLock::intact() {
-    if (m_lost || (m_fd < 0 && !m_holder))
-        return false;
-    if (m_fd >= 0)
-        return true; // a descriptor of this process: nothing but the process can lose it
-    try {
-        m_lost =
-            m_holder->scalar(QString::fromLatin1(HolderCheck), {m_kind.advisoryClass, m_number})
-                .toInt() != 1;
-    } catch (const Error&) {
-        m_lost = true;
-    }
-    return !m_lost;
-}
-
-void HeldProcessLock::release() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    if (m_holder) {
+// PostgreSQL: an advisory lock held by a connection of its own.
+class AdvisoryProcessLock final : public ProcessLock {
+public:
+    AdvisoryProcessLock(std::unique_ptr<Connection> holder, const ProcessLockKind& kind, int number)
+        : m_holder(std::move(holder)), m_kind(kind), m_number(number) {}
+    ~AdvisoryProcessLock() override {
         // Unlocked before the connection goes: the server ends a closed backend (and drops
         // its locks) only a moment later.
         if (!m_lost) {
@@ -104,24 +58,43 @@ void HeldProcessLock::release() {
             }
         }
         m_holder->close();
-        m_holder.reset();
     }
-}
+    // The holder's connection can end (a server restart, a cut connection) and the server
+    // then drops its locks.
+    bool intact() override {
+        if (m_lost)
+            return false;
+        try {
+            m_lost = m_holder
+                         ->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_locks WHERE "
+                                                 "pid = pg_backend_pid() AND locktype = "
+                                                 "'advisory' AND granted AND classid::bigint = ? "
+                                                 "AND objid::bigint = ? AND objsubid = 2"),
+                                  {m_kind.advisoryClass, m_number})
+                         .toInt() != 1;
+        } catch (const Error&) {
+            m_lost = true;
+        }
+        return !m_lost;
+    }
 
-HeldProcessLock::~HeldProcessLock() {
-    release();
-}
+private:
+    std::unique_ptr<Connection> m_holder;
+    ProcessLockKind m_kind;
+    int m_number;
+    bool m_lost = false;
+};
 
-bool isProcessLockHeld(Connection& system, ProcessLockKind kind, int number) {
+bool processLockHeld(Connection& system, const ProcessLockKind& kind, int number) {
     return system
                .scalar(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END")
-                           .arg(system.dialect().processLockHeld(QLatin1String(kind.word),
-                                                                 kind.advisoryClass,
-                                                                 QStringLiteral("CAST(? AS "
-                                                                                "INTEGER)"))),
+                           .arg(system.dialect().processLockHeld(
+                               kind, QStringLiteral("CAST(? AS INTEGER)"))),
                        {number})
                .toInt() == 1;
 }
+
+} // namespace
 
 std::unique_ptr<SessionHold> SessionHold::acquire(Connection& system) {
     QList<int> sessions;
@@ -129,13 +102,14 @@ std::unique_ptr<SessionHold> SessionHold::acquire(Connection& system) {
     while (q.next())
         sessions.append(q.value(0).toInt());
     for (int session : sessions) {
-        std::unique_ptr<HeldProcessLock> lock =
-            HeldProcessLock::tryTake(system, SessionLock, session);
+        std::unique_ptr<ProcessLock> lock =
+            system.dialect().tryProcessLock(system, SessionLockKind, session);
         if (!lock)
             continue;
+        std::unique_ptr<SessionHold> hold(new SessionHold(system, session, std::move(lock)));
         system.exec(QStringLiteral("UPDATE session SET Session_lock = 1 WHERE Session_id = ?"),
                     {session});
-        return std::unique_ptr<SessionHold>(new SessionHold(system, session, std::move(lock)));
+        return hold;
     }
     return nullptr;
 }
@@ -165,20 +139,60 @@ SessionHold::~SessionHold() {
 }
 
 bool isSessionHeld(Connection& system, int session) {
-    return isProcessLockHeld(system, SessionLock, session);
+    return processLockHeld(system, SessionLockKind, session);
 }
 
 QString sessionHeldCondition(const Connection& system, const QString& session) {
-    return system.dialect().processLockHeld(QLatin1String(SessionLock.word),
-                                            SessionLock.advisoryClass, session);
+    return system.dialect().processLockHeld(SessionLockKind, session);
 }
 
 std::unique_ptr<CompanyHold> takeCompanyHold(Connection& system, int company) {
-    return HeldProcessLock::tryTake(system, CompanyLock, company);
+    return system.dialect().tryProcessLock(system, CompanyLockKind, company);
 }
 
 bool isCompanyBusy(Connection& system, int company) {
-    return isProcessLockHeld(system, CompanyLock, company);
+    return processLockHeld(system, CompanyLockKind, company);
+}
+
+std::unique_ptr<ProcessLock> sqliteTryProcessLock(Connection& system, const ProcessLockKind& kind,
+                                                  int number) {
+    const QByteArray path = QFile::encodeName(lockFileOf(system, kind, number));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw Error(msg("sessionlock.cannotOpenSessionLockFile")
+                        .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(errno))));
+    struct flock fl = wholeFile(F_WRLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EAGAIN || err == EACCES)
+            return nullptr;
+        throw Error(msg("sessionlock.cannotLockSessionLockFile")
+                        .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(err))));
+    }
+    return std::make_unique<FileProcessLock>(fd);
+}
+
+bool sqliteLockFileHeld(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno != ENOENT;
+    struct flock fl = wholeFile(F_WRLCK);
+    const int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
+    ::close(fd);
+    return rc != 0 || fl.l_type != F_UNLCK;
+}
+
+std::unique_ptr<ProcessLock> pgTryProcessLock(Connection& system, const ProcessLockKind& kind,
+                                              int number) {
+    auto holder = std::make_unique<Connection>(system.connectionString());
+    if (!holder
+             ->scalar(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), "
+                                     "CAST(? AS integer))"),
+                      {kind.advisoryClass, number})
+             .toBool())
+        return nullptr;
+    return std::make_unique<AdvisoryProcessLock>(std::move(holder), kind, number);
 }
 
 } // namespace orvel

@@ -5,11 +5,11 @@
 #include <limits>
 #include <optional>
 
-namespace orvel {
+namespace orvel::inventory {
 
 namespace {
 
-using Wide = __int128;
+using Wide = Currency::Wide;
 
 // Quantities are held in millionths of a unit while the layers are worked on.
 constexpr std::int64_t QtyScale = 1'000'000;
@@ -18,8 +18,11 @@ std::int64_t toQty(double x) {
     // The double nearest a decimal of up to six places, times 10^6, lies far closer than half a
     // unit to that decimal's integer, so every typed quantity comes back exactly; binary noise
     // from earlier floating-point sums (0.30000000000000004) is dropped.
-    if (!std::isfinite(x))
-        return 0;
+    // A quantity that is not a number, or too large to be held in millionths, is an error.
+    if (std::isnan(x))
+        throw MoneyError(MoneyError::Fault::NotANumber);
+    if (!(std::fabs(x) < 9e12))
+        throw MoneyError(MoneyError::Fault::Overflow);
     return std::llround(x * static_cast<double>(QtyScale));
 }
 
@@ -33,43 +36,22 @@ Wide product(Currency cost, std::int64_t qty) {
     return static_cast<Wide>(cost.raw()) * qty;
 }
 
-enum class Rounding { HalfAwayFromZero, HalfToEven };
-
-Wide divideRounded(Wide n, Wide d, Rounding rule) {
-    if (d < 0) {
-        n = -n;
-        d = -d;
-    }
-    Wide q = n / d; // toward zero
-    const Wide r = n % d;
-    const Wide twice = 2 * (r < 0 ? -r : r);
-    if (twice > d || (twice == d && (rule == Rounding::HalfAwayFromZero || q % 2 != 0)))
-        q += n < 0 ? -1 : 1;
-    return q;
-}
-
-Currency rawCurrency(Wide raw) {
-    return Currency::fromRaw(static_cast<std::int64_t>(raw));
-}
-
 // The four-decimal fixed-point amount of the invoice and the counters: a product or a sum of
 // products taken to 0.0001, ties to even.
 Currency productTiesEven(Currency cost, std::int64_t qty) {
-    return rawCurrency(divideRounded(product(cost, qty), QtyScale, Rounding::HalfToEven));
+    return Currency::divide(product(cost, qty), QtyScale, Rounding::HalfToEven);
 }
 
 // The quotient of an exact amount (1/10^10) by a quantity (millionths), in each writer's
 // rounding. The amount over the quantity is num / den in 1/10000 of the currency unit.
 Currency layerCostOfQuotient(Wide num, std::int64_t den) {
-    // Thousandths: num / (den x 10), halves away from zero.
-    return rawCurrency(divideRounded(num, static_cast<Wide>(den) * 10, Rounding::HalfAwayFromZero) *
-                       10);
+    return Currency::divide(num, den, Rounding::HalfAwayFromZero, 3);
 }
 
 // Receiving keeps a quotient to four decimals, ties to even, then rounds it to cents, halves
 // away from zero: two roundings, as the receipt posting makes them.
 Currency centsOfQuotient(Wide num, std::int64_t den) {
-    return rawCurrency(divideRounded(num, den, Rounding::HalfToEven)).roundedToCents();
+    return Currency::divide(num, den, Rounding::HalfToEven).rounded(2, Rounding::HalfAwayFromZero);
 }
 
 using QuotientRounding = Currency (*)(Wide, std::int64_t);
@@ -274,7 +256,7 @@ void countMovement(double& sold, double& rec, double& adj, double& trans, Curren
 // trunc(x * 1000 + 0.5) / 1000 for x > 0 and trunc(x * 1000 - 0.5) / 1000 otherwise is halves
 // away from zero; done on the fixed-point value, so 1.0625 is a tie and goes to 1.063.
 Currency RoundLayerCost(Currency x) {
-    return rawCurrency(divideRounded(x.raw(), 10, Rounding::HalfAwayFromZero) * 10);
+    return x.rounded(3, Rounding::HalfAwayFromZero);
 }
 
 // --- The adjustment engine -----------------------------------------------------------------
@@ -416,7 +398,7 @@ std::int64_t StockLayerEngine::consume(Layers& w, Currency stdCost, std::int64_t
 }
 
 Currency StockLayerEngine::extendedCost() const {
-    return rawCurrency(divideRounded(m_extended, QtyScale, Rounding::HalfToEven));
+    return Currency::divide(m_extended, QtyScale, Rounding::HalfToEven);
 }
 
 void StockLayerEngine::Increase_balance(MovementLine& line) const {
@@ -539,4 +521,4 @@ void ReceiveIntoCostLayers(StockRow& row, CostingMethod method, double received,
     row.Ivinv_date_cost1 = receiptDate;
 }
 
-} // namespace orvel
+} // namespace orvel::inventory

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace orvel {
+namespace orvel::inventory {
 
 namespace detail {
 struct Layers;
@@ -67,7 +67,7 @@ private:
     std::int64_t consume(detail::Layers& w, Currency stdCost, std::int64_t f, bool fifo);
 
     Currency m_lineUnitCost;
-    __int128 m_extended = 0; // exact, in 1/10^10 of the currency unit
+    Currency::Wide m_extended = 0; // exact, in 1/10^10 of the currency unit
 };
 
 // Invoice posting: relieves the layers of a shipped quantity (> 0) and returns the line's
@@ -87,4 +87,4 @@ Currency EstimateLifoCost(const StockRow& row, Currency stdCost, double quantity
 void ReceiveIntoCostLayers(StockRow& row, CostingMethod method, double received, Currency homeCost,
                            const QDate& receiptDate);
 
-} // namespace orvel
+} // namespace orvel::inventory

@@ -28,19 +28,15 @@ std::vector<AccountBalance> balancesFromChart(Connection& company, int throughPe
 }
 
 std::vector<AccountBalance> balancesFromLedger(Connection& company, int throughPeriod) {
-    // SQLite keeps money as doubles: the sum is taken in whole 1/10000 so that a million
-    // lines add up exactly.
-    const bool sqlite = company.engine() == Engine::SQLite;
-    const QString sum = sqlite ? QStringLiteral("SUM(CAST(ROUND(Gla_amount * 10000) AS INTEGER))")
-                               : QStringLiteral("SUM(Gla_amount)");
-    QSqlQuery q = company.exec(QStringLiteral("SELECT Gla_accnt, %1 FROM gla WHERE Gla_period <= ? "
-                                              "GROUP BY Gla_accnt ORDER BY Gla_accnt")
-                                   .arg(sum),
-                               {throughPeriod});
+    // The sum is exact on every engine: a whole count of 1/10000 however many lines it adds.
+    QSqlQuery q =
+        company.exec(QStringLiteral("SELECT Gla_accnt, %1 FROM gla WHERE Gla_period <= ? "
+                                    "GROUP BY Gla_accnt ORDER BY Gla_accnt")
+                         .arg(company.dialect().exactMoneySum(QStringLiteral("Gla_amount"))),
+                     {throughPeriod});
     std::vector<AccountBalance> out;
     while (q.next())
-        out.push_back({q.value(0).toInt(), sqlite ? Currency::fromRaw(q.value(1).toLongLong())
-                                                  : Currency::fromVariant(q.value(1))});
+        out.push_back({q.value(0).toInt(), Currency::fromRaw(q.value(1).toLongLong())});
     return out;
 }
 

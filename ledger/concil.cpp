@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QSqlQuery>
 
@@ -116,12 +117,7 @@ bool BankReconciliationItems::removeForUndo(ConcilType type, const QString& refe
     if (!item)
         return false;
     if (item->tagged)
-        throw Error(language == 1 ? QStringLiteral("The bank item %1 is already reconciled; the "
-                                                   "transaction cannot be undone.")
-                                        .arg(reference)
-                                  : QStringLiteral("L'élément bancaire %1 est déjà concilié; la "
-                                                   "transaction ne peut pas être annulée.")
-                                        .arg(reference));
+        throw Error(msg("concil.alreadyReconciled", language).arg(reference));
     m_company.exec(QStringLiteral("DELETE FROM concil WHERE Concil_seq = ?"), {item->seq});
     t.commit();
     return true;

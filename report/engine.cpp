@@ -4,7 +4,7 @@
 #include "foundation/linksection.h"
 #include "foundation/numbermask.h"
 #include "platform/error.h"
-#include "report/texts.h"
+#include "platform/texts.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -47,7 +47,8 @@ struct Accumulator {
             return QVariant::fromValue(max);
         case Aggregate::Average:
             return QVariant::fromValue(
-                count ? Currency::fromRaw(divideHalfAwayFromZero(sum.raw(), count)) : Currency());
+                count ? Currency::divide(sum.raw(), count, Rounding::HalfAwayFromZero)
+                      : Currency());
         case Aggregate::None:
             break;
         }
@@ -463,8 +464,7 @@ void writePdf(const RenderedDocument& doc, const QString& path, int language) {
     QPainter painter;
     if (!painter.begin(&writer))
         throw Error(
-            text(language, "Cannot write the file %1.", "Impossible d'écrire le fichier %1.")
-                .arg(QFileInfo(path).absoluteFilePath()));
+            msg("common.cannotWriteFileNamed", language).arg(QFileInfo(path).absoluteFilePath()));
     renderToDevice(doc, writer, painter);
     painter.end();
 }

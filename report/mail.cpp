@@ -2,7 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/messages.h"
-#include "report/texts.h"
+#include "platform/texts.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -448,9 +448,8 @@ bool TAFQuickMail::SendMail() {
             return false;
         }
     }
-    const QString base = ErrorMessage.isEmpty()
-                             ? text(language, "Error sending mail", "Erreur à l'envoi du courriel")
-                             : ErrorMessage;
+    const QString base =
+        ErrorMessage.isEmpty() ? msg("mail.errorSendingMail", language) : ErrorMessage;
     showError(base + QStringLiteral(" (") + QString::number(code) + QStringLiteral(")."));
     return false;
 }

@@ -6,7 +6,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVEL_BUILD_DIR:-$root/build}"
 inst="${ORVEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/orvel}"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" orvel brennet
 cmake --install "$build" --prefix "$inst" >/dev/null
 settings="$inst/bin/Defaultinfo.txt"
 if [ ! -f "$settings" ]; then
@@ -20,7 +20,9 @@ if [ ! -f "$inst/db/torvanik.db" ]; then
 fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
     echo "No display is available to show Orvel's windows."
-    echo "Run it under a virtual display instead:  xvfb-run -a $0"
+    echo "To see what a user sees, take pictures on a virtual display:  scripts/screenshots.sh"
+    echo "To work in it from another computer, use a VNC display: see \"Looking at the program"
+    echo "without a screen\" in README.md."
     exit 1
 fi
 exec "$inst/bin/orvel" "$settings"

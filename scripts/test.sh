@@ -1,24 +1,56 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test twice: on SQLite, then on a
-# throw-away PostgreSQL cluster this script creates on a Unix socket and removes afterwards.
+# Installs what is missing, builds, and runs every test twice: on SQLite and on a throw-away
+# PostgreSQL cluster this script creates on a Unix socket and removes afterwards. With four
+# cores or more the two runs overlap. Each phase prints its time.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVEL_BUILD_DIR:-$root/build}"
-"$root/scripts/install-deps.sh"
-start=$(date +%s)
-"$root/scripts/build.sh"
-echo "Build time: $(( $(date +%s) - start )) s"
 jobs=$(nproc)
+phase_start=$(date +%s)
+phase() { # phase NAME: prints the time since the previous phase ended
+    local now
+    now=$(date +%s)
+    echo "--- $1: $((now - phase_start)) s"
+    phase_start=$now
+}
 
-echo "=== Tests on SQLite"
-start=$(date +%s)
-(cd "$build" && env -u ORVEL_TEST_PG ctest --output-on-failure -j "$jobs")
-echo "SQLite test time: $(( $(date +%s) - start )) s"
+"$root/scripts/install-deps.sh"
+phase "dependencies"
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja >/dev/null
+fi
+phase "configure"
+"$root/scripts/build.sh"
+phase "build"
 
-echo "=== Tests on PostgreSQL"
 source "$root/scripts/pg-cluster.sh"
 pg_cluster_start
 trap pg_cluster_stop EXIT
-start=$(date +%s)
-(cd "$build" && ORVEL_TEST_PG="$ORVEL_PG_CONN" ctest --output-on-failure -j "$jobs")
-echo "PostgreSQL test time: $(( $(date +%s) - start )) s"
+logs=$(mktemp -d)
+run_sqlite() { (cd "$build" && env -u ORVEL_TEST_PG ctest --output-on-failure -j "$1"); }
+run_pg() { (cd "$build" && ORVEL_TEST_PG="$ORVEL_PG_CONN" ctest --output-on-failure -j "$1"); }
+
+if [ "$jobs" -ge 4 ]; then
+    half=$(( (jobs + 1) / 2 ))
+    echo "=== Tests on SQLite and on PostgreSQL, side by side"
+    run_sqlite "$half" >"$logs/sqlite.log" 2>&1 &
+    sqlite_pid=$!
+    pg_rc=0
+    run_pg "$half" >"$logs/pg.log" 2>&1 || pg_rc=$?
+    sqlite_rc=0
+    wait "$sqlite_pid" || sqlite_rc=$?
+    echo "=== Tests on SQLite"
+    cat "$logs/sqlite.log"
+    echo "=== Tests on PostgreSQL"
+    cat "$logs/pg.log"
+    phase "tests on both engines"
+    rm -rf "$logs"
+    [ "$sqlite_rc" -eq 0 ] && [ "$pg_rc" -eq 0 ]
+else
+    echo "=== Tests on SQLite"
+    run_sqlite "$jobs"
+    phase "SQLite tests"
+    echo "=== Tests on PostgreSQL"
+    run_pg "$jobs"
+    phase "PostgreSQL tests"
+fi

@@ -136,7 +136,7 @@ struct Caption {
 };
 
 const Caption OtherCaptions[] = {
-    {"Settings1", "Settings", "Paramètres"},
+    {"Settings1", "Settings", "Réglages"},
     {"Changecompanies1", "Change company", "Changer de compagnie"},
     {"Selectprinter1", "Select printer", "Choisir l'imprimante"},
     {"Setlanguage1", "Language", "Langue"},

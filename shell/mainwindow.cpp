@@ -1,7 +1,10 @@
 #include "shell/mainwindow.h"
+#include "foundation/texts.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/translate.h"
+#include "foundation/connection.h"
+#include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/locks.h"
@@ -9,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "shell/dialogs.h"
+#include "shell/launcher.h"
 #include "shell/mainlauncher.h"
 #include "shell/mainmenu.h"
 #include "shell/modal.h"
@@ -28,6 +32,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #ifndef ORVEL_VERSION
@@ -39,10 +44,6 @@ namespace orvel {
 TLogoAppForm* LogoAppForm = nullptr;
 
 namespace {
-
-QString pick(int language, const char* en, const char* fr) {
-    return QString::fromUtf8(language == 1 ? en : fr);
-}
 
 // The responsive pause: the windows keep painting while a failed login is slowed down.
 void responsivePause(int ms) {
@@ -60,7 +61,7 @@ bool registerFirstCompany(Connection& system) {
     if (!Connection::catalogExists(companyConnectionString(system.connectionString(), 1)))
         return false;
     system.exec(QStringLiteral("INSERT INTO comp (Comp_Code, Comp_Name) VALUES (?, ?)"),
-                {1, pick(MainLink.language, "Company 1", "Compagnie 1")});
+                {1, msg("mainwindow.company1")});
     return true;
 }
 
@@ -165,6 +166,8 @@ TLogoAppForm::TLogoAppForm(QWidget* parent) : QMainWindow(parent) {
         StatusBar->addWidget(StatusPanel[i]);
     }
     setStatusBar(StatusBar);
+    // The desktop shows its own status strip and the version line; this bar stays hidden.
+    StatusBar->hide();
 }
 
 TLogoAppForm::~TLogoAppForm() {
@@ -181,11 +184,7 @@ QString TLogoAppForm::versionText() {
 }
 
 QString TLogoAppForm::datedCaption(const QDate& day, bool dayFirst) {
-    const QLocale locale = QLocale::system();
-    return QStringLiteral("Orvel Accounting V6.0 ") +
-           locale.toString(day, dayFirst ? QStringLiteral("dddd, d MMMM yyyy")
-                                         : QStringLiteral("dddd, MMMM d, yyyy")) +
-           QLatin1Char(' ');
+    return Launcher::launchCaption(day, dayFirst, MainLink.language);
 }
 
 QString TLogoAppForm::errorMessage(int line) const {
@@ -198,6 +197,17 @@ void TLogoAppForm::fillErrorMessages(int language) {
     for (const auto& l : ErrorLines)
         lines.append(QString::fromUtf8(l[language == 1 ? 0 : 1]));
     Error_Messages->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TLogoAppForm::loadInstallationTexts(const QString& systemConnection) {
+    // The program's texts as the installation keeps them; without its table, or its language
+    // database, the program's own copy serves.
+    try {
+        Connection languages(languageConnectionString(systemConnection));
+        loadProgramTexts(languages);
+    } catch (const Error& e) {
+        qWarning("Program texts of the installation not read: %s", qPrintable(e.message()));
+    }
 }
 
 int TLogoAppForm::systemLanguage() const {
@@ -232,6 +242,15 @@ void TLogoAppForm::FormCreate(const QString& settingsPath) {
     const StartupSettings s = m_settings->readStartup();
     HelpSite1 = s.helpSite1;
     HelpSite2 = s.helpSite2;
+    // Without a help site the installation's own pages are shown.
+    const QString localHelp =
+        QUrl::fromLocalFile(QDir(s.programFolder).filePath(QStringLiteral("help")) +
+                            QLatin1Char('/'))
+            .toString();
+    if (HelpSite1.trimmed().isEmpty())
+        HelpSite1 = localHelp;
+    if (HelpSite2.trimmed().isEmpty())
+        HelpSite2 = localHelp;
     MainLink.language = s.language;
     MainLink.LangStr = s.langStr;
     MainLink.pgmdrive = s.programFolder;
@@ -294,12 +313,7 @@ bool TLogoAppForm::takeSession() {
         const int rows =
             Co_DataModule->Database2.scalar(QStringLiteral("SELECT COUNT(*) FROM session")).toInt();
         showWarning(
-            pick(systemLanguage(),
-                 "Every session of this installation is in use: %1 programs are running. Close "
-                 "one of them and start again.",
-                 "Toutes les sessions de cette installation sont utilisées : %1 programmes sont "
-                 "ouverts. Fermez-en un et recommencez.")
-                .arg(rows),
+            msg("mainwindow.everySessionInstallationUsePrograms", systemLanguage()).arg(rows),
             this);
         return false;
     }
@@ -329,16 +343,15 @@ bool TLogoAppForm::passwordLoop() {
             return true;
         }
         if (check == LoginCheck::NoRights) {
-            showInformation(errorMessage(20) + QString::number(user.company) + QLatin1Char('.'),
+            showInformation(errorMessage(ShellLine::NoRightsForCompany) +
+                                QString::number(user.company) + QLatin1Char('.'),
                             this);
             continue;
         }
         ++m_failures;
         if (LoginDelay)
             LoginDelay(loginDelayMs(m_failures));
-        showWarning(pick(systemLanguage(), "The user code or the password is not correct.",
-                         "Le code d'usager ou le mot de passe est incorrect."),
-                    this);
+        showWarning(msg("mainwindow.userCodePasswordNotCorrect", systemLanguage()), this);
     }
 }
 
@@ -348,12 +361,7 @@ bool TLogoAppForm::checkSession() {
     if (!m_session || m_session->intact())
         return true;
     m_sessionLost = true;
-    showError(pick(systemLanguage(),
-                   "The connection that holds this program's session was lost. The program "
-                   "ends now; start it again.",
-                   "La connexion qui retient la session de ce programme a été perdue. Le "
-                   "programme se termine maintenant; démarrez-le de nouveau."),
-              this);
+    showError(msg("mainwindow.sessionLost", systemLanguage()), this);
     close();
     if (EndProgram)
         EndProgram();
@@ -382,9 +390,7 @@ bool TLogoAppForm::FormActivate() {
         Connection& system = Co_DataModule->Database2;
         if (system.scalar(QStringLiteral("SELECT COUNT(*) FROM comp")).toInt() == 0 &&
             !(FirstRunSetup ? FirstRunSetup() : registerFirstCompany(system))) {
-            showWarning(pick(systemLanguage(), "This installation has no company.",
-                             "Cette installation n'a aucune compagnie."),
-                        this);
+            showWarning(msg("mainwindow.installationHasNoCompany", systemLanguage()), this);
             LoginResult = 2;
             close();
             return false;
@@ -397,9 +403,7 @@ bool TLogoAppForm::FormActivate() {
         const int users = userCount(system);
         const std::optional<UserRow> first = firstUser(system);
         if (!first) {
-            showWarning(pick(systemLanguage(), "This installation has no user.",
-                             "Cette installation n'a aucun usager."),
-                        this);
+            showWarning(msg("mainwindow.installationHasNoUser", systemLanguage()), this);
             LoginResult = 2;
             close();
             return false;
@@ -428,6 +432,7 @@ bool TLogoAppForm::FormActivate() {
         locks.UnlockUserRecords(MainLink.user);
         locks.UnlockSession(MainLink.session_id);
         locks.RemoveStaleLocks();
+        loadInstallationTexts(system.connectionString());
         SaveLanguageCode(MainLink.LangStr);
         if (QMenu* langs = MainMenu->findChild<QMenu*>(QStringLiteral("Setlanguage1"))) {
             for (QAction* a : langs->actions())
@@ -513,12 +518,7 @@ void TLogoAppForm::UpdateMyCompanyList() {
 
 void TLogoAppForm::openCompanyDatabase(int company) {
     if (isCompanyBusy(Co_DataModule->Database2, company))
-        throw Error(pick(systemLanguage(),
-                         "Company %1 is being restored, deleted or added on another "
-                         "workstation. Try again once that work is over.",
-                         "La compagnie %1 est en cours de restauration, de suppression ou "
-                         "d'ajout sur un autre poste. Réessayez quand ce travail sera terminé.")
-                        .arg(company));
+        throw Error(msg("common.companyBusyElsewhere", systemLanguage()).arg(company));
     Co_DataModule->openCompany(QString::number(company));
 }
 
@@ -581,7 +581,9 @@ void TLogoAppForm::CompanyClick(int index) {
 
     const std::optional<RightsRow> rights = readRightsRow(system, MainLink.user, number);
     if (!rights) {
-        showInformation(errorMessage(20) + QString::number(number) + QLatin1Char('.'), this);
+        showInformation(errorMessage(ShellLine::NoRightsForCompany) + QString::number(number) +
+                            QLatin1Char('.'),
+                        this);
         restoreChecks();
         return;
     }
@@ -656,6 +658,8 @@ void TLogoAppForm::English1Click(int langKey) {
     const int printer = MainLink.printer.isEmpty() ? -1 : MainLink.printer.toInt();
     if (printer >= 0 && printer < PrinterListBox->count())
         StatusPanel[1]->setText(PrinterListBox->item(printer)->text());
+    if (LanguageChanged)
+        LanguageChanged();
 }
 
 void TLogoAppForm::SaveLanguageCode(const QString& code) {
@@ -666,10 +670,7 @@ void TLogoAppForm::SaveLanguageCode(const QString& code) {
 
 void TLogoAppForm::ExecuteOption(const QString& code, const QString& caption) {
     if (!isCommandAllowed(MainMenu, code)) {
-        showWarning(pick(systemLanguage(), "You are not allowed to run this command (%1).",
-                         "Vous n'avez pas le droit d'exécuter cette commande (%1).")
-                        .arg(code),
-                    this);
+        showWarning(msg("common.youNotAllowedRunCommand", systemLanguage()).arg(code), this);
         return;
     }
     OptionCaption = caption;

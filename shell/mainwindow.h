@@ -50,6 +50,8 @@ public:
     std::function<bool()> FirstRunSetup;                             // empty comp table; false: end
     std::function<void(QWidget*, const QString&)> TranslateFormHook; // (form, table)
     std::function<void()> ShowWelcome;
+    // After a language change (menu or desktop): the desktop and the Tools entries follow.
+    std::function<void()> LanguageChanged;
     // The responsive pause after a failed login (tests replace it).
     std::function<void(int ms)> LoginDelay;
     // Called when the first screen the user sees is up: the login dialog, or the main
@@ -105,8 +107,10 @@ public:
     QLabel* StatusPanel[4];
     QLabel* LabelVersionSN;
 
-    // Line n of the shell's message list.
+    // A line of the shell's message list (ShellLine).
     QString errorMessage(int line) const;
+    // Reads the installation's program texts (the Messages table of its language database).
+    static void loadInstallationTexts(const QString& systemConnection);
     // "Version " followed by the program version.
     static QString versionText();
     // Caption of the main window for a day: the login's form (month before day) or the

@@ -1,8 +1,9 @@
 #include "shell/screenregistry.h"
 
+#include "forms/perioddialogs.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
-#include "foundation/perioddialogs.h"
+#include "platform/texts.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -340,8 +341,7 @@ FormFactory ScreenRegistry::formFactory(const QString& className) const {
 // ---- The placeholder screen
 
 QString TPlaceholder_frm::notice(int language) {
-    return language == 1 ? QStringLiteral("This option is not available yet.")
-                         : QStringLiteral("Cette option n'est pas encore disponible.");
+    return msg("screenregistry.optionNotAvailableYet", language);
 }
 
 TPlaceholder_frm::TPlaceholder_frm(const QString& code, const QString& className, int language,
@@ -358,11 +358,12 @@ TPlaceholder_frm::TPlaceholder_frm(const QString& code, const QString& className
     QFont big = text->font();
     big.setPointSizeF(big.pointSizeF() * 1.2);
     text->setFont(big);
-    auto* codeLabel = new QLabel(code, this);
+    // The option as the user chose it: its caption (the code it was launched under may be
+    // the shortcut's, "ar05f" for "ar05").
+    auto* codeLabel = new QLabel(caption.isEmpty() ? code : caption, this);
     codeLabel->setObjectName(QStringLiteral("lblCode"));
     codeLabel->setAlignment(Qt::AlignCenter);
-    auto* close =
-        new QPushButton(lang == 1 ? QStringLiteral("Close") : QStringLiteral("Fermer"), this);
+    auto* close = new QPushButton(msg("common.close", lang), this);
     close->setObjectName(QStringLiteral("btnClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 

@@ -11,6 +11,7 @@
 #include "foundation/messagechannel.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -221,12 +222,6 @@ void TBackup::buildScreen() {
     });
 }
 
-void TBackup::showEvent(QShowEvent* event) {
-    TfrmVeltMain::showEvent(event);
-    if (!m_activated)
-        runGuarded([this] { FormActivate(); });
-}
-
 void TBackup::closeEvent(QCloseEvent* event) {
     // A copy half done cannot be abandoned: the window stays until it is over.
     if (m_busy) {
@@ -320,9 +315,7 @@ void TBackup::Button1Click() {
         return;
     const QString folder = Edit1->text();
     if (folder.trimmed().isEmpty()) {
-        showWarning(byLanguage(QStringLiteral("Choose the folder of the backup first."),
-                               QStringLiteral("Choisissez d'abord le dossier de la sauvegarde.")),
-                    this);
+        showWarning(msg("backup.chooseFolderBackupFirst"), this);
         return;
     }
     {
@@ -344,20 +337,12 @@ void TBackup::Button1Click() {
                 });
         } catch (const Error& e) {
             busy.end();
-            showError(m_cancelled ? byLanguage(QStringLiteral("The backup was cancelled; the "
-                                                              "files written before it stay."),
-                                               QString::fromUtf8("La sauvegarde a été annulée; "
-                                                                 "les fichiers écrits avant "
-                                                                 "restent."))
-                                  : e.message(),
-                      this);
+            showError(m_cancelled ? msg("backup.backupCancelled") : e.message(), this);
             return;
         }
         DefaultInfo(m_settings).writePlain(QStringLiteral("backupdir"), folder);
     }
-    showInformation(
-        byLanguage(QStringLiteral("Backup Complete"), QString::fromUtf8("Sauvegarde Terminé")),
-        this);
+    showInformation(msg("backup.backupComplete"), this);
 }
 
 void TBackup::TabSheet2Show() {
@@ -385,9 +370,7 @@ void TBackup::TabSheet2Show() {
             DBGrid1->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
     if (m_files.isEmpty()) {
-        showInformation(byLanguage(QStringLiteral("There are no backup files to restore"),
-                                   QString::fromUtf8("Il n'y a pas de fichier à restaurer")),
-                        this);
+        showInformation(msg("backup.thereNoBackupFilesRestore"), this);
         PageControl1->setCurrentWidget(TabSheet1);
         return;
     }
@@ -406,19 +389,13 @@ void TBackup::Button2Click() {
     const QString path = Edit2->text();
     if (m_busy || path.isEmpty())
         return;
-    if (!askYesNo(byLanguage(QStringLiteral("Are you sure you want to restore this database?"),
-                             QString::fromUtf8("Etes-vous certain de vouloir restaurer cette "
-                                               "base de données?")),
-                  this))
+    if (!askYesNo(msg("backup.youSureYouWantRestore"), this))
         return;
     int company = 0;
     const BackupKind kind = backupKindOf(QFileInfo(path).fileName(), &company);
     {
         BusyScope busy(this);
-        setProgress(
-            byLanguage(QStringLiteral("Restore of %1"), QString::fromUtf8("Restauration de %1"))
-                .arg(QFileInfo(path).fileName()),
-            0, 0);
+        setProgress(msg("backup.restore").arg(QFileInfo(path).fileName()), 0, 0);
         try {
             m_dm->restore(path, ModuleLink.session_id, [kind] {
                 // The session's own connection to the database the file replaces. Should the
@@ -434,26 +411,12 @@ void TBackup::Button2Click() {
             });
         } catch (const Error& e) {
             busy.end();
-            showError(m_cancelled
-                          ? byLanguage(QStringLiteral("The restore was cancelled; the database "
-                                                      "is as it was."),
-                                       QString::fromUtf8("La restauration a été annulée; la base "
-                                                         "de données est restée telle quelle."))
-                          : e.message(),
-                      this);
+            showError(m_cancelled ? msg("backup.restoreCancelled") : e.message(), this);
             return;
         }
     }
-    showInformation(
-        byLanguage(QStringLiteral("Restore Complete"), QString::fromUtf8("Restauration Terminé")),
-        this);
-    showInformation(
-        byLanguage(QStringLiteral("The application must be restarted to continue.  Please login "
-                                  "again to start the application."),
-                   QString::fromUtf8("L'application doit être redémarrer pour continuer.  Vous "
-                                     "devez faire le login à nouveau pour démarrer "
-                                     "l'application.")),
-        this);
+    showInformation(msg("backup.restoreComplete"), this);
+    showInformation(msg("backup.applicationMustRestartedContinuePlease"), this);
     close();
     if (EndProgram)
         EndProgram();

@@ -66,7 +66,6 @@ public:
     QPushButton *Button1, *Button2, *Button3, *Exit_btn;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

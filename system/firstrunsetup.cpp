@@ -1,11 +1,14 @@
 #include "system/firstrunsetup.h"
 
+#include "forms/translate.h"
 #include "foundation/connection.h"
 #include "foundation/connectionstring.h"
 #include "foundation/defaultinfo.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
+#include "shell/modal.h"
 #include "system/countries.h"
 #include "system/rowbuffer.h"
 #include "system/ut02_dm.h"
@@ -311,7 +314,7 @@ TfrmDefaultInfo::TfrmDefaultInfo(Connection& company, Connection& system,
     lblSymbol = label("lblSymbol", QStringLiteral("Currency symbol"));
     edtSymbol = rate("edtSymbol");
     edtSymbol->setText(QStringLiteral("$"));
-    lblAlignment = label("lblAlignment", QStringLiteral("Currency aligment"));
+    lblAlignment = label("lblAlignment", QStringLiteral("Currency alignment"));
     cbxAlignment = new QComboBox;
     cbxAlignment->setObjectName(QStringLiteral("cbxAlignment"));
     cbxAlignment->addItems({QStringLiteral("Left"), QStringLiteral("Right")});
@@ -335,7 +338,7 @@ TfrmDefaultInfo::TfrmDefaultInfo(Connection& company, Connection& system,
     auto* p5 = new QWidget;
     auto* l5 = new QVBoxLayout(p5);
     lblEnd = new QLabel(QStringLiteral(
-        "The setup is complete. Use the Edit group of each module to enter the rest of your "
+        "The setup is complete. Use the Files group of each module to enter the rest of your "
         "company's information: the chart of accounts and the financial statements, the "
         "clients, the suppliers, the products, the users and the printers, and the invoice, "
         "order, statement and cheque formats."));
@@ -392,10 +395,6 @@ QString TfrmDefaultInfo::caption(int line) const {
     return memCaptions->toPlainText().split(QLatin1Char('\n')).value(line);
 }
 
-QString TfrmDefaultInfo::tr2(const char* english, const char* french) const {
-    return QString::fromUtf8(m_language == 1 ? english : french);
-}
-
 void TfrmDefaultInfo::showRate(QLabel* label, QLineEdit* box, const QString& text, bool visible) {
     box->setText(text);
     box->setVisible(visible);
@@ -413,9 +412,7 @@ void TfrmDefaultInfo::countryChanged(int index) {
 
 void TfrmDefaultInfo::btnNext1Click() {
     if (Edit1->text().trimmed().isEmpty()) {
-        showInformation(
-            tr2("You must enter your company name", "Vous devez entrer le nom de votre compagnie"),
-            this);
+        showInformation(msg("firstrunsetup.youMustEnterYourCompany", m_language), this);
         return;
     }
     if (rbInCanada->isChecked()) {
@@ -468,9 +465,7 @@ void TfrmDefaultInfo::btnNext3Click() {
         if (!t.isEmpty())
             t.toDouble(&ok);
         if (!ok || (!t.isEmpty() && t.toDouble() < 0)) {
-            showInformation(tr2("Enter a rate in percent, for example 5 or 9.975.",
-                                "Entrez un taux en pourcentage, par exemple 5 ou 9.975."),
-                            this);
+            showInformation(msg("firstrunsetup.enterRatePercentExample5", m_language), this);
             box->setFocus();
             return;
         }
@@ -527,7 +522,15 @@ bool runFirstCompanySetup(QWidget* parent, Connection& system, const QString& pr
         return false;
     Connection company(companyConnectionString(system.connectionString(), 1));
     TfrmDefaultInfo wizard(company, system, programFolder, language, parent);
-    return wizard.exec() == QDialog::Accepted;
+    // The wizard's texts in the installation's language (the shell's table).
+    try {
+        TranslateForm(&wizard, QStringLiteral("MainMenu") +
+                                   (language == 1 ? QStringLiteral("en") : QStringLiteral("fr")));
+        wizard.cbxAlignment->setCurrentIndex(-1); // no alignment chosen yet
+    } catch (const Error&) {
+        // Without its rows the wizard keeps the texts it was made with.
+    }
+    return execModal(wizard) == QDialog::Accepted;
 }
 
 } // namespace orvel

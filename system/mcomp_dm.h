@@ -62,7 +62,6 @@ public:
     void deleteCompany(int company, const QString& dataFolder, int openCompany, int ownSession);
 
 private:
-    QString text(const char* english, const char* french) const;
     QString folderOf(const QString& dataFolder, int company) const;
     std::unique_ptr<CompanyHold> holdCompany(int company);
     void checkName(const CompanyEntry& entry) const;

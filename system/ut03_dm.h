@@ -56,7 +56,6 @@ public:
     void deleteUser(const QString& code);
 
 private:
-    QString text(const char* english, const char* french) const;
     void checkPassword(const UserEntry& entry);
 
     Connection m_system;

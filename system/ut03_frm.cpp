@@ -4,6 +4,7 @@
 #include "foundation/linksection.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "system/printers_settings.h"
 
 #include <QAction>
@@ -116,8 +117,8 @@ void Tut03_frm::buildScreen() {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QListWidget::customContextMenuRequested, this, [this, list](QPoint p) {
             QMenu menu(this);
-            menu.addAction(tr("Select all"), this, [this] { SelectAll(true); });
-            menu.addAction(tr("Unselect all"), this, [this] { SelectAll(false); });
+            menu.addAction(msg("ut03.selectAll"), this, [this] { SelectAll(true); });
+            menu.addAction(msg("ut03.unselectAll"), this, [this] { SelectAll(false); });
             menu.exec(list->mapToGlobal(p));
         });
         CheckListBoxes[m.tag] = list;
@@ -174,9 +175,7 @@ void Tut03_frm::FormActivate() {
     try {
         Connection company(companyConnectionString(ModuleLink.connection, ModuleLink.comp));
         if (company.scalar(QStringLiteral("SELECT Ctrl_TaxSystem FROM ctrl")).toInt() != 0)
-            CheckListBoxes[0]->item(14)->setText(ModuleLink.language == 2
-                                                     ? QStringLiteral("Rapport Taxe 1 et Taxe 2")
-                                                     : QStringLiteral("Tax 1 and Tax 2 report"));
+            CheckListBoxes[0]->item(14)->setText(msg("ut03.tax1Tax2Report", ModuleLink.language));
     } catch (const Error&) {
     }
     QSqlQuery q = m_dm->system().exec(QStringLiteral("SELECT LangKey, LangName FROM Languages"));
@@ -367,18 +366,28 @@ void Tut03_frm::SaveClick() {
         e.store = 1;
     e.ticks = ticks();
     const bool isNew = m_state == State::Adding;
+    // A missing field is named, and the cursor goes there.
+    auto missing = [this](const char* label, QWidget* field) {
+        const auto* caption = findChild<QLabel*>(QString::fromLatin1(label));
+        const QString name = caption ? caption->text().trimmed() : QString();
+        showWarning(ModuleLink.language == 2
+                        ? QString::fromUtf8("Le champ « %1 » est obligatoire.").arg(name)
+                        : QStringLiteral("The field \"%1\" is required.").arg(name),
+                    this);
+        field->setFocus();
+    };
     switch (m_dm->missingField(e, isNew)) {
     case UserField::Code:
-        DBEdit1->setFocus();
+        missing("Label1", DBEdit1);
         return;
     case UserField::Name:
-        DBEdit2->setFocus();
+        missing("Label2", DBEdit2);
         return;
     case UserField::Password:
-        edPassword->setFocus();
+        missing("Label3", edPassword);
         return;
     case UserField::Company:
-        cbCompanies->setFocus();
+        missing("Label4", cbCompanies);
         return;
     case UserField::None:
         break;
@@ -408,9 +417,7 @@ void Tut03_frm::CancelClick() {
 void Tut03_frm::DeleteClick() {
     if (editing() || m_users.isEmpty())
         return;
-    if (!askYesNo(ModuleLink.language == 2 ? QStringLiteral("Détruire cet enregistrement?")
-                                           : QStringLiteral("Delete record?"),
-                  this))
+    if (!askYesNo(msg("ut03.deleteRecord", ModuleLink.language), this))
         return;
     try {
         m_dm->deleteUser(shownUser());

@@ -118,6 +118,7 @@ void layOutInstallation(const QString& root, const QString& connection, int lang
              root + QStringLiteral("/bin/DefaultData"));
     QFile::copy(source + QStringLiteral("/data/DefaultTaxes.txt"),
                 root + QStringLiteral("/bin/DefaultTaxes.txt"));
+    copyTree(source + QStringLiteral("/data/help"), root + QStringLiteral("/bin/help"));
     copyTree(source + QStringLiteral("/data/desktop"), root + QStringLiteral("/data"));
     // The desktop pictures belong in the installation's UI folder.
     copyTree(source + QStringLiteral("/data/desktop/UI"), root + QStringLiteral("/UI"));

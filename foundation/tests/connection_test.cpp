@@ -2,6 +2,10 @@
 #include "platform/error.h"
 #include "testsupport/testdb.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -28,6 +32,46 @@ TEST(ConnectionString, RuntimeTableNamesComeOnlyFromABaseAndDigits) {
     EXPECT_THROW(runtimeTableName("glm", "2023; drop table cli"), Error);
     EXPECT_THROW(runtimeTableName("gl m", 1), Error);
     EXPECT_THROW(runtimeTableName("glm", -1), Error);
+}
+
+TEST(ConnectionString, SafeIdentifiersAreWholeNamesOfLettersDigitsAndUnderscores) {
+    for (const char* name : {"abc", "Glm_2023", "a"})
+        EXPECT_TRUE(isSafeIdentifier(name)) << name;
+    for (const char* name : {"abc\n", "abc\r\n", "\nabc", "1abc", "a b", "", "a;b", "_a", "a-b"})
+        EXPECT_FALSE(isSafeIdentifier(name)) << QString(name).toStdString();
+    EXPECT_THROW(runtimeTableName("glm", "2023\n"), Error);
+    EXPECT_THROW(runtimeTableName("glm\n", "2023"), Error);
+}
+
+// Every difference between the engines is a call of the dialect: no other code asks which
+// engine it runs on (test code aside).
+TEST(SqlDialect, OnlyTheDialectTheConnectionAndItsStringTestTheEngine) {
+    const QDir root(test::sourceDir());
+    const QStringList allowed = {
+        "foundation/dialect.h",          "foundation/dialect.cpp",
+        "foundation/connection.h",       "foundation/connection.cpp",
+        "foundation/connectionstring.h", "foundation/connectionstring.cpp"};
+    static const QRegularExpression engineTest(QStringLiteral("(?<![A-Za-z0-9_])Engine::"));
+    QStringList offenders;
+    int files = 0;
+    QDirIterator it(root.path(), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = root.relativeFilePath(it.next());
+        const QStringList parts = path.split('/');
+        if (parts.first().startsWith("build") || parts.first() == "testsupport" ||
+            parts.contains("tests") || allowed.contains(path))
+            continue;
+        QFile file(root.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        ++files;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+        for (int i = 0; i < lines.size(); ++i)
+            if (engineTest.match(lines[i]).hasMatch())
+                offenders
+                    << QStringLiteral("%1:%2: %3").arg(path).arg(i + 1).arg(lines[i].trimmed());
+    }
+    EXPECT_GT(files, 100);
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join('\n').toStdString();
 }
 
 class ConnectionTest : public ::testing::Test {
@@ -123,4 +167,45 @@ TEST_F(ConnectionTest, NestedTransactionsCommitOnlyAtTheOutermost) {
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM t").toInt(), 0);
     EXPECT_TRUE(c.tableExists("T"));
     EXPECT_FALSE(c.tableExists("u"));
+}
+
+// The sum of a money column adds exactly on each engine, however many lines it adds and
+// whatever their doubles are; a sum beyond 64 bits is an error, never a wrapped value.
+TEST_F(ConnectionTest, ExactMoneySumsAddEveryLineToTheTenThousandth) {
+    Connection::createCatalog(server.connectionString());
+    Connection db(server.connectionString());
+    db.executeBatch("CREATE TABLE lines (l_group INT NOT NULL, l_amount {{MONEY}})");
+    const Currency amounts[] = {*Currency::parse("0.1"),
+                                *Currency::parse("1234567.8901"),
+                                *Currency::parse("-0.0003"),
+                                *Currency::parse("99999999999.9999"),
+                                *Currency::parse("-99999999999.9998"),
+                                *Currency::parse("0.7")};
+    Currency expected[3];
+    {
+        Transaction t(db);
+        for (int i = 0; i < 3000; ++i) {
+            const Currency amount = amounts[i % 6];
+            db.exec("INSERT INTO lines (l_group, l_amount) VALUES (?, ?)",
+                    {i % 3, QVariant::fromValue(amount)});
+            expected[i % 3] += amount;
+        }
+        t.commit();
+    }
+    QSqlQuery q = db.exec(QStringLiteral("SELECT l_group, %1 FROM lines GROUP BY l_group "
+                                         "ORDER BY l_group")
+                              .arg(db.dialect().exactMoneySum("l_amount")));
+    int groups = 0;
+    while (q.next()) {
+        EXPECT_EQ(Currency::fromRaw(q.value(1).toLongLong()), expected[q.value(0).toInt()])
+            << q.value(0).toInt();
+        ++groups;
+    }
+    EXPECT_EQ(groups, 3);
+
+    for (int i = 0; i < 3; ++i)
+        db.exec("INSERT INTO lines (l_group, l_amount) VALUES (9, 900000000000000)");
+    EXPECT_THROW(db.exec(QStringLiteral("SELECT %1 FROM lines WHERE l_group = 9")
+                             .arg(db.dialect().exactMoneySum("l_amount"))),
+                 Error);
 }

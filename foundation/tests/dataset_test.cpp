@@ -2,7 +2,9 @@
 #include "platform/error.h"
 #include "testsupport/testdb.h"
 
+#include <QSet>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -495,6 +497,184 @@ TEST_F(DatasetTest, DisabledControlsHoldBackGridsAndDetails) {
     users.enableControls();
     EXPECT_GE(moves.count(), 1);
     EXPECT_TRUE(rights.isEmpty());
+}
+
+// A table larger than what a dataset reads when it opens: Big_id 1 .. rows, amounts id / 100.
+class LargeDatasetTest : public DatasetTest {
+protected:
+    static constexpr int Rows = 2500;
+    void SetUp() override {
+        DatasetTest::SetUp();
+        db.executeBatch("CREATE TABLE big (Big_id INT NOT NULL PRIMARY KEY, Big_code {{TEXT 10}} "
+                        "NOT NULL, Big_amount {{MONEY}})");
+        Transaction t(db);
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT INTO big (Big_id, Big_code, Big_amount) "
+                "SELECT i, 'C' || CAST(i AS TEXT), i / 100.0 FROM n",
+                {Rows});
+        t.commit();
+    }
+    std::unique_ptr<Dataset> big() {
+        auto ds = std::make_unique<Dataset>(db);
+        ds->setTableName("big");
+        ds->setOrderBy("Big_id");
+        ds->open();
+        return ds;
+    }
+    static int id(Dataset& ds) { return ds.field("Big_id").asInteger(); }
+};
+
+TEST_F(LargeDatasetTest, ShowsItsFirstRowsAndReadsTheRestAsTheCursorNeedsThem) {
+    auto ds = big();
+    EXPECT_LT(ds->fetchedCount(), Rows);
+    EXPECT_GT(ds->fetchedCount(), 50);
+    EXPECT_TRUE(ds->canFetchMore());
+    EXPECT_EQ(id(*ds), 1);
+
+    // A walk meets every row once, in order, and stops at the last.
+    int expected = 1;
+    Currency total;
+    for (ds->first(); !ds->eof(); ds->next()) {
+        ASSERT_EQ(id(*ds), expected++);
+        total += ds->field("Big_amount").asCurrency();
+    }
+    EXPECT_EQ(expected, Rows + 1);
+    EXPECT_EQ(ds->recNo(), Rows);
+    EXPECT_EQ(total, Currency::fromRaw(std::int64_t(Rows) * (Rows + 1) / 2 * 100));
+    EXPECT_FALSE(ds->canFetchMore());
+
+    // Each move that needs rows not read yet reads on, and no further than it must.
+    struct Move {
+        const char* name;
+        std::function<void(Dataset&)> apply;
+        int id;
+    } moves[] = {
+        {"locate", [](Dataset& d) { ASSERT_TRUE(d.locate("Big_code", "c1700")); }, 1700},
+        {"record number", [](Dataset& d) { d.setRecNo(1234); }, 1234},
+        {"move by", [](Dataset& d) { d.moveBy(2000); }, 2001},
+        {"last", [](Dataset& d) { d.last(); }, Rows},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        ds->close();
+        ds->open();
+        m.apply(*ds);
+        EXPECT_EQ(id(*ds), m.id);
+        EXPECT_EQ(ds->recNo(), m.id);
+        EXPECT_EQ(ds->eof(), m.id == Rows); // Last sets Eof, as it always has
+        if (m.id < Rows) {
+            EXPECT_LT(ds->fetchedCount(), Rows);
+        }
+    }
+    ds->close();
+    ds->open();
+    EXPECT_FALSE(ds->locate("Big_code", "C9999"));
+    EXPECT_EQ(ds->recNo(), 1);
+    EXPECT_EQ(ds->lookup("Big_id", {2222}, "Big_code").toString(), "C2222");
+    EXPECT_EQ(ds->recNo(), 1);
+    EXPECT_EQ(ds->recordCount(), Rows);
+}
+
+TEST_F(LargeDatasetTest, FiltersRefreshAndEditsKeepEveryRowOnce) {
+    auto ds = big();
+    ds->setFilter([](Dataset& d) { return d.field("Big_id").asInteger() % 1000 == 0; });
+    ds->setFiltered(true);
+    EXPECT_EQ(id(*ds), 1000);
+    ds->next();
+    EXPECT_EQ(id(*ds), 2000);
+    ds->next();
+    EXPECT_TRUE(ds->eof());
+    EXPECT_EQ(ds->recordCount(), 2);
+    ds->setFiltered(false);
+
+    // Refresh comes back to a row far past the first ones read.
+    ds->setRecNo(1800);
+    ds->refresh();
+    EXPECT_EQ(id(*ds), 1800);
+    EXPECT_EQ(ds->recNo(), 1800);
+
+    // A row inserted and one deleted among the first rows while the rest is still unread.
+    ds->close();
+    ds->open();
+    ds->setRecNo(10);
+    ds->insert();
+    ds->field("Big_id").setValue(Rows + 1);
+    ds->field("Big_code").setValue("NEW");
+    ds->post();
+    ds->setRecNo(20);
+    ds->remove();
+    QSet<int> seen;
+    int rows = 0;
+    for (ds->first(); !ds->eof(); ds->next()) {
+        seen.insert(id(*ds));
+        ++rows;
+    }
+    EXPECT_EQ(rows, Rows);
+    EXPECT_EQ(seen.size(), Rows);
+    EXPECT_TRUE(seen.contains(Rows + 1));
+    EXPECT_FALSE(seen.contains(19));
+
+    // Appending goes after the last row of the table.
+    ds->close();
+    ds->open();
+    ds->append();
+    ds->field("Big_id").setValue(Rows + 2);
+    ds->field("Big_code").setValue("LAST");
+    ds->post();
+    EXPECT_EQ(ds->recNo(), Rows + 1);
+    ds->next();
+    EXPECT_TRUE(ds->eof());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM big"), Rows + 1);
+}
+
+// The unread rows never hold the connection back: its other reads see what other sessions
+// committed, its writes go through, and the dataset reads on to the rows it opened on.
+TEST_F(LargeDatasetTest, APartlyReadDatasetLeavesItsConnectionFreeAndCurrent) {
+    auto ds = big();
+    ASSERT_TRUE(ds->canFetchMore());
+    Connection other(server.connectionString());
+    other.exec("INSERT INTO big (Big_id, Big_code) VALUES (?, 'OTHER')", {Rows + 1});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM big"), Rows + 1);
+    {
+        Transaction t(db);
+        db.exec("UPDATE big SET Big_code = 'MINE' WHERE Big_id = ?", {Rows + 1});
+        t.commit();
+    }
+    EXPECT_EQ(other.scalar("SELECT Big_code FROM big WHERE Big_id = ?", {Rows + 1}).toString(),
+              "MINE");
+    int rows = 0;
+    for (ds->first(); !ds->eof(); ds->next())
+        ++rows;
+    EXPECT_EQ(rows, Rows);
+
+    // Opened inside a transaction, a dataset reads the transaction's own rows.
+    Transaction t(db);
+    db.exec("INSERT INTO big (Big_id, Big_code) VALUES (?, 'UNCOMMITTED')", {Rows + 2});
+    auto inside = big();
+    inside->last();
+    EXPECT_EQ(id(*inside), Rows + 2);
+    db.exec("DELETE FROM big WHERE Big_id > ?", {Rows});
+    t.commit();
+}
+
+TEST_F(LargeDatasetTest, AValueBeyondTheRangeOfMoneyIsAnErrorWhereverItIsRead) {
+    // NUMERIC(19,4) holds 15 whole digits; money holds a little over 922 thousand billion.
+    db.exec("UPDATE big SET Big_amount = 999999999999999.9999 WHERE Big_id = ?", {Rows - 5});
+    EXPECT_THROW(
+        Currency::fromVariant(db.scalar("SELECT Big_amount FROM big WHERE Big_id = ?", {Rows - 5})),
+        MoneyError);
+    auto ds = big(); // the first rows are sound
+    EXPECT_THROW(ds->recordCount(), MoneyError);
+    // The rows after the bad one are never shown as if there were none.
+    EXPECT_THROW(ds->recordCount(), MoneyError);
+    EXPECT_THROW(ds->last(), MoneyError);
+    ds->close();
+    ds->open();
+    EXPECT_THROW(ds->locate("Big_id", Rows), MoneyError);
+    db.exec("UPDATE big SET Big_amount = 0 WHERE Big_id = ?", {Rows - 5});
+    ds->close();
+    ds->open();
+    EXPECT_EQ(ds->recordCount(), Rows);
 }
 
 } // namespace

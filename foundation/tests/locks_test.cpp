@@ -1,6 +1,7 @@
 #include "foundation/connection.h"
 #include "foundation/locks.h"
 #include "foundation/sessionlock.h"
+#include "platform/error.h"
 #include "platform/messages.h"
 #include "testsupport/installation.h"
 #include "testsupport/testdb.h"
@@ -188,19 +189,24 @@ TEST_F(LocksTest, WaitingPausesAndGivesUpWithAMessage) {
     ASSERT_TRUE(locks.LockRecord("ivprod", "01ABC", "iv01", 1, "BOB"));
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(locks.WaitRecordUnlocked("ivprod", "01ABC", 2, std::chrono::milliseconds(400),
-                                          std::chrono::milliseconds(50)));
+    QString refusal;
+    try {
+        locks.WaitRecordUnlocked("ivprod", "01ABC", 2, std::chrono::milliseconds(400),
+                                 std::chrono::milliseconds(50));
+    } catch (const Error& e) {
+        refusal = e.message();
+    }
     EXPECT_GE(t.elapsed(), 400);
     EXPECT_LT(t.elapsed(), 3000);
-    ASSERT_EQ(messages->texts().size(), 1);
-    EXPECT_TRUE(messages->texts().at(0).contains("BOB"));
-    EXPECT_TRUE(messages->texts().at(0).contains("utilisée"));
+    EXPECT_TRUE(refusal.contains("BOB")) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains("utilisée")) << refusal.toStdString();
+    EXPECT_TRUE(messages->texts().isEmpty()); // the caller's screen shows it
 
     // Released while waiting (the event loop keeps running during the wait).
     QTimer::singleShot(150, [&] { locks.UnlockRecord("ivprod", "01ABC", 1); });
     t.restart();
-    EXPECT_TRUE(locks.WaitRecordUnlocked("ivprod", "01ABC", 1, std::chrono::seconds(10),
-                                         std::chrono::milliseconds(50)));
+    EXPECT_NO_THROW(locks.WaitRecordUnlocked("ivprod", "01ABC", 1, std::chrono::seconds(10),
+                                             std::chrono::milliseconds(50)));
     EXPECT_LT(t.elapsed(), 5000);
-    EXPECT_EQ(messages->texts().size(), 1);
+    EXPECT_TRUE(messages->texts().isEmpty());
 }

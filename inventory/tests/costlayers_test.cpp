@@ -1,3 +1,4 @@
+#include "foundation/money.h"
 #include "inventory/costlayers.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <functional>
 
 using namespace orvel;
+using namespace orvel::inventory;
 
 namespace {
 
@@ -376,6 +378,62 @@ TEST(CostLayers, RoundLayerCostIsThreeDecimalsHalfAwayFromZero) {
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(RoundLayerCost(money(in)), money(out)) << in;
+}
+
+// Every named rounder of the program over the boundaries where the rules part (ties at the
+// last decimal, negative halves, doubles stored just below or above a half), each giving what
+// it has always given. The doubles are the nearest doubles of the decimal texts; the money
+// rounders take the exact decimal value. (Here, where every rounder can be reached.)
+TEST(Rounders, EachNamedRounderKeepsItsRule) {
+    struct Case {
+        const char* x;
+        const char* cents;      // RoundToCents and RoundTo2Decimals, on the double
+        const char* extended;   // RoundToCentsExtended, on the double
+        double threeDecimals;   // RoundTo3Decimals, on the double
+        double field;           // RoundCurrencyField, on the double
+        const char* centsExact; // Currency::roundedToCents
+        const char* centsEven;  // Currency::roundedToCentsHalfEven
+        const char* layerCost;  // RoundLayerCost
+        const char* fromDouble; // Currency::fromDouble
+    } cases[] = {
+        {"0.125", "0.13", "0.13", 0.125, 0.12, "0.13", "0.12", "0.125", "0.125"},
+        {"-0.125", "-0.13", "-0.13", -0.125, -0.12, "-0.13", "-0.12", "-0.125", "-0.125"},
+        {"2.675", "2.68", "2.67", 2.675, 2.67, "2.68", "2.68", "2.675", "2.675"},
+        {"-2.675", "-2.68", "-2.67", -2.675, -2.67, "-2.68", "-2.68", "-2.675", "-2.675"},
+        {"1.005", "1.00", "1.00", 1.005, 1.00, "1.01", "1.00", "1.005", "1.005"},
+        {"-1.005", "-1.00", "-1.00", -1.005, -1.00, "-1.01", "-1.00", "-1.005", "-1.005"},
+        {"1.0625", "1.06", "1.06", 1.063, 1.06, "1.06", "1.06", "1.063", "1.0625"},
+        {"-1.0625", "-1.06", "-1.06", -1.063, -1.06, "-1.06", "-1.06", "-1.063", "-1.0625"},
+        {"-0.0625", "-0.06", "-0.06", -0.063, -0.06, "-0.06", "-0.06", "-0.063", "-0.0625"},
+        {"123.455", "123.46", "123.45", 123.455, 123.45, "123.46", "123.46", "123.455", "123.455"},
+        {"-123.455", "-123.46", "-123.45", -123.455, -123.45, "-123.46", "-123.46", "-123.455",
+         "-123.455"},
+        {"0.005", "0.01", "0.01", 0.005, 0.01, "0.01", "0", "0.005", "0.005"},
+        {"-0.005", "-0.01", "-0.01", -0.005, -0.01, "-0.01", "0", "-0.005", "-0.005"},
+        {"10.625", "10.63", "10.63", 10.625, 10.62, "10.63", "10.62", "10.625", "10.625"},
+        {"-10.625", "-10.63", "-10.63", -10.625, -10.62, "-10.63", "-10.62", "-10.625", "-10.625"},
+        {"1.2345", "1.23", "1.23", 1.235, 1.23, "1.23", "1.23", "1.235", "1.2345"},
+        {"-1.2345", "-1.23", "-1.23", -1.235, -1.23, "-1.23", "-1.23", "-1.235", "-1.2345"},
+        {"2.345", "2.35", "2.35", 2.345, 2.35, "2.35", "2.34", "2.345", "2.345"},
+        {"0.0005", "0", "0", 0.001, 0, "0", "0", "0.001", "0.0005"},
+        {"-0.0015", "0", "0", -0.002, 0, "0", "0", "-0.002", "-0.0015"},
+        {"19.995", "20.00", "20.00", 19.995, 20.00, "20.00", "20.00", "19.995", "19.995"},
+        {"1.0045", "1.00", "1.00", 1.005, 1.00, "1.00", "1.00", "1.005", "1.0045"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        const double x = QString::fromLatin1(c.x).toDouble();
+        const Currency exact = money(c.x);
+        EXPECT_EQ(RoundToCents(x), money(c.cents));
+        EXPECT_EQ(RoundTo2Decimals(x), money(c.cents));
+        EXPECT_EQ(RoundToCentsExtended(x), money(c.extended));
+        EXPECT_EQ(RoundTo3Decimals(x), c.threeDecimals);
+        EXPECT_EQ(RoundCurrencyField(x), c.field);
+        EXPECT_EQ(exact.roundedToCents(), money(c.centsExact));
+        EXPECT_EQ(exact.roundedToCentsHalfEven(), money(c.centsEven));
+        EXPECT_EQ(RoundLayerCost(exact), money(c.layerCost));
+        EXPECT_EQ(Currency::fromDouble(x), money(c.fromDouble));
+    }
 }
 
 TEST(CostLayers, ReceptionDatesFollowTheirLayers) {

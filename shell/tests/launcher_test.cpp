@@ -1,6 +1,6 @@
+#include "forms/perioddialogs.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
-#include "foundation/perioddialogs.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "shell/launcher.h"
@@ -115,7 +115,7 @@ TEST_F(LauncherTest, ShortcutAndPlainCodeGiveOneScreenBroughtToTheFront) {
     EXPECT_EQ(ModuleLink.datadir, "gl03");
     EXPECT_EQ(ModuleLink.pgmName, "Journal entries");
     EXPECT_TRUE(anyOpen);
-    EXPECT_TRUE(caption.startsWith("Orvel Accounting V6.0  "));
+    EXPECT_TRUE(caption.startsWith("Orvel Accounting — "));
 
     screen->showMinimized();
     launcher->OptionCaption = QStringLiteral("other caption");

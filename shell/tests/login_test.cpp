@@ -43,7 +43,7 @@ TEST_F(Login, ASingleUserWithoutPasswordGoesStraightIn) {
     EXPECT_EQ(MainLink.LangStr, "en");
     EXPECT_EQ(LogoAppForm->StatusPanel[0]->text(), "Alpha Inc");
     EXPECT_TRUE(LogoAppForm->StatusPanel[3]->text().startsWith("Version "));
-    EXPECT_TRUE(LogoAppForm->windowTitle().startsWith("Orvel Accounting V6.0 "));
+    EXPECT_TRUE(LogoAppForm->windowTitle().startsWith("Orvel Accounting — "));
     EXPECT_EQ(Co_DataModule->Database1.catalog(), "Vorn1");
     EXPECT_EQ(DefaultInfo(inst.settingsPath()).setting("datefmt"), "dd/mm/yyyy");
     EXPECT_EQ(readFile(inst.programFolder() + "/lang"), "en\n");
@@ -137,7 +137,7 @@ TEST_F(Login, ACompanyBeingRestoredOrDeletedElsewhereIsNotOpened) {
     EXPECT_FALSE(LogoAppForm->FormActivate());
     EXPECT_FALSE(LogoAppForm->isVisible());
     ASSERT_EQ(messages->texts().size(), 1);
-    EXPECT_TRUE(messages->texts().at(0).startsWith("Company 1 is being restored"))
+    EXPECT_TRUE(messages->texts().at(0).startsWith("Company 1 is being added, restored or deleted"))
         << messages->texts().at(0).toStdString();
     EXPECT_FALSE(Co_DataModule->Database1.isOpen());
 }
@@ -311,7 +311,8 @@ TEST_F(Switching, ACompanyBeingRestoredOrDeletedElsewhereIsNotOpened) {
         EXPECT_EQ(Co_DataModule->Database1.catalog(), "Vorn1");
         EXPECT_TRUE(Co_DataModule->Database1.isOpen());
         ASSERT_EQ(messages->texts().size(), 1);
-        EXPECT_TRUE(messages->texts().at(0).startsWith("Company 2 is being restored"));
+        EXPECT_TRUE(
+            messages->texts().at(0).startsWith("Company 2 is being added, restored or deleted"));
     }
     LogoAppForm->CompanyClick(1);
     EXPECT_EQ(MainLink.comp, "2");
@@ -332,7 +333,7 @@ TEST_F(Switching, ALostSessionEndsTheProgramAndLeavesThatNumbersLocks) {
                 "AND database = (SELECT oid FROM pg_database WHERE datname = "
                 "current_database()) AND classid::bigint = ? AND objid::bigint = ? "
                 "AND objsubid = 2",
-                {SessionLock.advisoryClass, session});
+                {SessionLockKind.advisoryClass, session});
     QDeadlineTimer deadline(10000);
     while (isSessionHeld(system, session) && !deadline.hasExpired())
         QThread::msleep(20);

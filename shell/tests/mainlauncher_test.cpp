@@ -35,7 +35,7 @@ TEST_F(MainLauncher, CommandsOfTheMainWindowRunThroughTheLauncher) {
     EXPECT_EQ(screen->windowTitle(), "Écritures de journal");
     EXPECT_EQ(screen->findChild<QLabel*>("lblNotice")->text(),
               "Cette option n'est pas encore disponible.");
-    EXPECT_TRUE(LogoAppForm->windowTitle().startsWith("Orvel Accounting V6.0  "));
+    EXPECT_TRUE(LogoAppForm->windowTitle().startsWith("Orvel Comptabilité — "));
 
     // The stand-alone message in the session language.
     LogoAppForm->ExecuteOption(QStringLiteral("mcomp"));

@@ -77,6 +77,7 @@ TEST_P(BackupScreen, BacksUpListsAndRefusesARestoreWhileAnotherSessionRuns) {
     bool ended = false;
     screen.EndProgram = [&] { ended = true; };
     screen.show();
+    screen.FormActivate(); // as the launcher does on first show
     test::expectEveryCaptionTranslated(screen, "backup", lang);
     EXPECT_EQ(screen.windowTitle(),
               inLanguage(language, "Backup and Restore", "Sauvegarde et restauration"));
@@ -183,6 +184,7 @@ TEST_P(BackupScreen, BacksUpListsAndRefusesARestoreWhileAnotherSessionRuns) {
     TBackup again;
     TranslateForm(&again, "backup" + lang);
     again.show();
+    again.FormActivate();
     EXPECT_EQ(again.Edit1->text(), folder);
     EXPECT_EQ(QDir(again.listedFolder()), QDir(folder));
     test::saveShot(again, "backup_again_" + lang);

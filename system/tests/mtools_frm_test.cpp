@@ -49,6 +49,7 @@ TEST_P(ToolsMenuScreen, RefusesWhatTheMenuCannotUseAndAddsAtTheEnd) {
                               {"ut03", "", "Backup"});
     TranslateForm(&screen, "mtools" + code);
     screen.FormActivate();
+    const int rows = screen.dm().apps().recordCount();
     expectEveryCaptionTranslated(screen, "mtools", code);
     saveShot(screen, "mtools_" + code);
 
@@ -64,7 +65,7 @@ TEST_P(ToolsMenuScreen, RefusesWhatTheMenuCannotUseAndAddsAtTheEnd) {
     screen.DeleteBtnClick();
     ASSERT_EQ(messages->texts().size(), 1);
     EXPECT_EQ(messages->texts().last(), screen.message(1));
-    EXPECT_EQ(screen.dm().apps().recordCount(), 1);
+    EXPECT_EQ(screen.dm().apps().recordCount(), rows);
 
     press(screen, Qt::Key_Insert);
     ASSERT_TRUE(screen.editing());
@@ -103,7 +104,7 @@ TEST_P(ToolsMenuScreen, RefusesWhatTheMenuCannotUseAndAddsAtTheEnd) {
     EXPECT_FALSE(screen.DBEdit1->isEnabled());
     // Stored at the end, external, with the hidden code of the chosen option (empty: the user
     // may not run it).
-    EXPECT_EQ(screen.dm().apps().recNo(), 2);
+    EXPECT_EQ(screen.dm().apps().recNo(), rows + 1);
     EXPECT_EQ(appsValue(inst.systemConnection(), "Application_security", "galculator"), "");
     EXPECT_EQ(appsValue(inst.systemConnection(), "Application_type", "galculator").toInt(), 0);
     EXPECT_EQ(screen.ComboBox1->currentIndex(), 1);
@@ -123,8 +124,9 @@ TEST_P(ToolsMenuScreen, RefusesWhatTheMenuCannotUseAndAddsAtTheEnd) {
 
     messages->reply(QMessageBox::Ok);
     screen.DeleteBtnClick();
-    EXPECT_EQ(screen.dm().apps().recordCount(), 1);
-    EXPECT_EQ(Connection(inst.systemConnection()).scalar("SELECT COUNT(*) FROM apps").toInt(), 1);
+    EXPECT_EQ(screen.dm().apps().recordCount(), rows);
+    EXPECT_EQ(Connection(inst.systemConnection()).scalar("SELECT COUNT(*) FROM apps").toInt(),
+              rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ToolsMenuScreen, ::testing::Values(1, 2));

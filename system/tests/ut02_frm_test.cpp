@@ -13,6 +13,7 @@
 #include "system/welcome.h"
 #include "testsupport/installation.h"
 #include "testsupport/screenshots.h"
+#include "testsupport/session.h"
 #include "testsupport/testdb.h"
 
 #include <QAbstractButton>
@@ -151,19 +152,12 @@ class CompanyParametersScreen : public ::testing::TestWithParam<int> {
 protected:
     CompanyParametersScreen()
         : inst(GetParam()), company(inst.companyConnection(1)), system(inst.systemConnection()),
-          m_main(MainLink), m_module(ModuleLink), passwords(dir.path()) {
-        link.comp = "1";
+          session(inst, GetParam(), test::Session::Hold::No), passwords(dir.path()) {
+        link = MainLink;
         link.comp_name = "Screen Co";
-        link.language = GetParam();
-        link.LangStr = lang();
-        link.user = "ADMIN";
         link.session_id = 3;
-        link.pgmdrive = inst.programFolder();
-        link.connection = inst.systemConnection();
         MainLink = link;
         ModuleLink = link;
-        setIntlSetting(QString());
-        clearTranslationCache();
         system.exec("INSERT INTO comp (Comp_Code, Comp_Name, Comp_Ret_Earn_accnt) VALUES (1, "
                     "'Screen Co', 3100)");
         report::MailSender::install(std::make_unique<report::RecordingMailSender>());
@@ -171,9 +165,6 @@ protected:
     ~CompanyParametersScreen() override {
         report::MailSender::install(nullptr);
         setUrlOpener(nullptr);
-        MainLink = m_main;
-        ModuleLink = m_module;
-        clearTranslationCache();
     }
     std::unique_ptr<Tut02_frm> openScreen() {
         auto f = std::make_unique<Tut02_frm>(company, system, link, inst.settingsPath());
@@ -190,8 +181,8 @@ protected:
     test::Installation inst;
     Connection company;
     Connection system;
+    test::Session session;
     TLinkSection link;
-    TLinkSection m_main, m_module;
     QTemporaryDir dir;
     report::SmtpPasswordStore passwords;
     ScriptedMessagesGuard messages;

@@ -1,5 +1,6 @@
 #include "foundation/defaultinfo.h"
 #include "system/ut02_dm.h"
+#include "system/ut02_frm.h"
 #include "system/ut02_periods.h"
 
 #include <QTemporaryDir>

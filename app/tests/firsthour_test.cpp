@@ -1,0 +1,485 @@
+// The first hour of a new user, on the very main window the program builds at start-up
+// (startOrvel, as main() runs it), on a fresh installation made by the installer's code from
+// the real scripts and default data.
+#include "app/startup.h"
+#include "desktop/desktopview.h"
+#include "forms/dbcontrols.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "foundation/connection.h"
+#include "foundation/linksection.h"
+#include "ledger/gl01_frm.h"
+#include "platform/messages.h"
+#include "shell/launcher.h"
+#include "shell/mainmenu.h"
+#include "shell/mainwindow.h"
+#include "shell/modal.h"
+#include "shell/screenregistry.h"
+#include "system/firstrunsetup.h"
+#include "system/welcome.h"
+#include "testsupport/installation.h"
+#include "testsupport/screenshots.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Every command code a caption could wrongly show: the items of the command model, the
+// shortcut codes, and the codes of the desktop's own commands.
+QSet<QString> commandCodes() {
+    QSet<QString> codes;
+    for (const QString& code : orvel::commandCodes(LogoAppForm->MainMenu))
+        codes << code.toLower();
+    for (QAction* a : LogoAppForm->MainMenu->findChildren<QAction*>())
+        if (!a->objectName().isEmpty())
+            codes << a->objectName().toLower();
+    for (const char* code : {"helptopics1", "about1", "contactus1", "desktophelp", "quit1", "mcomp",
+                             "backup", "mtools"})
+        codes << QString::fromLatin1(code);
+    return codes;
+}
+
+QList<QTreeWidgetItem*> treeItems(QTreeWidget* tree) {
+    QList<QTreeWidgetItem*> out;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        out << item;
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i));
+    return out;
+}
+
+QTreeWidgetItem* treeItem(QTreeWidget* tree, const QString& text) {
+    for (QTreeWidgetItem* item : treeItems(tree))
+        if (item->text(0) == text)
+            return item;
+    return nullptr;
+}
+
+// The icons of the desktop's current page that carry a command.
+QStringList iconLabels(TDesktopView* desktop) {
+    QStringList out;
+    if (TDesktopPage* page = desktop->model().currentPage())
+        for (const auto& icon : page->icons)
+            if (icon->data.kind != -1)
+                out << (icon->data.label.isEmpty() ? icon->data.caption : icon->data.label);
+    return out;
+}
+
+// The page's icons that do not lie wholly inside the visible part of the page, when the main
+// window has the size a new user's first window has on a 1280 x 800 screen (0.8 of it).
+QStringList clippedIcons(TDesktopView* desktop) {
+    LogoAppForm->resize(1024, 640);
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+    QStringList out;
+    const QRect visible = desktop->Panel3->viewport()->rect();
+    if (TDesktopPage* page = desktop->model().currentPage())
+        for (const auto& icon : page->icons) {
+            const QRect r = (icon->location.toRect());
+            if (!visible.contains(r))
+                out << icon->data.caption;
+        }
+    return out;
+}
+
+// The fixed texts a window shows (labels, buttons, group titles, tabs), by object path.
+QMap<QString, QString> shownTexts(QWidget* window) {
+    QMap<QString, QString> out;
+    out.insert(QStringLiteral("#title"), window->windowTitle());
+    const QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        if (!w->isVisibleTo(window) || w->objectName().isEmpty() ||
+            w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text();
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            text = group->title();
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                out.insert(w->objectName() + QStringLiteral("#tab") + QString::number(i),
+                           tabs->tabText(i));
+        text.remove(QLatin1Char('&'));
+        out.insert(w->objectName(), text.trimmed());
+    }
+    return out;
+}
+
+// Words that French writes as English does.
+bool sameInBothLanguages(const QString& text) {
+    static const QStringList same = {
+        "",         "OK",       "Menu",         "Transactions", "Clients",     "Documents",
+        "Budgets",  "Budget",   "Orvel Mobile", "Provinces",    "Description", "Type",
+        "Capital",  "Code",     "Date",         "Format",       "Total",       "Page",
+        "Options",  "Notes",    "Version",      "Compagnie",    "Solde",       "Imprimante",
+        "Actif",    "Province", "Transaction",  "Pages",        "Courriel",    "Fax",
+        "Site web", "Message",  "Note",         "Taxes",        "Alpha",       "Information",
+        "English",  "Français"};
+    const QString t = text.trimmed();
+    if (same.contains(t, Qt::CaseInsensitive))
+        return true;
+    // Numbers, codes of data and the version line carry no language.
+    bool letters = false;
+    for (QChar c : t)
+        letters = letters || c.isLetter();
+    return !letters || t.startsWith(QLatin1String("Version ")) ||
+           t.contains(QLatin1String("Maple Leaf"));
+}
+
+// Texts of a window that did not change language.
+QStringList stillEnglish(const QMap<QString, QString>& english,
+                         const QMap<QString, QString>& french) {
+    QStringList out;
+    for (auto it = french.cbegin(); it != french.cend(); ++it)
+        if (english.contains(it.key()) && english.value(it.key()) == it.value() &&
+            !sameInBothLanguages(it.value()))
+            out << it.key() + QStringLiteral(": ") + it.value();
+    return out;
+}
+
+class FirstHour : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setUrlOpener([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+    }
+    void TearDown() override {
+        stopOrvel();
+        ScreenRegistry::instance().clearFactories();
+        setAccountPickList({});
+        setUrlOpener({});
+    }
+
+    Launcher* launcher() const { return LogoAppForm->findChild<Launcher*>(); }
+    TDesktopView* desktop() const { return orvelDesktop(); }
+    QTreeWidget* tree() const { return desktop()->TreeView1; }
+
+    // Runs a tree node as a user does: a double click on a node not yet selected.
+    void doubleClick(const QString& text) {
+        QTreeWidgetItem* item = treeItem(tree(), text);
+        ASSERT_TRUE(item) << text.toStdString();
+        tree()->setCurrentItem(nullptr);
+        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        tree()->scrollToItem(item);
+        settle();
+        // As the window system delivers a double click: press, release, double click, release.
+        const QPoint at = tree()->visualItemRect(item).center();
+        QTest::mousePress(tree()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(tree()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(tree()->viewport(), Qt::LeftButton, {}, at);
+        settle();
+    }
+    // Runs a tree node with Enter.
+    void enter(const QString& text) {
+        QTreeWidgetItem* item = treeItem(tree(), text);
+        ASSERT_TRUE(item) << text.toStdString();
+        tree()->setCurrentItem(item);
+        QTest::keyClick(tree(), Qt::Key_Return);
+        settle();
+    }
+    QWidget* openScreen(const QString& code) const {
+        FormSet* forms = launcher()->openForms(code);
+        return forms ? forms->screen() : nullptr;
+    }
+    void closeScreen(const QString& code) {
+        if (QWidget* screen = openScreen(code))
+            screen->close();
+        settle();
+        EXPECT_EQ(openScreen(code), nullptr) << code.toStdString();
+    }
+    // A modal window a command opens (a screen that runs its own loop): its title is read and
+    // it is closed from inside its loop.
+    QString closeModalScreen(const char* className, const std::function<void()>& run) {
+        QString title;
+        QTimer::singleShot(50, qApp, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w->inherits(className)) {
+                    title = w->windowTitle();
+                    w->close();
+                }
+        });
+        run();
+        settle();
+        return title;
+    }
+
+    test::Installation inst{1};
+    ScriptedMessagesGuard messages;
+    ScriptedDialogsGuard dialogs;
+    QList<QUrl> opened;
+};
+
+TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
+    const QString sql = Connection(inst.systemConnection())
+                            .scalar(QStringLiteral("SELECT COUNT(*) FROM comp"))
+                            .toString();
+    ASSERT_EQ(sql, "0") << "a new installation has no company yet";
+
+    // First-run setup: the company's name, then each page as it comes.
+    dialogs.answer([](QDialog& d) {
+        auto* wizard = qobject_cast<TfrmDefaultInfo*>(&d);
+        EXPECT_TRUE(wizard) << d.objectName().toStdString();
+        if (!wizard)
+            return 2;
+        EXPECT_EQ(wizard->lblAlignment->text(), "Currency alignment");
+        EXPECT_TRUE(wizard->lblEnd->text().contains("Files group"))
+            << wizard->lblEnd->text().toStdString();
+        wizard->Edit1->setText("Maple Leaf Supplies Ltd");
+        wizard->btnNext1->click();
+        wizard->btnNext2->click();
+        wizard->btnNext3->click();
+        wizard->btnNext4->click();
+        wizard->btnClose->click();
+        return wizard->result();
+    });
+    dialogs.answer([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "frmWelcome");
+        EXPECT_EQ(d.windowTitle(), "Welcome");
+        return 0;
+    });
+    startOrvel(inst.settingsPath());
+    ASSERT_TRUE(activateOrvel());
+    settle();
+    ASSERT_EQ(dialogs.shown(), (QStringList{"frmDefaultInfo", "frmWelcome"}));
+    ASSERT_TRUE(desktop());
+    test::saveShot(*LogoAppForm, "firsthour_desktop_en");
+    const QSet<QString> codes = commandCodes();
+    auto isCode = [&](const QString& text) { return codes.contains(text.trimmed().toLower()); };
+
+    // ---- The desktop in English: one version, shown once; every caption a name.
+    EXPECT_TRUE(LogoAppForm->windowTitle().startsWith(QString::fromUtf8("Orvel Accounting — ")))
+        << LogoAppForm->windowTitle().toStdString();
+    EXPECT_FALSE(LogoAppForm->windowTitle().contains("V6.0"));
+    EXPECT_FALSE(LogoAppForm->statusBar()->isVisibleTo(LogoAppForm));
+    int versions = 0;
+    for (QLabel* label : LogoAppForm->findChildren<QLabel*>())
+        if (label->isVisibleTo(LogoAppForm) && label->text().contains("Version"))
+            ++versions;
+    EXPECT_EQ(versions, 1);
+    EXPECT_EQ(desktop()->MyCompanyComboBox->currentText(), "Maple Leaf Supplies Ltd");
+    EXPECT_FALSE(desktop()->MyLanguageComboBox->isEditable());
+    ASSERT_GE(desktop()->MyLanguageComboBox->count(), 2);
+    EXPECT_EQ(desktop()->MyLanguageComboBox->currentText(), "English");
+    EXPECT_EQ(desktop()->MyPageControls->tabText(0), "Home");
+    EXPECT_EQ(clippedIcons(desktop()), QStringList());
+
+    const QStringList englishIcons = iconLabels(desktop());
+    ASSERT_GE(englishIcons.size(), 20);
+    for (const QString& label : englishIcons) {
+        EXPECT_FALSE(label.trimmed().isEmpty());
+        EXPECT_FALSE(isCode(label)) << "icon shows a command code: " << label.toStdString();
+    }
+    QStringList englishTree;
+    for (QTreeWidgetItem* item : treeItems(tree())) {
+        englishTree << item->text(0);
+        EXPECT_FALSE(item->text(0).trimmed().isEmpty());
+        EXPECT_FALSE(isCode(item->text(0)))
+            << "tree item shows a command code: " << item->text(0).toStdString();
+    }
+    ASSERT_TRUE(treeItem(tree(), "Chart of accounts"));
+    EXPECT_EQ(treeItem(tree(), "Chart of accounts")->parent()->text(0), "Files");
+    const QMap<QString, QString> englishDesktop = shownTexts(LogoAppForm);
+
+    // ---- Commands from the tree: a double click on a node not yet selected runs it once,
+    // and so does Enter; every window is titled by a name.
+    QMap<QString, QMap<QString, QString>> englishScreens;
+    const struct {
+        const char* node;
+        const char* code;
+    } screens[] = {{"Chart of accounts", "gl01"}, {"Users", "ut03"}, {"Printers", "ut13"}};
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.code);
+        doubleClick(s.node);
+        QWidget* screen = openScreen(s.code);
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(launcher()->isListed(s.code));
+        EXPECT_FALSE(screen->windowTitle().isEmpty());
+        EXPECT_FALSE(isCode(screen->windowTitle())) << screen->windowTitle().toStdString();
+        englishScreens.insert(s.code, shownTexts(screen));
+        closeScreen(s.code);
+    }
+    enter("Company settings");
+    ASSERT_TRUE(openScreen("ut02"));
+    EXPECT_FALSE(isCode(openScreen("ut02")->windowTitle()));
+    closeScreen("ut02");
+    for (const char* node : {"List of users", "List of companies"})
+        enter(node);
+    for (const char* code : {"ut06", "ut07"}) {
+        ASSERT_TRUE(openScreen(code)) << code;
+        EXPECT_FALSE(isCode(openScreen(code)->windowTitle()));
+        closeScreen(code);
+    }
+    // A command that is not built yet names the option as the user chose it.
+    doubleClick("Sales");
+    QWidget* notice = openScreen("ar05");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->windowTitle(), "Sales");
+    ASSERT_TRUE(notice->findChild<QLabel*>("lblCode"));
+    EXPECT_EQ(notice->findChild<QLabel*>("lblCode")->text(), "Sales");
+    closeScreen("ar05");
+
+    // ---- Help, About and Contact, from the tree and from the Help menu.
+    enter("Help topics");
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.last().toString().endsWith("OrvelAccounting.html"))
+        << opened.last().toString().toStdString();
+    EXPECT_TRUE(QFile::exists(opened.last().toLocalFile()));
+    dialogs.answer([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "About");
+        auto* version = d.findChild<QLabel*>("Version");
+        EXPECT_TRUE(version && version->text() == TLogoAppForm::versionText());
+        return 1;
+    });
+    enter("About");
+    EXPECT_EQ(dialogs.shown().last(), "TAboutBox");
+    dialogs.answer([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Contact us");
+        return 1;
+    });
+    enter("Contact us");
+    EXPECT_EQ(dialogs.shown().last(), "TContactUs");
+    for (const char* item : {"About1", "Contactus1"}) {
+        const int before = int(dialogs.shown().size());
+        LogoAppForm->MainMenu->findChild<QAction*>(item)->trigger();
+        EXPECT_EQ(dialogs.shown().size(), before + 1) << item;
+    }
+
+    // ---- Tools: the entries of table apps, the backup among them.
+    QTreeWidgetItem* tools = treeItem(tree(), "Tools");
+    ASSERT_TRUE(tools);
+    ASSERT_GE(tools->childCount(), 2);
+    EXPECT_EQ(closeModalScreen("orvel::TBackup", [&] { enter("Backup and restore"); }),
+              "Backup and Restore");
+    EXPECT_FALSE(closeModalScreen("orvel::Tmtools_frm", [&] {
+                     enter("Maintenance of Tools menu");
+                 }).isEmpty());
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join("\n").toStdString();
+
+    // ---- The language box: French everywhere.
+    QComboBox* languages = desktop()->MyLanguageComboBox;
+    languages->setCurrentIndex(languages->findText(QString::fromUtf8("Français")));
+    emit languages->activated(languages->currentIndex());
+    settle();
+    test::saveShot(*LogoAppForm, "firsthour_desktop_fr");
+    EXPECT_EQ(MainLink.language, 2);
+    QFile lang(QDir(inst.programFolder()).filePath("lang"));
+    ASSERT_TRUE(lang.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(lang.readAll()).trimmed(), "fr");
+    EXPECT_TRUE(LogoAppForm->windowTitle().startsWith(QString::fromUtf8("Orvel Comptabilité — ")))
+        << LogoAppForm->windowTitle().toStdString();
+    EXPECT_EQ(desktop()->MyPageControls->tabText(0), "Accueil");
+    EXPECT_EQ(clippedIcons(desktop()), QStringList());
+    EXPECT_EQ(desktop()->PageControl1->tabText(2), QString::fromUtf8("Système"));
+    EXPECT_EQ(desktop()->LabelLanguage->text(), QString::fromUtf8("Langue\u00a0:"));
+    EXPECT_EQ(stillEnglish(englishDesktop, shownTexts(LogoAppForm)), QStringList());
+
+    const QStringList frenchIcons = iconLabels(desktop());
+    ASSERT_EQ(frenchIcons.size(), englishIcons.size());
+    for (int i = 0; i < frenchIcons.size(); ++i) {
+        EXPECT_FALSE(isCode(frenchIcons[i])) << frenchIcons[i].toStdString();
+        if (!sameInBothLanguages(frenchIcons[i])) {
+            EXPECT_NE(frenchIcons[i], englishIcons[i]) << "icon left in English";
+        }
+    }
+    const QList<QTreeWidgetItem*> frenchTree = treeItems(tree());
+    ASSERT_EQ(frenchTree.size(), englishTree.size());
+    for (int i = 0; i < frenchTree.size(); ++i) {
+        const QString text = frenchTree[i]->text(0);
+        EXPECT_FALSE(isCode(text)) << text.toStdString();
+        if (!sameInBothLanguages(text)) {
+            EXPECT_NE(text, englishTree[i]) << "tree item left in English";
+        }
+    }
+
+    // Three screens in French, every fixed text translated.
+    const struct {
+        const char* node;
+        const char* code;
+    } french[] = {{"Plan comptable", "gl01"}, {"Usagers", "ut03"}, {"Imprimantes", "ut13"}};
+    for (const auto& s : french) {
+        SCOPED_TRACE(s.code);
+        doubleClick(QString::fromUtf8(s.node));
+        QWidget* screen = openScreen(s.code);
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(stillEnglish(englishScreens.value(s.code), shownTexts(screen)), QStringList());
+        if (QString::fromLatin1(s.code) != QLatin1String("gl01"))
+            closeScreen(s.code);
+    }
+
+    // The chart of accounts refuses letters in an amount, in French, and shows a stored type
+    // by its French name.
+    auto* gl01 = qobject_cast<ledger::Tgl01_frm*>(openScreen("gl01"));
+    ASSERT_TRUE(gl01);
+    QStringList types;
+    for (int i = 0; i < gl01->TypeCombo->count(); ++i)
+        types << gl01->TypeCombo->itemText(i);
+    EXPECT_EQ(types,
+              QStringList({"Actif", "Passif", "Capital", QString::fromUtf8("Dépense"), "Revenu"}));
+    gl01->AddBtnClick();
+    TVeltranaDBEdit* opening = gl01->DBEditB.at(13);
+    opening->setFocus();
+    const QString before = opening->text();
+    QTest::keyClicks(opening, "abc");
+    EXPECT_EQ(opening->text(), before);
+    EXPECT_TRUE(opening->lastRefusal().contains(QString::fromUtf8("est refusé")))
+        << opening->lastRefusal().toStdString();
+    EXPECT_TRUE(opening->lastRefusal().contains(gl01->LabelB.at(13)->text()))
+        << opening->lastRefusal().toStdString();
+    opening->selectAll();
+    QTest::keyClicks(opening, "12.5x");
+    EXPECT_EQ(opening->text(), "12.5");
+    gl01->CancelBtnClick();
+    // The magnifier opens the account pick list.
+    const int shown = int(dialogs.shown().size());
+    gl01->SearchBtn->click();
+    ASSERT_EQ(dialogs.shown().size(), shown + 1);
+    EXPECT_EQ(dialogs.shown().last(), "glm_lookfrm");
+    closeScreen("gl01");
+
+    // The Settings node of the tree switches the language back.
+    enter("English");
+    EXPECT_EQ(MainLink.language, 1);
+    EXPECT_TRUE(LogoAppForm->windowTitle().startsWith(QString::fromUtf8("Orvel Accounting — ")));
+    EXPECT_EQ(desktop()->MyLanguageComboBox->currentText(), "English");
+    EXPECT_EQ(desktop()->MyPageControls->tabText(0), "Home");
+    EXPECT_TRUE(treeItem(tree(), "Chart of accounts"));
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+#include "ledger/gl15_frm.h"
+
+#include "forms/exceptionlog.h"
+#include "forms/maskedit.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/connectionstring.h"
+#include "foundation/datamodules.h"
+#include "report/engine.h"
+#include "report/exportdialog.h"
+#include "report/preview.h"
+#include "shell/modal.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvel::ledger {
+
+namespace {
+QString companyString() {
+    if (!Co_DataModule)
+        throw Error(QStringLiteral("The session's data module does not exist."));
+    return companyConnectionString(Co_DataModule->systemConnection(), ModuleLink.comp);
+}
+} // namespace
+
+Tgl15_frm::Tgl15_frm(QWidget* parent) : Tgl15_frm(companyString(), parent) {}
+
+Tgl15_frm::Tgl15_frm(const QString& companyConnection, QWidget* parent)
+    : TfrmVeltMain(parent), m_company(companyConnection) {
+    setObjectName(QStringLiteral("Tgl15_frm"));
+    setWindowTitle(QStringLiteral("Chart of accounts"));
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(12, 12, 12, 8);
+    page->setSpacing(10);
+
+    auto* grid = new QGridLayout;
+    auto account = [&](const char* labelName, const QString& text, const char* editName,
+                       const char* buttonName, QLabel*& label, TVeltranaMaskEdit*& edit,
+                       QToolButton*& button, int row) {
+        label = new QLabel(text, central);
+        label->setObjectName(QString::fromLatin1(labelName));
+        edit = new TVeltranaMaskEdit(central);
+        edit->setObjectName(QString::fromLatin1(editName));
+        edit->setMaxLength(10);
+        edit->setFixedWidth(110);
+        button = new QToolButton(central);
+        button->setObjectName(QString::fromLatin1(buttonName));
+        button->setIcon(searchIcon());
+        button->setToolTip(QStringLiteral("List of accounts"));
+        button->setFocusPolicy(Qt::NoFocus);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(button, row, 2, Qt::AlignLeft);
+    };
+    account("Label1", QStringLiteral("From account"), "Edit1", "SearchBtn1", Label1, Edit1,
+            SearchBtn1, 0);
+    account("Label2", QStringLiteral("To account"), "Edit2", "SearchBtn2", Label2, Edit2,
+            SearchBtn2, 1);
+    grid->setColumnStretch(3, 1);
+    page->addLayout(grid);
+
+    RadioGroup1 = new TRadioGroup(central);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setTitle(QStringLiteral("Accounts"));
+    RadioGroup1->setItems(
+        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
+    RadioGroup1->setColumns(3);
+    RadioGroup1->setItemIndex(0);
+    page->addWidget(RadioGroup1);
+    CheckBox1 = new QCheckBox(QStringLiteral("Display Print Dialog box"), central);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setChecked(true);
+    page->addWidget(CheckBox1);
+    DefaultLabel = new QLabel(QStringLiteral("Default"), central);
+    DefaultLabel->setObjectName(QStringLiteral("DefaultLabel"));
+    DefaultLabel->hide();
+    page->addStretch();
+
+    const ReportButtonRow row = addReportButtonRow(central, page);
+    PrintBtn = row.print;
+    PreviewBtn = row.preview;
+    ExportBtn = row.exportButton;
+    HelpBtn = row.help;
+    ExitBtn = row.exit;
+
+    connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl15_frm::PrintBtnClick));
+    connect(PreviewBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl15_frm::PreviewBtnClick));
+    connect(ExportBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl15_frm::ExportBtnClick));
+    connect(SearchBtn1, &QToolButton::clicked, this,
+            guardedHandler(this, &Tgl15_frm::SearchBtn1Click));
+    connect(SearchBtn2, &QToolButton::clicked, this,
+            guardedHandler(this, &Tgl15_frm::SearchBtn2Click));
+    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(HelpBtn, &QPushButton::clicked, this,
+            [] { runGuarded([] { showScreenHelp(QStringLiteral("gl15_frm")); }); });
+}
+
+Tgl15_frm::~Tgl15_frm() = default;
+
+void Tgl15_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    const QString table = QStringLiteral("gl15") + MainLink.LangStr;
+    TranslateForm(this, table);
+    Connection languages(languageConnectionString(MainLink.connection));
+    m_report.translate(languages,
+                       languageTableName(table, MainLink.language, intlSetting()).mid(4));
+    m_company.open();
+}
+
+ChartSelection Tgl15_frm::selection() const {
+    ChartSelection s;
+    s.accounts = static_cast<ChartAccounts>(qBound(0, RadioGroup1->itemIndex(), 2));
+    s.fromAccount = Edit1->Text();
+    s.toAccount = Edit2->Text();
+    return s;
+}
+
+report::RenderedDocument Tgl15_frm::render(bool excel) {
+    FormActivate();
+    m_rows = chartRows(m_company, selection(), DefaultLabel->text());
+    m_report.setSource(m_rows.get());
+    m_report.prepare(ModuleLink.comp_name, ModuleLink.username, excel);
+    return report::ReportEngine().generate(m_report.report());
+}
+
+void Tgl15_frm::writePdf(const QString& path) {
+    report::writePdf(render(), path, MainLink.language);
+}
+
+void Tgl15_frm::setBusy(bool busy) {
+    for (QPushButton* b : {PrintBtn, PreviewBtn, ExportBtn})
+        b->setEnabled(!busy);
+}
+
+void Tgl15_frm::PrintBtnClick() {
+    report::setExportProduct(QString());
+    setBusy(true);
+    struct Restore {
+        Tgl15_frm* f;
+        ~Restore() { f->setBusy(false); }
+    } restore{this};
+    QString printer = report::sessionPrinterName();
+    if (CheckBox1->isChecked()) {
+        QPrinter setup;
+        QPrintDialog dialog(&setup, this);
+        if (execModal(dialog) != QDialog::Accepted)
+            return;
+        printer = setup.printerName();
+    }
+    report::printDocument(render(), printer);
+}
+
+void Tgl15_frm::PreviewBtnClick() {
+    report::setExportProduct(QString());
+    setBusy(true);
+    struct Restore {
+        Tgl15_frm* f;
+        ~Restore() { f->setBusy(false); }
+    } restore{this};
+    report::TReportPreview preview(this, &m_report.report(), render(), MainLink.language);
+    execModal(preview);
+}
+
+void Tgl15_frm::ExportBtnClick() {
+    setBusy(true);
+    struct Restore {
+        Tgl15_frm* f;
+        ~Restore() { f->setBusy(false); }
+    } restore{this};
+    FormActivate();
+    m_rows = chartRows(m_company, selection(), DefaultLabel->text());
+    m_report.setSource(m_rows.get());
+    m_report.prepare(ModuleLink.comp_name, ModuleLink.username,
+                     report::exportProduct().toUpper() == QLatin1String("EXCEL"));
+    report::TStatusBox status(this, MainLink.language);
+    report::TExportDialog dialog(this, &status, &m_report.report(), MainLink.language);
+    if (dialog.Execute() == 1)
+        close();
+}
+
+void Tgl15_frm::SearchBtn1Click() {
+    if (const int account = pickAccount(this))
+        Edit1->SetText(QString::number(account));
+}
+
+void Tgl15_frm::SearchBtn2Click() {
+    if (const int account = pickAccount(this))
+        Edit2->SetText(QString::number(account));
+}
+
+void Tgl15_frm::FormKeyDown(QKeyEvent* key) {
+    bool handled = true;
+    runGuarded([&] {
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        if (key->key() == Qt::Key_F1)
+            showScreenHelp(QStringLiteral("gl15_frm"));
+        else if (key->key() == Qt::Key_F2)
+            Edit2->hasFocus() ? SearchBtn2Click() : SearchBtn1Click();
+        else if (ctrl && key->key() == Qt::Key_E)
+            ExportBtnClick();
+        else if (ctrl && key->key() == Qt::Key_P)
+            PrintBtnClick();
+        else if (ctrl && key->key() == Qt::Key_R)
+            PreviewBtnClick();
+        else
+            handled = false;
+    });
+    if (handled) {
+        key->accept();
+        return;
+    }
+    TfrmVeltMain::FormKeyDown(key);
+}
+
+} // namespace orvel::ledger
