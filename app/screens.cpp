@@ -4,15 +4,15 @@
 #include "desktop/commands.h"
 #include "desktop/desktopconfig.h"
 #include "forms/exceptionlog.h"
+#include "forms/screenhooks.h"
 #include "forms/skin.h"
 #include "forms/translate.h"
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
-#include "ledger/gl01frm.h"
-#include "ledger/gl15frm.h"
-#include "ledger/screenhooks.h"
+#include "ledger/gl01_frm.h"
+#include "ledger/gl15_frm.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -65,7 +65,9 @@ private:
     QString m_code;
 };
 
-// Calls `activate` the first time the screen is shown (its first activation).
+// The one activation rule of launched screens: the screen's FormActivate runs when it is first
+// shown, before it paints. A screen whose first activation fails (its data held by another
+// session) has nothing to show: the failure is reported and the screen closes.
 class ActivateOnFirstShow : public QObject {
 public:
     ActivateOnFirstShow(QWidget* screen, std::function<void()> activate)
@@ -79,21 +81,18 @@ protected:
             auto activate = std::move(m_activate);
             m_activate = nullptr;
             QWidget* screen = static_cast<QWidget*>(watched);
-            // A screen whose first activation fails (its data held by another session) has
-            // nothing to show: the failure is reported and the screen closes.
-            QTimer::singleShot(0, screen, [screen, activate] {
-                bool activated = false;
-                runGuarded([&] {
-                    try {
-                        activate();
-                        activated = true;
-                    } catch (const Error& e) {
-                        showError(e.message());
-                    }
-                });
-                if (!activated)
-                    screen->close();
+            bool activated = false;
+            runGuarded([&] {
+                try {
+                    activate();
+                    activated = true;
+                } catch (const Error& e) {
+                    showError(e.message());
+                }
             });
+            // Closed once the show is over: a window cannot close inside its own show.
+            if (!activated)
+                QTimer::singleShot(0, screen, [screen] { screen->close(); });
         }
         return false;
     }
@@ -106,14 +105,12 @@ QString settingsPath() {
     return QDir(MainLink.pgmdrive).filePath(QString::fromLatin1(DefaultInfo::FileName));
 }
 
-// A screen class of ours for a command: made, activated and closed the same way.
-template <class Screen>
-void addScreen(const QString& code, std::function<Screen*()> make,
-               void (Screen::*activate)() = nullptr) {
-    ScreenRegistry::instance().add(code, [code, make, activate](FormSet&) -> QWidget* {
+// A screen class of ours for a command: made, activated (its FormActivate, on first show) and
+// closed the same way.
+template <class Screen> void addScreen(const QString& code, std::function<Screen*()> make) {
+    ScreenRegistry::instance().add(code, [code, make](FormSet&) -> QWidget* {
         Screen* screen = make();
-        if (activate)
-            new ActivateOnFirstShow(screen, [screen, activate] { (screen->*activate)(); });
+        new ActivateOnFirstShow(screen, [screen] { screen->FormActivate(); });
         postCodeOnClose(screen, code);
         return screen;
     });
@@ -162,7 +159,7 @@ void registerModuleScreens() {
     using ledger::Tgl01_frm;
     using ledger::Tgl15_frm;
     // The magnifiers beside account boxes open the account pick list of the open company.
-    ledger::setAccountPickList([](QWidget* owner) {
+    setAccountPickList([](QWidget* owner) {
         if (!Co_DataModule)
             return;
         Tglm_lookfrm list(Co_DataModule->Database1);
@@ -176,17 +173,12 @@ void registerModuleScreens() {
         }
         execModal(list);
     });
-    // The ledger screens activate themselves when shown.
     addScreen<Tgl01_frm>(QStringLiteral("gl01"), [] { return new Tgl01_frm(); });
     addScreen<Tgl15_frm>(QStringLiteral("gl15"), [] { return new Tgl15_frm(); });
-    addScreen<Tut02_frm>(
-        QStringLiteral("ut02"), [] { return new Tut02_frm(); }, &Tut02_frm::FormActivate);
-    addScreen<Tut03_frm>(
-        QStringLiteral("ut03"), [] { return new Tut03_frm(); }, &Tut03_frm::FormActivate);
-    // The companies and backup screens activate themselves when shown.
+    addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
+    addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });
     addScreen<TBackup>(QStringLiteral("Backup"), [] { return new TBackup(); });
-    // The list screens and the Tools maintenance activate themselves when shown.
     addScreen<Tut06_frm>(QStringLiteral("ut06"), [] { return new Tut06_frm(); });
     addScreen<Tut07_frm>(QStringLiteral("ut07"), [] { return new Tut07_frm(); });
     addScreen<Tmtools_frm>(QStringLiteral("mtools"), [] {
@@ -194,9 +186,7 @@ void registerModuleScreens() {
         offerMenuCommands(screen);
         return screen;
     });
-    addScreen<Tut13_frm>(
-        QStringLiteral("ut13"), [] { return new Tut13_frm(settingsPath()); },
-        &Tut13_frm::FormActivate);
+    addScreen<Tut13_frm>(QStringLiteral("ut13"), [] { return new Tut13_frm(settingsPath()); });
 }
 
 } // namespace orvel

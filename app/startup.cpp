@@ -19,7 +19,7 @@
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
 #include "system/firstrunsetup.h"
-#include "system/ut02_dm.h"
+#include "system/ut02_frm.h"
 #include "system/welcome.h"
 
 #include <QAction>

@@ -1,7 +1,9 @@
-// Datasets on SQLite: opening and walking a 100,000-row table, and posting 10,000 new rows
-// in one transaction. Run: build/bench/orvel_bench --benchmark_filter=Dataset
+// Datasets on SQLite: opening a 100,000-row table and showing its first 50 rows in a grid,
+// opening and walking it, and posting 10,000 new rows in one transaction.
+// Run: build/bench/orvel_bench --benchmark_filter=Dataset
 #include "foundation/connection.h"
 #include "foundation/dataset.h"
+#include "foundation/datasetmodel.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -45,6 +47,30 @@ public:
     QString m_string;
     Connection db;
 };
+
+// What a list screen does when it opens: the dataset, the grid's model, the text of every cell
+// of the first 50 rows.
+void DatasetOpenAndShowFirst50Of100k(benchmark::State& state) {
+    Place place;
+    place.fill(100000);
+    for (auto _ : state) {
+        Dataset ds(place.db);
+        ds.setTableName(QStringLiteral("ivprod"));
+        ds.setOrderBy(QStringLiteral("Ivprod_line_code, Ivprod_item_code"));
+        ds.declareField(QStringLiteral("Ivprod_date"), FieldType::Date);
+        ds.declareField(QStringLiteral("Ivprod_inactive"), FieldType::Bool);
+        ds.open();
+        DatasetModel model(ds);
+        qsizetype characters = 0;
+        for (int row = 0; row < 50; ++row)
+            for (int column = 0; column < model.columnCount(); ++column)
+                characters += model.data(model.index(row, column)).toString().size();
+        if (model.rowCount() < 50 || characters == 0)
+            state.SkipWithError("the first rows are missing");
+        benchmark::DoNotOptimize(characters);
+    }
+}
+BENCHMARK(DatasetOpenAndShowFirst50Of100k)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void DatasetOpenAndWalk100k(benchmark::State& state) {
     Place place;

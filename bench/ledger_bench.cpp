@@ -5,8 +5,10 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 using namespace orvel;
 
@@ -45,6 +47,20 @@ public:
         db.close();
         Connection::dropCatalog(m_company);
     }
+    // Ledger lines written straight into gla: entries of two lines over 50 accounts and 14
+    // periods, amounts of 1.25 to 1246.25.
+    void fillLedger(int lines) {
+        Transaction t(db);
+        db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                "INSERT INTO gla (Gla_accnt, Gla_period, Gla_jrnl, Gla_date, Gla_reference, "
+                "Gla_amount, Gla_type, Gla_Sort) "
+                "SELECT 1000 + (i / 2 + (i % 2) * 7) % 50, "
+                "(i / 2) % 14, 1, '2026-01-15', 'B', "
+                "(1 - 2 * (i % 2)) * ((i / 2) % 997 + 1) * 1.25, 'T', CAST(i AS TEXT) FROM n",
+                {lines - 1});
+        t.commit();
+    }
+    const QString& connectionString() const { return m_company; }
     Connection db;
 
 private:
@@ -95,17 +111,7 @@ void TrialBalance(benchmark::State& state) {
     if (noServer(state, postgres))
         return;
     LedgerCompany company(postgres, 811);
-    {
-        Transaction t(company.db);
-        company.db.exec(
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999999) "
-            "INSERT INTO gla (Gla_accnt, Gla_period, Gla_jrnl, Gla_date, Gla_reference, "
-            "Gla_amount, Gla_type, Gla_Sort) "
-            "SELECT 1000 + (i / 2 + (i % 2) * 7) % 50, "
-            "(i / 2) % 14, 1, '2026-01-15', 'B', "
-            "(1 - 2 * (i % 2)) * ((i / 2) % 997 + 1) * 1.25, 'T', CAST(i AS TEXT) FROM n");
-        t.commit();
-    }
+    company.fillLedger(1000000);
     for (auto _ : state) {
         const auto balances = fromLedger ? ledger::balancesFromLedger(company.db, 13)
                                          : ledger::balancesFromChart(company.db, 13);
@@ -120,8 +126,128 @@ void TrialBalance(benchmark::State& state) {
     }
 }
 
+// The trial balance of a million gla lines as a screen asks for it: a connection of its own,
+// opened with the program's settings, and balancesFromLedger.
+void TrialBalanceFreshConnection(benchmark::State& state) {
+    LedgerCompany company(false, 812);
+    company.fillLedger(1000000);
+    company.db.close();
+    for (auto _ : state) {
+        Connection c(company.connectionString());
+        const auto balances = ledger::balancesFromLedger(c, 13);
+        Currency total;
+        for (const auto& b : balances)
+            total += b.balance;
+        if (balances.size() != 50 || !total.isZero())
+            state.SkipWithError("the ledger does not add up to 0");
+    }
+}
+
+// The yardstick: the same GROUP BY run straight through the SQLite library on the same file,
+// opened afresh with SQLite's own settings. range(0): 1 the statement balancesFromLedger
+// runs (its exact sum), 0 a plain SUM of the doubles.
+void TrialBalanceDirectSqlite(benchmark::State& state) {
+    LedgerCompany company(false, 813);
+    company.fillLedger(1000000);
+    const QByteArray file = sqliteFileOf(company.db.parsed()).toUtf8();
+    const QByteArray sql =
+        QStringLiteral("SELECT Gla_accnt, %1 FROM gla WHERE Gla_period <= ? GROUP BY Gla_accnt "
+                       "ORDER BY Gla_accnt")
+            .arg(state.range(0) ? company.db.dialect().exactMoneySum(QStringLiteral("Gla_amount"))
+                                : QStringLiteral("SUM(Gla_amount)"))
+            .toUtf8();
+    company.db.close();
+    for (auto _ : state) {
+        sqlite3* h = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(h, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
+            state.SkipWithError("cannot run the statement");
+            sqlite3_close(h);
+            break;
+        }
+        sqlite3_bind_int(statement, 1, 13);
+        int rows = 0;
+        double sum = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            ++rows;
+            sum += sqlite3_column_double(statement, 1);
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(h);
+        benchmark::DoNotOptimize(sum);
+        if (rows != 50)
+            state.SkipWithError("wrong number of accounts");
+    }
+}
+
+// The connection settings, measured: the page cache (KiB) and the memory-mapped size (MiB)
+// of a SQLite connection, on the trial balance (a covering-index GROUP BY) and on a posting of
+// 5,000 entries through the ledger triggers. 0 keeps the program's own setting.
+void SqliteSettings(benchmark::State& state) {
+    const auto cacheKiB = state.range(0);
+    const auto mmapMiB = state.range(1);
+    const bool posting = state.range(2) != 0;
+    LedgerCompany company(false, 814);
+    if (!posting)
+        company.fillLedger(1000000);
+    company.db.close();
+    auto configure = [&](Connection& c) {
+        if (cacheKiB)
+            c.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
+        if (mmapMiB)
+            c.exec(QStringLiteral("PRAGMA mmap_size = %1").arg(mmapMiB * 1024 * 1024));
+    };
+    int batch = 0;
+    for (auto _ : state) {
+        Connection c(company.connectionString());
+        configure(c);
+        if (!posting) {
+            benchmark::DoNotOptimize(ledger::balancesFromLedger(c, 13).size());
+            continue;
+        }
+        ledger::JournalWriter writer(c);
+        Transaction t(c);
+        for (int i = 0; i < 5000; ++i) {
+            ledger::JournalEntry e;
+            e.journal = ledger::Journal::Sales;
+            e.period = 1 + i % 12;
+            e.reference = QStringLiteral("S%1-%2").arg(batch).arg(i);
+            e.date = QDate(2026, 1, 1).addDays(i % 365);
+            e.memo = QStringLiteral("Benchmark sale");
+            e.user = QStringLiteral("ADMIN");
+            const Currency amount = Currency::fromRaw(10000 + 1234 * (i % 1000));
+            e.lines = {
+                {1000 + i % 50, amount, Currency(), QStringLiteral("debit"), std::nullopt, false},
+                {1000 + (i + 7) % 50, Currency(), amount, QStringLiteral("credit"), std::nullopt,
+                 false}};
+            writer.post(e);
+        }
+        t.commit();
+        ++batch;
+    }
+}
+
 } // namespace
 
+BENCHMARK(TrialBalanceFreshConnection)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TrialBalanceDirectSqlite)
+    ->ArgNames({"exact"})
+    ->Args({0})
+    ->Args({1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteSettings)
+    ->ArgNames({"cacheKiB", "mmapMiB", "posting"})
+    ->Args({0, 0, 0})
+    ->Args({2000, 0, 0})
+    ->Args({32768, 0, 0})
+    ->Args({2000, 256, 0})
+    ->Args({0, 0, 1})
+    ->Args({2000, 0, 1})
+    ->Args({8192, 0, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(PostEntriesThroughTheWriter)
     ->ArgNames({"postgres", "entries"})
     ->Args({0, 10000})

@@ -1,7 +1,19 @@
-# orvel_add_library(<folder> SOURCES ... LINKS ...): one static library per folder.
+# orvel_add_library(<name> SOURCES ... LINKS ...): a static library orvel_<name>. A folder gives
+# its services as orvel_<folder>_core (Qt Core and Sql, report layouts with Qt Gui; never
+# Widgets) and its screens as orvel_<folder>; orvel_foundation and orvel_platform_core are
+# services too. orvel_check_layers() at the end of the top CMakeLists enforces it.
 function(orvel_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     add_library(orvel_${name} STATIC ${ARG_SOURCES})
+    file(RELATIVE_PATH _folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set(_sources "")
+    foreach(_s IN LISTS ARG_SOURCES)
+        if(NOT IS_ABSOLUTE "${_s}")
+            list(APPEND _sources "${_folder}/${_s}")
+        endif()
+    endforeach()
+    list(JOIN _sources "," _sources)
+    set_property(GLOBAL APPEND PROPERTY ORVEL_LIBRARY_MANIFEST "${name}|${_folder}|${_sources}")
     target_include_directories(orvel_${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(orvel_${name} PUBLIC ${ARG_LINKS})
     target_compile_options(orvel_${name} PRIVATE -Wall -Wextra)
@@ -27,4 +39,75 @@ function(orvel_add_tests name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
         TIMEOUT 1200)
+endfunction()
+
+# True in <out> when <target> links Qt Widgets, directly or through what it links.
+function(_orvel_links_widgets target out)
+    set(_seen "")
+    set(_queue ${target})
+    set(_found FALSE)
+    while(_queue)
+        list(POP_FRONT _queue _t)
+        if(_t IN_LIST _seen)
+            continue()
+        endif()
+        list(APPEND _seen ${_t})
+        if(_t MATCHES "^Qt6?::Widgets$" OR _t MATCHES "Qt6?Widgets")
+            set(_found TRUE)
+            break()
+        endif()
+        if(NOT TARGET ${_t})
+            continue()
+        endif()
+        get_target_property(_type ${_t} TYPE)
+        set(_deps "")
+        if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(_l ${_t} LINK_LIBRARIES)
+            if(_l)
+                list(APPEND _deps ${_l})
+            endif()
+        endif()
+        get_target_property(_il ${_t} INTERFACE_LINK_LIBRARIES)
+        if(_il)
+            list(APPEND _deps ${_il})
+        endif()
+        foreach(_d IN LISTS _deps)
+            # $<LINK_ONLY:x>, $<TARGET_NAME_IF_EXISTS:x> and the like name x.
+            string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" _d "${_d}")
+            if(_d AND NOT _d MATCHES "^\\$<")
+                list(APPEND _queue ${_d})
+            endif()
+        endforeach()
+    endwhile()
+    set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
+# The layers: a service library never links Qt Widgets (checked here, so the configure fails),
+# and no source includes a screen header it must not (checked by the test "layers", which runs
+# cmake/CheckLayers.cmake over the manifest of libraries written here).
+function(orvel_check_layers)
+    get_property(_manifest GLOBAL PROPERTY ORVEL_LIBRARY_MANIFEST)
+    set(_text "")
+    foreach(_entry IN LISTS _manifest)
+        string(REPLACE "|" ";" _parts "${_entry}")
+        list(GET _parts 0 _name)
+        if(_name MATCHES "_core$" OR _name STREQUAL "foundation")
+            _orvel_links_widgets(orvel_${_name} _widgets)
+            if(_widgets)
+                message(FATAL_ERROR "orvel_${_name} is a service library and links Qt Widgets.")
+            endif()
+        endif()
+        string(APPEND _text "${_entry}\n")
+    endforeach()
+    file(WRITE ${PROJECT_BINARY_DIR}/orvel_libraries.txt "${_text}")
+    add_test(NAME layers
+             COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/orvel_libraries.txt
+                     -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+    # The check itself: a service that includes another module's screen header is refused.
+    add_test(NAME layers_refuse_a_screen_header_in_a_service
+             COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_SOURCE_DIR}/cmake/layertest/libraries.txt
+                     -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/cmake/layertest
+                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
+    set_tests_properties(layers_refuse_a_screen_header_in_a_service PROPERTIES
+        PASS_REGULAR_EXPRESSION "gl99/gl99_dm.cpp \\(a service\\) includes the screen header ar99/ar99_frm.h")
 endfunction()

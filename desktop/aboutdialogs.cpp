@@ -2,6 +2,7 @@
 
 #include "desktop/desktopconfig.h"
 #include "platform/inifile.h"
+#include "platform/texts.h"
 
 #include <QDesktopServices>
 #include <QGridLayout>
@@ -179,7 +180,7 @@ void TContactUs::showContactPage() {
     Memo1->setPlainText(m_details.services[l]);
     Memo2->setPlainText(m_details.products[l]);
     // The labels show the memos' lines as the memos wrap them.
-    CloseBtn->setText(language == 2 ? QStringLiteral("Fermer") : QStringLiteral("Close"));
+    CloseBtn->setText(msg("common.close", language));
     auto linesOf = [this](QPlainTextEdit* memo) {
         QStringList out;
         const QFontMetrics fm(textLabels.first()->font());

@@ -175,7 +175,7 @@ bool copyKeepingTime(const QString& from, const QString& to) {
     QFile::remove(to);
     if (!QFile::copy(from, to))
         return false;
-    // The copy keeps the original's time, so that an unchanged master is not copied again.
+    // The copy keeps its source's time, so that an unchanged master is not copied again.
     QFile copy(to);
     if (copy.open(QIODevice::ReadWrite)) {
         copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);

@@ -1,5 +1,7 @@
 #include "desktop/desktopmodel.h"
 
+#include "platform/texts.h"
+
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -87,13 +89,11 @@ bool TDesktopModel::isPictureFormat(const QString& extension) {
 }
 
 QString TDesktopModel::desktopHelpName(int language) {
-    return language == 1 ? QStringLiteral("How to use the Desktop")
-                         : QStringLiteral("Comment utiliser le Bureau");
+    return msg("desktopmodel.howUseDesktop", language);
 }
 
 QString TDesktopModel::updateName(int language) {
-    return language == 2 ? QString::fromUtf8("Mise à jour Torvanik")
-                         : QStringLiteral("Update Torvanik");
+    return msg("desktopmodel.updateTorvanik", language);
 }
 
 QString TDesktopModel::localisedName(const QString& name) const {

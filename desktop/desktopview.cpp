@@ -3,6 +3,7 @@
 #include "desktop/pagedialogs.h"
 #include "desktop/skins.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -776,8 +777,7 @@ void TDesktopView::setMainMenu(const TMenuNode& menu, bool recompose) {
     }
     // The status strip's labels follow the Settings submenus.
     // French puts a (non-breaking) space before the colon.
-    const QString colon =
-        m_sessionLanguage == 2 ? QString::fromUtf8("\u00a0:") : QStringLiteral(":");
+    const QString colon = msg("desktopview.labelColon", m_sessionLanguage);
     const TMenuNode* settings = m_mainMenu.child(OptionsMenuIndex);
     if (settings) {
         if (const TMenuNode* n = settings->child(0))

@@ -1,6 +1,7 @@
 #include "desktop/tools.h"
 
 #include "foundation/connection.h"
+#include "platform/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,9 +35,7 @@ QList<TToolEntry> Load_applications(Connection& system, int language, QString* e
         e.directory = q.value(7).toString().trimmed();
         if (!isValidComponentName(e.pgm)) {
             if (error)
-                *error = language == 2
-                             ? QStringLiteral("« %1 » n'est pas un nom valide.").arg(e.pgm)
-                             : QStringLiteral("\"%1\" is not a valid name.").arg(e.pgm);
+                *error = msg("tools.invalidProgramName", language).arg(e.pgm);
             break;
         }
         entries << e;

@@ -1,7 +1,7 @@
 #include "forms/datasetbinding.h"
 
+#include "forms/datasetmodel.h"
 #include "forms/dbcontrols.h"
-#include "foundation/datasetmodel.h"
 
 namespace orvel {
 

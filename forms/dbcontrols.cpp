@@ -3,6 +3,7 @@
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -23,9 +24,7 @@ namespace orvel {
 double TVeltranaCurrencyField::roundToCents(double v) {
     const double whole = std::trunc(v);
     if (!(std::fabs(whole) <= std::numeric_limits<std::int32_t>::max()))
-        throw Error(byLanguage(QStringLiteral("%1 is too large for an amount."),
-                               QStringLiteral("%1 est trop grand pour un montant."))
-                        .arg(v, 0, 'g', 15));
+        throw Error(msg("dbcontrols.tooLargeAmount").arg(v, 0, 'g', 15));
     const auto i = static_cast<std::int32_t>(whole);
     const double f = v - i;
     // f has 53 significant bits and 100 has 7: the extended product is exact, so the halves
@@ -51,20 +50,13 @@ void TVeltranaCurrencyField::SetAsString(const QString& text) {
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
     if (!ok || !std::isfinite(v))
-        throw Error(byLanguage(QStringLiteral("'%1' is not a valid floating point value for "
-                                              "field '%2'"),
-                               QStringLiteral("« %1 » n'est pas une valeur numérique valide "
-                                              "pour le champ « %2 »"))
-                        .arg(text, m_name));
+        throw Error(msg("dbcontrols.notValidFloatingPointValue").arg(text, m_name));
     SetAsFloat(v);
 }
 
 void TVeltranaCurrencyField::SetAsFloat(double v) {
     if ((MinValue != 0 || MaxValue != 0) && (v < MinValue || v > MaxValue))
-        throw Error(byLanguage(QStringLiteral("%1 is not a valid value for field '%2'. The "
-                                              "allowed range is %3 to %4"),
-                               QStringLiteral("%1 n'est pas une valeur valide pour le champ "
-                                              "« %2 ». Les valeurs permises vont de %3 à %4"))
+        throw Error(msg("dbcontrols.notValidValueFieldAllowed")
                         .arg(QString::number(v, 'g', 15), m_name, QString::number(MinValue, 'g'),
                              QString::number(MaxValue, 'g')));
     m_value = roundToCents(v);
@@ -175,12 +167,7 @@ bool TVeltranaDBEdit::acceptsInput(const QString& text) const {
 
 void TVeltranaDBEdit::inputRefused(const QString& text) {
     const QString field = m_binding ? m_binding->fieldCaption(m_field) : m_field;
-    m_refusal = byLanguage(QStringLiteral("\"%1\" is refused: %2 takes an amount (digits, a "
-                                          "point and a minus sign).")
-                               .arg(text, field),
-                           QString::fromUtf8("« %1 » est refusé : %2 prend un montant (chiffres, "
-                                             "point et signe moins).")
-                               .arg(text, field));
+    m_refusal = msg("dbcontrols.amountRefused").arg(text, field);
     QApplication::beep();
     // Beside the control, without a dialog: the user goes on typing.
     QToolTip::showText(mapToGlobal(QPoint(0, height())), m_refusal, this);
@@ -286,16 +273,11 @@ QIcon glyph(TDBNavigator::TNavigateBtn b) {
 }
 
 QStringList defaultHints() {
-    return {byLanguage(QStringLiteral("First record"), QStringLiteral("Premier enregistrement")),
-            byLanguage(QStringLiteral("Prior record"), QStringLiteral("Enregistrement précédent")),
-            byLanguage(QStringLiteral("Next record"), QStringLiteral("Enregistrement suivant")),
-            byLanguage(QStringLiteral("Last record"), QStringLiteral("Dernier enregistrement")),
-            byLanguage(QStringLiteral("Insert record"), QStringLiteral("Ajouter")),
-            byLanguage(QStringLiteral("Delete record"), QStringLiteral("Supprimer")),
-            byLanguage(QStringLiteral("Edit record"), QStringLiteral("Modifier")),
-            byLanguage(QStringLiteral("Post edit"), QStringLiteral("Enregistrer")),
-            byLanguage(QStringLiteral("Cancel edit"), QStringLiteral("Annuler")),
-            byLanguage(QStringLiteral("Refresh data"), QStringLiteral("Actualiser"))};
+    return {msg("dbcontrols.firstRecord"),  msg("dbcontrols.priorRecord"),
+            msg("dbcontrols.nextRecord"),   msg("dbcontrols.lastRecord"),
+            msg("dbcontrols.insertRecord"), msg("dbcontrols.deleteRecord"),
+            msg("dbcontrols.editRecord"),   msg("dbcontrols.postEdit"),
+            msg("dbcontrols.cancelEdit"),   msg("dbcontrols.refreshData")};
 }
 } // namespace
 
@@ -389,9 +371,7 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
             break;
         case nbDelete:
             if (!ConfirmDelete || MessageService::instance().show(
-                                      MessageKind::Question, QString(),
-                                      byLanguage(QStringLiteral("Delete record?"),
-                                                 QStringLiteral("Supprimer l'enregistrement ?")),
+                                      MessageKind::Question, QString(), msg("common.deleteRecord"),
                                       QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
                                       this) == QMessageBox::Ok)
                 d.remove();

@@ -4,6 +4,7 @@
 #include "forms/skin.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
+#include "platform/texts.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -66,7 +67,7 @@ protected:
 
 TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ErrorForm"));
-    setWindowTitle(byLanguage(QStringLiteral("Error"), QStringLiteral("Erreur")));
+    setWindowTitle(msg("errorform.error"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(434, 262);
     auto* layout = new QVBoxLayout(this);
@@ -75,23 +76,20 @@ TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
     ImgBkg_01 = new SkinImage(this);
     ImgBkg_01->setObjectName(QStringLiteral("ImgBkg_01"));
     auto* grid = new QGridLayout(ImgBkg_01);
-    auto* title = new QLabel(byLanguage(QStringLiteral("ERROR"), QStringLiteral("ERREUR")));
+    auto* title = new QLabel(msg("errorform.errorHeading"));
     title->setObjectName(QStringLiteral("StaticText1"));
     QFont big = title->font();
     big.setBold(true);
     big.setPointSize(big.pointSize() + 4);
     title->setFont(big);
     grid->addWidget(title, 0, 0, 1, 2);
-    grid->addWidget(
-        new QLabel(byLanguage(QStringLiteral("Category: "), QStringLiteral("Catégorie : "))), 1, 0);
+    grid->addWidget(new QLabel(msg("errorform.category")), 1, 0);
     ErrCat = sunken(ImgBkg_01, "ErrCat");
     grid->addWidget(ErrCat, 1, 1);
-    grid->addWidget(new QLabel(byLanguage(QStringLiteral("Code: "), QStringLiteral("Code : "))), 2,
-                    0);
+    grid->addWidget(new QLabel(msg("errorform.code")), 2, 0);
     ErrCode = sunken(ImgBkg_01, "ErrCode");
     grid->addWidget(ErrCode, 2, 1);
-    auto* messageLabel =
-        new QLabel(byLanguage(QStringLiteral("Message: "), QStringLiteral("Message : ")));
+    auto* messageLabel = new QLabel(msg("errorform.message"));
     messageLabel->setObjectName(QStringLiteral("Label1"));
     grid->addWidget(messageLabel, 3, 0, Qt::AlignTop);
     ErrMess = new QPlainTextEdit(ImgBkg_01);
@@ -100,9 +98,7 @@ TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
     ErrMess->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ErrMess->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     grid->addWidget(ErrMess, 3, 1);
-    grid->addWidget(new QLabel(byLanguage(QStringLiteral("Application must be closed."),
-                                          QStringLiteral("L'application doit être fermée."))),
-                    4, 0, 1, 2);
+    grid->addWidget(new QLabel(msg("errorform.applicationMustClosed")), 4, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     layout->addWidget(ImgBkg_01, 1);
 
@@ -114,14 +110,13 @@ TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
     // The printer picture of the desktop theme; its name where the theme has none.
     const QIcon printer = QIcon::fromTheme(QStringLiteral("document-print"));
     if (printer.isNull())
-        BitBtn1->setText(byLanguage(QStringLiteral("Print"), QStringLiteral("Imprimer")));
+        BitBtn1->setText(msg("common.print"));
     else
         BitBtn1->setIcon(printer);
-    BitBtn1->setToolTip(byLanguage(QStringLiteral("Print"), QStringLiteral("Imprimer")));
+    BitBtn1->setToolTip(msg("common.print"));
     footer->addWidget(BitBtn1);
     footer->addStretch();
-    Button1 =
-        new QPushButton(byLanguage(QStringLiteral("Close"), QStringLiteral("Fermer")), ImgBotFrm);
+    Button1 = new QPushButton(msg("common.close"), ImgBotFrm);
     Button1->setObjectName(QStringLiteral("Button1"));
     footer->addWidget(Button1);
     layout->addWidget(ImgBotFrm);
@@ -200,13 +195,9 @@ TFinished_dlg::TFinished_dlg(QWidget* parent) : QDialog(parent) {
     Shape1->hide();
     auto* lines = new QVBoxLayout(Shape1);
     lines->setContentsMargins(16, 16, 16, 16);
-    Label1 = new QLabel(byLanguage(QStringLiteral("Procedure has completed."),
-                                   QStringLiteral("La procédure est terminée.")),
-                        Shape1);
+    Label1 = new QLabel(msg("errorform.procedureHasCompleted"), Shape1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(byLanguage(QStringLiteral("Click Ok to continue."),
-                                   QStringLiteral("Cliquez sur OK pour continuer.")),
-                        Shape1);
+    Label2 = new QLabel(msg("errorform.clickOkContinue"), Shape1);
     Label2->setObjectName(QStringLiteral("Label2"));
     for (QLabel* l : {Label1, Label2}) {
         l->setAlignment(Qt::AlignCenter);

@@ -4,6 +4,7 @@
 #include "foundation/linksection.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,11 +115,7 @@ void LogException(std::exception_ptr e) {
         if (isAbort(e))
             return;
         const auto answer = MessageService::instance().show(
-            MessageKind::Error, QString(),
-            byLanguage(QStringLiteral("An error has ocurred.  Would you like to view the error "
-                                      "message?"),
-                       QStringLiteral("Une erreur s'est produite.  Voulez-vous voir le message "
-                                      "d'erreur?")),
+            MessageKind::Error, QString(), msg("exceptionlog.errorHasOcurredWouldYou"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer == QMessageBox::Yes) {
             TfrmErr viewer;
@@ -126,15 +123,13 @@ void LogException(std::exception_ptr e) {
             viewer.exec();
         }
     } catch (...) {
-        showError(byLanguage(QStringLiteral("An error occurred writing to the error log."),
-                             QStringLiteral("Une erreur s'est produite lors de l'écriture du "
-                                            "journal des erreurs.")));
+        showError(msg("exceptionlog.errorOccurredWritingErrorLog"));
     }
 }
 
 TfrmErr::TfrmErr(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmErr"));
-    setWindowTitle(byLanguage(QStringLiteral("Error Log"), QStringLiteral("Journal des erreurs")));
+    setWindowTitle(msg("exceptionlog.errorLog"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(585, 362);
     auto* layout = new QVBoxLayout(this);
@@ -152,8 +147,7 @@ TfrmErr::TfrmErr(QWidget* parent) : QDialog(parent) {
     ImgBotFrm->setObjectName(QStringLiteral("ImgBotFrm"));
     auto* footer = new QHBoxLayout(ImgBotFrm);
     footer->addStretch();
-    auto* close =
-        new QPushButton(byLanguage(QStringLiteral("Close"), QStringLiteral("Fermer")), ImgBotFrm);
+    auto* close = new QPushButton(msg("common.close"), ImgBotFrm);
     close->setObjectName(QStringLiteral("Button1"));
     footer->addWidget(close);
     layout->addWidget(ImgBotFrm);

@@ -2,6 +2,7 @@
 
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
+#include "platform/texts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,11 +13,7 @@
 
 namespace orvel {
 
-EDBEditError::EDBEditError()
-    : Error(byLanguage(
-          QStringLiteral("Invalid input value.  Use escape key to abandon changes"),
-          QStringLiteral("Valeur saisie non valide.  Utilisez la touche Échap pour abandonner "
-                         "les modifications"))) {}
+EDBEditError::EDBEditError() : Error(msg("maskedit.invalidInputValueUseEscape")) {}
 
 TVeltranaCustomMaskEdit::TVeltranaCustomMaskEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this] { m_modified = true; });
@@ -329,10 +326,9 @@ void TVeltranaCustomMaskEdit::contextMenuEvent(QContextMenuEvent* event) {
     }
     QMenu menu(this);
     const bool editable = !isReadOnly();
-    QAction* cut = menu.addAction(byLanguage(QStringLiteral("Cut"), QStringLiteral("Couper")));
-    QAction* copyAction =
-        menu.addAction(byLanguage(QStringLiteral("Copy"), QStringLiteral("Copier")));
-    QAction* paste = menu.addAction(byLanguage(QStringLiteral("Paste"), QStringLiteral("Coller")));
+    QAction* cut = menu.addAction(msg("maskedit.cut"));
+    QAction* copyAction = menu.addAction(msg("maskedit.copy"));
+    QAction* paste = menu.addAction(msg("maskedit.paste"));
     cut->setEnabled(editable && hasSelectedText());
     copyAction->setEnabled(hasSelectedText());
     paste->setEnabled(editable);

@@ -12,10 +12,6 @@ SkinOptions& skinOptions() {
     return options;
 }
 
-QString byLanguage(const QString& english, const QString& french) {
-    return MainLink.language == 1 ? english : french;
-}
-
 void applyFormStyle(QWidget* form) {
     const SkinOptions& o = skinOptions();
     if (o.Options_Form_Color.isValid()) {

@@ -26,9 +26,6 @@ struct SkinOptions {
 // The one set of skin values of the process (owned by the main window's desktop code).
 SkinOptions& skinOptions();
 
-// A text in the session language: 1 English, any other value French.
-QString byLanguage(const QString& english, const QString& french);
-
 // The window colour and, when the alpha lies between 127 and 254, the window's translucency.
 void applyFormStyle(QWidget* form);
 

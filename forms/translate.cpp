@@ -6,6 +6,7 @@
 #include "foundation/linksection.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -47,11 +48,6 @@ using Table = QHash<QString, Row>; // key: formname "\n" controlname, lower case
 
 QString rowKey(const QString& form, const QString& control) {
     return form.trimmed().toLower() + QLatin1Char('\n') + control.trimmed().toLower();
-}
-
-QString& intlValue() {
-    static QString intl = QStringLiteral("N");
-    return intl;
 }
 
 std::map<QString, std::shared_ptr<const Table>>& cache() {
@@ -221,25 +217,15 @@ UrlOpener& opener() {
 
 } // namespace
 
-void setIntlSetting(const QString& intl) {
-    intlValue() = intl;
-}
-QString intlSetting() {
-    return intlValue();
-}
-
 QString languageTableName(const QString& tableName, int language, const QString& intl) {
     QString name = tableName;
     const int dot = static_cast<int>(name.indexOf(QLatin1Char('.')));
     if (dot >= 0)
         name.remove(dot, 1);
-    if ((intl == QLatin1String("Y") || intl == QLatin1String("y")) && language == 1)
+    if (intlOn(intl) && language == 1)
         name += QLatin1Char('u');
     if (!isSafeIdentifier(name))
-        throw Error(byLanguage(QStringLiteral("\"%1\" is not a valid language table name."),
-                               QStringLiteral("« %1 » n'est pas un nom de table de langue "
-                                              "valide."))
-                        .arg(name));
+        throw Error(msg("translate.notValidLanguageTableName").arg(name));
     return name;
 }
 
@@ -314,17 +300,11 @@ bool ShowInHelpBrowser(const QString& address) {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
                            scheme != QLatin1String("file"))) {
-        showWarning(byLanguage(QStringLiteral("The help page \"%1\" cannot be shown."),
-                               QStringLiteral("La page d'aide « %1 » ne peut pas être "
-                                              "affichée."))
-                        .arg(address));
+        showWarning(msg("translate.helpPageCannotShown").arg(address));
         return false;
     }
     if (!opener()(url)) {
-        showWarning(byLanguage(QStringLiteral("The help page \"%1\" could not be opened."),
-                               QStringLiteral("La page d'aide « %1 » n'a pas pu être "
-                                              "ouverte."))
-                        .arg(address));
+        showWarning(msg("translate.helpPageCouldNotOpened").arg(address));
         return false;
     }
     return true;

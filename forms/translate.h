@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/texts.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -7,11 +9,6 @@
 #include <functional>
 
 namespace orvel {
-
-// The main window's international setting as the settings file holds it: "Y" or "y" makes
-// the English screens read the US English tables ("enu").
-void setIntlSetting(const QString& intl);
-QString intlSetting();
 
 // The language table a screen reads: the code with its first "." removed, and "u" appended
 // for English when the international setting is on. Throws orvel::Error for a name that is

@@ -5,6 +5,7 @@
 #include "forms/widgets.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -189,16 +190,13 @@ void TfrmVeltMain::PrintForm() {
 void printWidget(QWidget* widget) {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        showWarning(byLanguage(QStringLiteral("No printer is installed."),
-                               QStringLiteral("Aucune imprimante n'est installée.")),
-                    widget);
+        showWarning(msg("veltmain.noPrinterInstalled"), widget);
         return;
     }
     QPrinter printer(info, QPrinter::HighResolution);
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Error(byLanguage(QStringLiteral("The window could not be printed."),
-                               QStringLiteral("La fenêtre n'a pas pu être imprimée.")));
+        throw Error(msg("veltmain.windowCouldNotPrinted"));
     const QPixmap shot = widget->grab();
     const QRect page = painter.viewport();
     QSize size = shot.size();
@@ -225,7 +223,7 @@ void TfrmSubVeltMain::FormKeyDown(QKeyEvent* key) {
 
 Twhich_rep_frm::Twhich_rep_frm(QWidget* parent) : TfrmSubVeltMain(parent) {
     setObjectName(QStringLiteral("which_rep_frm"));
-    setWindowTitle(byLanguage(QStringLiteral("Which document"), QStringLiteral("Quel document")));
+    setWindowTitle(msg("veltmain.whichDocument"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
@@ -236,9 +234,7 @@ Twhich_rep_frm::Twhich_rep_frm(QWidget* parent) : TfrmSubVeltMain(parent) {
     auto* body = new QVBoxLayout(ImgBkg_01);
     RadioGroup1 = new TRadioGroup(ImgBkg_01);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setItems(
-        {byLanguage(QStringLiteral("Purchase"), QStringLiteral("Achat")),
-         byLanguage(QStringLiteral("Purchase order"), QStringLiteral("Bon de commande"))});
+    RadioGroup1->setItems({msg("veltmain.purchase"), msg("veltmain.purchaseOrder")});
     RadioGroup1->setItemIndex(0);
     body->addWidget(RadioGroup1);
     layout->addWidget(ImgBkg_01, 1);

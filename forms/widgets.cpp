@@ -1,6 +1,7 @@
 #include "forms/widgets.h"
 
 #include <QButtonGroup>
+#include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -29,6 +30,12 @@ private:
     bool m_last;
 };
 } // namespace
+
+void InitDatePickers(QWidget* form, const QString& format) {
+    const QString qtFormat = toQtDateTimeFormat(format);
+    for (QDateTimeEdit* picker : form->findChildren<QDateTimeEdit*>())
+        picker->setDisplayFormat(qtFormat);
+}
 
 QLabel* namedLabel(const char* name, const char* text) {
     return withObjectName(new QLabel(QString::fromLatin1(text)), name);

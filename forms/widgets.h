@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/dates.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QList>
@@ -19,6 +21,9 @@ template <typename W> W* withObjectName(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
+// Gives every date picker of the form the display format (program-wide date letters).
+void InitDatePickers(QWidget* form, const QString& format = shortDateFormat());
+
 // A label under its object name, with its text before translation.
 QLabel* namedLabel(const char* name, const char* text);
 

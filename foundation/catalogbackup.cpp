@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <atomic>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -17,8 +19,52 @@ namespace orvel {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("CatalogBackup", text);
+std::atomic<bool> cancelRequested{false};
+
+[[noreturn]] void throwCancelled() {
+    throw Error(msg("catalogbackup.copyCancelled"));
+}
+
+// The advisory-lock class of restores ("ORVR"); the object is hashtext(schema). A restore
+// holds it for as long as it works, so nobody puts right under it what looks half done.
+constexpr qint64 RestoreLockClass = 0x4F525652;
+
+QString asideOf(const QString& schema) {
+    const QString aside = schema + QStringLiteral("_before_restore");
+    if (!isSafeIdentifier(aside))
+        throw Error(msg("catalogbackup.invalidDatabaseName").arg(schema));
+    return aside;
+}
+
+bool schemaExists(Connection& server, const QString& schema) {
+    return server
+        .scalar(QStringLiteral("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = ?"), {schema})
+        .isValid();
+}
+
+// Finishes or undoes a restore of `schema` that its program left half done: the restore moves
+// the live schema aside, makes an empty one and fills it in one transaction of pg_restore.
+// A live schema holding tables was filled: the restore is finished by dropping the old one;
+// otherwise the old one is put back. The caller holds the restore lock of the schema.
+void putRestoreRight(Connection& server, const QString& schema) {
+    const QString aside = asideOf(schema);
+    if (!schemaExists(server, aside))
+        return;
+    Transaction t(server);
+    const bool filled =
+        server
+            .scalar(QStringLiteral("SELECT 1 FROM pg_catalog.pg_class c JOIN "
+                                   "pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
+                                   "n.nspname = ? AND c.relkind = 'r' LIMIT 1"),
+                    {schema})
+            .isValid();
+    if (filled) {
+        server.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(aside));
+    } else {
+        server.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+        server.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(aside, schema));
+    }
+    t.commit();
 }
 
 // A file written beside its final name and put in place only once complete, so that a failed
@@ -28,7 +74,7 @@ public:
     explicit PendingFile(const QString& target)
         : m_target(target), m_temp(target + QStringLiteral(".part-XXXXXX")) {
         if (!m_temp.open())
-            throw Error(tr("Cannot write in the folder %1: %2")
+            throw Error(msg("catalogbackup.cannotWriteFolder")
                             .arg(QFileInfo(target).absolutePath(), m_temp.errorString()));
         m_temp.close();
     }
@@ -36,7 +82,7 @@ public:
     void commit() {
         if (std::rename(QFile::encodeName(path()).constData(),
                         QFile::encodeName(m_target).constData()) != 0)
-            throw Error(tr("Cannot write the file %1.").arg(m_target));
+            throw Error(msg("common.cannotWriteFileNamed").arg(m_target));
         m_temp.setAutoRemove(false);
     }
 
@@ -54,7 +100,7 @@ public:
             const QString why = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw Error(tr("Cannot open the database file %1: %2").arg(file, why));
+            throw Error(msg("catalogbackup.cannotOpenDatabaseFile").arg(file, why));
         }
         sqlite3_busy_timeout(m_db, 30000);
     }
@@ -104,18 +150,28 @@ QStringList pgConnectionArguments(const ConnectionString& cs) {
 }
 
 QString runTool(const QString& program, const QStringList& args) {
+    if (cancelRequested)
+        throwCancelled();
     QProcess process;
     process.setProgram(program);
     process.setArguments(args);
     process.start();
     if (!process.waitForStarted(-1))
-        throw Error(tr("Cannot start %1: %2").arg(program, process.errorString()));
+        throw Error(msg("catalogbackup.cannotStart").arg(program, process.errorString()));
     process.closeWriteChannel();
-    process.waitForFinished(-1);
+    // A tool that hangs (a server that does not answer) can be stopped from the screen.
+    while (!process.waitForFinished(100) && process.state() != QProcess::NotRunning) {
+        if (cancelRequested) {
+            process.kill();
+            process.waitForFinished(-1);
+            throwCancelled();
+        }
+    }
     const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        throw Error(tr("%1 failed: %2").arg(program, err.isEmpty() ? process.errorString() : err));
+        throw Error(
+            msg("catalogbackup.failed").arg(program, err.isEmpty() ? process.errorString() : err));
     }
     return output;
 }
@@ -134,29 +190,33 @@ void sqliteBackup(const QString& databaseFile, const QString& file) {
         SqliteHandle db(databaseFile, SQLITE_OPEN_READONLY);
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db.get(), "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK)
-            throw Error(tr("Cannot back up %1: %2").arg(databaseFile, db.error()));
+            throw Error(msg("catalogbackup.cannotBackUp").arg(databaseFile, db.error()));
         const QByteArray target = QFile::encodeName(pending.path());
         sqlite3_bind_text(st, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
+        sqlite3_progress_handler(
+            db.get(), 1000, [](void*) -> int { return cancelRequested ? 1 : 0; }, nullptr);
         const int rc = sqlite3_step(st);
         sqlite3_finalize(st);
+        if (rc == SQLITE_INTERRUPT && cancelRequested)
+            throwCancelled();
         if (rc != SQLITE_DONE)
-            throw Error(tr("Cannot back up %1: %2").arg(databaseFile, db.error()));
+            throw Error(msg("catalogbackup.cannotBackUp").arg(databaseFile, db.error()));
     }
     pending.commit();
 }
 
 void sqliteCheckBackup(const QString& file, const QString& table) {
     if (!QFileInfo(file).isFile())
-        throw Error(tr("The backup file %1 does not exist.").arg(file));
+        throw Error(msg("catalogbackup.backupFileDoesNotExist").arg(file));
     SqliteHandle db(file, SQLITE_OPEN_READONLY);
     bool ok = false;
     const QString check = db.firstValue("PRAGMA quick_check", QString(), &ok);
     if (!ok || check != QLatin1String("ok"))
-        throw Error(tr("The file %1 is not a sound backup of a database.").arg(file));
+        throw Error(msg("catalogbackup.fileNotSoundBackupDatabase").arg(file));
     if (db.firstValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                       "lower(name) = lower(?)",
                       table) != QLatin1String("1"))
-        throw Error(tr("The file %1 is not a backup of this kind of database.").arg(file));
+        throw Error(msg("catalogbackup.fileNotBackupKindDatabase").arg(file));
 }
 
 void sqliteRestore(const QString& databaseFile, const QString& file) {
@@ -164,12 +224,18 @@ void sqliteRestore(const QString& databaseFile, const QString& file) {
     SqliteHandle target(databaseFile, SQLITE_OPEN_READWRITE);
     sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source.get(), "main");
     if (!backup)
-        throw Error(tr("Cannot restore %1: %2").arg(databaseFile, target.error()));
-    const int rc = sqlite3_backup_step(backup, -1);
+        throw Error(msg("catalogbackup.cannotRestore").arg(databaseFile, target.error()));
+    // In slices, so a cancel is heard; the target is written in one transaction that only
+    // the last slice commits (an unfinished copy is rolled back).
+    int rc = SQLITE_OK;
+    while (rc == SQLITE_OK && !cancelRequested)
+        rc = sqlite3_backup_step(backup, 1024);
     sqlite3_backup_finish(backup);
+    if (rc == SQLITE_OK)
+        throwCancelled();
     if (rc != SQLITE_DONE)
-        throw Error(
-            tr("Cannot restore %1: %2").arg(databaseFile, QString::fromUtf8(sqlite3_errstr(rc))));
+        throw Error(msg("catalogbackup.cannotRestore")
+                        .arg(databaseFile, QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 void pgBackup(const ConnectionString& cs, const QString& schema, const QString& file) {
@@ -184,12 +250,15 @@ void pgBackup(const ConnectionString& cs, const QString& schema, const QString& 
 void pgCheckBackup(const ConnectionString&, const QString& schema, const QString& file,
                    const QString& table) {
     if (!QFileInfo(file).isFile())
-        throw Error(tr("The backup file %1 does not exist.").arg(file));
+        throw Error(msg("catalogbackup.backupFileDoesNotExist").arg(file));
     QString contents;
     try {
-        contents = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
+        contents = runTool(QStringLiteral("pg_restore"),
+                           {QStringLiteral("--list"), QStringLiteral("--"), file});
     } catch (const Error&) {
-        throw Error(tr("The file %1 is not a sound backup of a database.").arg(file));
+        if (cancelRequested)
+            throw;
+        throw Error(msg("catalogbackup.fileNotSoundBackupDatabase").arg(file));
     }
     // The table of contents names the schema and each table of it.
     const QString s = QRegularExpression::escape(schema);
@@ -199,36 +268,76 @@ void pgCheckBackup(const ConnectionString&, const QString& schema, const QString
                                           .arg(s, QRegularExpression::escape(table.toLower())),
                                       QRegularExpression::MultilineOption);
     if (!hasSchema.match(contents).hasMatch() || !hasTable.match(contents).hasMatch())
-        throw Error(tr("The file %1 is not a backup of this database.").arg(file));
+        throw Error(msg("catalogbackup.fileNotBackupDatabase").arg(file));
 }
 
 void pgRestore(const ConnectionString& cs, const QString& schema, const QString& file) {
-    const QString aside = schema + QStringLiteral("_before_restore");
-    if (!isSafeIdentifier(aside))
-        throw Error(tr("Invalid database name %1.").arg(schema));
+    const QString aside = asideOf(schema);
     Connection server(serverString(cs));
-    server.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(aside));
-    const bool existed =
-        server
-            .scalar(QStringLiteral("SELECT 1 FROM information_schema.schemata WHERE "
-                                   "schema_name = ?"),
-                    {schema})
-            .isValid();
-    if (existed)
-        server.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(schema, aside));
+    // Held until this connection closes, even when the program ends in the middle.
+    server.exec(QStringLiteral("SELECT pg_advisory_lock(CAST(? AS integer), hashtext(?))"),
+                {RestoreLockClass, schema});
+    // An earlier restore of this schema left half done is put right first: its old schema
+    // may hold the only copy of the company.
+    putRestoreRight(server, schema);
+    const bool existed = schemaExists(server, schema);
+    {
+        // The live schema goes aside and an empty one takes its name, at once.
+        Transaction t(server);
+        if (existed)
+            server.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(schema, aside));
+        server.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+        t.commit();
+    }
     try {
+        // Only the objects of the company's schema, whatever else the file holds.
         runTool(QStringLiteral("pg_restore"),
                 pgConnectionArguments(cs)
                     << QStringLiteral("--single-transaction") << QStringLiteral("--exit-on-error")
-                    << QStringLiteral("--no-owner") << QStringLiteral("--no-acl") << file);
+                    << QStringLiteral("--no-owner") << QStringLiteral("--no-acl")
+                    << QStringLiteral("--schema=") + schema << QStringLiteral("--") << file);
     } catch (const Error&) {
+        Transaction t(server);
         server.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
         if (existed)
             server.exec(QStringLiteral("ALTER SCHEMA %1 RENAME TO %2").arg(aside, schema));
+        t.commit();
         throw;
     }
     if (existed)
         server.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(aside));
+}
+
+void pgRecoverRestores(const ConnectionString& cs) {
+    Connection server(serverString(cs));
+    QStringList schemas;
+    QSqlQuery q = server.exec(
+        QStringLiteral("SELECT nspname FROM pg_catalog.pg_namespace WHERE right(nspname, 15) = "
+                       "'_before_restore'"));
+    while (q.next())
+        schemas << q.value(0).toString().chopped(15);
+    for (const QString& schema : schemas) {
+        if (!isSafeIdentifier(schema))
+            continue;
+        Transaction t(server);
+        // A restore under way holds the lock: what it moved aside is left to it.
+        if (!server
+                 .scalar(QStringLiteral("SELECT pg_try_advisory_xact_lock(CAST(? AS integer), "
+                                        "hashtext(?))"),
+                         {RestoreLockClass, schema})
+                 .toBool())
+            continue;
+        putRestoreRight(server, schema);
+        t.commit();
+    }
+}
+
+void cancelCatalogCopies() {
+    cancelRequested = true;
+}
+
+void resetCatalogCopiesCancel() {
+    cancelRequested = false;
 }
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #include "foundation/connection.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -10,36 +11,27 @@
 namespace orvel {
 
 namespace {
-QString tr(const char* text) {
-    return QCoreApplication::translate("Database", text);
-}
 QAtomicInt counter;
-
-QString describe(const ConnectionString& cs) {
-    return tr("provider %1, data source %2, database %3")
-        .arg(cs.provider(), cs.dataSource(), cs.catalog());
-}
 
 // Adds and opens the Qt handle `name` on the database of cs.
 void openHandle(const QString& name, const ConnectionString& cs) {
     const SqlDialect& d = SqlDialect::forEngine(cs.engine());
-    const QString where = describe(cs);
+    const QString where = describeConnection(cs);
     if (!QSqlDatabase::isDriverAvailable(d.driverName()))
-        throw Error(tr("The database driver %1 is not installed (%2).").arg(d.driverName(), where));
+        throw Error(msg("connection.databaseDriverNotInstalled").arg(d.driverName(), where));
     if (QSqlDatabase::contains(name))
         QSqlDatabase::removeDatabase(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(d.driverName(), name);
     d.configure(db, cs);
     if (d.engine() == Engine::SQLite && !d.catalogExists(cs))
-        throw Error(tr("The database %1 does not exist (%2).").arg(cs.catalog(), where));
+        throw Error(msg("connection.databaseDoesNotExist").arg(cs.catalog(), where));
     if (!db.open())
-        throw Error(
-            tr("Cannot connect to the database (%1): %2").arg(where, db.lastError().text()));
+        throw Error(msg("connection.cannotConnectDatabase").arg(where, db.lastError().text()));
     try {
         d.afterOpen(db, cs);
     } catch (const Error& e) {
         db.close();
-        throw Error(tr("Cannot connect to the database (%1): %2").arg(where, e.message()));
+        throw Error(msg("connection.cannotConnectDatabase").arg(where, e.message()));
     }
 }
 
@@ -104,12 +96,17 @@ void RowReader::giveBack() {
 bool RowReader::next() {
     if (m_done)
         return false;
+    if (!m_query.isActive()) {
+        // The handle closed under the reader: the rows not read are not "no rows".
+        giveBack();
+        throw Error(msg("connection.closedWhileReading"));
+    }
     if (m_query.next())
         return true;
     const QSqlError e = m_query.lastError();
     giveBack();
     if (e.isValid())
-        throw Error(tr("Database error while reading: %1")
+        throw Error(msg("connection.databaseErrorWhileReading")
                         .arg((e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed()));
     return false;
 }
@@ -186,7 +183,7 @@ QVariant Connection::bindable(const QVariant& value) const {
 void Connection::fail(const QSqlQuery& q, const QString& sql) const {
     const QSqlError e = q.lastError();
     const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    throw Error(tr("Database error: %1\nStatement: %2").arg(text.trimmed(), sql.simplified()));
+    throw Error(msg("common.databaseErrorStatement").arg(text.trimmed(), sql.simplified()));
 }
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantList& params) {
@@ -263,7 +260,7 @@ bool Connection::tableExists(const QString& table) {
 
 void Connection::truncateTable(const QString& table) {
     if (!isSafeIdentifier(table))
-        throw Error(tr("Invalid table name \"%1\".").arg(table));
+        throw Error(msg("common.invalidTableName").arg(table));
     exec(dialect().truncateStatement(table));
 }
 
@@ -275,7 +272,7 @@ void Connection::begin() {
             // writes later can fail when another session wrote meanwhile.
             dialect().executeBatch(db, QStringLiteral("BEGIN IMMEDIATE"));
         } else if (!db.transaction()) {
-            throw Error(tr("Cannot begin a transaction: %1").arg(db.lastError().text()));
+            throw Error(msg("connection.cannotBeginTransaction").arg(db.lastError().text()));
         }
         m_rollbackOnly = false;
     }
@@ -284,19 +281,19 @@ void Connection::begin() {
 
 void Connection::commit() {
     if (m_depth == 0)
-        throw Error(tr("Commit without a transaction."));
+        throw Error(msg("connection.commitWithoutTransaction"));
     if (--m_depth > 0)
         return;
     QSqlDatabase db = database();
     if (m_rollbackOnly) {
         m_rollbackOnly = false;
         db.rollback();
-        throw Error(tr("The transaction was rolled back."));
+        throw Error(msg("connection.transactionRolledBack"));
     }
     if (!db.commit()) {
         const QString text = db.lastError().text();
         db.rollback();
-        throw Error(tr("Cannot commit the transaction: %1").arg(text));
+        throw Error(msg("connection.cannotCommitTransaction").arg(text));
     }
 }
 

@@ -91,8 +91,8 @@ public:
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
 
-    // A database of the original named by the string's catalog: a SQLite file or a
-    // PostgreSQL schema. Throw orvel::Error.
+    // A database of the program (Torvanik, Languages, Vorn<n>) named by the string's catalog: a
+    // SQLite file or a PostgreSQL schema. Throw orvel::Error.
     static bool catalogExists(const QString& connectionString);
     static void createCatalog(const QString& connectionString);
     static void dropCatalog(const QString& connectionString);

@@ -1,6 +1,7 @@
 #include "foundation/connectionstring.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -73,10 +74,7 @@ Engine ConnectionString::engine() const {
     if (p.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0 ||
         p.compare(QLatin1String("PgSQL"), Qt::CaseInsensitive) == 0)
         return Engine::PostgreSQL;
-    throw Error(QCoreApplication::translate("Connection",
-                                            "Unknown database provider \"%1\" in the connection "
-                                            "string (use SQLite or PostgreSQL).")
-                    .arg(p));
+    throw Error(msg("connectionstring.unknownDatabaseProviderConnectionString").arg(p));
 }
 
 QString replaceCatalogWord(const QString& text, const QString& replacement) {
@@ -109,17 +107,19 @@ QString runtimeTableName(const QString& base, const QString& digits) {
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
     const QString name = base + digits;
     if (!digitsOnly.match(digits).hasMatch() || !isSafeIdentifier(base) || name.size() > 63)
-        throw Error(
-            QCoreApplication::translate("Connection", "Invalid table name \"%1\".").arg(name));
+        throw Error(msg("common.invalidTableName").arg(name));
     return name;
 }
 
 QString runtimeTableName(const QString& base, qint64 number) {
     if (number < 0)
-        throw Error(QCoreApplication::translate("Connection", "Invalid table name \"%1%2\".")
-                        .arg(base)
-                        .arg(number));
+        throw Error(msg("connectionstring.invalidTableName").arg(base).arg(number));
     return runtimeTableName(base, QString::number(number));
+}
+
+QString describeConnection(const ConnectionString& cs) {
+    return msg("connectionstring.describeConnection")
+        .arg(cs.provider(), cs.dataSource(), cs.catalog());
 }
 
 } // namespace orvel

@@ -8,11 +8,11 @@ namespace orvel {
 
 enum class Engine { SQLite, PostgreSQL };
 
-// The installation's connection string in the original's "key=value;" form. Keys match
+// The installation's connection string, "key=value;" pairs. Keys match
 // without regard to case and keep their order. Our keys: Provider (SQLite or PostgreSQL),
 // Data Source (SQLite: the folder of the database files; PostgreSQL: host or socket folder),
 // Port, Database (the one PostgreSQL database), User ID, Initial Catalog (the database of
-// the original: Torvanik, Languages, Vorn<n>). No password is ever kept in it.
+// the program names: Torvanik, Languages, Vorn<n>). No password is ever kept in it.
 class ConnectionString {
 public:
     ConnectionString() = default;
@@ -50,5 +50,8 @@ bool isSafeIdentifier(const QString& name);
 // throws orvel::Error unless the result is a safe identifier.
 QString runtimeTableName(const QString& base, qint64 number);
 QString runtimeTableName(const QString& base, const QString& digits);
+
+// The database a connection string names, for messages: provider, data source and catalog.
+QString describeConnection(const ConnectionString& cs);
 
 } // namespace orvel

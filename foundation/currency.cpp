@@ -1,5 +1,7 @@
 #include "foundation/currency.h"
 
+#include "platform/texts.h"
+
 #include <QLocale>
 #include <cmath>
 
@@ -120,20 +122,15 @@ TextFault parseText(const QString& input, Currency* out) {
 } // namespace
 
 QString MoneyError::text(Fault fault, int language) {
-    const bool en = language == 1;
     switch (fault) {
     case Fault::InvalidRate:
-        return en ? QStringLiteral("The exchange rate of the currency is missing or not valid.")
-                  : QStringLiteral("Le taux de change de la devise est absent ou invalide.");
+        return msg("currency.exchangeRateCurrencyMissingNot", language);
     case Fault::Overflow:
-        return en ? QStringLiteral("The amount is too large.")
-                  : QStringLiteral("Le montant est trop grand.");
+        return msg("currency.amountTooLarge", language);
     case Fault::NotANumber:
-        return en ? QStringLiteral("The amount is not a valid number.")
-                  : QStringLiteral("Le montant n'est pas un nombre valide.");
+        return msg("currency.amountNotValidNumber", language);
     case Fault::InvalidCurrency:
-        return en ? QStringLiteral("The currency is not valid.")
-                  : QStringLiteral("La devise n'est pas valide.");
+        return msg("currency.currencyNotValid", language);
     }
     return {};
 }

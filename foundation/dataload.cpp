@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,34 +12,11 @@
 namespace orvel {
 
 namespace {
-QString tr(const char* text) {
-    return QCoreApplication::translate("DataLoad", text);
-}
 
 QVariant decodeField(const QString& field) {
     if (field == QLatin1String("\\N"))
         return {};
-    if (!field.contains(QLatin1Char('\\')))
-        return field;
-    QString out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const QChar c = field.at(i);
-        if (c != QLatin1Char('\\') || i + 1 == field.size()) {
-            out += c;
-            continue;
-        }
-        const QChar n = field.at(++i);
-        if (n == QLatin1Char('t'))
-            out += QLatin1Char('\t');
-        else if (n == QLatin1Char('n'))
-            out += QLatin1Char('\n');
-        else if (n == QLatin1Char('r'))
-            out += QLatin1Char('\r');
-        else
-            out += n;
-    }
-    return out;
+    return decodeDataText(field);
 }
 } // namespace
 
@@ -56,9 +34,13 @@ QString encodeDataField(const QVariant& value) {
 DataFile readDataFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(tr("Cannot open the data file %1: %2").arg(path, file.errorString()));
+        throw Error(msg("dataload.cannotOpenDataFile").arg(path, file.errorString()));
+    return parseDataText(QString::fromUtf8(file.readAll()), path);
+}
+
+DataFile parseDataText(const QString& text, const QString& path) {
     DataFile data;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\n'));
     int lineNo = 0;
     for (QString line : lines) {
         ++lineNo;
@@ -76,8 +58,7 @@ DataFile readDataFile(const QString& path) {
             continue;
         const QStringList fields = line.split(QLatin1Char('\t'));
         if (fields.size() != data.columns.size())
-            throw Error(tr("The data file %1 is malformed at line %2: %3 fields where the header "
-                           "names %4 columns.")
+            throw Error(msg("dataload.dataFileMalformedLineFields")
                             .arg(QFileInfo(path).fileName())
                             .arg(lineNo)
                             .arg(fields.size())
@@ -89,20 +70,20 @@ DataFile readDataFile(const QString& path) {
         data.rows << row;
     }
     if (data.columns.isEmpty())
-        throw Error(tr("The data file %1 has no header line.").arg(QFileInfo(path).fileName()));
+        throw Error(msg("dataload.dataFileHasNoHeader").arg(QFileInfo(path).fileName()));
     return data;
 }
 
 int loadTableFromFile(Connection& connection, const QString& table, const QString& path) {
     try {
         if (!isSafeIdentifier(table))
-            throw Error(tr("Invalid table name \"%1\".").arg(table));
+            throw Error(msg("common.invalidTableName").arg(table));
         const DataFile data = readDataFile(path);
         if (data.rows.isEmpty())
             return 0;
         for (const QString& c : data.columns)
             if (!isSafeIdentifier(c))
-                throw Error(tr("Invalid column name \"%1\".").arg(c));
+                throw Error(msg("dataload.invalidColumnName").arg(c));
         QStringList marks;
         for (int i = 0; i < data.columns.size(); ++i)
             marks << QStringLiteral("?");
@@ -119,7 +100,7 @@ int loadTableFromFile(Connection& connection, const QString& table, const QStrin
             for (int i = 0; i < row.size(); ++i)
                 q.bindValue(i, row[i]);
             if (!q.exec())
-                throw Error(tr("row %1: %2")
+                throw Error(msg("dataload.row")
                                 .arg(rowNo)
                                 .arg(q.lastError().databaseText().isEmpty()
                                          ? q.lastError().text()
@@ -128,7 +109,7 @@ int loadTableFromFile(Connection& connection, const QString& table, const QStrin
         transaction.commit();
         return int(data.rows.size());
     } catch (const Error& e) {
-        throw Error(tr("The table %1 could not be loaded: %2").arg(table, e.message()));
+        throw Error(msg("dataload.tableCouldNotLoaded").arg(table, e.message()));
     }
 }
 

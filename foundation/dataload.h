@@ -19,6 +19,8 @@ struct DataFile {
 
 // Reads a data file; throws orvel::Error naming the file and line of a malformed row.
 DataFile readDataFile(const QString& path);
+// The same from the text of a file (`path` names it in errors).
+DataFile parseDataText(const QString& text, const QString& path);
 QString encodeDataField(const QVariant& value);
 
 // Loads one table from its data file in one transaction (the caller's, when one is open):

@@ -1,6 +1,7 @@
 #include "foundation/dataset.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -17,10 +18,6 @@
 namespace orvel {
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Dataset", text);
-}
 
 // Restores the row that field reads look at, also when a handler throws.
 class PeekGuard {
@@ -46,7 +43,7 @@ private:
 
 void checkIdentifier(const QString& name) {
     if (!isSafeIdentifier(name))
-        throw Error(tr("Invalid table or column name \"%1\".").arg(name));
+        throw Error(msg("dataset.invalidTableColumnName").arg(name));
 }
 
 QStringList splitNames(const QString& names) {
@@ -71,7 +68,7 @@ QSqlQuery run(Connection& c, const QString& sql, const QVariantList& params) {
     if (!ok) {
         const QSqlError e = q.lastError();
         const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-        throw Error(tr("Database error: %1\nStatement: %2").arg(text.trimmed(), sql.simplified()));
+        throw Error(msg("common.databaseErrorStatement").arg(text.trimmed(), sql.simplified()));
     }
     return q;
 }
@@ -695,7 +692,7 @@ Field* Dataset::findField(const QString& name) const {
 Field& Dataset::field(const QString& name) const {
     Field* f = findField(name);
     if (!f)
-        throw Error(tr("Field \"%1\" not found.").arg(name));
+        throw Error(msg("dataset.fieldNotFound").arg(name));
     return *f;
 }
 
@@ -708,12 +705,12 @@ QList<Field*> Dataset::fieldList(const QString& names) const {
 
 void Dataset::checkActive() const {
     if (!active())
-        throw Error(tr("Cannot perform this operation on a closed dataset."));
+        throw Error(msg("dataset.cannotPerformOperationClosedDataset"));
 }
 
 void Dataset::checkCanModify() const {
     if (!canModify())
-        throw Error(tr("Cannot modify a read-only dataset."));
+        throw Error(msg("dataset.cannotModifyReadOnlyDataset"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -729,7 +726,7 @@ QString Dataset::selectText(QVariantList& params) const {
         params = m_whereParams;
     } else {
         if (m_select.trimmed().isEmpty())
-            throw Error(tr("The dataset has neither a table nor a query."));
+            throw Error(msg("dataset.datasetHasNeitherTableNor"));
         params = m_params;
         if (!m_master)
             return m_select;
@@ -762,7 +759,7 @@ void Dataset::readTableInfo(const QString& table) {
         m_columns.insert(column.name.toLower(), c);
     }
     if (m_columns.isEmpty())
-        throw Error(tr("The table %1 does not exist.").arg(table));
+        throw Error(msg("dataset.tableDoesNotExist").arg(table));
     m_primaryKey = m_dialect->primaryKey(m_connection, table);
 }
 
@@ -810,7 +807,7 @@ void Dataset::readMetadata(const QSqlQuery& q) {
         if (!f)
             continue;
         if (!f->m_calculated)
-            throw Error(tr("Field \"%1\" not found.").arg(f->m_name));
+            throw Error(msg("dataset.fieldNotFound").arg(f->m_name));
         f->m_index = static_cast<int>(m_fields.size());
         m_byName.insert(f->m_name.toLower(), f.get());
         m_fields.push_back(std::move(f));
@@ -824,7 +821,7 @@ void Dataset::readMetadata(const QSqlQuery& q) {
     for (const QString& k : keys) {
         checkIdentifier(k);
         if (!findField(k))
-            throw Error(tr("Field \"%1\" not found.").arg(k));
+            throw Error(msg("dataset.fieldNotFound").arg(k));
     }
 }
 
@@ -1101,18 +1098,17 @@ QVariant Dataset::cell(int index) const {
 void Dataset::setCell(Field& f, const QVariant& v) {
     if (m_calculating) {
         if (!f.m_calculated)
-            throw Error(tr("Only calculated fields can be set while they are calculated."));
+            throw Error(msg("dataset.onlyCalculatedFieldsCanSet"));
         (*m_peek)[f.m_index] = convert(f, v).value_or(QVariant());
         return;
     }
     if (m_state != State::Edit && m_state != State::Insert)
-        throw Error(tr("The dataset is not in edit or insert mode."));
+        throw Error(msg("dataset.datasetNotEditInsertMode"));
     if (f.m_readOnly || f.m_calculated)
-        throw Error(tr("The field \"%1\" cannot be modified.").arg(f.displayLabel()));
+        throw Error(msg("dataset.fieldCannotModified").arg(f.displayLabel()));
     const std::optional<QVariant> converted = convert(f, v);
     if (!converted)
-        throw Error(tr("\"%1\" is not a valid value for the field \"%2\".")
-                        .arg(v.toString(), f.displayLabel()));
+        throw Error(msg("dataset.notValidValueField").arg(v.toString(), f.displayLabel()));
     const size_t i = static_cast<size_t>(f.m_index);
     QVariant old = m_buffer[f.m_index];
     m_buffer[f.m_index] = *converted;
@@ -1413,8 +1409,7 @@ void Dataset::writeRow() {
                        keyCondition(m_original, params));
     }
     if (writeOneRow(sql, params, table, true) == 0)
-        throw Error(
-            tr("The record was changed or deleted by another user; refresh and try again."));
+        throw Error(msg("dataset.recordChangedDeletedAnotherUser"));
 }
 
 QString Dataset::keyCondition(const Row& row, QVariantList& params) const {
@@ -1458,8 +1453,7 @@ int Dataset::writeOneRow(const QString& sql, const QVariantList& params, const Q
     }
     if (rows > 1) {
         m_connection.rollback();
-        throw Error(
-            tr("The key of the table %1 does not identify one row; nothing was saved.").arg(table));
+        throw Error(msg("dataset.keyTableDoesNotIdentify").arg(table));
     }
     m_connection.commit();
     return rows;
@@ -1472,7 +1466,7 @@ void Dataset::post() {
     runEvent(BeforePost);
     for (auto& f : m_fields)
         if (f->m_required && !f->m_calculated && !m_buffer[f->m_index].isValid())
-            throw Error(tr("The field \"%1\" must have a value.").arg(f->displayLabel()));
+            throw Error(msg("dataset.fieldMustHaveValue").arg(f->displayLabel()));
     const Row before = m_buffer;
     try {
         writeRow();
@@ -1525,7 +1519,7 @@ void Dataset::remove() {
         return;
     }
     if (isEmpty())
-        throw Error(tr("Cannot perform this operation on an empty dataset."));
+        throw Error(msg("dataset.cannotPerformOperationEmptyDataset"));
     cancel();
     checkCanModify();
     runEvent(BeforeDelete);
@@ -1537,8 +1531,7 @@ void Dataset::remove() {
             .arg(table, keyCondition(m_all[static_cast<size_t>(m_view[static_cast<size_t>(m_cur)])],
                                      params));
     if (writeOneRow(sql, params, table, false) == 0)
-        throw Error(
-            tr("The record was changed or deleted by another user; refresh and try again."));
+        throw Error(msg("dataset.recordChangedDeletedAnotherUser"));
     removeCurrentFromView();
     m_cur = isEmpty() ? -1 : qMin(m_cur, fetchedCount() - 1);
     m_bof = m_eof = isEmpty();
@@ -1554,7 +1547,7 @@ void Dataset::remove() {
 int Dataset::findRow(const QList<Field*>& fields, const QVariantList& values, LocateOptions options,
                      bool announce) {
     if (fields.size() != values.size())
-        throw Error(tr("Locate needs one value for each field."));
+        throw Error(msg("dataset.locateNeedsOneValueEach"));
     QVariantList wanted;
     for (int k = 0; k < fields.size(); ++k) {
         Field* f = fields.at(k);
@@ -1637,7 +1630,7 @@ void Dataset::setMasterSource(Dataset* master, const QString& detailFields,
     m_detailLinks = master ? splitNames(detailFields) : QStringList();
     m_masterLinks = master ? splitNames(masterFields) : QStringList();
     if (m_detailLinks.size() != m_masterLinks.size())
-        throw Error(tr("A master-detail link needs as many master fields as detail fields."));
+        throw Error(msg("dataset.masterDetailLinkNeedsMany"));
     for (const QString& n : m_detailLinks + m_masterLinks)
         checkIdentifier(n);
     if (master)

@@ -26,7 +26,7 @@ class Dataset;
 
 enum class FieldType { Unknown, String, Integer, Float, Money, Bool, Date, DateTime, Blob };
 
-// One column of a dataset (the original's field object). A field keeps its presentation and
+// One column of a dataset. A field keeps its presentation and
 // its hooks across Close/Open and Refresh, so a screen may set them before the first Open.
 // Values are normalised by type: Money holds an orvel::Currency, Date a QDate, DateTime a
 // QDateTime, Bool a bool; null is an invalid QVariant.
@@ -137,7 +137,7 @@ enum class LocateOption {
 };
 Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 
-// The dataset of the screens and data modules (the original's table and query components).
+// The dataset of the screens and data modules: a table or a query read into memory.
 // Table mode: a table with an optional order and an optional condition with bound values.
 // Query mode: a SELECT with bound values, read-only unless an update table and key fields
 // are given. Open and Refresh read the first rows at once and the others as the cursor, a

@@ -4,10 +4,9 @@
 #include "foundation/money.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
+#include "platform/texts.h"
 
-#include <QDateTimeEdit>
 #include <QLocale>
-#include <QWidget>
 
 namespace orvel {
 
@@ -69,6 +68,21 @@ void LoadRegionalSettings(const QString& settingsFile) {
         money.placement = 1;
         money.negativePattern = 4;
     }
+}
+
+bool isShortDateFormat(const QString& format) {
+    if (format.isEmpty() || format.size() > 20)
+        return false;
+    bool day = false, month = false, year = false;
+    for (const QChar c : format) {
+        const QChar l = c.toLower();
+        day |= l == QLatin1Char('d');
+        month |= l == QLatin1Char('m');
+        year |= l == QLatin1Char('y');
+        if (!QStringLiteral("dmy/-. ").contains(l))
+            return false;
+    }
+    return day && month && year;
 }
 
 QString DateFormatToEditMask(const QString& format) {
@@ -168,10 +182,7 @@ QString formatDate(const QDate& date, const QString& format) {
 }
 
 QDate parseDate(const QString& text, const QString& format, int language, const QDate& today) {
-    const auto invalid = [&] {
-        return Error(language == 1 ? QStringLiteral("'%1' is not a valid date").arg(text)
-                                   : QStringLiteral("'%1' n'est pas une date valide").arg(text));
-    };
+    const auto invalid = [&] { return Error(msg("dates.invalidDate", language).arg(text)); };
     // The order of day, month and year: the first of the three letters in the format.
     QString order;
     for (QChar c : format) {
@@ -241,12 +252,6 @@ QString GetSQLDate(const QString& text, int language) {
 
 QString GetSQLDate(const QString& text) {
     return GetSQLDate(text, ModuleLink.language);
-}
-
-void InitDatePickers(QWidget* form, const QString& format) {
-    const QString qtFormat = toQtDateTimeFormat(format);
-    for (QDateTimeEdit* picker : form->findChildren<QDateTimeEdit*>())
-        picker->setDisplayFormat(qtFormat);
 }
 
 void InitReportCurrencyMasks(QStringList& masks) {

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 namespace orvel {
 
 // The date formats of the installation are written in the program's own format letters, not
@@ -26,6 +24,10 @@ void setDateSeparator(QChar separator);
 // "(1$)", for any alignment but "L" or "l"; the negative pattern is left alone otherwise).
 void LoadRegionalSettings(const QString& settingsFile);
 
+// A short date format the settings file and the screens accept: a day, a month and a year
+// (d, m, y in any case) with the separators "/", "-", "." or a blank, at most 20 characters.
+bool isShortDateFormat(const QString& format);
+
 // The format with d/D as "d", m/M as "M" and y/Y as "y"; every other character unchanged.
 QString DateFormatToEditMask(const QString& format);
 // The same format in Qt's letters (QDate::toString, QDateTimeEdit::setDisplayFormat).
@@ -45,8 +47,6 @@ QDate parseDate(const QString& text, const QString& format, int language,
 QString GetSQLDate(const QString& text, int language);
 QString GetSQLDate(const QString& text);
 
-// Gives every date picker of the form the display format.
-void InitDatePickers(QWidget* form, const QString& format = shortDateFormat());
 // Puts the program-wide currency symbol into the report's amount masks that begin with "$".
 void InitReportCurrencyMasks(QStringList& masks);
 

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/inifile.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,9 +11,6 @@
 namespace orvel {
 
 namespace {
-QString tr(const char* text) {
-    return QCoreApplication::translate("DefaultInfo", text);
-}
 const QString Str = QStringLiteral("str");
 const QString Settings = QStringLiteral("settings");
 } // namespace
@@ -36,7 +34,7 @@ StartupSettings DefaultInfo::readStartup() const {
     bool ok = false;
     s.language = language.trimmed().toInt(&ok);
     if (!ok)
-        throw Error(tr("The setting \"language\" of %1 is \"%2\", which is not a whole number.")
+        throw Error(msg("defaultinfo.settingLanguageWhichNotWhole")
                         .arg(QFileInfo(m_path).absoluteFilePath(), language));
     s.langStr = s.language == 1 ? QStringLiteral("en")
                                 : (s.language == 2 ? QStringLiteral("fr") : QString());
@@ -44,9 +42,8 @@ StartupSettings DefaultInfo::readStartup() const {
     s.pgmdrive = ini.value(QStringLiteral("pgmdrive"), Str, defaultRoot());
     s.programFolder = QDir::cleanPath(s.pgmdrive + QStringLiteral("/bin"));
     if (!QFileInfo(s.programFolder).isDir())
-        throw Error(
-            tr("The program folder %1 named by the setting \"pgmdrive\" of %2 does not exist.")
-                .arg(s.programFolder, QFileInfo(m_path).absoluteFilePath()));
+        throw Error(msg("defaultinfo.programFolderNamedSettingPgmdrive")
+                        .arg(s.programFolder, QFileInfo(m_path).absoluteFilePath()));
     s.datadrive = ini.value(QStringLiteral("datadrive"), Str, defaultRoot());
     s.dataFolder = QDir::cleanPath(s.datadrive + QStringLiteral("/data"));
 

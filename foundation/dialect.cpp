@@ -4,6 +4,7 @@
 #include "foundation/connection.h"
 #include "foundation/sessionlock.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,15 +22,6 @@
 namespace orvel {
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Database", text);
-}
-
-QString describe(const ConnectionString& cs) {
-    return tr("provider %1, data source %2, database %3")
-        .arg(cs.provider(), cs.dataSource(), cs.catalog());
-}
 
 // A short-lived handle for work outside any catalog (create, drop, exists).
 class ScratchDatabase {
@@ -50,6 +42,27 @@ private:
     QString m_name;
     QSqlDatabase m_db;
 };
+
+sqlite3* sqliteHandleOf(QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw Error(msg("dialect.sqliteConnectionNotOpen"));
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+// The SQL function orvel_lock_held(word, n) of SqliteDialect::processLockHeld; its user data
+// is the folder of the lock files.
+void lockHeldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
+    const auto* folder = static_cast<const QByteArray*>(sqlite3_user_data(context));
+    const unsigned char* word = sqlite3_value_text(argv[0]);
+    if (!word || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 1);
+        return;
+    }
+    const QByteArray path = *folder + '/' + reinterpret_cast<const char*>(word) + '-' +
+                            QByteArray::number(sqlite3_value_int64(argv[1])) + ".lock";
+    sqlite3_result_int(context, sqliteLockFileHeld(path) ? 1 : 0);
+}
 
 class SqliteDialect final : public SqlDialect {
 public:
@@ -95,13 +108,18 @@ public:
                            QStringLiteral("?mode=rw"));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=30000"));
     }
-    void afterOpen(QSqlDatabase& db, const ConnectionString&) const override {
+    void afterOpen(QSqlDatabase& db, const ConnectionString& cs) const override {
         // A large posting (a year end, a batch of invoices) fires the ledger triggers for each
         // line: its statement journals stay in memory and a 32 MB page cache keeps its pages
         // from being spilled to the log again and again before it commits.
         executeBatch(db, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
                                         "PRAGMA foreign_keys=ON; PRAGMA busy_timeout=30000; "
                                         "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;"));
+        auto* folder = new QByteArray(QFile::encodeName(cs.dataSource()));
+        if (sqlite3_create_function_v2(
+                sqliteHandleOf(db), "orvel_lock_held", 2, SQLITE_UTF8, folder, lockHeldFunction,
+                nullptr, nullptr, [](void* p) { delete static_cast<QByteArray*>(p); }) != SQLITE_OK)
+            throw Error(msg("dialect.cannotPrepareSqliteConnection"));
     }
     QList<TableColumn> tableColumns(Connection& c, const QString& table) const override {
         QSqlQuery q = c.exec(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk "
@@ -178,18 +196,18 @@ public:
     bool sharesTransaction(const ConnectionString&, const ConnectionString&) const override {
         return false;
     }
-    std::unique_ptr<SessionLock> tryLockSession(Connection& system, int session) const override {
-        return sqliteTryLockSession(system, session);
+    std::unique_ptr<ProcessLock> tryProcessLock(Connection& system, const ProcessLockKind& kind,
+                                                int number) const override {
+        return sqliteTryProcessLock(system, kind, number);
     }
-    bool isSessionLocked(Connection& system, int session) const override {
-        return sqliteSessionLocked(system, session);
+    QString processLockHeld(const ProcessLockKind& kind, const QString& number) const override {
+        // orvel_lock_held, which afterOpen gives every connection, tests the lock file.
+        return QStringLiteral("orvel_lock_held('%1', %2) = 1")
+            .arg(QLatin1String(kind.word), number);
     }
 
     void executeBatch(QSqlDatabase& db, const QString& sql) const override {
-        const QVariant handle = db.driver()->handle();
-        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-            throw Error(tr("The SQLite connection is not open."));
-        sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+        sqlite3* h = sqliteHandleOf(db);
         char* message = nullptr;
         if (sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
             const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(h));
@@ -203,13 +221,18 @@ public:
     void createCatalog(const ConnectionString& cs) const override {
         const QString file = sqliteFileOf(cs);
         if (QFileInfo::exists(file))
-            throw Error(tr("The database %1 already exists (%2).").arg(cs.catalog(), file));
+            throw Error(msg("dialect.databaseAlreadyExists").arg(cs.catalog(), file));
         if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-            throw Error(tr("Cannot create the folder %1.").arg(QFileInfo(file).absolutePath()));
+            throw Error(msg("common.cannotCreateFolder").arg(QFileInfo(file).absolutePath()));
+        // Made exclusively: of two programs creating the same database, one is refused.
+        QFile made(file);
+        if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw Error(msg("dialect.databaseAlreadyExists").arg(cs.catalog(), file));
+        made.close();
         ScratchDatabase scratch(driverName());
         scratch.db().setDatabaseName(file);
         if (!scratch.db().open())
-            throw Error(tr("Cannot create the database %1 (%2): %3")
+            throw Error(msg("dialect.cannotCreateDatabase")
                             .arg(cs.catalog(), file, scratch.db().lastError().text()));
         executeBatch(scratch.db(), QStringLiteral("PRAGMA journal_mode=WAL;"));
     }
@@ -217,7 +240,7 @@ public:
         const QString file = sqliteFileOf(cs);
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
             if (QFileInfo::exists(file + suffix) && !QFile::remove(file + suffix))
-                throw Error(tr("Cannot remove the database file %1.").arg(file + suffix));
+                throw Error(msg("dialect.cannotRemoveDatabaseFile").arg(file + suffix));
         }
     }
     void backupCatalog(const ConnectionString& cs, const QString& file) const override {
@@ -230,6 +253,10 @@ public:
     void restoreCatalog(const ConnectionString& cs, const QString& file) const override {
         sqliteRestore(sqliteFileOf(cs), file);
     }
+    // A restore replaces the file's pages in one write transaction of the database: an
+    // interrupted one leaves the database as it was.
+    void recoverInterruptedRestores(const ConnectionString&) const override {}
+    QString transactionLock() const override { return {}; }
 };
 
 class PostgresDialect final : public SqlDialect {
@@ -293,7 +320,8 @@ public:
             QStringLiteral("SELECT 1 FROM information_schema.schemata WHERE schema_name = ?"));
         q.addBindValue(schema);
         if (!q.exec() || !q.next())
-            throw Error(tr("The database %1 does not exist (%2).").arg(cs.catalog(), describe(cs)));
+            throw Error(
+                msg("common.databaseDoesNotExist").arg(cs.catalog(), describeConnection(cs)));
         executeBatch(
             db, QStringLiteral("SET search_path TO %1, public; SET client_min_messages TO warning")
                     .arg(schema));
@@ -371,11 +399,17 @@ public:
         second.remove(QStringLiteral("Initial Catalog"));
         return first.toString().compare(second.toString(), Qt::CaseInsensitive) == 0;
     }
-    std::unique_ptr<SessionLock> tryLockSession(Connection& system, int session) const override {
-        return pgTryLockSession(system, session);
+    std::unique_ptr<ProcessLock> tryProcessLock(Connection& system, const ProcessLockKind& kind,
+                                                int number) const override {
+        return pgTryProcessLock(system, kind, number);
     }
-    bool isSessionLocked(Connection& system, int session) const override {
-        return pgSessionLocked(system, session);
+    QString processLockHeld(const ProcessLockKind& kind, const QString& number) const override {
+        return QStringLiteral("EXISTS (SELECT 1 FROM pg_catalog.pg_locks WHERE locktype = "
+                              "'advisory' AND granted AND database = (SELECT oid FROM "
+                              "pg_catalog.pg_database WHERE datname = current_database()) AND "
+                              "classid::bigint = %1 AND objid::bigint = (%2) AND objsubid = 2)")
+            .arg(kind.advisoryClass)
+            .arg(number);
     }
 
     void executeBatch(QSqlDatabase& db, const QString& sql) const override {
@@ -389,8 +423,8 @@ public:
         ScratchDatabase scratch(driverName());
         configure(scratch.db(), cs);
         if (!scratch.db().open())
-            throw Error(tr("Cannot connect to the database server (%1): %2")
-                            .arg(describe(cs), scratch.db().lastError().text()));
+            throw Error(msg("dialect.cannotConnectDatabaseServer")
+                            .arg(describeConnection(cs), scratch.db().lastError().text()));
         work(scratch.db());
     }
     bool catalogExists(const ConnectionString& cs) const override {
@@ -437,6 +471,13 @@ public:
     }
     void restoreCatalog(const ConnectionString& cs, const QString& file) const override {
         pgRestore(cs, pgSchemaOf(cs), file);
+    }
+    void recoverInterruptedRestores(const ConnectionString& cs) const override {
+        pgRecoverRestores(cs);
+    }
+    QString transactionLock() const override {
+        return QStringLiteral(
+            "SELECT pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))");
     }
 };
 
@@ -497,13 +538,13 @@ QString SqlDialect::expandTokens(const QString& text) const {
         QString replacement;
         if (name == QLatin1String("TRUNCATE")) {
             if (!isSafeIdentifier(m.captured(2)))
-                throw Error(tr("Invalid table name \"%1\".").arg(m.captured(2)));
+                throw Error(msg("common.invalidTableName").arg(m.captured(2)));
             replacement = truncateStatement(m.captured(2));
         } else {
             replacement = columnType(name, m.captured(2).toInt());
         }
         if (replacement.isEmpty())
-            throw Error(tr("Unknown script token %1.").arg(m.captured(0)));
+            throw Error(msg("dialect.unknownScriptToken").arg(m.captured(0)));
         out += replacement;
         last = m.capturedEnd();
     }
@@ -513,23 +554,21 @@ QString SqlDialect::expandTokens(const QString& text) const {
 
 QString SqlDialect::tableInCatalog(const QString& catalog, const QString& table) const {
     if (!isSafeIdentifier(catalog) || !isSafeIdentifier(table))
-        throw Error(tr("Invalid table name \"%1.%2\".").arg(catalog, table));
+        throw Error(msg("dialect.invalidTableName").arg(catalog, table));
     return catalog.toLower() + QLatin1Char('.') + table;
 }
 
 QString sqliteFileOf(const ConnectionString& cs) {
     const QString catalog = cs.catalog();
     if (!isSafeIdentifier(catalog))
-        throw Error(
-            QCoreApplication::translate("Database", "Invalid database name \"%1\".").arg(catalog));
+        throw Error(msg("dialect.invalidDatabaseName").arg(catalog));
     return QDir(cs.dataSource()).filePath(catalog.toLower() + QStringLiteral(".db"));
 }
 
 QString pgSchemaOf(const ConnectionString& cs) {
     const QString catalog = cs.catalog();
     if (!isSafeIdentifier(catalog))
-        throw Error(
-            QCoreApplication::translate("Database", "Invalid database name \"%1\".").arg(catalog));
+        throw Error(msg("dialect.invalidDatabaseName").arg(catalog));
     return catalog.toLower();
 }
 

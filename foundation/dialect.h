@@ -28,11 +28,21 @@ struct TableColumn {
     bool autoIncrement = false; // numbered by the database
 };
 
-// A session held by the running program, released when this object goes (or when the
-// process ends, however it ends).
-class SessionLock {
+// A kind of process lock: `word` names its lock files ("<word>-<n>.lock") on SQLite,
+// `advisoryClass` its advisory locks (class, n) on PostgreSQL.
+struct ProcessLockKind {
+    const char* word;
+    qint64 advisoryClass;
+};
+
+// A lock held by the running program (its session, a company it is changing), released when
+// this object goes (or when the process ends, however it ends).
+class ProcessLock {
 public:
-    virtual ~SessionLock() = default;
+    virtual ~ProcessLock() = default;
+    // False once the lock is known to be lost (on PostgreSQL the connection holding it ended),
+    // so another program may hold it now.
+    virtual bool intact() { return true; }
 };
 
 // Every place where SQLite and PostgreSQL differ, and nothing else: the rest of the program
@@ -119,10 +129,16 @@ public:
     // same PostgreSQL database; SQLite files commit one by one.
     virtual bool sharesTransaction(const ConnectionString& a, const ConnectionString& b) const = 0;
 
-    // The session locks of the system database: taken only when no running program holds
-    // the session (nullptr otherwise), held until the returned object goes.
-    virtual std::unique_ptr<SessionLock> tryLockSession(Connection& system, int session) const = 0;
-    virtual bool isSessionLocked(Connection& system, int session) const = 0;
+    // The process locks of the installation (sessions, companies being changed): taken only
+    // when no running program holds the lock (nullptr otherwise), held until the returned
+    // object goes.
+    virtual std::unique_ptr<ProcessLock>
+    tryProcessLock(Connection& system, const ProcessLockKind& kind, int number) const = 0;
+    // An SQL condition that holds while a running program holds the process lock of `kind`
+    // numbered by the SQL expression `number`. The database tests it while it runs the
+    // statement, so a statement that removes what belongs to a lock nobody holds cannot race a
+    // program taking that lock. A lock whose state cannot be read counts as held.
+    virtual QString processLockHeld(const ProcessLockKind& kind, const QString& number) const = 0;
 
     // A database of the original (its catalog in cs): a file or a schema.
     virtual bool catalogExists(const ConnectionString& cs) const = 0;
@@ -139,6 +155,16 @@ public:
     virtual void checkBackup(const ConnectionString& cs, const QString& file,
                              const QString& table) const = 0;
     virtual void restoreCatalog(const ConnectionString& cs, const QString& file) const = 0;
+    // Puts right what a restore left half done when its program ended in the middle of it (a
+    // restore of another program still under way is left alone). Run before the installation's
+    // databases are opened. Throws orvel::Error.
+    virtual void recoverInterruptedRestores(const ConnectionString& cs) const = 0;
+
+    // A statement with two integer parameters that waits for, and holds until the current
+    // transaction ends, an exclusive lock on that pair of numbers: what a transaction reads
+    // after it, no other transaction taking the same lock can change before the commit. Empty
+    // where a write transaction already excludes every other writer (SQLite).
+    virtual QString transactionLock() const = 0;
 };
 
 // The SQLite file of a catalog: "<data source>/<catalog lower-cased>.db".

@@ -4,7 +4,7 @@
 #include "foundation/linksection.h"
 #include "foundation/sessionlock.h"
 #include "platform/error.h"
-#include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,18 +37,43 @@ RecordLocks::RecordLocks(Connection& system, std::function<bool(int)> sessionHel
         m_sessionHeld = [this](int session) { return isSessionHeld(m_system, session); };
 }
 
+int RecordLocks::deleteStale(const QString& where, const QVariantList& params, int session) {
+    // The database tests the session in the delete itself: a program that takes the number
+    // between our test and the delete keeps the locks it takes under it.
+    QSqlQuery d = m_system.exec(
+        QStringLiteral("DELETE FROM Locks WHERE %1 AND Lck_session = ? "
+                       "AND NOT (%2)")
+            .arg(where, sessionHeldCondition(m_system, QStringLiteral("Lck_session"))),
+        params + QVariantList{session});
+    return qMax(0, d.numRowsAffected());
+}
+
+int RecordLocks::removeStale(const QString& where, const QVariantList& params) {
+    QList<int> sessions;
+    {
+        QSqlQuery q = m_system.exec(
+            QStringLiteral("SELECT DISTINCT Lck_session FROM Locks WHERE %1").arg(where), params);
+        while (q.next())
+            sessions.append(q.value(0).toInt());
+    }
+    int removed = 0;
+    for (int session : sessions)
+        if (!m_sessionHeld(session))
+            removed += deleteStale(where, params, session);
+    return removed;
+}
+
 std::optional<LockRow> RecordLocks::holderOf(const QString& table, const QString& key) {
     QSqlQuery q = m_system.exec(QString::fromLatin1(SelectLock), {table, key});
     if (!q.next())
         return std::nullopt;
     LockRow row = rowOf(q);
-    if (!m_sessionHeld(row.session)) {
-        // Left by a program that ended without removing its locks.
-        m_system.exec(QStringLiteral("DELETE FROM Locks WHERE Lck_table = ? AND Lck_key = ? "
-                                     "AND Lck_session = ?"),
-                      {row.table, row.key, row.session});
+    q.finish(); // no read left open while the row may be deleted
+    // Left by a program that ended without removing its locks: removed, unless its session
+    // was taken again meanwhile.
+    if (!m_sessionHeld(row.session) && deleteStale(QStringLiteral("Lck_table = ? AND Lck_key = ?"),
+                                                   {row.table, row.key}, row.session) > 0)
         return std::nullopt;
-    }
     return row;
 }
 
@@ -92,7 +117,7 @@ void RecordLocks::UnlockAppSession(const QString& command, int session) {
 }
 
 void RecordLocks::UnlockUserRecords(const QString& user) {
-    m_system.exec(QStringLiteral("DELETE FROM Locks WHERE Lck_user = ?"), {user});
+    removeStale(QStringLiteral("Lck_user = ?"), {user});
 }
 
 void RecordLocks::UnlockSession(int session) {
@@ -100,22 +125,10 @@ void RecordLocks::UnlockSession(int session) {
 }
 
 int RecordLocks::RemoveStaleLocks() {
-    QList<int> sessions;
-    QSqlQuery q = m_system.exec(QStringLiteral("SELECT DISTINCT Lck_session FROM Locks"));
-    while (q.next())
-        sessions.append(q.value(0).toInt());
-    int removed = 0;
-    for (int session : sessions) {
-        if (m_sessionHeld(session))
-            continue;
-        QSqlQuery d =
-            m_system.exec(QStringLiteral("DELETE FROM Locks WHERE Lck_session = ?"), {session});
-        removed += qMax(0, d.numRowsAffected());
-    }
-    return removed;
+    return removeStale(QStringLiteral("1 = 1"), {});
 }
 
-bool RecordLocks::WaitRecordUnlocked(const QString& table, const QString& key, int language,
+void RecordLocks::WaitRecordUnlocked(const QString& table, const QString& key, int language,
                                      std::chrono::milliseconds timeout,
                                      std::chrono::milliseconds pause) {
     QElapsedTimer clock;
@@ -123,17 +136,9 @@ bool RecordLocks::WaitRecordUnlocked(const QString& table, const QString& key, i
     for (;;) {
         const std::optional<LockRow> holder = IsRecordLocked(table, key);
         if (!holder)
-            return true;
-        if (clock.elapsed() >= timeout.count()) {
-            showWarning(language == 1
-                            ? QStringLiteral("The record %1 (%2) is still in use by %3. The "
-                                             "operation is cancelled; try again later.")
-                                  .arg(key, table, holder->user)
-                            : QStringLiteral("La fiche %1 (%2) est toujours utilisée par %3. "
-                                             "L'opération est annulée; réessayez plus tard.")
-                                  .arg(key, table, holder->user));
-            return false;
-        }
+            return;
+        if (clock.elapsed() >= timeout.count())
+            throw Error(msg("locks.stillInUse", language).arg(key, table, holder->user));
         // Pause in short slices so that the windows keep painting while we wait.
         QElapsedTimer slice;
         slice.start();
@@ -145,13 +150,12 @@ bool RecordLocks::WaitRecordUnlocked(const QString& table, const QString& key, i
 }
 
 QString lockHolderText(const QString& user, int language) {
-    return (language == 1 ? QStringLiteral("User: ") : QStringLiteral("Usager: ")) + user;
+    return msg("locks.user", language) + user;
 }
 
 RecordLocks& SharedRecordLocks() {
     if (!Co_DataModule)
-        throw Error(QCoreApplication::translate("RecordLocks",
-                                                "The shared data module does not exist yet."));
+        throw Error(msg("locks.sharedDataModuleDoesNot"));
     return Co_DataModule->recordLocks();
 }
 
@@ -176,8 +180,8 @@ void UnlockUserRecords(const QString& user) {
     SharedRecordLocks().UnlockUserRecords(user);
 }
 
-bool WaitRecordUnlocked(const QString& table, const QString& key) {
-    return SharedRecordLocks().WaitRecordUnlocked(table, key, MainLink.language);
+void WaitRecordUnlocked(const QString& table, const QString& key) {
+    SharedRecordLocks().WaitRecordUnlocked(table, key, MainLink.language);
 }
 
 } // namespace orvel

@@ -24,11 +24,13 @@ struct LockRow {
 // The record locks of the installation, on the system database. Taking a lock is one
 // statement: the table's unique key on (Lck_table, Lck_key) lets exactly one of several
 // racing sessions insert, so a test followed by an insert can never let two holders in.
-// Rows whose session no running program holds any more are stale and are removed as found.
+// Rows whose session no running program holds any more are stale and are removed as found;
+// the database tests the session lock in the statement that removes them.
 class RecordLocks {
 public:
     // sessionHeld tells whether a running program holds a session number; by default the
-    // session lock of the installation is asked (isSessionHeld).
+    // session lock of the installation is asked (isSessionHeld). A row is removed as stale
+    // only when both it and the database find its session free.
     explicit RecordLocks(Connection& system, std::function<bool(int)> sessionHeld = {});
 
     // The holder of the lock on (table, key), any session including the caller's, after
@@ -43,7 +45,8 @@ public:
     void UnlockRecord(const QString& table, const QString& key, int session);
     // Removes every lock a screen (command code) of the session holds.
     void UnlockAppSession(const QString& command, int session);
-    // Removes every lock of a user, on any workstation.
+    // Removes the user's locks that no running program holds (left by the user's sessions
+    // that ended abnormally); the user's sessions running on other workstations keep theirs.
     void UnlockUserRecords(const QString& user);
     // Removes every lock of one session (a session number just taken: what is left under it
     // belongs to a program that ended abnormally).
@@ -51,10 +54,10 @@ public:
     // Removes every lock whose session no running program holds. Returns how many went.
     int RemoveStaleLocks();
 
-    // Waits until nobody holds (table, key): polls with a pause, keeps the windows painting,
-    // and gives up after `timeout`, reporting the holder in the user's language. False when
-    // it gave up.
-    bool WaitRecordUnlocked(const QString& table, const QString& key, int language,
+    // Waits until nobody holds (table, key): polls with a pause and keeps the windows
+    // painting. After `timeout` it gives up by throwing orvel::Error naming the holder in the
+    // user's language: the posting that waited is abandoned with its transaction.
+    void WaitRecordUnlocked(const QString& table, const QString& key, int language,
                             std::chrono::milliseconds timeout = std::chrono::seconds(30),
                             std::chrono::milliseconds pause = std::chrono::milliseconds(250));
 
@@ -64,6 +67,9 @@ public:
 
 private:
     std::optional<LockRow> holderOf(const QString& table, const QString& key);
+    // The stale rows matching `where` (with its parameters), of one session or of any.
+    int deleteStale(const QString& where, const QVariantList& params, int session);
+    int removeStale(const QString& where, const QVariantList& params);
 
     Connection& m_system;
     std::function<bool(int)> m_sessionHeld;
@@ -82,6 +88,6 @@ bool LockRecord(const QString& table, const QString& key, const QString& command
 void UnlockRecord(const QString& table, const QString& key, int session);
 void UnlockAppSession(const QString& command, int session);
 void UnlockUserRecords(const QString& user);
-bool WaitRecordUnlocked(const QString& table, const QString& key);
+void WaitRecordUnlocked(const QString& table, const QString& key);
 
 } // namespace orvel

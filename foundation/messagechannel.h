@@ -12,7 +12,7 @@ namespace orvel {
 // posted, never sent, so it is handled after the poster's own handler has returned.
 class CommandMessageEvent : public QEvent {
 public:
-    // The number the original's windows used for this message (the first user message + 1).
+    // The event type of command messages: the 26th user event type, kept for this message.
     static constexpr QEvent::Type EventType = static_cast<QEvent::Type>(QEvent::User + 25);
 
     explicit CommandMessageEvent(const QString& text) : QEvent(EventType), m_text(text) {}

@@ -1,6 +1,7 @@
 #include "foundation/money.h"
 
 #include "platform/inifile.h"
+#include "platform/texts.h"
 
 #include <cmath>
 #include <limits>

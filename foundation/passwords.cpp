@@ -1,6 +1,7 @@
 #include "foundation/passwords.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <sodium.h>
@@ -12,8 +13,7 @@ namespace {
 void initialiseSodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw Error(QCoreApplication::translate("Passwords",
-                                                "The password library cannot be initialised."));
+        throw Error(msg("passwords.passwordLibraryCannotInitialised"));
 }
 
 // Interactive limits: a login takes a fraction of a second and 64 MiB.
@@ -36,8 +36,7 @@ QString hashPassword(const QString& password) {
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
                               OpsLimit, MemLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
-        throw Error(
-            QCoreApplication::translate("Passwords", "Not enough memory to protect the password."));
+        throw Error(msg("passwords.notEnoughMemoryProtectPassword"));
     return QString::fromLatin1(out);
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/dates.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QSqlQuery>
 
@@ -49,9 +50,7 @@ int postingPeriodOfDate(const std::vector<PeriodRange>& ranges, const QDate& dat
     if (auto p = PeriodOfDate(ranges, date))
         return *p;
     const QString day = formatDate(date);
-    throw Error(language == 1
-                    ? QStringLiteral("The date %1 is not in any fiscal period.").arg(day)
-                    : QStringLiteral("La date %1 n'est dans aucune période fiscale.").arg(day));
+    throw Error(msg("periods.dateOutsidePeriods", language).arg(day));
 }
 
 bool IsDateInFiscalRange(int mode, const std::vector<PeriodRange>& ranges, const QDate& date,

@@ -2,6 +2,7 @@
 
 #include "foundation/datamodules.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -9,10 +10,6 @@
 namespace orvel {
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("RemoteQueue", text);
-}
 
 const QString& systemCatalog() {
     static const QString name = QString::fromLatin1(SystemCatalog);
@@ -41,7 +38,7 @@ void prepareRemoteQueue(Connection& change) {
         change.dialect().reachesCatalog(change, systemCatalog()))
         return;
     if (change.inTransaction())
-        throw Error(tr("The remote-copy queue must be prepared before the transaction begins."));
+        throw Error(msg("remotequeue.remoteCopyQueueMustPrepared"));
     change.dialect().attachCatalog(change, systemCatalog());
 }
 
@@ -52,8 +49,7 @@ void LogRemoteChange(Connection& change, const QString& table, const QString& ke
     if (!isSystemConnection(change)) {
         if (!change.dialect().reachesCatalog(change, systemCatalog())) {
             if (change.inTransaction())
-                throw Error(tr("The remote-copy queue was not prepared on this connection "
-                               "before its transaction began."));
+                throw Error(msg("remotequeue.remoteCopyQueueNotPrepared"));
             prepareRemoteQueue(change);
         }
         target = change.dialect().tableInCatalog(systemCatalog(), QStringLiteral("RemoteUpd"));

@@ -4,6 +4,7 @@
 #include "foundation/dialect.h"
 #include "foundation/scriptrunner.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,10 +12,6 @@
 namespace orvel {
 
 namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("Database", text);
-}
 
 const char* const SystemScripts[] = {
     "apps.txt",     "aprpth.txt",   "arrpth.txt",    "clirpt.txt",  "comp.txt",    "glmrpt.txt",
@@ -512,7 +509,7 @@ void createDatabaseFromScripts(Connection& system, const QString& sqlFolder, Sch
         substitutions << catalogSubstitution(QStringLiteral("Languages"));
     } else if (which != SchemaDatabase::System) {
         if (company <= 0)
-            throw Error(tr("Invalid company number %1.").arg(company));
+            throw Error(msg("schemascripts.invalidCompanyNumber").arg(company));
         target = companyConnectionString(systemString, company);
         substitutions << catalogSubstitution(QStringLiteral("vorn") + QString::number(company));
     }
@@ -538,6 +535,7 @@ void createDatabaseFromScripts(Connection& system, const QString& sqlFolder, Sch
         if (progress)
             progress(int(tables.size()), int(tables.size()) + 1, QStringLiteral("Help.txt"));
         runner.run(folder.filePath(QStringLiteral("Help.txt")));
+        runner.run(folder.filePath(QStringLiteral("Messages.txt")));
     } else {
         const QStringList scripts = schemaScripts(which);
         for (qsizetype i = 0; i < scripts.size(); ++i) {
@@ -551,7 +549,7 @@ void createDatabaseFromScripts(Connection& system, const QString& sqlFolder, Sch
 
 void withJournalPurge(Connection& connection, const std::function<void()>& work) {
     if (!connection.inTransaction())
-        throw Error(tr("The purge of journal lines must run inside a transaction."));
+        throw Error(msg("schemascripts.purgeJournalLinesMustRun"));
     const SqlDialect& dialect = connection.dialect();
     connection.exec(dialect.journalPurgeOn());
     try {

@@ -3,6 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/dataload.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,11 +13,7 @@
 
 namespace orvel {
 
-namespace {
-QString tr(const char* text) {
-    return QCoreApplication::translate("ScriptRunner", text);
-}
-} // namespace
+namespace {} // namespace
 
 ScriptSubstitution catalogSubstitution(const QString& replacement) {
     return {QStringLiteral("Torvanik"), replacement, Qt::CaseInsensitive};
@@ -81,7 +78,7 @@ QList<ScriptBatch> ScriptRunner::load(const QString& path,
     *resolved = resolve(path);
     QFile file(*resolved);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(tr("Cannot open the script file %1: %2").arg(*resolved, file.errorString()));
+        throw Error(msg("scriptrunner.cannotOpenScriptFile").arg(*resolved, file.errorString()));
     return splitScript(QString::fromUtf8(file.readAll()), substitutions, separator);
 }
 
@@ -118,7 +115,7 @@ void ScriptRunner::run(const QString& path, const QList<ScriptSubstitution>& sub
         try {
             execute(batch);
         } catch (const Error& e) {
-            throw Error(tr("Script %1, batch %2: %3")
+            throw Error(msg("scriptrunner.scriptBatch")
                             .arg(QFileInfo(file).fileName())
                             .arg(batch.number)
                             .arg(e.message()));
@@ -136,7 +133,7 @@ QStringList ScriptRunner::runBulk(const QString& path,
         try {
             execute(batch);
         } catch (const Error& e) {
-            failures << tr("Script %1, batch %2: %3")
+            failures << msg("scriptrunner.scriptBatch")
                             .arg(QFileInfo(file).fileName())
                             .arg(batch.number)
                             .arg(e.message());

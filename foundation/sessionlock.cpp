@@ -1,6 +1,7 @@
 #include "foundation/sessionlock.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,16 +15,9 @@ namespace orvel {
 
 namespace {
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("SessionHold", text);
-}
-
-// The advisory-lock class of session locks ("ORVL"); the object is the session number.
-constexpr qint64 AdvisoryClass = 0x4F52564C;
-
-QString lockFileOf(const Connection& system, int session) {
+QString lockFileOf(const Connection& system, const ProcessLockKind& kind, int number) {
     return QDir(system.parsed().dataSource())
-        .filePath(QStringLiteral("session-%1.lock").arg(session));
+        .filePath(QStringLiteral("%1-%2.lock").arg(QLatin1String(kind.word)).arg(number));
 }
 
 struct flock wholeFile(short type) {
@@ -37,41 +31,68 @@ struct flock wholeFile(short type) {
     return fl;
 }
 
-} // namespace
-
-namespace {
-
-// SQLite: an open-file-description lock on the session's lock file, held by the descriptor.
-class FileSessionLock final : public SessionLock {
+// SQLite: an open-file-description lock on the lock file, held by the descriptor.
+class FileProcessLock final : public ProcessLock {
 public:
-    explicit FileSessionLock(int fd) : m_fd(fd) {}
-    ~FileSessionLock() override { ::close(m_fd); }
+    explicit FileProcessLock(int fd) : m_fd(fd) {}
+    ~FileProcessLock() override { ::close(m_fd); }
 
 private:
     int m_fd;
 };
 
 // PostgreSQL: an advisory lock held by a connection of its own.
-class AdvisorySessionLock final : public SessionLock {
+class AdvisoryProcessLock final : public ProcessLock {
 public:
-    AdvisorySessionLock(std::unique_ptr<Connection> holder, int session)
-        : m_holder(std::move(holder)), m_session(session) {}
-    ~AdvisorySessionLock() override {
+    AdvisoryProcessLock(std::unique_ptr<Connection> holder, const ProcessLockKind& kind, int number)
+        : m_holder(std::move(holder)), m_kind(kind), m_number(number) {}
+    ~AdvisoryProcessLock() override {
         // Unlocked before the connection goes: the server ends a closed backend (and drops
         // its locks) only a moment later.
-        try {
-            m_holder->exec(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), "
-                                          "CAST(? AS integer))"),
-                           {AdvisoryClass, m_session});
-        } catch (const Error&) {
+        if (!m_lost) {
+            try {
+                m_holder->exec(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS integer), "
+                                              "CAST(? AS integer))"),
+                               {m_kind.advisoryClass, m_number});
+            } catch (const Error&) {
+            }
         }
         m_holder->close();
+    }
+    // The holder's connection can end (a server restart, a cut connection) and the server
+    // then drops its locks.
+    bool intact() override {
+        if (m_lost)
+            return false;
+        try {
+            m_lost = m_holder
+                         ->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_catalog.pg_locks WHERE "
+                                                 "pid = pg_backend_pid() AND locktype = "
+                                                 "'advisory' AND granted AND classid::bigint = ? "
+                                                 "AND objid::bigint = ? AND objsubid = 2"),
+                                  {m_kind.advisoryClass, m_number})
+                         .toInt() != 1;
+        } catch (const Error&) {
+            m_lost = true;
+        }
+        return !m_lost;
     }
 
 private:
     std::unique_ptr<Connection> m_holder;
-    int m_session;
+    ProcessLockKind m_kind;
+    int m_number;
+    bool m_lost = false;
 };
+
+bool processLockHeld(Connection& system, const ProcessLockKind& kind, int number) {
+    return system
+               .scalar(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END")
+                           .arg(system.dialect().processLockHeld(
+                               kind, QStringLiteral("CAST(? AS INTEGER)"))),
+                       {number})
+               .toInt() == 1;
+}
 
 } // namespace
 
@@ -81,7 +102,8 @@ std::unique_ptr<SessionHold> SessionHold::acquire(Connection& system) {
     while (q.next())
         sessions.append(q.value(0).toInt());
     for (int session : sessions) {
-        std::unique_ptr<SessionLock> lock = system.dialect().tryLockSession(system, session);
+        std::unique_ptr<ProcessLock> lock =
+            system.dialect().tryProcessLock(system, SessionLockKind, session);
         if (!lock)
             continue;
         std::unique_ptr<SessionHold> hold(new SessionHold(system, session, std::move(lock)));
@@ -92,14 +114,22 @@ std::unique_ptr<SessionHold> SessionHold::acquire(Connection& system) {
     return nullptr;
 }
 
+bool SessionHold::intact() {
+    return m_lock && m_lock->intact();
+}
+
 void SessionHold::release() {
     if (!m_lock)
         return;
-    try {
-        m_system->exec(QStringLiteral("UPDATE session SET Session_lock = 0 WHERE Session_id = ?"),
-                       {m_session});
-    } catch (const Error&) {
-        // The flag is for display only; the lock below is what counts.
+    // A lost session's number may be another program's by now: its flag is left alone.
+    if (m_lock->intact()) {
+        try {
+            m_system->exec(
+                QStringLiteral("UPDATE session SET Session_lock = 0 WHERE Session_id = ?"),
+                {m_session});
+        } catch (const Error&) {
+            // The flag is for display only; the lock below is what counts.
+        }
     }
     m_lock.reset();
 }
@@ -109,14 +139,27 @@ SessionHold::~SessionHold() {
 }
 
 bool isSessionHeld(Connection& system, int session) {
-    return system.dialect().isSessionLocked(system, session);
+    return processLockHeld(system, SessionLockKind, session);
 }
 
-std::unique_ptr<SessionLock> sqliteTryLockSession(Connection& system, int session) {
-    const QByteArray path = QFile::encodeName(lockFileOf(system, session));
+QString sessionHeldCondition(const Connection& system, const QString& session) {
+    return system.dialect().processLockHeld(SessionLockKind, session);
+}
+
+std::unique_ptr<CompanyHold> takeCompanyHold(Connection& system, int company) {
+    return system.dialect().tryProcessLock(system, CompanyLockKind, company);
+}
+
+bool isCompanyBusy(Connection& system, int company) {
+    return processLockHeld(system, CompanyLockKind, company);
+}
+
+std::unique_ptr<ProcessLock> sqliteTryProcessLock(Connection& system, const ProcessLockKind& kind,
+                                                  int number) {
+    const QByteArray path = QFile::encodeName(lockFileOf(system, kind, number));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
-        throw Error(tr("Cannot open the session lock file %1: %2")
+        throw Error(msg("sessionlock.cannotOpenSessionLockFile")
                         .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(errno))));
     struct flock fl = wholeFile(F_WRLCK);
     if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
@@ -124,45 +167,32 @@ std::unique_ptr<SessionLock> sqliteTryLockSession(Connection& system, int sessio
         ::close(fd);
         if (err == EAGAIN || err == EACCES)
             return nullptr;
-        throw Error(tr("Cannot lock the session lock file %1: %2")
+        throw Error(msg("sessionlock.cannotLockSessionLockFile")
                         .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(err))));
     }
-    return std::make_unique<FileSessionLock>(fd);
+    return std::make_unique<FileProcessLock>(fd);
 }
 
-bool sqliteSessionLocked(Connection& system, int session) {
-    const QByteArray path = QFile::encodeName(lockFileOf(system, session));
-    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+bool sqliteLockFileHeld(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false; // never taken on this installation
+        return errno != ENOENT;
     struct flock fl = wholeFile(F_WRLCK);
     const int rc = ::fcntl(fd, F_OFD_GETLK, &fl);
     ::close(fd);
-    if (rc != 0)
-        throw Error(tr("Cannot test the session lock file %1.").arg(QFile::decodeName(path)));
-    return fl.l_type != F_UNLCK;
+    return rc != 0 || fl.l_type != F_UNLCK;
 }
 
-std::unique_ptr<SessionLock> pgTryLockSession(Connection& system, int session) {
+std::unique_ptr<ProcessLock> pgTryProcessLock(Connection& system, const ProcessLockKind& kind,
+                                              int number) {
     auto holder = std::make_unique<Connection>(system.connectionString());
     if (!holder
              ->scalar(QStringLiteral("SELECT pg_try_advisory_lock(CAST(? AS integer), "
                                      "CAST(? AS integer))"),
-                      {AdvisoryClass, session})
+                      {kind.advisoryClass, number})
              .toBool())
         return nullptr;
-    return std::make_unique<AdvisorySessionLock>(std::move(holder), session);
-}
-
-bool pgSessionLocked(Connection& system, int session) {
-    return system
-               .scalar(QStringLiteral(
-                           "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
-                           "AND database = (SELECT oid FROM pg_database WHERE datname = "
-                           "current_database()) AND classid::text = ? AND objid::text = ? "
-                           "AND objsubid = 2"),
-                       {QString::number(AdvisoryClass), QString::number(session)})
-               .toInt() > 0;
+    return std::make_unique<AdvisoryProcessLock>(std::move(holder), kind, number);
 }
 
 } // namespace orvel

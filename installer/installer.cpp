@@ -9,6 +9,7 @@
 #include "installer/worklists.h"
 #include "platform/error.h"
 #include "platform/inifile.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,10 +22,6 @@ namespace orvel::installer {
 
 Installer::Installer(Options options, Progress& progress)
     : m_options(std::move(options)), m_progress(progress) {}
-
-QString Installer::text(const char* english, const char* french) const {
-    return QString::fromUtf8(m_language == 1 ? english : french);
-}
 
 void Installer::readSettings() {
     const QFileInfo info(m_options.settingsPath);
@@ -55,39 +52,31 @@ void Installer::readSettings() {
 void Installer::check() {
     const QString sql = m_base + QStringLiteral("/bin/sql");
     if (!QFileInfo(sql + QStringLiteral("/Torvanik.Database.txt")).isFile())
-        throw Error(text("The script folder %1 does not hold Torvanik.Database.txt.",
-                         "Le dossier de scripts %1 ne contient pas Torvanik.Database.txt.")
-                        .arg(sql));
+        throw Error(msg("installer.scriptFolderDoesNotHold", m_language).arg(sql));
     const ConnectionString cs = ConnectionString::parse(m_connection);
     const SqlDialect& dialect = SqlDialect::forEngine(cs.engine());
     if (!QSqlDatabase::isDriverAvailable(dialect.driverName()))
-        throw Error(text("The database driver %1 is not installed.",
-                         "Le pilote de base de données %1 n'est pas installé.")
-                        .arg(dialect.driverName()));
+        throw Error(
+            msg("installer.databaseDriverNotInstalled", m_language).arg(dialect.driverName()));
     if (const QString folder = dialect.localFolder(cs); !folder.isEmpty()) {
         if (!QDir().mkpath(folder))
-            throw Error(text("Cannot create the database folder %1.",
-                             "Impossible de créer le dossier des bases de données %1.")
-                            .arg(folder));
+            throw Error(msg("installer.cannotCreateDatabaseFolder", m_language).arg(folder));
         QTemporaryFile probe(folder + QStringLiteral("/probe-XXXXXX"));
         if (!probe.open())
-            throw Error(text("The database folder %1 is not writable.",
-                             "Le dossier des bases de données %1 n'est pas accessible en écriture.")
-                            .arg(folder));
+            throw Error(msg("installer.databaseFolderNotWritable", m_language).arg(folder));
     }
     // Reaches the server (PostgreSQL) within its connect time-out; throws with the provider
     // and data source named.
     const bool exists = dialect.catalogExists(cs);
     if (exists && !m_options.startOver)
-        throw Error(text("An installation already exists here (%1). Nothing was changed; run "
-                         "brennet with --start-over to replace it.",
-                         "Une installation existe déjà ici (%1). Rien n'a été changé; lancez "
-                         "brennet avec --start-over pour la remplacer.")
-                        .arg(cs.dataSource()));
+        throw Error(
+            msg("installer.installationAlreadyExistsHereNothing", m_language).arg(cs.dataSource()));
 }
 
 void Installer::copyDesktopFile() {
     const QString data = m_base + QStringLiteral("/data/");
+    // The desktop file of the installation's language.
+    // The desktop file of the installation's language.
     const QString source = data + (m_language == 1 ? QStringLiteral("config_pp_en.ini")
                                                    : QStringLiteral("config_pp_fr.ini"));
     if (!QFileInfo::exists(source))
@@ -114,35 +103,35 @@ void Installer::createDatabases() {
 
     const QStringList companyScripts = schemaScripts(SchemaDatabase::Company);
     const QStringList languageTables = orvel::languageTables();
-    auto report = [this](const char* english, const char* french) {
-        return [this, english, french](int, int, const QString& script) {
-            m_progress.status(text(english, french) + script);
+    auto report = [this](const char* key) {
+        return [this, key](int, int, const QString& script) {
+            m_progress.status(msg(key, m_language) + script);
             m_progress.advance();
         };
     };
     Connection systemDb(system);
 
     m_progress.setRange(int(companyScripts.size()));
-    m_progress.status(text("Creating Database", "Création de la base de données"));
+    m_progress.status(msg("installer.creatingDatabase", m_language));
     ScriptRunner(systemDb).run(sql + QStringLiteral("Torvanik.Database.txt"));
     m_created << system;
-    m_progress.status(
-        text("Creating Languages Database", "Création de la base de donnée Languages"));
+    m_progress.status(msg("installer.creatingLanguagesDatabase", m_language));
     m_created << languages;
     createDatabaseFromScripts(systemDb, sql, SchemaDatabase::Language, 0,
-                              report("Creating Languages Table ", "Création de table Languages "));
+                              report("installer.creatingLanguagesTable"));
 
     Connection languageDb(languages);
     m_progress.setRange(int(languageTables.size()));
     const QString langData = defaultData + QStringLiteral("LangData/");
     for (const QString& table : languageTables) {
-        m_progress.status(text("Importing Languages Table ", "Import Languages de la table ") +
-                          table);
+        m_progress.status(msg("installer.importingLanguagesTable", m_language) + table);
         m_progress.advance();
         // Screens whose texts are not shipped keep an empty table: they show their own texts.
         if (QFileInfo::exists(langData + table))
             bulkLoad(languageDb, table, langData + table, QStringLiteral("Languages"));
     }
+    bulkLoad(languageDb, QStringLiteral("Messages"), langData + QStringLiteral("Messages"),
+             QStringLiteral("Languages"));
 
     const QStringList systemScripts = schemaScripts(SchemaDatabase::System);
     m_progress.setRange(int(systemScripts.size()));
@@ -150,7 +139,7 @@ void Installer::createDatabases() {
         Transaction transaction(systemDb);
         ScriptRunner runner(systemDb);
         for (const QString& script : systemScripts) {
-            m_progress.status(text("Creating Table ", "Création table ") + script);
+            m_progress.status(msg("installer.creatingTable", m_language) + script);
             m_progress.advance();
             runner.run(sql + script);
         }
@@ -158,23 +147,21 @@ void Installer::createDatabases() {
     }
     m_progress.setRange(int(systemDataTables().size()));
     for (const QString& table : systemDataTables() + extraSystemDataTables()) {
-        m_progress.status(text("Importing Torvanik Table ", "Import table Torvanik ") + table);
+        m_progress.status(msg("installer.importingTorvanikTable", m_language) + table);
         m_progress.advance();
         bulkLoad(systemDb, table, dataFolder + table, QString());
     }
     systemDb.exec(QStringLiteral("UPDATE userdb SET User_language = ?"), {m_language});
 
     m_progress.setRange(int(companyScripts.size()));
-    m_progress.status(
-        text("Creating Database Company 1", "Création de la base de donnée Compagnie 1"));
+    m_progress.status(msg("installer.creatingDatabaseCompany1", m_language));
     m_created << company;
-    createDatabaseFromScripts(
-        systemDb, sql, SchemaDatabase::Company, 1,
-        report("Creating Company 1 Table ", "Création de table Compagnie 1 "));
+    createDatabaseFromScripts(systemDb, sql, SchemaDatabase::Company, 1,
+                              report("installer.creatingCompanyTable"));
     Connection companyDb(company);
     m_progress.setRange(int(companyDataTables().size()));
     for (const QString& table : companyDataTables() + extraCompanyDataTables()) {
-        m_progress.status(text("Importing Company 1 Table ", "Import table Compagnie 1 ") + table);
+        m_progress.status(msg("installer.importingCompany1Table", m_language) + table);
         m_progress.advance();
         bulkLoad(companyDb, table, dataFolder + table, QStringLiteral("Vorn1"));
     }
@@ -185,19 +172,15 @@ void Installer::prepareCompanyFolder() {
     if (folder.exists()) {
         for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
             if (!QFile::remove(f.absoluteFilePath()))
-                throw Error(
-                    text("Cannot empty the folder %1.", "Impossible de vider le dossier %1.")
-                        .arg(folder.path()));
+                throw Error(msg("installer.cannotEmptyFolder", m_language).arg(folder.path()));
     } else if (!QDir().mkpath(folder.path())) {
-        throw Error(text("Cannot create the folder %1.", "Impossible de créer le dossier %1.")
-                        .arg(folder.path()));
+        throw Error(msg("common.cannotCreateFolder", m_language).arg(folder.path()));
     }
 }
 
 void Installer::run() {
     readSettings();
-    m_progress.heading(
-        text("Creating Databases and Tables", "Création des bases de données et tables"));
+    m_progress.heading(msg("installer.creatingDatabasesTables", m_language));
     check();
     try {
         createDatabases();

@@ -35,7 +35,6 @@ public:
     QString connectionString() const { return m_connection; }
 
 private:
-    QString text(const char* english, const char* french) const;
     void readSettings();
     void check();
     void copyDesktopFile();

@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-namespace orvel {
+namespace orvel::inventory {
 
 namespace {
 
@@ -521,4 +521,4 @@ void ReceiveIntoCostLayers(StockRow& row, CostingMethod method, double received,
     row.Ivinv_date_cost1 = receiptDate;
 }
 
-} // namespace orvel
+} // namespace orvel::inventory

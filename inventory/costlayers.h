@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace orvel {
+namespace orvel::inventory {
 
 namespace detail {
 struct Layers;
@@ -87,4 +87,4 @@ Currency EstimateLifoCost(const StockRow& row, Currency stdCost, double quantity
 void ReceiveIntoCostLayers(StockRow& row, CostingMethod method, double received, Currency homeCost,
                            const QDate& receiptDate);
 
-} // namespace orvel
+} // namespace orvel::inventory

@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-namespace orvel {
+namespace orvel::inventory {
 
 double& StockRow::qty(int layer) {
     Q_ASSERT(layer >= 1 && layer <= 5);
@@ -52,4 +52,4 @@ QDate& StockRow::dateCost(int layer) {
     }
 }
 
-} // namespace orvel
+} // namespace orvel::inventory

@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QString>
 
-namespace orvel {
+namespace orvel::inventory {
 
 // The costing method of the company (`Ivctrl_fifo`), read by the caller at every use.
 enum class CostingMethod { Average = 0, Fifo = 1, Lifo = 2 };
@@ -61,4 +61,4 @@ struct MovementLine {
     double Ivtrxd_balance = 0;
 };
 
-} // namespace orvel
+} // namespace orvel::inventory

@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QSqlQuery>
 
@@ -9,7 +10,9 @@ namespace orvel::ledger {
 
 namespace {
 constexpr int NameLength = 40;
-}
+// The transaction-lock class of deposit rows ("ORVD"); the object is the bank account.
+constexpr int DepositLockClass = 0x4F525644;
+} // namespace
 
 int BankReconciliationItems::insert(int account, ConcilType type, const QString& reference,
                                     const QString& code, const QString& name, const QDate& date,
@@ -33,7 +36,12 @@ int BankReconciliationItems::addReceipt(int bankAccount, const QString& depositN
     int seq = 0;
     if (!depositNumber.isEmpty()) {
         // Receipts deposited together collect into one row, and only on their own bank
-        // account: a cheque or another bank's deposit of the same number stays apart.
+        // account: a cheque or another bank's deposit of the same number stays apart. Two
+        // sessions depositing on one bank account take turns, so the second finds the row the
+        // first made.
+        const QString serialize = m_company.dialect().transactionLock();
+        if (!serialize.isEmpty())
+            m_company.exec(serialize, {DepositLockClass, bankAccount});
         const QVariant found = m_company.scalar(
             QStringLiteral("SELECT Concil_seq FROM concil WHERE Concil_reference = ? AND "
                            "Concil_date = ? AND Concil_account = ? AND Concil_type = ? "
@@ -109,12 +117,7 @@ bool BankReconciliationItems::removeForUndo(ConcilType type, const QString& refe
     if (!item)
         return false;
     if (item->tagged)
-        throw Error(language == 1 ? QStringLiteral("The bank item %1 is already reconciled; the "
-                                                   "transaction cannot be undone.")
-                                        .arg(reference)
-                                  : QStringLiteral("L'élément bancaire %1 est déjà concilié; la "
-                                                   "transaction ne peut pas être annulée.")
-                                        .arg(reference));
+        throw Error(msg("concil.alreadyReconciled", language).arg(reference));
     m_company.exec(QStringLiteral("DELETE FROM concil WHERE Concil_seq = ?"), {item->seq});
     t.commit();
     return true;

@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/money.h"
+#include "platform/texts.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -13,10 +14,6 @@ namespace {
 
 constexpr int ReferenceLength = 30;
 constexpr int DescSortLength = 40;
-
-QString pick(int language, const char* english, const char* french) {
-    return QString::fromUtf8(language == 1 ? english : french);
-}
 
 } // namespace
 
@@ -71,9 +68,8 @@ int PeriodSettings::currentPeriod(Module module) const {
 int PeriodSettings::periodOf(Module module, const QDate& date, int language, bool openingBalance,
                              std::optional<int> sessionPeriod) const {
     if (!date.isValid())
-        throw JournalError(
-            JournalError::Fault::InvalidDate,
-            pick(language, "The entry has no valid date.", "L'écriture n'a pas de date valide."));
+        throw JournalError(JournalError::Fault::InvalidDate,
+                           msg("journalwriter.entryHasNoValidDate", language));
     if (periodType != 1)
         return sessionPeriod.value_or(currentPeriod(module));
     if (openingBalance)
@@ -103,51 +99,33 @@ QString JournalWriter::message(JournalError::Fault fault, const QString& a,
     const int l = m_language;
     switch (fault) {
     case F::EmptyReference:
-        return pick(l, "The reference of the entry may not be empty.",
-                    "La référence de l'écriture ne peut pas être vide.");
+        return msg("journalwriter.referenceEntryMayNotEmpty", l);
     case F::ReferenceTooLong:
-        return pick(l, "The reference \"%1\" is longer than 30 characters.",
-                    "La référence « %1 » dépasse 30 caractères.")
-            .arg(a);
+        return msg("journalwriter.referenceLongerThan30Characters", l).arg(a);
     case F::InvalidDate:
-        return pick(l, "The entry has no valid date.", "L'écriture n'a pas de date valide.");
+        return msg("journalwriter.entryHasNoValidDate", l);
     case F::DateOutsidePeriods:
-        return pick(l, "No period of the fiscal year holds the date %1.",
-                    "Aucune période de l'exercice ne contient la date %1.")
-            .arg(a);
+        return msg("journalwriter.noPeriodFiscalYearHolds", l).arg(a);
     case F::InvalidPeriod:
-        return pick(l, "%1 is not a period of this company (0 to %2).",
-                    "%1 n'est pas une période de cette compagnie (0 à %2).")
-            .arg(a, b);
+        return msg("journalwriter.notPeriodCompany0", l).arg(a, b);
     case F::InvalidJournal:
-        return pick(l, "%1 is not a journal number.", "%1 n'est pas un numéro de journal.").arg(a);
+        return msg("journalwriter.notJournalNumber", l).arg(a);
     case F::NoLines:
-        return pick(l, "The entry has no lines.", "L'écriture n'a aucune ligne.");
+        return msg("journalwriter.entryHasNoLines", l);
     case F::AmountWithoutAccount:
-        return pick(l, "A line with an amount has no account.",
-                    "Une ligne avec un montant n'a pas de compte.");
+        return msg("journalwriter.lineAmountHasNoAccount", l);
     case F::UnknownAccount:
-        return pick(l, "The account %1 does not exist.", "Le compte %1 n'existe pas.").arg(a);
+        return msg("journalwriter.accountDoesNotExist", l).arg(a);
     case F::InactiveAccount:
-        return pick(l, "This account is inactive.", "Ce compte est inactif.");
+        return msg("journalwriter.accountInactive", l);
     case F::Unbalanced:
-        return pick(l, "The debits (%1) and the credits (%2) of the entry do not balance.",
-                    "Les débits (%1) et les crédits (%2) de l'écriture ne balancent pas.")
-            .arg(a, b);
+        return msg("journalwriter.debitsCreditsEntryDoNot", l).arg(a, b);
     case F::DuplicateKey:
         return a == QLatin1String("general")
-                   ? pick(l,
-                          "An entry with this period, reference and date already exists in the "
-                          "journal or in the archive.",
-                          "Une écriture avec cette période, cette référence et cette date existe "
-                          "déjà dans le journal ou dans l'archive.")
-                   : pick(l,
-                          "An entry with this period, journal, reference and date already "
-                          "exists.",
-                          "Une écriture avec cette période, ce journal, cette référence et cette "
-                          "date existe déjà.");
+                   ? msg("journalwriter.entryPeriodReferenceDateAlready", l)
+                   : msg("journalwriter.entryPeriodJournalReferenceDate", l);
     case F::NotFound:
-        return pick(l, "The entry %1 does not exist.", "L'écriture %1 n'existe pas.").arg(a);
+        return msg("journalwriter.entryDoesNotExist", l).arg(a);
     }
     return QString();
 }
@@ -157,9 +135,14 @@ void JournalWriter::refuse(JournalError::Fault fault, const QString& a, const QS
 }
 
 QSqlQuery& JournalWriter::statement(const QString& sql) {
+    // Statements are prepared on the connection's handle of the moment: once the connection
+    // was closed and opened again (a new handle), they are prepared anew.
+    const QSqlDatabase db = m_company.database();
+    if (!m_statements.isEmpty() && m_statements.begin()->driver() != db.driver())
+        m_statements.clear();
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
-        QSqlQuery q(m_company.database());
+        QSqlQuery q(db);
         if (!q.prepare(sql))
             throw Error(
                 QStringLiteral("Database error: %1\nStatement: %2").arg(q.lastError().text(), sql));

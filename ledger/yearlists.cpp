@@ -4,6 +4,7 @@
 #include "foundation/connectionstring.h"
 #include "foundation/scriptrunner.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,10 +15,6 @@
 namespace orvel::ledger {
 
 namespace {
-
-QString pick(int language, const char* english, const char* french) {
-    return QString::fromUtf8(language == 1 ? english : french);
-}
 
 bool isYear(int year) {
     return year >= 1000 && year <= 9999;
@@ -46,15 +43,11 @@ QList<int> readYearList(const QString& companyFolder, YearList list, int languag
     QFile file(path);
     if (!file.exists()) {
         if (!file.open(QIODevice::WriteOnly))
-            throw Error(pick(language, "Cannot create the file %1: %2",
-                             "Impossible de créer le fichier %1 : %2")
-                            .arg(path, file.errorString()));
+            throw Error(msg("yearlists.cannotCreateFile", language).arg(path, file.errorString()));
         return {};
     }
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(
-            pick(language, "Cannot read the file %1: %2", "Impossible de lire le fichier %1 : %2")
-                .arg(path, file.errorString()));
+        throw Error(msg("common.cannotReadFile", language).arg(path, file.errorString()));
     static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
     QList<int> years;
     const QList<QByteArray> lines = file.readAll().split('\n');
@@ -75,14 +68,11 @@ QStringList yearChoices(const QString& currentYearText, const QList<int>& years)
 
 void appendYear(const QString& companyFolder, YearList list, int year, int language) {
     if (!isYear(year))
-        throw Error(
-            pick(language, "%1 is not a fiscal year.", "%1 n'est pas un exercice.").arg(year));
+        throw Error(msg("yearlists.notFiscalYear", language).arg(year));
     const QString path = pathOf(companyFolder, list);
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
-        throw Error(
-            pick(language, "Cannot write the file %1: %2", "Impossible d'écrire le fichier %1 : %2")
-                .arg(path, file.errorString()));
+        throw Error(msg("common.cannotWriteFileBecause", language).arg(path, file.errorString()));
     QByteArray text;
     if (file.size() > 0) {
         file.seek(file.size() - 1);
@@ -94,9 +84,7 @@ void appendYear(const QString& companyFolder, YearList list, int year, int langu
     text += QByteArray::number(year) + "\r\n";
     file.seek(file.size());
     if (file.write(text) != text.size() || !file.flush())
-        throw Error(
-            pick(language, "Cannot write the file %1: %2", "Impossible d'écrire le fichier %1 : %2")
-                .arg(path, file.errorString()));
+        throw Error(msg("common.cannotWriteFileBecause", language).arg(path, file.errorString()));
 }
 
 QString yearTable(const QString& base, std::optional<int> year) {

@@ -1,9 +1,10 @@
 #include "picklists/picklists.h"
 
+#include "forms/datasetmodel.h"
 #include "foundation/dataset.h"
-#include "foundation/datasetmodel.h"
 #include "foundation/dates.h"
 #include "foundation/messagechannel.h"
+#include "platform/texts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -737,9 +738,7 @@ void TLineCode_lookfrm::runStep(Step step) {
         return;
     }
     m_model->setHeaderData(0, Qt::Horizontal, QStringLiteral("Cat"), Qt::EditRole);
-    m_model->setHeaderData(1, Qt::Horizontal,
-                           link().language == 2 ? QStringLiteral("Code de produit")
-                                                : QStringLiteral("Item Code"),
+    m_model->setHeaderData(1, Qt::Horizontal, msg("picklists.itemCode", link().language),
                            Qt::EditRole);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/inifile.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,7 +15,7 @@ IniFile::IniFile(const QString& path) : m_path(path) {
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QCoreApplication::translate("IniFile", "Cannot read the file %1: %2")
+        throw Error(msg("common.cannotReadFile")
                         .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
     m_existed = true;
     QByteArray data = file.readAll();
@@ -145,6 +146,14 @@ QStringList IniFile::sectionLines(const QString& section) const {
 }
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
+    // A line break would end the line early: the rest could become keys or sections of its
+    // own. Such a text is refused and the file keeps its shape.
+    for (const QString* text : {&section, &key, &value})
+        for (const QChar c : *text)
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x85) ||
+                c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                throw Error(msg("common.settingHoldsLineBreak")
+                                .arg(key, section, QFileInfo(m_path).fileName()));
     int s = sectionLine(section);
     if (s < 0) {
         if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
@@ -195,7 +204,7 @@ QString IniFile::toText() const {
 void IniFile::save() const {
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(toText().toUtf8()) < 0 || !file.commit())
-        throw Error(QCoreApplication::translate("IniFile", "Cannot write the file %1: %2")
+        throw Error(msg("common.cannotWriteFileBecause")
                         .arg(QFileInfo(m_path).absoluteFilePath(), file.errorString()));
 }
 

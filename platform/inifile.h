@@ -33,6 +33,8 @@ public:
     // in file order (the first section of that name): for sections read as lists of lines.
     QStringList sectionLines(const QString& section) const;
 
+    // Throws orvel::Error, changing nothing, when the section, key or value holds a line
+    // break (it would let a value add keys or sections to the file).
     void setValue(const QString& section, const QString& key, const QString& value);
     void removeKey(const QString& section, const QString& key);
     void removeSection(const QString& section);

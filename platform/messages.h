@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/messagekind.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -9,8 +11,6 @@
 class QWidget;
 
 namespace orvel {
-
-enum class MessageKind { Information, Warning, Error, Question };
 
 // Every message box and confirmation of the program goes through this service, so that a
 // test can answer it (ScriptedMessages) and no test ever blocks on a dialog.

@@ -4,7 +4,7 @@
 #include "foundation/linksection.h"
 #include "foundation/numbermask.h"
 #include "platform/error.h"
-#include "report/texts.h"
+#include "platform/texts.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -464,8 +464,7 @@ void writePdf(const RenderedDocument& doc, const QString& path, int language) {
     QPainter painter;
     if (!painter.begin(&writer))
         throw Error(
-            text(language, "Cannot write the file %1.", "Impossible d'écrire le fichier %1.")
-                .arg(QFileInfo(path).absoluteFilePath()));
+            msg("common.cannotWriteFileNamed", language).arg(QFileInfo(path).absoluteFilePath()));
     renderToDevice(doc, writer, painter);
     painter.end();
 }

@@ -2,9 +2,9 @@
 
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "report/engine.h"
 #include "report/spreadsheetfilter.h"
-#include "report/texts.h"
 #include "report/wordprocessorfilter.h"
 
 #include <QCheckBox>
@@ -100,13 +100,13 @@ TStatusBox::TStatusBox(QWidget* parent, int lang) : QDialog(parent), language(la
 
 void TStatusBox::translate(int lang) {
     language = lang;
-    setWindowTitle(text(lang, "Status", "État"));
-    ProcessingLabel->setText(text(lang, "Processing page ", "Traitement de la page "));
-    ProductCheck->setText(text(lang, "Product verification", "Vérification du produit"));
-    HeaderCheck->setText(text(lang, "Creating headers", "Création des en-têtes"));
-    BodyCheck->setText(text(lang, "Exporting data", "Exportation des données"));
-    FooterCheck->setText(text(lang, "Creating footers", "Création des pieds de page"));
-    AbortButton->setText(text(lang, "Abort", "Interrompre"));
+    setWindowTitle(msg("exportdialog.status", lang));
+    ProcessingLabel->setText(msg("exportdialog.processingPage", lang));
+    ProductCheck->setText(msg("exportdialog.productVerification", lang));
+    HeaderCheck->setText(msg("exportdialog.creatingHeaders", lang));
+    BodyCheck->setText(msg("exportdialog.exportingData", lang));
+    FooterCheck->setText(msg("exportdialog.creatingFooters", lang));
+    AbortButton->setText(msg("exportdialog.abort", lang));
 }
 
 void TStatusBox::ResetProgress() {
@@ -120,7 +120,7 @@ void TStatusBox::ResetProgress() {
 }
 
 void TStatusBox::AbortButtonClick() {
-    if (!askYesNo(text(language, "Cancel operation?", "Annuler l'opération ?"), this))
+    if (!askYesNo(msg("exportdialog.cancelOperation", language), this))
         return;
     close();
     if (OnAbort)
@@ -229,29 +229,24 @@ TExportDialog::TExportDialog(QWidget* owner, TStatusBox* statusBox, Report* repo
 
 void TExportDialog::translate() {
     const int l = m_language;
-    setWindowTitle(text(l, "Export document", "Exporter le document"));
-    ProductLabel->setText(text(l, "Export document to", "Exporter le document vers"));
-    TargetAppButton->setText(text(l, "Start target application", "Démarrer l'application cible"));
-    FileNameLabel->setText(text(l, "File name", "Nom du fichier"));
-    AllButton->setText(text(l, "All", "Toutes"));
-    FromLabel->setText(text(l, "From page", "De la page"));
-    ToLabel->setText(text(l, "To page", "À la page"));
-    BandGroupBox->setTitle(text(l, "Bands", "Bandes"));
-    DetailCheck->setText(text(l, "Detail", "Détail"));
-    SubDetailCheck->setText(text(l, "Subdetail", "Sous-détail"));
-    GroupFooterCheck->setText(text(l, "Group totals", "Totaux de groupe"));
-    SpaceCheck->setText(text(l, "Space bands", "Espacer les bandes"));
-    OKButton->setText(text(l, "Ok", "Ok"));
-    CancelButton->setText(text(l, "Cancel", "Annuler"));
-    HelpButton->setText(text(l, "Help", "Aide"));
-    IntlStrings1 = {text(l, "Starting ", "Démarrage de "),
-                    text(l,
-                         "Could not find any word processor nor spreadsheet program on "
-                         "your system.",
-                         "Aucun traitement de texte ni tableur n'a été trouvé sur votre système."),
-                    text(l, "Nothing to export.", "Rien à exporter."),
-                    text(l, "Invalid file name.", "Nom de fichier invalide."),
-                    text(l, "Invalid page number.", "Numéro de page invalide.")};
+    setWindowTitle(msg("exportdialog.exportDocument", l));
+    ProductLabel->setText(msg("exportdialog.exportDocumentTo", l));
+    TargetAppButton->setText(msg("exportdialog.startTargetApplication", l));
+    FileNameLabel->setText(msg("exportdialog.fileName", l));
+    AllButton->setText(msg("exportdialog.all", l));
+    FromLabel->setText(msg("exportdialog.fromPage", l));
+    ToLabel->setText(msg("exportdialog.page", l));
+    BandGroupBox->setTitle(msg("exportdialog.bands", l));
+    DetailCheck->setText(msg("exportdialog.detail", l));
+    SubDetailCheck->setText(msg("exportdialog.subdetail", l));
+    GroupFooterCheck->setText(msg("exportdialog.groupTotals", l));
+    SpaceCheck->setText(msg("exportdialog.spaceBands", l));
+    OKButton->setText(msg("exportdialog.ok", l));
+    CancelButton->setText(msg("common.cancel", l));
+    HelpButton->setText(msg("exportdialog.help", l));
+    IntlStrings1 = {msg("exportdialog.startingFile", l), msg("exportdialog.couldNotFindAnyWord", l),
+                    msg("exportdialog.nothingExport", l), msg("exportdialog.invalidFileName", l),
+                    msg("exportdialog.invalidPageNumber", l)};
 }
 
 void TExportDialog::fillProducts(bool withPdf) {
@@ -270,7 +265,7 @@ ExportProductTag TExportDialog::currentProduct() const {
 int TExportDialog::Execute() {
     fillProducts(true);
     if (m_products.isEmpty()) {
-        showWarning(IntlStrings1.value(1), this);
+        showWarning(IntlStrings1.value(NoExportProgram), this);
         return 0;
     }
     ProductCombo->setCurrentIndex(0);
@@ -373,14 +368,14 @@ QString TExportDialog::resolvedFileName() const {
 bool TExportDialog::OKButtonClick() {
     const ExportProductTag p = currentProduct();
     if (p.spreadsheet && bandSet() == 0) {
-        showWarning(IntlStrings1.value(2), this);
+        showWarning(IntlStrings1.value(NothingToExport), this);
         return false;
     }
     QString file;
     if (!TargetAppButton->isChecked()) {
         file = resolvedFileName();
         if (file.isEmpty()) {
-            showWarning(IntlStrings1.value(3), this);
+            showWarning(IntlStrings1.value(InvalidFileName), this);
             FileNameEdit->setFocus();
             return false;
         }
@@ -391,13 +386,13 @@ bool TExportDialog::OKButtonClick() {
         bool ok = false;
         first = FromBox->text().trimmed().toInt(&ok);
         if (!ok || first <= 0) {
-            showWarning(IntlStrings1.value(4), this);
+            showWarning(IntlStrings1.value(InvalidPageNumber), this);
             FromBox->setFocus();
             return false;
         }
         last = ToBox->text().trimmed().toInt(&ok);
         if (!ok || last < first) {
-            showWarning(IntlStrings1.value(4), this);
+            showWarning(IntlStrings1.value(InvalidPageNumber), this);
             ToBox->setFocus();
             return false;
         }
@@ -420,9 +415,7 @@ bool TExportDialog::runPdf(bool startTarget, const QString& file, int firstPage,
         QTemporaryFile temp(QDir::temp().filePath(QStringLiteral("orvel-report-XXXXXX.pdf")));
         temp.setAutoRemove(false);
         if (!temp.open()) {
-            showError(text(m_language, "Cannot create a temporary file.",
-                           "Impossible de créer un fichier temporaire."),
-                      this);
+            showError(msg("common.cannotCreateTemporaryFile", m_language), this);
             return false;
         }
         path = temp.fileName();
@@ -478,7 +471,7 @@ bool TExportDialog::runExport(bool startTarget, int firstPage, int lastPage, con
         f->OnFinish = [box] { box->ReportProgress->setValue(box->ReportProgress->maximum()); };
         f->OnSinkLoaded = [box](const QString&) { box->ProductCheck->setChecked(true); };
         box->ResetProgress();
-        box->ProductCheck->setText(IntlStrings1.value(0) + f->filterName());
+        box->ProductCheck->setText(IntlStrings1.value(StartingFile) + f->filterName());
         if (p.spreadsheet) {
             box->HeaderCheck->setEnabled(false);
             box->FooterCheck->setEnabled(false);
@@ -512,20 +505,17 @@ bool TExportDialog::runExport(bool startTarget, int firstPage, int lastPage, con
 TExportDialog1::TExportDialog1(QWidget* owner, TStatusBox* statusBox, Report* report, int language)
     : TExportDialog(owner, statusBox, report, language) {
     setObjectName(QStringLiteral("ExportDialog1"));
-    IntlStrings1 = {text(language,
-                         "Could not find any word processor nor spreadsheet program on your "
-                         "system.",
-                         "Aucun traitement de texte ni tableur n'a été trouvé sur votre système."),
-                    text(language, "Starting", "Démarrage"),
-                    text(language, "Nothing to export.", "Rien à exporter."),
-                    text(language, "Invalid file name.", "Nom de fichier invalide."),
-                    text(language, "Invalid page number.", "Numéro de page invalide.")};
+    IntlStrings1 = {msg("exportdialog.couldNotFindAnyWord", language),
+                    msg("exportdialog.startingStatus", language),
+                    msg("exportdialog.nothingExport", language),
+                    msg("exportdialog.invalidFileName", language),
+                    msg("exportdialog.invalidPageNumber", language)};
 }
 
 bool TExportDialog1::RunExport() {
     fillProducts(false);
     if (m_products.isEmpty()) {
-        showWarning(IntlStrings1.value(0), this);
+        showWarning(IntlStrings1.value(NoExportProgram1), this);
         return false;
     }
     ProductCombo->setCurrentIndex(0);
@@ -534,7 +524,7 @@ bool TExportDialog1::RunExport() {
     const QString file = ExportFileName + QLatin1Char('.') + currentProduct().extension;
     // This twin's status box keeps its own texts; its product line reads "Starting Word".
     const QStringList saved = IntlStrings1;
-    IntlStrings1[0] = text(m_language, "Starting ", "Démarrage de ");
+    IntlStrings1[0] = msg("exportdialog.startingFile", m_language);
     const bool ok = runExport(false, 1, std::numeric_limits<int>::max(), file, false);
     IntlStrings1 = saved;
     setResult(QDialog::Accepted);

@@ -96,7 +96,17 @@ public:
     QPushButton* OKButton;
     QPushButton* CancelButton;
     QPushButton* HelpButton;
+    // The dialog's message lines: those of the export dialog (ExportLine) or, in the
+    // report writer's dialog, those of ExportLine1.
     QStringList IntlStrings1;
+    enum ExportLine : int {
+        StartingFile = 0,
+        NoExportProgram = 1,
+        NothingToExport = 2,
+        InvalidFileName = 3,
+        InvalidPageNumber = 4,
+    };
+    enum ExportLine1 : int { NoExportProgram1 = 0 };
 
     // The products offered (Execute and RunExport fill the list this way).
     void fillProducts(bool withPdf);

@@ -2,7 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/messages.h"
-#include "report/texts.h"
+#include "platform/texts.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -86,12 +86,10 @@ TVeltranaExportToSinkFilter::TVeltranaExportToSinkFilter(QString fileName, bool 
 }
 
 void TVeltranaExportToSinkFilter::fail(int message, const QString& detail) {
-    static const char* const english[] = {"Cannot load sink object",
-                                          "Sink object has not been loaded", "Operation failed"};
-    static const char* const french[] = {"Impossible de préparer le document",
-                                         "Le document n'a pas été préparé", "L'opération a échoué"};
-    QString text = report::text(language, english[message], french[message]) +
-                   QStringLiteral(" (") + filterName() + QStringLiteral(")");
+    static const char* const keys[] = {"exportfilter.cannotLoadSink", "exportfilter.sinkNotLoaded",
+                                       "exportfilter.operationFailed"};
+    QString text =
+        msg(keys[message], language) + QStringLiteral(" (") + filterName() + QStringLiteral(")");
     if (!detail.isEmpty())
         text += QLatin1Char('\n') + detail;
     showError(text);
@@ -138,8 +136,7 @@ void TVeltranaExportToSinkFilter::showApplication() {
             QDir::temp().filePath(QStringLiteral("orvel-export-XXXXXX.") + extension()));
         file.setAutoRemove(false);
         if (!file.open())
-            throw Error(report::text(language, "Cannot create a temporary file.",
-                                     "Impossible de créer un fichier temporaire."));
+            throw Error(msg("common.cannotCreateTemporaryFile", language));
         path = file.fileName();
     }
     saveDocument(path);

@@ -2,7 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/messages.h"
-#include "report/texts.h"
+#include "platform/texts.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -337,7 +337,30 @@ SmtpPasswordStore::SmtpPasswordStore(QString folder) {
     m_path = QDir(folder).filePath(QStringLiteral("smtp-password"));
 }
 
-void SmtpPasswordStore::save(const QString& password) const {
+namespace {
+QString serverKey(const QString& server) {
+    return server.trimmed().toLower();
+}
+
+// The file holds the server on its first line and the password after it; a file without
+// a server line belongs to no server.
+std::pair<QString, QString> readPasswordFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    // A file others can read is tightened before use.
+    if (f.permissions() &
+        (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther))
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString text = QString::fromUtf8(f.readAll());
+    const qsizetype end = text.indexOf(QLatin1Char('\n'));
+    if (end <= 0)
+        return {};
+    return {text.left(end), text.mid(end + 1)};
+}
+} // namespace
+
+void SmtpPasswordStore::save(const QString& password, const QString& server) const {
     const QFileInfo info(m_path);
     QDir().mkpath(info.absolutePath());
     QFile::setPermissions(info.absolutePath(),
@@ -347,8 +370,8 @@ void SmtpPasswordStore::save(const QString& password) const {
     QFile::remove(temp);
     QFile f(temp);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) || f.write(password.toUtf8()) < 0 ||
-        !f.flush()) {
+        !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+        f.write((serverKey(server) + QLatin1Char('\n') + password).toUtf8()) < 0 || !f.flush()) {
         f.remove();
         throw Error(QStringLiteral("Cannot write %1.").arg(m_path));
     }
@@ -360,15 +383,13 @@ void SmtpPasswordStore::save(const QString& password) const {
     }
 }
 
-QString SmtpPasswordStore::load() const {
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    // A file others can read is tightened before use.
-    if (f.permissions() &
-        (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther))
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return QString::fromUtf8(f.readAll());
+QString SmtpPasswordStore::load(const QString& server) const {
+    const auto [saved, password] = readPasswordFile(m_path);
+    return !saved.isEmpty() && saved == serverKey(server) ? password : QString();
+}
+
+QString SmtpPasswordStore::server() const {
+    return readPasswordFile(m_path).first;
 }
 
 void SmtpPasswordStore::clear() const {
@@ -427,9 +448,8 @@ bool TAFQuickMail::SendMail() {
             return false;
         }
     }
-    const QString base = ErrorMessage.isEmpty()
-                             ? text(language, "Error sending mail", "Erreur à l'envoi du courriel")
-                             : ErrorMessage;
+    const QString base =
+        ErrorMessage.isEmpty() ? msg("mail.errorSendingMail", language) : ErrorMessage;
     showError(base + QStringLiteral(" (") + QString::number(code) + QStringLiteral(")."));
     return false;
 }

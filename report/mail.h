@@ -77,6 +77,8 @@ public:
         : m_settings(std::move(settings)), m_password(std::move(password)) {}
     int send(const MailMessage& message, QString* detail) override;
     const SmtpSettings& settings() const { return m_settings; }
+    // Whether a password goes to the server (never what it is).
+    bool hasPassword() const { return !m_password.isEmpty(); }
 
 private:
     SmtpSettings m_settings;
@@ -101,14 +103,21 @@ public:
 };
 
 // The SMTP password, kept in a file only the user can read and write (0600) in the
-// user's configuration folder; never in the settings file, a log or a screen.
+// user's configuration folder; never in the settings file, a log or a screen. It is kept
+// with the server it was typed for and given only for that server, so a changed server
+// setting never receives it.
 class SmtpPasswordStore {
 public:
     explicit SmtpPasswordStore(QString folder = {});
     QString path() const { return m_path; }
-    // Throws orvel::Error when the file cannot be written.
-    void save(const QString& password) const;
-    QString load() const;
+    // The password for `server` (the mail server setting, "host" or "host:port"). Throws
+    // orvel::Error when the file cannot be written.
+    void save(const QString& password, const QString& server) const;
+    // The saved password when it was saved for `server` (compared without blanks around it
+    // and without regard to case); empty otherwise.
+    QString load(const QString& server) const;
+    // The server the saved password is for; empty when none is saved.
+    QString server() const;
     void clear() const;
 
 private:

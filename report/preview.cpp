@@ -1,9 +1,9 @@
 #include "report/preview.h"
 
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
-#include "report/texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,9 +20,9 @@ TReportPreview::TReportPreview(QWidget* parent, Report* report, RenderedDocument
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     const int l = language;
-    setWindowTitle(
-        text(l, "Print preview", "Aperçu avant impression") +
-        (report && !report->title.isEmpty() ? QStringLiteral(" - ") + report->title : QString()));
+    setWindowTitle(msg("preview.printPreview", l) + (report && !report->title.isEmpty()
+                                                         ? QStringLiteral(" - ") + report->title
+                                                         : QString()));
     auto button = [this](const char* name, const QString& caption, const QString& tip) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));
@@ -30,21 +30,17 @@ TReportPreview::TReportPreview(QWidget* parent, Report* report, RenderedDocument
         b->setAutoDefault(false);
         return b;
     };
-    FirstPageButton =
-        button("FirstPageButton", QStringLiteral("|<"), text(l, "First page", "Première page"));
-    PrevPageButton =
-        button("PrevPageButton", QStringLiteral("<"), text(l, "Previous page", "Page précédente"));
-    NextPageButton =
-        button("NextPageButton", QStringLiteral(">"), text(l, "Next page", "Page suivante"));
-    LastPageButton =
-        button("LastPageButton", QStringLiteral(">|"), text(l, "Last page", "Dernière page"));
-    ZoomOutButton = button("ZoomOutButton", QStringLiteral("-"), text(l, "Zoom out", "Réduire"));
-    ZoomInButton = button("ZoomInButton", QStringLiteral("+"), text(l, "Zoom in", "Agrandir"));
-    ZoomFitButton = button("ZoomFitButton", text(l, "Page width", "Pleine largeur"),
-                           text(l, "Fit the page width", "Ajuster à la largeur"));
-    PrintButton = button("PrintButton", text(l, "Print", "Imprimer"), QString());
-    ExportButton = button("ExportButton", text(l, "Export", "Exporter"), QString());
-    CloseButton = button("CloseButton", text(l, "Close", "Fermer"), QString());
+    FirstPageButton = button("FirstPageButton", QStringLiteral("|<"), msg("preview.firstPage", l));
+    PrevPageButton = button("PrevPageButton", QStringLiteral("<"), msg("preview.previousPage", l));
+    NextPageButton = button("NextPageButton", QStringLiteral(">"), msg("preview.nextPage", l));
+    LastPageButton = button("LastPageButton", QStringLiteral(">|"), msg("preview.lastPage", l));
+    ZoomOutButton = button("ZoomOutButton", QStringLiteral("-"), msg("preview.zoomOut", l));
+    ZoomInButton = button("ZoomInButton", QStringLiteral("+"), msg("preview.zoom", l));
+    ZoomFitButton =
+        button("ZoomFitButton", msg("preview.pageWidth", l), msg("preview.fitPageWidth", l));
+    PrintButton = button("PrintButton", msg("common.print", l), QString());
+    ExportButton = button("ExportButton", msg("preview.export", l), QString());
+    CloseButton = button("CloseButton", msg("common.close", l), QString());
     PageLabel = new QLabel(this);
     PageLabel->setObjectName(QStringLiteral("PageLabel"));
     PageImage = new QLabel;
@@ -109,8 +105,7 @@ void TReportPreview::setZoom(double percent) {
 
 void TReportPreview::updateControls() {
     const int count = m_doc.pageCount();
-    PageLabel->setText(
-        text(m_language, "Page %1 of %2", "Page %1 de %2").arg(count ? m_page + 1 : 0).arg(count));
+    PageLabel->setText(msg("preview.page", m_language).arg(count ? m_page + 1 : 0).arg(count));
     FirstPageButton->setEnabled(m_page > 0);
     PrevPageButton->setEnabled(m_page > 0);
     NextPageButton->setEnabled(m_page + 1 < count);
@@ -120,9 +115,7 @@ void TReportPreview::updateControls() {
 
 void TReportPreview::PrintButtonClick() {
     if (!printDocument(m_doc))
-        showWarning(
-            text(m_language, "The printer is not available.", "L'imprimante n'est pas disponible."),
-            this);
+        showWarning(msg("common.printerNotAvailable", m_language), this);
 }
 
 void TReportPreview::ExportButtonClick() {

@@ -1,7 +1,7 @@
 #include "report/spreadsheetfilter.h"
 
 #include "platform/error.h"
-#include "report/texts.h"
+#include "platform/texts.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -88,7 +88,7 @@ void TSpreadSheetFilter::writePage() {
 }
 
 QString TExcelFilter::description() const {
-    return text(language, "Export to an Excel document", "Exporter vers un document Excel");
+    return msg("spreadsheetfilter.exportExcelDocument", language);
 }
 
 void TExcelFilter::putCell(int row, int column, const QString& text) {
@@ -142,9 +142,7 @@ void TExcelFilter::saveDocument(const QString& path) {
     options.constant_memory = LXW_FALSE;
     lxw_workbook* wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!wb)
-        throw Error(
-            text(language, "Cannot write the file %1.", "Impossible d'écrire le fichier %1.")
-                .arg(path));
+        throw Error(msg("common.cannotWriteFileNamed", language).arg(path));
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     std::map<QString, lxw_format*> formats;
     std::map<int, int> widths;
@@ -173,8 +171,7 @@ void TExcelFilter::saveDocument(const QString& path) {
                              std::clamp(chars + 2, 8, 80), nullptr);
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR)
-        throw Error(text(language, "Cannot write the file %1: %2.",
-                         "Impossible d'écrire le fichier %1 : %2.")
+        throw Error(msg("spreadsheetfilter.cannotWriteFile", language)
                         .arg(path, QString::fromUtf8(lxw_strerror(err))));
 }
 

@@ -1,8 +1,8 @@
 #include "report/wordprocessorfilter.h"
 
 #include "platform/error.h"
+#include "platform/texts.h"
 
-#include "report/texts.h"
 #include "report/ziparchive.h"
 
 #include <QCoreApplication>
@@ -177,7 +177,7 @@ void TWordProcessorFilter::sendText(const QString& text, const QFont& font, cons
 // ----- The .docx writer -----
 
 QString TWordFilter::description() const {
-    return text(language, "Export to a Word document", "Exporter vers un document Word");
+    return msg("wordprocessorfilter.exportWordDocument", language);
 }
 
 void TWordFilter::newDocument() {

@@ -1,5 +1,7 @@
 #include "shell/dialogs.h"
 
+#include "platform/texts.h"
+
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -133,15 +135,12 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : ShellDialog(parent) {
 }
 
 void TPasswordDlg::retranslate(int language) {
-    const bool en = language == 1;
-    setWindowTitle(en ? QStringLiteral("Password Dialog") : QStringLiteral("Mot de passe"));
-    LabelUser->setText(en ? QStringLiteral("User code:") : QStringLiteral("Code d'usager :"));
-    Label1->setText(en ? QStringLiteral("Enter password:")
-                       : QStringLiteral("Entrez le mot de passe :"));
+    setWindowTitle(msg("dialogs.passwordDialog", language));
+    LabelUser->setText(msg("dialogs.userCode", language));
+    Label1->setText(msg("dialogs.enterPassword", language));
     OKBtn->setText(QStringLiteral("OK"));
-    CancelBtn->setText(en ? QStringLiteral("Cancel") : QStringLiteral("Annuler"));
-    DesktopCheckBox->setText(en ? QStringLiteral("Use Standard Desktop")
-                                : QStringLiteral("Utiliser le bureau standard"));
+    CancelBtn->setText(msg("common.cancel", language));
+    DesktopCheckBox->setText(msg("dialogs.useStandardDesktop", language));
 }
 
 void TPasswordDlg::showEvent(QShowEvent* e) {
@@ -178,12 +177,10 @@ TCompPasswd_Frm::TCompPasswd_Frm(QWidget* parent) : ShellDialog(parent) {
 }
 
 void TCompPasswd_Frm::retranslate(int language) {
-    const bool en = language == 1;
-    setWindowTitle(en ? QStringLiteral("Password") : QStringLiteral("Mot de passe"));
-    Label1->setText(en ? QStringLiteral("Enter password:")
-                       : QStringLiteral("Entrez le mot de passe :"));
+    setWindowTitle(msg("dialogs.password", language));
+    Label1->setText(msg("dialogs.enterPassword", language));
     OKBtn->setText(QStringLiteral("OK"));
-    CancelBtn->setText(en ? QStringLiteral("Cancel") : QStringLiteral("Annuler"));
+    CancelBtn->setText(msg("common.cancel", language));
 }
 
 TMyExitDlgForm::TMyExitDlgForm(QWidget* parent) : ShellDialog(parent) {
@@ -219,12 +216,10 @@ TMyExitDlgForm::TMyExitDlgForm(QWidget* parent) : ShellDialog(parent) {
 }
 
 void TMyExitDlgForm::setLanguage(int language) {
-    const bool fr = language == 2;
-    setWindowTitle(fr ? QStringLiteral("Quitter") : QStringLiteral("Exit"));
-    MyExitMsg->setText(fr ? QStringLiteral("Quitter l'application ?")
-                          : QStringLiteral("Exit Application?"));
-    CancelBtn->setText(fr ? QStringLiteral("Annuler") : QStringLiteral("Cancel"));
-    OKBtn->setText(fr ? QStringLiteral("Oui") : QStringLiteral("Yes"));
+    setWindowTitle(msg("dialogs.exit", language));
+    MyExitMsg->setText(msg("dialogs.exitApplication", language));
+    CancelBtn->setText(msg("common.cancel", language));
+    OKBtn->setText(msg("dialogs.yes", language));
 }
 
 } // namespace orvel

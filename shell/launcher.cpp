@@ -1,10 +1,12 @@
 #include "shell/launcher.h"
 
+#include "forms/widgets.h"
 #include "foundation/dates.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "shell/modal.h"
 #include "shell/plugins.h"
 
@@ -22,10 +24,6 @@
 namespace orvel {
 
 namespace {
-
-QString pick(int language, const char* english, const char* french) {
-    return language == 1 ? QString::fromUtf8(english) : QString::fromUtf8(french);
-}
 
 bool isOneOf(const QString& code, std::initializer_list<const char*> codes) {
     for (const char* c : codes)
@@ -110,15 +108,11 @@ void Launcher::listen() {
 }
 
 QString Launcher::standAloneMessage(int language) {
-    return pick(language,
-                "This option is a stand alone option, no other menu options may be running.",
-                "Cette option est pour exécution unique, aucune autre option ne peut être en "
-                "exécution.");
+    return msg("launcher.optionStandAloneOptionNo", language);
 }
 
 QString Launcher::oneInvoicingMessage(int language) {
-    return pick(language, "Only one invoicing program can be used at one time.",
-                "Seulement une option de facturation peut être utilisé.");
+    return msg("launcher.onlyOneInvoicingProgramCan", language);
 }
 
 QString Launcher::launchCaption(const QDate& day, bool dayFirst, int language) {
@@ -203,7 +197,7 @@ QString Launcher::normalise(QString code, bool& refused) {
         const QString permitted =
             m_hooks.permittedCommands ? m_hooks.permittedCommands() : QString();
         if (code.isEmpty() || !permitted.contains(code)) {
-            showWarning(message(3));
+            showWarning(message(ShellLine::NotAShortcut));
             refused = true;
         }
     }
@@ -222,7 +216,7 @@ void Launcher::RunOption(const QString& requested) {
     if (code.startsWith(QLatin1String("trk"), Qt::CaseInsensitive) &&
         code.compare(QLatin1String("trkcreate"), Qt::CaseInsensitive) != 0 &&
         !(m_hooks.trackerChosen && m_hooks.trackerChosen())) {
-        showWarning(message(13));
+        showWarning(message(ShellLine::ChooseTrackerAccount));
         return;
     }
     if (isOneOf(code, {"mcomp", "repair", "import", "export", "Backup"}) && anyOpen()) {
@@ -255,8 +249,7 @@ void Launcher::RunOption(const QString& requested) {
     // A command that would be listed while every slot is taken is refused: running it
     // unlisted would leave a screen the launcher cannot bring back or free.
     if (listable && !m_slots.contains(QString())) {
-        showWarning(pick(language, "Too many options are open. Close one and try again.",
-                         "Trop d'options sont ouvertes. Fermez-en une et réessayez."));
+        showWarning(msg("launcher.tooManyOptionsOpenClose", language));
         return;
     }
 
@@ -429,9 +422,7 @@ void Launcher::MessageReceiver(const QString& text) {
                 OptionCaption = caption;
         }
         if (m_hooks.isAllowed && !m_hooks.isAllowed(code)) {
-            showWarning(pick(MainLink.language, "You are not allowed to run this command (%1).",
-                             "Vous n'avez pas le droit d'exécuter cette commande (%1).")
-                            .arg(code));
+            showWarning(msg("common.youNotAllowedRunCommand").arg(code));
             return;
         }
         RunOption(code);

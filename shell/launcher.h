@@ -23,6 +23,18 @@ namespace orvel {
 // screen's code frees it and its companions, "@help" shows the help page, "!code" runs a
 // command.
 //
+// The lines of the main window's message list (Error_Messages, translated with the main
+// window), by name.
+struct ShellLine {
+    enum : int {
+        PictureNotLoaded = 0,
+        ShortcutNotCreated = 1,
+        NotAShortcut = 3,
+        ChooseTrackerAccount = 13,
+        NoRightsForCompany = 20,
+    };
+};
+
 // It needs nothing of the main window but the hooks below, so it can be run on its own.
 class Launcher : public QObject {
     Q_OBJECT
@@ -30,8 +42,7 @@ public:
     struct Hooks {
         // The rights check of a "!" request (true: allowed). Unset: everything is allowed.
         std::function<bool(const QString& code)> isAllowed;
-        // Line n of the main window's message list (3: not on the classic desktop, 13: no
-        // tracker account).
+        // A line of the main window's message list (ShellLine).
         std::function<QString(int line)> errorMessage;
         // True when a tracker account has been chosen.
         std::function<bool()> trackerChosen;

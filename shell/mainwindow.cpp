@@ -1,6 +1,10 @@
 #include "shell/mainwindow.h"
+#include "foundation/texts.h"
 
+#include "forms/exceptionlog.h"
 #include "forms/translate.h"
+#include "foundation/connection.h"
+#include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/locks.h"
@@ -27,6 +31,7 @@
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -39,10 +44,6 @@ namespace orvel {
 TLogoAppForm* LogoAppForm = nullptr;
 
 namespace {
-
-QString pick(int language, const char* en, const char* fr) {
-    return QString::fromUtf8(language == 1 ? en : fr);
-}
 
 // The responsive pause: the windows keep painting while a failed login is slowed down.
 void responsivePause(int ms) {
@@ -60,7 +61,7 @@ bool registerFirstCompany(Connection& system) {
     if (!Connection::catalogExists(companyConnectionString(system.connectionString(), 1)))
         return false;
     system.exec(QStringLiteral("INSERT INTO comp (Comp_Code, Comp_Name) VALUES (?, ?)"),
-                {1, pick(MainLink.language, "Company 1", "Compagnie 1")});
+                {1, msg("mainwindow.company1")});
     return true;
 }
 
@@ -94,6 +95,7 @@ TLogoAppForm::TLogoAppForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("LogoAppForm"));
     setWindowTitle(QStringLiteral("Orvel Accounting"));
     LoginDelay = responsivePause;
+    EndProgram = [] { QCoreApplication::exit(1); };
     TranslateFormHook = [](QWidget* form, const QString& table) { TranslateForm(form, table); };
 
     // The command model: a menu bar of its own, never attached to the window.
@@ -195,6 +197,17 @@ void TLogoAppForm::fillErrorMessages(int language) {
     for (const auto& l : ErrorLines)
         lines.append(QString::fromUtf8(l[language == 1 ? 0 : 1]));
     Error_Messages->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TLogoAppForm::loadInstallationTexts(const QString& systemConnection) {
+    // The program's texts as the installation keeps them; without its table, or its language
+    // database, the program's own copy serves.
+    try {
+        Connection languages(languageConnectionString(systemConnection));
+        loadProgramTexts(languages);
+    } catch (const Error& e) {
+        qWarning("Program texts of the installation not read: %s", qPrintable(e.message()));
+    }
 }
 
 int TLogoAppForm::systemLanguage() const {
@@ -300,12 +313,7 @@ bool TLogoAppForm::takeSession() {
         const int rows =
             Co_DataModule->Database2.scalar(QStringLiteral("SELECT COUNT(*) FROM session")).toInt();
         showWarning(
-            pick(systemLanguage(),
-                 "Every session of this installation is in use: %1 programs are running. Close "
-                 "one of them and start again.",
-                 "Toutes les sessions de cette installation sont utilisées : %1 programmes sont "
-                 "ouverts. Fermez-en un et recommencez.")
-                .arg(rows),
+            msg("mainwindow.everySessionInstallationUsePrograms", systemLanguage()).arg(rows),
             this);
         return false;
     }
@@ -335,17 +343,29 @@ bool TLogoAppForm::passwordLoop() {
             return true;
         }
         if (check == LoginCheck::NoRights) {
-            showInformation(errorMessage(20) + QString::number(user.company) + QLatin1Char('.'),
+            showInformation(errorMessage(ShellLine::NoRightsForCompany) +
+                                QString::number(user.company) + QLatin1Char('.'),
                             this);
             continue;
         }
         ++m_failures;
         if (LoginDelay)
             LoginDelay(loginDelayMs(m_failures));
-        showWarning(pick(systemLanguage(), "The user code or the password is not correct.",
-                         "Le code d'usager ou le mot de passe est incorrect."),
-                    this);
+        showWarning(msg("mainwindow.userCodePasswordNotCorrect", systemLanguage()), this);
     }
+}
+
+bool TLogoAppForm::checkSession() {
+    if (m_sessionLost)
+        return false;
+    if (!m_session || m_session->intact())
+        return true;
+    m_sessionLost = true;
+    showError(msg("mainwindow.sessionLost", systemLanguage()), this);
+    close();
+    if (EndProgram)
+        EndProgram();
+    return false;
 }
 
 bool TLogoAppForm::FormActivate() {
@@ -353,7 +373,13 @@ bool TLogoAppForm::FormActivate() {
         return LoginResult == 1;
     m_activated = true;
     setWindowTitle(QString());
+    // Logged in only once the whole sequence has passed: any error before that ends the
+    // program, so a failure never lets anyone in.
+    bool loggedIn = false;
     try {
+        // A restore its program left half done is put right before anything is opened.
+        const ConnectionString cs = ConnectionString::parse(MainLink.connection);
+        SqlDialect::forEngine(cs.engine()).recoverInterruptedRestores(cs);
         Co_DataModule->setSystemConnection(MainLink.connection);
         Co_DataModule->Database2.open();
         if (!takeSession()) {
@@ -364,9 +390,7 @@ bool TLogoAppForm::FormActivate() {
         Connection& system = Co_DataModule->Database2;
         if (system.scalar(QStringLiteral("SELECT COUNT(*) FROM comp")).toInt() == 0 &&
             !(FirstRunSetup ? FirstRunSetup() : registerFirstCompany(system))) {
-            showWarning(pick(systemLanguage(), "This installation has no company.",
-                             "Cette installation n'a aucune compagnie."),
-                        this);
+            showWarning(msg("mainwindow.installationHasNoCompany", systemLanguage()), this);
             LoginResult = 2;
             close();
             return false;
@@ -375,14 +399,11 @@ bool TLogoAppForm::FormActivate() {
         if (TranslateFormHook && !MainLink.LangStr.isEmpty())
             TranslateFormHook(PasswordDlg, QStringLiteral("MainMenu") + MainLink.LangStr);
         BuildLanguageMenu();
-        LoginResult = 1;
 
         const int users = userCount(system);
         const std::optional<UserRow> first = firstUser(system);
         if (!first) {
-            showWarning(pick(systemLanguage(), "This installation has no user.",
-                             "Cette installation n'a aucun usager."),
-                        this);
+            showWarning(msg("mainwindow.installationHasNoUser", systemLanguage()), this);
             LoginResult = 2;
             close();
             return false;
@@ -411,6 +432,7 @@ bool TLogoAppForm::FormActivate() {
         locks.UnlockUserRecords(MainLink.user);
         locks.UnlockSession(MainLink.session_id);
         locks.RemoveStaleLocks();
+        loadInstallationTexts(system.connectionString());
         SaveLanguageCode(MainLink.LangStr);
         if (QMenu* langs = MainMenu->findChild<QMenu*>(QStringLiteral("Setlanguage1"))) {
             for (QAction* a : langs->actions())
@@ -436,16 +458,23 @@ bool TLogoAppForm::FormActivate() {
                                     ? PrinterListBox->item(printer)->text()
                                     : QString());
         setWindowTitle(datedCaption(QDate::currentDate(), false));
+        LoginResult = 1;
+        loggedIn = true;
         if (WelcomeOn && ShowWelcome)
             ShowWelcome();
-    } catch (const Error& e) {
-        showError(e.message(), this);
-        if (LoginResult != 1 || !m_session) {
+    } catch (...) {
+        const QString message = exceptionMessage(std::current_exception());
+        if (!message.isEmpty())
+            showError(message, this);
+        if (!loggedIn) {
             LoginResult = 2;
             close();
             return false;
         }
     }
+    auto* sessionCheck = new QTimer(this);
+    connect(sessionCheck, &QTimer::timeout, this, [this] { checkSession(); });
+    sessionCheck->start(5000);
     if (RemoteCopyOn())
         startRemoteCopy();
     if (FirstScreenShown)
@@ -488,6 +517,8 @@ void TLogoAppForm::UpdateMyCompanyList() {
 }
 
 void TLogoAppForm::openCompanyDatabase(int company) {
+    if (isCompanyBusy(Co_DataModule->Database2, company))
+        throw Error(msg("common.companyBusyElsewhere", systemLanguage()).arg(company));
     Co_DataModule->openCompany(QString::number(company));
 }
 
@@ -550,7 +581,9 @@ void TLogoAppForm::CompanyClick(int index) {
 
     const std::optional<RightsRow> rights = readRightsRow(system, MainLink.user, number);
     if (!rights) {
-        showInformation(errorMessage(20) + QString::number(number) + QLatin1Char('.'), this);
+        showInformation(errorMessage(ShellLine::NoRightsForCompany) + QString::number(number) +
+                            QLatin1Char('.'),
+                        this);
         restoreChecks();
         return;
     }
@@ -637,10 +670,7 @@ void TLogoAppForm::SaveLanguageCode(const QString& code) {
 
 void TLogoAppForm::ExecuteOption(const QString& code, const QString& caption) {
     if (!isCommandAllowed(MainMenu, code)) {
-        showWarning(pick(systemLanguage(), "You are not allowed to run this command (%1).",
-                         "Vous n'avez pas le droit d'exécuter cette commande (%1).")
-                        .arg(code),
-                    this);
+        showWarning(msg("common.youNotAllowedRunCommand", systemLanguage()).arg(code), this);
         return;
     }
     OptionCaption = caption;
@@ -663,16 +693,21 @@ void TLogoAppForm::startRemoteCopy() {
 void TLogoAppForm::stopRemoteCopy() {
     if (!m_remote)
         return;
-    if (m_remote->stop()) {
-        delete m_remote;
-    } else {
-        // Still inside a batch after the time limit: let it finish on its own and go.
-        connect(m_remote, &QThread::finished, m_remote, &QObject::deleteLater);
+    // The replay writes this window's busy flag: the thread is waited for, however long its
+    // batch takes, so nothing it uses is freed under it.
+    while (!m_remote->stop(RemoteStopSlice)) {
     }
+    delete m_remote;
     m_remote = nullptr;
 }
 
 bool TLogoAppForm::Exit_app() {
+    if (m_sessionLost) {
+        // The session number may be another program's by now: its locks are left alone.
+        stopRemoteCopy();
+        m_settings->writePlain(QStringLiteral("Form"), geometryEntry());
+        return true;
+    }
     if (LoginResult != 1) {
         // A cancelled login: nothing was locked, nothing else to save.
         m_settings->writePlain(QStringLiteral("Form"), geometryEntry());

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -56,6 +57,16 @@ public:
     // Called when the first screen the user sees is up: the login dialog, or the main
     // window when no dialog is shown (start-up timing).
     std::function<void()> FirstScreenShown;
+    // Exit asks the remote-copy thread to stop and waits for the batch under way in slices of
+    // this length, the windows painting, until the thread has ended.
+    std::chrono::milliseconds RemoteStopSlice{std::chrono::seconds(15)};
+
+    // Tested every few seconds once logged in: false when the session's lock was lost (on
+    // PostgreSQL its connection ended), so another program may hold the session number now.
+    // The program then says so and ends without touching the locks of that number.
+    bool checkSession();
+    // Ends the program after a lost session (tests replace it).
+    std::function<void()> EndProgram;
 
     // ---- Company, printer, language
     void CompanyClick(int index);    // position in CompanyListBox / Changecompanies1
@@ -96,8 +107,10 @@ public:
     QLabel* StatusPanel[4];
     QLabel* LabelVersionSN;
 
-    // Line n of the shell's message list.
+    // A line of the shell's message list (ShellLine).
     QString errorMessage(int line) const;
+    // Reads the installation's program texts (the Messages table of its language database).
+    static void loadInstallationTexts(const QString& systemConnection);
     // "Version " followed by the program version.
     static QString versionText();
     // Caption of the main window for a day: the login's form (month before day) or the
@@ -130,6 +143,7 @@ private:
     bool m_activated = false;
     bool m_closing = false;
     bool m_shown = false;
+    bool m_sessionLost = false;
     TRemoteUpd* m_remote = nullptr;
     int m_failures = 0;
 };

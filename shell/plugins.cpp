@@ -1,6 +1,7 @@
 #include "shell/plugins.h"
 
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,13 +16,8 @@ namespace {
 
 using ShowDllFormFn = bool (*)(const char*, const char*, const char*);
 
-QString pick(int language, const char* english, const char* french) {
-    return language == 1 ? QString::fromUtf8(english) : QString::fromUtf8(french);
-}
-
 QString loadError(int language, const QString& code, const QString& reason) {
-    return pick(language, "error loading option ", "erreur de chargement de l'option ") + code +
-           QStringLiteral("  ") + reason;
+    return msg("plugins.errorLoadingOption", language) + code + QStringLiteral("  ") + reason;
 }
 
 class WaitCursor {
@@ -78,9 +74,7 @@ PluginResult RunOptionDll(const QString& folder, const QString& code, const QStr
                           const QString& user, const QString& lang, int language) {
     const QString path = pluginPath(folder, code);
     if (path.isEmpty()) {
-        showWarning(
-            loadError(language, code,
-                      pick(language, "(not a valid option code)", "(code d'option non valide)")));
+        showWarning(loadError(language, code, msg("plugins.notValidOptionCode", language)));
         return PluginResult::NotLoaded;
     }
 
@@ -99,9 +93,8 @@ PluginResult RunOptionDll(const QString& folder, const QString& code, const QStr
     auto entry = reinterpret_cast<ShowDllFormFn>(library.resolve("ShowDllForm"));
     if (!entry) {
         library.unload();
-        showWarning(loadError(language, code,
-                              pick(language, "(the library has no ShowDllForm entry)",
-                                   "(la bibliothèque n'a pas de point d'entrée ShowDllForm)")));
+        showWarning(
+            loadError(language, code, msg("plugins.libraryHasNoShowdllformEntry", language)));
         return PluginResult::NoEntry;
     }
 
@@ -125,12 +118,9 @@ PluginResult RunOptionDll(const QString& folder, const QString& code, const QStr
     refreshMainWindow();
 
     if (result == PluginResult::Denied)
-        showWarning(pick(language, "Access denied...", "Accès refusé..."));
+        showWarning(msg("plugins.accessDenied", language));
     else if (result == PluginResult::Failed)
-        showWarning(pick(language, "The option %1 stopped on an error. %2",
-                         "L'option %1 s'est arrêtée sur une erreur. %2")
-                        .arg(code, failure)
-                        .trimmed());
+        showWarning(msg("plugins.optionStoppedError", language).arg(code, failure).trimmed());
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/recordlockdlg.h"
 
 #include "foundation/linksection.h"
+#include "platform/texts.h"
 #include "shell/modal.h"
 
 #include <QHBoxLayout>
@@ -58,12 +59,9 @@ TRecordLock_dlg::TRecordLock_dlg(QWidget* parent) : QDialog(parent) {
 }
 
 void TRecordLock_dlg::setHolder(const LockRow& holder, int language) {
-    const bool en = language == 1;
-    setWindowTitle(en ? QStringLiteral("Record in use") : QStringLiteral("Fiche en utilisation"));
-    Label1->setText(en ? QStringLiteral("The record is currently in use.")
-                       : QStringLiteral("La fiche est en utilisation."));
-    Label2->setText(en ? QStringLiteral("Click Ok to continue.")
-                       : QStringLiteral("Cliquez sur Ok pour continuer."));
+    setWindowTitle(msg("recordlockdlg.recordUse", language));
+    Label1->setText(msg("recordlockdlg.recordCurrentlyUse", language));
+    Label2->setText(msg("recordlockdlg.clickOkContinue", language));
     LblUser->setText(lockHolderText(holder.user, language));
 }
 

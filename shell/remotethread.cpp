@@ -1,5 +1,7 @@
 #include "shell/remotethread.h"
 
+#include "forms/exceptionlog.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -26,8 +28,20 @@ TRemoteUpd::TRemoteUpd(std::atomic<int>& busy, Push push, std::chrono::milliseco
 
 void TRemoteUpd::run() {
     while (!isInterruptionRequested()) {
-        if (m_push)
-            m_push(m_busy, *this);
+        try {
+            if (m_push)
+                m_push(m_busy, *this);
+        } catch (...) {
+            // A failed pass is logged and the next pass tries again: nothing may leave the
+            // thread (an exception there would end the program). The log is written by the
+            // window's thread, which owns the session record it names.
+            m_busy = 0;
+            const QString message =
+                QStringLiteral("Remote copy: ") + exceptionMessage(std::current_exception());
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [message] { appendErrorLogEntry(message); },
+                Qt::QueuedConnection);
+        }
         // A pause between passes: an idle queue must not keep a processor and the database
         // busy. Waking every 50 ms keeps a stop request quick.
         QDeadlineTimer next(m_pause.count());

@@ -11,7 +11,8 @@ namespace orvel {
 // is asked to stop. The replay itself (PushRemoteChanges) belongs to the remote-copy
 // subsystem, which installs it with setRemotePush; it must set the busy flag to 1 while it
 // works on a batch and back to 0 after it, and open its own connections (a connection
-// belongs to the thread that made it).
+// belongs to the thread that made it). A pass that throws is logged in Errors.Log and the
+// thread goes on with the next pass.
 class TRemoteUpd : public QThread {
     Q_OBJECT
 public:

@@ -1,8 +1,9 @@
 #include "shell/screenregistry.h"
 
+#include "forms/perioddialogs.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
-#include "foundation/perioddialogs.h"
+#include "platform/texts.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -340,8 +341,7 @@ FormFactory ScreenRegistry::formFactory(const QString& className) const {
 // ---- The placeholder screen
 
 QString TPlaceholder_frm::notice(int language) {
-    return language == 1 ? QStringLiteral("This option is not available yet.")
-                         : QStringLiteral("Cette option n'est pas encore disponible.");
+    return msg("screenregistry.optionNotAvailableYet", language);
 }
 
 TPlaceholder_frm::TPlaceholder_frm(const QString& code, const QString& className, int language,
@@ -363,8 +363,7 @@ TPlaceholder_frm::TPlaceholder_frm(const QString& code, const QString& className
     auto* codeLabel = new QLabel(caption.isEmpty() ? code : caption, this);
     codeLabel->setObjectName(QStringLiteral("lblCode"));
     codeLabel->setAlignment(Qt::AlignCenter);
-    auto* close =
-        new QPushButton(lang == 1 ? QStringLiteral("Close") : QStringLiteral("Fermer"), this);
+    auto* close = new QPushButton(msg("common.close", lang), this);
     close->setObjectName(QStringLiteral("btnClose"));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 

@@ -2,7 +2,9 @@
 
 #include "foundation/connectionstring.h"
 #include "foundation/dialect.h"
+#include "foundation/sessionlock.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 #include "system/usersecurity.h"
 
 #include <QDir>
@@ -43,10 +45,6 @@ TBackup_dm::TBackup_dm(const QString& systemConnection, int language)
     : m_system(systemConnection), m_language(language),
       m_run([](const std::function<void()>& step) { step(); }) {}
 
-QString TBackup_dm::text(const char* english, const char* french) const {
-    return QString::fromUtf8(m_language == 2 ? french : english);
-}
-
 QString TBackup_dm::connectionOf(BackupKind kind, int company) const {
     const QString system = m_system.connectionString();
     switch (kind) {
@@ -67,9 +65,7 @@ void TBackup_dm::backupAll(const QString& folder, const QDate& day,
                            const std::function<void(int, int)>& advance) {
     const QDir dir(folder);
     if (folder.trimmed().isEmpty() || !dir.exists())
-        throw Error(text("The backup folder %1 does not exist.",
-                         "Le dossier de sauvegarde %1 n'existe pas.")
-                        .arg(folder));
+        throw Error(msg("backup.backupFolderDoesNotExist", m_language).arg(folder));
     const QString suffix = backupSuffix(day);
     const SqlDialect& dialect = m_system.dialect();
     QList<QPair<int, QString>> companies;
@@ -90,13 +86,12 @@ void TBackup_dm::backupAll(const QString& folder, const QDate& day,
         m_run([&] { dialect.backupCatalog(source, target); });
         ++done;
     };
-    step(text("Backup of the Main Database", "Sauvegarde de la base de donnée Main"),
-         connectionOf(BackupKind::Main, 0), QStringLiteral("Main%1.bak").arg(suffix));
-    step(text("Backup of languages Database", "Sauvegarde de la base de donnée Languages"),
-         connectionOf(BackupKind::Languages, 0), QStringLiteral("Languages%1.bak").arg(suffix));
+    step(msg("backup.backupMainDatabase", m_language), connectionOf(BackupKind::Main, 0),
+         QStringLiteral("Main%1.bak").arg(suffix));
+    step(msg("backup.backupLanguagesDatabase", m_language), connectionOf(BackupKind::Languages, 0),
+         QStringLiteral("Languages%1.bak").arg(suffix));
     for (const auto& [n, name] : companies)
-        step(m_language == 2 ? QStringLiteral("Sauvegarde de la base de donnée ") + name
-                             : QStringLiteral("Backup of ") + name + QStringLiteral(" Database"),
+        step(msg("backup.backupCompanyDatabase", m_language).arg(name),
              connectionOf(BackupKind::Data, n), QStringLiteral("Data%1-%2.bak").arg(n).arg(suffix));
     if (advance)
         advance(done, total);
@@ -141,31 +136,26 @@ void TBackup_dm::restore(const QString& path, int ownSession,
     int company = 0;
     const BackupKind kind = backupKindOf(QFileInfo(path).fileName(), &company);
     if (kind == BackupKind::None)
-        throw Error(text("%1 is not a backup file of this system.",
-                         "%1 n'est pas un fichier de sauvegarde de ce système.")
-                        .arg(path));
+        throw Error(msg("backup.notBackupFileSystem", m_language).arg(path));
+    // A company is held while it is restored, before the sessions are counted: a program
+    // starting meanwhile either is counted or finds the company busy and does not open it.
+    std::unique_ptr<CompanyHold> hold;
+    if (kind == BackupKind::Data && !(hold = takeCompanyHold(m_system, company)))
+        throw Error(msg("common.companyBusyElsewhere", m_language).arg(company));
     if (anotherSessionLive(m_system, ownSession))
-        throw Error(text("A database cannot be restored while another session is running. Ask "
-                         "the other users to leave the program first.",
-                         "Une base de données ne peut pas être restaurée pendant qu'une autre "
-                         "session est en cours. Demandez aux autres usagers de quitter le "
-                         "programme d'abord."));
+        throw Error(msg("backup.databaseCannotRestoredWhileAnother", m_language));
     // A table every backup of that kind of database holds.
     const QString table = kind == BackupKind::Main        ? QStringLiteral("userdb")
                           : kind == BackupKind::Languages ? QStringLiteral("help")
                                                           : QStringLiteral("ctrl");
     const ConnectionString cs = ConnectionString::parse(connectionOf(kind, company));
     if (!Connection::catalogExists(cs.toString()))
-        throw Error(text("The database %1 does not exist; add its company first.",
-                         "La base de données %1 n'existe pas; ajoutez d'abord sa compagnie.")
-                        .arg(cs.catalog()));
+        throw Error(msg("backup.databaseDoesNotExistAdd", m_language).arg(cs.catalog()));
     const SqlDialect& dialect = m_system.dialect();
     try {
         m_run([&] { dialect.checkBackup(cs, path, table); });
     } catch (const Error& e) {
-        throw Error(text("The file %1 cannot be restored: %2",
-                         "Le fichier %1 ne peut pas être restauré : %2")
-                        .arg(path, e.message()));
+        throw Error(msg("backup.fileCannotRestored", m_language).arg(path, e.message()));
     }
     if (beforeReplace)
         beforeReplace();

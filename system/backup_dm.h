@@ -60,7 +60,6 @@ public:
                  const std::function<void()>& beforeReplace = {});
 
 private:
-    QString text(const char* english, const char* french) const;
     QString connectionOf(BackupKind kind, int company) const;
 
     Connection m_system;

@@ -3,6 +3,7 @@
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
 #include "forms/widgets.h"
+#include "foundation/catalogbackup.h"
 #include "foundation/datamodules.h"
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
@@ -10,6 +11,7 @@
 #include "foundation/messagechannel.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,8 +40,9 @@ namespace orvel {
 namespace {
 
 // Runs a step of the engine on a thread of its own and waits for it with the window's
-// events flowing, so the window keeps painting; keys and clicks wait until the step is over.
-// The step opens its own handles or tool process and touches no connection of the session.
+// events flowing, so the window keeps painting and its Cancel button answers (the screen's
+// other controls are disabled meanwhile). The step opens its own handles or tool process and
+// touches no connection of the session.
 void runAside(const std::function<void()>& step) {
     std::exception_ptr failure;
     QEventLoop loop;
@@ -53,7 +56,7 @@ void runAside(const std::function<void()>& step) {
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
     worker->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     worker->wait();
     if (failure)
         std::rethrow_exception(failure);
@@ -185,12 +188,16 @@ void TBackup::buildScreen() {
     progress->addWidget(ProgressBar1);
     auto* bar = new QHBoxLayout;
     Exit_btn = withObjectName(new QPushButton(QStringLiteral("Exit")), "Exit_btn");
+    // Stops a copy that hangs (a database server that does not answer).
+    Button3 = withObjectName(new QPushButton(QStringLiteral("Cancel")), "Button3");
+    Button3->setVisible(false);
     bar->addLayout(progress, 1);
     bar->addSpacing(24);
+    bar->addWidget(Button3, 0, Qt::AlignBottom);
     bar->addWidget(Exit_btn, 0, Qt::AlignBottom);
     outer->addLayout(bar);
     DriveComboBox1Change();
-    for (QPushButton* b : {Button1, Button2, Exit_btn})
+    for (QPushButton* b : {Button1, Button2, Button3, Exit_btn})
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("Sauvegarder")) + 32);
     setCentralWidget(central);
     resize(720, 520);
@@ -200,6 +207,7 @@ void TBackup::buildScreen() {
     connect(Button2, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Button2Click(); }); });
     connect(Exit_btn, &QPushButton::clicked, this, [this] { close(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(DirectoryListBox1, &QTreeView::clicked, this, [this] { DirectoryListBox1Click(); });
     connect(DirectoryListBox1, &QTreeView::doubleClicked, this,
             [this] { DirectoryListBox1Click(); });
@@ -212,12 +220,6 @@ void TBackup::buildScreen() {
         if (page == PageControl1->indexOf(TabSheet2))
             runGuarded([this] { TabSheet2Show(); });
     });
-}
-
-void TBackup::showEvent(QShowEvent* event) {
-    TfrmVeltMain::showEvent(event);
-    if (!m_activated)
-        runGuarded([this] { FormActivate(); });
 }
 
 void TBackup::closeEvent(QCloseEvent* event) {
@@ -273,12 +275,25 @@ void TBackup::DirectoryListBox1Click() {
         Edit1->setText(folder);
 }
 
+void TBackup::Button3Click() {
+    if (!m_busy)
+        return;
+    Button3->setEnabled(false);
+    m_cancelled = true;
+    cancelCatalogCopies();
+}
+
 void TBackup::setBusy(bool busy) {
     if (busy == m_busy)
         return;
     m_busy = busy;
+    resetCatalogCopiesCancel();
+    if (busy)
+        m_cancelled = false;
     PageControl1->setEnabled(!busy);
     Exit_btn->setEnabled(!busy);
+    Button3->setEnabled(busy);
+    Button3->setVisible(busy);
     if (busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
@@ -300,9 +315,7 @@ void TBackup::Button1Click() {
         return;
     const QString folder = Edit1->text();
     if (folder.trimmed().isEmpty()) {
-        showWarning(byLanguage(QStringLiteral("Choose the folder of the backup first."),
-                               QStringLiteral("Choisissez d'abord le dossier de la sauvegarde.")),
-                    this);
+        showWarning(msg("backup.chooseFolderBackupFirst"), this);
         return;
     }
     {
@@ -324,14 +337,12 @@ void TBackup::Button1Click() {
                 });
         } catch (const Error& e) {
             busy.end();
-            showError(e.message(), this);
+            showError(m_cancelled ? msg("backup.backupCancelled") : e.message(), this);
             return;
         }
         DefaultInfo(m_settings).writePlain(QStringLiteral("backupdir"), folder);
     }
-    showInformation(
-        byLanguage(QStringLiteral("Backup Complete"), QString::fromUtf8("Sauvegarde Terminé")),
-        this);
+    showInformation(msg("backup.backupComplete"), this);
 }
 
 void TBackup::TabSheet2Show() {
@@ -359,9 +370,7 @@ void TBackup::TabSheet2Show() {
             DBGrid1->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
     if (m_files.isEmpty()) {
-        showInformation(byLanguage(QStringLiteral("There are no backup files to restore"),
-                                   QString::fromUtf8("Il n'y a pas de fichier à restaurer")),
-                        this);
+        showInformation(msg("backup.thereNoBackupFilesRestore"), this);
         PageControl1->setCurrentWidget(TabSheet1);
         return;
     }
@@ -380,19 +389,13 @@ void TBackup::Button2Click() {
     const QString path = Edit2->text();
     if (m_busy || path.isEmpty())
         return;
-    if (!askYesNo(byLanguage(QStringLiteral("Are you sure you want to restore this database?"),
-                             QString::fromUtf8("Etes-vous certain de vouloir restaurer cette "
-                                               "base de données?")),
-                  this))
+    if (!askYesNo(msg("backup.youSureYouWantRestore"), this))
         return;
     int company = 0;
     const BackupKind kind = backupKindOf(QFileInfo(path).fileName(), &company);
     {
         BusyScope busy(this);
-        setProgress(
-            byLanguage(QStringLiteral("Restore of %1"), QString::fromUtf8("Restauration de %1"))
-                .arg(QFileInfo(path).fileName()),
-            0, 0);
+        setProgress(msg("backup.restore").arg(QFileInfo(path).fileName()), 0, 0);
         try {
             m_dm->restore(path, ModuleLink.session_id, [kind] {
                 // The session's own connection to the database the file replaces. Should the
@@ -408,20 +411,12 @@ void TBackup::Button2Click() {
             });
         } catch (const Error& e) {
             busy.end();
-            showError(e.message(), this);
+            showError(m_cancelled ? msg("backup.restoreCancelled") : e.message(), this);
             return;
         }
     }
-    showInformation(
-        byLanguage(QStringLiteral("Restore Complete"), QString::fromUtf8("Restauration Terminé")),
-        this);
-    showInformation(
-        byLanguage(QStringLiteral("The application must be restarted to continue.  Please login "
-                                  "again to start the application."),
-                   QString::fromUtf8("L'application doit être redémarrer pour continuer.  Vous "
-                                     "devez faire le login à nouveau pour démarrer "
-                                     "l'application.")),
-        this);
+    showInformation(msg("backup.restoreComplete"), this);
+    showInformation(msg("backup.applicationMustRestartedContinuePlease"), this);
     close();
     if (EndProgram)
         EndProgram();

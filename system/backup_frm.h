@@ -47,6 +47,8 @@ public:
     void DriveComboBox1Change();
     // The current row of the backup list changed.
     void DBGrid1RowChange();
+    // Cancel (shown while a copy runs): stops the copy; the database stays as it was.
+    void Button3Click();
     void FormKeyDown(QKeyEvent* key) override;
 
     // Ends the program after a restore (tests replace it).
@@ -61,10 +63,9 @@ public:
     QLineEdit* Edit2; // restore file name, read-only
     QLabel* Label2;   // progress text
     QProgressBar* ProgressBar1;
-    QPushButton *Button1, *Button2, *Exit_btn;
+    QPushButton *Button1, *Button2, *Button3, *Exit_btn;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -81,6 +82,7 @@ private:
     QString m_settings;
     bool m_activated = false;
     bool m_busy = false;
+    bool m_cancelled = false; // Cancel was clicked during the last copy
 };
 
 } // namespace orvel

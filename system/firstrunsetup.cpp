@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "shell/modal.h"
 #include "system/countries.h"
 #include "system/rowbuffer.h"
@@ -394,10 +395,6 @@ QString TfrmDefaultInfo::caption(int line) const {
     return memCaptions->toPlainText().split(QLatin1Char('\n')).value(line);
 }
 
-QString TfrmDefaultInfo::tr2(const char* english, const char* french) const {
-    return QString::fromUtf8(m_language == 1 ? english : french);
-}
-
 void TfrmDefaultInfo::showRate(QLabel* label, QLineEdit* box, const QString& text, bool visible) {
     box->setText(text);
     box->setVisible(visible);
@@ -415,9 +412,7 @@ void TfrmDefaultInfo::countryChanged(int index) {
 
 void TfrmDefaultInfo::btnNext1Click() {
     if (Edit1->text().trimmed().isEmpty()) {
-        showInformation(
-            tr2("You must enter your company name", "Vous devez entrer le nom de votre compagnie"),
-            this);
+        showInformation(msg("firstrunsetup.youMustEnterYourCompany", m_language), this);
         return;
     }
     if (rbInCanada->isChecked()) {
@@ -470,9 +465,7 @@ void TfrmDefaultInfo::btnNext3Click() {
         if (!t.isEmpty())
             t.toDouble(&ok);
         if (!ok || (!t.isEmpty() && t.toDouble() < 0)) {
-            showInformation(tr2("Enter a rate in percent, for example 5 or 9.975.",
-                                "Entrez un taux en pourcentage, par exemple 5 ou 9.975."),
-                            this);
+            showInformation(msg("firstrunsetup.enterRatePercentExample5", m_language), this);
             box->setFocus();
             return;
         }

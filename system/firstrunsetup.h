@@ -127,7 +127,6 @@ protected:
 private:
     QWidget* page(QWidget* content, QPushButton* back, QPushButton* next);
     void showRate(QLabel* label, QLineEdit* box, const QString& text, bool visible);
-    QString tr2(const char* english, const char* french) const;
 
     Connection& m_company;
     Connection& m_system;

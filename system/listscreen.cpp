@@ -10,6 +10,7 @@
 #include "foundation/messagechannel.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/preview.h"
@@ -87,12 +88,6 @@ TSystemList_frm::TSystemList_frm(const QString& code, const QString& systemConne
 
 TSystemList_frm::~TSystemList_frm() = default;
 
-void TSystemList_frm::showEvent(QShowEvent* event) {
-    TfrmVeltMain::showEvent(event);
-    if (!m_activated)
-        runGuarded([this] { FormActivate(); });
-}
-
 void TSystemList_frm::FormActivate() {
     if (m_activated)
         return;
@@ -140,9 +135,7 @@ void TSystemList_frm::PrintBtnClick() {
         printer = setup.printerName();
     }
     if (!report::printDocument(render(Use::Print), printer))
-        showWarning(byLanguage(QStringLiteral("The printer is not available."),
-                               QStringLiteral("L'imprimante n'est pas disponible.")),
-                    this);
+        showWarning(msg("common.printerNotAvailable"), this);
 }
 
 void TSystemList_frm::PreviewBtnClick() {

@@ -53,8 +53,6 @@ protected:
     // A screen's own keys, before the list keys (true: handled).
     virtual bool screenKey(QKeyEvent*) { return false; }
 
-    void showEvent(QShowEvent* event) override;
-
 private:
     void setBusy(bool busy);
     QString m_code;

@@ -3,7 +3,9 @@
 #include "foundation/companydata.h"
 #include "foundation/connectionstring.h"
 #include "foundation/defaultinfo.h"
+#include "foundation/sessionlock.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 #include "system/usersecurity.h"
 
 #include <QDir>
@@ -17,14 +19,22 @@ void CreateCompanyDatabase(Connection& system, const QString& sqlFolder, int com
     const QString target = companyConnectionString(system.connectionString(), company);
     if (Connection::catalogExists(target))
         throw Error(QStringLiteral("The database Vorn%1 already exists.").arg(company));
+    // The table scripts start only once the database script has made the catalog.
+    bool made = false;
     try {
         createDatabaseFromScripts(system, sqlFolder, SchemaDatabase::AddedCompany, company,
-                                  progress);
+                                  [&](int done, int total, const QString& script) {
+                                      made = true;
+                                      if (progress)
+                                          progress(done, total, script);
+                                  });
     } catch (...) {
         // The scripts ran in one transaction, but the catalog itself (file or schema) was made
-        // before it.
+        // before it. One that this call did not make (another program made it meanwhile) is
+        // never dropped.
         try {
-            Connection::dropCatalog(target);
+            if (made)
+                Connection::dropCatalog(target);
         } catch (const Error&) {
         }
         throw;
@@ -33,10 +43,6 @@ void CreateCompanyDatabase(Connection& system, const QString& sqlFolder, int com
 
 Tmcomp_dm::Tmcomp_dm(const QString& systemConnection, int language)
     : m_system(systemConnection), m_language(language) {}
-
-QString Tmcomp_dm::text(const char* english, const char* french) const {
-    return QString::fromUtf8(m_language == 2 ? french : english);
-}
 
 std::optional<int> Tmcomp_dm::companyNumber(const QString& typed) {
     bool ok = false;
@@ -54,14 +60,20 @@ bool Tmcomp_dm::companyExists(int company) {
 QString Tmcomp_dm::folderOf(const QString& dataFolder, int company) const {
     // Without the data folder the company folder would be taken from the root of the disk.
     if (dataFolder.trimmed().isEmpty())
-        throw Error(text("The data folder of the installation is not known.",
-                         "Le dossier des données de l'installation n'est pas connu."));
+        throw Error(msg("mcomp.dataFolderInstallationNotKnown", m_language));
     return companyFolder(dataFolder, QString::number(company));
+}
+
+std::unique_ptr<CompanyHold> Tmcomp_dm::holdCompany(int company) {
+    std::unique_ptr<CompanyHold> hold = takeCompanyHold(m_system, company);
+    if (!hold)
+        throw Error(msg("common.companyBusyElsewhere", m_language).arg(company));
+    return hold;
 }
 
 void Tmcomp_dm::checkName(const CompanyEntry& entry) const {
     if (entry.name.trimmed().isEmpty())
-        throw Error(text("You must enter a company name", "Vous devez entrer un nom de compagnie"));
+        throw Error(msg("mcomp.youMustEnterCompanyName", m_language));
 }
 
 void Tmcomp_dm::insertCreatorRights(int company, const CompanyCreation& how) {
@@ -87,28 +99,25 @@ void Tmcomp_dm::insertCreatorRights(int company, const CompanyCreation& how) {
 
 void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how) {
     if (entry.code <= 0)
-        throw Error(text("The company number must be a whole number above 0.",
-                         "Le numéro de compagnie doit être un nombre entier plus grand que 0."));
+        throw Error(msg("mcomp.companyNumberMustWholeNumber", m_language));
     checkName(entry);
+    // Two workstations adding the same number take turns: the second finds the company.
+    const std::unique_ptr<CompanyHold> hold = holdCompany(entry.code);
     if (companyExists(entry.code))
-        throw Error(
-            text("Company %1 already exists.", "La compagnie %1 existe déjà.").arg(entry.code));
+        throw Error(msg("mcomp.companyAlreadyExists", m_language).arg(entry.code));
     const QString companyString = companyConnectionString(m_system.connectionString(), entry.code);
     if (Connection::catalogExists(companyString))
-        throw Error(text("The database Vorn%1 already exists; it belongs to no company. Remove it "
-                         "or choose another number.",
-                         "La base de données Vorn%1 existe déjà sans appartenir à une compagnie. "
-                         "Supprimez-la ou choisissez un autre numéro.")
-                        .arg(entry.code));
+        throw Error(msg("mcomp.databaseVornAlreadyExistsBelongs", m_language).arg(entry.code));
     const QString folder = folderOf(how.dataFolder, entry.code);
     const bool folderWasThere = QFileInfo(folder).isDir();
     if (!folderWasThere && !QDir().mkpath(folder))
-        throw Error(
-            text("Cannot create the folder %1.", "Impossible de créer le dossier %1.").arg(folder));
+        throw Error(msg("common.cannotCreateFolder", m_language).arg(folder));
     const QString password = entry.password ? hashCompanyPassword(*entry.password) : QString();
+    bool created = false;
     try {
         CreateCompanyDatabase(m_system, QDir(how.programFolder).filePath(QStringLiteral("sql")),
                               entry.code, how.progress);
+        created = true;
         if (how.defaultData) {
             Connection company(companyString);
             Transaction loading(company);
@@ -127,7 +136,10 @@ void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how
         transaction.commit();
     } catch (...) {
         try {
-            Connection::dropCatalog(companyString);
+            // Made by this add (CreateCompanyDatabase drops its own failures, and refuses
+            // before making anything when the catalog exists).
+            if (created)
+                Connection::dropCatalog(companyString);
         } catch (const Error&) {
         }
         if (!folderWasThere)
@@ -154,31 +166,30 @@ void Tmcomp_dm::updateCompany(const CompanyEntry& entry) {
 void Tmcomp_dm::deleteCompany(int company, const QString& dataFolder, int openCompany,
                               int ownSession) {
     if (company == 1)
-        throw Error(
-            text("Company 1 cannot be deleted", "La compagnie 1 ne peut pas être détruite"));
+        throw Error(msg("mcomp.company1CannotDeleted", m_language));
     if (company == openCompany)
-        throw Error(text("The company that is open cannot be deleted; open another company first.",
-                         "La compagnie ouverte ne peut pas être détruite; ouvrez d'abord une "
-                         "autre compagnie."));
+        throw Error(msg("mcomp.companyOpenCannotDeletedOpen", m_language));
     const QDir folder(folderOf(dataFolder, company));
+    // Held before the sessions are counted: a program starting meanwhile either is counted
+    // or finds the company busy and does not open it.
+    const std::unique_ptr<CompanyHold> hold = holdCompany(company);
     if (anotherSessionLive(m_system, ownSession))
-        throw Error(text("The company cannot be deleted while another session is running.",
-                         "La compagnie ne peut pas être détruite pendant qu'une autre session "
-                         "est en cours."));
-    {
-        Transaction transaction(m_system);
-        m_system.exec(QStringLiteral("DELETE FROM comp WHERE Comp_Code = ?"), {company});
+        throw Error(msg("mcomp.companyCannotDeletedWhileAnother", m_language));
+    // The row goes first: until it is gone the company stays listed with its database
+    // whole, so a failure leaves it usable.
+    m_system.exec(QStringLiteral("DELETE FROM comp WHERE Comp_Code = ?"), {company});
+    try {
         Connection::dropCatalog(companyConnectionString(m_system.connectionString(), company));
-        transaction.commit();
+    } catch (const Error& e) {
+        throw Error(
+            msg("mcomp.companyDeletedButDatabaseKept", m_language).arg(company).arg(e.message()));
     }
     QStringList kept;
     for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
         if (!QFile::remove(f.absoluteFilePath()))
             kept << f.fileName();
     if (!kept.isEmpty())
-        throw Error(text("The company was deleted, but these files of %1 could not be removed: %2",
-                         "La compagnie a été détruite, mais ces fichiers de %1 n'ont pas pu être "
-                         "supprimés : %2")
+        throw Error(msg("mcomp.companyDeletedButTheseFiles", m_language)
                         .arg(folder.path(), kept.join(QStringLiteral(", "))));
 }
 

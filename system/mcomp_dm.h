@@ -2,8 +2,10 @@
 
 #include "foundation/connection.h"
 #include "foundation/schemascripts.h"
+#include "foundation/sessionlock.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace orvel {
@@ -49,17 +51,19 @@ public:
     // Adds a company: its folder, its database with its tables, the default data when asked,
     // then its comp row and the creator's rights row (a copy of the creator's rights in the
     // open company, without the plug-in modules' rights) in one transaction. Any failure
-    // undoes all of it: no database, and no folder unless it was there before.
+    // undoes all of it: no database, and no folder unless it was there before. The company
+    // is held meanwhile (CompanyHold): another workstation adding the same number is refused.
     void addCompany(const CompanyEntry& entry, const CompanyCreation& how);
     void updateCompany(const CompanyEntry& entry);
-    // Deletes company n: refused for company 1, for the open company and while another
-    // session runs; drops the database with the row in one step, then removes the files of
-    // the company folder (its sub-folders and the folder itself stay).
+    // Deletes company n: refused for company 1, for the open company, while another session
+    // runs and while another workstation holds the company; removes the row, then drops the
+    // database, then removes the files of the company folder (its sub-folders and the folder
+    // itself stay). The company is held meanwhile, so no program opens it.
     void deleteCompany(int company, const QString& dataFolder, int openCompany, int ownSession);
 
 private:
-    QString text(const char* english, const char* french) const;
     QString folderOf(const QString& dataFolder, int company) const;
+    std::unique_ptr<CompanyHold> holdCompany(int company);
     void checkName(const CompanyEntry& entry) const;
     void insertCreatorRights(int company, const CompanyCreation& how);
 

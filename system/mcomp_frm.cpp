@@ -11,6 +11,7 @@
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "system/countries.h"
 #include "system/firstrunsetup.h"
 
@@ -279,12 +280,6 @@ void Tmcomp_frm::build() {
     setFieldsEnabled(false, false);
     setButtons();
     resize(840, 400);
-}
-
-void Tmcomp_frm::showEvent(QShowEvent* event) {
-    TfrmVeltMain::showEvent(event);
-    if (!m_activated)
-        runGuarded([this] { FormActivate(); });
 }
 
 void Tmcomp_frm::FormActivate() {
@@ -571,11 +566,9 @@ void Tmcomp_frm::reopen(int company) {
 void Tmcomp_frm::DeleteClick() {
     if (editing() || !m_comp->active() || m_comp->isEmpty())
         return;
-    if (MessageService::instance().show(MessageKind::Question, QString(),
-                                        byLanguage(QStringLiteral("Delete record?"),
-                                                   QStringLiteral("Supprimer l'enregistrement ?")),
-                                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
-                                        this) != QMessageBox::Ok)
+    if (MessageService::instance().show(
+            MessageKind::Question, QString(), msg("common.deleteRecord"),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
         return;
     const int company = shownCompany();
     if (company == 1) {

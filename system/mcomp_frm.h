@@ -82,7 +82,6 @@ public:
     QPlainTextEdit* IntlStrings1;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -195,12 +195,6 @@ void Tmtools_frm::setSecurityChoices(const QStringList& captions, const QStringL
     showRecord();
 }
 
-void Tmtools_frm::showEvent(QShowEvent* event) {
-    TfrmVeltMain::showEvent(event);
-    if (!m_activated)
-        runGuarded([this] { FormActivate(); });
-}
-
 void Tmtools_frm::closeEvent(QCloseEvent* event) {
     runGuarded([this] {
         Dataset& apps = m_dm->apps();
@@ -293,7 +287,7 @@ void Tmtools_frm::DeleteBtnClick() {
         return;
     // Refused before the question: the entry is what opens this screen.
     if (!Tmtools_dm::deletable(apps.field(ProgramField).asString())) {
-        showInformation(message(1), this);
+        showInformation(message(OwnEntryKept), this);
         DBNavigator1->setFocus();
         return;
     }
@@ -307,18 +301,18 @@ void Tmtools_frm::SaveBtnClick() {
     Dataset& apps = m_dm->apps();
     m_binding->updateRecord();
     if (!Tmtools_dm::titleAccepted(apps.field(TitleField).asString())) {
-        showInformation(message(0), this);
+        showInformation(message(TitleRequired), this);
         DBEdit1->setFocus();
         return;
     }
     if (!Tmtools_dm::programAccepted(apps.field(ProgramField).asString())) {
-        showInformation(message(3), this);
+        showInformation(message(InvalidProgramName), this);
         DBEdit3->setFocus();
         return;
     }
     const int choice = ComboBox1->currentIndex();
     if (choice < 0 || choice >= SecurityCodes.size()) {
-        showInformation(message(2), this);
+        showInformation(message(SecurityRequired), this);
         ComboBox1->setFocus();
         return;
     }

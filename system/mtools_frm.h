@@ -47,7 +47,13 @@ public:
     void SaveBtnClick();
     void CancelBtnClick();
 
-    // Line n of the hidden message memo.
+    // The lines of the hidden message memo (IntlStrings1, translated with the screen).
+    enum Line : int {
+        TitleRequired = 0,
+        OwnEntryKept = 1,
+        SecurityRequired = 2,
+        InvalidProgramName = 3,
+    };
     QString message(int line) const;
 
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
@@ -66,7 +72,6 @@ public:
     QPlainTextEdit* IntlStrings1;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "system/rowbuffer.h"
 
 namespace orvel {
@@ -35,9 +36,7 @@ void RowBufferBinding::setText(const QString& field, const QString& text) {
     try {
         row->setText(field, text);
     } catch (const Error&) {
-        showError(language == 2
-                      ? QStringLiteral("« %1 » n'est pas un nombre valide pour ce champ.").arg(text)
-                      : QStringLiteral("\"%1\" is not a valid number for this field.").arg(text));
+        showError(msg("rowbinding.notANumber", language).arg(text));
         throw Abort();
     }
     if (OnFieldChange)

@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -10,13 +11,7 @@
 
 namespace orvel {
 
-namespace {
-
-QString tr(const char* text) {
-    return QCoreApplication::translate("RowBuffer", text);
-}
-
-} // namespace
+namespace {} // namespace
 
 bool sameValue(FieldType type, const QVariant& a, const QVariant& b) {
     if (!a.isValid() || !b.isValid())
@@ -74,7 +69,7 @@ void RowBuffer::load(Connection& connection, const QString& table, const QString
 int RowBuffer::indexOf(const QString& name) const {
     const auto it = m_index.constFind(name.toLower());
     if (it == m_index.constEnd())
-        throw Error(tr("The table %1 has no column %2.").arg(m_table, name));
+        throw Error(msg("rowbuffer.tableHasNoColumn").arg(m_table, name));
     return *it;
 }
 
@@ -119,7 +114,7 @@ QVariant RowBuffer::normalised(FieldType type, const QVariant& v) const {
     case FieldType::Integer: {
         const qint64 n = typed ? s.toLongLong(&ok) : v.toLongLong(&ok);
         if (!ok)
-            throw Error(tr("\"%1\" is not a whole number.").arg(v.toString()));
+            throw Error(msg("rowbuffer.notWholeNumber").arg(v.toString()));
         return n;
     }
     case FieldType::Float: {
@@ -127,7 +122,7 @@ QVariant RowBuffer::normalised(FieldType type, const QVariant& v) const {
         if (typed && !ok)
             d = QLocale().toDouble(s, &ok);
         if (!ok || !std::isfinite(d))
-            throw Error(tr("\"%1\" is not a number.").arg(v.toString()));
+            throw Error(msg("rowbuffer.notNumber").arg(v.toString()));
         return d;
     }
     case FieldType::Bool:
@@ -203,10 +198,9 @@ void RowBuffer::write(Connection& connection, const QString& qualifiedTable) {
     QSqlQuery q = connection.exec(sql, params);
     const int rows = q.numRowsAffected();
     if (rows == 0)
-        throw Error(tr("The row of the table %1 was deleted by another user; nothing was saved.")
-                        .arg(m_table));
+        throw Error(msg("rowbuffer.rowTableDeletedAnotherUser").arg(m_table));
     if (rows > 1)
-        throw Error(tr("The table %1 holds more than one row; nothing was saved.").arg(m_table));
+        throw Error(msg("rowbuffer.tableHoldsMoreThanOne").arg(m_table));
 }
 
 void RowBuffer::markSaved() {

@@ -7,6 +7,7 @@
 #include "foundation/locks.h"
 #include "foundation/money.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 #include "system/ut02_periods.h"
 
 #include <QDateTime>
@@ -18,10 +19,6 @@ namespace {
 
 bool french(int language) {
     return language != 1;
-}
-
-QString pick(int language, const char* english, const char* frenchText) {
-    return french(language) ? QString::fromUtf8(frenchText) : QString::fromUtf8(english);
 }
 
 // An account typed in a field: blank and "0" mean no account.
@@ -166,76 +163,34 @@ QStringList ut02IntlStrings1(int language) {
     QStringList lines = french(language) ? FrenchMonths() : EnglishMonths();
     while (lines.size() < 15)
         lines << QString();
-    lines << pick(language, "Rebuild every period as consecutive calendar months from this date?",
-                  "Reconstruire toutes les périodes en mois civils consécutifs à partir de "
-                  "cette date ?");
+    lines << msg("ut02.rebuildEveryPeriodConsecutiveCalendar", language);
     return lines;
 }
 
 QStringList ut02IntlStrings2(int language) {
     return {
-        pick(language, "This account does not exist in the chart of accounts.",
-             "Ce compte n'existe pas dans le plan comptable."),
-        pick(language, "A receipt account cannot be the receivables control account.",
-             "Un compte de recettes ne peut pas être le compte de contrôle des comptes clients."),
-        pick(language, "A disbursement account cannot be the payables control account.",
-             "Un compte de déboursés ne peut pas être le compte de contrôle des comptes "
-             "fournisseurs."),
+        msg("ut02.accountDoesNotExistChart", language),
+        msg("ut02.receiptAccountCannotReceivablesControl", language),
+        msg("ut02.disbursementAccountCannotPayablesControl", language),
         QString(),
         QString(),
-        pick(language, "Enter the second disbursement account (the discount account of cheques).",
-             "Entrez le deuxième compte de déboursés (le compte d'escompte des chèques)."),
+        msg("ut02.enterSecondDisbursementAccountDiscount", language),
         QString(),
-        pick(language, "The following records use this currency:",
-             "Les dossiers suivants utilisent cette devise :"),
-        pick(language, "Suppliers:", "Fournisseurs :"),
-        pick(language, "Clients:", "Clients :"),
-        pick(language, "Ledger accounts:", "Comptes du grand livre :"),
-        pick(language, "This period number is already used.",
-             "Ce numéro de période est déjà utilisé."),
-        pick(language, "Two period ranges share at least one day.",
-             "Deux plages de périodes ont au moins un jour en commun."),
-        pick(language, "The period ranges must cover at least 365 days.",
-             "Les plages de périodes doivent couvrir au moins 365 jours."),
+        msg("ut02.followingRecordsUseCurrency", language),
+        msg("ut02.suppliers", language),
+        msg("ut02.clients", language),
+        msg("ut02.ledgerAccounts", language),
+        msg("ut02.periodNumberAlreadyUsed", language),
+        msg("ut02.twoPeriodRangesShareLeast", language),
+        msg("ut02.periodRangesMustCoverLeast", language),
         QString(),
-        pick(language, "A period holds a month name that is not known.",
-             "Une période contient un nom de mois inconnu."),
-        pick(language, "A foreign currency in use must have a rate greater than 0.",
-             "Une devise étrangère utilisée doit avoir un taux plus grand que 0."),
-        pick(language, "Enter the sender's e-mail address first.",
-             "Entrez d'abord l'adresse courriel de l'expéditeur."),
+        msg("ut02.periodHoldsMonthNameNot", language),
+        msg("ut02.foreignCurrencyUseMustHave", language),
+        msg("ut02.enterSenderSEMail", language),
+        msg("ut02.dateFormatNotDayMonthYear", language),
+        msg("ut02.mailSettingHoldsLineBreak", language),
+        msg("ut02.mailServerChangedTypePassword", language),
     };
-}
-
-std::unique_ptr<report::SmtpMailSender> smtpSenderFor(const QString& server, const QString& user,
-                                                      const QString& replyAddress,
-                                                      const QString& password) {
-    report::SmtpSettings settings;
-    settings.host = server.trimmed();
-    const int colon = static_cast<int>(settings.host.lastIndexOf(QLatin1Char(':')));
-    if (colon > 0) {
-        bool ok = false;
-        const int port = settings.host.mid(colon + 1).toInt(&ok);
-        if (ok && port > 0 && port < 65536) {
-            settings.port = port;
-            settings.host.truncate(colon);
-        }
-    }
-    settings.security = settings.port == 465 ? report::SmtpSettings::Security::Tls
-                                             : report::SmtpSettings::Security::StartTls;
-    settings.user = user.trimmed();
-    settings.senderAddress =
-        replyAddress.trimmed().isEmpty() ? settings.user : replyAddress.trimmed();
-    return std::make_unique<report::SmtpMailSender>(std::move(settings), password);
-}
-
-void installSmtpSender(const QString& settingsPath, const report::SmtpPasswordStore& passwords) {
-    if (!dynamic_cast<report::SmtpMailSender*>(&report::MailSender::instance()))
-        return;
-    const DefaultInfo info(settingsPath);
-    report::MailSender::install(smtpSenderFor(
-        info.setting(QStringLiteral("emailhost")), info.setting(QStringLiteral("emailuser")),
-        info.setting(QStringLiteral("emailreturn")), passwords.load()));
 }
 
 Tut02_dm::Tut02_dm(Connection& company, Connection& system, const TLinkSection& link,
@@ -273,12 +228,7 @@ void Tut02_dm::open() {
         return;
     QString holder;
     if (!m_lock->acquire(&holder))
-        throw Error(pick(m_link.language,
-                         "The company parameters are being changed by user %1. Try again when "
-                         "that user has closed them.",
-                         "Les paramètres de la compagnie sont en cours de modification par "
-                         "l'usager %1. Réessayez quand cet usager les aura fermés.")
-                        .arg(holder));
+        throw Error(msg("ut02.companyParametersBeingChangedUser", m_link.language).arg(holder));
     m_locked = true;
     try {
         readSettings();
@@ -311,6 +261,7 @@ void Tut02_dm::open() {
 }
 
 void Tut02_dm::applyCtrlDefaults(bool fr) {
+    const int language = fr ? 2 : 1;
     RowBuffer& c = Ctrltable;
     for (const QString& col : c.columns()) {
         const FieldType t = c.type(col);
@@ -325,40 +276,31 @@ void Tut02_dm::applyCtrlDefaults(bool fr) {
     set(QStringLiteral("Ctrl_ap_histo"), true);
     set(QStringLiteral("Ctrl_ar_invoiceno"), 1);
     const int days[] = {30, 60, 90, 120, 999};
-    const QStringList names =
-        fr ? QStringList{QStringLiteral("Courant"), QStringLiteral("30 Jours"),
-                         QStringLiteral("60 Jours"), QStringLiteral("90 Jours"),
-                         QStringLiteral("120 Jours +")}
-           : QStringList{QStringLiteral("Current"), QStringLiteral("30 Days"),
-                         QStringLiteral("60 Days"), QStringLiteral("90 Days"),
-                         QStringLiteral("120 Days +")};
+    const QStringList names{msg("ut02.agingCurrent", language), msg("ut02.aging30", language),
+                            msg("ut02.aging60", language), msg("ut02.aging90", language),
+                            msg("ut02.aging120", language)};
     for (int i = 0; i < 5; ++i) {
         for (const char* side : {"ar", "ap"}) {
             set(QStringLiteral("Ctrl_%1_days%2").arg(QLatin1String(side)).arg(i + 1), days[i]);
             set(QStringLiteral("Ctrl_%1_dname%2").arg(QLatin1String(side)).arg(i + 1), names[i]);
         }
         set(QStringLiteral("Ctrl_ap_chqno%1").arg(i + 1), 1);
-        set(QStringLiteral("Ctrl_pl_name%1").arg(i + 1),
-            (fr ? QStringLiteral("Prix %1") : QStringLiteral("Price %1")).arg(i + 1));
+        set(QStringLiteral("Ctrl_pl_name%1").arg(i + 1), msg("ut02.price", language).arg(i + 1));
     }
     for (const char* counter :
          {"Ctrl_fa_invoice", "Ctrl_fa_order", "Ctrl_fa_quote", "Ctrl_fa_backorder"})
         set(QString::fromLatin1(counter), 1);
-    set(QStringLiteral("Ctrl_alt_key1"),
-        fr ? QStringLiteral("Clé Alt 1") : QStringLiteral("Alt Key 1"));
-    set(QStringLiteral("Ctrl_alt_key2"),
-        fr ? QStringLiteral("Clé Alt 2") : QStringLiteral("Alt Key 2"));
-    const QStringList payments{QStringLiteral("Charge"),
-                               fr ? QStringLiteral("Comptant") : QStringLiteral("Cash"),
-                               QStringLiteral("Visa"),
-                               QStringLiteral("Master card"),
-                               QStringLiteral("Amex"),
-                               fr ? QStringLiteral("Carte débit") : QStringLiteral("Debit card")};
+    set(QStringLiteral("Ctrl_alt_key1"), msg("ut02.altKey1", language));
+    set(QStringLiteral("Ctrl_alt_key2"), msg("ut02.altKey2", language));
+    const QStringList payments{QStringLiteral("Charge"), msg("ut02.cash", language),
+                               QStringLiteral("Visa"),   QStringLiteral("Master card"),
+                               QStringLiteral("Amex"),   msg("ut02.debitCard", language)};
     for (int i = 0; i < payments.size(); ++i)
         set(QStringLiteral("Ctrl_pmt_name%1").arg(i + 1), payments[i]);
 }
 
 void Tut02_dm::applyIvctrlDefaults(bool fr) {
+    const int language = fr ? 2 : 1;
     RowBuffer& v = ivctrl;
     for (const QString& col : v.columns()) {
         const FieldType t = v.type(col);
@@ -368,8 +310,7 @@ void Tut02_dm::applyIvctrlDefaults(bool fr) {
     v.setValue(QStringLiteral("Ivctrl_period_no"), 1);
     v.setValue(QStringLiteral("Ivctrl_fifo"), 0);
     for (int n = 6; n <= 9; ++n)
-        v.setValue(QStringLiteral("Ivctrl_pl_name%1").arg(n),
-                   (fr ? QStringLiteral("Prix %1") : QStringLiteral("Price %1")).arg(n));
+        v.setValue(QStringLiteral("Ivctrl_pl_name%1").arg(n), msg("ut02.price", language).arg(n));
     v.setValue(QStringLiteral("Ivctrl_auto_numbering"), true);
     v.setValue(QStringLiteral("Ivctrl_block_orders"), false);
     v.setValue(QStringLiteral("Ivctrl_po_number"), 1);
@@ -461,17 +402,18 @@ QString Tut02_dm::accountDescription(const QString& accountText) const {
         .toString();
 }
 
-bool Tut02_dm::setTaxAccount(bool sales, int row, const QString& accountText) {
+std::optional<Ut02Refusal> Tut02_dm::setTaxAccount(bool sales, int row,
+                                                   const QString& accountText) {
     std::vector<TaxCode>& codes = sales ? taxRates : taxRatesP;
+    const Ut02Refusal refused{Ut02Line::UnknownAccount, false,     MessageKind::Error,
+                              Ut02Page::TaxRates,       QString(), row};
     if (row < 0 || row >= static_cast<int>(codes.size()))
-        return false;
-    if (!accountExists(accountText)) {
-        showError(message(0));
-        return false;
-    }
+        return refused;
+    if (!accountExists(accountText))
+        return refused;
     codes[static_cast<size_t>(row)].account = accountText.trimmed().toLongLong();
     codes[static_cast<size_t>(row)].description = accountDescription(accountText);
-    return true;
+    return std::nullopt;
 }
 
 int Tut02_dm::addTaxCode(bool sales) {
@@ -504,32 +446,34 @@ bool Tut02_dm::removePeriodRange(int row) {
     return true;
 }
 
-bool Tut02_dm::setRangePeriod(int row, int period) {
+std::optional<Ut02Refusal> Tut02_dm::setRangePeriod(int row, int period) {
     if (row < 0 || row >= static_cast<int>(periodRanges.size()))
-        return false;
+        return Ut02Refusal{Ut02Line::PeriodNumberUsed,   false,
+                           MessageKind::Information,     Ut02Page::General,
+                           QStringLiteral("PeriodGrid"), row};
     RangeRow& r = periodRanges[static_cast<size_t>(row)];
     if (r.pending) {
         // A number once used in this visit stays used, even when its row was deleted.
-        if (m_usedPeriods.contains(period)) {
-            showInformation(message(11));
-            return false;
-        }
+        if (m_usedPeriods.contains(period))
+            return Ut02Refusal{Ut02Line::PeriodNumberUsed,   false,
+                               MessageKind::Information,     Ut02Page::General,
+                               QStringLiteral("PeriodGrid"), row};
         m_usedPeriods.insert(period);
         r.pending = false;
     }
     r.range.period = period;
-    return true;
+    return std::nullopt;
 }
 
-void Tut02_dm::setRangeFrom(int row, const QDate& from, QWidget* parent) {
+bool Tut02_dm::setRangeFrom(int row, const QDate& from) {
     if (row < 0 || row >= static_cast<int>(periodRanges.size()))
-        return;
+        return false;
     periodRanges[static_cast<size_t>(row)].range.from = from;
-    if (periodRanges[static_cast<size_t>(row)].range.period != 1 || !from.isValid())
-        return;
-    if (MessageService::instance().show(MessageKind::Question, QString(), message(15, true),
-                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton,
-                                        parent) != QMessageBox::Yes)
+    return periodRanges[static_cast<size_t>(row)].range.period == 1 && from.isValid();
+}
+
+void Tut02_dm::rebuildRanges() {
+    if (periodRanges.empty())
         return;
     // The rebuild runs through every row in order from the first, whichever row changed.
     std::vector<PeriodRange> ranges;
@@ -564,9 +508,10 @@ QStringList Tut02_dm::currencyWarningLines(int n) const {
     const QStringList accounts = names("SELECT Glm_Description FROM Glm WHERE Glm_currency = ?");
     if (suppliers.isEmpty() && clients.isEmpty() && accounts.isEmpty())
         return {};
-    QStringList lines{message(7)};
-    const std::pair<int, const QStringList*> groups[] = {
-        {8, &suppliers}, {9, &clients}, {10, &accounts}};
+    QStringList lines{message(Ut02Line::CurrencyInUse)};
+    const std::pair<int, const QStringList*> groups[] = {{Ut02Line::CurrencySuppliers, &suppliers},
+                                                         {Ut02Line::CurrencyClients, &clients},
+                                                         {Ut02Line::CurrencyAccounts, &accounts}};
     for (const auto& [line, list] : groups) {
         if (list->isEmpty())
             continue;
@@ -578,10 +523,20 @@ QStringList Tut02_dm::currencyWarningLines(int n) const {
 
 std::optional<Ut02Refusal> Tut02_dm::check() {
     RowBuffer& c = Ctrltable;
+    // 0. What goes to the settings file: one line per value, so no text can add keys.
+    if (!isShortDateFormat(dateFormat))
+        return Ut02Refusal{18, false, MessageKind::Error, Ut02Page::General,
+                           QStringLiteral("cbxDateFormat")};
+    for (const char* column : {"Sender", "Host", "SenderAddress"}) {
+        const QString text = tblEmailMessages.text(QLatin1String(column));
+        if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+            return Ut02Refusal{19, false, MessageKind::Error, Ut02Page::EMail,
+                               QLatin1String(column)};
+    }
     // 1. The discount account of cheques.
     if (noAccount(c.text(QStringLiteral("Ctrl_ap_disb_accnt2"))))
-        return Ut02Refusal{5, false, MessageKind::Information, Ut02Page::Payables,
-                           QStringLiteral("Ctrl_ap_disb_accnt2")};
+        return Ut02Refusal{Ut02Line::ChequeDiscountAccountMissing, false, MessageKind::Information,
+                           Ut02Page::Payables, QStringLiteral("Ctrl_ap_disb_accnt2")};
     // 2. Date-sensitive periods: no day twice, a whole year covered.
     if (c.integer(QStringLiteral("Ctrl_PeriodType")) == 1) {
         std::vector<PeriodRange> ranges;
@@ -603,11 +558,14 @@ std::optional<Ut02Refusal> Tut02_dm::check() {
         // "No account" never equals a control account: blank receipt and disbursement
         // lines are simply unused.
         if (f.role == Ut02AccountField::Role::Receipt && !noAccount(text) && text == arControl)
-            return Ut02Refusal{1, false, MessageKind::Error, Ut02Page::Receivables, f.column};
+            return Ut02Refusal{Ut02Line::ReceiptIsReceivablesControl, false, MessageKind::Error,
+                               Ut02Page::Receivables, f.column};
         if (f.role == Ut02AccountField::Role::Disbursement && !noAccount(text) && text == apControl)
-            return Ut02Refusal{2, false, MessageKind::Error, Ut02Page::Payables, f.column};
+            return Ut02Refusal{Ut02Line::DisbursementIsPayablesControl, false, MessageKind::Error,
+                               Ut02Page::Payables, f.column};
         if (!noAccount(text) && !accountExists(text))
-            return Ut02Refusal{0, false, MessageKind::Error, pageOfAccountTag(f.tag), f.column};
+            return Ut02Refusal{Ut02Line::UnknownAccount, false, MessageKind::Error,
+                               pageOfAccountTag(f.tag), f.column};
     }
     // A foreign currency in use converts amounts: a rate of 0 (or less) would turn them
     // into nothing.
@@ -615,8 +573,8 @@ std::optional<Ut02Refusal> Tut02_dm::check() {
         if (c.text(QStringLiteral("Ctrl_curr%1_name").arg(n)).trimmed().isEmpty())
             continue;
         if (!(c.number(QStringLiteral("Ctrl_curr%1_rate").arg(n)) > 0))
-            return Ut02Refusal{16, false, MessageKind::Error, Ut02Page::Currencies,
-                               QStringLiteral("Ctrl_curr%1_rate").arg(n)};
+            return Ut02Refusal{Ut02Line::CurrencyRateMissing, false, MessageKind::Error,
+                               Ut02Page::Currencies, QStringLiteral("Ctrl_curr%1_rate").arg(n)};
     }
     // 4. Controls that are not bound to a column.
     c.setValue(QStringLiteral("Ctrl_ArCopies"), arCopies);
@@ -633,12 +591,9 @@ std::optional<Ut02Refusal> Tut02_dm::check() {
                 for (const MonthPeriod& read : m_periodsRead)
                     if (read.number == periods[i].number)
                         periods[i].name = read.name;
-                return Ut02Refusal{15,
-                                   false,
-                                   MessageKind::Information,
-                                   Ut02Page::General,
-                                   QStringLiteral("PeriodGrid"),
-                                   static_cast<int>(i)};
+                return Ut02Refusal{Ut02Line::UnknownMonthName,   false,
+                                   MessageKind::Information,     Ut02Page::General,
+                                   QStringLiteral("PeriodGrid"), static_cast<int>(i)};
             }
             periods[i].monthNum = month;
         }
@@ -708,15 +663,11 @@ void Tut02_dm::writeSettings() {
                       tblEmailMessages.text(QStringLiteral("SenderAddress")));
 }
 
-std::optional<Ut02Refusal> Tut02_dm::save(QWidget* parent) {
+std::optional<Ut02Refusal> Tut02_dm::save() {
     if (!m_open)
         throw Error(QStringLiteral("The company parameters are not open."));
-    if (auto refusal = check()) {
-        MessageService::instance().show(refusal->kind, QString(),
-                                        message(refusal->line, refusal->firstList), QMessageBox::Ok,
-                                        QMessageBox::NoButton, parent);
+    if (auto refusal = check())
         return refusal;
-    }
     // The company's date format is the one shown; its symbol keeps two characters.
     Ctrltable.setValue(QStringLiteral("Ctrl_Date_Frmt"), dateFormat);
     Ctrltable.setValue(QStringLiteral("Ctrl_CurrSymbol"), currencySymbol.left(2));

@@ -2,8 +2,7 @@
 
 #include "foundation/linksection.h"
 #include "foundation/periods.h"
-#include "platform/messages.h"
-#include "report/mail.h"
+#include "platform/messagekind.h"
 #include "system/rowbuffer.h"
 #include "system/ut02_taxes.h"
 
@@ -47,8 +46,33 @@ struct Ut02AccountField {
 const std::vector<Ut02AccountField>& ut02AccountFields();
 Ut02Page pageOfAccountTag(int tag);
 
-// Why Save was refused: the message (a line of the screen's message lists) and where the
-// screen takes the user.
+// The lines of the screen's message lists by name: IntlStrings2, and IntlStrings1 after its
+// twelve month names. The screen's language table translates the lists; the data module only
+// names the line, the screen shows it.
+struct Ut02Line {
+    enum : int {
+        UnknownAccount = 0,
+        ReceiptIsReceivablesControl = 1,
+        DisbursementIsPayablesControl = 2,
+        ChequeDiscountAccountMissing = 5,
+        CurrencyInUse = 7,
+        CurrencySuppliers = 8,
+        CurrencyClients = 9,
+        CurrencyAccounts = 10,
+        PeriodNumberUsed = 11,
+        RangesOverlap = 12,
+        RangesTooShort = 13,
+        UnknownMonthName = 15,
+        CurrencyRateMissing = 16,
+        SenderAddressMissing = 17,
+    };
+};
+struct Ut02Line1 {
+    enum : int { RebuildPeriods = 15 };
+};
+
+// Why an entry or Save was refused: the message (a line of the screen's message lists), its
+// kind and where the screen takes the user.
 struct Ut02Refusal {
     int line = -1;
     bool firstList = false; // a line of IntlStrings1 rather than IntlStrings2
@@ -159,21 +183,23 @@ public:
     bool accountExists(const QString& accountText) const;
     QString accountDescription(const QString& accountText) const;
 
-    // Tax codes. Setting an account that is not in the chart shows line 0 and refuses; an
-    // accepted one copies its description. A thirteenth sales code is refused silently.
-    bool setTaxAccount(bool sales, int row, const QString& accountText);
+    // Tax codes. An account that is not in the chart is refused with UnknownAccount (an error);
+    // an accepted one copies its description. A thirteenth sales code is refused silently.
+    std::optional<Ut02Refusal> setTaxAccount(bool sales, int row, const QString& accountText);
     int addTaxCode(bool sales); // the new row, -1 when refused
     void removeTaxCode(bool sales, int row);
 
     // Period ranges. A new row starts today..today and is refused silently at 13 rows; a
     // row is deleted only above 12 rows. A pending row's number must be new to the visit
-    // (line 11 otherwise).
+    // (refused with PeriodNumberUsed otherwise).
     int addPeriodRange(const QDate& today = QDate::currentDate());
     bool removePeriodRange(int row);
-    bool setRangePeriod(int row, int period);
-    // Changing period 1's start asks (line 15 of IntlStrings1) whether to rebuild every
-    // range as consecutive calendar months from it; No keeps only the changed date.
-    void setRangeFrom(int row, const QDate& from, QWidget* parent = nullptr);
+    std::optional<Ut02Refusal> setRangePeriod(int row, int period);
+    // Sets a range's start. True when period 1's start changed: the screen then asks
+    // (Ut02Line1::RebuildPeriods) and, on Yes, calls rebuildRanges.
+    bool setRangeFrom(int row, const QDate& from);
+    // Rebuilds every range as consecutive calendar months from period 1's start.
+    void rebuildRanges();
     void setRangeTo(int row, const QDate& to);
 
     // Cash account n (1 to 10): an existing non-zero account gives its description.
@@ -186,9 +212,9 @@ public:
     // The checks of Save, in order, with the copies into ctrl they include. Returns the
     // first refusal; nothing is shown or written.
     std::optional<Ut02Refusal> check();
-    // Save: check (a refusal is shown and returned, everything stays as edited), write in
-    // one transaction, write the settings file, release the lock.
-    std::optional<Ut02Refusal> save(QWidget* parent = nullptr);
+    // Save: check (a refusal is returned for the screen to show, everything stays as edited),
+    // write in one transaction, write the settings file, release the lock.
+    std::optional<Ut02Refusal> save();
     // Cancel / Close: nothing is written; the lock is released.
     void cancel();
 
@@ -222,18 +248,6 @@ private:
 // The default texts of the screen's message lists (1 English, other French).
 QStringList ut02IntlStrings1(int language);
 QStringList ut02IntlStrings2(int language);
-
-// The SMTP sender of the company's mail settings: the server ("host" or "host:port"; port
-// 465 speaks TLS from the start, any other upgrades with STARTTLS), the sender as login and
-// the reply address as the configured sender (the login when there is none).
-std::unique_ptr<report::SmtpMailSender> smtpSenderFor(const QString& server, const QString& user,
-                                                      const QString& replyAddress,
-                                                      const QString& password);
-
-// Gives the program's SMTP sender the saved mail settings (settings file keys emailhost,
-// emailuser, emailreturn) and the stored password. Another kind of sender (the desktop's mail
-// program, a test's recorder) is left as it is.
-void installSmtpSender(const QString& settingsPath, const report::SmtpPasswordStore& passwords);
 
 // Columns of ctrl the database keeps as 0/1 small integers.
 const QStringList& ctrlFlagColumns();

@@ -9,6 +9,7 @@
 #include "foundation/defaultinfo.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "system/rowbinding.h"
 #include "system/ut02_periods.h"
 
@@ -35,6 +36,38 @@
 
 namespace orvel {
 
+std::unique_ptr<report::SmtpMailSender> smtpSenderFor(const QString& server, const QString& user,
+                                                      const QString& replyAddress,
+                                                      const QString& password) {
+    report::SmtpSettings settings;
+    settings.host = server.trimmed();
+    const int colon = static_cast<int>(settings.host.lastIndexOf(QLatin1Char(':')));
+    if (colon > 0) {
+        bool ok = false;
+        const int port = settings.host.mid(colon + 1).toInt(&ok);
+        if (ok && port > 0 && port < 65536) {
+            settings.port = port;
+            settings.host.truncate(colon);
+        }
+    }
+    settings.security = settings.port == 465 ? report::SmtpSettings::Security::Tls
+                                             : report::SmtpSettings::Security::StartTls;
+    settings.user = user.trimmed();
+    settings.senderAddress =
+        replyAddress.trimmed().isEmpty() ? settings.user : replyAddress.trimmed();
+    return std::make_unique<report::SmtpMailSender>(std::move(settings), password);
+}
+
+void installSmtpSender(const QString& settingsPath, const report::SmtpPasswordStore& passwords) {
+    if (!dynamic_cast<report::SmtpMailSender*>(&report::MailSender::instance()))
+        return;
+    const DefaultInfo info(settingsPath);
+    const QString host = info.setting(QStringLiteral("emailhost"));
+    report::MailSender::install(smtpSenderFor(host, info.setting(QStringLiteral("emailuser")),
+                                              info.setting(QStringLiteral("emailreturn")),
+                                              passwords.load(host)));
+}
+
 namespace {
 
 constexpr int AccountWidth = 90;
@@ -47,13 +80,11 @@ QString dateText(const QDate& d, const QString& format) {
 std::optional<int> accountPickList(Connection& company, int language, QWidget* parent) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("AccountPickList"));
-    dialog.setWindowTitle(language == 1 ? QStringLiteral("List of accounts")
-                                        : QStringLiteral("Liste des comptes"));
+    dialog.setWindowTitle(msg("ut02.listAccounts", language));
     auto* table = new QTableWidget(&dialog);
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels(
-        {language == 1 ? QStringLiteral("Account") : QStringLiteral("Compte"),
-         QStringLiteral("Description")});
+        {msg("ut02.account", language), QStringLiteral("Description")});
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -891,9 +922,7 @@ void Tut02_frm::FormActivate() {
     } catch (const Error&) {
         m_helpPages = HelpPages(); // no help table: the general pages
     }
-    m_helpSite = DefaultInfo(m_settingsPath)
-                     .plain(m_link.language == 2 ? QStringLiteral("helpsite2")
-                                                 : QStringLiteral("helpsite1"));
+    m_helpSite = DefaultInfo(m_settingsPath).plain(msg("common.helpsite1", m_link.language));
     // The translated message lists replace the data module's texts.
     m_dm->IntlStrings1 = IntlStrings1->toPlainText().split(QLatin1Char('\n'));
     m_dm->IntlStrings2 = IntlStrings2->toPlainText().split(QLatin1Char('\n'));
@@ -936,15 +965,14 @@ void Tut02_frm::fillControls() {
     pcTaxes->setTabVisible(4, taxSystem == 2);
     if (m_dm->taxSystemAtOpen() != 0) {
         // Outside the Canadian system the Canada tab's first fields name taxes 1 and 2.
-        const bool fr = m_dm->language() != 1;
         findChild<QLabel*>(QStringLiteral("lblFedTaxNo"))
-            ->setText(fr ? QStringLiteral("Numéro de taxe 1") : QStringLiteral("Tax 1 number"));
+            ->setText(msg("ut02.tax1Number", m_dm->language()));
         findChild<QLabel*>(QStringLiteral("lblProTaxNo"))
-            ->setText(fr ? QStringLiteral("Numéro de taxe 2") : QStringLiteral("Tax 2 number"));
+            ->setText(msg("ut02.tax2Number", m_dm->language()));
         findChild<QLabel*>(QStringLiteral("lblFedAccnt"))
-            ->setText(fr ? QStringLiteral("Compte taxe 1") : QStringLiteral("Tax 1 account"));
+            ->setText(msg("ut02.tax1Account", m_dm->language()));
         findChild<QLabel*>(QStringLiteral("lblFedRate"))
-            ->setText(fr ? QStringLiteral("Taux taxe 1") : QStringLiteral("Tax 1 rate"));
+            ->setText(msg("ut02.tax1Rate", m_dm->language()));
         for (int row : {2, 6, 7, 8, 9, 10}) {
             const ProvinceTaxColumns& p = provinceTaxColumns()[static_cast<size_t>(row - 1)];
             for (const char* column : {p.pstRate, p.account}) {
@@ -978,13 +1006,11 @@ void Tut02_frm::fillPeriodGrid() {
     m_filling = true;
     grdPeriods->clear();
     const bool ranges = m_dm->periodTypeAtOpen() == 1;
-    const bool fr = m_dm->language() != 1;
     if (ranges) {
         grdPeriods->setColumnCount(3);
-        grdPeriods->setHorizontalHeaderLabels(
-            {fr ? QStringLiteral("Pér") : QStringLiteral("Per"),
-             fr ? QStringLiteral("Date de début") : QStringLiteral("From date"),
-             fr ? QStringLiteral("Date de fin") : QStringLiteral("To date")});
+        grdPeriods->setHorizontalHeaderLabels({msg("ut02.per", m_dm->language()),
+                                               msg("ut02.fromDate", m_dm->language()),
+                                               msg("ut02.date", m_dm->language())});
         grdPeriods->setRowCount(static_cast<int>(m_dm->periodRanges.size()));
         for (int r = 0; r < grdPeriods->rowCount(); ++r) {
             const RangeRow& row = m_dm->periodRanges[static_cast<size_t>(r)];
@@ -1000,8 +1026,7 @@ void Tut02_frm::fillPeriodGrid() {
     } else {
         grdPeriods->setColumnCount(2);
         grdPeriods->setHorizontalHeaderLabels(
-            {fr ? QStringLiteral("Pér") : QStringLiteral("Per"),
-             fr ? QStringLiteral("Mois") : QStringLiteral("Month")});
+            {msg("ut02.per", m_dm->language()), msg("ut02.month", m_dm->language())});
         grdPeriods->setRowCount(static_cast<int>(m_dm->periods.size()));
         for (int r = 0; r < grdPeriods->rowCount(); ++r) {
             const MonthPeriod& p = m_dm->periods[static_cast<size_t>(r)];
@@ -1027,14 +1052,22 @@ void Tut02_frm::periodCellChanged(int row, int column) {
     if (column == 0) {
         bool ok = false;
         const int period = text.toInt(&ok);
-        if (ok)
-            m_dm->setRangePeriod(row, period);
+        if (ok) {
+            if (const auto refusal = m_dm->setRangePeriod(row, period))
+                showRefusal(*refusal);
+        }
     } else {
         try {
             const QDate date = parseDate(text, m_dm->dateFormat, m_dm->language());
-            if (column == 1)
-                m_dm->setRangeFrom(row, date, this);
-            else
+            if (column == 1) {
+                if (m_dm->setRangeFrom(row, date) &&
+                    MessageService::instance().show(MessageKind::Question, QString(),
+                                                    m_dm->message(Ut02Line1::RebuildPeriods, true),
+                                                    QMessageBox::Yes | QMessageBox::No,
+                                                    QMessageBox::NoButton,
+                                                    this) == QMessageBox::Yes)
+                    m_dm->rebuildRanges();
+            } else
                 m_dm->setRangeTo(row, date);
         } catch (const Error& e) {
             showError(e.message(), this);
@@ -1069,7 +1102,8 @@ void Tut02_frm::taxCellChanged(QTableWidget* grid, bool sales, int row, int colu
     TaxCode& t = codes[static_cast<size_t>(row)];
     bool ok = true;
     if (column == 0) {
-        m_dm->setTaxAccount(sales, row, text);
+        if (const auto refusal = m_dm->setTaxAccount(sales, row, text))
+            showRefusal(*refusal);
     } else if (column == 2) {
         const double rate = text.isEmpty() ? 0 : text.toDouble(&ok);
         if (ok)
@@ -1144,15 +1178,26 @@ bool Tut02_frm::btnSaveClick() {
     return true;
 }
 
+void Tut02_frm::showRefusal(const Ut02Refusal& refusal) {
+    MessageService::instance().show(refusal.kind, QString(),
+                                    m_dm->message(refusal.line, refusal.firstList), QMessageBox::Ok,
+                                    QMessageBox::NoButton, this);
+}
+
 void Tut02_frm::postClick() {
-    if (auto refusal = m_dm->save(this)) {
+    const QString host = m_dm->tblEmailMessages.text(QStringLiteral("Host"));
+    if (auto refusal = m_dm->save()) {
+        showRefusal(*refusal);
         m_refusal = refusal;
         throw Abort();
     }
-    // The password typed for the mail server goes to the user's private file only.
+    // The password typed for the mail server goes to the user's private file only, bound to
+    // that server: another server never receives it.
     if (!edtSmtpPassword->Text().isEmpty()) {
-        smtpPasswords.save(edtSmtpPassword->Text());
+        smtpPasswords.save(edtSmtpPassword->Text(), host);
         edtSmtpPassword->SetText(QString());
+    } else if (!smtpPasswords.server().isEmpty() && smtpPasswords.load(host).isEmpty()) {
+        showInformation(m_dm->message(20), this);
     }
     installSmtpSender(m_settingsPath, smtpPasswords);
 }
@@ -1228,7 +1273,7 @@ bool Tut02_frm::btnTestEmailClick() {
     const RowBuffer& m = m_dm->tblEmailMessages;
     const QString sender = m.text(QStringLiteral("Sender")).trimmed();
     if (sender.isEmpty()) {
-        showInformation(m_dm->message(17), this);
+        showInformation(m_dm->message(Ut02Line::SenderAddressMissing), this);
         if (TVeltranaDBEdit* e = editOf(QStringLiteral("Sender")); e && e->isVisible())
             e->setFocus();
         return false;
@@ -1239,7 +1284,8 @@ bool Tut02_frm::btnTestEmailClick() {
     if (smtp)
         report::MailSender::install(smtpSenderFor(
             m.text(QStringLiteral("Host")), sender, m.text(QStringLiteral("SenderAddress")),
-            edtSmtpPassword->Text().isEmpty() ? smtpPasswords.load() : edtSmtpPassword->Text()));
+            edtSmtpPassword->Text().isEmpty() ? smtpPasswords.load(m.text(QStringLiteral("Host")))
+                                              : edtSmtpPassword->Text()));
     report::TAFQuickMail mail;
     mail.language = m_link.language;
     mail.ShowDialog = false;

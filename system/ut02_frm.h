@@ -45,6 +45,18 @@ public:
 // controls, shows the data module's rows and hands the user's changes to it. Its data-aware
 // edits are bound to those rows through DataSource1; the hidden navigator DBNavigator1
 // performs Save (its post) and Cancel.
+// The SMTP sender of the company's mail settings: the server ("host" or "host:port"; port
+// 465 speaks TLS from the start, any other upgrades with STARTTLS), the sender as login and
+// the reply address as the configured sender (the login when there is none).
+std::unique_ptr<report::SmtpMailSender> smtpSenderFor(const QString& server, const QString& user,
+                                                      const QString& replyAddress,
+                                                      const QString& password);
+
+// Gives the program's SMTP sender the saved mail settings (settings file keys emailhost,
+// emailuser, emailreturn) and the stored password. Another kind of sender (the desktop's mail
+// program, a test's recorder) is left as it is.
+void installSmtpSender(const QString& settingsPath, const report::SmtpPasswordStore& passwords);
+
 class Tut02_frm : public TfrmVeltMain {
     Q_OBJECT
 public:
@@ -141,6 +153,8 @@ private:
     void setField(const QString& column, const QString& text);
     void fieldChanged(const QString& column);
     void postClick();
+    // Shows a refusal of the data module (its line of the message lists, its kind).
+    void showRefusal(const Ut02Refusal& refusal);
     QCheckBox* bindCheck(const QString& column, const QString& caption);
     QLabel* label(const QString& name, const QString& text);
     void buildGeneral();

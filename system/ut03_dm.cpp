@@ -2,6 +2,7 @@
 
 #include "foundation/connectionstring.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 #include "system/usersecurity.h"
 
 #include <QSqlQuery>
@@ -9,6 +10,9 @@
 namespace orvel {
 
 namespace {
+
+// The transaction-lock class of user deletes ("ORVU").
+constexpr int UserDeleteLockClass = 0x4F525655;
 
 QString rightsColumns() {
     QStringList columns;
@@ -29,10 +33,6 @@ QVariantList rightsValues(const RightsTicks& ticks) {
 
 Tut03_dm::Tut03_dm(const QString& systemConnection, int language)
     : m_system(systemConnection), m_language(language) {}
-
-QString Tut03_dm::text(const char* english, const char* french) const {
-    return QString::fromUtf8(m_language == 2 ? french : english);
-}
 
 bool Tut03_dm::userExists(const QString& code) {
     return m_system.scalar(QStringLiteral("SELECT 1 FROM userdb WHERE User_code = ?"), {code})
@@ -101,34 +101,23 @@ UserField Tut03_dm::missingField(const UserEntry& entry, bool isNew) {
 }
 
 void Tut03_dm::checkPassword(const UserEntry& entry) {
+    // Login asks for the user code with the password, so a password is never compared with
+    // other users' (that would tell who has which).
     if (entry.password != entry.confirmation)
-        throw Error(text("The password and its confirmation are not the same.",
-                         "Le mot de passe et sa confirmation ne sont pas identiques."));
-    // Login finds the user by the password alone: two users may not share one.
-    QSqlQuery q = m_system.exec(
-        QStringLiteral("SELECT User_Password FROM userdb WHERE User_code <> ?"), {entry.code});
-    while (q.next())
-        if (userPasswordMatches(q.value(0).toString(), entry.password))
-            throw Error(text("Another user already has this password; choose another one.",
-                             "Un autre usager a déjà ce mot de passe; choisissez-en un autre."));
+        throw Error(msg("ut03.passwordConfirmationNotSame", m_language));
 }
 
 void Tut03_dm::saveUser(const UserEntry& entry, bool isNew, int rightsCompany) {
     if (missingField(entry, isNew) != UserField::None)
-        throw Error(text("The user code, name, password and startup company are required.",
-                         "Le code, le nom, le mot de passe et la compagnie de départ de "
-                         "l'usager sont obligatoires."));
+        throw Error(msg("ut03.userCodeNamePasswordStartup", m_language));
     if (!entry.password.isEmpty() || !entry.confirmation.isEmpty())
         checkPassword(entry);
     if (!m_system.scalar(QStringLiteral("SELECT 1 FROM comp WHERE Comp_Code = ?"), {entry.company})
              .isValid())
-        throw Error(
-            text("Company %1 does not exist.", "La compagnie %1 n'existe pas.").arg(entry.company));
+        throw Error(msg("ut03.companyDoesNotExist", m_language).arg(entry.company));
     if (!storesOf(entry.company).contains(entry.store))
-        throw Error(text("Store %1 does not exist in company %2.",
-                         "Le magasin %1 n'existe pas dans la compagnie %2.")
-                        .arg(entry.store)
-                        .arg(entry.company));
+        throw Error(
+            msg("ut03.storeDoesNotExistCompany", m_language).arg(entry.store).arg(entry.company));
     const QString hash = entry.password.isEmpty() ? QString() : hashUserPassword(entry.password);
 
     Transaction transaction(m_system);
@@ -141,8 +130,7 @@ void Tut03_dm::saveUser(const UserEntry& entry, bool isNew, int rightsCompany) {
         assignments << QString::fromLatin1(m.column) + QStringLiteral(" = ?");
     if (isNew) {
         if (userExists(entry.code))
-            throw Error(
-                text("The user %1 already exists.", "L'usager %1 existe déjà.").arg(entry.code));
+            throw Error(msg("ut03.userAlreadyExists", m_language).arg(entry.code));
         m_system.exec(QStringLiteral("INSERT INTO userdb (User_code, User_Password) VALUES (?, ?)"),
                       {entry.code, hash});
     } else if (!hash.isEmpty()) {
@@ -174,11 +162,12 @@ void Tut03_dm::saveUser(const UserEntry& entry, bool isNew, int rightsCompany) {
 
 void Tut03_dm::deleteUser(const QString& code) {
     Transaction transaction(m_system);
+    // Two deletes at once take turns: the second counts what the first left.
+    const QString serialize = m_system.dialect().transactionLock();
+    if (!serialize.isEmpty())
+        m_system.exec(serialize, {UserDeleteLockClass, 0});
     if (userCount() <= 1)
-        throw Error(text("The system does not allow you to delete users when only one user is "
-                         "left on file.",
-                         "Le système ne vous permet pas de suprimmer des usagers quand un seul "
-                         "usager s'existe."));
+        throw Error(msg("ut03.systemDoesNotAllowYou", m_language));
     m_system.exec(QStringLiteral("DELETE FROM usercomp WHERE User_code = ?"), {code});
     m_system.exec(QStringLiteral("DELETE FROM userdb WHERE User_code = ?"), {code});
     transaction.commit();

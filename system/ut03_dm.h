@@ -48,14 +48,14 @@ public:
     UserField missingField(const UserEntry& entry, bool isNew);
     // Writes the user row and its rights row for rightsCompany (made when missing), all in
     // one transaction. Throws orvel::Error with a message in the screen's language for a
-    // missing field, passwords that differ, a password another user has, or a store that is
-    // not in the start-up company's store table.
+    // missing field, passwords that differ, or a store that is not in the start-up company's
+    // store table.
     void saveUser(const UserEntry& entry, bool isNew, int rightsCompany);
-    // Deletes the user and the user's rights rows of every company; refuses the last user.
+    // Deletes the user and the user's rights rows of every company; refuses the last user,
+    // also when another session deletes a user at the same moment.
     void deleteUser(const QString& code);
 
 private:
-    QString text(const char* english, const char* french) const;
     void checkPassword(const UserEntry& entry);
 
     Connection m_system;

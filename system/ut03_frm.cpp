@@ -4,6 +4,7 @@
 #include "foundation/linksection.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "system/printers_settings.h"
 
 #include <QAction>
@@ -116,8 +117,8 @@ void Tut03_frm::buildScreen() {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QListWidget::customContextMenuRequested, this, [this, list](QPoint p) {
             QMenu menu(this);
-            menu.addAction(tr("Select all"), this, [this] { SelectAll(true); });
-            menu.addAction(tr("Unselect all"), this, [this] { SelectAll(false); });
+            menu.addAction(msg("ut03.selectAll"), this, [this] { SelectAll(true); });
+            menu.addAction(msg("ut03.unselectAll"), this, [this] { SelectAll(false); });
             menu.exec(list->mapToGlobal(p));
         });
         CheckListBoxes[m.tag] = list;
@@ -174,9 +175,7 @@ void Tut03_frm::FormActivate() {
     try {
         Connection company(companyConnectionString(ModuleLink.connection, ModuleLink.comp));
         if (company.scalar(QStringLiteral("SELECT Ctrl_TaxSystem FROM ctrl")).toInt() != 0)
-            CheckListBoxes[0]->item(14)->setText(ModuleLink.language == 2
-                                                     ? QStringLiteral("Rapport Taxe 1 et Taxe 2")
-                                                     : QStringLiteral("Tax 1 and Tax 2 report"));
+            CheckListBoxes[0]->item(14)->setText(msg("ut03.tax1Tax2Report", ModuleLink.language));
     } catch (const Error&) {
     }
     QSqlQuery q = m_dm->system().exec(QStringLiteral("SELECT LangKey, LangName FROM Languages"));
@@ -418,9 +417,7 @@ void Tut03_frm::CancelClick() {
 void Tut03_frm::DeleteClick() {
     if (editing() || m_users.isEmpty())
         return;
-    if (!askYesNo(ModuleLink.language == 2 ? QStringLiteral("Détruire cet enregistrement ?")
-                                           : QStringLiteral("Delete record?"),
-                  this))
+    if (!askYesNo(msg("ut03.deleteRecord", ModuleLink.language), this))
         return;
     try {
         m_dm->deleteUser(shownUser());

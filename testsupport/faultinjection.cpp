@@ -3,6 +3,7 @@
 #include "foundation/connection.h"
 #include "platform/error.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace orvel::test {
@@ -40,6 +41,19 @@ InjectedInsertFailure::~InjectedInsertFailure() {
         }
     } catch (...) {
     }
+}
+
+HungProgram::HungProgram(const QString& name) : m_path(qgetenv("PATH")) {
+    QFile program(m_folder.filePath(name));
+    if (!program.open(QIODevice::WriteOnly) || program.write("#!/bin/sh\nexec sleep 600\n") < 0)
+        throw Error(QStringLiteral("Cannot write %1").arg(program.fileName()));
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(m_folder.path()) + ':' + m_path);
+}
+
+HungProgram::~HungProgram() {
+    qputenv("PATH", m_path);
 }
 
 } // namespace orvel::test

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace orvel {
 class Connection;
@@ -23,6 +25,20 @@ public:
 private:
     Connection& m_db;
     QString m_table;
+};
+
+// An external program that hangs (a database tool whose server does not answer): while the
+// object lives, the program `name` found first on the path never ends.
+class HungProgram {
+public:
+    explicit HungProgram(const QString& name);
+    ~HungProgram();
+    HungProgram(const HungProgram&) = delete;
+    HungProgram& operator=(const HungProgram&) = delete;
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_path;
 };
 
 } // namespace orvel::test

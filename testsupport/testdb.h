@@ -22,7 +22,7 @@ public:
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
 
-    // The connection string of a catalog (a database of the original) in this place.
+    // The connection string of a catalog (a database of the program) in this place.
     QString connectionString(const QString& catalog = QStringLiteral("Torvanik")) const;
     // A temporary folder for files of the test (settings file, program folder ...).
     QString folder() const { return m_dir.path(); }

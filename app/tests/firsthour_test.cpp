@@ -4,11 +4,11 @@
 #include "app/startup.h"
 #include "desktop/desktopview.h"
 #include "forms/dbcontrols.h"
+#include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "foundation/connection.h"
 #include "foundation/linksection.h"
-#include "ledger/gl01frm.h"
-#include "ledger/screenhooks.h"
+#include "ledger/gl01_frm.h"
 #include "platform/messages.h"
 #include "shell/launcher.h"
 #include "shell/mainmenu.h"
@@ -181,7 +181,7 @@ protected:
     void TearDown() override {
         stopOrvel();
         ScreenRegistry::instance().clearFactories();
-        ledger::setAccountPickList({});
+        setAccountPickList({});
         setUrlOpener({});
     }
 

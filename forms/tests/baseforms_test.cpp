@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/messages.h"
 
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -215,4 +216,11 @@ TEST(BaseForms, DialogsMoveOneStepAndWhichDocumentOffersTwoChoices) {
     EXPECT_TRUE(dialog.isVisible()); // Enter moved on instead of closing the dialog
     QTest::keyClick(b, Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), a);
+}
+
+TEST(DatePickers, TakeTheProgramDateFormat) {
+    QWidget form;
+    auto* picker = new QDateEdit(&form);
+    InitDatePickers(&form, "dd/mm/yyyy");
+    EXPECT_EQ(picker->displayFormat(), "dd/MM/yyyy");
 }

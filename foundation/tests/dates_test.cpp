@@ -3,7 +3,6 @@
 #include "platform/error.h"
 #include "platform/inifile.h"
 
-#include <QDateEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -63,11 +62,6 @@ TEST_F(RegionalSettings, SettingsFileGivesDateAndMoneyFormats) {
     EXPECT_EQ(currencyFormat().placement, 1);
     EXPECT_EQ(currencyFormat().negativePattern, 4);
     EXPECT_EQ(formatCurrency(*Currency::parse("-5")), "(5.00€)");
-
-    QWidget form;
-    auto* picker = new QDateEdit(&form);
-    InitDatePickers(&form);
-    EXPECT_EQ(picker->displayFormat(), "dd/MM/yyyy");
 
     QStringList masks = {"$#,###,##0.00", "#,##0.00", "Total $0"};
     InitReportCurrencyMasks(masks);

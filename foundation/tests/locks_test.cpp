@@ -1,10 +1,14 @@
 #include "foundation/connection.h"
 #include "foundation/locks.h"
 #include "foundation/sessionlock.h"
+#include "platform/error.h"
 #include "platform/messages.h"
 #include "testsupport/installation.h"
+#include "testsupport/testdb.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -87,10 +91,70 @@ TEST_F(LocksTest, UnlockingTouchesOnlyItsOwnRows) {
     EXPECT_EQ(count(), 3);
     EXPECT_EQ(count("Lck_app = 'iv02'"), 1);
     EXPECT_EQ(count("Lck_session = 2"), 1);
-    // Login or exit of BOB: every row of BOB, on any workstation.
+    // Login or exit of BOB: BOB's rows that no running program holds; the rows of BOB's
+    // sessions still running on other workstations stay.
+    dead.insert(3);
     locks.UnlockUserRecords("BOB");
-    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(count(), 2);
     EXPECT_EQ(count("Lck_user = 'ANN'"), 1);
+    EXPECT_EQ(count("Lck_user = 'BOB' AND Lck_session = 1"), 1);
+}
+
+TEST_F(LocksTest, AUserAtTwoWorkstationsKeepsTheOtherSessionsLocks) {
+    RecordLocks real(system); // asks the session lock files / the server
+    auto first = SessionHold::acquire(system);
+    auto second = SessionHold::acquire(system);
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(real.LockRecord("cli", "A", "ar01", first->sessionId(), "ADMIN"));
+    ASSERT_TRUE(real.LockRecord("cli", "B", "ar01", second->sessionId(), "ADMIN"));
+    ASSERT_TRUE(real.LockRecord("cli", "C", "ar01", 49, "ADMIN")); // left by a killed program
+    // The first workstation exits: its own rows and the user's stale ones go.
+    real.UnlockUserRecords("ADMIN");
+    real.UnlockSession(first->sessionId());
+    first.reset();
+    EXPECT_EQ(count(), 1);
+    EXPECT_TRUE(real.IsRecordLocked("cli", "B").has_value());
+}
+
+TEST_F(LocksTest, ASessionTakenAgainWhileFoundStaleKeepsItsNewLocks) {
+    // Session 1 is stale; while the program decides so, another program takes number 1 and
+    // locks a row under it. The delete of the stale rows must leave that row.
+    Connection other(inst.systemConnection());
+    std::unique_ptr<SessionHold> newcomer;
+    RecordLocks racing(system, [&](int session) {
+        if (!newcomer) {
+            newcomer = SessionHold::acquire(other);
+            EXPECT_EQ(newcomer->sessionId(), session);
+            RecordLocks(other).LockRecord("cli", "NEW", "ar01", session, "ANN");
+        }
+        return false;
+    });
+    system.exec("INSERT INTO Locks (Lck_table, Lck_key, Lck_app, Lck_session, Lck_user) "
+                "VALUES ('cli', 'OLD', 'ar01', 1, 'BOB')");
+    racing.RemoveStaleLocks();
+    EXPECT_EQ(count("Lck_key = 'NEW'"), 1);
+    // The same when the stale row is found by a test of its key.
+    newcomer.reset();
+    system.exec("DELETE FROM Locks");
+    system.exec("INSERT INTO Locks (Lck_table, Lck_key, Lck_app, Lck_session, Lck_user) "
+                "VALUES ('cli', 'OLD', 'ar01', 1, 'BOB')");
+    EXPECT_TRUE(racing.IsRecordLocked("cli", "OLD").has_value());
+    EXPECT_EQ(count("Lck_key = 'NEW'"), 1);
+}
+
+TEST_F(LocksTest, ALockFileThatCannotBeReadCountsAsHeld) {
+    EXPECT_FALSE(isSessionHeld(system, 7)); // never taken
+    if (test::onPostgres())
+        return; // the server answers for its advisory locks
+    // A lock file this program cannot open (here a link to itself) may belong to a running
+    // program of another account: its session is not free, and its rows are not stale.
+    const QString file = QDir(system.parsed().dataSource()).filePath("session-7.lock");
+    ASSERT_TRUE(QFile::link(file, file));
+    EXPECT_TRUE(isSessionHeld(system, 7));
+    RecordLocks real(system);
+    ASSERT_TRUE(real.LockRecord("cli", "A", "ar01", 7, "ANN"));
+    EXPECT_EQ(real.RemoveStaleLocks(), 0);
+    EXPECT_TRUE(real.IsRecordLocked("cli", "A").has_value());
 }
 
 TEST_F(LocksTest, RowsOfSessionsNobodyHoldsAreStale) {
@@ -125,19 +189,24 @@ TEST_F(LocksTest, WaitingPausesAndGivesUpWithAMessage) {
     ASSERT_TRUE(locks.LockRecord("ivprod", "01ABC", "iv01", 1, "BOB"));
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(locks.WaitRecordUnlocked("ivprod", "01ABC", 2, std::chrono::milliseconds(400),
-                                          std::chrono::milliseconds(50)));
+    QString refusal;
+    try {
+        locks.WaitRecordUnlocked("ivprod", "01ABC", 2, std::chrono::milliseconds(400),
+                                 std::chrono::milliseconds(50));
+    } catch (const Error& e) {
+        refusal = e.message();
+    }
     EXPECT_GE(t.elapsed(), 400);
     EXPECT_LT(t.elapsed(), 3000);
-    ASSERT_EQ(messages->texts().size(), 1);
-    EXPECT_TRUE(messages->texts().at(0).contains("BOB"));
-    EXPECT_TRUE(messages->texts().at(0).contains("utilisée"));
+    EXPECT_TRUE(refusal.contains("BOB")) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains("utilisée")) << refusal.toStdString();
+    EXPECT_TRUE(messages->texts().isEmpty()); // the caller's screen shows it
 
     // Released while waiting (the event loop keeps running during the wait).
     QTimer::singleShot(150, [&] { locks.UnlockRecord("ivprod", "01ABC", 1); });
     t.restart();
-    EXPECT_TRUE(locks.WaitRecordUnlocked("ivprod", "01ABC", 1, std::chrono::seconds(10),
-                                         std::chrono::milliseconds(50)));
+    EXPECT_NO_THROW(locks.WaitRecordUnlocked("ivprod", "01ABC", 1, std::chrono::seconds(10),
+                                             std::chrono::milliseconds(50)));
     EXPECT_LT(t.elapsed(), 5000);
-    EXPECT_EQ(messages->texts().size(), 1);
+    EXPECT_TRUE(messages->texts().isEmpty());
 }

@@ -212,6 +212,7 @@ TEST_F(SchemaTest, LanguageDatabaseHasEveryScreenTextTableAndHelp) {
     for (const QString& table : languageTables())
         expected.insert(table.toLower(), "ap01en");
     expected.insert("help", "help");
+    expected.insert("messages", "messages");
     EXPECT_EQ(languageTables().size(), 436);
     checkDatabase(languages, expected);
 }

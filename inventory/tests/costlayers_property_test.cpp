@@ -7,6 +7,7 @@
 #include <sstream>
 
 using namespace orvel;
+using namespace orvel::inventory;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 using namespace orvel;
+using namespace orvel::inventory;
 
 namespace {
 

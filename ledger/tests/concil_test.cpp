@@ -4,7 +4,10 @@
 #include "testsupport/installation.h"
 
 #include <QSqlQuery>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace orvel;
 using namespace orvel::ledger;
@@ -116,4 +119,41 @@ TEST_F(ConcilTest, AnUndoFindsTheItemAndRefusesAReconciledOne) {
     EXPECT_FALSE(items.removeForUndo(ConcilType::Cheque, "DB1", "S2", day, 1));
     ASSERT_EQ(rows().size(), 1);
     EXPECT_EQ(rows()[0].reference, "DB2");
+}
+
+TEST_F(ConcilTest, TwoSessionsDepositingAtOnceCollectIntoOneRow) {
+    // Each posting holds its transaction open a moment after writing its bank item, as a
+    // receipts posting does while it writes its other rows.
+    for (int round = 0; round < 3; ++round) {
+        const QString deposit = QStringLiteral("DEP%1").arg(round);
+        std::atomic<int> written{0};
+        auto post = [&](const char* amount, const QString& receipt) {
+            try {
+                Connection own(installation.companyConnection(1));
+                Transaction posting(own);
+                BankReconciliationItems(own).addReceipt(1020, deposit, receipt, day, money(amount),
+                                                        "C1", "First client", "");
+                ++written;
+                QThread::msleep(150);
+                posting.commit();
+            } catch (const Error& e) {
+                ++written;
+                ADD_FAILURE() << e.message().toStdString();
+            }
+        };
+        std::thread first(post, "100.00", QStringLiteral("R1"));
+        // The second begins while the first still holds its transaction.
+        while (written == 0)
+            QThread::msleep(5);
+        std::thread second(post, "50.25", QStringLiteral("R2"));
+        first.join();
+        second.join();
+        EXPECT_EQ(
+            db.scalar("SELECT COUNT(*) FROM concil WHERE Concil_reference = ?", {deposit}).toInt(),
+            1);
+        EXPECT_EQ(
+            Currency::fromVariant(db.scalar(
+                "SELECT SUM(Concil_montant) FROM concil WHERE Concil_reference = ?", {deposit})),
+            money("150.25"));
+    }
 }

@@ -163,6 +163,20 @@ TEST_F(JournalWriterTest, EntriesAreDeletedReplacedAndMoved) {
     }
 }
 
+TEST_F(JournalWriterTest, ItsStatementsArePreparedAgainAfterTheConnectionWasReopened) {
+    JournalWriter writer(db);
+    writer.post(entry(Journal::General, 3, "R1", {debit(1000, "5"), credit(1040, "5")}));
+    writer.post(entry(Journal::Sales, 3, "S1", {debit(1200, "8"), credit(4000, "8")}));
+    // The connection was lost and is opened again when next used.
+    db.close();
+    writer.post(entry(Journal::General, 3, "R2", {debit(1000, "7"), credit(1040, "7")}));
+    writer.post(entry(Journal::Sales, 3, "S2", {debit(1200, "9"), credit(4000, "9")}));
+    EXPECT_EQ(count("jglh"), 2);
+    EXPECT_EQ(count("tjld"), 4);
+    EXPECT_EQ(balance(1000, 3), money("12"));
+    EXPECT_TRUE(test::checkLedgerInvariants(db));
+}
+
 TEST_F(JournalWriterTest, ASaleInCurrencyTwoGoesToJournalThirteen) {
     JournalWriter writer(db);
     JournalEntry sale = entry(journalNumber(Journal::Sales, 2), 3, "INV-7",

@@ -62,6 +62,22 @@ TEST(IniFile, NewKeysAndSectionsAreAppendedInPlace) {
     EXPECT_EQ(again.keys("a"), QStringList({"x", "z"}));
 }
 
+TEST(IniFile, AValueHoldingALineBreakIsRefusedAndTheFileKeepsItsShape) {
+    QTemporaryDir dir;
+    const QByteArray original = "[settings]\ndatefmt=dd/mm/yyyy\n";
+    const QString path = writeFile(dir, original);
+    const QString breaks[] = {"\n", "\r", "\r\n", QString(QChar(0x2028)), QString(QChar(0x85))};
+    for (const QString& b : breaks) {
+        SCOPED_TRACE(b.toUtf8().toHex().toStdString());
+        EXPECT_THROW(IniFile::write(path, "settings", "datefmt", "yyyy" + b + "[remotecopy]"),
+                     orvel::Error);
+        EXPECT_THROW(IniFile::write(path, "settings" + b + "[x]", "datefmt", "yyyy"), orvel::Error);
+        EXPECT_THROW(IniFile::write(path, "settings", "k" + b + "[x]", "yyyy"), orvel::Error);
+        EXPECT_EQ(readFile(path), original);
+    }
+    EXPECT_EQ(IniFile::read(path, "remotecopy", "str"), "");
+}
+
 TEST(IniFile, MissingFileReadsDefaultsAndWriteCreatesIt) {
     QTemporaryDir dir;
     const QString path = dir.filePath("new.ini");

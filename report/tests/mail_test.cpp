@@ -251,13 +251,30 @@ TEST(Mail, DesktopMailProgramGetsTheMessage) {
 TEST(Mail, PasswordFileIsPrivate) {
     QTemporaryDir dir;
     SmtpPasswordStore store(dir.filePath("config"));
-    store.save("s3cret");
+    store.save("s3cret", "smtp.example.com:465");
     EXPECT_TRUE(QFile::permissions(store.path()) & QFile::ReadOwner);
     EXPECT_FALSE(QFile::permissions(store.path()) &
                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther));
-    EXPECT_EQ(store.load(), "s3cret");
-    store.save("other");
-    EXPECT_EQ(store.load(), "other");
+    EXPECT_EQ(store.load(" SMTP.example.com:465 "), "s3cret");
+    store.save("other", "smtp.example.com:465");
+    EXPECT_EQ(store.load("smtp.example.com:465"), "other");
     store.clear();
-    EXPECT_EQ(store.load(), "");
+    EXPECT_EQ(store.load("smtp.example.com:465"), "");
+}
+
+TEST(Mail, ThePasswordGoesOnlyToTheServerItWasSavedFor) {
+    QTemporaryDir dir;
+    SmtpPasswordStore store(dir.filePath("config"));
+    store.save("s3cret", "smtp.example.com");
+    EXPECT_EQ(store.server(), "smtp.example.com");
+    // A server changed in the settings (another host, another port) never receives it.
+    for (const char* other : {"mail.attacker.example", "smtp.example.com:2525", ""})
+        EXPECT_EQ(store.load(other), "") << other;
+    // A file written before passwords were bound to a server belongs to none.
+    QFile old(store.path());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write("s3cret");
+    old.close();
+    EXPECT_EQ(store.load("s3cret"), "");
+    EXPECT_EQ(store.server(), "");
 }

@@ -1,6 +1,6 @@
+#include "forms/perioddialogs.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
-#include "foundation/perioddialogs.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "shell/launcher.h"

@@ -1,13 +1,18 @@
 #include "foundation/locks.h"
+#include "foundation/sessionlock.h"
+#include "platform/error.h"
 #include "shell/mainmenu.h"
 #include "shell/recordlockdlg.h"
 #include "shell/remotethread.h"
 #include "shell/rights.h"
 #include "shellfixture.h"
+#include "testsupport/testdb.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QThread>
 
 using namespace orvel;
 using orvel::test::ShellFixture;
@@ -106,6 +111,49 @@ TEST_F(Login, CancelAlwaysCancelsAndClosesWithoutTheExitDialog) {
                     .match(DefaultInfo(inst.settingsPath()).plain("Form"))
                     .hasMatch());
     EXPECT_EQ(count("SELECT COUNT(*) FROM Locks WHERE Lck_user = 'BOB'"), 1);
+}
+
+TEST_F(Login, ALoginWhoseRightsQueryFailsLeavesNoWindowOpen) {
+    addUser("BOB", "Pw1");
+    addRights("BOB", 1, "gl01:");
+    system.exec("ALTER TABLE usercomp RENAME TO usercomp_gone");
+    start();
+    LogoAppForm->show();
+    dialogs.answer(login("BOB", "PW1"));
+    EXPECT_FALSE(LogoAppForm->FormActivate());
+    EXPECT_EQ(LogoAppForm->LoginResult, 2);
+    EXPECT_FALSE(LogoAppForm->isVisible());
+    EXPECT_TRUE(MainLink.user.isEmpty());
+    EXPECT_FALSE(Co_DataModule->Database1.isOpen());
+    EXPECT_EQ(messages->texts().size(), 1); // the database's error, nothing else
+    system.exec("ALTER TABLE usercomp_gone RENAME TO usercomp");
+}
+
+TEST_F(Login, ACompanyBeingRestoredOrDeletedElsewhereIsNotOpened) {
+    const auto elsewhere = takeCompanyHold(system, 1);
+    ASSERT_TRUE(elsewhere);
+    start();
+    LogoAppForm->show();
+    EXPECT_FALSE(LogoAppForm->FormActivate());
+    EXPECT_FALSE(LogoAppForm->isVisible());
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_TRUE(messages->texts().at(0).startsWith("Company 1 is being added, restored or deleted"))
+        << messages->texts().at(0).toStdString();
+    EXPECT_FALSE(Co_DataModule->Database1.isOpen());
+}
+
+TEST_F(Login, ARestoreInterruptedAfterTheSchemaWasMovedAsideIsUndoneAtTheNextStart) {
+    if (!test::onPostgres())
+        GTEST_SKIP() << "SQLite restores in one write transaction of the file: nothing is moved";
+    // The restore had moved the company's schema aside and made an empty one when its program
+    // ended.
+    system.executeBatch("ALTER SCHEMA vorn1 RENAME TO vorn1_before_restore; CREATE SCHEMA vorn1");
+    start();
+    ASSERT_TRUE(LogoAppForm->FormActivate());
+    EXPECT_EQ(MainLink.comp, "1");
+    EXPECT_EQ(Co_DataModule->Database1.scalar("SELECT Ctrl_Date_Frmt FROM ctrl").toString(),
+              "dd/mm/yyyy");
+    EXPECT_GT(Co_DataModule->Database1.scalar("SELECT COUNT(*) FROM glm").toInt(), 50);
 }
 
 TEST_F(Login, NoPasswordIsKeptInClear) {
@@ -239,6 +287,71 @@ TEST_F(Switching, ExitAsksThenRemovesTheUsersLocksAndWritesTheGeometry) {
               0);
 }
 
+TEST_F(Switching, ExitLeavesTheLocksOfTheUsersOtherSessions) {
+    // ADMIN works at another workstation too.
+    const auto elsewhere = SessionHold::acquire(system);
+    ASSERT_TRUE(elsewhere);
+    RecordLocks& locks = Co_DataModule->recordLocks();
+    ASSERT_TRUE(locks.LockRecord("cli", "A", "ar01", MainLink.session_id, "ADMIN"));
+    ASSERT_TRUE(locks.LockRecord("cli", "B", "ar01", elsewhere->sessionId(), "ADMIN"));
+    LogoAppForm->show();
+    dialogs.answer(press(ResultOk));
+    EXPECT_TRUE(LogoAppForm->close());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Locks"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Locks WHERE Lck_key = 'B'"), 1);
+}
+
+TEST_F(Switching, ACompanyBeingRestoredOrDeletedElsewhereIsNotOpened) {
+    addRights("ADMIN", 2, "gl03:");
+    {
+        const auto elsewhere = takeCompanyHold(system, 2);
+        ASSERT_TRUE(elsewhere);
+        LogoAppForm->CompanyClick(1);
+        EXPECT_EQ(MainLink.comp, "1");
+        EXPECT_EQ(Co_DataModule->Database1.catalog(), "Vorn1");
+        EXPECT_TRUE(Co_DataModule->Database1.isOpen());
+        ASSERT_EQ(messages->texts().size(), 1);
+        EXPECT_TRUE(
+            messages->texts().at(0).startsWith("Company 2 is being added, restored or deleted"));
+    }
+    LogoAppForm->CompanyClick(1);
+    EXPECT_EQ(MainLink.comp, "2");
+}
+
+TEST_F(Switching, ALostSessionEndsTheProgramAndLeavesThatNumbersLocks) {
+    int ended = 0;
+    LogoAppForm->EndProgram = [&] { ++ended; };
+    LogoAppForm->show();
+    if (!test::onPostgres()) {
+        // The lock is a descriptor of this process: nothing but the process ending loses it.
+        EXPECT_TRUE(LogoAppForm->checkSession());
+        return;
+    }
+    const int session = MainLink.session_id;
+    // The server ends the connection that holds the session's lock.
+    system.exec("SELECT pg_terminate_backend(pid) FROM pg_locks WHERE locktype = 'advisory' "
+                "AND database = (SELECT oid FROM pg_database WHERE datname = "
+                "current_database()) AND classid::bigint = ? AND objid::bigint = ? "
+                "AND objsubid = 2",
+                {SessionLockKind.advisoryClass, session});
+    QDeadlineTimer deadline(10000);
+    while (isSessionHeld(system, session) && !deadline.hasExpired())
+        QThread::msleep(20);
+    // Another program takes the number and locks a row under it.
+    const auto other = SessionHold::acquire(system);
+    ASSERT_TRUE(other);
+    ASSERT_EQ(other->sessionId(), session);
+    ASSERT_TRUE(RecordLocks(system).LockRecord("cli", "X", "ar01", session, "ANN"));
+
+    EXPECT_FALSE(LogoAppForm->checkSession());
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(LogoAppForm->isVisible());
+    EXPECT_TRUE(dialogs.shown().isEmpty()); // no exit dialog
+    EXPECT_EQ(messages->texts().size(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Locks WHERE Lck_key = 'X'"), 1);
+    EXPECT_EQ(count("SELECT Session_lock FROM session WHERE Session_id = ?", {session}), 1);
+}
+
 TEST_F(Switching, CommandsPassTheRightsCheckBeforeTheLauncher) {
     QStringList launched;
     LogoAppForm->OptionLauncher = [&](const QString& code) { launched << code; };
@@ -277,5 +390,55 @@ TEST_F(RemoteCopy, TheThreadRunsAfterLoginAndStopsAtExit) {
     EXPECT_EQ(LogoAppForm->remoteThread(), nullptr);
     EXPECT_GE(passes.load(), 1);
     EXPECT_EQ(LogoAppForm->RemoteSyncBusy.load(), 0);
+    setRemotePush({});
+}
+
+TEST_F(RemoteCopy, AFailedPassIsLoggedAndTheNextOneRuns) {
+    setSetting("remotecopy", "Y");
+    std::atomic<int> passes{0};
+    setRemotePush([&](std::atomic<int>& busy, const TRemoteUpd&) {
+        busy = 1;
+        if (++passes == 1)
+            throw Error("The remote server does not answer.");
+        busy = 0;
+    });
+    start();
+    ASSERT_TRUE(LogoAppForm->FormActivate());
+    QDeadlineTimer deadline(10000);
+    while (passes < 2 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    QCoreApplication::processEvents(); // the log is written by the window's thread
+    EXPECT_GE(passes.load(), 2);
+    EXPECT_TRUE(readFile(inst.programFolder() + "/Errors.Log")
+                    .contains("The remote server does not answer."));
+    dialogs.answer(press(ResultOk));
+    EXPECT_TRUE(LogoAppForm->close());
+    EXPECT_EQ(LogoAppForm->RemoteSyncBusy.load(), 0);
+    setRemotePush({});
+}
+
+TEST_F(RemoteCopy, ExitWaitsForTheBatchUnderWay) {
+    setSetting("remotecopy", "Y");
+    std::atomic<bool> started{false}, finished{false};
+    setRemotePush([&](std::atomic<int>& busy, const TRemoteUpd&) {
+        if (started.exchange(true))
+            return;
+        busy = 1;
+        QThread::msleep(800); // a slow remote server
+        busy = 0;
+        finished = true;
+    });
+    start();
+    LogoAppForm->RemoteStopSlice = std::chrono::milliseconds(50);
+    ASSERT_TRUE(LogoAppForm->FormActivate());
+    while (!started)
+        QThread::msleep(5);
+    dialogs.answer(press(ResultOk));
+    EXPECT_TRUE(LogoAppForm->close());
+    // The batch ended before the window went on: nothing it uses is freed under it.
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(LogoAppForm->remoteThread(), nullptr);
     setRemotePush({});
 }

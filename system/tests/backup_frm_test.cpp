@@ -1,3 +1,4 @@
+#include "foundation/catalogbackup.h"
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "platform/error.h"
@@ -5,6 +6,7 @@
 #include "system/backup_frm.h"
 #include "system/tests/screensupport.h"
 #include "system/tests/sessions.h"
+#include "testsupport/faultinjection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,10 +18,12 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace orvel;
 
@@ -73,6 +77,7 @@ TEST_P(BackupScreen, BacksUpListsAndRefusesARestoreWhileAnotherSessionRuns) {
     bool ended = false;
     screen.EndProgram = [&] { ended = true; };
     screen.show();
+    screen.FormActivate(); // as the launcher does on first show
     test::expectEveryCaptionTranslated(screen, "backup", lang);
     EXPECT_EQ(screen.windowTitle(),
               inLanguage(language, "Backup and Restore", "Sauvegarde et restauration"));
@@ -179,6 +184,7 @@ TEST_P(BackupScreen, BacksUpListsAndRefusesARestoreWhileAnotherSessionRuns) {
     TBackup again;
     TranslateForm(&again, "backup" + lang);
     again.show();
+    again.FormActivate();
     EXPECT_EQ(again.Edit1->text(), folder);
     EXPECT_EQ(QDir(again.listedFolder()), QDir(folder));
     test::saveShot(again, "backup_again_" + lang);
@@ -207,6 +213,45 @@ TEST_P(BackupScreen, MissingFolderAndEmptyFolderAreReported) {
                                      "Il n'y a pas de fichier à restaurer")});
     EXPECT_EQ(screen.PageControl1->currentWidget(), screen.TabSheet1);
     EXPECT_FALSE(screen.Button2->isEnabled());
+}
+
+TEST_P(BackupScreen, CancelStopsAHungCopyAndTheScreenGoesOn) {
+    test::ScreenSession session(inst, language);
+    ScriptedMessagesGuard messages;
+    TBackup screen;
+    TranslateForm(&screen, "backup" + lang);
+    screen.show();
+    EXPECT_FALSE(screen.Button3->isVisible());
+    // The database server does not answer: its pg_dump never ends.
+    std::optional<test::HungProgram> hung(std::in_place, "pg_dump");
+    const TBackup_dm::StepRunner run = screen.dm().stepRunner();
+    screen.dm().setStepRunner([&](const std::function<void()>&) {
+        run([&] {
+            pgBackup(ConnectionString::parse(inst.systemConnection()), "torvanik",
+                     folder + "/Main2024-5.bak");
+        });
+    });
+    bool clicked = false;
+    QTimer::singleShot(300, &screen, [&] {
+        EXPECT_TRUE(screen.busy());
+        EXPECT_TRUE(screen.Button3->isVisible());
+        EXPECT_FALSE(screen.Exit_btn->isEnabled());
+        QTest::mouseClick(screen.Button3, Qt::LeftButton);
+        clicked = true;
+    });
+    screen.Edit1->setText(folder);
+    screen.Button1Click();
+    hung.reset();
+    EXPECT_TRUE(clicked);
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].kind, MessageKind::Error);
+    EXPECT_EQ(messages->shown()[0].text,
+              inLanguage(language, "The backup was cancelled; the files written before it stay.",
+                         "La sauvegarde a été annulée; les fichiers écrits avant restent."));
+    EXPECT_FALSE(screen.busy());
+    EXPECT_FALSE(screen.Button3->isVisible());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(DefaultInfo(inst.settingsPath()).plain("backupdir").isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BackupScreen, ::testing::Values(1, 2));

@@ -8,6 +8,7 @@
 #include "system/tests/sessions.h"
 #include "testsupport/installation.h"
 #include "testsupport/screenshots.h"
+#include "testsupport/session.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -20,30 +21,12 @@
 
 namespace orvel::test {
 
-// The session of a test on an installation: both session records point at it.
-class ScreenSession {
+// The session of a system screen test on an installation: the shared session of screen
+// tests, under the tests' own session number (the system screens test session rows
+// themselves).
+class ScreenSession : public Session {
 public:
-    ScreenSession(const Installation& inst, int language) : m_main(MainLink), m_module(ModuleLink) {
-        for (TLinkSection* link : {&MainLink, &ModuleLink}) {
-            link->connection = inst.systemConnection();
-            link->language = language;
-            link->LangStr = language == 2 ? "fr" : "en";
-            link->comp = "1";
-            link->user = "ADMIN";
-            link->pgmdrive = inst.programFolder();
-            link->drive = inst.dataFolder();
-            link->session_id = OwnSession;
-        }
-        clearTranslationCache();
-    }
-    ~ScreenSession() {
-        MainLink = m_main;
-        ModuleLink = m_module;
-        clearTranslationCache();
-    }
-
-private:
-    TLinkSection m_main, m_module;
+    ScreenSession(const Installation& inst, int language) : Session(inst, language, Hold::No) {}
 };
 
 // Every control that shows a caption of its own has a row in the screen's text table.

@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/sessionlock.h"
+#include "testsupport/session.h"
 
 #include <memory>
 
@@ -25,8 +26,5 @@ inline void addFirstCompanyRow(const QString& systemConnection) {
     Connection(systemConnection)
         .exec(QStringLiteral("INSERT INTO comp (Comp_Code, Comp_Name) VALUES (1, 'First')"));
 }
-
-// A session number no test program holds: the own session of the tests.
-inline constexpr int OwnSession = 50;
 
 } // namespace orvel::test

@@ -5,6 +5,7 @@
 #include "system/ut02_dm.h"
 #include "testsupport/installation.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <memory>
@@ -135,6 +136,17 @@ TEST_F(CompanyParameters, ChecksRefuseInTheirOrder) {
         QString field;
         MessageKind kind;
     } cases[] = {
+        {"a date format that would add a section to the settings file",
+         [](Tut02_dm& dm) {
+             dm.dateFormat = "dd/mm/yyyy\n[remotecopy]\nstr=Y";
+             dm.Ctrltable.setText("Ctrl_ap_disb_accnt2", ""); // also wrong, checked later
+         },
+         18, Ut02Page::General, "cbxDateFormat", MessageKind::Error},
+        {"a date format of other letters", [](Tut02_dm& dm) { dm.dateFormat = "hh:nn"; }, 18,
+         Ut02Page::General, "cbxDateFormat", MessageKind::Error},
+        {"a mail server holding a line break",
+         [](Tut02_dm& dm) { dm.tblEmailMessages.setText("Host", "smtp.example.com\r\n[x]"); }, 19,
+         Ut02Page::EMail, "Host", MessageKind::Error},
         {"blank discount account comes first",
          [](Tut02_dm& dm) {
              dm.Ctrltable.setText("Ctrl_cash3", "9999"); // also wrong, checked later
@@ -190,15 +202,35 @@ TEST_F(CompanyParameters, ChecksRefuseInTheirOrder) {
         EXPECT_EQ(refusal->line, c.line);
         EXPECT_EQ(refusal->page, c.page);
         EXPECT_EQ(refusal->field, c.field);
-        ASSERT_EQ(messages->shown().size(), 1u);
-        EXPECT_EQ(messages->shown()[0].kind, c.kind);
-        EXPECT_EQ(messages->shown()[0].text, dm->message(c.line));
-        EXPECT_TRUE(dm->isOpen()); // still editing
+        EXPECT_EQ(refusal->kind, c.kind);
+        EXPECT_FALSE(dm->message(c.line).isEmpty());
+        EXPECT_TRUE(messages->shown().empty()); // the screen shows it, not the data module
+        EXPECT_TRUE(dm->isOpen());              // still editing
         dm->cancel();
     }
     // Nothing of the refused visits reached the database.
     EXPECT_EQ(ctrl("Ctrl_ap_disb_accnt2").toInt(), 5030);
     EXPECT_EQ(ctrl("Ctrl_TaxSystem").toInt(), 0);
+}
+
+TEST_F(CompanyParameters, ADateFormatHoldingALineBreakLeavesTheSettingsFileUnchanged) {
+    QFile file(inst.settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    auto dm = openDm();
+    dm->dateFormat = "yyyy/mm/dd\n[remotecopy]\nstr=Y";
+    ASSERT_TRUE(dm->save().has_value());
+    dm->cancel();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    EXPECT_EQ(DefaultInfo(inst.settingsPath()).plain("remotecopy"), QString());
+    // Nothing else can write such a value either.
+    EXPECT_THROW(DefaultInfo(inst.settingsPath()).writeSetting("datefmt", "x\n[remotecopy]"),
+                 Error);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST_F(CompanyParameters, AccountsThatAreBlankOrZeroPass) {
@@ -336,7 +368,7 @@ TEST_F(CompanyParameters, FreightFlagsFollowTheListOfTaxCodes) {
     dm->freightChecks = {false, true, false};
     // A code added during the visit is not in the list.
     EXPECT_EQ(dm->addTaxCode(true), 3);
-    EXPECT_TRUE(dm->setTaxAccount(true, 3, "2330"));
+    EXPECT_EQ(dm->setTaxAccount(true, 3, "2330"), std::nullopt);
     EXPECT_EQ(dm->save(), std::nullopt) << messages->texts().join("|").toStdString();
     EXPECT_FALSE(ctrl("Ctrl_FreightTax1").toBool());
     EXPECT_TRUE(ctrl("Ctrl_FreightTax2").toBool());
@@ -356,9 +388,12 @@ TEST_F(CompanyParameters, TaxCodesCheckTheirAccountAndKeepTheirOrder) {
     EXPECT_EQ(purchase, static_cast<int>(dm->taxRatesP.size()) - 1);
     EXPECT_EQ(dm->taxRates[0].rate, 0);
 
-    EXPECT_FALSE(dm->setTaxAccount(true, 0, "9999"));
-    EXPECT_EQ(messages->texts(), QStringList{dm->message(0)});
-    EXPECT_TRUE(dm->setTaxAccount(true, 0, "2310"));
+    const auto unknown = dm->setTaxAccount(true, 0, "9999");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->line, Ut02Line::UnknownAccount);
+    EXPECT_EQ(unknown->kind, MessageKind::Error);
+    EXPECT_TRUE(messages->texts().isEmpty());
+    EXPECT_EQ(dm->setTaxAccount(true, 0, "2310"), std::nullopt);
     EXPECT_EQ(dm->taxRates[0].account.toInt(), 2310);
     EXPECT_FALSE(dm->taxRates[0].description.isEmpty());
     for (int i = 1; i < 12; ++i) {
@@ -377,14 +412,16 @@ TEST_F(CompanyParameters, TaxCodesCheckTheirAccountAndKeepTheirOrder) {
 TEST_F(CompanyParameters, PeriodRangesRebuildFromANewStart) {
     auto dm = openDm();
     ASSERT_EQ(dm->periodRanges.size(), 12u);
-    messages->reply(QMessageBox::No);
-    dm->setRangeFrom(0, QDate(2026, 4, 15));
+    // The data module only says that the rebuild question applies; the screen asks it.
+    EXPECT_TRUE(dm->setRangeFrom(0, QDate(2026, 4, 15)));
     EXPECT_EQ(dm->periodRanges[0].range.to, QDate(2026, 1, 31));
     EXPECT_EQ(dm->periodRanges[1].range.from, QDate(2026, 2, 1));
 
-    messages->reply(QMessageBox::Yes);
-    dm->setRangeFrom(0, QDate(2026, 4, 15));
-    EXPECT_EQ(messages->texts().last(), dm->message(15, true));
+    EXPECT_FALSE(dm->setRangeFrom(1, QDate(2026, 2, 1)));
+    EXPECT_TRUE(dm->setRangeFrom(0, QDate(2026, 4, 15)));
+    dm->rebuildRanges();
+    EXPECT_FALSE(dm->message(Ut02Line1::RebuildPeriods, true).isEmpty());
+    EXPECT_TRUE(messages->texts().isEmpty());
     EXPECT_EQ(dm->periodRanges[0].range.to, QDate(2026, 4, 30));
     EXPECT_EQ(dm->periodRanges[1].range.from, QDate(2026, 5, 1));
     EXPECT_EQ(dm->periodRanges[11].range.from, QDate(2027, 3, 1));
@@ -395,9 +432,10 @@ TEST_F(CompanyParameters, PeriodRangesRebuildFromANewStart) {
     EXPECT_EQ(refusal->line, 13);
     const int row = dm->addPeriodRange(QDate(2027, 4, 1));
     ASSERT_EQ(row, 12);
-    EXPECT_FALSE(dm->setRangePeriod(row, 5)); // already used
-    EXPECT_EQ(messages->texts().last(), dm->message(11));
-    EXPECT_TRUE(dm->setRangePeriod(row, 13));
+    const auto used = dm->setRangePeriod(row, 5); // already used
+    ASSERT_TRUE(used);
+    EXPECT_EQ(used->line, Ut02Line::PeriodNumberUsed);
+    EXPECT_EQ(dm->setRangePeriod(row, 13), std::nullopt);
     dm->setRangeTo(row, QDate(2027, 4, 30));
     EXPECT_EQ(dm->addPeriodRange(), -1); // a fourteenth
     EXPECT_EQ(dm->save(), std::nullopt) << messages->texts().join("|").toStdString();
@@ -411,11 +449,11 @@ TEST_F(CompanyParameters, RangeRowsKeepBetweenTwelveAndThirteen) {
     auto dm = openDm();
     EXPECT_FALSE(dm->removePeriodRange(11)); // the twelfth
     const int row = dm->addPeriodRange();
-    EXPECT_TRUE(dm->setRangePeriod(row, 13));
+    EXPECT_EQ(dm->setRangePeriod(row, 13), std::nullopt);
     EXPECT_TRUE(dm->removePeriodRange(row));
     // A number used once in the visit stays used.
     const int again = dm->addPeriodRange();
-    EXPECT_FALSE(dm->setRangePeriod(again, 13));
+    EXPECT_TRUE(dm->setRangePeriod(again, 13).has_value());
 }
 
 TEST_F(CompanyParameters, CurrencyWarningListsWhoUsesACurrency) {

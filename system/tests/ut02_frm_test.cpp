@@ -13,6 +13,7 @@
 #include "system/welcome.h"
 #include "testsupport/installation.h"
 #include "testsupport/screenshots.h"
+#include "testsupport/session.h"
 #include "testsupport/testdb.h"
 
 #include <QAbstractButton>
@@ -151,19 +152,12 @@ class CompanyParametersScreen : public ::testing::TestWithParam<int> {
 protected:
     CompanyParametersScreen()
         : inst(GetParam()), company(inst.companyConnection(1)), system(inst.systemConnection()),
-          m_main(MainLink), m_module(ModuleLink), passwords(dir.path()) {
-        link.comp = "1";
+          session(inst, GetParam(), test::Session::Hold::No), passwords(dir.path()) {
+        link = MainLink;
         link.comp_name = "Screen Co";
-        link.language = GetParam();
-        link.LangStr = lang();
-        link.user = "ADMIN";
         link.session_id = 3;
-        link.pgmdrive = inst.programFolder();
-        link.connection = inst.systemConnection();
         MainLink = link;
         ModuleLink = link;
-        setIntlSetting(QString());
-        clearTranslationCache();
         system.exec("INSERT INTO comp (Comp_Code, Comp_Name, Comp_Ret_Earn_accnt) VALUES (1, "
                     "'Screen Co', 3100)");
         report::MailSender::install(std::make_unique<report::RecordingMailSender>());
@@ -171,9 +165,6 @@ protected:
     ~CompanyParametersScreen() override {
         report::MailSender::install(nullptr);
         setUrlOpener(nullptr);
-        MainLink = m_main;
-        ModuleLink = m_module;
-        clearTranslationCache();
     }
     std::unique_ptr<Tut02_frm> openScreen() {
         auto f = std::make_unique<Tut02_frm>(company, system, link, inst.settingsPath());
@@ -190,8 +181,8 @@ protected:
     test::Installation inst;
     Connection company;
     Connection system;
+    test::Session session;
     TLinkSection link;
-    TLinkSection m_main, m_module;
     QTemporaryDir dir;
     report::SmtpPasswordStore passwords;
     ScriptedMessagesGuard messages;
@@ -387,7 +378,7 @@ TEST_P(CompanyParametersScreen, TheServerPasswordIsKeptOnlyInThePrivateFile) {
     f->edtSmtpPassword->setFocus();
     QTest::keyClicks(f->edtSmtpPassword, "s3cret-Pw");
     EXPECT_TRUE(f->btnSaveClick());
-    EXPECT_EQ(passwords.load(), QString("s3cret-Pw"));
+    EXPECT_EQ(passwords.load("smtp.example.com:465"), QString("s3cret-Pw"));
     EXPECT_EQ(QFile(passwords.path()).permissions() &
                   (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
@@ -399,6 +390,14 @@ TEST_P(CompanyParametersScreen, TheServerPasswordIsKeptOnlyInThePrivateFile) {
     for (const char* column : {"Host", "Sender", "SenderAddress", "ARSubject", "ARMemo"})
         EXPECT_NE(company.scalar(QString("SELECT %1 FROM EMailMessages").arg(column)).toString(),
                   QString("s3cret-Pw"));
+
+    // Another server: the saved password is not its own, and the screen asks for it again.
+    auto again = openScreen();
+    type(again->editOf("Host"), "mail.elsewhere.example");
+    messages->clear();
+    EXPECT_TRUE(again->btnSaveClick());
+    EXPECT_EQ(messages->texts(), QStringList{ut02IntlStrings2(GetParam()).value(20)});
+    EXPECT_EQ(passwords.load("mail.elsewhere.example"), QString());
 }
 
 TEST_P(CompanyParametersScreen, RenamingAUsedCurrencyShowsTheWarning) {

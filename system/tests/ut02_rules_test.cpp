@@ -1,5 +1,6 @@
 #include "foundation/defaultinfo.h"
 #include "system/ut02_dm.h"
+#include "system/ut02_frm.h"
 #include "system/ut02_periods.h"
 
 #include <QTemporaryDir>
@@ -104,13 +105,20 @@ TEST(CompanyMailSettings, TheProgramsSenderTakesTheSavedSettings) {
     DefaultInfo(settings).writeSetting("emailhost", "mail.example.com:465");
     DefaultInfo(settings).writeSetting("emailuser", "books@example.com");
     const report::SmtpPasswordStore passwords(dir.filePath("private"));
-    passwords.save("pw");
+    passwords.save("pw", "mail.example.com:465");
     report::MailSender::install(nullptr); // the unconfigured SMTP sender
     installSmtpSender(settings, passwords);
     auto* smtp = dynamic_cast<report::SmtpMailSender*>(&report::MailSender::instance());
     ASSERT_NE(smtp, nullptr);
     EXPECT_EQ(smtp->settings().host, QString("mail.example.com"));
     EXPECT_EQ(smtp->settings().senderAddress, QString("books@example.com"));
+    EXPECT_TRUE(smtp->hasPassword());
+    // Another server in the settings file gets no password.
+    DefaultInfo(settings).writeSetting("emailhost", "mail.attacker.example:465");
+    installSmtpSender(settings, passwords);
+    smtp = dynamic_cast<report::SmtpMailSender*>(&report::MailSender::instance());
+    ASSERT_NE(smtp, nullptr);
+    EXPECT_FALSE(smtp->hasPassword());
     // A sender of another kind is not replaced.
     report::MailSender::install(std::make_unique<report::RecordingMailSender>());
     installSmtpSender(settings, passwords);

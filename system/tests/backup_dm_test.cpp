@@ -1,17 +1,26 @@
+#include "foundation/catalogbackup.h"
 #include "foundation/connection.h"
+#include "foundation/dialect.h"
+#include "foundation/sessionlock.h"
 #include "platform/error.h"
 #include "system/backup_dm.h"
 #include "system/mcomp_dm.h"
 #include "system/tests/sessions.h"
+#include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/testdb.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 using namespace orvel;
 
@@ -177,4 +186,115 @@ TEST_F(Backups, RestoreIsRefusedWhileAnotherSessionRunsOrForABadFile) {
     TBackup_dm(inst.systemConnection(), 1).restore(folder + "/Main2024-5.bak", test::OwnSession);
     Connection after(inst.systemConnection());
     EXPECT_FALSE(after.scalar("SELECT 1 FROM userdb WHERE User_code = 'LATER'").isValid());
+
+    // A company that another workstation is adding, restoring or deleting is not restored.
+    Connection vorn1(inst.companyConnection(1));
+    vorn1.exec("UPDATE glm SET Glm_description = 'Changed' WHERE Glm_account = 1000");
+    {
+        const auto elsewhere = takeCompanyHold(after, 1);
+        ASSERT_TRUE(elsewhere);
+        EXPECT_THROW(TBackup_dm(inst.systemConnection(), 1)
+                         .restore(folder + "/Data1-2024-5.bak", test::OwnSession),
+                     Error);
+    }
+    EXPECT_EQ(vorn1.scalar("SELECT Glm_description FROM glm WHERE Glm_account = 1000").toString(),
+              "Changed");
+}
+
+TEST_F(Backups, AHungCopyIsCancelledAndLeavesNothing) {
+    // A pg_dump that never answers.
+    std::optional<test::HungProgram> hung(std::in_place, "pg_dump");
+    resetCatalogCopiesCancel();
+    std::thread cancel([] {
+        QThread::msleep(300);
+        cancelCatalogCopies();
+    });
+    QElapsedTimer t;
+    t.start();
+    try {
+        pgBackup(ConnectionString::parse(inst.systemConnection()), "torvanik",
+                 folder + "/Main2024-9.bak");
+        ADD_FAILURE() << "not cancelled";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("cancelled")) << e.message().toStdString();
+    }
+    cancel.join();
+    hung.reset();
+    resetCatalogCopiesCancel();
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty()); // no part left behind
+}
+
+TEST_F(Backups, ARestoreLeftHalfDoneIsPutRightAtTheNextStart) {
+    if (!test::onPostgres())
+        GTEST_SKIP() << "SQLite restores in one write transaction of the file: nothing is moved";
+    const ConnectionString cs = ConnectionString::parse(inst.companyConnection(1));
+    const SqlDialect& dialect = SqlDialect::forEngine(Engine::PostgreSQL);
+    Connection server(inst.systemConnection());
+    auto schemas = [&] {
+        QStringList names;
+        QSqlQuery q = server.exec("SELECT nspname FROM pg_namespace WHERE nspname LIKE 'vorn1%' "
+                                  "ORDER BY 1");
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    };
+    auto description = [&] {
+        return Connection(inst.companyConnection(1))
+            .scalar("SELECT Glm_description FROM glm WHERE Glm_account = 1000")
+            .toString();
+    };
+    const QString kept = description();
+    struct Case {
+        const char* what;
+        const char* interrupted; // what the restore had done when its program ended
+        bool restored;           // the new schema was filled: the restore is finished
+    } cases[] = {
+        {"moved aside", "ALTER SCHEMA vorn1 RENAME TO vorn1_before_restore", false},
+        {"moved aside, empty schema made",
+         "ALTER SCHEMA vorn1 RENAME TO vorn1_before_restore; CREATE SCHEMA vorn1", false},
+        {"restored, old schema not dropped yet",
+         "ALTER SCHEMA vorn1 RENAME TO vorn1_before_restore; CREATE SCHEMA vorn1; CREATE TABLE "
+         "vorn1.glm (Glm_account int, Glm_description text); INSERT INTO vorn1.glm VALUES "
+         "(1000, 'From the backup')",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.executeBatch(c.interrupted);
+        // Another program restoring it right now holds the restore: left alone.
+        {
+            Connection restoring(inst.systemConnection());
+            restoring.exec("SELECT pg_advisory_lock(CAST(? AS integer), hashtext('vorn1'))",
+                           {0x4F525652});
+            dialect.recoverInterruptedRestores(cs);
+            EXPECT_TRUE(schemas().contains("vorn1_before_restore"));
+        }
+        dialect.recoverInterruptedRestores(cs);
+        EXPECT_EQ(schemas(), QStringList{"vorn1"});
+        EXPECT_EQ(description(), c.restored ? QString("From the backup") : kept);
+    }
+}
+
+TEST_F(Backups, ARestoreTakesOnlyTheCompanysSchemaFromItsFile) {
+    if (!test::onPostgres())
+        GTEST_SKIP() << "an SQLite backup file holds one database only";
+    // A file of company 1 that also carries another schema.
+    Connection server(inst.systemConnection());
+    server.executeBatch("CREATE SCHEMA intruder; CREATE TABLE intruder.t (x int)");
+    const ConnectionString cs = ConnectionString::parse(inst.companyConnection(1));
+    QStringList args{"--no-password", "--format=custom", "--schema=vorn1", "--schema=intruder",
+                     "--file=" + folder + "/Data1-2024-5.bak"};
+    if (!cs.dataSource().isEmpty())
+        args << "--host=" + cs.dataSource();
+    if (!cs.value("Port").isEmpty())
+        args << "--port=" + cs.value("Port");
+    if (!cs.value("User ID").isEmpty())
+        args << "--username=" + cs.value("User ID");
+    args << "--dbname=" + cs.value("Database");
+    ASSERT_EQ(QProcess::execute("pg_dump", args), 0);
+    server.executeBatch("DROP SCHEMA intruder CASCADE");
+    dm.restore(folder + "/Data1-2024-5.bak", test::OwnSession);
+    EXPECT_FALSE(server.scalar("SELECT 1 FROM pg_namespace WHERE nspname = 'intruder'").isValid());
+    EXPECT_GT(Connection(inst.companyConnection(1)).scalar("SELECT COUNT(*) FROM glm").toInt(), 50);
 }

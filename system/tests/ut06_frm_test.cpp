@@ -222,6 +222,7 @@ TEST(CompanyListScreen, UserLabelByUseAndExportClosesOnOk) {
     ScriptedDialogsGuard dialogs;
     Tut07_frm screen(inst.systemConnection());
     screen.show();
+    screen.FormActivate();
     const report::RenderedDocument preview = screen.render(TSystemList_frm::Use::Preview);
     EXPECT_EQ(printed(preview, "QRDBText1"), QStringList({"1", "2"}));
     EXPECT_EQ(printed(preview, "CompanyCount"), QStringList{"2"});

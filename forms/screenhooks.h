@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace orvel::ledger {
+namespace orvel {
 
 // The account pick list, shown modally over `owner`. It leaves the chosen account number in
 // ModuleLink.field ("0" or empty: none). Installed by the module that owns the pick lists;
@@ -24,4 +24,4 @@ QIcon searchIcon();
 // Shows the help page of a screen (its row of the Help table) in the session's language.
 void showScreenHelp(const QString& formName);
 
-} // namespace orvel::ledger
+} // namespace orvel

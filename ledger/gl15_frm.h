@@ -2,7 +2,7 @@
 
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
-#include "ledger/gl15report.h"
+#include "ledger/gl15_report.h"
 #include "report/document.h"
 
 class QCheckBox;
@@ -47,9 +47,6 @@ public:
     TRadioGroup* RadioGroup1;
     QCheckBox* CheckBox1;
     QPushButton *PrintBtn, *PreviewBtn, *ExportBtn, *ExitBtn, *HelpBtn;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void setBusy(bool busy);

@@ -1,5 +1,6 @@
 #include "foundation/connection.h"
 #include "foundation/dialect.h"
+#include "foundation/sessionlock.h"
 #include "platform/error.h"
 #include "system/mcomp_dm.h"
 #include "system/tests/sessions.h"
@@ -10,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace orvel;
 
@@ -158,6 +161,14 @@ TEST_F(Companies, DeleteDropsDatabaseThenFilesAndIsRefusedWhenInUse) {
     EXPECT_TRUE(catalogExists(inst, 2));
     EXPECT_TRUE(QFileInfo::exists(folder2 + "/GlmYears"));
 
+    {
+        // Another workstation is restoring it.
+        const auto elsewhere = takeCompanyHold(sys, 2);
+        ASSERT_TRUE(elsewhere);
+        EXPECT_THROW(dm.deleteCompany(2, inst.dataFolder(), 1, test::OwnSession), Error);
+        EXPECT_TRUE(catalogExists(inst, 2));
+    }
+
     dm.deleteCompany(2, inst.dataFolder(), 1, test::OwnSession);
     EXPECT_FALSE(dm.companyExists(2));
     EXPECT_FALSE(catalogExists(inst, 2));
@@ -165,4 +176,56 @@ TEST_F(Companies, DeleteDropsDatabaseThenFilesAndIsRefusedWhenInUse) {
     EXPECT_TRUE(QFileInfo(folder2 + "/images").isDir());
     // The rights rows of its users stay, as the users' start-up companies do.
     EXPECT_TRUE(sys.scalar("SELECT 1 FROM usercomp WHERE User_companyIdx = 2").isValid());
+}
+
+TEST_F(Companies, ADeleteThatFailsLeavesTheCompanyListedAndUsable) {
+    CompanyCreation how = creationFor(inst);
+    how.defaultData = false;
+    dm.addCompany(company(2, "Second"), how);
+    // Something that refuses, when the delete commits, to lose company 2's row.
+    sys.exec("CREATE TABLE pin (c int REFERENCES comp (Comp_Code) DEFERRABLE INITIALLY "
+             "DEFERRED)");
+    sys.exec("INSERT INTO pin (c) VALUES (2)");
+    EXPECT_THROW(dm.deleteCompany(2, inst.dataFolder(), 1, test::OwnSession), Error);
+    EXPECT_TRUE(dm.companyExists(2));
+    ASSERT_TRUE(catalogExists(inst, 2));
+    EXPECT_EQ(Connection(inst.companyConnection(2)).scalar("SELECT COUNT(*) FROM ctrl").toInt(), 0);
+}
+
+TEST_F(Companies, TwoWorkstationsAddingOneNumberTakeTurns) {
+    CompanyCreation how = creationFor(inst);
+    how.defaultData = false;
+    {
+        // The other workstation is adding company 3.
+        const auto elsewhere = takeCompanyHold(sys, 3);
+        ASSERT_TRUE(elsewhere);
+        EXPECT_THROW(dm.addCompany(company(3, "Third"), how), Error);
+    }
+    // A database that another program makes between this one's checks and its own creation
+    // is never dropped by this one's failure.
+    const QString folder3 = QDir(inst.root()).filePath("data3");
+    CompanyEntry e = company(3, "Third");
+    e.password = QStringLiteral("slow to hash"); // this add works a moment after its checks
+    std::thread other([&] {
+        while (!QFileInfo(folder3).isDir())
+            QThread::usleep(200);
+        try {
+            Connection::createCatalog(inst.companyConnection(3));
+            Connection(inst.companyConnection(3)).executeBatch("CREATE TABLE marker (x int)");
+        } catch (const Error&) {
+            // This add was first after all.
+        }
+    });
+    bool refused = false;
+    try {
+        dm.addCompany(e, how);
+    } catch (const Error&) {
+        refused = true;
+    }
+    other.join();
+    ASSERT_TRUE(catalogExists(inst, 3));
+    if (refused)
+        EXPECT_TRUE(Connection(inst.companyConnection(3)).tableExists("marker"));
+    else
+        EXPECT_TRUE(dm.companyExists(3));
 }

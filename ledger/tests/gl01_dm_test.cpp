@@ -1,9 +1,14 @@
 #include "foundation/connection.h"
-#include "ledger/gl01dm.h"
+#include "ledger/gl01_dm.h"
 #include "ledger/journalwriter.h"
 #include "testsupport/installation.h"
+#include "testsupport/invariants.h"
 
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <random>
+#include <thread>
 
 using namespace orvel;
 using namespace orvel::ledger;
@@ -114,4 +119,89 @@ TEST_F(ChartMaintenance, TheCurrencyListKeepsTheCurrencyNumbers) {
     EXPECT_EQ(list[1].text, "US dollar");
     EXPECT_EQ(list[1].currency, 2);
     EXPECT_EQ(list[2].currency, 4);
+}
+
+TEST_F(ChartMaintenance, AnAccountDeletedWhileALineIsPostedToItLeavesNoOrphan) {
+    Connection company(installation.companyConnection(1));
+    constexpr int Rounds = 300;
+    const int account = 1015;
+    const QDate day(2026, 3, 3);
+    auto reference = [](int round) { return QStringLiteral("R%1").arg(round); };
+    std::mt19937 random(20);
+    std::vector<int> posterDelay(Rounds), deleterDelay(Rounds), holdOpen(Rounds);
+    for (int i = 0; i < Rounds; ++i) {
+        posterDelay[i] = int(random() % 2000);
+        deleterDelay[i] = int(random() % 2000);
+        holdOpen[i] = int(random() % 3);
+    }
+    std::atomic<int> go{0}, done{0};
+    std::vector<char> posted(Rounds, 0);
+    // Another workstation posts a line to the account in each round, its transaction open a
+    // moment after the line is written.
+    std::thread poster([&] {
+        Connection own(installation.companyConnection(1));
+        JournalWriter writer(own);
+        for (int round = 0; round < Rounds; ++round) {
+            while (go.load() <= round)
+                std::this_thread::yield();
+            QThread::usleep(posterDelay[round]);
+            try {
+                JournalEntry e;
+                e.journal = Journal::General;
+                e.period = 3;
+                e.reference = reference(round);
+                e.date = day;
+                e.lines = {{account, *Currency::parse("5"), Currency(), "", std::nullopt, false},
+                           {1040, Currency(), *Currency::parse("5"), "", std::nullopt, false}};
+                Transaction t(own);
+                writer.post(e);
+                QThread::msleep(holdOpen[round]);
+                t.commit();
+                posted[round] = 1;
+            } catch (const Error&) {
+                // Refused: the account was gone.
+            }
+            done = round + 1;
+        }
+    });
+    int deleted = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        company.exec("INSERT INTO glm (Glm_account, Glm_description, Glm_type, Glm_currency) "
+                     "VALUES (?, 'Petty cash', 'Asset', 0)",
+                     {account});
+        dm.glm().refresh();
+        ASSERT_TRUE(dm.locateAccount(account));
+        go = round + 1;
+        QThread::usleep(deleterDelay[round]);
+        const Tgl01_dm::DeleteOutcome outcome = dm.deleteCurrent();
+        while (done.load() <= round)
+            std::this_thread::yield();
+        EXPECT_TRUE(outcome == Tgl01_dm::DeleteOutcome::Deleted ||
+                    outcome == Tgl01_dm::DeleteOutcome::HasLines);
+        deleted += outcome == Tgl01_dm::DeleteOutcome::Deleted;
+        // Either the delete or the line was refused, never neither: no line without account.
+        EXPECT_NE(outcome == Tgl01_dm::DeleteOutcome::Deleted, posted[round] != 0)
+            << "round " << round;
+        EXPECT_EQ(company
+                      .scalar("SELECT COUNT(*) FROM jgld WHERE NOT EXISTS (SELECT 1 FROM glm "
+                              "WHERE Glm_account = Jgld_account)")
+                      .toInt(),
+                  0)
+            << "round " << round;
+        // Next round on a clean account.
+        if (posted[round])
+            JournalWriter(company).remove({3, Journal::General, reference(round), day});
+        company.exec("DELETE FROM glm WHERE Glm_account = ?", {account});
+        if (HasFailure()) {
+            go = Rounds;
+            break;
+        }
+    }
+    go = Rounds;
+    poster.join();
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+    // Both ways of losing the race happened.
+    EXPECT_GT(deleted, 0);
+    EXPECT_LT(deleted, Rounds);
+    RecordProperty("deleted", deleted);
 }

@@ -1,4 +1,4 @@
-#include "foundation/datasetmodel.h"
+#include "forms/datasetmodel.h"
 #include "platform/messages.h"
 #include "testsupport/testdb.h"
 

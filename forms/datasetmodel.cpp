@@ -1,4 +1,4 @@
-#include "foundation/datasetmodel.h"
+#include "forms/datasetmodel.h"
 
 #include "platform/error.h"
 #include "platform/messages.h"

@@ -1,7 +1,8 @@
-#include "foundation/perioddialogs.h"
+#include "forms/perioddialogs.h"
 
 #include "foundation/money.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QAbstractItemModel>
 #include <QDoubleValidator>
@@ -22,10 +23,6 @@
 namespace orvel {
 
 namespace {
-
-QString text(int language, const char* english, const char* french) {
-    return language == 1 ? QString::fromUtf8(english) : QString::fromUtf8(french);
-}
 
 // Amounts and rates of the work rows as the program shows them: "###,###,##0.00".
 class AmountDelegate : public QStyledItemDelegate {
@@ -137,9 +134,9 @@ Tperiod_frm::Tperiod_frm(int language, QWidget* parent) : QDialog(parent) {
 
 void Tperiod_frm::setLanguage(int language) {
     m_language = language;
-    setWindowTitle(text(language, "Change period number", "Changer le numéro de période"));
-    Label1->setText(text(language, "Period number", "Numéro de période"));
-    OKBtn->setText(text(language, "OK", "OK"));
+    setWindowTitle(msg("perioddialogs.changePeriodNumber", language));
+    Label1->setText(msg("perioddialogs.periodNumber", language));
+    OKBtn->setText(msg("perioddialogs.ok", language));
 }
 
 int Tperiod_frm::period() const {
@@ -150,8 +147,7 @@ void Tperiod_frm::OKBtnClick() {
     bool ok = false;
     const int number = MaskEdit1->text().trimmed().toInt(&ok);
     if (!ok || number < 0 || number > 13 || number > MaxPeriod) {
-        showInformation(text(m_language, "Not a valid period number.", "Entrez un numéro valide."),
-                        this);
+        showInformation(msg("perioddialogs.notValidPeriodNumber", m_language), this);
         MaskEdit1->setFocus();
         return;
     }
@@ -197,13 +193,9 @@ TEoy_dlg::TEoy_dlg(int language, QWidget* parent) : QDialog(parent) {
 }
 
 void TEoy_dlg::setLanguage(int language) {
-    setWindowTitle(text(language, "Dialog", "Dialogue"));
-    Memo1->setPlainText(text(language,
-                             "The end of year procedure for the G/L \n"
-                             "module has not been performed.  ",
-                             "La procédure de fin d'exercice du module \n"
-                             "grand livre n'a pas été effectuée.  "));
-    OKBtn->setText(text(language, "OK", "OK"));
+    setWindowTitle(msg("perioddialogs.dialog", language));
+    Memo1->setPlainText(msg("perioddialogs.endYearProcedureGL", language));
+    OKBtn->setText(msg("perioddialogs.ok", language));
     lblMessage->setText(Memo1->toPlainText()); // shown text follows the memo
 }
 
@@ -294,23 +286,22 @@ TfrmVAT::TfrmVAT(int language, QWidget* parent) : QDialog(parent) {
 
 void TfrmVAT::setLanguage(int language) {
     m_language = language;
-    setWindowTitle(text(language, "Enter total sales amount per tax rate",
-                        "Entrez le montant des ventes par taux de taxe"));
-    Label1->setText(text(language, "Purchase amount : ", "Montant de l'achat : "));
-    Label2->setText(text(language, "Total net amounts", "Total des montants nets"));
-    btnOk->setText(text(language, "OK", "OK"));
-    btnCancel->setText(text(language, "Cancel", "Annuler"));
+    setWindowTitle(msg("perioddialogs.enterTotalSalesAmountPer", language));
+    Label1->setText(msg("perioddialogs.purchaseAmount", language));
+    Label2->setText(msg("perioddialogs.totalNetAmounts", language));
+    btnOk->setText(msg("perioddialogs.ok", language));
+    btnCancel->setText(msg("common.cancel", language));
     if (!m_model)
         return;
-    const std::pair<int, std::pair<const char*, const char*>> captions[] = {
-        {m_columns.description, {"Description", "Description"}},
-        {m_columns.rate, {"Rate %", "Taux %"}},
-        {m_columns.taxAmount, {"Tax amount", "Montant de taxe"}},
-        {m_columns.netAmount, {"Net amount", "Montant net"}},
+    const std::pair<int, const char*> captions[] = {
+        {m_columns.description, "perioddialogs.vatDescription"},
+        {m_columns.rate, "perioddialogs.vatRate"},
+        {m_columns.taxAmount, "perioddialogs.vatTaxAmount"},
+        {m_columns.netAmount, "perioddialogs.vatNetAmount"},
     };
-    for (const auto& [column, caption] : captions)
+    for (const auto& [column, key] : captions)
         if (column >= 0)
-            m_proxy->setCaption(column, text(language, caption.first, caption.second));
+            m_proxy->setCaption(column, msg(key, language));
 }
 
 void TfrmVAT::bind(QAbstractItemModel* model, const VatColumns& columns) {

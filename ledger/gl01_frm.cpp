@@ -1,15 +1,16 @@
-#include "ledger/gl01frm.h"
+#include "ledger/gl01_frm.h"
 
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
+#include "forms/screenhooks.h"
 #include "forms/skin.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
-#include "ledger/screenhooks.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "shell/recordlockdlg.h"
 
 #include <QApplication>
@@ -249,12 +250,6 @@ void Tgl01_frm::build() {
     setFieldsEnabled(false, false);
 }
 
-void Tgl01_frm::showEvent(QShowEvent* event) {
-    TfrmVeltMain::showEvent(event);
-    if (!m_activated)
-        runGuarded([this] { FormActivate(); });
-}
-
 void Tgl01_frm::FormActivate() {
     if (m_activated)
         return;
@@ -391,18 +386,16 @@ void Tgl01_frm::EditBtnClick() {
 void Tgl01_frm::DeleteBtnClick() {
     if (editing() || m_dm->glm().isEmpty())
         return;
-    if (MessageService::instance().show(MessageKind::Question, QString(),
-                                        byLanguage(QStringLiteral("Delete record?"),
-                                                   QStringLiteral("Supprimer l'enregistrement ?")),
-                                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
-                                        this) != QMessageBox::Ok)
+    if (MessageService::instance().show(
+            MessageKind::Question, QString(), msg("common.deleteRecord"),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
         return;
     switch (m_dm->deleteCurrent()) {
     case Tgl01_dm::DeleteOutcome::HasLines:
-        showInformation(message(0), this);
+        showInformation(message(HasLines), this);
         break;
     case Tgl01_dm::DeleteOutcome::HasOpeningBalance:
-        showInformation(message(1), this);
+        showInformation(message(HasOpeningBalance), this);
         break;
     case Tgl01_dm::DeleteOutcome::Locked:
         m_dm->OnLocked(m_dm->recordLocks().current());
@@ -433,7 +426,7 @@ void Tgl01_frm::SaveBtnClick() {
         DBEdit1->setFocus();
         return;
     case Tgl01_dm::SaveOutcome::NoDescription:
-        showInformation(message(2), this);
+        showInformation(message(DescriptionRequired), this);
         DBEdit2->setFocus();
         return;
     case Tgl01_dm::SaveOutcome::Saved:
@@ -487,7 +480,7 @@ void Tgl01_frm::AccountExit() {
         goTo();
         return;
     }
-    showInformation(message(4), this);
+    showInformation(message(AccountDoesNotExist), this);
     afterNavigate();
 }
 

@@ -1,13 +1,14 @@
-#include "ledger/screenhooks.h"
+#include "forms/screenhooks.h"
 
 #include "forms/translate.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
+#include "platform/texts.h"
 
 #include <QPainter>
 #include <QPixmap>
 
-namespace orvel::ledger {
+namespace orvel {
 
 namespace {
 AccountPickList& pickListSlot() {
@@ -52,9 +53,8 @@ void showScreenHelp(const QString& formName) {
     const HelpPages pages = LoadHelpPages(formName);
     const DefaultInfo info(MainLink.pgmdrive + QLatin1Char('/') +
                            QString::fromLatin1(DefaultInfo::FileName));
-    const QString site = info.plain(MainLink.language == 1 ? QStringLiteral("helpsite1")
-                                                           : QStringLiteral("helpsite2"));
+    const QString site = info.plain(msg("common.helpsite1"));
     ShowInHelpBrowser(site + (MainLink.language == 1 ? pages.en : pages.fr));
 }
 
-} // namespace orvel::ledger
+} // namespace orvel

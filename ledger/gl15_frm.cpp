@@ -1,12 +1,12 @@
-#include "ledger/gl15frm.h"
+#include "ledger/gl15_frm.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
+#include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
-#include "ledger/screenhooks.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/preview.h"
@@ -110,12 +110,6 @@ Tgl15_frm::Tgl15_frm(const QString& companyConnection, QWidget* parent)
 }
 
 Tgl15_frm::~Tgl15_frm() = default;
-
-void Tgl15_frm::showEvent(QShowEvent* event) {
-    TfrmVeltMain::showEvent(event);
-    if (!m_activated)
-        runGuarded([this] { FormActivate(); });
-}
 
 void Tgl15_frm::FormActivate() {
     if (m_activated)

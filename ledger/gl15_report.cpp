@@ -1,4 +1,4 @@
-#include "ledger/gl15report.h"
+#include "ledger/gl15_report.h"
 
 #include "foundation/connection.h"
 

@@ -6,7 +6,10 @@
 #include "testsupport/installation.h"
 
 #include <QSqlQuery>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace orvel;
 
@@ -163,12 +166,39 @@ TEST_F(Users, RefusesBadEntriesAndWritesNothing) {
               hash);
 }
 
-TEST_F(Users, PasswordOfAnotherUserIsRefusedInAnyCase) {
+TEST_F(Users, APasswordIsNeverComparedWithOtherUsersPasswords) {
+    // Refusing a password another user has would tell the administrator that user's
+    // password; login asks for the user code, so two users may share one.
     dm.saveUser(newUser("BOB", "secret"), true, 1);
-    EXPECT_THROW(dm.saveUser(newUser("CAROL", "SeCrEt"), true, 1), Error);
-    EXPECT_FALSE(dm.userExists("CAROL"));
-    dm.saveUser(newUser("CAROL", "other"), true, 1);
+    dm.saveUser(newUser("CAROL", "SeCrEt"), true, 1);
     EXPECT_TRUE(dm.userExists("CAROL"));
+    UserEntry bob;
+    ASSERT_TRUE(dm.readUser("BOB", bob));
+    bob.password = bob.confirmation = "secret";
+    dm.saveUser(bob, false, 1);
+}
+
+TEST_F(Users, TwoDeletesAtOnceCannotRemoveTheLastUser) {
+    dm.saveUser(newUser("BOB", "secret"), true, 1);
+    ASSERT_EQ(dm.userCount(), 2);
+    // One administrator deletes BOB and has not committed yet; another deletes ADMIN.
+    dm.system().begin();
+    dm.deleteUser("BOB");
+    std::atomic<bool> refused{false};
+    std::thread other([&] {
+        Tut03_dm second(inst.systemConnection(), 1);
+        try {
+            second.deleteUser("ADMIN");
+        } catch (const Error&) {
+            refused = true;
+        }
+    });
+    QThread::msleep(300);
+    dm.system().commit();
+    other.join();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(dm.userCount(), 1);
+    EXPECT_TRUE(dm.userExists("ADMIN"));
 }
 
 TEST_F(Users, DeleteRemovesEveryRightsRowAndRefusesTheLastUser) {

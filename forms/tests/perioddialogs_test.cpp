@@ -1,4 +1,4 @@
-#include "foundation/perioddialogs.h"
+#include "forms/perioddialogs.h"
 #include "platform/messages.h"
 #include "testsupport/screenshots.h"
 

@@ -1,4 +1,4 @@
-#include "ledger/gl01dm.h"
+#include "ledger/gl01_dm.h"
 
 #include "platform/error.h"
 
@@ -160,9 +160,12 @@ Tgl01_dm::DeleteOutcome Tgl01_dm::deleteCurrent(QString* lockedBy) {
     auto used = [&](const char* sql) {
         return m_connection.scalar(QString::fromLatin1(sql), {account}).toInt() > 0;
     };
-    if (used("SELECT COUNT(*) FROM gla WHERE Gla_accnt = ?") ||
-        used("select count(*) as MyCount from jgld where jgld_account = ?") ||
-        used("select count(*) as MyCount from tjld where tjld_account = ?"))
+    auto hasLines = [&] {
+        return used("SELECT COUNT(*) FROM gla WHERE Gla_accnt = ?") ||
+               used("select count(*) as MyCount from jgld where jgld_account = ?") ||
+               used("select count(*) as MyCount from tjld where tjld_account = ?");
+    };
+    if (hasLines())
         return DeleteOutcome::HasLines;
     const Currency opening = Currency::fromVariant(m_connection.scalar(
         QStringLiteral("SELECT Glm_current14 FROM glm WHERE Glm_account = ?"), {account}));
@@ -174,10 +177,20 @@ Tgl01_dm::DeleteOutcome Tgl01_dm::deleteCurrent(QString* lockedBy) {
             *lockedBy = holder->user;
         return DeleteOutcome::Locked;
     }
-    Transaction transaction(m_connection);
-    t.remove();
-    transaction.commit();
-    return DeleteOutcome::Deleted;
+    {
+        Transaction transaction(m_connection);
+        t.remove();
+        // A line posted to the account meanwhile by another session: either its posting
+        // committed first and is seen here (the delete is undone), or it waits for the
+        // account's row and is refused by the database once the account is gone.
+        if (!hasLines()) {
+            transaction.commit();
+            return DeleteOutcome::Deleted;
+        }
+    }
+    t.refresh();
+    locateAccount(account);
+    return DeleteOutcome::HasLines;
 }
 
 } // namespace orvel::ledger

@@ -1,17 +1,20 @@
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
+#include "forms/exceptionlog.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
+#include "foundation/locks.h"
 #include "foundation/sessionlock.h"
-#include "ledger/gl01frm.h"
-#include "ledger/gl15frm.h"
+#include "ledger/gl01_frm.h"
+#include "ledger/gl15_frm.h"
 #include "ledger/journalwriter.h"
 #include "platform/messages.h"
 #include "report/engine.h"
 #include "shell/modal.h"
 #include "shell/recordlockdlg.h"
-#include "testsupport/installation.h"
+#include "testsupport/screenshots.h"
+#include "testsupport/session.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -34,55 +37,8 @@ using namespace orvel::ledger;
 
 namespace {
 
-// A session of the program on a fresh installation: the shared data module, a held session
-// and the session records, put back afterwards.
-class LedgerSession : public ::testing::Test {
-protected:
-    explicit LedgerSession(int language = 1) : m_main(MainLink), m_module(ModuleLink) {
-        co.setSystemConnection(installation.systemConnection());
-        co.Database2.open();
-        m_previous = Co_DataModule;
-        Co_DataModule = &co;
-        hold = SessionHold::acquire(system);
-        TLinkSection link;
-        link.user = "ADMIN";
-        link.username = "Administrator";
-        link.comp = "1";
-        link.comp_name = "Demo Company";
-        link.language = language;
-        link.LangStr = language == 1 ? "en" : "fr";
-        link.pgmdrive = installation.programFolder();
-        link.connection = installation.systemConnection();
-        link.session_id = hold->sessionId();
-        MainLink = link;
-        ModuleLink = link;
-        setIntlSetting(QString());
-        clearTranslationCache();
-    }
-    ~LedgerSession() override {
-        Co_DataModule = m_previous;
-        MainLink = m_main;
-        ModuleLink = m_module;
-        clearTranslationCache();
-    }
-
-    QVariant value(const QString& sql, const QVariantList& params = {}) {
-        return company.scalar(sql, params);
-    }
-    int lockCount() { return system.scalar("SELECT COUNT(*) FROM Locks").toInt(); }
-
-    test::Installation installation;
-    Connection system{installation.systemConnection()};
-    Connection company{installation.companyConnection(1)};
-    TCo_DataModule co;
-    std::unique_ptr<SessionHold> hold;
-    ScriptedMessagesGuard messages;
-    ScriptedDialogsGuard dialogs;
-
-private:
-    TLinkSection m_main, m_module;
-    TCo_DataModule* m_previous = nullptr;
-};
+// The session of every screen test (testsupport/session.h).
+using LedgerSession = test::SessionTest;
 
 class ChartScreen : public LedgerSession {
 protected:
@@ -90,15 +46,6 @@ protected:
     ChartScreen() { frm.FormActivate(); }
     Dataset& glm() { return frm.dm().glm(); }
 };
-
-// Renders a screen to screens/<name>.png beside the test program, for a look at it.
-void render(QWidget& w, const QString& name) {
-    const QString dir = QCoreApplication::applicationDirPath() + "/screens";
-    QDir().mkpath(dir);
-    w.ensurePolished();
-    w.adjustSize();
-    EXPECT_TRUE(w.grab().save(dir + "/" + name + ".png"));
-}
 
 } // namespace
 
@@ -137,7 +84,7 @@ TEST_F(ChartScreen, AddsAnAccountAndEditsItUnderItsLock) {
     // Another session holds the account: the screen shows who and edits nothing.
     Connection otherSystem(installation.systemConnection());
     auto otherHold = SessionHold::acquire(otherSystem);
-    ASSERT_NE(otherHold->sessionId(), hold->sessionId());
+    ASSERT_NE(otherHold->sessionId(), session.sessionId());
     RecordLocks otherLocks(otherSystem);
     Tgl01_dm other(installation.companyConnection(1), otherLocks, otherHold->sessionId(), "CLERK");
     other.open();
@@ -308,19 +255,19 @@ protected:
 TEST_F(LedgerSession, ScreensInEnglish) {
     Tgl01_frm gl01;
     gl01.FormActivate();
-    render(gl01, "gl01-en");
+    test::saveShot(gl01, "gl01-en");
     EXPECT_EQ(gl01.windowTitle(), "Maintenance of accounts");
     EXPECT_EQ(gl01.CurrencyCombo->itemText(0), "Home currency");
     EXPECT_TRUE(gl01.LabelB[12]->isHidden()); // a 12-period company
     Tgl15_frm gl15;
     gl15.FormActivate();
-    render(gl15, "gl15-en");
+    test::saveShot(gl15, "gl15-en");
 }
 
 TEST_F(FrenchSession, ScreensInFrench) {
     Tgl01_frm gl01;
     gl01.FormActivate();
-    render(gl01, "gl01-fr");
+    test::saveShot(gl01, "gl01-fr");
     EXPECT_EQ(gl01.AddBtn->text(), "Ajouter");
     EXPECT_EQ(gl01.TypeCombo->itemText(0), "Actif");
     EXPECT_EQ(gl01.LabelB[13]->text(), "Solde d'ouverture");
@@ -328,92 +275,55 @@ TEST_F(FrenchSession, ScreensInFrench) {
     EXPECT_EQ(gl01.message(2), "Une description est requise.");
     Tgl15_frm gl15;
     gl15.FormActivate();
-    render(gl15, "gl15-fr");
+    test::saveShot(gl15, "gl15-fr");
     EXPECT_EQ(gl15.RadioGroup1->items(), QStringList({"Actifs", "Inactifs", "Tous"}));
     EXPECT_EQ(gl15.report().report().control("QRLabel8")->caption, "Devise");
 }
 
-TEST(ChartSelection, AccountRanges) {
-    struct Case {
-        ChartAccounts accounts;
-        QString from, to;
-        int account;
-        bool inactive, included;
-    };
-    for (const Case& c : {
-             Case{ChartAccounts::Active, "", "", 1000, false, true},
-             Case{ChartAccounts::Active, "", "", 1000, true, false},
-             Case{ChartAccounts::Inactive, "", "", 1000, false, false},
-             Case{ChartAccounts::Inactive, "", "", 1000, true, true},
-             Case{ChartAccounts::All, "", "", 1000, true, true},
-             Case{ChartAccounts::All, "2000", "", 1999, false, false},
-             Case{ChartAccounts::All, "abc", "", 1, false, true},
-             Case{ChartAccounts::All, "", "2000", 2001, false, false},
-             Case{ChartAccounts::All, "", "2000", 2000, false, true},
-             Case{ChartAccounts::All, "", "zz", 99999, false, true},
-         }) {
-        SCOPED_TRACE(QString("%1 %2 %3").arg(c.from, c.to).arg(c.account).toStdString());
-        EXPECT_EQ(chartIncludes({c.accounts, c.from, c.to}, c.account, c.inactive), c.included);
-    }
-}
-
 namespace {
-int pdfPages(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray data = f.readAll();
-    return int(QString::fromLatin1(data).count(QRegularExpression("/Type\\s*/Page[^s]")));
-}
+class FrenchChartScreen : public test::SessionTest {
+protected:
+    FrenchChartScreen() : SessionTest(2) { frm.FormActivate(); }
+    Tgl01_frm frm;
+};
 } // namespace
 
-TEST_F(LedgerSession, TheChartPrintsToPdf) {
-    company.exec("UPDATE glm SET Glm_inactive = 1 WHERE Glm_account = 1020");
-    Tgl15_frm gl15;
-    gl15.FormActivate();
-    const int active = value("SELECT COUNT(*) FROM glm WHERE Glm_inactive = 0").toInt();
-    ASSERT_GT(active, 50);
+TEST_F(FrenchChartScreen, ServiceMessagesComeInTheSessionLanguage) {
+    const int account = frm.dm().glm().field("Glm_account").asInteger();
+    ASSERT_GT(account, 0);
 
-    report::RenderedDocument doc = gl15.render();
-    int rows = 0;
-    bool company1 = false;
-    for (const auto& page : doc.pages)
-        for (const auto& item : page.items) {
-            rows += item.control && item.control->name == "QRDBText1";
-            company1 |= item.text == "Demo Company";
-            EXPECT_NE(item.text, "1020");
-        }
-    EXPECT_EQ(rows, active);
-    EXPECT_TRUE(company1);
-    // 47 accounts fit under the page header of a letter page.
-    const int expectedPages = (active + 46) / 47;
-    EXPECT_EQ(doc.pageCount(), expectedPages);
+    // The record locks name the session that holds the account.
+    Connection otherSystem(installation.systemConnection());
+    auto otherHold = SessionHold::acquire(otherSystem);
+    RecordLocks otherLocks(otherSystem);
+    Tgl01_dm other(installation.companyConnection(1), otherLocks, otherHold->sessionId(), "CLERK");
+    other.open();
+    ASSERT_TRUE(other.locateAccount(account));
+    ASSERT_FALSE(other.startEdit());
+    QString shownUser;
+    dialogs.answer([&](QDialog& d) {
+        shownUser = static_cast<TRecordLock_dlg&>(d).LblUser->text();
+        return 1;
+    });
+    frm.EditBtn->click();
+    EXPECT_EQ(shownUser, "Usager: CLERK");
+    other.cancelEdit();
 
-    const QString shots = QCoreApplication::applicationDirPath() + "/screens";
-    QDir().mkpath(shots);
-    report::renderPageImage(doc, 0, 96).save(shots + "/gl15-page1.png");
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("chart.pdf");
-    gl15.writePdf(pdf);
-    EXPECT_GT(QFileInfo(pdf).size(), 1000);
-    EXPECT_EQ(pdfPages(pdf), expectedPages);
-
-    // Only the inactive account, on one page; then a range.
-    gl15.RadioGroup1->setItemIndex(1);
-    doc = gl15.render();
-    rows = 0;
-    for (const auto& item : doc.pages.at(0).items)
-        rows += item.control && item.control->name == "QRDBText1";
-    EXPECT_EQ(rows, 1);
-    EXPECT_EQ(doc.pageCount(), 1);
-    gl15.RadioGroup1->setItemIndex(2);
-    gl15.Edit1->SetText("1000");
-    gl15.Edit2->SetText("1099");
-    const int inRange =
-        value("SELECT COUNT(*) FROM glm WHERE Glm_account BETWEEN 1000 AND 1099").toInt();
-    doc = gl15.render();
-    rows = 0;
-    for (const auto& item : doc.pages.at(0).items)
-        rows += item.control && item.control->name == "QRDBText1";
-    EXPECT_EQ(rows, inRange);
+    // The dataset finds the row gone when it saves: the error reaches the exception log in
+    // French, and the screen asks in French whether to show it.
+    frm.EditBtn->click();
+    ASSERT_EQ(frm.dm().glm().state(), Dataset::State::Edit);
+    company.exec("DELETE FROM glm WHERE Glm_account = ?", {account});
+    frm.DBEdit2->SetText("Compte disparu");
+    frm.DBEdit2->SetModified(true);
+    messages->reply(QMessageBox::No);
+    frm.SaveBtn->click();
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_EQ(messages->texts().at(0), msg("exceptionlog.errorHasOcurredWouldYou", 2));
+    QFile log(errorsLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QString::fromUtf8(
+        "La fiche a été modifiée ou supprimée par un autre usager; actualisez et réessayez.")))
+        << logged.toStdString();
 }

@@ -11,7 +11,7 @@ class QTableView;
 
 namespace orvel {
 
-// The rows of a dataset for a grid (the original's data grid bound to a data source): one
+// The rows of a dataset for a grid bound to it: one
 // column per field, titled and sized by the field, shown in the field's display text and
 // edited through the dataset, so every event and check of the dataset applies to a cell
 // typed in the grid. A failed edit or post is shown through the message service.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "forms/veltmain.h"
-#include "ledger/gl01dm.h"
+#include "ledger/gl01_dm.h"
 
 #include <QList>
 #include <memory>
@@ -50,7 +50,14 @@ public:
     // Leaving the account number: goes to the typed account.
     void AccountExit();
 
-    // Line n of the hidden message memo.
+    // The lines of the hidden message memo (IntlStrings1, translated with the screen).
+    enum Line : int {
+        HasLines = 0,
+        HasOpeningBalance = 1,
+        DescriptionRequired = 2,
+        AccountDoesNotExist = 4,
+        HomeCurrency = 6,
+    };
     QString message(int line) const;
 
     QLabel *Label1, *Label2, *Label3, *Label4;
@@ -68,7 +75,6 @@ public:
     QPlainTextEdit* IntlStrings1;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

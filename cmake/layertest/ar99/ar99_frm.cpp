@@ -1,0 +1,1 @@
+#include "ar99/ar99_frm.h"

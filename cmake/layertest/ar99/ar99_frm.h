@@ -1,0 +1,2 @@
+#pragma once
+#include "ar99/ar99_dm.h"

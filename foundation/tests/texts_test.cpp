@@ -1,0 +1,170 @@
+#include "foundation/connection.h"
+#include "foundation/linksection.h"
+#include "foundation/texts.h"
+#include "testsupport/installation.h"
+#include "testsupport/testdb.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+QString shippedTable() {
+    QFile f(test::sourceDir() + "/data/DefaultData/LangData/Messages");
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+// Every source of the program (tests aside) with its text.
+QList<std::pair<QString, QString>> programSources() {
+    QList<std::pair<QString, QString>> out;
+    const QDir root(test::sourceDir());
+    for (const QString& folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (folder.startsWith("build") || folder == "cmake" || folder == "bench" ||
+            folder == "data" || folder == "sql")
+            continue;
+        QDirIterator it(root.filePath(folder), {"*.cpp", "*.h"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString relative = root.relativeFilePath(path);
+            if (relative.contains("/tests/"))
+                continue;
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                out.push_back({relative, QString::fromUtf8(f.readAll())});
+        }
+    }
+    return out;
+}
+
+QStringList markers(const QString& text) {
+    QStringList found;
+    QRegularExpressionMatchIterator it = QRegularExpression("%\\d").globalMatch(text);
+    while (it.hasNext())
+        found << it.next().captured();
+    found.sort();
+    found.removeDuplicates();
+    return found;
+}
+
+class LanguageGuard {
+public:
+    LanguageGuard() : m_main(MainLink), m_intl(intlSetting()) {}
+    ~LanguageGuard() {
+        MainLink = m_main;
+        setIntlSetting(m_intl);
+        resetProgramTexts();
+    }
+
+private:
+    TLinkSection m_main;
+    QString m_intl;
+};
+
+} // namespace
+
+TEST(ProgramTexts, EveryKeyOfTheSourcesIsInTheTableInEnglishFrenchAndUsEnglish) {
+    const std::vector<ProgramText> rows = parseProgramTexts(shippedTable());
+    ASSERT_GT(rows.size(), 250u);
+    QSet<QString> keys;
+    for (const ProgramText& row : rows) {
+        SCOPED_TRACE(row.key.toStdString());
+        EXPECT_FALSE(keys.contains(row.key)) << "twice in the table";
+        keys.insert(row.key);
+        EXPECT_TRUE(
+            QRegularExpression("^[a-z][a-z0-9_]*\\.[a-z][A-Za-z0-9]*$").match(row.key).hasMatch());
+        EXPECT_FALSE(row.en.trimmed().isEmpty());
+        EXPECT_FALSE(row.fr.trimmed().isEmpty());
+        EXPECT_FALSE(row.enu.trimmed().isEmpty());
+        // A text that places values places the same ones in every language.
+        EXPECT_EQ(markers(row.fr), markers(row.en));
+        EXPECT_EQ(markers(row.enu), markers(row.en));
+        EXPECT_FALSE(row.fr.startsWith("??"));
+    }
+
+    // The program carries the shipped table as it is.
+    const std::vector<ProgramText> builtIn = programTexts();
+    ASSERT_EQ(builtIn.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(builtIn[i].fr, rows[i].fr) << rows[i].key.toStdString();
+
+    // Every key the sources ask for is in the table, and every row is asked for.
+    const QRegularExpression call("\\bmsg\\(\"([^\"]+)\"");
+    const QRegularExpression literal("\"([a-z][a-z0-9_]*\\.[a-z][A-Za-z0-9]*)\"");
+    QSet<QString> quoted;
+    int calls = 0;
+    for (const auto& [path, text] : programSources()) {
+        QRegularExpressionMatchIterator it = call.globalMatch(text);
+        while (it.hasNext()) {
+            const QString key = it.next().captured(1);
+            ++calls;
+            EXPECT_TRUE(keys.contains(key))
+                << path.toStdString() << " asks for " << key.toStdString();
+        }
+        it = literal.globalMatch(text);
+        while (it.hasNext())
+            quoted.insert(it.next().captured(1));
+    }
+    EXPECT_GT(calls, 300);
+    for (const QString& key : keys)
+        EXPECT_TRUE(quoted.contains(key)) << key.toStdString() << " is used nowhere";
+}
+
+TEST(ProgramTexts, FollowTheSessionLanguageAndTheInternationalSetting) {
+    LanguageGuard guard;
+    struct Case {
+        int language;
+        const char* intl;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, "N", "The transaction was rolled back."},
+        {2, "N", "La transaction a été annulée."},
+        {2, "Y", "La transaction a été annulée."}, // French ignores the setting
+        {1, "y", "The transaction was rolled back."},
+        {0, "N", "The transaction was rolled back."}, // no session yet: English
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        MainLink.language = c.language;
+        setIntlSetting(c.intl);
+        EXPECT_EQ(msg("connection.transactionRolledBack"), QString::fromUtf8(c.expected));
+        EXPECT_EQ(msg("connection.transactionRolledBack", c.language),
+                  QString::fromUtf8(c.expected));
+    }
+    // US English differs where the spelling does.
+    setIntlSetting("Y");
+    EXPECT_EQ(msg("locks.stillInUse", 1).contains("canceled"), true);
+    setIntlSetting("N");
+    EXPECT_EQ(msg("locks.stillInUse", 1).contains("cancelled"), true);
+    EXPECT_EQ(msg("no.suchKey"), "no.suchKey");
+}
+
+TEST(ProgramTexts, AnInstallationsTableTakesPrecedence) {
+    LanguageGuard guard;
+    test::Installation inst;
+    Connection languages(inst.languageConnection());
+    const int shipped = static_cast<int>(parseProgramTexts(shippedTable()).size());
+    EXPECT_EQ(languages.scalar("SELECT COUNT(*) FROM Messages").toInt(), shipped);
+
+    languages.exec("UPDATE Messages SET fr = ? WHERE MsgKey = ?",
+                   {QString::fromUtf8("Transaction annulée."), "connection.transactionRolledBack"});
+    // A row without its French keeps the built-in texts.
+    languages.exec("UPDATE Messages SET fr = '' WHERE MsgKey = ?", {"locks.stillInUse"});
+    EXPECT_EQ(loadProgramTexts(languages), shipped);
+    EXPECT_EQ(msg("connection.transactionRolledBack", 2),
+              QString::fromUtf8("Transaction annulée."));
+    EXPECT_TRUE(msg("locks.stillInUse", 2).contains(QString::fromUtf8("utilisée")));
+
+    languages.exec("DROP TABLE Messages");
+    resetProgramTexts();
+    EXPECT_EQ(loadProgramTexts(languages), 0);
+    EXPECT_EQ(msg("connection.transactionRolledBack", 2),
+              QString::fromUtf8("La transaction a été annulée."));
+}

@@ -1,0 +1,87 @@
+#include "forms/dbcontrols.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/linksection.h"
+#include "platform/messages.h"
+#include "system/tests/screensupport.h"
+#include "system/tests/sessions.h"
+#include "system/ut03_frm.h"
+#include "testsupport/installation.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+using test::expectEveryCaptionTranslated;
+using test::saveShot;
+using test::ScreenSession;
+
+class UsersScreen : public ::testing::TestWithParam<int> {};
+
+TEST_P(UsersScreen, TranslatedShownAndAddsAUser) {
+    const int language = GetParam();
+    test::Installation inst(language);
+    test::addFirstCompanyRow(inst.systemConnection());
+    ScreenSession session(inst, language);
+    ScriptedMessagesGuard messages;
+    Connection sys(inst.systemConnection());
+    sys.exec("UPDATE userdb SET fasec = '' WHERE User_code = 'ADMIN'");
+    Tut03_frm screen;
+    TranslateForm(&screen, language == 2 ? "ut03fr" : "ut03en");
+    screen.FormActivate();
+    expectEveryCaptionTranslated(screen, "ut03", language == 2 ? "fr" : "en");
+    EXPECT_EQ(screen.windowTitle(),
+              language == 2 ? QString::fromUtf8("Entretien des usagers") : "Maintenance of users");
+    EXPECT_EQ(screen.shownUser(), "ADMIN");
+    EXPECT_TRUE(screen.edPassword->text().isEmpty());
+    EXPECT_FALSE(screen.btnSave->isEnabled());
+    saveShot(screen, language == 2 ? "ut03_fr" : "ut03_en");
+
+    // Typing an existing code while adding opens that user with his own rights.
+    screen.AddClick();
+    EXPECT_EQ(screen.CheckListBoxes[3]->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(screen.CheckListBoxes[7]->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(screen.CheckListBoxes[9]->item(0)->checkState(), Qt::Unchecked);
+    screen.DBEdit1->setText("admin");
+    screen.UserCodeExit();
+    EXPECT_FALSE(screen.DBEdit1->isEnabled());
+    EXPECT_EQ(screen.shownUser(), "ADMIN");
+    EXPECT_EQ(screen.CheckListBoxes[3]->item(0)->checkState(), Qt::Unchecked);
+    screen.CancelClick();
+
+    screen.AddClick();
+    saveShot(screen, language == 2 ? "ut03_add_fr" : "ut03_add_en");
+    screen.DBEdit1->setText("BOB");
+    screen.DBEdit2->setText("Bob");
+    screen.edPassword->setText("pw");
+    screen.SaveClick(); // no confirmation yet
+    EXPECT_EQ(messages->shown().size(), 1u);
+    EXPECT_TRUE(screen.editing());
+    screen.edConfirm->setText("pw");
+    screen.ShowPage(3);
+    screen.SelectAll(false);
+    screen.CheckListBoxes[3]->item(0)->setCheckState(Qt::Checked);
+    screen.CheckListBoxes[3]->item(3)->setCheckState(Qt::Checked);
+    screen.SaveClick();
+    EXPECT_FALSE(screen.editing()) << messages->texts().join(" / ");
+    EXPECT_EQ(screen.shownUser(), "BOB");
+    EXPECT_EQ(sys.scalar("SELECT fasec FROM usercomp WHERE User_code = 'BOB'").toString(),
+              "fa01:fa02:");
+    EXPECT_EQ(sys.scalar("SELECT User_language FROM userdb WHERE User_code = 'BOB'").toInt(),
+              language);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UsersScreen, ::testing::Values(1, 2));
