@@ -1,3 +1,16 @@
+# What keeps a target's compilation cheap: unity batches and precompiled headers (see the top
+# CMakeLists). In a batch the sources are included by one file, which GCC takes for headers:
+# its warning about test fixtures in an unnamed namespace is then meaningless.
+function(_orvel_build_cost target)
+    if(ORVEL_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVEL_UNITY_BATCH})
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+    if(ORVEL_PCH)
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
+endfunction()
+
 # orvel_add_library(<name> SOURCES ... LINKS ...): a static library orvel_<name>. A folder gives
 # its services as orvel_<folder>_core (Qt Core and Sql, report layouts with Qt Gui; never
 # Widgets) and its screens as orvel_<folder>; orvel_foundation and orvel_platform_core are
@@ -17,10 +30,7 @@ function(orvel_add_library name)
     target_include_directories(orvel_${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(orvel_${name} PUBLIC ${ARG_LINKS})
     target_compile_options(orvel_${name} PRIVATE -Wall -Wextra)
-    if(ORVEL_UNITY_BUILD)
-        set_target_properties(orvel_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-    endif()
-    target_precompile_headers(orvel_${name} PRIVATE <QtCore>)
+    _orvel_build_cost(orvel_${name} <QtCore>)
 endfunction()
 
 # orvel_add_tests(<folder> SOURCES ... LINKS ...): one test executable per folder.
@@ -30,11 +40,8 @@ function(orvel_add_tests name)
     target_link_libraries(${name}_tests PRIVATE ${ARG_LINKS} orvel_testsupport GTest::gtest
                                                 GTest::gmock)
     target_compile_options(${name}_tests PRIVATE -Wall -Wextra)
-    if(ORVEL_UNITY_BUILD)
-        set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-    endif()
-    target_precompile_headers(${name}_tests PRIVATE <QtCore> <QtSql> <gtest/gtest.h>
-                              ${PROJECT_SOURCE_DIR}/testsupport/printers.h)
+    _orvel_build_cost(${name}_tests <QtCore> <QtSql> <gtest/gtest.h>
+                      ${PROJECT_SOURCE_DIR}/testsupport/printers.h)
     add_test(NAME ${name} COMMAND ${name}_tests)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"

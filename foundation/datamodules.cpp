@@ -1,6 +1,8 @@
 #include "foundation/datamodules.h"
 
 #include "foundation/connectionstring.h"
+#include "platform/error.h"
+#include "foundation/linksection.h"
 
 namespace orvel {
 
@@ -22,6 +24,12 @@ RecordLocks& TCo_DataModule::recordLocks() {
 void TCo_DataModule::openCompany(const QString& company) {
     Database1.setConnectionString(companyConnectionString(m_system, company));
     Database1.open();
+}
+
+QString openCompanyConnectionString() {
+    if (!Co_DataModule)
+        throw Error(QStringLiteral("The session's data module does not exist."));
+    return companyConnectionString(Co_DataModule->systemConnection(), ModuleLink.comp);
 }
 
 } // namespace orvel

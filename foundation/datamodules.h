@@ -55,4 +55,8 @@ private:
 extern TCo_DataModule* Co_DataModule;
 extern TUserDataModule* UserDataModule;
 
+// The connection string of the company the session has open (ModuleLink.comp), for a module
+// screen that opens its own connection; an error when the session's data module is not made.
+QString openCompanyConnectionString();
+
 } // namespace orvel

@@ -30,12 +30,6 @@ namespace orvel::ledger {
 
 namespace {
 
-QString companyString() {
-    if (!Co_DataModule)
-        throw Error(QStringLiteral("The session's data module does not exist."));
-    return companyConnectionString(Co_DataModule->systemConnection(), ModuleLink.comp);
-}
-
 // The account types by position, as stored in English and in French.
 int accountTypeIndex(const QString& type) {
     static const char* const names[][5] = {{"Asset", "Liability", "Capital", "Expense", "Revenue"},
@@ -55,7 +49,7 @@ RecordLocks& sharedLocks() {
 
 } // namespace
 
-Tgl01_frm::Tgl01_frm(QWidget* parent) : Tgl01_frm(companyString(), sharedLocks(), parent) {}
+Tgl01_frm::Tgl01_frm(QWidget* parent) : Tgl01_frm(openCompanyConnectionString(), sharedLocks(), parent) {}
 
 Tgl01_frm::Tgl01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TfrmVeltMain(parent) {

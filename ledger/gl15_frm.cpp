@@ -25,15 +25,7 @@
 
 namespace orvel::ledger {
 
-namespace {
-QString companyString() {
-    if (!Co_DataModule)
-        throw Error(QStringLiteral("The session's data module does not exist."));
-    return companyConnectionString(Co_DataModule->systemConnection(), ModuleLink.comp);
-}
-} // namespace
-
-Tgl15_frm::Tgl15_frm(QWidget* parent) : Tgl15_frm(companyString(), parent) {}
+Tgl15_frm::Tgl15_frm(QWidget* parent) : Tgl15_frm(openCompanyConnectionString(), parent) {}
 
 Tgl15_frm::Tgl15_frm(const QString& companyConnection, QWidget* parent)
     : TfrmVeltMain(parent), m_company(companyConnection) {

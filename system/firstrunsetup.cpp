@@ -64,7 +64,7 @@ QString u8(const char8_t* s) {
     return QString::fromUtf8(reinterpret_cast<const char*>(s));
 }
 
-constexpr int UnitedStates = 1;
+constexpr int UnitedStatesIndex = 1;
 
 } // namespace
 
@@ -132,7 +132,7 @@ void commitFirstRunSetup(Connection& company, Connection& system, const QString&
     ctrl.setValue(QStringLiteral("Ctrl_PeriodType"), 1);
     ctrl.setValue(QStringLiteral("Ctrl_CurrSymbol"), c.symbol.left(2));
     ctrl.setValue(QStringLiteral("Ctrl_TaxSystem"),
-                  c.inCanada ? 0 : (c.country == UnitedStates ? 2 : 1));
+                  c.inCanada ? 0 : (c.country == UnitedStatesIndex ? 2 : 1));
 
     // The system row first, committed last: a failure of the company database leaves both
     // databases as they were.
@@ -156,7 +156,7 @@ void commitFirstRunSetup(Connection& company, Connection& system, const QString&
     DefaultInfo info(settingsPath);
     info.writeSetting(QStringLiteral("datefmt"), c.dateFormat);
     info.writeSetting(QStringLiteral("currsmbl"), c.symbol);
-    info.writeSetting(QStringLiteral("intl"), !c.inCanada && c.country == UnitedStates
+    info.writeSetting(QStringLiteral("intl"), !c.inCanada && c.country == UnitedStatesIndex
                                                   ? QStringLiteral("y")
                                                   : QStringLiteral("n"));
     info.writeSetting(QStringLiteral("curralign"),

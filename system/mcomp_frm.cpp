@@ -43,8 +43,6 @@ enum MessageLine {
     Creating = 6,
 };
 
-const QString Canada = QStringLiteral("Canada");
-const QString UnitedStates = QStringLiteral("United States");
 
 QStringList countryNames() {
     QStringList names;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/dbcontrols.h"
 #include "forms/translate.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
@@ -10,6 +11,8 @@
 #include "shell/modal.h"
 #include "testsupport/installation.h"
 
+#include <QCoreApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -103,5 +106,20 @@ protected:
     ScriptedMessagesGuard messages;
     ScriptedDialogsGuard dialogs;
 };
+
+// Types a text over an edit's content and leaves the edit, as a user does.
+inline void type(TVeltranaDBEdit* edit, const QString& text) {
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+    edit->UpdateRecord();
+}
+
+// Lets the events a screen posted to itself (commands, closes) run.
+inline void processPosted() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
 
 } // namespace orvel::test

@@ -3,6 +3,7 @@
 #include "desktop/desktopmodel.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
+#include "testsupport/values.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,14 +14,9 @@
 
 using namespace orvel;
 
-namespace {
+using orvel::test::writeFile;
 
-void writeFile(const QString& path, const QString& text) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text.toUtf8());
-}
+namespace {
 
 void setTime(const QString& path, const QDateTime& time) {
     QFile f(path);

@@ -5,6 +5,7 @@
 #include "desktop/tools.h"
 #include "desktop/uilanguage.h"
 #include "platform/messages.h"
+#include "testsupport/values.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,14 +24,9 @@
 
 using namespace orvel;
 
-namespace {
+using orvel::test::writeFile;
 
-void writeFile(const QString& path, const QString& text) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text.toUtf8());
-}
+namespace {
 
 // A desktop on a small installation: five command icons on one page of company "Acme".
 struct Desk {

@@ -1,6 +1,7 @@
 #include "foundation/dataset.h"
 #include "platform/error.h"
 #include "testsupport/testdb.h"
+#include "testsupport/values.h"
 
 #include <QSet>
 #include <QSignalSpy>
@@ -8,12 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace orvel;
+using orvel::test::money;
 
 namespace {
-
-Currency money(const char* text) {
-    return *Currency::parse(QString::fromLatin1(text));
-}
 
 class DatasetTest : public ::testing::Test {
 protected:

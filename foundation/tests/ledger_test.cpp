@@ -3,6 +3,7 @@
 #include "foundation/schemascripts.h"
 #include "platform/error.h"
 #include "testsupport/testdb.h"
+#include "testsupport/values.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <thread>
 
 using namespace orvel;
+using orvel::test::money;
 
 namespace {
 
@@ -35,10 +37,6 @@ const Journal General{
     "INSERT INTO jgld (Jgld_period, Jgld_reference, Jgld_date, Jgld_account, Jgld_debit, "
     "Jgld_credit, Jgld_description) VALUES (:period, :ref, :date, :account, :debit, :credit, "
     "'line')"};
-
-Currency money(const char* text) {
-    return *Currency::parse(text);
-}
 
 class LedgerTriggers : public ::testing::TestWithParam<const Journal*> {
 protected:

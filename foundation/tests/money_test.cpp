@@ -1,5 +1,6 @@
 #include "foundation/money.h"
 #include "platform/inifile.h"
+#include "testsupport/values.h"
 
 #include <QTemporaryDir>
 #include <cfloat>
@@ -8,6 +9,7 @@
 #include <random>
 
 using namespace orvel;
+using orvel::test::money;
 
 namespace orvel {
 // Readable amounts in the failure messages of every test of this folder.
@@ -15,14 +17,6 @@ void PrintTo(const Currency& c, std::ostream* os) {
     *os << c.toString(4).toStdString();
 }
 } // namespace orvel
-
-namespace {
-
-Currency money(const char* text) {
-    return *Currency::parse(QString::fromLatin1(text));
-}
-
-} // namespace
 
 // The process-wide currency tables, restored after each test.
 class CurrencyTables : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "foundation/money.h"
 #include "inventory/costlayers.h"
+#include "testsupport/values.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,10 @@
 #include <functional>
 
 using namespace orvel;
+using orvel::test::money;
 using namespace orvel::inventory;
 
 namespace {
-
-Currency money(const char* text) {
-    return *Currency::parse(QString::fromLatin1(text));
-}
 
 using Quantities = std::array<double, 5>;
 using Costs = std::array<const char*, 5>;

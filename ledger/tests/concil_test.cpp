@@ -2,6 +2,7 @@
 #include "ledger/concil.h"
 #include "platform/error.h"
 #include "testsupport/installation.h"
+#include "testsupport/values.h"
 
 #include <QSqlQuery>
 #include <QThread>
@@ -10,13 +11,10 @@
 #include <thread>
 
 using namespace orvel;
+using orvel::test::money;
 using namespace orvel::ledger;
 
 namespace {
-
-Currency money(const char* text) {
-    return *Currency::parse(text);
-}
 
 class ConcilTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
+#include "testsupport/values.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -12,13 +13,10 @@
 #include <random>
 
 using namespace orvel;
+using orvel::test::money;
 using namespace orvel::ledger;
 
 namespace {
-
-Currency money(const char* text) {
-    return *Currency::parse(text);
-}
 
 JournalLine debit(int account, const char* amount, const QString& text = QString()) {
     return {account, money(amount), Currency(), text, std::nullopt, false};

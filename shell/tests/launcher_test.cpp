@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 #include "shell/launcher.h"
 #include "testsupport/screenshots.h"
+#include "testsupport/session.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvel;
+using orvel::test::processPosted;
 
 namespace {
 
@@ -42,11 +44,6 @@ protected:
 };
 int TestScreen::made = 0;
 int TestScreen::freed = 0;
-
-void processPosted() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 class LauncherTest : public ::testing::Test {
 protected:

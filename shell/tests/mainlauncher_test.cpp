@@ -1,19 +1,16 @@
 #include "foundation/messagechannel.h"
 #include "shell/launcher.h"
 #include "shellfixture.h"
+#include "testsupport/session.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 
 using namespace orvel;
+using orvel::test::processPosted;
 using orvel::test::ShellFixture;
 
 namespace {
-
-void processPosted() {
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 class MainLauncher : public ShellFixture {
 protected:

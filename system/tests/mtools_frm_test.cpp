@@ -20,13 +20,6 @@ QString appsValue(const QString& system, const QString& column, const QString& p
         .toString();
 }
 
-// Typing into a bound box and leaving it.
-void type(TVeltranaDBEdit* box, const QString& text) {
-    box->SetText(text);
-    box->SetModified(true);
-    box->UpdateRecord();
-}
-
 void press(Tmtools_frm& screen, int key) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
     event.ignore();

@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvel;
+using orvel::test::type;
 
 namespace {
 
@@ -131,15 +132,6 @@ void applyTexts(QWidget* window, const QHash<QString, TextRow>& rows) {
 
 QString langData(const QString& table) {
     return test::sourceDir() + QStringLiteral("/data/DefaultData/LangData/") + table;
-}
-
-// Types a text over an edit's content and leaves the edit, as a user does.
-void type(TVeltranaDBEdit* edit, const QString& text) {
-    ASSERT_NE(edit, nullptr);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-    edit->UpdateRecord();
 }
 
 void render(QWidget* w, const QString& name) {
