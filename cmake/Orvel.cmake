@@ -6,9 +6,7 @@ function(_orvel_build_cost target)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVEL_UNITY_BATCH})
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
-    if(ORVEL_PCH)
-        target_precompile_headers(${target} PRIVATE ${ARGN})
-    endif()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
 endfunction()
 
 # orvel_add_library(<name> SOURCES ... LINKS ...): a static library orvel_<name>. A folder gives
