@@ -1,0 +1,606 @@
+#include "ledger/gl03_frm.h"
+
+#include "forms/exceptionlog.h"
+#include "forms/perioddialogs.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "foundation/datamodules.h"
+#include "foundation/periods.h"
+#include "ledger/entrygrid.h"
+#include "ledger/entrylist_frm.h"
+#include "platform/messages.h"
+#include "platform/texts.h"
+#include "shell/modal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvel::ledger {
+
+Tgl03_frm::Tgl03_frm(QWidget* parent) : Tgl03_frm(openCompanyConnectionString(), parent) {}
+
+Tgl03_frm::Tgl03_frm(const QString& companyConnection, QWidget* parent) : TfrmVeltMain(parent) {
+    setObjectName(QStringLiteral("Tgl03_frm"));
+    setWindowTitle(QStringLiteral("General journal entries current period is "));
+    m_dm = std::make_unique<Tgl03_dm>(companyConnection, ModuleLink.session_id, ModuleLink.user,
+                                      ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp,
+                                      MainLink.language);
+    build();
+}
+
+Tgl03_frm::~Tgl03_frm() {
+    try {
+        m_dm->close();
+    } catch (...) {
+    }
+}
+
+void Tgl03_frm::build() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* outer = new QVBoxLayout(central);
+    PageControl1 = new QTabWidget(central);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("General"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Recurring Entries"));
+    PageControl1->setTabVisible(1, false);
+    outer->addWidget(PageControl1);
+
+    QWidget* p = TabSheet1;
+    auto* page = new QVBoxLayout(p);
+    auto label = [](const char* name, const QString& text, QWidget* parent) {
+        auto* l = new QLabel(text, parent);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto tool = [&](const char* name, const QString& hint, const QString& text) {
+        auto* b = new QToolButton(p);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setText(text);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    auto button = [](const char* name, const QString& text, QWidget* parent) {
+        auto* b = new QPushButton(text, parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setMinimumWidth(86);
+        return b;
+    };
+    Label1 = label("Label1", QStringLiteral("Date"), p);
+    Label2 = label("Label2", QStringLiteral("Reference"), p);
+    Label4 = label("Label4", QStringLiteral("Period"), p);
+    Label5 = label("Label5", QStringLiteral("Description of journal entry"), p);
+    Label6 = label("Label6", QStringLiteral("Totals"), p);
+    Label7 = label("Label7", QStringLiteral("Opening balance (period 0)"), p);
+    PeriodText = label("PeriodText", QString(), p);
+    TotalDebit = label("TotalDebit", QString(), p);
+    TotalCredit = label("TotalCredit", QString(), p);
+    for (QLabel* t : {TotalDebit, TotalCredit}) {
+        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        t->setMinimumWidth(120);
+        t->setFrameShape(QFrame::StyledPanel);
+    }
+    DateTimePicker1 = new QDateEdit(p);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    DBEdit1 = new QLineEdit(p);
+    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
+    DBEdit1->setMaxLength(30);
+    PeriodZeroBox = new QCheckBox(p);
+    PeriodZeroBox->setObjectName(QStringLiteral("PeriodZeroBox"));
+    ReversingBox = new QCheckBox(QStringLiteral("Reversing entry"), p);
+    ReversingBox->setObjectName(QStringLiteral("ReversingBox"));
+    TypeCombo = new QComboBox(p);
+    TypeCombo->setObjectName(QStringLiteral("TypeCombo"));
+    TypeCombo->addItems({QStringLiteral("0- Regular"), QStringLiteral("1- Recurring"),
+                         QStringLiteral("2- Reversing")});
+    TypeCombo->hide();
+    DBMemo1 = new QPlainTextEdit(p);
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    DBMemo1->setMaximumHeight(60);
+    DBGrid1 = new TEntryGrid(p);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    ListBtn = tool("ListBtn", QStringLiteral("List of Journal Entries"), QStringLiteral("..."));
+    PeriodBtn = tool("PeriodBtn", QStringLiteral("Change period"), QStringLiteral("P"));
+    MovePeriodBtn = tool("MovePeriodBtn", QStringLiteral("Change period for current transaction"),
+                         QStringLiteral("T"));
+    auto* top = new QGridLayout;
+    top->addWidget(Label1, 0, 0);
+    top->addWidget(DateTimePicker1, 0, 1);
+    top->addWidget(Label2, 0, 2);
+    top->addWidget(DBEdit1, 0, 3);
+    top->addWidget(ListBtn, 0, 4);
+    top->addWidget(Label4, 1, 0);
+    top->addWidget(PeriodText, 1, 1);
+    auto* periodButtons = new QHBoxLayout;
+    periodButtons->addWidget(PeriodBtn);
+    periodButtons->addWidget(MovePeriodBtn);
+    top->addLayout(periodButtons, 1, 4);
+    top->addWidget(PeriodZeroBox, 2, 0, Qt::AlignRight);
+    top->addWidget(Label7, 2, 1);
+    top->addWidget(ReversingBox, 2, 3);
+    top->setColumnStretch(3, 1);
+    page->addLayout(top);
+    page->addWidget(Label5);
+    page->addWidget(DBMemo1);
+    page->addWidget(DBGrid1, 1);
+    auto* totals = new QHBoxLayout;
+    totals->addStretch();
+    totals->addWidget(Label6);
+    totals->addWidget(TotalDebit);
+    totals->addWidget(TotalCredit);
+    page->addLayout(totals);
+    PostBtn = button("PostBtn", QStringLiteral("Post"), p);
+    DeleteBtn = button("DeleteBtn", QStringLiteral("Delete"), p);
+    CancelBtn = button("CancelBtn", QStringLiteral("Cancel"), p);
+    RecurringBtn = button("RecurringBtn", QStringLiteral("Recurring Entries"), p);
+    GeneralBtn = button("GeneralBtn", QStringLiteral("General Journal"), p);
+    UpdateRecurringBtn =
+        button("UpdateRecurringBtn", QStringLiteral("Update Recurring Entries"), p);
+    HelpBtn = button("HelpBtn", QStringLiteral("Help"), central);
+    ExitBtn = button("ExitBtn", QStringLiteral("Exit"), central);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b :
+         {PostBtn, DeleteBtn, CancelBtn, RecurringBtn, GeneralBtn, UpdateRecurringBtn})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    page->addLayout(buttons);
+    GeneralBtn->hide();
+
+    auto* r = new QVBoxLayout(TabSheet2);
+    auto* dateRow = new QHBoxLayout;
+    RecurringDateLabel = label("RecurringDateLabel", QStringLiteral("Date"), TabSheet2);
+    DateTimePicker2 = new QDateEdit(TabSheet2);
+    DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
+    DateTimePicker2->setCalendarPopup(true);
+    dateRow->addWidget(RecurringDateLabel);
+    dateRow->addWidget(DateTimePicker2);
+    dateRow->addStretch();
+    r->addLayout(dateRow);
+    DBGrid2 = new QTableWidget(0, 4, TabSheet2);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Reference"),
+                                        QStringLiteral("Debit"), QStringLiteral("Credit")});
+    DBGrid2->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    r->addWidget(DBGrid2, 1);
+    auto* rb = new QHBoxLayout;
+    CancelRecurringBtn = button("CancelRecurringBtn", QStringLiteral("Cancel"), TabSheet2);
+    PostEntriesBtn = button("PostEntriesBtn", QStringLiteral("Post Entries"), TabSheet2);
+    AddModelBtn = button("AddModelBtn", QStringLiteral("Add"), TabSheet2);
+    DeleteModelBtn = button("DeleteModelBtn", QStringLiteral("Delete"), TabSheet2);
+    ClearBtn = button("ClearBtn", QStringLiteral("Clear"), TabSheet2);
+    for (QPushButton* b :
+         {AddModelBtn, DeleteModelBtn, ClearBtn, PostEntriesBtn, CancelRecurringBtn})
+        rb->addWidget(b);
+    rb->addStretch();
+    r->addLayout(rb);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(HelpBtn);
+    bottom->addWidget(ExitBtn);
+    outer->addLayout(bottom);
+
+    IntlStrings1 = new QPlainTextEdit(central);
+    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
+    IntlStrings1->hide();
+
+    connect(PostBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl03_frm::PostBtnClick));
+    connect(DeleteBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl03_frm::DeleteBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl03_frm::CancelBtnClick));
+    connect(RecurringBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl03_frm::RecurringBtnClick));
+    connect(GeneralBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl03_frm::GeneralBtnClick));
+    connect(UpdateRecurringBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl03_frm::UpdateRecurringBtnClick));
+    connect(ListBtn, &QToolButton::clicked, this, guardedHandler(this, &Tgl03_frm::ListBtnClick));
+    connect(PeriodBtn, &QToolButton::clicked, this,
+            guardedHandler(this, &Tgl03_frm::PeriodBtnClick));
+    connect(MovePeriodBtn, &QToolButton::clicked, this,
+            guardedHandler(this, &Tgl03_frm::MovePeriodBtnClick));
+    connect(AddModelBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl03_frm::AddModelBtnClick));
+    connect(DeleteModelBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl03_frm::DeleteModelBtnClick));
+    connect(ClearBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl03_frm::ClearBtnClick));
+    connect(PostEntriesBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl03_frm::PostEntriesBtnClick));
+    connect(CancelRecurringBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl03_frm::CancelRecurringBtnClick));
+    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(HelpBtn, &QPushButton::clicked, this,
+            [] { runGuarded([] { showScreenHelp(QStringLiteral("gl03_frm")); }); });
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this,
+            guardedHandler(this, &Tgl03_frm::recomputePeriod));
+    connect(PeriodZeroBox, &QCheckBox::toggled, this,
+            guardedHandler(this, &Tgl03_frm::recomputePeriod));
+    connect(DBGrid1, &TEntryGrid::totalsChanged, this, [this] { showTotals(); });
+    DBGrid1->lookupAccount = [this](int account) {
+        std::optional<AccountInfo> info = lookUpAccount(m_dm->connection(), account);
+        if (!info)
+            return TEntryGrid::AccountLookup{false, message(Gl03Line::UnknownAccount)};
+        if (info->inactive)
+            return TEntryGrid::AccountLookup{false, msg("journalwriter.accountInactive")};
+        return TEntryGrid::AccountLookup{true, info->description};
+    };
+    DBGrid1->pickAccount = [this] { return orvel::pickAccount(this); };
+    DBGrid1->refuse = [this](const QString& text) { showInformation(text, this); };
+}
+
+QString Tgl03_frm::message(Gl03Line line) const {
+    return memoLines(IntlStrings1->toPlainText()).value(int(line));
+}
+
+void Tgl03_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    TranslateForm(this, QStringLiteral("gl03") + MainLink.LangStr);
+    if (!MainLink.pgmName.isEmpty())
+        setWindowTitle(MainLink.pgmName);
+    m_dm->open();
+    const bool byDate = m_dm->settings().periodType == 1;
+    for (QWidget* w : {static_cast<QWidget*>(PeriodBtn), static_cast<QWidget*>(MovePeriodBtn),
+                       static_cast<QWidget*>(Label4), static_cast<QWidget*>(PeriodText)})
+        w->setVisible(!byDate);
+    PeriodZeroBox->setVisible(byDate);
+    Label7->setVisible(byDate);
+    DateTimePicker2->setDate(QDate::currentDate());
+    setCaption();
+    newEntry();
+}
+
+void Tgl03_frm::setCaption() {
+    const int n = m_dm->screenPeriod();
+    m_monthNumber = m_dm->monthNumber();
+    PeriodText->setText(QString::number(n));
+    if (m_dm->settings().periodType == 1)
+        return;
+    if (m_dm->settings().glPeriod != 0)
+        setWindowTitle(n != 0 ? message(Gl03Line::Caption) + QString::number(n) +
+                                    QStringLiteral(" : ") + monthNameOfPeriod(m_dm->connection(), n)
+                              : message(Gl03Line::Caption) + QStringLiteral("0 : ") +
+                                    message(Gl03Line::PeriodZero));
+    else
+        setWindowTitle(message(Gl03Line::Caption) + QStringLiteral("0") +
+                       message(Gl03Line::CaptionNoPeriod) + QString::number(n));
+}
+
+void Tgl03_frm::newEntry() {
+    m_editedKey.reset();
+    {
+        const QSignalBlocker block(DateTimePicker1);
+        DateTimePicker1->setDate(m_defaultDate);
+    }
+    ReversingBox->setChecked(false);
+    DBEdit1->clear();
+    DBMemo1->clear();
+    DBGrid1->setLines({});
+    DBGrid1->setEditing(true);
+    DateTimePicker1->setEnabled(true);
+    DBEdit1->setEnabled(true);
+    DeleteBtn->setEnabled(false);
+    recomputePeriod();
+    showTotals();
+    DateTimePicker1->setFocus();
+}
+
+void Tgl03_frm::recomputePeriod() {
+    if (!m_activated)
+        return;
+    if (m_editedKey) {
+        PeriodText->setText(QString::number(m_editedKey->period));
+        return;
+    }
+    try {
+        m_period = m_dm->periodOfNewEntry(DateTimePicker1->date(), PeriodZeroBox->isChecked());
+    } catch (const JournalError&) {
+        m_period = m_dm->screenPeriod(); // refused when the entry is posted
+    }
+    PeriodText->setText(QString::number(m_period));
+    const std::vector<PeriodRange>& ranges = m_dm->settings().ranges;
+    const QDate date = DateTimePicker1->date();
+    if (m_dm->mode() == Tgl03_dm::Mode::General && !ranges.empty() &&
+        QApplication::focusWidget() == DateTimePicker1 &&
+        (date < ranges.front().from.addYears(-1) || date > ranges.back().to))
+        showInformation(msg("ledger.dateOutsideValidRange"), this);
+}
+
+void Tgl03_frm::showTotals() {
+    const EntryTotals t = DBGrid1->totals();
+    TotalDebit->setText(t.debit.toString(2));
+    TotalCredit->setText(t.credit.toString(2));
+}
+
+void Tgl03_frm::showEntry(const EntryKey& key) {
+    const JournalEntry e = m_dm->load(key);
+    {
+        const QSignalBlocker block(DateTimePicker1);
+        DateTimePicker1->setDate(e.date);
+    }
+    DBEdit1->setText(e.reference);
+    DBMemo1->setPlainText(e.memo);
+    PeriodText->setText(QString::number(e.period));
+    DBGrid1->setLines(e.lines);
+    DBGrid1->setEditing(true);
+    showTotals();
+}
+
+void Tgl03_frm::editChosen(const EntryKey& key) {
+    newEntry();
+    m_editedKey = key;
+    showEntry(key);
+    DateTimePicker1->setEnabled(false);
+    DBEdit1->setEnabled(false);
+    DeleteBtn->setEnabled(true);
+    DBMemo1->setFocus();
+}
+
+void Tgl03_frm::PostBtnClick() {
+    const bool isNew = !m_editedKey;
+    JournalEntry e;
+    if (isNew) {
+        e.date = DateTimePicker1->date();
+        e.reference = DBEdit1->text().trimmed();
+        e.period = m_period;
+        e.type = TypeCombo->itemText(0);
+    } else {
+        const JournalEntry stored = m_dm->load(*m_editedKey);
+        e = stored;
+    }
+    e.memo = DBMemo1->toPlainText();
+    e.lines = DBGrid1->lines();
+    if (std::optional<EntryRefusal> refusal = m_dm->check(e, isNew)) {
+        showInformation(refusal->messageLine >= 0 ? message(Gl03Line(refusal->messageLine))
+                                                  : refusal->text,
+                        this);
+        if (refusal->messageLine == int(Gl03Line::NoReference))
+            DBEdit1->setFocus();
+        else if (refusal->messageLine == int(Gl03Line::NoDate))
+            DateTimePicker1->setFocus();
+        else
+            DBGrid1->setFocus();
+        return;
+    }
+    if (m_dm->mode() == Tgl03_dm::Mode::General &&
+        !(m_dm->settings().periodType == 1 && PeriodZeroBox->isChecked())) {
+        const DateWarning w = entryDateWarning(m_dm->settings(), e.date, m_monthNumber);
+        const Gl03Line line = w == DateWarning::OutsideFiscalYear ? Gl03Line::OutsideFiscalYear
+                              : w == DateWarning::NotCurrentMonth ? Gl03Line::NotCurrentMonth
+                              : w == DateWarning::NotCurrentYear  ? Gl03Line::NotCurrentYear
+                                                                  : Gl03Line::NotScreenMonth;
+        if (w == DateWarning::OutsideFiscalYear) {
+            showInformation(message(line), this);
+            DateTimePicker1->setEnabled(true);
+            DateTimePicker1->setFocus();
+            return;
+        }
+        if (w != DateWarning::None && !askYesNo(message(line), this)) {
+            DateTimePicker1->setEnabled(true);
+            DateTimePicker1->setFocus();
+            return;
+        }
+    }
+    const bool reversing = m_dm->mode() == Tgl03_dm::Mode::General && ReversingBox->isChecked();
+    if (std::optional<EntryRefusal> refusal = m_dm->save(e, isNew, reversing)) {
+        showInformation(refusal->messageLine >= 0 ? message(Gl03Line(refusal->messageLine))
+                                                  : refusal->text,
+                        this);
+        return;
+    }
+    m_defaultDate = e.date;
+    newEntry();
+}
+
+void Tgl03_frm::DeleteBtnClick() {
+    if (!m_editedKey)
+        return;
+    if (MessageService::instance().show(
+            MessageKind::Question, QString(), msg("common.deleteRecord"),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
+        return;
+    m_dm->remove(*m_editedKey);
+    newEntry();
+}
+
+void Tgl03_frm::CancelBtnClick() {
+    m_defaultDate = QDate::currentDate();
+    newEntry();
+}
+
+void Tgl03_frm::RecurringBtnClick() {
+    m_dm->setMode(Tgl03_dm::Mode::Recurring);
+    ReversingBox->hide();
+    RecurringBtn->hide();
+    GeneralBtn->show();
+    m_defaultDate = QDate::currentDate();
+    newEntry();
+}
+
+void Tgl03_frm::GeneralBtnClick() {
+    m_dm->setMode(Tgl03_dm::Mode::General);
+    ReversingBox->show();
+    RecurringBtn->show();
+    GeneralBtn->hide();
+    m_defaultDate = QDate::currentDate();
+    newEntry();
+}
+
+void Tgl03_frm::UpdateRecurringBtnClick() {
+    DBGrid1->setLines({});
+    m_dm->clearUpdateList();
+    DateTimePicker2->setDate(QDate::currentDate());
+    PageControl1->setTabVisible(1, true);
+    PageControl1->setCurrentIndex(1);
+    PageControl1->setTabVisible(0, false);
+    showUpdateList();
+}
+
+void Tgl03_frm::showUpdateList() {
+    const std::vector<Tgl03_dm::UpdateRow> rows = m_dm->updateList();
+    DBGrid2->setRowCount(0);
+    for (const Tgl03_dm::UpdateRow& r : rows) {
+        const int row = DBGrid2->rowCount();
+        DBGrid2->insertRow(row);
+        const QStringList cells{QLocale().toString(r.date, QLocale::ShortFormat), r.model.reference,
+                                r.debit.toString(2), r.credit.toString(2)};
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setData(Qt::UserRole, r.seq);
+            DBGrid2->setItem(row, c, item);
+        }
+    }
+}
+
+void Tgl03_frm::addModel(const EntryKey& model) {
+    if (!m_dm->addModel(model, DateTimePicker2->date()))
+        showInformation(msg("ledger.recurringAlreadyPosted"), this);
+    showUpdateList();
+}
+
+void Tgl03_frm::AddModelBtnClick() {
+    TGj_lookfrm list(m_dm->connection(), QStringLiteral("jglhr"), this);
+    execModal(list);
+    if (list.chosen())
+        addModel(*list.chosen());
+}
+
+void Tgl03_frm::DeleteModelBtnClick() {
+    const int row = DBGrid2->currentRow();
+    if (row < 0 || !DBGrid2->item(row, 0))
+        return;
+    m_dm->removeUpdateRow(DBGrid2->item(row, 0)->data(Qt::UserRole).toInt());
+    showUpdateList();
+}
+
+void Tgl03_frm::ClearBtnClick() {
+    m_dm->clearUpdateList();
+    showUpdateList();
+}
+
+void Tgl03_frm::PostEntriesBtnClick() {
+    ExitBtn->setEnabled(false);
+    try {
+        m_dm->postRecurring();
+    } catch (const JournalError& e) {
+        ExitBtn->setEnabled(true);
+        showInformation(e.message(), this);
+        return;
+    } catch (...) {
+        ExitBtn->setEnabled(true);
+        throw;
+    }
+    ExitBtn->setEnabled(true);
+    showInformation(msg("ledger.recurringPosted"), this);
+    backToGeneral();
+}
+
+void Tgl03_frm::CancelRecurringBtnClick() {
+    backToGeneral();
+}
+
+void Tgl03_frm::backToGeneral() {
+    PageControl1->setTabVisible(0, true);
+    PageControl1->setCurrentIndex(0);
+    PageControl1->setTabVisible(1, false);
+    GeneralBtnClick();
+}
+
+void Tgl03_frm::ListBtnClick() {
+    TGj_lookfrm list(m_dm->connection(), m_dm->headerTable(), this);
+    execModal(list);
+    if (list.chosen())
+        editChosen(*list.chosen());
+}
+
+int Tgl03_frm::askPeriod(int period) {
+    Tperiod_frm dialog(MainLink.language, this);
+    dialog.setObjectName(QStringLiteral("Tperiod_frm"));
+    dialog.MaxPeriod = quint8(m_dm->settings().periods);
+    dialog.MaskEdit1->setText(QString::number(period));
+    if (execModal(dialog) != QDialog::Accepted)
+        return -1;
+    return dialog.period();
+}
+
+void Tgl03_frm::PeriodBtnClick() {
+    if (m_editedKey)
+        return;
+    const int period = askPeriod(m_dm->screenPeriod());
+    if (period < 0)
+        return;
+    m_dm->setScreenPeriod(period);
+    setCaption();
+    newEntry();
+}
+
+void Tgl03_frm::MovePeriodBtnClick() {
+    if (!m_editedKey)
+        return;
+    const int period = askPeriod(m_editedKey->period);
+    if (period < 0 || period == m_editedKey->period)
+        return;
+    if (!m_dm->move(*m_editedKey, period)) {
+        showInformation(message(Gl03Line::MoveTaken), this);
+        return;
+    }
+    EntryKey moved = *m_editedKey;
+    moved.period = period;
+    editChosen(moved);
+}
+
+void Tgl03_frm::FormKeyDown(QKeyEvent* key) {
+    switch (key->key()) {
+    case Qt::Key_F1:
+        showScreenHelp(QStringLiteral("gl03_frm"));
+        key->accept();
+        return;
+    case Qt::Key_F3:
+        runGuarded([this] { PeriodBtnClick(); });
+        key->accept();
+        return;
+    case Qt::Key_F7:
+        runGuarded([this] { PostBtnClick(); });
+        key->accept();
+        return;
+    case Qt::Key_F8:
+        runGuarded([this] { CancelBtnClick(); });
+        key->accept();
+        return;
+    default:
+        break;
+    }
+    TfrmVeltMain::FormKeyDown(key);
+}
+
+void Tgl03_frm::closeEvent(QCloseEvent* event) {
+    runGuarded([this] { m_dm->close(); });
+    TfrmVeltMain::closeEvent(event);
+}
+
+} // namespace orvel::ledger

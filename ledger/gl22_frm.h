@@ -1,0 +1,91 @@
+#pragma once
+
+#include "forms/veltmain.h"
+#include "ledger/gl22_dm.h"
+
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace orvel::ledger {
+
+class TEntryGrid;
+
+// "Transaction journals entries current period is": the entries of the sales, receipts,
+// purchases and disbursements journals, one at a time. An entry is corrected under its lock
+// (Edit, or chosen in the list of entries), added with Insert, deleted with Delete, and moved
+// to another period; each write is one transaction.
+class Tgl22_frm : public TfrmVeltMain {
+    Q_OBJECT
+public:
+    Tgl22_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
+    explicit Tgl22_frm(QWidget* parent = nullptr);
+    ~Tgl22_frm() override;
+
+    Tgl22_dm& dm() { return *m_dm; }
+
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* key) override;
+
+    enum class State { Browse, Edit, Insert };
+    State state() const { return m_state; }
+    // The entry shown (none when the list is empty).
+    std::optional<EntryKey> current() const;
+
+    void EditBtnClick();
+    void SaveBtnClick();
+    void CancelBtnClick();
+    void AddEntry();    // Insert
+    void DeleteEntry(); // Delete, confirmed
+    void ListBtnClick();
+    void PeriodBtnClick();
+    void MovePeriodBtnClick();
+    // Chooses an entry as the list of entries does: shown (of whatever period) and edited.
+    void editChosen(const EntryKey& key);
+    void goTo(int index);
+    void DateChange();
+
+    QString message(Gl22Line line) const;
+
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *PeriodText, *TotalDebit,
+        *TotalCredit;
+    QDateEdit* DateTimePicker1;
+    QLineEdit* DBEdit1;   // reference
+    QComboBox* ComboBox1; // journal list
+    QPlainTextEdit* DBMemo1;
+    TEntryGrid* DBGrid1;
+    QToolButton *ListBtn, *PeriodBtn, *MovePeriodBtn;
+    QPushButton *EditBtn, *SaveBtn, *CancelBtn, *ExitBtn, *HelpBtn;
+    QPlainTextEdit* IntlStrings1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    void reread(const std::optional<EntryKey>& keep = std::nullopt);
+    void showEntry();
+    void showTotals();
+    void setCaption();
+    void setState(State state);
+    int askPeriod(int period);
+
+    std::unique_ptr<Tgl22_dm> m_dm;
+    std::vector<EntryListRow> m_rows;
+    int m_index = -1;
+    std::optional<EntryKey> m_shownKey; // an entry chosen outside the screen's period
+    State m_state = State::Browse;
+    QDate m_defaultDate = QDate::currentDate();
+    int m_lastPosition = 0;
+    int m_keptJournal = 0;
+    int m_monthNumber = 99;
+    bool m_activated = false;
+};
+
+} // namespace orvel::ledger
