@@ -98,4 +98,36 @@ void fillLineDescriptions(Connection& company, std::vector<JournalLine>& lines) 
                     .toString();
 }
 
+EntryRefusal refusalOf(const JournalError& e, const RefusalLines& lines) {
+    using F = JournalError::Fault;
+    switch (e.fault()) {
+    case F::EmptyReference:
+        return {lines.noReference, QString()};
+    case F::InvalidDate:
+        return {lines.noDate, QString()};
+    case F::DuplicateKey:
+        return {lines.duplicate, QString()};
+    case F::Unbalanced:
+        return {lines.unbalanced, QString()};
+    case F::UnknownAccount:
+        return {lines.unknownAccount, QString()};
+    case F::AmountWithoutAccount:
+        return {lines.amountWithoutAccount, QString()};
+    default:
+        return {-1, e.message()};
+    }
+}
+
+std::optional<EntryRefusal> checkEntry(Connection& company, int language, const JournalEntry& entry,
+                                       const RefusalLines& lines) {
+    JournalWriter writer(company, language);
+    writer.setRefuseInactiveAccounts(true);
+    try {
+        writer.check(entry);
+    } catch (const JournalError& e) {
+        return refusalOf(e, lines);
+    }
+    return std::nullopt;
+}
+
 } // namespace orvel::ledger

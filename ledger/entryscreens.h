@@ -76,4 +76,13 @@ struct EntryRefusal {
     QString text;
 };
 
+// The screen's message line for each refusal of the journal writer.
+struct RefusalLines {
+    int unknownAccount, noReference, noDate, duplicate, unbalanced, amountWithoutAccount;
+};
+EntryRefusal refusalOf(const JournalError& error, const RefusalLines& lines);
+// The journal writer's checks of an entry (inactive accounts refused), without writing.
+std::optional<EntryRefusal> checkEntry(Connection& company, int language, const JournalEntry& entry,
+                                       const RefusalLines& lines);
+
 } // namespace orvel::ledger

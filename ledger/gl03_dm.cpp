@@ -8,6 +8,14 @@
 
 namespace orvel::ledger {
 
+namespace {
+
+const RefusalLines Gl03Refusals{int(Gl03Line::UnknownAccount), int(Gl03Line::NoReference),
+                                int(Gl03Line::NoDate),         int(Gl03Line::DuplicateEntry),
+                                int(Gl03Line::Unbalanced),     int(Gl03Line::AmountWithoutAccount)};
+
+} // namespace
+
 QDate reversingDate(const QDate& date) {
     if (!date.isValid())
         return date;
@@ -141,34 +149,10 @@ bool Tgl03_dm::keyTaken(const EntryKey& key) {
            m_connection.scalar(QStringLiteral("SELECT 1 FROM jglhori") + where, values).isValid();
 }
 
-std::optional<EntryRefusal> Tgl03_dm::refusalOf(const JournalError& e) const {
-    using F = JournalError::Fault;
-    switch (e.fault()) {
-    case F::EmptyReference:
-        return EntryRefusal{int(Gl03Line::NoReference), QString()};
-    case F::InvalidDate:
-        return EntryRefusal{int(Gl03Line::NoDate), QString()};
-    case F::DuplicateKey:
-        return EntryRefusal{int(Gl03Line::DuplicateEntry), QString()};
-    case F::Unbalanced:
-        return EntryRefusal{int(Gl03Line::Unbalanced), QString()};
-    case F::UnknownAccount:
-        return EntryRefusal{int(Gl03Line::UnknownAccount), QString()};
-    case F::AmountWithoutAccount:
-        return EntryRefusal{int(Gl03Line::AmountWithoutAccount), QString()};
-    default:
-        return EntryRefusal{-1, e.message()};
-    }
-}
-
 std::optional<EntryRefusal> Tgl03_dm::check(const JournalEntry& entry, bool isNew) {
-    JournalWriter writer(m_connection, m_language);
-    writer.setRefuseInactiveAccounts(true);
-    try {
-        writer.check(entry);
-    } catch (const JournalError& e) {
-        return refusalOf(e);
-    }
+    if (std::optional<EntryRefusal> refusal =
+            checkEntry(m_connection, m_language, entry, Gl03Refusals))
+        return refusal;
     if (isNew && keyTaken(entry.key()))
         return EntryRefusal{int(Gl03Line::DuplicateEntry), QString()};
     return std::nullopt;
@@ -255,7 +239,7 @@ std::optional<EntryRefusal> Tgl03_dm::save(JournalEntry entry, bool isNew, bool 
         }
         t.commit();
     } catch (const JournalError& e) {
-        return refusalOf(e);
+        return refusalOf(e, Gl03Refusals);
     }
     return std::nullopt;
 }

@@ -102,7 +102,6 @@ public:
     int postRecurring();
 
 private:
-    std::optional<EntryRefusal> refusalOf(const JournalError& e) const;
     int periodOfDate(const QDate& date, int keptPeriod) const;
     void writeCopy(const QString& header, const QString& lines, const JournalEntry& entry);
     void deleteCopy(const QString& header, const QString& lines, const EntryKey& key);

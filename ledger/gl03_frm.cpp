@@ -8,6 +8,7 @@
 #include "foundation/periods.h"
 #include "ledger/entrygrid.h"
 #include "ledger/entrylist_frm.h"
+#include "ledger/entryscreen_frm.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/modal.h"
@@ -71,14 +72,6 @@ void Tgl03_frm::build() {
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    auto tool = [&](const char* name, const QString& hint, const QString& text) {
-        auto* b = new QToolButton(p);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(hint);
-        b->setText(text);
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
     auto button = [](const char* name, const QString& text, QWidget* parent) {
         auto* b = new QPushButton(text, parent);
         b->setObjectName(QString::fromLatin1(name));
@@ -120,10 +113,10 @@ void Tgl03_frm::build() {
     DBMemo1->setMaximumHeight(60);
     DBGrid1 = new TEntryGrid(p);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    ListBtn = tool("ListBtn", QStringLiteral("List of Journal Entries"), QStringLiteral("..."));
-    PeriodBtn = tool("PeriodBtn", QStringLiteral("Change period"), QStringLiteral("P"));
-    MovePeriodBtn = tool("MovePeriodBtn", QStringLiteral("Change period for current transaction"),
-                         QStringLiteral("T"));
+    ListBtn = entryToolButton(p, "ListBtn", "List of Journal Entries", "...");
+    PeriodBtn = entryToolButton(p, "PeriodBtn", "Change period", "P");
+    MovePeriodBtn =
+        entryToolButton(p, "MovePeriodBtn", "Change period for current transaction", "T");
     auto* top = new QGridLayout;
     top->addWidget(Label1, 0, 0);
     top->addWidget(DateTimePicker1, 0, 1);
@@ -240,16 +233,9 @@ void Tgl03_frm::build() {
     connect(PeriodZeroBox, &QCheckBox::toggled, this,
             guardedHandler(this, &Tgl03_frm::recomputePeriod));
     connect(DBGrid1, &TEntryGrid::totalsChanged, this, [this] { showTotals(); });
-    DBGrid1->lookupAccount = [this](int account) {
-        std::optional<AccountInfo> info = lookUpAccount(m_dm->connection(), account);
-        if (!info)
-            return TEntryGrid::AccountLookup{false, message(Gl03Line::UnknownAccount)};
-        if (info->inactive)
-            return TEntryGrid::AccountLookup{false, msg("journalwriter.accountInactive")};
-        return TEntryGrid::AccountLookup{true, info->description};
-    };
-    DBGrid1->pickAccount = [this] { return orvel::pickAccount(this); };
-    DBGrid1->refuse = [this](const QString& text) { showInformation(text, this); };
+    connectEntryGrid(
+        *DBGrid1, m_dm->connection(), [this] { return message(Gl03Line::UnknownAccount); },
+        [] { return true; }, this);
 }
 
 QString Tgl03_frm::message(Gl03Line line) const {
@@ -281,14 +267,10 @@ void Tgl03_frm::setCaption() {
     PeriodText->setText(QString::number(n));
     if (m_dm->settings().periodType == 1)
         return;
-    if (m_dm->settings().glPeriod != 0)
-        setWindowTitle(n != 0 ? message(Gl03Line::Caption) + QString::number(n) +
-                                    QStringLiteral(" : ") + monthNameOfPeriod(m_dm->connection(), n)
-                              : message(Gl03Line::Caption) + QStringLiteral("0 : ") +
-                                    message(Gl03Line::PeriodZero));
-    else
-        setWindowTitle(message(Gl03Line::Caption) + QStringLiteral("0") +
-                       message(Gl03Line::CaptionNoPeriod) + QString::number(n));
+    setWindowTitle(
+        screenPeriodCaption(m_dm->connection(), m_dm->settings(), n,
+                            {message(Gl03Line::Caption), message(Gl03Line::CaptionNoPeriod),
+                             message(Gl03Line::PeriodZero), QStringLiteral(" : ")}));
 }
 
 void Tgl03_frm::newEntry() {
@@ -323,18 +305,12 @@ void Tgl03_frm::recomputePeriod() {
         m_period = m_dm->screenPeriod(); // refused when the entry is posted
     }
     PeriodText->setText(QString::number(m_period));
-    const std::vector<PeriodRange>& ranges = m_dm->settings().ranges;
-    const QDate date = DateTimePicker1->date();
-    if (m_dm->mode() == Tgl03_dm::Mode::General && !ranges.empty() &&
-        QApplication::focusWidget() == DateTimePicker1 &&
-        (date < ranges.front().from.addYears(-1) || date > ranges.back().to))
-        showInformation(msg("ledger.dateOutsideValidRange"), this);
+    if (m_dm->mode() == Tgl03_dm::Mode::General && QApplication::focusWidget() == DateTimePicker1)
+        warnOutsideValidRange(m_dm->settings(), DateTimePicker1->date(), this);
 }
 
 void Tgl03_frm::showTotals() {
-    const EntryTotals t = DBGrid1->totals();
-    TotalDebit->setText(t.debit.toString(2));
-    TotalCredit->setText(t.credit.toString(2));
+    showEntryTotals(*DBGrid1, TotalDebit, TotalCredit);
 }
 
 void Tgl03_frm::showEntry(const EntryKey& key) {
@@ -538,20 +514,10 @@ void Tgl03_frm::ListBtnClick() {
         editChosen(*list.chosen());
 }
 
-int Tgl03_frm::askPeriod(int period) {
-    Tperiod_frm dialog(MainLink.language, this);
-    dialog.setObjectName(QStringLiteral("Tperiod_frm"));
-    dialog.MaxPeriod = quint8(m_dm->settings().periods);
-    dialog.MaskEdit1->setText(QString::number(period));
-    if (execModal(dialog) != QDialog::Accepted)
-        return -1;
-    return dialog.period();
-}
-
 void Tgl03_frm::PeriodBtnClick() {
     if (m_editedKey)
         return;
-    const int period = askPeriod(m_dm->screenPeriod());
+    const int period = askScreenPeriod(this, m_dm->screenPeriod(), m_dm->settings().periods);
     if (period < 0)
         return;
     m_dm->setScreenPeriod(period);
@@ -562,7 +528,7 @@ void Tgl03_frm::PeriodBtnClick() {
 void Tgl03_frm::MovePeriodBtnClick() {
     if (!m_editedKey)
         return;
-    const int period = askPeriod(m_editedKey->period);
+    const int period = askScreenPeriod(this, m_editedKey->period, m_dm->settings().periods);
     if (period < 0 || period == m_editedKey->period)
         return;
     if (!m_dm->move(*m_editedKey, period)) {

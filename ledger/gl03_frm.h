@@ -87,7 +87,6 @@ private:
     void showTotals();
     void showUpdateList();
     void backToGeneral();
-    int askPeriod(int period);
 
     std::unique_ptr<Tgl03_dm> m_dm;
     std::optional<EntryKey> m_editedKey;

@@ -9,6 +9,10 @@ namespace orvel::ledger {
 namespace {
 
 const QString LockTable = QStringLiteral("tjlh");
+// An amount without account is told as an unknown account.
+const RefusalLines Gl22Refusals{int(Gl22Line::UnknownAccount), int(Gl22Line::NoReference),
+                                int(Gl22Line::NoDate),         int(Gl22Line::DuplicateEntry),
+                                int(Gl22Line::Unbalanced),     int(Gl22Line::UnknownAccount)};
 
 } // namespace
 
@@ -123,34 +127,11 @@ void Tgl22_dm::cancelEdit() {
     unlock();
 }
 
-std::optional<EntryRefusal> Tgl22_dm::refusalOf(const JournalError& e) const {
-    using F = JournalError::Fault;
-    switch (e.fault()) {
-    case F::EmptyReference:
-        return EntryRefusal{int(Gl22Line::NoReference), QString()};
-    case F::InvalidDate:
-        return EntryRefusal{int(Gl22Line::NoDate), QString()};
-    case F::DuplicateKey:
-        return EntryRefusal{int(Gl22Line::DuplicateEntry), QString()};
-    case F::Unbalanced:
-        return EntryRefusal{int(Gl22Line::Unbalanced), QString()};
-    case F::UnknownAccount:
-    case F::AmountWithoutAccount:
-        return EntryRefusal{int(Gl22Line::UnknownAccount), QString()};
-    default:
-        return EntryRefusal{-1, e.message()};
-    }
-}
-
 std::optional<EntryRefusal> Tgl22_dm::check(const JournalEntry& entry, bool isNew) {
-    JournalWriter writer(m_connection, m_language);
-    writer.setRefuseInactiveAccounts(true);
-    try {
-        writer.check(entry);
-    } catch (const JournalError& e) {
-        return refusalOf(e);
-    }
-    if (isNew && writer.exists(entry.key()))
+    if (std::optional<EntryRefusal> refusal =
+            checkEntry(m_connection, m_language, entry, Gl22Refusals))
+        return refusal;
+    if (isNew && keyTaken(entry.key()))
         return EntryRefusal{int(Gl22Line::DuplicateEntry), QString()};
     return std::nullopt;
 }
@@ -173,7 +154,7 @@ std::optional<EntryRefusal> Tgl22_dm::save(JournalEntry entry, bool isNew) {
             writer.replace(entry);
         }
     } catch (const JournalError& e) {
-        return refusalOf(e);
+        return refusalOf(e, Gl22Refusals);
     }
     unlock();
     return std::nullopt;

@@ -107,7 +107,6 @@ public:
     Outcome move(const EntryKey& key, int newPeriod, QString* holder = nullptr);
 
 private:
-    std::optional<EntryRefusal> refusalOf(const JournalError& e) const;
     void unlock();
 
     Connection m_connection;

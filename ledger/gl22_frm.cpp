@@ -8,6 +8,7 @@
 #include "foundation/periods.h"
 #include "ledger/entrygrid.h"
 #include "ledger/entrylist_frm.h"
+#include "ledger/entryscreen_frm.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/modal.h"
@@ -67,14 +68,6 @@ void Tgl22_frm::build() {
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    auto tool = [&](const char* name, const QString& hint, const QString& text) {
-        auto* b = new QToolButton(central);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(hint);
-        b->setText(text);
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
     Label1 = label("Label1", QStringLiteral("Date"));
     Label2 = label("Label2", QStringLiteral("Reference"));
     Label3 = label("Label3", QStringLiteral("Journal"));
@@ -104,10 +97,10 @@ void Tgl22_frm::build() {
     DBMemo1->setMaximumHeight(60);
     DBGrid1 = new TEntryGrid(central);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    ListBtn = tool("ListBtn", QStringLiteral("List of Journal Entries"), QStringLiteral("..."));
-    PeriodBtn = tool("PeriodBtn", QStringLiteral("Change period"), QStringLiteral("P"));
-    MovePeriodBtn = tool("MovePeriodBtn", QStringLiteral("Change period for current transaction"),
-                         QStringLiteral("T"));
+    ListBtn = entryToolButton(central, "ListBtn", "List of Journal Entries", "...");
+    PeriodBtn = entryToolButton(central, "PeriodBtn", "Change period", "P");
+    MovePeriodBtn =
+        entryToolButton(central, "MovePeriodBtn", "Change period for current transaction", "T");
 
     auto* top = new QGridLayout;
     top->addWidget(Label1, 0, 0);
@@ -173,18 +166,9 @@ void Tgl22_frm::build() {
     connect(DateTimePicker1, &QDateEdit::dateChanged, this,
             guardedHandler(this, &Tgl22_frm::DateChange));
     connect(DBGrid1, &TEntryGrid::totalsChanged, this, [this] { showTotals(); });
-    DBGrid1->lookupAccount = [this](int account) {
-        std::optional<AccountInfo> info = lookUpAccount(m_dm->connection(), account);
-        if (!info)
-            return TEntryGrid::AccountLookup{false, message(Gl22Line::UnknownAccount)};
-        if (info->inactive)
-            return TEntryGrid::AccountLookup{false, msg("journalwriter.accountInactive")};
-        return TEntryGrid::AccountLookup{true, info->description};
-    };
-    DBGrid1->pickAccount = [this] {
-        return m_state == State::Browse ? 0 : orvel::pickAccount(this);
-    };
-    DBGrid1->refuse = [this](const QString& text) { showInformation(text, this); };
+    connectEntryGrid(
+        *DBGrid1, m_dm->connection(), [this] { return message(Gl22Line::UnknownAccount); },
+        [this] { return m_state != State::Browse; }, this);
     setState(State::Browse);
 }
 
@@ -232,16 +216,10 @@ void Tgl22_frm::setCaption() {
     m_monthNumber = m_dm->monthNumber();
     if (m_dm->settings().periodType == 1)
         return;
-    QString caption;
-    if (m_dm->settings().glPeriod != 0)
-        caption = n != 0 ? message(Gl22Line::Caption) + QString::number(n) + QStringLiteral(" : ") +
-                               monthNameOfPeriod(m_dm->connection(), n)
-                         : message(Gl22Line::Caption) + QStringLiteral("0: ") +
-                               message(Gl22Line::PeriodZero);
-    else
-        caption = message(Gl22Line::Caption) + QStringLiteral("0") +
-                  message(Gl22Line::CaptionNoPeriod) + QString::number(n);
-    setWindowTitle(caption);
+    setWindowTitle(
+        screenPeriodCaption(m_dm->connection(), m_dm->settings(), n,
+                            {message(Gl22Line::Caption), message(Gl22Line::CaptionNoPeriod),
+                             message(Gl22Line::PeriodZero), QStringLiteral(": ")}));
     PeriodText->setText(QString::number(n));
 }
 
@@ -288,9 +266,7 @@ void Tgl22_frm::showEntry() {
 }
 
 void Tgl22_frm::showTotals() {
-    const EntryTotals t = DBGrid1->totals();
-    TotalDebit->setText(t.debit.toString(2));
-    TotalCredit->setText(t.credit.toString(2));
+    showEntryTotals(*DBGrid1, TotalDebit, TotalCredit);
 }
 
 void Tgl22_frm::setState(State state) {
@@ -371,11 +347,8 @@ void Tgl22_frm::DateChange() {
             // Reported when the entry is saved.
         }
     }
-    const std::vector<PeriodRange>& ranges = m_dm->settings().ranges;
-    if (!ranges.empty() && QApplication::focusWidget() != CancelBtn &&
-        QApplication::focusWidget() != ExitBtn &&
-        (date < ranges.front().from.addYears(-1) || date > ranges.back().to))
-        showInformation(msg("ledger.dateOutsideValidRange"), this);
+    if (QApplication::focusWidget() != CancelBtn && QApplication::focusWidget() != ExitBtn)
+        warnOutsideValidRange(m_dm->settings(), date, this);
 }
 
 void Tgl22_frm::SaveBtnClick() {
@@ -485,20 +458,10 @@ void Tgl22_frm::ListBtnClick() {
         editChosen(*list.chosen());
 }
 
-int Tgl22_frm::askPeriod(int period) {
-    Tperiod_frm dialog(MainLink.language, this);
-    dialog.setObjectName(QStringLiteral("Tperiod_frm"));
-    dialog.MaxPeriod = quint8(m_dm->settings().periods);
-    dialog.MaskEdit1->setText(QString::number(period));
-    if (execModal(dialog) != QDialog::Accepted)
-        return -1;
-    return dialog.period();
-}
-
 void Tgl22_frm::PeriodBtnClick() {
     if (m_state != State::Browse)
         return;
-    const int period = askPeriod(m_dm->screenPeriod());
+    const int period = askScreenPeriod(this, m_dm->screenPeriod(), m_dm->settings().periods);
     if (period < 0)
         return;
     m_dm->setScreenPeriod(period);
@@ -511,7 +474,7 @@ void Tgl22_frm::MovePeriodBtnClick() {
     const std::optional<EntryKey> key = current();
     if (m_state != State::Browse || !key)
         return;
-    const int period = askPeriod(key->period);
+    const int period = askScreenPeriod(this, key->period, m_dm->settings().periods);
     if (period < 0 || period == key->period)
         return;
     switch (m_dm->move(*key, period)) {

@@ -74,7 +74,6 @@ private:
     void showTotals();
     void setCaption();
     void setState(State state);
-    int askPeriod(int period);
 
     std::unique_ptr<Tgl22_dm> m_dm;
     std::vector<EntryListRow> m_rows;
