@@ -233,6 +233,8 @@ void Tgl03_frm::build() {
     connect(PeriodZeroBox, &QCheckBox::toggled, this,
             guardedHandler(this, &Tgl03_frm::recomputePeriod));
     connect(DBGrid1, &TEntryGrid::totalsChanged, this, [this] { showTotals(); });
+    connect(DBEdit1, &QLineEdit::editingFinished, this,
+            guardedHandler(this, &Tgl03_frm::ReferenceExit));
     connectEntryGrid(
         *DBGrid1, m_dm->connection(), [this] { return message(Gl03Line::UnknownAccount); },
         [] { return true; }, this);
@@ -307,6 +309,25 @@ void Tgl03_frm::recomputePeriod() {
     PeriodText->setText(QString::number(m_period));
     if (m_dm->mode() == Tgl03_dm::Mode::General && QApplication::focusWidget() == DateTimePicker1)
         warnOutsideValidRange(m_dm->settings(), DateTimePicker1->date(), this);
+}
+
+void Tgl03_frm::ReferenceExit() {
+    if (!isNew())
+        return;
+    const QWidget* to = QApplication::focusWidget();
+    if (to == HelpBtn || to == ExitBtn || to == CancelBtn || to == RecurringBtn ||
+        to == UpdateRecurringBtn || to == GeneralBtn || to == DateTimePicker1)
+        return;
+    const QString reference = DBEdit1->text().trimmed();
+    if (reference.isEmpty()) {
+        showInformation(message(Gl03Line::ReferenceRequired), this);
+        DBEdit1->setFocus();
+        return;
+    }
+    if (m_dm->keyTaken({m_period, Journal::General, reference, DateTimePicker1->date()})) {
+        showInformation(message(Gl03Line::DuplicateEntry), this);
+        newEntry();
+    }
 }
 
 void Tgl03_frm::showTotals() {

@@ -55,6 +55,9 @@ public:
     void CancelRecurringBtnClick();
     void newEntry();
     void recomputePeriod();
+    // Leaving the reference: empty is refused; a key already in the journal (or the archive)
+    // cancels the entry.
+    void ReferenceExit();
 
     QString message(Gl03Line line) const;
 

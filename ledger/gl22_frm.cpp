@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -166,6 +167,11 @@ void Tgl22_frm::build() {
     connect(DateTimePicker1, &QDateEdit::dateChanged, this,
             guardedHandler(this, &Tgl22_frm::DateChange));
     connect(DBGrid1, &TEntryGrid::totalsChanged, this, [this] { showTotals(); });
+    connect(DBEdit1, &QLineEdit::editingFinished, this,
+            guardedHandler(this, &Tgl22_frm::ReferenceExit));
+    for (QWidget* w : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(DBMemo1),
+                       static_cast<QWidget*>(DBGrid1)})
+        w->installEventFilter(this);
     connectEntryGrid(
         *DBGrid1, m_dm->connection(), [this] { return message(Gl22Line::UnknownAccount); },
         [this] { return m_state != State::Browse; }, this);
@@ -349,6 +355,48 @@ void Tgl22_frm::DateChange() {
     }
     if (QApplication::focusWidget() != CancelBtn && QApplication::focusWidget() != ExitBtn)
         warnOutsideValidRange(m_dm->settings(), date, this);
+}
+
+bool Tgl22_frm::eventFilter(QObject* watched, QEvent* event) {
+    const bool leavingList = watched == ComboBox1 && event->type() == QEvent::FocusOut;
+    const bool entering = watched != ComboBox1 && event->type() == QEvent::FocusIn;
+    if (m_state == State::Insert && (leavingList || entering)) {
+        bool taken = false;
+        runGuarded([&] { taken = NewKeyTaken(); });
+        if (!taken && watched == DBGrid1 && DBEdit1->text().trimmed().isEmpty())
+            DBEdit1->setFocus();
+    }
+    return TfrmVeltMain::eventFilter(watched, event);
+}
+
+bool Tgl22_frm::NewKeyTaken() {
+    if (m_state != State::Insert || DBEdit1->text().trimmed().isEmpty())
+        return false;
+    EntryKey key;
+    key.date = DateTimePicker1->date();
+    key.reference = DBEdit1->text().trimmed();
+    key.journal = m_dm->journalAt(ComboBox1->currentIndex()).value_or(0);
+    try {
+        key.period = m_dm->periodOfNewEntry(key.date);
+    } catch (const JournalError&) {
+        return false; // the save reports the date
+    }
+    if (!m_dm->keyTaken(key))
+        return false;
+    showInformation(message(Gl22Line::DuplicateEntry), this);
+    m_state = State::Browse;
+    showEntry();
+    return true;
+}
+
+void Tgl22_frm::ReferenceExit() {
+    if (m_state != State::Insert || !DBEdit1->text().trimmed().isEmpty())
+        return;
+    const QWidget* to = QApplication::focusWidget();
+    if (to == HelpBtn || to == ExitBtn || to == CancelBtn || to == DateTimePicker1 || to == ListBtn)
+        return;
+    showInformation(message(Gl22Line::NoReference), this);
+    DBEdit1->setFocus();
 }
 
 void Tgl22_frm::SaveBtnClick() {

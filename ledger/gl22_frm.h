@@ -50,6 +50,11 @@ public:
     void editChosen(const EntryKey& key);
     void goTo(int index);
     void DateChange();
+    // Leaving the journal list, entering the memo or the grid of a new entry: an entry with
+    // its key already there cancels the new entry (true).
+    bool NewKeyTaken();
+    // Leaving the reference of a new entry empty.
+    void ReferenceExit();
 
     QString message(Gl22Line line) const;
 
@@ -66,6 +71,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();

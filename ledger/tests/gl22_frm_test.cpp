@@ -72,6 +72,18 @@ TEST_P(EntryScreens, TransactionJournalEntryIsAddedCorrectedAndChosenFromItsList
     ASSERT_TRUE(frm.current());
     EXPECT_EQ(frm.DBGrid1->item(0, 1)->text(), "Cost of goods sold");
 
+    // The same key again is refused before any line is typed, in the entry's own period.
+    company.exec("UPDATE ctrl SET Ctrl_gl_period = 5");
+    frm.AddEntry();
+    EXPECT_EQ(frm.DateTimePicker1->date(), QDate(2026, 3, 10));
+    EXPECT_EQ(frm.ComboBox1->currentIndex(), 6);
+    frm.DBEdit1->setText("INV-9");
+    messages->clear();
+    EXPECT_TRUE(frm.NewKeyTaken());
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text, frm.message(Gl22Line::DuplicateEntry));
+    EXPECT_EQ(frm.state(), Tgl22_frm::State::Browse);
+
     // An entry of another period, chosen in the list, is the one edited.
     JournalWriter writer(company);
     JournalEntry other;
@@ -127,6 +139,12 @@ TEST_P(EntryScreens, GeneralJournalPostsWithAReversingEntryAndPostsRecurringMode
               45.5);
     EXPECT_TRUE(frm.isNew());
     EXPECT_FALSE(frm.ReversingBox->isChecked());
+    frm.DateTimePicker1->setDate(QDate(2026, 4, 30));
+    frm.DBEdit1->setText("ACCR-3");
+    messages->clear();
+    frm.ReferenceExit();
+    ASSERT_EQ(messages->texts(), QStringList{frm.message(Gl03Line::DuplicateEntry)});
+    EXPECT_TRUE(frm.DBEdit1->text().isEmpty());
 
     // A model, then its posting from the update list.
     frm.RecurringBtnClick();
