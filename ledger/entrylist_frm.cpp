@@ -1,6 +1,8 @@
 #include "ledger/entrylist_frm.h"
 
 #include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/dates.h"
 #include "foundation/linksection.h"
 
 #include <QComboBox>
@@ -105,6 +107,7 @@ TEntryList_lookfrm::TEntryList_lookfrm(Connection& company, QString headerTable,
     connect(RefreshBtn, &QPushButton::clicked, this, &TEntryList_lookfrm::RefreshBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &TEntryList_lookfrm::CloseBtnClick);
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { choose(); });
+    InitDatePickers(this);
 }
 
 void TEntryList_lookfrm::reread() {
@@ -113,7 +116,7 @@ void TEntryList_lookfrm::reread() {
     for (const EntryListRow& r : m_rows) {
         const int row = DBGrid1->rowCount();
         DBGrid1->insertRow(row);
-        const QStringList cells{QLocale().toString(r.key.date, QLocale::ShortFormat),
+        const QStringList cells{r.key.date.toString(toQtDateTimeFormat(shortDateFormat())),
                                 r.key.reference, r.debit.toString(2), r.credit.toString(2)};
         for (int c = 0; c < 4; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);

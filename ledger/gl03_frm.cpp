@@ -4,7 +4,9 @@
 #include "forms/perioddialogs.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
+#include "forms/widgets.h"
 #include "foundation/datamodules.h"
+#include "foundation/dates.h"
 #include "foundation/periods.h"
 #include "ledger/entrygrid.h"
 #include "ledger/entrylist_frm.h"
@@ -41,6 +43,7 @@ Tgl03_frm::Tgl03_frm(const QString& companyConnection, QWidget* parent) : TfrmVe
                                       ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp,
                                       MainLink.language);
     build();
+    InitDatePickers(this);
 }
 
 Tgl03_frm::~Tgl03_frm() {
@@ -95,7 +98,6 @@ void Tgl03_frm::build() {
     DateTimePicker1 = new QDateEdit(p);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     DBEdit1 = new QLineEdit(p);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->setMaxLength(30);
@@ -238,6 +240,10 @@ void Tgl03_frm::build() {
     connectEntryGrid(
         *DBGrid1, m_dm->connection(), [this] { return message(Gl03Line::UnknownAccount); },
         [] { return true; }, this);
+}
+
+void Tgl03_frm::InitDateFields(const QString& format) {
+    InitDatePickers(this, format);
 }
 
 QString Tgl03_frm::message(Gl03Line line) const {
@@ -464,8 +470,8 @@ void Tgl03_frm::showUpdateList() {
     for (const Tgl03_dm::UpdateRow& r : rows) {
         const int row = DBGrid2->rowCount();
         DBGrid2->insertRow(row);
-        const QStringList cells{QLocale().toString(r.date, QLocale::ShortFormat), r.model.reference,
-                                r.debit.toString(2), r.credit.toString(2)};
+        const QStringList cells{r.date.toString(toQtDateTimeFormat(shortDateFormat())),
+                                r.model.reference, r.debit.toString(2), r.credit.toString(2)};
         for (int c = 0; c < 4; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setData(Qt::UserRole, r.seq);

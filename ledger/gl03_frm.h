@@ -32,6 +32,8 @@ public:
 
     Tgl03_dm& dm() { return *m_dm; }
     void FormActivate();
+    // The session's date format on the date pickers (asked by the launcher).
+    Q_INVOKABLE void InitDateFields(const QString& format);
     void FormKeyDown(QKeyEvent* key) override;
 
     bool isNew() const { return !m_editedKey.has_value(); }

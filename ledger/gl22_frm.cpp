@@ -4,6 +4,7 @@
 #include "forms/perioddialogs.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
+#include "forms/widgets.h"
 #include "foundation/datamodules.h"
 #include "foundation/periods.h"
 #include "ledger/entrygrid.h"
@@ -50,6 +51,7 @@ Tgl22_frm::Tgl22_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     m_dm = std::make_unique<Tgl22_dm>(companyConnection, locks, ModuleLink.session_id,
                                       ModuleLink.user, MainLink.language);
     build();
+    InitDatePickers(this);
 }
 
 Tgl22_frm::~Tgl22_frm() {
@@ -86,7 +88,6 @@ void Tgl22_frm::build() {
     DateTimePicker1 = new QDateEdit(central);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     DBEdit1 = new QLineEdit(central);
     DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
     DBEdit1->setMaxLength(30);
@@ -176,6 +177,10 @@ void Tgl22_frm::build() {
         *DBGrid1, m_dm->connection(), [this] { return message(Gl22Line::UnknownAccount); },
         [this] { return m_state != State::Browse; }, this);
     setState(State::Browse);
+}
+
+void Tgl22_frm::InitDateFields(const QString& format) {
+    InitDatePickers(this, format);
 }
 
 QString Tgl22_frm::message(Gl22Line line) const {

@@ -31,6 +31,8 @@ public:
     Tgl22_dm& dm() { return *m_dm; }
 
     void FormActivate();
+    // The session's date format on the date pickers (asked by the launcher).
+    Q_INVOKABLE void InitDateFields(const QString& format);
     void FormKeyDown(QKeyEvent* key) override;
 
     enum class State { Browse, Edit, Insert };
