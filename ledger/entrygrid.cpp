@@ -164,8 +164,24 @@ void TEntryGrid::cellEdited(int row, int column) {
     emit totalsChanged();
 }
 
+void TEntryGrid::deleteLine(int row) {
+    if (!m_editing || row < 0 || row >= rowCount())
+        return;
+    m_filling = true;
+    removeRow(row);
+    m_filling = false;
+    if (rowCount() == 0)
+        addEmptyRow();
+    emit totalsChanged();
+}
+
 void TEntryGrid::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
+        deleteLine(currentRow());
         event->accept();
         return;
     }

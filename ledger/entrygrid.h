@@ -14,6 +14,7 @@ namespace orvel::ledger {
 // and tax mark), so a save writes them back. A typed account is looked up: an unknown or
 // inactive account is refused and the cell goes back to what it held; a known one gives
 // the line its description. A debit other than 0 clears the credit, and the reverse.
+// Ctrl+Delete removes the current line; Escape is ignored.
 class TEntryGrid : public QTableWidget {
     Q_OBJECT
 public:
@@ -39,6 +40,8 @@ public:
     // Sets the account of a row (as if typed), adding a row when `row` is the last + 1.
     bool setAccount(int row, int account);
     void setAmount(int row, int column, const QString& text);
+    // Removes a line while editing (Ctrl+Delete on the current line).
+    void deleteLine(int row);
 
 signals:
     void totalsChanged();

@@ -153,6 +153,10 @@ TEST_P(EntryScreens, GeneralJournalPostsWithAReversingEntryAndPostsRecurringMode
     frm.DBEdit1->setText("RENT");
     fill(*frm.DBGrid1, 0, 5000, "900", "0");
     fill(*frm.DBGrid1, 1, 1020, "0", "900");
+    fill(*frm.DBGrid1, 2, 1020, "0", "5");
+    EXPECT_EQ(frm.TotalCredit->text(), "905.00");
+    frm.DBGrid1->deleteLine(2);
+    EXPECT_EQ(frm.TotalCredit->text(), "900.00");
     frm.PostBtnClick();
     EXPECT_EQ(value("SELECT COUNT(*) FROM jgldr").toInt(), 2);
     frm.UpdateRecurringBtnClick();
