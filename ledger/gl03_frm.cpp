@@ -36,7 +36,7 @@ namespace orvel::ledger {
 
 Tgl03_frm::Tgl03_frm(QWidget* parent) : Tgl03_frm(openCompanyConnectionString(), parent) {}
 
-Tgl03_frm::Tgl03_frm(const QString& companyConnection, QWidget* parent) : TfrmVeltMain(parent) {
+Tgl03_frm::Tgl03_frm(const QString& companyConnection, QWidget* parent) : TLedgerEntryForm(parent) {
     setObjectName(QStringLiteral("Tgl03_frm"));
     setWindowTitle(QStringLiteral("General journal entries current period is "));
     m_dm = std::make_unique<Tgl03_dm>(companyConnection, ModuleLink.session_id, ModuleLink.user,
@@ -70,37 +70,7 @@ void Tgl03_frm::build() {
 
     QWidget* p = TabSheet1;
     auto* page = new QVBoxLayout(p);
-    auto label = [](const char* name, const QString& text, QWidget* parent) {
-        auto* l = new QLabel(text, parent);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    auto button = [](const char* name, const QString& text, QWidget* parent) {
-        auto* b = new QPushButton(text, parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setMinimumWidth(86);
-        return b;
-    };
-    Label1 = label("Label1", QStringLiteral("Date"), p);
-    Label2 = label("Label2", QStringLiteral("Reference"), p);
-    Label4 = label("Label4", QStringLiteral("Period"), p);
-    Label5 = label("Label5", QStringLiteral("Description of journal entry"), p);
-    Label6 = label("Label6", QStringLiteral("Totals"), p);
-    Label7 = label("Label7", QStringLiteral("Opening balance (period 0)"), p);
-    PeriodText = label("PeriodText", QString(), p);
-    TotalDebit = label("TotalDebit", QString(), p);
-    TotalCredit = label("TotalCredit", QString(), p);
-    for (QLabel* t : {TotalDebit, TotalCredit}) {
-        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        t->setMinimumWidth(120);
-        t->setFrameShape(QFrame::StyledPanel);
-    }
-    DateTimePicker1 = new QDateEdit(p);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DBEdit1 = new QLineEdit(p);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->setMaxLength(30);
+    Label7 = entryLabel(p, "Label7", "Opening balance (period 0)");
     PeriodZeroBox = new QCheckBox(p);
     PeriodZeroBox->setObjectName(QStringLiteral("PeriodZeroBox"));
     ReversingBox = new QCheckBox(QStringLiteral("Reversing entry"), p);
@@ -110,15 +80,6 @@ void Tgl03_frm::build() {
     TypeCombo->addItems({QStringLiteral("0- Regular"), QStringLiteral("1- Recurring"),
                          QStringLiteral("2- Reversing")});
     TypeCombo->hide();
-    DBMemo1 = new QPlainTextEdit(p);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setMaximumHeight(60);
-    DBGrid1 = new TEntryGrid(p);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    ListBtn = entryToolButton(p, "ListBtn", "List of Journal Entries", "...");
-    PeriodBtn = entryToolButton(p, "PeriodBtn", "Change period", "P");
-    MovePeriodBtn =
-        entryToolButton(p, "MovePeriodBtn", "Change period for current transaction", "T");
     auto* top = new QGridLayout;
     top->addWidget(Label1, 0, 0);
     top->addWidget(DateTimePicker1, 0, 1);
@@ -136,24 +97,13 @@ void Tgl03_frm::build() {
     top->addWidget(ReversingBox, 2, 3);
     top->setColumnStretch(3, 1);
     page->addLayout(top);
-    page->addWidget(Label5);
-    page->addWidget(DBMemo1);
-    page->addWidget(DBGrid1, 1);
-    auto* totals = new QHBoxLayout;
-    totals->addStretch();
-    totals->addWidget(Label6);
-    totals->addWidget(TotalDebit);
-    totals->addWidget(TotalCredit);
-    page->addLayout(totals);
-    PostBtn = button("PostBtn", QStringLiteral("Post"), p);
-    DeleteBtn = button("DeleteBtn", QStringLiteral("Delete"), p);
-    CancelBtn = button("CancelBtn", QStringLiteral("Cancel"), p);
-    RecurringBtn = button("RecurringBtn", QStringLiteral("Recurring Entries"), p);
-    GeneralBtn = button("GeneralBtn", QStringLiteral("General Journal"), p);
-    UpdateRecurringBtn =
-        button("UpdateRecurringBtn", QStringLiteral("Update Recurring Entries"), p);
-    HelpBtn = button("HelpBtn", QStringLiteral("Help"), central);
-    ExitBtn = button("ExitBtn", QStringLiteral("Exit"), central);
+    addEntryBody(page);
+    PostBtn = entryButton(p, "PostBtn", "Post");
+    DeleteBtn = entryButton(p, "DeleteBtn", "Delete");
+    CancelBtn = entryButton(p, "CancelBtn", "Cancel");
+    RecurringBtn = entryButton(p, "RecurringBtn", "Recurring Entries");
+    GeneralBtn = entryButton(p, "GeneralBtn", "General Journal");
+    UpdateRecurringBtn = entryButton(p, "UpdateRecurringBtn", "Update Recurring Entries");
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b :
          {PostBtn, DeleteBtn, CancelBtn, RecurringBtn, GeneralBtn, UpdateRecurringBtn})
@@ -164,7 +114,7 @@ void Tgl03_frm::build() {
 
     auto* r = new QVBoxLayout(TabSheet2);
     auto* dateRow = new QHBoxLayout;
-    RecurringDateLabel = label("RecurringDateLabel", QStringLiteral("Date"), TabSheet2);
+    RecurringDateLabel = entryLabel(TabSheet2, "RecurringDateLabel", "Date");
     DateTimePicker2 = new QDateEdit(TabSheet2);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
     DateTimePicker2->setCalendarPopup(true);
@@ -181,11 +131,11 @@ void Tgl03_frm::build() {
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     r->addWidget(DBGrid2, 1);
     auto* rb = new QHBoxLayout;
-    CancelRecurringBtn = button("CancelRecurringBtn", QStringLiteral("Cancel"), TabSheet2);
-    PostEntriesBtn = button("PostEntriesBtn", QStringLiteral("Post Entries"), TabSheet2);
-    AddModelBtn = button("AddModelBtn", QStringLiteral("Add"), TabSheet2);
-    DeleteModelBtn = button("DeleteModelBtn", QStringLiteral("Delete"), TabSheet2);
-    ClearBtn = button("ClearBtn", QStringLiteral("Clear"), TabSheet2);
+    CancelRecurringBtn = entryButton(TabSheet2, "CancelRecurringBtn", "Cancel");
+    PostEntriesBtn = entryButton(TabSheet2, "PostEntriesBtn", "Post Entries");
+    AddModelBtn = entryButton(TabSheet2, "AddModelBtn", "Add");
+    DeleteModelBtn = entryButton(TabSheet2, "DeleteModelBtn", "Delete");
+    ClearBtn = entryButton(TabSheet2, "ClearBtn", "Clear");
     for (QPushButton* b :
          {AddModelBtn, DeleteModelBtn, ClearBtn, PostEntriesBtn, CancelRecurringBtn})
         rb->addWidget(b);
@@ -197,10 +147,6 @@ void Tgl03_frm::build() {
     bottom->addWidget(HelpBtn);
     bottom->addWidget(ExitBtn);
     outer->addLayout(bottom);
-
-    IntlStrings1 = new QPlainTextEdit(central);
-    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
-    IntlStrings1->hide();
 
     connect(PostBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl03_frm::PostBtnClick));
     connect(DeleteBtn, &QPushButton::clicked, this,
@@ -227,14 +173,12 @@ void Tgl03_frm::build() {
             guardedHandler(this, &Tgl03_frm::PostEntriesBtnClick));
     connect(CancelRecurringBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tgl03_frm::CancelRecurringBtnClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(HelpBtn, &QPushButton::clicked, this,
             [] { runGuarded([] { showScreenHelp(QStringLiteral("gl03_frm")); }); });
     connect(DateTimePicker1, &QDateEdit::dateChanged, this,
             guardedHandler(this, &Tgl03_frm::recomputePeriod));
     connect(PeriodZeroBox, &QCheckBox::toggled, this,
             guardedHandler(this, &Tgl03_frm::recomputePeriod));
-    connect(DBGrid1, &TEntryGrid::totalsChanged, this, [this] { showTotals(); });
     connect(DBEdit1, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Tgl03_frm::ReferenceExit));
     connectEntryGrid(
@@ -242,12 +186,8 @@ void Tgl03_frm::build() {
         [] { return true; }, this);
 }
 
-void Tgl03_frm::InitDateFields(const QString& format) {
-    InitDatePickers(this, format);
-}
-
 QString Tgl03_frm::message(Gl03Line line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(int(line));
+    return memoLine(int(line));
 }
 
 void Tgl03_frm::FormActivate() {
@@ -259,9 +199,7 @@ void Tgl03_frm::FormActivate() {
         setWindowTitle(MainLink.pgmName);
     m_dm->open();
     const bool byDate = m_dm->settings().periodType == 1;
-    for (QWidget* w : {static_cast<QWidget*>(PeriodBtn), static_cast<QWidget*>(MovePeriodBtn),
-                       static_cast<QWidget*>(Label4), static_cast<QWidget*>(PeriodText)})
-        w->setVisible(!byDate);
+    showPeriodControls(!byDate);
     PeriodZeroBox->setVisible(byDate);
     Label7->setVisible(byDate);
     DateTimePicker2->setDate(QDate::currentDate());
@@ -334,10 +272,6 @@ void Tgl03_frm::ReferenceExit() {
         showInformation(message(Gl03Line::DuplicateEntry), this);
         newEntry();
     }
-}
-
-void Tgl03_frm::showTotals() {
-    showEntryTotals(*DBGrid1, TotalDebit, TotalCredit);
 }
 
 void Tgl03_frm::showEntry(const EntryKey& key) {

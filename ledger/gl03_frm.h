@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "ledger/entryscreen_frm.h"
 #include "ledger/gl03_dm.h"
 
 #include <memory>
@@ -23,7 +23,7 @@ class TEntryGrid;
 // "General journal entries current period is": general journal entries with an optional
 // reversing entry one month later, the recurring entry models, and the posting of chosen
 // models on a date. The screen opens ready for a new entry.
-class Tgl03_frm : public TfrmVeltMain {
+class Tgl03_frm : public TLedgerEntryForm {
     Q_OBJECT
 public:
     Tgl03_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -32,8 +32,6 @@ public:
 
     Tgl03_dm& dm() { return *m_dm; }
     void FormActivate();
-    // The session's date format on the date pickers (asked by the launcher).
-    Q_INVOKABLE void InitDateFields(const QString& format);
     void FormKeyDown(QKeyEvent* key) override;
 
     bool isNew() const { return !m_editedKey.has_value(); }
@@ -65,22 +63,14 @@ public:
 
     QTabWidget* PageControl1;
     QWidget *TabSheet1, *TabSheet2;
-    QLabel *Label1, *Label2, *Label4, *Label5, *Label6, *Label7, *PeriodText, *TotalDebit,
-        *TotalCredit, *RecurringDateLabel;
-    QDateEdit* DateTimePicker1;
+    QLabel *Label7, *RecurringDateLabel;
     QDateEdit* DateTimePicker2; // recurring date
-    QLineEdit* DBEdit1;
     QCheckBox* PeriodZeroBox;
     QCheckBox* ReversingBox;
-    QComboBox* TypeCombo; // hidden
-    QPlainTextEdit* DBMemo1;
-    TEntryGrid* DBGrid1;
+    QComboBox* TypeCombo;  // hidden
     QTableWidget* DBGrid2; // update list
-    QToolButton *ListBtn, *PeriodBtn, *MovePeriodBtn;
-    QPushButton *PostBtn, *DeleteBtn, *CancelBtn, *RecurringBtn, *GeneralBtn, *UpdateRecurringBtn,
-        *ExitBtn, *HelpBtn;
+    QPushButton *PostBtn, *DeleteBtn, *CancelBtn, *RecurringBtn, *GeneralBtn, *UpdateRecurringBtn;
     QPushButton *CancelRecurringBtn, *PostEntriesBtn, *AddModelBtn, *DeleteModelBtn, *ClearBtn;
-    QPlainTextEdit* IntlStrings1;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -89,7 +79,6 @@ private:
     void build();
     void setCaption();
     void showEntry(const EntryKey& key);
-    void showTotals();
     void showUpdateList();
     void backToGeneral();
 

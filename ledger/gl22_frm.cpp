@@ -45,7 +45,7 @@ Tgl22_frm::Tgl22_frm(QWidget* parent)
     : Tgl22_frm(openCompanyConnectionString(), screenLocks(), parent) {}
 
 Tgl22_frm::Tgl22_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TfrmVeltMain(parent) {
+    : TLedgerEntryForm(parent) {
     setObjectName(QStringLiteral("Tgl22_frm"));
     setWindowTitle(QStringLiteral("Transaction journals entries current period is  "));
     m_dm = std::make_unique<Tgl22_dm>(companyConnection, locks, ModuleLink.session_id,
@@ -66,43 +66,10 @@ void Tgl22_frm::build() {
     setCentralWidget(central);
     auto* page = new QVBoxLayout(central);
     page->setContentsMargins(12, 12, 12, 8);
-    auto label = [&](const char* name, const QString& text) {
-        auto* l = new QLabel(text, central);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    Label1 = label("Label1", QStringLiteral("Date"));
-    Label2 = label("Label2", QStringLiteral("Reference"));
-    Label3 = label("Label3", QStringLiteral("Journal"));
-    Label4 = label("Label4", QStringLiteral("Period"));
-    Label5 = label("Label5", QStringLiteral("Description of journal entry"));
-    Label6 = label("Label6", QStringLiteral("Totals"));
-    PeriodText = label("PeriodText", QString());
-    TotalDebit = label("TotalDebit", QString());
-    TotalCredit = label("TotalCredit", QString());
-    for (QLabel* t : {TotalDebit, TotalCredit}) {
-        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        t->setMinimumWidth(120);
-        t->setFrameShape(QFrame::StyledPanel);
-    }
-    DateTimePicker1 = new QDateEdit(central);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DBEdit1 = new QLineEdit(central);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->setMaxLength(30);
+    Label3 = entryLabel(central, "Label3", "Journal");
     ComboBox1 = new QComboBox(central);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setMinimumWidth(220);
-    DBMemo1 = new QPlainTextEdit(central);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setMaximumHeight(60);
-    DBGrid1 = new TEntryGrid(central);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    ListBtn = entryToolButton(central, "ListBtn", "List of Journal Entries", "...");
-    PeriodBtn = entryToolButton(central, "PeriodBtn", "Change period", "P");
-    MovePeriodBtn =
-        entryToolButton(central, "MovePeriodBtn", "Change period for current transaction", "T");
 
     auto* top = new QGridLayout;
     top->addWidget(Label1, 0, 0);
@@ -120,27 +87,11 @@ void Tgl22_frm::build() {
     top->addLayout(periodButtons, 1, 4);
     top->setColumnStretch(3, 1);
     page->addLayout(top);
-    page->addWidget(Label5);
-    page->addWidget(DBMemo1);
-    page->addWidget(DBGrid1, 1);
-    auto* totals = new QHBoxLayout;
-    totals->addStretch();
-    totals->addWidget(Label6);
-    totals->addWidget(TotalDebit);
-    totals->addWidget(TotalCredit);
-    page->addLayout(totals);
+    addEntryBody(page);
 
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, central);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setMinimumWidth(86);
-        return b;
-    };
-    EditBtn = button("EditBtn", QStringLiteral("Edit"));
-    SaveBtn = button("SaveBtn", QStringLiteral("Save"));
-    CancelBtn = button("CancelBtn", QStringLiteral("Cancel"));
-    HelpBtn = button("HelpBtn", QStringLiteral("Help"));
-    ExitBtn = button("ExitBtn", QStringLiteral("Exit"));
+    EditBtn = entryButton(central, "EditBtn", "Edit");
+    SaveBtn = entryButton(central, "SaveBtn", "Save");
+    CancelBtn = entryButton(central, "CancelBtn", "Cancel");
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {EditBtn, SaveBtn, CancelBtn})
         buttons->addWidget(b);
@@ -148,10 +99,6 @@ void Tgl22_frm::build() {
     buttons->addWidget(HelpBtn);
     buttons->addWidget(ExitBtn);
     page->addLayout(buttons);
-
-    IntlStrings1 = new QPlainTextEdit(central);
-    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
-    IntlStrings1->hide();
 
     connect(EditBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl22_frm::EditBtnClick));
     connect(SaveBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl22_frm::SaveBtnClick));
@@ -162,12 +109,10 @@ void Tgl22_frm::build() {
             guardedHandler(this, &Tgl22_frm::PeriodBtnClick));
     connect(MovePeriodBtn, &QToolButton::clicked, this,
             guardedHandler(this, &Tgl22_frm::MovePeriodBtnClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(HelpBtn, &QPushButton::clicked, this,
             [] { runGuarded([] { showScreenHelp(QStringLiteral("gl22_frm")); }); });
     connect(DateTimePicker1, &QDateEdit::dateChanged, this,
             guardedHandler(this, &Tgl22_frm::DateChange));
-    connect(DBGrid1, &TEntryGrid::totalsChanged, this, [this] { showTotals(); });
     connect(DBEdit1, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Tgl22_frm::ReferenceExit));
     for (QWidget* w : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(DBMemo1),
@@ -179,12 +124,8 @@ void Tgl22_frm::build() {
     setState(State::Browse);
 }
 
-void Tgl22_frm::InitDateFields(const QString& format) {
-    InitDatePickers(this, format);
-}
-
 QString Tgl22_frm::message(Gl22Line line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(int(line));
+    return memoLine(int(line));
 }
 
 void Tgl22_frm::FormActivate() {
@@ -205,10 +146,7 @@ void Tgl22_frm::FormActivate() {
             ComboBox1->addItem(message(Gl22Line(int(Gl22Line::SalesOf) + c.kind - 1)) +
                                c.currencyName);
     }
-    const bool byPeriod = m_dm->settings().periodType != 1;
-    for (QWidget* w : {static_cast<QWidget*>(PeriodBtn), static_cast<QWidget*>(MovePeriodBtn),
-                       static_cast<QWidget*>(Label4), static_cast<QWidget*>(PeriodText)})
-        w->setVisible(byPeriod);
+    showPeriodControls(m_dm->settings().periodType != 1);
     m_defaultDate = QDate::currentDate();
     setCaption();
     reread();
@@ -274,10 +212,6 @@ void Tgl22_frm::showEntry() {
     DBGrid1->setLines(e.lines);
     showTotals();
     setState(m_state);
-}
-
-void Tgl22_frm::showTotals() {
-    showEntryTotals(*DBGrid1, TotalDebit, TotalCredit);
 }
 
 void Tgl22_frm::setState(State state) {

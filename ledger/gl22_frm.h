@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "ledger/entryscreen_frm.h"
 #include "ledger/gl22_dm.h"
 
 #include <memory>
@@ -21,7 +21,7 @@ class TEntryGrid;
 // purchases and disbursements journals, one at a time. An entry is corrected under its lock
 // (Edit, or chosen in the list of entries), added with Insert, deleted with Delete, and moved
 // to another period; each write is one transaction.
-class Tgl22_frm : public TfrmVeltMain {
+class Tgl22_frm : public TLedgerEntryForm {
     Q_OBJECT
 public:
     Tgl22_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
@@ -31,8 +31,6 @@ public:
     Tgl22_dm& dm() { return *m_dm; }
 
     void FormActivate();
-    // The session's date format on the date pickers (asked by the launcher).
-    Q_INVOKABLE void InitDateFields(const QString& format);
     void FormKeyDown(QKeyEvent* key) override;
 
     enum class State { Browse, Edit, Insert };
@@ -60,16 +58,9 @@ public:
 
     QString message(Gl22Line line) const;
 
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *PeriodText, *TotalDebit,
-        *TotalCredit;
-    QDateEdit* DateTimePicker1;
-    QLineEdit* DBEdit1;   // reference
+    QLabel* Label3;
     QComboBox* ComboBox1; // journal list
-    QPlainTextEdit* DBMemo1;
-    TEntryGrid* DBGrid1;
-    QToolButton *ListBtn, *PeriodBtn, *MovePeriodBtn;
-    QPushButton *EditBtn, *SaveBtn, *CancelBtn, *ExitBtn, *HelpBtn;
-    QPlainTextEdit* IntlStrings1;
+    QPushButton *EditBtn, *SaveBtn, *CancelBtn;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,7 +70,6 @@ private:
     void build();
     void reread(const std::optional<EntryKey>& keep = std::nullopt);
     void showEntry();
-    void showTotals();
     void setCaption();
     void setState(State state);
 
