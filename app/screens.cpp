@@ -12,7 +12,9 @@
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
 #include "ledger/gl01_frm.h"
+#include "ledger/gl03_frm.h"
 #include "ledger/gl15_frm.h"
+#include "ledger/gl22_frm.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -157,7 +159,9 @@ void postCodeOnClose(QWidget* screen, const QString& code) {
 
 void registerModuleScreens() {
     using ledger::Tgl01_frm;
+    using ledger::Tgl03_frm;
     using ledger::Tgl15_frm;
+    using ledger::Tgl22_frm;
     // The magnifiers beside account boxes open the account pick list of the open company.
     setAccountPickList([](QWidget* owner) {
         if (!Co_DataModule)
@@ -175,6 +179,8 @@ void registerModuleScreens() {
     });
     addScreen<Tgl01_frm>(QStringLiteral("gl01"), [] { return new Tgl01_frm(); });
     addScreen<Tgl15_frm>(QStringLiteral("gl15"), [] { return new Tgl15_frm(); });
+    addScreen<Tgl22_frm>(QStringLiteral("gl22"), [] { return new Tgl22_frm(); });
+    addScreen<Tgl03_frm>(QStringLiteral("gl03"), [] { return new Tgl03_frm(); });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
     addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });

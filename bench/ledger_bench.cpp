@@ -1,6 +1,7 @@
 #include "foundation/connection.h"
 #include "foundation/schemascripts.h"
 #include "ledger/balances.h"
+#include "ledger/gl03_dm.h"
 #include "ledger/journalwriter.h"
 
 #include <QDate>
@@ -230,6 +231,50 @@ void SqliteSettings(benchmark::State& state) {
 
 } // namespace
 
+// "Post Entries" of the general journal: 1,000 recurring models of 4 lines each, chosen in the
+// session's update list, posted in one transaction. Only the posting is timed.
+void PostRecurringModels(benchmark::State& state) {
+    const bool postgres = state.range(0) != 0;
+    if (noServer(state, postgres))
+        return;
+    LedgerCompany company(postgres, 815);
+    const int models = 1000;
+    {
+        Transaction t(company.db);
+        for (int i = 0; i < models; ++i) {
+            const QString reference = QStringLiteral("M%1").arg(i);
+            const QDate date = QDate(2026, 1, 1).addDays(i % 28);
+            company.db.exec("INSERT INTO jglhr (Jglh_period, Jglh_reference, Jglh_date, "
+                            "Jglh_type, Jglh_tot_debit, Jglh_tot_credit, Jglh_memo) "
+                            "VALUES (1, ?, ?, '1- Recurring', 30, 30, 'Monthly model')",
+                            {reference, date});
+            for (int l = 0; l < 4; ++l)
+                company.db.exec(
+                    "INSERT INTO jgldr (Jgld_period, Jgld_reference, Jgld_date, "
+                    "Jgld_account, Jgld_debit, Jgld_credit, Jgld_description) "
+                    "VALUES (1, ?, ?, ?, ?, ?, 'line')",
+                    {reference, date, 1000 + (i + l) % 50, l < 2 ? 15.0 : 0.0, l < 2 ? 0.0 : 15.0});
+        }
+        t.commit();
+    }
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ledger::Tgl03_dm dm(company.connectionString(), 1, QStringLiteral("ADMIN"),
+                            ledgerSqlFolder(), QStringLiteral("815"));
+        dm.open();
+        const QDate posting = QDate(2026, 2, 1).addDays(round++);
+        for (int i = 0; i < models; ++i)
+            dm.addModel({1, 0, QStringLiteral("M%1").arg(i), QDate(2026, 1, 1).addDays(i % 28)},
+                        posting);
+        state.ResumeTiming();
+        if (dm.postRecurring() != models)
+            state.SkipWithError("not every model was posted");
+    }
+    state.SetItemsProcessed(state.iterations() * models);
+}
+
+BENCHMARK(PostRecurringModels)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(TrialBalanceFreshConnection)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TrialBalanceDirectSqlite)
     ->ArgNames({"exact"})

@@ -331,6 +331,11 @@ void JournalWriter::deleteLines(const EntryKey& key) {
     deleteEntryRows(key, true);
 }
 
+void JournalWriter::check(const JournalEntry& entry) {
+    checkKey(entry.key());
+    checkLines(entry);
+}
+
 void JournalWriter::post(const JournalEntry& entry) {
     checkKey(entry.key());
     const std::vector<const JournalLine*> lines = checkLines(entry);

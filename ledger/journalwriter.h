@@ -141,6 +141,9 @@ public:
     // The ledger entry screens refuse inactive accounts; postings of the modules do not.
     void setRefuseInactiveAccounts(bool refuse) { m_refuseInactive = refuse; }
 
+    // The checks of post (key, lines, accounts, balance) without writing; JournalError when
+    // one fails. Entry screens run them before they ask their questions.
+    void check(const JournalEntry& entry);
     // Writes a new entry: the header (totals rounded to cents), then each line in order,
     // one row at a time.
     void post(const JournalEntry& entry);

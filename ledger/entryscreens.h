@@ -1,0 +1,88 @@
+#pragma once
+
+#include "foundation/connection.h"
+#include "foundation/currency.h"
+#include "ledger/journalwriter.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace orvel::ledger {
+
+// What the two ledger entry screens (transaction journals, general journal) share: the rows
+// of their lists of entries, the filter of those lists, the date warnings of a save and the
+// month of the screen period.
+
+// One row of a list of entries.
+struct EntryListRow {
+    EntryKey key;
+    Currency debit;
+    Currency credit;
+};
+
+// The filter panel of a list of entries. Every condition holds when it is set: the date from
+// `from` to `to` (both included, dates only), the reference containing `referenceContains`
+// (upper case), the header's debit total equal to `amount` (a text that is not a number
+// counts as 0), and, for the transaction journals, the journal kind (1 sales, 2 receipts,
+// 3 purchases, 4 disbursements; a foreign-currency journal is never of a kind).
+struct EntryListFilter {
+    QDate from;
+    QDate to;
+    QString referenceContains;
+    QString amount;
+    std::optional<int> journalKind;
+};
+
+// The rows of `headerTable` (tjlh, or jglh and its companions, whose columns are Jglh_...),
+// in date and reference order; with a filter, only the rows it keeps. Typed texts are bound,
+// never written into the statement.
+std::vector<EntryListRow> readEntryList(Connection& company, const QString& headerTable,
+                                        const std::optional<EntryListFilter>& filter = {});
+
+// The warning a save asks about before it writes, by the company's period type.
+enum class DateWarning {
+    None,
+    OutsideFiscalYear, // refused (date-sensitive periods)
+    NotCurrentMonth,   // asked (date-sensitive periods)
+    NotCurrentYear,    // asked (period-sensitive)
+    NotScreenMonth,    // asked (period-sensitive, the screen period has a month)
+};
+// monthNumber: the month of the screen period, 99 for none.
+DateWarning entryDateWarning(const PeriodSettings& settings, const QDate& date, int monthNumber,
+                             const QDate& today = QDate::currentDate());
+// The month number (MonthNum of Periods) of a screen period, 99 for period 0, for a company
+// whose ledger period is 0, or for a period Periods does not name.
+int monthOfScreenPeriod(Connection& company, const PeriodSettings& settings, int period);
+// The month name (Period_mth of Periods) of a period.
+QString monthNameOfPeriod(Connection& company, int period);
+// The lines of an entry as the screens show them: a line without description shows its
+// account's.
+void fillLineDescriptions(Connection& company, std::vector<JournalLine>& lines);
+
+// An account as the entry screens look it up: its description and whether it is inactive;
+// nothing when the chart does not hold it.
+struct AccountInfo {
+    QString description;
+    bool inactive = false;
+};
+std::optional<AccountInfo> lookUpAccount(Connection& company, int account);
+
+// A refused save: the screen's message line (or -1 with the text of the journal writer) and
+// the line of the grid at fault, if any.
+struct EntryRefusal {
+    int messageLine = -1;
+    QString text;
+};
+
+// The screen's message line for each refusal of the journal writer.
+struct RefusalLines {
+    int unknownAccount, noReference, noDate, duplicate, unbalanced, amountWithoutAccount;
+};
+EntryRefusal refusalOf(const JournalError& error, const RefusalLines& lines);
+// The journal writer's checks of an entry (inactive accounts refused), without writing.
+std::optional<EntryRefusal> checkEntry(Connection& company, int language, const JournalEntry& entry,
+                                       const RefusalLines& lines);
+
+} // namespace orvel::ledger
