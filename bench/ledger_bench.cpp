@@ -2,6 +2,7 @@
 #include "foundation/schemascripts.h"
 #include "ledger/balances.h"
 #include "ledger/gl03_dm.h"
+#include "ledger/gl20_dm.h"
 #include "ledger/journalwriter.h"
 
 #include <QDate>
@@ -275,6 +276,24 @@ void PostRecurringModels(benchmark::State& state) {
 }
 
 BENCHMARK(PostRecurringModels)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+// A budget made on this year's amounts over a chart of 5,000 accounts, raised by 10 %.
+void CreateBudgetOnCurrent(benchmark::State& state) {
+    LedgerCompany company(false, 816);
+    company.db.exec("WITH RECURSIVE n(i) AS (SELECT 2000 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                    "6949) INSERT INTO glm (Glm_account, Glm_description, Glm_type, Glm_current1, "
+                    "Glm_current7) SELECT i, 'account', 'Expense', i * 1.25, i * 0.5 FROM n");
+    ledger::Tgl20_dm budgets(company.connectionString());
+    int run = 0;
+    for (auto _ : state) {
+        const QString name = QStringLiteral("Plan %1").arg(++run);
+        budgets.create(name, {}, ledger::BudgetBase::Current, 10);
+        state.PauseTiming();
+        if (budgets.lines(name).size() != 5000)
+            state.SkipWithError("not one line per account");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(CreateBudgetOnCurrent)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TrialBalanceFreshConnection)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TrialBalanceDirectSqlite)
     ->ArgNames({"exact"})

@@ -17,7 +17,7 @@ InjectedInsertFailure::InjectedInsertFailure(Connection& db, const QString& tabl
         throw Error(QStringLiteral("InjectedInsertFailure takes plain words"));
     if (db.engine() == Engine::SQLite) {
         db.exec(QStringLiteral("CREATE TRIGGER orvel_injected_failure BEFORE INSERT ON %1 "
-                               "WHEN NEW.%2 = '%3' BEGIN SELECT RAISE(ABORT, 'injected "
+                               "WHEN CAST(NEW.%2 AS TEXT) = '%3' BEGIN SELECT RAISE(ABORT, 'injected "
                                "failure'); END")
                     .arg(table, column, value));
     } else {

@@ -12,7 +12,8 @@ namespace orvel::test {
 
 // A failure forced in the middle of a posting: while the object lives, the database refuses
 // every insert into `table` whose `column` holds `value` (a trigger, on both engines), so a
-// test can prove that the rows written before it are rolled back with it. `value` is a
+// test can prove that the rows written before it are rolled back with it. The column is
+// compared as text, so numbers are named as they are written ("4"). `value` is a
 // plain word of letters and digits.
 class InjectedInsertFailure {
 public:

@@ -1,0 +1,222 @@
+#include "ledger/gl20_dm.h"
+
+#include "foundation/money.h"
+
+#include <QSqlQuery>
+#include <limits>
+
+namespace orvel::ledger {
+
+namespace {
+
+// "Budgetd_period1, Budgetd_period2, ..." for the fourteen periods, or the chart's thirteen
+// period columns of one block ("Glm_current1, ..., Glm_current13").
+QString columnList(const QString& prefix, int count) {
+    QStringList columns;
+    for (int p = 1; p <= count; ++p)
+        columns << prefix + QString::number(p);
+    return columns.join(QStringLiteral(", "));
+}
+
+const QString& linePeriods() {
+    static const QString columns = columnList(QStringLiteral("Budgetd_period"), 14);
+    return columns;
+}
+
+QString chartBlock(BudgetBase base) {
+    switch (base) {
+    case BudgetBase::Budget:
+        return QStringLiteral("Glm_budget");
+    case BudgetBase::Current:
+        return QStringLiteral("Glm_current");
+    case BudgetBase::LastYear:
+        return QStringLiteral("Glm_ly");
+    default:
+        return {};
+    }
+}
+
+void insertLine(Connection& db, const QString& name, const BudgetLine& line) {
+    static const QString sql =
+        QStringLiteral("INSERT INTO budgetd (Budgetd_name, Budgetd_account, %1) VALUES (?, ?%2)")
+            .arg(linePeriods(), QStringLiteral(", ?").repeated(14));
+    QVariantList values{name, line.account};
+    for (const Currency& amount : line.periods)
+        values << QVariant::fromValue(amount);
+    db.exec(sql, values);
+}
+
+BudgetLine lineFrom(const QSqlQuery& q) {
+    BudgetLine line;
+    line.account = q.value(0).toInt();
+    for (int p = 0; p < 14; ++p)
+        line.periods[p] = Currency::fromVariant(q.value(p + 1));
+    return line;
+}
+
+} // namespace
+
+Currency BudgetLine::total() const {
+    Currency sum;
+    for (const Currency& amount : periods)
+        sum += amount;
+    return sum;
+}
+
+bool AccountRange::contains(int account) const {
+    return (!from || account >= *from) && (!to || account <= *to);
+}
+
+bool isDebitNatured(const QString& type) {
+    const QChar first = type.trimmed().isEmpty() ? QChar() : type.trimmed().at(0).toUpper();
+    return first == u'A' || first == u'E' || first == u'D';
+}
+
+std::optional<std::array<Currency, 14>> spreadBudget(Currency amount, int from, int to,
+                                                     int periods, bool debitNatured) {
+    if (from < 1 || to < from || to > periods || periods > 13)
+        return std::nullopt;
+    const int count = to - from + 1;
+    const Currency signedAmount = debitNatured ? amount : -amount;
+    const Currency share = Currency::divide(signedAmount.raw(), count, Rounding::HalfToEven, 2);
+    std::array<Currency, 14> spread{};
+    for (int p = from; p < to; ++p)
+        spread[p - 1] = share;
+    spread[to - 1] = signedAmount - share * (count - 1);
+    return spread;
+}
+
+Tgl20_dm::Tgl20_dm(const QString& companyConnection) : m_db(companyConnection) {}
+
+int Tgl20_dm::periods() {
+    const int periods = m_db.scalar(QStringLiteral("SELECT Ctrl_periods FROM ctrl")).toInt();
+    return periods == 13 ? 13 : 12;
+}
+
+std::optional<QString> findBudget(Connection& company, const QString& name) {
+    const QString wanted = name.trimmed();
+    QSqlQuery q = company.exec(QStringLiteral("SELECT Budgeth_name FROM budgeth"));
+    while (q.next()) {
+        const QString stored = q.value(0).toString();
+        if (stored.trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return stored;
+    }
+    return std::nullopt;
+}
+
+QStringList Tgl20_dm::names() {
+    QStringList names;
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT Budgeth_name FROM budgeth"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+QList<int> Tgl20_dm::accounts(const AccountRange& range) {
+    QList<int> accounts;
+    QSqlQuery q =
+        m_db.exec(QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account >= ? AND "
+                                 "Glm_account <= ? ORDER BY Glm_account"),
+                  {range.from.value_or(std::numeric_limits<int>::min()),
+                   range.to.value_or(std::numeric_limits<int>::max())});
+    while (q.next())
+        accounts << q.value(0).toInt();
+    return accounts;
+}
+
+void Tgl20_dm::create(const QString& name, const AccountRange& range, BudgetBase base,
+                      double percent) {
+    Transaction t(m_db);
+    m_db.exec(QStringLiteral("INSERT INTO budgeth (Budgeth_name) VALUES (?)"), {name});
+    if (base != BudgetBase::Batch) {
+        const QString block = chartBlock(base);
+        const QString sql =
+            QStringLiteral("SELECT Glm_account%1 FROM glm WHERE Glm_account >= ? AND "
+                           "Glm_account <= ? ORDER BY Glm_account")
+                .arg(block.isEmpty() ? QString() : QStringLiteral(", ") + columnList(block, 13));
+        QSqlQuery q = m_db.exec(sql, {range.from.value_or(std::numeric_limits<int>::min()),
+                                      range.to.value_or(std::numeric_limits<int>::max())});
+        QList<BudgetLine> lines;
+        const double factor = 1.0 + percent / 100.0;
+        while (q.next()) {
+            BudgetLine line;
+            line.account = q.value(0).toInt();
+            if (!block.isEmpty())
+                for (int p = 0; p < 13; ++p)
+                    line.periods[p] = Currency::fromDouble(RoundCurrencyField(
+                        Currency::fromVariant(q.value(p + 1)).toDouble() * factor));
+            lines << line;
+        }
+        for (const BudgetLine& line : lines)
+            insertLine(m_db, name, line);
+    }
+    t.commit();
+}
+
+QList<BudgetLine> budgetLines(Connection& company, const QString& name) {
+    QList<BudgetLine> lines;
+    QSqlQuery q = company.exec(QStringLiteral("SELECT Budgetd_account, %1 FROM budgetd WHERE "
+                                           "Budgetd_name = ? ORDER BY Budgetd_account")
+                                .arg(linePeriods()),
+                            {name});
+    while (q.next())
+        lines << lineFrom(q);
+    return lines;
+}
+
+std::optional<BudgetLine> Tgl20_dm::line(const QString& name, int account) {
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT Budgetd_account, %1 FROM budgetd WHERE "
+                                           "Budgetd_name = ? AND Budgetd_account = ?")
+                                .arg(linePeriods()),
+                            {name, account});
+    if (!q.next())
+        return std::nullopt;
+    return lineFrom(q);
+}
+
+void Tgl20_dm::saveLine(const QString& name, const BudgetLine& line) {
+    Transaction t(m_db);
+    if (this->line(name, line.account)) {
+        QStringList sets;
+        QVariantList values;
+        for (int p = 0; p < 14; ++p) {
+            sets << QStringLiteral("Budgetd_period%1 = ?").arg(p + 1);
+            values << QVariant::fromValue(line.periods[p]);
+        }
+        values << name << line.account;
+        m_db.exec(QStringLiteral("UPDATE budgetd SET %1 WHERE Budgetd_name = ? AND "
+                                 "Budgetd_account = ?")
+                      .arg(sets.join(QStringLiteral(", "))),
+                  values);
+    } else {
+        insertLine(m_db, name, line);
+    }
+    t.commit();
+}
+
+void Tgl20_dm::deleteLine(const QString& name, int account) {
+    m_db.exec(QStringLiteral("DELETE FROM budgetd WHERE Budgetd_name = ? AND Budgetd_account = ?"),
+              {name, account});
+}
+
+void Tgl20_dm::remove(const QString& name) {
+    Transaction t(m_db);
+    m_db.exec(QStringLiteral("DELETE FROM budgetd WHERE Budgetd_name = ?"), {name});
+    m_db.exec(QStringLiteral("DELETE FROM budgeth WHERE Budgeth_name = ?"), {name});
+    t.commit();
+}
+
+Tgl20_dm::AllocateOutcome Tgl20_dm::allocate(const QString& name, int account, Currency amount,
+                                             int from, int to) {
+    const QVariant type =
+        m_db.scalar(QStringLiteral("SELECT Glm_type FROM glm WHERE Glm_account = ?"), {account});
+    if (!type.isValid())
+        return AllocateOutcome::NoAccount;
+    const auto spread = spreadBudget(amount, from, to, periods(), isDebitNatured(type.toString()));
+    if (!spread)
+        return AllocateOutcome::BadRange;
+    saveLine(name, BudgetLine{account, *spread});
+    return AllocateOutcome::Allocated;
+}
+
+} // namespace orvel::ledger

@@ -1,0 +1,180 @@
+#include "foundation/connection.h"
+#include "ledger/gl20_dm.h"
+#include "ledger/gl25_report.h"
+#include "testsupport/faultinjection.h"
+#include "testsupport/installation.h"
+#include "testsupport/values.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::ledger;
+using orvel::test::money;
+
+namespace {
+
+std::array<Currency, 14> amounts(std::initializer_list<const char*> amounts) {
+    std::array<Currency, 14> p{};
+    int i = 0;
+    for (const char* a : amounts)
+        p[i++] = money(a);
+    return p;
+}
+
+// A company whose chart holds accounts 2, 3, 4, 5, 10 and 40 besides the default chart:
+// 2 to 5 and 10 expenses, 40 revenue in currency 1.
+class Budgets : public ::testing::Test {
+protected:
+    test::Installation installation;
+    Connection company{installation.companyConnection(1)};
+    Tgl20_dm dm{installation.companyConnection(1)};
+
+    void SetUp() override {
+        for (int account : {2, 3, 4, 5, 10, 40})
+            company.exec("INSERT INTO glm (Glm_account, Glm_description, Glm_type, Glm_currency, "
+                         "Glm_current1, Glm_budget1, Glm_ly1) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                         {account, QString("Account %1").arg(account),
+                          account == 40 ? "Revenue" : "Expense", account == 40 ? 1 : 0,
+                          QVariant::fromValue(money("100.00")),
+                          QVariant::fromValue(money("200.00")),
+                          QVariant::fromValue(money("-50.00"))});
+    }
+    int count(const QString& sql) { return company.scalar(sql).toInt(); }
+};
+
+} // namespace
+
+TEST(BudgetSpread, SpreadsWithTheRemainderOnTheLastPeriodAndRefusesBadRanges) {
+    struct Case {
+        const char* amount;
+        int from, to, periods;
+        bool debit;
+        std::optional<std::array<Currency, 14>> expected;
+    } cases[] = {
+        {"100.00", 1, 3, 12, true, amounts({"33.33", "33.33", "33.34"})},
+        {"100.00", 1, 3, 12, false, amounts({"-33.33", "-33.33", "-33.34"})},
+        {"0.05", 12, 13, 13, true,
+         amounts({"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0.02", "0.03"})},
+        {"12.00", 2, 2, 12, true, amounts({"0", "12.00"})},
+        {"100.00", 3, 2, 12, true, std::nullopt},
+        {"100.00", 0, 3, 12, true, std::nullopt},
+        {"100.00", 1, 13, 12, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("%1 over %2-%3").arg(c.amount).arg(c.from).arg(c.to).toStdString());
+        const auto spread = spreadBudget(money(c.amount), c.from, c.to, c.periods, c.debit);
+        ASSERT_EQ(spread.has_value(), c.expected.has_value());
+        if (spread)
+            EXPECT_EQ(*spread, *c.expected);
+    }
+    for (const char* type : {"Asset", "actif", "Expense", "Dépense"})
+        EXPECT_TRUE(isDebitNatured(type)) << type;
+    for (const char* type : {"Liability", "Passif", "Capital", "Revenue", "Revenu", ""})
+        EXPECT_FALSE(isDebitNatured(type)) << type;
+}
+
+TEST_F(Budgets, CreationCopiesTheChosenBlockOverANumericRange) {
+    const AccountRange twoToFive{2, 5};
+    dm.create("Plus ten", twoToFive, BudgetBase::Current, 10);
+    QList<int> accounts;
+    for (const BudgetLine& line : dm.lines("Plus ten")) {
+        accounts << line.account;
+        EXPECT_EQ(line.periods[0], money("110.00"));
+        EXPECT_EQ(line.total(), money("110.00"));
+    }
+    EXPECT_EQ(accounts, QList<int>({2, 3, 4, 5}));
+
+    dm.create("Budget", {40, 40}, BudgetBase::Budget, 0);
+    dm.create("Last year", {40, 40}, BudgetBase::LastYear, -10);
+    dm.create("Empty", {2, 3}, BudgetBase::None, 50);
+    dm.create("Batch", {2, 3}, BudgetBase::Batch, 0);
+    EXPECT_EQ(dm.line("Budget", 40)->periods[0], money("200.00"));
+    EXPECT_EQ(dm.line("Last year", 40)->periods[0], money("-45.00"));
+    EXPECT_EQ(dm.line("Empty", 3)->total(), Currency());
+    EXPECT_TRUE(dm.lines("Batch").isEmpty());
+    EXPECT_EQ(dm.accounts({2, 5}), QList<int>({2, 3, 4, 5}));
+
+    // Budget names are found without regard to case.
+    EXPECT_EQ(dm.find("plus TEN"), std::optional<QString>("Plus ten"));
+    EXPECT_FALSE(dm.find("Plus"));
+}
+
+TEST_F(Budgets, LinesAreWrittenOncePerAccountAndABudgetIsDeletedWhole) {
+    dm.create("Spread", {2, 40}, BudgetBase::Batch, 0);
+    EXPECT_EQ(dm.allocate("Spread", 2, money("100.00"), 1, 3),
+              Tgl20_dm::AllocateOutcome::Allocated);
+    // A second Allocate on the same account replaces its line.
+    EXPECT_EQ(dm.allocate("Spread", 2, money("60.00"), 1, 3),
+              Tgl20_dm::AllocateOutcome::Allocated);
+    EXPECT_EQ(dm.allocate("Spread", 40, money("100.00"), 1, 3),
+              Tgl20_dm::AllocateOutcome::Allocated);
+    EXPECT_EQ(dm.allocate("Spread", 3, money("1.00"), 4, 2), Tgl20_dm::AllocateOutcome::BadRange);
+    EXPECT_EQ(dm.allocate("Spread", 3, money("1.00"), 1, 13), Tgl20_dm::AllocateOutcome::BadRange);
+    EXPECT_EQ(dm.allocate("Spread", 7, money("1.00"), 1, 2), Tgl20_dm::AllocateOutcome::NoAccount);
+    EXPECT_EQ(dm.line("Spread", 2)->periods, amounts({"20.00", "20.00", "20.00"}));
+    EXPECT_EQ(dm.line("Spread", 40)->periods, amounts({"-33.33", "-33.33", "-33.34"}));
+
+    // Adding an account already in the budget edits its line.
+    BudgetLine typed = *dm.line("Spread", 2);
+    typed.periods[4] = money("5.00");
+    dm.saveLine("Spread", typed);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM budgetd WHERE Budgetd_account = 2"), 1);
+    EXPECT_EQ(dm.line("Spread", 2)->total(), money("65.00"));
+    dm.deleteLine("Spread", 2);
+    EXPECT_FALSE(dm.line("Spread", 2));
+
+    dm.create("Other", {2, 2}, BudgetBase::None, 0);
+    dm.remove("Spread");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM budgeth WHERE Budgeth_name = 'Spread'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM budgetd WHERE Budgetd_name = 'Spread'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM budgetd WHERE Budgetd_name = 'Other'"), 1);
+}
+
+TEST_F(Budgets, AFailureAtTheThirdLineLeavesNoBudget) {
+    {
+        test::InjectedInsertFailure failure(company, "budgetd", "Budgetd_account", "4");
+        EXPECT_ANY_THROW(dm.create("Broken", {2, 5}, BudgetBase::Current, 0));
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM budgeth"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM budgetd"), 0);
+}
+
+TEST_F(Budgets, TheReportPrintsThePeriodAndTheYearToDate) {
+    dm.create("Plan", {2, 40}, BudgetBase::None, 0);
+    dm.saveLine("Plan", {3, amounts({"100", "200", "300", "0", "0", "0", "0", "0", "0", "0", "0",
+                                     "0", "0", "500"})});
+    dm.saveLine("Plan", {40, amounts({"0", "0", "0", "-80"})});
+    dm.saveLine("Plan", {99, amounts({"0", "0", "7"})}); // an account not in the chart
+    const CurrencyRates rates = CurrencyRates::fromCompany(2.0, 1, 1, 1);
+    auto rows = [&](int period, bool zero, AccountRange range = {}, int convertTo = 0) {
+        return budgetReportRows(company, {"PLAN", range, period, zero, convertTo}, rates);
+    };
+
+    const auto third = rows(3, false);
+    ASSERT_EQ(third.size(), 2); // 2, 4, 5, 10 and 40 are 0 in both columns
+    EXPECT_EQ(third[0].account, 3);
+    EXPECT_EQ(third[0].current, money("300"));
+    EXPECT_EQ(third[0].yearToDate, money("1100"));
+    EXPECT_EQ(third[1].account, 99);
+    EXPECT_EQ(third[1].description, "");
+    EXPECT_EQ(third[1].current, money("7"));
+
+    const auto opening = rows(0, false);
+    ASSERT_EQ(opening.size(), 1);
+    EXPECT_EQ(opening[0].current, money("500"));
+    EXPECT_EQ(opening[0].yearToDate, money("500"));
+
+    // Zero lines print when asked; the range is numeric (2..5 leaves 10 and 40 out).
+    QList<int> accounts;
+    for (const auto& row : rows(3, true, {2, 5}))
+        accounts << row.account;
+    EXPECT_EQ(accounts, QList<int>({2, 3, 4, 5}));
+
+    // Converted to home currency: account 40 is in currency 1 (rate 2.0).
+    const auto home = rows(4, false, {40, 40}, 1);
+    ASSERT_EQ(home.size(), 1);
+    EXPECT_EQ(home[0].current, money("-160.00"));
+    EXPECT_EQ(home[0].description, "Account 40");
+
+    EXPECT_TRUE(budgetReportRows(company, {"Nothing", {}, 3, true, 0}, rates).isEmpty());
+}
