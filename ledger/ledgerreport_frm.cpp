@@ -9,12 +9,12 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/money.h"
 #include "ledger/reportlayout.h"
+#include "ledger/reportruns.h"
 #include "ledger/yearlists.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
-#include "report/preview.h"
 #include "shell/modal.h"
 
 #include <QApplication>
@@ -26,8 +26,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -302,35 +300,18 @@ void TLedgerReport_frm::writePdf(const QString& path) {
         report::writePdf(*doc, path, MainLink.language);
 }
 
-void TLedgerReport_frm::setBusy(bool busy) {
-    for (QPushButton* b : {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn})
-        b->setEnabled(!busy);
+QList<QWidget*> TLedgerReport_frm::runButtons() const {
+    return {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn};
 }
-
-namespace {
-// Enables the buttons again however the run ends.
-struct BusyButtons {
-    std::function<void(bool)> set;
-    explicit BusyButtons(std::function<void(bool)> s) : set(std::move(s)) { set(true); }
-    ~BusyButtons() { set(false); }
-};
-} // namespace
 
 void TLedgerReport_frm::PrintBtnClick() {
     FormActivate();
     report::setExportProduct(QString());
     if (!datesAccepted())
         return;
-    BusyButtons busy([this](bool b) { setBusy(b); });
-    QString printer = report::sessionPrinterName();
-    if (CheckBox1->isChecked()) {
-        QPrinter setup;
-        QPrintDialog dialog(&setup, this);
-        if (execModal(dialog) != QDialog::Accepted)
-            return;
-        printer = setup.printerName();
-    }
-    report::printDocument(report::ReportEngine().generate(prepareRun(false)), printer);
+    ButtonsBusy busy(runButtons());
+    printReport(this, CheckBox1->isChecked(),
+                [this] { return report::ReportEngine().generate(prepareRun(false)); });
 }
 
 void TLedgerReport_frm::PreviewBtnClick() {
@@ -338,25 +319,21 @@ void TLedgerReport_frm::PreviewBtnClick() {
     report::setExportProduct(QString());
     if (!datesAccepted())
         return;
-    BusyButtons busy([this](bool b) { setBusy(b); });
+    ButtonsBusy busy(runButtons());
     report::Report& r = prepareRun(false);
-    report::TReportPreview preview(this, &r, report::ReportEngine().generate(r), MainLink.language);
-    execModal(preview);
+    previewReport(this, r, report::ReportEngine().generate(r));
 }
 
 void TLedgerReport_frm::ExportBtnClick() {
     FormActivate();
     if (!datesAccepted())
         return;
-    bool done = false;
+    bool exported = false;
     {
-        BusyButtons busy([this](bool b) { setBusy(b); });
-        report::Report& r = prepareRun(true);
-        report::TStatusBox status(this, MainLink.language);
-        report::TExportDialog dialog(this, &status, &r, MainLink.language);
-        done = dialog.Execute() == 1;
+        ButtonsBusy busy(runButtons());
+        exported = exportReport(this, prepareRun(false));
     }
-    if (done)
+    if (exported)
         close();
 }
 
@@ -373,21 +350,14 @@ void TLedgerReport_frm::SearchBtn2Click() {
 }
 
 void TLedgerReport_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = true;
+    bool handled = false;
     runGuarded([&] {
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        if (key->key() == Qt::Key_F1)
-            showScreenHelp(m_code + QStringLiteral("_frm"));
-        else if (key->key() == Qt::Key_F2 && m_parts.accountRange)
-            Edit2->hasFocus() ? SearchBtn2Click() : SearchBtn1Click();
-        else if (ctrl && key->key() == Qt::Key_E)
-            ExportBtnClick();
-        else if (ctrl && key->key() == Qt::Key_P)
-            PrintBtnClick();
-        else if (ctrl && key->key() == Qt::Key_R)
-            PreviewBtnClick();
-        else
-            handled = false;
+        std::function<void()> list;
+        if (m_parts.accountRange)
+            list = [this] { Edit2->hasFocus() ? SearchBtn2Click() : SearchBtn1Click(); };
+        handled = runReportKey(key, {[this] { showScreenHelp(m_code + QStringLiteral("_frm")); },
+                                     list, [this] { PrintBtnClick(); },
+                                     [this] { PreviewBtnClick(); }, [this] { ExportBtnClick(); }});
     });
     if (handled) {
         key->accept();

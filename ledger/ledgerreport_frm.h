@@ -104,7 +104,7 @@ protected:
     CompanyCurrencies m_currencies;
 
 private:
-    void setBusy(bool busy);
+    QList<QWidget*> runButtons() const;
     QString m_code;
     Parts m_parts;
     Connection m_company;

@@ -59,7 +59,7 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
         LogoAppForm->ExecuteOption(code, QStringLiteral("Caption"));
         processPosted();
         FormSet* forms = launcher()->openForms(code);
-        ASSERT_NE(forms, nullptr);
+        ASSERT_NE(forms, nullptr) << messages->texts().join('\n').toStdString();
         QPointer<QWidget> screen = forms->screen();
         ASSERT_TRUE(screen);
         EXPECT_TRUE(QString::fromLatin1(screen->metaObject()->className())
