@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 
 namespace orvel::ledger {
 
@@ -27,6 +28,10 @@ Tgl09_frm::Tgl09_frm(const QString& companyConnection, QWidget* parent)
     SummaryCheck = new QCheckBox(QStringLiteral("Summary report"), centralWidget());
     SummaryCheck->setObjectName(QStringLiteral("SummaryCheck"));
     extraGrid()->addWidget(SummaryCheck, 0, 0);
+    ProgressBar1 = new QProgressBar(centralWidget());
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setValue(0);
+    extraGrid()->addWidget(ProgressBar1, 1, 0, 1, 2);
     IntlStrings1->setPlainText(QStringLiteral(
         "General ledger\nGeneral journal\nSales\nCash receipts\nPurchases\nCash disbursements\n"
         "Journal 5\nJournal 6\n journal\nThe period number is not valid.\nCurrent year"));

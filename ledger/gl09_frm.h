@@ -3,6 +3,8 @@
 #include "ledger/gl09_report.h"
 #include "ledger/ledgerreport_frm.h"
 
+class QProgressBar;
+
 namespace orvel::ledger {
 
 // Message lines of the general ledger screen (IntlStrings1).
@@ -31,6 +33,8 @@ public:
     Tgl09_qrfrm& summaryReport() { return m_summary; }
 
     QCheckBox* SummaryCheck;
+    // Steps once per account while the listing is built.
+    QProgressBar* ProgressBar1;
 
 protected:
     int currentYearLine() const override { return Gl09Line::CurrentYear; }

@@ -40,28 +40,16 @@ Tgl15_frm::Tgl15_frm(const QString& companyConnection, QWidget* parent)
     page->setSpacing(10);
 
     auto* grid = new QGridLayout;
-    auto account = [&](const char* labelName, const QString& text, const char* editName,
-                       const char* buttonName, QLabel*& label, TVeltranaMaskEdit*& edit,
-                       QToolButton*& button, int row) {
-        label = new QLabel(text, central);
-        label->setObjectName(QString::fromLatin1(labelName));
-        edit = new TVeltranaMaskEdit(central);
-        edit->setObjectName(QString::fromLatin1(editName));
-        edit->setMaxLength(10);
-        edit->setFixedWidth(110);
-        button = new QToolButton(central);
-        button->setObjectName(QString::fromLatin1(buttonName));
-        button->setIcon(searchIcon());
-        button->setToolTip(QStringLiteral("List of accounts"));
-        button->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(edit, row, 1);
-        grid->addWidget(button, row, 2, Qt::AlignLeft);
-    };
-    account("Label1", QStringLiteral("From account"), "Edit1", "SearchBtn1", Label1, Edit1,
-            SearchBtn1, 0);
-    account("Label2", QStringLiteral("To account"), "Edit2", "SearchBtn2", Label2, Edit2,
-            SearchBtn2, 1);
+    const AccountBox from = addAccountBox(central, grid, 0, "Label1",
+                                          QStringLiteral("From account"), "Edit1", "SearchBtn1");
+    const AccountBox to = addAccountBox(central, grid, 1, "Label2", QStringLiteral("To account"),
+                                        "Edit2", "SearchBtn2");
+    Label1 = from.label;
+    Edit1 = from.edit;
+    SearchBtn1 = from.button;
+    Label2 = to.label;
+    Edit2 = to.edit;
+    SearchBtn2 = to.button;
     grid->setColumnStretch(3, 1);
     page->addLayout(grid);
 

@@ -48,28 +48,16 @@ TLedgerReport_frm::TLedgerReport_frm(const QString& code, const QString& company
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    auto account = [&](const char* labelName, const QString& text, const char* editName,
-                       const char* buttonName, QLabel*& l, TVeltranaMaskEdit*& edit,
-                       QToolButton*& button) {
-        l = label(labelName, text);
-        edit = new TVeltranaMaskEdit(central);
-        edit->setObjectName(QString::fromLatin1(editName));
-        edit->setMaxLength(10);
-        edit->setFixedWidth(110);
-        button = new QToolButton(central);
-        button->setObjectName(QString::fromLatin1(buttonName));
-        button->setIcon(searchIcon());
-        button->setToolTip(QStringLiteral("List of accounts"));
-        button->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(l, row, 0);
-        grid->addWidget(edit, row, 1);
-        grid->addWidget(button, row, 2, Qt::AlignLeft);
-        ++row;
-    };
-    account("Label1", QStringLiteral("From account"), "Edit1", "SearchBtn1", Label1, Edit1,
-            SearchBtn1);
-    account("Label2", QStringLiteral("To account"), "Edit2", "SearchBtn2", Label2, Edit2,
-            SearchBtn2);
+    const AccountBox from = addAccountBox(central, grid, row++, "Label1",
+                                          QStringLiteral("From account"), "Edit1", "SearchBtn1");
+    const AccountBox to = addAccountBox(central, grid, row++, "Label2",
+                                        QStringLiteral("To account"), "Edit2", "SearchBtn2");
+    Label1 = from.label;
+    Edit1 = from.edit;
+    SearchBtn1 = from.button;
+    Label2 = to.label;
+    Edit2 = to.edit;
+    SearchBtn2 = to.button;
     for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Edit1),
                        static_cast<QWidget*>(SearchBtn1), static_cast<QWidget*>(Label2),
                        static_cast<QWidget*>(Edit2), static_cast<QWidget*>(SearchBtn2)})

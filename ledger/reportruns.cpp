@@ -1,14 +1,19 @@
 #include "ledger/reportruns.h"
 
+#include "forms/maskedit.h"
+#include "forms/screenhooks.h"
 #include "foundation/linksection.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/preview.h"
 #include "shell/modal.h"
 
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QToolButton>
 #include <QWidget>
 
 namespace orvel::ledger {
@@ -66,6 +71,26 @@ bool exportReport(QWidget* owner, report::Report& r) {
     report::TStatusBox status(owner, MainLink.language);
     report::TExportDialog dialog(owner, &status, &r, MainLink.language);
     return dialog.Execute() == 1;
+}
+
+AccountBox addAccountBox(QWidget* parent, QGridLayout* grid, int row, const char* labelName,
+                         const QString& caption, const char* editName, const char* buttonName) {
+    AccountBox box;
+    box.label = new QLabel(caption, parent);
+    box.label->setObjectName(QString::fromLatin1(labelName));
+    box.edit = new TVeltranaMaskEdit(parent);
+    box.edit->setObjectName(QString::fromLatin1(editName));
+    box.edit->setMaxLength(10);
+    box.edit->setFixedWidth(110);
+    box.button = new QToolButton(parent);
+    box.button->setObjectName(QString::fromLatin1(buttonName));
+    box.button->setIcon(searchIcon());
+    box.button->setToolTip(QStringLiteral("List of accounts"));
+    box.button->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(box.label, row, 0);
+    grid->addWidget(box.edit, row, 1);
+    grid->addWidget(box.button, row, 2, Qt::AlignLeft);
+    return box;
 }
 
 bool runReportKey(const QKeyEvent* key, const ReportKeys& keys) {

@@ -6,8 +6,15 @@
 #include <QPointer>
 #include <functional>
 
+class QGridLayout;
 class QKeyEvent;
+class QLabel;
+class QToolButton;
 class QWidget;
+
+namespace orvel {
+class TVeltranaMaskEdit;
+}
 
 namespace orvel::report {
 class Report;
@@ -37,6 +44,16 @@ void previewReport(QWidget* owner, report::Report& r, const report::RenderedDocu
 // Export: the status box and the export dialog on the report; true when the dialog exported
 // (the screen then closes). The report's band "ExcelTitles" prints only in an Excel export.
 bool exportReport(QWidget* owner, report::Report& r);
+
+// An account bound on a row of a grid: its label, its box (ten digits) and the button that
+// opens the account list, named as given.
+struct AccountBox {
+    QLabel* label;
+    TVeltranaMaskEdit* edit;
+    QToolButton* button;
+};
+AccountBox addAccountBox(QWidget* parent, QGridLayout* grid, int row, const char* labelName,
+                         const QString& caption, const char* editName, const char* buttonName);
 
 // F1 help, F2 the account list, Ctrl+P, Ctrl+R and Ctrl+E; true when the key was one of
 // them (an action may be empty).
