@@ -13,8 +13,12 @@
 #include "foundation/messagechannel.h"
 #include "ledger/gl01_frm.h"
 #include "ledger/gl03_frm.h"
+#include "ledger/gl04_frm.h"
+#include "ledger/gl08_frm.h"
+#include "ledger/gl09_frm.h"
 #include "ledger/gl15_frm.h"
 #include "ledger/gl22_frm.h"
+#include "ledger/gl23_frm.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -181,6 +185,10 @@ void registerModuleScreens() {
     addScreen<Tgl15_frm>(QStringLiteral("gl15"), [] { return new Tgl15_frm(); });
     addScreen<Tgl22_frm>(QStringLiteral("gl22"), [] { return new Tgl22_frm(); });
     addScreen<Tgl03_frm>(QStringLiteral("gl03"), [] { return new Tgl03_frm(); });
+    addScreen<ledger::Tgl04_frm>(QStringLiteral("gl04"), [] { return new ledger::Tgl04_frm(); });
+    addScreen<ledger::Tgl08_frm>(QStringLiteral("gl08"), [] { return new ledger::Tgl08_frm(); });
+    addScreen<ledger::Tgl09_frm>(QStringLiteral("gl09"), [] { return new ledger::Tgl09_frm(); });
+    addScreen<ledger::Tgl23_frm>(QStringLiteral("gl23"), [] { return new ledger::Tgl23_frm(); });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
     addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });

@@ -3,6 +3,8 @@
 #include "ledger/balances.h"
 #include "ledger/gl03_dm.h"
 #include "ledger/gl20_dm.h"
+#include "ledger/gl08_dm.h"
+#include "ledger/gl09_dm.h"
 #include "ledger/journalwriter.h"
 
 #include <QDate>
@@ -230,6 +232,75 @@ void SqliteSettings(benchmark::State& state) {
     }
 }
 
+// The ledger reports on SQLite over a chart of 500 accounts and `lines` ledger lines dated
+// through the year. range(0): 0 the period-mode trial balance (from glm), 1 the date-mode
+// trial balance (its work table), 2 the summary ledger's work table (every period), 3 the
+// yardstick: the date-mode trial balance's GROUP BY straight through the SQLite library.
+void LedgerReports(benchmark::State& state) {
+    const int mode = int(state.range(0));
+    const int lines = int(state.range(1));
+    LedgerCompany company(false, 817);
+    {
+        Transaction t(company.db);
+        for (int account = 1050; account < 1500; ++account)
+            company.db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'account')",
+                            {account});
+        for (int month = 1; month <= 12; ++month)
+            company.db.exec(
+                "INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (?, ?, ?)",
+                {month, QDate(2026, month, 1), QDate(2026, month, 1).addMonths(1).addDays(-1)});
+        company.db.exec(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+            "INSERT INTO gla (Gla_accnt, Gla_period, Gla_jrnl, Gla_date, Gla_reference, "
+            "Gla_amount, Gla_type, Gla_Sort) "
+            "SELECT 1000 + (i / 2 + (i % 2) * 7) % 500, 1 + (i / 2) % 12, 1 + (i / 2) % 4, "
+            "date('2026-01-01', '+' || ((i / 2) % 365) || ' days'), 'B', "
+            "(1 - 2 * (i % 2)) * ((i / 2) % 997 + 1) * 1.25, 'T', CAST(i AS TEXT) FROM n",
+            {lines - 1});
+        t.commit();
+    }
+    const CurrencyRates rates = CurrencyRates::fromCompany(1, 1, 1, 1);
+    const QString summaryTable =
+        ledger::createLedgerSummaryTable(company.db, ledgerSqlFolder(), 7, QStringLiteral("815"));
+    const QByteArray file = sqliteFileOf(company.db.parsed()).toUtf8();
+    const QByteArray direct =
+        QStringLiteral("SELECT Gla_accnt, %1 FROM gla WHERE Gla_date < '2027-01-01' AND "
+                       "Gla_period <> 0 AND Gla_date >= '2026-01-01' GROUP BY Gla_accnt")
+            .arg(company.db.dialect().exactMoneySum(QStringLiteral("Gla_amount")))
+            .toUtf8();
+    for (auto _ : state) {
+        if (mode == 0) {
+            ledger::TrialBalanceOptions o;
+            benchmark::DoNotOptimize(ledger::periodTrialBalance(company.db, o, 12, rates).size());
+        } else if (mode == 1) {
+            ledger::TrialBalanceOptions o;
+            benchmark::DoNotOptimize(ledger::buildTrialBalanceToDate(company.db, ledgerSqlFolder(),
+                                                                     7, QStringLiteral("815"), o,
+                                                                     QDate(2026, 12, 31), rates));
+        } else if (mode == 2) {
+            ledger::LedgerOptions o;
+            o.accounts.accounts = ledger::ChartAccounts::All;
+            ledger::buildLedgerSummary(company.db, summaryTable, o, rates);
+        } else {
+            sqlite3* h = nullptr;
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_open_v2(file.constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+                sqlite3_prepare_v2(h, direct.constData(), -1, &statement, nullptr) != SQLITE_OK) {
+                state.SkipWithError("cannot run the statement");
+                sqlite3_close(h);
+                break;
+            }
+            int rows = 0;
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                ++rows;
+            sqlite3_finalize(statement);
+            sqlite3_close(h);
+            if (rows != 500)
+                state.SkipWithError("wrong number of accounts");
+        }
+    }
+}
+
 } // namespace
 
 // "Post Entries" of the general journal: 1,000 recurring models of 4 lines each, chosen in the
@@ -294,6 +365,16 @@ void CreateBudgetOnCurrent(benchmark::State& state) {
     }
 }
 BENCHMARK(CreateBudgetOnCurrent)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LedgerReports)
+    ->ArgNames({"report", "lines"})
+    ->Args({0, 30000})
+    ->Args({0, 300000})
+    ->Args({1, 300000})
+    ->Args({3, 300000})
+    ->Args({2, 300000})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(TrialBalanceFreshConnection)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TrialBalanceDirectSqlite)
     ->ArgNames({"exact"})

@@ -27,7 +27,8 @@ bool holds(const PeriodRange& r, const QDate& date) {
     return d >= from || d <= to; // across the year end
 }
 
-// Dates as the engines return them: a QDate, or ISO text possibly with a time.
+} // namespace
+
 QDate dateOf(const QVariant& v) {
     if (v.typeId() == QMetaType::QDate)
         return v.toDate();
@@ -35,8 +36,6 @@ QDate dateOf(const QVariant& v) {
         return v.toDateTime().date();
     return QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
-
-} // namespace
 
 std::optional<int> PeriodOfDate(const std::vector<PeriodRange>& ranges, const QDate& date) {
     std::optional<int> period;

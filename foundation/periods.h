@@ -4,12 +4,16 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <optional>
 #include <vector>
 
 namespace orvel {
 
 class Connection;
+
+// A date as the engines return it: a QDate, or ISO text possibly with a time.
+QDate dateOf(const QVariant& v);
 
 // One fiscal period of the company: the rows of PeriodRanges, in period order. Both dates
 // are inclusive; only month and day count when a date is placed in a period.

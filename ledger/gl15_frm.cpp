@@ -1,5 +1,7 @@
 #include "ledger/gl15_frm.h"
 
+#include "ledger/reportruns.h"
+
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
@@ -38,28 +40,16 @@ Tgl15_frm::Tgl15_frm(const QString& companyConnection, QWidget* parent)
     page->setSpacing(10);
 
     auto* grid = new QGridLayout;
-    auto account = [&](const char* labelName, const QString& text, const char* editName,
-                       const char* buttonName, QLabel*& label, TVeltranaMaskEdit*& edit,
-                       QToolButton*& button, int row) {
-        label = new QLabel(text, central);
-        label->setObjectName(QString::fromLatin1(labelName));
-        edit = new TVeltranaMaskEdit(central);
-        edit->setObjectName(QString::fromLatin1(editName));
-        edit->setMaxLength(10);
-        edit->setFixedWidth(110);
-        button = new QToolButton(central);
-        button->setObjectName(QString::fromLatin1(buttonName));
-        button->setIcon(searchIcon());
-        button->setToolTip(QStringLiteral("List of accounts"));
-        button->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(edit, row, 1);
-        grid->addWidget(button, row, 2, Qt::AlignLeft);
-    };
-    account("Label1", QStringLiteral("From account"), "Edit1", "SearchBtn1", Label1, Edit1,
-            SearchBtn1, 0);
-    account("Label2", QStringLiteral("To account"), "Edit2", "SearchBtn2", Label2, Edit2,
-            SearchBtn2, 1);
+    const AccountBox from = addAccountBox(central, grid, 0, "Label1",
+                                          QStringLiteral("From account"), "Edit1", "SearchBtn1");
+    const AccountBox to = addAccountBox(central, grid, 1, "Label2", QStringLiteral("To account"),
+                                        "Edit2", "SearchBtn2");
+    Label1 = from.label;
+    Edit1 = from.edit;
+    SearchBtn1 = from.button;
+    Label2 = to.label;
+    Edit2 = to.edit;
+    SearchBtn2 = to.button;
     grid->setColumnStretch(3, 1);
     page->addLayout(grid);
 
@@ -135,54 +125,30 @@ void Tgl15_frm::writePdf(const QString& path) {
     report::writePdf(render(), path, MainLink.language);
 }
 
-void Tgl15_frm::setBusy(bool busy) {
-    for (QPushButton* b : {PrintBtn, PreviewBtn, ExportBtn})
-        b->setEnabled(!busy);
-}
-
 void Tgl15_frm::PrintBtnClick() {
     report::setExportProduct(QString());
-    setBusy(true);
-    struct Restore {
-        Tgl15_frm* f;
-        ~Restore() { f->setBusy(false); }
-    } restore{this};
-    QString printer = report::sessionPrinterName();
-    if (CheckBox1->isChecked()) {
-        QPrinter setup;
-        QPrintDialog dialog(&setup, this);
-        if (execModal(dialog) != QDialog::Accepted)
-            return;
-        printer = setup.printerName();
-    }
-    report::printDocument(render(), printer);
+    ButtonsBusy busy({PrintBtn, PreviewBtn, ExportBtn});
+    printReport(this, CheckBox1->isChecked(), [this] { return render(); });
 }
 
 void Tgl15_frm::PreviewBtnClick() {
     report::setExportProduct(QString());
-    setBusy(true);
-    struct Restore {
-        Tgl15_frm* f;
-        ~Restore() { f->setBusy(false); }
-    } restore{this};
-    report::TReportPreview preview(this, &m_report.report(), render(), MainLink.language);
-    execModal(preview);
+    ButtonsBusy busy({PrintBtn, PreviewBtn, ExportBtn});
+    const report::RenderedDocument doc = render();
+    previewReport(this, m_report.report(), doc);
 }
 
 void Tgl15_frm::ExportBtnClick() {
-    setBusy(true);
-    struct Restore {
-        Tgl15_frm* f;
-        ~Restore() { f->setBusy(false); }
-    } restore{this};
-    FormActivate();
-    m_rows = chartRows(m_company, selection(), DefaultLabel->text());
-    m_report.setSource(m_rows.get());
-    m_report.prepare(ModuleLink.comp_name, ModuleLink.username,
-                     report::exportProduct().toUpper() == QLatin1String("EXCEL"));
-    report::TStatusBox status(this, MainLink.language);
-    report::TExportDialog dialog(this, &status, &m_report.report(), MainLink.language);
-    if (dialog.Execute() == 1)
+    bool exported = false;
+    {
+        ButtonsBusy busy({PrintBtn, PreviewBtn, ExportBtn});
+        FormActivate();
+        m_rows = chartRows(m_company, selection(), DefaultLabel->text());
+        m_report.setSource(m_rows.get());
+        m_report.prepare(ModuleLink.comp_name, ModuleLink.username, false);
+        exported = exportReport(this, m_report.report());
+    }
+    if (exported)
         close();
 }
 
@@ -197,21 +163,13 @@ void Tgl15_frm::SearchBtn2Click() {
 }
 
 void Tgl15_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = true;
+    bool handled = false;
     runGuarded([&] {
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        if (key->key() == Qt::Key_F1)
-            showScreenHelp(QStringLiteral("gl15_frm"));
-        else if (key->key() == Qt::Key_F2)
-            Edit2->hasFocus() ? SearchBtn2Click() : SearchBtn1Click();
-        else if (ctrl && key->key() == Qt::Key_E)
-            ExportBtnClick();
-        else if (ctrl && key->key() == Qt::Key_P)
-            PrintBtnClick();
-        else if (ctrl && key->key() == Qt::Key_R)
-            PreviewBtnClick();
-        else
-            handled = false;
+        handled = runReportKey(
+            key, {[] { showScreenHelp(QStringLiteral("gl15_frm")); },
+                  [this] { Edit2->hasFocus() ? SearchBtn2Click() : SearchBtn1Click(); },
+                  [this] { PrintBtnClick(); }, [this] { PreviewBtnClick(); },
+                  [this] { ExportBtnClick(); }});
     });
     if (handled) {
         key->accept();

@@ -49,7 +49,6 @@ public:
     QPushButton *PrintBtn, *PreviewBtn, *ExportBtn, *ExitBtn, *HelpBtn;
 
 private:
-    void setBusy(bool busy);
     Connection m_company;
     Tgl15_qrfrm m_report;
     std::unique_ptr<report::ListRowSource> m_rows;

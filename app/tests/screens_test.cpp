@@ -50,7 +50,9 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
         const char* className;
     } cases[] = {{"gl01", "Tgl01_frm"}, {"gl15", "Tgl15_frm"}, {"ut02", "Tut02_frm"},
                  {"ut03", "Tut03_frm"}, {"ut13", "Tut13_frm"}, {"ut06", "Tut06_frm"},
-                 {"ut07", "Tut07_frm"}, {"gl22", "Tgl22_frm"}, {"gl03", "Tgl03_frm"}};
+                 {"ut07", "Tut07_frm"}, {"gl22", "Tgl22_frm"}, {"gl03", "Tgl03_frm"},
+                 {"gl04", "Tgl04_frm"}, {"gl08", "Tgl08_frm"}, {"gl09", "Tgl09_frm"},
+                 {"gl23", "Tgl23_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
@@ -58,7 +60,7 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
         LogoAppForm->ExecuteOption(code, QStringLiteral("Caption"));
         processPosted();
         FormSet* forms = launcher()->openForms(code);
-        ASSERT_NE(forms, nullptr);
+        ASSERT_NE(forms, nullptr) << messages->texts().join('\n').toStdString();
         QPointer<QWidget> screen = forms->screen();
         ASSERT_TRUE(screen);
         EXPECT_TRUE(QString::fromLatin1(screen->metaObject()->className())

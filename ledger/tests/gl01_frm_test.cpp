@@ -7,7 +7,11 @@
 #include "foundation/locks.h"
 #include "foundation/sessionlock.h"
 #include "ledger/gl01_frm.h"
+#include "ledger/gl04_frm.h"
+#include "ledger/gl08_frm.h"
+#include "ledger/gl09_frm.h"
 #include "ledger/gl15_frm.h"
+#include "ledger/gl23_frm.h"
 #include "ledger/journalwriter.h"
 #include "platform/messages.h"
 #include "report/engine.h"
@@ -213,8 +217,14 @@ TEST_F(ChartScreen, RefusesToDeleteAccountsInUse) {
 TEST_F(LedgerSession, EveryCaptionOfTheScreensHasTranslations) {
     Tgl01_frm gl01;
     Tgl15_frm gl15;
+    Tgl04_frm gl04;
+    Tgl08_frm gl08;
+    Tgl09_frm gl09;
+    Tgl23_frm gl23;
     Connection languages(installation.languageConnection());
-    for (QWidget* screen : {static_cast<QWidget*>(&gl01), static_cast<QWidget*>(&gl15)}) {
+    for (QWidget* screen : {static_cast<QWidget*>(&gl01), static_cast<QWidget*>(&gl15),
+                            static_cast<QWidget*>(&gl04), static_cast<QWidget*>(&gl08),
+                            static_cast<QWidget*>(&gl09), static_cast<QWidget*>(&gl23)}) {
         const QString code = screen->objectName().mid(1, 4);
         for (const QString lang : {"en", "fr", "enu"}) {
             SCOPED_TRACE((code + lang).toStdString());

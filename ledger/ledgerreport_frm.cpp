@@ -1,0 +1,357 @@
+#include "ledger/ledgerreport_frm.h"
+
+#include "forms/exceptionlog.h"
+#include "forms/maskedit.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/connectionstring.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/money.h"
+#include "ledger/reportlayout.h"
+#include "ledger/reportruns.h"
+#include "ledger/yearlists.h"
+#include "platform/messages.h"
+#include "platform/texts.h"
+#include "report/engine.h"
+#include "report/exportdialog.h"
+#include "shell/modal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvel::ledger {
+
+TLedgerReport_frm::TLedgerReport_frm(const QString& code, const QString& companyConnection,
+                                     Parts parts, QWidget* parent)
+    : TfrmVeltMain(parent), m_code(code), m_parts(parts), m_company(companyConnection) {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(12, 12, 12, 8);
+    page->setSpacing(8);
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto label = [&](const char* name, const QString& text) {
+        auto* l = new QLabel(text, central);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    const AccountBox from = addAccountBox(central, grid, row++, "Label1",
+                                          QStringLiteral("From account"), "Edit1", "SearchBtn1");
+    const AccountBox to = addAccountBox(central, grid, row++, "Label2",
+                                        QStringLiteral("To account"), "Edit2", "SearchBtn2");
+    Label1 = from.label;
+    Edit1 = from.edit;
+    SearchBtn1 = from.button;
+    Label2 = to.label;
+    Edit2 = to.edit;
+    SearchBtn2 = to.button;
+    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Edit1),
+                       static_cast<QWidget*>(SearchBtn1), static_cast<QWidget*>(Label2),
+                       static_cast<QWidget*>(Edit2), static_cast<QWidget*>(SearchBtn2)})
+        w->setVisible(parts.accountRange);
+
+    PeriodLabel = label("PeriodLabel", QStringLiteral("For which period"));
+    Period = new TVeltranaMaskEdit(central);
+    Period->setObjectName(QStringLiteral("Period"));
+    Period->setMaxLength(2);
+    Period->setFixedWidth(50);
+    PeriodHint = label("PeriodHint", QString());
+    grid->addWidget(PeriodLabel, row, 0);
+    grid->addWidget(Period, row, 1);
+    grid->addWidget(PeriodHint, row, 2, 1, 2);
+    ++row;
+    DateLabel1 = label("DateLabel1", parts.singleDate ? QStringLiteral("Up to which date")
+                                                      : QStringLiteral("From date"));
+    DateEdit1 = new QDateEdit(QDate::currentDate(), central);
+    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
+    DateEdit1->setCalendarPopup(true);
+    grid->addWidget(DateLabel1, row, 0);
+    grid->addWidget(DateEdit1, row, 1);
+    ++row;
+    DateLabel2 = label("DateLabel2", QStringLiteral("To date"));
+    DateEdit2 = new QDateEdit(QDate::currentDate(), central);
+    DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
+    DateEdit2->setCalendarPopup(true);
+    grid->addWidget(DateLabel2, row, 0);
+    grid->addWidget(DateEdit2, row, 1);
+    ++row;
+    ConvertLabel = label("ConvertLabel", QStringLiteral("Convert to which currency"));
+    ConvertCombo = new QComboBox(central);
+    ConvertCombo->setObjectName(QStringLiteral("ConvertCombo"));
+    ConvertCombo->addItems({QStringLiteral("No conversion"), QStringLiteral("Default")});
+    grid->addWidget(ConvertLabel, row, 0);
+    grid->addWidget(ConvertCombo, row, 1, 1, 2);
+    ++row;
+    YearLabel = label("YearLabel", QStringLiteral("For which year"));
+    YearCombo = new QComboBox(central);
+    YearCombo->setObjectName(QStringLiteral("YearCombo"));
+    grid->addWidget(YearLabel, row, 0);
+    grid->addWidget(YearCombo, row, 1, 1, 2);
+    grid->setColumnStretch(3, 1);
+    page->addLayout(grid);
+
+    RadioGroup1 = new TRadioGroup(central);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setTitle(QStringLiteral("Accounts"));
+    RadioGroup1->setItems(
+        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
+    RadioGroup1->setColumns(3);
+    RadioGroup1->setItemIndex(0);
+    RadioGroup1->setVisible(parts.accounts);
+    page->addWidget(RadioGroup1);
+    m_extra = new QGridLayout;
+    page->addLayout(m_extra);
+    CheckBox1 = new QCheckBox(QStringLiteral("Display Print Dialog box"), central);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setChecked(true);
+    page->addWidget(CheckBox1);
+    IntlStrings1 = new QPlainTextEdit(central);
+    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
+    IntlStrings1->hide();
+    page->addStretch();
+
+    const ReportButtonRow buttons = addReportButtonRow(central, page);
+    PrintBtn = buttons.print;
+    PreviewBtn = buttons.preview;
+    ExportBtn = buttons.exportButton;
+    HelpBtn = buttons.help;
+    ExitBtn = buttons.exit;
+    connect(PrintBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &TLedgerReport_frm::PrintBtnClick));
+    connect(PreviewBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &TLedgerReport_frm::PreviewBtnClick));
+    connect(ExportBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &TLedgerReport_frm::ExportBtnClick));
+    connect(SearchBtn1, &QToolButton::clicked, this,
+            guardedHandler(this, &TLedgerReport_frm::SearchBtn1Click));
+    connect(SearchBtn2, &QToolButton::clicked, this,
+            guardedHandler(this, &TLedgerReport_frm::SearchBtn2Click));
+    connect(Period, &QLineEdit::editingFinished, this, [this] {
+        runGuarded([this] {
+            // Leaving for Exit or Help is not checked.
+            QWidget* next = QApplication::focusWidget();
+            if (next == ExitBtn || next == HelpBtn)
+                return;
+            if (!PeriodExit())
+                Period->setFocus();
+        });
+    });
+    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(HelpBtn, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { showScreenHelp(m_code + QStringLiteral("_frm")); }); });
+}
+
+TLedgerReport_frm::~TLedgerReport_frm() = default;
+
+QString TLedgerReport_frm::messageLine(int line) const {
+    return memoLines(IntlStrings1->toPlainText()).value(line);
+}
+
+QString TLedgerReport_frm::sqlFolder() const {
+    return MainLink.pgmdrive + QStringLiteral("/sql");
+}
+
+void TLedgerReport_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    TranslateForm(this, m_code + MainLink.LangStr);
+    m_company.open();
+    QSqlQuery c = m_company.exec(QStringLiteral("SELECT Ctrl_PeriodType, Ctrl_gl_period, "
+                                                "Ctrl_periods FROM ctrl ORDER BY Ctrl_record_no"));
+    if (c.next()) {
+        m_periodType = c.value(0).toInt();
+        m_glPeriod = c.value(1).toInt();
+        m_periods = c.value(2).toInt();
+    }
+    Period->SetText(QString::number(m_glPeriod));
+    m_currencies = CompanyCurrencies::read(m_company);
+    SetCurrencyRates(m_currencies.rates);
+    InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
+                            QString::fromLatin1(DefaultInfo::FileName),
+                        m_currencies.signs);
+    m_conversions = m_currencies.conversionChoices(
+        ConvertCombo->itemText(0).isEmpty() ? QStringLiteral("No conversion")
+                                            : ConvertCombo->itemText(0),
+        ConvertCombo->count() > 1 ? ConvertCombo->itemText(1) : QStringLiteral("Default"));
+    ConvertCombo->clear();
+    for (const CurrencyChoice& choice : m_conversions)
+        ConvertCombo->addItem(choice.text);
+    m_years = readYearList(companyFolder(MainLink.drive, ModuleLink.comp), YearList::Glm,
+                           MainLink.language);
+    YearCombo->clear();
+    YearCombo->addItems(yearChoices(messageLine(currentYearLine()), m_years));
+    const bool periods = m_periodType == 0;
+    for (QWidget* w : {static_cast<QWidget*>(PeriodLabel), static_cast<QWidget*>(Period),
+                       static_cast<QWidget*>(PeriodHint)})
+        w->setVisible(periods);
+    const bool dates = !periods || m_parts.alwaysDates;
+    for (QWidget* w : {static_cast<QWidget*>(DateLabel1), static_cast<QWidget*>(DateEdit1)})
+        w->setVisible(dates);
+    DateLabel2->setVisible(dates && !m_parts.singleDate);
+    DateEdit2->setVisible(dates && !m_parts.singleDate);
+    const YearSpan span = readYearSpan(m_company, ReportYear{});
+    if (!m_parts.singleDate && span.first.isValid())
+        DateEdit1->setDate(span.first);
+    activated();
+    if (m_parts.accountRange)
+        Edit1->setFocus();
+}
+
+ChartSelection TLedgerReport_frm::selection() const {
+    ChartSelection s;
+    s.accounts = static_cast<ChartAccounts>(qBound(0, RadioGroup1->itemIndex(), 2));
+    if (m_parts.accountRange) {
+        s.fromAccount = Edit1->Text();
+        s.toAccount = Edit2->Text();
+    }
+    return s;
+}
+
+ReportYear TLedgerReport_frm::year() const {
+    const int index = YearCombo->currentIndex();
+    ReportYear y;
+    if (index > 0 && index <= m_years.size())
+        y.archived = m_years[m_years.size() - index];
+    return y;
+}
+
+int TLedgerReport_frm::conversion() const {
+    const int index = ConvertCombo->currentIndex();
+    return index >= 0 && index < m_conversions.size() ? m_conversions[index].number : 0;
+}
+
+bool TLedgerReport_frm::PeriodExit() {
+    const PeriodCheck check = checkPeriodText(Period->Text(), m_parts.highestPeriod);
+    if (check == PeriodCheck::Ok && Period->Text().trimmed().toInt() <= 13 &&
+        Period->Text().trimmed().toInt() > m_periods) {
+        showInformation(messageLine(periodMessageLine()), this);
+        return false;
+    }
+    if (check == PeriodCheck::OutOfRange)
+        showInformation(messageLine(periodMessageLine()), this);
+    return check == PeriodCheck::Ok;
+}
+
+bool TLedgerReport_frm::datesAccepted() {
+    if (!dateMode() && !m_parts.alwaysDates)
+        return true;
+    const YearSpan span = readYearSpan(m_company, year());
+    const QDate to = m_parts.singleDate ? DateEdit1->date() : DateEdit2->date();
+    const DateCheck check = checkReportDates(span, DateEdit1->date(), to);
+    if (check == DateCheck::Ok)
+        return true;
+    showInformation(dateCheckMessage(check, m_parts.singleDate), this);
+    return false;
+}
+
+void TLedgerReport_frm::translateReport(report::Report& r) {
+    Connection languages(languageConnectionString(MainLink.connection));
+    translateReportCaptions(
+        r, languages,
+        languageTableName(m_code + MainLink.LangStr, MainLink.language, intlSetting()));
+}
+
+QString TLedgerReport_frm::rangeText() const {
+    if (!dateMode())
+        return PeriodLabel->text() + QStringLiteral(" : ") + Period->Text().trimmed();
+    const QString from = QLocale().toString(DateEdit1->date(), QLocale::ShortFormat);
+    if (m_parts.singleDate)
+        return DateLabel1->text() + QStringLiteral(" : ") + from;
+    return DateLabel1->text() + QStringLiteral(" : ") + from + QStringLiteral("  -  ") +
+           DateLabel2->text() + QStringLiteral(" : ") +
+           QLocale().toString(DateEdit2->date(), QLocale::ShortFormat);
+}
+
+std::optional<report::RenderedDocument> TLedgerReport_frm::render(bool excel) {
+    FormActivate();
+    if (!datesAccepted())
+        return std::nullopt;
+    return report::ReportEngine().generate(prepareRun(excel));
+}
+
+void TLedgerReport_frm::writePdf(const QString& path) {
+    if (auto doc = render())
+        report::writePdf(*doc, path, MainLink.language);
+}
+
+QList<QWidget*> TLedgerReport_frm::runButtons() const {
+    return {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn};
+}
+
+void TLedgerReport_frm::PrintBtnClick() {
+    FormActivate();
+    report::setExportProduct(QString());
+    if (!datesAccepted())
+        return;
+    ButtonsBusy busy(runButtons());
+    printReport(this, CheckBox1->isChecked(),
+                [this] { return report::ReportEngine().generate(prepareRun(false)); });
+}
+
+void TLedgerReport_frm::PreviewBtnClick() {
+    FormActivate();
+    report::setExportProduct(QString());
+    if (!datesAccepted())
+        return;
+    ButtonsBusy busy(runButtons());
+    report::Report& r = prepareRun(false);
+    previewReport(this, r, report::ReportEngine().generate(r));
+}
+
+void TLedgerReport_frm::ExportBtnClick() {
+    FormActivate();
+    if (!datesAccepted())
+        return;
+    bool exported = false;
+    {
+        ButtonsBusy busy(runButtons());
+        exported = exportReport(this, prepareRun(false));
+    }
+    if (exported)
+        close();
+}
+
+void TLedgerReport_frm::SearchBtn1Click() {
+    if (const int account = pickAccount(this))
+        Edit1->SetText(QString::number(account));
+    Edit1->setFocus();
+}
+
+void TLedgerReport_frm::SearchBtn2Click() {
+    if (const int account = pickAccount(this))
+        Edit2->SetText(QString::number(account));
+    Edit2->setFocus();
+}
+
+void TLedgerReport_frm::FormKeyDown(QKeyEvent* key) {
+    bool handled = false;
+    runGuarded([&] {
+        std::function<void()> list;
+        if (m_parts.accountRange)
+            list = [this] { Edit2->hasFocus() ? SearchBtn2Click() : SearchBtn1Click(); };
+        handled = runReportKey(key, {[this] { showScreenHelp(m_code + QStringLiteral("_frm")); },
+                                     list, [this] { PrintBtnClick(); },
+                                     [this] { PreviewBtnClick(); }, [this] { ExportBtnClick(); }});
+    });
+    if (handled) {
+        key->accept();
+        return;
+    }
+    TfrmVeltMain::FormKeyDown(key);
+}
+
+} // namespace orvel::ledger

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "forms/veltmain.h"
+#include "foundation/connection.h"
+#include "ledger/reportchoices.h"
+#include "report/document.h"
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace orvel {
+class TRadioGroup;
+class TVeltranaMaskEdit;
+} // namespace orvel
+namespace orvel::report {
+class Report;
+}
+
+namespace orvel::ledger {
+
+// The window the ledger report screens (trial balance, general ledger, general and
+// transaction journals) share: the account activity and bounds, the period or the dates, the
+// currency conversion, the year, the printer-dialog choice and Print, Preview, Export, Help
+// and Exit. A screen says which of the choices it shows, adds its own, and prepares its
+// report for a run.
+class TLedgerReport_frm : public TfrmVeltMain {
+    Q_OBJECT
+public:
+    struct Parts {
+        bool accounts = true;     // "Accounts": Active, Inactive, All
+        bool accountRange = true; // "From account", "To account"
+        bool singleDate = false;  // one date ("Up to which date") instead of a range
+        int highestPeriod = 13;   // the period box accepts 0 to this
+        bool alwaysDates = false; // the dates show in period mode too
+    };
+    TLedgerReport_frm(const QString& code, const QString& companyConnection, Parts parts,
+                      QWidget* parent = nullptr);
+    ~TLedgerReport_frm() override;
+
+    // First activation: texts, the company's settings and the lists (once).
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* key) override;
+    void PrintBtnClick();
+    void PreviewBtnClick();
+    void ExportBtnClick();
+    void SearchBtn1Click();
+    void SearchBtn2Click();
+    // The period box is left: false (focus back) for a blank or invalid period.
+    bool PeriodExit();
+
+    // Lays the report out for the current choices; false when a date check refused the run
+    // (its message shown).
+    std::optional<report::RenderedDocument> render(bool excel = false);
+    void writePdf(const QString& path);
+
+    ChartSelection selection() const;
+    ReportYear year() const;
+    int conversion() const; // 0 none, 1 home, 2 to 5
+    bool dateMode() const { return m_periodType != 0; }
+    Connection& company() { return m_company; }
+
+    QLabel *Label1, *Label2, *PeriodLabel, *PeriodHint, *DateLabel1, *DateLabel2, *ConvertLabel,
+        *YearLabel;
+    TVeltranaMaskEdit *Edit1, *Edit2, *Period;
+    QToolButton *SearchBtn1, *SearchBtn2;
+    QDateEdit *DateEdit1, *DateEdit2;
+    QComboBox *ConvertCombo, *YearCombo;
+    TRadioGroup* RadioGroup1;
+    QCheckBox* CheckBox1;
+    QPushButton *PrintBtn, *PreviewBtn, *ExportBtn, *ExitBtn, *HelpBtn;
+    QPlainTextEdit* IntlStrings1;
+
+protected:
+    // The screen's own choices go here, between the common ones and the printer choice.
+    QGridLayout* extraGrid() { return m_extra; }
+    // The screen's message lines (IntlStrings1) and its texts' table code ("gl08").
+    QString messageLine(int line) const;
+    const QString& code() const { return m_code; }
+    // The line of the memo that is the current year's entry, and the one of the period message.
+    virtual int currentYearLine() const = 0;
+    virtual int periodMessageLine() const = 0;
+    // The date check before a run (the checks of the year's span); true to go on.
+    virtual bool datesAccepted();
+    // Builds the rows and texts of the report for a run and returns it.
+    virtual report::Report& prepareRun(bool excel) = 0;
+    // Called once the company is open (first activation), for the screen's own lists.
+    virtual void activated() {}
+    QString rangeText() const;
+    // The captions of a report from the screen's text table.
+    void translateReport(report::Report& r);
+    QString sqlFolder() const;
+    int m_periodType = 0;
+    int m_glPeriod = 0;
+    int m_periods = 12;
+    CompanyCurrencies m_currencies;
+
+private:
+    QList<QWidget*> runButtons() const;
+    QString m_code;
+    Parts m_parts;
+    Connection m_company;
+    QList<CurrencyChoice> m_conversions;
+    QList<int> m_years;
+    QGridLayout* m_extra = nullptr;
+    bool m_activated = false;
+};
+
+} // namespace orvel::ledger

@@ -1,0 +1,71 @@
+#include "ledger/reportlayout.h"
+
+#include "foundation/connection.h"
+#include "foundation/money.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace orvel::ledger {
+
+using namespace orvel::report;
+
+ReportControl& addBoldLabel(Band& band, const QString& name, const QString& caption,
+                            QRectF geometry, Qt::Alignment align) {
+    ReportControl& c = band.addLabel(name, caption, geometry, align);
+    QFont f = band.report()->font;
+    f.setBold(true);
+    c.font = f;
+    return c;
+}
+
+Band& addLedgerPageHeader(Report& r, const QString& title, double height) {
+    Band& h = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), height);
+    ReportControl& company =
+        h.addLabel(QStringLiteral("CompanyName"), QString(), {150, 0, 420, 20}, Qt::AlignHCenter);
+    company.font = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
+    addBoldLabel(h, QStringLiteral("QRTitle"), title, {150, 20, 420, 18}, Qt::AlignHCenter);
+    h.addLabel(QStringLiteral("QRLabelDate"), QStringLiteral("Date :"), {0, 0, 50, 16});
+    h.addSystemData(QStringLiteral("QRSysData1"), SystemDataKind::Date, {50, 0, 100, 16});
+    h.addLabel(QStringLiteral("QRLabelTime"), QStringLiteral("Time :"), {0, 18, 50, 16});
+    h.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::Time, {50, 18, 100, 16});
+    h.addLabel(QStringLiteral("QRLabelPage"), QStringLiteral("Page :"), {600, 0, 50, 16});
+    h.addSystemData(QStringLiteral("QRSysData3"), SystemDataKind::PageNumber, {650, 0, 70, 16});
+    h.addLabel(QStringLiteral("UserName"), QString(), {560, 18, 160, 16});
+    h.addLabel(QStringLiteral("RangeText"), QString(), {150, 38, 420, 16}, Qt::AlignHCenter);
+    return h;
+}
+
+void applyReportCurrency(Report& r, const QStringList& amountControls, int target) {
+    QStringList masks(amountControls.size(), AmountMask);
+    ApplyCurrencyToReport(masks, target);
+    for (int i = 0; i < amountControls.size(); ++i)
+        if (ReportControl* c = r.control(amountControls[i]))
+            c->mask = masks[i];
+}
+
+void translateReportCaptions(Report& r, Connection& languages, const QString& table) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!plain.match(table).hasMatch())
+        return;
+    QSqlQuery q = languages.exec(
+        QStringLiteral("SELECT ControlName, Caption FROM %1 WHERE FormName = ?").arg(table),
+        {r.name});
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        for (const QString& n : {name, name + QLatin1Char('x')})
+            if (ReportControl* c = r.control(n); c && c->kind == ControlKind::Label)
+                c->caption = q.value(1).toString();
+    }
+}
+
+void setHeaderTexts(Report& r, const QString& company, const QString& user, const QString& range) {
+    if (ReportControl* c = r.control(QStringLiteral("CompanyName")))
+        c->caption = company;
+    if (ReportControl* c = r.control(QStringLiteral("UserName")))
+        c->caption = user;
+    if (ReportControl* c = r.control(QStringLiteral("RangeText")))
+        c->caption = range;
+}
+
+} // namespace orvel::ledger

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "report/reportmodel.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace orvel {
+class Connection;
+}
+
+namespace orvel::ledger {
+
+// Pieces the printed ledger reports share.
+
+// The amount mask of the ledger reports; "$" becomes the chosen currency's symbol.
+inline const QString AmountMask = QStringLiteral("$###,###,##0.00");
+
+// A page header of `height` pixels: company name (bold, centred), the title ("QRTitle"),
+// "Date :", "Time :", "Page :" with their values at the right, the user ("UserName") and a
+// line for the range of the run ("RangeText").
+report::Band& addLedgerPageHeader(report::Report& r, const QString& title, double height);
+
+// A label in bold.
+report::ReportControl& addBoldLabel(report::Band& band, const QString& name, const QString& caption,
+                                    QRectF geometry, Qt::Alignment align = Qt::AlignLeft);
+
+// Sets the masks of the named amount controls for the currency choice `target` (0 none,
+// 1 home, 2 to 5 the company currencies) with ApplyCurrencyToReport.
+void applyReportCurrency(report::Report& r, const QStringList& amountControls, int target);
+
+// The captions of the report's labels from the screen-text table `table` (gl08en, ...) of
+// the Languages database (rows of FormName = the report's name); a label named like a
+// caption followed by "x" (the spreadsheet's column titles) takes the same text.
+void translateReportCaptions(report::Report& r, Connection& languages, const QString& table);
+
+// The company name, user and range line of a report's page header.
+void setHeaderTexts(report::Report& r, const QString& company, const QString& user,
+                    const QString& range);
+
+} // namespace orvel::ledger

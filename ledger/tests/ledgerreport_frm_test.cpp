@@ -1,0 +1,207 @@
+#include "forms/maskedit.h"
+#include "ledger/gl04_frm.h"
+#include "ledger/gl08_frm.h"
+#include "ledger/gl09_frm.h"
+#include "ledger/gl23_frm.h"
+#include "ledger/journalwriter.h"
+#include "report/engine.h"
+#include "report/exportfilter.h"
+#include "report/spreadsheetfilter.h"
+#include "report/ziparchive.h"
+#include "testsupport/screenshots.h"
+#include "testsupport/session.h"
+#include "testsupport/values.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::ledger;
+using orvel::test::money;
+
+namespace {
+
+class LedgerReportScreens : public test::SessionTest {
+protected:
+    explicit LedgerReportScreens(int language = 1) : test::SessionTest(language) {}
+    void post(int journal, int period, const QString& reference, const QDate& date, int debit,
+              int credit, const char* amount) {
+        JournalEntry e;
+        e.journal = journal;
+        e.period = period;
+        e.reference = reference;
+        e.date = date;
+        e.memo = "Memo " + reference;
+        e.user = "ADMIN";
+        e.lines = {{debit, money(amount), Currency(), QString(), std::nullopt, false},
+                   {credit, Currency(), money(amount), QString(), std::nullopt, false}};
+        JournalWriter(company).post(e);
+    }
+    void postBooks() {
+        post(0, 0, "OPEN", QDate(2026, 1, 1), 1000, 3000, "500");
+        post(1, 1, "S1", QDate(2026, 1, 10), 1000, 4000, "100");
+        post(1, 2, "S2", QDate(2026, 2, 10), 1000, 4000, "50");
+        post(1, 3, "S3", QDate(2026, 3, 10), 1200, 4000, "30");
+    }
+    // The texts printed by the controls named `control` of a document.
+    static QStringList printed(const report::RenderedDocument& doc, const QString& control) {
+        QStringList out;
+        for (const auto& page : doc.pages)
+            for (const auto& item : page.items)
+                if (item.control && item.control->name == control)
+                    out << item.text;
+        return out;
+    }
+    static QString allText(const report::RenderedDocument& doc) {
+        QStringList out;
+        for (const auto& page : doc.pages)
+            for (const auto& item : page.items)
+                out << item.text;
+        return out.join('\n');
+    }
+    static QString exportSheet(report::Report& r, const QString& path) {
+        const report::RenderedDocument doc = report::ReportEngine().generate(r);
+        report::TExcelFilter filter(path, false, false,
+                                    report::bandBit(report::BandType::Detail) |
+                                        report::bandBit(report::BandType::ColumnHeader),
+                                    9999, 1, &r);
+        filter.LoadSink();
+        report::exportDocument(doc, filter);
+        return QString::fromUtf8(report::readZipEntry(path, "xl/sharedStrings.xml"));
+    }
+};
+
+class FrenchReportScreens : public LedgerReportScreens {
+protected:
+    FrenchReportScreens() : LedgerReportScreens(2) {}
+};
+
+} // namespace
+
+TEST_F(LedgerReportScreens, TrialBalanceInBothModesPrintsToPdfAndExportsToXlsx) {
+    postBooks();
+    company.exec("UPDATE ctrl SET Ctrl_PeriodType = 0, Ctrl_gl_period = 3");
+    Tgl08_frm gl08;
+    gl08.FormActivate();
+    test::saveShot(gl08, "gl08-en");
+    EXPECT_EQ(gl08.Period->Text(), "3");
+    EXPECT_FALSE(gl08.Period->isHidden());
+    EXPECT_TRUE(gl08.DateEdit1->isHidden());
+    EXPECT_EQ(gl08.ConvertCombo->itemText(0), "No conversion");
+    EXPECT_EQ(gl08.YearCombo->itemText(0), "Current year");
+    auto doc = gl08.render();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(printed(*doc, "QRDBText1"), QStringList({"1000", "1200", "3000", "4000"}));
+    EXPECT_TRUE(printed(*doc, "SumYtdDebit").value(0).contains("680.00"));
+    EXPECT_TRUE(allText(*doc).contains("Demo Company"));
+    QTemporaryDir dir;
+    gl08.writePdf(dir.filePath("tb.pdf"));
+    EXPECT_GT(QFileInfo(dir.filePath("tb.pdf")).size(), 1000);
+    // A spreadsheet export prints the column titles once, before the first line.
+    report::Report& r = gl08.periodReport().report();
+    gl08.periodReport().prepare("Demo Company", "Administrator", "", 0, true);
+    const QString strings = exportSheet(r, dir.filePath("tb.xlsx"));
+    EXPECT_TRUE(strings.contains("YTD Debit"));
+    EXPECT_TRUE(strings.contains(
+        value("SELECT Glm_description FROM glm WHERE Glm_account = 4000").toString()));
+
+    // Date mode: up to a date in the year; a date of another year is refused.
+    company.exec("UPDATE ctrl SET Ctrl_PeriodType = 1");
+    Tgl08_frm byDate;
+    byDate.FormActivate();
+    EXPECT_TRUE(byDate.Period->isHidden());
+    byDate.DateEdit1->setDate(QDate(2026, 2, 28));
+    doc = byDate.render();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(printed(*doc, "QRDBText1"), QStringList({"1000", "3000", "4000"}));
+    byDate.DateEdit1->setDate(QDate(2027, 1, 5));
+    EXPECT_FALSE(byDate.render());
+    EXPECT_EQ(messages->texts().value(0),
+              "You have selected a Date which is in a different year.  Change the Date or "
+              "select the correct year.");
+}
+
+TEST_F(LedgerReportScreens, GeneralLedgerListingAndSummary) {
+    postBooks();
+    company.exec("UPDATE ctrl SET Ctrl_PeriodType = 0, Ctrl_gl_period = 3");
+    Tgl09_frm gl09;
+    gl09.FormActivate();
+    test::saveShot(gl09, "gl09-en");
+    gl09.Period->SetText("14");
+    auto doc = gl09.render();
+    ASSERT_TRUE(doc);
+    // Every active account prints its line; 1000's lines and its closing balance follow.
+    EXPECT_TRUE(printed(*doc, "QRDBTextAccount").contains("1000"));
+    EXPECT_TRUE(printed(*doc, "QRExprClosing").join('|').contains("650.00"));
+    EXPECT_TRUE(allText(*doc).contains("Memo S2"));
+    gl09.SummaryCheck->setChecked(true);
+    doc = gl09.render();
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(printed(*doc, "QRDBTextTransDesc").contains("Sales journal"));
+    EXPECT_TRUE(printed(*doc, "QRExprClosing").join('|').contains("650.00"));
+    QTemporaryDir dir;
+    gl09.writePdf(dir.filePath("gl.pdf"));
+    EXPECT_GT(QFileInfo(dir.filePath("gl.pdf")).size(), 1000);
+    // Periods above the company's are refused with the message.
+    gl09.Period->SetText("13");
+    EXPECT_FALSE(gl09.PeriodExit());
+    EXPECT_EQ(messages->texts().value(0), "The period number is not valid.");
+    gl09.Period->SetText("15");
+    EXPECT_FALSE(gl09.PeriodExit());
+    gl09.Period->SetText("14");
+    EXPECT_TRUE(gl09.PeriodExit());
+}
+
+TEST_F(LedgerReportScreens, JournalReportsEndWithTheAccountSummary) {
+    postBooks();
+    company.exec("UPDATE ctrl SET Ctrl_PeriodType = 1");
+    Tgl23_frm gl23;
+    gl23.FormActivate();
+    test::saveShot(gl23, "gl23-en");
+    gl23.DateEdit1->setDate(QDate(2026, 1, 1));
+    gl23.DateEdit2->setDate(QDate(2026, 3, 31));
+    for (int sort = 0; sort < 6; ++sort) {
+        SCOPED_TRACE(sort);
+        gl23.SortCombo->setCurrentIndex(sort);
+        auto doc = gl23.render();
+        ASSERT_TRUE(doc);
+        const QString text = allText(*doc);
+        EXPECT_TRUE(text.contains("Sales - Default"));
+        // The block: 1000 and 1200 debited, 4000 credited, and the totals line.
+        EXPECT_TRUE(text.contains("\n" + QString("4000").leftJustified(11, ' ')));
+        EXPECT_TRUE(text.contains(QString(67, ' ') + QString("$180.00").rightJustified(15, ' ') +
+                                  QString("$180.00").rightJustified(15, ' ')));
+    }
+    QTemporaryDir dir;
+    gl23.writePdf(dir.filePath("tj.pdf"));
+    EXPECT_GT(QFileInfo(dir.filePath("tj.pdf")).size(), 1000);
+
+    Tgl04_frm gl04;
+    gl04.FormActivate();
+    gl04.DateEdit1->setDate(QDate(2026, 1, 1));
+    gl04.DateEdit2->setDate(QDate(2026, 1, 31));
+    auto doc = gl04.render();
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(allText(*doc).contains("OPEN"));
+    EXPECT_EQ(printed(*doc, "QRDBTextAccount"), QStringList({"1000", "3000"}));
+    gl04.writePdf(dir.filePath("gj.pdf"));
+    EXPECT_GT(QFileInfo(dir.filePath("gj.pdf")).size(), 1000);
+}
+
+TEST_F(FrenchReportScreens, ScreensSpeakFrench) {
+    Tgl08_frm gl08;
+    gl08.FormActivate();
+    test::saveShot(gl08, "gl08-fr");
+    EXPECT_EQ(gl08.windowTitle(), "Balance de vérification");
+    EXPECT_EQ(gl08.ConvertCombo->itemText(0), "Aucune conversion");
+    EXPECT_EQ(gl08.YearCombo->itemText(0), "Année courante");
+    Tgl23_frm gl23;
+    gl23.FormActivate();
+    EXPECT_EQ(gl23.SortCombo->itemText(1), "Date/Référence");
+    EXPECT_EQ(gl23.SortCombo->currentIndex(), 1);
+}
