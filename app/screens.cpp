@@ -16,6 +16,10 @@
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "receivables/ar01_frm.h"
+#include "receivables/ar02_frm.h"
+#include "receivables/ar03_frm.h"
+#include "receivables/codetables_frm.h"
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
 #include "shell/screenregistry.h"
@@ -175,6 +179,16 @@ void registerModuleScreens() {
     });
     addScreen<Tgl01_frm>(QStringLiteral("gl01"), [] { return new Tgl01_frm(); });
     addScreen<Tgl15_frm>(QStringLiteral("gl15"), [] { return new Tgl15_frm(); });
+    addScreen<receivables::Tar01_frm>(QStringLiteral("ar01"),
+                                      [] { return new receivables::Tar01_frm(); });
+    addScreen<receivables::Tar02_frm>(QStringLiteral("ar02"),
+                                      [] { return new receivables::Tar02_frm(); });
+    addScreen<receivables::Tar03_frm>(QStringLiteral("ar03"),
+                                      [] { return new receivables::Tar03_frm(); });
+    addScreen<receivables::Tarterms_frm>(QStringLiteral("arterms"),
+                                         [] { return new receivables::Tarterms_frm(); });
+    addScreen<receivables::Tarterr_frm>(QStringLiteral("arterr"),
+                                        [] { return new receivables::Tarterr_frm(); });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
     addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });

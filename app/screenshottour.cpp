@@ -128,7 +128,7 @@ void launchStep(const QString& name, const std::function<void()>& open) {
 
 void addScreens() {
     for (const char* code :
-         {"gl01", "gl15", "ut02", "ut03", "ut06", "ut07", "ut13", "mcomp", "ar05f"}) {
+         {"gl01", "gl15", "ar01", "ut02", "ut03", "ut06", "ut07", "ut13", "mcomp", "ar05f"}) {
         const QString c = QString::fromLatin1(code);
         launchStep(c, [c] { LogoAppForm->ExecuteOption(c, captionOf(c)); });
     }
