@@ -13,8 +13,8 @@
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "receivables/ar01_rules.h"
+#include "receivables/masterscreen.h"
 #include "receivables/picks.h"
-#include "shell/recordlockdlg.h"
 #include "system/countries.h"
 
 #include <QApplication>
@@ -39,12 +39,6 @@ namespace orvel::receivables {
 
 namespace {
 
-RecordLocks& clientLocks() {
-    if (!Co_DataModule)
-        throw Error(QStringLiteral("The session's data module does not exist."));
-    return Co_DataModule->recordLocks();
-}
-
 // Leaving a field towards one of these does not check it (the user is going elsewhere).
 bool leavingTowards(std::initializer_list<QWidget*> targets) {
     QWidget* to = QApplication::focusWidget();
@@ -57,7 +51,7 @@ bool leavingTowards(std::initializer_list<QWidget*> targets) {
 } // namespace
 
 Tar01_frm::Tar01_frm(QWidget* parent)
-    : Tar01_frm(openCompanyConnectionString(), clientLocks(), parent) {}
+    : Tar01_frm(openCompanyConnectionString(), SharedRecordLocks(), parent) {}
 
 Tar01_frm::Tar01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TfrmVeltMain(parent) {
@@ -65,15 +59,7 @@ Tar01_frm::Tar01_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     setWindowTitle(QStringLiteral("Maintenance of clients"));
     m_dm = std::make_unique<Tar01_dm>(companyConnection, locks, ModuleLink.session_id,
                                       ModuleLink.user, MainLink.language);
-    m_dm->setOnLocked([&locks](const LockRow& holder) {
-        if (Co_DataModule && &Co_DataModule->recordLocks() == &locks) {
-            showRecordLocked();
-            return;
-        }
-        if (!RecordLock_dlg)
-            RecordLock_dlg = new TRecordLock_dlg;
-        RecordLock_dlg->showHolder(holder, MainLink.language);
-    });
+    m_dm->setOnLocked(showLockHolder);
     m_binding = new DatasetBinding(m_dm->cli(), this);
     build();
     connect(m_binding, &DataBinding::recordChanged, this, [this] { showRecord(); });
@@ -902,23 +888,19 @@ void Tar01_frm::FormKeyDown(QKeyEvent* key) {
         key->accept();
         return;
     }
-    MaintenanceKeys keys;
-    keys.help = [] { showScreenHelp(QStringLiteral("ar01_frm")); };
-    auto move = [this](void (DatasetBinding::*step)()) {
-        (m_binding->*step)();
+    MasterFileActions actions;
+    actions.helpForm = QStringLiteral("ar01_frm");
+    actions.afterMove = [this] {
         m_dm->rereadCurrent();
         afterNavigate();
     };
-    keys.prior = [move] { move(&DatasetBinding::prior); };
-    keys.next = [move] { move(&DatasetBinding::next); };
-    keys.first = [move] { move(&DatasetBinding::first); };
-    keys.last = [move] { move(&DatasetBinding::last); };
-    keys.add = [this] { AddBtnClick(); };
-    keys.remove = [this] { DeleteBtnClick(); };
-    keys.list = [this] { CodeBtnClick(); };
-    keys.edit = [this] { EditBtnClick(); };
-    keys.save = [this] { SaveBtnClick(); };
-    keys.cancel = [this] { CancelBtnClick(); };
+    actions.add = [this] { AddBtnClick(); };
+    actions.remove = [this] { DeleteBtnClick(); };
+    actions.list = [this] { CodeBtnClick(); };
+    actions.edit = [this] { EditBtnClick(); };
+    actions.save = [this] { SaveBtnClick(); };
+    actions.cancel = [this] { CancelBtnClick(); };
+    const MaintenanceKeys keys = masterFileKeys(*m_binding, actions);
     if (runMaintenanceKey(key, editing(), keys)) {
         key->accept();
         return;

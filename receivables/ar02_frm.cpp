@@ -7,11 +7,10 @@
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
-#include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
+#include "receivables/masterscreen.h"
 #include "receivables/picks.h"
-#include "shell/recordlockdlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,18 +25,8 @@
 
 namespace orvel::receivables {
 
-namespace {
-
-RecordLocks& salesrepLocks() {
-    if (!Co_DataModule)
-        throw Error(QStringLiteral("The session's data module does not exist."));
-    return Co_DataModule->recordLocks();
-}
-
-} // namespace
-
 Tar02_frm::Tar02_frm(QWidget* parent)
-    : Tar02_frm(openCompanyConnectionString(), salesrepLocks(), parent) {}
+    : Tar02_frm(openCompanyConnectionString(), SharedRecordLocks(), parent) {}
 
 Tar02_frm::Tar02_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TfrmVeltMain(parent) {
@@ -45,15 +34,7 @@ Tar02_frm::Tar02_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     setWindowTitle(QStringLiteral("Maintenance of salesreps"));
     m_dm = std::make_unique<Tar02_dm>(companyConnection, locks, ModuleLink.session_id,
                                       ModuleLink.user);
-    m_dm->editLock().OnLocked = [&locks](const LockRow& holder) {
-        if (Co_DataModule && &Co_DataModule->recordLocks() == &locks) {
-            showRecordLocked();
-            return;
-        }
-        if (!RecordLock_dlg)
-            RecordLock_dlg = new TRecordLock_dlg;
-        RecordLock_dlg->showHolder(holder, MainLink.language);
-    };
+    m_dm->editLock().OnLocked = showLockHolder;
     m_binding = new DatasetBinding(m_dm->slsm(), this);
     build();
     connect(m_binding, &DataBinding::recordChanged, this, [this] { showRecord(); });
@@ -340,23 +321,19 @@ void Tar02_frm::CodeExit() {
 }
 
 void Tar02_frm::FormKeyDown(QKeyEvent* key) {
-    MaintenanceKeys keys;
-    keys.help = [] { showScreenHelp(QStringLiteral("ar02_frm")); };
-    auto move = [this](void (DatasetBinding::*step)()) {
-        (m_binding->*step)();
+    MasterFileActions actions;
+    actions.helpForm = QStringLiteral("ar02_frm");
+    actions.afterMove = [this] {
         m_dm->rereadCurrent();
         afterNavigate();
     };
-    keys.prior = [move] { move(&DatasetBinding::prior); };
-    keys.next = [move] { move(&DatasetBinding::next); };
-    keys.first = [move] { move(&DatasetBinding::first); };
-    keys.last = [move] { move(&DatasetBinding::last); };
-    keys.add = [this] { AddBtnClick(); };
-    keys.remove = [this] { DeleteBtnClick(); };
-    keys.list = [this] { CodeBtnClick(); };
-    keys.edit = [this] { EditBtnClick(); };
-    keys.save = [this] { SaveBtnClick(); };
-    keys.cancel = [this] { CancelBtnClick(); };
+    actions.add = [this] { AddBtnClick(); };
+    actions.remove = [this] { DeleteBtnClick(); };
+    actions.list = [this] { CodeBtnClick(); };
+    actions.edit = [this] { EditBtnClick(); };
+    actions.save = [this] { SaveBtnClick(); };
+    actions.cancel = [this] { CancelBtnClick(); };
+    const MaintenanceKeys keys = masterFileKeys(*m_binding, actions);
     if (runMaintenanceKey(key, m_dm->editing(), keys)) {
         key->accept();
         return;

@@ -21,6 +21,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -178,10 +179,7 @@ void Tar03_frm::setBusy(bool busy) {
 void Tar03_frm::PrintBtnClick() {
     report::setExportProduct(QString());
     setBusy(true);
-    struct Restore {
-        Tar03_frm* f;
-        ~Restore() { f->setBusy(false); }
-    } restore{this};
+    const auto restore = qScopeGuard([this] { setBusy(false); });
     QString printer = report::sessionPrinterName();
     if (CheckBox1->isChecked()) {
         QPrinter setup;
@@ -196,10 +194,7 @@ void Tar03_frm::PrintBtnClick() {
 void Tar03_frm::PreviewBtnClick() {
     report::setExportProduct(QString());
     setBusy(true);
-    struct Restore {
-        Tar03_frm* f;
-        ~Restore() { f->setBusy(false); }
-    } restore{this};
+    const auto restore = qScopeGuard([this] { setBusy(false); });
     report::RenderedDocument doc = render();
     report::TReportPreview preview(this, &chosenReport().report(), std::move(doc),
                                    MainLink.language);
@@ -208,10 +203,7 @@ void Tar03_frm::PreviewBtnClick() {
 
 void Tar03_frm::ExportBtnClick() {
     setBusy(true);
-    struct Restore {
-        Tar03_frm* f;
-        ~Restore() { f->setBusy(false); }
-    } restore{this};
+    const auto restore = qScopeGuard([this] { setBusy(false); });
     loadRows();
     report::TStatusBox status(this, MainLink.language);
     report::TExportDialog dialog(this, &status, &chosenReport().report(), MainLink.language);

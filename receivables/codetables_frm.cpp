@@ -8,6 +8,7 @@
 #include "foundation/datamodules.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
+#include "receivables/masterscreen.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -157,17 +158,15 @@ void TCodeTable_frm::CancelBtnClick() {
 }
 
 void TCodeTable_frm::FormKeyDown(QKeyEvent* key) {
-    MaintenanceKeys keys;
-    keys.help = [this] { showScreenHelp(m_code + QStringLiteral("_frm")); };
-    keys.prior = [this] { m_binding->prior(); };
-    keys.next = [this] { m_binding->next(); };
-    keys.first = [this] { m_binding->first(); };
-    keys.last = [this] { m_binding->last(); };
-    keys.add = [this] { AddBtnClick(); };
-    keys.remove = [this] { DeleteBtnClick(); };
-    keys.edit = [this] { EditBtnClick(); };
-    keys.save = [this] { SaveBtnClick(); };
-    keys.cancel = [this] { CancelBtnClick(); };
+    MasterFileActions actions;
+    actions.helpForm = m_code + QStringLiteral("_frm");
+    actions.afterMove = [this] { setButtons(); };
+    actions.add = [this] { AddBtnClick(); };
+    actions.remove = [this] { DeleteBtnClick(); };
+    actions.edit = [this] { EditBtnClick(); };
+    actions.save = [this] { SaveBtnClick(); };
+    actions.cancel = [this] { CancelBtnClick(); };
+    const MaintenanceKeys keys = masterFileKeys(*m_binding, actions);
     if (runMaintenanceKey(key, m_dm->editing(), keys)) {
         key->accept();
         return;

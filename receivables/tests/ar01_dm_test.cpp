@@ -22,10 +22,6 @@ namespace {
 class ClientFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        module.setSystemConnection(installation.systemConnection());
-        module.openCompany("1");
-        previous = Co_DataModule;
-        Co_DataModule = &module;
         company().exec(
             "INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_inactive) VALUES ('R1', 'Ann', 0)");
         company().exec(
@@ -37,7 +33,6 @@ protected:
     void TearDown() override {
         dm.close();
         second.close();
-        Co_DataModule = previous;
     }
     Connection& company() { return module.Database1; }
 
@@ -61,8 +56,8 @@ protected:
     }
 
     test::Installation installation;
-    TCo_DataModule module;
-    TCo_DataModule* previous = nullptr;
+    test::CompanyModule shared{installation};
+    TCo_DataModule& module = shared.module;
     Connection system{installation.systemConnection()};
     Connection otherSystem{installation.systemConnection()};
     RecordLocks locks1{system, [](int) { return true; }};

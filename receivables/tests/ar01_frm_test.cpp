@@ -132,26 +132,7 @@ TEST_F(ClientScreen, TheCodeFieldFindsClientsAndLockedClientsShowTheirHolder) {
 
 TEST_F(ClientScreen, EveryCaptionHasItsTranslations) {
     Connection languages(installation.languageConnection());
-    for (const QString lang : {"en", "fr", "enu"}) {
-        SCOPED_TRACE(lang.toStdString());
-        QSet<QString> rows;
-        QSqlQuery q =
-            languages.exec(QString("SELECT ControlName FROM ar01%1 WHERE FormName = ?").arg(lang),
-                           {frm->objectName()});
-        while (q.next())
-            rows.insert(q.value(0).toString());
-        EXPECT_TRUE(rows.contains(frm->objectName()));
-        for (QWidget* w : frm->findChildren<QWidget*>()) {
-            QString text;
-            if (auto* l = qobject_cast<QLabel*>(w))
-                text = l->text();
-            else if (auto* b = qobject_cast<QAbstractButton*>(w))
-                text = b->toolTip().isEmpty() ? b->text() : b->toolTip();
-            if (text.isEmpty() || w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
-                continue;
-            EXPECT_TRUE(rows.contains(w->objectName())) << w->objectName().toStdString();
-        }
-    }
+    test::expectTranslations(*frm, "ar01", languages);
 }
 
 TEST_F(ClientScreen, InEnglish) {

@@ -2,6 +2,7 @@
 #include "foundation/datamodules.h"
 #include "foundation/locks.h"
 #include "receivables/ar02_dm.h"
+#include "receivables/tests/fixture.h"
 #include "testsupport/installation.h"
 
 #include <QSqlQuery>
@@ -15,17 +16,12 @@ namespace {
 class SalesrepFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        module.setSystemConnection(installation.systemConnection());
-        module.openCompany("1");
-        previous = Co_DataModule;
-        Co_DataModule = &module;
         dm.open();
         second.open();
     }
     void TearDown() override {
         dm.close();
         second.close();
-        Co_DataModule = previous;
     }
     Connection& company() { return module.Database1; }
     void addRep(Tar02_dm& d, const QString& code) {
@@ -35,8 +31,8 @@ protected:
     }
 
     test::Installation installation;
-    TCo_DataModule module;
-    TCo_DataModule* previous = nullptr;
+    test::CompanyModule shared{installation};
+    TCo_DataModule& module = shared.module;
     Connection system{installation.systemConnection()};
     Connection otherSystem{installation.systemConnection()};
     RecordLocks locks1{system, [](int) { return true; }};

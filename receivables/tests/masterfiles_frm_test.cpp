@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 #include "receivables/ar02_frm.h"
 #include "receivables/codetables_frm.h"
+#include "receivables/tests/fixture.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
@@ -24,30 +25,6 @@ class FrenchMasterFiles : public test::SessionTest {
 protected:
     FrenchMasterFiles() : test::SessionTest(2) {}
 };
-
-// Every captioned control of a screen has its row in the screen's three language tables.
-void expectTranslations(QWidget& screen, const QString& code, Connection& languages) {
-    for (const QString lang : {"en", "fr", "enu"}) {
-        SCOPED_TRACE((code + lang).toStdString());
-        QSet<QString> rows;
-        QSqlQuery q = languages.exec(
-            QString("SELECT ControlName FROM %1 WHERE FormName = ?").arg(code + lang),
-            {screen.objectName()});
-        while (q.next())
-            rows.insert(q.value(0).toString());
-        EXPECT_TRUE(rows.contains(screen.objectName()));
-        for (QWidget* w : screen.findChildren<QWidget*>()) {
-            QString text;
-            if (auto* l = qobject_cast<QLabel*>(w))
-                text = l->text();
-            else if (auto* b = qobject_cast<QAbstractButton*>(w))
-                text = b->toolTip().isEmpty() ? b->text() : b->toolTip();
-            if (text.isEmpty() || w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
-                continue;
-            EXPECT_TRUE(rows.contains(w->objectName())) << w->objectName().toStdString();
-        }
-    }
-}
 
 } // namespace
 
@@ -108,9 +85,9 @@ TEST_F(MasterFiles, EveryCaptionHasItsTranslations) {
     Tar02_frm ar02;
     Tarterms_frm terms;
     Tarterr_frm terr;
-    expectTranslations(ar02, "ar02", languages);
-    expectTranslations(terms, "arterms", languages);
-    expectTranslations(terr, "arterr", languages);
+    test::expectTranslations(ar02, "ar02", languages);
+    test::expectTranslations(terms, "arterms", languages);
+    test::expectTranslations(terr, "arterr", languages);
 }
 
 TEST_F(MasterFiles, InEnglish) {

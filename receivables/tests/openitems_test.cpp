@@ -4,6 +4,7 @@
 #include "foundation/remotequeue.h"
 #include "platform/error.h"
 #include "receivables/openitems.h"
+#include "receivables/tests/fixture.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 
@@ -38,15 +39,10 @@ OpenItem item(const QString& client, const QString& invoice, const QString& ref,
 class OpenItems : public ::testing::Test {
 protected:
     void SetUp() override {
-        module.setSystemConnection(installation.systemConnection());
-        module.openCompany("1");
-        previous = Co_DataModule;
-        Co_DataModule = &module;
         for (const char* code : {"C1", "C2"})
             company().exec("INSERT INTO cli (Cli_code, Cli_name, Cli_current_bal) VALUES (?, ?, 0)",
                            {QString::fromLatin1(code), QStringLiteral("Client")});
     }
-    void TearDown() override { Co_DataModule = previous; }
     Connection& company() { return module.Database1; }
     Currency balance(const char* client) {
         return Currency::fromVariant(company().scalar(
@@ -54,8 +50,8 @@ protected:
     }
 
     test::Installation installation;
-    TCo_DataModule module;
-    TCo_DataModule* previous = nullptr;
+    test::CompanyModule shared{installation};
+    TCo_DataModule& module = shared.module;
     Connection system{installation.systemConnection()};
     RecordLocks locks{system, [](int) { return true; }};
 };
