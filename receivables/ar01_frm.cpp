@@ -388,16 +388,8 @@ void Tar01_frm::build() {
     const QList<QPair<QToolButton*, TVeltranaDBEdit*>> accounts{
         {AccntBtn1, DBEdit25}, {AccntBtn2, DBEdit26}, {AccntBtn3, DBEdit27}};
     for (const auto& [btn, box] : accounts)
-        connect(btn, &QToolButton::clicked, this, [this, box = box] {
-            runGuarded([&] {
-                if (!editing())
-                    return;
-                if (const int account = pickAccount(this); account != 0) {
-                    m_binding->updateRecord();
-                    m_dm->cli().setValue(box->DataField(), account);
-                }
-            });
-        });
+        connect(btn, &QToolButton::clicked, this,
+                [this, box = box] { runGuarded([&] { pickAccountInto(box); }); });
     // The checks of a field as it is left.
     auto checkOnExit = [this](TVeltranaDBEdit* box,
                               std::function<std::optional<Ar01Refusal>()> check,
@@ -825,6 +817,15 @@ void Tar01_frm::pickInto(TVeltranaDBEdit* box, int kind, bool clearOnEmpty) {
     m_dm->cli().setValue(box->DataField(), none ? QString() : code);
 }
 
+void Tar01_frm::pickAccountInto(TVeltranaDBEdit* box) {
+    if (!editing())
+        return;
+    if (const int account = pickAccount(this); account != 0) {
+        m_binding->updateRecord();
+        m_dm->cli().setValue(box->DataField(), account);
+    }
+}
+
 void Tar01_frm::EmailBtnClick() {
     const QString address =
         m_dm->cli().isEmpty() && !editing() ? QString() : DBEdit9->text().trimmed();
@@ -883,6 +884,27 @@ void Tar01_frm::CodeExit() {
 }
 
 void Tar01_frm::FormKeyDown(QKeyEvent* key) {
+    // F2 in a field with a list opens it.
+    if (editing() && key->key() == Qt::Key_F2) {
+        const QList<std::tuple<TVeltranaDBEdit*, PickKind, bool>> lists{
+            {DBEdit12, PickKind::Salesrep, false},
+            {DBEdit13, PickKind::Territory, true},
+            {DBEdit14, PickKind::Terms, false},
+            {DBEdit28, PickKind::Client, false},
+            {DBEdit29, PickKind::Client, false}};
+        for (const auto& [box, kind, clears] : lists)
+            if (box->hasFocus()) {
+                runGuarded([&] { pickInto(box == DBEdit29 ? DBEdit28 : box, int(kind), clears); });
+                key->accept();
+                return;
+            }
+        for (TVeltranaDBEdit* box : {DBEdit25, DBEdit26, DBEdit27})
+            if (box->hasFocus()) {
+                runGuarded([&] { pickAccountInto(box); });
+                key->accept();
+                return;
+            }
+    }
     if (!editing() && key->key() == Qt::Key_C && key->modifiers() == Qt::ControlModifier) {
         runGuarded([this] { CopyBtnClick(); });
         key->accept();

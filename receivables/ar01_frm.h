@@ -98,6 +98,7 @@ private:
     void showRefusal(const Ar01Refusal& r);
     void showProvinceControl(const QString& country, const QString& province);
     void pickInto(TVeltranaDBEdit* edit, int kind, bool clearOnEmpty);
+    void pickAccountInto(TVeltranaDBEdit* box);
     bool editing() const;
 
     std::unique_ptr<Tar01_dm> m_dm;

@@ -433,6 +433,7 @@ TEST_F(ClientFile, SavesAndDeletesQueueTheClientForTheRemoteCopyOfCompanyOne) {
 }
 
 TEST_F(ClientFile, TwoWorkstationsAddingOneCodeGetOneClient) {
+    module.RemoteCopyOn = true;
     newClient(dm, "C900");
     newClient(second, "C900");
     second.cli().setValue("Cli_name", "Typed on the second workstation");
@@ -441,6 +442,8 @@ TEST_F(ClientFile, TwoWorkstationsAddingOneCodeGetOneClient) {
     EXPECT_EQ(save(second), Tar01_dm::SaveOutcome::CodeTaken);
     EXPECT_EQ(company().scalar("SELECT COUNT(*) FROM cli WHERE Cli_code = 'C900'").toInt(), 1);
     EXPECT_EQ(company().scalar("SELECT COUNT(*) FROM CliCon").toInt(), 0);
+    // The refused save's remote-copy row went with it.
+    EXPECT_EQ(queued("keyvalue = 'C900'"), 1);
     // The second entry is kept as typed, to be saved under another code.
     EXPECT_TRUE(second.inserting());
     EXPECT_EQ(second.cli().field("Cli_name").asString(), "Typed on the second workstation");
