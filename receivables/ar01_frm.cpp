@@ -692,15 +692,19 @@ void Tar01_frm::showRefusal(const Ar01Refusal& r) {
         }
 }
 
-void Tar01_frm::AddBtnClick() {
-    if (editing())
-        return;
-    m_dm->startInsert();
+void Tar01_frm::showNewRecord() {
     setFieldsEnabled(true, true);
     showRecord();
     showContacts();
     PageControl1->setCurrentIndex(0);
     DBEdit1->setFocus();
+}
+
+void Tar01_frm::AddBtnClick() {
+    if (editing())
+        return;
+    m_dm->startInsert();
+    showNewRecord();
 }
 
 void Tar01_frm::EditBtnClick() {
@@ -714,11 +718,7 @@ void Tar01_frm::CopyBtnClick() {
     if (editing() || m_dm->cli().isEmpty())
         return;
     m_dm->copyCurrent();
-    setFieldsEnabled(true, true);
-    showRecord();
-    showContacts();
-    PageControl1->setCurrentIndex(0);
-    DBEdit1->setFocus();
+    showNewRecord();
 }
 
 void Tar01_frm::DeleteBtnClick() {

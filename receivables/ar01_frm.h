@@ -94,6 +94,8 @@ private:
     void showContacts();
     void takeContacts();
     void beginEdit();
+    // A new record (added or copied) open for entry, its code first.
+    void showNewRecord();
     void afterNavigate();
     void showRefusal(const Ar01Refusal& r);
     void showProvinceControl(const QString& country, const QString& province);
