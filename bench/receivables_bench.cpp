@@ -32,16 +32,18 @@ struct ClientBooks {
         company = companyConnectionString(systemString, 1);
         Connection db(company);
         Transaction t(db);
-        db.exec("INSERT INTO ctrl (Ctrl_record_no, Ctrl_TaxSystem, Ctrl_ArCopies) VALUES (1, 0, 1)");
+        db.exec(
+            "INSERT INTO ctrl (Ctrl_record_no, Ctrl_TaxSystem, Ctrl_ArCopies) VALUES (1, 0, 1)");
         db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 49999) "
                 "INSERT INTO cli (Cli_code, Cli_name, Cli_salesrep, Cli_terms, Cli_current_bal, "
                 "Cli_country, Cli_prov, Cli_postal_code, Cli_Inactive) "
                 "SELECT printf('C%06d', i), 'Client ' || i, 'R1', 1, 100, 'Canada', 'Ontario', "
                 "'K1A 0B1', 0 FROM n");
-        db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499999) "
-                "INSERT INTO car (Car_client, Car_invoice, Car_ref, Car_date, Car_type, Car_amount, "
-                "Car_CliSort, Car_InvSort) SELECT printf('C%06d', i / 10), printf('%d', i), '', "
-                "'2026-01-15', '1', 10, '', '' FROM n");
+        db.exec(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499999) "
+            "INSERT INTO car (Car_client, Car_invoice, Car_ref, Car_date, Car_type, Car_amount, "
+            "Car_CliSort, Car_InvSort) SELECT printf('C%06d', i / 10), printf('%d', i), '', "
+            "'2026-01-15', '1', 10, '', '' FROM n");
         t.commit();
     }
     QTemporaryDir dir;
