@@ -22,6 +22,10 @@
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "receivables/ar01_frm.h"
+#include "receivables/ar02_frm.h"
+#include "receivables/ar03_frm.h"
+#include "receivables/codetables_frm.h"
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
 #include "shell/screenregistry.h"
@@ -189,6 +193,16 @@ void registerModuleScreens() {
     addScreen<ledger::Tgl08_frm>(QStringLiteral("gl08"), [] { return new ledger::Tgl08_frm(); });
     addScreen<ledger::Tgl09_frm>(QStringLiteral("gl09"), [] { return new ledger::Tgl09_frm(); });
     addScreen<ledger::Tgl23_frm>(QStringLiteral("gl23"), [] { return new ledger::Tgl23_frm(); });
+    addScreen<receivables::Tar01_frm>(QStringLiteral("ar01"),
+                                      [] { return new receivables::Tar01_frm(); });
+    addScreen<receivables::Tar02_frm>(QStringLiteral("ar02"),
+                                      [] { return new receivables::Tar02_frm(); });
+    addScreen<receivables::Tar03_frm>(QStringLiteral("ar03"),
+                                      [] { return new receivables::Tar03_frm(); });
+    addScreen<receivables::Tarterms_frm>(QStringLiteral("arterms"),
+                                         [] { return new receivables::Tarterms_frm(); });
+    addScreen<receivables::Tarterr_frm>(QStringLiteral("arterr"),
+                                        [] { return new receivables::Tarterr_frm(); });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
     addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });

@@ -1044,6 +1044,29 @@ void Dataset::refresh() {
     notifyDetails();
 }
 
+bool Dataset::refreshRecord() {
+    checkActive();
+    checkBrowseMode();
+    if (m_cur < 0 || keyFields().isEmpty() || m_table.isEmpty())
+        return false;
+    Row& row = m_all[static_cast<size_t>(m_view[static_cast<size_t>(m_cur)])];
+    QVariantList params;
+    const QString sql =
+        QStringLiteral("SELECT * FROM %1 WHERE %2").arg(m_table, keyCondition(row, params));
+    QSqlQuery q = run(m_connection, sql, params);
+    const QSqlRecord rec = q.record();
+    if (!q.next())
+        return false;
+    for (int c = 0; c < rec.count(); ++c)
+        if (Field* f = findField(rec.fieldName(c)); f && !f->m_calculated)
+            row[f->m_index] = normalise(*f, q.value(c));
+    q.finish();
+    calculate(row);
+    if (!quiet())
+        emit rowChanged(m_cur);
+    return true;
+}
+
 void Dataset::reloadRows(const QVariantList& key, int fallbackRow) {
     if (!quiet())
         emit resetBegun();

@@ -186,6 +186,10 @@ public:
     void setActive(bool active) { active ? open() : close(); }
     // Reads the rows again and comes back to the current row by its key (else its number).
     void refresh();
+    // Reads the current row again by its key (table mode), leaving the other rows as they
+    // were read: a screen showing one record of a large table sees other users' changes to it
+    // without reading the table again. False when the row is gone or has no key.
+    bool refreshRecord();
 
     State state() const { return m_state; }
     bool modified() const { return m_modified; }

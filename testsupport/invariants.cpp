@@ -228,4 +228,27 @@ BalanceBaseline BalanceBaseline::take(Connection& company) {
     return report.result();
 }
 
+::testing::AssertionResult checkReceivableInvariants(Connection& db) {
+    QMap<QString, Money> balances;
+    QSqlQuery clients = db.exec(QStringLiteral("SELECT Cli_code, Cli_current_bal FROM cli"));
+    while (clients.next())
+        balances.insert(clients.value(0).toString().toUpper(),
+                        Money::fromVariant(clients.value(1)));
+    QMap<QString, Money> items;
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT Car_client, Car_amount FROM car"));
+    while (rows.next())
+        items[rows.value(0).toString().toUpper()] += Money::fromVariant(rows.value(1));
+    QStringList faults;
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        if (!balances.contains(it.key()))
+            faults << QStringLiteral("open items of %1, which is not a client").arg(it.key());
+    for (auto it = balances.cbegin(); it != balances.cend(); ++it)
+        if (it.value() != items.value(it.key()))
+            faults << QStringLiteral("client %1: balance %2, open items %3")
+                          .arg(it.key(), it.value().toString(4), items.value(it.key()).toString(4));
+    if (faults.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << faults.join(QStringLiteral("; ")).toStdString();
+}
+
 } // namespace orvel::test

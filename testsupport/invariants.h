@@ -33,4 +33,8 @@ struct BalanceBaseline {
 ::testing::AssertionResult checkLedgerInvariants(Connection& company,
                                                  const BalanceBaseline* baseline = nullptr);
 
+// The receivable invariant: every client's Cli_current_bal equals the sum of its open items
+// (car), to 1/10000 on both engines, and no open item names a client that does not exist.
+::testing::AssertionResult checkReceivableInvariants(Connection& company);
+
 } // namespace orvel::test

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "foundation/connection.h"
+#include "foundation/dataset.h"
+#include "foundation/locks.h"
+#include "receivables/editlock.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvel::receivables {
+
+// The lines of the client file's message list (IntlStrings1, translated with the screen).
+struct Ar01Line {
+    enum : int {
+        SalesrepEmpty = 0,
+        PostalCodeEmpty = 1,
+        TermsZero = 2,
+        HasItems = 3,
+        UnknownTerritory = 4,
+        UnknownTerms = 5,
+        UnknownSalesrep = 6,
+        UnknownBillTo = 7,
+        UnknownAccount = 8,
+        EmailRequired = 10,
+        UnknownClient = 11,
+        EmailInvalid = 17,
+    };
+};
+
+// The pages of the client file.
+enum class Ar01Page { General = 0, Control = 1, Comments = 2, Contacts = 3 };
+
+// Why a field or a save was refused: a line of the message list, or a fixed text (the
+// inactive notices, the postal-code letters) already in the user's language; the page and
+// the column the screen takes the user to. A refusal without line and text is silent.
+struct Ar01Refusal {
+    int line = -1;
+    QString text;
+    Ar01Page page = Ar01Page::General;
+    QString field;
+};
+
+// A contact of the client (CliCon). Inc 0: not stored yet.
+struct ClientContact {
+    int inc = 0;
+    QString name, tel, email, extension, fax;
+    bool operator==(const ClientContact&) const = default;
+};
+
+// A choice of a list that stores a number: the text shown and the number stored.
+struct NumberedChoice {
+    QString text;
+    int number = 0;
+};
+
+// The client file's data module: the client table on a connection of its own, the tables its
+// lists and checks read, the record-lock protocol of an edit and the contacts of the client
+// shown. Nothing is written while the user types: a save writes the client, its contacts and
+// its remote-copy row in one transaction; a cancel leaves the books as they were.
+class Tar01_dm : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* Option = "ar01";
+
+    Tar01_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
+             int language, QObject* parent = nullptr);
+    ~Tar01_dm() override;
+
+    Connection& connection() { return m_connection; }
+    Dataset& cli() { return *m_cli; }
+    RecordLocks& recordLocks() { return m_locks; }
+
+    // Opens the connection, reads the settings and lists, and the client table (first client
+    // current). `companyNumber` locates the company's row of comp for a new client's country.
+    void open(Connection* system = nullptr, int companyNumber = 1);
+    void close();
+
+    // Settings and lists read at open.
+    int taxSystem() const { return m_taxSystem; }
+    const QStringList& taxNames() const { return m_taxNames; } // taxrates, at most 12
+    const QList<NumberedChoice>& priceLists() const { return m_priceLists; }
+    QList<NumberedChoice> currencies(const QString& homeName) const;
+    const QStringList& paymentModes() const { return m_paymentModes; }
+    const QStringList& shipVias() const { return m_shipVias; }
+    // The named layouts: 0 invoice, 1 order, 2 quote, 3 statement.
+    const QStringList& formats(int kind) const { return m_formats[kind]; }
+    QString companyCountry() const { return m_companyCountry; }
+    QString companyProvince() const { return m_companyProvince; }
+
+    bool editing() const;
+    bool inserting() const;
+    bool clientExists(const QString& code);
+    // Moves to the client; false when it does not exist.
+    bool locateClient(const QString& code);
+    // Shows other users' changes to the current client (outside an edit): only its row is read.
+    void rereadCurrent();
+
+    // An edit of the current client under its lock row: the holder's user code when another
+    // lock row exists (nothing is edited), nothing when the edit has begun.
+    std::optional<QString> startEdit();
+    void setOnLocked(std::function<void(const LockRow& holder)> onLocked) {
+        m_lock->OnLocked = std::move(onLocked);
+    }
+    const std::function<void(const LockRow& holder)>& onLocked() const { return m_lock->OnLocked; }
+    // A new client with the defaults of the file.
+    void startInsert(const QDate& today = QDate::currentDate());
+    // The code of a new client was entered: both taxes charged, the company's country and
+    // province. False when a client has the code already (the screen then edits that client).
+    bool newCodeEntered(const QString& code);
+    // A new client copied from the current one: everything but the code, the dates of sale,
+    // payment and NSF, the balance and sales; created today; no contacts.
+    void copyCurrent(const QDate& today = QDate::currentDate());
+    void cancelEdit();
+
+    // The contacts of the client shown; changed freely while adding or editing, written with
+    // the client's save.
+    QList<ClientContact>& contacts() { return m_contacts; }
+    void loadContacts();
+
+    // The terms chosen: their days into Cli_du_days; false (message 5) for unknown terms.
+    bool setTerms(int code);
+
+    // The checks of a field as it is left, the same as the save's.
+    std::optional<Ar01Refusal> checkSalesrep(const QString& code);
+    std::optional<Ar01Refusal> checkTerritory(const QString& code);
+    std::optional<Ar01Refusal> checkBillTo(const QString& code);
+    std::optional<Ar01Refusal> checkSalesAccount(int n, const QString& text);
+
+    // The checks of a save in order (codeStillTyped: an edited client's code field was typed
+    // into and not left). Moves the days of the terms into the record.
+    std::optional<Ar01Refusal> validate(bool codeStillTyped, const QString& country,
+                                        const QString& province);
+
+    enum class SaveOutcome { Saved, Refused, CodeTaken };
+    // Validates, then writes the client, its contacts and its remote-copy row in one
+    // transaction. CodeTaken: another workstation added the same code meanwhile; nothing was
+    // written and the entry is kept.
+    SaveOutcome save(bool codeStillTyped, const QString& country, const QString& province,
+                     Ar01Refusal* refusal = nullptr);
+
+    enum class DeleteOutcome { Deleted, HasItems, Locked, Empty };
+    DeleteOutcome deleteCurrent(QString* lockedBy = nullptr);
+
+private:
+    QString currentCode() const;
+    void readSettings(Connection* system, int companyNumber);
+    QStringList names(const QString& table, const QString& column);
+    void writeContacts(const QString& client);
+    Ar01Refusal inactiveNotice(const char* key, Ar01Page page, const QString& field) const;
+
+    Connection m_connection;
+    std::unique_ptr<Dataset> m_cli;
+    RecordLocks& m_locks;
+    std::unique_ptr<EditLock> m_lock;
+    int m_language;
+    int m_taxSystem = 0;
+    int m_arCopies = 1;
+    QStringList m_taxNames;
+    QList<NumberedChoice> m_priceLists;
+    QStringList m_currencyNames;
+    QStringList m_paymentModes;
+    QStringList m_shipVias;
+    QStringList m_formats[4];
+    QString m_companyCountry;
+    QString m_companyProvince;
+    QList<ClientContact> m_contacts;
+    QString m_contactsOf;
+};
+
+} // namespace orvel::receivables

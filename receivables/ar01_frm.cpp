@@ -1,0 +1,938 @@
+#include "receivables/ar01_frm.h"
+
+#include "forms/datasetbinding.h"
+#include "forms/dbcontrols.h"
+#include "forms/exceptionlog.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/connectionstring.h"
+#include "foundation/datamodules.h"
+#include "foundation/money.h"
+#include "platform/error.h"
+#include "platform/messages.h"
+#include "platform/texts.h"
+#include "receivables/ar01_rules.h"
+#include "receivables/masterscreen.h"
+#include "receivables/picks.h"
+#include "system/countries.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace orvel::receivables {
+
+namespace {
+
+// Leaving a field towards one of these does not check it (the user is going elsewhere).
+bool leavingTowards(std::initializer_list<QWidget*> targets) {
+    QWidget* to = QApplication::focusWidget();
+    for (QWidget* w : targets)
+        if (w == to)
+            return true;
+    return false;
+}
+
+} // namespace
+
+Tar01_frm::Tar01_frm(QWidget* parent)
+    : Tar01_frm(openCompanyConnectionString(), SharedRecordLocks(), parent) {}
+
+Tar01_frm::Tar01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
+    : TfrmVeltMain(parent) {
+    setObjectName(QStringLiteral("Tar01_frm"));
+    setWindowTitle(QStringLiteral("Maintenance of clients"));
+    m_dm = std::make_unique<Tar01_dm>(companyConnection, locks, ModuleLink.session_id,
+                                      ModuleLink.user, MainLink.language);
+    m_dm->setOnLocked(showLockHolder);
+    m_binding = new DatasetBinding(m_dm->cli(), this);
+    build();
+    connect(m_binding, &DataBinding::recordChanged, this, [this] { showRecord(); });
+}
+
+Tar01_frm::~Tar01_frm() {
+    try {
+        m_dm->close();
+    } catch (...) {
+    }
+}
+
+void Tar01_frm::build() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(12, 12, 12, 8);
+    PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
+    page->addWidget(PageControl1);
+
+    auto edit = [&](const char* name, const char* field, int width, QWidget* parent) {
+        auto* e = new TVeltranaDBEdit(parent);
+        e->setObjectName(QString::fromLatin1(name));
+        e->SetDataSource(m_binding);
+        e->SetDataField(QString::fromLatin1(field));
+        if (width > 0)
+            e->setFixedWidth(width);
+        m_fieldEdits << e;
+        return e;
+    };
+    auto label = [&](const char* name, const char* text, QWidget* parent) {
+        auto* l = new QLabel(QString::fromUtf8(text), parent);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto listButton = [&](const char* name, QWidget* parent) {
+        auto* b = new QToolButton(parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(searchIcon());
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    auto flag = [&](const char* name, const char* text, const char* field, QWidget* parent) {
+        auto* c = new QCheckBox(QString::fromUtf8(text), parent);
+        c->setObjectName(QString::fromLatin1(name));
+        m_flags << qMakePair(c, QString::fromLatin1(field));
+        connect(c, &QCheckBox::toggled, this, [this, field](bool checked) {
+            if (!m_showing && editing())
+                runGuarded([&] {
+                    m_binding->updateRecord();
+                    m_dm->cli().setValue(QString::fromLatin1(field), checked);
+                });
+        });
+        return c;
+    };
+    auto row = [](QGridLayout* g, int r, int c, QLabel* l, QWidget* w, QWidget* extra = nullptr) {
+        g->addWidget(l, r, c);
+        if (!extra) {
+            g->addWidget(w, r, c + 1, Qt::AlignLeft);
+            return;
+        }
+        auto* h = new QHBoxLayout;
+        h->setSpacing(4);
+        h->addWidget(w);
+        h->addWidget(extra);
+        h->addStretch();
+        g->addLayout(h, r, c + 1);
+    };
+
+    // General.
+    TabSheet1 = withObjectName(new QWidget, "TabSheet1");
+    PageControl1->addTab(TabSheet1, QStringLiteral("General"));
+    auto* g = new QGridLayout(TabSheet1);
+    g->setVerticalSpacing(4);
+    DBEdit1 = edit("DBEdit1", "Cli_code", 110, TabSheet1);
+    DBEdit1->setMaxLength(10);
+    CodeBtn = listButton("CodeBtn", TabSheet1);
+    DBEdit2 = edit("DBEdit2", "Cli_name", 360, TabSheet1);
+    DBEdit2->setMaxLength(60);
+    DBEdit3 = edit("DBEdit3", "Cli_adr1", 300, TabSheet1);
+    DBEdit4 = edit("DBEdit4", "Cli_adr2", 300, TabSheet1);
+    DBEdit5 = edit("DBEdit5", "Cli_city", 220, TabSheet1);
+    for (auto* e : {DBEdit3, DBEdit4, DBEdit5})
+        e->setMaxLength(40);
+    cbCountry = withObjectName(new QComboBox(TabSheet1), "cbCountry");
+    cbCountry->addItems(clientCountries());
+    cbCountry->setMaxVisibleItems(20);
+    cbProvince = withObjectName(new QComboBox(TabSheet1), "cbProvince");
+    cbProvince->addItems(canadianProvinces());
+    cbState = withObjectName(new QComboBox(TabSheet1), "cbState");
+    cbState->addItems(usStates());
+    edProvince = edit("edProvince", "Cli_prov", 220, TabSheet1);
+    m_fieldEdits.removeAll(edProvince);
+    DBEdit6 = edit("DBEdit6", "Cli_postal_code", 110, TabSheet1);
+    DBEdit7 = edit("DBEdit7", "Cli_tel", 160, TabSheet1);
+    DBEdit8 = edit("DBEdit8", "Cli_fax", 160, TabSheet1);
+    DBEdit9 = edit("DBEdit9", "Cli_email", 300, TabSheet1);
+    DBEdit9->setMaxLength(60);
+    EmailBtn = new QToolButton(TabSheet1);
+    EmailBtn->setObjectName(QStringLiteral("EmailBtn"));
+    EmailBtn->setText(QStringLiteral("@"));
+    EmailBtn->setToolTip(QStringLiteral("Send an e-mail"));
+    DBEdit10 = edit("DBEdit10", "Cli_contact", 220, TabSheet1);
+    DBEdit11 = edit("DBEdit11", "Cli_contact_tel", 160, TabSheet1);
+    DBEdit12 = edit("DBEdit12", "Cli_salesrep", 110, TabSheet1);
+    SalesrepBtn = listButton("SalesrepBtn", TabSheet1);
+    DBEdit13 = edit("DBEdit13", "Cli_terr", 70, TabSheet1);
+    TerrBtn = listButton("TerrBtn", TabSheet1);
+    DBEdit14 = edit("DBEdit14", "Cli_terms", 70, TabSheet1);
+    TermsBtn = listButton("TermsBtn", TabSheet1);
+    DBCheckBox1 = flag("DBCheckBox1", "Charge G.S.T. / H.S.T.", "Cli_tax_fed", TabSheet1);
+    DBCheckBox2 = flag("DBCheckBox2", "Charge P.S.T.", "Cli_tax_pro", TabSheet1);
+    CheckListBox1 = withObjectName(new QListWidget(TabSheet1), "CheckListBox1");
+    CheckListBox1->setFixedHeight(110);
+    CheckListBox1->hide();
+    DBCheckBox3 =
+        flag("DBCheckBox3", "Send statements by e-mail", "Cli_email_statement", TabSheet1);
+    DBCheckBox4 = flag("DBCheckBox4", "Send invoices by e-mail", "Cli_email_invoice", TabSheet1);
+    DBCheckBox5 = flag("DBCheckBox5", "Inactive", "Cli_Inactive", TabSheet1);
+    auto* province = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{cbProvince, cbState, edProvince})
+        province->addWidget(w);
+    province->addStretch();
+    int r = 0;
+    row(g, r++, 0, label("Label1", "Client code", TabSheet1), DBEdit1, CodeBtn);
+    row(g, r++, 0, label("Label2", "Name", TabSheet1), DBEdit2);
+    row(g, r++, 0, label("Label3", "Address", TabSheet1), DBEdit3);
+    row(g, r++, 0, label("Label4", "", TabSheet1), DBEdit4);
+    row(g, r++, 0, label("Label5", "City", TabSheet1), DBEdit5);
+    row(g, r++, 0, label("Label6", "Country", TabSheet1), cbCountry);
+    g->addWidget(label("Label7", "Province/State", TabSheet1), r, 0);
+    g->addLayout(province, r++, 1);
+    row(g, r++, 0, label("Label8", "Postal code", TabSheet1), DBEdit6);
+    row(g, r++, 0, label("Label9", "Telephone", TabSheet1), DBEdit7);
+    row(g, r++, 0, label("Label10", "Fax", TabSheet1), DBEdit8);
+    row(g, r++, 0, label("Label11", "E-mail", TabSheet1), DBEdit9, EmailBtn);
+    row(g, r++, 0, label("Label12", "Contact", TabSheet1), DBEdit10);
+    row(g, r++, 0, label("Label13", "Contact's telephone", TabSheet1), DBEdit11);
+    r = 0;
+    row(g, r++, 2, label("Label14", "Salesrep", TabSheet1), DBEdit12, SalesrepBtn);
+    row(g, r++, 2, label("Label15", "Territory", TabSheet1), DBEdit13, TerrBtn);
+    row(g, r++, 2, label("Label16", "Terms code", TabSheet1), DBEdit14, TermsBtn);
+    g->addWidget(DBCheckBox1, r++, 3);
+    g->addWidget(DBCheckBox2, r++, 3);
+    g->addWidget(CheckListBox1, r - 2, 3, 3, 1);
+    r += 1;
+    g->addWidget(DBCheckBox3, r++, 3);
+    g->addWidget(DBCheckBox4, r++, 3);
+    g->addWidget(DBCheckBox5, r++, 3);
+    g->setColumnStretch(4, 1);
+    g->setRowStretch(14, 1);
+
+    // Control information.
+    TabSheet2 = withObjectName(new QWidget, "TabSheet2");
+    PageControl1->addTab(TabSheet2, QStringLiteral("Control information"));
+    auto* c = new QGridLayout(TabSheet2);
+    c->setVerticalSpacing(4);
+    DBEdit20 = edit("DBEdit20", "Cli_date_created", 110, TabSheet2);
+    DBEdit21 = edit("DBEdit21", "Cli_language", 40, TabSheet2);
+    DBEdit21->setMaxLength(1);
+    DBEdit22 = edit("DBEdit22", "Cli_credit_limit", 110, TabSheet2);
+    DBEdit23 = edit("DBEdit23", "Cli_du_days", 70, TabSheet2);
+    DBEdit24 = edit("DBEdit24", "Cli_discount", 70, TabSheet2);
+    DBEdit25 = edit("DBEdit25", "Cli_accnt1", 110, TabSheet2);
+    DBEdit26 = edit("DBEdit26", "Cli_accnt2", 110, TabSheet2);
+    DBEdit27 = edit("DBEdit27", "Cli_accnt3", 110, TabSheet2);
+    AccntBtn1 = listButton("AccntBtn1", TabSheet2);
+    AccntBtn2 = listButton("AccntBtn2", TabSheet2);
+    AccntBtn3 = listButton("AccntBtn3", TabSheet2);
+    DBEdit28 = edit("DBEdit28", "Cli_charge_to", 110, TabSheet2);
+    BillToBtn = listButton("BillToBtn", TabSheet2);
+    DBEdit29 = edit("DBEdit29", "Cli_AphaKey", 110, TabSheet2);
+    DBEdit30 = edit("DBEdit30", "Cli_copies", 50, TabSheet2);
+    DBEdit31 = edit("DBEdit31", "Cli_date_last_sale", 110, TabSheet2);
+    DBEdit32 = edit("DBEdit32", "Cli_date_last_pmt", 110, TabSheet2);
+    DBEdit33 = edit("DBEdit33", "Cli_nsf_date", 110, TabSheet2);
+    DBEdit34 = edit("DBEdit34", "Cli_last_sale", 120, TabSheet2);
+    DBEdit35 = edit("DBEdit35", "Cli_sales_ytd", 120, TabSheet2);
+    DBEdit36 = edit("DBEdit36", "Cli_MaxCredit", 120, TabSheet2);
+    DBEdit37 = edit("DBEdit37", "Cli_DateMaxCredit", 110, TabSheet2);
+    for (auto* e : {DBEdit22, DBEdit23, DBEdit24, DBEdit34, DBEdit35, DBEdit36})
+        e->setAlignment(Qt::AlignRight);
+    DBCheckBox6 = flag("DBCheckBox6", "Purchase order required", "Cli_po_req", TabSheet2);
+    DBCheckBox7 = flag("DBCheckBox7", "Hold on invoices", "Cli_credit_hold", TabSheet2);
+    DBCheckBox8 = flag("DBCheckBox8", "Hold on orders", "Cli_block_orders", TabSheet2);
+    PriceListCombo = withObjectName(new QComboBox(TabSheet2), "PriceListCombo");
+    CurrencyCombo = withObjectName(new QComboBox(TabSheet2), "CurrencyCombo");
+    PaymentCombo = withObjectName(new QComboBox(TabSheet2), "PaymentCombo");
+    FormatCombo1 = withObjectName(new QComboBox(TabSheet2), "FormatCombo1");
+    FormatCombo2 = withObjectName(new QComboBox(TabSheet2), "FormatCombo2");
+    FormatCombo3 = withObjectName(new QComboBox(TabSheet2), "FormatCombo3");
+    FormatCombo4 = withObjectName(new QComboBox(TabSheet2), "FormatCombo4");
+    m_formatFields = {{FormatCombo1, QStringLiteral("Cli_format1")},
+                      {FormatCombo2, QStringLiteral("Cli_format2")},
+                      {FormatCombo3, QStringLiteral("Cli_format3")},
+                      {FormatCombo4, QStringLiteral("Cli_StatementFormat")}};
+    for (QComboBox* box : {PriceListCombo, CurrencyCombo, PaymentCombo, FormatCombo1, FormatCombo2,
+                           FormatCombo3, FormatCombo4})
+        box->setMinimumWidth(170);
+    r = 0;
+    row(c, r++, 0, label("Label20", "Date created", TabSheet2), DBEdit20);
+    row(c, r++, 0, label("Label21", "Product description (1/2)", TabSheet2), DBEdit21);
+    row(c, r++, 0, label("Label22", "Credit limit", TabSheet2), DBEdit22);
+    row(c, r++, 0, label("Label23", "Number of due days", TabSheet2), DBEdit23);
+    row(c, r++, 0, label("Label24", "Discount %", TabSheet2), DBEdit24);
+    row(c, r++, 0, label("Label25", "Sales account 1", TabSheet2), DBEdit25, AccntBtn1);
+    row(c, r++, 0, label("Label26", "Sales account 2", TabSheet2), DBEdit26, AccntBtn2);
+    row(c, r++, 0, label("Label27", "Sales account 3", TabSheet2), DBEdit27, AccntBtn3);
+    row(c, r++, 0, label("Label28", "Bill to", TabSheet2), DBEdit28, BillToBtn);
+    c->addWidget(DBCheckBox6, r++, 1);
+    c->addWidget(DBCheckBox7, r++, 1);
+    c->addWidget(DBCheckBox8, r++, 1);
+    row(c, r++, 0, label("Label29", "Alpha key", TabSheet2), DBEdit29);
+    r = 0;
+    row(c, r++, 2, label("Label30", "Price list", TabSheet2), PriceListCombo);
+    row(c, r++, 2, label("Label31", "Currency", TabSheet2), CurrencyCombo);
+    row(c, r++, 2, label("Label32", "Number of invoice copies", TabSheet2), DBEdit30);
+    row(c, r++, 2, label("Label33", "Invoice format", TabSheet2), FormatCombo1);
+    row(c, r++, 2, label("Label34", "Order format", TabSheet2), FormatCombo2);
+    row(c, r++, 2, label("Label35", "Quote format", TabSheet2), FormatCombo3);
+    row(c, r++, 2, label("Label36", "Statement format", TabSheet2), FormatCombo4);
+    row(c, r++, 2, label("Label37", "Payment mode", TabSheet2), PaymentCombo);
+    row(c, r++, 2, label("Label38", "Date of last sale", TabSheet2), DBEdit31);
+    row(c, r++, 2, label("Label39", "Date of last payment", TabSheet2), DBEdit32);
+    row(c, r++, 2, label("Label40", "Date of last NSF cheque", TabSheet2), DBEdit33);
+    row(c, r++, 2, label("Label41", "Last invoice amount", TabSheet2), DBEdit34);
+    row(c, r++, 2, label("Label42", "Sales of the year", TabSheet2), DBEdit35);
+    row(c, r++, 2, label("Label43", "Maximum credit", TabSheet2), DBEdit36, DBEdit37);
+    c->setColumnStretch(4, 1);
+    c->setRowStretch(14, 1);
+
+    // Comments.
+    TabSheet3 = withObjectName(new QWidget, "TabSheet3");
+    PageControl1->addTab(TabSheet3, QStringLiteral("Comments"));
+    auto* m = new QGridLayout(TabSheet3);
+    DBEdit40 = edit("DBEdit40", "Cli_bank", 300, TabSheet3);
+    DBEdit41 = edit("DBEdit41", "Cli_bank_tel", 160, TabSheet3);
+    ShipViaCombo = withObjectName(new QComboBox(TabSheet3), "ShipViaCombo");
+    ShipViaCombo->setEditable(true);
+    ShipViaCombo->setMinimumWidth(300);
+    DBMemo1 = withObjectName(new QPlainTextEdit(TabSheet3), "DBMemo1");
+    row(m, 0, 0, label("Label50", "Bank", TabSheet3), DBEdit40);
+    row(m, 1, 0, label("Label51", "Bank telephone", TabSheet3), DBEdit41);
+    row(m, 2, 0, label("Label52", "Ship via", TabSheet3), ShipViaCombo);
+    m->addWidget(label("Label53", "Comments", TabSheet3), 3, 0, Qt::AlignTop);
+    m->addWidget(DBMemo1, 3, 1);
+    m->setColumnStretch(1, 1);
+
+    // Contacts.
+    TabSheet4 = withObjectName(new QWidget, "TabSheet4");
+    PageControl1->addTab(TabSheet4, QStringLiteral("Contacts"));
+    auto* k = new QVBoxLayout(TabSheet4);
+    ContactGrid = withObjectName(new QTableWidget(0, 5, TabSheet4), "ContactGrid");
+    ContactGrid->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Telephone"),
+                                            QStringLiteral("E-mail"), QStringLiteral("Extension"),
+                                            QStringLiteral("Fax")});
+    ContactGrid->horizontalHeader()->setStretchLastSection(true);
+    k->addWidget(ContactGrid);
+    auto* kb = new QHBoxLayout;
+    AddContactBtn = withObjectName(new QPushButton(QStringLiteral("Add a contact"), TabSheet4),
+                                   "AddContactBtn");
+    DeleteContactBtn = withObjectName(
+        new QPushButton(QStringLiteral("Delete the contact"), TabSheet4), "DeleteContactBtn");
+    kb->addWidget(AddContactBtn);
+    kb->addWidget(DeleteContactBtn);
+    kb->addStretch();
+    k->addLayout(kb);
+
+    auto button = [&](const char* name, const char* text) {
+        auto* b = new QPushButton(QString::fromUtf8(text), central);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setMinimumWidth(86);
+        return b;
+    };
+    AddBtn = button("AddBtn", "Add");
+    EditBtn = button("EditBtn", "Edit");
+    DeleteBtn = button("DeleteBtn", "Delete");
+    SaveBtn = button("SaveBtn", "Save");
+    CancelBtn = button("CancelBtn", "Cancel");
+    CopyBtn = button("CopyBtn", "Copy current record");
+    HelpBtn = button("HelpBtn", "Help");
+    ExitBtn = button("ExitBtn", "Exit");
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn, CopyBtn})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(HelpBtn);
+    buttons->addWidget(ExitBtn);
+    page->addLayout(buttons);
+
+    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
+    IntlStrings1->setPlainText(QStringLiteral(
+        "A salesrep is required.\nA postal code is required for a client in Canada.\nA terms code "
+        "is required.\nThis client cannot be deleted: it has open or history items.\nThis "
+        "territory does not exist.\nThese terms do not exist.\nThis salesrep does not exist.\n"
+        "This client does not exist.\nThis account does not exist.\n\nAn e-mail address is "
+        "required to send invoices or statements by e-mail.\nThis client does not exist.\n\n\n\n"
+        "\n\nThe e-mail address must hold \"@\" and \".\".\nHome currency"));
+    IntlStrings1->hide();
+
+    connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar01_frm::AddBtnClick));
+    connect(EditBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar01_frm::EditBtnClick));
+    connect(DeleteBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tar01_frm::DeleteBtnClick));
+    connect(SaveBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar01_frm::SaveBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tar01_frm::CancelBtnClick));
+    connect(CopyBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar01_frm::CopyBtnClick));
+    connect(CodeBtn, &QToolButton::clicked, this, guardedHandler(this, &Tar01_frm::CodeBtnClick));
+    connect(EmailBtn, &QToolButton::clicked, this, guardedHandler(this, &Tar01_frm::EmailBtnClick));
+    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(HelpBtn, &QPushButton::clicked, this,
+            [] { runGuarded([] { showScreenHelp(QStringLiteral("ar01_frm")); }); });
+    connect(DBEdit1, &TVeltranaCustomMaskEdit::exited, this,
+            guardedHandler(this, &Tar01_frm::CodeExit));
+    connect(cbCountry, &QComboBox::activated, this,
+            guardedHandler(this, &Tar01_frm::CountryChange));
+    connect(SalesrepBtn, &QToolButton::clicked, this,
+            [this] { runGuarded([&] { pickInto(DBEdit12, int(PickKind::Salesrep), false); }); });
+    connect(TerrBtn, &QToolButton::clicked, this,
+            [this] { runGuarded([&] { pickInto(DBEdit13, int(PickKind::Territory), true); }); });
+    connect(TermsBtn, &QToolButton::clicked, this,
+            [this] { runGuarded([&] { pickInto(DBEdit14, int(PickKind::Terms), false); }); });
+    connect(BillToBtn, &QToolButton::clicked, this,
+            [this] { runGuarded([&] { pickInto(DBEdit28, int(PickKind::Client), false); }); });
+    const QList<QPair<QToolButton*, TVeltranaDBEdit*>> accounts{
+        {AccntBtn1, DBEdit25}, {AccntBtn2, DBEdit26}, {AccntBtn3, DBEdit27}};
+    for (const auto& [btn, box] : accounts)
+        connect(btn, &QToolButton::clicked, this,
+                [this, box = box] { runGuarded([&] { pickAccountInto(box); }); });
+    // The checks of a field as it is left.
+    auto checkOnExit = [this](TVeltranaDBEdit* box,
+                              std::function<std::optional<Ar01Refusal>()> check,
+                              std::initializer_list<QWidget*> skipTowards) {
+        const QList<QWidget*> skip(skipTowards);
+        connect(box, &TVeltranaCustomMaskEdit::exited, this, [this, box, check, skip] {
+            runGuarded([&] {
+                if (!editing() || !box->isEnabled())
+                    return;
+                QWidget* to = QApplication::focusWidget();
+                if (skip.contains(to) || to == ExitBtn || to == CancelBtn || to == HelpBtn)
+                    return;
+                box->UpdateRecord();
+                if (std::optional<Ar01Refusal> r = check())
+                    showRefusal(*r);
+            });
+        });
+    };
+    auto text = [this](const char* field) {
+        return m_dm->cli().field(QString::fromLatin1(field)).asString();
+    };
+    checkOnExit(DBEdit12, [this, text] { return m_dm->checkSalesrep(text("Cli_salesrep")); },
+                {SalesrepBtn});
+    checkOnExit(DBEdit13, [this, text] { return m_dm->checkTerritory(text("Cli_terr")); },
+                {TerrBtn});
+    checkOnExit(DBEdit28, [this, text] { return m_dm->checkBillTo(text("Cli_charge_to")); },
+                {BillToBtn, AccntBtn1, AccntBtn2, AccntBtn3});
+    for (int n = 1; n <= 3; ++n) {
+        TVeltranaDBEdit* box = accounts[n - 1].second;
+        checkOnExit(box, [this, n, box] { return m_dm->checkSalesAccount(n, box->text()); },
+                    {BillToBtn, AccntBtn1, AccntBtn2, AccntBtn3});
+    }
+    checkOnExit(DBEdit14,
+                [this]() -> std::optional<Ar01Refusal> {
+                    const Field& terms = m_dm->cli().field(QStringLiteral("Cli_terms"));
+                    if (m_dm->setTerms(terms.isNull() ? 0 : terms.asInteger()))
+                        return std::nullopt;
+                    return Ar01Refusal{
+                        Ar01Line::UnknownTerms, {}, Ar01Page::General, QStringLiteral("Cli_terms")};
+                },
+                {TermsBtn});
+    checkOnExit(DBEdit21,
+                [this, text]() -> std::optional<Ar01Refusal> {
+                    const QString v = text("Cli_language");
+                    if (v == QLatin1String("1") || v == QLatin1String("2"))
+                        return std::nullopt;
+                    return Ar01Refusal{-1, {}, Ar01Page::Control, QStringLiteral("Cli_language")};
+                },
+                {});
+    connect(PriceListCombo, &QComboBox::activated, this, [this](int index) {
+        if (!m_showing && editing())
+            runGuarded([&] {
+                m_binding->updateRecord();
+                m_dm->cli().setValue(QStringLiteral("Cli_price_list"),
+                                     m_dm->priceLists().value(index).number);
+            });
+    });
+    connect(CurrencyCombo, &QComboBox::activated, this, [this](int index) {
+        if (!m_showing && editing())
+            runGuarded([&] {
+                m_binding->updateRecord();
+                const int currency = m_currencies.value(index).number;
+                m_dm->cli().setValue(QStringLiteral("Cli_currency"), currency);
+                SelectCurrencySymbol(currency);
+            });
+    });
+    connect(PaymentCombo, &QComboBox::activated, this, [this] {
+        if (!m_showing && editing())
+            runGuarded([&] {
+                m_binding->updateRecord();
+                m_dm->cli().setValue(QStringLiteral("Cli_PaymentMode"),
+                                     PaymentCombo->currentText());
+            });
+    });
+    connect(AddContactBtn, &QPushButton::clicked, this, [this] {
+        if (!editing())
+            return;
+        ContactGrid->insertRow(ContactGrid->rowCount());
+        ContactGrid->setVerticalHeaderItem(ContactGrid->rowCount() - 1, new QTableWidgetItem);
+        ContactGrid->setCurrentCell(ContactGrid->rowCount() - 1, 0);
+    });
+    connect(DeleteContactBtn, &QPushButton::clicked, this, [this] {
+        if (editing() && ContactGrid->currentRow() >= 0)
+            ContactGrid->removeRow(ContactGrid->currentRow());
+    });
+    setFieldsEnabled(false, false);
+}
+
+void Tar01_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    TranslateForm(this, QStringLiteral("ar01") + MainLink.LangStr);
+    m_dm->open(Co_DataModule ? &Co_DataModule->Database2 : nullptr, ModuleLink.comp.toInt());
+    const bool taxList = m_dm->taxSystem() != 0;
+    DBCheckBox1->setVisible(!taxList);
+    DBCheckBox2->setVisible(!taxList);
+    CheckListBox1->setVisible(taxList);
+    CheckListBox1->clear();
+    for (const QString& name : m_dm->taxNames()) {
+        auto* item = new QListWidgetItem(name, CheckListBox1);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        item->setCheckState(Qt::Unchecked);
+    }
+    PriceListCombo->clear();
+    for (const NumberedChoice& p : m_dm->priceLists())
+        PriceListCombo->addItem(p.text);
+    m_currencies = m_dm->currencies(message(18));
+    CurrencyCombo->clear();
+    for (const NumberedChoice& p : m_currencies)
+        CurrencyCombo->addItem(p.text);
+    PaymentCombo->clear();
+    PaymentCombo->addItem(QString());
+    PaymentCombo->addItems(m_dm->paymentModes());
+    ShipViaCombo->clear();
+    ShipViaCombo->addItems(m_dm->shipVias());
+    for (int i = 0; i < 4; ++i) {
+        m_formatFields[i].first->clear();
+        m_formatFields[i].first->addItem(QString());
+        m_formatFields[i].first->addItems(m_dm->formats(i));
+    }
+    afterNavigate();
+}
+
+QString Tar01_frm::message(int line) const {
+    return memoLines(IntlStrings1->toPlainText()).value(line);
+}
+
+bool Tar01_frm::editing() const {
+    return m_dm->editing();
+}
+
+void Tar01_frm::setButtons() {
+    const bool ed = editing();
+    const bool rows = m_dm->cli().active() && !m_dm->cli().isEmpty();
+    AddBtn->setEnabled(!ed);
+    EditBtn->setEnabled(!ed && rows);
+    DeleteBtn->setEnabled(!ed && rows);
+    CopyBtn->setEnabled(!ed && rows);
+    SaveBtn->setEnabled(ed);
+    CancelBtn->setEnabled(ed);
+}
+
+void Tar01_frm::setFieldsEnabled(bool editing, bool inserting) {
+    for (TVeltranaDBEdit* e : m_fieldEdits)
+        e->setEnabled(editing);
+    for (const auto& f : m_flags)
+        f.first->setEnabled(editing);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             cbCountry,      cbProvince,       cbState,      edProvince,   CheckListBox1,
+             PriceListCombo, CurrencyCombo,    PaymentCombo, FormatCombo1, FormatCombo2,
+             FormatCombo3,   FormatCombo4,     ShipViaCombo, DBMemo1,      ContactGrid,
+             AddContactBtn,  DeleteContactBtn, SalesrepBtn,  TerrBtn,      TermsBtn,
+             BillToBtn,      AccntBtn1,        AccntBtn2,    AccntBtn3})
+        w->setEnabled(editing);
+    // Kept by the postings only.
+    DBEdit34->setEnabled(false);
+    DBEdit35->setEnabled(false);
+    DBEdit1->setEnabled(!editing || inserting);
+    CodeBtn->setEnabled(!editing);
+    ContactGrid->setEditTriggers(editing ? QAbstractItemView::AllEditTriggers
+                                         : QAbstractItemView::NoEditTriggers);
+}
+
+void Tar01_frm::showProvinceControl(const QString& country, const QString& province) {
+    const bool canada = country == QLatin1String(Canada);
+    const bool states = country == QLatin1String(UnitedStates);
+    cbProvince->setVisible(canada);
+    cbState->setVisible(states);
+    edProvince->setVisible(!canada && !states);
+    if (canada)
+        cbProvince->setCurrentIndex(canadianProvinces().indexOf(province));
+    if (states)
+        cbState->setCurrentIndex(usStates().indexOf(province));
+}
+
+QString Tar01_frm::provinceShown() const {
+    if (cbProvince->isVisibleTo(TabSheet1))
+        return cbProvince->currentText();
+    if (cbState->isVisibleTo(TabSheet1))
+        return cbState->currentText();
+    return edProvince->text();
+}
+
+void Tar01_frm::showRecord() {
+    Dataset& cli = m_dm->cli();
+    if (!cli.active() || m_showing)
+        return;
+    m_showing = true;
+    const bool any = !cli.isEmpty() || cli.state() == Dataset::State::Insert;
+    auto value = [&](const char* name) {
+        return any ? cli.field(QString::fromLatin1(name)).value() : QVariant();
+    };
+    for (const auto& f : m_flags)
+        f.first->setChecked(any && cli.field(f.second).asBool());
+    const int list = value("Cli_price_list").toInt();
+    int pi = -1;
+    for (int i = 0; i < m_dm->priceLists().size(); ++i)
+        if (m_dm->priceLists()[i].number == list)
+            pi = i;
+    PriceListCombo->setCurrentIndex(pi);
+    const int currency = value("Cli_currency").toInt();
+    int ci = 0;
+    for (int i = 0; i < m_currencies.size(); ++i)
+        if (m_currencies[i].number == currency)
+            ci = i;
+    CurrencyCombo->setCurrentIndex(ci);
+    if (any)
+        SelectCurrencySymbol(currency);
+    PaymentCombo->setCurrentIndex(
+        std::max(0, PaymentCombo->findText(value("Cli_PaymentMode").toString())));
+    ShipViaCombo->setCurrentText(value("Cli_ship_via").toString());
+    DBMemo1->setPlainText(value("Cli_comments").toString());
+    for (const auto& f : m_formatFields)
+        f.first->setCurrentIndex(
+            std::max(0, f.first->findText(value(f.second.toLatin1().constData()).toString())));
+    const int flags = std::min<int>(CheckListBox1->count(), 12);
+    for (int i = 0; i < flags; ++i) {
+        const QString field = i == 0   ? QStringLiteral("Cli_tax_fed")
+                              : i == 1 ? QStringLiteral("Cli_tax_pro")
+                                       : QStringLiteral("Cli_tax%1").arg(i + 1);
+        CheckListBox1->item(i)->setCheckState(any && cli.field(field).asBool() ? Qt::Checked
+                                                                               : Qt::Unchecked);
+    }
+    const QString country = value("Cli_country").toString();
+    cbCountry->setCurrentIndex(clientCountries().indexOf(country));
+    showProvinceControl(country, value("Cli_prov").toString());
+    m_showing = false;
+    setButtons();
+}
+
+void Tar01_frm::showContacts() {
+    const QList<ClientContact>& contacts = m_dm->contacts();
+    ContactGrid->setRowCount(0);
+    for (const ClientContact& c : contacts) {
+        const int row = ContactGrid->rowCount();
+        ContactGrid->insertRow(row);
+        const QStringList cells{c.name, c.tel, c.email, c.extension, c.fax};
+        for (int col = 0; col < 5; ++col)
+            ContactGrid->setItem(row, col, new QTableWidgetItem(cells[col]));
+        ContactGrid->setVerticalHeaderItem(row, new QTableWidgetItem(QString::number(c.inc)));
+    }
+}
+
+// The grid into the data module's contacts (the stored number of each row kept).
+void Tar01_frm::takeContacts() {
+    QList<ClientContact> out;
+    for (int row = 0; row < ContactGrid->rowCount(); ++row) {
+        auto cell = [&](int col) {
+            const QTableWidgetItem* item = ContactGrid->item(row, col);
+            return item ? item->text().trimmed() : QString();
+        };
+        ClientContact c;
+        const QTableWidgetItem* header = ContactGrid->verticalHeaderItem(row);
+        c.inc = header ? header->text().toInt() : 0;
+        c.name = cell(0);
+        c.tel = cell(1);
+        c.email = cell(2);
+        c.extension = cell(3);
+        c.fax = cell(4);
+        if (c.inc == 0 && c.name.isEmpty() && c.tel.isEmpty() && c.email.isEmpty() &&
+            c.extension.isEmpty() && c.fax.isEmpty())
+            continue;
+        out << c;
+    }
+    m_dm->contacts() = out;
+}
+
+void Tar01_frm::afterNavigate() {
+    setFieldsEnabled(false, false);
+    showRecord();
+    showContacts();
+    setButtons();
+    PageControl1->setCurrentIndex(0);
+    DBEdit1->setFocus();
+    DBEdit1->selectAll();
+}
+
+void Tar01_frm::beginEdit() {
+    if (m_dm->startEdit()) {
+        afterNavigate();
+        return;
+    }
+    setFieldsEnabled(true, false);
+    showRecord();
+    showContacts();
+    PageControl1->setCurrentIndex(0);
+    DBEdit2->setFocus();
+}
+
+void Tar01_frm::showRefusal(const Ar01Refusal& r) {
+    const QString text = r.line >= 0 ? message(r.line) : r.text;
+    if (!text.isEmpty())
+        showInformation(text, this);
+    PageControl1->setCurrentIndex(int(r.page));
+    for (TVeltranaDBEdit* e : m_fieldEdits + QList<TVeltranaDBEdit*>{edProvince})
+        if (e->DataField() == r.field) {
+            e->setFocus();
+            return;
+        }
+}
+
+void Tar01_frm::showNewRecord() {
+    setFieldsEnabled(true, true);
+    showRecord();
+    showContacts();
+    PageControl1->setCurrentIndex(0);
+    DBEdit1->setFocus();
+}
+
+void Tar01_frm::AddBtnClick() {
+    if (editing())
+        return;
+    m_dm->startInsert();
+    showNewRecord();
+}
+
+void Tar01_frm::EditBtnClick() {
+    if (editing() || m_dm->cli().isEmpty())
+        return;
+    beginEdit();
+    setButtons();
+}
+
+void Tar01_frm::CopyBtnClick() {
+    if (editing() || m_dm->cli().isEmpty())
+        return;
+    m_dm->copyCurrent();
+    showNewRecord();
+}
+
+void Tar01_frm::DeleteBtnClick() {
+    if (editing() || m_dm->cli().isEmpty())
+        return;
+    if (MessageService::instance().show(
+            MessageKind::Question, QString(), msg("common.deleteRecord"),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
+        return;
+    switch (m_dm->deleteCurrent()) {
+    case Tar01_dm::DeleteOutcome::HasItems:
+        showInformation(message(Ar01Line::HasItems), this);
+        break;
+    case Tar01_dm::DeleteOutcome::Locked:
+        if (m_dm->onLocked())
+            m_dm->onLocked()(m_dm->recordLocks().current());
+        break;
+    default:
+        break;
+    }
+    afterNavigate();
+}
+
+void Tar01_frm::SaveBtnClick() {
+    if (!editing())
+        return;
+    Dataset& cli = m_dm->cli();
+    const bool codeStillTyped = cli.state() == Dataset::State::Edit && DBEdit1->isEnabled();
+    const QString country = cbCountry->currentText();
+    const QString province = provinceShown();
+    const QString shipVia = ShipViaCombo->currentText();
+    const QString comments = DBMemo1->toPlainText();
+    QList<QPair<QString, QString>> formats;
+    for (const auto& f : m_formatFields)
+        formats << qMakePair(f.second, f.first->currentText());
+    QList<bool> taxes;
+    for (int i = 0; i < std::min<int>(CheckListBox1->count(), 12); ++i)
+        taxes << (CheckListBox1->item(i)->checkState() == Qt::Checked);
+    m_binding->updateRecord();
+    takeContacts();
+    cli.setValue(QStringLiteral("Cli_ship_via"), shipVia);
+    cli.setValue(QStringLiteral("Cli_comments"), comments);
+    for (const auto& [field, text] : formats)
+        cli.setValue(field, text);
+    if (m_dm->taxSystem() != 0)
+        for (int i = 0; i < taxes.size(); ++i)
+            cli.setValue(i == 0   ? QStringLiteral("Cli_tax_fed")
+                         : i == 1 ? QStringLiteral("Cli_tax_pro")
+                                  : QStringLiteral("Cli_tax%1").arg(i + 1),
+                         taxes[i]);
+    Ar01Refusal refusal;
+    switch (m_dm->save(codeStillTyped, country, province, &refusal)) {
+    case Tar01_dm::SaveOutcome::Refused:
+        showRefusal(refusal);
+        return;
+    case Tar01_dm::SaveOutcome::CodeTaken:
+        showInformation(msg("ar01.codeTakenMeanwhile"), this);
+        DBEdit1->setFocus();
+        return;
+    case Tar01_dm::SaveOutcome::Saved:
+        break;
+    }
+    afterNavigate();
+}
+
+void Tar01_frm::CancelBtnClick() {
+    if (editing())
+        m_dm->cancelEdit();
+    afterNavigate();
+}
+
+void Tar01_frm::CodeBtnClick() {
+    if (editing())
+        return;
+    const QString code = pickCode(this, PickKind::Client, DBEdit1->text(), true);
+    if (!code.isEmpty())
+        m_dm->locateClient(code);
+    afterNavigate();
+}
+
+void Tar01_frm::pickInto(TVeltranaDBEdit* box, int kind, bool clearOnEmpty) {
+    if (!editing())
+        return;
+    const PickKind k = static_cast<PickKind>(kind);
+    const QString code = pickCode(this, k, box->text(), k == PickKind::Client);
+    const bool none = code.isEmpty() || (k == PickKind::Terms && code == QLatin1String("0"));
+    if (none && !clearOnEmpty)
+        return;
+    m_binding->updateRecord();
+    if (k == PickKind::Terms) {
+        if (!m_dm->setTerms(code.toInt()))
+            showRefusal(
+                {Ar01Line::UnknownTerms, {}, Ar01Page::General, QStringLiteral("Cli_terms")});
+        return;
+    }
+    m_dm->cli().setValue(box->DataField(), none ? QString() : code);
+}
+
+void Tar01_frm::pickAccountInto(TVeltranaDBEdit* box) {
+    if (!editing())
+        return;
+    if (const int account = pickAccount(this); account != 0) {
+        m_binding->updateRecord();
+        m_dm->cli().setValue(box->DataField(), account);
+    }
+}
+
+void Tar01_frm::EmailBtnClick() {
+    const QString address =
+        m_dm->cli().isEmpty() && !editing() ? QString() : DBEdit9->text().trimmed();
+    if (address.isEmpty())
+        return;
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address);
+    QDesktopServices::openUrl(url);
+}
+
+void Tar01_frm::CountryChange() {
+    if (m_showing || !editing())
+        return;
+    const QString country = cbCountry->currentText();
+    m_binding->updateRecord();
+    m_dm->cli().setValue(QStringLiteral("Cli_country"), country);
+    const bool canada = country == QLatin1String(Canada);
+    const bool states = country == QLatin1String(UnitedStates);
+    const QString province = canada   ? canadianProvinces().value(0)
+                             : states ? usStates().value(0)
+                                      : QString();
+    m_dm->cli().setValue(QStringLiteral("Cli_prov"), province);
+}
+
+void Tar01_frm::CodeExit() {
+    if (!editing() || !DBEdit1->isEnabled() || leavingTowards({CancelBtn}))
+        return;
+    Dataset& cli = m_dm->cli();
+    DBEdit1->UpdateRecord();
+    const QString typed = cli.field(QStringLiteral("Cli_code")).asString();
+    auto goTo = [&] {
+        m_dm->locateClient(typed);
+        beginEdit();
+        setButtons();
+    };
+    if (m_dm->inserting()) {
+        if (typed.isEmpty())
+            return;
+        if (!m_dm->newCodeEntered(typed)) {
+            m_dm->cancelEdit();
+            goTo();
+            return;
+        }
+        showRecord();
+        DBEdit2->setFocus();
+        return;
+    }
+    m_dm->cancelEdit();
+    if (!typed.isEmpty() && m_dm->clientExists(typed)) {
+        goTo();
+        return;
+    }
+    showInformation(message(Ar01Line::UnknownClient), this);
+    afterNavigate();
+}
+
+void Tar01_frm::FormKeyDown(QKeyEvent* key) {
+    // F2 in a field with a list opens it.
+    if (editing() && key->key() == Qt::Key_F2) {
+        const QList<std::tuple<TVeltranaDBEdit*, PickKind, bool>> lists{
+            {DBEdit12, PickKind::Salesrep, false},
+            {DBEdit13, PickKind::Territory, true},
+            {DBEdit14, PickKind::Terms, false},
+            {DBEdit28, PickKind::Client, false},
+            {DBEdit29, PickKind::Client, false}};
+        for (const auto& [box, kind, clears] : lists)
+            if (box->hasFocus()) {
+                runGuarded([&] { pickInto(box == DBEdit29 ? DBEdit28 : box, int(kind), clears); });
+                key->accept();
+                return;
+            }
+        for (TVeltranaDBEdit* box : {DBEdit25, DBEdit26, DBEdit27})
+            if (box->hasFocus()) {
+                runGuarded([&] { pickAccountInto(box); });
+                key->accept();
+                return;
+            }
+    }
+    if (!editing() && key->key() == Qt::Key_C && key->modifiers() == Qt::ControlModifier) {
+        runGuarded([this] { CopyBtnClick(); });
+        key->accept();
+        return;
+    }
+    MasterFileActions actions;
+    actions.helpForm = QStringLiteral("ar01_frm");
+    actions.afterMove = [this] {
+        m_dm->rereadCurrent();
+        afterNavigate();
+    };
+    actions.add = [this] { AddBtnClick(); };
+    actions.remove = [this] { DeleteBtnClick(); };
+    actions.list = [this] { CodeBtnClick(); };
+    actions.edit = [this] { EditBtnClick(); };
+    actions.save = [this] { SaveBtnClick(); };
+    actions.cancel = [this] { CancelBtnClick(); };
+    const MaintenanceKeys keys = masterFileKeys(*m_binding, actions);
+    if (runMaintenanceKey(key, editing(), keys)) {
+        key->accept();
+        return;
+    }
+    TfrmVeltMain::FormKeyDown(key);
+}
+
+void Tar01_frm::closeEvent(QCloseEvent* event) {
+    runGuarded([this] { m_dm->close(); });
+    TfrmVeltMain::closeEvent(event);
+}
+
+} // namespace orvel::receivables

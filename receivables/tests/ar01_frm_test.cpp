@@ -1,0 +1,156 @@
+#include "forms/datasetbinding.h"
+#include "forms/dbcontrols.h"
+#include "foundation/datamodules.h"
+#include "foundation/locks.h"
+#include "foundation/sessionlock.h"
+#include "platform/messages.h"
+#include "receivables/ar01_frm.h"
+#include "receivables/tests/fixture.h"
+#include "shell/recordlockdlg.h"
+#include "testsupport/screenshots.h"
+#include "testsupport/session.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::receivables;
+
+namespace {
+
+class ClientScreen : public test::SessionTest {
+protected:
+    explicit ClientScreen(int language = 1) : test::SessionTest(language) {
+        company.exec(
+            "INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_inactive) VALUES ('R1', 'Ann', 0)");
+        test::setCompanyAddress(system, 1, "Canada", QString::fromUtf8("Québec"));
+        frm = std::make_unique<Tar01_frm>();
+        frm->FormActivate();
+    }
+    // Adds a client through the screen as a user types it.
+    void addClient(const QString& code, const QString& postal) {
+        frm->AddBtnClick();
+        test::type(frm->DBEdit1, code);
+        frm->CodeExit();
+        test::type(frm->DBEdit2, "Client " + code);
+        test::type(frm->DBEdit6, postal);
+    }
+    std::unique_ptr<Tar01_frm> frm;
+};
+
+class FrenchClientScreen : public ClientScreen {
+protected:
+    FrenchClientScreen() : ClientScreen(2) {}
+};
+
+} // namespace
+
+TEST_F(ClientScreen, AddsAClientWithItsContactsAndRefusesAWrongPostalCode) {
+    EXPECT_FALSE(frm->SaveBtn->isEnabled());
+    EXPECT_FALSE(frm->DBEdit2->isEnabled());
+    addClient("C1", "m1a 1a1");
+    EXPECT_EQ(frm->cbCountry->currentText(), "Canada");
+    EXPECT_TRUE(frm->cbProvince->isVisibleTo(frm->TabSheet1));
+    EXPECT_EQ(frm->provinceShown(), QString::fromUtf8("Québec"));
+    EXPECT_TRUE(frm->DBCheckBox1->isChecked());
+    frm->SaveBtnClick();
+    EXPECT_EQ(messages->texts(), QStringList{QString::fromUtf8(
+                                     "The postal code for Québec should begin with G or H or J")});
+    EXPECT_TRUE(frm->dm().inserting());
+
+    // Ontario takes the code; a contact typed in the grid is saved with the client.
+    frm->cbProvince->setCurrentText("Ontario");
+    frm->PageControl1->setCurrentIndex(3);
+    frm->AddContactBtn->click();
+    frm->ContactGrid->setItem(0, 0, new QTableWidgetItem("Pat"));
+    frm->ContactGrid->setItem(0, 1, new QTableWidgetItem("555-1000"));
+    frm->SaveBtnClick();
+    ASSERT_FALSE(frm->dm().editing());
+    EXPECT_EQ(value("SELECT Cli_prov FROM cli WHERE Cli_code = 'C1'").toString(), "Ontario");
+    EXPECT_EQ(value("SELECT Cli_salesrep FROM cli WHERE Cli_code = 'C1'").toString(), "R1");
+    EXPECT_EQ(value("SELECT CliCon_Tel FROM CliCon WHERE CliCon_Client = 'C1'").toString(),
+              "555-1000");
+    EXPECT_EQ(frm->ContactGrid->rowCount(), 1);
+
+    // A contact added during an edit that is cancelled is gone.
+    frm->EditBtnClick();
+    ASSERT_TRUE(frm->dm().editing());
+    EXPECT_EQ(lockCount(), 1);
+    frm->AddContactBtn->click();
+    frm->ContactGrid->setItem(1, 0, new QTableWidgetItem("Lee"));
+    frm->CancelBtnClick();
+    EXPECT_EQ(lockCount(), 0);
+    EXPECT_EQ(frm->ContactGrid->rowCount(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CliCon").toInt(), 1);
+}
+
+TEST_F(ClientScreen, TheCodeFieldFindsClientsAndLockedClientsShowTheirHolder) {
+    addClient("C1", "K1A 0B1");
+    frm->cbProvince->setCurrentText("Ontario");
+    frm->SaveBtnClick();
+    addClient("C2", "K1A 0B1");
+    frm->cbProvince->setCurrentText("Ontario");
+    frm->SaveBtnClick();
+    ASSERT_EQ(value("SELECT COUNT(*) FROM cli").toInt(), 2);
+
+    test::type(frm->DBEdit1, "C1");
+    frm->CodeExit();
+    EXPECT_TRUE(frm->dm().editing());
+    EXPECT_EQ(frm->dm().cli().field("Cli_code").asString(), "C1");
+    EXPECT_FALSE(frm->DBEdit1->isEnabled());
+    frm->CancelBtnClick();
+
+    test::type(frm->DBEdit1, "NOPE");
+    frm->CodeExit();
+    EXPECT_EQ(messages->texts().last(), "This client does not exist.");
+    EXPECT_FALSE(frm->dm().editing());
+
+    // Another session edits C1: Edit shows the notice with the holder, nothing is edited.
+    Connection otherSystem(installation.systemConnection());
+    auto otherHold = SessionHold::acquire(otherSystem);
+    RecordLocks other(otherSystem);
+    ASSERT_TRUE(other.LockRecord("cli", "C1", "ar01", otherHold->sessionId(), "CLERK"));
+    ASSERT_TRUE(frm->dm().locateClient("C1"));
+    QString shownUser;
+    dialogs.answer([&](QDialog& d) {
+        shownUser = static_cast<TRecordLock_dlg&>(d).LblUser->text();
+        return 1;
+    });
+    frm->EditBtnClick();
+    EXPECT_FALSE(frm->dm().editing());
+    EXPECT_EQ(dialogs.shown(), QStringList{"RecordLock_dlg"});
+    EXPECT_EQ(shownUser, "User: CLERK");
+}
+
+TEST_F(ClientScreen, EveryCaptionHasItsTranslations) {
+    Connection languages(installation.languageConnection());
+    test::expectTranslations(*frm, "ar01", languages);
+}
+
+TEST_F(ClientScreen, InEnglish) {
+    addClient("C1", "K1A 0B1");
+    frm->resize(1000, 640);
+    test::saveShot(*frm, "ar01-en");
+    frm->PageControl1->setCurrentIndex(1);
+    test::saveShot(*frm, "ar01-control-en");
+    frm->CancelBtnClick();
+}
+
+TEST_F(FrenchClientScreen, InFrench) {
+    EXPECT_EQ(frm->SaveBtn->text(), "Enregistrer");
+    addClient("C1", "m1a 1a1");
+    frm->SaveBtnClick();
+    EXPECT_EQ(messages->texts(), QStringList{QString::fromUtf8(
+                                     "Le code postal pour Québec doit débuter par G ou H ou J")});
+    frm->resize(1000, 640);
+    test::saveShot(*frm, "ar01-fr");
+    frm->CancelBtnClick();
+}

@@ -1,0 +1,143 @@
+#include "forms/maskedit.h"
+#include "forms/widgets.h"
+#include "receivables/ar03_frm.h"
+#include "report/engine.h"
+#include "report/exportdialog.h"
+#include "testsupport/screenshots.h"
+#include "testsupport/session.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::receivables;
+
+namespace {
+
+class ClientList : public test::SessionTest {
+protected:
+    explicit ClientList(int language = 1) : test::SessionTest(language) {
+        struct C {
+            const char* code;
+            const char* rep;
+            const char* terr;
+            int inactive;
+        };
+        for (const C& c : {C{"A1", "R1", "ON", 1}, C{"B2", "R2", "ON", 1}, C{"C3", "R1", "QC", 1},
+                           C{"D4", "R1", "ON", 0}, C{"E5", "R2", "ON", 1}, C{"a6", "R1", "ON", 1}})
+            company.exec(
+                "INSERT INTO cli (Cli_code, Cli_name, Cli_salesrep, Cli_terr, Cli_Inactive, "
+                "Cli_tax_fed, Cli_tax_pro, Cli_date_created) VALUES (?, ?, ?, ?, ?, 1, 0, ?)",
+                {QString::fromLatin1(c.code), QStringLiteral("Name %1").arg(c.code),
+                 QString::fromLatin1(c.rep), QString::fromLatin1(c.terr), c.inactive,
+                 QDate(2026, 1, 2)});
+        frm.FormActivate();
+    }
+    // The client codes a document prints, in order.
+    static QStringList codes(const report::RenderedDocument& doc) {
+        QStringList out;
+        for (const auto& page : doc.pages)
+            for (const auto& item : page.items)
+                if (item.control && item.control->name == "QRDBText1")
+                    out << item.text;
+        return out;
+    }
+    static int titleRows(const report::RenderedDocument& doc) {
+        int n = 0;
+        for (const auto& page : doc.pages)
+            for (const auto& item : page.items)
+                n += item.control && item.control->name == "QRLabel10x";
+        return n;
+    }
+    Tar03_frm frm;
+};
+
+class FrenchClientList : public ClientList {
+protected:
+    FrenchClientList() : ClientList(2) {}
+};
+
+} // namespace
+
+TEST(ClientListSelection, ClientsAreChosenInOrder) {
+    struct Case {
+        ClientListSelection s;
+        const char* code;
+        bool inactive;
+        const char* terr;
+        const char* rep;
+        bool included;
+    };
+    ClientListSelection inactiveOn{ClientAccounts::Inactive, "B", "D", "", "", "ON", false};
+    ClientListSelection fromB{ClientAccounts::All, "B", "", "", "", "", false};
+    ClientListSelection reps{ClientAccounts::All, "", "", "R1", "R1", "", false};
+    for (const Case& c :
+         {Case{{}, "X", true, "", "", false}, Case{{}, "X", false, "", "", true},
+          Case{inactiveOn, "B2", true, "ON", "R", true},
+          Case{inactiveOn, "C3", true, "QC", "R", false},
+          Case{inactiveOn, "D4", false, "ON", "R", false},
+          Case{inactiveOn, "E5", true, "ON", "R", false}, Case{fromB, "a6", false, "", "", true},
+          Case{fromB, "A1", false, "", "", false}, Case{reps, "X", false, "", "R1", true},
+          Case{reps, "X", false, "", "R2", false}}) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(clientListIncludes(c.s, c.code, c.inactive, c.terr, c.rep), c.included);
+    }
+}
+
+TEST_F(ClientList, InactiveClientsOfARangeAndTerritory) {
+    frm.RadioGroup1->setItemIndex(1);
+    frm.Edit1->SetText("B");
+    frm.Edit2->SetText("E9");
+    frm.Edit5->SetText("ON");
+    EXPECT_EQ(codes(frm.render()), (QStringList{"B2", "E5"}));
+    frm.RadioGroup3->setItemIndex(1);
+    EXPECT_EQ(codes(frm.render()), (QStringList{"B2", "E5"}));
+
+    // Everything in salesrep order. A lower-case code is chosen as sorting after the capitals,
+    // and printed in the order of the database, which ignores case.
+    frm.RadioGroup1->setItemIndex(2);
+    frm.Edit1->SetText("");
+    frm.Edit2->SetText("");
+    frm.Edit5->SetText("");
+    frm.RadioGroup2->setItemIndex(1);
+    const QStringList bySalesrep = codes(frm.render());
+    EXPECT_EQ(bySalesrep.size(), 6);
+    EXPECT_EQ(bySalesrep.mid(4), (QStringList{"B2", "E5"}));
+    frm.RadioGroup2->setItemIndex(0);
+    frm.Edit1->SetText("E");
+    EXPECT_EQ(codes(frm.render()), (QStringList{"a6", "E5"}));
+}
+
+TEST_F(ClientList, OnlyASpreadsheetExportGetsTheTitleRow) {
+    frm.RadioGroup1->setItemIndex(2);
+    report::setExportProduct("Excel");
+    report::RenderedDocument doc = frm.render();
+    EXPECT_EQ(titleRows(doc), 1);
+    report::setExportProduct(QString());
+    EXPECT_EQ(titleRows(frm.render()), 0);
+    frm.RadioGroup3->setItemIndex(1);
+    report::setExportProduct("EXCEL ");
+    EXPECT_EQ(titleRows(frm.render()), 1);
+    report::setExportProduct(QString());
+}
+
+TEST_F(ClientList, UnderVatTheTaxTitlesAreNumbered) {
+    company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 1");
+    Tar03_frm vat;
+    vat.FormActivate();
+    report::Report& r = vat.chosenReport().report();
+    EXPECT_EQ(r.control("QRLabel20")->caption, "Tax 2");
+    EXPECT_EQ(r.control("QRLabel23")->caption, "Tax 1");
+    EXPECT_TRUE(r.control("QRLabel21")->caption.isEmpty());
+    EXPECT_EQ(frm.chosenReport().report().control("QRLabel20x")->caption, "Provincial Tax");
+}
+
+TEST_F(ClientList, InEnglish) {
+    test::saveShot(frm, "ar03-en");
+}
+
+TEST_F(FrenchClientList, InFrench) {
+    EXPECT_EQ(frm.windowTitle(), "Liste des clients");
+    EXPECT_EQ(frm.chosenReport().report().control("QRLabel3")->caption, "Liste des clients");
+    test::saveShot(frm, "ar03-fr");
+}
