@@ -11,6 +11,10 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
+#include "inventory/iv01_frm.h"
+#include "inventory/iv14_frm.h"
+#include "inventory/iv15_frm.h"
+#include "inventory/iv16_frm.h"
 #include "ledger/gl01_frm.h"
 #include "ledger/gl15_frm.h"
 #include "picklists/picklists.h"
@@ -175,6 +179,14 @@ void registerModuleScreens() {
     });
     addScreen<Tgl01_frm>(QStringLiteral("gl01"), [] { return new Tgl01_frm(); });
     addScreen<Tgl15_frm>(QStringLiteral("gl15"), [] { return new Tgl15_frm(); });
+    addScreen<inventory::Tiv01_frm>(QStringLiteral("iv01"),
+                                    [] { return new inventory::Tiv01_frm(); });
+    addScreen<inventory::Tiv14_frm>(QStringLiteral("iv14"),
+                                    [] { return new inventory::Tiv14_frm(); });
+    addScreen<inventory::Tiv15_frm>(QStringLiteral("iv15"),
+                                    [] { return new inventory::Tiv15_frm(); });
+    addScreen<inventory::Tiv16_frm>(QStringLiteral("iv16"),
+                                    [] { return new inventory::Tiv16_frm(); });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
     addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });

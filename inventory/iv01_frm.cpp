@@ -525,7 +525,7 @@ void Tiv01_frm::build() {
             [this](int page) { runGuarded([&] { PageControl1Change(page); }); });
     DBNavigator1->OnClick = [this](TDBNavigator*, TDBNavigator::TNavigateBtn) { afterNavigate(); };
     setFieldsEnabled(false, false);
-    resize(900, 640);
+    resize(1000, 660);
 }
 
 void Tiv01_frm::FormActivate() {

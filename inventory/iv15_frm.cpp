@@ -302,10 +302,12 @@ void Tiv15_frm::writePlace() {
     Dataset& t = m_dm->Table1();
     if (cbCountry->currentIndex() < 0)
         return; // a country the list does not hold stays as stored
-    t.setValue(QStringLiteral("Ivmag_country"), cbCountry->currentText());
+    // Both texts are read first: writing the country redraws the boxes from the row.
+    const QString country = cbCountry->currentText();
     const QString province = m_provinceBox == ProvinceBox::Provinces ? cbProvince->currentText()
                              : m_provinceBox == ProvinceBox::States  ? cbState->currentText()
                                                                      : edProvince->Text();
+    t.setValue(QStringLiteral("Ivmag_country"), country);
     t.setValue(QStringLiteral("Ivmag_province"), province);
 }
 

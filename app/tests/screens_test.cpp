@@ -50,7 +50,8 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
         const char* className;
     } cases[] = {{"gl01", "Tgl01_frm"}, {"gl15", "Tgl15_frm"}, {"ut02", "Tut02_frm"},
                  {"ut03", "Tut03_frm"}, {"ut13", "Tut13_frm"}, {"ut06", "Tut06_frm"},
-                 {"ut07", "Tut07_frm"}};
+                 {"ut07", "Tut07_frm"}, {"iv01", "Tiv01_frm"}, {"iv14", "Tiv14_frm"},
+                 {"iv15", "Tiv15_frm"}, {"iv16", "Tiv16_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
