@@ -104,8 +104,10 @@ const QStringList& stockRowZeroColumns() {
 
 Tiv01_dm::Tiv01_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
                    int language, QObject* parent)
-    : QObject(parent), m_connection(companyConnection), m_locks(locks), m_session(session),
-      m_user(std::move(user)), m_language(language) {
+    : QObject(parent), OnLocked(m_lock.OnLocked), m_connection(companyConnection),
+      m_lock(locks, QStringLiteral("ivprod"), QString::fromLatin1(Option), session,
+             std::move(user)),
+      m_language(language) {
     m_products = std::make_unique<Dataset>(m_connection);
     Dataset& t = *m_products;
     t.setTableName(QStringLiteral("ivprod"));
@@ -115,27 +117,10 @@ Tiv01_dm::Tiv01_dm(const QString& companyConnection, RecordLocks& locks, int ses
         t.declareField(f, FieldType::Bool);
     t.declareField(QStringLiteral("Ivprod_date_created"), FieldType::Date);
     t.declareField(QStringLiteral("Ivprod_date_last_price"), FieldType::Date);
-    // Every edit of a product, however it starts, holds the product's lock row first.
-    t.BeforeEdit = [this](Dataset&) {
-        const QString key = currentKey();
-        if (m_lockedKey == key)
-            return;
-        unlockCurrent();
-        std::optional<LockRow> holder = m_locks.IsRecordLocked(QStringLiteral("ivprod"), key);
-        if (!holder && m_locks.LockRecord(QStringLiteral("ivprod"), key,
-                                          QString::fromLatin1(Option), m_session, m_user)) {
-            m_lockedKey = key;
-            return;
-        }
-        const LockRow who = holder ? *holder : m_locks.current();
-        m_refusedBy = who.user;
-        if (OnLocked)
-            OnLocked(who);
-        throw Abort();
-    };
+    m_lock.attach(t, [this] { return currentKey(); });
     t.AfterEdit = [this](Dataset&) { loadEdit(); };
     t.AfterCancel = [this](Dataset&) {
-        unlockCurrent();
+        m_lock.unlock();
         m_removedStores.clear();
     };
 }
@@ -179,8 +164,7 @@ void Tiv01_dm::close() {
     if (m_products && m_products->active() && m_products->state() != Dataset::State::Browse)
         cancelEdit();
     if (m_connection.isOpen())
-        m_locks.UnlockAppSession(QString::fromLatin1(Option), m_session);
-    m_lockedKey.clear();
+        m_lock.unlockScreen();
     if (m_products)
         m_products->close();
     m_connection.close();
@@ -201,12 +185,6 @@ bool Tiv01_dm::adding() const {
 
 QString Tiv01_dm::currentKey() const {
     return productKey(m_products->field(kLine).asString(), m_products->field(kItem).asString());
-}
-
-void Tiv01_dm::unlockCurrent() {
-    if (!m_lockedKey.isEmpty())
-        m_locks.UnlockRecord(QStringLiteral("ivprod"), m_lockedKey, m_session);
-    m_lockedKey.clear();
 }
 
 bool Tiv01_dm::productExists(const QString& line, const QString& item) {
@@ -262,22 +240,11 @@ QList<StoreListRow> Tiv01_dm::storedStoreRows() {
 }
 
 std::optional<QString> Tiv01_dm::startEdit() {
-    if (m_products->isEmpty() || m_products->state() != Dataset::State::Browse)
-        return std::nullopt;
-    m_refusedBy.reset();
-    try {
-        m_products->edit();
-    } catch (const Abort&) {
-        if (m_refusedBy)
-            return m_refusedBy;
-        throw;
-    } catch (...) {
-        unlockCurrent();
-        throw;
-    }
+    if (std::optional<QString> holder = m_lock.startEdit(*m_products))
+        return holder;
     // A null serial flag counts as false in an edit.
     Field& serial = m_products->field(QStringLiteral("Ivprod_serial_no"));
-    if (serial.isNull())
+    if (editing() && serial.isNull())
         serial.setAsBool(false);
     return std::nullopt;
 }
@@ -622,14 +589,14 @@ std::optional<Iv01Refusal> Tiv01_dm::save(bool acceptNoCostAccount) {
             return textRefusal("iv01.productExists", Iv01Box::ItemCode);
         throw;
     }
-    unlockCurrent();
+    m_lock.unlock();
     m_removedStores.clear();
     return std::nullopt;
 }
 
 void Tiv01_dm::cancelEdit() {
     m_products->cancel();
-    unlockCurrent();
+    m_lock.unlock();
     m_removedStores.clear();
     m_stores.clear();
     m_components.clear();
@@ -640,7 +607,8 @@ void Tiv01_dm::cancelEdit() {
 Tiv01_dm::DeleteOutcome Tiv01_dm::deleteProduct(const QString& line, const QString& item,
                                                 QString* lockedBy) {
     const QString key = productKey(line, item);
-    if (std::optional<LockRow> holder = m_locks.IsRecordLocked(QStringLiteral("ivprod"), key)) {
+    if (std::optional<LockRow> holder =
+            m_lock.locks().IsRecordLocked(QStringLiteral("ivprod"), key)) {
         if (lockedBy)
             *lockedBy = holder->user;
         return DeleteOutcome::Locked;

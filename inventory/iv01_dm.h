@@ -2,7 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/dataset.h"
-#include "foundation/locks.h"
+#include "foundation/editlock.h"
 
 #include <QObject>
 #include <QStringList>
@@ -121,8 +121,8 @@ public:
     // session holds it (nothing is edited), nothing when the edit began. The store list and
     // the components are read into memory.
     std::optional<QString> startEdit();
-    std::function<void(const LockRow& holder)> OnLocked;
-    RecordLocks& recordLocks() { return m_locks; }
+    std::function<void(const LockRow& holder)>& OnLocked;
+    RecordLocks& recordLocks() { return m_lock.locks(); }
     // A new product with its defaults; the store list and components are empty.
     void startInsert();
     // The item code of a new product was set: the first store of ivmag joins the store list
@@ -187,7 +187,6 @@ public:
 
 private:
     QString currentKey() const;
-    void unlockCurrent();
     void loadEdit();
     DeleteOutcome deleteProduct(const QString& line, const QString& item, QString* lockedBy);
     std::optional<Iv01Refusal> checks(bool acceptNoCostAccount);
@@ -198,12 +197,8 @@ private:
 
     Connection m_connection;
     std::unique_ptr<Dataset> m_products;
-    RecordLocks& m_locks;
-    int m_session;
-    QString m_user;
+    RecordEditLock m_lock;
     int m_language;
-    std::optional<QString> m_refusedBy;
-    QString m_lockedKey;
     int m_taxSystem = 0;
     QStringList m_vatTaxNames;
     QStringList m_priceLevelNames;

@@ -12,6 +12,7 @@
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
 #include "foundation/money.h"
+#include "inventory/formrows.h"
 #include "inventory/picking.h"
 #include "inventory/productkey.h"
 #include "platform/messages.h"
@@ -43,21 +44,6 @@ namespace orvel::inventory {
 
 namespace {
 
-RecordLocks& productScreenLocks() {
-    if (!Co_DataModule)
-        throw Error(QStringLiteral("The session's data module does not exist."));
-    return Co_DataModule->recordLocks();
-}
-
-QToolButton* listButton(const char* name, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(searchIcon());
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setProperty("tag", 13);
-    return b;
-}
-
 // Whether the focus is going to a control that skips the exit checks (list buttons, Exit,
 // Cancel: tag 13).
 bool leavingTowardsExit() {
@@ -79,7 +65,7 @@ QListWidget* checkList(const char* name, QWidget* parent, const QStringList& ite
 } // namespace
 
 Tiv01_frm::Tiv01_frm(QWidget* parent)
-    : Tiv01_frm(openCompanyConnectionString(), productScreenLocks(), parent) {}
+    : Tiv01_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tiv01_frm::Tiv01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TfrmVeltMain(parent) {
@@ -87,15 +73,7 @@ Tiv01_frm::Tiv01_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     setWindowTitle(QStringLiteral("Maintenance of products"));
     m_dm = std::make_unique<Tiv01_dm>(companyConnection, locks, ModuleLink.session_id,
                                       ModuleLink.user, ModuleLink.language);
-    m_dm->OnLocked = [&locks](const LockRow& holder) {
-        if (Co_DataModule && &Co_DataModule->recordLocks() == &locks) {
-            showRecordLocked();
-            return;
-        }
-        if (!RecordLock_dlg)
-            RecordLock_dlg = new TRecordLock_dlg;
-        RecordLock_dlg->showHolder(holder, MainLink.language);
-    };
+    m_dm->OnLocked = [&locks](const LockRow& holder) { showLockHolder(locks, holder); };
     m_binding = new DatasetBinding(m_dm->Table1(), this);
     build();
     connect(m_binding, &DataBinding::recordChanged, this, [this] { showRecord(); });
@@ -111,31 +89,12 @@ Tiv01_frm::~Tiv01_frm() {
 QWidget* Tiv01_frm::buildGeneral() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheet1"));
-    auto* grid = new QGridLayout(page);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(4);
-    int row = 0;
+    FormRows rows(page, m_binding, Labels);
     auto edit = [&](const char* name, const char* field, int length, int width) {
-        auto* e = new TVeltranaDBEdit(page);
-        e->setObjectName(QString::fromLatin1(name));
-        e->SetDataSource(m_binding);
-        e->SetDataField(QString::fromLatin1(field));
-        e->setMaxLength(length);
-        e->setFixedWidth(width);
-        return e;
+        return rows.edit(name, field, length, width);
     };
     auto line = [&](const QString& caption, std::initializer_list<QWidget*> widgets) {
-        auto* l = new QLabel(caption, page);
-        l->setObjectName(QStringLiteral("Label%1").arg(Labels.size() + 1));
-        Labels << l;
-        auto* h = new QHBoxLayout;
-        h->setSpacing(4);
-        for (QWidget* w : widgets)
-            h->addWidget(w);
-        h->addStretch();
-        grid->addWidget(l, row, 0);
-        grid->addLayout(h, row, 1);
-        ++row;
+        rows.line(caption, widgets);
     };
     DBEdit1 = edit("DBEdit1", "Ivprod_line_code", 3, 50);
     DBEdit2 = edit("DBEdit2", "Ivprod_item_code", 23, 200);
@@ -229,8 +188,8 @@ QWidget* Tiv01_frm::buildGeneral() {
     taxes->addWidget(CheckListBox3, 4, 0, 1, 2);
     side->addWidget(GroupBox1);
     side->addStretch();
-    grid->addLayout(side, 0, 2, row, 1);
-    grid->setColumnStretch(1, 1);
+    rows.grid()->addLayout(side, 0, 2, rows.rowCount(), 1);
+    rows.grid()->setColumnStretch(1, 1);
     return page;
 }
 

@@ -12,30 +12,16 @@ const QString kNumber = QStringLiteral("Ivmag_store_number");
 
 Tiv15_dm::Tiv15_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
                    QObject* parent)
-    : QObject(parent), m_connection(companyConnection), m_locks(locks), m_session(session),
-      m_user(std::move(user)) {
+    : QObject(parent), OnLocked(m_lock.OnLocked), m_connection(companyConnection),
+      m_lock(locks, QStringLiteral("ivmag"), QString::fromLatin1(Option), session,
+             std::move(user)) {
     m_stores = std::make_unique<Dataset>(m_connection);
     m_stores->setTableName(QStringLiteral("ivmag"));
     m_stores->setOrderBy(kNumber);
     m_stores->setKeyFields({kNumber});
-    m_stores->BeforeEdit = [this](Dataset& t) {
-        const QString key = QString::number(t.field(kNumber).asInteger());
-        if (m_lockedKey == key)
-            return;
-        unlockCurrent();
-        std::optional<LockRow> holder = m_locks.IsRecordLocked(QStringLiteral("ivmag"), key);
-        if (!holder && m_locks.LockRecord(QStringLiteral("ivmag"), key, QString::fromLatin1(Option),
-                                          m_session, m_user)) {
-            m_lockedKey = key;
-            return;
-        }
-        const LockRow who = holder ? *holder : m_locks.current();
-        m_refusedBy = who.user;
-        if (OnLocked)
-            OnLocked(who);
-        throw Abort();
-    };
-    m_stores->AfterCancel = [this](Dataset&) { unlockCurrent(); };
+    m_lock.attach(*m_stores,
+                  [this] { return QString::number(m_stores->field(kNumber).asInteger()); });
+    m_stores->AfterCancel = [this](Dataset&) { m_lock.unlock(); };
 }
 
 Tiv15_dm::~Tiv15_dm() {
@@ -55,8 +41,7 @@ void Tiv15_dm::close() {
     if (m_stores && m_stores->active() && m_stores->state() != Dataset::State::Browse)
         cancelEdit();
     if (m_connection.isOpen())
-        m_locks.UnlockAppSession(QString::fromLatin1(Option), m_session);
-    m_lockedKey.clear();
+        m_lock.unlockScreen();
     if (m_stores)
         m_stores->close();
     m_connection.close();
@@ -75,29 +60,6 @@ bool Tiv15_dm::storeExists(int store) {
     return m_connection
         .scalar(QStringLiteral("SELECT 1 FROM ivmag WHERE Ivmag_store_number = ?"), {store})
         .isValid();
-}
-
-void Tiv15_dm::unlockCurrent() {
-    if (!m_lockedKey.isEmpty())
-        m_locks.UnlockRecord(QStringLiteral("ivmag"), m_lockedKey, m_session);
-    m_lockedKey.clear();
-}
-
-std::optional<QString> Tiv15_dm::startEdit() {
-    if (m_stores->isEmpty() || m_stores->state() != Dataset::State::Browse)
-        return std::nullopt;
-    m_refusedBy.reset();
-    try {
-        m_stores->edit();
-    } catch (const Abort&) {
-        if (m_refusedBy)
-            return m_refusedBy;
-        throw;
-    } catch (...) {
-        unlockCurrent();
-        throw;
-    }
-    return std::nullopt;
 }
 
 void Tiv15_dm::startInsert() {
@@ -154,13 +116,13 @@ Tiv15_dm::SaveOutcome Tiv15_dm::save() {
             return SaveOutcome::Duplicate;
         throw;
     }
-    unlockCurrent();
+    m_lock.unlock();
     return SaveOutcome::Saved;
 }
 
 void Tiv15_dm::cancelEdit() {
     m_stores->cancel();
-    unlockCurrent();
+    m_lock.unlock();
 }
 
 Tiv15_dm::DeleteOutcome Tiv15_dm::deleteCurrent(QString* lockedBy) {
@@ -176,7 +138,8 @@ Tiv15_dm::DeleteOutcome Tiv15_dm::deleteCurrent(QString* lockedBy) {
     if (hasStock())
         return DeleteOutcome::HasStock;
     const QString key = QString::number(store);
-    if (std::optional<LockRow> holder = m_locks.IsRecordLocked(QStringLiteral("ivmag"), key)) {
+    if (std::optional<LockRow> holder =
+            m_lock.locks().IsRecordLocked(QStringLiteral("ivmag"), key)) {
         if (lockedBy)
             *lockedBy = holder->user;
         return DeleteOutcome::Locked;

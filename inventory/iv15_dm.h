@@ -2,7 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/dataset.h"
-#include "foundation/locks.h"
+#include "foundation/editlock.h"
 
 #include <QObject>
 #include <functional>
@@ -37,8 +37,8 @@ public:
 
     // Edit under the store's lock row (key: the number in decimal): the holder's user code
     // when another session holds it.
-    std::optional<QString> startEdit();
-    std::function<void(const LockRow& holder)> OnLocked;
+    std::optional<QString> startEdit() { return m_lock.startEdit(*m_stores); }
+    std::function<void(const LockRow& holder)>& OnLocked;
     // A new store: numbers 0, the inventory account of the inventory control row.
     void startInsert();
     // The number of a new store was typed: an existing store is opened for editing instead
@@ -55,16 +55,11 @@ public:
     DeleteOutcome deleteCurrent(QString* lockedBy = nullptr);
 
 private:
-    void unlockCurrent();
     bool storeExists(int store);
 
     Connection m_connection;
     std::unique_ptr<Dataset> m_stores;
-    RecordLocks& m_locks;
-    int m_session;
-    QString m_user;
-    std::optional<QString> m_refusedBy;
-    QString m_lockedKey;
+    RecordEditLock m_lock;
 };
 
 } // namespace orvel::inventory

@@ -11,6 +11,7 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
+#include "inventory/formrows.h"
 #include "inventory/picking.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -32,25 +33,8 @@
 
 namespace orvel::inventory {
 
-namespace {
-
-RecordLocks& storeScreenLocks() {
-    if (!Co_DataModule)
-        throw Error(QStringLiteral("The session's data module does not exist."));
-    return Co_DataModule->recordLocks();
-}
-
-QStringList storeCountryNames() {
-    QStringList names;
-    for (const CountryCurrency& c : countryCurrencies())
-        names << QString::fromUtf8(reinterpret_cast<const char*>(c.country));
-    return names;
-}
-
-} // namespace
-
 Tiv15_frm::Tiv15_frm(QWidget* parent)
-    : Tiv15_frm(openCompanyConnectionString(), storeScreenLocks(), parent) {}
+    : Tiv15_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tiv15_frm::Tiv15_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TfrmVeltMain(parent) {
@@ -58,15 +42,7 @@ Tiv15_frm::Tiv15_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     setWindowTitle(QStringLiteral("Maintenance of stores"));
     m_dm = std::make_unique<Tiv15_dm>(companyConnection, locks, ModuleLink.session_id,
                                       ModuleLink.user);
-    m_dm->OnLocked = [&locks](const LockRow& holder) {
-        if (Co_DataModule && &Co_DataModule->recordLocks() == &locks) {
-            showRecordLocked();
-            return;
-        }
-        if (!RecordLock_dlg)
-            RecordLock_dlg = new TRecordLock_dlg;
-        RecordLock_dlg->showHolder(holder, MainLink.language);
-    };
+    m_dm->OnLocked = [&locks](const LockRow& holder) { showLockHolder(locks, holder); };
     m_binding = new DatasetBinding(m_dm->Table1(), this);
     build();
     connect(m_binding, &DataBinding::recordChanged, this, [this] { showStore(); });
@@ -85,45 +61,23 @@ void Tiv15_frm::build() {
     auto* page = new QVBoxLayout(central);
     page->setContentsMargins(12, 12, 12, 8);
     page->setSpacing(10);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(4);
-    int row = 0;
+    auto* fields = new QWidget(central);
+    FormRows rows(fields, m_binding, Labels);
     auto edit = [&](const char* name, const char* field, int length, int width) {
-        auto* e = new TVeltranaDBEdit(central);
-        e->setObjectName(QString::fromLatin1(name));
-        e->SetDataSource(m_binding);
-        e->SetDataField(QString::fromLatin1(field));
-        e->setMaxLength(length);
-        e->setFixedWidth(width);
-        return e;
+        return rows.edit(name, field, length, width);
     };
     auto line = [&](const QString& caption, std::initializer_list<QWidget*> widgets) {
-        auto* l = new QLabel(caption, central);
-        l->setObjectName(QStringLiteral("Label%1").arg(Labels.size() + 1));
-        Labels << l;
-        auto* h = new QHBoxLayout;
-        h->setSpacing(4);
-        for (QWidget* w : widgets)
-            h->addWidget(w);
-        h->addStretch();
-        grid->addWidget(l, row, 0);
-        grid->addLayout(h, row, 1);
-        ++row;
+        rows.line(caption, widgets);
     };
     DBEdit1 = edit("DBEdit1", "Ivmag_store_number", 6, 80);
-    SearchBtn = new QToolButton(central);
-    SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
-    SearchBtn->setIcon(searchIcon());
-    SearchBtn->setFocusPolicy(Qt::NoFocus);
-    SearchBtn->setProperty("tag", 13);
+    SearchBtn = listButton("SearchBtn", fields);
     DBEdit2 = edit("DBEdit2", "Ivmag_store_name", 40, 320);
     DBEdit3 = edit("DBEdit3", "Ivmag_address1", 30, 260);
     DBEdit4 = edit("DBEdit4", "Ivmag_address2", 30, 260);
     DBEdit5 = edit("DBEdit5", "Ivmag_city", 30, 260);
     cbCountry = new QComboBox(central);
     cbCountry->setObjectName(QStringLiteral("cbCountry"));
-    cbCountry->addItems(storeCountryNames());
+    cbCountry->addItems(countryNames());
     cbCountry->setMaxVisibleItems(20);
     cbCountry->setMinimumWidth(240);
     cbProvince = new QComboBox(central);
@@ -144,11 +98,7 @@ void Tiv15_frm::build() {
     DBEdit10 = edit("DBEdit10", "Ivmag_manager", 40, 320);
     DBEdit11 = edit("DBEdit11", "Ivmag_manager_phone", 15, 140);
     DBEdit12 = edit("DBEdit12", "Ivmag_inv_account", 10, 110);
-    AccountBtn = new QToolButton(central);
-    AccountBtn->setObjectName(QStringLiteral("AccountBtn"));
-    AccountBtn->setIcon(searchIcon());
-    AccountBtn->setFocusPolicy(Qt::NoFocus);
-    AccountBtn->setProperty("tag", 13);
+    AccountBtn = listButton("AccountBtn", fields);
     line(QStringLiteral("Store number"), {DBEdit1, SearchBtn});
     line(QStringLiteral("Store name"), {DBEdit2});
     line(QStringLiteral("Address"), {DBEdit3});
@@ -163,8 +113,8 @@ void Tiv15_frm::build() {
     line(QStringLiteral("Manager"), {DBEdit10});
     line(QStringLiteral("Manager's telephone"), {DBEdit11});
     line(QStringLiteral("Inventory account"), {DBEdit12, AccountBtn});
-    grid->setColumnStretch(1, 1);
-    page->addLayout(grid);
+    rows.grid()->setColumnStretch(1, 1);
+    page->addWidget(fields);
     page->addStretch();
 
     DBNavigator1 = new TDBNavigator(central);

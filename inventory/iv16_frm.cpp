@@ -5,6 +5,7 @@
 #include "forms/screenhooks.h"
 #include "foundation/connectionstring.h"
 #include "foundation/linksection.h"
+#include "inventory/formrows.h"
 #include "inventory/picking.h"
 #include "report/rowsource.h"
 
@@ -17,15 +18,11 @@ namespace orvel::inventory {
 
 RangeBox addRangeBox(QGridLayout* grid, int row, const char* labelName, const QString& caption,
                      const char* editName, const char* buttonName, int maxLength) {
-    RangeBox box{new QLabel(caption), new TVeltranaMaskEdit, new QToolButton};
+    RangeBox box{new QLabel(caption), new TVeltranaMaskEdit, listButton(buttonName, nullptr)};
     box.label->setObjectName(QString::fromLatin1(labelName));
     box.edit->setObjectName(QString::fromLatin1(editName));
     box.edit->setMaxLength(maxLength);
     box.edit->setFixedWidth(maxLength > 10 ? 200 : 120);
-    box.button->setObjectName(QString::fromLatin1(buttonName));
-    box.button->setIcon(searchIcon());
-    box.button->setFocusPolicy(Qt::NoFocus);
-    box.button->setProperty("tag", 13);
     grid->addWidget(box.label, row, 0);
     grid->addWidget(box.edit, row, 1);
     grid->addWidget(box.button, row, 2, Qt::AlignLeft);

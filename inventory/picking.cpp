@@ -1,8 +1,12 @@
 #include "inventory/picking.h"
 
+#include "foundation/datamodules.h"
 #include "foundation/linksection.h"
+#include "foundation/locks.h"
 #include "picklists/picklists.h"
+#include "platform/error.h"
 #include "shell/modal.h"
+#include "shell/recordlockdlg.h"
 
 namespace orvel::inventory {
 
@@ -35,6 +39,22 @@ QString pickProduct(Connection& company, const QString& start) {
 
 QString pickSupplier(Connection& company, const QString& start) {
     return pick<TSupplier_lookfrm>(company, start).trimmed();
+}
+
+RecordLocks& sessionRecordLocks() {
+    if (!Co_DataModule)
+        throw Error(QStringLiteral("The session's data module does not exist."));
+    return Co_DataModule->recordLocks();
+}
+
+void showLockHolder(RecordLocks& locks, const LockRow& holder) {
+    if (Co_DataModule && &Co_DataModule->recordLocks() == &locks) {
+        showRecordLocked();
+        return;
+    }
+    if (!RecordLock_dlg)
+        RecordLock_dlg = new TRecordLock_dlg;
+    RecordLock_dlg->showHolder(holder, MainLink.language);
 }
 
 } // namespace orvel::inventory

@@ -6,7 +6,9 @@ class QWidget;
 
 namespace orvel {
 class Connection;
-}
+class RecordLocks;
+struct LockRow;
+} // namespace orvel
 
 namespace orvel::inventory {
 
@@ -16,5 +18,11 @@ namespace orvel::inventory {
 QString pickStore(Connection& company, const QString& start = {});
 QString pickProduct(Connection& company, const QString& start = {});
 QString pickSupplier(Connection& company, const QString& start = {});
+
+// The record locks of the session's shared data module (Co_DataModule).
+RecordLocks& sessionRecordLocks();
+// The record-locked notice naming the holder: the session's own notice when `locks` are the
+// session's, else one made for the holder found in `locks`.
+void showLockHolder(RecordLocks& locks, const LockRow& holder);
 
 } // namespace orvel::inventory
