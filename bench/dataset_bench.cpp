@@ -3,7 +3,7 @@
 // Run: build/bench/orvel_bench --benchmark_filter=Dataset
 #include "foundation/connection.h"
 #include "foundation/dataset.h"
-#include "foundation/datasetmodel.h"
+#include "forms/datasetmodel.h"
 
 #include <QDir>
 #include <QElapsedTimer>
