@@ -114,6 +114,7 @@ QWidget* Tiv01_frm::buildGeneral() {
     EquivBtn = listButton("EquivBtn", page);
     DBEdit12 = edit("DBEdit12", "Ivprod_upc", 20, 200);
     DBEdit13 = edit("DBEdit13", "Ivprod_image", 128, 320);
+    ImageBtn = listButton("ImageBtn", page);
     line(QStringLiteral("Line code"), {DBEdit1});
     line(QStringLiteral("Item code"), {DBEdit2, ProductBtn});
     line(QStringLiteral("Description 1"), {DBEdit3});
@@ -126,7 +127,7 @@ QWidget* Tiv01_frm::buildGeneral() {
     line(QStringLiteral("Alternate key 2"), {DBEdit10});
     line(QStringLiteral("Equivalent product"), {DBEdit11, EquivBtn});
     line(QStringLiteral("UPC code"), {DBEdit12});
-    line(QStringLiteral("Image"), {DBEdit13});
+    line(QStringLiteral("Image"), {DBEdit13, ImageBtn});
 
     auto* side = new QVBoxLayout;
     Image1 = new QLabel(page);
@@ -447,6 +448,10 @@ void Tiv01_frm::build() {
     connect(DBEdit2, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tiv01_frm::ItemCodeExit));
     connect(DBEdit13, &TVeltranaCustomMaskEdit::exited, this, [this] { showPicture(); });
+    connect(ImageBtn, &QToolButton::clicked, this, guardedHandler(this, &Tiv01_frm::ImageBtnClick));
+    for (TVeltranaDBEdit* box : {DBEdit6, DBEdit7, DBEdit8, DBEdit11})
+        connect(box, &TVeltranaCustomMaskEdit::exited, this,
+                [this, box] { runGuarded([&] { CodeBoxExit(box); }); });
     for (const auto& [box, field] : m_flags)
         connect(box, &QCheckBox::toggled, this,
                 [this, b = box, f = field](bool on) { flagToggled(b, f, on); });
@@ -540,7 +545,7 @@ void Tiv01_frm::setFieldsEnabled(bool editing, bool adding) {
         DBEdit10, DBEdit11,  DBEdit12,      DBEdit13,      SupplierBtn,   SalesBtn,    CostBtn,
         EquivBtn, RateCombo, CheckListBox1, CheckListBox2, CheckListBox3, DBEdit20,    DBEdit21,
         DBEdit22, DBEdit23,  DBEdit24,      TypeCombo,     StoreGrid,     StoreAddBtn, StoreDelBtn,
-        KitGrid,  KitAddBtn, KitDelBtn,     Memo1};
+        KitGrid,  KitAddBtn, KitDelBtn,     Memo1,         ImageBtn};
     for (auto* e : PriceEdits)
         fields << e;
     for (auto* e : VolumeEdits)
@@ -888,6 +893,46 @@ void Tiv01_frm::LineCodeExit() {
     const QString line = t.field(QStringLiteral("Ivprod_line_code")).asString();
     if (!line.isEmpty() && line.size() < 3)
         t.setValue(QStringLiteral("Ivprod_line_code"), padLineCode(line));
+}
+
+void Tiv01_frm::CodeBoxExit(TVeltranaDBEdit* box) {
+    if (m_showing || !editing() || leavingTowardsExit())
+        return;
+    const QString text = box->Text().trimmed();
+    if (text.isEmpty() || (box != DBEdit6 && box != DBEdit11 && text == QLatin1String("0")))
+        return;
+    std::optional<Iv01Refusal> refusal;
+    if (box == DBEdit6)
+        refusal = m_dm->checkSupplier(text);
+    else if (box == DBEdit11)
+        refusal = m_dm->checkEquivalent(box->Text());
+    else
+        refusal = m_dm->checkAccount(text.toInt());
+    if (!refusal)
+        return;
+    // These checks only warn: the save checks again.
+    refusal->kind = Iv01Refusal::Kind::Information;
+    refusal->box = Iv01Box::None;
+    showRefusal(*refusal);
+    box->setFocus();
+}
+
+void Tiv01_frm::ImageBtnClick() {
+    if (!editing())
+        return;
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
+    dialog.setNameFilters({QStringLiteral("All (*.bmp *.ico *.emf *.wmf *.png *.jpg)"),
+                           QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("Icons (*.ico)"),
+                           QStringLiteral("Enhanced Metafiles (*.emf)"),
+                           QStringLiteral("Metafiles (*.wmf)")});
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (execModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    m_binding->updateRecord();
+    m_dm->Table1().setValue(QStringLiteral("Ivprod_image"), dialog.selectedFiles().constFirst());
+    showPicture();
+    DBEdit13->setFocus();
 }
 
 void Tiv01_frm::ItemCodeExit() {

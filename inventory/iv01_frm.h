@@ -82,6 +82,9 @@ public:
     // Leaving the item code: finds a product by its key, or checks the key of a new one.
     void ItemCodeExit();
     void LineCodeExit();
+    // Leaving a box of a code: warns at once when the code is unknown or inactive.
+    void CodeBoxExit(TVeltranaDBEdit* box);
+    void ImageBtnClick();
     void PageControl1Change(int page);
 
     QString message(Iv01Line line) const;
@@ -93,7 +96,7 @@ public:
     QList<QLabel*> Labels;
     TVeltranaDBEdit *DBEdit1, *DBEdit2, *DBEdit3, *DBEdit4, *DBEdit5, *DBEdit6, *DBEdit7, *DBEdit8,
         *DBEdit9, *DBEdit10, *DBEdit11, *DBEdit12, *DBEdit13;
-    QToolButton *ProductBtn, *SupplierBtn, *SalesBtn, *CostBtn, *EquivBtn;
+    QToolButton *ProductBtn, *SupplierBtn, *SalesBtn, *CostBtn, *EquivBtn, *ImageBtn;
     QLabel* Image1;
     QCheckBox *DBCheckBox1, *DBCheckBox2, *DBCheckBox3,
         *DBCheckBox4;                     // serial, kit, critical, inactive

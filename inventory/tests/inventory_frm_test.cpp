@@ -133,6 +133,17 @@ TEST_F(ProductScreen, FindsAProductByItsKeyAndSavesAnEdit) {
     EXPECT_EQ(products().field("Ivprod_hst_flex_rate").asString(), "_NL_NS_NB_BC");
     EXPECT_EQ(frm.CheckListBox2->item(5)->checkState(), Qt::Unchecked);
 
+    // A typed account that does not exist is told at once; the save checks it again.
+    test::type(frm.DBEdit8, "4");
+    frm.CodeBoxExit(frm.DBEdit8);
+    EXPECT_EQ(messages->texts(), QStringList{frm.message(Iv01Line::AccountNotFound)});
+    messages->clear();
+    frm.SaveBtnClick();
+    EXPECT_EQ(messages->texts(), QStringList{frm.message(Iv01Line::AccountNotFound)});
+    EXPECT_EQ(products().state(), Dataset::State::Edit);
+    messages->clear();
+    test::type(frm.DBEdit8, "1000");
+
     test::type(frm.DBEdit3, "Blue widget");
     frm.DBCheckBox3->setChecked(true);
     frm.SaveBtnClick();
