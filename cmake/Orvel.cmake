@@ -1,14 +1,43 @@
 # What keeps a target's compilation cheap: unity batches and precompiled headers (see the top
-# CMakeLists). In a batch the sources are included by one file, which GCC takes for headers:
-# its warning about test fixtures in an unnamed namespace is then meaningless.
+# CMakeLists). A batch is a file of the build folder that includes ORVEL_UNITY_BATCH sources by
+# their path in the source tree ("system/ut02_dm.cpp"), so two clones of one commit make the
+# same batch files and the compiler cache serves the second (CMake's own unity files name the
+# sources by absolute path). Its sources are then headers to GCC, whose warning about test
+# fixtures in an unnamed namespace is meaningless here.
 function(_orvel_build_cost target)
     if(ORVEL_UNITY_BUILD)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORVEL_UNITY_BATCH})
+        get_target_property(_sources ${target} SOURCES)
+        set(_batch "")
+        set(_count 0)
+        set(_number 0)
+        foreach(_s IN LISTS _sources)
+            if(NOT _s MATCHES "\\.cpp$")
+                continue()
+            endif()
+            get_filename_component(_path "${_s}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+            file(RELATIVE_PATH _path ${PROJECT_SOURCE_DIR} ${_path})
+            set_source_files_properties(${_s} PROPERTIES HEADER_FILE_ONLY ON)
+            string(APPEND _batch "#include \"${_path}\"\n")
+            math(EXPR _count "${_count} + 1")
+            if(_count EQUAL ORVEL_UNITY_BATCH)
+                _orvel_write_batch(${target} ${_number} "${_batch}")
+                set(_batch "")
+                set(_count 0)
+                math(EXPR _number "${_number} + 1")
+            endif()
+        endforeach()
+        if(_count GREATER 0)
+            _orvel_write_batch(${target} ${_number} "${_batch}")
+        endif()
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
-    if(ORVEL_PCH)
-        target_precompile_headers(${target} PRIVATE ${ARGN})
-    endif()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+endfunction()
+
+function(_orvel_write_batch target number text)
+    set(_file ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${number}.cpp)
+    file(CONFIGURE OUTPUT ${_file} CONTENT "${text}")
+    target_sources(${target} PRIVATE ${_file})
 endfunction()
 
 # orvel_add_library(<name> SOURCES ... LINKS ...): a static library orvel_<name>. A folder gives
