@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace orvel::inventory {
@@ -48,6 +49,43 @@ QToolButton* listButton(const char* name, QWidget* parent) {
     b->setFocusPolicy(Qt::NoFocus);
     b->setProperty("tag", 13);
     return b;
+}
+
+QPushButton* barButton(QWidget* parent, const char* name, const char* text, int tag) {
+    auto* b = new QPushButton(QString::fromLatin1(text), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setProperty("tag", tag);
+    b->setMinimumWidth(80);
+    return b;
+}
+
+MaintenanceBar addMaintenanceBar(QWidget* parent, QBoxLayout* page, DatasetBinding* binding,
+                                 std::initializer_list<QPushButton*> extras) {
+    MaintenanceBar bar;
+    bar.navigator = new TDBNavigator(parent);
+    bar.navigator->setObjectName(QStringLiteral("DBNavigator1"));
+    bar.navigator->SetDataSource(binding);
+    bar.navigator->SetVisibleButtons(
+        {TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext, TDBNavigator::nbLast});
+    bar.add = barButton(parent, "AddBtn", "Add", 1);
+    bar.edit = barButton(parent, "EditBtn", "Edit", 2);
+    bar.remove = barButton(parent, "DeleteBtn", "Delete", 3);
+    bar.save = barButton(parent, "SaveBtn", "Save", 4);
+    bar.cancel = barButton(parent, "CancelBtn", "Cancel", 13);
+    bar.help = barButton(parent, "HelpBtn", "Help", 0);
+    bar.exit = barButton(parent, "ExitBtn", "Exit", 13);
+    auto* row = new QHBoxLayout;
+    row->addWidget(bar.navigator);
+    row->addSpacing(12);
+    for (QPushButton* b : {bar.add, bar.edit, bar.remove, bar.save, bar.cancel})
+        row->addWidget(b);
+    for (QPushButton* b : extras)
+        row->addWidget(b);
+    row->addStretch(1);
+    row->addWidget(bar.help);
+    row->addWidget(bar.exit);
+    page->addLayout(row);
+    return bar;
 }
 
 } // namespace orvel::inventory

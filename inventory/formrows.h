@@ -4,13 +4,16 @@
 #include <QString>
 #include <initializer_list>
 
+class QBoxLayout;
 class QGridLayout;
+class QPushButton;
 class QLabel;
 class QToolButton;
 class QWidget;
 
 namespace orvel {
 class DatasetBinding;
+class TDBNavigator;
 class TVeltranaDBEdit;
 } // namespace orvel
 
@@ -37,5 +40,18 @@ private:
 // A search button beside a box: the search icon, no focus, tag 13 (leaving a box towards it
 // skips the box's exit checks).
 QToolButton* listButton(const char* name, QWidget* parent);
+
+// A button of a maintenance screen's bottom bar; tag 13 marks the buttons that skip the exit
+// checks of the box being left (Cancel, Exit).
+QPushButton* barButton(QWidget* parent, const char* name, const char* text, int tag);
+
+// The bottom bar of a maintenance screen: the navigator (first, prior, next, last), Add, Edit,
+// Delete, Save, Cancel, the screen's own buttons (`extras`), then Help and Exit on the right.
+struct MaintenanceBar {
+    TDBNavigator* navigator;
+    QPushButton *add, *edit, *remove, *save, *cancel, *help, *exit;
+};
+MaintenanceBar addMaintenanceBar(QWidget* parent, QBoxLayout* page, DatasetBinding* binding,
+                                 std::initializer_list<QPushButton*> extras = {});
 
 } // namespace orvel::inventory

@@ -359,36 +359,17 @@ void Tiv01_frm::build() {
     PageControl1->addTab(TabSheet7, QStringLiteral("Comments"));
     page->addWidget(PageControl1, 1);
 
-    DBNavigator1 = new TDBNavigator(central);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->SetDataSource(m_binding);
-    DBNavigator1->SetVisibleButtons(
-        {TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext, TDBNavigator::nbLast});
-    auto button = [&](const char* name, const char* text, int tag) {
-        auto* b = new QPushButton(QString::fromLatin1(text), central);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setProperty("tag", tag);
-        b->setMinimumWidth(80);
-        return b;
-    };
-    AddBtn = button("AddBtn", "Add", 1);
-    EditBtn = button("EditBtn", "Edit", 2);
-    DeleteBtn = button("DeleteBtn", "Delete", 3);
-    SaveBtn = button("SaveBtn", "Save", 4);
-    CancelBtn = button("CancelBtn", "Cancel", 13);
-    CopyBtn = button("CopyBtn", "Copy", 0);
-    RangeBtn = button("RangeBtn", "Delete range", 0);
-    HelpBtn = button("HelpBtn", "Help", 0);
-    ExitBtn = button("ExitBtn", "Exit", 13);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(DBNavigator1);
-    bar->addSpacing(12);
-    for (QPushButton* b : {AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn, CopyBtn, RangeBtn})
-        bar->addWidget(b);
-    bar->addStretch(1);
-    bar->addWidget(HelpBtn);
-    bar->addWidget(ExitBtn);
-    page->addLayout(bar);
+    CopyBtn = barButton(central, "CopyBtn", "Copy", 0);
+    RangeBtn = barButton(central, "RangeBtn", "Delete range", 0);
+    const MaintenanceBar bar = addMaintenanceBar(central, page, m_binding, {CopyBtn, RangeBtn});
+    DBNavigator1 = bar.navigator;
+    AddBtn = bar.add;
+    EditBtn = bar.edit;
+    DeleteBtn = bar.remove;
+    SaveBtn = bar.save;
+    CancelBtn = bar.cancel;
+    HelpBtn = bar.help;
+    ExitBtn = bar.exit;
 
     IntlStrings1 = new QPlainTextEdit(central);
     IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));

@@ -117,34 +117,15 @@ void Tiv15_frm::build() {
     page->addWidget(fields);
     page->addStretch();
 
-    DBNavigator1 = new TDBNavigator(central);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->SetDataSource(m_binding);
-    DBNavigator1->SetVisibleButtons(
-        {TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext, TDBNavigator::nbLast});
-    auto button = [&](const char* name, const char* text, int tag) {
-        auto* b = new QPushButton(QString::fromLatin1(text), central);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setProperty("tag", tag);
-        b->setMinimumWidth(86);
-        return b;
-    };
-    AddBtn = button("AddBtn", "Add", 1);
-    EditBtn = button("EditBtn", "Edit", 2);
-    DeleteBtn = button("DeleteBtn", "Delete", 3);
-    SaveBtn = button("SaveBtn", "Save", 4);
-    CancelBtn = button("CancelBtn", "Cancel", 13);
-    HelpBtn = button("HelpBtn", "Help", 0);
-    ExitBtn = button("ExitBtn", "Exit", 13);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(DBNavigator1);
-    bar->addSpacing(16);
-    for (QPushButton* b : {AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn})
-        bar->addWidget(b);
-    bar->addStretch(1);
-    bar->addWidget(HelpBtn);
-    bar->addWidget(ExitBtn);
-    page->addLayout(bar);
+    const MaintenanceBar bar = addMaintenanceBar(central, page, m_binding, {});
+    DBNavigator1 = bar.navigator;
+    AddBtn = bar.add;
+    EditBtn = bar.edit;
+    DeleteBtn = bar.remove;
+    SaveBtn = bar.save;
+    CancelBtn = bar.cancel;
+    HelpBtn = bar.help;
+    ExitBtn = bar.exit;
 
     IntlStrings1 = new QPlainTextEdit(central);
     IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));

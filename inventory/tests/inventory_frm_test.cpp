@@ -53,35 +53,6 @@ protected:
     FrenchProductScreen() : ProductScreen(2) {}
 };
 
-// Every captioned control of a screen has its row in the three language tables.
-void expectTranslations(Connection& languages, QWidget* screen, const QString& code) {
-    for (const QString lang : {"en", "fr", "enu"}) {
-        SCOPED_TRACE((screen->objectName() + " " + lang).toStdString());
-        QSet<QString> rows;
-        QSqlQuery q = languages.exec(
-            QString("SELECT ControlName FROM %1 WHERE FormName = ?").arg(code + lang),
-            {screen->objectName()});
-        while (q.next())
-            rows.insert(q.value(0).toString());
-        EXPECT_TRUE(rows.contains(screen->objectName()));
-        for (QWidget* w : screen->findChildren<QWidget*>()) {
-            QString text;
-            if (auto* l = qobject_cast<QLabel*>(w))
-                text = l->text();
-            else if (auto* b = qobject_cast<QAbstractButton*>(w))
-                text = b->toolTip().isEmpty() ? b->text() : b->toolTip();
-            else if (auto* g = qobject_cast<QGroupBox*>(w))
-                text = g->title();
-            if (text.isEmpty() || w->objectName().isEmpty() || w->objectName().startsWith("qt_") ||
-                qobject_cast<QDialog*>(w->window()) != qobject_cast<QDialog*>(screen))
-                continue;
-            if (w->parentWidget() && w->parentWidget()->objectName() == "DBNavigator1")
-                continue;
-            EXPECT_TRUE(rows.contains(w->objectName())) << w->objectName().toStdString();
-        }
-    }
-}
-
 // Every page of a screen as a picture.
 void shootPages(Tiv01_frm& frm, const QString& lang) {
     for (int i = 0; i < frm.PageControl1->count(); ++i) {
@@ -215,15 +186,15 @@ TEST_F(ProductScreen, DeletesARangeFromItsButtonAndStopsAtAProductInUse) {
 
 TEST_F(ProductScreen, EveryCaptionOfTheScreensHasTranslations) {
     Connection languages(installation.languageConnection());
-    expectTranslations(languages, &frm, "iv01");
+    test::expectCaptionsTranslated(languages, &frm, "iv01");
     Tiv01Del_frm del(frm);
-    expectTranslations(languages, &del, "iv01");
+    test::expectCaptionsTranslated(languages, &del, "iv01");
     Tiv14_frm iv14(installation.companyConnection(1));
-    expectTranslations(languages, &iv14, "iv14");
+    test::expectCaptionsTranslated(languages, &iv14, "iv14");
     Tiv15_frm iv15(installation.companyConnection(1), session.dataModule().recordLocks());
-    expectTranslations(languages, &iv15, "iv15");
+    test::expectCaptionsTranslated(languages, &iv15, "iv15");
     Tiv16_frm iv16(installation.companyConnection(1));
-    expectTranslations(languages, &iv16, "iv16");
+    test::expectCaptionsTranslated(languages, &iv16, "iv16");
 }
 
 TEST_F(ProductScreen, ScreensInEnglish) {
