@@ -11,6 +11,10 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
+#include "inventory/iv01_frm.h"
+#include "inventory/iv14_frm.h"
+#include "inventory/iv15_frm.h"
+#include "inventory/iv16_frm.h"
 #include "ledger/gl01_frm.h"
 #include "ledger/gl03_frm.h"
 #include "ledger/gl04_frm.h"
@@ -203,6 +207,14 @@ void registerModuleScreens() {
                                          [] { return new receivables::Tarterms_frm(); });
     addScreen<receivables::Tarterr_frm>(QStringLiteral("arterr"),
                                         [] { return new receivables::Tarterr_frm(); });
+    addScreen<inventory::Tiv01_frm>(QStringLiteral("iv01"),
+                                    [] { return new inventory::Tiv01_frm(); });
+    addScreen<inventory::Tiv14_frm>(QStringLiteral("iv14"),
+                                    [] { return new inventory::Tiv14_frm(); });
+    addScreen<inventory::Tiv15_frm>(QStringLiteral("iv15"),
+                                    [] { return new inventory::Tiv15_frm(); });
+    addScreen<inventory::Tiv16_frm>(QStringLiteral("iv16"),
+                                    [] { return new inventory::Tiv16_frm(); });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
     addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });

@@ -4,8 +4,9 @@
 #  - a service library (<folder>_core, foundation, platform_core) whose sources include a
 #    header of a screen library;
 #  - a source of a module folder that includes a screen header of another module folder.
-# Module folders are those giving a <folder>_core library, except the shared platform, report
-# and installer folders. Every refusal is printed; the script fails when there is one.
+# Module folders are those giving a <folder>_core library, except the shared platform, report,
+# installer and system folders (the system folder gives the screens of every module its list
+# screen base and address boxes). Every refusal is printed; the script fails when there is one.
 
 file(STRINGS "${MANIFEST}" _lines)
 set(_libraries "")
@@ -27,7 +28,7 @@ foreach(_line IN LISTS _lines)
     else()
         set(_service_${_name} FALSE)
     endif()
-    if(_name STREQUAL "${_folder}_core" AND NOT _folder MATCHES "^(platform|report|installer)$")
+    if(_name STREQUAL "${_folder}_core" AND NOT _folder MATCHES "^(platform|report|installer|system)$")
         set(_module_${_folder} TRUE)
     endif()
     foreach(_s IN LISTS _sources)

@@ -37,8 +37,10 @@ Tar01_dm::Tar01_dm(const QString& companyConnection, RecordLocks& locks, int ses
     for (const char* name : {"Cli_date_created", "Cli_date_last_sale", "Cli_date_last_pmt",
                              "Cli_nsf_date", "Cli_stamp", "Cli_DateMaxCredit"})
         t.declareField(column(name), FieldType::Date);
-    m_lock = std::make_unique<EditLock>(t, m_locks, CliTable, QString::fromLatin1(Option), session,
-                                        std::move(user), [this] { return currentCode(); });
+    m_lock = std::make_unique<RecordEditLock>(m_locks, CliTable, QString::fromLatin1(Option),
+                                              session, std::move(user));
+    m_lock->attach(
+        t, [this] { return currentCode(); }, true);
     t.AfterScroll = [this](Dataset&) { loadContacts(); };
 }
 
@@ -61,7 +63,7 @@ void Tar01_dm::close() {
     if (m_cli && m_cli->active() && editing())
         cancelEdit();
     if (m_connection.isOpen())
-        m_lock->releaseAll();
+        m_lock->unlockScreen();
     if (m_cli)
         m_cli->close();
     m_connection.close();
@@ -174,7 +176,7 @@ QString Tar01_dm::currentCode() const {
 }
 
 std::optional<QString> Tar01_dm::startEdit() {
-    return m_lock->startEdit();
+    return m_lock->startEdit(*m_cli);
 }
 
 void Tar01_dm::startInsert(const QDate& today) {
@@ -269,7 +271,7 @@ void Tar01_dm::copyCurrent(const QDate& today) {
 
 void Tar01_dm::cancelEdit() {
     m_cli->cancel();
-    m_lock->release();
+    m_lock->unlock();
     m_contactsOf.clear();
     loadContacts();
 }
@@ -478,7 +480,7 @@ Tar01_dm::SaveOutcome Tar01_dm::save(bool codeStillTyped, const QString& country
             return SaveOutcome::CodeTaken;
         throw;
     }
-    m_lock->release();
+    m_lock->unlock();
     m_contactsOf = code;
     return SaveOutcome::Saved;
 }

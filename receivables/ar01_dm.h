@@ -3,7 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/dataset.h"
 #include "foundation/locks.h"
-#include "receivables/editlock.h"
+#include "foundation/editlock.h"
 
 #include <QDate>
 #include <QList>
@@ -157,7 +157,7 @@ private:
     Connection m_connection;
     std::unique_ptr<Dataset> m_cli;
     RecordLocks& m_locks;
-    std::unique_ptr<EditLock> m_lock;
+    std::unique_ptr<RecordEditLock> m_lock;
     int m_language;
     int m_taxSystem = 0;
     int m_arCopies = 1;

@@ -18,8 +18,10 @@ Tar02_dm::Tar02_dm(const QString& companyConnection, RecordLocks& locks, int ses
     m_slsm->setKeyFields({QStringLiteral("Slsm_code")});
     m_slsm->declareField(QStringLiteral("Slsm_inactive"), FieldType::Bool);
     m_slsm->declareField(QStringLiteral("Slsm_stamp"), FieldType::Date);
-    m_lock = std::make_unique<EditLock>(*m_slsm, m_locks, SlsmTable, QString::fromLatin1(Option),
-                                        session, std::move(user), [this] { return currentCode(); });
+    m_lock = std::make_unique<RecordEditLock>(m_locks, SlsmTable, QString::fromLatin1(Option),
+                                              session, std::move(user));
+    m_lock->attach(
+        *m_slsm, [this] { return currentCode(); }, true);
 }
 
 Tar02_dm::~Tar02_dm() {
@@ -39,7 +41,7 @@ void Tar02_dm::close() {
     if (m_slsm && m_slsm->active() && editing())
         cancelEdit();
     if (m_connection.isOpen())
-        m_lock->releaseAll();
+        m_lock->unlockScreen();
     if (m_slsm)
         m_slsm->close();
     m_connection.close();
@@ -79,7 +81,7 @@ void Tar02_dm::rereadCurrent() {
 }
 
 std::optional<QString> Tar02_dm::startEdit() {
-    return m_lock->startEdit();
+    return m_lock->startEdit(*m_slsm);
 }
 
 void Tar02_dm::startInsert() {
@@ -99,7 +101,7 @@ void Tar02_dm::startInsert() {
 
 void Tar02_dm::cancelEdit() {
     m_slsm->cancel();
-    m_lock->release();
+    m_lock->unlock();
 }
 
 Tar02_dm::SaveOutcome Tar02_dm::save(bool codeStillTyped) {
@@ -129,7 +131,7 @@ Tar02_dm::SaveOutcome Tar02_dm::save(bool codeStillTyped) {
         LogRemoteChange(m_connection, SlsmTable, code, adding ? RemoteNew : RemoteChanged);
         transaction.commit();
     }
-    m_lock->release();
+    m_lock->unlock();
     return SaveOutcome::Saved;
 }
 

@@ -3,7 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/dataset.h"
 #include "foundation/locks.h"
-#include "receivables/editlock.h"
+#include "foundation/editlock.h"
 
 #include <QObject>
 #include <functional>
@@ -43,7 +43,7 @@ public:
 
     // As the client file: the holder's user code when another lock row exists.
     std::optional<QString> startEdit();
-    EditLock& editLock() { return *m_lock; }
+    RecordEditLock& editLock() { return *m_lock; }
     void startInsert();
     void cancelEdit();
 
@@ -59,7 +59,7 @@ private:
     Connection m_connection;
     std::unique_ptr<Dataset> m_slsm;
     RecordLocks& m_locks;
-    std::unique_ptr<EditLock> m_lock;
+    std::unique_ptr<RecordEditLock> m_lock;
 };
 
 } // namespace orvel::receivables

@@ -321,4 +321,11 @@ const QStringList& usStates() {
     return list;
 }
 
+QStringList countryNames() {
+    QStringList names;
+    for (const CountryCurrency& c : countryCurrencies())
+        names << QString::fromUtf8(reinterpret_cast<const char*>(c.country));
+    return names;
+}
+
 } // namespace orvel

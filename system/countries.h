@@ -17,6 +17,9 @@ struct CountryCurrency {
 // The countries offered by the first-run setup: position 0 is Canada, 1 the United States.
 const std::vector<CountryCurrency>& countryCurrencies();
 
+// The names of those countries, in that order (the country boxes of addresses).
+QStringList countryNames();
+
 // The states, district and territories of the United States offered for a company's address.
 const QStringList& usStates();
 

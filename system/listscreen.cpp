@@ -94,7 +94,10 @@ void TSystemList_frm::FormActivate() {
     m_activated = true;
     m_system.open();
     const QString table = m_code + MainLink.LangStr;
-    Connection languages(languageConnectionString(m_system.connectionString()));
+    // The session's system connection names the languages database; a list on a company
+    // database has no other way to it.
+    Connection languages(languageConnectionString(
+        MainLink.connection.isEmpty() ? m_system.connectionString() : MainLink.connection));
     report::Report& r = report();
     const QString langCode =
         languageTableName(table, MainLink.language, intlSetting()).mid(m_code.size());

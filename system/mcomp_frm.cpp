@@ -43,14 +43,6 @@ enum MessageLine {
     Creating = 6,
 };
 
-
-QStringList countryNames() {
-    QStringList names;
-    for (const CountryCurrency& c : countryCurrencies())
-        names << QString::fromUtf8(reinterpret_cast<const char*>(c.country));
-    return names;
-}
-
 // While a company database is made: the hourglass, put back whatever happens.
 class WaitCursor {
 public:

@@ -71,9 +71,6 @@ void translateReport(Report& report, Connection& languages, const QString& code,
     }
 }
 
-namespace {
-
-// The page header every system list has: title, date, time, page, user.
 void addListHeader(Report& r, Band& header, const QString& title) {
     QFont bold = r.font;
     bold.setBold(true);
@@ -89,6 +86,8 @@ void addListHeader(Report& r, Band& header, const QString& title) {
     header.addShape(QStringLiteral("QRShape1"), ShapeKind::HorizontalLine, {0, 70, 720, 4});
 }
 
+namespace {
+
 void setUpPage(Report& r) {
     r.page.pageSize = QPageSize(QPageSize::Letter);
     r.page.orientation = QPageLayout::Portrait;
@@ -96,7 +95,8 @@ void setUpPage(Report& r) {
     r.printIfEmpty = true;
 }
 
-// Column titles in the page header and again in a band only a spreadsheet export shows.
+} // namespace
+
 void addTitles(Report& r, Band& header,
                const std::vector<std::tuple<QString, QString, QRectF>>& titles) {
     QFont bold = r.font;
@@ -109,8 +109,6 @@ void addTitles(Report& r, Band& header,
     }
     header.addShape(QStringLiteral("QRShape2"), ShapeKind::HorizontalLine, {0, 94, 720, 4});
 }
-
-} // namespace
 
 Tut06_qrfrm::Tut06_qrfrm() {
     Report& r = m_report;

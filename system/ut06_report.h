@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace orvel {
 
@@ -27,6 +29,14 @@ std::unique_ptr<report::ListRowSource> companyListRows(Connection& system);
 // spreadsheet) gives that one the same text.
 void translateReport(report::Report& report, Connection& languages, const QString& code,
                      const QString& langCode);
+
+// The page header of a list: title, date, time, page, user and a line under them (the
+// company name, if any, is the caller's).
+void addListHeader(report::Report& r, report::Band& header, const QString& title);
+// Column titles (name, caption, place) in the page header and again in the band
+// "ExcelTitles", which only a spreadsheet export turns on.
+void addTitles(report::Report& r, report::Band& header,
+               const std::vector<std::tuple<QString, QString, QRectF>>& titles);
 
 // The printed list of users: letter, portrait, printed even without a line.
 class Tut06_qrfrm {

@@ -11,7 +11,13 @@
 #include "shell/modal.h"
 #include "testsupport/installation.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSet>
+#include <QSqlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -120,6 +126,37 @@ inline void type(TVeltranaDBEdit* edit, const QString& text) {
 inline void processPosted() {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
+}
+
+// Every captioned control of a form (a label, a button by its hint or text, a group box) has
+// its row in the language tables <code>en, <code>fr and <code>enu, and so has the form itself.
+// Controls of other windows (dialogs made by the form) and of the navigator are left out.
+inline void expectCaptionsTranslated(Connection& languages, QWidget* form, const QString& code) {
+    for (const QString lang : {"en", "fr", "enu"}) {
+        SCOPED_TRACE((form->objectName() + " " + lang).toStdString());
+        QSet<QString> rows;
+        QSqlQuery q = languages.exec(
+            QString("SELECT ControlName FROM %1 WHERE FormName = ?").arg(code + lang),
+            {form->objectName()});
+        while (q.next())
+            rows.insert(q.value(0).toString());
+        EXPECT_TRUE(rows.contains(form->objectName()));
+        for (QWidget* w : form->findChildren<QWidget*>()) {
+            QString text;
+            if (auto* l = qobject_cast<QLabel*>(w))
+                text = l->text();
+            else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                text = b->toolTip().isEmpty() ? b->text() : b->toolTip();
+            else if (auto* g = qobject_cast<QGroupBox*>(w))
+                text = g->title();
+            if (text.isEmpty() || w->objectName().isEmpty() || w->objectName().startsWith("qt_") ||
+                w->window() != form->window())
+                continue;
+            if (w->parentWidget() && w->parentWidget()->objectName() == "DBNavigator1")
+                continue;
+            EXPECT_TRUE(rows.contains(w->objectName())) << w->objectName().toStdString();
+        }
+    }
 }
 
 } // namespace orvel::test

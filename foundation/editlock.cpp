@@ -1,0 +1,66 @@
+#include "foundation/editlock.h"
+
+#include "platform/error.h"
+
+namespace orvel {
+
+RecordEditLock::RecordEditLock(RecordLocks& locks, QString table, QString command, int session,
+                               QString user)
+    : m_locks(locks), m_table(std::move(table)), m_command(std::move(command)), m_session(session),
+      m_user(std::move(user)) {}
+
+void RecordEditLock::attach(Dataset& dataset, std::function<QString()> key, bool releaseOnCancel) {
+    m_key = std::move(key);
+    if (releaseOnCancel)
+        dataset.AfterCancel = [this](Dataset&) { unlock(); };
+    dataset.BeforeEdit = [this](Dataset&) {
+        const QString k = m_key();
+        if (m_lockedKey == k)
+            return;
+        unlock();
+        std::optional<LockRow> holder = m_locks.IsRecordLocked(m_table, k);
+        if (!holder && m_locks.LockRecord(m_table, k, m_command, m_session, m_user)) {
+            m_lockedKey = k;
+            return;
+        }
+        const LockRow who = holder ? *holder : m_locks.current();
+        m_refusedBy = who.user;
+        if (OnLocked)
+            OnLocked(who);
+        throw Abort();
+    };
+}
+
+std::optional<QString> RecordEditLock::startEdit(Dataset& dataset) {
+    if (dataset.isEmpty() || dataset.state() != Dataset::State::Browse)
+        return std::nullopt;
+    m_refusedBy.reset();
+    try {
+        dataset.edit();
+    } catch (const Abort&) {
+        if (m_refusedBy)
+            return m_refusedBy;
+        throw;
+    } catch (...) {
+        unlock();
+        throw;
+    }
+    return std::nullopt;
+}
+
+void RecordEditLock::unlock() {
+    if (!m_lockedKey.isEmpty())
+        m_locks.UnlockRecord(m_table, m_lockedKey, m_session);
+    m_lockedKey.clear();
+}
+
+void RecordEditLock::unlockScreen() {
+    m_locks.UnlockAppSession(m_command, m_session);
+    m_lockedKey.clear();
+}
+
+std::optional<LockRow> RecordEditLock::holder() {
+    return m_key ? m_locks.IsRecordLocked(m_table, m_key()) : std::nullopt;
+}
+
+} // namespace orvel

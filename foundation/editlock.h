@@ -1,0 +1,45 @@
+#pragma once
+
+#include "foundation/dataset.h"
+#include "foundation/locks.h"
+
+#include <functional>
+#include <optional>
+
+namespace orvel {
+
+// The record lock of a maintenance screen's edit: every edit of the dataset, however it
+// starts (a button or typing into a bound control), first takes the lock row of the current
+// record under the screen's command code; another holder refuses the edit (the dataset throws
+// Abort after OnLocked has been told). The lock is kept until unlock().
+class RecordEditLock {
+public:
+    RecordEditLock(RecordLocks& locks, QString table, QString command, int session, QString user);
+
+    // Hooks the dataset's BeforeEdit; `key` gives the lock key of the current record. With
+    // `releaseOnCancel` the dataset's AfterCancel removes the lock too.
+    void attach(Dataset& dataset, std::function<QString()> key, bool releaseOnCancel = false);
+    // Puts the dataset's current record into edit: the holder's user code when another session
+    // holds it (nothing is edited), nothing when the edit began.
+    std::optional<QString> startEdit(Dataset& dataset);
+    // Removes the lock taken for the current edit, if any.
+    void unlock();
+    // Removes every lock row of the screen's command in the session (the screen closes).
+    void unlockScreen();
+    // The holder of a lock row on the current record (a delete only checks).
+    std::optional<LockRow> holder();
+
+    RecordLocks& locks() { return m_locks; }
+    std::function<void(const LockRow& holder)> OnLocked;
+
+private:
+    RecordLocks& m_locks;
+    QString m_table, m_command;
+    int m_session;
+    QString m_user;
+    QString m_lockedKey;
+    std::function<QString()> m_key;
+    std::optional<QString> m_refusedBy;
+};
+
+} // namespace orvel

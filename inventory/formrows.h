@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <initializer_list>
+
+class QBoxLayout;
+class QGridLayout;
+class QPushButton;
+class QLabel;
+class QToolButton;
+class QWidget;
+
+namespace orvel {
+class DatasetBinding;
+class TDBNavigator;
+class TVeltranaDBEdit;
+} // namespace orvel
+
+namespace orvel::inventory {
+
+// The labelled rows of a maintenance page: each row a caption (named Label1, Label2, ... in
+// the order made) and its boxes, the edits bound to the screen's record.
+class FormRows {
+public:
+    FormRows(QWidget* page, DatasetBinding* binding, QList<QLabel*>& labels);
+    QGridLayout* grid() const { return m_grid; }
+    int rowCount() const { return m_row; }
+    TVeltranaDBEdit* edit(const char* name, const char* field, int length, int width);
+    void line(const QString& caption, std::initializer_list<QWidget*> widgets);
+
+private:
+    QWidget* m_page;
+    DatasetBinding* m_binding;
+    QList<QLabel*>& m_labels;
+    QGridLayout* m_grid;
+    int m_row = 0;
+};
+
+// A search button beside a box: the search icon, no focus, tag 13 (leaving a box towards it
+// skips the box's exit checks).
+QToolButton* listButton(const char* name, QWidget* parent);
+
+// A button of a maintenance screen's bottom bar; tag 13 marks the buttons that skip the exit
+// checks of the box being left (Cancel, Exit).
+QPushButton* barButton(QWidget* parent, const char* name, const char* text, int tag);
+
+// The bottom bar of a maintenance screen: the navigator (first, prior, next, last), Add, Edit,
+// Delete, Save, Cancel, the screen's own buttons (`extras`), then Help and Exit on the right.
+struct MaintenanceBar {
+    TDBNavigator* navigator;
+    QPushButton *add, *edit, *remove, *save, *cancel, *help, *exit;
+};
+MaintenanceBar addMaintenanceBar(QWidget* parent, QBoxLayout* page, DatasetBinding* binding,
+                                 std::initializer_list<QPushButton*> extras = {});
+
+} // namespace orvel::inventory

@@ -1,0 +1,1184 @@
+#include "inventory/iv01_frm.h"
+
+#include "forms/datasetbinding.h"
+#include "forms/dbcontrols.h"
+#include "forms/exceptionlog.h"
+#include "forms/maskedit.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/connectionstring.h"
+#include "foundation/datamodules.h"
+#include "foundation/linksection.h"
+#include "foundation/messagechannel.h"
+#include "foundation/money.h"
+#include "inventory/formrows.h"
+#include "inventory/picking.h"
+#include "inventory/productkey.h"
+#include "platform/messages.h"
+#include "platform/texts.h"
+#include "shell/modal.h"
+#include "shell/recordlockdlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvel::inventory {
+
+namespace {
+
+// Whether the focus is going to a control that skips the exit checks (list buttons, Exit,
+// Cancel: tag 13).
+bool leavingTowardsExit() {
+    QWidget* to = QApplication::focusWidget();
+    return to && to->property("tag").toInt() == 13;
+}
+
+QListWidget* checkList(const char* name, QWidget* parent, const QStringList& items) {
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    for (const QString& text : items) {
+        auto* item = new QListWidgetItem(text, list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    return list;
+}
+
+} // namespace
+
+Tiv01_frm::Tiv01_frm(QWidget* parent)
+    : Tiv01_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
+
+Tiv01_frm::Tiv01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
+    : TfrmVeltMain(parent) {
+    setObjectName(QStringLiteral("Tiv01_frm"));
+    setWindowTitle(QStringLiteral("Maintenance of products"));
+    m_dm = std::make_unique<Tiv01_dm>(companyConnection, locks, ModuleLink.session_id,
+                                      ModuleLink.user, ModuleLink.language);
+    m_dm->OnLocked = [&locks](const LockRow& holder) { showLockHolder(locks, holder); };
+    m_binding = new DatasetBinding(m_dm->Table1(), this);
+    build();
+    connect(m_binding, &DataBinding::recordChanged, this, [this] { showRecord(); });
+}
+
+Tiv01_frm::~Tiv01_frm() {
+    try {
+        m_dm->close();
+    } catch (...) {
+    }
+}
+
+QWidget* Tiv01_frm::buildGeneral() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheet1"));
+    FormRows rows(page, m_binding, Labels);
+    auto edit = [&](const char* name, const char* field, int length, int width) {
+        return rows.edit(name, field, length, width);
+    };
+    auto line = [&](const QString& caption, std::initializer_list<QWidget*> widgets) {
+        rows.line(caption, widgets);
+    };
+    DBEdit1 = edit("DBEdit1", "Ivprod_line_code", 3, 50);
+    DBEdit2 = edit("DBEdit2", "Ivprod_item_code", 23, 200);
+    ProductBtn = listButton("ProductBtn", page);
+    DBEdit3 = edit("DBEdit3", "Ivprod_desc_1", 40, 320);
+    DBEdit4 = edit("DBEdit4", "Ivprod_desc_2", 40, 320);
+    DBEdit5 = edit("DBEdit5", "Ivprod_um", 3, 50);
+    DBEdit6 = edit("DBEdit6", "Ivprod_sup1", 10, 110);
+    SupplierBtn = listButton("SupplierBtn", page);
+    DBEdit7 = edit("DBEdit7", "Ivprod_sales_accnt", 10, 110);
+    SalesBtn = listButton("SalesBtn", page);
+    DBEdit8 = edit("DBEdit8", "Ivprod_cost_accnt", 10, 110);
+    CostBtn = listButton("CostBtn", page);
+    DBEdit9 = edit("DBEdit9", "Ivprod_alt_key1", 21, 200);
+    DBEdit10 = edit("DBEdit10", "Ivprod_alt_key2", 21, 200);
+    DBEdit11 = edit("DBEdit11", "Ivprod_equiv", 21, 200);
+    EquivBtn = listButton("EquivBtn", page);
+    DBEdit12 = edit("DBEdit12", "Ivprod_upc", 20, 200);
+    DBEdit13 = edit("DBEdit13", "Ivprod_image", 128, 320);
+    ImageBtn = listButton("ImageBtn", page);
+    line(QStringLiteral("Line code"), {DBEdit1});
+    line(QStringLiteral("Item code"), {DBEdit2, ProductBtn});
+    line(QStringLiteral("Description 1"), {DBEdit3});
+    line(QStringLiteral("Description 2"), {DBEdit4});
+    line(QStringLiteral("Unit of measure"), {DBEdit5});
+    line(QStringLiteral("Supplier code"), {DBEdit6, SupplierBtn});
+    line(QStringLiteral("Sales accnt number"), {DBEdit7, SalesBtn});
+    line(QStringLiteral("Cost accnt number"), {DBEdit8, CostBtn});
+    line(QStringLiteral("Alternate key 1"), {DBEdit9});
+    line(QStringLiteral("Alternate key 2"), {DBEdit10});
+    line(QStringLiteral("Equivalent product"), {DBEdit11, EquivBtn});
+    line(QStringLiteral("UPC code"), {DBEdit12});
+    line(QStringLiteral("Image"), {DBEdit13, ImageBtn});
+
+    auto* side = new QVBoxLayout;
+    Image1 = new QLabel(page);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(160, 120);
+    Image1->setFrameShape(QFrame::Box);
+    Image1->setAlignment(Qt::AlignCenter);
+    side->addWidget(Image1);
+    auto flag = [&](const char* name, const char* caption, const char* field) {
+        auto* box = new QCheckBox(QString::fromLatin1(caption), page);
+        box->setObjectName(QString::fromLatin1(name));
+        m_flags << qMakePair(box, QString::fromLatin1(field));
+        return box;
+    };
+    DBCheckBox1 = flag("DBCheckBox1", "Serial number product", "Ivprod_serial_no");
+    DBCheckBox2 = flag("DBCheckBox2", "Kit group", "Ivprod_kit");
+    DBCheckBox3 = flag("DBCheckBox3", "Mission critical", "Ivprod_critical");
+    DBCheckBox4 = flag("DBCheckBox4", "Inactive", "Ivprod_inactive");
+    for (QCheckBox* b : {DBCheckBox1, DBCheckBox2, DBCheckBox3, DBCheckBox4})
+        side->addWidget(b);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Taxes"), page);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* taxes = new QGridLayout(GroupBox1);
+    DBCheckBox5 = flag("DBCheckBox5", "GST applicable", "Ivprod_tax1");
+    DBCheckBox6 = flag("DBCheckBox6", "PST applicable", "Ivprod_tax2");
+    RateLabel = new QLabel(QStringLiteral("Rate:"), GroupBox1);
+    RateLabel->setObjectName(QStringLiteral("RateLabel"));
+    RateCombo = new QComboBox(GroupBox1);
+    RateCombo->setObjectName(QStringLiteral("RateCombo"));
+    RateCombo->addItems({QStringLiteral("1-  Default"), QStringLiteral("2 - Flexible")});
+    ProvincePanel = new QWidget(GroupBox1);
+    ProvincePanel->setObjectName(QStringLiteral("ProvincePanel"));
+    auto* panel = new QHBoxLayout(ProvincePanel);
+    panel->setContentsMargins(0, 0, 0, 0);
+    auto* gstBox = new QVBoxLayout;
+    auto* hstBox = new QVBoxLayout;
+    auto* gstLabel = new QLabel(QStringLiteral("GST"), ProvincePanel);
+    gstLabel->setObjectName(QStringLiteral("GstLabel"));
+    auto* hstLabel = new QLabel(QStringLiteral("HST"), ProvincePanel);
+    hstLabel->setObjectName(QStringLiteral("HstLabel"));
+    CheckListBox1 = checkList("CheckListBox1", ProvincePanel, flexProvinces());
+    CheckListBox2 = checkList("CheckListBox2", ProvincePanel, flexProvinces());
+    for (QListWidget* l : {CheckListBox1, CheckListBox2})
+        l->setFixedSize(90, 130);
+    gstBox->addWidget(gstLabel);
+    gstBox->addWidget(CheckListBox1);
+    hstBox->addWidget(hstLabel);
+    hstBox->addWidget(CheckListBox2);
+    panel->addLayout(gstBox);
+    panel->addLayout(hstBox);
+    CheckListBox3 = checkList("CheckListBox3", GroupBox1, {});
+    CheckListBox3->setFixedHeight(130);
+    taxes->addWidget(DBCheckBox5, 0, 0);
+    taxes->addWidget(DBCheckBox6, 1, 0);
+    taxes->addWidget(RateLabel, 2, 0);
+    taxes->addWidget(RateCombo, 2, 1);
+    taxes->addWidget(ProvincePanel, 3, 0, 1, 2);
+    taxes->addWidget(CheckListBox3, 4, 0, 1, 2);
+    side->addWidget(GroupBox1);
+    side->addStretch();
+    rows.grid()->addLayout(side, 0, 2, rows.rowCount(), 1);
+    rows.grid()->setColumnStretch(1, 1);
+    return page;
+}
+
+QWidget* Tiv01_frm::buildPricing() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheet2"));
+    auto* grid = new QGridLayout(page);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    auto bound = [&](const QString& name, const QString& field, int width) {
+        auto* e = new TVeltranaDBEdit(page);
+        e->setObjectName(name);
+        e->SetDataSource(m_binding);
+        e->SetDataField(field);
+        e->setFixedWidth(width);
+        e->setAlignment(Qt::AlignRight);
+        return e;
+    };
+    auto* volume = new QLabel(QStringLiteral("Volume"), page);
+    volume->setObjectName(QStringLiteral("VolumeLabel"));
+    grid->addWidget(volume, 0, 2);
+    for (int i = 1; i <= 9; ++i) {
+        auto* l = new QLabel(QStringLiteral("Price %1").arg(i), page);
+        l->setObjectName(QStringLiteral("PriceLabel%1").arg(i));
+        PriceLabels << l;
+        PriceEdits << bound(QStringLiteral("PriceEdit%1").arg(i),
+                            QStringLiteral("Ivprod_price%1").arg(i), 110);
+        VolumeEdits << bound(QStringLiteral("VolumeEdit%1").arg(i),
+                             QStringLiteral("Ivprod_vol%1").arg(i), 70);
+        grid->addWidget(l, i, 0);
+        grid->addWidget(PriceEdits.last(), i, 1);
+        grid->addWidget(VolumeEdits.last(), i, 2);
+    }
+    int row = 10;
+    auto line = [&](const char* labelName, const char* caption, QWidget* w) {
+        auto* l = new QLabel(QString::fromLatin1(caption), page);
+        l->setObjectName(QString::fromLatin1(labelName));
+        grid->addWidget(l, row, 0);
+        grid->addWidget(w, row, 1, 1, 2, Qt::AlignLeft);
+        ++row;
+    };
+    DBEdit20 = bound(QStringLiteral("DBEdit20"), QStringLiteral("Ivprod_std_cost"), 110);
+    DBEdit21 = bound(QStringLiteral("DBEdit21"), QStringLiteral("Ivprod_price_unit"), 110);
+    DBEdit22 = bound(QStringLiteral("DBEdit22"), QStringLiteral("Ivprod_pkg_wght"), 110);
+    DBEdit23 = bound(QStringLiteral("DBEdit23"), QStringLiteral("Ivprod_applies_to"), 240);
+    DBEdit23->setAlignment(Qt::AlignLeft);
+    DBEdit23->setMaxLength(30);
+    DBEdit24 = bound(QStringLiteral("DBEdit24"), QStringLiteral("Ivprod_commission_pct"), 110);
+    TypeCombo = new QComboBox(page);
+    TypeCombo->setObjectName(QStringLiteral("TypeCombo"));
+    TypeCombo->addItems(
+        {QStringLiteral("Asset"), QStringLiteral("Raw"), QStringLiteral("Finished")});
+    line("Label30", "Standard cost", DBEdit20);
+    line("Label31", "Price unit", DBEdit21);
+    line("Label32", "Pack. Weight", DBEdit22);
+    line("Label33", "Applies to", DBEdit23);
+    line("Label34", "Product type", TypeCombo);
+    line("Label35", "Commission rate", DBEdit24);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(row, 1);
+    return page;
+}
+
+QWidget* Tiv01_frm::buildInventory() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheet3"));
+    auto* box = new QVBoxLayout(page);
+    StoreGrid = new QTableWidget(0, 8, page);
+    StoreGrid->setObjectName(QStringLiteral("StoreGrid"));
+    StoreGrid->setHorizontalHeaderLabels(
+        {QStringLiteral("Store"), QStringLiteral("Bin location"), QStringLiteral("Classification"),
+         QStringLiteral("Lead days"), QStringLiteral("Minimum"), QStringLiteral("Maximum"),
+         QStringLiteral("Minimum order"), QStringLiteral("Floor minimum")});
+    StoreGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    box->addWidget(StoreGrid);
+    auto* buttons = new QHBoxLayout;
+    StoreAddBtn = new QPushButton(QStringLiteral("Add store"), page);
+    StoreAddBtn->setObjectName(QStringLiteral("StoreAddBtn"));
+    StoreDelBtn = new QPushButton(QStringLiteral("Remove store"), page);
+    StoreDelBtn->setObjectName(QStringLiteral("StoreDelBtn"));
+    buttons->addWidget(StoreAddBtn);
+    buttons->addWidget(StoreDelBtn);
+    buttons->addStretch();
+    box->addLayout(buttons);
+    connect(StoreGrid, &QTableWidget::cellChanged, this,
+            [this](int row, int column) { runGuarded([&] { storeCellChanged(row, column); }); });
+    return page;
+}
+
+QWidget* Tiv01_frm::buildKit() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheet4"));
+    auto* box = new QVBoxLayout(page);
+    KitGrid = new QTableWidget(0, 5, page);
+    KitGrid->setObjectName(QStringLiteral("KitGrid"));
+    KitGrid->setHorizontalHeaderLabels({QStringLiteral("Line"), QStringLiteral("Item code"),
+                                        QStringLiteral("Description"), QStringLiteral("Quantity"),
+                                        QStringLiteral("Cost")});
+    KitGrid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    box->addWidget(KitGrid);
+    auto* buttons = new QHBoxLayout;
+    KitAddBtn = new QPushButton(QStringLiteral("Add item"), page);
+    KitAddBtn->setObjectName(QStringLiteral("KitAddBtn"));
+    KitDelBtn = new QPushButton(QStringLiteral("Remove item"), page);
+    KitDelBtn->setObjectName(QStringLiteral("KitDelBtn"));
+    buttons->addWidget(KitAddBtn);
+    buttons->addWidget(KitDelBtn);
+    buttons->addStretch();
+    box->addLayout(buttons);
+    connect(KitGrid, &QTableWidget::cellChanged, this,
+            [this](int row, int column) { runGuarded([&] { kitCellChanged(row, column); }); });
+    return page;
+}
+
+QWidget* Tiv01_frm::buildComments() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("TabSheet7"));
+    auto* box = new QVBoxLayout(page);
+    Memo1 = new QPlainTextEdit(page);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    box->addWidget(Memo1);
+    auto flag = [&](const char* name, const char* caption, const char* field) {
+        auto* b = new QCheckBox(QString::fromLatin1(caption), page);
+        b->setObjectName(QString::fromLatin1(name));
+        m_flags << qMakePair(b, QString::fromLatin1(field));
+        box->addWidget(b);
+        return b;
+    };
+    DBCheckBox7 = flag("DBCheckBox7", "Print comments on invoices", "Ivprod_CommentsOnI");
+    DBCheckBox8 = flag("DBCheckBox8", "Print comments on orders", "Ivprod_CommentsOnO");
+    DBCheckBox9 = flag("DBCheckBox9", "Print comments on quotes", "Ivprod_CommentsOnQ");
+    return page;
+}
+
+void Tiv01_frm::build() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(12, 12, 12, 8);
+    page->setSpacing(8);
+    PageControl1 = new QTabWidget(central);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = buildGeneral();
+    TabSheet2 = buildPricing();
+    TabSheet3 = buildInventory();
+    TabSheet4 = buildKit();
+    auto hosted = [&](const char* name, const char* labelName, QLabel*& label) {
+        auto* w = new QWidget;
+        w->setObjectName(QString::fromLatin1(name));
+        auto* box = new QVBoxLayout(w);
+        label = new QLabel(QStringLiteral("This page is not available yet."), w);
+        label->setObjectName(QString::fromLatin1(labelName));
+        box->addWidget(label);
+        box->addStretch();
+        return w;
+    };
+    TabSheet5 = hosted("TabSheet5", "MinMaxLabel", MinMaxLabel);
+    TabSheet6 = hosted("TabSheet6", "PriceChangeLabel", PriceChangeLabel);
+    TabSheet7 = buildComments();
+    PageControl1->addTab(TabSheet1, QStringLiteral("General"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Pricing"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("Inventory"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("Kit items"));
+    PageControl1->addTab(TabSheet5, QStringLiteral("New min/max values"));
+    PageControl1->addTab(TabSheet6, QStringLiteral("Automatic price change"));
+    PageControl1->addTab(TabSheet7, QStringLiteral("Comments"));
+    page->addWidget(PageControl1, 1);
+
+    CopyBtn = barButton(central, "CopyBtn", "Copy", 0);
+    RangeBtn = barButton(central, "RangeBtn", "Delete range", 0);
+    const MaintenanceBar bar = addMaintenanceBar(central, page, m_binding, {CopyBtn, RangeBtn});
+    DBNavigator1 = bar.navigator;
+    AddBtn = bar.add;
+    EditBtn = bar.edit;
+    DeleteBtn = bar.remove;
+    SaveBtn = bar.save;
+    CancelBtn = bar.cancel;
+    HelpBtn = bar.help;
+    ExitBtn = bar.exit;
+
+    IntlStrings1 = new QPlainTextEdit(central);
+    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
+    IntlStrings1->setPlainText(
+        QStringLiteral("Product not found or invalid item code.\n"
+                       "The line code must have 3 characters, the first not a blank.\n"
+                       "A sales account is required.\n"
+                       "There is no cost account. Do you want to enter one?\n"
+                       "This account does not exist.\n"
+                       "This store does not exist.\n"
+                       "\n"
+                       "This store is already in the list.\n"
+                       "Save or cancel the product first.\n"
+                       "\n"
+                       "A kit cannot be a component of a kit.\n"
+                       "This product or store is in use and cannot be deleted.\n"
+                       "This supplier does not exist.\n"
+                       "\n"
+                       "A serial-numbered component takes a quantity of 1.\n"
+                       "\n"
+                       "Product not found.\n"
+                       "A cylinder product takes no core price.\n"
+                       "Delete the products from \n"
+                       "to \n"
+                       "The products of the range are deleted."));
+    IntlStrings1->hide();
+
+    connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tiv01_frm::AddBtnClick));
+    connect(EditBtn, &QPushButton::clicked, this, guardedHandler(this, &Tiv01_frm::EditBtnClick));
+    connect(DeleteBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tiv01_frm::DeleteBtnClick));
+    connect(SaveBtn, &QPushButton::clicked, this, guardedHandler(this, &Tiv01_frm::SaveBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tiv01_frm::CancelBtnClick));
+    connect(CopyBtn, &QPushButton::clicked, this, guardedHandler(this, &Tiv01_frm::CopyBtnClick));
+    connect(RangeBtn, &QPushButton::clicked, this, guardedHandler(this, &Tiv01_frm::RangeBtnClick));
+    connect(ProductBtn, &QToolButton::clicked, this,
+            guardedHandler(this, &Tiv01_frm::ProductBtnClick));
+    connect(SupplierBtn, &QToolButton::clicked, this,
+            guardedHandler(this, &Tiv01_frm::SupplierBtnClick));
+    connect(SalesBtn, &QToolButton::clicked, this, guardedHandler(this, &Tiv01_frm::SalesBtnClick));
+    connect(CostBtn, &QToolButton::clicked, this, guardedHandler(this, &Tiv01_frm::CostBtnClick));
+    connect(EquivBtn, &QToolButton::clicked, this, guardedHandler(this, &Tiv01_frm::EquivBtnClick));
+    connect(StoreAddBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tiv01_frm::StoreAddBtnClick));
+    connect(StoreDelBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tiv01_frm::StoreDelBtnClick));
+    connect(KitAddBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tiv01_frm::KitAddBtnClick));
+    connect(KitDelBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tiv01_frm::KitDelBtnClick));
+    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(HelpBtn, &QPushButton::clicked, this,
+            [] { PostCommandMessage(QStringLiteral("@help")); });
+    connect(DBEdit1, &TVeltranaCustomMaskEdit::exited, this,
+            guardedHandler(this, &Tiv01_frm::LineCodeExit));
+    connect(DBEdit2, &TVeltranaCustomMaskEdit::exited, this,
+            guardedHandler(this, &Tiv01_frm::ItemCodeExit));
+    connect(DBEdit13, &TVeltranaCustomMaskEdit::exited, this, [this] { showPicture(); });
+    connect(ImageBtn, &QToolButton::clicked, this, guardedHandler(this, &Tiv01_frm::ImageBtnClick));
+    for (TVeltranaDBEdit* box : {DBEdit6, DBEdit7, DBEdit8, DBEdit11})
+        connect(box, &TVeltranaCustomMaskEdit::exited, this,
+                [this, box] { runGuarded([&] { CodeBoxExit(box); }); });
+    for (const auto& [box, field] : m_flags)
+        connect(box, &QCheckBox::toggled, this,
+                [this, b = box, f = field](bool on) { flagToggled(b, f, on); });
+    connect(RateCombo, &QComboBox::activated, this, [this] {
+        if (m_showing || !editing())
+            return;
+        runGuarded([&] {
+            m_binding->updateRecord();
+            m_dm->Table1().setValue(QStringLiteral("Ivprod_fed_tax_rate"),
+                                    RateCombo->currentText());
+            showTaxes();
+        });
+    });
+    connect(CheckListBox1, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { provinceTicked(true, CheckListBox1->row(item)); });
+    connect(CheckListBox2, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { provinceTicked(false, CheckListBox2->row(item)); });
+    connect(CheckListBox3, &QListWidget::itemChanged, this, [this] {
+        if (m_showing || !editing())
+            return;
+        QList<bool> ticks = m_dm->vatTicks();
+        for (int i = 0; i < CheckListBox3->count() && i < ticks.size(); ++i)
+            ticks[i] = CheckListBox3->item(i)->checkState() == Qt::Checked;
+        m_dm->setVatTicks(ticks);
+    });
+    connect(TypeCombo, &QComboBox::activated, this, [this] {
+        if (m_showing || !editing())
+            return;
+        runGuarded([&] {
+            m_binding->updateRecord();
+            m_dm->Table1().setValue(QStringLiteral("Ivprod_prod_type"), TypeCombo->currentText());
+        });
+    });
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this](int page) { runGuarded([&] { PageControl1Change(page); }); });
+    DBNavigator1->OnClick = [this](TDBNavigator*, TDBNavigator::TNavigateBtn) { afterNavigate(); };
+    setFieldsEnabled(false, false);
+    resize(1000, 660);
+}
+
+void Tiv01_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    TranslateForm(this, QStringLiteral("iv01") + MainLink.LangStr);
+    m_dm->open();
+    const QStringList levels = m_dm->priceLevelNames();
+    for (int i = 0; i < PriceLabels.size() && i < levels.size(); ++i)
+        if (!levels[i].isEmpty())
+            PriceLabels[i]->setText(levels[i]);
+    m_showing = true;
+    CheckListBox3->clear();
+    for (const QString& name : m_dm->vatTaxNames()) {
+        auto* item = new QListWidgetItem(name, CheckListBox3);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    m_showing = false;
+    const bool canadian = m_dm->canadianTaxes();
+    for (QWidget* w : std::initializer_list<QWidget*>{DBCheckBox5, DBCheckBox6, RateLabel,
+                                                      RateCombo, ProvincePanel})
+        w->setVisible(canadian);
+    CheckListBox3->setVisible(!canadian);
+    afterNavigate();
+}
+
+QString Tiv01_frm::message(Iv01Line line) const {
+    return memoLines(IntlStrings1->toPlainText()).value(static_cast<int>(line));
+}
+
+bool Tiv01_frm::editing() const {
+    return m_dm->editing() || m_dm->adding();
+}
+
+void Tiv01_frm::setButtons() {
+    const bool ed = editing();
+    const bool rows = m_dm->Table1().active() && !m_dm->Table1().isEmpty();
+    AddBtn->setEnabled(!ed);
+    EditBtn->setEnabled(!ed && rows);
+    DeleteBtn->setEnabled(!ed && rows);
+    SaveBtn->setEnabled(ed);
+    CancelBtn->setEnabled(ed);
+    CopyBtn->setEnabled(!ed && rows);
+    RangeBtn->setEnabled(!ed && rows);
+    DBNavigator1->setEnabled(!ed);
+}
+
+void Tiv01_frm::setFieldsEnabled(bool editing, bool adding) {
+    QList<QWidget*> fields{
+        DBEdit3,  DBEdit4,   DBEdit5,       DBEdit6,       DBEdit7,       DBEdit8,     DBEdit9,
+        DBEdit10, DBEdit11,  DBEdit12,      DBEdit13,      SupplierBtn,   SalesBtn,    CostBtn,
+        EquivBtn, RateCombo, CheckListBox1, CheckListBox2, CheckListBox3, DBEdit20,    DBEdit21,
+        DBEdit22, DBEdit23,  DBEdit24,      TypeCombo,     StoreGrid,     StoreAddBtn, StoreDelBtn,
+        KitGrid,  KitAddBtn, KitDelBtn,     Memo1,         ImageBtn};
+    for (auto* e : PriceEdits)
+        fields << e;
+    for (auto* e : VolumeEdits)
+        fields << e;
+    for (const auto& flag : m_flags)
+        fields << flag.first;
+    for (QWidget* w : fields)
+        w->setEnabled(editing);
+    Memo1->setReadOnly(!editing);
+    DBEdit1->setEnabled(adding);
+    // While browsing, the item code box finds a product by its key.
+    DBEdit2->setEnabled(!editing || adding);
+    DBEdit2->setMaxLength(editing ? 20 : 23);
+    ProductBtn->setEnabled(!editing);
+}
+
+void Tiv01_frm::showTaxes() {
+    Dataset& t = m_dm->Table1();
+    const bool any = !t.isEmpty() || m_dm->adding();
+    const bool gst = any && t.field(QStringLiteral("Ivprod_tax1")).asBool();
+    const QString rate =
+        any ? t.field(QStringLiteral("Ivprod_fed_tax_rate")).asString() : QString();
+    const bool canadian = m_dm->canadianTaxes();
+    RateLabel->setVisible(canadian && gst);
+    RateCombo->setVisible(canadian && gst);
+    RateCombo->setCurrentIndex(rate.startsWith(QLatin1Char('2')) ? 1 : 0);
+    ProvincePanel->setVisible(canadian && gst && rate.startsWith(QLatin1Char('2')));
+    const QString gstList =
+        any ? t.field(QStringLiteral("Ivprod_gst_flex_rate")).asString() : QString();
+    const QString hstList =
+        any ? t.field(QStringLiteral("Ivprod_hst_flex_rate")).asString() : QString();
+    const bool was = m_showing;
+    m_showing = true;
+    for (int i = 0; i < flexProvinces().size(); ++i) {
+        CheckListBox1->item(i)->setCheckState(
+            flexListHolds(gstList, flexProvinces()[i]) ? Qt::Checked : Qt::Unchecked);
+        CheckListBox2->item(i)->setCheckState(
+            flexListHolds(hstList, flexProvinces()[i]) ? Qt::Checked : Qt::Unchecked);
+    }
+    const QList<bool> ticks = m_dm->vatTicks();
+    for (int i = 0; i < CheckListBox3->count(); ++i)
+        CheckListBox3->item(i)->setCheckState(ticks.value(i) ? Qt::Checked : Qt::Unchecked);
+    m_showing = was;
+}
+
+void Tiv01_frm::showPicture() {
+    const Dataset& t = m_dm->Table1();
+    const QString path = t.isEmpty() && !m_dm->adding()
+                             ? QString()
+                             : t.field(QStringLiteral("Ivprod_image")).asString().trimmed();
+    QPixmap picture;
+    if (!path.isEmpty())
+        picture.load(path);
+    if (picture.isNull())
+        Image1->clear();
+    else
+        Image1->setPixmap(picture.scaled(Image1->size(), Qt::KeepAspectRatio));
+}
+
+void Tiv01_frm::showStores() {
+    const bool was = m_showing;
+    m_showing = true;
+    const QList<StoreListRow> rows = editing() ? m_dm->storeList() : m_dm->storedStoreRows();
+    StoreGrid->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const StoreListRow& s = rows[r];
+        const QStringList cells{QString::number(s.store),
+                                s.bin,
+                                s.classification,
+                                QString::number(s.leadDays),
+                                QString::number(s.minimum),
+                                QString::number(s.maximum),
+                                QString::number(s.minimumOrder),
+                                QString::number(s.floorMinimum)};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c == 0)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            StoreGrid->setItem(r, c, item);
+        }
+    }
+    m_showing = was;
+}
+
+void Tiv01_frm::showComponents() {
+    const bool was = m_showing;
+    m_showing = true;
+    const QList<KitComponent>& rows = m_dm->components();
+    KitGrid->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const KitComponent& k = rows[r];
+        const QStringList cells{k.line, k.item, k.description, QString::number(k.quantity),
+                                formatCurrency(Currency::fromDouble(k.cost()))};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c != 3)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            if (c >= 3)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            KitGrid->setItem(r, c, item);
+        }
+    }
+    m_showing = was;
+}
+
+void Tiv01_frm::showRecord() {
+    Dataset& t = m_dm->Table1();
+    if (!t.active() || m_showing)
+        return;
+    m_showing = true;
+    const bool any = !t.isEmpty() || m_dm->adding();
+    for (const auto& [box, field] : m_flags)
+        box->setChecked(any && t.field(field).asBool());
+    Memo1->setPlainText(any ? t.field(QStringLiteral("Ivprod_LongDesc")).asString() : QString());
+    const int type =
+        any ? m_dm->productTypes().indexOf(t.field(QStringLiteral("Ivprod_prod_type")).asString())
+            : -1;
+    TypeCombo->setCurrentIndex(type);
+    PageControl1->setTabVisible(3, any && t.field(QStringLiteral("Ivprod_kit")).asBool());
+    m_showing = false;
+    showTaxes();
+    showPicture();
+    showStores();
+    showComponents();
+    setButtons();
+}
+
+void Tiv01_frm::afterNavigate() {
+    setFieldsEnabled(false, false);
+    showRecord();
+    setButtons();
+    if (PageControl1->currentIndex() != 0)
+        PageControl1->setCurrentIndex(0);
+    DBEdit2->setFocus();
+}
+
+void Tiv01_frm::beginEdit() {
+    if (m_dm->startEdit()) {
+        // Someone else holds the product: the notice was shown and nothing is edited.
+        afterNavigate();
+        return;
+    }
+    setFieldsEnabled(true, false);
+    showRecord();
+    PageControl1->setCurrentIndex(0);
+    DBEdit3->setFocus();
+}
+
+void Tiv01_frm::flagToggled(QCheckBox* box, const QString& field, bool checked) {
+    if (m_showing || !editing())
+        return;
+    runGuarded([&] {
+        m_binding->updateRecord();
+        m_dm->Table1().setValue(field, checked);
+        if (box == DBCheckBox2)
+            PageControl1->setTabVisible(3, checked);
+        if (box == DBCheckBox5)
+            showTaxes();
+    });
+}
+
+void Tiv01_frm::provinceTicked(bool gst, int row) {
+    if (m_showing || !editing() || row < 0)
+        return;
+    runGuarded([&] {
+        Dataset& t = m_dm->Table1();
+        m_binding->updateRecord();
+        QListWidget* list = gst ? CheckListBox1 : CheckListBox2;
+        const FlexTaxLists lists = tickFlexProvince(
+            {t.field(QStringLiteral("Ivprod_gst_flex_rate")).asString(),
+             t.field(QStringLiteral("Ivprod_hst_flex_rate")).asString()},
+            flexProvinces()[row], gst, list->item(row)->checkState() == Qt::Checked);
+        t.setValue(QStringLiteral("Ivprod_gst_flex_rate"), lists.gst);
+        t.setValue(QStringLiteral("Ivprod_hst_flex_rate"), lists.hst);
+        showTaxes();
+    });
+}
+
+void Tiv01_frm::storeCellChanged(int row, int column) {
+    if (m_showing || !editing() || column == 0 || row >= m_dm->storeList().size())
+        return;
+    auto cell = [&](int c) {
+        const QTableWidgetItem* item = StoreGrid->item(row, c);
+        return item ? item->text().trimmed() : QString();
+    };
+    StoreListRow r = m_dm->storeList()[row];
+    r.bin = cell(1).left(10);
+    r.classification = cell(2).left(4);
+    r.leadDays = cell(3).toInt();
+    r.minimum = cell(4).toInt();
+    r.maximum = cell(5).toInt();
+    r.minimumOrder = cell(6).toInt();
+    r.floorMinimum = cell(7).toDouble();
+    m_dm->setStoreRow(row, r);
+}
+
+void Tiv01_frm::kitCellChanged(int row, int column) {
+    if (m_showing || !editing() || column != 3)
+        return;
+    const QTableWidgetItem* item = KitGrid->item(row, column);
+    if (auto refusal = m_dm->setComponentQuantity(row, item ? item->text().toDouble() : 0))
+        showRefusal(*refusal);
+    showComponents();
+}
+
+QWidget* Tiv01_frm::boxOf(Iv01Box box) const {
+    switch (box) {
+    case Iv01Box::LineCode:
+        return DBEdit1;
+    case Iv01Box::ItemCode:
+        return DBEdit2;
+    case Iv01Box::SalesAccount:
+        return DBEdit7;
+    case Iv01Box::CostAccount:
+        return DBEdit8;
+    case Iv01Box::Supplier:
+        return DBEdit6;
+    case Iv01Box::Equivalent:
+        return DBEdit11;
+    case Iv01Box::Kit:
+        return KitGrid;
+    case Iv01Box::CorePrice:
+    case Iv01Box::None:
+        break;
+    }
+    return nullptr;
+}
+
+void Tiv01_frm::showRefusal(const Iv01Refusal& refusal) {
+    const QString text =
+        refusal.line ? message(*refusal.line) : msg(refusal.messageKey.toStdString());
+    if (refusal.kind == Iv01Refusal::Kind::Error)
+        showError(text, this);
+    else
+        showInformation(text, this);
+    if (QWidget* box = boxOf(refusal.box)) {
+        if (box == KitGrid)
+            PageControl1->setCurrentWidget(TabSheet4);
+        else
+            PageControl1->setCurrentWidget(TabSheet1);
+        box->setFocus();
+    }
+}
+
+void Tiv01_frm::AddBtnClick() {
+    if (editing())
+        return;
+    m_dm->startInsert();
+    setFieldsEnabled(true, true);
+    showRecord();
+    PageControl1->setCurrentIndex(0);
+    DBEdit1->setFocus();
+}
+
+void Tiv01_frm::EditBtnClick() {
+    if (editing() || m_dm->Table1().isEmpty())
+        return;
+    beginEdit();
+    setButtons();
+}
+
+void Tiv01_frm::DeleteBtnClick() {
+    if (editing() || m_dm->Table1().isEmpty())
+        return;
+    if (MessageService::instance().show(
+            MessageKind::Question, QString(), msg("common.deleteRecord"),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
+        return;
+    QString holder;
+    switch (m_dm->deleteCurrent(&holder)) {
+    case Tiv01_dm::DeleteOutcome::InUse:
+        showInformation(message(Iv01Line::InUse), this);
+        break;
+    case Tiv01_dm::DeleteOutcome::Locked:
+        m_dm->OnLocked(m_dm->recordLocks().current());
+        break;
+    default:
+        break;
+    }
+    afterNavigate();
+}
+
+void Tiv01_frm::SaveBtnClick() {
+    if (!editing())
+        return;
+    m_binding->updateRecord();
+    Dataset& t = m_dm->Table1();
+    if (t.field(QStringLiteral("Ivprod_LongDesc")).asString() != Memo1->toPlainText())
+        t.setValue(QStringLiteral("Ivprod_LongDesc"), Memo1->toPlainText());
+    std::optional<Iv01Refusal> refusal = m_dm->save();
+    if (refusal && refusal->kind == Iv01Refusal::Kind::Question) {
+        if (askYesNo(message(*refusal->line), this)) {
+            PageControl1->setCurrentWidget(TabSheet1);
+            DBEdit8->setFocus();
+            return;
+        }
+        refusal = m_dm->save(true);
+    }
+    if (refusal) {
+        showRefusal(*refusal);
+        return;
+    }
+    afterNavigate();
+}
+
+void Tiv01_frm::CancelBtnClick() {
+    if (editing())
+        m_dm->cancelEdit();
+    afterNavigate();
+}
+
+void Tiv01_frm::CopyBtnClick() {
+    if (editing() || m_dm->Table1().isEmpty())
+        return;
+    m_dm->copyCurrent();
+    setFieldsEnabled(true, true);
+    showRecord();
+    PageControl1->setCurrentIndex(0);
+    DBEdit1->setFocus();
+}
+
+void Tiv01_frm::RangeBtnClick() {
+    if (editing())
+        return;
+    Tiv01Del_frm dialog(*this);
+    TranslateForm(&dialog, QStringLiteral("iv01") + MainLink.LangStr);
+    execModal(dialog);
+    afterNavigate();
+}
+
+void Tiv01_frm::openProduct(const QString& key) {
+    if (!m_dm->locateProduct(key)) {
+        m_dm->Table1().refresh();
+        m_dm->locateProduct(key);
+    }
+    beginEdit();
+    setButtons();
+}
+
+void Tiv01_frm::LineCodeExit() {
+    if (!m_dm->adding() || m_showing)
+        return;
+    m_binding->updateRecord();
+    Dataset& t = m_dm->Table1();
+    const QString line = t.field(QStringLiteral("Ivprod_line_code")).asString();
+    if (!line.isEmpty() && line.size() < 3)
+        t.setValue(QStringLiteral("Ivprod_line_code"), padLineCode(line));
+}
+
+void Tiv01_frm::CodeBoxExit(TVeltranaDBEdit* box) {
+    if (m_showing || !editing() || leavingTowardsExit())
+        return;
+    const QString text = box->Text().trimmed();
+    if (text.isEmpty() || (box != DBEdit6 && box != DBEdit11 && text == QLatin1String("0")))
+        return;
+    std::optional<Iv01Refusal> refusal;
+    if (box == DBEdit6)
+        refusal = m_dm->checkSupplier(text);
+    else if (box == DBEdit11)
+        refusal = m_dm->checkEquivalent(box->Text());
+    else
+        refusal = m_dm->checkAccount(text.toInt());
+    if (!refusal)
+        return;
+    // These checks only warn: the save checks again.
+    refusal->kind = Iv01Refusal::Kind::Information;
+    refusal->box = Iv01Box::None;
+    showRefusal(*refusal);
+    box->setFocus();
+}
+
+void Tiv01_frm::ImageBtnClick() {
+    if (!editing())
+        return;
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
+    dialog.setNameFilters({QStringLiteral("All (*.bmp *.ico *.emf *.wmf *.png *.jpg)"),
+                           QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("Icons (*.ico)"),
+                           QStringLiteral("Enhanced Metafiles (*.emf)"),
+                           QStringLiteral("Metafiles (*.wmf)")});
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (execModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    m_binding->updateRecord();
+    m_dm->Table1().setValue(QStringLiteral("Ivprod_image"), dialog.selectedFiles().constFirst());
+    showPicture();
+    DBEdit13->setFocus();
+}
+
+void Tiv01_frm::ItemCodeExit() {
+    if (m_showing || leavingTowardsExit() || !DBEdit2->isEnabled())
+        return;
+    Dataset& t = m_dm->Table1();
+    if (m_dm->adding()) {
+        m_binding->updateRecord();
+        const QString line = padLineCode(t.field(QStringLiteral("Ivprod_line_code")).asString());
+        const QString item = t.field(QStringLiteral("Ivprod_item_code")).asString();
+        if (item.isEmpty())
+            return;
+        if (m_dm->productExists(line, item)) {
+            // Not a new product: the existing one is opened for editing instead.
+            m_dm->cancelEdit();
+            openProduct(productKey(line, item));
+            return;
+        }
+        t.setValue(QStringLiteral("Ivprod_tax1"), true);
+        t.setValue(QStringLiteral("Ivprod_tax2"), true);
+        m_dm->newItemCodeSet();
+        showStores();
+        return;
+    }
+    // Browsing: the text is a product key to find.
+    const QString key = DBEdit2->Text();
+    if (m_dm->editing())
+        m_dm->cancelEdit();
+    if (key.trimmed().isEmpty()) {
+        afterNavigate();
+        return;
+    }
+    const ProductCode code = splitProductKey(key);
+    if (m_dm->productExists(code.line, code.item)) {
+        openProduct(key);
+        return;
+    }
+    showInformation(message(Iv01Line::ProductNotFound), this);
+    afterNavigate();
+    DBEdit2->selectAll();
+}
+
+void Tiv01_frm::PageControl1Change(int page) {
+    if (m_showing)
+        return;
+    if ((page == 4 || page == 5) && editing()) {
+        showInformation(message(Iv01Line::PageWhileEditing), this);
+        m_showing = true;
+        PageControl1->setCurrentIndex(0);
+        m_showing = false;
+        page = 0;
+    }
+    DBNavigator1->setVisible(page != 4 && page != 5);
+    m_page = page;
+    if (page == 2 && !editing())
+        showStores();
+}
+
+void Tiv01_frm::ProductBtnClick() {
+    if (editing())
+        return;
+    const QString key = pickProduct(m_dm->connection());
+    if (!key.isEmpty())
+        openProduct(key);
+}
+
+void Tiv01_frm::SupplierBtnClick() {
+    if (!editing())
+        return;
+    if (const QString code = pickSupplier(m_dm->connection()); !code.isEmpty()) {
+        m_binding->updateRecord();
+        m_dm->Table1().setValue(QStringLiteral("Ivprod_sup1"), code);
+    }
+    DBEdit6->setFocus();
+}
+
+void Tiv01_frm::SalesBtnClick() {
+    if (!editing())
+        return;
+    if (const int account = pickAccount(this)) {
+        m_binding->updateRecord();
+        m_dm->Table1().setValue(QStringLiteral("Ivprod_sales_accnt"), account);
+    }
+    DBEdit7->setFocus();
+}
+
+void Tiv01_frm::CostBtnClick() {
+    if (!editing())
+        return;
+    if (const int account = pickAccount(this)) {
+        m_binding->updateRecord();
+        m_dm->Table1().setValue(QStringLiteral("Ivprod_cost_accnt"), account);
+    }
+    DBEdit8->setFocus();
+}
+
+void Tiv01_frm::EquivBtnClick() {
+    if (!editing())
+        return;
+    if (const QString key = pickProduct(m_dm->connection()); !key.isEmpty()) {
+        m_binding->updateRecord();
+        m_dm->Table1().setValue(QStringLiteral("Ivprod_equiv"), key);
+    }
+    DBEdit11->setFocus();
+}
+
+void Tiv01_frm::StoreAddBtnClick() {
+    if (!editing())
+        return;
+    const QString store = pickStore(m_dm->connection());
+    if (store.isEmpty())
+        return;
+    if (auto refusal = m_dm->addStore(store.toInt()))
+        showRefusal(*refusal);
+    showStores();
+}
+
+void Tiv01_frm::StoreDelBtnClick() {
+    if (!editing() || StoreGrid->currentRow() < 0)
+        return;
+    if (auto refusal = m_dm->removeStore(StoreGrid->currentRow()))
+        showRefusal(*refusal);
+    showStores();
+}
+
+void Tiv01_frm::KitAddBtnClick() {
+    if (!editing())
+        return;
+    const QString key = pickProduct(m_dm->connection());
+    if (key.isEmpty())
+        return;
+    const ProductCode code = splitProductKey(key);
+    if (auto refusal = m_dm->setComponent(int(m_dm->components().size()), code.line, code.item))
+        showRefusal(*refusal);
+    showComponents();
+}
+
+void Tiv01_frm::KitDelBtnClick() {
+    if (!editing() || KitGrid->currentRow() < 0)
+        return;
+    m_dm->removeComponent(KitGrid->currentRow());
+    showComponents();
+}
+
+void Tiv01_frm::FormKeyDown(QKeyEvent* key) {
+    const int page = PageControl1->currentIndex();
+    if (key->key() == Qt::Key_C && key->modifiers() == Qt::ControlModifier && !editing() &&
+        page != 4 && page != 5 && !QApplication::focusWidget()->inherits("QLineEdit")) {
+        runGuarded([this] { CopyBtnClick(); });
+        key->accept();
+        return;
+    }
+    if ((page != 4 && page != 5) || key->key() == Qt::Key_F1) {
+        MaintenanceKeys keys;
+        keys.help = [] { PostCommandMessage(QStringLiteral("@help")); };
+        keys.prior = [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); };
+        keys.next = [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); };
+        keys.first = [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); };
+        keys.last = [this] { DBNavigator1->BtnClick(TDBNavigator::nbLast); };
+        keys.add = [this] { AddBtnClick(); };
+        keys.remove = [this] { DeleteBtnClick(); };
+        keys.list = [this] {
+            if (DBEdit6->hasFocus())
+                SupplierBtnClick();
+            else if (DBEdit7->hasFocus())
+                SalesBtnClick();
+            else if (DBEdit8->hasFocus())
+                CostBtnClick();
+            else if (DBEdit11->hasFocus())
+                EquivBtnClick();
+            else if (StoreGrid->hasFocus())
+                StoreAddBtnClick();
+            else if (KitGrid->hasFocus())
+                KitAddBtnClick();
+            else
+                ProductBtnClick();
+        };
+        keys.edit = [this] { EditBtnClick(); };
+        keys.save = [this] { SaveBtnClick(); };
+        keys.cancel = [this] { CancelBtnClick(); };
+        if (runMaintenanceKey(key, editing(), keys)) {
+            key->accept();
+            return;
+        }
+    }
+    TfrmVeltMain::FormKeyDown(key);
+}
+
+void Tiv01_frm::closeEvent(QCloseEvent* event) {
+    runGuarded([this] { m_dm->close(); });
+    TfrmVeltMain::closeEvent(event);
+}
+
+Tiv01Del_frm::Tiv01Del_frm(Tiv01_frm& screen) : QDialog(&screen), m_screen(screen) {
+    setObjectName(QStringLiteral("Tiv01Del_frm"));
+    setWindowTitle(QStringLiteral("Delete range of products"));
+    auto* page = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    auto range = [&](const char* labelName, const char* caption, const char* editName,
+                     const char* buttonName, int row, QLabel*& label, TVeltranaMaskEdit*& edit,
+                     QToolButton*& button) {
+        label = new QLabel(QString::fromLatin1(caption), this);
+        label->setObjectName(QString::fromLatin1(labelName));
+        edit = new TVeltranaMaskEdit(this);
+        edit->setObjectName(QString::fromLatin1(editName));
+        edit->setMaxLength(23);
+        edit->setFixedWidth(200);
+        button = listButton(buttonName, this);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(button, row, 2);
+        connect(button, &QToolButton::clicked, this, [this, e = edit] {
+            runGuarded([&] {
+                if (const QString key = pickProduct(m_screen.dm().connection(), e->Text());
+                    !key.isEmpty())
+                    e->SetText(key);
+                e->setFocus();
+            });
+        });
+    };
+    range("Label1", "From product", "Edit1", "SearchBtn1", 0, Label1, Edit1, SearchBtn1);
+    range("Label2", "To product", "Edit2", "SearchBtn2", 1, Label2, Edit2, SearchBtn2);
+    page->addLayout(grid);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    page->addWidget(ProgressBar1);
+    auto* buttons = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setProperty("tag", 13);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    page->addLayout(buttons);
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { BitBtn1Click(); }); });
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tiv01Del_frm::BitBtn1Click() {
+    const QString question = m_screen.message(Iv01Line::RangeQuestionFrom) + Edit1->Text() +
+                             QLatin1Char('\n') + m_screen.message(Iv01Line::RangeQuestionTo) +
+                             Edit2->Text() + QLatin1Char('?');
+    if (!askYesNo(question, this))
+        return;
+    const Tiv01_dm::RangeResult result =
+        m_screen.dm().deleteRange(Edit1->Text(), Edit2->Text(), [this](int visited, int total) {
+            ProgressBar1->setMaximum(total);
+            ProgressBar1->setValue(visited);
+        });
+    switch (result.stop) {
+    case Tiv01_dm::DeleteOutcome::Deleted:
+        showInformation(m_screen.message(Iv01Line::RangeDone), this);
+        break;
+    case Tiv01_dm::DeleteOutcome::InUse:
+        showInformation(m_screen.message(Iv01Line::InUse), this);
+        break;
+    case Tiv01_dm::DeleteOutcome::Locked:
+        m_screen.dm().OnLocked(m_screen.dm().recordLocks().current());
+        break;
+    case Tiv01_dm::DeleteOutcome::Empty:
+        break;
+    }
+}
+
+} // namespace orvel::inventory

@@ -1,0 +1,85 @@
+#include "inventory/iv16_frm.h"
+
+#include "forms/exceptionlog.h"
+#include "forms/maskedit.h"
+#include "forms/screenhooks.h"
+#include "foundation/connectionstring.h"
+#include "foundation/linksection.h"
+#include "inventory/formrows.h"
+#include "inventory/picking.h"
+#include "report/rowsource.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+
+namespace orvel::inventory {
+
+RangeBox addRangeBox(QGridLayout* grid, int row, const char* labelName, const QString& caption,
+                     const char* editName, const char* buttonName, int maxLength) {
+    RangeBox box{new QLabel(caption), new TVeltranaMaskEdit, listButton(buttonName, nullptr)};
+    box.label->setObjectName(QString::fromLatin1(labelName));
+    box.edit->setObjectName(QString::fromLatin1(editName));
+    box.edit->setMaxLength(maxLength);
+    box.edit->setFixedWidth(maxLength > 10 ? 200 : 120);
+    grid->addWidget(box.label, row, 0);
+    grid->addWidget(box.edit, row, 1);
+    grid->addWidget(box.button, row, 2, Qt::AlignLeft);
+    return box;
+}
+
+Tiv16_frm::Tiv16_frm(QWidget* parent) : Tiv16_frm(openCompanyConnectionString(), parent) {}
+
+Tiv16_frm::Tiv16_frm(const QString& companyConnection, QWidget* parent)
+    : TSystemList_frm(QStringLiteral("iv16"), companyConnection, parent) {
+    setObjectName(QStringLiteral("Tiv16_frm"));
+    setWindowTitle(QStringLiteral("List of stores"));
+    const RangeBox from = addRangeBox(choices(), 0, "Label1", QStringLiteral("From store"), "Edit1",
+                                      "SearchBtn1", 10);
+    const RangeBox to =
+        addRangeBox(choices(), 1, "Label2", QStringLiteral("To store"), "Edit2", "SearchBtn2", 10);
+    Label1 = from.label;
+    Edit1 = from.edit;
+    SearchBtn1 = from.button;
+    Label2 = to.label;
+    Edit2 = to.edit;
+    SearchBtn2 = to.button;
+    choices()->setColumnStretch(3, 1);
+    connect(SearchBtn1, &QToolButton::clicked, this,
+            guardedHandler(this, &Tiv16_frm::SearchBtn1Click));
+    connect(SearchBtn2, &QToolButton::clicked, this,
+            guardedHandler(this, &Tiv16_frm::SearchBtn2Click));
+    resize(520, 220);
+}
+
+Tiv16_frm::~Tiv16_frm() = default;
+
+void Tiv16_frm::prepareReport(Use use) {
+    m_rows = storeRows(system(), {Edit1->Text(), Edit2->Text()});
+    m_report.setSource(m_rows.get());
+    m_report.prepare(ModuleLink.comp_name, ModuleLink.user, use == Use::Export);
+}
+
+void Tiv16_frm::SearchBtn1Click() {
+    FormActivate();
+    if (const QString store = pickStore(system()); !store.isEmpty())
+        Edit1->SetText(store);
+    Edit1->setFocus();
+}
+
+void Tiv16_frm::SearchBtn2Click() {
+    FormActivate();
+    if (const QString store = pickStore(system()); !store.isEmpty())
+        Edit2->SetText(store);
+    Edit2->setFocus();
+}
+
+bool Tiv16_frm::screenKey(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
+        return false;
+    Edit2->hasFocus() ? SearchBtn2Click() : SearchBtn1Click();
+    return true;
+}
+
+} // namespace orvel::inventory

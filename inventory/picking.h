@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace orvel {
+class Connection;
+class RecordLocks;
+struct LockRow;
+} // namespace orvel
+
+namespace orvel::inventory {
+
+// The store and product pick lists of the inventory screens, shown modally without their
+// Add/Edit button (the session's detail flag is 0 for the call and restored afterwards).
+// `start` is put in the exchange field first; the chosen code is returned (empty: none).
+QString pickStore(Connection& company, const QString& start = {});
+QString pickProduct(Connection& company, const QString& start = {});
+QString pickSupplier(Connection& company, const QString& start = {});
+
+// The record locks of the session's shared data module (Co_DataModule).
+RecordLocks& sessionRecordLocks();
+// The record-locked notice naming the holder: the session's own notice when `locks` are the
+// session's, else one made for the holder found in `locks`.
+void showLockHolder(RecordLocks& locks, const LockRow& holder);
+
+} // namespace orvel::inventory

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace orvel::inventory {
+
+// A product's key is its line code (exactly three characters, padded with blanks) followed by
+// its item code. Both engines compare trailing blanks, so every lookup of a line code goes
+// through padLineCode: "AB" is stored and found as "AB ".
+QString padLineCode(const QString& lineCode);
+// The key in text form: the padded line code followed by the item code.
+QString productKey(const QString& lineCode, const QString& itemCode);
+struct ProductCode {
+    QString line; // padded to three characters
+    QString item;
+};
+// Splits a key after its third character (the form pick lists return).
+ProductCode splitProductKey(const QString& key);
+// The key of a stock row in the remote-copy queue: the store number with leading zeros to
+// three digits (a longer number in full), then the product key: store 5 of ABC/100 is
+// "005ABC100".
+QString stockRowKey(int store, const QString& lineCode, const QString& itemCode);
+// Range of product keys, by character code, bounds included; an empty "from" is no lower
+// bound, an empty "to" admits only an empty key (so it deletes nothing).
+bool keyInRange(const QString& key, const QString& from, const QString& to);
+
+// The provinces of the flexible federal tax lists, in list order.
+const QStringList& flexProvinces();
+// Whether a stored list ("_PE_QC_...") holds the province.
+bool flexListHolds(const QString& list, const QString& province);
+// The two flexible lists of a product.
+struct FlexTaxLists {
+    QString gst; // Ivprod_gst_flex_rate
+    QString hst; // Ivprod_hst_flex_rate
+};
+// The lists of a new product.
+FlexTaxLists defaultFlexTaxLists();
+// Ticks or unticks a province in one of the two lists: that list is rebuilt in list order
+// from its ticks, the province leaves the other list, which is rebuilt in list order too.
+FlexTaxLists tickFlexProvince(const FlexTaxLists& lists, const QString& province, bool inGst,
+                              bool ticked);
+
+} // namespace orvel::inventory

@@ -1,0 +1,37 @@
+#pragma once
+
+// Products, stores and stock rows the inventory tests put into a company.
+
+#include "foundation/connection.h"
+
+#include <QString>
+
+namespace orvel::test {
+
+// A product row with its sales account (1000) and the given flags; every other column empty.
+inline void addProductRow(Connection& company, const QString& line, const QString& item,
+                          bool kit = false, double stdCost = 0, double price1 = 0,
+                          bool serial = false) {
+    company.exec("INSERT INTO ivprod (Ivprod_line_code, Ivprod_item_code, Ivprod_desc_1, "
+                 "Ivprod_sales_accnt, Ivprod_cost_accnt, Ivprod_kit, Ivprod_inactive, "
+                 "Ivprod_serial_no, Ivprod_std_cost, Ivprod_price1) VALUES (?, ?, ?, 1000, 0, ?, "
+                 "0, ?, ?, ?)",
+                 {line, item, "Part " + item, kit ? 1 : 0, serial ? 1 : 0, stdCost, price1});
+}
+
+// A stock row of a product in a store with a year-to-date sold quantity.
+inline void addStockRow(Connection& company, const QString& line, const QString& item, int store,
+                        double ytdSold = 0) {
+    company.exec("INSERT INTO ivinv (Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, "
+                 "Ivinv_ytd_sold, Ivinv_ytd_rec, Ivinv_ytd_purch, Ivinv_ytd_dols_sold, "
+                 "Ivinv_ytd_dols_cost, Ivinv_min) VALUES (?, ?, ?, ?, 0, 0, 0, 0, 0)",
+                 {line, item, store, ytdSold});
+}
+
+inline void addStore(Connection& company, int store, const QString& name = "Store") {
+    company.exec("INSERT INTO ivmag (Ivmag_store_number, Ivmag_store_name, Ivmag_inv_account) "
+                 "VALUES (?, ?, 1000)",
+                 {store, name});
+}
+
+} // namespace orvel::test
