@@ -63,10 +63,6 @@ Currency BudgetLine::total() const {
     return sum;
 }
 
-bool AccountRange::contains(int account) const {
-    return (!from || account >= *from) && (!to || account <= *to);
-}
-
 bool isDebitNatured(const QString& type) {
     const QChar first = type.trimmed().isEmpty() ? QChar() : type.trimmed().at(0).toUpper();
     return first == u'A' || first == u'E' || first == u'D';
@@ -117,8 +113,8 @@ QList<int> Tgl20_dm::accounts(const AccountRange& range) {
     QSqlQuery q =
         m_db.exec(QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account >= ? AND "
                                  "Glm_account <= ? ORDER BY Glm_account"),
-                  {range.from.value_or(std::numeric_limits<int>::min()),
-                   range.to.value_or(std::numeric_limits<int>::max())});
+                  {range.from.value_or(std::numeric_limits<qint64>::min()),
+                   range.to.value_or(std::numeric_limits<qint64>::max())});
     while (q.next())
         accounts << q.value(0).toInt();
     return accounts;
@@ -134,8 +130,8 @@ void Tgl20_dm::create(const QString& name, const AccountRange& range, BudgetBase
             QStringLiteral("SELECT Glm_account%1 FROM glm WHERE Glm_account >= ? AND "
                            "Glm_account <= ? ORDER BY Glm_account")
                 .arg(block.isEmpty() ? QString() : QStringLiteral(", ") + columnList(block, 13));
-        QSqlQuery q = m_db.exec(sql, {range.from.value_or(std::numeric_limits<int>::min()),
-                                      range.to.value_or(std::numeric_limits<int>::max())});
+        QSqlQuery q = m_db.exec(sql, {range.from.value_or(std::numeric_limits<qint64>::min()),
+                                      range.to.value_or(std::numeric_limits<qint64>::max())});
         QList<BudgetLine> lines;
         const double factor = 1.0 + percent / 100.0;
         while (q.next()) {

@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/currency.h"
+#include "ledger/reportchoices.h"
 
 #include <QList>
 #include <QString>
@@ -18,13 +19,6 @@ struct BudgetLine {
     int account = 0;
     std::array<Currency, 14> periods{};
     Currency total() const;
-};
-
-// An account range as typed: a blank end is open. Accounts compare as numbers.
-struct AccountRange {
-    std::optional<int> from;
-    std::optional<int> to;
-    bool contains(int account) const;
 };
 
 // What the lines of a new budget start from: the chart's own budget, this year's or last

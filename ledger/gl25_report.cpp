@@ -27,7 +27,7 @@ QList<BudgetReportRow> budgetReportRows(Connection& company, const BudgetReportO
 
     const int period = std::clamp(options.period, 0, 13);
     for (const BudgetLine& line : budgetLines(company, *name)) {
-        if (!options.range.contains(line.account))
+        if (!options.range.holds(line.account))
             continue;
         BudgetReportRow row;
         row.account = line.account;
