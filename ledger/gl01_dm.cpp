@@ -8,8 +8,8 @@ namespace orvel::ledger {
 
 Tgl01_dm::Tgl01_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
                    QObject* parent)
-    : QObject(parent), m_connection(companyConnection), m_locks(locks), m_session(session),
-      m_user(std::move(user)) {
+    : QObject(parent), m_connection(companyConnection), m_locks(locks),
+      m_lock(locks, QStringLiteral("glm"), QString::fromLatin1(Option), session, std::move(user)) {
     m_glm = std::make_unique<Dataset>(m_connection);
     m_glm->setTableName(QStringLiteral("glm"));
     m_glm->setOrderBy(QStringLiteral("Glm_account"));
@@ -17,24 +17,12 @@ Tgl01_dm::Tgl01_dm(const QString& companyConnection, RecordLocks& locks, int ses
     m_glm->declareField(QStringLiteral("Glm_inactive"), FieldType::Bool);
     m_glm->declareField(QStringLiteral("Glm_stamp"), FieldType::Date);
     // Every edit of an account, however it starts, holds the account's lock row first.
-    m_glm->BeforeEdit = [this](Dataset&) {
-        const QString key = lockKey();
-        if (m_lockedKey == key)
-            return;
-        unlockCurrent();
-        std::optional<LockRow> holder = m_locks.IsRecordLocked(QStringLiteral("glm"), key);
-        if (!holder && m_locks.LockRecord(QStringLiteral("glm"), key, QString::fromLatin1(Option),
-                                          m_session, m_user)) {
-            m_lockedKey = key;
-            return;
-        }
-        const LockRow who = holder ? *holder : m_locks.current();
-        m_refusedBy = who.user;
+    m_lock.attach(
+        *m_glm, [this] { return lockKey(); }, true);
+    m_lock.OnLocked = [this](const LockRow& holder) {
         if (OnLocked)
-            OnLocked(who);
-        throw Abort();
+            OnLocked(holder);
     };
-    m_glm->AfterCancel = [this](Dataset&) { unlockCurrent(); };
 }
 
 Tgl01_dm::~Tgl01_dm() {
@@ -63,8 +51,7 @@ void Tgl01_dm::close() {
     if (m_glm && m_glm->active() && m_glm->state() != Dataset::State::Browse)
         cancelEdit();
     if (m_connection.isOpen())
-        m_locks.UnlockAppSession(QString::fromLatin1(Option), m_session);
-    m_lockedKey.clear();
+        m_lock.unlockScreen();
     if (m_glm)
         m_glm->close();
     m_connection.close();
@@ -91,27 +78,8 @@ QString Tgl01_dm::lockKey() const {
     return QString::number(m_glm->field(QStringLiteral("Glm_account")).asInteger());
 }
 
-void Tgl01_dm::unlockCurrent() {
-    if (!m_lockedKey.isEmpty())
-        m_locks.UnlockRecord(QStringLiteral("glm"), m_lockedKey, m_session);
-    m_lockedKey.clear();
-}
-
 std::optional<QString> Tgl01_dm::startEdit() {
-    if (m_glm->isEmpty() || m_glm->state() != Dataset::State::Browse)
-        return std::nullopt;
-    m_refusedBy.reset();
-    try {
-        m_glm->edit();
-    } catch (const Abort&) {
-        if (m_refusedBy)
-            return m_refusedBy;
-        throw;
-    } catch (...) {
-        unlockCurrent();
-        throw;
-    }
-    return std::nullopt;
+    return m_lock.startEdit(*m_glm);
 }
 
 void Tgl01_dm::startInsert(const QString& firstType) {
@@ -141,7 +109,7 @@ Tgl01_dm::SaveOutcome Tgl01_dm::save(int currency) {
         t.post();
         transaction.commit();
     }
-    unlockCurrent();
+    m_lock.unlock();
     t.refresh();
     locateAccount(account);
     return SaveOutcome::Saved;
@@ -149,7 +117,7 @@ Tgl01_dm::SaveOutcome Tgl01_dm::save(int currency) {
 
 void Tgl01_dm::cancelEdit() {
     m_glm->cancel();
-    unlockCurrent();
+    m_lock.unlock();
 }
 
 Tgl01_dm::DeleteOutcome Tgl01_dm::deleteCurrent(QString* lockedBy) {
@@ -171,8 +139,7 @@ Tgl01_dm::DeleteOutcome Tgl01_dm::deleteCurrent(QString* lockedBy) {
         QStringLiteral("SELECT Glm_current14 FROM glm WHERE Glm_account = ?"), {account}));
     if (!opening.isZero())
         return DeleteOutcome::HasOpeningBalance;
-    if (std::optional<LockRow> holder =
-            m_locks.IsRecordLocked(QStringLiteral("glm"), QString::number(account))) {
+    if (std::optional<LockRow> holder = m_lock.holder()) {
         if (lockedBy)
             *lockedBy = holder->user;
         return DeleteOutcome::Locked;

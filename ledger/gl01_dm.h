@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/dataset.h"
+#include "foundation/editlock.h"
 #include "foundation/locks.h"
 
 #include <QObject>
@@ -70,15 +71,11 @@ public:
 
 private:
     QString lockKey() const;
-    void unlockCurrent();
 
     Connection m_connection;
     std::unique_ptr<Dataset> m_glm;
     RecordLocks& m_locks;
-    int m_session;
-    QString m_user;
-    std::optional<QString> m_refusedBy;
-    QString m_lockedKey;
+    RecordEditLock m_lock;
     int m_periods = 12;
     QStringList m_currencyNames;
 };

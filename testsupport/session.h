@@ -2,6 +2,7 @@
 
 #include "forms/dbcontrols.h"
 #include "forms/translate.h"
+#include "forms/widgets.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
@@ -152,7 +153,9 @@ inline void expectCaptionsTranslated(Connection& languages, QWidget* form, const
             if (text.isEmpty() || w->objectName().isEmpty() || w->objectName().startsWith("qt_") ||
                 w->window() != form->window())
                 continue;
-            if (w->parentWidget() && w->parentWidget()->objectName() == "DBNavigator1")
+            // The navigator's buttons and a radio group's items are rows of their own.
+            if (w->parentWidget() && (w->parentWidget()->objectName() == "DBNavigator1" ||
+                                      qobject_cast<TRadioGroup*>(w->parentWidget())))
                 continue;
             EXPECT_TRUE(rows.contains(w->objectName())) << w->objectName().toStdString();
         }

@@ -7,10 +7,12 @@
 #include "foundation/locks.h"
 #include "foundation/sessionlock.h"
 #include "ledger/gl01_frm.h"
+#include "ledger/gl03_frm.h"
 #include "ledger/gl04_frm.h"
 #include "ledger/gl08_frm.h"
 #include "ledger/gl09_frm.h"
 #include "ledger/gl15_frm.h"
+#include "ledger/gl22_frm.h"
 #include "ledger/gl23_frm.h"
 #include "ledger/journalwriter.h"
 #include "platform/messages.h"
@@ -221,37 +223,12 @@ TEST_F(LedgerSession, EveryCaptionOfTheScreensHasTranslations) {
     Tgl08_frm gl08;
     Tgl09_frm gl09;
     Tgl23_frm gl23;
+    Tgl22_frm gl22;
+    Tgl03_frm gl03;
     Connection languages(installation.languageConnection());
-    for (QWidget* screen : {static_cast<QWidget*>(&gl01), static_cast<QWidget*>(&gl15),
-                            static_cast<QWidget*>(&gl04), static_cast<QWidget*>(&gl08),
-                            static_cast<QWidget*>(&gl09), static_cast<QWidget*>(&gl23)}) {
-        const QString code = screen->objectName().mid(1, 4);
-        for (const QString lang : {"en", "fr", "enu"}) {
-            SCOPED_TRACE((code + lang).toStdString());
-            QSet<QString> rows;
-            QSqlQuery q = languages.exec(
-                QString("SELECT ControlName FROM %1 WHERE FormName = ?").arg(code + lang),
-                {screen->objectName()});
-            while (q.next())
-                rows.insert(q.value(0).toString());
-            EXPECT_TRUE(rows.contains(screen->objectName()));
-            for (QWidget* w : screen->findChildren<QWidget*>()) {
-                QString text;
-                if (auto* l = qobject_cast<QLabel*>(w))
-                    text = l->text();
-                else if (auto* b = qobject_cast<QAbstractButton*>(w))
-                    text = b->toolTip().isEmpty() ? b->text() : b->toolTip();
-                else if (auto* g = qobject_cast<QGroupBox*>(w))
-                    text = g->title();
-                if (text.isEmpty() || w->objectName().isEmpty() ||
-                    w->objectName().startsWith("qt_") || w->parent() == nullptr)
-                    continue;
-                // Items of a radio group are its own row.
-                if (w->parentWidget() && w->parentWidget()->objectName() == "RadioGroup1")
-                    continue;
-                EXPECT_TRUE(rows.contains(w->objectName())) << w->objectName().toStdString();
-            }
-        }
+    for (QWidget* screen : std::initializer_list<QWidget*>{&gl01, &gl15, &gl04, &gl08, &gl09,
+                                                           &gl23, &gl22, &gl03}) {
+        test::expectCaptionsTranslated(languages, screen, screen->objectName().mid(1, 4));
     }
 }
 

@@ -64,8 +64,9 @@ TEST(BudgetSpread, SpreadsWithTheRemainderOnTheLastPeriodAndRefusesBadRanges) {
         SCOPED_TRACE(QString("%1 over %2-%3").arg(c.amount).arg(c.from).arg(c.to).toStdString());
         const auto spread = spreadBudget(money(c.amount), c.from, c.to, c.periods, c.debit);
         ASSERT_EQ(spread.has_value(), c.expected.has_value());
-        if (spread)
+        if (spread) {
             EXPECT_EQ(*spread, *c.expected);
+        }
     }
     for (const char* type : {"Asset", "actif", "Expense", "Dépense"})
         EXPECT_TRUE(isDebitNatured(type)) << type;
