@@ -135,6 +135,7 @@ void Tar01_frm::build() {
     auto* g = new QGridLayout(TabSheet1);
     g->setVerticalSpacing(4);
     DBEdit1 = edit("DBEdit1", "Cli_code", 110, TabSheet1);
+    DBEdit1->installEventFilter(this);
     DBEdit1->setMaxLength(10);
     CodeBtn = listButton("CodeBtn", TabSheet1);
     DBEdit2 = edit("DBEdit2", "Cli_name", 360, TabSheet1);
@@ -928,6 +929,26 @@ void Tar01_frm::FormKeyDown(QKeyEvent* key) {
         return;
     }
     TfrmVeltMain::FormKeyDown(key);
+}
+
+bool Tar01_frm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DBEdit1 && event->type() == QEvent::MouseButtonDblClick && !editing()) {
+        runGuarded([this] { CodeBtnClick(); });
+        return true;
+    }
+    return TfrmVeltMain::eventFilter(watched, event);
+}
+
+void Tar01_frm::changeEvent(QEvent* event) {
+    TfrmVeltMain::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !m_activated || editing())
+        return;
+    runGuarded([this] {
+        m_dm->rereadCurrent();
+        showRecord();
+        showContacts();
+        setButtons();
+    });
 }
 
 void Tar01_frm::closeEvent(QCloseEvent* event) {

@@ -85,6 +85,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A double click in the code field opens the client list (not while editing).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Each time the window becomes active the client shown is read again, so changes saved
+    // by other users show (not while editing).
+    void changeEvent(QEvent* event) override;
 
 private:
     void build();

@@ -11,6 +11,7 @@
 #include "testsupport/session.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -128,6 +130,27 @@ TEST_F(ClientScreen, TheCodeFieldFindsClientsAndLockedClientsShowTheirHolder) {
     EXPECT_FALSE(frm->dm().editing());
     EXPECT_EQ(dialogs.shown(), QStringList{"RecordLock_dlg"});
     EXPECT_EQ(shownUser, "User: CLERK");
+}
+
+TEST_F(ClientScreen, ActivationShowsOtherUsersChangesAndADoubleClickOpensTheList) {
+    addClient("C1", "K1A 0B1");
+    frm->cbProvince->setCurrentText("Ontario");
+    frm->SaveBtnClick();
+    ASSERT_FALSE(frm->dm().editing());
+    company.exec("UPDATE cli SET Cli_name = 'Renamed elsewhere' WHERE Cli_code = 'C1'");
+    frm->show();
+    QApplication::setActiveWindow(frm.get());
+    test::processPosted();
+    EXPECT_EQ(frm->DBEdit2->text(), "Renamed elsewhere");
+
+    QStringList opened;
+    dialogs.answer([&](QDialog& d) {
+        opened << d.objectName();
+        return 0;
+    });
+    QTest::mouseDClick(frm->DBEdit1, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{"client_lookfrm"});
+    frm->hide();
 }
 
 TEST_F(ClientScreen, EveryCaptionHasItsTranslations) {
