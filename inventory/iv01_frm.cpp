@@ -622,7 +622,8 @@ void Tiv01_frm::showComponents() {
                                 formatCurrency(Currency::fromDouble(k.cost()))};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
-            if (c != 3)
+            // The line, item code and quantity are typed; the rest follows from them.
+            if (c == 2 || c == 4)
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             if (c >= 3)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -724,7 +725,22 @@ void Tiv01_frm::storeCellChanged(int row, int column) {
 }
 
 void Tiv01_frm::kitCellChanged(int row, int column) {
-    if (m_showing || !editing() || column != 3)
+    if (m_showing || !editing())
+        return;
+    if (column == 0 || column == 1) {
+        // A component typed by its line and item code is checked once both are there.
+        auto text = [&](int c) {
+            const QTableWidgetItem* item = KitGrid->item(row, c);
+            return item ? item->text().trimmed() : QString();
+        };
+        if (text(0).isEmpty() || text(1).isEmpty())
+            return;
+        if (auto refusal = m_dm->setComponent(row, text(0), text(1)))
+            showRefusal(*refusal);
+        showComponents();
+        return;
+    }
+    if (column != 3)
         return;
     const QTableWidgetItem* item = KitGrid->item(row, column);
     if (auto refusal = m_dm->setComponentQuantity(row, item ? item->text().toDouble() : 0))
@@ -1043,8 +1059,22 @@ void Tiv01_frm::KitAddBtnClick() {
     if (!editing())
         return;
     const QString key = pickProduct(m_dm->connection());
-    if (key.isEmpty())
+    if (key.isEmpty()) {
+        // No product chosen: an empty row to type the component's codes into.
+        const int row = KitGrid->rowCount();
+        m_showing = true;
+        KitGrid->insertRow(row);
+        for (int c = 0; c < KitGrid->columnCount(); ++c) {
+            auto* item = new QTableWidgetItem;
+            if (c == 2 || c == 4)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            KitGrid->setItem(row, c, item);
+        }
+        m_showing = false;
+        KitGrid->setCurrentCell(row, 0);
+        KitGrid->setFocus();
         return;
+    }
     const ProductCode code = splitProductKey(key);
     if (auto refusal = m_dm->setComponent(int(m_dm->components().size()), code.line, code.item))
         showRefusal(*refusal);

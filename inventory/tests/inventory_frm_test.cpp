@@ -130,6 +130,31 @@ TEST_F(ProductScreen, FindsAProductByItsKeyAndSavesAnEdit) {
         "_NL_NS_NB_BC");
 }
 
+TEST_F(ProductScreen, KitComponentsAreTypedOrChosenAndChecked) {
+    test::addProductRow(company, "ABC", "KIT", true);
+    test::type(frm.DBEdit2, "ABC200");
+    frm.ItemCodeExit();
+    ASSERT_EQ(products().state(), Dataset::State::Edit);
+    products().setValue("Ivprod_kit", true);
+
+    // The pick list closed without a choice leaves an empty row to type the codes into.
+    dialogs.answer([](QDialog&) { return 0; });
+    frm.KitAddBtnClick();
+    ASSERT_EQ(frm.KitGrid->rowCount(), 1);
+    frm.KitGrid->item(0, 0)->setText("abc");
+    EXPECT_TRUE(frm.dm().components().isEmpty()); // waits for the item code
+    frm.KitGrid->item(0, 1)->setText("100");
+    ASSERT_EQ(frm.dm().components().size(), 1);
+    EXPECT_EQ(frm.dm().components()[0].item, "100");
+    EXPECT_EQ(frm.KitGrid->item(0, 2)->text(), "Part 100");
+
+    // A kit typed as a component is refused and the row keeps its product.
+    frm.KitGrid->item(0, 1)->setText("KIT");
+    EXPECT_EQ(messages->texts(), QStringList{frm.message(Iv01Line::KitAsComponent)});
+    EXPECT_EQ(frm.KitGrid->item(0, 1)->text(), "100");
+    frm.CancelBtnClick();
+}
+
 TEST_F(ProductScreen, AddingAnExistingKeyEditsThatProductAndANewOneGetsItsStore) {
     frm.AddBtnClick();
     ASSERT_TRUE(frm.dm().adding());
