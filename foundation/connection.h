@@ -45,7 +45,7 @@ private:
     bool m_done = false;
 };
 
-// One database connection of the program (the original's connection component): made from
+// One database connection of the program: made from
 // a connection string, opened on demand, with statements that bind every value and
 // transactions that nest (only the outermost one commits).
 class Connection {

@@ -194,7 +194,7 @@ public:
     State state() const { return m_state; }
     bool modified() const { return m_modified; }
 
-    // The cursor. RecNo counts from 1 over the rows shown; Eof/Bof as the original's. Moving
+    // The cursor. RecNo counts from 1 over the rows shown; Eof/Bof mark the ends. Moving
     // past the rows read so far reads on; Last and RecordCount read every row.
     void first();
     void last();
@@ -229,7 +229,7 @@ public:
     void append();
     void post();
     void cancel();
-    // Deletes the current row (Delete of the original; cancels an Insert).
+    // Deletes the current row (cancels an Insert).
     void remove();
     // Posts a modified record, cancels an unmodified one.
     void checkBrowseMode();

@@ -140,7 +140,7 @@ public:
     // program taking that lock. A lock whose state cannot be read counts as held.
     virtual QString processLockHeld(const ProcessLockKind& kind, const QString& number) const = 0;
 
-    // A database of the original (its catalog in cs): a file or a schema.
+    // A database of the program (its catalog in cs): a file or a schema.
     virtual bool catalogExists(const ConnectionString& cs) const = 0;
     virtual void createCatalog(const ConnectionString& cs) const = 0;
     virtual void dropCatalog(const ConnectionString& cs) const = 0;
