@@ -47,14 +47,5 @@ RecordLocks& sessionRecordLocks() {
     return Co_DataModule->recordLocks();
 }
 
-void showLockHolder(RecordLocks& locks, const LockRow& holder) {
-    if (Co_DataModule && &Co_DataModule->recordLocks() == &locks) {
-        showRecordLocked();
-        return;
-    }
-    if (!RecordLock_dlg)
-        RecordLock_dlg = new TRecordLock_dlg;
-    RecordLock_dlg->showHolder(holder, MainLink.language);
-}
 
 } // namespace orvel::inventory

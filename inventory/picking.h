@@ -21,8 +21,5 @@ QString pickSupplier(Connection& company, const QString& start = {});
 
 // The record locks of the session's shared data module (Co_DataModule).
 RecordLocks& sessionRecordLocks();
-// The record-locked notice naming the holder: the session's own notice when `locks` are the
-// session's, else one made for the holder found in `locks`.
-void showLockHolder(RecordLocks& locks, const LockRow& holder);
 
 } // namespace orvel::inventory

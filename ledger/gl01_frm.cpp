@@ -49,7 +49,8 @@ RecordLocks& sharedLocks() {
 
 } // namespace
 
-Tgl01_frm::Tgl01_frm(QWidget* parent) : Tgl01_frm(openCompanyConnectionString(), sharedLocks(), parent) {}
+Tgl01_frm::Tgl01_frm(QWidget* parent)
+    : Tgl01_frm(openCompanyConnectionString(), sharedLocks(), parent) {}
 
 Tgl01_frm::Tgl01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TfrmVeltMain(parent) {
@@ -57,15 +58,7 @@ Tgl01_frm::Tgl01_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     setWindowTitle(QStringLiteral("Maintenance of accounts"));
     m_dm = std::make_unique<Tgl01_dm>(companyConnection, locks, ModuleLink.session_id,
                                       ModuleLink.user);
-    m_dm->OnLocked = [&locks](const LockRow& holder) {
-        if (Co_DataModule && &Co_DataModule->recordLocks() == &locks) {
-            showRecordLocked();
-            return;
-        }
-        if (!RecordLock_dlg)
-            RecordLock_dlg = new TRecordLock_dlg;
-        RecordLock_dlg->showHolder(holder, MainLink.language);
-    };
+    m_dm->OnLocked = [&locks](const LockRow& holder) { showLockHolder(locks, holder); };
     m_binding = new DatasetBinding(m_dm->glm(), this);
     build();
     connect(m_binding, &DataBinding::recordChanged, this, [this] { showRecord(); });

@@ -15,6 +15,7 @@
 #include "receivables/ar01_rules.h"
 #include "receivables/masterscreen.h"
 #include "receivables/picks.h"
+#include "shell/recordlockdlg.h"
 #include "system/countries.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ Tar01_frm::Tar01_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     setWindowTitle(QStringLiteral("Maintenance of clients"));
     m_dm = std::make_unique<Tar01_dm>(companyConnection, locks, ModuleLink.session_id,
                                       ModuleLink.user, MainLink.language);
-    m_dm->setOnLocked(showLockHolder);
+    m_dm->setOnLocked([](const LockRow& holder) { showLockHolder(holder); });
     m_binding = new DatasetBinding(m_dm->cli(), this);
     build();
     connect(m_binding, &DataBinding::recordChanged, this, [this] { showRecord(); });

@@ -11,6 +11,7 @@
 #include "platform/texts.h"
 #include "receivables/masterscreen.h"
 #include "receivables/picks.h"
+#include "shell/recordlockdlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,7 +35,7 @@ Tar02_frm::Tar02_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     setWindowTitle(QStringLiteral("Maintenance of salesreps"));
     m_dm = std::make_unique<Tar02_dm>(companyConnection, locks, ModuleLink.session_id,
                                       ModuleLink.user);
-    m_dm->editLock().OnLocked = showLockHolder;
+    m_dm->editLock().OnLocked = [](const LockRow& holder) { showLockHolder(holder); };
     m_binding = new DatasetBinding(m_dm->slsm(), this);
     build();
     connect(m_binding, &DataBinding::recordChanged, this, [this] { showRecord(); });

@@ -7,12 +7,6 @@
 
 namespace orvel::receivables {
 
-void showLockHolder(const LockRow& holder) {
-    if (!RecordLock_dlg)
-        RecordLock_dlg = new TRecordLock_dlg;
-    RecordLock_dlg->showHolder(holder, MainLink.language);
-}
-
 MaintenanceKeys masterFileKeys(DatasetBinding& binding, const MasterFileActions& actions) {
     auto move = [&binding, after = actions.afterMove](void (DatasetBinding::*step)()) {
         return [&binding, after, step] {

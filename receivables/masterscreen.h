@@ -11,9 +11,6 @@ class DatasetBinding;
 
 namespace orvel::receivables {
 
-// The record-locked notice for the holder of a lock row, in the session's language.
-void showLockHolder(const LockRow& holder);
-
 // The keys of a master-file screen: the moves over its records (each followed by
 // `afterMove`: the record read again, the screen redrawn) and its buttons.
 struct MasterFileActions {

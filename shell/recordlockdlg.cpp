@@ -1,5 +1,6 @@
 #include "shell/recordlockdlg.h"
 
+#include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "platform/texts.h"
 #include "shell/modal.h"
@@ -74,6 +75,20 @@ void showRecordLocked() {
     if (!RecordLock_dlg)
         RecordLock_dlg = new TRecordLock_dlg;
     RecordLock_dlg->showHolder(SharedRecordLocks().current(), MainLink.language);
+}
+
+void showLockHolder(RecordLocks& locks, const LockRow& holder) {
+    if (Co_DataModule && &Co_DataModule->recordLocks() == &locks) {
+        showRecordLocked();
+        return;
+    }
+    showLockHolder(holder);
+}
+
+void showLockHolder(const LockRow& holder) {
+    if (!RecordLock_dlg)
+        RecordLock_dlg = new TRecordLock_dlg;
+    RecordLock_dlg->showHolder(holder, MainLink.language);
 }
 
 } // namespace orvel

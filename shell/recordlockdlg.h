@@ -32,5 +32,10 @@ extern TRecordLock_dlg* RecordLock_dlg;
 // Shows the shared notice for the holder found by the last refused lock of the shared
 // record locks, in the session language.
 void showRecordLocked();
+// Shows the shared notice for `holder`, a refused lock of `locks`; for the session's shared
+// record locks, the holder their last refusal found.
+void showLockHolder(RecordLocks& locks, const LockRow& holder);
+// Shows the shared notice for `holder`, in the session language.
+void showLockHolder(const LockRow& holder);
 
 } // namespace orvel
