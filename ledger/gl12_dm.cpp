@@ -26,7 +26,8 @@ Tgl12_dm::Tgl12_dm(const QString& companyConnection, QObject* parent)
       m_items(std::make_unique<Dataset>(m_connection)) {
     m_items->setUpdateTable(QStringLiteral("concil"));
     m_items->setKeyFields({QStringLiteral("Concil_seq")});
-    m_items->declareField(QStringLiteral("Concil_tag"), FieldType::Bool);
+    m_items->declareField(QStringLiteral("Concil_tag"), FieldType::Bool)
+        .setDisplayFormat(QStringLiteral("X;"));
     m_items->declareField(QStringLiteral("Concil_date"), FieldType::Date);
 }
 
