@@ -18,6 +18,7 @@
 #include "ledger/gl01_frm.h"
 #include "ledger/gl03_frm.h"
 #include "ledger/gl04_frm.h"
+#include "ledger/gl07_frm.h"
 #include "ledger/gl08_frm.h"
 #include "ledger/gl09_frm.h"
 #include "ledger/gl12_frm.h"
@@ -199,6 +200,7 @@ void registerModuleScreens() {
     addScreen<ledger::Tgl09_frm>(QStringLiteral("gl09"), [] { return new ledger::Tgl09_frm(); });
     addScreen<ledger::Tgl23_frm>(QStringLiteral("gl23"), [] { return new ledger::Tgl23_frm(); });
     addScreen<ledger::Tgl12_frm>(QStringLiteral("gl12"), [] { return new ledger::Tgl12_frm(); });
+    addScreen<ledger::Tgl07_frm>(QStringLiteral("gl07"), [] { return new ledger::Tgl07_frm(); });
     addScreen<receivables::Tar01_frm>(QStringLiteral("ar01"),
                                       [] { return new receivables::Tar01_frm(); });
     addScreen<receivables::Tar02_frm>(QStringLiteral("ar02"),

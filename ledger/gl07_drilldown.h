@@ -1,0 +1,116 @@
+#pragma once
+
+#include "report/reportmodel.h"
+#include "report/rowsource.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orvel {
+class Connection;
+}
+
+namespace orvel::ledger {
+
+// The source document of a ledger line, as the account inquiry's drill-down prints it.
+enum class SourceKind {
+    None,
+    GeneralJournal,        // Tgl07gl04_qrfrm
+    Sale,                  // Tgl07ar04_qrfrm
+    Receipt,               // Tgl07ar04_qrfrm2
+    Purchase,              // Tgl07ap03_qrfrm
+    Disbursement,          // Tgl07ap03_qrfrm2
+    PurchaseOrderReceipts, // Tgl07cf04_qrfrm
+    Invoice,               // Tgl07fa03_qrfrm
+    ArchivedInvoice,       // Tgl07fa03_qrfrm2
+    Batch                  // Tgl07_batch_qrfrm
+};
+QString printoutName(SourceKind kind);
+
+// Why nothing is printed: no source document (message line 11), a purchase order that does
+// not exist (17) or that has no receipt (18).
+enum class Missing { Document, Order, NotReceived };
+
+// The ledger line drilled into.
+struct LedgerLineKey {
+    int journal = 0;
+    int period = 0;
+    QString reference;
+    QDate date;
+};
+
+// The texts a printout takes from the inquiry's message lines.
+struct DrilldownTexts {
+    QString receivableType1, type4, type5, type3, payableType1; // lines 5, 6, 7, 8, 10
+    QString yes, no;                                            // lines 13, 14
+    QString receiptBatch, disbursementBatch;                    // lines 15, 16
+    std::array<QString, 10> paymentNames;                       // Ctrl_pmt_name1..10
+    bool taxNumbered = false;                                   // Ctrl_TaxSystem not 0
+};
+
+// One source document laid out for the preview: a header block of captioned values and
+// sections of lines with their column titles and totals. The captions are named controls
+// of the printout (its class name is the report's name), translated like any report's.
+class SourceDocument {
+public:
+    SourceKind kind = SourceKind::None;
+    std::optional<Missing> missing;
+    int currency = -1; // the client's or supplier's currency for the symbol; -1 none
+    struct Value {
+        QString control; // caption control name
+        QString caption;
+        QString text;
+    };
+    QList<Value> header;
+    QString comments;
+    struct Section {
+        QString name; // control prefix of its titles
+        QStringList titles;
+        QList<QStringList> rows;
+        QStringList totals; // empty: no total line
+        QString totalCaption;
+    };
+    QList<Section> sections;
+
+    // The report of the document: page header (title, company, user and time of entry), the
+    // header block, each section with its titles, rows and totals, the comments.
+    std::unique_ptr<report::Report> layOut(const QString& company) const;
+    // The rows of the report (kept by the document while the report is shown).
+    mutable std::shared_ptr<report::ListRowSource> rows;
+};
+
+// Finds and reads the source document of a ledger line. Reads only; every value is bound.
+class SourceDocuments {
+public:
+    SourceDocuments(Connection& company, DrilldownTexts texts)
+        : m_company(company), m_texts(std::move(texts)) {}
+
+    // The purchase-order number of a purchase line (journal family 3) when it has one: the
+    // screen then asks "Purchase" or "Purchase order".
+    std::optional<QString> purchaseOrderOf(const LedgerLineKey& line);
+    // The document of the line; `purchaseOrder` prints the receipts of the purchase's order.
+    SourceDocument find(const LedgerLineKey& line, bool purchaseOrder = false);
+
+private:
+    SourceDocument generalJournal(const LedgerLineKey& line);
+    std::optional<SourceDocument> invoice(const LedgerLineKey& line, bool archived);
+    std::optional<SourceDocument> sale(const LedgerLineKey& line);
+    std::optional<SourceDocument> receiptOrDisbursement(const LedgerLineKey& line, bool receipt);
+    std::optional<SourceDocument> purchase(const LedgerLineKey& line);
+    SourceDocument orderReceipts(const QString& order);
+    std::optional<SourceDocument> batch(const LedgerLineKey& line, bool receipts);
+    QString accountDescription(const QVariant& account);
+    QString yesNo(const QVariant& flag) const;
+
+    Connection& m_company;
+    DrilldownTexts m_texts;
+};
+
+} // namespace orvel::ledger
