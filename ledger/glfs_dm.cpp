@@ -36,7 +36,13 @@ const QString DefinitionColumns =
 Tglfs_dm::Tglfs_dm(const QString& companyConnection, int session, QString sqlFolder,
                    QString companyNumber, QObject* parent)
     : QObject(parent), m_connection(companyConnection), m_session(session),
-      m_sqlFolder(std::move(sqlFolder)), m_companyNumber(std::move(companyNumber)) {}
+      m_sqlFolder(std::move(sqlFolder)), m_companyNumber(std::move(companyNumber)) {
+    m_glfs = std::make_unique<Dataset>(m_connection);
+    m_glfs->setTableName(QStringLiteral("glfs"));
+    m_glfs->setOrderBy(QStringLiteral("Glfs_name"));
+    m_glfs->setKeyFields({QStringLiteral("Glfs_name")});
+    m_glfs->setReadOnly(true);
+}
 
 Tglfs_dm::~Tglfs_dm() {
     try {
@@ -47,11 +53,6 @@ Tglfs_dm::~Tglfs_dm() {
 
 void Tglfs_dm::open() {
     m_connection.open();
-    m_glfs = std::make_unique<Dataset>(m_connection);
-    m_glfs->setTableName(QStringLiteral("glfs"));
-    m_glfs->setOrderBy(QStringLiteral("Glfs_name"));
-    m_glfs->setKeyFields({QStringLiteral("Glfs_name")});
-    m_glfs->setReadOnly(true);
     m_glfs->open();
 }
 
