@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
@@ -135,7 +136,8 @@ TFieldDialog::TFieldDialog(QWidget* parent) : TfrmSubVeltMain(parent) {
     ComboBox1->setCurrentIndex(-1);
     DBEdit1 = namedEditOf("DBEdit1", this);
     DBEdit1->setMaxLength(1);
-    DBEdit1->setValidator(nullptr);
+    DBEdit1->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]?")), DBEdit1));
     DBEdit1->setFixedWidth(40);
     DbComboBox1 = new QComboBox(this);
     DbComboBox1->setObjectName(QStringLiteral("DbComboBox1"));
@@ -202,12 +204,14 @@ void TFieldDialog::ListBtnClick() {
 }
 
 void TFieldDialog::RangeBtnClick() {
-    Tglfs_range_dlg dialog(this);
+    if (!rangeDialog)
+        return;
+    Tglfs_range_dlg& dialog = *rangeDialog;
     dialog.accountExists = accountExists;
     dialog.message = message;
     dialog.pickAccount = pickAccount;
-    if (auto* owner = qobject_cast<Tglfs_frm*>(parentWidget()))
-        dialog.setWindowTitle(owner->RangeDialog->windowTitle());
+    dialog.FromAccount->clear();
+    dialog.ToAccount->clear();
     if (execModal(dialog) != QDialog::Accepted)
         return;
     const QStringList lines = dialog.rangeLines();
@@ -263,6 +267,8 @@ Tglfs_range_dlg::Tglfs_range_dlg(QWidget* parent) : TfrmSubVeltMain(parent) {
     grid->addLayout(buttons, 2, 0, 1, 3);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    FromAccount->installEventFilter(this);
+    ToAccount->installEventFilter(this);
     for (auto [button, box] :
          {std::pair{SearchBtn1, FromAccount}, std::pair{SearchBtn2, ToAccount}}) {
         connect(button, &QToolButton::clicked, this, [this, box] {
@@ -282,6 +288,15 @@ Tglfs_range_dlg::Tglfs_range_dlg(QWidget* parent) : TfrmSubVeltMain(parent) {
             });
         });
     }
+}
+
+bool Tglfs_range_dlg::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == FromAccount || watched == ToAccount) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
+        (watched == FromAccount ? SearchBtn1 : SearchBtn2)->click();
+        return true;
+    }
+    return TfrmSubVeltMain::eventFilter(watched, event);
 }
 
 bool Tglfs_range_dlg::checkBox(QLineEdit* box) {
@@ -483,6 +498,7 @@ void Tglfs_frm::build() {
     FieldDialog->accountExists = [this](int a) { return accountExists(a); };
     FieldDialog->message = [this](int line) { return message(line); };
     FieldDialog->pickAccount = [this] { return pickAccountHere(); };
+    FieldDialog->rangeDialog = RangeDialog;
 
     connect(Buttonadd, &QPushButton::clicked, this,
             guardedHandler(this, &Tglfs_frm::ButtonaddClick));

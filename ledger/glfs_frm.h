@@ -25,6 +25,8 @@ class TVeltranaMaskEdit;
 
 namespace orvel::ledger {
 
+class Tglfs_range_dlg;
+
 // "Field editor": the definition of one field of the working copy.
 class TFieldDialog : public TfrmSubVeltMain {
     Q_OBJECT
@@ -39,6 +41,7 @@ public:
     std::function<int()> pickAccount;
     std::function<bool(int)> accountExists;
     std::function<QString(int)> message;
+    Tglfs_range_dlg* rangeDialog = nullptr; // the window's range dialog
 
     QLabel *Label1, *Label2, *Label3, *Label4;
     QComboBox* ComboBox1;    // field type
@@ -71,6 +74,9 @@ public:
     QLineEdit *FromAccount, *ToAccount;
     QToolButton *SearchBtn1, *SearchBtn2;
     QPushButton *OKBtn, *CancelBtn;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override; // F2: the account list
 };
 
 // "Copy report": the new name of a copy.

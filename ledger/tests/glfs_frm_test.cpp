@@ -217,3 +217,32 @@ TEST_F(FrenchDesignerScreen, CaptionsAndMessagesAreFrench) {
     EXPECT_TRUE(frm->editing());
     frm->ButtoncancelClick();
 }
+
+TEST_F(DesignerScreen, TheRangeDialogAppendsARangeOfChartAccounts) {
+    company.exec("DELETE FROM glm");
+    for (int a : {4000, 4999})
+        company.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, ?)", {a, "x"});
+    TFieldDialog& field = *frm->FieldDialog;
+    field.DBMemo1->setPlainText("1000");
+    dialogs.answer([&](QDialog& d) {
+        auto& range = static_cast<Tglfs_range_dlg&>(d);
+        range.FromAccount->setText("4000");
+        EXPECT_TRUE(range.checkBox(range.FromAccount));
+        range.ToAccount->setText("4500"); // not in the chart: line 4
+        EXPECT_FALSE(range.checkBox(range.ToAccount));
+        range.ToAccount->setText("4999");
+        EXPECT_TRUE(range.checkBox(range.ToAccount));
+        return int(QDialog::Accepted);
+    });
+    field.RangeBtnClick();
+    EXPECT_EQ(field.DBMemo1->toPlainText(), "1000\n-4000\n@4999");
+    EXPECT_EQ(messages->texts(), QStringList{frm->message(Tglfs_frm::NotAnAccount)});
+    // An empty "To account": the dialog closes and adds nothing.
+    dialogs.answer([&](QDialog& d) {
+        static_cast<Tglfs_range_dlg&>(d).FromAccount->setText("4000");
+        return int(QDialog::Accepted);
+    });
+    field.RangeBtnClick();
+    EXPECT_EQ(field.DBMemo1->toPlainText(), "1000\n-4000\n@4999");
+    EXPECT_EQ(dialogs.shown(), QStringList({"Tglfs_range_dlg", "Tglfs_range_dlg"}));
+}
