@@ -27,6 +27,7 @@
 #include "ledger/gl22_frm.h"
 #include "ledger/gl23_frm.h"
 #include "ledger/gl25_frm.h"
+#include "ledger/glfs_frm.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -205,6 +206,7 @@ void registerModuleScreens() {
     addScreen<ledger::Tgl25_frm>(QStringLiteral("gl25"), [] { return new ledger::Tgl25_frm(); });
     addScreen<ledger::Tgl12_frm>(QStringLiteral("gl12"), [] { return new ledger::Tgl12_frm(); });
     addScreen<ledger::Tgl07_frm>(QStringLiteral("gl07"), [] { return new ledger::Tgl07_frm(); });
+    addScreen<ledger::Tglfs_frm>(QStringLiteral("glfs"), [] { return new ledger::Tglfs_frm(); });
     addScreen<receivables::Tar01_frm>(QStringLiteral("ar01"),
                                       [] { return new receivables::Tar01_frm(); });
     addScreen<receivables::Tar02_frm>(QStringLiteral("ar02"),

@@ -5,7 +5,10 @@
 #include <QRectF>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <vector>
+
+class QTextDocument;
 
 namespace orvel::report {
 
@@ -17,6 +20,10 @@ struct PlacedItem {
     QRectF rect;
     QString text;   // text controls: the printed text
     QVariant value; // the value before formatting (page number, field value)
+    // Rich text: the document laid out at 96 dots per inch and the top of the slice this
+    // page shows, in inches from the document's top.
+    std::shared_ptr<const QTextDocument> richText;
+    double sliceTop = 0;
 };
 
 struct RenderedPage {

@@ -5,14 +5,20 @@
 #include "foundation/numbermask.h"
 #include "platform/error.h"
 #include "platform/texts.h"
+#include "report/rtf.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPalette>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <map>
 
 namespace orvel::report {
@@ -95,6 +101,37 @@ QString formatValue(const QVariant& v, const QString& mask) {
     return v.toString();
 }
 
+// Rich text laid out for print at 96 dots per inch (the resolution report layouts are
+// designed in); the painter scales it to the device, as a text document prints.
+std::shared_ptr<QTextDocument> layOutRichText(const QByteArray& rtf, double widthPixels) {
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(PixelsPerInch / 0.0254));
+        image.setDotsPerMeterY(qRound(PixelsPerInch / 0.0254));
+        return image;
+    }();
+    auto doc = std::make_shared<QTextDocument>();
+    doc->documentLayout()->setPaintDevice(&device);
+    readRtf(rtf, *doc);
+    doc->setDocumentMargin(0);
+    doc->setTextWidth(widthPixels);
+    return doc;
+}
+
+// The bottom of every line of a laid-out document, in its pixels: where a page may cut it.
+std::vector<double> lineBottoms(const QTextDocument& doc) {
+    std::vector<double> bottoms;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QRectF block = doc.documentLayout()->blockBoundingRect(b);
+        const QTextLayout* layout = b.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            bottoms.push_back(block.top() + line.y() + line.height());
+        }
+    }
+    return bottoms;
+}
+
 struct Run {
     Report& report;
     QDateTime now;
@@ -158,7 +195,7 @@ struct Run {
         const EvalContext ctx = context(row);
         for (const auto& cp : band.controls) {
             const ReportControl& c = *cp;
-            if (!c.enabled)
+            if (!c.enabled || c.kind == ControlKind::RichText)
                 continue;
             PlacedItem item;
             item.control = &c;
@@ -213,6 +250,7 @@ struct Run {
                 break;
             case ControlKind::Shape:
             case ControlKind::Picture:
+            case ControlKind::RichText:
                 break;
             }
             if (c.onPrint && c.isText())
@@ -262,13 +300,72 @@ struct Run {
         if (band.beforePrint && !band.beforePrint(band, context(row)))
             return false;
         const double h = band.height / PixelsPerInch;
-        if (mayBreak && y + h > bottomLimit + 1e-9 && y > bodyTop + 1e-9)
+        if (band.forceNewPage && band.type == BandType::Detail && mayBreak && y > bodyTop + 1e-9)
             newPage(row);
-        place(band, row);
-        y += h;
+        if (const ReportControl* rich = richTextOf(band)) {
+            printRichBand(band, *rich, row);
+        } else {
+            if (mayBreak && y + h > bottomLimit + 1e-9 && y > bodyTop + 1e-9)
+                newPage(row);
+            place(band, row);
+            y += h;
+        }
         if (band.child)
             printBand(*band.child, row, mayBreak);
         return true;
+    }
+
+    static const ReportControl* richTextOf(const Band& band) {
+        for (const auto& c : band.controls)
+            if (c->enabled && c->kind == ControlKind::RichText)
+                return c.get();
+        return nullptr;
+    }
+
+    // A band with rich text: its other controls at its top, the text below them stretched
+    // to its length, cut between lines onto as many pages as it needs.
+    void printRichBand(const Band& band, const ReportControl& c, const RowSource* row) {
+        const EvalContext ctx = context(row);
+        const QVariant value = c.function ? c.function(ctx) : ctx.field(c.field);
+        const auto text = layOutRichText(value.toByteArray(), c.geometry.width());
+        const std::vector<double> bottoms = lineBottoms(*text);
+        const double total = bottoms.empty() ? 0 : bottoms.back();
+        const double start = y;
+        const int startPage = pageNumber();
+        place(band, row);
+        double top = y + c.geometry.y() / PixelsPerInch;
+        double offset = 0; // pixels of the document already printed
+        while (offset < total - 1e-6) {
+            const double room = (bottomLimit - top) * PixelsPerInch + offset;
+            double end = offset;
+            for (double b : bottoms)
+                if (b <= room + 1e-6 && b > end)
+                    end = b;
+            if (end <= offset) {
+                if (top > bodyTop + 1e-9) { // not even a line fits below what is printed
+                    newPage(row);
+                    top = y;
+                    continue;
+                }
+                // A line taller than a page prints cut.
+                end = *std::upper_bound(bottoms.begin(), bottoms.end(), offset);
+            }
+            PlacedItem item;
+            item.control = &c;
+            item.band = &band;
+            item.rect = QRectF(report.page.margins.left() + c.geometry.x() / PixelsPerInch, top,
+                               c.geometry.width() / PixelsPerInch, (end - offset) / PixelsPerInch);
+            item.richText = text;
+            item.sliceTop = offset / PixelsPerInch;
+            doc.pages.back().items.push_back(std::move(item));
+            top += (end - offset) / PixelsPerInch;
+            offset = end;
+            if (offset < total - 1e-6) {
+                newPage(row);
+                top = y;
+            }
+        }
+        y = pageNumber() == startPage ? std::max(start + band.height / PixelsPerInch, top) : top;
     }
 };
 
@@ -414,6 +511,19 @@ void renderPage(const RenderedDocument& doc, int pageIndex, QPainter& painter, d
                 painter.drawLine(r.topRight(), r.bottomRight());
                 break;
             }
+        } else if (c.kind == ControlKind::RichText && item.richText) {
+            painter.save();
+            painter.translate(r.topLeft());
+            painter.scale(dpiX / PixelsPerInch, dpiY / PixelsPerInch);
+            const QRectF slice(0, item.sliceTop * PixelsPerInch, item.rect.width() * PixelsPerInch,
+                               item.rect.height() * PixelsPerInch);
+            painter.setClipRect(QRectF(QPointF(0, 0), slice.size()));
+            painter.translate(0, -slice.top());
+            QAbstractTextDocumentLayout::PaintContext paint;
+            paint.clip = slice;
+            paint.palette.setColor(QPalette::Text, Qt::black);
+            item.richText->documentLayout()->draw(&painter, paint);
+            painter.restore();
         } else if (c.kind == ControlKind::Picture && !c.picture.isNull()) {
             if (c.stretch) {
                 painter.drawImage(r, c.picture);

@@ -84,6 +84,15 @@ ReportControl& Band::addPicture(const QString& name, const QImage& picture, QRec
     return add(std::move(c));
 }
 
+ReportControl& Band::addRichText(const QString& name, const QString& field, QRectF geometry) {
+    auto c = std::make_unique<ReportControl>();
+    c->kind = ControlKind::RichText;
+    c->name = name;
+    c->field = field;
+    c->geometry = geometry;
+    return add(std::move(c));
+}
+
 Band& Band::addChild(const QString& childName, double childHeight) {
     Band& c = m_report->addBand(BandType::Child, childName, childHeight);
     child = &c;

@@ -38,7 +38,10 @@ constexpr quint16 bandBit(BandType t) {
 // Report layouts are designed in screen pixels.
 constexpr double PixelsPerInch = 96.0;
 
-enum class ControlKind { Label, DataField, Expression, SystemData, Shape, Picture };
+// RichText: a field (or function) of the band's row holding RTF, laid out at the control's
+// width; the band stretches downward to the text's length and runs over as many pages as it
+// takes, each page cut between two lines.
+enum class ControlKind { Label, DataField, Expression, SystemData, Shape, Picture, RichText };
 
 enum class SystemDataKind { Time, Date, DateTime, PageNumber, ReportTitle, DetailCount, DetailNo };
 
@@ -106,7 +109,10 @@ public:
 
     Band* parent = nullptr;
 
-    bool isText() const { return kind != ControlKind::Shape && kind != ControlKind::Picture; }
+    bool isText() const {
+        return kind != ControlKind::Shape && kind != ControlKind::Picture &&
+               kind != ControlKind::RichText;
+    }
     QFont effectiveFont() const;
 };
 
@@ -124,6 +130,7 @@ public:
     QString groupField;
     std::function<QVariant(const RowSource&)> groupKey;
     Band* groupFooter = nullptr;
+    // Group header, and detail: starts on a new page unless nothing is on this one yet.
     bool forceNewPage = false;
     // Sub-detail: its own rows, rewound for every master row.
     RowSource* source = nullptr;
@@ -147,6 +154,8 @@ public:
     ReportControl& addShape(const QString& name, ShapeKind shape, QRectF geometry,
                             double penWidth = 1);
     ReportControl& addPicture(const QString& name, const QImage& picture, QRectF geometry);
+    // Rich text (RTF) from a field of the row; one a band.
+    ReportControl& addRichText(const QString& name, const QString& field, QRectF geometry);
     // A child band, printed after this one.
     Band& addChild(const QString& name, double height);
     ReportControl* control(const QString& name) const;

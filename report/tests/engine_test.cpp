@@ -2,10 +2,12 @@
 
 #include "foundation/linksection.h"
 #include "platform/error.h"
+#include "report/rtf.h"
 
 #include <QFile>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -144,4 +146,50 @@ TEST(SessionPrinter, IsThePrinterAtTheSessionsPosition) {
         EXPECT_EQ(sessionPrinterName(), names.at(i));
     }
     MainLink.printer = saved;
+}
+
+TEST(ReportEngine, RichTextStartsEachRowOnANewSheetAndRunsOverPages) {
+    // Three rows: a short page, a page of 150 lines, an empty page.
+    QTextDocument longText;
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("Line %1").arg(i);
+    longText.setPlainText(lines.join('\n'));
+    ListRowSource rows({"Glfsptmp_rtf"}, {{QByteArray("{\\rtf1\\ansi\\qc\\b Title\\par}")},
+                                          {writeRtf(longText)},
+                                          {QByteArray("{\\rtf1\\ansi }")}});
+    Report r("pages");
+    r.page.margins = QMarginsF(0.4, 0.4, 0.4, 0.4);
+    r.source = &rows;
+    Band& detail = r.addBand(BandType::Detail, "Detail", 10);
+    detail.forceNewPage = true;
+    detail.addRichText("QRRichText1", "Glfsptmp_rtf", QRectF(0, 0, 7.7 * 96, 10));
+    const RenderedDocument doc = ReportEngine().generate(r);
+    ASSERT_GE(doc.pageCount(), 4);
+    // Row 1 alone on page 1; row 2 from the top of page 2, cut between lines, its slices
+    // following each other; row 3 on a sheet of its own.
+    ASSERT_EQ(doc.pages[0].items.size(), 1u);
+    EXPECT_DOUBLE_EQ(doc.pages[0].items[0].rect.top(), 0.4);
+    double shown = 0;
+    std::shared_ptr<const QTextDocument> second;
+    for (int p = 1; p < doc.pageCount(); ++p)
+        for (const PlacedItem& item : doc.pages[p].items) {
+            if (p == 1)
+                second = item.richText;
+            if (item.richText != second)
+                continue;
+            EXPECT_DOUBLE_EQ(item.rect.top(), 0.4) << p;
+            EXPECT_LE(item.rect.bottom(), 11 - 0.4 + 1e-9) << p;
+            EXPECT_NEAR(item.sliceTop, shown, 1e-9) << p;
+            shown += item.rect.height();
+        }
+    ASSERT_TRUE(second);
+    EXPECT_NEAR(shown * 96, second->size().height(), 1.0);
+    // The empty row: a sheet of its own.
+    ASSERT_EQ(doc.pages.back().items.size(), 1u);
+    EXPECT_NE(doc.pages.back().items[0].richText, second);
+    EXPECT_EQ(doc.pages[doc.pageCount() - 2].items.back().richText, second);
+    // The page paints.
+    const QImage first = renderPageImage(doc, 0, 50);
+    EXPECT_NE(first.pixel(first.width() / 2, qRound(0.5 * 50)), QColor(Qt::white).rgb());
 }
