@@ -105,6 +105,39 @@ bool RecordLocks::LockRecord(const QString& table, const QString& key, const QSt
     return false;
 }
 
+namespace {
+QString sharedHolderKey(int session) {
+    return QStringLiteral("./") + QString::number(session);
+}
+} // namespace
+
+void RecordLocks::HoldSharedTableLock(const QString& table, const QString& command, int session,
+                                      const QString& user) {
+    LockRecord(table, sharedHolderKey(session), command, session, user);
+    LockRecord(table, QStringLiteral("."), command, session, user); // held by another already
+}
+
+void RecordLocks::ReleaseSharedTableLock(const QString& table, int session) {
+    UnlockRecord(table, sharedHolderKey(session), session);
+    const std::optional<LockRow> holder = holderOf(table, QStringLiteral("."));
+    if (holder && holder->session != session)
+        return;
+    UnlockRecord(table, QStringLiteral("."), session);
+    QSqlQuery q = m_system.exec(QStringLiteral("SELECT Lck_key FROM Locks WHERE Lck_table = ? AND "
+                                               "Lck_key LIKE './%' ORDER BY Lck_key"),
+                                {table});
+    QStringList keys;
+    while (q.next())
+        keys << q.value(0).toString();
+    q.finish();
+    for (const QString& key : keys) {
+        const std::optional<LockRow> other = holderOf(table, key); // stale rows go
+        if (other &&
+            LockRecord(table, QStringLiteral("."), other->app, other->session, other->user))
+            return;
+    }
+}
+
 void RecordLocks::UnlockRecord(const QString& table, const QString& key, int session) {
     m_system.exec(
         QStringLiteral("DELETE FROM Locks WHERE Lck_table = ? AND Lck_key = ? AND Lck_session = ?"),

@@ -54,6 +54,13 @@ public:
     // Removes every lock whose session no running program holds. Returns how many went.
     int RemoveStaleLocks();
 
+    // A whole-table lock (key ".") that several sessions hold together, as long as any of them
+    // has its screen open: each holder keeps a row of its own ("./<session>") and, when the
+    // session holding the "." row releases it, the row passes to another holder still there.
+    void HoldSharedTableLock(const QString& table, const QString& command, int session,
+                             const QString& user);
+    void ReleaseSharedTableLock(const QString& table, int session);
+
     // Waits until nobody holds (table, key): polls with a pause and keeps the windows
     // painting. After `timeout` it gives up by throwing orvel::Error naming the holder in the
     // user's language: the posting that waited is abandoned with its transaction.
