@@ -2,9 +2,9 @@
 #include "foundation/schemascripts.h"
 #include "ledger/balances.h"
 #include "ledger/gl03_dm.h"
-#include "ledger/gl20_dm.h"
 #include "ledger/gl08_dm.h"
 #include "ledger/gl09_dm.h"
+#include "ledger/gl20_dm.h"
 #include "ledger/journalwriter.h"
 
 #include <QDate>

@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSet>
+#include <QSqlQuery>
 #include <QThread>
 
 namespace orvel {
@@ -103,6 +105,24 @@ bool RecordLocks::LockRecord(const QString& table, const QString& key, const QSt
     // Another session took and released it twice in between: report it as in use.
     m_current = LockRow{table, key, QString(), 0, QString(), QDateTime()};
     return false;
+}
+
+void RecordLocks::WaitRecordsUnlocked(const QString& table, const QStringList& keys, int language,
+                                      std::chrono::milliseconds timeout) {
+    QSqlQuery q =
+        m_system.exec(QStringLiteral("SELECT Lck_key FROM Locks WHERE Lck_table = ?"), {table});
+    QSet<QString> held;
+    while (q.next())
+        held.insert(q.value(0).toString().toUpper()); // the key column ignores case
+    q.finish();
+    if (held.isEmpty())
+        return;
+    QSet<QString> waited;
+    for (const QString& key : keys)
+        if (held.contains(key.toUpper()) && !waited.contains(key)) {
+            waited.insert(key);
+            WaitRecordUnlocked(table, key, language, timeout);
+        }
 }
 
 namespace {

@@ -43,17 +43,14 @@ Iv02Line lineOf(SerialRefusal refusal) {
     return static_cast<Iv02Line>(static_cast<int>(refusal));
 }
 
-struct AdjustmentPosting::Product {
-    Currency stdCost;
-    bool serial = false;
-    bool kit = false;
-    bool cylinderVolume = false;
-};
-
 AdjustmentPosting::AdjustmentPosting(Connection& company, RecordLocks& locks, int language)
     : m_company(company), m_locks(locks), m_language(language) {}
 
 std::optional<AdjustmentRefusal> AdjustmentPosting::check(const AdjustmentBatch& batch) {
+    if (!m_company.inTransaction()) { // nothing read outside a posting is kept
+        m_rows.clear();
+        m_products.clear();
+    }
     if (auto r = checkHeader(batch))
         return r;
     return checkLines(batch);
@@ -61,15 +58,21 @@ std::optional<AdjustmentRefusal> AdjustmentPosting::check(const AdjustmentBatch&
 
 std::optional<AdjustmentRefusal> AdjustmentPosting::post(const AdjustmentBatch& batch,
                                                          std::chrono::milliseconds lockTimeout) {
-    QSet<QString> waited;
-    for (const AdjustmentLine& l : batch.lines) {
-        const QString key = productKey(l.lineCode, l.itemCode);
-        if (!waited.contains(key)) {
-            waited.insert(key);
-            m_locks.WaitRecordUnlocked(QStringLiteral("ivprod"), key, m_language, lockTimeout);
-        }
-    }
+    QStringList products;
+    for (const AdjustmentLine& l : batch.lines)
+        products << productKey(l.lineCode, l.itemCode);
+    m_locks.WaitRecordsUnlocked(QStringLiteral("ivprod"), products, m_language, lockTimeout);
     prepareRemoteQueue(m_company);
+    // The rows read inside the transaction are its working copies until the commit.
+    struct Forget {
+        AdjustmentPosting& p;
+        ~Forget() {
+            p.m_rows.clear();
+            p.m_products.clear();
+        }
+    } forget{*this};
+    m_rows.clear();
+    m_products.clear();
     Transaction transaction(m_company);
     const QString serialize = m_company.dialect().transactionLock();
     if (!serialize.isEmpty())
@@ -90,6 +93,9 @@ bool AdjustmentPosting::storeExists(int store) {
 
 std::optional<AdjustmentPosting::Product> AdjustmentPosting::product(const QString& lineCode,
                                                                      const QString& itemCode) {
+    const QString key = productKey(lineCode, itemCode);
+    if (auto known = m_products.constFind(key); known != m_products.constEnd())
+        return *known;
     QSqlQuery q = m_company.exec(
         "SELECT Ivprod_std_cost, Ivprod_serial_no, Ivprod_kit, Ivprod_Cylinder, "
         "Ivprod_VolumeProduct FROM ivprod WHERE Ivprod_line_code = ? AND Ivprod_item_code = ?",
@@ -101,6 +107,7 @@ std::optional<AdjustmentPosting::Product> AdjustmentPosting::product(const QStri
     p.serial = q.value(1).toInt() != 0;
     p.kit = q.value(2).toInt() != 0;
     p.cylinderVolume = q.value(3).toInt() != 0 && q.value(4).toInt() != 0;
+    m_products.insert(key, p);
     return p;
 }
 
@@ -140,8 +147,7 @@ std::optional<AdjustmentRefusal> AdjustmentPosting::checkLines(const AdjustmentB
             return lineRefusal(Iv02Line::NotCylinderVolume, i, l, batch.store);
         // A Reception makes the row of a store that has none; every other line needs its row
         // (one gone since the line was entered refuses the save instead of being passed over).
-        if (batch.type != MovementType::Reception &&
-            !readStockRow(m_company, l.lineCode, l.itemCode, batch.store))
+        if (batch.type != MovementType::Reception && !stockRow(l.lineCode, l.itemCode, batch.store))
             return lineRefusal(Iv02Line::NoStockRow, i, l, batch.store);
         if (p->serial && l.qty != 0)
             if (auto r = checkSerials(batch, i, *p, givenIn, givenOut))
@@ -232,8 +238,7 @@ void AdjustmentPosting::apply(const AdjustmentBatch& batch) {
 void AdjustmentPosting::applyLine(const AdjustmentBatch& batch, const AdjustmentLine& l,
                                   CostingMethod method) {
     const Product p = *product(l.lineCode, l.itemCode);
-    std::optional<StockRow> found = readStockRow(m_company, l.lineCode, l.itemCode, batch.store);
-    StockRow row = found ? *found : insertStockRow(m_company, l.lineCode, l.itemCode, batch.store);
+    StockRow row = stockRowOrNew(l.lineCode, l.itemCode, batch.store);
     StockLayerEngine engine;
     MovementLine m = engineLine(l);
     const MovementType type = batch.type;
@@ -301,9 +306,7 @@ void AdjustmentPosting::applyLine(const AdjustmentBatch& batch, const Adjustment
 
 void AdjustmentPosting::transferIn(const AdjustmentBatch& batch, const AdjustmentLine& l,
                                    Currency unitCost, CostingMethod method) {
-    std::optional<StockRow> found = readStockRow(m_company, l.lineCode, l.itemCode, batch.toStore);
-    StockRow row =
-        found ? *found : insertStockRow(m_company, l.lineCode, l.itemCode, batch.toStore);
+    StockRow row = stockRowOrNew(l.lineCode, l.itemCode, batch.toStore);
     StockLayerEngine engine;
     MovementLine m = engineLine(l);
     m.Ivtrxd_cost = unitCost; // the source's consumption cost
@@ -313,9 +316,28 @@ void AdjustmentPosting::transferIn(const AdjustmentBatch& batch, const Adjustmen
     postMovedRow(batch, l, row, l.qty, unitCost);
 }
 
+std::optional<StockRow> AdjustmentPosting::stockRow(const QString& lineCode,
+                                                    const QString& itemCode, int store) {
+    const QString key = stockRowKey(store, lineCode, itemCode);
+    if (auto known = m_rows.constFind(key); known != m_rows.constEnd())
+        return *known;
+    std::optional<StockRow> row = readStockRow(m_company, lineCode, itemCode, store);
+    if (row)
+        m_rows.insert(key, *row);
+    return row;
+}
+
+StockRow AdjustmentPosting::stockRowOrNew(const QString& lineCode, const QString& itemCode,
+                                          int store) {
+    if (std::optional<StockRow> row = stockRow(lineCode, itemCode, store))
+        return *row;
+    return insertStockRow(m_company, lineCode, itemCode, store);
+}
+
 void AdjustmentPosting::postMovedRow(const AdjustmentBatch& batch, const AdjustmentLine& l,
                                      const StockRow& row, double quantity, Currency cost) {
     writeStockRow(m_company, row);
+    m_rows.insert(stockRowKey(row.Ivinv_store, row.Ivinv_Line_Code, row.Ivinv_item_code), row);
     queueStockRow(m_company, row);
     HistoryLine hl;
     hl.reference = batch.reference;

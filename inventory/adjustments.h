@@ -4,6 +4,7 @@
 #include "inventory/stockrow.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <chrono>
@@ -118,7 +119,12 @@ public:
     std::optional<AdjustmentRefusal> check(const AdjustmentBatch& batch);
 
 private:
-    struct Product;
+    struct Product {
+        Currency stdCost;
+        bool serial = false;
+        bool kit = false;
+        bool cylinderVolume = false;
+    };
     std::optional<AdjustmentRefusal> checkHeader(const AdjustmentBatch& batch);
     std::optional<AdjustmentRefusal> checkLines(const AdjustmentBatch& batch);
     std::optional<AdjustmentRefusal> checkSerials(const AdjustmentBatch& batch, int index,
@@ -135,11 +141,16 @@ private:
     void postSerialOut(const AdjustmentBatch& batch, const AdjustmentLine& line);
     void transferSerials(const AdjustmentBatch& batch, const AdjustmentLine& line);
     bool storeExists(int store);
+    // The stock row as the posting has it: read (for update) once, then its working copy.
+    std::optional<StockRow> stockRow(const QString& lineCode, const QString& itemCode, int store);
+    StockRow stockRowOrNew(const QString& lineCode, const QString& itemCode, int store);
     std::optional<Product> product(const QString& lineCode, const QString& itemCode);
 
     Connection& m_company;
     RecordLocks& m_locks;
     int m_language;
+    QHash<QString, StockRow> m_rows;    // by stockRowKey
+    QHash<QString, Product> m_products; // by productKey
 };
 
 } // namespace orvel::inventory
