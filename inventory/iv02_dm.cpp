@@ -14,6 +14,16 @@ namespace {
 
 const QString HistoryTable = QStringLiteral("ivtrxhh");
 
+// A value the module puts on a line, also into a column the user may not type (the balance,
+// the description, the cost of most types).
+void setLineValue(Dataset& lines, const QString& name, const QVariant& value) {
+    Field& f = lines.field(name);
+    const bool readOnly = f.readOnly();
+    f.setReadOnly(false);
+    f.setValue(value);
+    f.setReadOnly(readOnly);
+}
+
 } // namespace
 
 Tiv02_dm::Tiv02_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
@@ -58,20 +68,20 @@ void Tiv02_dm::open() {
 
 void Tiv02_dm::prepareLines() {
     m_lines->OnNewRecord = [this](Dataset& d) {
-        d.setValue(QStringLiteral("Ivtrxd_line_code"), QStringLiteral("   "));
-        d.setValue(QStringLiteral("Ivtrxd_item_code"), QString());
-        d.setValue(QStringLiteral("Ivtrxd_qty"), 0.0);
-        d.setValue(QStringLiteral("Ivtrxd_cost"), 0.0);
-        d.setValue(QStringLiteral("Ivtrxd_selling"), 0.0);
-        d.setValue(QStringLiteral("Ivtrxd_balance"), 0.0);
+        setLineValue(d, QStringLiteral("Ivtrxd_line_code"), QStringLiteral("   "));
+        setLineValue(d, QStringLiteral("Ivtrxd_item_code"), QString());
+        setLineValue(d, QStringLiteral("Ivtrxd_qty"), 0.0);
+        setLineValue(d, QStringLiteral("Ivtrxd_cost"), 0.0);
+        setLineValue(d, QStringLiteral("Ivtrxd_selling"), 0.0);
+        setLineValue(d, QStringLiteral("Ivtrxd_balance"), 0.0);
     };
     m_lines->BeforePost = [this](Dataset& d) {
-        d.setValue(QStringLiteral("Ivtrxd_reference"),
-                   m_header->field(QStringLiteral("Ivtrxh_reference")).value());
-        d.setValue(QStringLiteral("Ivtrxd_date"),
-                   m_header->field(QStringLiteral("Ivtrxh_date")).value());
-        d.setValue(QStringLiteral("Ivtrxd_store"),
-                   m_header->field(QStringLiteral("Ivtrxh_store")).value());
+        setLineValue(d, QStringLiteral("Ivtrxd_reference"),
+                     m_header->field(QStringLiteral("Ivtrxh_reference")).value());
+        setLineValue(d, QStringLiteral("Ivtrxd_date"),
+                     m_header->field(QStringLiteral("Ivtrxh_date")).value());
+        setLineValue(d, QStringLiteral("Ivtrxd_store"),
+                     m_header->field(QStringLiteral("Ivtrxh_store")).value());
     };
 }
 
@@ -216,17 +226,17 @@ Tiv02_dm::ProductOutcome Tiv02_dm::setLineProduct(const QString& typedLine,
         else
             d.edit();
     }
-    d.setValue(QStringLiteral("Ivtrxd_line_code"), lineCode);
-    d.setValue(QStringLiteral("Ivtrxd_item_code"), itemCode);
-    d.setValue(QStringLiteral("Ivtrxd_desc"), q.value(2).toString());
-    d.setValue(QStringLiteral("Ivtrxd_qty"), 0.0);
+    setLineValue(d, QStringLiteral("Ivtrxd_line_code"), lineCode);
+    setLineValue(d, QStringLiteral("Ivtrxd_item_code"), itemCode);
+    setLineValue(d, QStringLiteral("Ivtrxd_desc"), q.value(2).toString());
+    setLineValue(d, QStringLiteral("Ivtrxd_qty"), 0.0);
     // A Reception into a store without a row: the posting makes the row.
     if (row) {
         const Currency std = q.value(3).isNull() ? Currency() : Currency::fromVariant(q.value(3));
         const Currency cost = row->Ivinv_qty1 != 0 ? RoundLayerCost(row->Ivinv_cost1) : std;
-        d.setValue(QStringLiteral("Ivtrxd_cost"), cost.toDouble());
-        d.setValue(QStringLiteral("Ivtrxd_selling"), q.value(4).toDouble());
-        d.setValue(QStringLiteral("Ivtrxd_balance"), row->layerTotal());
+        setLineValue(d, QStringLiteral("Ivtrxd_cost"), cost.toDouble());
+        setLineValue(d, QStringLiteral("Ivtrxd_selling"), q.value(4).toDouble());
+        setLineValue(d, QStringLiteral("Ivtrxd_balance"), row->layerTotal());
     }
     const bool serial = q.value(5).toInt() != 0;
     if (serial && t == MovementType::Adjustment && !m_trackAsked)
