@@ -11,21 +11,32 @@
 
 namespace orvel::bench {
 
+// The scripts of the source tree (ORVEL_SOURCE_DIR, else the tree the program was built from).
+inline QString benchSqlFolder() {
+    const QString fromEnv = qEnvironmentVariable("ORVEL_SOURCE_DIR");
+    return (fromEnv.isEmpty() ? QStringLiteral(ORVEL_SOURCE_DIR_DEFAULT) : fromEnv) +
+           QStringLiteral("/sql");
+}
+
+// The system database's connection string: in `folder` (SQLite) or in the PostgreSQL
+// database named by ORVEL_BENCH_PG.
+inline QString benchSystemConnection(bool postgres, const QString& folder) {
+    ConnectionString cs;
+    if (postgres) {
+        cs = ConnectionString::parse(qEnvironmentVariable("ORVEL_BENCH_PG"));
+    } else {
+        cs.set(QStringLiteral("Provider"), QStringLiteral("SQLite"));
+        cs.set(QStringLiteral("Data Source"), folder);
+    }
+    cs.set(QStringLiteral("Initial Catalog"), QStringLiteral("Torvanik"));
+    return cs.toString();
+}
+
 class BenchDatabases {
 public:
-    BenchDatabases(bool postgres, int company) {
-        ConnectionString cs;
-        if (postgres) {
-            cs = ConnectionString::parse(qEnvironmentVariable("ORVEL_BENCH_PG"));
-        } else {
-            cs.set(QStringLiteral("Provider"), QStringLiteral("SQLite"));
-            cs.set(QStringLiteral("Data Source"), m_dir.path());
-        }
-        cs.set(QStringLiteral("Initial Catalog"), QStringLiteral("Torvanik"));
-        m_system = cs.toString();
-        m_company = companyConnectionString(m_system, company);
-        m_sql = qEnvironmentVariable("ORVEL_SOURCE_DIR", QStringLiteral(ORVEL_SOURCE_DIR_DEFAULT)) +
-                QStringLiteral("/sql");
+    BenchDatabases(bool postgres, int company)
+        : m_system(benchSystemConnection(postgres, m_dir.path())),
+          m_company(companyConnectionString(m_system, company)), m_sql(benchSqlFolder()) {
         for (const QString& c : {m_company, m_system})
             if (Connection::catalogExists(c))
                 Connection::dropCatalog(c);
@@ -44,7 +55,7 @@ public:
     const QString& sqlFolder() const { return m_sql; }
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryDir m_dir; // first: the connection strings name it
     QString m_system, m_company, m_sql;
 };
 

@@ -1,3 +1,4 @@
+#include "bench/benchdatabases.h"
 #include "foundation/connection.h"
 #include "foundation/schemascripts.h"
 #include "ledger/balances.h"
@@ -18,30 +19,17 @@ using namespace orvel;
 
 namespace {
 
-QString ledgerSqlFolder() {
-    const QString fromEnv = qEnvironmentVariable("ORVEL_SOURCE_DIR");
-    return (fromEnv.isEmpty() ? QStringLiteral(ORVEL_SOURCE_DIR_DEFAULT) : fromEnv) +
-           QStringLiteral("/sql");
-}
-
 // A company database of its own for each run: in a temporary folder on SQLite, in a schema of
 // the PostgreSQL database named by ORVEL_BENCH_PG (dropped again afterwards).
 class LedgerCompany {
 public:
     LedgerCompany(bool postgres, int number) {
-        ConnectionString cs;
-        if (postgres) {
-            cs = ConnectionString::parse(qEnvironmentVariable("ORVEL_BENCH_PG"));
-        } else {
-            cs.set(QStringLiteral("Provider"), QStringLiteral("SQLite"));
-            cs.set(QStringLiteral("Data Source"), m_dir.path());
-        }
-        cs.set(QStringLiteral("Initial Catalog"), QStringLiteral("Torvanik"));
-        m_company = companyConnectionString(cs.toString(), number);
+        const QString systemConnection = bench::benchSystemConnection(postgres, m_dir.path());
+        m_company = companyConnectionString(systemConnection, number);
         if (Connection::catalogExists(m_company))
             Connection::dropCatalog(m_company);
-        Connection system(cs.toString());
-        createDatabaseFromScripts(system, ledgerSqlFolder(), SchemaDatabase::Company, number);
+        Connection system(systemConnection);
+        createDatabaseFromScripts(system, bench::benchSqlFolder(), SchemaDatabase::Company, number);
         db.setConnectionString(m_company);
         for (int account = 1000; account < 1050; ++account)
             db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'account')",
@@ -260,8 +248,8 @@ void LedgerReports(benchmark::State& state) {
         t.commit();
     }
     const CurrencyRates rates = CurrencyRates::fromCompany(1, 1, 1, 1);
-    const QString summaryTable =
-        ledger::createLedgerSummaryTable(company.db, ledgerSqlFolder(), 7, QStringLiteral("815"));
+    const QString summaryTable = ledger::createLedgerSummaryTable(
+        company.db, bench::benchSqlFolder(), 7, QStringLiteral("815"));
     const QByteArray file = sqliteFileOf(company.db.parsed()).toUtf8();
     const QByteArray direct =
         QStringLiteral("SELECT Gla_accnt, %1 FROM gla WHERE Gla_date < '2027-01-01' AND "
@@ -274,9 +262,9 @@ void LedgerReports(benchmark::State& state) {
             benchmark::DoNotOptimize(ledger::periodTrialBalance(company.db, o, 12, rates).size());
         } else if (mode == 1) {
             ledger::TrialBalanceOptions o;
-            benchmark::DoNotOptimize(ledger::buildTrialBalanceToDate(company.db, ledgerSqlFolder(),
-                                                                     7, QStringLiteral("815"), o,
-                                                                     QDate(2026, 12, 31), rates));
+            benchmark::DoNotOptimize(ledger::buildTrialBalanceToDate(
+                company.db, bench::benchSqlFolder(), 7, QStringLiteral("815"), o,
+                QDate(2026, 12, 31), rates));
         } else if (mode == 2) {
             ledger::LedgerOptions o;
             o.accounts.accounts = ledger::ChartAccounts::All;
@@ -333,7 +321,7 @@ void PostRecurringModels(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ledger::Tgl03_dm dm(company.connectionString(), 1, QStringLiteral("ADMIN"),
-                            ledgerSqlFolder(), QStringLiteral("815"));
+                            bench::benchSqlFolder(), QStringLiteral("815"));
         dm.open();
         const QDate posting = QDate(2026, 2, 1).addDays(round++);
         for (int i = 0; i < models; ++i)

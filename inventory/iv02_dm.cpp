@@ -86,12 +86,11 @@ void Tiv02_dm::prepareLines() {
 }
 
 void Tiv02_dm::close() {
+    // The datasets stay (closed): the screen's grid keeps its binding to them until it goes.
     if (m_lines)
         m_lines->close();
     if (m_header)
         m_header->close();
-    m_lines.reset();
-    m_header.reset();
     if (m_connection.isOpen()) {
         for (const QString& t : {m_headerTable, m_lineTable, m_serialInTable, m_serialOutTable})
             if (!t.isEmpty() && m_connection.tableExists(t))

@@ -261,6 +261,9 @@ Tiv02_frm::Tiv02_frm(const QString& companyConnection, RecordLocks& locks, QWidg
 }
 
 Tiv02_frm::~Tiv02_frm() {
+    // The grid and its binding go before the data module whose lines they show.
+    delete DBGrid1;
+    delete m_binding;
     try {
         m_dm->close();
     } catch (...) {
