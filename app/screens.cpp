@@ -12,6 +12,7 @@
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
 #include "inventory/iv01_frm.h"
+#include "inventory/iv02_frm.h"
 #include "inventory/iv14_frm.h"
 #include "inventory/iv15_frm.h"
 #include "inventory/iv16_frm.h"
@@ -219,6 +220,8 @@ void registerModuleScreens() {
                                         [] { return new receivables::Tarterr_frm(); });
     addScreen<inventory::Tiv01_frm>(QStringLiteral("iv01"),
                                     [] { return new inventory::Tiv01_frm(); });
+    addScreen<inventory::Tiv02_frm>(QStringLiteral("iv02"),
+                                    [] { return new inventory::Tiv02_frm(); });
     addScreen<inventory::Tiv14_frm>(QStringLiteral("iv14"),
                                     [] { return new inventory::Tiv14_frm(); });
     addScreen<inventory::Tiv15_frm>(QStringLiteral("iv15"),

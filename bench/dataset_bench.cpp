@@ -1,9 +1,9 @@
 // Datasets on SQLite: opening a 100,000-row table and showing its first 50 rows in a grid,
 // opening and walking it, and posting 10,000 new rows in one transaction.
 // Run: build/bench/orvel_bench --benchmark_filter=Dataset
+#include "forms/datasetmodel.h"
 #include "foundation/connection.h"
 #include "foundation/dataset.h"
-#include "forms/datasetmodel.h"
 
 #include <QDir>
 #include <QElapsedTimer>

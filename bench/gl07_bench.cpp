@@ -14,7 +14,7 @@ namespace {
 void InquiryShowsAnAccount(benchmark::State& state) {
     const bool postgres = state.range(0) != 0;
     const bool allLines = state.range(1) != 0;
-    if (bench::noServer(state, postgres))
+    if (bench::withoutServer(state, postgres))
         return;
     bench::LedgerCompany company(postgres, 820);
     {

@@ -17,8 +17,8 @@
 
 using namespace orvel;
 using orvel::bench::LedgerCompany;
-using orvel::bench::ledgerSqlFolder;
-using orvel::bench::noServer;
+using orvel::bench::benchSqlFolder;
+using orvel::bench::withoutServer;
 
 namespace {
 
@@ -26,7 +26,7 @@ namespace {
 void PostEntriesThroughTheWriter(benchmark::State& state) {
     const bool postgres = state.range(0) != 0;
     const int entries = int(state.range(1));
-    if (noServer(state, postgres))
+    if (withoutServer(state, postgres))
         return;
     LedgerCompany company(postgres, 810);
     ledger::JournalWriter writer(company.db);
@@ -54,7 +54,7 @@ void PostEntriesThroughTheWriter(benchmark::State& state) {
 void TrialBalance(benchmark::State& state) {
     const bool postgres = state.range(0) != 0;
     const bool fromLedger = state.range(1) != 0;
-    if (noServer(state, postgres))
+    if (withoutServer(state, postgres))
         return;
     LedgerCompany company(postgres, 811);
     company.fillLedger(1000000);
@@ -203,7 +203,7 @@ void LedgerReports(benchmark::State& state) {
     }
     const CurrencyRates rates = CurrencyRates::fromCompany(1, 1, 1, 1);
     const QString summaryTable =
-        ledger::createLedgerSummaryTable(company.db, ledgerSqlFolder(), 7, QStringLiteral("815"));
+        ledger::createLedgerSummaryTable(company.db, benchSqlFolder(), 7, QStringLiteral("815"));
     const QByteArray file = sqliteFileOf(company.db.parsed()).toUtf8();
     const QByteArray direct =
         QStringLiteral("SELECT Gla_accnt, %1 FROM gla WHERE Gla_date < '2027-01-01' AND "
@@ -216,7 +216,7 @@ void LedgerReports(benchmark::State& state) {
             benchmark::DoNotOptimize(ledger::periodTrialBalance(company.db, o, 12, rates).size());
         } else if (mode == 1) {
             ledger::TrialBalanceOptions o;
-            benchmark::DoNotOptimize(ledger::buildTrialBalanceToDate(company.db, ledgerSqlFolder(),
+            benchmark::DoNotOptimize(ledger::buildTrialBalanceToDate(company.db, benchSqlFolder(),
                                                                      7, QStringLiteral("815"), o,
                                                                      QDate(2026, 12, 31), rates));
         } else if (mode == 2) {
@@ -249,7 +249,7 @@ void LedgerReports(benchmark::State& state) {
 // session's update list, posted in one transaction. Only the posting is timed.
 void PostRecurringModels(benchmark::State& state) {
     const bool postgres = state.range(0) != 0;
-    if (noServer(state, postgres))
+    if (withoutServer(state, postgres))
         return;
     LedgerCompany company(postgres, 815);
     const int models = 1000;
@@ -275,7 +275,7 @@ void PostRecurringModels(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ledger::Tgl03_dm dm(company.connectionString(), 1, QStringLiteral("ADMIN"),
-                            ledgerSqlFolder(), QStringLiteral("815"));
+                            benchSqlFolder(), QStringLiteral("815"));
         dm.open();
         const QDate posting = QDate(2026, 2, 1).addDays(round++);
         for (int i = 0; i < models; ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 // The ledger company the ledger benchmarks run on.
+#include "bench/benchdatabases.h"
 #include "foundation/connection.h"
 #include "foundation/schemascripts.h"
 
@@ -10,30 +11,17 @@
 
 namespace orvel::bench {
 
-inline QString ledgerSqlFolder() {
-    const QString fromEnv = qEnvironmentVariable("ORVEL_SOURCE_DIR");
-    return (fromEnv.isEmpty() ? QStringLiteral(ORVEL_SOURCE_DIR_DEFAULT) : fromEnv) +
-           QStringLiteral("/sql");
-}
-
 // A company database of its own for each run: in a temporary folder on SQLite, in a schema of
 // the PostgreSQL database named by ORVEL_BENCH_PG (dropped again afterwards).
 class LedgerCompany {
 public:
     LedgerCompany(bool postgres, int number) {
-        ConnectionString cs;
-        if (postgres) {
-            cs = ConnectionString::parse(qEnvironmentVariable("ORVEL_BENCH_PG"));
-        } else {
-            cs.set(QStringLiteral("Provider"), QStringLiteral("SQLite"));
-            cs.set(QStringLiteral("Data Source"), m_dir.path());
-        }
-        cs.set(QStringLiteral("Initial Catalog"), QStringLiteral("Torvanik"));
-        m_company = companyConnectionString(cs.toString(), number);
+        const QString systemConnection = benchSystemConnection(postgres, m_dir.path());
+        m_company = companyConnectionString(systemConnection, number);
         if (Connection::catalogExists(m_company))
             Connection::dropCatalog(m_company);
-        Connection system(cs.toString());
-        createDatabaseFromScripts(system, ledgerSqlFolder(), SchemaDatabase::Company, number);
+        Connection system(systemConnection);
+        createDatabaseFromScripts(system, benchSqlFolder(), SchemaDatabase::Company, number);
         db.setConnectionString(m_company);
         for (int account = 1000; account < 1050; ++account)
             db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'account')",
@@ -63,13 +51,5 @@ private:
     QTemporaryDir m_dir;
     QString m_company;
 };
-
-inline bool noServer(benchmark::State& state, bool postgres) {
-    if (postgres && qEnvironmentVariableIsEmpty("ORVEL_BENCH_PG")) {
-        state.SkipWithError("ORVEL_BENCH_PG is not set");
-        return true;
-    }
-    return false;
-}
 
 } // namespace orvel::bench

@@ -1,12 +1,12 @@
+#include "bench/benchdatabases.h"
 #include "foundation/connection.h"
 #include "foundation/locks.h"
-#include "foundation/schemascripts.h"
 #include "inventory/iv01_dm.h"
 
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace orvel;
+using orvel::bench::withoutServer;
 using orvel::inventory::StoreListRow;
 using orvel::inventory::Tiv01_dm;
 
@@ -17,27 +17,8 @@ namespace {
 // ORVEL_BENCH_PG (dropped again afterwards).
 class ProductFile {
 public:
-    ProductFile(bool postgres, int products) {
-        ConnectionString cs;
-        if (postgres) {
-            cs = ConnectionString::parse(qEnvironmentVariable("ORVEL_BENCH_PG"));
-        } else {
-            cs.set(QStringLiteral("Provider"), QStringLiteral("SQLite"));
-            cs.set(QStringLiteral("Data Source"), m_dir.path());
-        }
-        cs.set(QStringLiteral("Initial Catalog"), QStringLiteral("Torvanik"));
-        m_system = cs.toString();
-        m_company = companyConnectionString(m_system, 700);
-        const QString sql =
-            qEnvironmentVariable("ORVEL_SOURCE_DIR", QStringLiteral(ORVEL_SOURCE_DIR_DEFAULT)) +
-            QStringLiteral("/sql");
-        for (const QString& c : {m_company, m_system})
-            if (Connection::catalogExists(c))
-                Connection::dropCatalog(c);
-        Connection maker(m_system);
-        createDatabaseFromScripts(maker, sql, SchemaDatabase::System);
-        createDatabaseFromScripts(maker, sql, SchemaDatabase::Company, 700);
-        Connection db(m_company);
+    ProductFile(bool postgres, int products) : m_databases(postgres, 700) {
+        Connection db(m_databases.company());
         Transaction t(db);
         db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (1000, 'Sales')");
         for (int store : {1, 2, 3})
@@ -55,25 +36,12 @@ public:
             "0, 0 FROM ivprod p CROSS JOIN ivmag m");
         t.commit();
     }
-    ~ProductFile() {
-        for (const QString& c : {m_company, m_system})
-            Connection::dropCatalog(c);
-    }
-    const QString& system() const { return m_system; }
-    const QString& company() const { return m_company; }
+    const QString& system() const { return m_databases.system(); }
+    const QString& company() const { return m_databases.company(); }
 
 private:
-    QTemporaryDir m_dir;
-    QString m_system, m_company;
+    bench::BenchDatabases m_databases;
 };
-
-bool withoutServer(benchmark::State& state, bool postgres) {
-    if (postgres && qEnvironmentVariableIsEmpty("ORVEL_BENCH_PG")) {
-        state.SkipWithError("ORVEL_BENCH_PG is not set");
-        return true;
-    }
-    return false;
-}
 
 // The product screen's first activation: the data module opens on 100,000 products with
 // 300,000 stock rows.

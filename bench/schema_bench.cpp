@@ -1,3 +1,4 @@
+#include "bench/benchdatabases.h"
 #include "foundation/connection.h"
 #include "foundation/currency.h"
 #include "foundation/schemascripts.h"
@@ -13,27 +14,12 @@ using namespace orvel;
 
 namespace {
 
-QString sqlFolder() {
-    const QString fromEnv = qEnvironmentVariable("ORVEL_SOURCE_DIR");
-    return (fromEnv.isEmpty() ? QStringLiteral(ORVEL_SOURCE_DIR_DEFAULT) : fromEnv) +
-           QStringLiteral("/sql");
-}
-
 // Where the benchmark's databases go: a temporary folder (SQLite) or the PostgreSQL database
 // named by ORVEL_BENCH_PG, in schemas dropped again afterwards.
 class Place {
 public:
-    explicit Place(bool postgres) {
-        ConnectionString cs;
-        if (postgres) {
-            cs = ConnectionString::parse(qEnvironmentVariable("ORVEL_BENCH_PG"));
-        } else {
-            cs.set(QStringLiteral("Provider"), QStringLiteral("SQLite"));
-            cs.set(QStringLiteral("Data Source"), m_dir.path());
-        }
-        cs.set(QStringLiteral("Initial Catalog"), QStringLiteral("Torvanik"));
-        m_system = cs.toString();
-    }
+    explicit Place(bool postgres)
+        : m_system(bench::benchSystemConnection(postgres, m_dir.path())) {}
     QString system() const { return m_system; }
     QString company(int n) const { return companyConnectionString(m_system, n); }
 
@@ -42,24 +28,17 @@ private:
     QString m_system;
 };
 
-bool skipWithoutServer(benchmark::State& state, bool postgres) {
-    if (postgres && qEnvironmentVariableIsEmpty("ORVEL_BENCH_PG")) {
-        state.SkipWithError("ORVEL_BENCH_PG is not set");
-        return true;
-    }
-    return false;
-}
-
 void CreateCompanyDatabase(benchmark::State& state) {
     const bool postgres = state.range(0) != 0;
-    if (skipWithoutServer(state, postgres))
+    if (bench::withoutServer(state, postgres))
         return;
     Place place(postgres);
     Connection system(place.system());
     int company = 900;
     for (auto _ : state) {
         ++company;
-        createDatabaseFromScripts(system, sqlFolder(), SchemaDatabase::Company, company);
+        createDatabaseFromScripts(system, bench::benchSqlFolder(), SchemaDatabase::Company,
+                                  company);
         state.PauseTiming();
         Connection::dropCatalog(place.company(company));
         state.ResumeTiming();
@@ -69,14 +48,14 @@ void CreateCompanyDatabase(benchmark::State& state) {
 void PostJournalLines(benchmark::State& state) {
     const bool postgres = state.range(0) != 0;
     const int lines = int(state.range(1));
-    if (skipWithoutServer(state, postgres))
+    if (bench::withoutServer(state, postgres))
         return;
     Place place(postgres);
     Connection system(place.system());
     const int company = 800;
     if (Connection::catalogExists(place.company(company)))
         Connection::dropCatalog(place.company(company));
-    createDatabaseFromScripts(system, sqlFolder(), SchemaDatabase::Company, company);
+    createDatabaseFromScripts(system, bench::benchSqlFolder(), SchemaDatabase::Company, company);
     Connection db(place.company(company));
     for (int account = 1000; account < 1010; ++account)
         db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'account')", {account});

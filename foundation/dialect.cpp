@@ -257,6 +257,7 @@ public:
     // interrupted one leaves the database as it was.
     void recoverInterruptedRestores(const ConnectionString&) const override {}
     QString transactionLock() const override { return {}; }
+    QString forUpdate() const override { return {}; }
 };
 
 class PostgresDialect final : public SqlDialect {
@@ -479,6 +480,7 @@ public:
         return QStringLiteral(
             "SELECT pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))");
     }
+    QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
 };
 
 } // namespace

@@ -165,6 +165,10 @@ public:
     // after it, no other transaction taking the same lock can change before the commit. Empty
     // where a write transaction already excludes every other writer (SQLite).
     virtual QString transactionLock() const = 0;
+    // The clause a SELECT ends with to hold the rows it reads until the current transaction
+    // ends (" FOR UPDATE"), so a read-change-write of a row never loses another session's
+    // change. Empty where a write transaction already excludes every other writer (SQLite).
+    virtual QString forUpdate() const = 0;
 };
 
 // The SQLite file of a catalog: "<data source>/<catalog lower-cased>.db".

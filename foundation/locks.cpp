@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSet>
+#include <QSqlQuery>
 #include <QThread>
 
 namespace orvel {
@@ -103,6 +105,57 @@ bool RecordLocks::LockRecord(const QString& table, const QString& key, const QSt
     // Another session took and released it twice in between: report it as in use.
     m_current = LockRow{table, key, QString(), 0, QString(), QDateTime()};
     return false;
+}
+
+void RecordLocks::WaitRecordsUnlocked(const QString& table, const QStringList& keys, int language,
+                                      std::chrono::milliseconds timeout) {
+    QSqlQuery q =
+        m_system.exec(QStringLiteral("SELECT Lck_key FROM Locks WHERE Lck_table = ?"), {table});
+    QSet<QString> held;
+    while (q.next())
+        held.insert(q.value(0).toString().toUpper()); // the key column ignores case
+    q.finish();
+    if (held.isEmpty())
+        return;
+    QSet<QString> waited;
+    for (const QString& key : keys)
+        if (held.contains(key.toUpper()) && !waited.contains(key)) {
+            waited.insert(key);
+            WaitRecordUnlocked(table, key, language, timeout);
+        }
+}
+
+namespace {
+QString sharedHolderKey(int session) {
+    return QStringLiteral("./") + QString::number(session);
+}
+} // namespace
+
+void RecordLocks::HoldSharedTableLock(const QString& table, const QString& command, int session,
+                                      const QString& user) {
+    LockRecord(table, sharedHolderKey(session), command, session, user);
+    LockRecord(table, QStringLiteral("."), command, session, user); // held by another already
+}
+
+void RecordLocks::ReleaseSharedTableLock(const QString& table, int session) {
+    UnlockRecord(table, sharedHolderKey(session), session);
+    const std::optional<LockRow> holder = holderOf(table, QStringLiteral("."));
+    if (holder && holder->session != session)
+        return;
+    UnlockRecord(table, QStringLiteral("."), session);
+    QSqlQuery q = m_system.exec(QStringLiteral("SELECT Lck_key FROM Locks WHERE Lck_table = ? AND "
+                                               "Lck_key LIKE './%' ORDER BY Lck_key"),
+                                {table});
+    QStringList keys;
+    while (q.next())
+        keys << q.value(0).toString();
+    q.finish();
+    for (const QString& key : keys) {
+        const std::optional<LockRow> other = holderOf(table, key); // stale rows go
+        if (other &&
+            LockRecord(table, QStringLiteral("."), other->app, other->session, other->user))
+            return;
+    }
 }
 
 void RecordLocks::UnlockRecord(const QString& table, const QString& key, int session) {

@@ -54,6 +54,18 @@ public:
     // Removes every lock whose session no running program holds. Returns how many went.
     int RemoveStaleLocks();
 
+    // Waits until nobody holds any of the keys of `table` (a posting's products): one read of
+    // the table's lock rows, then a wait for each key found; gives up as WaitRecordUnlocked.
+    void WaitRecordsUnlocked(const QString& table, const QStringList& keys, int language,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+    // A whole-table lock (key ".") that several sessions hold together, as long as any of them
+    // has its screen open: each holder keeps a row of its own ("./<session>") and, when the
+    // session holding the "." row releases it, the row passes to another holder still there.
+    void HoldSharedTableLock(const QString& table, const QString& command, int session,
+                             const QString& user);
+    void ReleaseSharedTableLock(const QString& table, int session);
+
     // Waits until nobody holds (table, key): polls with a pause and keeps the windows
     // painting. After `timeout` it gives up by throwing orvel::Error naming the holder in the
     // user's language: the posting that waited is abandoned with its transaction.

@@ -1,5 +1,12 @@
 #include "inventory/stockrow.h"
 
+#include "foundation/connection.h"
+#include "inventory/productkey.h"
+#include "platform/error.h"
+#include "platform/texts.h"
+
+#include <QSqlQuery>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace orvel::inventory {
@@ -50,6 +57,159 @@ QDate& StockRow::dateCost(int layer) {
     default:
         return Ivinv_date_cost5;
     }
+}
+
+} // namespace orvel::inventory
+
+namespace orvel::inventory {
+
+namespace {
+
+// The columns the stock engine reads and writes, in the order of StockRow's fields below.
+const QStringList& stockEngineColumns() {
+    static const QStringList columns{"Ivinv_qty1",
+                                     "Ivinv_qty2",
+                                     "Ivinv_qty3",
+                                     "Ivinv_qty4",
+                                     "Ivinv_qty5",
+                                     "Ivinv_cost1",
+                                     "Ivinv_cost2",
+                                     "Ivinv_cost3",
+                                     "Ivinv_cost4",
+                                     "Ivinv_cost5",
+                                     "Ivinv_date_cost1",
+                                     "Ivinv_date_cost2",
+                                     "Ivinv_date_cost3",
+                                     "Ivinv_date_cost4",
+                                     "Ivinv_date_cost5",
+                                     "Ivinv_core",
+                                     "Ivinv_CylindersOnHand",
+                                     "Ivinv_mth_sold",
+                                     "Ivinv_mth_rec",
+                                     "Ivinv_mth_adj",
+                                     "Ivinv_mth_trans",
+                                     "Ivinv_mth_dols_sold",
+                                     "Ivinv_mth_dols_cost",
+                                     "Ivinv_ytd_sold",
+                                     "Ivinv_ytd_rec",
+                                     "Ivinv_ytd_adj",
+                                     "Ivinv_ytd_trans",
+                                     "Ivinv_ytd_dols_sold",
+                                     "Ivinv_ytd_dols_cost",
+                                     "Ivinv_qty_hist0",
+                                     "Ivinv_date_lst_sale",
+                                     "Ivinv_date_lst_rc"};
+    return columns;
+}
+
+double storedQty(const QVariant& v) {
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+Currency storedCost(const QVariant& v) {
+    return v.isNull() ? Currency() : Currency::fromVariant(v);
+}
+
+QVariant dateValue(const QDate& d) {
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
+}
+
+} // namespace
+
+std::optional<StockRow> readStockRow(Connection& company, const QString& lineCode,
+                                     const QString& itemCode, int store) {
+    const QString line = padLineCode(lineCode);
+    const QString forUpdate = company.inTransaction() ? company.dialect().forUpdate() : QString();
+    QSqlQuery q = company.exec("SELECT " + stockEngineColumns().join(", ") +
+                                   " FROM ivinv WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? "
+                                   "AND Ivinv_store = ?" +
+                                   forUpdate,
+                               {line, itemCode, store});
+    if (!q.next())
+        return std::nullopt;
+    StockRow r;
+    r.Ivinv_Line_Code = line;
+    r.Ivinv_item_code = itemCode;
+    r.Ivinv_store = store;
+    int c = 0;
+    for (int layer = 1; layer <= 5; ++layer)
+        r.qty(layer) = storedQty(q.value(c++));
+    for (int layer = 1; layer <= 5; ++layer)
+        r.cost(layer) = storedCost(q.value(c++));
+    for (int layer = 1; layer <= 5; ++layer)
+        r.dateCost(layer) = q.value(c++).toDate();
+    r.Ivinv_core = storedQty(q.value(c++));
+    r.Ivinv_CylindersOnHand = q.value(c++).toInt();
+    for (double* f : {&r.Ivinv_mth_sold, &r.Ivinv_mth_rec, &r.Ivinv_mth_adj, &r.Ivinv_mth_trans})
+        *f = storedQty(q.value(c++));
+    r.Ivinv_mth_dols_sold = storedCost(q.value(c++));
+    r.Ivinv_mth_dols_cost = storedCost(q.value(c++));
+    for (double* f : {&r.Ivinv_ytd_sold, &r.Ivinv_ytd_rec, &r.Ivinv_ytd_adj, &r.Ivinv_ytd_trans})
+        *f = storedQty(q.value(c++));
+    r.Ivinv_ytd_dols_sold = storedCost(q.value(c++));
+    r.Ivinv_ytd_dols_cost = storedCost(q.value(c++));
+    r.Ivinv_qty_hist0 = storedQty(q.value(c++));
+    r.Ivinv_date_lst_sale = q.value(c++).toDate();
+    r.Ivinv_date_lst_rc = q.value(c++).toDate();
+    return r;
+}
+
+StockRow insertStockRow(Connection& company, const QString& lineCode, const QString& itemCode,
+                        int store) {
+    // Every numeric column of ivinv starts at 0.
+    static const QStringList zeroed = [] {
+        QStringList z{
+            "Ivinv_lead_days",     "Ivinv_min",       "Ivinv_max",           "Ivinv_min_order",
+            "Ivinv_max_order",     "Ivinv_on_order",  "Ivinv_backorder",     "Ivinv_defect",
+            "Ivinv_mth_start_qty", "Ivinv_core_sold", "Ivinv_on_hand",       "Ivinv_cli_order",
+            "Ivinv_mth_defect",    "Ivinv_mth_purch", "Ivinv_mth_core_sold", "Ivinv_mth_core_ret",
+            "Ivinv_ytd_defect",    "Ivinv_ytd_purch", "Ivinv_ytd_core_sold", "Ivinv_ytd_core_ret",
+            "Ivinv_floor_min",     "Ivinv_physical1", "Ivinv_physical2",     "Ivinv_TempQty",
+            "Ivinv_TempTreated"};
+        for (int i = 1; i <= 12; ++i)
+            z << QStringLiteral("Ivinv_qty_hist%1").arg(i);
+        for (const QString& c : stockEngineColumns())
+            if (!c.contains(QLatin1String("date")))
+                z << c;
+        return z;
+    }();
+    StockRow r;
+    r.Ivinv_Line_Code = padLineCode(lineCode);
+    r.Ivinv_item_code = itemCode;
+    r.Ivinv_store = store;
+    company.exec("INSERT INTO ivinv (Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, " +
+                     zeroed.join(", ") + ") VALUES (?, ?, ?" +
+                     QString(", 0").repeated(zeroed.size()) + ")",
+                 {r.Ivinv_Line_Code, itemCode, store});
+    return r;
+}
+
+void writeStockRow(Connection& company, const StockRow& r) {
+    QStringList sets;
+    for (const QString& c : stockEngineColumns())
+        sets << c + " = ?";
+    QVariantList v;
+    for (int layer = 1; layer <= 5; ++layer)
+        v << r.qty(layer);
+    for (int layer = 1; layer <= 5; ++layer)
+        v << r.cost(layer).toDouble();
+    for (int layer = 1; layer <= 5; ++layer)
+        v << dateValue(r.cost(layer).isZero() ? QDate() : r.dateCost(layer));
+    v << r.Ivinv_core << r.Ivinv_CylindersOnHand;
+    v << r.Ivinv_mth_sold << r.Ivinv_mth_rec << r.Ivinv_mth_adj << r.Ivinv_mth_trans
+      << r.Ivinv_mth_dols_sold.toDouble() << r.Ivinv_mth_dols_cost.toDouble();
+    v << r.Ivinv_ytd_sold << r.Ivinv_ytd_rec << r.Ivinv_ytd_adj << r.Ivinv_ytd_trans
+      << r.Ivinv_ytd_dols_sold.toDouble() << r.Ivinv_ytd_dols_cost.toDouble();
+    v << r.Ivinv_qty_hist0 << dateValue(r.Ivinv_date_lst_sale) << dateValue(r.Ivinv_date_lst_rc);
+    v << r.Ivinv_Line_Code << r.Ivinv_item_code << r.Ivinv_store;
+    QSqlQuery q = company.exec("UPDATE ivinv SET " + sets.join(", ") +
+                                   " WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND "
+                                   "Ivinv_store = ?",
+                               v);
+    if (q.numRowsAffected() != 1)
+        throw Error(msg("inventory.stockRowGone")
+                        .arg(r.Ivinv_Line_Code.trimmed(), r.Ivinv_item_code)
+                        .arg(r.Ivinv_store));
 }
 
 } // namespace orvel::inventory

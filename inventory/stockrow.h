@@ -4,6 +4,11 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
+
+namespace orvel {
+class Connection;
+}
 
 namespace orvel::inventory {
 
@@ -43,6 +48,12 @@ struct StockRow {
     double Ivinv_ytd_sold = 0, Ivinv_ytd_rec = 0, Ivinv_ytd_adj = 0, Ivinv_ytd_trans = 0;
     Currency Ivinv_ytd_dols_sold, Ivinv_ytd_dols_cost;
     double Ivinv_qty_hist0 = 0;
+    QDate Ivinv_date_lst_sale, Ivinv_date_lst_rc;
+
+    // The quantity in stock: the sum of the five layer quantities.
+    double layerTotal() const {
+        return Ivinv_qty1 + Ivinv_qty2 + Ivinv_qty3 + Ivinv_qty4 + Ivinv_qty5;
+    }
 
     // Layer i (1 to 5) by number.
     double& qty(int layer);
@@ -60,5 +71,19 @@ struct MovementLine {
     Currency Ivtrxd_selling; // selling price of a sale
     double Ivtrxd_balance = 0;
 };
+
+// The one reader and writer of stock rows for every posting (adjustments, invoices, receiving,
+// the count update). Inside a transaction the row is read for update: on PostgreSQL it is held
+// until the commit, on SQLite the write transaction already excludes every other writer, so a
+// read-change-write never loses another session's change. Line codes are padded. Throw
+// orvel::Error.
+std::optional<StockRow> readStockRow(Connection& company, const QString& lineCode,
+                                     const QString& itemCode, int store);
+// Inserts a new stock row: every numeric column 0, so layer arithmetic never meets a null.
+StockRow insertStockRow(Connection& company, const QString& lineCode, const QString& itemCode,
+                        int store);
+// Writes back the layers, the engine's counters and dates; a layer whose cost is 0 is written
+// without a date. The row must exist.
+void writeStockRow(Connection& company, const StockRow& row);
 
 } // namespace orvel::inventory

@@ -3,6 +3,7 @@
 // Products, stores and stock rows the inventory tests put into a company.
 
 #include "foundation/connection.h"
+#include "foundation/datamodules.h"
 
 #include <QString>
 
@@ -33,5 +34,27 @@ inline void addStore(Connection& company, int store, const QString& name = "Stor
                  "VALUES (?, ?, 1000)",
                  {store, name});
 }
+
+// The session's shared data module on company 1 with the remote copy on (what the queue routine
+// reads), in place while the object lives.
+class RemoteCopySession {
+public:
+    explicit RemoteCopySession(const QString& systemConnection) {
+        module.setSystemConnection(systemConnection);
+        module.RemoteCopyOn = true;
+        module.openCompany("1");
+        m_previous = Co_DataModule;
+        Co_DataModule = &module;
+    }
+    ~RemoteCopySession() { Co_DataModule = m_previous; }
+    RemoteCopySession(const RemoteCopySession&) = delete;
+    RemoteCopySession& operator=(const RemoteCopySession&) = delete;
+    int queuedRows() { return module.Database2.scalar("SELECT COUNT(*) FROM RemoteUpd").toInt(); }
+
+    TCo_DataModule module;
+
+private:
+    TCo_DataModule* m_previous = nullptr;
+};
 
 } // namespace orvel::test

@@ -1,0 +1,71 @@
+#pragma once
+
+// The system and company databases of a benchmark: in a temporary folder (SQLite) or in
+// schemas of the PostgreSQL database named by ORVEL_BENCH_PG, made from the real scripts and
+// dropped again afterwards.
+#include "foundation/connection.h"
+#include "foundation/schemascripts.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace orvel::bench {
+
+// The scripts of the source tree (ORVEL_SOURCE_DIR, else the tree the program was built from).
+inline QString benchSqlFolder() {
+    const QString fromEnv = qEnvironmentVariable("ORVEL_SOURCE_DIR");
+    return (fromEnv.isEmpty() ? QStringLiteral(ORVEL_SOURCE_DIR_DEFAULT) : fromEnv) +
+           QStringLiteral("/sql");
+}
+
+// The system database's connection string: in `folder` (SQLite) or in the PostgreSQL
+// database named by ORVEL_BENCH_PG.
+inline QString benchSystemConnection(bool postgres, const QString& folder) {
+    ConnectionString cs;
+    if (postgres) {
+        cs = ConnectionString::parse(qEnvironmentVariable("ORVEL_BENCH_PG"));
+    } else {
+        cs.set(QStringLiteral("Provider"), QStringLiteral("SQLite"));
+        cs.set(QStringLiteral("Data Source"), folder);
+    }
+    cs.set(QStringLiteral("Initial Catalog"), QStringLiteral("Torvanik"));
+    return cs.toString();
+}
+
+class BenchDatabases {
+public:
+    BenchDatabases(bool postgres, int company)
+        : m_system(benchSystemConnection(postgres, m_dir.path())),
+          m_company(companyConnectionString(m_system, company)), m_sql(benchSqlFolder()) {
+        for (const QString& c : {m_company, m_system})
+            if (Connection::catalogExists(c))
+                Connection::dropCatalog(c);
+        Connection maker(m_system);
+        createDatabaseFromScripts(maker, m_sql, SchemaDatabase::System);
+        createDatabaseFromScripts(maker, m_sql, SchemaDatabase::Company, company);
+    }
+    ~BenchDatabases() {
+        for (const QString& c : {m_company, m_system})
+            Connection::dropCatalog(c);
+    }
+    BenchDatabases(const BenchDatabases&) = delete;
+    BenchDatabases& operator=(const BenchDatabases&) = delete;
+    const QString& system() const { return m_system; }
+    const QString& company() const { return m_company; }
+    const QString& sqlFolder() const { return m_sql; }
+
+private:
+    QTemporaryDir m_dir; // first: the connection strings name it
+    QString m_system, m_company, m_sql;
+};
+
+// True (the run skipped) when a PostgreSQL run is asked without a server.
+inline bool withoutServer(benchmark::State& state, bool postgres) {
+    if (postgres && qEnvironmentVariableIsEmpty("ORVEL_BENCH_PG")) {
+        state.SkipWithError("ORVEL_BENCH_PG is not set");
+        return true;
+    }
+    return false;
+}
+
+} // namespace orvel::bench

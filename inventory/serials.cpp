@@ -1,0 +1,102 @@
+#include "inventory/serials.h"
+
+#include "foundation/connection.h"
+#include "foundation/dates.h"
+#include "inventory/productkey.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace orvel::inventory {
+
+QString serialSortKey(const QString& serial) {
+    return serial.size() >= 10 ? serial : PadWithZeroes(serial, 10);
+}
+
+int serialUnitsOf(double quantity) {
+    return static_cast<int>(std::nearbyint(std::fabs(quantity)));
+}
+
+QString serialUnitText(const QString& lineCode, const QString& itemCode, const QString& serial) {
+    return productKey(lineCode, itemCode) + QLatin1Char('\t') + serial.trimmed().toUpper();
+}
+
+SerialUnit findSerialUnit(Connection& company, const QString& lineCode, const QString& itemCode,
+                          const QString& serial) {
+    SerialUnit unit;
+    const QString line = padLineCode(lineCode);
+    QSqlQuery q = company.exec("SELECT Ivserin_store FROM ivserin WHERE Ivserin_line_code = ? "
+                               "AND Ivserin_item_code = ? AND Ivserin_serial = ?",
+                               {line, itemCode, serial});
+    while (q.next())
+        unit.inStores << q.value(0).toInt();
+    unit.out = company
+                   .scalar("SELECT COUNT(*) FROM ivserout WHERE Ivserout_line_code = ? AND "
+                           "Ivserout_item_code = ? AND Ivserout_serial = ?",
+                           {line, itemCode, serial})
+                   .toInt() > 0;
+    return unit;
+}
+
+bool productHasUnitsInStock(Connection& company, const QString& lineCode, const QString& itemCode) {
+    return company
+               .scalar("SELECT COUNT(*) FROM ivserin WHERE Ivserin_line_code = ? AND "
+                       "Ivserin_item_code = ?",
+                       {padLineCode(lineCode), itemCode})
+               .toInt() > 0;
+}
+
+SerialMove serialMoveOf(MovementType type, double quantity, bool trackAdjustments) {
+    switch (type) {
+    case MovementType::Reception:
+    case MovementType::Credit:
+        return SerialMove::In;
+    case MovementType::Sale:
+        return SerialMove::Out;
+    case MovementType::StockTransfer:
+        return SerialMove::Transfer;
+    case MovementType::Adjustment:
+        if (quantity > 0)
+            return SerialMove::In;
+        return trackAdjustments ? SerialMove::Out : SerialMove::None;
+    default:
+        return SerialMove::None;
+    }
+}
+
+std::optional<SerialRefusal> admitSerial(SerialMove move, MovementType type, const SerialUnit& unit,
+                                         int store, int toStore) {
+    switch (move) {
+    case SerialMove::In:
+        if (type == MovementType::Credit) {
+            if (unit.inStock())
+                return SerialRefusal::StillInStock;
+            if (!unit.out)
+                return SerialRefusal::Unknown;
+            return std::nullopt;
+        }
+        if (unit.out)
+            return SerialRefusal::AlreadyKnown;
+        if (unit.inStock())
+            return SerialRefusal::NotInBatchStore;
+        return std::nullopt;
+    case SerialMove::Transfer:
+        if (!unit.inStores.contains(store))
+            return unit.out && !unit.inStock() ? SerialRefusal::AlreadyKnown
+                                               : SerialRefusal::NotInSourceStore;
+        if (unit.inStores.contains(toStore))
+            return SerialRefusal::InDestination;
+        return std::nullopt;
+    case SerialMove::Out:
+        if (unit.inStores.contains(store))
+            return std::nullopt;
+        if (unit.inStock())
+            return SerialRefusal::NotInBatchStore;
+        return unit.out ? SerialRefusal::AlreadyOut : SerialRefusal::Unknown;
+    case SerialMove::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace orvel::inventory
