@@ -21,6 +21,7 @@
 #include "ledger/gl08_frm.h"
 #include "ledger/gl09_frm.h"
 #include "ledger/gl15_frm.h"
+#include "ledger/gl16_frm.h"
 #include "ledger/gl22_frm.h"
 #include "ledger/gl23_frm.h"
 #include "picklists/picklists.h"
@@ -197,6 +198,7 @@ void registerModuleScreens() {
     addScreen<ledger::Tgl08_frm>(QStringLiteral("gl08"), [] { return new ledger::Tgl08_frm(); });
     addScreen<ledger::Tgl09_frm>(QStringLiteral("gl09"), [] { return new ledger::Tgl09_frm(); });
     addScreen<ledger::Tgl23_frm>(QStringLiteral("gl23"), [] { return new ledger::Tgl23_frm(); });
+    addScreen<ledger::Tgl16_frm>(QStringLiteral("gl16"), [] { return new ledger::Tgl16_frm(); });
     addScreen<receivables::Tar01_frm>(QStringLiteral("ar01"),
                                       [] { return new receivables::Tar01_frm(); });
     addScreen<receivables::Tar02_frm>(QStringLiteral("ar02"),

@@ -65,6 +65,12 @@ void checkPeriod(int period) {
 
 } // namespace
 
+bool chartHasAccount(Connection& company, int account) {
+    return company
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM glm WHERE Glm_account = ?"), {account})
+               .toInt() > 0;
+}
+
 TaxReturnSettings TaxReturnSettings::read(Connection& company) {
     QSqlQuery q = company.exec(
         QStringLiteral("SELECT TaxRpt_accnt1, Taxrpt_accnt2, TaxRpt_accnt3, TaxRpt_accnt4, "

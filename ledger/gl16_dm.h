@@ -23,6 +23,9 @@ struct TaxReturnAccounts {
     int gstInstalments = 0;
 };
 
+// True when the chart holds the account.
+bool chartHasAccount(Connection& company, int account);
+
 // The choices the screen keeps in its settings row (Taxrpt): the accounts and the fiscal
 // periods of each return. Dates of a return by date are not kept.
 struct TaxReturnSettings {

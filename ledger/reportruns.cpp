@@ -31,17 +31,18 @@ ButtonsBusy::~ButtonsBusy() {
             b->setEnabled(true);
 }
 
-void printReport(QWidget* owner, bool askPrinter,
+bool printReport(QWidget* owner, bool askPrinter,
                  const std::function<report::RenderedDocument()>& layOut) {
     QString printer = report::sessionPrinterName();
     if (askPrinter) {
         QPrinter setup;
         QPrintDialog dialog(&setup, owner);
         if (execModal(dialog) != QDialog::Accepted)
-            return;
+            return false;
         printer = setup.printerName();
     }
     report::printDocument(layOut(), printer);
+    return true;
 }
 
 void previewReport(QWidget* owner, report::Report& r, const report::RenderedDocument& doc) {

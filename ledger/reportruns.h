@@ -37,8 +37,8 @@ private:
 };
 
 // Print: on the session's printer, or on the one chosen in the print dialog first when
-// `askPrinter` (a cancelled dialog prints nothing and lays nothing out).
-void printReport(QWidget* owner, bool askPrinter,
+// `askPrinter` (a cancelled dialog prints nothing and lays nothing out); false when cancelled.
+bool printReport(QWidget* owner, bool askPrinter,
                  const std::function<report::RenderedDocument()>& layOut);
 void previewReport(QWidget* owner, report::Report& r, const report::RenderedDocument& doc);
 // Export: the status box and the export dialog on the report; true when the dialog exported

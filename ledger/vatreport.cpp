@@ -15,21 +15,21 @@ struct VatSide {
     const char* rows;
     const char* rates;
 };
-constexpr VatSide Sales{"TaxRep", "taxrates"};
-constexpr VatSide Purchases{"TaxRepP", "taxratesP"};
+constexpr VatSide VatSales{"TaxRep", "taxrates"};
+constexpr VatSide VatPurchases{"TaxRepP", "taxratesP"};
 
-const QString DateRange = QStringLiteral("TaxRep_Date >= ? AND TaxRep_Date < ?");
+const QString VatDateRange = QStringLiteral("TaxRep_Date >= ? AND TaxRep_Date < ?");
 
-std::optional<double> rateOf(const QVariant& v) {
+std::optional<double> vatRate(const QVariant& v) {
     return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
 }
 
-Currency exact(const QVariant& v) {
+Currency exactAmount(const QVariant& v) {
     return Currency::fromRaw(v.toLongLong());
 }
 
-std::optional<Currency> exactOrEmpty(const QVariant& v) {
-    return v.isNull() ? std::nullopt : std::optional<Currency>(exact(v));
+std::optional<Currency> exactOrEmptyAmount(const QVariant& v) {
+    return v.isNull() ? std::nullopt : std::optional<Currency>(exactAmount(v));
 }
 
 // The totals of one side: amounts above 0, below 0 and all.
@@ -45,13 +45,13 @@ void readTotals(Connection& company, const VatSide& side, const QDate& from, con
                                         when("< 0", "TaxRep_Gross"), when("< 0", "TaxRep_VAT"),
                                         d.exactMoneySum(QStringLiteral("TaxRep_Gross")),
                                         d.exactMoneySum(QStringLiteral("TaxRep_VAT")),
-                                        QLatin1String(side.rows), DateRange),
+                                        QLatin1String(side.rows), VatDateRange),
                                {from, dayAfter(to)});
     if (!q.next())
         return;
-    positive = {exactOrEmpty(q.value(0)), exactOrEmpty(q.value(1))};
-    negative = {exactOrEmpty(q.value(2)), exactOrEmpty(q.value(3))};
-    all = {exactOrEmpty(q.value(4)), exactOrEmpty(q.value(5))};
+    positive = {exactOrEmptyAmount(q.value(0)), exactOrEmptyAmount(q.value(1))};
+    negative = {exactOrEmptyAmount(q.value(2)), exactOrEmptyAmount(q.value(3))};
+    all = {exactOrEmptyAmount(q.value(4)), exactOrEmptyAmount(q.value(5))};
 }
 
 // The rows of both sides, sales first: `select` gives one side's statement, whose first
@@ -60,8 +60,8 @@ void readTotals(Connection& company, const VatSide& side, const QDate& from, con
 // and an equal purchase line apart.
 QSqlQuery bothSides(Connection& company, const std::function<QString(int, const VatSide&)>& select,
                     const QString& order, const QDate& from, const QDate& to) {
-    return company.exec(select(0, Sales) + QStringLiteral(" UNION ALL ") + select(1, Purchases) +
-                            QStringLiteral(" ORDER BY ") + order,
+    return company.exec(select(0, VatSales) + QStringLiteral(" UNION ALL ") +
+                            select(1, VatPurchases) + QStringLiteral(" ORDER BY ") + order,
                         {from, dayAfter(to), from, dayAfter(to)});
 }
 
@@ -69,7 +69,7 @@ void readCode(const QSqlQuery& q, VatCode& c) {
     c.purchase = q.value(0).toInt() == 1;
     c.code = q.value(1).toInt();
     c.description = q.value(2).toString();
-    c.rate = rateOf(q.value(3));
+    c.rate = vatRate(q.value(3));
 }
 
 } // namespace
@@ -84,19 +84,19 @@ VatSummary vatSummary(Connection& company, const QDate& from, const QDate& to) {
             .arg(source)
             .arg(d.exactMoneySum(QStringLiteral("TaxRep_Gross")),
                  d.exactMoneySum(QStringLiteral("TaxRep_VAT")), QLatin1String(side.rows),
-                 QLatin1String(side.rates), DateRange);
+                 QLatin1String(side.rates), VatDateRange);
     };
     QSqlQuery q = bothSides(company, select, QStringLiteral("1, 2"), from, to);
     VatSummary s;
     while (q.next()) {
         VatSummaryRow r;
         readCode(q, r);
-        r.net = exact(q.value(4));
-        r.vat = exact(q.value(5));
+        r.net = exactAmount(q.value(4));
+        r.vat = exactAmount(q.value(5));
         s.rows.push_back(r);
     }
-    readTotals(company, Sales, from, to, s.sales, s.creditNotes, s.salesTotal);
-    readTotals(company, Purchases, from, to, s.purchases, s.debitNotes, s.purchasesTotal);
+    readTotals(company, VatSales, from, to, s.sales, s.creditNotes, s.salesTotal);
+    readTotals(company, VatPurchases, from, to, s.purchases, s.debitNotes, s.purchasesTotal);
     return s;
 }
 
@@ -107,11 +107,10 @@ std::vector<VatDetailRow> vatDetail(Connection& company, const QDate& from, cons
                               "TaxRep_Gross, TaxRep_VAT, TaxRep_Inc FROM %2 LEFT OUTER JOIN %3 "
                               "ON TaxRates_Code = TaxRep_Code WHERE %4")
             .arg(source)
-            .arg(QLatin1String(side.rows), QLatin1String(side.rates), DateRange);
+            .arg(QLatin1String(side.rows), QLatin1String(side.rates), VatDateRange);
     };
-    QSqlQuery q = company.exec(select(0, Sales) + QStringLiteral(" UNION ALL ") +
-                                   select(1, Purchases) + QStringLiteral(" ORDER BY 2, 6, 1, 10"),
-                               {from, dayAfter(to), from, dayAfter(to)});
+    // By code and date, sales before purchases, then in the order of entry.
+    QSqlQuery q = bothSides(company, select, QStringLiteral("2, 6, 1, 10"), from, to);
     std::vector<VatDetailRow> rows;
     while (q.next()) {
         VatDetailRow r;
