@@ -24,6 +24,7 @@
 #include "ledger/gl09_frm.h"
 #include "ledger/gl12_frm.h"
 #include "ledger/gl15_frm.h"
+#include "ledger/gl16_frm.h"
 #include "ledger/gl20_frm.h"
 #include "ledger/gl22_frm.h"
 #include "ledger/gl23_frm.h"
@@ -208,6 +209,7 @@ void registerModuleScreens() {
     addScreen<ledger::Tgl12_frm>(QStringLiteral("gl12"), [] { return new ledger::Tgl12_frm(); });
     addScreen<ledger::Tgl07_frm>(QStringLiteral("gl07"), [] { return new ledger::Tgl07_frm(); });
     addScreen<ledger::Tglfs_frm>(QStringLiteral("glfs"), [] { return new ledger::Tglfs_frm(); });
+    addScreen<ledger::Tgl16_frm>(QStringLiteral("gl16"), [] { return new ledger::Tgl16_frm(); });
     addScreen<receivables::Tar01_frm>(QStringLiteral("ar01"),
                                       [] { return new receivables::Tar01_frm(); });
     addScreen<receivables::Tar02_frm>(QStringLiteral("ar02"),

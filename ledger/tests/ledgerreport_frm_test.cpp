@@ -4,6 +4,7 @@
 #include "ledger/gl09_frm.h"
 #include "ledger/gl23_frm.h"
 #include "ledger/journalwriter.h"
+#include "ledger/tests/printedtexts.h"
 #include "report/engine.h"
 #include "report/exportfilter.h"
 #include "report/spreadsheetfilter.h"
@@ -50,12 +51,7 @@ protected:
     }
     // The texts printed by the controls named `control` of a document.
     static QStringList printed(const report::RenderedDocument& doc, const QString& control) {
-        QStringList out;
-        for (const auto& page : doc.pages)
-            for (const auto& item : page.items)
-                if (item.control && item.control->name == control)
-                    out << item.text;
-        return out;
+        return test::printedTexts(doc, control);
     }
     static QString allText(const report::RenderedDocument& doc) {
         QStringList out;

@@ -1,0 +1,523 @@
+#include "ledger/gl16_frm.h"
+
+#include "forms/exceptionlog.h"
+#include "forms/maskedit.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/connectionstring.h"
+#include "foundation/datamodules.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/money.h"
+#include "ledger/reportlayout.h"
+#include "ledger/reportruns.h"
+#include "platform/messages.h"
+#include "platform/texts.h"
+#include "report/engine.h"
+#include "report/exportdialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvel::ledger {
+
+namespace {
+
+QDateEdit* dateEdit(QWidget* parent, const char* name) {
+    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+TVeltranaMaskEdit* periodBox(QWidget* parent, const char* name) {
+    auto* e = new TVeltranaMaskEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(2);
+    e->setFixedWidth(50);
+    return e;
+}
+
+int boxNumber(const TVeltranaMaskEdit* box) {
+    return box->Text().trimmed().toInt(); // 0 when not a number
+}
+
+QString shortDate(const QDate& d) {
+    return QLocale().toString(d, QLocale::ShortFormat);
+}
+
+} // namespace
+
+Tgl16_frm::Tgl16_frm(QWidget* parent) : Tgl16_frm(openCompanyConnectionString(), parent) {}
+
+Tgl16_frm::Tgl16_frm(const QString& companyConnection, QWidget* parent)
+    : TfrmVeltMain(parent), m_company(companyConnection) {
+    setObjectName(QStringLiteral("Tgl16_frm"));
+    setWindowTitle(QStringLiteral("GST/HST and QST report"));
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(12, 12, 12, 8);
+    page->setSpacing(8);
+    auto label = [](QWidget* parent, const char* name, const QString& text) {
+        return withObjectName(new QLabel(text, parent), name);
+    };
+
+    PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
+    PageControl1->tabBar()->hide();
+    page->addWidget(PageControl1);
+
+    // Page "General": the worksheet's accounts, periods or dates and currency.
+    TabSheet1 = withObjectName(new QWidget, "TabSheet1");
+    PageControl1->addTab(TabSheet1, QStringLiteral("General"));
+    auto* general = new QVBoxLayout(TabSheet1);
+    auto* accounts = new QGridLayout;
+    const AccountBox boxes[] = {
+        addAccountBox(TabSheet1, accounts, 0, "Label1",
+                      QStringLiteral("GST/HST collectible account"), "gst_in", "Search_btn"),
+        addAccountBox(TabSheet1, accounts, 1, "Label2", QStringLiteral("QST collectible account"),
+                      "qst_in", "BitBtn1"),
+        addAccountBox(TabSheet1, accounts, 2, "Label3",
+                      QStringLiteral("Input tax credits account GST/HST"), "Gst_out", "BitBtn2"),
+        addAccountBox(TabSheet1, accounts, 3, "Label4",
+                      QStringLiteral("Input tax credits account QST"), "Qst_out", "BitBtn3"),
+        addAccountBox(TabSheet1, accounts, 4, "Label5",
+                      QStringLiteral("GST/HST paid in instalments account"), "Gst_Paid",
+                      "BitBtn4")};
+    Label1 = boxes[0].label, gst_in = boxes[0].edit, Search_btn = boxes[0].button;
+    Label2 = boxes[1].label, qst_in = boxes[1].edit, BitBtn1 = boxes[1].button;
+    Label3 = boxes[2].label, Gst_out = boxes[2].edit, BitBtn2 = boxes[2].button;
+    Label4 = boxes[3].label, Qst_out = boxes[3].edit, BitBtn3 = boxes[3].button;
+    Label5 = boxes[4].label, Gst_Paid = boxes[4].edit, BitBtn4 = boxes[4].button;
+    for (const AccountBox& b : boxes)
+        b.edit->setMaxLength(15);
+    accounts->setColumnStretch(3, 1);
+    general->addLayout(accounts);
+
+    auto* periods = new QGridLayout;
+    lblGstPeriod = label(TabSheet1, "lblGstPeriod", QStringLiteral("For which period GST/HST"));
+    lblGstFrom = label(TabSheet1, "lblGstFrom", QStringLiteral("From"));
+    Gst_from_period = periodBox(TabSheet1, "Gst_from_period");
+    lblGstTo = label(TabSheet1, "lblGstTo", QStringLiteral("To"));
+    Gst_To_Period = periodBox(TabSheet1, "Gst_To_Period");
+    lblQstPeriod = label(TabSheet1, "lblQstPeriod", QStringLiteral("For which period QST"));
+    lblQstFrom = label(TabSheet1, "lblQstFrom", QStringLiteral("From"));
+    Qst_from_period = periodBox(TabSheet1, "Qst_from_period");
+    lblQstTo = label(TabSheet1, "lblQstTo", QStringLiteral("To"));
+    Qst_To_Period = periodBox(TabSheet1, "Qst_To_Period");
+    int column = 0;
+    for (QWidget* w : {static_cast<QWidget*>(lblGstPeriod), static_cast<QWidget*>(lblGstFrom),
+                       static_cast<QWidget*>(Gst_from_period), static_cast<QWidget*>(lblGstTo),
+                       static_cast<QWidget*>(Gst_To_Period)})
+        periods->addWidget(w, 0, column++);
+    column = 0;
+    for (QWidget* w : {static_cast<QWidget*>(lblQstPeriod), static_cast<QWidget*>(lblQstFrom),
+                       static_cast<QWidget*>(Qst_from_period), static_cast<QWidget*>(lblQstTo),
+                       static_cast<QWidget*>(Qst_To_Period)})
+        periods->addWidget(w, 1, column++);
+    periods->setColumnStretch(5, 1);
+    general->addLayout(periods);
+
+    pnlDateSensitive = withObjectName(new QWidget(TabSheet1), "pnlDateSensitive");
+    auto* dates = new QGridLayout(pnlDateSensitive);
+    dates->setContentsMargins(0, 0, 0, 0);
+    lblDateFrom = label(pnlDateSensitive, "lblDateFrom", QStringLiteral("From"));
+    lblDateTo = label(pnlDateSensitive, "lblDateTo", QStringLiteral("To"));
+    lblDateGst = label(pnlDateSensitive, "lblDateGst", QStringLiteral("GST/HST"));
+    lblDateQst = label(pnlDateSensitive, "lblDateQst", QStringLiteral("QST"));
+    dtpFromDateGST = dateEdit(pnlDateSensitive, "dtpFromDateGST");
+    dtpToDateGST = dateEdit(pnlDateSensitive, "dtpToDateGST");
+    dtpFromDateQST = dateEdit(pnlDateSensitive, "dtpFromDateQST");
+    dtpToDateQST = dateEdit(pnlDateSensitive, "dtpToDateQST");
+    dates->addWidget(lblDateFrom, 0, 1);
+    dates->addWidget(lblDateTo, 0, 2);
+    dates->addWidget(lblDateGst, 1, 0);
+    dates->addWidget(dtpFromDateGST, 1, 1);
+    dates->addWidget(dtpToDateGST, 1, 2);
+    dates->addWidget(lblDateQst, 2, 0);
+    dates->addWidget(dtpFromDateQST, 2, 1);
+    dates->addWidget(dtpToDateQST, 2, 2);
+    dates->setColumnStretch(3, 1);
+    general->addWidget(pnlDateSensitive);
+
+    auto* currency = new QGridLayout;
+    lblConvert = label(TabSheet1, "lblConvert", QStringLiteral("Convert to which currency"));
+    ComboBox1 = withObjectName(new QComboBox(TabSheet1), "ComboBox1");
+    ComboBox1->addItems({QStringLiteral("No conversion"), QStringLiteral("Default")});
+    currency->addWidget(lblConvert, 0, 0);
+    currency->addWidget(ComboBox1, 0, 1);
+    currency->setColumnStretch(2, 1);
+    general->addLayout(currency);
+    general->addStretch();
+
+    // Page "VAT": the dates and the detail level of the VAT reports.
+    TabSheet2 = withObjectName(new QWidget, "TabSheet2");
+    PageControl1->addTab(TabSheet2, QStringLiteral("VAT"));
+    auto* vat = new QGridLayout(TabSheet2);
+    lblFromDateVAT = label(TabSheet2, "lblFromDateVAT", QStringLiteral("From date"));
+    lblToDateVAT = label(TabSheet2, "lblToDateVAT", QStringLiteral("To date"));
+    edtFromDateVAT = dateEdit(TabSheet2, "edtFromDateVAT");
+    edtToDateVAT = dateEdit(TabSheet2, "edtToDateVAT");
+    rgpDetLevel = withObjectName(new TRadioGroup(TabSheet2), "rgpDetLevel");
+    rgpDetLevel->setTitle(QStringLiteral("Detail level"));
+    rgpDetLevel->setItems({QStringLiteral("Summary"), QStringLiteral("Detailed")});
+    rgpDetLevel->setColumns(2);
+    rgpDetLevel->setItemIndex(0);
+    vat->addWidget(lblFromDateVAT, 0, 0);
+    vat->addWidget(edtFromDateVAT, 0, 1);
+    vat->addWidget(lblToDateVAT, 1, 0);
+    vat->addWidget(edtToDateVAT, 1, 1);
+    vat->addWidget(rgpDetLevel, 2, 0, 1, 2);
+    vat->setColumnStretch(2, 1);
+    vat->setRowStretch(3, 1);
+
+    CheckBox1 = withObjectName(new QCheckBox(QStringLiteral("Display Print Dialog box"), central),
+                               "CheckBox1");
+    CheckBox1->setChecked(true);
+    page->addWidget(CheckBox1);
+    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
+    IntlStrings1->setPlainText(
+        QStringLiteral("Invoice (Sales)\nCr Note (Sales)\nInvoice (Purchases)\nCr Note "
+                       "(Purchases)\nSummary tax report\nTax amount\nTax on Sales:\nTax on "
+                       "Purchases:\nTotal Tax Due:\nThis account number does not exist.\nFrom "
+                       "GST/HST date\nTo GST/HST date\nFrom QST date\nTo QST date"));
+    IntlStrings1->hide();
+
+    const ReportButtonRow row = addReportButtonRow(central, page);
+    Button1 = row.print;
+    Button2 = row.preview;
+    ExportButton = row.exportButton;
+    Help_btn = row.help;
+    Exit_btn = row.exit;
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2->setObjectName(QStringLiteral("Button2"));
+    ExportButton->setObjectName(QStringLiteral("ExportButton"));
+    Help_btn->setObjectName(QStringLiteral("Help_btn"));
+    Exit_btn->setObjectName(QStringLiteral("Exit_btn"));
+
+    connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tgl16_frm::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, guardedHandler(this, &Tgl16_frm::Button2Click));
+    connect(ExportButton, &QPushButton::clicked, this,
+            guardedHandler(this, &Tgl16_frm::ExportButtonClick));
+    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
+    connect(Help_btn, &QPushButton::clicked, this, [this] { runGuarded([this] { showHelp(); }); });
+    // Leaving a box for Exit or Help is not checked.
+    auto leaving = [this] {
+        QWidget* next = QApplication::focusWidget();
+        return next != Exit_btn && next != Help_btn;
+    };
+    for (int i = 0; i < 5; ++i) {
+        connect(boxes[i].button, &QToolButton::clicked, this,
+                [this, i] { runGuarded([this, i] { pickAccountFor(i); }); });
+        connect(boxes[i].edit, &QLineEdit::editingFinished, this, [this, i, leaving] {
+            runGuarded([this, i, leaving] {
+                if (leaving() && !accountExit(i))
+                    accountBoxes()[i]->setFocus();
+            });
+        });
+    }
+    for (TVeltranaMaskEdit* box : {Gst_from_period, Gst_To_Period, Qst_from_period, Qst_To_Period})
+        connect(box, &QLineEdit::editingFinished, this, [this, box, leaving] {
+            runGuarded([this, box, leaving] {
+                if (leaving() && !periodExit(box))
+                    box->setFocus();
+            });
+        });
+}
+
+Tgl16_frm::~Tgl16_frm() = default;
+
+QString Tgl16_frm::messageLine(Gl16Line line) const {
+    return memoLines(IntlStrings1->toPlainText()).value(static_cast<int>(line));
+}
+
+QList<TVeltranaMaskEdit*> Tgl16_frm::accountBoxes() const {
+    return {gst_in, qst_in, Gst_out, Qst_out, Gst_Paid};
+}
+
+QList<QWidget*> Tgl16_frm::runButtons() const {
+    return {Button1, Button2, ExportButton, Exit_btn, Help_btn};
+}
+
+void Tgl16_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    TranslateForm(this, QStringLiteral("gl16") + MainLink.LangStr);
+    if (!ModuleLink.pgmName.isEmpty())
+        setWindowTitle(ModuleLink.pgmName);
+    m_company.open();
+    QSqlQuery c = m_company.exec(
+        QStringLiteral("SELECT Ctrl_TaxSystem, Ctrl_PeriodType, Ctrl_periods, Ctrl_fed_tax_no, "
+                       "Ctrl_pro_tax_no FROM ctrl ORDER BY Ctrl_record_no"));
+    if (c.next()) {
+        m_taxSystem = c.value(0).toInt();
+        m_periodType = c.value(1).toInt();
+        m_periods = c.value(2).toInt();
+        m_federalNumber = c.value(3).toString();
+        m_provincialNumber = c.value(4).toString();
+    }
+    Connection languages(languageConnectionString(MainLink.connection));
+    const QString table = languageTableName(QStringLiteral("gl16") + MainLink.LangStr,
+                                            MainLink.language, intlSetting());
+    for (report::Report* r : {&m_worksheet.report(), &m_vat.report(), &m_vatDetail.report()})
+        translateReportCaptions(*r, languages, table);
+
+    PageControl1->setCurrentWidget(TabSheet1);
+    if (m_taxSystem == 1 || m_taxSystem == 2) {
+        setWindowTitle(msg("gl16.vatCaption"));
+        edtFromDateVAT->setDate(QDate::currentDate());
+        edtToDateVAT->setDate(QDate::currentDate());
+        PageControl1->removeTab(PageControl1->indexOf(TabSheet1));
+        TabSheet1->hide();
+        PageControl1->setCurrentWidget(TabSheet2);
+        rgpDetLevel->setVisible(m_taxSystem == 1);
+        if (m_taxSystem == 2)
+            m_vat.showTaxOnly(
+                {messageLine(Gl16Line::TaxOnlyTitle), messageLine(Gl16Line::TaxOnlyColumn),
+                 messageLine(Gl16Line::TaxOnlySales), messageLine(Gl16Line::TaxOnlyPurchases),
+                 messageLine(Gl16Line::TaxOnlyDue)});
+    }
+
+    const TaxReturnSettings s = TaxReturnSettings::read(m_company);
+    const int values[] = {s.accounts.gstCollectible,
+                          s.accounts.qstCollectible,
+                          s.accounts.gstCredits,
+                          s.accounts.qstRefunds,
+                          s.accounts.gstInstalments,
+                          s.gstFrom,
+                          s.gstTo,
+                          s.qstFrom,
+                          s.qstTo};
+    const QList<TVeltranaMaskEdit*> edits =
+        accountBoxes() +
+        QList<TVeltranaMaskEdit*>{Gst_from_period, Gst_To_Period, Qst_from_period, Qst_To_Period};
+    for (int i = 0; i < edits.size(); ++i)
+        edits[i]->SetText(QString::number(values[i]));
+
+    m_currencies = CompanyCurrencies::read(m_company);
+    SetCurrencyRates(m_currencies.rates);
+    InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
+                            QString::fromLatin1(DefaultInfo::FileName),
+                        m_currencies.signs);
+    m_conversions = m_currencies.conversionChoices(ComboBox1->itemText(0), ComboBox1->itemText(1));
+    ComboBox1->clear();
+    for (const CurrencyChoice& choice : m_conversions)
+        ComboBox1->addItem(choice.text);
+    ComboBox1->setCurrentIndex(0);
+
+    const bool byPeriod = m_periodType == 0;
+    for (QWidget* w : {static_cast<QWidget*>(lblGstPeriod), static_cast<QWidget*>(lblGstFrom),
+                       static_cast<QWidget*>(Gst_from_period), static_cast<QWidget*>(lblGstTo),
+                       static_cast<QWidget*>(Gst_To_Period), static_cast<QWidget*>(lblQstPeriod),
+                       static_cast<QWidget*>(lblQstFrom), static_cast<QWidget*>(Qst_from_period),
+                       static_cast<QWidget*>(lblQstTo), static_cast<QWidget*>(Qst_To_Period)})
+        w->setVisible(byPeriod);
+    pnlDateSensitive->setVisible(!byPeriod);
+    for (QDateEdit* d : {dtpFromDateGST, dtpToDateGST, dtpFromDateQST, dtpToDateQST})
+        d->setDate(QDate::currentDate());
+    if (m_taxSystem == 0)
+        gst_in->setFocus();
+}
+
+TaxReturnSettings Tgl16_frm::settings() const {
+    TaxReturnSettings s;
+    s.accounts = {boxNumber(gst_in), boxNumber(qst_in), boxNumber(Gst_out), boxNumber(Qst_out),
+                  boxNumber(Gst_Paid)};
+    s.gstFrom = boxNumber(Gst_from_period);
+    s.gstTo = boxNumber(Gst_To_Period);
+    s.qstFrom = boxNumber(Qst_from_period);
+    s.qstTo = boxNumber(Qst_To_Period);
+    return s;
+}
+
+int Tgl16_frm::conversion() const {
+    const int index = ComboBox1->currentIndex();
+    return index >= 0 && index < m_conversions.size() ? m_conversions[index].number : 0;
+}
+
+void Tgl16_frm::pickAccountFor(int index) {
+    TVeltranaMaskEdit* box = accountBoxes().value(index);
+    if (!box)
+        return;
+    if (const int account = pickAccount(this))
+        box->SetText(QString::number(account));
+    box->setFocus();
+}
+
+bool Tgl16_frm::accountExit(int index) {
+    FormActivate();
+    const TVeltranaMaskEdit* box = accountBoxes().value(index);
+    if (!box)
+        return true;
+    const int account = boxNumber(box);
+    if (account == 0 || chartHasAccount(m_company, account))
+        return true;
+    showError(messageLine(Gl16Line::UnknownAccount), this);
+    return false;
+}
+
+bool Tgl16_frm::periodExit(TVeltranaMaskEdit* box) {
+    FormActivate();
+    const PeriodCheck check = checkPeriodText(box->Text(), std::min(m_periods, 13));
+    if (check == PeriodCheck::Blank)
+        return false;
+    if (check != PeriodCheck::Ok) {
+        showInformation(msg("gl16.invalidPeriod"), this);
+        return false;
+    }
+    return true;
+}
+
+report::Report* Tgl16_frm::prepareWorksheet() {
+    const WorksheetCurrency currency{conversion(), currentCurrencyRates()};
+    Tgl16_qrfrm::Run run;
+    run.company = ModuleLink.comp_name;
+    run.federalNumber = m_federalNumber;
+    run.provincialNumber = m_provincialNumber;
+    run.conversion = conversion();
+    if (dateMode()) {
+        const TaxReturnDates dates{dtpFromDateGST->date(), dtpToDateGST->date(),
+                                   dtpFromDateQST->date(), dtpToDateQST->date()};
+        m_sheet = worksheetByDate(m_company, settings().accounts, dates, currency);
+        run.periods = {shortDate(dates.gstFrom), shortDate(dates.gstTo), shortDate(dates.qstFrom),
+                       shortDate(dates.qstTo)};
+        run.dateCaptions = {messageLine(Gl16Line::FromGstDate), messageLine(Gl16Line::ToGstDate),
+                            messageLine(Gl16Line::FromQstDate), messageLine(Gl16Line::ToQstDate)};
+    } else {
+        const std::optional<TaxWorksheet> sheet =
+            worksheetByPeriod(m_company, settings(), currency);
+        if (!sheet) {
+            showInformation(msg("gl16.noGstFromPeriod"), this);
+            Gst_from_period->setFocus();
+            return nullptr;
+        }
+        m_sheet = *sheet;
+        for (const TVeltranaMaskEdit* box :
+             {Gst_from_period, Gst_To_Period, Qst_from_period, Qst_To_Period})
+            run.periods << box->Text().trimmed();
+    }
+    run.sheet = m_sheet;
+    m_worksheet.prepare(run);
+    return &m_worksheet.report();
+}
+
+report::Report& Tgl16_frm::prepareVat() {
+    const QDate from = edtFromDateVAT->date(), to = edtToDateVAT->date();
+    const VatRun run{ModuleLink.comp_name, shortDate(from), shortDate(to)};
+    if (m_taxSystem == 1 && rgpDetLevel->itemIndex() == 1) {
+        m_vatDetail.prepare(
+            run, vatDetail(m_company, from, to),
+            {messageLine(Gl16Line::SalesInvoice), messageLine(Gl16Line::SalesCreditNote),
+             messageLine(Gl16Line::PurchaseInvoice), messageLine(Gl16Line::PurchaseCreditNote)});
+        return m_vatDetail.report();
+    }
+    m_vat.prepare(run, vatSummary(m_company, from, to));
+    return m_vat.report();
+}
+
+report::Report* Tgl16_frm::prepareRun() {
+    FormActivate();
+    return m_taxSystem == 0 ? prepareWorksheet() : &prepareVat();
+}
+
+void Tgl16_frm::saveSettings() {
+    if (m_taxSystem == 0)
+        settings().save(m_company);
+}
+
+std::optional<report::RenderedDocument> Tgl16_frm::render(bool excel) {
+    report::Report* r = prepareRun();
+    if (!r)
+        return std::nullopt;
+    if (report::Band* titles = r->band(QStringLiteral("ExcelTitles")))
+        titles->enabled = excel;
+    report::RenderedDocument doc = report::ReportEngine().generate(*r);
+    if (report::Band* titles = r->band(QStringLiteral("ExcelTitles")))
+        titles->enabled = false;
+    saveSettings();
+    return doc;
+}
+
+void Tgl16_frm::runToOutput(const std::function<void(report::Report&)>& output) {
+    FormActivate();
+    report::setExportProduct(QString());
+    ButtonsBusy busy(runButtons());
+    if (report::Report* r = prepareRun())
+        output(*r);
+}
+
+void Tgl16_frm::Button1Click() {
+    runToOutput([this](report::Report& r) {
+        // A cancelled printer dialog prints nothing and keeps the saved choices as they were.
+        if (printReport(this, CheckBox1->isChecked(),
+                        [&r] { return report::ReportEngine().generate(r); }))
+            saveSettings();
+    });
+}
+
+void Tgl16_frm::Button2Click() {
+    runToOutput([this](report::Report& r) {
+        const report::RenderedDocument doc = report::ReportEngine().generate(r);
+        saveSettings();
+        previewReport(this, r, doc);
+    });
+}
+
+void Tgl16_frm::ExportButtonClick() {
+    FormActivate();
+    bool exported = false;
+    {
+        ButtonsBusy busy(runButtons());
+        report::Report* r = prepareRun();
+        if (!r)
+            return;
+        // The choices are kept however the export ends.
+        struct Save {
+            Tgl16_frm* screen;
+            ~Save() {
+                runGuarded([this] { screen->saveSettings(); });
+            }
+        } save{this};
+        exported = exportReport(this, *r);
+    }
+    if (exported)
+        close();
+}
+
+void Tgl16_frm::showHelp() {
+    showScreenHelp(QStringLiteral("gl16_frm"));
+}
+
+void Tgl16_frm::FormKeyDown(QKeyEvent* key) {
+    bool handled = false;
+    runGuarded([&] {
+        std::function<void()> list;
+        const QList<TVeltranaMaskEdit*> boxes = accountBoxes();
+        for (int i = 0; i < boxes.size(); ++i)
+            if (boxes[i]->hasFocus())
+                list = [this, i] { pickAccountFor(i); };
+        handled = runReportKey(key, {[this] { showHelp(); }, list, [this] { Button1Click(); },
+                                     [this] { Button2Click(); }, [this] { ExportButtonClick(); }});
+    });
+    if (handled) {
+        key->accept();
+        return;
+    }
+    TfrmVeltMain::FormKeyDown(key);
+}
+
+} // namespace orvel::ledger
