@@ -9,6 +9,7 @@
 #include "platform/texts.h"
 #include "receivables/openitems.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace orvel::receivables {
@@ -201,13 +202,30 @@ std::optional<Ar05Line> Tar05_dm::checkInvoice(const SaleEntry& entry, QDate* in
 }
 
 std::optional<Ar05Refusal> Tar05_dm::checkLines(const SaleEntry& entry) {
+    // The accounts of the lines with an amount, read in one statement.
+    QVariantList wanted;
+    for (const SaleLine& line : entry.lines)
+        if (line.hasAmount() && line.account != 0)
+            wanted << line.account;
+    QSet<int> known;
+    if (!wanted.isEmpty()) {
+        QStringList marks;
+        for (qsizetype i = 0; i < wanted.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery q = m_connection.exec(
+            QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account IN (%1)")
+                .arg(marks.join(QLatin1Char(','))),
+            wanted);
+        while (q.next())
+            known.insert(q.value(0).toInt());
+    }
     for (int i = 0; i < Ar05Lines; ++i) {
         const SaleLine& line = entry.lines[size_t(i)];
         if (!line.hasAmount())
             continue;
         if (entry.cashSale && isReceivableAccount(line.account))
             return lineRefusal(Ar05Line::CashSaleReceivable, Ar05Focus::Account, i);
-        if (line.account == 0 || !account(line.account))
+        if (!known.contains(line.account))
             return lineRefusal(Ar05Line::UnknownAccount, Ar05Focus::Account, i);
         if (isReceivableAccount(line.account)) {
             if (entry.type == QLatin1String(CarType::CreditNote) && line.debit > Currency())
@@ -219,7 +237,9 @@ std::optional<Ar05Refusal> Tar05_dm::checkLines(const SaleEntry& entry) {
     return std::nullopt;
 }
 
-std::optional<Ar05Refusal> Tar05_dm::check(const SaleEntry& entry) {
+std::optional<Ar05Refusal> Tar05_dm::checkEntry(const SaleEntry& entry,
+                                                std::optional<SaleClient>& client) {
+    client.reset();
     if (entry.invoice.trimmed().isEmpty())
         return lineRefusal(Ar05Line::NoInvoice, Ar05Focus::Invoice);
     Currency debit, credit;
@@ -232,7 +252,7 @@ std::optional<Ar05Refusal> Tar05_dm::check(const SaleEntry& entry) {
     if (!entry.isSale() && entry.reference.trimmed().isEmpty())
         return lineRefusal(Ar05Line::NoReference, Ar05Focus::Reference);
     if (!entry.cashSale) {
-        const std::optional<SaleClient> client = findClient(entry.client);
+        client = findClient(entry.client);
         if (!client || client->code.compare(entry.client.trimmed(), Qt::CaseInsensitive) != 0)
             return textRefusal(msg("receivables.unknownClient", m_language).arg(entry.client),
                                Ar05Focus::Client);
@@ -245,25 +265,39 @@ std::optional<Ar05Refusal> Tar05_dm::check(const SaleEntry& entry) {
         return refusal;
     if (std::optional<Ar05Line> line = checkInvoice(entry))
         return lineRefusal(*line, Ar05Focus::Invoice);
+    return std::nullopt;
+}
+
+std::optional<Ar05Refusal> Tar05_dm::journalRefusal(const ledger::JournalError& e) const {
+    using Fault = ledger::JournalError::Fault;
+    if (e.fault() == Fault::DuplicateKey)
+        return textRefusal(msg("ar05.referenceExists", m_language), Ar05Focus::Invoice);
+    const bool aboutDate = e.fault() == Fault::InvalidDate ||
+                           e.fault() == Fault::DateOutsidePeriods ||
+                           e.fault() == Fault::InvalidPeriod;
+    return textRefusal(e.message(), aboutDate ? Ar05Focus::Date : Ar05Focus::None);
+}
+
+std::optional<Ar05Refusal> Tar05_dm::check(const SaleEntry& entry) {
+    std::optional<SaleClient> client;
+    if (std::optional<Ar05Refusal> refusal = checkEntry(entry, client))
+        return refusal;
     try {
-        const std::optional<SaleClient> client =
-            entry.cashSale ? std::nullopt : findClient(entry.client);
         const ledger::JournalEntry journal =
             journalEntry(entry, client ? &*client : nullptr, periodOfEntry(entry));
-        ledger::JournalWriter writer(m_connection, m_language);
-        if (writer.exists(journal.key()))
+        if (writer().exists(journal.key()))
             return textRefusal(msg("ar05.referenceExists", m_language), Ar05Focus::Invoice);
-        writer.check(journal);
+        writer().check(journal);
     } catch (const ledger::JournalError& e) {
-        using Fault = ledger::JournalError::Fault;
-        if (e.fault() == Fault::DuplicateKey)
-            return textRefusal(msg("ar05.referenceExists", m_language), Ar05Focus::Invoice);
-        const bool aboutDate = e.fault() == Fault::InvalidDate ||
-                               e.fault() == Fault::DateOutsidePeriods ||
-                               e.fault() == Fault::InvalidPeriod;
-        return textRefusal(e.message(), aboutDate ? Ar05Focus::Date : Ar05Focus::None);
+        return journalRefusal(e);
     }
     return std::nullopt;
+}
+
+ledger::JournalWriter& Tar05_dm::writer() {
+    if (!m_writer)
+        m_writer = std::make_unique<ledger::JournalWriter>(m_connection, m_language);
+    return *m_writer;
 }
 
 ledger::DateWarning Tar05_dm::dateWarning(const SaleEntry& entry, const QDate& today) {
@@ -379,8 +413,6 @@ std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
     SaleEntry entry = typed;
     entry.invoice = entry.invoice.trimmed().toUpper();
     entry.client = entry.cashSale ? QString() : entry.client.trimmed();
-    if (std::optional<Ar05Refusal> refusal = check(entry))
-        return refusal;
 
     // The net amounts of the tax dialog must add up to what it expected.
     const TaxWork work = taxWork(entry);
@@ -395,35 +427,31 @@ std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
             taxes[i].taxTotal = taxRows[i].taxTotal;
     }
 
-    const std::optional<SaleClient> client =
-        entry.cashSale ? std::nullopt : findClient(entry.client);
     OpenItemWriter items(m_connection, m_locks, m_user, m_language);
-    if (client)
-        items.prepare(client->code);
+    if (!entry.cashSale && !entry.client.isEmpty())
+        items.prepare(entry.client);
     else
         prepareRemoteQueue(m_connection);
 
     Transaction transaction(m_connection);
-    // The sale number and the note's invoice are checked again where no other posting can
-    // change them before the commit.
+    // Every check runs where no other posting can change what it read before the commit: the
+    // sale number under a lock of the number (SQLite's write transaction excludes the others).
     serializeInvoice(entry.invoice);
-    QDate invoiceDate;
-    if (std::optional<Ar05Line> line = checkInvoice(entry, &invoiceDate))
-        return lineRefusal(*line, Ar05Focus::Invoice);
+    std::optional<SaleClient> client;
+    if (std::optional<Ar05Refusal> refusal = checkEntry(entry, client))
+        return refusal;
     QDate dueDate = entry.dueDate;
-    if (entry.type == QLatin1String(CarType::Adjustment))
+    if (entry.type == QLatin1String(CarType::Adjustment)) {
         dueDate = entry.date;
-    else if (!entry.isSale())
-        dueDate = invoiceDate;
+    } else if (!entry.isSale()) {
+        // The note is due with the invoice it refers to.
+        checkInvoice(entry, &dueDate);
+    }
 
-    const ledger::JournalEntry journal =
-        journalEntry(entry, client ? &*client : nullptr, periodOfEntry(entry));
     try {
-        ledger::JournalWriter(m_connection, m_language).post(journal);
+        writer().post(journalEntry(entry, client ? &*client : nullptr, periodOfEntry(entry)));
     } catch (const ledger::JournalError& e) {
-        if (e.fault() == ledger::JournalError::Fault::DuplicateKey)
-            return textRefusal(msg("ar05.referenceExists", m_language), Ar05Focus::Invoice);
-        return textRefusal(e.message(), Ar05Focus::None);
+        return journalRefusal(e);
     }
 
     if (client) {
@@ -457,27 +485,21 @@ std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
 }
 
 void Tar05_dm::updateClient(const SaleEntry& entry, const SaleClient& client, Currency amount) {
-    // The balance has moved with the open item; the sales totals move by the same increment.
-    if (entry.isSale())
-        m_connection.exec(
-            QStringLiteral(
-                "UPDATE cli SET Cli_sales_mth = ROUND(COALESCE(Cli_sales_mth, 0) + ?, 4), "
-                "Cli_sales_ytd = ROUND(COALESCE(Cli_sales_ytd, 0) + ?, 4), "
-                "Cli_last_sale = ?, Cli_date_last_sale = ? WHERE Cli_code = ?"),
-            {QVariant::fromValue(amount), QVariant::fromValue(amount), QVariant::fromValue(amount),
-             entry.date, client.code});
-    else
-        m_connection.exec(
-            QStringLiteral(
-                "UPDATE cli SET Cli_sales_mth = ROUND(COALESCE(Cli_sales_mth, 0) + ?, 4), "
-                "Cli_sales_ytd = ROUND(COALESCE(Cli_sales_ytd, 0) + ?, 4) "
-                "WHERE Cli_code = ?"),
-            {QVariant::fromValue(amount), QVariant::fromValue(amount), client.code});
-    // The highest balance the client reached, and when.
-    m_connection.exec(QStringLiteral("UPDATE cli SET Cli_MaxCredit = Cli_current_bal, "
-                                     "Cli_DateMaxCredit = ? WHERE Cli_code = ? AND "
-                                     "COALESCE(Cli_MaxCredit, 0) < Cli_current_bal"),
-                      {entry.date, client.code});
+    // The balance has moved with the open item; the sales totals move by the same increment,
+    // and the highest balance the client reached is kept with its date.
+    const bool sale = entry.isSale();
+    m_connection.execPrepared(
+        QStringLiteral(
+            "UPDATE cli SET Cli_sales_mth = ROUND(COALESCE(Cli_sales_mth, 0) + ?, 4), "
+            "Cli_sales_ytd = ROUND(COALESCE(Cli_sales_ytd, 0) + ?, 4), "
+            "Cli_last_sale = CASE WHEN ? = 1 THEN ? ELSE Cli_last_sale END, "
+            "Cli_date_last_sale = CASE WHEN ? = 1 THEN ? ELSE Cli_date_last_sale END, "
+            "Cli_DateMaxCredit = CASE WHEN COALESCE(Cli_MaxCredit, 0) < Cli_current_bal THEN ? "
+            "ELSE Cli_DateMaxCredit END, "
+            "Cli_MaxCredit = CASE WHEN COALESCE(Cli_MaxCredit, 0) < Cli_current_bal "
+            "THEN Cli_current_bal ELSE Cli_MaxCredit END WHERE Cli_code = ?"),
+        {QVariant::fromValue(amount), QVariant::fromValue(amount), int(sale),
+         QVariant::fromValue(amount), int(sale), entry.date, entry.date, client.code});
 }
 
 void Tar05_dm::writeTaxRows(const SaleEntry& entry, const std::vector<TaxWorkRow>& rows) {
@@ -501,17 +523,27 @@ void Tar05_dm::writeTaxRows(const SaleEntry& entry, const std::vector<TaxWorkRow
 }
 
 void Tar05_dm::writeDocument(const SaleEntry& entry, const QDate& dueDate) {
-    QStringList columns{QStringLiteral("Reference"),
-                        QStringLiteral("Client"),
-                        QStringLiteral("\"date\""),
-                        QStringLiteral("Due_date"),
-                        QStringLiteral("Direct_cash_sale"),
-                        QStringLiteral("Trx_type"),
-                        QStringLiteral("Dr_cr_reference"),
-                        QStringLiteral("Comments"),
-                        QStringLiteral("Stamp"),
-                        QStringLiteral("\"user\""),
-                        QStringLiteral("DebitCredit")};
+    static const QString sql = [] {
+        QStringList columns{QStringLiteral("Reference"),
+                            QStringLiteral("Client"),
+                            QStringLiteral("\"date\""),
+                            QStringLiteral("Due_date"),
+                            QStringLiteral("Direct_cash_sale"),
+                            QStringLiteral("Trx_type"),
+                            QStringLiteral("Dr_cr_reference"),
+                            QStringLiteral("Comments"),
+                            QStringLiteral("Stamp"),
+                            QStringLiteral("\"user\""),
+                            QStringLiteral("DebitCredit")};
+        for (int i = 1; i <= Ar05Lines; ++i)
+            columns << QStringLiteral("Account%1").arg(i) << QStringLiteral("Debit%1").arg(i)
+                    << QStringLiteral("Credit%1").arg(i);
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        return QStringLiteral("INSERT INTO arori (%1) VALUES (%2)")
+            .arg(columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    }();
     QVariantList values{entry.invoice,
                         entry.cashSale ? QString() : entry.client,
                         entry.date,
@@ -524,19 +556,10 @@ void Tar05_dm::writeDocument(const SaleEntry& entry, const QDate& dueDate) {
                         QDate::currentDate(),
                         m_user,
                         !entry.isSale()};
-    for (int i = 0; i < Ar05Lines; ++i) {
-        const SaleLine& line = entry.lines[size_t(i)];
-        columns << QStringLiteral("Account%1").arg(i + 1) << QStringLiteral("Debit%1").arg(i + 1)
-                << QStringLiteral("Credit%1").arg(i + 1);
+    for (const SaleLine& line : entry.lines)
         values << line.account << QVariant::fromValue(line.debit)
                << QVariant::fromValue(line.credit);
-    }
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    m_connection.exec(QStringLiteral("INSERT INTO arori (%1) VALUES (%2)")
-                          .arg(columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
-                      values);
+    m_connection.execPrepared(sql, values);
 }
 
 } // namespace orvel::receivables

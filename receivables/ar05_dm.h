@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -186,6 +187,11 @@ public:
 
 private:
     std::optional<Ar05Refusal> checkLines(const SaleEntry& entry);
+    // Checks 1 to 3, the client, the lines and the invoice; the client found goes to `client`.
+    std::optional<Ar05Refusal> checkEntry(const SaleEntry& entry,
+                                          std::optional<SaleClient>& client);
+    std::optional<Ar05Refusal> journalRefusal(const ledger::JournalError& e) const;
+    ledger::JournalWriter& writer();
     ledger::JournalEntry journalEntry(const SaleEntry& entry, const SaleClient* client,
                                       int period) const;
     void updateClient(const SaleEntry& entry, const SaleClient& client, Currency amount);
@@ -211,6 +217,7 @@ private:
     };
     std::vector<TaxRate> m_taxRates;
     QString m_vatTable;
+    std::unique_ptr<ledger::JournalWriter> m_writer;
 };
 
 } // namespace orvel::receivables
