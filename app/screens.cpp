@@ -36,6 +36,7 @@
 #include "receivables/ar01_frm.h"
 #include "receivables/ar02_frm.h"
 #include "receivables/ar03_frm.h"
+#include "receivables/ar05_frm.h"
 #include "receivables/codetables_frm.h"
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
@@ -216,6 +217,8 @@ void registerModuleScreens() {
                                       [] { return new receivables::Tar02_frm(); });
     addScreen<receivables::Tar03_frm>(QStringLiteral("ar03"),
                                       [] { return new receivables::Tar03_frm(); });
+    addScreen<receivables::Tar05_frm>(QStringLiteral("ar05"),
+                                      [] { return new receivables::Tar05_frm(); });
     addScreen<receivables::Tarterms_frm>(QStringLiteral("arterms"),
                                          [] { return new receivables::Tarterms_frm(); });
     addScreen<receivables::Tarterr_frm>(QStringLiteral("arterr"),

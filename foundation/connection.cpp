@@ -128,10 +128,14 @@ void Connection::setConnectionString(const QString& connectionString) {
         return;
     close();
     m_connectionString = connectionString;
+    m_engine.reset();
 }
 
 Engine Connection::engine() const {
-    return parsed().engine();
+    // Every bound amount asks for the dialect: the string is parsed once.
+    if (!m_engine)
+        m_engine = parsed().engine();
+    return *m_engine;
 }
 
 const SqlDialect& Connection::dialect() const {
@@ -152,6 +156,7 @@ void Connection::open() {
 
 void Connection::close() {
     m_readers.reset();
+    m_prepared.clear();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -200,6 +205,22 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& params) {
     if (!q.exec())
         fail(q, sql);
     return q;
+}
+
+void Connection::execPrepared(const QString& sql, const QVariantList& params) {
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        QSqlQuery q(database());
+        if (!q.prepare(sql))
+            fail(q, sql);
+        it = m_prepared.insert(sql, q);
+    }
+    QSqlQuery& q = *it;
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, bindable(params[i]));
+    if (!q.exec())
+        fail(q, sql);
+    q.finish();
 }
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) {

@@ -3,12 +3,14 @@
 #include "foundation/connectionstring.h"
 #include "foundation/dialect.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 namespace orvel {
 
@@ -76,6 +78,10 @@ public:
     // formatted into the text: bool binds as 0/1, Currency as an exact money value.
     QSqlQuery exec(const QString& sql, const QVariantList& params = {});
     QSqlQuery exec(const QString& sql, const QVariantMap& params);
+    // A statement that returns no rows (an insert or update a posting runs for every document),
+    // prepared once per handle of the connection and kept until the connection closes; values
+    // are bound as exec binds them.
+    void execPrepared(const QString& sql, const QVariantList& params);
     // The first column of the first row (invalid when there is no row).
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // A SELECT whose rows are read as they are needed (see RowReader), values bound as exec
@@ -105,6 +111,8 @@ private:
 
     QString m_name;
     QString m_connectionString;
+    mutable std::optional<Engine> m_engine;
+    QHash<QString, QSqlQuery> m_prepared; // execPrepared, for the handle open now
     int m_depth = 0;
     bool m_rollbackOnly = false;
     std::shared_ptr<ReaderPool> m_readers; // idle reader handles, made when first needed

@@ -192,6 +192,9 @@ public:
         ConnectionString other = c.parsed();
         other.set(QStringLiteral("Initial Catalog"), catalog);
         c.exec(QStringLiteral("ATTACH DATABASE ? AS ") + catalog.toLower(), {sqliteFileOf(other)});
+        // The attached file keeps the durability of the connection's own (synchronous is set per
+        // schema): without it every commit that queues a change would wait for a disk flush.
+        c.exec(QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(catalog.toLower()));
     }
     bool sharesTransaction(const ConnectionString&, const ConnectionString&) const override {
         return false;

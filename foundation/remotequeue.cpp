@@ -54,10 +54,10 @@ void LogRemoteChange(Connection& change, const QString& table, const QString& ke
         }
         target = change.dialect().tableInCatalog(systemCatalog(), QStringLiteral("RemoteUpd"));
     }
-    change.exec(QStringLiteral("INSERT INTO %1 (TableName, pc, Action, keyvalue) "
-                               "VALUES (?, ?, ?, ?)")
-                    .arg(target),
-                {table, GetComputerNameString(), action, key});
+    change.execPrepared(QStringLiteral("INSERT INTO %1 (TableName, pc, Action, keyvalue) "
+                                       "VALUES (?, ?, ?, ?)")
+                            .arg(target),
+                        {table, GetComputerNameString(), action, key});
 }
 
 } // namespace orvel

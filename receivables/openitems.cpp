@@ -63,7 +63,7 @@ void OpenItemWriter::post(const QList<OpenItem>& items) {
     if (moved.numRowsAffected() != 1)
         throw Error(msg("receivables.unknownClient").arg(client));
     for (const OpenItem& item : items) {
-        m_company.exec(
+        m_company.execPrepared(
             QStringLiteral(
                 "INSERT INTO car (Car_client, Car_invoice, Car_ref, Car_date, Car_type, "
                 "Car_du_date, Car_amount, Car_memo, Car_slsm, Car_pro_tax, Car_fed_tax, Car_user, "

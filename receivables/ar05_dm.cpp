@@ -1,0 +1,565 @@
+#include "receivables/ar05_dm.h"
+
+#include "foundation/dialect.h"
+#include "foundation/locks.h"
+#include "foundation/periods.h"
+#include "foundation/remotequeue.h"
+#include "foundation/scriptrunner.h"
+#include "platform/error.h"
+#include "platform/texts.h"
+#include "receivables/openitems.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace orvel::receivables {
+
+namespace {
+
+// The class of the transaction lock that keeps two postings of one sale number apart.
+constexpr int SaleNumberLockClass = 0x4F524135;
+
+Ar05Refusal lineRefusal(Ar05Line line, Ar05Focus focus, int atLine = -1) {
+    return {int(line), QString(), focus, atLine};
+}
+
+Ar05Refusal textRefusal(const QString& text, Ar05Focus focus) {
+    return {-1, text, focus, -1};
+}
+
+} // namespace
+
+Tar05_dm::Tar05_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
+                   int language, QObject* parent)
+    : QObject(parent), m_connection(companyConnection), m_locks(locks), m_session(session),
+      m_user(std::move(user)), m_language(language) {}
+
+Tar05_dm::~Tar05_dm() {
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void Tar05_dm::open(const QString& sqlFolder, const QString& companyNumber) {
+    m_connection.open();
+    m_settings = ledger::PeriodSettings::read(m_connection);
+    m_period = m_settings.arPeriod;
+    QSqlQuery q = m_connection.exec(QStringLiteral(
+        "SELECT Ctrl_TaxSystem, Ctrl_ar_accnt, Ctrl_ar_curr2, Ctrl_ar_curr3, Ctrl_ar_curr4, "
+        "Ctrl_ar_curr5, Ctrl_sales_accnt1, Ctrl_sales_accnt2, Ctrl_sales_accnt3, "
+        "Ctrl_sales_accnt4, Ctrl_sales_accnt5, Ctrl_sales_accnt6, Ctrl_sales_accnt7, "
+        "Ctrl_sales_accnt8 FROM ctrl ORDER BY Ctrl_record_no"));
+    if (q.next()) {
+        m_taxSystem = q.value(0).toInt();
+        for (int i = 0; i < 5; ++i)
+            m_receivable[size_t(i)] = q.value(1 + i).toInt();
+        for (int i = 0; i < 8; ++i)
+            m_salesLines[size_t(i)] = q.value(6 + i).toInt();
+    }
+    m_taxRates.clear();
+    QSqlQuery rates = m_connection.exec(
+        QStringLiteral("SELECT TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
+                       "TaxRates_Code FROM taxrates ORDER BY TaxRates_Code"));
+    while (rates.next())
+        m_taxRates.push_back({rates.value(0).toInt(), rates.value(1).toString(),
+                              rates.value(2).toDouble(), rates.value(3).toInt()});
+    m_vatTable.clear();
+    if (m_taxSystem != 0 && !sqlFolder.isEmpty())
+        m_vatTable = ScriptRunner(m_connection)
+                         .createWorkTable(sqlFolder + QStringLiteral("/VatTmp.txt"),
+                                          QStringLiteral("VatTmp"), QStringLiteral("VatTmp"),
+                                          m_session, companyNumber);
+}
+
+void Tar05_dm::close() {
+    if (m_connection.isOpen() && !m_vatTable.isEmpty())
+        m_connection.exec(QStringLiteral("DROP TABLE ") + m_vatTable);
+    m_vatTable.clear();
+    m_connection.close();
+}
+
+int Tar05_dm::monthNumber() {
+    if (m_settings.arPeriod == 0 || m_period == 0)
+        return 99;
+    const QVariant month = m_connection.scalar(
+        QStringLiteral("SELECT MonthNum FROM Periods WHERE Period_no = ?"), {m_period});
+    return month.isValid() && !month.isNull() ? month.toInt() : 99;
+}
+
+QDate Tar05_dm::firstValidDate() const {
+    return m_settings.ranges.empty() ? QDate() : m_settings.ranges.front().from.addYears(-1);
+}
+
+QDate Tar05_dm::lastValidDate() const {
+    return m_settings.ranges.empty() ? QDate() : m_settings.ranges.back().to;
+}
+
+bool Tar05_dm::inValidRange(const QDate& date) const {
+    if (!date.isValid())
+        return false;
+    if (m_settings.ranges.empty())
+        return true;
+    return date >= firstValidDate() && date <= lastValidDate();
+}
+
+std::optional<SaleClient> Tar05_dm::findClient(const QString& codeOrAlphaKey) {
+    const QString text = codeOrAlphaKey.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const QString columns = QStringLiteral(
+        "SELECT Cli_code, Cli_name, Cli_adr1, Cli_adr2, Cli_city, Cli_prov, Cli_email, "
+        "Cli_salesrep, Cli_currency, Cli_du_days, Cli_credit_hold, Cli_Inactive, Cli_accnt1, "
+        "Cli_accnt2, Cli_accnt3 FROM cli WHERE ");
+    QSqlQuery q = m_connection.exec(columns + QStringLiteral("Cli_code = ?"), {text});
+    if (!q.next()) {
+        q = m_connection.exec(columns + QStringLiteral("Cli_AphaKey = ? ORDER BY Cli_code"),
+                              {text});
+        if (!q.next())
+            return std::nullopt;
+    }
+    SaleClient c;
+    c.code = q.value(0).toString();
+    c.name = q.value(1).toString();
+    c.address1 = q.value(2).toString();
+    c.address2 = q.value(3).toString();
+    c.city = q.value(4).toString();
+    c.province = q.value(5).toString();
+    c.email = q.value(6).toString().trimmed();
+    c.salesrep = q.value(7).toString();
+    c.currency = q.value(8).toInt();
+    c.dueDays = q.value(9).toInt();
+    c.creditHold = q.value(10).toBool();
+    c.inactive = q.value(11).toBool();
+    for (int i = 0; i < 3; ++i)
+        c.accounts[size_t(i)] = q.value(12 + i).toInt();
+    return c;
+}
+
+int Tar05_dm::receivableAccount(int currency) const {
+    return currency >= 0 && currency <= 4 ? m_receivable[size_t(currency)] : 0;
+}
+
+bool Tar05_dm::isReceivableAccount(int account) const {
+    return account != 0 &&
+           std::find(m_receivable.begin(), m_receivable.end(), account) != m_receivable.end();
+}
+
+std::array<int, Ar05Lines> Tar05_dm::defaultAccounts(int currency) const {
+    std::array<int, Ar05Lines> accounts{};
+    accounts[0] = receivableAccount(currency);
+    for (int i = 0; i < 8; ++i)
+        accounts[size_t(i + 1)] = m_salesLines[size_t(i)];
+    return accounts;
+}
+
+int Tar05_dm::journalOf(const SaleEntry& entry, int clientCurrency) const {
+    if (entry.cashSale || clientCurrency == 0)
+        return ledger::Journal::Sales;
+    return ledger::journalNumber(ledger::Journal::Sales, clientCurrency);
+}
+
+std::optional<ledger::AccountInfo> Tar05_dm::account(int number) {
+    return ledger::lookUpAccount(m_connection, number);
+}
+
+QStringList Tar05_dm::invoicesOf(const QString& client) {
+    return invoicesOfClient(m_connection, client);
+}
+
+std::optional<Ar05Line> Tar05_dm::checkInvoice(const SaleEntry& entry, QDate* invoiceDate) {
+    const QString invoice = entry.invoice.trimmed().toUpper();
+    if (entry.isSale()) {
+        // Taken when any client has an invoice of exactly this number, open or in history.
+        for (const char* table : {"car", "carh"}) {
+            QSqlQuery q = m_connection.exec(
+                QStringLiteral(
+                    "SELECT Car_invoice FROM %1 WHERE Car_invoice = ? AND Car_type = '1'")
+                    .arg(QLatin1String(table)),
+                {invoice});
+            while (q.next())
+                if (q.value(0).toString() == invoice)
+                    return Ar05Line::InvoiceTaken;
+        }
+        return std::nullopt;
+    }
+    if (entry.type == QLatin1String(CarType::Adjustment))
+        return std::nullopt;
+    // A note refers to an open invoice of this very client with exactly this number.
+    QSqlQuery q = m_connection.exec(
+        QStringLiteral("SELECT Car_invoice, Car_client, Car_date FROM car WHERE Car_client = ? "
+                       "AND Car_invoice = ? AND Car_type = '1' ORDER BY Car_seq"),
+        {entry.client.trimmed(), invoice});
+    while (q.next()) {
+        if (q.value(0).toString() != invoice ||
+            q.value(1).toString().compare(entry.client.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (invoiceDate)
+            *invoiceDate = dateOf(q.value(2));
+        return std::nullopt;
+    }
+    return Ar05Line::NotAnInvoiceOfClient;
+}
+
+std::optional<Ar05Refusal> Tar05_dm::checkLines(const SaleEntry& entry) {
+    // The accounts of the lines with an amount, read in one statement.
+    QVariantList wanted;
+    for (const SaleLine& line : entry.lines)
+        if (line.hasAmount() && line.account != 0)
+            wanted << line.account;
+    QSet<int> known;
+    if (!wanted.isEmpty()) {
+        QStringList marks;
+        for (qsizetype i = 0; i < wanted.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery q = m_connection.exec(
+            QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account IN (%1)")
+                .arg(marks.join(QLatin1Char(','))),
+            wanted);
+        while (q.next())
+            known.insert(q.value(0).toInt());
+    }
+    for (int i = 0; i < Ar05Lines; ++i) {
+        const SaleLine& line = entry.lines[size_t(i)];
+        if (!line.hasAmount())
+            continue;
+        if (entry.cashSale && isReceivableAccount(line.account))
+            return lineRefusal(Ar05Line::CashSaleReceivable, Ar05Focus::Account, i);
+        if (!known.contains(line.account))
+            return lineRefusal(Ar05Line::UnknownAccount, Ar05Focus::Account, i);
+        if (isReceivableAccount(line.account)) {
+            if (entry.type == QLatin1String(CarType::CreditNote) && line.debit > Currency())
+                return lineRefusal(Ar05Line::CreditNoteDebit, Ar05Focus::Account, i);
+            if (entry.type == QLatin1String(CarType::DebitNote) && line.credit > Currency())
+                return lineRefusal(Ar05Line::DebitNoteCredit, Ar05Focus::Account, i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Ar05Refusal> Tar05_dm::checkEntry(const SaleEntry& entry,
+                                                std::optional<SaleClient>& client) {
+    client.reset();
+    if (entry.invoice.trimmed().isEmpty())
+        return lineRefusal(Ar05Line::NoInvoice, Ar05Focus::Invoice);
+    Currency debit, credit;
+    for (const SaleLine& line : entry.lines) {
+        debit += line.debit;
+        credit += line.credit;
+    }
+    if (debit != credit)
+        return lineRefusal(Ar05Line::Unbalanced, Ar05Focus::None);
+    if (!entry.isSale() && entry.reference.trimmed().isEmpty())
+        return lineRefusal(Ar05Line::NoReference, Ar05Focus::Reference);
+    if (!entry.cashSale) {
+        client = findClient(entry.client);
+        if (!client || client->code.compare(entry.client.trimmed(), Qt::CaseInsensitive) != 0)
+            return textRefusal(msg("receivables.unknownClient", m_language).arg(entry.client),
+                               Ar05Focus::Client);
+        if (client->creditHold)
+            return lineRefusal(Ar05Line::CreditHold, Ar05Focus::Client);
+        if (client->inactive)
+            return textRefusal(msg("ar01.clientInactive", m_language), Ar05Focus::Client);
+    }
+    if (std::optional<Ar05Refusal> refusal = checkLines(entry))
+        return refusal;
+    if (std::optional<Ar05Line> line = checkInvoice(entry))
+        return lineRefusal(*line, Ar05Focus::Invoice);
+    return std::nullopt;
+}
+
+std::optional<Ar05Refusal> Tar05_dm::journalRefusal(const ledger::JournalError& e) const {
+    using Fault = ledger::JournalError::Fault;
+    if (e.fault() == Fault::DuplicateKey)
+        return textRefusal(msg("ar05.referenceExists", m_language), Ar05Focus::Invoice);
+    const bool aboutDate = e.fault() == Fault::InvalidDate ||
+                           e.fault() == Fault::DateOutsidePeriods ||
+                           e.fault() == Fault::InvalidPeriod;
+    return textRefusal(e.message(), aboutDate ? Ar05Focus::Date : Ar05Focus::None);
+}
+
+std::optional<Ar05Refusal> Tar05_dm::check(const SaleEntry& entry) {
+    std::optional<SaleClient> client;
+    if (std::optional<Ar05Refusal> refusal = checkEntry(entry, client))
+        return refusal;
+    try {
+        const ledger::JournalEntry journal =
+            journalEntry(entry, client ? &*client : nullptr, periodOfEntry(entry));
+        if (writer().exists(journal.key()))
+            return textRefusal(msg("ar05.referenceExists", m_language), Ar05Focus::Invoice);
+        writer().check(journal);
+    } catch (const ledger::JournalError& e) {
+        return journalRefusal(e);
+    }
+    return std::nullopt;
+}
+
+ledger::JournalWriter& Tar05_dm::writer() {
+    if (!m_writer)
+        m_writer = std::make_unique<ledger::JournalWriter>(m_connection, m_language);
+    return *m_writer;
+}
+
+ledger::DateWarning Tar05_dm::dateWarning(const SaleEntry& entry, const QDate& today) {
+    return ledger::entryDateWarning(m_settings, entry.date, monthNumber(), today);
+}
+
+int Tar05_dm::periodOfEntry(const SaleEntry& entry) {
+    const int period =
+        m_settings.periodOf(ledger::Module::Receivables, entry.date, m_language, false, m_period);
+    if (m_settings.periodType == 1)
+        m_period = period;
+    return period;
+}
+
+TaxWork Tar05_dm::taxWork(const SaleEntry& entry) const {
+    TaxWork work;
+    if (m_taxSystem != 1 && m_taxSystem != 2)
+        return work;
+    auto rateOf = [&](int account) -> const TaxRate* {
+        if (account == 0)
+            return nullptr;
+        for (const TaxRate& r : m_taxRates)
+            if (r.account == account)
+                return &r;
+        return nullptr;
+    };
+    const bool credit = entry.type == QLatin1String(CarType::CreditNote);
+    bool debitSide = true;
+    for (const SaleLine& line : entry.lines) {
+        const TaxRate* rate = rateOf(line.account);
+        if (!rate)
+            continue;
+        const Currency amount = line.debit + line.credit;
+        TaxWorkRow row;
+        row.description = rate->description;
+        row.rate = rate->rate;
+        if (amount > Currency()) {
+            row.type = line.debit > Currency() ? 5 : 3;
+            row.taxAmount = amount;
+            debitSide = line.debit > Currency();
+        } else if (amount.isZero() && rate->rate == 0) {
+            row.type = credit ? 5 : 3;
+            debitSide = !credit;
+        } else {
+            continue;
+        }
+        work.rows.push_back(row);
+    }
+    if (work.rows.empty())
+        return work;
+    for (const SaleLine& line : entry.lines)
+        if (!rateOf(line.account))
+            work.expectedNet += debitSide ? line.debit : line.credit;
+    return work;
+}
+
+void Tar05_dm::writeVatTable(const std::vector<TaxWorkRow>& rows) {
+    if (m_vatTable.isEmpty())
+        return;
+    m_connection.exec(m_connection.dialect().truncateStatement(m_vatTable));
+    for (const TaxWorkRow& row : rows)
+        m_connection.exec(QStringLiteral("INSERT INTO %1 (Description, Rate, TaxAmount, TaxTotal, "
+                                         "Type) VALUES (?, ?, ?, ?, ?)")
+                              .arg(m_vatTable),
+                          {row.description, row.rate, QVariant::fromValue(row.taxAmount),
+                           QVariant::fromValue(row.taxTotal), QString::number(row.type)});
+}
+
+std::vector<TaxWorkRow> Tar05_dm::readVatTable() {
+    std::vector<TaxWorkRow> rows;
+    if (m_vatTable.isEmpty())
+        return rows;
+    QSqlQuery q = m_connection.exec(
+        QStringLiteral("SELECT Description, Rate, TaxAmount, TaxTotal, Type FROM %1")
+            .arg(m_vatTable));
+    while (q.next())
+        rows.push_back({q.value(0).toString().trimmed(), q.value(1).toDouble(),
+                        Currency::fromVariant(q.value(2)), Currency::fromVariant(q.value(3)),
+                        q.value(4).toString().trimmed().toInt()});
+    return rows;
+}
+
+ledger::JournalEntry Tar05_dm::journalEntry(const SaleEntry& entry, const SaleClient* client,
+                                            int period) const {
+    ledger::JournalEntry e;
+    e.period = period;
+    e.journal = journalOf(entry, client ? client->currency : 0);
+    e.reference = entry.invoice.trimmed().toUpper();
+    e.date = entry.date;
+    e.type = QStringLiteral("1");
+    if (entry.cashSale || !client)
+        e.memo = entry.memo;
+    else
+        e.memo =
+            entry.memo.isEmpty() ? client->name : client->name + QLatin1Char('\r') + entry.memo;
+    e.user = m_user;
+    for (const SaleLine& line : entry.lines)
+        if (line.account != 0 && line.hasAmount())
+            e.lines.push_back(
+                {line.account, line.debit, line.credit, line.description, std::nullopt, false});
+    return e;
+}
+
+void Tar05_dm::serializeInvoice(const QString& invoice) {
+    const QString serialize = m_connection.dialect().transactionLock();
+    if (!serialize.isEmpty())
+        m_connection.exec(serialize, {SaleNumberLockClass,
+                                      static_cast<int>(qHash(invoice.toUpper()) & 0x7fffffff)});
+}
+
+std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
+                                          const std::vector<TaxWorkRow>& taxRows) {
+    SaleEntry entry = typed;
+    entry.invoice = entry.invoice.trimmed().toUpper();
+    entry.client = entry.cashSale ? QString() : entry.client.trimmed();
+
+    // The net amounts of the tax dialog must add up to what it expected.
+    const TaxWork work = taxWork(entry);
+    std::vector<TaxWorkRow> taxes = work.rows;
+    if (!taxes.empty()) {
+        Currency net;
+        for (const TaxWorkRow& row : taxRows)
+            net += row.taxTotal;
+        if (taxRows.size() != taxes.size() || net != work.expectedNet)
+            return lineRefusal(Ar05Line::TaxMismatch, Ar05Focus::None);
+        for (size_t i = 0; i < taxes.size(); ++i)
+            taxes[i].taxTotal = taxRows[i].taxTotal;
+    }
+
+    OpenItemWriter items(m_connection, m_locks, m_user, m_language);
+    if (!entry.cashSale && !entry.client.isEmpty())
+        items.prepare(entry.client);
+    else
+        prepareRemoteQueue(m_connection);
+
+    Transaction transaction(m_connection);
+    // Every check runs where no other posting can change what it read before the commit: the
+    // sale number under a lock of the number (SQLite's write transaction excludes the others).
+    serializeInvoice(entry.invoice);
+    std::optional<SaleClient> client;
+    if (std::optional<Ar05Refusal> refusal = checkEntry(entry, client))
+        return refusal;
+    QDate dueDate = entry.dueDate;
+    if (entry.type == QLatin1String(CarType::Adjustment)) {
+        dueDate = entry.date;
+    } else if (!entry.isSale()) {
+        // The note is due with the invoice it refers to.
+        checkInvoice(entry, &dueDate);
+    }
+
+    try {
+        writer().post(journalEntry(entry, client ? &*client : nullptr, periodOfEntry(entry)));
+    } catch (const ledger::JournalError& e) {
+        return journalRefusal(e);
+    }
+
+    if (client) {
+        // The receivable amount is the net of every line on a receivable control account.
+        bool receivable = false;
+        Currency amount;
+        for (const SaleLine& line : entry.lines)
+            if (line.hasAmount() && isReceivableAccount(line.account)) {
+                receivable = true;
+                amount += line.debit - line.credit;
+            }
+        if (receivable) {
+            OpenItem item;
+            item.client = client->code;
+            item.invoice = entry.invoice;
+            item.ref = entry.isSale() ? QString() : entry.reference.trimmed();
+            item.date = entry.date;
+            item.type = entry.type;
+            item.dueDate = dueDate;
+            item.amount = amount;
+            item.memo = entry.memo;
+            item.salesrep = client->salesrep;
+            items.post({item});
+            updateClient(entry, *client, amount);
+        }
+    }
+    writeTaxRows(entry, taxes);
+    writeDocument(entry, dueDate);
+    transaction.commit();
+    return std::nullopt;
+}
+
+void Tar05_dm::updateClient(const SaleEntry& entry, const SaleClient& client, Currency amount) {
+    // The balance has moved with the open item; the sales totals move by the same increment,
+    // and the highest balance the client reached is kept with its date.
+    const bool sale = entry.isSale();
+    m_connection.execPrepared(
+        QStringLiteral(
+            "UPDATE cli SET Cli_sales_mth = ROUND(COALESCE(Cli_sales_mth, 0) + ?, 4), "
+            "Cli_sales_ytd = ROUND(COALESCE(Cli_sales_ytd, 0) + ?, 4), "
+            "Cli_last_sale = CASE WHEN ? = 1 THEN ? ELSE Cli_last_sale END, "
+            "Cli_date_last_sale = CASE WHEN ? = 1 THEN ? ELSE Cli_date_last_sale END, "
+            "Cli_DateMaxCredit = CASE WHEN COALESCE(Cli_MaxCredit, 0) < Cli_current_bal THEN ? "
+            "ELSE Cli_DateMaxCredit END, "
+            "Cli_MaxCredit = CASE WHEN COALESCE(Cli_MaxCredit, 0) < Cli_current_bal "
+            "THEN Cli_current_bal ELSE Cli_MaxCredit END WHERE Cli_code = ?"),
+        {QVariant::fromValue(amount), QVariant::fromValue(amount), int(sale),
+         QVariant::fromValue(amount), int(sale), entry.date, entry.date, client.code});
+}
+
+void Tar05_dm::writeTaxRows(const SaleEntry& entry, const std::vector<TaxWorkRow>& rows) {
+    for (TaxWorkRow row : rows) {
+        if (row.type == 5) {
+            // A debit on a tax account lowers the tax reported.
+            if (row.taxAmount > Currency())
+                row.taxAmount = -row.taxAmount;
+            if (row.taxTotal > Currency())
+                row.taxTotal = -row.taxTotal;
+        }
+        if (row.taxTotal.isZero())
+            continue;
+        for (const TaxRate& rate : m_taxRates)
+            if (rate.description.trimmed() == row.description.trimmed()) {
+                UpdateTaxRepTable(m_connection, TaxRepTable::Sales, rate.code, row.type, entry.date,
+                                  entry.invoice, row.taxTotal, row.taxAmount, false);
+                break;
+            }
+    }
+}
+
+void Tar05_dm::writeDocument(const SaleEntry& entry, const QDate& dueDate) {
+    static const QString sql = [] {
+        QStringList columns{QStringLiteral("Reference"),
+                            QStringLiteral("Client"),
+                            QStringLiteral("\"date\""),
+                            QStringLiteral("Due_date"),
+                            QStringLiteral("Direct_cash_sale"),
+                            QStringLiteral("Trx_type"),
+                            QStringLiteral("Dr_cr_reference"),
+                            QStringLiteral("Comments"),
+                            QStringLiteral("Stamp"),
+                            QStringLiteral("\"user\""),
+                            QStringLiteral("DebitCredit")};
+        for (int i = 1; i <= Ar05Lines; ++i)
+            columns << QStringLiteral("Account%1").arg(i) << QStringLiteral("Debit%1").arg(i)
+                    << QStringLiteral("Credit%1").arg(i);
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        return QStringLiteral("INSERT INTO arori (%1) VALUES (%2)")
+            .arg(columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    }();
+    QVariantList values{entry.invoice,
+                        entry.cashSale ? QString() : entry.client,
+                        entry.date,
+                        dueDate.isValid() ? QVariant(dueDate)
+                                          : QVariant(QMetaType::fromType<QDate>()),
+                        entry.cashSale,
+                        entry.type,
+                        entry.reference.trimmed(),
+                        entry.memo,
+                        QDate::currentDate(),
+                        m_user,
+                        !entry.isSale()};
+    for (const SaleLine& line : entry.lines)
+        values << line.account << QVariant::fromValue(line.debit)
+               << QVariant::fromValue(line.credit);
+    m_connection.execPrepared(sql, values);
+}
+
+} // namespace orvel::receivables
