@@ -205,6 +205,17 @@ Tiv01_priceChange::Step Tiv01_priceChange::start() {
     return walk(true);
 }
 
+bool Tiv01_priceChange::applyAndSave(int from) {
+    const int manual = processSlots(from);
+    if (manual >= 0 && pauses(manual)) {
+        m_pausedSlot = manual;
+        return false;
+    }
+    m_products.saveUnchecked();
+    ++m_saved;
+    return true;
+}
+
 Tiv01_priceChange::Step Tiv01_priceChange::walk(bool stepProgress) {
     Dataset& t = m_products.Table1();
     const int total = t.recordCount();
@@ -212,13 +223,8 @@ Tiv01_priceChange::Step Tiv01_priceChange::walk(bool stepProgress) {
         if (selected()) {
             if (std::optional<QString> holder = m_products.startEdit())
                 return Step{Step::State::Locked, -1, *holder};
-            const int manual = processSlots(0);
-            if (manual >= 0 && pauses(manual)) {
-                m_pausedSlot = manual;
-                return Step{Step::State::Paused, manual, {}};
-            }
-            m_products.saveUnchecked();
-            ++m_saved;
+            if (!applyAndSave(0))
+                return Step{Step::State::Paused, m_pausedSlot, {}};
         }
         ++m_done;
         if (stepProgress && progress)
@@ -234,15 +240,8 @@ Tiv01_priceChange::Step Tiv01_priceChange::resume() {
     const int slot = m_pausedSlot;
     m_pausedSlot = -1;
     const int limit = m_runMode == PriceChangeMode::LineCode ? 9 : formulaCount();
-    if (slot < limit) {
-        const int manual = processSlots(slot + 1);
-        if (manual >= 0 && pauses(manual)) {
-            m_pausedSlot = manual;
-            return Step{Step::State::Paused, manual, {}};
-        }
-    }
-    m_products.saveUnchecked();
-    ++m_saved;
+    if (!applyAndSave(slot < limit ? slot + 1 : 10))
+        return Step{Step::State::Paused, m_pausedSlot, {}};
     ++m_done;
     m_products.Table1().next();
     return walk(false);

@@ -92,6 +92,9 @@ private:
     // Processes slots from `from` on; the manual slot it stopped at, or -1.
     int processSlots(int from);
     bool pauses(int slot) const;
+    // Processes the product's slots from `from` on and saves it: false when a manual slot
+    // paused the run instead.
+    bool applyAndSave(int from);
     Step walk(bool stepProgress);
     std::optional<PriceChangeRow> readRow(const QString& where, const QVariantList& params);
 

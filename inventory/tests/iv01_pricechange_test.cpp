@@ -2,6 +2,7 @@
 #include "foundation/datamodules.h"
 #include "inventory/iv01_pricechange.h"
 #include "inventory/tests/inventorytestdata.h"
+#include "inventory/tests/productsessions.h"
 #include "testsupport/installation.h"
 
 #include <QSqlQuery>
@@ -27,30 +28,12 @@ TEST(PriceChangeFormulas, TestResultsAndVariables) {
 namespace {
 
 // Products AB/1 (cost 10, supplier S1), AB/2 (cost 1, supplier S2) and CD/1 (cost 5, S1),
-// each with a stock row in store 5, a product data module with the remote copy on, and a
-// second session's.
-class PriceChange : public ::testing::Test {
+// each with a stock row in store 5, in the product file of two sessions.
+class PriceChange : public test::ProductSessions {
 protected:
-    test::Installation installation;
-    TCo_DataModule module;
-    TCo_DataModule* previous = nullptr;
-    Connection system{installation.systemConnection()};
-    Connection other{installation.systemConnection()};
-    Connection company{installation.companyConnection(1)};
-    RecordLocks locks1{system, [](int) { return true; }};
-    RecordLocks locks2{other, [](int) { return true; }};
-    Tiv01_dm dm{installation.companyConnection(1), locks1, 1, "ADMIN", 1};
-    Tiv01_dm second{installation.companyConnection(1), locks2, 2, "CLERK", 1};
     Tiv01_priceChange change{dm};
 
-    void SetUp() override {
-        module.setSystemConnection(installation.systemConnection());
-        module.RemoteCopyOn = true;
-        module.openCompany("1");
-        previous = Co_DataModule;
-        Co_DataModule = &module;
-        company.exec("DELETE FROM ivmag");
-        test::addStore(company, 5);
+    void addData() override {
         for (const char* s : {"S1", "S2"})
             company.exec("INSERT INTO sup (Sup_code, Sup_inactive) VALUES (?, 0)", {s});
         struct P {
@@ -65,15 +48,14 @@ protected:
                          {p.supplier, p.line, p.item});
             test::addStockRow(company, p.line, p.item, 5);
         }
-        dm.open();
-        second.open();
+    }
+    void SetUp() override {
+        ProductSessions::SetUp();
         change.open();
     }
     void TearDown() override {
         change.abandon();
-        dm.close();
-        second.close();
-        Co_DataModule = previous;
+        ProductSessions::TearDown();
     }
     // "cost price1 price2 price3" of a product.
     QString prices(const QString& line, const QString& item) {
@@ -89,13 +71,6 @@ protected:
             .arg(q.value(3).toDouble());
     }
     int count(const QString& sql) { return company.scalar(sql).toInt(); }
-    int queued(const QString& key) {
-        return module.Database2
-            .scalar("SELECT COUNT(*) FROM RemoteUpd WHERE TableName = 'ivprod' AND keyvalue = ? "
-                    "AND Action = 1",
-                    {key})
-            .toInt();
-    }
     void setFormulas(const QStringList& formulas) {
         for (int slot = 0; slot < 10; ++slot)
             change.setFormula(slot, formulas.value(slot));
@@ -123,8 +98,9 @@ TEST_F(PriceChange, ALineCodeRunRoundsToCentsInSlotOrderAndSavesEachProduct) {
     EXPECT_EQ(prices("AB ", "1"), "11 15 0 0"); // 14.663 rounded by the formula
     EXPECT_EQ(prices("AB ", "2"), "1.1 1 0 0");
     EXPECT_EQ(prices("CD ", "1"), "5 0 0 0");
-    EXPECT_EQ(queued("AB 1"), 1);
-    EXPECT_EQ(queued("CD 1"), 0);
+    EXPECT_TRUE(queued().contains("ivprod AB 1 1"));
+    EXPECT_TRUE(queued().contains("ivinv 005AB 1 0")); // store rows as the product save queues them
+    EXPECT_FALSE(queued().contains("ivprod CD 1 1"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ivprod WHERE Ivprod_date_last_price IS NOT NULL"), 0);
 
     // The formulas were saved with the row; a run from the row with slot 1 emptied leaves
