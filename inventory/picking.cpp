@@ -41,11 +41,14 @@ QString pickSupplier(Connection& company, const QString& start) {
     return pick<TSupplier_lookfrm>(company, start).trimmed();
 }
 
+QString pickClient(Connection& company, const QString& start) {
+    return pick<Tclient_lookfrm>(company, start).trimmed();
+}
+
 RecordLocks& sessionRecordLocks() {
     if (!Co_DataModule)
         throw Error(QStringLiteral("The session's data module does not exist."));
     return Co_DataModule->recordLocks();
 }
-
 
 } // namespace orvel::inventory

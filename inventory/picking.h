@@ -18,6 +18,7 @@ namespace orvel::inventory {
 QString pickStore(Connection& company, const QString& start = {});
 QString pickProduct(Connection& company, const QString& start = {});
 QString pickSupplier(Connection& company, const QString& start = {});
+QString pickClient(Connection& company, const QString& start = {});
 
 // The record locks of the session's shared data module (Co_DataModule).
 RecordLocks& sessionRecordLocks();
