@@ -11,6 +11,7 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
+#include "inventory/fa01_frm.h"
 #include "inventory/iv01_frm.h"
 #include "inventory/iv02_frm.h"
 #include "inventory/iv14_frm.h"
@@ -233,6 +234,8 @@ void registerModuleScreens() {
                                     [] { return new inventory::Tiv15_frm(); });
     addScreen<inventory::Tiv16_frm>(QStringLiteral("iv16"),
                                     [] { return new inventory::Tiv16_frm(); });
+    addScreen<inventory::Tfa01_frm>(QStringLiteral("fa01"),
+                                    [] { return new inventory::Tfa01_frm(); });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
     addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });

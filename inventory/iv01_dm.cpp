@@ -1,6 +1,7 @@
 #include "inventory/iv01_dm.h"
 
 #include "foundation/remotequeue.h"
+#include "inventory/linepricing.h"
 #include "inventory/productkey.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -134,23 +135,11 @@ Tiv01_dm::~Tiv01_dm() {
 
 void Tiv01_dm::open() {
     m_connection.open();
-    QSqlQuery c = m_connection.exec(
-        QStringLiteral("SELECT Ctrl_TaxSystem, Ctrl_pl_name1, Ctrl_pl_name2, Ctrl_pl_name3, "
-                       "Ctrl_pl_name4, Ctrl_pl_name5 FROM ctrl ORDER BY Ctrl_record_no"));
-    m_priceLevelNames.clear();
-    m_taxSystem = 0;
-    if (c.next()) {
-        m_taxSystem = c.value(0).toInt();
-        for (int i = 1; i <= 5; ++i)
-            m_priceLevelNames << c.value(i).toString().trimmed();
-    }
-    while (m_priceLevelNames.size() < 5)
-        m_priceLevelNames << QString();
-    QSqlQuery iv = m_connection.exec(QStringLiteral(
-        "SELECT Ivctrl_pl_name6, Ivctrl_pl_name7, Ivctrl_pl_name8, Ivctrl_pl_name9 FROM ivctrl"));
-    const bool hasIvctrl = iv.next();
-    for (int i = 0; i < 4; ++i)
-        m_priceLevelNames << (hasIvctrl ? iv.value(i).toString().trimmed() : QString());
+    m_taxSystem = m_connection
+                      .scalar(QStringLiteral("SELECT Ctrl_TaxSystem FROM ctrl ORDER BY "
+                                             "Ctrl_record_no"))
+                      .toInt();
+    m_priceLevelNames = readPriceLevelNames(m_connection);
     m_vatTaxNames.clear();
     QSqlQuery tx = m_connection.exec(QStringLiteral("SELECT TaxRates_Description FROM taxrates"));
     while (tx.next() && m_vatTaxNames.size() < 12)
@@ -544,12 +533,22 @@ void Tiv01_dm::writeComponents(const QString& line, const QString& item) {
 }
 
 std::optional<Iv01Refusal> Tiv01_dm::save(bool acceptNoCostAccount) {
+    return saveProduct(true, acceptNoCostAccount);
+}
+
+void Tiv01_dm::saveUnchecked() {
+    if (std::optional<Iv01Refusal> refusal = saveProduct(false, false))
+        throw Error(msg("iv01.productExists")); // only an insert can be refused unchecked
+}
+
+std::optional<Iv01Refusal> Tiv01_dm::saveProduct(bool applyChecks, bool acceptNoCostAccount) {
     Dataset& t = *m_products;
     if (t.state() == Dataset::State::Browse)
         return std::nullopt;
     t.setValue(kLine, padLineCode(t.field(kLine).asString()));
-    if (auto r = checks(acceptNoCostAccount))
-        return r;
+    if (applyChecks)
+        if (auto r = checks(acceptNoCostAccount))
+            return r;
     if (!m_vatTaxNames.isEmpty() && !canadianTaxes())
         for (int i = 0; i < m_vatTaxNames.size() && i < m_vatTicks.size(); ++i)
             t.setValue(QStringLiteral("Ivprod_tax%1").arg(i + 1), m_vatTicks[i]);

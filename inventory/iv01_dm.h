@@ -25,6 +25,7 @@ enum class Iv01Line {
     KitAsComponent = 10,
     InUse = 11,
     SupplierNotFound = 12,
+    LineCodeNotFound = 13,
     SerialComponentQuantity = 14,
     ProductNotFound = 16,
     CylinderCorePrice = 17,
@@ -161,6 +162,9 @@ public:
     // The save checks in order, then one transaction. acceptNoCostAccount: the user answered
     // No to the cost-account question (line 3). Nothing: saved, the product stays current.
     std::optional<Iv01Refusal> save(bool acceptNoCostAccount = false);
+    // The save of the automatic price change: the same transaction, store rows and
+    // remote-copy rows as save(), without the save checks.
+    void saveUnchecked();
     // Early checks of a typed box (warnings only).
     std::optional<Iv01Refusal> checkAccount(int account);
     std::optional<Iv01Refusal> checkEquivalent(const QString& key);
@@ -190,6 +194,7 @@ private:
     void loadEdit();
     DeleteOutcome deleteProduct(const QString& line, const QString& item, QString* lockedBy);
     std::optional<Iv01Refusal> checks(bool acceptNoCostAccount);
+    std::optional<Iv01Refusal> saveProduct(bool applyChecks, bool acceptNoCostAccount);
     void writeStoreRows(const QString& line, const QString& item);
     void writeComponents(const QString& line, const QString& item);
     bool storeExists(int store);

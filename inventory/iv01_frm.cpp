@@ -13,6 +13,7 @@
 #include "foundation/messagechannel.h"
 #include "foundation/money.h"
 #include "inventory/formrows.h"
+#include "inventory/iv01_pricechange_page.h"
 #include "inventory/picking.h"
 #include "inventory/productkey.h"
 #include "platform/messages.h"
@@ -348,7 +349,8 @@ void Tiv01_frm::build() {
         return w;
     };
     TabSheet5 = hosted("TabSheet5", "MinMaxLabel", MinMaxLabel);
-    TabSheet6 = hosted("TabSheet6", "PriceChangeLabel", PriceChangeLabel);
+    PriceChangePage = new Tiv01PriceChange_page(*this);
+    TabSheet6 = PriceChangePage;
     TabSheet7 = buildComments();
     PageControl1->addTab(TabSheet1, QStringLiteral("General"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Pricing"));
@@ -387,7 +389,7 @@ void Tiv01_frm::build() {
                        "A kit cannot be a component of a kit.\n"
                        "This product or store is in use and cannot be deleted.\n"
                        "This supplier does not exist.\n"
-                       "\n"
+                       "No product has this line code.\n"
                        "A serial-numbered component takes a quantity of 1.\n"
                        "\n"
                        "Product not found.\n"
@@ -984,6 +986,8 @@ void Tiv01_frm::PageControl1Change(int page) {
     }
     DBNavigator1->setVisible(page != 4 && page != 5);
     m_page = page;
+    if (page == 5)
+        PriceChangePage->pageShown();
     if (page == 2 && !editing())
         showStores();
 }
@@ -1133,7 +1137,10 @@ void Tiv01_frm::FormKeyDown(QKeyEvent* key) {
 }
 
 void Tiv01_frm::closeEvent(QCloseEvent* event) {
-    runGuarded([this] { m_dm->close(); });
+    runGuarded([this] {
+        PriceChangePage->pageClosed();
+        m_dm->close();
+    });
     TfrmVeltMain::closeEvent(event);
 }
 

@@ -55,7 +55,7 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
         {"gl23", "Tgl23_frm"}, {"iv01", "Tiv01_frm"}, {"iv14", "Tiv14_frm"}, {"iv15", "Tiv15_frm"},
         {"iv16", "Tiv16_frm"}, {"gl20", "Tgl20_frm"}, {"gl25", "Tgl25_frm"}, {"gl12", "Tgl12_frm"},
         {"gl07", "Tgl07_frm"}, {"glfs", "Tglfs_frm"}, {"iv02", "Tiv02_frm"}, {"gl16", "Tgl16_frm"},
-        {"ar05", "Tar05_frm"}};
+        {"ar05", "Tar05_frm"}, {"fa01", "Tfa01_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);

@@ -3,6 +3,7 @@
 #include "inventory/iv01_dm.h"
 #include "inventory/productkey.h"
 #include "inventory/tests/inventorytestdata.h"
+#include "inventory/tests/productsessions.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 
@@ -15,45 +16,8 @@ using namespace orvel::inventory;
 namespace {
 
 // Two product screens of two sessions on company 1, with the remote copy on.
-class ProductFile : public ::testing::Test {
+class ProductFile : public test::ProductSessions {
 protected:
-    test::Installation installation;
-    TCo_DataModule module;
-    TCo_DataModule* previous = nullptr;
-    Connection system{installation.systemConnection()};
-    Connection other{installation.systemConnection()};
-    Connection company{installation.companyConnection(1)};
-    RecordLocks locks1{system, [](int) { return true; }};
-    RecordLocks locks2{other, [](int) { return true; }};
-    Tiv01_dm dm{installation.companyConnection(1), locks1, 1, "ADMIN", 1};
-    Tiv01_dm second{installation.companyConnection(1), locks2, 2, "CLERK", 1};
-
-    void SetUp() override {
-        module.setSystemConnection(installation.systemConnection());
-        module.RemoteCopyOn = true;
-        module.openCompany("1");
-        previous = Co_DataModule;
-        Co_DataModule = &module;
-        company.exec("DELETE FROM ivmag");
-        for (int store : {5, 7, 9})
-            test::addStore(company, store);
-        dm.open();
-        second.open();
-    }
-    void TearDown() override {
-        dm.close();
-        second.close();
-        Co_DataModule = previous;
-    }
-    QStringList queued() {
-        QStringList out;
-        QSqlQuery q = module.Database2.exec(
-            "SELECT TableName, keyvalue, Action FROM RemoteUpd ORDER BY TableName, keyvalue");
-        while (q.next())
-            out << QString("%1 %2 %3")
-                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-        return out;
-    }
     int count(const QString& sql, const QVariantList& params = {}) {
         return company.scalar(sql, params).toInt();
     }

@@ -1,0 +1,299 @@
+#include "inventory/linepricing.h"
+
+#include "foundation/formula.h"
+#include "inventory/productkey.h"
+
+#include <QSqlQuery>
+
+namespace orvel::inventory {
+
+namespace {
+
+const QString kBlankCode = QStringLiteral(" ");
+
+// A typed or stored code as the special prices keep it: blank is one space.
+QString specialPriceCode(const QString& code) {
+    return code.trimmed().isEmpty() ? kBlankCode : code;
+}
+
+// The columns of the product that pricing reads, in this order.
+const char* const kProductPricingColumns =
+    "Ivprod_std_cost, Ivprod_price1, Ivprod_price2, Ivprod_price3, Ivprod_price4, "
+    "Ivprod_price5, Ivprod_price6, Ivprod_price7, Ivprod_price8, Ivprod_price9, Ivprod_vol1, "
+    "Ivprod_vol2, Ivprod_vol3, Ivprod_vol4, Ivprod_vol5, Ivprod_vol6, Ivprod_vol7, Ivprod_vol8, "
+    "Ivprod_vol9";
+
+struct ProductPrices {
+    double cost = 0;
+    std::array<double, 9> prices{};
+    std::array<int, 9> volumes{};
+};
+
+std::optional<ProductPrices> readProductPrices(Connection& company, const QString& line,
+                                               const QString& item) {
+    QSqlQuery q = company.exec(QStringLiteral("SELECT %1 FROM ivprod WHERE Ivprod_line_code = ? "
+                                              "AND Ivprod_item_code = ?")
+                                   .arg(QLatin1String(kProductPricingColumns)),
+                               {padLineCode(line), item});
+    if (!q.next())
+        return std::nullopt;
+    ProductPrices p;
+    p.cost = q.value(0).toDouble();
+    for (int i = 0; i < 9; ++i) {
+        p.prices[i] = q.value(1 + i).toDouble();
+        p.volumes[i] = q.value(10 + i).toInt();
+    }
+    return p;
+}
+
+} // namespace
+
+std::optional<int> quantityBand(double quantity, const std::array<int, 9>& volumes) {
+    if (quantity <= volumes[0])
+        return 1;
+    for (int n = 2; n <= 8; ++n)
+        if (quantity > volumes[n - 2] && quantity < volumes[n - 1] + 1)
+            return n;
+    if (quantity >= volumes[8])
+        return 9;
+    return std::nullopt;
+}
+
+std::optional<int> specialPriceFormula(const SpecialPriceRow& row, int priceList, double quantity,
+                                       int documentPriceList) {
+    if (row.formulas[0].trimmed().isEmpty()) {
+        if (documentPriceList >= 1 && documentPriceList <= 9)
+            return documentPriceList;
+        return std::nullopt;
+    }
+    long long volumes = 0;
+    for (int v : row.volumes)
+        volumes += v;
+    if (volumes <= 0) {
+        if (priceList == 0 || priceList == 1)
+            return 1;
+        if (priceList >= 2 && priceList <= 8)
+            return priceList;
+        return 9;
+    }
+    return quantityBand(quantity, row.volumes);
+}
+
+std::optional<double> averageLayerCost(Connection& company, const QString& line,
+                                       const QString& item, int store) {
+    QSqlQuery q = company.exec(
+        QStringLiteral("SELECT Ivinv_qty1, Ivinv_qty2, Ivinv_qty3, Ivinv_qty4, Ivinv_qty5, "
+                       "Ivinv_cost1, Ivinv_cost2, Ivinv_cost3, Ivinv_cost4, Ivinv_cost5 FROM ivinv "
+                       "WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND Ivinv_store = ?"),
+        {padLineCode(line), item, store});
+    if (!q.next())
+        return std::nullopt;
+    double quantity = 0, value = 0;
+    for (int i = 0; i < 5; ++i) {
+        quantity += q.value(i).toDouble();
+        value += q.value(i).toDouble() * q.value(5 + i).toDouble();
+    }
+    if (quantity == 0)
+        return std::nullopt;
+    return value / quantity;
+}
+
+std::optional<double> evaluatePriceFormula(Connection& company, const QString& formula,
+                                           const QString& line, const QString& item, int store,
+                                           bool zeroWithoutProduct) {
+    const std::optional<ProductPrices> product = readProductPrices(company, line, item);
+    return evaluateFormula(formula, [&](const QString& name) -> std::optional<double> {
+        const bool known =
+            name == QLatin1String("C") || name == QLatin1String("CA") ||
+            name == QLatin1String("CM") ||
+            (name.size() == 2 && name[0] == u'P' && name[1] >= u'1' && name[1] <= u'9');
+        if (!known)
+            return std::nullopt;
+        if (!product)
+            return zeroWithoutProduct ? std::optional<double>(0) : std::nullopt;
+        if (name == QLatin1String("C"))
+            return product->cost;
+        if (name[0] == u'P')
+            return product->prices[name[1].digitValue() - 1];
+        return averageLayerCost(company, line, item, store);
+    });
+}
+
+QStringList readPriceLevelNames(Connection& company) {
+    QStringList names;
+    QSqlQuery c = company.exec(
+        QStringLiteral("SELECT Ctrl_pl_name1, Ctrl_pl_name2, Ctrl_pl_name3, Ctrl_pl_name4, "
+                       "Ctrl_pl_name5 FROM ctrl ORDER BY Ctrl_record_no"));
+    const bool hasCtrl = c.next();
+    for (int i = 0; i < 5; ++i)
+        names << (hasCtrl ? c.value(i).toString().trimmed() : QString());
+    QSqlQuery iv = company.exec(QStringLiteral(
+        "SELECT Ivctrl_pl_name6, Ivctrl_pl_name7, Ivctrl_pl_name8, Ivctrl_pl_name9 FROM ivctrl"));
+    const bool hasIvctrl = iv.next();
+    for (int i = 0; i < 4; ++i)
+        names << (hasIvctrl ? iv.value(i).toString().trimmed() : QString());
+    return names;
+}
+
+LinePricing::LinePricing(Connection& company) : m_company(company) {}
+
+LinePricing::Client LinePricing::readClient(const QString& code) {
+    Client c;
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("SELECT Cli_price_list, Cli_discount, Cli_tax_fed, Cli_tax_pro, Cli_tax3, "
+                       "Cli_tax4, Cli_tax5, Cli_tax6, Cli_tax7, Cli_tax8, Cli_tax9, Cli_tax10, "
+                       "Cli_tax11, Cli_tax12 FROM cli WHERE Cli_code = ?"),
+        {code});
+    if (!q.next())
+        return c;
+    c.priceList = q.value(0).toInt();
+    c.discount = q.value(1).toDouble();
+    c.taxFed = q.value(2).toInt() != 0;
+    c.taxPro = q.value(3).toInt() != 0;
+    for (int i = 2; i < 12; ++i)
+        c.vatTaxes[i] = q.value(2 + i).toInt() != 0;
+    return c;
+}
+
+void LinePricing::setDocument(const QString& client, const QString& chargeTo, int store) {
+    m_clientCode = client;
+    m_chargeToCode = chargeTo.isEmpty() ? client : chargeTo;
+    m_client = readClient(m_clientCode);
+    m_chargeTo = m_chargeToCode == m_clientCode ? m_client : readClient(m_chargeToCode);
+    m_store = store;
+    m_taxSystem = m_company
+                      .scalar(QStringLiteral("SELECT Ctrl_TaxSystem FROM ctrl ORDER BY "
+                                             "Ctrl_record_no"))
+                      .toInt();
+}
+
+std::optional<SpecialPriceRow>
+LinePricing::findSpecialPrice(const QString& client, const QString& line, const QString& item) {
+    const QString lineCode = line.trimmed().isEmpty() ? kBlankCode : padLineCode(line);
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("SELECT Faps_price1, Faps_price2, Faps_price3, Faps_price4, Faps_price5, "
+                       "Faps_price6, Faps_price7, Faps_price8, Faps_price9, Faps_vol1, Faps_vol2, "
+                       "Faps_vol3, Faps_vol4, Faps_vol5, Faps_vol6, Faps_vol7, Faps_vol8, "
+                       "Faps_vol9, Faps_line_code, Faps_item_code FROM faps WHERE Faps_client = ? "
+                       "AND Faps_line_code = ? AND Faps_item_code = ?"),
+        {client, lineCode, specialPriceCode(item)});
+    if (!q.next())
+        return std::nullopt;
+    SpecialPriceRow row;
+    row.client = client;
+    row.line = q.value(18).toString();
+    row.item = q.value(19).toString();
+    for (int i = 0; i < 9; ++i) {
+        row.formulas[i] = q.value(i).toString();
+        row.volumes[i] = q.value(9 + i).toInt();
+    }
+    return row;
+}
+
+void LinePricing::priceLine(PricedLine& line) {
+    if (line.kit || line.core)
+        return;
+    struct Step {
+        const QString& client;
+        bool byLine, byItem;
+        int priceList;
+    };
+    const Step steps[] = {
+        {m_chargeToCode, true, true, m_chargeTo.priceList},
+        {m_chargeToCode, true, false, m_chargeTo.priceList},
+        {m_chargeToCode, false, false, m_chargeTo.priceList},
+        {m_clientCode, true, true, m_client.priceList},
+        {m_clientCode, true, false, m_client.priceList},
+        {m_clientCode, false, false, m_client.priceList},
+    };
+    for (const Step& step : steps) {
+        if ((step.byLine && line.line.trimmed().isEmpty()) ||
+            (step.byItem && line.item.trimmed().isEmpty()))
+            continue; // a blank code is searched by the steps of the blank codes
+        const std::optional<SpecialPriceRow> row = findSpecialPrice(
+            step.client, step.byLine ? line.line : QString(), step.byItem ? line.item : QString());
+        if (!row)
+            continue;
+        applyPriceFormula(line, *row, step.priceList);
+        line.discount = 0;
+        return;
+    }
+    priceFromProduct(line);
+}
+
+void LinePricing::applyPriceFormula(PricedLine& line, const SpecialPriceRow& row, int priceList) {
+    const std::optional<int> number =
+        specialPriceFormula(row, priceList, line.qtyOrder, m_client.priceList);
+    const QString formula = number ? row.formulas[*number - 1].trimmed() : QString();
+    if (!number && !row.formulas[0].trimmed().isEmpty())
+        return; // a quantity in no band (volumes not ascending): the price stays
+    if (formula.isEmpty()) {
+        priceFromProduct(line);
+        return;
+    }
+    if (const std::optional<double> value =
+            evaluatePriceFormula(m_company, formula, line.line, line.item, m_store))
+        line.price = *value;
+}
+
+void LinePricing::priceFromProduct(PricedLine& line) {
+    const std::optional<ProductPrices> product = readProductPrices(m_company, line.line, line.item);
+    if (!product) {
+        line.price = 0;
+        return;
+    }
+    if (product->volumes[0] != 0 || product->volumes[1] != 0) {
+        if (const std::optional<int> band = quantityBand(line.qtyOrder, product->volumes))
+            line.price = product->prices[*band - 1];
+        return;
+    }
+    const int list = m_client.priceList;
+    if (list == 0 || list == 1)
+        line.price = product->prices[0];
+    else if (list >= 2 && list <= 9)
+        line.price = product->prices[list - 1];
+}
+
+void LinePricing::priceFromLevel(PricedLine& line, int level) {
+    if (level < 1 || level > 9)
+        return;
+    if (const std::optional<ProductPrices> product =
+            readProductPrices(m_company, line.line, line.item))
+        line.price = product->prices[level - 1];
+}
+
+void LinePricing::setLineQuantityDefaults(PricedLine& line) {
+    if (line.kit || line.core)
+        return;
+    line.discount = m_chargeTo.discount;
+    line.qtyOrder = 1;
+    line.qtyShip = line.qtyOrder;
+}
+
+void LinePricing::setLineProductDefaults(PricedLine& line) {
+    QStringList taxColumns;
+    for (int i = 1; i <= 12; ++i)
+        taxColumns << QStringLiteral("Ivprod_tax%1").arg(i);
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("SELECT Ivprod_fed_tax_rate, Ivprod_gst_flex_rate, Ivprod_hst_flex_rate, "
+                       "Ivprod_sales_accnt, %1 FROM ivprod WHERE Ivprod_line_code = ? AND "
+                       "Ivprod_item_code = ?")
+            .arg(taxColumns.join(QStringLiteral(", "))),
+        {padLineCode(line.line), line.item});
+    if (!q.next())
+        return;
+    line.fedTaxRate = q.value(0).toString();
+    line.gstFlexRate = q.value(1).toString();
+    line.hstFlexRate = q.value(2).toString();
+    if (line.kit || line.core)
+        return;
+    line.salesAccount = q.value(3).toInt();
+    const auto productTax = [&](int n) { return q.value(3 + n).toInt() != 0; };
+    line.taxCodes[0] = m_chargeTo.taxFed && productTax(1);
+    line.taxCodes[1] = m_chargeTo.taxPro && productTax(2);
+    if (m_taxSystem != 0)
+        for (int n = 3; n <= 12; ++n)
+            line.taxCodes[n - 1] = m_client.vatTaxes[n - 1] && productTax(n);
+}
+
+} // namespace orvel::inventory
