@@ -123,7 +123,11 @@ TEST_F(SalesTaxScreen, WorksheetByPeriodPrintsTheReturnAndKeepsTheChoices) {
     EXPECT_FALSE(gl16.periodExit(gl16.Gst_To_Period));
     type(gl16.Gst_To_Period, "");
     EXPECT_FALSE(gl16.periodExit(gl16.Gst_To_Period));
+    type(gl16.Gst_from_period, "1");
+    type(gl16.Gst_To_Period, "14"); // Print straight from the box: refused as well
+    EXPECT_FALSE(gl16.render());
     EXPECT_EQ(messages->texts(), QStringList({"This account number does not exist.",
+                                              "Please enter a valid period number.",
                                               "Please enter a valid period number."}));
 }
 
