@@ -398,6 +398,15 @@ report::Report* Tgl16_frm::prepareWorksheet() {
         run.dateCaptions = {messageLine(Gl16Line::FromGstDate), messageLine(Gl16Line::ToGstDate),
                             messageLine(Gl16Line::FromQstDate), messageLine(Gl16Line::ToQstDate)};
     } else {
+        // Periods the boxes would refuse when left are refused here too (Print may be
+        // clicked straight from a box).
+        for (TVeltranaMaskEdit* box :
+             {Gst_from_period, Gst_To_Period, Qst_from_period, Qst_To_Period})
+            if (checkPeriodText(box->Text(), std::min(m_periods, 13)) != PeriodCheck::Ok) {
+                showInformation(msg("gl16.invalidPeriod"), this);
+                box->setFocus();
+                return nullptr;
+            }
         const std::optional<TaxWorksheet> sheet =
             worksheetByPeriod(m_company, settings(), currency);
         if (!sheet) {

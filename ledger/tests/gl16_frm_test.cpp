@@ -2,7 +2,7 @@
 #include "forms/widgets.h"
 #include "ledger/gl16_frm.h"
 #include "ledger/journalwriter.h"
-#include "ledger/tests/printedtexts.h"
+#include "ledger/tests/reportscreenhelpers.h"
 #include "report/engine.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
@@ -25,16 +25,8 @@ protected:
     explicit SalesTaxScreen(int language = 1) : test::SessionTest(language) {}
     void post(int journal, int period, const QString& reference, const QDate& date, int debit,
               int credit, const char* amount, bool taxPayment = false) {
-        JournalEntry e;
-        e.journal = journal;
-        e.period = period;
-        e.reference = reference;
-        e.date = date;
-        e.memo = "Memo " + reference;
-        e.user = "ADMIN";
-        e.lines = {{debit, money(amount), Currency(), QString(), std::nullopt, taxPayment},
-                   {credit, Currency(), money(amount), QString(), std::nullopt, taxPayment}};
-        JournalWriter(company).post(e);
+        test::postTwoLines(company, journal, period, reference, date, debit, credit, amount,
+                           taxPayment);
     }
     // GST/HST collectible (2300) opens at 1,000 and collects 300 to 600 in periods 1 to 4;
     // sales (4000) of 6,000 in each period.
@@ -131,7 +123,11 @@ TEST_F(SalesTaxScreen, WorksheetByPeriodPrintsTheReturnAndKeepsTheChoices) {
     EXPECT_FALSE(gl16.periodExit(gl16.Gst_To_Period));
     type(gl16.Gst_To_Period, "");
     EXPECT_FALSE(gl16.periodExit(gl16.Gst_To_Period));
+    type(gl16.Gst_from_period, "1");
+    type(gl16.Gst_To_Period, "14"); // Print straight from the box: refused as well
+    EXPECT_FALSE(gl16.render());
     EXPECT_EQ(messages->texts(), QStringList({"This account number does not exist.",
+                                              "Please enter a valid period number.",
                                               "Please enter a valid period number."}));
 }
 

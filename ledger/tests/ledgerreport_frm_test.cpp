@@ -4,7 +4,7 @@
 #include "ledger/gl09_frm.h"
 #include "ledger/gl23_frm.h"
 #include "ledger/journalwriter.h"
-#include "ledger/tests/printedtexts.h"
+#include "ledger/tests/reportscreenhelpers.h"
 #include "report/engine.h"
 #include "report/exportfilter.h"
 #include "report/spreadsheetfilter.h"
@@ -32,16 +32,7 @@ protected:
     explicit LedgerReportScreens(int language = 1) : test::SessionTest(language) {}
     void post(int journal, int period, const QString& reference, const QDate& date, int debit,
               int credit, const char* amount) {
-        JournalEntry e;
-        e.journal = journal;
-        e.period = period;
-        e.reference = reference;
-        e.date = date;
-        e.memo = "Memo " + reference;
-        e.user = "ADMIN";
-        e.lines = {{debit, money(amount), Currency(), QString(), std::nullopt, false},
-                   {credit, Currency(), money(amount), QString(), std::nullopt, false}};
-        JournalWriter(company).post(e);
+        test::postTwoLines(company, journal, period, reference, date, debit, credit, amount);
     }
     void postBooks() {
         post(0, 0, "OPEN", QDate(2026, 1, 1), 1000, 3000, "500");

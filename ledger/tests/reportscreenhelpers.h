@@ -1,0 +1,42 @@
+#pragma once
+
+// Helpers of the ledger report screens' tests.
+
+#include "foundation/connection.h"
+#include "ledger/journalwriter.h"
+#include "report/document.h"
+#include "testsupport/values.h"
+
+#include <QDate>
+#include <QStringList>
+
+namespace orvel::test {
+
+// The texts printed by the controls named `control` of a laid-out report, in page order.
+inline QStringList printedTexts(const report::RenderedDocument& doc, const QString& control) {
+    QStringList out;
+    for (const auto& page : doc.pages)
+        for (const auto& item : page.items)
+            if (item.control && item.control->name == control)
+                out << item.text;
+    return out;
+}
+
+// An entry of two lines, `amount` from `credit` to `debit`, by ADMIN; both lines marked as a
+// tax payment when asked (transaction journals).
+inline void postTwoLines(Connection& company, int journal, int period, const QString& reference,
+                         const QDate& date, int debit, int credit, const char* amount,
+                         bool taxPayment = false) {
+    ledger::JournalEntry e;
+    e.journal = journal;
+    e.period = period;
+    e.reference = reference;
+    e.date = date;
+    e.memo = QStringLiteral("Memo ") + reference;
+    e.user = QStringLiteral("ADMIN");
+    e.lines = {{debit, money(amount), Currency(), QString(), std::nullopt, taxPayment},
+               {credit, Currency(), money(amount), QString(), std::nullopt, taxPayment}};
+    ledger::JournalWriter(company).post(e);
+}
+
+} // namespace orvel::test
