@@ -264,10 +264,23 @@ bool Tiv01PriceChange_page::leavingTowardsList() const {
     return to && to->property("tag").toInt() == 13;
 }
 
+void Tiv01PriceChange_page::detachRow() {
+    m_change.saveRow();
+    m_change.setMode(m_change.mode());
+    showRow();
+}
+
 void Tiv01PriceChange_page::LineCodeExit() {
     const QString line = LineCodeEdit->Text();
-    if (m_showing || leavingTowardsList() || line.trimmed().isEmpty() ||
-        padLineCode(line) == m_change.row().line)
+    if (m_showing || leavingTowardsList())
+        return;
+    if (line.trimmed().isEmpty()) {
+        // An emptied box: the formulas typed next belong to no row and run over every product.
+        if (!m_change.row().line.isEmpty())
+            detachRow();
+        return;
+    }
+    if (padLineCode(line) == m_change.row().line)
         return;
     if (m_change.chooseLineCode(line)) {
         LineCodeEdit->setFocus();
@@ -280,7 +293,14 @@ void Tiv01PriceChange_page::LineCodeExit() {
 
 void Tiv01PriceChange_page::SupplierExit() {
     const QString code = SupplierEdit->Text().trimmed();
-    if (m_showing || leavingTowardsList() || code.isEmpty() || code == m_change.row().supplier)
+    if (m_showing || leavingTowardsList())
+        return;
+    if (code.isEmpty()) {
+        if (!m_change.row().supplier.isEmpty())
+            detachRow();
+        return;
+    }
+    if (code == m_change.row().supplier)
         return;
     if (m_change.chooseSupplier(code)) {
         SupplierEdit->setFocus();
@@ -300,6 +320,13 @@ void Tiv01PriceChange_page::afterStep(const Tiv01_priceChange::Step& step) {
 }
 
 void Tiv01PriceChange_page::Button1Click() {
+    // An emptied line code or supplier box runs over every product, with the formulas shown
+    // and no formula row.
+    const bool byLine = m_change.mode() == PriceChangeMode::LineCode;
+    const bool boxEmpty =
+        (byLine ? LineCodeEdit->Text() : SupplierEdit->Text()).trimmed().isEmpty();
+    if (boxEmpty && !(byLine ? m_change.row().line : m_change.row().supplier).isEmpty())
+        detachRow();
     for (int slot = 0; slot < 10; ++slot)
         m_change.setFormula(slot, FormulaEdits[slot]->Text());
     setRunning(true);

@@ -60,6 +60,8 @@ protected:
 private:
     void build();
     void showRow();
+    // Saves the current formula row and leaves it: the page then holds formulas of no row.
+    void detachRow();
     void showProduct();
     void formulaChanged(int slot);
     void setRunning(bool running);

@@ -173,4 +173,16 @@ TEST_F(PriceChangePage, RunsALinePausingOnTheManualPriceUntilContinue) {
     EXPECT_EQ(prices("AB ", "1"), "11 15 7.25");
     EXPECT_EQ(prices("AB ", "2"), "1.1 1 3");
     EXPECT_EQ(prices("CD ", "1"), "5 0 0");
+
+    // With the line code box emptied the run changes every product; the line's row keeps
+    // its formulas.
+    page.LineCodeEdit->SetText("");
+    page.LineCodeExit();
+    for (TVeltranaMaskEdit* e : page.FormulaEdits)
+        e->SetText("");
+    page.FormulaEdits[2]->SetText("9");
+    page.Button1Click();
+    EXPECT_EQ(prices("AB ", "1"), "11 15 9");
+    EXPECT_EQ(prices("CD ", "1"), "5 0 9");
+    EXPECT_EQ(value("SELECT Ivpchg_b FROM ivpchg WHERE Ivpchg_line_code = 'AB '").toString(), "m");
 }
