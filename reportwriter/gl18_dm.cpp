@@ -16,7 +16,8 @@ const QString Totals = QStringLiteral("Glmrpt_objects3");
 } // namespace
 
 Tgl18_dm::Tgl18_dm(const QString& systemConnection, QObject* parent)
-    : QObject(parent), m_connection(systemConnection), m_family(reportFamily(QString())) {}
+    : QObject(parent), m_connection(systemConnection), m_family(reportFamily(QString())),
+      m_definitions(std::make_unique<Dataset>(m_connection)) {}
 
 Tgl18_dm::~Tgl18_dm() {
     try {
@@ -30,7 +31,6 @@ void Tgl18_dm::open(const QString& familyCode) {
     m_connection.open();
     addOfferedCatalogueRows();
     readCatalogue();
-    m_definitions = std::make_unique<Dataset>(m_connection);
     Dataset& t = *m_definitions;
     t.setTableName(m_family.definitionTable);
     t.setOrderBy(Report);
