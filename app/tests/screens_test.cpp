@@ -5,6 +5,7 @@
 #include "foundation/locks.h"
 #include "foundation/messagechannel.h"
 #include "foundation/sessionlock.h"
+#include "reportwriter/gl18_frm.h"
 #include "shell/launcher.h"
 #include "shell/tests/shellfixture.h"
 #include "system/mtools_frm.h"
@@ -74,6 +75,31 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
         EXPECT_FALSE(screen);
         EXPECT_EQ(launcher()->openForms(code), nullptr);
         EXPECT_FALSE(launcher()->isListed(code));
+    }
+}
+
+// The report-design commands of the modules open the report maintenance on their family's
+// tables.
+TEST_F(ModuleScreens, ReportDesignCommandsOpenTheirFamilysDefinitions) {
+    const struct {
+        const char* code;
+        const char* table;
+    } cases[] = {{"gl18", "glmrpt"},   {"ar091", "clirpt"}, {"ap071", "suprpt"},
+                 {"iv051", "prodrpt"}, {"fa18", "svrpt"},   {"cf10", "sarpt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        LogoAppForm->ExecuteOption(QString::fromLatin1(c.code), QStringLiteral("Caption"));
+        processPosted();
+        reportwriter::Tgl18_frm* screen = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<reportwriter::Tgl18_frm*>(w); s && s->isVisible())
+                screen = s;
+        ASSERT_NE(screen, nullptr) << messages->texts().join('\n').toStdString();
+        EXPECT_EQ(screen->dm().family().definitionTable, QLatin1String(c.table));
+        QPointer<QWidget> open = screen;
+        screen->close();
+        processPosted();
+        EXPECT_FALSE(open);
     }
 }
 
