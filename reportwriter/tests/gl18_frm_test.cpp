@@ -187,3 +187,39 @@ TEST_F(FrenchReportMaintenance, ShowsTheFrenchHeadingsAndTranslatesEveryCaption)
     test::expectCaptionsTranslated(languages, &frm, "gl18");
     test::saveShot(frm, "gl18_fr");
 }
+
+TEST_F(ReportMaintenance, KeysAndTheNavigatorFollowTheDefinitionsState) {
+    system.exec("INSERT INTO glmrpt (Glmrpt_report, Glmrpt_desc, Glmrpt_orientation, Glmrpt_size, "
+                "Glmrpt_objects, Glmrpt_objects2) VALUES (9, 'Nine', 1, 1, "
+                "'Glm_type,\"Type\",0,100', 'Glm_typef,0,100')");
+    Tgl18_frm frm;
+    frm.FormActivate();
+    auto press = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        frm.FormKeyDown(&event);
+    };
+    press(Qt::Key_End);
+    EXPECT_EQ(frm.dm().Table1().field("Glmrpt_report").asInteger(), 9);
+    EXPECT_EQ(frm.stripWidth(), 1344);
+    EXPECT_EQ(frm.columns().headings.size(), 1);
+    frm.DBNavigator1->BtnClick(TDBNavigator::nbFirst);
+    EXPECT_EQ(frm.dm().Table1().field("Glmrpt_report").asInteger(), 1);
+    EXPECT_EQ(frm.stripWidth(), 816);
+    EXPECT_EQ(frm.columns().headings.size(), 4);
+    press(Qt::Key_F6);
+    EXPECT_EQ(frm.dm().Table1().state(), Dataset::State::Edit);
+    EXPECT_TRUE(frm.Edit_desc->isEnabled());
+    EXPECT_FALSE(frm.Edit_account->isEnabled());
+    press(Qt::Key_Down); // no move while editing
+    EXPECT_EQ(frm.dm().Table1().field("Glmrpt_report").asInteger(), 1);
+    press(Qt::Key_F8);
+    EXPECT_FALSE(frm.dm().editing());
+    press(Qt::Key_Insert);
+    EXPECT_TRUE(frm.dm().inserting());
+    EXPECT_TRUE(frm.columns().headings.isEmpty());
+    // Saved without a number: nothing is written and the number box takes the focus.
+    press(Qt::Key_F7);
+    EXPECT_TRUE(frm.dm().inserting());
+    press(Qt::Key_F8);
+    EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM glmrpt").toInt(), 2);
+}
