@@ -222,4 +222,17 @@ TEST_F(ReportMaintenance, KeysAndTheNavigatorFollowTheDefinitionsState) {
     EXPECT_TRUE(frm.dm().inserting());
     press(Qt::Key_F8);
     EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM glmrpt").toInt(), 2);
+
+    // Another workstation saves number 12 while this one adds it: told, the entry is kept.
+    press(Qt::Key_Insert);
+    test::type(frm.Edit_account, "12");
+    frm.Edit_accountExit();
+    test::type(frm.Edit_desc, "Mine");
+    system.exec("INSERT INTO glmrpt (Glmrpt_report, Glmrpt_desc) VALUES (12, 'Theirs')");
+    frm.SaveBtnClick();
+    ASSERT_FALSE(messages->texts().isEmpty());
+    EXPECT_TRUE(messages->texts().last().startsWith("Another workstation has just saved a report"));
+    EXPECT_TRUE(frm.dm().inserting());
+    EXPECT_EQ(frm.dm().Table1().field("Glmrpt_desc").asString(), "Mine");
+    EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM glmrpt WHERE Glmrpt_report = 12").toInt(), 1);
 }
