@@ -39,6 +39,7 @@
 #include "receivables/ar03_frm.h"
 #include "receivables/ar05_frm.h"
 #include "receivables/codetables_frm.h"
+#include "reportwriter/gl18_frm.h"
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
 #include "shell/screenregistry.h"
@@ -224,6 +225,8 @@ void registerModuleScreens() {
                                          [] { return new receivables::Tarterms_frm(); });
     addScreen<receivables::Tarterr_frm>(QStringLiteral("arterr"),
                                         [] { return new receivables::Tarterr_frm(); });
+    addScreen<reportwriter::Tgl18_frm>(QStringLiteral("gl18"),
+                                       [] { return new reportwriter::Tgl18_frm(); });
     addScreen<inventory::Tiv01_frm>(QStringLiteral("iv01"),
                                     [] { return new inventory::Tiv01_frm(); });
     addScreen<inventory::Tiv02_frm>(QStringLiteral("iv02"),

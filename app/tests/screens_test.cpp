@@ -5,6 +5,7 @@
 #include "foundation/locks.h"
 #include "foundation/messagechannel.h"
 #include "foundation/sessionlock.h"
+#include "reportwriter/gl18_frm.h"
 #include "shell/launcher.h"
 #include "shell/tests/shellfixture.h"
 #include "system/mtools_frm.h"
@@ -55,7 +56,7 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
         {"gl23", "Tgl23_frm"}, {"iv01", "Tiv01_frm"}, {"iv14", "Tiv14_frm"}, {"iv15", "Tiv15_frm"},
         {"iv16", "Tiv16_frm"}, {"gl20", "Tgl20_frm"}, {"gl25", "Tgl25_frm"}, {"gl12", "Tgl12_frm"},
         {"gl07", "Tgl07_frm"}, {"glfs", "Tglfs_frm"}, {"iv02", "Tiv02_frm"}, {"gl16", "Tgl16_frm"},
-        {"ar05", "Tar05_frm"}, {"fa01", "Tfa01_frm"}};
+        {"ar05", "Tar05_frm"}, {"fa01", "Tfa01_frm"}, {"gl18", "Tgl18_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
@@ -76,6 +77,31 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
         EXPECT_FALSE(screen);
         EXPECT_EQ(launcher()->openForms(code), nullptr);
         EXPECT_FALSE(launcher()->isListed(code));
+    }
+}
+
+// The report-design commands of the modules open the report maintenance on their family's
+// tables.
+TEST_F(ModuleScreens, ReportDesignCommandsOpenTheirFamilysDefinitions) {
+    const struct {
+        const char* code;
+        const char* table;
+    } cases[] = {{"gl18", "glmrpt"},   {"ar091", "clirpt"}, {"ap071", "suprpt"},
+                 {"iv051", "prodrpt"}, {"fa18", "svrpt"},   {"cf10", "sarpt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        LogoAppForm->ExecuteOption(QString::fromLatin1(c.code), QStringLiteral("Caption"));
+        processPosted();
+        reportwriter::Tgl18_frm* screen = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<reportwriter::Tgl18_frm*>(w); s && s->isVisible())
+                screen = s;
+        ASSERT_NE(screen, nullptr) << messages->texts().join('\n').toStdString();
+        EXPECT_EQ(screen->dm().family().definitionTable, QLatin1String(c.table));
+        QPointer<QWidget> open = screen;
+        screen->close();
+        processPosted();
+        EXPECT_FALSE(open);
     }
 }
 
