@@ -335,6 +335,21 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
         englishScreens.insert(s.code, shownTexts(screen));
         closeScreen(s.code);
     }
+    // The inventory adjustments hold the history's table lock while they are open.
+    {
+        Connection lockView(inst.systemConnection());
+        auto tableLocks = [&lockView] {
+            return lockView
+                .scalar("SELECT COUNT(*) FROM Locks WHERE Lck_table = 'ivtrxhh' AND Lck_key = '.'")
+                .toInt();
+        };
+        doubleClick("Inventory adjustments");
+        ASSERT_TRUE(openScreen("iv02"));
+        EXPECT_FALSE(isCode(openScreen("iv02")->windowTitle()));
+        EXPECT_EQ(tableLocks(), 1);
+        closeScreen("iv02");
+        EXPECT_EQ(tableLocks(), 0);
+    }
     enter("Company settings");
     ASSERT_TRUE(openScreen("ut02"));
     EXPECT_FALSE(isCode(openScreen("ut02")->windowTitle()));
