@@ -42,15 +42,8 @@ RecordLocks& ar05Locks() {
     return Co_DataModule->recordLocks();
 }
 
-QLabel* ar05Label(QWidget* parent, const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QPushButton* ar05Button(QWidget* parent, const char* name, const char* text) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
+QPushButton* ar05Button(const char* name, const char* text) {
+    auto* b = withObjectName(new QPushButton(QString::fromUtf8(text)), name);
     b->setMinimumWidth(86);
     return b;
 }
@@ -99,21 +92,21 @@ void Tar05_frm::build() {
     auto* page = new QVBoxLayout(central);
     page->setContentsMargins(12, 12, 12, 8);
 
-    Label1 = ar05Label(central, "Label1", "Client");
-    Label2 = ar05Label(central, "Label2", "Transaction type");
-    Label3 = ar05Label(central, "Label3", "Transaction date");
-    Label4 = ar05Label(central, "Label4", "Due date");
-    Label5 = ar05Label(central, "Label5", "Invoice number");
-    Label6 = ar05Label(central, "Label6", "Reference Debit /Credit");
-    Label7 = ar05Label(central, "Label7", "Comments");
-    Label8 = ar05Label(central, "Label8", "Totals");
-    Label9 = ar05Label(central, "Label9", "Period");
-    CliName = ar05Label(central, "CliName", "");
-    CliAdr1 = ar05Label(central, "CliAdr1", "");
-    CliAdr2 = ar05Label(central, "CliAdr2", "");
-    CliCity = ar05Label(central, "CliCity", "");
-    TotalDebit = ar05Label(central, "TotalDebit", "");
-    TotalCredit = ar05Label(central, "TotalCredit", "");
+    Label1 = namedLabel("Label1", "Client");
+    Label2 = namedLabel("Label2", "Transaction type");
+    Label3 = namedLabel("Label3", "Transaction date");
+    Label4 = namedLabel("Label4", "Due date");
+    Label5 = namedLabel("Label5", "Invoice number");
+    Label6 = namedLabel("Label6", "Reference Debit /Credit");
+    Label7 = namedLabel("Label7", "Comments");
+    Label8 = namedLabel("Label8", "Totals");
+    Label9 = namedLabel("Label9", "Period");
+    CliName = namedLabel("CliName", "");
+    CliAdr1 = namedLabel("CliAdr1", "");
+    CliAdr2 = namedLabel("CliAdr2", "");
+    CliCity = namedLabel("CliCity", "");
+    TotalDebit = namedLabel("TotalDebit", "");
+    TotalCredit = namedLabel("TotalCredit", "");
     for (QLabel* t : {TotalDebit, TotalCredit}) {
         t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         t->setMinimumWidth(120);
@@ -201,11 +194,11 @@ void Tar05_frm::build() {
     totals->addWidget(TotalCredit);
     page->addLayout(totals);
 
-    PostBtn = ar05Button(central, "PostBtn", "Save");
-    CancelBtn = ar05Button(central, "CancelBtn", "Cancel");
-    EmailBtn = ar05Button(central, "EmailBtn", "E-Mail to");
-    HelpBtn = ar05Button(central, "HelpBtn", "Help");
-    ExitBtn = ar05Button(central, "ExitBtn", "Exit");
+    PostBtn = ar05Button("PostBtn", "Save");
+    CancelBtn = ar05Button("CancelBtn", "Cancel");
+    EmailBtn = ar05Button("EmailBtn", "E-Mail to");
+    HelpBtn = ar05Button("HelpBtn", "Help");
+    ExitBtn = ar05Button("ExitBtn", "Exit");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(PostBtn);
     buttons->addWidget(CancelBtn);

@@ -361,14 +361,21 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
         EXPECT_FALSE(isCode(openScreen(code)->windowTitle()));
         closeScreen(code);
     }
-    // A command that is not built yet names the option as the user chose it.
+    // Sales and adjustments opens from its tree node, captioned with its period.
     doubleClick("Sales");
-    QWidget* notice = openScreen("ar05");
-    ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->windowTitle(), "Sales");
-    ASSERT_TRUE(notice->findChild<QLabel*>("lblCode"));
-    EXPECT_EQ(notice->findChild<QLabel*>("lblCode")->text(), "Sales");
+    ASSERT_TRUE(openScreen("ar05"));
+    EXPECT_TRUE(
+        openScreen("ar05")->windowTitle().startsWith("Sales and adjustments current period"))
+        << openScreen("ar05")->windowTitle().toStdString();
     closeScreen("ar05");
+    // A command that is not built yet names the option as the user chose it.
+    doubleClick("Cash receipts");
+    QWidget* notice = openScreen("ar06");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->windowTitle(), "Cash receipts");
+    ASSERT_TRUE(notice->findChild<QLabel*>("lblCode"));
+    EXPECT_EQ(notice->findChild<QLabel*>("lblCode")->text(), "Cash receipts");
+    closeScreen("ar06");
 
     // ---- Help, About and Contact, from the tree and from the Help menu.
     enter("Help topics");
