@@ -381,7 +381,10 @@ TEST_F(RemoteCopy, TheThreadRunsAfterLoginAndStopsAtExit) {
     ASSERT_TRUE(LogoAppForm->FormActivate());
     ASSERT_TRUE(LogoAppForm->remoteThread());
     EXPECT_TRUE(LogoAppForm->remoteThread()->isRunning());
-    QThread::msleep(100);
+    // A loaded machine may start the thread late: wait for its first pass.
+    QDeadlineTimer firstPass(5000);
+    while (passes.load() < 1 && !firstPass.hasExpired())
+        QThread::msleep(10);
     dialogs.answer(press(ResultOk));
     QElapsedTimer t;
     t.start();
