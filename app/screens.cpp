@@ -23,6 +23,8 @@
 #include "ledger/gl15_frm.h"
 #include "ledger/gl22_frm.h"
 #include "ledger/gl23_frm.h"
+#include "payables/ap01_frm.h"
+#include "payables/apterr_frm.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -207,6 +209,10 @@ void registerModuleScreens() {
                                          [] { return new receivables::Tarterms_frm(); });
     addScreen<receivables::Tarterr_frm>(QStringLiteral("arterr"),
                                         [] { return new receivables::Tarterr_frm(); });
+    addScreen<payables::Tap01_frm>(QStringLiteral("ap01"),
+                                   [] { return new payables::Tap01_frm(); });
+    addScreen<payables::Tapterr_frm>(QStringLiteral("apterr"),
+                                     [] { return new payables::Tapterr_frm(); });
     addScreen<inventory::Tiv01_frm>(QStringLiteral("iv01"),
                                     [] { return new inventory::Tiv01_frm(); });
     addScreen<inventory::Tiv14_frm>(QStringLiteral("iv14"),
