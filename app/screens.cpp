@@ -24,6 +24,7 @@
 #include "ledger/gl22_frm.h"
 #include "ledger/gl23_frm.h"
 #include "payables/ap01_frm.h"
+#include "payables/ap02_frm.h"
 #include "payables/apterr_frm.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
@@ -211,6 +212,8 @@ void registerModuleScreens() {
                                         [] { return new receivables::Tarterr_frm(); });
     addScreen<payables::Tap01_frm>(QStringLiteral("ap01"),
                                    [] { return new payables::Tap01_frm(); });
+    addScreen<payables::Tap02_frm>(QStringLiteral("ap02"),
+                                   [] { return new payables::Tap02_frm(); });
     addScreen<payables::Tapterr_frm>(QStringLiteral("apterr"),
                                      [] { return new payables::Tapterr_frm(); });
     addScreen<inventory::Tiv01_frm>(QStringLiteral("iv01"),
