@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,10 +23,35 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace orvel {
 
 TMasterFile_frm::TMasterFile_frm(QWidget* parent) : TfrmVeltMain(parent) {}
+
+void TMasterFile_frm::attach(TMasterFile_dm* dm, DatasetBinding* binding) {
+    m_parts.dm = dm;
+    m_parts.binding = binding;
+    connect(binding, &DataBinding::recordChanged, this, [this] { showRecord(); });
+}
+
+QVBoxLayout* TMasterFile_frm::addPages() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(12, 12, 12, 8);
+    m_parts.pages = new QTabWidget(central);
+    m_parts.pages->setObjectName(QStringLiteral("PageControl1"));
+    page->addWidget(m_parts.pages);
+    return page;
+}
+
+QWidget* TMasterFile_frm::addPage(const char* name, const char* title) {
+    auto* w = new QWidget;
+    w->setObjectName(QString::fromLatin1(name));
+    m_parts.pages->addTab(w, QString::fromUtf8(title));
+    return w;
+}
 
 QString TMasterFile_frm::message(int line) const {
     return m_parts.messages ? memoLines(m_parts.messages->toPlainText()).value(line) : QString();
@@ -85,6 +111,82 @@ void TMasterFile_frm::addRow(QGridLayout* grid, int row, int column, QLabel* lab
     h->addWidget(extra);
     h->addStretch();
     grid->addLayout(h, row, column + 1);
+}
+
+QPair<QPushButton*, QPushButton*>
+TMasterFile_frm::addRecordButtons(QWidget* parent, QBoxLayout* page, const RecordButtonNames& n) {
+    auto button = [&](const char* name, const char* text) {
+        auto* b = new QPushButton(QString::fromUtf8(text), parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setMinimumWidth(86);
+        return b;
+    };
+    m_parts.add = button(n.add, "Add");
+    m_parts.edit = button(n.edit, "Edit");
+    m_parts.remove = button(n.remove, "Delete");
+    m_parts.save = button(n.save, "Save");
+    m_parts.cancel = button(n.cancel, "Cancel");
+    m_parts.copy = button(n.copy, "Copy current record");
+    QPushButton* help = button(n.help, "Help");
+    QPushButton* exit = button(n.exit, "Exit");
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b :
+         {m_parts.add, m_parts.edit, m_parts.remove, m_parts.save, m_parts.cancel, m_parts.copy})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(help);
+    buttons->addWidget(exit);
+    page->addLayout(buttons);
+    return {help, exit};
+}
+
+void TMasterFile_frm::showProvince(bool canada, bool states, const QString& province,
+                                   const QStringList& provinces, const QStringList& stateList) {
+    m_province.canada->setVisible(canada);
+    m_province.states->setVisible(states);
+    m_province.other->setVisible(!canada && !states);
+    if (canada)
+        m_province.canada->setCurrentIndex(provinces.indexOf(province));
+    if (states)
+        m_province.states->setCurrentIndex(stateList.indexOf(province));
+}
+
+QString TMasterFile_frm::provinceOnScreen() const {
+    if (m_province.canada->isVisibleTo(m_province.page))
+        return m_province.canada->currentText();
+    if (m_province.states->isVisibleTo(m_province.page))
+        return m_province.states->currentText();
+    return m_province.other->text();
+}
+
+bool TMasterFile_frm::beginShowing() {
+    const Dataset& records = m_parts.dm->records();
+    if (!records.active() || m_showing)
+        return false;
+    m_showing = true;
+    for (const auto& f : m_flags)
+        f.first->setChecked(shownValue(f.second.toLatin1().constData()).toBool());
+    return true;
+}
+
+QVariant TMasterFile_frm::shownValue(const char* column) const {
+    const Dataset& records = m_parts.dm->records();
+    const bool any = !records.isEmpty() || records.state() == Dataset::State::Insert;
+    return any ? records.field(QString::fromLatin1(column)).value() : QVariant();
+}
+
+void TMasterFile_frm::endShowing() {
+    m_showing = false;
+    setButtons();
+}
+
+void TMasterFile_frm::pickAccountInto(TVeltranaDBEdit* box) {
+    if (!editing())
+        return;
+    if (const int account = pickAccount(this); account != 0) {
+        m_parts.binding->updateRecord();
+        m_parts.dm->records().setValue(box->DataField(), account);
+    }
 }
 
 bool TMasterFile_frm::editing() const {

@@ -6,10 +6,13 @@
 #include <QList>
 #include <QPair>
 
+class QBoxLayout;
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QPlainTextEdit;
+class QVBoxLayout;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -53,6 +56,12 @@ protected:
     };
     Parts m_parts;
 
+    // The data module and binding the shared steps work on (a moved record is shown again).
+    void attach(TMasterFile_dm* dm, DatasetBinding* binding);
+    // The window's page control (`PageControl1`) in a column; returns the column's layout.
+    QVBoxLayout* addPages();
+    QWidget* addPage(const char* name, const char* title);
+
     // Builders: a bound edit (kept with the fields the state opens), a label, a list button,
     // a check box bound to a flag column.
     TVeltranaDBEdit* fieldEdit(const char* name, const char* field, int width, QWidget* parent);
@@ -62,6 +71,34 @@ protected:
     // A label and its control (and a second one beside it) on a row of a grid.
     static void addRow(QGridLayout* grid, int row, int column, QLabel* label, QWidget* control,
                        QWidget* extra = nullptr);
+
+    // The record buttons in a row at the bottom (Help and Exit at the right), named by the
+    // screen; Add to Copy go into the parts. Returns Help and Exit.
+    struct RecordButtonNames {
+        const char *add, *edit, *remove, *save, *cancel, *copy, *help, *exit;
+    };
+    QPair<QPushButton*, QPushButton*> addRecordButtons(QWidget* parent, QBoxLayout* page,
+                                                       const RecordButtonNames& names);
+
+    // The province of an address: the Canadian list, the United States list or a free box,
+    // as the country decides; the province as the control shown gives it.
+    struct ProvinceControls {
+        QComboBox *canada = nullptr, *states = nullptr;
+        TVeltranaDBEdit* other = nullptr;
+        QWidget* page = nullptr;
+    };
+    ProvinceControls m_province;
+    void showProvince(bool canada, bool states, const QString& province,
+                      const QStringList& provinces, const QStringList& stateList);
+    QString provinceOnScreen() const;
+
+    // Showing a record: false while one is shown already or the table is closed; the flags
+    // take their columns. shownValue is a column of the record (null when there is none).
+    bool beginShowing();
+    QVariant shownValue(const char* column) const;
+    void endShowing();
+    // The account pick list into an account box of the record being edited.
+    void pickAccountInto(TVeltranaDBEdit* box);
 
     // The screen's own steps.
     virtual void showRecord() = 0;

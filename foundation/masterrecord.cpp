@@ -5,6 +5,13 @@
 
 namespace orvel {
 
+int choiceIndex(const QList<NumberedChoice>& choices, int number, int otherwise) {
+    for (int i = 0; i < choices.size(); ++i)
+        if (choices[i].number == number)
+            return i;
+    return otherwise;
+}
+
 QList<NumberedChoice> currencyChoices(const QString& homeName, const QStringList& names) {
     QList<NumberedChoice> list{{homeName, 0}};
     for (int i = 0; i < names.size(); ++i)

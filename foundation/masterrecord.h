@@ -19,6 +19,9 @@ struct NumberedChoice {
     int number = 0;
 };
 
+// The position of the choice storing `number`, or `otherwise` when none does.
+int choiceIndex(const QList<NumberedChoice>& choices, int number, int otherwise = -1);
+
 // The currencies a record may take: the home currency (0) under `homeName`, then each of the
 // company's currencies 1 to 4 that has a name (`names`, blank when unused).
 QList<NumberedChoice> currencyChoices(const QString& homeName, const QStringList& names);

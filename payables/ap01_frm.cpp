@@ -56,38 +56,27 @@ Tap01_frm::Tap01_frm(const QString& companyConnection, RecordLocks& locks, QWidg
                                       ModuleLink.user, MainLink.language);
     m_dm->setOnLocked([](const LockRow& holder) { showLockHolder(holder); });
     m_binding = new DatasetBinding(m_dm->sup(), this);
-    m_parts.dm = m_dm.get();
-    m_parts.binding = m_binding;
+    attach(m_dm.get(), m_binding);
     m_parts.helpForm = QStringLiteral("ap01_frm");
     m_parts.unknownCodeLine = Ap01Line::UnknownSupplier;
     m_parts.hasItemsLine = Ap01Line::HasItems;
     m_parts.cancelAlwaysEnabled = true;
     build();
-    connect(m_binding, &DataBinding::recordChanged, this, [this] { showRecord(); });
 }
 
-Tap01_frm::~Tap01_frm() {
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
-}
+Tap01_frm::~Tap01_frm() = default;
 
 void Tap01_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
-    page->addWidget(PageControl1);
+    QVBoxLayout* page = addPages();
+    QWidget* central = centralWidget();
+    PageControl1 = m_parts.pages;
 
     auto edit = [this](const char* name, const char* field, int width, QWidget* parent) {
         return fieldEdit(name, field, width, parent);
     };
 
     // General.
-    TabSheet1 = withObjectName(new QWidget, "TabSheet1");
-    PageControl1->addTab(TabSheet1, QStringLiteral("General"));
+    TabSheet1 = addPage("TabSheet1", "General");
     auto* g = new QGridLayout(TabSheet1);
     g->setVerticalSpacing(4);
     DBEdit1 = edit("DBEdit1", "Sup_code", 110, TabSheet1);
@@ -107,6 +96,7 @@ void Tap01_frm::build() {
     DBComboBox3->addItems(usStates());
     DBEdit6 = edit("DBEdit6", "Sup_prov", 220, TabSheet1);
     m_fieldEdits.removeAll(DBEdit6);
+    m_province = {DBComboBox2, DBComboBox3, DBEdit6, TabSheet1};
     DBEdit8 = edit("DBEdit8", "Sup_postal_code", 110, TabSheet1);
     DBEdit9 = edit("DBEdit9", "Sup_tel", 160, TabSheet1);
     DBEdit10 = edit("DBEdit10", "Sup_fax", 160, TabSheet1);
@@ -201,15 +191,13 @@ void Tap01_frm::build() {
     g->setRowStretch(18, 1);
 
     // Comments.
-    TabSheet3 = withObjectName(new QWidget, "TabSheet3");
-    PageControl1->addTab(TabSheet3, QStringLiteral("Comments"));
+    TabSheet3 = addPage("TabSheet3", "Comments");
     auto* m = new QVBoxLayout(TabSheet3);
     DBMemo1 = withObjectName(new QPlainTextEdit(TabSheet3), "DBMemo1");
     m->addWidget(DBMemo1);
 
     // Contacts.
-    TabSheet4 = withObjectName(new QWidget, "TabSheet4");
-    PageControl1->addTab(TabSheet4, QStringLiteral("Contacts"));
+    TabSheet4 = addPage("TabSheet4", "Contacts");
     auto* k = new QVBoxLayout(TabSheet4);
     Contacts = new TContactGrid(TabSheet4);
     ContactGrid = Contacts->ContactGrid;
@@ -217,27 +205,18 @@ void Tap01_frm::build() {
     DeleteContactBtn = Contacts->DeleteContactBtn;
     k->addWidget(Contacts);
 
-    auto button = [&](const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), central);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setMinimumWidth(86);
-        return b;
-    };
-    Buttonadd = button("Buttonadd", "Add");
-    Buttonedit = button("Buttonedit", "Edit");
-    Buttondelete = button("Buttondelete", "Delete");
-    Buttonsave = button("Buttonsave", "Save");
-    Buttoncancel = button("Buttoncancel", "Cancel");
-    btnCopy = button("btnCopy", "Copy current record");
-    Button2 = button("Button2", "Help");
-    Button1 = button("Button1", "Exit");
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {Buttonadd, Buttonedit, Buttondelete, Buttonsave, Buttoncancel, btnCopy})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button1);
-    page->addLayout(buttons);
+    const auto [help, exit] =
+        addRecordButtons(central, page,
+                         {"Buttonadd", "Buttonedit", "Buttondelete", "Buttonsave", "Buttoncancel",
+                          "btnCopy", "Button2", "Button1"});
+    Buttonadd = m_parts.add;
+    Buttonedit = m_parts.edit;
+    Buttondelete = m_parts.remove;
+    Buttonsave = m_parts.save;
+    Buttoncancel = m_parts.cancel;
+    btnCopy = m_parts.copy;
+    Button2 = help;
+    Button1 = exit;
 
     IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
     IntlStrings1->setPlainText(QStringLiteral(
@@ -245,17 +224,10 @@ void Tap01_frm::build() {
         "transactions for this supplier.  The record cannot be deleted.\nList of suppliers\n"
         "Please enter an e-mail address.\nThe supplier code does not exist.\nDefault"));
     IntlStrings1->hide();
-    m_parts.pages = PageControl1;
     m_parts.code = DBEdit1;
     m_parts.name = DBEdit2;
     m_parts.search = Search_btn;
     m_parts.contacts = Contacts;
-    m_parts.add = Buttonadd;
-    m_parts.edit = Buttonedit;
-    m_parts.remove = Buttondelete;
-    m_parts.save = Buttonsave;
-    m_parts.cancel = Buttoncancel;
-    m_parts.copy = btnCopy;
     m_parts.messages = IntlStrings1;
 
     connect(Buttonadd, &QPushButton::clicked, this,
@@ -355,49 +327,22 @@ void Tap01_frm::setFieldsEnabled(bool editing, bool inserting) {
 }
 
 void Tap01_frm::showProvinceControl(int countryEntry, const QString& province) {
-    const bool canada = countryEntry == CanadaEntry;
-    const bool states = countryEntry == UnitedStatesEntry;
-    DBComboBox2->setVisible(canada);
-    DBComboBox3->setVisible(states);
-    DBEdit6->setVisible(!canada && !states);
-    if (canada)
-        DBComboBox2->setCurrentIndex(setupProvinces().indexOf(province));
-    if (states)
-        DBComboBox3->setCurrentIndex(usStates().indexOf(province));
+    showProvince(countryEntry == CanadaEntry, countryEntry == UnitedStatesEntry, province,
+                 setupProvinces(), usStates());
 }
 
 QString Tap01_frm::provinceShown() const {
-    if (DBComboBox2->isVisibleTo(TabSheet1))
-        return DBComboBox2->currentText();
-    if (DBComboBox3->isVisibleTo(TabSheet1))
-        return DBComboBox3->currentText();
-    return DBEdit6->text();
+    return provinceOnScreen();
 }
 
 void Tap01_frm::showRecord() {
-    Dataset& sup = m_dm->sup();
-    if (!sup.active() || m_showing)
+    if (!beginShowing())
         return;
-    m_showing = true;
-    const bool any = !sup.isEmpty() || sup.state() == Dataset::State::Insert;
-    auto value = [&](const char* name) {
-        return any ? sup.field(QString::fromLatin1(name)).value() : QVariant();
-    };
-    for (const auto& f : m_flags)
-        f.first->setChecked(any && sup.field(f.second).asBool());
-    const int bank = value("Sup_bank_account").toInt();
-    int bi = -1;
-    for (int i = 0; i < m_dm->banks().size(); ++i)
-        if (m_dm->banks()[i].number == bank)
-            bi = i;
-    ComboBox2->setCurrentIndex(bi);
+    auto value = [this](const char* column) { return shownValue(column); };
+    ComboBox2->setCurrentIndex(choiceIndex(m_dm->banks(), value("Sup_bank_account").toInt()));
     const int currency = value("Sup_currency").toInt();
-    int ci = 0;
-    for (int i = 0; i < m_currencies.size(); ++i)
-        if (m_currencies[i].number == currency)
-            ci = i;
-    ComboBox1->setCurrentIndex(ci);
-    if (any)
+    ComboBox1->setCurrentIndex(choiceIndex(m_currencies, currency, 0));
+    if (value("Sup_code").isValid() || m_dm->inserting())
         SelectCurrencySymbol(currency);
     cbxPOFormat->setCurrentIndex(cbxPOFormat->findText(value("Sup_POFormat").toString().trimmed()));
     SpinEdit1->setValue(std::max(1, value("Sup_copies").toInt()));
@@ -405,8 +350,7 @@ void Tap01_frm::showRecord() {
     const int country = supplierCountries().indexOf(value("Sup_country").toString());
     DBComboBox1->setCurrentIndex(country);
     showProvinceControl(country, value("Sup_prov").toString());
-    m_showing = false;
-    setButtons();
+    endShowing();
 }
 
 void Tap01_frm::showRefusal(const Ap01Refusal& r) {
@@ -467,15 +411,6 @@ void Tap01_frm::pickTerritory() {
         return;
     m_binding->updateRecord();
     m_dm->sup().setValue(QStringLiteral("Sup_terr"), code);
-}
-
-void Tap01_frm::pickAccountInto(TVeltranaDBEdit* box) {
-    if (!editing())
-        return;
-    if (const int account = pickAccount(this); account != 0) {
-        m_binding->updateRecord();
-        m_dm->sup().setValue(box->DataField(), account);
-    }
 }
 
 void Tap01_frm::SpeedButton2Click() {

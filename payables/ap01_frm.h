@@ -90,7 +90,6 @@ private:
     // The screen's own controls into the record (each column only when it changed).
     void takeControls();
     void pickTerritory();
-    void pickAccountInto(TVeltranaDBEdit* box);
 
     std::unique_ptr<Tap01_dm> m_dm;
     DatasetBinding* m_binding = nullptr;

@@ -50,37 +50,26 @@ Tar01_frm::Tar01_frm(const QString& companyConnection, RecordLocks& locks, QWidg
                                       ModuleLink.user, MainLink.language);
     m_dm->setOnLocked([](const LockRow& holder) { showLockHolder(holder); });
     m_binding = new DatasetBinding(m_dm->cli(), this);
-    m_parts.dm = m_dm.get();
-    m_parts.binding = m_binding;
+    attach(m_dm.get(), m_binding);
     m_parts.helpForm = QStringLiteral("ar01_frm");
     m_parts.unknownCodeLine = Ar01Line::UnknownClient;
     m_parts.hasItemsLine = Ar01Line::HasItems;
     build();
-    connect(m_binding, &DataBinding::recordChanged, this, [this] { showRecord(); });
 }
 
-Tar01_frm::~Tar01_frm() {
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
-}
+Tar01_frm::~Tar01_frm() = default;
 
 void Tar01_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
-    page->addWidget(PageControl1);
+    QVBoxLayout* page = addPages();
+    QWidget* central = centralWidget();
+    PageControl1 = m_parts.pages;
 
     auto edit = [this](const char* name, const char* field, int width, QWidget* parent) {
         return fieldEdit(name, field, width, parent);
     };
 
     // General.
-    TabSheet1 = withObjectName(new QWidget, "TabSheet1");
-    PageControl1->addTab(TabSheet1, QStringLiteral("General"));
+    TabSheet1 = addPage("TabSheet1", "General");
     auto* g = new QGridLayout(TabSheet1);
     g->setVerticalSpacing(4);
     DBEdit1 = edit("DBEdit1", "Cli_code", 110, TabSheet1);
@@ -103,6 +92,7 @@ void Tar01_frm::build() {
     cbState->addItems(usStates());
     edProvince = edit("edProvince", "Cli_prov", 220, TabSheet1);
     m_fieldEdits.removeAll(edProvince);
+    m_province = {cbProvince, cbState, edProvince, TabSheet1};
     DBEdit6 = edit("DBEdit6", "Cli_postal_code", 110, TabSheet1);
     DBEdit7 = edit("DBEdit7", "Cli_tel", 160, TabSheet1);
     DBEdit8 = edit("DBEdit8", "Cli_fax", 160, TabSheet1);
@@ -163,8 +153,7 @@ void Tar01_frm::build() {
     g->setRowStretch(14, 1);
 
     // Control information.
-    TabSheet2 = withObjectName(new QWidget, "TabSheet2");
-    PageControl1->addTab(TabSheet2, QStringLiteral("Control information"));
+    TabSheet2 = addPage("TabSheet2", "Control information");
     auto* c = new QGridLayout(TabSheet2);
     c->setVerticalSpacing(4);
     DBEdit20 = edit("DBEdit20", "Cli_date_created", 110, TabSheet2);
@@ -242,8 +231,7 @@ void Tar01_frm::build() {
     c->setRowStretch(14, 1);
 
     // Comments.
-    TabSheet3 = withObjectName(new QWidget, "TabSheet3");
-    PageControl1->addTab(TabSheet3, QStringLiteral("Comments"));
+    TabSheet3 = addPage("TabSheet3", "Comments");
     auto* m = new QGridLayout(TabSheet3);
     DBEdit40 = edit("DBEdit40", "Cli_bank", 300, TabSheet3);
     DBEdit41 = edit("DBEdit41", "Cli_bank_tel", 160, TabSheet3);
@@ -259,8 +247,7 @@ void Tar01_frm::build() {
     m->setColumnStretch(1, 1);
 
     // Contacts.
-    TabSheet4 = withObjectName(new QWidget, "TabSheet4");
-    PageControl1->addTab(TabSheet4, QStringLiteral("Contacts"));
+    TabSheet4 = addPage("TabSheet4", "Contacts");
     auto* k = new QVBoxLayout(TabSheet4);
     Contacts = new TContactGrid(TabSheet4);
     ContactGrid = Contacts->ContactGrid;
@@ -268,27 +255,17 @@ void Tar01_frm::build() {
     DeleteContactBtn = Contacts->DeleteContactBtn;
     k->addWidget(Contacts);
 
-    auto button = [&](const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), central);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setMinimumWidth(86);
-        return b;
-    };
-    AddBtn = button("AddBtn", "Add");
-    EditBtn = button("EditBtn", "Edit");
-    DeleteBtn = button("DeleteBtn", "Delete");
-    SaveBtn = button("SaveBtn", "Save");
-    CancelBtn = button("CancelBtn", "Cancel");
-    CopyBtn = button("CopyBtn", "Copy current record");
-    HelpBtn = button("HelpBtn", "Help");
-    ExitBtn = button("ExitBtn", "Exit");
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn, CopyBtn})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(HelpBtn);
-    buttons->addWidget(ExitBtn);
-    page->addLayout(buttons);
+    const auto [help, exit] = addRecordButtons(central, page,
+                                               {"AddBtn", "EditBtn", "DeleteBtn", "SaveBtn",
+                                                "CancelBtn", "CopyBtn", "HelpBtn", "ExitBtn"});
+    AddBtn = m_parts.add;
+    EditBtn = m_parts.edit;
+    DeleteBtn = m_parts.remove;
+    SaveBtn = m_parts.save;
+    CancelBtn = m_parts.cancel;
+    CopyBtn = m_parts.copy;
+    HelpBtn = help;
+    ExitBtn = exit;
 
     IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
     IntlStrings1->setPlainText(QStringLiteral(
@@ -299,17 +276,10 @@ void Tar01_frm::build() {
         "required to send invoices or statements by e-mail.\nThis client does not exist.\n\n\n\n"
         "\n\nThe e-mail address must hold \"@\" and \".\".\nHome currency"));
     IntlStrings1->hide();
-    m_parts.pages = PageControl1;
     m_parts.code = DBEdit1;
     m_parts.name = DBEdit2;
     m_parts.search = CodeBtn;
     m_parts.contacts = Contacts;
-    m_parts.add = AddBtn;
-    m_parts.edit = EditBtn;
-    m_parts.remove = DeleteBtn;
-    m_parts.save = SaveBtn;
-    m_parts.cancel = CancelBtn;
-    m_parts.copy = CopyBtn;
     m_parts.messages = IntlStrings1;
 
     connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar01_frm::AddBtnClick));
@@ -475,48 +445,24 @@ void Tar01_frm::setFieldsEnabled(bool editing, bool inserting) {
 }
 
 void Tar01_frm::showProvinceControl(const QString& country, const QString& province) {
-    const bool canada = country == QLatin1String(Canada);
-    const bool states = country == QLatin1String(UnitedStates);
-    cbProvince->setVisible(canada);
-    cbState->setVisible(states);
-    edProvince->setVisible(!canada && !states);
-    if (canada)
-        cbProvince->setCurrentIndex(canadianProvinces().indexOf(province));
-    if (states)
-        cbState->setCurrentIndex(usStates().indexOf(province));
+    showProvince(country == QLatin1String(Canada), country == QLatin1String(UnitedStates), province,
+                 canadianProvinces(), usStates());
 }
 
 QString Tar01_frm::provinceShown() const {
-    if (cbProvince->isVisibleTo(TabSheet1))
-        return cbProvince->currentText();
-    if (cbState->isVisibleTo(TabSheet1))
-        return cbState->currentText();
-    return edProvince->text();
+    return provinceOnScreen();
 }
 
 void Tar01_frm::showRecord() {
-    Dataset& cli = m_dm->cli();
-    if (!cli.active() || m_showing)
+    if (!beginShowing())
         return;
-    m_showing = true;
+    Dataset& cli = m_dm->cli();
     const bool any = !cli.isEmpty() || cli.state() == Dataset::State::Insert;
-    auto value = [&](const char* name) {
-        return any ? cli.field(QString::fromLatin1(name)).value() : QVariant();
-    };
-    for (const auto& f : m_flags)
-        f.first->setChecked(any && cli.field(f.second).asBool());
-    const int list = value("Cli_price_list").toInt();
-    int pi = -1;
-    for (int i = 0; i < m_dm->priceLists().size(); ++i)
-        if (m_dm->priceLists()[i].number == list)
-            pi = i;
-    PriceListCombo->setCurrentIndex(pi);
+    auto value = [this](const char* column) { return shownValue(column); };
+    PriceListCombo->setCurrentIndex(
+        choiceIndex(m_dm->priceLists(), value("Cli_price_list").toInt()));
     const int currency = value("Cli_currency").toInt();
-    int ci = 0;
-    for (int i = 0; i < m_currencies.size(); ++i)
-        if (m_currencies[i].number == currency)
-            ci = i;
-    CurrencyCombo->setCurrentIndex(ci);
+    CurrencyCombo->setCurrentIndex(choiceIndex(m_currencies, currency, 0));
     if (any)
         SelectCurrencySymbol(currency);
     PaymentCombo->setCurrentIndex(
@@ -537,8 +483,7 @@ void Tar01_frm::showRecord() {
     const QString country = value("Cli_country").toString();
     cbCountry->setCurrentIndex(clientCountries().indexOf(country));
     showProvinceControl(country, value("Cli_prov").toString());
-    m_showing = false;
-    setButtons();
+    endShowing();
 }
 
 void Tar01_frm::showRefusal(const Ar01Refusal& r) {
@@ -612,15 +557,6 @@ void Tar01_frm::pickInto(TVeltranaDBEdit* box, int kind, bool clearOnEmpty) {
         return;
     }
     m_dm->cli().setValue(box->DataField(), none ? QString() : code);
-}
-
-void Tar01_frm::pickAccountInto(TVeltranaDBEdit* box) {
-    if (!editing())
-        return;
-    if (const int account = pickAccount(this); account != 0) {
-        m_binding->updateRecord();
-        m_dm->cli().setValue(box->DataField(), account);
-    }
 }
 
 void Tar01_frm::EmailBtnClick() {

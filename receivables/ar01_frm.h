@@ -100,7 +100,6 @@ private:
     void showRefusal(const Ar01Refusal& r);
     void showProvinceControl(const QString& country, const QString& province);
     void pickInto(TVeltranaDBEdit* edit, int kind, bool clearOnEmpty);
-    void pickAccountInto(TVeltranaDBEdit* box);
 
     std::unique_ptr<Tar01_dm> m_dm;
     DatasetBinding* m_binding = nullptr;
