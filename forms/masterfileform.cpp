@@ -330,6 +330,29 @@ void TMasterFile_frm::codeExit() {
     afterNavigate();
 }
 
+void TMasterFile_frm::afterSave(TMasterFile_dm::SaveOutcome outcome,
+                                const std::function<void()>& showRefused,
+                                const char* codeTakenKey) {
+    switch (outcome) {
+    case TMasterFile_dm::SaveOutcome::Refused:
+        showRefused();
+        return;
+    case TMasterFile_dm::SaveOutcome::CodeTaken:
+        showInformation(msg(codeTakenKey), this);
+        m_parts.code->setFocus();
+        return;
+    case TMasterFile_dm::SaveOutcome::Saved:
+        break;
+    }
+    afterNavigate();
+}
+
+void TMasterFile_frm::goToPicked(const QString& code) {
+    if (!code.isEmpty())
+        m_parts.dm->locate(code);
+    afterNavigate();
+}
+
 void TMasterFile_frm::mailTo(const QString& address) const {
     if (address.trimmed().isEmpty())
         return;

@@ -125,6 +125,13 @@ protected:
     void deleteRecord();
     void cancelRecord();
     void codeExit();
+    // After a save: a refusal is shown by `showRefused`, a code another workstation took
+    // meanwhile by the text `codeTakenKey`; a save goes back to browsing.
+    void afterSave(TMasterFile_dm::SaveOutcome outcome, const std::function<void()>& showRefused,
+                   const char* codeTakenKey);
+    // The record list (without its Add/Edit button) from the code box; the record chosen is
+    // shown.
+    void goToPicked(const QString& code);
     void mailTo(const QString& address) const;
     // The keys every master file has (Ctrl+C copies, then the maintenance keys); true when
     // the key was taken.

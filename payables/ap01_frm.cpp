@@ -380,27 +380,15 @@ void Tap01_frm::ButtonsaveClick() {
     takeControls();
     m_dm->contacts() = contacts;
     Ap01Refusal refusal;
-    switch (m_dm->save(codeStillTyped, &refusal)) {
-    case Tap01_dm::SaveOutcome::Refused:
-        showRefusal(refusal);
-        return;
-    case Tap01_dm::SaveOutcome::CodeTaken:
-        showInformation(msg("ap01.codeTakenMeanwhile"), this);
-        DBEdit1->setFocus();
-        return;
-    case Tap01_dm::SaveOutcome::Saved:
-        break;
-    }
-    afterNavigate();
+    afterSave(
+        m_dm->save(codeStillTyped, &refusal), [&] { showRefusal(refusal); },
+        "ap01.codeTakenMeanwhile");
 }
 
 void Tap01_frm::Search_btnClick() {
     if (editing())
         return;
-    const QString code = pickCode(this, PickKind::Supplier, DBEdit1->text(), true);
-    if (!code.isEmpty())
-        m_dm->locateSupplier(code);
-    afterNavigate();
+    goToPicked(pickCode(this, PickKind::Supplier, DBEdit1->text(), true));
 }
 
 void Tap01_frm::pickTerritory() {

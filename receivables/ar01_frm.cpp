@@ -518,27 +518,15 @@ void Tar01_frm::SaveBtnClick() {
                                   : QStringLiteral("Cli_tax%1").arg(i + 1),
                          taxes[i]);
     Ar01Refusal refusal;
-    switch (m_dm->save(codeStillTyped, country, province, &refusal)) {
-    case Tar01_dm::SaveOutcome::Refused:
-        showRefusal(refusal);
-        return;
-    case Tar01_dm::SaveOutcome::CodeTaken:
-        showInformation(msg("ar01.codeTakenMeanwhile"), this);
-        DBEdit1->setFocus();
-        return;
-    case Tar01_dm::SaveOutcome::Saved:
-        break;
-    }
-    afterNavigate();
+    afterSave(
+        m_dm->save(codeStillTyped, country, province, &refusal), [&] { showRefusal(refusal); },
+        "ar01.codeTakenMeanwhile");
 }
 
 void Tar01_frm::CodeBtnClick() {
     if (editing())
         return;
-    const QString code = pickCode(this, PickKind::Client, DBEdit1->text(), true);
-    if (!code.isEmpty())
-        m_dm->locateClient(code);
-    afterNavigate();
+    goToPicked(pickCode(this, PickKind::Client, DBEdit1->text(), true));
 }
 
 void Tar01_frm::pickInto(TVeltranaDBEdit* box, int kind, bool clearOnEmpty) {
