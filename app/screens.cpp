@@ -21,8 +21,10 @@
 #include "ledger/gl08_frm.h"
 #include "ledger/gl09_frm.h"
 #include "ledger/gl15_frm.h"
+#include "ledger/gl20_frm.h"
 #include "ledger/gl22_frm.h"
 #include "ledger/gl23_frm.h"
+#include "ledger/gl25_frm.h"
 #include "payables/ap01_frm.h"
 #include "payables/ap02_frm.h"
 #include "payables/apterr_frm.h"
@@ -200,6 +202,8 @@ void registerModuleScreens() {
     addScreen<ledger::Tgl08_frm>(QStringLiteral("gl08"), [] { return new ledger::Tgl08_frm(); });
     addScreen<ledger::Tgl09_frm>(QStringLiteral("gl09"), [] { return new ledger::Tgl09_frm(); });
     addScreen<ledger::Tgl23_frm>(QStringLiteral("gl23"), [] { return new ledger::Tgl23_frm(); });
+    addScreen<ledger::Tgl20_frm>(QStringLiteral("gl20"), [] { return new ledger::Tgl20_frm(); });
+    addScreen<ledger::Tgl25_frm>(QStringLiteral("gl25"), [] { return new ledger::Tgl25_frm(); });
     addScreen<receivables::Tar01_frm>(QStringLiteral("ar01"),
                                       [] { return new receivables::Tar01_frm(); });
     addScreen<receivables::Tar02_frm>(QStringLiteral("ar02"),

@@ -68,8 +68,8 @@ bool isDebitNatured(const QString& type) {
     return first == u'A' || first == u'E' || first == u'D';
 }
 
-std::optional<std::array<Currency, 14>> spreadBudget(Currency amount, int from, int to,
-                                                     int periods, bool debitNatured) {
+std::optional<std::array<Currency, 14>> spreadBudget(Currency amount, int from, int to, int periods,
+                                                     bool debitNatured) {
     if (from < 1 || to < from || to > periods || periods > 13)
         return std::nullopt;
     const int count = to - from + 1;
@@ -82,7 +82,82 @@ std::optional<std::array<Currency, 14>> spreadBudget(Currency amount, int from, 
     return spread;
 }
 
-Tgl20_dm::Tgl20_dm(const QString& companyConnection) : m_db(companyConnection) {}
+Tgl20_dm::Tgl20_dm(const QString& companyConnection)
+    : m_db(companyConnection), m_lines(std::make_unique<Dataset>(m_db)) {
+    m_lines->setTableName(QStringLiteral("budgetd"));
+    m_lines->setOrderBy(QStringLiteral("Budgetd_account"));
+    m_lines->setKeyFields({QStringLiteral("Budgetd_name"), QStringLiteral("Budgetd_account")});
+}
+
+Tgl20_dm::~Tgl20_dm() = default;
+
+std::optional<Tgl20_dm::AccountInfo> Tgl20_dm::account(int account) {
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT Glm_description, Glm_type, Glm_currency FROM "
+                                           "glm WHERE Glm_account = ?"),
+                            {account});
+    if (!q.next())
+        return std::nullopt;
+    return AccountInfo{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()};
+}
+
+namespace {
+// A new line of the open budget with every period at 0 and no account.
+void insertBlankLine(Dataset& lines, const QString& name) {
+    lines.insert();
+    lines.setValue(QStringLiteral("Budgetd_name"), name);
+    for (int p = 1; p <= 14; ++p)
+        lines.setValue(QStringLiteral("Budgetd_period%1").arg(p), QVariant::fromValue(Currency()));
+}
+} // namespace
+
+void Tgl20_dm::openLines(const QString& name) {
+    m_lines->close();
+    m_open = name;
+    m_lines->setWhere(QStringLiteral("Budgetd_name = ?"), {name});
+    m_lines->open();
+    if (m_lines->isEmpty())
+        insertBlankLine(*m_lines, name);
+}
+
+void Tgl20_dm::closeLines() {
+    if (m_lines->active() && m_lines->state() != Dataset::State::Browse)
+        m_lines->cancel();
+    m_lines->close();
+    m_open.clear();
+}
+
+void Tgl20_dm::writeLine() {
+    Dataset& d = *m_lines;
+    if (!d.active() || d.state() == Dataset::State::Browse)
+        return;
+    if (!d.modified() || d.fieldByName(QStringLiteral("Budgetd_account")).isNull())
+        d.cancel();
+    else
+        d.post();
+}
+
+void Tgl20_dm::showAccount(int account) {
+    writeLine();
+    if (!line(m_open, account))
+        saveLine(m_open, BudgetLine{account, {}});
+    m_lines->refresh();
+    m_lines->locate(QStringLiteral("Budgetd_account"), {account});
+}
+
+void Tgl20_dm::deleteCurrentLine() {
+    Dataset& d = *m_lines;
+    if (d.state() == Dataset::State::Insert) {
+        d.cancel();
+        return;
+    }
+    if (d.state() == Dataset::State::Edit)
+        d.cancel();
+    if (d.isEmpty())
+        return;
+    d.remove();
+    if (d.isEmpty())
+        insertBlankLine(d, m_open);
+}
 
 int Tgl20_dm::periods() {
     const int periods = m_db.scalar(QStringLiteral("SELECT Ctrl_periods FROM ctrl")).toInt();
@@ -100,9 +175,9 @@ std::optional<QString> findBudget(Connection& company, const QString& name) {
     return std::nullopt;
 }
 
-QStringList Tgl20_dm::names() {
+QStringList budgetNames(Connection& company) {
     QStringList names;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT Budgeth_name FROM budgeth"));
+    QSqlQuery q = company.exec(QStringLiteral("SELECT Budgeth_name FROM budgeth"));
     while (q.next())
         names << q.value(0).toString();
     return names;
@@ -110,11 +185,10 @@ QStringList Tgl20_dm::names() {
 
 QList<int> Tgl20_dm::accounts(const AccountRange& range) {
     QList<int> accounts;
-    QSqlQuery q =
-        m_db.exec(QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account >= ? AND "
-                                 "Glm_account <= ? ORDER BY Glm_account"),
-                  {range.from.value_or(std::numeric_limits<qint64>::min()),
-                   range.to.value_or(std::numeric_limits<qint64>::max())});
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account >= ? AND "
+                                           "Glm_account <= ? ORDER BY Glm_account"),
+                            {range.from.value_or(std::numeric_limits<qint64>::min()),
+                             range.to.value_or(std::numeric_limits<qint64>::max())});
     while (q.next())
         accounts << q.value(0).toInt();
     return accounts;
@@ -152,9 +226,9 @@ void Tgl20_dm::create(const QString& name, const AccountRange& range, BudgetBase
 QList<BudgetLine> budgetLines(Connection& company, const QString& name) {
     QList<BudgetLine> lines;
     QSqlQuery q = company.exec(QStringLiteral("SELECT Budgetd_account, %1 FROM budgetd WHERE "
-                                           "Budgetd_name = ? ORDER BY Budgetd_account")
-                                .arg(linePeriods()),
-                            {name});
+                                              "Budgetd_name = ? ORDER BY Budgetd_account")
+                                   .arg(linePeriods()),
+                               {name});
     while (q.next())
         lines << lineFrom(q);
     return lines;

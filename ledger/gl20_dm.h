@@ -2,12 +2,14 @@
 
 #include "foundation/connection.h"
 #include "foundation/currency.h"
+#include "foundation/dataset.h"
 #include "ledger/reportchoices.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace orvel::ledger {
@@ -35,12 +37,14 @@ bool isDebitNatured(const QString& type);
 // the number of periods, in cents; the last period of the range takes the remainder, so the
 // periods add up to the amount. Nothing (nullopt) for a range that ends before it starts or
 // leaves 1..periods.
-std::optional<std::array<Currency, 14>> spreadBudget(Currency amount, int from, int to,
-                                                     int periods, bool debitNatured);
+std::optional<std::array<Currency, 14>> spreadBudget(Currency amount, int from, int to, int periods,
+                                                     bool debitNatured);
 
 // The stored name of the budget typed as `name`, found without regard to case as every
 // budget lookup does; nothing when there is no such budget.
 std::optional<QString> findBudget(Connection& company, const QString& name);
+// Every budget's name, in stored order.
+QStringList budgetNames(Connection& company);
 // The lines of a budget (its stored name), in account order.
 QList<BudgetLine> budgetLines(Connection& company, const QString& name);
 
@@ -51,14 +55,14 @@ public:
     static constexpr const char* Option = "gl20";
 
     explicit Tgl20_dm(const QString& companyConnection);
+    ~Tgl20_dm();
 
     Connection& connection() { return m_db; }
     // The company's number of periods (Ctrl_periods: 12 or 13).
     int periods();
 
     std::optional<QString> find(const QString& name) { return findBudget(m_db, name); }
-    // Every budget's name, in stored order.
-    QStringList names();
+    QStringList names() { return budgetNames(m_db); }
     // The accounts of the chart within the range, in account order.
     QList<int> accounts(const AccountRange& range);
 
@@ -78,6 +82,30 @@ public:
     // Deletes the budget's lines and the budget, in one transaction.
     void remove(const QString& name);
 
+    // The chart's facts about an account that the screen shows or the spread needs.
+    struct AccountInfo {
+        QString description;
+        QString type;
+        int currency = 0;
+    };
+    std::optional<AccountInfo> account(int account);
+
+    // The lines of the open budget as the screen edits them: budgetd of that budget in
+    // account order, the first line current. A budget without lines shows one new line
+    // with every period at 0 and no account, which is never written.
+    Dataset& lines() { return *m_lines; }
+    const QString& openBudget() const { return m_open; }
+    void openLines(const QString& name);
+    // Closes the lines; a line in edit is dropped.
+    void closeLines();
+    // Writes the current line when it was changed; a line without an account is dropped.
+    void writeLine();
+    // Writes the current line, then makes the budget's line of `account` current, adding it
+    // (every period 0) when the budget has none.
+    void showAccount(int account);
+    // Deletes the current line from the budget; the next line (else the last) becomes current.
+    void deleteCurrentLine();
+
     enum class AllocateOutcome { Allocated, BadRange, NoAccount };
     // The batch spread for one account: its line (made when missing) gets the spread of
     // `amount` over from..to and 0 elsewhere, signed by the account's type.
@@ -85,6 +113,8 @@ public:
 
 private:
     Connection m_db;
+    std::unique_ptr<Dataset> m_lines;
+    QString m_open;
 };
 
 } // namespace orvel::ledger

@@ -3,9 +3,11 @@
 #include "foundation/currency.h"
 #include "foundation/money.h"
 #include "ledger/gl20_dm.h"
+#include "report/reportmodel.h"
 
 #include <QList>
 #include <QString>
+#include <memory>
 
 namespace orvel {
 class Connection;
@@ -39,5 +41,22 @@ struct BudgetReportRow {
 // currency (home for an account not in the chart) to the report currency, in cents.
 QList<BudgetReportRow> budgetReportRows(Connection& company, const BudgetReportOptions& options,
                                         const CurrencyRates& rates);
+
+// The printed budget report "Tgl25_qrfrm": letter, portrait; account, description, the
+// period's budget and the budget from the start of the year, with their sums. Amounts print
+// without a currency symbol whatever currency they were converted to; the column titles
+// repeat in a band only a spreadsheet export turns on.
+class Tgl25_qrfrm {
+public:
+    Tgl25_qrfrm();
+    report::Report& report() { return m_report; }
+    void setRows(const QList<BudgetReportRow>& rows);
+    void prepare(const QString& company, const QString& user, const QString& range, bool excel);
+
+private:
+    report::Report m_report;
+    report::Band* m_titles = nullptr;
+    std::unique_ptr<report::ListRowSource> m_rows;
+};
 
 } // namespace orvel::ledger

@@ -42,7 +42,9 @@ TLedgerReport_frm::TLedgerReport_frm(const QString& code, const QString& company
     page->setContentsMargins(12, 12, 12, 8);
     page->setSpacing(8);
     auto* grid = new QGridLayout;
-    int row = 0;
+    m_top = grid;
+    // Row 0 is left to the screen's own first choice (topGrid()).
+    int row = 1;
     auto label = [&](const char* name, const QString& text) {
         auto* l = new QLabel(text, central);
         l->setObjectName(QString::fromLatin1(name));
@@ -194,11 +196,13 @@ void TLedgerReport_frm::FormActivate() {
                            MainLink.language);
     YearCombo->clear();
     YearCombo->addItems(yearChoices(messageLine(currentYearLine()), m_years));
-    const bool periods = m_periodType == 0;
+    const bool periods = m_periodType == 0 || m_parts.periodOnly;
     for (QWidget* w : {static_cast<QWidget*>(PeriodLabel), static_cast<QWidget*>(Period),
                        static_cast<QWidget*>(PeriodHint)})
         w->setVisible(periods);
-    const bool dates = !periods || m_parts.alwaysDates;
+    const bool dates = (!periods || m_parts.alwaysDates) && !m_parts.periodOnly;
+    YearLabel->setVisible(!m_parts.periodOnly);
+    YearCombo->setVisible(!m_parts.periodOnly);
     for (QWidget* w : {static_cast<QWidget*>(DateLabel1), static_cast<QWidget*>(DateEdit1)})
         w->setVisible(dates);
     DateLabel2->setVisible(dates && !m_parts.singleDate);
@@ -247,7 +251,7 @@ bool TLedgerReport_frm::PeriodExit() {
 }
 
 bool TLedgerReport_frm::datesAccepted() {
-    if (!dateMode() && !m_parts.alwaysDates)
+    if (m_parts.periodOnly || (!dateMode() && !m_parts.alwaysDates))
         return true;
     const YearSpan span = readYearSpan(m_company, year());
     const QDate to = m_parts.singleDate ? DateEdit1->date() : DateEdit2->date();

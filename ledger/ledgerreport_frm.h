@@ -41,6 +41,7 @@ public:
         bool singleDate = false;  // one date ("Up to which date") instead of a range
         int highestPeriod = 13;   // the period box accepts 0 to this
         bool alwaysDates = false; // the dates show in period mode too
+        bool periodOnly = false;  // always the period: no dates and no year
     };
     TLedgerReport_frm(const QString& code, const QString& companyConnection, Parts parts,
                       QWidget* parent = nullptr);
@@ -65,7 +66,7 @@ public:
     ChartSelection selection() const;
     ReportYear year() const;
     int conversion() const; // 0 none, 1 home, 2 to 5
-    bool dateMode() const { return m_periodType != 0; }
+    bool dateMode() const { return m_periodType != 0 && !m_parts.periodOnly; }
     Connection& company() { return m_company; }
 
     QLabel *Label1, *Label2, *PeriodLabel, *PeriodHint, *DateLabel1, *DateLabel2, *ConvertLabel,
@@ -82,6 +83,9 @@ public:
 protected:
     // The screen's own choices go here, between the common ones and the printer choice.
     QGridLayout* extraGrid() { return m_extra; }
+    // The grid of the common choices, whose row 0 is free for a choice that comes before
+    // the account range (label in column 0, box in 1, its button in 2).
+    QGridLayout* topGrid() { return m_top; }
     // The screen's message lines (IntlStrings1) and its texts' table code ("gl08").
     QString messageLine(int line) const;
     const QString& code() const { return m_code; }
@@ -111,6 +115,7 @@ private:
     QList<CurrencyChoice> m_conversions;
     QList<int> m_years;
     QGridLayout* m_extra = nullptr;
+    QGridLayout* m_top = nullptr;
     bool m_activated = false;
 };
 

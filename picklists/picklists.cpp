@@ -653,6 +653,25 @@ Trichreport_lookform::Trichreport_lookform(Connection& company, TLinkSection& li
           }(),
           company, link) {}
 
+Tbudget_lookupfrm::Tbudget_lookupfrm(Connection& company, TLinkSection& link)
+    : TPickList(
+          [] {
+              PickListSpec s = noFilterList("Tbudget_lookupfrm", "List of budgets", "Budget");
+              s.table = QStringLiteral("budgeth");
+              s.gridFields = {QStringLiteral("Budgeth_name")};
+              s.gridTitles = {QStringLiteral("Budget name")};
+              s.resultFields = {QStringLiteral("Budgeth_name")};
+              s.hasFilter = true;
+              s.filterKind = PickFilter::Kind::Simple;
+              s.chooserItems = {QStringLiteral("Budget name")};
+              s.chooserColumns = {{QStringLiteral("Budgeth_name")}};
+              addButton(s, "Add/Edit", "!gl20", false, true);
+              s.whenClosed = {Step::Front, Step::Open};
+              s.everyActivation = {Step::AddPerDetail, Step::Item1, Step::Focus};
+              return s;
+          }(),
+          company, link) {}
+
 TFaDoc_lookfrm::TFaDoc_lookfrm(Connection& company, TLinkSection& link)
     : TPickList(
           [] {

@@ -145,7 +145,7 @@ private:
     TLinkSection& m_link;
 };
 
-// The fifteen lists.
+// The lists.
 class Tarterms_lookfrm : public TPickList {
     Q_OBJECT
 public:
@@ -232,6 +232,12 @@ protected:
 
 private:
     QString m_table = QStringLiteral("glmrpt");
+};
+// "List of budgets": the company's budgets by name; Add/Edit opens the budget maintenance.
+class Tbudget_lookupfrm : public TPickList {
+    Q_OBJECT
+public:
+    explicit Tbudget_lookupfrm(Connection& company, TLinkSection& link = ModuleLink);
 };
 class Tcomp_lookfrm : public TPickList {
     Q_OBJECT

@@ -12,8 +12,10 @@
 #include "ledger/gl08_frm.h"
 #include "ledger/gl09_frm.h"
 #include "ledger/gl15_frm.h"
+#include "ledger/gl20_frm.h"
 #include "ledger/gl22_frm.h"
 #include "ledger/gl23_frm.h"
+#include "ledger/gl25_frm.h"
 #include "ledger/journalwriter.h"
 #include "platform/messages.h"
 #include "report/engine.h"
@@ -225,11 +227,17 @@ TEST_F(LedgerSession, EveryCaptionOfTheScreensHasTranslations) {
     Tgl23_frm gl23;
     Tgl22_frm gl22;
     Tgl03_frm gl03;
+    Tgl20_frm gl20;
+    Tgl25_frm gl25;
     Connection languages(installation.languageConnection());
-    for (QWidget* screen : std::initializer_list<QWidget*>{&gl01, &gl15, &gl04, &gl08, &gl09,
-                                                           &gl23, &gl22, &gl03}) {
+    for (QWidget* screen : std::initializer_list<QWidget*>{&gl01, &gl15, &gl04, &gl08, &gl09, &gl23,
+                                                           &gl22, &gl03, &gl20, &gl25}) {
         test::expectCaptionsTranslated(languages, screen, screen->objectName().mid(1, 4));
     }
+    Tgl20_frm1 create([](int) { return true; }, QString());
+    Tbatch_frm batch(gl20.dataModule(), QStringLiteral("B"), {}, QString(), QString());
+    for (QWidget* dialog : std::initializer_list<QWidget*>{&create, &batch})
+        test::expectCaptionsTranslated(languages, dialog, QStringLiteral("gl20"));
 }
 
 namespace {

@@ -206,6 +206,40 @@ TEST_F(PickLists, AddEditButtonFollowsDetail) {
     EXPECT_EQ(receiver.texts.last(), "!arterr");
 }
 
+TEST_F(PickLists, BudgetListFiltersOnTheNameAndOffersTheMaintenance) {
+    company->exec("DELETE FROM budgeth");
+    for (const char* name : {"2024 Qc", "2024 QC", "Plan"})
+        company->exec("INSERT INTO budgeth (Budgeth_name) VALUES (?)", {QString::fromUtf8(name)});
+    Tbudget_lookupfrm list(*company, link);
+    link.detail = 0;
+    list.show();
+    EXPECT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(list.ComboBox1->currentIndex(), 1); // "Budget name" on every activation
+    EXPECT_FALSE(list.Button4->isVisibleTo(&list));
+    list.Filter_box->setText(QStringLiteral("Qc"));
+    list.Button1Click();
+    EXPECT_EQ(column(list, "Budgeth_name"), QStringList{"2024 Qc"}); // case-sensitive
+    list.Filter_box->clear();
+    list.Button1Click();
+    EXPECT_EQ(list.rowCount(), 0); // no text: nothing passes
+    list.Button2Click();
+    EXPECT_EQ(list.rowCount(), 3);
+    ASSERT_TRUE(list.selectRow("Budgeth_name", "Plan"));
+    list.DBGrid1DblClick();
+    EXPECT_EQ(link.field, "Plan");
+
+    link.detail = 1;
+    list.show();
+    EXPECT_TRUE(list.Button4->isVisible());
+    list.Button4Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.texts.last(), "!gl20");
+    EXPECT_EQ(link.field, "");
+    list.show();
+    list.Button3Click();
+    EXPECT_EQ(link.field, ""); // Close gives nothing
+}
+
 TEST_F(PickLists, ProductListReturnsLineAndItemCode) {
     TLineCode_lookfrm list(*company, link);
     link.field = QStringLiteral("XX");
@@ -377,6 +411,7 @@ TEST_F(PickLists, ScreenTextsNameTheControlsOfEachList) {
     lists.emplace_back(new TcfDoc_lookfrm(*company, link));
     lists.emplace_back(new Tivstore_lookfrm(*company, link));
     lists.emplace_back(new Treport_lookfrm(*system, link));
+    lists.emplace_back(new Tbudget_lookupfrm(*company, link));
     lists.emplace_back(new Tcomp_lookfrm(*system, link));
     lists.emplace_back(new Tuser_lookfrm(*system, link));
     const QString folder =
