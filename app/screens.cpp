@@ -31,6 +31,9 @@
 #include "ledger/gl23_frm.h"
 #include "ledger/gl25_frm.h"
 #include "ledger/glfs_frm.h"
+#include "payables/ap01_frm.h"
+#include "payables/ap02_frm.h"
+#include "payables/apterr_frm.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -227,6 +230,12 @@ void registerModuleScreens() {
                                         [] { return new receivables::Tarterr_frm(); });
     addScreen<reportwriter::Tgl18_frm>(QStringLiteral("gl18"),
                                        [] { return new reportwriter::Tgl18_frm(); });
+    addScreen<payables::Tap01_frm>(QStringLiteral("ap01"),
+                                   [] { return new payables::Tap01_frm(); });
+    addScreen<payables::Tap02_frm>(QStringLiteral("ap02"),
+                                   [] { return new payables::Tap02_frm(); });
+    addScreen<payables::Tapterr_frm>(QStringLiteral("apterr"),
+                                     [] { return new payables::Tapterr_frm(); });
     addScreen<inventory::Tiv01_frm>(QStringLiteral("iv01"),
                                     [] { return new inventory::Tiv01_frm(); });
     addScreen<inventory::Tiv02_frm>(QStringLiteral("iv02"),

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "foundation/connection.h"
+#include "foundation/contacttable.h"
 #include "foundation/dataset.h"
-#include "foundation/locks.h"
 #include "foundation/editlock.h"
+#include "foundation/locks.h"
+#include "foundation/masterfile.h"
+#include "foundation/masterrecord.h"
 
 #include <QDate>
 #include <QList>
@@ -46,68 +49,38 @@ struct Ar01Refusal {
     QString field;
 };
 
-// A contact of the client (CliCon). Inc 0: not stored yet.
-struct ClientContact {
-    int inc = 0;
-    QString name, tel, email, extension, fax;
-    bool operator==(const ClientContact&) const = default;
-};
+// A contact of the client (CliCon).
+using ClientContact = Contact;
 
-// A choice of a list that stores a number: the text shown and the number stored.
-struct NumberedChoice {
-    QString text;
-    int number = 0;
-};
-
-// The client file's data module: the client table on a connection of its own, the tables its
-// lists and checks read, the record-lock protocol of an edit and the contacts of the client
-// shown. Nothing is written while the user types: a save writes the client, its contacts and
-// its remote-copy row in one transaction; a cancel leaves the books as they were.
-class Tar01_dm : public QObject {
+// The client file's data module: the client table with its lock protocol and contacts (the
+// shared master-file module), the tables its lists and checks read.
+class Tar01_dm : public TMasterFile_dm {
     Q_OBJECT
 public:
     static constexpr const char* Option = "ar01";
 
     Tar01_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
              int language, QObject* parent = nullptr);
-    ~Tar01_dm() override;
 
-    Connection& connection() { return m_connection; }
-    Dataset& cli() { return *m_cli; }
-    RecordLocks& recordLocks() { return m_locks; }
+    Dataset& cli() { return records(); }
 
     // Opens the connection, reads the settings and lists, and the client table (first client
     // current). `companyNumber` locates the company's row of comp for a new client's country.
     void open(Connection* system = nullptr, int companyNumber = 1);
-    void close();
 
     // Settings and lists read at open.
     int taxSystem() const { return m_taxSystem; }
     const QStringList& taxNames() const { return m_taxNames; } // taxrates, at most 12
     const QList<NumberedChoice>& priceLists() const { return m_priceLists; }
-    QList<NumberedChoice> currencies(const QString& homeName) const;
     const QStringList& paymentModes() const { return m_paymentModes; }
     const QStringList& shipVias() const { return m_shipVias; }
     // The named layouts: 0 invoice, 1 order, 2 quote, 3 statement.
     const QStringList& formats(int kind) const { return m_formats[kind]; }
-    QString companyCountry() const { return m_companyCountry; }
-    QString companyProvince() const { return m_companyProvince; }
 
-    bool editing() const;
-    bool inserting() const;
-    bool clientExists(const QString& code);
+    bool clientExists(const QString& code) { return exists(code); }
     // Moves to the client; false when it does not exist.
-    bool locateClient(const QString& code);
-    // Shows other users' changes to the current client (outside an edit): only its row is read.
-    void rereadCurrent();
+    bool locateClient(const QString& code) { return locate(code); }
 
-    // An edit of the current client under its lock row: the holder's user code when another
-    // lock row exists (nothing is edited), nothing when the edit has begun.
-    std::optional<QString> startEdit();
-    void setOnLocked(std::function<void(const LockRow& holder)> onLocked) {
-        m_lock->OnLocked = std::move(onLocked);
-    }
-    const std::function<void(const LockRow& holder)>& onLocked() const { return m_lock->OnLocked; }
     // A new client with the defaults of the file.
     void startInsert(const QDate& today = QDate::currentDate());
     // The code of a new client was entered: both taxes charged, the company's country and
@@ -116,12 +89,6 @@ public:
     // A new client copied from the current one: everything but the code, the dates of sale,
     // payment and NSF, the balance and sales; created today; no contacts.
     void copyCurrent(const QDate& today = QDate::currentDate());
-    void cancelEdit();
-
-    // The contacts of the client shown; changed freely while adding or editing, written with
-    // the client's save.
-    QList<ClientContact>& contacts() { return m_contacts; }
-    void loadContacts();
 
     // The terms chosen: their days into Cli_du_days; false (message 5) for unknown terms.
     bool setTerms(int code);
@@ -137,40 +104,24 @@ public:
     std::optional<Ar01Refusal> validate(bool codeStillTyped, const QString& country,
                                         const QString& province);
 
-    enum class SaveOutcome { Saved, Refused, CodeTaken };
     // Validates, then writes the client, its contacts and its remote-copy row in one
-    // transaction. CodeTaken: another workstation added the same code meanwhile; nothing was
-    // written and the entry is kept.
+    // transaction (CodeTaken: another workstation added the same code meanwhile).
     SaveOutcome save(bool codeStillTyped, const QString& country, const QString& province,
                      Ar01Refusal* refusal = nullptr);
 
-    enum class DeleteOutcome { Deleted, HasItems, Locked, Empty };
-    DeleteOutcome deleteCurrent(QString* lockedBy = nullptr);
-
 private:
-    QString currentCode() const;
-    void readSettings(Connection* system, int companyNumber);
+    void readSettings();
     QStringList names(const QString& table, const QString& column);
-    void writeContacts(const QString& client);
     Ar01Refusal inactiveNotice(const char* key, Ar01Page page, const QString& field) const;
 
-    Connection m_connection;
-    std::unique_ptr<Dataset> m_cli;
-    RecordLocks& m_locks;
-    std::unique_ptr<RecordEditLock> m_lock;
     int m_language;
     int m_taxSystem = 0;
     int m_arCopies = 1;
     QStringList m_taxNames;
     QList<NumberedChoice> m_priceLists;
-    QStringList m_currencyNames;
     QStringList m_paymentModes;
     QStringList m_shipVias;
     QStringList m_formats[4];
-    QString m_companyCountry;
-    QString m_companyProvince;
-    QList<ClientContact> m_contacts;
-    QString m_contactsOf;
 };
 
 } // namespace orvel::receivables

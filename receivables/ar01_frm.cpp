@@ -1,8 +1,10 @@
 #include "receivables/ar01_frm.h"
 
+#include "forms/contactgrid.h"
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
+#include "forms/masterscreen.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
@@ -13,7 +15,6 @@
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "receivables/ar01_rules.h"
-#include "receivables/masterscreen.h"
 #include "receivables/picks.h"
 #include "shell/recordlockdlg.h"
 #include "system/countries.h"
@@ -38,101 +39,37 @@
 
 namespace orvel::receivables {
 
-namespace {
-
-// Leaving a field towards one of these does not check it (the user is going elsewhere).
-bool leavingTowards(std::initializer_list<QWidget*> targets) {
-    QWidget* to = QApplication::focusWidget();
-    for (QWidget* w : targets)
-        if (w == to)
-            return true;
-    return false;
-}
-
-} // namespace
-
 Tar01_frm::Tar01_frm(QWidget* parent)
     : Tar01_frm(openCompanyConnectionString(), SharedRecordLocks(), parent) {}
 
 Tar01_frm::Tar01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TfrmVeltMain(parent) {
+    : TMasterFile_frm(parent) {
     setObjectName(QStringLiteral("Tar01_frm"));
     setWindowTitle(QStringLiteral("Maintenance of clients"));
     m_dm = std::make_unique<Tar01_dm>(companyConnection, locks, ModuleLink.session_id,
                                       ModuleLink.user, MainLink.language);
     m_dm->setOnLocked([](const LockRow& holder) { showLockHolder(holder); });
     m_binding = new DatasetBinding(m_dm->cli(), this);
+    attach(m_dm.get(), m_binding);
+    m_parts.helpForm = QStringLiteral("ar01_frm");
+    m_parts.unknownCodeLine = Ar01Line::UnknownClient;
+    m_parts.hasItemsLine = Ar01Line::HasItems;
     build();
-    connect(m_binding, &DataBinding::recordChanged, this, [this] { showRecord(); });
 }
 
-Tar01_frm::~Tar01_frm() {
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
-}
+Tar01_frm::~Tar01_frm() = default;
 
 void Tar01_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
-    page->addWidget(PageControl1);
+    QVBoxLayout* page = addPages();
+    QWidget* central = centralWidget();
+    PageControl1 = m_parts.pages;
 
-    auto edit = [&](const char* name, const char* field, int width, QWidget* parent) {
-        auto* e = new TVeltranaDBEdit(parent);
-        e->setObjectName(QString::fromLatin1(name));
-        e->SetDataSource(m_binding);
-        e->SetDataField(QString::fromLatin1(field));
-        if (width > 0)
-            e->setFixedWidth(width);
-        m_fieldEdits << e;
-        return e;
-    };
-    auto label = [&](const char* name, const char* text, QWidget* parent) {
-        auto* l = new QLabel(QString::fromUtf8(text), parent);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    auto listButton = [&](const char* name, QWidget* parent) {
-        auto* b = new QToolButton(parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(searchIcon());
-        b->setFocusPolicy(Qt::NoFocus);
-        return b;
-    };
-    auto flag = [&](const char* name, const char* text, const char* field, QWidget* parent) {
-        auto* c = new QCheckBox(QString::fromUtf8(text), parent);
-        c->setObjectName(QString::fromLatin1(name));
-        m_flags << qMakePair(c, QString::fromLatin1(field));
-        connect(c, &QCheckBox::toggled, this, [this, field](bool checked) {
-            if (!m_showing && editing())
-                runGuarded([&] {
-                    m_binding->updateRecord();
-                    m_dm->cli().setValue(QString::fromLatin1(field), checked);
-                });
-        });
-        return c;
-    };
-    auto row = [](QGridLayout* g, int r, int c, QLabel* l, QWidget* w, QWidget* extra = nullptr) {
-        g->addWidget(l, r, c);
-        if (!extra) {
-            g->addWidget(w, r, c + 1, Qt::AlignLeft);
-            return;
-        }
-        auto* h = new QHBoxLayout;
-        h->setSpacing(4);
-        h->addWidget(w);
-        h->addWidget(extra);
-        h->addStretch();
-        g->addLayout(h, r, c + 1);
+    auto edit = [this](const char* name, const char* field, int width, QWidget* parent) {
+        return fieldEdit(name, field, width, parent);
     };
 
     // General.
-    TabSheet1 = withObjectName(new QWidget, "TabSheet1");
-    PageControl1->addTab(TabSheet1, QStringLiteral("General"));
+    TabSheet1 = addPage("TabSheet1", "General");
     auto* g = new QGridLayout(TabSheet1);
     g->setVerticalSpacing(4);
     DBEdit1 = edit("DBEdit1", "Cli_code", 110, TabSheet1);
@@ -155,6 +92,7 @@ void Tar01_frm::build() {
     cbState->addItems(usStates());
     edProvince = edit("edProvince", "Cli_prov", 220, TabSheet1);
     m_fieldEdits.removeAll(edProvince);
+    m_province = {cbProvince, cbState, edProvince, TabSheet1};
     DBEdit6 = edit("DBEdit6", "Cli_postal_code", 110, TabSheet1);
     DBEdit7 = edit("DBEdit7", "Cli_tel", 160, TabSheet1);
     DBEdit8 = edit("DBEdit8", "Cli_fax", 160, TabSheet1);
@@ -186,24 +124,24 @@ void Tar01_frm::build() {
         province->addWidget(w);
     province->addStretch();
     int r = 0;
-    row(g, r++, 0, label("Label1", "Client code", TabSheet1), DBEdit1, CodeBtn);
-    row(g, r++, 0, label("Label2", "Name", TabSheet1), DBEdit2);
-    row(g, r++, 0, label("Label3", "Address", TabSheet1), DBEdit3);
-    row(g, r++, 0, label("Label4", "", TabSheet1), DBEdit4);
-    row(g, r++, 0, label("Label5", "City", TabSheet1), DBEdit5);
-    row(g, r++, 0, label("Label6", "Country", TabSheet1), cbCountry);
-    g->addWidget(label("Label7", "Province/State", TabSheet1), r, 0);
+    addRow(g, r++, 0, caption("Label1", "Client code", TabSheet1), DBEdit1, CodeBtn);
+    addRow(g, r++, 0, caption("Label2", "Name", TabSheet1), DBEdit2);
+    addRow(g, r++, 0, caption("Label3", "Address", TabSheet1), DBEdit3);
+    addRow(g, r++, 0, caption("Label4", "", TabSheet1), DBEdit4);
+    addRow(g, r++, 0, caption("Label5", "City", TabSheet1), DBEdit5);
+    addRow(g, r++, 0, caption("Label6", "Country", TabSheet1), cbCountry);
+    g->addWidget(caption("Label7", "Province/State", TabSheet1), r, 0);
     g->addLayout(province, r++, 1);
-    row(g, r++, 0, label("Label8", "Postal code", TabSheet1), DBEdit6);
-    row(g, r++, 0, label("Label9", "Telephone", TabSheet1), DBEdit7);
-    row(g, r++, 0, label("Label10", "Fax", TabSheet1), DBEdit8);
-    row(g, r++, 0, label("Label11", "E-mail", TabSheet1), DBEdit9, EmailBtn);
-    row(g, r++, 0, label("Label12", "Contact", TabSheet1), DBEdit10);
-    row(g, r++, 0, label("Label13", "Contact's telephone", TabSheet1), DBEdit11);
+    addRow(g, r++, 0, caption("Label8", "Postal code", TabSheet1), DBEdit6);
+    addRow(g, r++, 0, caption("Label9", "Telephone", TabSheet1), DBEdit7);
+    addRow(g, r++, 0, caption("Label10", "Fax", TabSheet1), DBEdit8);
+    addRow(g, r++, 0, caption("Label11", "E-mail", TabSheet1), DBEdit9, EmailBtn);
+    addRow(g, r++, 0, caption("Label12", "Contact", TabSheet1), DBEdit10);
+    addRow(g, r++, 0, caption("Label13", "Contact's telephone", TabSheet1), DBEdit11);
     r = 0;
-    row(g, r++, 2, label("Label14", "Salesrep", TabSheet1), DBEdit12, SalesrepBtn);
-    row(g, r++, 2, label("Label15", "Territory", TabSheet1), DBEdit13, TerrBtn);
-    row(g, r++, 2, label("Label16", "Terms code", TabSheet1), DBEdit14, TermsBtn);
+    addRow(g, r++, 2, caption("Label14", "Salesrep", TabSheet1), DBEdit12, SalesrepBtn);
+    addRow(g, r++, 2, caption("Label15", "Territory", TabSheet1), DBEdit13, TerrBtn);
+    addRow(g, r++, 2, caption("Label16", "Terms code", TabSheet1), DBEdit14, TermsBtn);
     g->addWidget(DBCheckBox1, r++, 3);
     g->addWidget(DBCheckBox2, r++, 3);
     g->addWidget(CheckListBox1, r - 2, 3, 3, 1);
@@ -215,8 +153,7 @@ void Tar01_frm::build() {
     g->setRowStretch(14, 1);
 
     // Control information.
-    TabSheet2 = withObjectName(new QWidget, "TabSheet2");
-    PageControl1->addTab(TabSheet2, QStringLiteral("Control information"));
+    TabSheet2 = addPage("TabSheet2", "Control information");
     auto* c = new QGridLayout(TabSheet2);
     c->setVerticalSpacing(4);
     DBEdit20 = edit("DBEdit20", "Cli_date_created", 110, TabSheet2);
@@ -262,40 +199,39 @@ void Tar01_frm::build() {
                            FormatCombo3, FormatCombo4})
         box->setMinimumWidth(170);
     r = 0;
-    row(c, r++, 0, label("Label20", "Date created", TabSheet2), DBEdit20);
-    row(c, r++, 0, label("Label21", "Product description (1/2)", TabSheet2), DBEdit21);
-    row(c, r++, 0, label("Label22", "Credit limit", TabSheet2), DBEdit22);
-    row(c, r++, 0, label("Label23", "Number of due days", TabSheet2), DBEdit23);
-    row(c, r++, 0, label("Label24", "Discount %", TabSheet2), DBEdit24);
-    row(c, r++, 0, label("Label25", "Sales account 1", TabSheet2), DBEdit25, AccntBtn1);
-    row(c, r++, 0, label("Label26", "Sales account 2", TabSheet2), DBEdit26, AccntBtn2);
-    row(c, r++, 0, label("Label27", "Sales account 3", TabSheet2), DBEdit27, AccntBtn3);
-    row(c, r++, 0, label("Label28", "Bill to", TabSheet2), DBEdit28, BillToBtn);
+    addRow(c, r++, 0, caption("Label20", "Date created", TabSheet2), DBEdit20);
+    addRow(c, r++, 0, caption("Label21", "Product description (1/2)", TabSheet2), DBEdit21);
+    addRow(c, r++, 0, caption("Label22", "Credit limit", TabSheet2), DBEdit22);
+    addRow(c, r++, 0, caption("Label23", "Number of due days", TabSheet2), DBEdit23);
+    addRow(c, r++, 0, caption("Label24", "Discount %", TabSheet2), DBEdit24);
+    addRow(c, r++, 0, caption("Label25", "Sales account 1", TabSheet2), DBEdit25, AccntBtn1);
+    addRow(c, r++, 0, caption("Label26", "Sales account 2", TabSheet2), DBEdit26, AccntBtn2);
+    addRow(c, r++, 0, caption("Label27", "Sales account 3", TabSheet2), DBEdit27, AccntBtn3);
+    addRow(c, r++, 0, caption("Label28", "Bill to", TabSheet2), DBEdit28, BillToBtn);
     c->addWidget(DBCheckBox6, r++, 1);
     c->addWidget(DBCheckBox7, r++, 1);
     c->addWidget(DBCheckBox8, r++, 1);
-    row(c, r++, 0, label("Label29", "Alpha key", TabSheet2), DBEdit29);
+    addRow(c, r++, 0, caption("Label29", "Alpha key", TabSheet2), DBEdit29);
     r = 0;
-    row(c, r++, 2, label("Label30", "Price list", TabSheet2), PriceListCombo);
-    row(c, r++, 2, label("Label31", "Currency", TabSheet2), CurrencyCombo);
-    row(c, r++, 2, label("Label32", "Number of invoice copies", TabSheet2), DBEdit30);
-    row(c, r++, 2, label("Label33", "Invoice format", TabSheet2), FormatCombo1);
-    row(c, r++, 2, label("Label34", "Order format", TabSheet2), FormatCombo2);
-    row(c, r++, 2, label("Label35", "Quote format", TabSheet2), FormatCombo3);
-    row(c, r++, 2, label("Label36", "Statement format", TabSheet2), FormatCombo4);
-    row(c, r++, 2, label("Label37", "Payment mode", TabSheet2), PaymentCombo);
-    row(c, r++, 2, label("Label38", "Date of last sale", TabSheet2), DBEdit31);
-    row(c, r++, 2, label("Label39", "Date of last payment", TabSheet2), DBEdit32);
-    row(c, r++, 2, label("Label40", "Date of last NSF cheque", TabSheet2), DBEdit33);
-    row(c, r++, 2, label("Label41", "Last invoice amount", TabSheet2), DBEdit34);
-    row(c, r++, 2, label("Label42", "Sales of the year", TabSheet2), DBEdit35);
-    row(c, r++, 2, label("Label43", "Maximum credit", TabSheet2), DBEdit36, DBEdit37);
+    addRow(c, r++, 2, caption("Label30", "Price list", TabSheet2), PriceListCombo);
+    addRow(c, r++, 2, caption("Label31", "Currency", TabSheet2), CurrencyCombo);
+    addRow(c, r++, 2, caption("Label32", "Number of invoice copies", TabSheet2), DBEdit30);
+    addRow(c, r++, 2, caption("Label33", "Invoice format", TabSheet2), FormatCombo1);
+    addRow(c, r++, 2, caption("Label34", "Order format", TabSheet2), FormatCombo2);
+    addRow(c, r++, 2, caption("Label35", "Quote format", TabSheet2), FormatCombo3);
+    addRow(c, r++, 2, caption("Label36", "Statement format", TabSheet2), FormatCombo4);
+    addRow(c, r++, 2, caption("Label37", "Payment mode", TabSheet2), PaymentCombo);
+    addRow(c, r++, 2, caption("Label38", "Date of last sale", TabSheet2), DBEdit31);
+    addRow(c, r++, 2, caption("Label39", "Date of last payment", TabSheet2), DBEdit32);
+    addRow(c, r++, 2, caption("Label40", "Date of last NSF cheque", TabSheet2), DBEdit33);
+    addRow(c, r++, 2, caption("Label41", "Last invoice amount", TabSheet2), DBEdit34);
+    addRow(c, r++, 2, caption("Label42", "Sales of the year", TabSheet2), DBEdit35);
+    addRow(c, r++, 2, caption("Label43", "Maximum credit", TabSheet2), DBEdit36, DBEdit37);
     c->setColumnStretch(4, 1);
     c->setRowStretch(14, 1);
 
     // Comments.
-    TabSheet3 = withObjectName(new QWidget, "TabSheet3");
-    PageControl1->addTab(TabSheet3, QStringLiteral("Comments"));
+    TabSheet3 = addPage("TabSheet3", "Comments");
     auto* m = new QGridLayout(TabSheet3);
     DBEdit40 = edit("DBEdit40", "Cli_bank", 300, TabSheet3);
     DBEdit41 = edit("DBEdit41", "Cli_bank_tel", 160, TabSheet3);
@@ -303,54 +239,33 @@ void Tar01_frm::build() {
     ShipViaCombo->setEditable(true);
     ShipViaCombo->setMinimumWidth(300);
     DBMemo1 = withObjectName(new QPlainTextEdit(TabSheet3), "DBMemo1");
-    row(m, 0, 0, label("Label50", "Bank", TabSheet3), DBEdit40);
-    row(m, 1, 0, label("Label51", "Bank telephone", TabSheet3), DBEdit41);
-    row(m, 2, 0, label("Label52", "Ship via", TabSheet3), ShipViaCombo);
-    m->addWidget(label("Label53", "Comments", TabSheet3), 3, 0, Qt::AlignTop);
+    addRow(m, 0, 0, caption("Label50", "Bank", TabSheet3), DBEdit40);
+    addRow(m, 1, 0, caption("Label51", "Bank telephone", TabSheet3), DBEdit41);
+    addRow(m, 2, 0, caption("Label52", "Ship via", TabSheet3), ShipViaCombo);
+    m->addWidget(caption("Label53", "Comments", TabSheet3), 3, 0, Qt::AlignTop);
     m->addWidget(DBMemo1, 3, 1);
     m->setColumnStretch(1, 1);
 
     // Contacts.
-    TabSheet4 = withObjectName(new QWidget, "TabSheet4");
-    PageControl1->addTab(TabSheet4, QStringLiteral("Contacts"));
+    TabSheet4 = addPage("TabSheet4", "Contacts");
     auto* k = new QVBoxLayout(TabSheet4);
-    ContactGrid = withObjectName(new QTableWidget(0, 5, TabSheet4), "ContactGrid");
-    ContactGrid->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Telephone"),
-                                            QStringLiteral("E-mail"), QStringLiteral("Extension"),
-                                            QStringLiteral("Fax")});
-    ContactGrid->horizontalHeader()->setStretchLastSection(true);
-    k->addWidget(ContactGrid);
-    auto* kb = new QHBoxLayout;
-    AddContactBtn = withObjectName(new QPushButton(QStringLiteral("Add a contact"), TabSheet4),
-                                   "AddContactBtn");
-    DeleteContactBtn = withObjectName(
-        new QPushButton(QStringLiteral("Delete the contact"), TabSheet4), "DeleteContactBtn");
-    kb->addWidget(AddContactBtn);
-    kb->addWidget(DeleteContactBtn);
-    kb->addStretch();
-    k->addLayout(kb);
+    Contacts = new TContactGrid(TabSheet4);
+    ContactGrid = Contacts->ContactGrid;
+    AddContactBtn = Contacts->AddContactBtn;
+    DeleteContactBtn = Contacts->DeleteContactBtn;
+    k->addWidget(Contacts);
 
-    auto button = [&](const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), central);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setMinimumWidth(86);
-        return b;
-    };
-    AddBtn = button("AddBtn", "Add");
-    EditBtn = button("EditBtn", "Edit");
-    DeleteBtn = button("DeleteBtn", "Delete");
-    SaveBtn = button("SaveBtn", "Save");
-    CancelBtn = button("CancelBtn", "Cancel");
-    CopyBtn = button("CopyBtn", "Copy current record");
-    HelpBtn = button("HelpBtn", "Help");
-    ExitBtn = button("ExitBtn", "Exit");
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn, CopyBtn})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(HelpBtn);
-    buttons->addWidget(ExitBtn);
-    page->addLayout(buttons);
+    const auto [help, exit] = addRecordButtons(central, page,
+                                               {"AddBtn", "EditBtn", "DeleteBtn", "SaveBtn",
+                                                "CancelBtn", "CopyBtn", "HelpBtn", "ExitBtn"});
+    AddBtn = m_parts.add;
+    EditBtn = m_parts.edit;
+    DeleteBtn = m_parts.remove;
+    SaveBtn = m_parts.save;
+    CancelBtn = m_parts.cancel;
+    CopyBtn = m_parts.copy;
+    HelpBtn = help;
+    ExitBtn = exit;
 
     IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
     IntlStrings1->setPlainText(QStringLiteral(
@@ -361,6 +276,11 @@ void Tar01_frm::build() {
         "required to send invoices or statements by e-mail.\nThis client does not exist.\n\n\n\n"
         "\n\nThe e-mail address must hold \"@\" and \".\".\nHome currency"));
     IntlStrings1->hide();
+    m_parts.code = DBEdit1;
+    m_parts.name = DBEdit2;
+    m_parts.search = CodeBtn;
+    m_parts.contacts = Contacts;
+    m_parts.messages = IntlStrings1;
 
     connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar01_frm::AddBtnClick));
     connect(EditBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar01_frm::EditBtnClick));
@@ -466,17 +386,6 @@ void Tar01_frm::build() {
                                      PaymentCombo->currentText());
             });
     });
-    connect(AddContactBtn, &QPushButton::clicked, this, [this] {
-        if (!editing())
-            return;
-        ContactGrid->insertRow(ContactGrid->rowCount());
-        ContactGrid->setVerticalHeaderItem(ContactGrid->rowCount() - 1, new QTableWidgetItem);
-        ContactGrid->setCurrentCell(ContactGrid->rowCount() - 1, 0);
-    });
-    connect(DeleteContactBtn, &QPushButton::clicked, this, [this] {
-        if (editing() && ContactGrid->currentRow() >= 0)
-            ContactGrid->removeRow(ContactGrid->currentRow());
-    });
     setFieldsEnabled(false, false);
 }
 
@@ -516,89 +425,44 @@ void Tar01_frm::FormActivate() {
     afterNavigate();
 }
 
-QString Tar01_frm::message(int line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(line);
-}
-
-bool Tar01_frm::editing() const {
-    return m_dm->editing();
-}
-
-void Tar01_frm::setButtons() {
-    const bool ed = editing();
-    const bool rows = m_dm->cli().active() && !m_dm->cli().isEmpty();
-    AddBtn->setEnabled(!ed);
-    EditBtn->setEnabled(!ed && rows);
-    DeleteBtn->setEnabled(!ed && rows);
-    CopyBtn->setEnabled(!ed && rows);
-    SaveBtn->setEnabled(ed);
-    CancelBtn->setEnabled(ed);
-}
-
 void Tar01_frm::setFieldsEnabled(bool editing, bool inserting) {
     for (TVeltranaDBEdit* e : m_fieldEdits)
         e->setEnabled(editing);
     for (const auto& f : m_flags)
         f.first->setEnabled(editing);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             cbCountry,      cbProvince,       cbState,      edProvince,   CheckListBox1,
-             PriceListCombo, CurrencyCombo,    PaymentCombo, FormatCombo1, FormatCombo2,
-             FormatCombo3,   FormatCombo4,     ShipViaCombo, DBMemo1,      ContactGrid,
-             AddContactBtn,  DeleteContactBtn, SalesrepBtn,  TerrBtn,      TermsBtn,
-             BillToBtn,      AccntBtn1,        AccntBtn2,    AccntBtn3})
+             cbCountry,     cbProvince,   cbState,      edProvince,   CheckListBox1, PriceListCombo,
+             CurrencyCombo, PaymentCombo, FormatCombo1, FormatCombo2, FormatCombo3,  FormatCombo4,
+             ShipViaCombo,  DBMemo1,      SalesrepBtn,  TerrBtn,      TermsBtn,      BillToBtn,
+             AccntBtn1,     AccntBtn2,    AccntBtn3})
         w->setEnabled(editing);
     // Kept by the postings only.
     DBEdit34->setEnabled(false);
     DBEdit35->setEnabled(false);
     DBEdit1->setEnabled(!editing || inserting);
     CodeBtn->setEnabled(!editing);
-    ContactGrid->setEditTriggers(editing ? QAbstractItemView::AllEditTriggers
-                                         : QAbstractItemView::NoEditTriggers);
+    Contacts->setEditable(editing);
 }
 
 void Tar01_frm::showProvinceControl(const QString& country, const QString& province) {
-    const bool canada = country == QLatin1String(Canada);
-    const bool states = country == QLatin1String(UnitedStates);
-    cbProvince->setVisible(canada);
-    cbState->setVisible(states);
-    edProvince->setVisible(!canada && !states);
-    if (canada)
-        cbProvince->setCurrentIndex(canadianProvinces().indexOf(province));
-    if (states)
-        cbState->setCurrentIndex(usStates().indexOf(province));
+    showProvince(country == QLatin1String(Canada), country == QLatin1String(UnitedStates), province,
+                 canadianProvinces(), usStates());
 }
 
 QString Tar01_frm::provinceShown() const {
-    if (cbProvince->isVisibleTo(TabSheet1))
-        return cbProvince->currentText();
-    if (cbState->isVisibleTo(TabSheet1))
-        return cbState->currentText();
-    return edProvince->text();
+    return provinceOnScreen();
 }
 
 void Tar01_frm::showRecord() {
-    Dataset& cli = m_dm->cli();
-    if (!cli.active() || m_showing)
+    if (!beginShowing())
         return;
-    m_showing = true;
+    Dataset& cli = m_dm->cli();
     const bool any = !cli.isEmpty() || cli.state() == Dataset::State::Insert;
-    auto value = [&](const char* name) {
-        return any ? cli.field(QString::fromLatin1(name)).value() : QVariant();
-    };
-    for (const auto& f : m_flags)
-        f.first->setChecked(any && cli.field(f.second).asBool());
-    const int list = value("Cli_price_list").toInt();
-    int pi = -1;
-    for (int i = 0; i < m_dm->priceLists().size(); ++i)
-        if (m_dm->priceLists()[i].number == list)
-            pi = i;
-    PriceListCombo->setCurrentIndex(pi);
+    auto value = [this](const char* column) { return shownValue(column); };
+    PriceListCombo->setCurrentIndex(
+        choiceIndex(m_dm->priceLists(), value("Cli_price_list").toInt()));
     const int currency = value("Cli_currency").toInt();
-    int ci = 0;
-    for (int i = 0; i < m_currencies.size(); ++i)
-        if (m_currencies[i].number == currency)
-            ci = i;
-    CurrencyCombo->setCurrentIndex(ci);
+    CurrencyCombo->setCurrentIndex(choiceIndex(m_currencies, currency, 0));
     if (any)
         SelectCurrencySymbol(currency);
     PaymentCombo->setCurrentIndex(
@@ -619,129 +483,11 @@ void Tar01_frm::showRecord() {
     const QString country = value("Cli_country").toString();
     cbCountry->setCurrentIndex(clientCountries().indexOf(country));
     showProvinceControl(country, value("Cli_prov").toString());
-    m_showing = false;
-    setButtons();
-}
-
-void Tar01_frm::showContacts() {
-    const QList<ClientContact>& contacts = m_dm->contacts();
-    ContactGrid->setRowCount(0);
-    for (const ClientContact& c : contacts) {
-        const int row = ContactGrid->rowCount();
-        ContactGrid->insertRow(row);
-        const QStringList cells{c.name, c.tel, c.email, c.extension, c.fax};
-        for (int col = 0; col < 5; ++col)
-            ContactGrid->setItem(row, col, new QTableWidgetItem(cells[col]));
-        ContactGrid->setVerticalHeaderItem(row, new QTableWidgetItem(QString::number(c.inc)));
-    }
-}
-
-// The grid into the data module's contacts (the stored number of each row kept).
-void Tar01_frm::takeContacts() {
-    QList<ClientContact> out;
-    for (int row = 0; row < ContactGrid->rowCount(); ++row) {
-        auto cell = [&](int col) {
-            const QTableWidgetItem* item = ContactGrid->item(row, col);
-            return item ? item->text().trimmed() : QString();
-        };
-        ClientContact c;
-        const QTableWidgetItem* header = ContactGrid->verticalHeaderItem(row);
-        c.inc = header ? header->text().toInt() : 0;
-        c.name = cell(0);
-        c.tel = cell(1);
-        c.email = cell(2);
-        c.extension = cell(3);
-        c.fax = cell(4);
-        if (c.inc == 0 && c.name.isEmpty() && c.tel.isEmpty() && c.email.isEmpty() &&
-            c.extension.isEmpty() && c.fax.isEmpty())
-            continue;
-        out << c;
-    }
-    m_dm->contacts() = out;
-}
-
-void Tar01_frm::afterNavigate() {
-    setFieldsEnabled(false, false);
-    showRecord();
-    showContacts();
-    setButtons();
-    PageControl1->setCurrentIndex(0);
-    DBEdit1->setFocus();
-    DBEdit1->selectAll();
-}
-
-void Tar01_frm::beginEdit() {
-    if (m_dm->startEdit()) {
-        afterNavigate();
-        return;
-    }
-    setFieldsEnabled(true, false);
-    showRecord();
-    showContacts();
-    PageControl1->setCurrentIndex(0);
-    DBEdit2->setFocus();
+    endShowing();
 }
 
 void Tar01_frm::showRefusal(const Ar01Refusal& r) {
-    const QString text = r.line >= 0 ? message(r.line) : r.text;
-    if (!text.isEmpty())
-        showInformation(text, this);
-    PageControl1->setCurrentIndex(int(r.page));
-    for (TVeltranaDBEdit* e : m_fieldEdits + QList<TVeltranaDBEdit*>{edProvince})
-        if (e->DataField() == r.field) {
-            e->setFocus();
-            return;
-        }
-}
-
-void Tar01_frm::showNewRecord() {
-    setFieldsEnabled(true, true);
-    showRecord();
-    showContacts();
-    PageControl1->setCurrentIndex(0);
-    DBEdit1->setFocus();
-}
-
-void Tar01_frm::AddBtnClick() {
-    if (editing())
-        return;
-    m_dm->startInsert();
-    showNewRecord();
-}
-
-void Tar01_frm::EditBtnClick() {
-    if (editing() || m_dm->cli().isEmpty())
-        return;
-    beginEdit();
-    setButtons();
-}
-
-void Tar01_frm::CopyBtnClick() {
-    if (editing() || m_dm->cli().isEmpty())
-        return;
-    m_dm->copyCurrent();
-    showNewRecord();
-}
-
-void Tar01_frm::DeleteBtnClick() {
-    if (editing() || m_dm->cli().isEmpty())
-        return;
-    if (MessageService::instance().show(
-            MessageKind::Question, QString(), msg("common.deleteRecord"),
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
-        return;
-    switch (m_dm->deleteCurrent()) {
-    case Tar01_dm::DeleteOutcome::HasItems:
-        showInformation(message(Ar01Line::HasItems), this);
-        break;
-    case Tar01_dm::DeleteOutcome::Locked:
-        if (m_dm->onLocked())
-            m_dm->onLocked()(m_dm->recordLocks().current());
-        break;
-    default:
-        break;
-    }
-    afterNavigate();
+    showRefusalAt(r.line, r.line >= 0 ? QString() : r.text, int(r.page), r.field);
 }
 
 void Tar01_frm::SaveBtnClick() {
@@ -760,7 +506,7 @@ void Tar01_frm::SaveBtnClick() {
     for (int i = 0; i < std::min<int>(CheckListBox1->count(), 12); ++i)
         taxes << (CheckListBox1->item(i)->checkState() == Qt::Checked);
     m_binding->updateRecord();
-    takeContacts();
+    m_dm->contacts() = Contacts->contacts();
     cli.setValue(QStringLiteral("Cli_ship_via"), shipVia);
     cli.setValue(QStringLiteral("Cli_comments"), comments);
     for (const auto& [field, text] : formats)
@@ -772,33 +518,15 @@ void Tar01_frm::SaveBtnClick() {
                                   : QStringLiteral("Cli_tax%1").arg(i + 1),
                          taxes[i]);
     Ar01Refusal refusal;
-    switch (m_dm->save(codeStillTyped, country, province, &refusal)) {
-    case Tar01_dm::SaveOutcome::Refused:
-        showRefusal(refusal);
-        return;
-    case Tar01_dm::SaveOutcome::CodeTaken:
-        showInformation(msg("ar01.codeTakenMeanwhile"), this);
-        DBEdit1->setFocus();
-        return;
-    case Tar01_dm::SaveOutcome::Saved:
-        break;
-    }
-    afterNavigate();
-}
-
-void Tar01_frm::CancelBtnClick() {
-    if (editing())
-        m_dm->cancelEdit();
-    afterNavigate();
+    afterSave(
+        m_dm->save(codeStillTyped, country, province, &refusal), [&] { showRefusal(refusal); },
+        "ar01.codeTakenMeanwhile");
 }
 
 void Tar01_frm::CodeBtnClick() {
     if (editing())
         return;
-    const QString code = pickCode(this, PickKind::Client, DBEdit1->text(), true);
-    if (!code.isEmpty())
-        m_dm->locateClient(code);
-    afterNavigate();
+    goToPicked(pickCode(this, PickKind::Client, DBEdit1->text(), true));
 }
 
 void Tar01_frm::pickInto(TVeltranaDBEdit* box, int kind, bool clearOnEmpty) {
@@ -819,24 +547,9 @@ void Tar01_frm::pickInto(TVeltranaDBEdit* box, int kind, bool clearOnEmpty) {
     m_dm->cli().setValue(box->DataField(), none ? QString() : code);
 }
 
-void Tar01_frm::pickAccountInto(TVeltranaDBEdit* box) {
-    if (!editing())
-        return;
-    if (const int account = pickAccount(this); account != 0) {
-        m_binding->updateRecord();
-        m_dm->cli().setValue(box->DataField(), account);
-    }
-}
-
 void Tar01_frm::EmailBtnClick() {
-    const QString address =
-        m_dm->cli().isEmpty() && !editing() ? QString() : DBEdit9->text().trimmed();
-    if (address.isEmpty())
-        return;
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(address);
-    QDesktopServices::openUrl(url);
+    if (!m_dm->cli().isEmpty() || editing())
+        mailTo(DBEdit9->text());
 }
 
 void Tar01_frm::CountryChange() {
@@ -851,38 +564,6 @@ void Tar01_frm::CountryChange() {
                              : states ? usStates().value(0)
                                       : QString();
     m_dm->cli().setValue(QStringLiteral("Cli_prov"), province);
-}
-
-void Tar01_frm::CodeExit() {
-    if (!editing() || !DBEdit1->isEnabled() || leavingTowards({CancelBtn}))
-        return;
-    Dataset& cli = m_dm->cli();
-    DBEdit1->UpdateRecord();
-    const QString typed = cli.field(QStringLiteral("Cli_code")).asString();
-    auto goTo = [&] {
-        m_dm->locateClient(typed);
-        beginEdit();
-        setButtons();
-    };
-    if (m_dm->inserting()) {
-        if (typed.isEmpty())
-            return;
-        if (!m_dm->newCodeEntered(typed)) {
-            m_dm->cancelEdit();
-            goTo();
-            return;
-        }
-        showRecord();
-        DBEdit2->setFocus();
-        return;
-    }
-    m_dm->cancelEdit();
-    if (!typed.isEmpty() && m_dm->clientExists(typed)) {
-        goTo();
-        return;
-    }
-    showInformation(message(Ar01Line::UnknownClient), this);
-    afterNavigate();
 }
 
 void Tar01_frm::FormKeyDown(QKeyEvent* key) {
@@ -907,25 +588,7 @@ void Tar01_frm::FormKeyDown(QKeyEvent* key) {
                 return;
             }
     }
-    if (!editing() && key->key() == Qt::Key_C && key->modifiers() == Qt::ControlModifier) {
-        runGuarded([this] { CopyBtnClick(); });
-        key->accept();
-        return;
-    }
-    MasterFileActions actions;
-    actions.helpForm = QStringLiteral("ar01_frm");
-    actions.afterMove = [this] {
-        m_dm->rereadCurrent();
-        afterNavigate();
-    };
-    actions.add = [this] { AddBtnClick(); };
-    actions.remove = [this] { DeleteBtnClick(); };
-    actions.list = [this] { CodeBtnClick(); };
-    actions.edit = [this] { EditBtnClick(); };
-    actions.save = [this] { SaveBtnClick(); };
-    actions.cancel = [this] { CancelBtnClick(); };
-    const MaintenanceKeys keys = masterFileKeys(*m_binding, actions);
-    if (runMaintenanceKey(key, editing(), keys)) {
+    if (masterFileKey(key)) {
         key->accept();
         return;
     }
@@ -937,24 +600,7 @@ bool Tar01_frm::eventFilter(QObject* watched, QEvent* event) {
         runGuarded([this] { CodeBtnClick(); });
         return true;
     }
-    return TfrmVeltMain::eventFilter(watched, event);
-}
-
-void Tar01_frm::changeEvent(QEvent* event) {
-    TfrmVeltMain::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !m_activated || editing())
-        return;
-    runGuarded([this] {
-        m_dm->rereadCurrent();
-        showRecord();
-        showContacts();
-        setButtons();
-    });
-}
-
-void Tar01_frm::closeEvent(QCloseEvent* event) {
-    runGuarded([this] { m_dm->close(); });
-    TfrmVeltMain::closeEvent(event);
+    return TMasterFile_frm::eventFilter(watched, event);
 }
 
 } // namespace orvel::receivables

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "forms/masterfileform.h"
 #include "receivables/ar01_dm.h"
 
 #include <QList>
@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace orvel {
 class DatasetBinding;
+class TContactGrid;
 class TVeltranaDBEdit;
 } // namespace orvel
 
@@ -28,7 +29,7 @@ namespace orvel::receivables {
 // the code is open, as a search field: typing in it starts an edit of the client shown and
 // leaving it goes to the typed client. Edits hold the client's lock row; a save writes the
 // client with its contacts in one transaction.
-class Tar01_frm : public TfrmVeltMain {
+class Tar01_frm : public TMasterFile_frm {
     Q_OBJECT
 public:
     Tar01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
@@ -41,18 +42,17 @@ public:
     void FormActivate();
     void FormKeyDown(QKeyEvent* key) override;
 
-    void AddBtnClick();
-    void EditBtnClick();
-    void DeleteBtnClick();
+    void AddBtnClick() { addRecord(); }
+    void EditBtnClick() { editRecord(); }
+    void DeleteBtnClick() { deleteRecord(); }
     void SaveBtnClick();
-    void CancelBtnClick();
-    void CopyBtnClick();
+    void CancelBtnClick() { cancelRecord(); }
+    void CopyBtnClick() { copyCurrentRecord(); }
     void CodeBtnClick();
     void EmailBtnClick();
-    void CodeExit();
+    void CodeExit() { codeExit(); }
     void CountryChange();
 
-    QString message(int line) const;
     // The province as the province control shows it.
     QString provinceShown() const;
 
@@ -78,44 +78,33 @@ public:
     QComboBox* ShipViaCombo;
     QPlainTextEdit* DBMemo1;
     // Contacts.
+    TContactGrid* Contacts;
     QTableWidget* ContactGrid;
     QPushButton *AddContactBtn, *DeleteContactBtn;
     QPushButton *AddBtn, *EditBtn, *DeleteBtn, *SaveBtn, *CancelBtn, *CopyBtn, *HelpBtn, *ExitBtn;
     QPlainTextEdit* IntlStrings1;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     // A double click in the code field opens the client list (not while editing).
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Each time the window becomes active the client shown is read again, so changes saved
-    // by other users show (not while editing).
-    void changeEvent(QEvent* event) override;
+    void showRecord() override;
+    void setFieldsEnabled(bool editing, bool inserting) override;
+    void startNewRecord() override { m_dm->startInsert(); }
+    void copyRecord() override { m_dm->copyCurrent(); }
+    bool newCodeEntered(const QString& code) override { return m_dm->newCodeEntered(code); }
+    void pickRecord() override { CodeBtnClick(); }
+    void saveRecord() override { SaveBtnClick(); }
 
 private:
     void build();
-    void setButtons();
-    void setFieldsEnabled(bool editing, bool inserting);
-    void showRecord();
-    void showContacts();
-    void takeContacts();
-    void beginEdit();
-    // A new record (added or copied) open for entry, its code first.
-    void showNewRecord();
-    void afterNavigate();
     void showRefusal(const Ar01Refusal& r);
     void showProvinceControl(const QString& country, const QString& province);
     void pickInto(TVeltranaDBEdit* edit, int kind, bool clearOnEmpty);
-    void pickAccountInto(TVeltranaDBEdit* box);
-    bool editing() const;
 
     std::unique_ptr<Tar01_dm> m_dm;
     DatasetBinding* m_binding = nullptr;
-    QList<QPair<QCheckBox*, QString>> m_flags;
     QList<QPair<QComboBox*, QString>> m_formatFields;
     QList<NumberedChoice> m_currencies;
-    QList<TVeltranaDBEdit*> m_fieldEdits;
-    bool m_activated = false;
-    bool m_showing = false;
 };
 
 } // namespace orvel::receivables

@@ -10,18 +10,14 @@
 #include "receivables/picks.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
-#include "report/preview.h"
-#include "shell/modal.h"
+#include "shell/listreport.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -171,45 +167,28 @@ report::RenderedDocument Tar03_frm::render() {
     return report::ReportEngine().generate(chosenReport().report());
 }
 
-void Tar03_frm::setBusy(bool busy) {
-    for (QPushButton* b : {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn})
-        b->setEnabled(!busy);
+ListReportSteps Tar03_frm::steps() {
+    ListReportSteps s;
+    s.owner = this;
+    s.setBusy = [this](bool busy) {
+        for (QPushButton* b : {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn})
+            b->setEnabled(!busy);
+    };
+    s.load = [this] { loadRows(); };
+    s.report = [this]() -> report::Report& { return chosenReport().report(); };
+    return s;
 }
 
 void Tar03_frm::PrintBtnClick() {
-    report::setExportProduct(QString());
-    setBusy(true);
-    const auto restore = qScopeGuard([this] { setBusy(false); });
-    QString printer = report::sessionPrinterName();
-    if (CheckBox1->isChecked()) {
-        QPrinter setup;
-        QPrintDialog dialog(&setup, this);
-        if (execModal(dialog) != QDialog::Accepted)
-            return;
-        printer = setup.printerName();
-    }
-    report::printDocument(render(), printer);
+    printListReport(steps(), CheckBox1->isChecked(), MainLink.language);
 }
 
 void Tar03_frm::PreviewBtnClick() {
-    report::setExportProduct(QString());
-    setBusy(true);
-    const auto restore = qScopeGuard([this] { setBusy(false); });
-    report::RenderedDocument doc = render();
-    report::TReportPreview preview(this, &chosenReport().report(), std::move(doc),
-                                   MainLink.language);
-    execModal(preview);
+    previewListReport(steps(), MainLink.language);
 }
 
 void Tar03_frm::ExportBtnClick() {
-    setBusy(true);
-    const auto restore = qScopeGuard([this] { setBusy(false); });
-    loadRows();
-    report::TStatusBox status(this, MainLink.language);
-    report::TExportDialog dialog(this, &status, &chosenReport().report(), MainLink.language);
-    const int result = dialog.Execute();
-    report::setExportProduct(QString());
-    if (result == 1)
+    if (exportListReport(steps(), MainLink.language))
         close();
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/connection.h"
 #include "receivables/ar03_report.h"
 #include "report/document.h"
+#include "shell/listreport.h"
 
 class QCheckBox;
 class QLabel;
@@ -45,7 +46,7 @@ public:
     QPushButton *PrintBtn, *PreviewBtn, *ExportBtn, *ExitBtn, *HelpBtn;
 
 private:
-    void setBusy(bool busy);
+    ListReportSteps steps();
     void pick(TVeltranaMaskEdit* edit, int kind);
     void loadRows();
 

@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "platform/texts.h"
+#include "report/masterlist.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -11,19 +12,6 @@ namespace orvel::receivables {
 using namespace orvel::report;
 
 namespace {
-
-// Character-code order, as the list has always compared codes.
-bool before(const QString& a, const QString& b) {
-    return QString::compare(a, b, Qt::CaseSensitive) < 0;
-}
-
-bool inRange(const QString& value, const QString& from, const QString& to) {
-    if (!from.isEmpty() && before(value, from))
-        return false;
-    if (!to.isEmpty() && before(to, value))
-        return false;
-    return true;
-}
 
 const QStringList& listColumns() {
     static const QStringList columns{
@@ -39,14 +27,12 @@ const QStringList& listColumns() {
 
 bool clientListIncludes(const ClientListSelection& s, const QString& code, bool inactive,
                         const QString& territory, const QString& salesrep) {
-    if (s.accounts == ClientAccounts::Active && inactive)
-        return false;
-    if (s.accounts == ClientAccounts::Inactive && !inactive)
+    if (!statusIncludes(s.accounts, inactive))
         return false;
     if (!s.territory.isEmpty() && territory != s.territory)
         return false;
-    return inRange(code, s.fromClient, s.toClient) &&
-           inRange(salesrep, s.fromSalesrep, s.toSalesrep);
+    return codeInRange(code, s.fromClient, s.toClient) &&
+           codeInRange(salesrep, s.fromSalesrep, s.toSalesrep);
 }
 
 std::unique_ptr<ListRowSource> clientListRows(Connection& company,
@@ -90,30 +76,10 @@ Tar03_qrfrm::Tar03_qrfrm(bool summary)
     r.printIfEmpty = true;
     QFont bold = r.font;
     bold.setBold(true);
-
-    Band& header = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), 104);
-    header.addLabel(QStringLiteral("QRLabel1"), QStringLiteral("Date :"), {0, 0, 50, 14});
-    header.addSystemData(QStringLiteral("QRSysData1"), SystemDataKind::Date, {50, 0, 110, 14});
-    header.addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Time :"), {0, 16, 50, 14});
-    header.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::Time, {50, 16, 110, 14});
-    header.addLabel(QStringLiteral("CompanyName"), QString(), {180, 0, 360, 20}, Qt::AlignHCenter)
-        .font = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
-    header
-        .addLabel(QStringLiteral("QRLabel3"), QStringLiteral("List of Clients"), {180, 22, 360, 18},
-                  Qt::AlignHCenter)
-        .font = QFont(QStringLiteral("Arial"), 11, QFont::Bold);
-    header.addLabel(QStringLiteral("UserName"), QString(), {180, 42, 360, 14}, Qt::AlignHCenter);
-    header.addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Page :"), {600, 0, 50, 14});
-    header.addSystemData(QStringLiteral("QRSysData3"), SystemDataKind::PageNumber,
-                         {650, 0, 70, 14});
-    header.addShape(QStringLiteral("QRShape1"), ShapeKind::HorizontalLine, {0, 60, 720, 4});
+    Band& header = addListPageHeader(r, QStringLiteral("List of Clients"), 104);
 
     // Column titles: name, caption, left, width (the spreadsheet band's own in one row).
-    struct Title {
-        const char* name;
-        const char* caption;
-        double left, width;
-    };
+    using Title = ListTitle;
     const QList<Title> titles =
         summary ? QList<Title>{{"QRLabel10", "Client", 0, 60},
                                {"QRLabel11", "Name/Address", 62, 170},
@@ -131,27 +97,12 @@ Tar03_qrfrm::Tar03_qrfrm(bool summary)
                       {"QRLabel20", "Tax", 398, 50},       {"QRLabel14", "Ter", 450, 28},
                       {"QRLabel15", "Salesrep", 480, 55},  {"QRLabel16", "Lst sale", 537, 62},
                       {"QRLabel18", "Credit", 601, 62},    {"QRLabel19", "Dis", 665, 55}};
-    for (const Title& t : titles)
-        header
-            .addLabel(QString::fromLatin1(t.name), QString::fromLatin1(t.caption),
-                      {t.left, 66, t.width, 14})
-            .font = bold;
+    addListTitles(r, header, titles, 66, &spreadsheetExport);
     if (!summary)
         header
             .addLabel(QStringLiteral("QRLabel21"), QStringLiteral("Provincial"), {398, 80, 60, 14})
             .font = bold;
     header.addShape(QStringLiteral("QRShape2"), ShapeKind::HorizontalLine, {0, 98, 720, 4});
-
-    // The titles again, as one row of a spreadsheet: only when the export being made is one.
-    Band& excel = r.addBand(BandType::ColumnHeader, QStringLiteral("ExcelTitles"), 16);
-    for (const Title& t : titles)
-        excel
-            .addLabel(QString::fromLatin1(t.name) + QLatin1Char('x'),
-                      QString::fromLatin1(t.caption), {t.left, 1, t.width, 14})
-            .font = bold;
-    excel.beforePrint = [this](Band&, const EvalContext&) {
-        return spreadsheetExport && spreadsheetExport();
-    };
 
     if (summary) {
         Band& d = r.addBand(BandType::Detail, QStringLiteral("DetailBand1"), 15);
@@ -205,17 +156,7 @@ void Tar03_qrfrm::translate(Connection& languages, const QString& langCode, int 
                             int language) {
     if (langCode == QLatin1String("en") || langCode == QLatin1String("fr") ||
         langCode == QLatin1String("enu")) {
-        QSqlQuery q = languages.exec(
-            QStringLiteral("SELECT ControlName, Caption FROM ar03%1 WHERE FormName = ?")
-                .arg(langCode),
-            {m_report.name});
-        while (q.next()) {
-            const QString name = q.value(0).toString();
-            if (ReportControl* c = m_report.control(name); c && c->kind == ControlKind::Label)
-                c->caption = q.value(1).toString();
-            if (ReportControl* c = m_report.control(name + QLatin1Char('x')))
-                c->caption = q.value(1).toString();
-        }
+        translateListCaptions(m_report, languages, QStringLiteral("ar03") + langCode);
     }
     if (m_summary) {
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/masterlist.h"
 #include "report/reportmodel.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ class Connection;
 namespace orvel::receivables {
 
 // Which clients the list holds (the "Accounts" choice, in its order).
-enum class ClientAccounts { Active = 0, Inactive = 1, All = 2 };
+using ClientAccounts = report::AccountStatus;
 
 struct ClientListSelection {
     ClientAccounts accounts = ClientAccounts::Active;

@@ -2,61 +2,6 @@
 
 namespace orvel::receivables {
 
-TCodeTable_dm::TCodeTable_dm(const QString& companyConnection, const QString& table,
-                             const QString& codeField, QObject* parent)
-    : QObject(parent), m_connection(companyConnection), m_codeField(codeField) {
-    m_table = std::make_unique<Dataset>(m_connection);
-    m_table->setTableName(table);
-    m_table->setOrderBy(codeField);
-    m_table->setKeyFields({codeField});
-}
-
-TCodeTable_dm::~TCodeTable_dm() {
-    try {
-        close();
-    } catch (...) {
-    }
-}
-
-void TCodeTable_dm::open() {
-    m_connection.open();
-    m_table->open();
-    m_table->first();
-}
-
-void TCodeTable_dm::close() {
-    if (m_table && m_table->active() && editing())
-        m_table->cancel();
-    if (m_table)
-        m_table->close();
-    m_connection.close();
-}
-
-bool TCodeTable_dm::editing() const {
-    return m_table->state() == Dataset::State::Edit || m_table->state() == Dataset::State::Insert;
-}
-
-bool TCodeTable_dm::inserting() const {
-    return m_table->state() == Dataset::State::Insert;
-}
-
-void TCodeTable_dm::startInsert() {
-    m_table->append();
-}
-
-void TCodeTable_dm::save() {
-    m_table->post();
-}
-
-void TCodeTable_dm::cancelEdit() {
-    m_table->cancel();
-}
-
-void TCodeTable_dm::deleteCurrent() {
-    if (!m_table->isEmpty() && !editing())
-        m_table->remove();
-}
-
 Tarterms_dm::Tarterms_dm(const QString& companyConnection, QObject* parent)
     : TCodeTable_dm(companyConnection, QStringLiteral("arterms"), QStringLiteral("Arterms_code"),
                     parent) {}
@@ -64,20 +9,5 @@ Tarterms_dm::Tarterms_dm(const QString& companyConnection, QObject* parent)
 Tarterr_dm::Tarterr_dm(const QString& companyConnection, QObject* parent)
     : TCodeTable_dm(companyConnection, QStringLiteral("arterr"), QStringLiteral("Arterr_code"),
                     parent) {}
-
-bool Tarterr_dm::switchToExisting(const QString& code) {
-    if (!inserting() || code.isEmpty() ||
-        !connection()
-             .scalar(QStringLiteral("SELECT 1 FROM arterr WHERE Arterr_code = ?"), {code})
-             .isValid())
-        return false;
-    cancelEdit();
-    if (!table().locate(codeField(), code)) {
-        table().refresh();
-        table().locate(codeField(), code);
-    }
-    table().edit();
-    return true;
-}
 
 } // namespace orvel::receivables

@@ -1,11 +1,8 @@
 #include "receivables/picks.h"
 
-#include "forms/translate.h"
 #include "foundation/datamodules.h"
-#include "foundation/linksection.h"
 #include "picklists/picklists.h"
-#include "platform/error.h"
-#include "shell/modal.h"
+#include "shell/pickfromlist.h"
 
 #include <memory>
 
@@ -35,26 +32,7 @@ QString pickCode(QWidget* owner, PickKind kind, const QString& preset, bool hide
         table = QStringLiteral("arterr_lookfrm");
         break;
     }
-    list->setParent(owner, list->windowFlags());
-    if (!MainLink.LangStr.isEmpty()) {
-        try {
-            TranslateForm(list.get(), table + MainLink.LangStr);
-        } catch (const Error&) {
-            // Without its rows the list keeps its own texts.
-        }
-    }
-    const int detail = ModuleLink.detail;
-    if (hideAdd)
-        ModuleLink.detail = 0;
-    ModuleLink.field = preset;
-    try {
-        execModal(*list);
-    } catch (...) {
-        ModuleLink.detail = detail;
-        throw;
-    }
-    ModuleLink.detail = detail;
-    return ModuleLink.field.trimmed();
+    return pickFromList(owner, *list, table, preset, hideAdd);
 }
 
 } // namespace orvel::receivables

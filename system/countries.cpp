@@ -258,6 +258,23 @@ const std::vector<CountryCurrency>& countryCurrencies() {
     return list;
 }
 
+const QStringList& setupProvinces() {
+    static const QStringList list{QStringLiteral("Alberta"),
+                                  QStringLiteral("British Columbia"),
+                                  QStringLiteral("Manitoba"),
+                                  QStringLiteral("New Brunswick"),
+                                  QStringLiteral("Newfoundland and Labrador"),
+                                  QStringLiteral("Northwest Territories"),
+                                  QStringLiteral("Nova Scotia"),
+                                  QStringLiteral("Nunavut"),
+                                  QStringLiteral("Ontario"),
+                                  QStringLiteral("Prince Edward Island"),
+                                  QStringLiteral("Québec"),
+                                  QStringLiteral("Saskatchewan"),
+                                  QStringLiteral("Yukon")};
+    return list;
+}
+
 const QStringList& usStates() {
     // The states by name, then the capital district and the territories.
     static const QStringList list{

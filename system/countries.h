@@ -20,6 +20,9 @@ const std::vector<CountryCurrency>& countryCurrencies();
 // The names of those countries, in that order (the country boxes of addresses).
 QStringList countryNames();
 
+// The provinces and territories of Canada offered for an address, in list order.
+const QStringList& setupProvinces();
+
 // The states, district and territories of the United States offered for a company's address.
 const QStringList& usStates();
 

@@ -68,23 +68,6 @@ constexpr int UnitedStatesIndex = 1;
 
 } // namespace
 
-const QStringList& setupProvinces() {
-    static const QStringList list{QStringLiteral("Alberta"),
-                                  QStringLiteral("British Columbia"),
-                                  QStringLiteral("Manitoba"),
-                                  QStringLiteral("New Brunswick"),
-                                  QStringLiteral("Newfoundland and Labrador"),
-                                  QStringLiteral("Northwest Territories"),
-                                  QStringLiteral("Nova Scotia"),
-                                  QStringLiteral("Nunavut"),
-                                  QStringLiteral("Ontario"),
-                                  QStringLiteral("Prince Edward Island"),
-                                  QStringLiteral("Québec"),
-                                  QStringLiteral("Saskatchewan"),
-                                  QStringLiteral("Yukon")};
-    return list;
-}
-
 ProvinceRates provinceRates(const QString& defaultTaxesPath, const QString& province) {
     const IniFile taxes(defaultTaxesPath);
     ProvinceRates r;

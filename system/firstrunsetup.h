@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/countries.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -34,9 +36,6 @@ struct FirstRunChoices {
     QString currencyDescription = QStringLiteral("Dollars");
     QString fractionDescription = QStringLiteral("Cents");
 };
-
-// The provinces and territories offered, in list order.
-const QStringList& setupProvinces();
 
 // The rates of a province as DefaultTaxes.txt gives them for the pages: a value beginning
 // with "-" is shown without it but hidden, like an empty one.

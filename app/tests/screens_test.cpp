@@ -49,14 +49,16 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
     const struct {
         const char* code;
         const char* className;
-    } cases[] = {
-        {"gl01", "Tgl01_frm"}, {"gl15", "Tgl15_frm"}, {"ut02", "Tut02_frm"}, {"ut03", "Tut03_frm"},
-        {"ut13", "Tut13_frm"}, {"ut06", "Tut06_frm"}, {"ut07", "Tut07_frm"}, {"gl22", "Tgl22_frm"},
-        {"gl03", "Tgl03_frm"}, {"gl04", "Tgl04_frm"}, {"gl08", "Tgl08_frm"}, {"gl09", "Tgl09_frm"},
-        {"gl23", "Tgl23_frm"}, {"iv01", "Tiv01_frm"}, {"iv14", "Tiv14_frm"}, {"iv15", "Tiv15_frm"},
-        {"iv16", "Tiv16_frm"}, {"gl20", "Tgl20_frm"}, {"gl25", "Tgl25_frm"}, {"gl12", "Tgl12_frm"},
-        {"gl07", "Tgl07_frm"}, {"glfs", "Tglfs_frm"}, {"iv02", "Tiv02_frm"}, {"gl16", "Tgl16_frm"},
-        {"ar05", "Tar05_frm"}, {"fa01", "Tfa01_frm"}, {"gl18", "Tgl18_frm"}};
+    } cases[] = {{"gl01", "Tgl01_frm"}, {"gl15", "Tgl15_frm"}, {"ut02", "Tut02_frm"},
+                 {"ut03", "Tut03_frm"}, {"ut13", "Tut13_frm"}, {"ut06", "Tut06_frm"},
+                 {"ut07", "Tut07_frm"}, {"gl22", "Tgl22_frm"}, {"gl03", "Tgl03_frm"},
+                 {"gl04", "Tgl04_frm"}, {"gl08", "Tgl08_frm"}, {"gl09", "Tgl09_frm"},
+                 {"gl23", "Tgl23_frm"}, {"iv01", "Tiv01_frm"}, {"iv14", "Tiv14_frm"},
+                 {"iv15", "Tiv15_frm"}, {"iv16", "Tiv16_frm"}, {"gl20", "Tgl20_frm"},
+                 {"gl25", "Tgl25_frm"}, {"gl12", "Tgl12_frm"}, {"gl07", "Tgl07_frm"},
+                 {"glfs", "Tglfs_frm"}, {"iv02", "Tiv02_frm"}, {"gl16", "Tgl16_frm"},
+                 {"ar05", "Tar05_frm"}, {"fa01", "Tfa01_frm"}, {"gl18", "Tgl18_frm"},
+                 {"ap01", "Tap01_frm"}, {"ap02", "Tap02_frm"}, {"apterr", "Tapterr_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);

@@ -5,9 +5,9 @@
 #include "receivables/ar01_dm.h"
 #include "receivables/ar01_rules.h"
 #include "receivables/openitems.h"
-#include "receivables/tests/fixture.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
+#include "testsupport/masterfiles.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace {
 
 // Company 1 with two salesreps (R2 inactive), its default terms and territories, and the
 // session's data module (for the remote-copy queue); two client screens of two sessions.
-class ClientFile : public ::testing::Test {
+class ClientFile : public ::testing::Test, public test::TwoWorkstations {
 protected:
     void SetUp() override {
         company().exec(
@@ -34,7 +34,6 @@ protected:
         dm.close();
         second.close();
     }
-    Connection& company() { return module.Database1; }
 
     // A new client that passes every check.
     void newClient(Tar01_dm& d, const QString& code) {
@@ -55,13 +54,6 @@ protected:
         return system.scalar("SELECT COUNT(*) FROM RemoteUpd WHERE " + where).toInt();
     }
 
-    test::Installation installation;
-    test::CompanyModule shared{installation};
-    TCo_DataModule& module = shared.module;
-    Connection system{installation.systemConnection()};
-    Connection otherSystem{installation.systemConnection()};
-    RecordLocks locks1{system, [](int) { return true; }};
-    RecordLocks locks2{otherSystem, [](int) { return true; }};
     Tar01_dm dm{installation.companyConnection(1), locks1, 1, "ADMIN", 1};
     Tar01_dm second{installation.companyConnection(1), locks2, 2, "CLERK", 2};
 };

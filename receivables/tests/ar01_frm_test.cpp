@@ -5,8 +5,8 @@
 #include "foundation/sessionlock.h"
 #include "platform/messages.h"
 #include "receivables/ar01_frm.h"
-#include "receivables/tests/fixture.h"
 #include "shell/recordlockdlg.h"
+#include "testsupport/masterfiles.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 

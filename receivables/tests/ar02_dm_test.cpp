@@ -2,8 +2,8 @@
 #include "foundation/datamodules.h"
 #include "foundation/locks.h"
 #include "receivables/ar02_dm.h"
-#include "receivables/tests/fixture.h"
 #include "testsupport/installation.h"
+#include "testsupport/masterfiles.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ using namespace orvel::receivables;
 
 namespace {
 
-class SalesrepFile : public ::testing::Test {
+class SalesrepFile : public ::testing::Test, public test::TwoWorkstations {
 protected:
     void SetUp() override {
         dm.open();
@@ -23,20 +23,12 @@ protected:
         dm.close();
         second.close();
     }
-    Connection& company() { return module.Database1; }
     void addRep(Tar02_dm& d, const QString& code) {
         d.startInsert();
         d.slsm().setValue("Slsm_code", code);
         d.slsm().setValue("Slsm_nom", "Rep " + code);
     }
 
-    test::Installation installation;
-    test::CompanyModule shared{installation};
-    TCo_DataModule& module = shared.module;
-    Connection system{installation.systemConnection()};
-    Connection otherSystem{installation.systemConnection()};
-    RecordLocks locks1{system, [](int) { return true; }};
-    RecordLocks locks2{otherSystem, [](int) { return true; }};
     Tar02_dm dm{installation.companyConnection(1), locks1, 1, "ADMIN"};
     Tar02_dm second{installation.companyConnection(1), locks2, 2, "CLERK"};
 };

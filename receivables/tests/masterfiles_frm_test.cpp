@@ -3,7 +3,7 @@
 #include "platform/messages.h"
 #include "receivables/ar02_frm.h"
 #include "receivables/codetables_frm.h"
-#include "receivables/tests/fixture.h"
+#include "testsupport/masterfiles.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 

@@ -4,9 +4,9 @@
 #include "foundation/remotequeue.h"
 #include "platform/error.h"
 #include "receivables/openitems.h"
-#include "receivables/tests/fixture.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
+#include "testsupport/masterfiles.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>

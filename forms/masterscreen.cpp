@@ -1,11 +1,10 @@
-#include "receivables/masterscreen.h"
+#include "forms/masterscreen.h"
 
 #include "forms/datasetbinding.h"
 #include "forms/screenhooks.h"
 #include "foundation/linksection.h"
-#include "shell/recordlockdlg.h"
 
-namespace orvel::receivables {
+namespace orvel {
 
 MaintenanceKeys masterFileKeys(DatasetBinding& binding, const MasterFileActions& actions) {
     auto move = [&binding, after = actions.afterMove](void (DatasetBinding::*step)()) {
@@ -30,4 +29,4 @@ MaintenanceKeys masterFileKeys(DatasetBinding& binding, const MasterFileActions&
     return keys;
 }
 
-} // namespace orvel::receivables
+} // namespace orvel

@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
+#include "foundation/locks.h"
 #include "testsupport/installation.h"
 
 #include <QAbstractButton>
@@ -32,6 +33,20 @@ public:
 
 private:
     TCo_DataModule* m_previous = nullptr;
+};
+
+// Company 1 of a fresh installation with the session's data module (for the remote-copy
+// queue), and the record locks of two workstations, each on its own system connection: the
+// members a master file's tests build their two screens' data modules on.
+struct TwoWorkstations {
+    Installation installation;
+    CompanyModule shared{installation};
+    TCo_DataModule& module = shared.module;
+    Connection system{installation.systemConnection()};
+    Connection otherSystem{installation.systemConnection()};
+    RecordLocks locks1{system, [](int) { return true; }};
+    RecordLocks locks2{otherSystem, [](int) { return true; }};
+    Connection& company() { return module.Database1; }
 };
 
 // The address of a company (its comp row, made when the installation has none yet): a new

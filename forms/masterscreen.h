@@ -6,10 +6,8 @@
 #include <functional>
 
 namespace orvel {
-class DatasetBinding;
-}
 
-namespace orvel::receivables {
+class DatasetBinding;
 
 // The keys of a master-file screen: the moves over its records (each followed by
 // `afterMove`: the record read again, the screen redrawn) and its buttons.
@@ -19,4 +17,4 @@ struct MasterFileActions {
 };
 MaintenanceKeys masterFileKeys(DatasetBinding& binding, const MasterFileActions& actions);
 
-} // namespace orvel::receivables
+} // namespace orvel

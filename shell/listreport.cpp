@@ -1,0 +1,58 @@
+#include "shell/listreport.h"
+
+#include "report/engine.h"
+#include "report/exportdialog.h"
+#include "report/preview.h"
+#include "shell/modal.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScopeGuard>
+
+namespace orvel {
+
+namespace {
+
+report::RenderedDocument renderList(const ListReportSteps& steps) {
+    steps.load();
+    return report::ReportEngine().generate(steps.report());
+}
+
+} // namespace
+
+void printListReport(const ListReportSteps& steps, bool printDialog, int) {
+    report::setExportProduct(QString());
+    steps.setBusy(true);
+    const auto restore = qScopeGuard([&] { steps.setBusy(false); });
+    QString printer = report::sessionPrinterName();
+    if (printDialog) {
+        QPrinter setup;
+        QPrintDialog dialog(&setup, steps.owner);
+        if (execModal(dialog) != QDialog::Accepted)
+            return;
+        printer = setup.printerName();
+    }
+    report::printDocument(renderList(steps), printer);
+}
+
+void previewListReport(const ListReportSteps& steps, int language) {
+    report::setExportProduct(QString());
+    steps.setBusy(true);
+    const auto restore = qScopeGuard([&] { steps.setBusy(false); });
+    report::RenderedDocument doc = renderList(steps);
+    report::TReportPreview preview(steps.owner, &steps.report(), std::move(doc), language);
+    execModal(preview);
+}
+
+bool exportListReport(const ListReportSteps& steps, int language) {
+    steps.setBusy(true);
+    const auto restore = qScopeGuard([&] { steps.setBusy(false); });
+    steps.load();
+    report::TStatusBox status(steps.owner, language);
+    report::TExportDialog dialog(steps.owner, &status, &steps.report(), language);
+    const int result = dialog.Execute();
+    report::setExportProduct(QString());
+    return result == 1;
+}
+
+} // namespace orvel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "report/document.h"
+#include "report/reportmodel.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace orvel {
+
+// The print, preview and export steps of a list screen (a master file's list): the screen
+// says how its buttons are disabled meanwhile, how the chosen report is loaded with its rows
+// (`load`) and which report that is (`report`).
+struct ListReportSteps {
+    QWidget* owner = nullptr;
+    std::function<void(bool busy)> setBusy;
+    std::function<void()> load;
+    std::function<report::Report&()> report;
+};
+
+// The export product is cleared; with `printDialog` the print dialog is shown first (a cancel
+// prints nothing); the report is printed on the chosen or the session's printer.
+void printListReport(const ListReportSteps& steps, bool printDialog, int language);
+void previewListReport(const ListReportSteps& steps, int language);
+// The export dialog on the report; true when it ended with OK (the screen then closes).
+bool exportListReport(const ListReportSteps& steps, int language);
+
+} // namespace orvel
