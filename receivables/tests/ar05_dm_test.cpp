@@ -4,10 +4,10 @@
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "receivables/ar05_dm.h"
-#include "receivables/tests/fixture.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
+#include "testsupport/masterfiles.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
