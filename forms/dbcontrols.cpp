@@ -16,6 +16,7 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace orvel {
 
@@ -398,7 +399,15 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
 
 class TitleModel : public QIdentityProxyModel {
 public:
-    using QIdentityProxyModel::QIdentityProxyModel;
+    explicit TitleModel(QObject* parent) : QIdentityProxyModel(parent) {
+        connect(this, &QAbstractItemModel::modelReset, this, [this] { applyPending(); });
+        connect(this, &QAbstractItemModel::columnsInserted, this, [this] { applyPending(); });
+    }
+    // Titles given before the grid has its columns: they apply once it has as many columns.
+    void setTitles(const QStringList& titles) {
+        m_pending = titles;
+        applyPending();
+    }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::EditRole)) {
             auto it = m_titles.find(section);
@@ -421,7 +430,15 @@ public:
     }
 
 private:
+    void applyPending() {
+        if (m_pending.isEmpty() || columnCount() != m_pending.size())
+            return;
+        const QStringList titles = std::exchange(m_pending, {});
+        for (int i = 0; i < titles.size(); ++i)
+            setHeaderData(i, Qt::Horizontal, titles[i], Qt::DisplayRole);
+    }
     QHash<int, QString> m_titles;
+    QStringList m_pending;
 };
 
 TVeltranaDBGrid::TVeltranaDBGrid(QWidget* parent) : QTableView(parent) {
@@ -429,6 +446,10 @@ TVeltranaDBGrid::TVeltranaDBGrid(QWidget* parent) : QTableView(parent) {
     setModel(m_titles);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void TVeltranaDBGrid::SetTitles(const QStringList& titles) {
+    m_titles->setTitles(titles);
 }
 
 void TVeltranaDBGrid::SetDataSource(DataBinding* binding) {

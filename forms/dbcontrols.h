@@ -142,6 +142,9 @@ public:
     explicit TVeltranaDBGrid(QWidget* parent = nullptr);
     void SetDataSource(DataBinding* binding);
     DataBinding* DataSource() const { return m_binding; }
+    // The column titles: at once when the grid has as many columns, else as soon as it has
+    // (a grid translated before its dataset opens).
+    void SetTitles(const QStringList& titles);
 
     std::function<void(TVeltranaDBGrid* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                        int x, int y)>

@@ -1,5 +1,6 @@
 #include "forms/translate.h"
 
+#include "forms/dbcontrols.h"
 #include "forms/skin.h"
 #include "forms/widgets.h"
 #include "foundation/connection.h"
@@ -88,6 +89,10 @@ std::shared_ptr<const Table> loadTable(const QString& table) {
 }
 
 void setTableTitles(QAbstractItemView* view, const QStringList& titles) {
+    if (auto* grid = qobject_cast<TVeltranaDBGrid*>(view)) {
+        grid->SetTitles(titles);
+        return;
+    }
     QAbstractItemModel* model = view->model();
     if (!model || model->columnCount() != titles.size())
         return; // a grid whose columns do not match keeps its titles

@@ -93,6 +93,7 @@ Tgl07_frm::Tgl07_frm(const QString& companyConnection, QWidget* parent)
     RadioGroup1->setItemIndex(0);
     YearLabel = namedLabel("YearLabel", "For which year");
     YearCombo = combo(TabSheet1, "YearCombo", {});
+    YearCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     FieldLabel = namedLabel("FieldLabel", "Field");
     FieldCombo = combo(TabSheet1, "FieldCombo", accountFields());
     OperatorLabel = namedLabel("OperatorLabel", "Operator");
@@ -325,6 +326,9 @@ void Tgl07_frm::RefreshBtnClick() {
         showError(messageLine(Gl07Line::QueryRefused), this);
         return;
     }
+    // The description and the currency's name take the room they need.
+    DBGrid1->setColumnWidth(1, 280);
+    DBGrid1->setColumnWidth(3, 150);
     AccountChanged();
 }
 

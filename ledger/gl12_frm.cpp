@@ -113,6 +113,8 @@ Tgl12_frm::Tgl12_frm(const QString& companyConnection, QWidget* parent)
         model->setColumns({"Concil_reference", "Concil_date", "Concil_fou_cli_emp", "Concil_nom",
                            "Concil_montant", "Concil_type", "Concil_tag"});
     DBGrid1 = withObjectName(new TVeltranaDBGrid(TabSheet1), "DBGrid1");
+    // Wide enough for the item columns without scrolling sideways.
+    DBGrid1->setMinimumWidth(720);
     DBGrid1->SetDataSource(m_binding);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);

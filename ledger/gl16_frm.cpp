@@ -85,6 +85,7 @@ Tgl16_frm::Tgl16_frm(const QString& companyConnection, QWidget* parent)
     PageControl1->addTab(TabSheet1, QStringLiteral("General"));
     auto* general = new QVBoxLayout(TabSheet1);
     auto* accounts = new QGridLayout;
+    accounts->setHorizontalSpacing(12);
     const AccountBox boxes[] = {
         addAccountBox(TabSheet1, accounts, 0, "Label1",
                       QStringLiteral("GST/HST collectible account"), "gst_in", "Search_btn"),

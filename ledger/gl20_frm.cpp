@@ -375,6 +375,7 @@ Tgl20_frm::Tgl20_frm(const QString& companyConnection, QWidget* parent)
     accountRow->addSpacing(12);
     accountRow->addWidget(Label3);
     accountRow->addWidget(DBText1, 1);
+    accountRow->addStretch();
     page->addLayout(accountRow);
 
     auto* grid = new QGridLayout;

@@ -1,4 +1,6 @@
+#include "forms/datasetbinding.h"
 #include "forms/datasetmodel.h"
+#include "forms/dbcontrols.h"
 #include "platform/messages.h"
 #include "testsupport/testdb.h"
 
@@ -152,4 +154,22 @@ TEST(DatasetModelLarge, AGridReadsOnAsItScrollsAndAsTheCursorMoves) {
     EXPECT_EQ(model.rowCount(), first + inserted);
     EXPECT_EQ(view.currentIndex().row(), 4999);
     EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+}
+
+// A grid translated before its dataset opens shows the translated titles once it opens, and a
+// list of titles that does not match the columns changes nothing.
+TEST_F(DatasetModelTest, GridTitlesGivenBeforeTheDatasetOpensApplyWhenItDoes) {
+    ds.close();
+    DatasetBinding binding(ds);
+    TVeltranaDBGrid grid;
+    grid.SetDataSource(&binding);
+    grid.SetTitles({"Code du client", "Nom", "Solde"});
+    ds.open();
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), "Code du client");
+    EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal).toString(), "Solde");
+
+    TVeltranaDBGrid other;
+    other.SetDataSource(&binding);
+    other.SetTitles({"Code", "Nom"});
+    EXPECT_EQ(other.model()->headerData(1, Qt::Horizontal).toString(), "Cli_name");
 }
