@@ -449,7 +449,14 @@ TVeltranaDBGrid::TVeltranaDBGrid(QWidget* parent) : QTableView(parent) {
 }
 
 void TVeltranaDBGrid::SetTitles(const QStringList& titles) {
-    m_titles->setTitles(titles);
+    if (model() == m_titles) {
+        m_titles->setTitles(titles);
+        return;
+    }
+    // A screen that gave the grid a model of its own: the titles go to that model now.
+    if (QAbstractItemModel* own = model(); own && own->columnCount() == titles.size())
+        for (int i = 0; i < titles.size(); ++i)
+            own->setHeaderData(i, Qt::Horizontal, titles[i]);
 }
 
 void TVeltranaDBGrid::SetDataSource(DataBinding* binding) {

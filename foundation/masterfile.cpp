@@ -9,9 +9,9 @@
 namespace orvel {
 
 TMasterFile_dm::TMasterFile_dm(const QString& companyConnection, RecordLocks& locks, int session,
-                               QString user, MasterFileSpec spec, QObject* parent)
-    : QObject(parent), m_spec(std::move(spec)), m_connection(companyConnection), m_locks(locks),
-      m_contactTable(m_connection, m_spec.contactTable, m_spec.contactOwner) {
+                               QString user, MasterFileSpec definition, QObject* parent)
+    : QObject(parent), m_spec(std::move(definition)), m_connection(companyConnection),
+      m_locks(locks), m_contactTable(m_connection, m_spec.contactTable, m_spec.contactOwner) {
     m_records = std::make_unique<Dataset>(m_connection);
     Dataset& t = *m_records;
     t.setTableName(m_spec.table);

@@ -78,7 +78,7 @@ public:
 
 protected:
     TMasterFile_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
-                   MasterFileSpec spec, QObject* parent);
+                   MasterFileSpec definition, QObject* parent);
 
     // Opens the connection, reads the company's address from its row of comp in `system`
     // (when given) and runs `readSettings`, then opens the table, the first record current.

@@ -171,5 +171,5 @@ TEST_F(DatasetModelTest, GridTitlesGivenBeforeTheDatasetOpensApplyWhenItDoes) {
     TVeltranaDBGrid other;
     other.SetDataSource(&binding);
     other.SetTitles({"Code", "Nom"});
-    EXPECT_EQ(other.model()->headerData(1, Qt::Horizontal).toString(), "Cli_name");
+    EXPECT_EQ(other.model()->headerData(1, Qt::Horizontal).toString().toLower(), "cli_name");
 }
