@@ -168,15 +168,9 @@ report::RenderedDocument Tar03_frm::render() {
 }
 
 ListReportSteps Tar03_frm::steps() {
-    ListReportSteps s;
-    s.owner = this;
-    s.setBusy = [this](bool busy) {
-        for (QPushButton* b : {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn})
-            b->setEnabled(!busy);
-    };
-    s.load = [this] { loadRows(); };
-    s.report = [this]() -> report::Report& { return chosenReport().report(); };
-    return s;
+    return listReportSteps(
+        this, {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn}, [this] { loadRows(); },
+        [this]() -> report::Report& { return chosenReport().report(); });
 }
 
 void Tar03_frm::PrintBtnClick() {

@@ -8,6 +8,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScopeGuard>
+#include <QWidget>
+#include <utility>
 
 namespace orvel {
 
@@ -19,6 +21,20 @@ report::RenderedDocument renderList(const ListReportSteps& steps) {
 }
 
 } // namespace
+
+ListReportSteps listReportSteps(QWidget* owner, const QList<QWidget*>& buttons,
+                                std::function<void()> load,
+                                std::function<report::Report&()> report) {
+    ListReportSteps s;
+    s.owner = owner;
+    s.setBusy = [buttons](bool busy) {
+        for (QWidget* b : buttons)
+            b->setEnabled(!busy);
+    };
+    s.load = std::move(load);
+    s.report = std::move(report);
+    return s;
+}
 
 void printListReport(const ListReportSteps& steps, bool printDialog, int) {
     report::setExportProduct(QString());

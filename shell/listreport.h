@@ -3,6 +3,7 @@
 #include "report/document.h"
 #include "report/reportmodel.h"
 
+#include <QList>
 #include <functional>
 
 class QWidget;
@@ -18,6 +19,11 @@ struct ListReportSteps {
     std::function<void()> load;
     std::function<report::Report&()> report;
 };
+
+// Steps whose busy state disables `buttons` while a run lasts.
+ListReportSteps listReportSteps(QWidget* owner, const QList<QWidget*>& buttons,
+                                std::function<void()> load,
+                                std::function<report::Report&()> report);
 
 // The export product is cleared; with `printDialog` the print dialog is shown first (a cancel
 // prints nothing); the report is printed on the chosen or the session's printer.
