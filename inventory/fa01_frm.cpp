@@ -209,13 +209,8 @@ bool Tfa01_frm::editing() const {
 void Tfa01_frm::setButtons() {
     const bool ed = editing();
     const bool rows = m_dm->faps1().active() && !m_dm->faps1().isEmpty();
-    AddBtn->setEnabled(!ed);
-    EditBtn->setEnabled(!ed && rows);
-    DeleteBtn->setEnabled(!ed && rows);
-    SaveBtn->setEnabled(ed);
-    CancelBtn->setEnabled(ed);
-    btnCopy->setEnabled(!ed && rows);
-    DBNavigator1->setEnabled(!ed);
+    setMaintenanceButtons({AddBtn, DBNavigator1}, {EditBtn, DeleteBtn, btnCopy},
+                          {SaveBtn, CancelBtn}, ed, rows);
 }
 
 void Tfa01_frm::setFieldsEnabled() {

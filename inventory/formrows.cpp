@@ -51,6 +51,16 @@ QToolButton* listButton(const char* name, QWidget* parent) {
     return b;
 }
 
+void setMaintenanceButtons(const QList<QWidget*>& browsing, const QList<QWidget*>& onRecord,
+                           const QList<QWidget*>& whileEditing, bool editing, bool rows) {
+    for (QWidget* w : browsing)
+        w->setEnabled(!editing);
+    for (QWidget* w : onRecord)
+        w->setEnabled(!editing && rows);
+    for (QWidget* w : whileEditing)
+        w->setEnabled(editing);
+}
+
 QPushButton* barButton(QWidget* parent, const char* name, const char* text, int tag) {
     auto* b = new QPushButton(QString::fromLatin1(text), parent);
     b->setObjectName(QString::fromLatin1(name));

@@ -45,6 +45,11 @@ QToolButton* listButton(const char* name, QWidget* parent);
 // checks of the box being left (Cancel, Exit).
 QPushButton* barButton(QWidget* parent, const char* name, const char* text, int tag);
 
+// The states of a maintenance screen's buttons: `browsing` only while no record is edited,
+// `onRecord` also need a record, `whileEditing` only while one is edited.
+void setMaintenanceButtons(const QList<QWidget*>& browsing, const QList<QWidget*>& onRecord,
+                           const QList<QWidget*>& whileEditing, bool editing, bool rows);
+
 // The bottom bar of a maintenance screen: the navigator (first, prior, next, last), Add, Edit,
 // Delete, Save, Cancel, the screen's own buttons (`extras`), then Help and Exit on the right.
 struct MaintenanceBar {

@@ -512,14 +512,8 @@ bool Tiv01_frm::editing() const {
 void Tiv01_frm::setButtons() {
     const bool ed = editing();
     const bool rows = m_dm->Table1().active() && !m_dm->Table1().isEmpty();
-    AddBtn->setEnabled(!ed);
-    EditBtn->setEnabled(!ed && rows);
-    DeleteBtn->setEnabled(!ed && rows);
-    SaveBtn->setEnabled(ed);
-    CancelBtn->setEnabled(ed);
-    CopyBtn->setEnabled(!ed && rows);
-    RangeBtn->setEnabled(!ed && rows);
-    DBNavigator1->setEnabled(!ed);
+    setMaintenanceButtons({AddBtn, DBNavigator1}, {EditBtn, DeleteBtn, CopyBtn, RangeBtn},
+                          {SaveBtn, CancelBtn}, ed, rows);
 }
 
 void Tiv01_frm::setFieldsEnabled(bool editing, bool adding) {

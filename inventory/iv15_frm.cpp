@@ -184,12 +184,8 @@ bool Tiv15_frm::editing() const {
 void Tiv15_frm::setButtons() {
     const bool ed = editing();
     const bool rows = m_dm->Table1().active() && !m_dm->Table1().isEmpty();
-    AddBtn->setEnabled(!ed);
-    EditBtn->setEnabled(!ed && rows);
-    DeleteBtn->setEnabled(!ed && rows);
-    SaveBtn->setEnabled(ed);
-    CancelBtn->setEnabled(ed);
-    DBNavigator1->setEnabled(!ed);
+    setMaintenanceButtons({AddBtn, DBNavigator1}, {EditBtn, DeleteBtn}, {SaveBtn, CancelBtn}, ed,
+                          rows);
 }
 
 void Tiv15_frm::setFieldsEnabled(bool editing, bool inserting) {
