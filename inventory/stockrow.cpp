@@ -212,4 +212,24 @@ void writeStockRow(Connection& company, const StockRow& r) {
                         .arg(r.Ivinv_store));
 }
 
+std::optional<StockFigures> readStockFigures(Connection& company, const QString& lineCode,
+                                             const QString& itemCode, int store) {
+    const QString columns = QStringLiteral(
+        "SELECT Ivinv_qty1, Ivinv_qty2, Ivinv_qty3, Ivinv_qty4, Ivinv_qty5, Ivinv_on_order, "
+        "Ivinv_cli_order, Ivinv_bin FROM ivinv WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ?");
+    QVariantList params{padLineCode(lineCode), itemCode};
+    QSqlQuery q =
+        store >= 0 ? company.exec(columns + QStringLiteral(" AND Ivinv_store = ?"), params << store)
+                   : company.exec(columns + QStringLiteral(" ORDER BY Ivinv_store"), params);
+    if (!q.next())
+        return std::nullopt;
+    StockFigures f;
+    for (int i = 0; i < 5; ++i)
+        f.onHand += q.value(i).toDouble();
+    f.onOrder = q.value(5).toDouble();
+    f.clientOrders = q.value(6).toDouble();
+    f.bin = q.value(7).toString();
+    return f;
+}
+
 } // namespace orvel::inventory

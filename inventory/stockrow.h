@@ -79,6 +79,19 @@ struct MovementLine {
 // orvel::Error.
 std::optional<StockRow> readStockRow(Connection& company, const QString& lineCode,
                                      const QString& itemCode, int store);
+// The figures a document line shows of its product in a store: on hand (the five layers),
+// on order, on client orders and the bin; available = on hand + on order - client orders.
+struct StockFigures {
+    double onHand = 0;
+    double onOrder = 0;
+    double clientOrders = 0;
+    QString bin;
+    double available() const { return onHand + onOrder - clientOrders; }
+};
+// Nothing when the product has no stock row in the store; a store below 0 reads the product's
+// first stock row in any store (by store number). Line codes are padded.
+std::optional<StockFigures> readStockFigures(Connection& company, const QString& lineCode,
+                                             const QString& itemCode, int store);
 // Inserts a new stock row: every numeric column 0, so layer arithmetic never meets a null.
 StockRow insertStockRow(Connection& company, const QString& lineCode, const QString& itemCode,
                         int store);

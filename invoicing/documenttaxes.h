@@ -1,0 +1,89 @@
+#pragma once
+
+#include "foundation/currency.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+
+namespace orvel {
+class Connection;
+}
+
+namespace orvel::invoicing {
+
+// The taxes of invoicing documents under the company's tax system (`Ctrl_TaxSystem`): the
+// Canadian system (0: tax 1 is GST or HST, tax 2 PST, both chosen by the province of the
+// ship-to postal code) or the VAT system (any other value: up to twelve taxes, the n-th row of
+// `taxrates` in table order being tax n). Every amount is rounded to cents by RoundToCents.
+
+// Province index of a postal code by its first letter, upper-cased: A 0 (NL), C 1 (PE),
+// B 2 (NS), E 3 (NB), G H J 4 (QC), K L M N P 5 (ON), R 6 (MB), S 7 (SK), T 8 (AB), V 9 (BC),
+// Y 10 (YT), X 11 (NT-NU); any other first character or an empty code 12 ("**").
+constexpr int UnknownProvince = 12;
+constexpr int Quebec = 4;
+constexpr int PrinceEdwardIsland = 1;
+int ProvinceFromPostalCode(const QString& postalCode);
+// The code of a province index in the flexible tax lists ("NL" ... "NT-NU", "**").
+QString provinceCode(int province);
+
+// The rates of the open company, read once when a document model opens.
+struct TaxSetup {
+    bool vat = false;                      // Ctrl_TaxSystem not 0
+    float gst = 0;                         // Ctrl_fed_rate, percent
+    std::array<float, 12> hst{};           // harmonized rate by province 0 .. 11; 0 none
+    std::array<float, 12> pst{};           // provincial rate by province 0 .. 11
+    std::array<double, 12> vatRates{};     // rate of tax n (percent), 0 beyond the table
+    std::array<QString, 12> vatNames;      // TaxRates_Description of tax n
+    int vatCount = 0;                      // rows of taxrates (at most 12 are used)
+    std::array<bool, 12> freightTaxable{}; // Ctrl_FreightTax1 .. 12
+
+    // PST of a province; the unknown province takes Québec's.
+    float pstOf(int province) const;
+    // Tax-1 rate (percent) of a standard line: the province's HST when the province is known
+    // and its HST rate is above 0, else GST.
+    float tax1Rate(int province) const;
+};
+TaxSetup readTaxSetup(Connection& company);
+
+// What a line's taxes are computed from.
+struct LineTaxBasis {
+    Currency total;               // Fadet_total
+    std::array<bool, 12> flags{}; // Fadet_tax1_code .. Fadet_tax12_code
+    QString fedTaxRate;           // Fadet_fed_tax_rate: "1"/empty standard, "2" flexible
+    QString gstFlex;              // fadet_gst_flex_rate
+    QString hstFlex;              // fadet_hst_flex_rate
+};
+
+// The federal kind of a line: the first character of Fadet_fed_tax_rate (empty is 1). Throws
+// orvel::Error when that character is not a digit.
+int federalKind(const QString& fedTaxRate);
+
+// The line amount: RoundToCents(price x shipped x (1 - discount %)) times the price unit
+// (Ivprod_price_unit; 0 counts as 1).
+Currency lineAmount(double price, double qtyShip, double discount, double priceUnit);
+
+// The taxes of one line. Canadian system: taxes 1 and 2 (3 .. 12 are 0): tax 1 at the
+// province's HST or GST (flexible lines: HST where the HST list names the province, else GST
+// where the GST list does, else none), tax 2 at the province's PST on the line amount alone.
+// VAT system: tax n at the rate of tax n where flagged.
+std::array<Currency, 12> lineTaxes(const TaxSetup& setup, int province, const LineTaxBasis& line);
+
+// The taxes of a freight for a client with the given tax flags (Cli_tax_fed, Cli_tax_pro,
+// Cli_tax3 .. 12): only taxes the company marks freight-taxable. PST of Québec and Prince
+// Edward Island is charged on the freight plus its federal tax. Rounded to cents under both
+// systems.
+std::array<Currency, 12> freightTaxes(const TaxSetup& setup, int province, Currency freight,
+                                      const std::array<bool, 12>& clientFlags);
+
+// The document's tax 1 and tax 2 recomputed from its lines (Canadian system): tax 1 on the
+// sum of the lines, PST on the sum of the taxable amounts (with their tax 1 for Québec and
+// Prince Edward Island), each rounded once to cents.
+struct RecomputedTaxes {
+    Currency tax1;
+    Currency tax2;
+};
+RecomputedTaxes recomputeDocumentTaxes(const TaxSetup& setup, int province,
+                                       const QList<LineTaxBasis>& lines);
+
+} // namespace orvel::invoicing

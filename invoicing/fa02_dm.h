@@ -1,0 +1,247 @@
+#pragma once
+
+#include "foundation/connection.h"
+#include "foundation/currency.h"
+#include "foundation/dataset.h"
+#include "inventory/linepricing.h"
+#include "inventory/stockrow.h"
+#include "invoicing/documenttaxes.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace orvel::invoicing {
+
+// The document types of `Fahdr_doc`.
+enum class DocType { Invoice = 1, Order = 2, Quote = 3, Recurring = 5 };
+QString docCode(DocType type);
+
+// The numbered message lines of the invoice entry screen that the document model answers with.
+enum class Fa02Line {
+    KitPriceRefused = 1,
+    OfferEquivalent = 5, // + equivalent code + "?"
+    UnknownProduct = 6,
+    NoCoreBalance = 9,
+    CreditLimit = 10,    // + line 26 + current balance
+    ComponentShort = 11, // + line code + " " + item code
+    NoStockRow = 14,
+    SerialUnknown = 23,
+    SerialTwice = 24,
+    CurrentBalance = 26,
+    NumberTaken = 33,
+    NumberTooLong = 34,
+    NumberOutOfRange = 36,
+    SerialMissing = 40,
+    SerialNeverSold = 41,
+    SerialOnRecurring = 42,
+    CaptionTax1 = 51,
+    CaptionTax2 = 52,
+};
+// The text of a message line in the session's language (or the language given).
+QString fa02Text(Fa02Line line);
+QString fa02Text(Fa02Line line, int language);
+
+// The sort key of a document number, serial or client code: left-padded with "0" to ten
+// characters; a longer text is its own key.
+QString documentSortKey(const QString& key);
+
+// The check of a typed document number (true in `taken` means refused, with its line).
+// Not a whole number in the signed 32-bit range: 36; 11 characters or more: 34; the type
+// already has that number in fahdr, or an invoice number is in the history fahdra: 33.
+std::optional<Fa02Line> checkTypedNumber(Connection& company, DocType type, const QString& text);
+
+// Payments of a document (the payment dialog's proposal and check).
+struct PaymentMode {
+    QString name;    // Ctrl_pmt_nameN
+    int account = 0; // Ctrl_pmt_accntN
+};
+std::array<PaymentMode, 10> readPaymentModes(Connection& company);
+// The proposal: the whole grand total under every mode named as the client's payment mode,
+// else under every mode posted to the receivables account. `focus` is the mode (0-based) the
+// dialog puts the cursor on.
+struct PaymentProposal {
+    std::array<Currency, 10> amounts{};
+    int focus = 0;
+};
+PaymentProposal proposePayments(const std::array<PaymentMode, 10>& modes, Currency grandTotal,
+                                const QString& clientPaymentMode, int receivablesAccount);
+// A distribution is accepted when its ten amounts add up exactly to the grand total.
+bool paymentsBalance(const std::array<Currency, 10>& amounts, Currency grandTotal);
+
+// A new statistics row of svstatc, svstatcp, svstats, svstatsl, svstatp or svstatl: the key
+// columns given, every integer, float and money column 0.
+void insertStatisticsRow(Connection& company, const QString& table, const QStringList& keyColumns,
+                         const QVariantList& keyValues);
+
+// The document model of the quote, order and invoice entry: the header row being entered
+// (a dataset on `fahdr` held in Insert), the lines in the session's work table
+// `fadettmp<session>` and the captured serials in `faserouttmp<session>`. It shows nothing:
+// every entry point works on the current line (or the header), leaves the line posted, keeps
+// the line amount, its taxes and the header totals in step, and answers with an outcome that
+// names the message line the screen shows. Header totals are never summed again from the
+// lines: each change moves them by its difference.
+class Tfa02_dm {
+public:
+    struct Options {
+        int session = 0;
+        QString sqlFolder;
+        QString user;
+        int language = 1;
+        int department = 0; // added to every account of a line
+    };
+    Tfa02_dm(Connection& company, Options options);
+    ~Tfa02_dm();
+    Tfa02_dm(const Tfa02_dm&) = delete;
+    Tfa02_dm& operator=(const Tfa02_dm&) = delete;
+
+    // Makes and empties the work tables, reads the tax setup and opens the datasets.
+    void open();
+    // Drops the work tables.
+    void close();
+
+    Dataset& header() { return *m_header; }
+    Dataset& lines() { return *m_lines; }
+    Dataset& serials() { return *m_serials; } // filtered to the current line's rows
+    const TaxSetup& taxSetup() const { return m_taxes; }
+    QString linesTable() const { return m_linesTable; }
+    QString serialsTable() const { return m_serialsTable; }
+
+    // ---- Header -----------------------------------------------------------------------
+    // Empties the lines and starts a new header of a type (dates today, totals 0).
+    void newDocument(DocType type, int store = 0);
+    DocType docType() const { return m_type; }
+    // The document's client and charge-to client (pricing, tax flags, freight taxes).
+    void setClient(const QString& client, const QString& chargeTo = {});
+    // The ship-to postal code decides the province of the Canadian taxes.
+    void setShipPostalCode(const QString& postalCode);
+    int province() const;
+    // Fahdr_comm from the active salesrep's first rate (0 when none).
+    void setSalesrep(const QString& code);
+    // The due date follows the date or terms when the terms code exists.
+    void setDate(const QDate& date);
+    void setTerms(int terms);
+    // The freight and its taxes: the freight taxes added the last time are replaced.
+    void setFreight(Currency freight);
+    // TaxTotal = grand total - total - freight; payments = sum of Fahdr_pmt1 .. 10.
+    Currency taxTotal() const;
+
+    // ---- Lines ------------------------------------------------------------------------
+    // Appends an empty line with its defaults (and posts nothing yet).
+    void newLine();
+    struct LineOutcome {
+        enum class Result {
+            Filled,          // the product was filled in
+            FoundBySerial,   // only the codes of the serial's product were written
+            OfferEquivalent, // nothing on hand: ask line 5 + equivalent; then acceptEquivalent
+            Refused,         // the entry was dropped: show `message` (or the inactive text)
+            Comment,         // a line without a product
+        };
+        Result result = Result::Filled;
+        std::optional<Fa02Line> message;
+        bool inactive = false; // "This product is inactive."
+        QString equivalent;    // OfferEquivalent: the equivalent's key
+        QStringList warnings;  // line 11 texts of short kit components, in order
+    };
+    // A product typed on the current line (line code + item code): own key (line code padded),
+    // alternate keys, or "." + serial number in stock.
+    LineOutcome enterProduct(const QString& lineCode, const QString& itemCode);
+    // After OfferEquivalent: Yes switches the line to the equivalent; No keeps the product.
+    LineOutcome acceptEquivalent(bool yes);
+    // A description on a line without a product (comment or non-stock line).
+    LineOutcome enterDescription(const QString& description);
+    // Line code "N": a non-stock line (quantity 1, price 0).
+    void enterNonStockLine(const QString& lineCode, const QString& description, double price,
+                           double unitCost);
+
+    // Quantities, price, discount and tax flags of the current line; each recalculates it.
+    QStringList setQtyOrder(double quantity); // warnings (line 11 of kit components)
+    void setQtyShip(double quantity, bool typedOnKitLine = false);
+    // False (line 1) when a price is typed on a kit component: it stays 0.
+    bool setPrice(double price, bool typed = true);
+    void setDiscount(double discount);
+    void setTaxFlag(int tax, bool on); // 1 .. 12
+    // Deletes the current line with its core line, its kit components and its serial rows.
+    void deleteLine();
+    // The current line's product figures in the document's store.
+    std::optional<inventory::StockFigures> stockFigures();
+    // True when the client's balance plus the grand total passes its credit limit (line 10).
+    bool creditLimitPassed();
+
+    // ---- Taxes before saving (Canadian system) ----------------------------------------
+    void reconcileDocumentTaxes();
+
+    // ---- Serials ----------------------------------------------------------------------
+    // Appends empty serial rows to the current line up to |shipped| units.
+    void addSerialRows();
+    // A serial typed on a unit: none when accepted.
+    std::optional<Fa02Line> checkSerial(const QString& serial);
+    // The first serialized line whose serials are incomplete (rows are added first): the line
+    // is current, `message` is line 40 when a row is empty. Nothing when complete.
+    struct SerialGap {
+        int line = 0;
+        double units = 0;
+        std::optional<Fa02Line> message;
+    };
+    std::optional<SerialGap> checkSerialsComplete();
+
+    // ---- Saving -----------------------------------------------------------------------
+    struct SaveOutcome {
+        bool saved = false;
+        std::optional<Fa02Line> refusal;
+        QString number;
+    };
+    // Numbers the document (the typed number, or the type's counter raised in the saving
+    // transaction) and writes fahdr and its fadet lines in one transaction: a refused or failed
+    // save writes nothing and consumes no number.
+    SaveOutcome save(const QString& typedNumber = {});
+
+    // The trace row of a document mailed to the client.
+    void logDocumentEmail(const QString& attachmentPath, const QString& messageText,
+                          const QString& subject);
+
+private:
+    struct Product;
+    std::optional<Product> findProduct(const QString& line, const QString& item) const;
+    std::optional<Product> findByAlternateKey(const QString& key) const;
+    LineOutcome fillFromProduct(const Product& p, bool offerEquivalent);
+    LineOutcome dropEntry(LineOutcome o);
+    void recalculate();
+    void moveHeader(const QString& column, Currency difference);
+    void applyFreightTaxes();
+    void resetGrandTotal();
+    void editLine();
+    void postLine();
+    QStringList expandKit(const Product& kit);
+    void addCoreLine(const Product& p, double quantity);
+    void keepCoreInStep(const Product& p, double quantity, bool orderChanged);
+    LineTaxBasis taxBasisOfCurrent() const;
+    double priceUnitOf(const QString& line, const QString& item) const;
+    Currency headerMoney(const QString& column) const;
+    void setHeaderMoney(const QString& column, Currency value);
+    int currentLineId() const;
+    inventory::PricedLine pricedLineOfCurrent() const;
+    void writePricedLine(const inventory::PricedLine& l);
+
+    Connection& m_company;
+    Options m_options;
+    TaxSetup m_taxes;
+    std::unique_ptr<inventory::LinePricing> m_pricing;
+    std::unique_ptr<Dataset> m_header, m_lines, m_serials;
+    QString m_linesTable, m_serialsTable;
+    DocType m_type = DocType::Invoice;
+    int m_store = 0;
+    std::array<bool, 12> m_clientTaxes{};
+    QString m_client;
+    std::array<Currency, 12> m_freightTaxesAdded{};
+    QString m_pendingEquivalent;                  // OfferEquivalent: the equivalent's key
+    QString m_pendingLineCode, m_pendingItemCode; // and the product typed
+    QString m_lastLineCode;
+    bool m_repeatLineCode = false;
+    int m_generalSalesAccount = 0;
+};
+
+} // namespace orvel::invoicing

@@ -1,0 +1,433 @@
+#include "foundation/connection.h"
+#include "inventory/tests/inventorytestdata.h"
+#include "invoicing/fa02_dm.h"
+#include "testsupport/installation.h"
+#include "testsupport/values.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace orvel;
+using namespace orvel::invoicing;
+using test::money;
+using Result = Tfa02_dm::LineOutcome::Result;
+
+namespace {
+
+// A company on the Canadian system (GST 5, HST 13 in Ontario, PST 10 in Québec) with client
+// C1 (both taxes), product AB/100 at 100.00 taxed both ways with 5 on hand in store 1, and the
+// document models of two sessions.
+class DocumentModel : public ::testing::Test {
+protected:
+    test::Installation installation;
+    Connection company{installation.companyConnection(1)};
+    Connection other{installation.companyConnection(1)};
+    std::unique_ptr<Tfa02_dm> dm;
+
+    void SetUp() override {
+        company.open();
+        company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_fed_rate = 5, Ctrl_HST_Rate_6 = 13, "
+                     "Ctrl_pro_rate1 = 10, Ctrl_pro_rate6 = 0, Ctrl_pro_rate9 = 0, "
+                     "Ctrl_fa_invoice = 0, Ctrl_fa_order = 0, Ctrl_FreightTax1 = 0, "
+                     "Ctrl_FreightTax2 = 0, Ctrl_RepeatLineCode = 0");
+        company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_contact, Cli_email, Cli_price_list, "
+                     "Cli_discount, Cli_tax_fed, Cli_tax_pro, Cli_credit_limit, Cli_current_bal) "
+                     "VALUES ('C1', 'Client One', 'Ann', 'ann@example.com', 1, 0, 1, 1, 0, 0)");
+        addProduct("AB ", "100", 100, 5);
+        dm = openModel(company, 7);
+    }
+    void TearDown() override {
+        if (dm)
+            dm->close();
+    }
+    std::unique_ptr<Tfa02_dm> openModel(Connection& c, int session) {
+        Tfa02_dm::Options o;
+        o.session = session;
+        o.sqlFolder = installation.programFolder() + "/sql";
+        o.user = "ADMIN";
+        auto m = std::make_unique<Tfa02_dm>(c, o);
+        m->open();
+        return m;
+    }
+    void addProduct(const QString& line, const QString& item, double price, double onHand,
+                    bool stockRow = true) {
+        test::addProductRow(company, line, item, false, 1, price);
+        company.exec("UPDATE ivprod SET Ivprod_tax1 = 1, Ivprod_tax2 = 1, Ivprod_fed_tax_rate = "
+                     "'1-  Default', Ivprod_core_price = 0, Ivprod_price_unit = 0, "
+                     "Ivprod_pkg_wght = 2 WHERE Ivprod_line_code = ? AND Ivprod_item_code = ?",
+                     {line, item});
+        if (stockRow) {
+            test::addStockRow(company, line, item, 1);
+            company.exec("UPDATE ivinv SET Ivinv_qty1 = ?, Ivinv_qty2 = 0, Ivinv_qty3 = 0, "
+                         "Ivinv_qty4 = 0, Ivinv_qty5 = 0, Ivinv_bin = 'B1' WHERE "
+                         "Ivinv_Line_Code = ? AND Ivinv_item_code = ?",
+                         {onHand, line, item});
+        }
+    }
+    void startInvoice(const QString& postalCode, DocType type = DocType::Invoice) {
+        dm->newDocument(type, 1);
+        dm->setClient("C1");
+        dm->setShipPostalCode(postalCode);
+    }
+    Tfa02_dm::LineOutcome enter(const QString& line, const QString& item) {
+        dm->newLine();
+        return dm->enterProduct(line, item);
+    }
+    Currency header(const char* column) { return dm->header().field(column).asCurrency(); }
+    Currency lineMoney(int row, const char* column) {
+        dm->lines().setRecNo(row);
+        return dm->lines().field(column).asCurrency();
+    }
+    QStringList lineKeys() {
+        QStringList keys;
+        for (dm->lines().first(); !dm->lines().eof(); dm->lines().next())
+            keys << dm->lines().field("Fadet_item_code").asString() +
+                        (dm->lines().field("Fadet_kit").asBool() ? "/kit" : "") +
+                        (dm->lines().field("Fadet_core").asBool() ? "/core" : "");
+        return keys;
+    }
+    int count(const QString& sql, const QVariantList& params = {}) {
+        return company.scalar(sql, params).toInt();
+    }
+};
+
+} // namespace
+
+TEST_F(DocumentModel, QuebecPstOnTaxOneIsReconciledOntoTheLineAndTheHeader) {
+    startInvoice("H2X 1Y4");
+    ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    EXPECT_EQ(dm->lines().field("Fadet_line_code").asString(), "AB ");
+    EXPECT_EQ(dm->lines().field("Fadet_bin_loc").asString(), "B1");
+    EXPECT_EQ(lineMoney(1, "Fadet_tax1"), money("5.00"));
+    EXPECT_EQ(lineMoney(1, "Fadet_tax2"), money("10.00"));
+    EXPECT_EQ(header("Fahdr_g_total"), money("115.00"));
+
+    dm->reconcileDocumentTaxes();
+    EXPECT_EQ(lineMoney(1, "Fadet_tax2"), money("10.50"));
+    EXPECT_EQ(header("Fahdr_tax2"), money("10.50"));
+    EXPECT_EQ(header("Fahdr_g_total"), money("115.50"));
+    EXPECT_EQ(dm->taxTotal(), money("15.50"));
+}
+
+TEST_F(DocumentModel, RoundingDifferencesGoToTheFirstLineThatCanTakeThem) {
+    company.exec("UPDATE ivprod SET Ivprod_price1 = 0.33, Ivprod_tax2 = 0");
+    startInvoice("T2P"); // Alberta: GST only
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    EXPECT_EQ(header("Fahdr_tax1"), money("0.06"));
+    dm->reconcileDocumentTaxes();
+    EXPECT_EQ(lineMoney(1, "Fadet_tax1"), money("0.01"));
+    EXPECT_EQ(lineMoney(2, "Fadet_tax1"), money("0.02"));
+    EXPECT_EQ(lineMoney(3, "Fadet_tax1"), money("0.02"));
+    EXPECT_EQ(header("Fahdr_tax1"), money("0.05"));
+    EXPECT_EQ(header("Fahdr_g_total"), money("1.04"));
+}
+
+TEST_F(DocumentModel, FreightTaxesAreReplacedAndNoLineAbsorbsThem) {
+    company.exec("UPDATE ctrl SET Ctrl_FreightTax1 = 1");
+    company.exec("UPDATE ivprod SET Ivprod_tax2 = 0");
+    dm->close();
+    dm = openModel(company, 7);
+    startInvoice("M5V"); // Ontario
+    ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    EXPECT_EQ(lineMoney(1, "Fadet_tax1"), money("13.00"));
+    dm->setFreight(money("10.00"));
+    EXPECT_EQ(header("Fahdr_tax1"), money("14.30"));
+    dm->setFreight(money("10.00"));
+    EXPECT_EQ(header("Fahdr_tax1"), money("14.30"));
+    EXPECT_EQ(header("Fahdr_g_total"), money("124.30"));
+
+    dm->reconcileDocumentTaxes();
+    EXPECT_EQ(lineMoney(1, "Fadet_tax1"), money("13.00"));
+    EXPECT_EQ(header("Fahdr_tax1"), money("14.30"));
+    EXPECT_EQ(header("Fahdr_g_total"), money("124.30"));
+
+    // Quantity, discount and removal move the header by their differences; freight stays.
+    dm->lines().first();
+    dm->setQtyShip(2);
+    EXPECT_EQ(header("Fahdr_total"), money("200.00"));
+    EXPECT_FALSE(dm->lines().field("Fadet_bo").asBool());
+    dm->setDiscount(50);
+    EXPECT_EQ(header("Fahdr_g_total"), money("124.30"));
+    dm->deleteLine();
+    EXPECT_TRUE(header("Fahdr_total").isZero());
+    EXPECT_EQ(header("Fahdr_tax1"), money("1.30"));
+    EXPECT_EQ(header("Fahdr_g_total"), money("11.30"));
+}
+
+TEST_F(DocumentModel, ProductsAreFoundByKeyAlternateKeyOrSerialAndRefusedByTheRules) {
+    company.exec("UPDATE ivprod SET Ivprod_alt_key1 = 'SKU9' WHERE Ivprod_item_code = '100'");
+    addProduct("AB ", "OLD", 10, 5);
+    company.exec("UPDATE ivprod SET Ivprod_inactive = 1, Ivprod_alt_key2 = 'OLDSKU' WHERE "
+                 "Ivprod_item_code = 'OLD'");
+    addProduct("AB ", "NOSTOCK", 10, 0, false);
+    company.exec("UPDATE ivprod SET Ivprod_alt_key1 = 'NSK' WHERE Ivprod_item_code = 'NOSTOCK'");
+    addProduct("AB ", "EMPTY", 10, 0);
+    company.exec("UPDATE ivprod SET Ivprod_equiv = 'AB 100' WHERE Ivprod_item_code = 'EMPTY'");
+    company.exec("INSERT INTO ivserin (Ivserin_line_code, Ivserin_item_code, Ivserin_serial, "
+                 "Ivserin_store) VALUES ('AB ', '100', 'SN-77', 1)");
+    startInvoice("M5V");
+
+    EXPECT_EQ(enter("", "SKU9").result, Result::Filled);
+    EXPECT_EQ(dm->lines().field("Fadet_item_code").asString(), "100");
+    EXPECT_EQ(enter("", ".sn-77").result, Result::FoundBySerial);
+    EXPECT_EQ(dm->lines().field("Fadet_item_code").asString(), "100");
+    EXPECT_TRUE(dm->lines().field("Fadet_desc").asString().isEmpty());
+
+    struct Refusal {
+        const char *line, *item;
+        std::optional<Fa02Line> message;
+        bool inactive;
+    };
+    for (const Refusal& r :
+         {Refusal{"AB", "OLD", std::nullopt, true}, Refusal{"", "OLDSKU", std::nullopt, true},
+          Refusal{"AB", "NOSTOCK", Fa02Line::NoStockRow, false},
+          Refusal{"", "NSK", Fa02Line::NoStockRow, false},
+          Refusal{"", ".NOPE", Fa02Line::SerialUnknown, false},
+          Refusal{"AB", "NOTHING", std::nullopt, false}}) {
+        SCOPED_TRACE(r.item);
+        const Tfa02_dm::LineOutcome o = enter(r.line, r.item);
+        EXPECT_EQ(o.result, Result::Refused);
+        EXPECT_EQ(o.message, r.message);
+        EXPECT_EQ(o.inactive, r.inactive);
+    }
+    dm->lines().checkBrowseMode();
+    EXPECT_EQ(dm->lines().recordCount(), 2);
+
+    const Tfa02_dm::LineOutcome offer = enter("AB", "EMPTY");
+    ASSERT_EQ(offer.result, Result::OfferEquivalent);
+    EXPECT_EQ(offer.equivalent, "AB 100");
+    EXPECT_EQ(dm->acceptEquivalent(true).result, Result::Filled);
+    EXPECT_EQ(dm->lines().field("Fadet_item_code").asString(), "100");
+    ASSERT_EQ(enter("AB", "EMPTY").result, Result::OfferEquivalent);
+    EXPECT_EQ(dm->acceptEquivalent(false).result, Result::Filled);
+    EXPECT_EQ(dm->lines().field("Fadet_item_code").asString(), "EMPTY");
+    EXPECT_EQ(header("Fahdr_total"), money("210.00"));
+}
+
+TEST_F(DocumentModel, KitsExpandInTableOrderWithTheCoreLineAfterThem) {
+    addProduct("KT ", "KIT", 50, 5);
+    company.exec("UPDATE ivprod SET Ivprod_kit = 1, Ivprod_core_price = 7, Ivprod_core_cost = 3 "
+                 "WHERE Ivprod_item_code = 'KIT'");
+    addProduct("CP ", "P2", 0, 1);
+    addProduct("CP ", "P1", 0, 5);
+    for (const auto& [item, qty] : {std::pair{"P2", 3.0}, std::pair{"P1", 1.0}})
+        company.exec("INSERT INTO ivkit (Ivkit_line_code, Ivkit_item_code, Ivkit_kit_line_code, "
+                     "Ivkit_kit_item_code, Ivkit_kit_qty) VALUES ('KT ', 'KIT', 'CP ', ?, ?)",
+                     {item, qty});
+    startInvoice("M5V");
+    ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    const Tfa02_dm::LineOutcome kit = enter("KT", "KIT");
+    ASSERT_EQ(kit.result, Result::Filled);
+    ASSERT_EQ(kit.warnings.size(), 1); // 3 of P2 wanted, 1 on hand
+    EXPECT_TRUE(kit.warnings[0].endsWith("CP  P2"));
+    EXPECT_EQ(lineKeys(), QStringList({"100", "KIT", "P2/kit", "P1/kit", "KIT/core"}));
+    EXPECT_EQ(header("Fahdr_total"), money("157.00")); // 100 + 50 + core 7
+
+    // A kit ordered 0 then shipped 2 scales its components by their per-kit quantity.
+    dm->lines().setRecNo(2);
+    dm->setQtyOrder(0);
+    dm->setQtyShip(2, true);
+    dm->lines().setRecNo(3);
+    EXPECT_EQ(dm->lines().field("Fadet_qty_ship").asFloat(), 6);
+    EXPECT_TRUE(dm->lines().field("Fadet_bo").asBool() == false);
+
+    dm->lines().setRecNo(2);
+    dm->deleteLine();
+    EXPECT_EQ(lineKeys(), QStringList({"100", "KIT/core"}));
+}
+
+TEST_F(DocumentModel, CoreLinesFollowTheirProductAndComments) {
+    company.exec("UPDATE ivprod SET Ivprod_core_price = 12, Ivprod_core_cost = 4");
+    startInvoice("M5V");
+    ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    EXPECT_EQ(lineKeys(), QStringList({"100", "100/core"}));
+    dm->lines().first();
+    dm->setQtyOrder(-2);
+    dm->lines().setRecNo(2);
+    EXPECT_EQ(dm->lines().field("Fadet_qty_ship").asFloat(), -2);
+    EXPECT_EQ(dm->lines().field("Fadet_desc").asString(), "Core returned");
+    dm->lines().first();
+    dm->deleteLine();
+    EXPECT_TRUE(dm->lines().isEmpty());
+    EXPECT_TRUE(header("Fahdr_g_total").isZero());
+
+    dm->newLine();
+    dm->enterDescription("Delivered Monday");
+    EXPECT_EQ(dm->lines().field("Fadet_qty_order").asFloat(), 0);
+    EXPECT_EQ(dm->lines().state(), Dataset::State::Browse);
+}
+
+TEST_F(DocumentModel, TypedNumbersAreCheckedAndTheSaveWritesTheDocumentOrNothing) {
+    company.exec("INSERT INTO fahdra (Fahdra_doc, Fahdra_invoice) VALUES ('1', '77')");
+    struct Case {
+        DocType type;
+        const char* text;
+        std::optional<Fa02Line> refusal;
+    };
+    for (const Case& c : {Case{DocType::Invoice, "00012", std::nullopt},
+                          Case{DocType::Invoice, "2147483647", std::nullopt},
+                          Case{DocType::Invoice, "9999999999", Fa02Line::NumberOutOfRange},
+                          Case{DocType::Invoice, "00000000012", Fa02Line::NumberTooLong},
+                          Case{DocType::Invoice, "abc", Fa02Line::NumberOutOfRange},
+                          Case{DocType::Invoice, "77", Fa02Line::NumberTaken},
+                          Case{DocType::Order, "77", std::nullopt}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(checkTypedNumber(company, c.type, c.text), c.refusal);
+    }
+
+    // Two sessions type 00012 and both pass the check; the second save is refused whole.
+    other.open();
+    std::unique_ptr<Tfa02_dm> second = openModel(other, 8);
+    startInvoice("M5V");
+    ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    second->newDocument(DocType::Invoice, 1);
+    second->setClient("C1");
+    second->newLine();
+    ASSERT_EQ(second->enterProduct("AB", "100").result, Result::Filled);
+    second->newLine();
+    ASSERT_EQ(second->enterProduct("AB", "100").result, Result::Filled);
+
+    const Tfa02_dm::SaveOutcome first = dm->save("00012");
+    ASSERT_TRUE(first.saved);
+    const Tfa02_dm::SaveOutcome late = second->save("00012");
+    EXPECT_FALSE(late.saved);
+    EXPECT_EQ(late.refusal, Fa02Line::NumberTaken);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fadet WHERE Fadet_invoice = '00012'"), 1);
+    EXPECT_EQ(
+        company.scalar("SELECT Fahdr_Sort FROM fahdr WHERE Fahdr_invoice = '00012'").toString(),
+        "0000000012");
+    EXPECT_EQ(company.scalar("SELECT Fahdr_weight FROM fahdr").toDouble(), 2);
+    EXPECT_EQ(count("SELECT Ctrl_fa_invoice FROM ctrl"), 0);
+
+    // Automatic numbers follow the counter; a number already on file is refused and takes no
+    // number from the counter.
+    company.exec("INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice) VALUES ('1', '2')");
+    for (const auto& [expected, saved] :
+         {std::pair{"1", true}, std::pair{"", false}, std::pair{"", false}}) {
+        dm->newDocument(DocType::Invoice, 1);
+        dm->setClient("C1");
+        ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+        const Tfa02_dm::SaveOutcome o = dm->save();
+        EXPECT_EQ(o.saved, saved);
+        if (saved)
+            EXPECT_EQ(o.number, expected);
+        else
+            EXPECT_EQ(o.refusal, Fa02Line::NumberTaken);
+    }
+    EXPECT_EQ(count("SELECT Ctrl_fa_invoice FROM ctrl"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fadet WHERE Fadet_doc = '1' AND Fadet_invoice = '1' "
+                    "AND Fadet_Sort = '0000000001'"),
+              1);
+    second->close();
+}
+
+TEST(Payments, ProposalAndCheckOfTheDistribution) {
+    std::array<PaymentMode, 10> modes;
+    modes[0] = {"Cash", 1010};
+    modes[1] = {"Cheque", 1020};
+    modes[3] = {"On account", 1200};
+    PaymentProposal p = proposePayments(modes, money("100.00"), "Cheque", 1200);
+    EXPECT_EQ(p.amounts[1], money("100.00"));
+    EXPECT_EQ(p.focus, 1);
+    EXPECT_TRUE(p.amounts[3].isZero());
+    p = proposePayments(modes, money("-25.00"), "", 1200);
+    EXPECT_EQ(p.amounts[3], money("-25.00"));
+    EXPECT_EQ(p.focus, 0);
+
+    struct Case {
+        const char *total, *a, *b;
+        bool accepted;
+    };
+    for (const Case& c :
+         {Case{"100.00", "60.00", "40.00", true}, Case{"100.00", "60.00", "39.99", false},
+          Case{"-50.00", "-20.00", "-30.00", true}, Case{"0", "0", "0", true}}) {
+        std::array<Currency, 10> amounts{};
+        amounts[0] = money(c.a);
+        amounts[4] = money(c.b);
+        EXPECT_EQ(paymentsBalance(amounts, money(c.total)), c.accepted) << c.a << " " << c.b;
+    }
+}
+
+TEST_F(DocumentModel, SerializedLinesNeedOneSerialPerUnitShipped) {
+    company.exec("UPDATE ivprod SET Ivprod_serial_no = 1");
+    company.exec("INSERT INTO ivserin (Ivserin_line_code, Ivserin_item_code, Ivserin_serial, "
+                 "Ivserin_store) VALUES ('AB ', '100', 'S1', 1), ('AB ', '100', 'S2', 1)");
+    startInvoice("M5V");
+    ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    dm->setQtyShip(2);
+    std::optional<Tfa02_dm::SerialGap> gap = dm->checkSerialsComplete();
+    ASSERT_TRUE(gap);
+    EXPECT_EQ(gap->units, 2);
+    EXPECT_FALSE(gap->message);
+    EXPECT_EQ(dm->serials().recordCount(), 2);
+
+    dm->serials().first();
+    EXPECT_EQ(dm->checkSerial("S9"), Fa02Line::SerialUnknown);
+    EXPECT_FALSE(dm->checkSerial("S1"));
+    dm->serials().edit();
+    dm->serials().field("Ivserout_serial").setAsString("S1");
+    dm->serials().post();
+    EXPECT_EQ(dm->checkSerial("s1"), Fa02Line::SerialTwice);
+    gap = dm->checkSerialsComplete();
+    ASSERT_TRUE(gap);
+    EXPECT_EQ(gap->message, Fa02Line::SerialMissing);
+    dm->serials().setRecNo(2);
+    dm->serials().edit();
+    dm->serials().field("Ivserout_serial").setAsString("S2");
+    dm->serials().post();
+    EXPECT_FALSE(dm->checkSerialsComplete());
+
+    // Fewer units than captured serials sends the line back to the dialog.
+    dm->lines().first();
+    dm->setQtyShip(1);
+    EXPECT_TRUE(dm->checkSerialsComplete());
+}
+
+TEST_F(DocumentModel, HeaderRulesStatisticsRowsAndTheMailTrace) {
+    company.exec("INSERT INTO slsm (Slsm_code, Slsm_taux1, Slsm_inactive) VALUES ('S1', 4.5, 0), "
+                 "('S2', 6, 1)");
+    company.exec("INSERT INTO arterms (Arterms_code, Arterms_days) VALUES (93, 30)");
+    startInvoice("M5V");
+    dm->setSalesrep("S1");
+    EXPECT_EQ(dm->header().field("Fahdr_comm").asFloat(), 4.5);
+    dm->setSalesrep("S2");
+    EXPECT_EQ(dm->header().field("Fahdr_comm").asFloat(), 0);
+    dm->setDate(QDate(2026, 3, 1));
+    dm->setTerms(93);
+    EXPECT_EQ(dm->header().field("Fahdr_du_date").asDate(), QDate(2026, 3, 31));
+    dm->setTerms(99);
+    dm->setDate(QDate(2026, 4, 1));
+    EXPECT_EQ(dm->header().field("Fahdr_du_date").asDate(), QDate(2026, 3, 31));
+
+    EXPECT_EQ(documentSortKey("12"), "0000000012");
+    EXPECT_EQ(documentSortKey("12345678901"), "12345678901");
+
+    insertStatisticsRow(company, "svstatc", {"Svstatc_client"}, {"C1"});
+    EXPECT_EQ(company
+                  .scalar("SELECT Svstatc_dols52 + Svstatc_invoice + Svstatc_total FROM "
+                          "svstatc WHERE Svstatc_client = 'C1'")
+                  .toDouble(),
+              0);
+    EXPECT_TRUE(company.scalar("SELECT Svstatc_dols1 FROM svstatc").isValid());
+
+    const QString pdf = installation.root() + "/Invoice 12.PDF";
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF\0body", 9);
+    f.close();
+    dm->logDocumentEmail(pdf, "Thank you", "Invoice 12");
+    QSqlQuery q = company.exec("SELECT EMailClient, EMailSentAddress, EMailAttatchmentType, "
+                               "EMailDocumentType, EMailTextOnEMail, EMailAttatchment FROM "
+                               "EMailClientTrace");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "C1");
+    EXPECT_EQ(q.value(1).toString(), "ann@example.com");
+    EXPECT_EQ(q.value(2).toString(), "doc"); // ".PDF" in capitals
+    EXPECT_EQ(q.value(3).toString(), "1");
+    EXPECT_EQ(q.value(4).toString(), "Client One\r\nAnn\r\n\r\nThank you");
+    EXPECT_EQ(QByteArray::fromBase64(q.value(5).toString().toLatin1()),
+              QByteArray("%PDF\0body", 9));
+}
