@@ -2,6 +2,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/money.h"
+#include "foundation/periods.h"
 #include "foundation/scriptrunner.h"
 #include "inventory/productkey.h"
 #include "platform/error.h"
@@ -207,10 +208,12 @@ void Tfa02_dm::open() {
     m_taxes = readTaxSetup(m_company);
     m_pricing = std::make_unique<inventory::LinePricing>(m_company);
     QSqlQuery q = m_company.exec(
-        QStringLiteral("SELECT Ctrl_RepeatLineCode, Ctrl_general_sales_accnt FROM ctrl"));
+        QStringLiteral("SELECT Ctrl_RepeatLineCode, Ctrl_general_sales_accnt, Ctrl_UpdateType "
+                       "FROM ctrl"));
     if (q.next()) {
         m_repeatLineCode = q.value(0).toInt() != 0;
         m_generalSalesAccount = q.value(1).toInt();
+        m_updateType = q.value(2).toInt();
     }
     q.finish();
 
@@ -337,6 +340,14 @@ void Tfa02_dm::newDocument(DocType type, int store) {
         setHeaderMoney(taxColumn("Fahdr_pmt", n), Currency());
     for (const char* f : {"Fahdr_date", "Fahdr_date_shp", "Fahdr_date_order"})
         m_header->field(QString::fromLatin1(f)).setAsDate(today);
+    m_header->field(QStringLiteral("Fahdr_Updated")).setAsBool(m_updateType == 0);
+}
+
+std::optional<std::pair<QDate, QDate>> Tfa02_dm::documentDateRange() {
+    const std::vector<PeriodRange> ranges = readPeriodRanges(m_company);
+    if (ranges.empty())
+        return std::nullopt;
+    return std::pair{ranges.front().from.addYears(-1), ranges.back().to};
 }
 
 void Tfa02_dm::setClient(const QString& client, const QString& chargeTo) {
@@ -719,6 +730,34 @@ void Tfa02_dm::addCoreLine(const Product& p, double quantity) {
     postLine();
 }
 
+Tfa02_dm::LineOutcome Tfa02_dm::enterLineCode(const QString& lineCode) {
+    LineOutcome o;
+    if (m_lines->state() == Dataset::State::Browse && m_lines->isEmpty())
+        newLine();
+    editLine();
+    Dataset& d = *m_lines;
+    const QString item = d.field(QStringLiteral("Fadet_item_code")).asString();
+    if (lineCode.trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) == 0) {
+        d.field(QStringLiteral("Fadet_line_code")).setAsString(lineCode);
+        d.field(QStringLiteral("Fadet_qty_order")).setAsFloat(1);
+        d.field(QStringLiteral("Fadet_price")).setAsFloat(0);
+        o.result = LineOutcome::Result::Comment;
+        return o;
+    }
+    if (lineCode.isEmpty() || item.isEmpty() || findByAlternateKey(lineCode + item)) {
+        d.field(QStringLiteral("Fadet_line_code")).setAsString(lineCode);
+        o.result = LineOutcome::Result::Comment;
+        return o;
+    }
+    const std::optional<Product> p = findProduct(lineCode, item);
+    if (!p || p->inactive) {
+        o.message = p ? std::nullopt : std::optional(Fa02Line::UnknownProduct);
+        o.inactive = p.has_value();
+        return dropEntry(o);
+    }
+    return enterProduct(lineCode, item);
+}
+
 Tfa02_dm::LineOutcome Tfa02_dm::enterDescription(const QString& description) {
     LineOutcome o;
     o.result = LineOutcome::Result::Comment;
@@ -1028,6 +1067,30 @@ std::optional<inventory::StockFigures> Tfa02_dm::stockFigures() {
         m_lines->field(QStringLiteral("Fadet_item_code")).asString(), m_store);
 }
 
+bool Tfa02_dm::needsNonStockCost() {
+    if (m_lines->isEmpty())
+        return false;
+    const Dataset& d = *m_lines;
+    return !d.field(QStringLiteral("Fadet_core")).asBool() &&
+           d.field(QStringLiteral("Fadet_qty_ship")).asFloat() != 0 &&
+           d.field(QStringLiteral("Fadet_Elem")).asString().isEmpty() &&
+           d.field(QStringLiteral("Fadet_item_code")).asString().isEmpty() &&
+           d.field(QStringLiteral("Fadet_cost")).asFloat() == 0;
+}
+
+bool Tfa02_dm::coreReturnWithoutBalance() {
+    if (m_lines->isEmpty() || !m_lines->field(QStringLiteral("Fadet_core")).asBool() ||
+        m_lines->field(QStringLiteral("Fadet_qty_order")).asFloat() >= 0)
+        return false;
+    return !m_company
+                .scalar(QStringLiteral("SELECT 1 FROM facore WHERE Facore_cli = ? AND "
+                                       "Facore_line_code = ? AND Facore_item_code = ?"),
+                        {m_client,
+                         padLineCode(m_lines->field(QStringLiteral("Fadet_line_code")).asString()),
+                         m_lines->field(QStringLiteral("Fadet_item_code")).asString()})
+                .isValid();
+}
+
 bool Tfa02_dm::creditLimitPassed() {
     if (m_type == DocType::Quote || m_lines->isEmpty() ||
         m_lines->field(QStringLiteral("Fadet_qty_ship")).asFloat() <= 0)
@@ -1197,6 +1260,26 @@ Tfa02_dm::SaveOutcome Tfa02_dm::save(const QString& typedNumber) {
                                  .arg(column))
                      .toString();
     }
+    // A non-stock line without a cost costs its unit cost times the quantity shipped.
+    m_company.exec(QStringLiteral("UPDATE %1 SET Fadet_cost = COALESCE(unitcost, 0) * "
+                                  "COALESCE(Fadet_qty_ship, 0) WHERE COALESCE(Fadet_item_code, "
+                                  "'') = '' AND COALESCE(Fadet_cost, 0) = 0")
+                       .arg(m_linesTable));
+    // An order keeps the stock figures of its lines at the save.
+    if (m_type == DocType::Order)
+        m_company.exec(
+            QStringLiteral(
+                "UPDATE %1 SET Fadet_OnHand = (SELECT COALESCE(Ivinv_qty1, 0) + "
+                "COALESCE(Ivinv_qty2, 0) + COALESCE(Ivinv_qty3, 0) + COALESCE(Ivinv_qty4, 0) + "
+                "COALESCE(Ivinv_qty5, 0) FROM ivinv WHERE Ivinv_Line_Code = %1.Fadet_line_code "
+                "AND Ivinv_item_code = %1.Fadet_item_code AND Ivinv_store = ?), "
+                "Fadet_Available = (SELECT COALESCE(Ivinv_qty1, 0) + COALESCE(Ivinv_qty2, 0) + "
+                "COALESCE(Ivinv_qty3, 0) + COALESCE(Ivinv_qty4, 0) + COALESCE(Ivinv_qty5, 0) + "
+                "COALESCE(Ivinv_on_order, 0) - COALESCE(Ivinv_cli_order, 0) FROM ivinv WHERE "
+                "Ivinv_Line_Code = %1.Fadet_line_code AND Ivinv_item_code = %1.Fadet_item_code "
+                "AND Ivinv_store = ?)")
+                .arg(m_linesTable),
+            {m_store, m_store});
     // The weight of each line from its product, the header's from the lines with a product.
     m_company.exec(QStringLiteral("UPDATE %1 SET Fadet_weight = Fadet_qty_ship * (SELECT "
                                   "Ivprod_pkg_wght FROM ivprod WHERE Ivprod_line_code = "

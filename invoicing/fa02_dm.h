@@ -151,6 +151,12 @@ public:
     LineOutcome enterProduct(const QString& lineCode, const QString& itemCode);
     // After OfferEquivalent: Yes switches the line to the equivalent; No keeps the product.
     LineOutcome acceptEquivalent(bool yes);
+    // The line code typed on the current line with its item code: "N" (any case) makes a
+    // non-stock line (quantity 1, price 0); line code + item code naming an alternate key
+    // does nothing here; an unknown product is refused with line 6 and an inactive one with
+    // the inactive text (the line is removed); an active product is entered as by
+    // enterProduct.
+    LineOutcome enterLineCode(const QString& lineCode);
     // A description on a line without a product (comment or non-stock line).
     LineOutcome enterDescription(const QString& description);
     // Line code "N": a non-stock line (quantity 1, price 0).
@@ -168,6 +174,14 @@ public:
     void deleteLine();
     // The current line's product figures in the document's store.
     std::optional<inventory::StockFigures> stockFigures();
+    // The cost question of a non-stock line before it is posted: not a core line, a shipped
+    // quantity, no item code, no Fadet_Elem and no cost.
+    bool needsNonStockCost();
+    // Line 9 applies: a negative core line whose client has no core balance for the product.
+    bool coreReturnWithoutBalance();
+    // The document date range: one year before the first period's start to the last
+    // period's end. Nothing when the company has no periods.
+    std::optional<std::pair<QDate, QDate>> documentDateRange();
     // True when the client's balance plus the grand total passes its credit limit (line 10).
     bool creditLimitPassed();
 
@@ -242,6 +256,7 @@ private:
     QString m_lastLineCode;
     bool m_repeatLineCode = false;
     int m_generalSalesAccount = 0;
+    int m_updateType = 0; // Ctrl_UpdateType: 0 posts at the save
 };
 
 } // namespace orvel::invoicing

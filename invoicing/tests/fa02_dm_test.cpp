@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <latch>
 #include <memory>
+#include <thread>
 
 using namespace orvel;
 using namespace orvel::invoicing;
@@ -430,4 +432,114 @@ TEST_F(DocumentModel, HeaderRulesStatisticsRowsAndTheMailTrace) {
     EXPECT_EQ(q.value(4).toString(), "Client One\r\nAnn\r\n\r\nThank you");
     EXPECT_EQ(QByteArray::fromBase64(q.value(5).toString().toLatin1()),
               QByteArray("%PDF\0body", 9));
+}
+
+TEST_F(DocumentModel, LineCodesNonStockLinesCoreReturnsAndTheCreditWarning) {
+    company.exec("UPDATE ctrl SET Ctrl_RepeatLineCode = 1");
+    company.exec("UPDATE cli SET Cli_credit_limit = 200, Cli_current_bal = 50");
+    dm->close();
+    dm = openModel(company, 7);
+    startInvoice("M5V");
+    ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    EXPECT_FALSE(dm->creditLimitPassed()); // 50 + 113.00 is not above 200
+    dm->setQtyShip(2);
+    EXPECT_TRUE(dm->creditLimitPassed());
+
+    // A new line repeats the line code posted last; changing it to no product removes it.
+    dm->newLine();
+    EXPECT_EQ(dm->lines().field("Fadet_line_code").asString(), "AB ");
+    dm->lines().cancel();
+    dm->lines().first();
+    const Tfa02_dm::LineOutcome unknown = dm->enterLineCode("XY");
+    EXPECT_EQ(unknown.result, Result::Refused);
+    EXPECT_EQ(unknown.message, Fa02Line::UnknownProduct);
+    dm->lines().checkBrowseMode();
+    EXPECT_TRUE(dm->lines().isEmpty());
+    EXPECT_TRUE(header("Fahdr_g_total").isZero());
+
+    // "n" makes a non-stock line, which asks for its cost.
+    dm->newLine();
+    dm->enterLineCode("n");
+    EXPECT_EQ(dm->lines().field("Fadet_qty_order").asFloat(), 1);
+    dm->enterNonStockLine("n", "Labour", 40, 25);
+    EXPECT_TRUE(dm->needsNonStockCost());
+    EXPECT_EQ(header("Fahdr_total"), money("40.00"));
+
+    // A core returned without a core balance is warned of.
+    company.exec("UPDATE ivprod SET Ivprod_core_price = 12");
+    ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    dm->lines().last();
+    ASSERT_TRUE(dm->lines().field("Fadet_core").asBool());
+    EXPECT_FALSE(dm->needsNonStockCost());
+    dm->setQtyOrder(-1);
+    EXPECT_TRUE(dm->coreReturnWithoutBalance());
+    EXPECT_EQ(dm->lines().field("Fadet_desc").asString(), "Core returned");
+    company.exec("INSERT INTO facore (Facore_cli, Facore_line_code, Facore_item_code, "
+                 "Facore_qty_sold, Facore_qty_ret) VALUES ('C1', 'AB ', '100', 1, 0)");
+    EXPECT_FALSE(dm->coreReturnWithoutBalance());
+
+    // A price typed on a kit component is refused.
+    dm->lines().edit();
+    dm->lines().field("Fadet_kit").setAsBool(true);
+    dm->lines().post();
+    EXPECT_FALSE(dm->setPrice(9));
+    EXPECT_EQ(dm->lines().field("Fadet_price").asFloat(), 0);
+
+    // An order keeps its lines' stock figures and the non-stock cost.
+    dm->newDocument(DocType::Order, 1);
+    dm->setClient("C1");
+    ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    dm->newLine();
+    dm->enterNonStockLine("N", "Labour", 40, 25);
+    const Tfa02_dm::SaveOutcome saved = dm->save();
+    ASSERT_TRUE(saved.saved);
+    EXPECT_EQ(saved.number, "1");
+    EXPECT_EQ(company
+                  .scalar("SELECT Fadet_OnHand FROM fadet WHERE Fadet_doc = '2' AND "
+                          "Fadet_item_code = '100'")
+                  .toDouble(),
+              5);
+    EXPECT_EQ(company
+                  .scalar("SELECT Fadet_cost FROM fadet WHERE Fadet_doc = '2' AND "
+                          "Fadet_desc = 'Labour'")
+                  .toDouble(),
+              25);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '2' AND Fahdr_Updated = 1"), 1);
+}
+
+TEST_F(DocumentModel, TwoSessionsSavingOneTypedNumberAtOnceSaveItOnce) {
+    std::latch ready(2);
+    std::array<Tfa02_dm::SaveOutcome, 2> outcomes;
+    std::array<std::string, 2> errors;
+    auto run = [&](int index) {
+        try {
+            Connection c(installation.companyConnection(1));
+            c.open();
+            std::unique_ptr<Tfa02_dm> m = openModel(c, 20 + index);
+            m->newDocument(DocType::Invoice, 1);
+            m->setClient("C1");
+            for (int i = 0; i <= index; ++i) {
+                m->newLine();
+                m->enterProduct("AB", "100");
+            }
+            ready.arrive_and_wait();
+            outcomes[static_cast<size_t>(index)] = m->save("00012");
+            m->close();
+        } catch (const std::exception& e) {
+            errors[static_cast<size_t>(index)] = e.what();
+        }
+    };
+    std::thread a(run, 0), b(run, 1);
+    a.join();
+    b.join();
+    ASSERT_EQ(errors[0], "");
+    ASSERT_EQ(errors[1], "");
+    EXPECT_NE(outcomes[0].saved, outcomes[1].saved);
+    const Tfa02_dm::SaveOutcome& refused = outcomes[0].saved ? outcomes[1] : outcomes[0];
+    EXPECT_EQ(refused.refusal, Fa02Line::NumberTaken);
+    // The lines written are those of the session that saved (one or two lines).
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fahdr WHERE Fahdr_invoice = '00012'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fadet WHERE Fadet_invoice = '00012'"),
+              outcomes[0].saved ? 1 : 2);
+    EXPECT_EQ(count("SELECT Ctrl_fa_invoice FROM ctrl"), 0);
 }
