@@ -96,6 +96,10 @@ QString fa02Text(Fa02Line line, int language) {
     return {};
 }
 
+QString productInactiveText(int language) {
+    return language < 0 ? msg("fa02.productInactive") : msg("fa02.productInactive", language);
+}
+
 QString documentSortKey(const QString& key) {
     return PadWithZeroes(key, 10);
 }

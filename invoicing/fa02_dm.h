@@ -45,6 +45,9 @@ enum class Fa02Line {
 QString fa02Text(Fa02Line line);
 QString fa02Text(Fa02Line line, int language);
 
+// "This product is inactive.", the answer to an inactive product (LineOutcome::inactive).
+QString productInactiveText(int language = -1);
+
 // The sort key of a document number, serial or client code: left-padded with "0" to ten
 // characters; a longer text is its own key.
 QString documentSortKey(const QString& key);
