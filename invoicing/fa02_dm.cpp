@@ -1263,6 +1263,8 @@ Tfa02_dm::SaveOutcome Tfa02_dm::save(const QString& typedNumber) {
                      .scalar(QStringLiteral("UPDATE ctrl SET %1 = COALESCE(%1, 0) + 1 RETURNING %1")
                                  .arg(column))
                      .toString();
+        if (number.isEmpty())
+            throw Error(msg("fa02.noCounter"));
     }
     // A non-stock line without a cost costs its unit cost times the quantity shipped.
     m_company.exec(QStringLiteral("UPDATE %1 SET Fadet_cost = COALESCE(unitcost, 0) * "
