@@ -668,13 +668,51 @@ Tfa02_dm::LineOutcome Tfa02_dm::fillFromProduct(const Product& p, bool offerEqui
     recalculate();
     postLine();
     const int productLine = currentLineId();
-    // Kit components directly below the kit line, then the core line after them.
-    if (p.kit)
-        o.warnings = expandKit(p);
-    if (p.corePrice != 0)
-        addCoreLine(p, 1);
+    // Kit components directly below the kit line, then the core line after them; lines that
+    // followed the product line move after them.
+    if (p.kit || p.corePrice != 0) {
+        QList<int> later;
+        QSqlQuery q = m_company.exec(
+            QStringLiteral("SELECT Fadet_line FROM %1 WHERE Fadet_line > ? ORDER BY Fadet_line")
+                .arg(m_linesTable),
+            {productLine});
+        while (q.next())
+            later << q.value(0).toInt();
+        q.finish();
+        if (p.kit)
+            o.warnings = expandKit(p);
+        if (p.corePrice != 0)
+            addCoreLine(p, 1);
+        if (!later.isEmpty())
+            moveLinesToEnd(later);
+    }
     m_lines->locate(QStringLiteral("Fadet_line"), productLine);
     return o;
+}
+
+void Tfa02_dm::moveLinesToEnd(const QList<int>& lines) {
+    QStringList columns;
+    for (const TableColumn& c : m_company.dialect().tableColumns(m_company, m_linesTable))
+        if (!c.autoIncrement)
+            columns << c.name;
+    const QString list = columns.join(QStringLiteral(", "));
+    Transaction t(m_company);
+    for (int line : lines) {
+        const QVariant moved = m_company.scalar(
+            QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %1 WHERE Fadet_line = ? "
+                           "RETURNING Fadet_line")
+                .arg(m_linesTable, list),
+            {line});
+        m_company.exec(QStringLiteral("UPDATE %1 SET Ivserout_fadetSeq = ? WHERE "
+                                      "Ivserout_fadetSeq = ?")
+                           .arg(m_serialsTable),
+                       {moved, line});
+        m_company.exec(QStringLiteral("DELETE FROM %1 WHERE Fadet_line = ?").arg(m_linesTable),
+                       {line});
+    }
+    t.commit();
+    m_lines->refresh();
+    m_serials->refresh();
 }
 
 QStringList Tfa02_dm::expandKit(const Product& kit) {

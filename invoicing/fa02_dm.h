@@ -234,6 +234,8 @@ private:
     void postLine();
     QStringList expandKit(const Product& kit);
     void addCoreLine(const Product& p, double quantity);
+    // Moves work lines (with their serial rows) after the last line, in the order given.
+    void moveLinesToEnd(const QList<int>& lines);
     void keepCoreInStep(const Product& p, double quantity, bool orderChanged);
     LineTaxBasis taxBasisOfCurrent() const;
     double priceUnitOf(const QString& line, const QString& item) const;

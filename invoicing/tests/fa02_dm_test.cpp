@@ -239,6 +239,12 @@ TEST_F(DocumentModel, KitsExpandInTableOrderWithTheCoreLineAfterThem) {
     dm->lines().setRecNo(2);
     dm->deleteLine();
     EXPECT_EQ(lineKeys(), QStringList({"100", "KIT/core"}));
+
+    // A kit typed over a line in the middle keeps its components right below it.
+    dm->lines().first();
+    ASSERT_EQ(dm->enterProduct("KT", "KIT").result, Result::Filled);
+    EXPECT_EQ(dm->lines().field("Fadet_item_code").asString(), "KIT");
+    EXPECT_EQ(lineKeys(), QStringList({"KIT", "P2/kit", "P1/kit", "KIT/core", "KIT/core"}));
 }
 
 TEST_F(DocumentModel, CoreLinesFollowTheirProductAndComments) {
