@@ -989,6 +989,30 @@ void Tfa02_dm::setDiscount(double discount) {
     postLine();
 }
 
+void Tfa02_dm::priceAtLevel(int level) {
+    inventory::PricedLine priced = pricedLineOfCurrent();
+    m_pricing->priceFromLevel(priced, level);
+    setPrice(priced.price, false);
+}
+
+QList<double> Tfa02_dm::priceListPrices() {
+    QList<double> prices;
+    if (m_lines->isEmpty())
+        return prices;
+    QStringList columns;
+    for (int i = 1; i <= 9; ++i)
+        columns << QStringLiteral("Ivprod_price%1").arg(i);
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("SELECT %1 FROM ivprod WHERE Ivprod_line_code = ? AND Ivprod_item_code = ?")
+            .arg(columns.join(QStringLiteral(", "))),
+        {padLineCode(m_lines->field(QStringLiteral("Fadet_line_code")).asString()),
+         m_lines->field(QStringLiteral("Fadet_item_code")).asString()});
+    if (q.next())
+        for (int i = 0; i < 9; ++i)
+            prices << q.value(i).toDouble();
+    return prices;
+}
+
 void Tfa02_dm::setTaxFlag(int tax, bool on) {
     editLine();
     m_lines->field(taxColumn("Fadet_tax", tax) + QStringLiteral("_code")).setAsBool(on);

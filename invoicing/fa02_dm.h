@@ -172,6 +172,11 @@ public:
     // False (line 1) when a price is typed on a kit component: it stays 0.
     bool setPrice(double price, bool typed = true);
     void setDiscount(double discount);
+    // The price-list menu: the line priced at level 1 .. 9 of its product.
+    void priceAtLevel(int level);
+    // The nine list prices of the current line's product (the menu's captions); empty when
+    // the line has no product.
+    QList<double> priceListPrices();
     void setTaxFlag(int tax, bool on); // 1 .. 12
     // Deletes the current line with its core line, its kit components and its serial rows.
     void deleteLine();

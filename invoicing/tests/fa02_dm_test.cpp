@@ -471,6 +471,15 @@ TEST_F(DocumentModel, LineCodesNonStockLinesCoreReturnsAndTheCreditWarning) {
     EXPECT_TRUE(dm->needsNonStockCost());
     EXPECT_EQ(header("Fahdr_total"), money("40.00"));
 
+    // The price-list menu prices the line at a level of its product.
+    company.exec("UPDATE ivprod SET Ivprod_price3 = 80");
+    ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    ASSERT_EQ(dm->priceListPrices().size(), 9);
+    EXPECT_EQ(dm->priceListPrices()[2], 80);
+    dm->priceAtLevel(3);
+    EXPECT_EQ(header("Fahdr_total"), money("120.00"));
+    dm->deleteLine();
+
     // A core returned without a core balance is warned of.
     company.exec("UPDATE ivprod SET Ivprod_core_price = 12");
     ASSERT_EQ(enter("AB", "100").result, Result::Filled);
