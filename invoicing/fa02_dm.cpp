@@ -127,6 +127,19 @@ std::optional<Fa02Line> checkTypedNumber(Connection& company, DocType type, cons
     return std::nullopt;
 }
 
+QString NextDocumentNumber(Connection& company, DocType type) {
+    // Raised in place: two sessions never read the same value, and the saving transaction's
+    // rollback gives the number back.
+    const QString number =
+        company
+            .scalar(QStringLiteral("UPDATE ctrl SET %1 = COALESCE(%1, 0) + 1 RETURNING %1")
+                        .arg(counterColumn(type)))
+            .toString();
+    if (number.isEmpty())
+        throw Error(msg("fa02.noCounter"));
+    return number;
+}
+
 std::array<PaymentMode, 10> readPaymentModes(Connection& company) {
     QStringList columns;
     for (int i = 1; i <= 10; ++i)
@@ -1316,18 +1329,8 @@ Tfa02_dm::SaveOutcome Tfa02_dm::save(const QString& typedNumber) {
             return out;
         }
     Transaction t(m_company);
-    QString number = typedNumber;
-    if (number.isEmpty()) {
-        // The counter is raised in place in the saving transaction: a failed save takes its
-        // number back, and two sessions never read the same value.
-        const QString column = counterColumn(m_type);
-        number = m_company
-                     .scalar(QStringLiteral("UPDATE ctrl SET %1 = COALESCE(%1, 0) + 1 RETURNING %1")
-                                 .arg(column))
-                     .toString();
-        if (number.isEmpty())
-            throw Error(msg("fa02.noCounter"));
-    }
+    const QString number =
+        typedNumber.isEmpty() ? NextDocumentNumber(m_company, m_type) : typedNumber;
     // A non-stock line without a cost costs its unit cost times the quantity shipped.
     m_company.exec(QStringLiteral("UPDATE %1 SET Fadet_cost = COALESCE(unitcost, 0) * "
                                   "COALESCE(Fadet_qty_ship, 0) WHERE COALESCE(Fadet_item_code, "

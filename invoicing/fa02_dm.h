@@ -57,6 +57,11 @@ QString documentSortKey(const QString& key);
 // already has that number in fahdr, or an invoice number is in the history fahdra: 33.
 std::optional<Fa02Line> checkTypedNumber(Connection& company, DocType type, const QString& text);
 
+// The next automatic number of a type: its counter in ctrl raised in place
+// (`UPDATE ... RETURNING`). Call it inside the saving transaction, so that a failed save
+// gives the number back. Throws orvel::Error when the company row is missing.
+QString NextDocumentNumber(Connection& company, DocType type);
+
 // Payments of a document (the payment dialog's proposal and check).
 struct PaymentMode {
     QString name;    // Ctrl_pmt_nameN

@@ -410,6 +410,11 @@ TEST_F(DocumentModel, HeaderRulesStatisticsRowsAndTheMailTrace) {
     dm->setDate(QDate(2026, 4, 1));
     EXPECT_EQ(dm->header().field("Fahdr_du_date").asDate(), QDate(2026, 3, 31));
 
+    company.exec("DELETE FROM PeriodRanges");
+    company.exec("INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (1, ?, ?), (12, ?, ?)",
+                 {QDate(2026, 1, 1), QDate(2026, 1, 31), QDate(2026, 12, 1), QDate(2026, 12, 31)});
+    EXPECT_EQ(dm->documentDateRange(), std::pair(QDate(2025, 1, 1), QDate(2026, 12, 31)));
+
     EXPECT_EQ(documentSortKey("12"), "0000000012");
     EXPECT_EQ(documentSortKey("12345678901"), "12345678901");
 
