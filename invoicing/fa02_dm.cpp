@@ -215,7 +215,7 @@ Tfa02_dm::~Tfa02_dm() = default;
 
 void Tfa02_dm::open() {
     ScriptRunner runner(m_company);
-    const QString company = QString();
+    const QString& company = m_options.companyNumber;
     m_linesTable = runner.createWorkTable(m_options.sqlFolder + QStringLiteral("/fadettmp.txt"),
                                           QStringLiteral("fadettmp"), QStringLiteral("fadettmp"),
                                           m_options.session, company);

@@ -97,6 +97,7 @@ public:
     struct Options {
         int session = 0;
         QString sqlFolder;
+        QString companyNumber = QStringLiteral("1"); // the work tables' catalog (Vorn<n>)
         QString user;
         int language = 1;
         int department = 0; // added to every account of a line
