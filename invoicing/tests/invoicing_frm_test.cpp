@@ -4,6 +4,7 @@
 #include "invoicing/settaxable_frm.h"
 #include "invoicing/taxes_frm.h"
 #include "platform/messages.h"
+#include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
@@ -81,6 +82,7 @@ TEST_F(TaxDialogs, TaxesShowOneAmountPerTaxAndTheirTotal) {
         }
     }
     EXPECT_EQ(f.dbtTotal->text(), "28.00");
+    test::saveShot(f, "fa02_taxes_en");
     f.OKBtn->click();
     EXPECT_EQ(f.result(), QDialog::Accepted);
 }
@@ -94,6 +96,7 @@ TEST_F(TaxDialogs, SetTaxableWritesTheFlagsThroughTheModelOrRefusesWithoutALine)
     EXPECT_EQ(shownBoxes(f), 7);
     EXPECT_EQ(f.chkTaxable[6]->text(), "Tax 7");
     EXPECT_TRUE(f.chkTaxable[2]->isChecked());
+    test::saveShot(f, "fa02_settaxable_en");
     f.chkTaxable[2]->setChecked(false);
     f.btnOk->click();
     EXPECT_EQ(f.result(), QDialog::Accepted);
@@ -127,6 +130,7 @@ TEST_F(TaxDialogsInFrench, CaptionsAreFrenchAndTheCanadianSystemShowsTwoBoxes) {
     EXPECT_EQ(f.btnCancel->text(), "Annuler");
     EXPECT_EQ(shownBoxes(f), 2);
     EXPECT_EQ(f.chkTaxable[0]->text(), "Taxable (TPS/TVH)");
+    test::saveShot(f, "fa02_settaxable_fr");
     TfrmTaxes t(dm->header(), dm->taxSetup());
     t.show();
     EXPECT_EQ(t.Label1->text(), "Total");
