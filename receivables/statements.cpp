@@ -38,19 +38,34 @@ struct InterestOpenItems {
 };
 
 InterestOpenItems readInterestItems(Connection& company,
-                                    const std::vector<StatementClient>& clients) {
+                                    const std::vector<StatementClient>& clients,
+                                    bool interestGroupsOnly) {
     QHash<QString, int> order;
     for (const StatementClient& c : clients)
         order.insert(c.code.toUpper(), int(order.size()));
     InterestOpenItems out;
-    std::unique_ptr<RowReader> r = company.readRows(QStringLiteral(
-        "SELECT Car_client, Car_invoice, Car_ref, Car_date, Car_type, Car_du_date, Car_amount, "
-        "Car_InterestRecord FROM car ORDER BY Car_date, Car_seq"));
+    std::vector<std::vector<StatementItem>> byClient(clients.size());
+    // The reversal pass needs only the invoice groups holding interest items.
+    std::unique_ptr<RowReader> r = company.readRows(
+        QStringLiteral(
+            "SELECT Car_client, Car_invoice, Car_ref, Car_date, Car_type, Car_du_date, Car_amount, "
+            "Car_InterestRecord FROM car c %1 ORDER BY Car_date, Car_seq")
+            .arg(interestGroupsOnly
+                     ? QStringLiteral("WHERE EXISTS (SELECT 1 FROM car f WHERE f.Car_client = "
+                                      "c.Car_client AND f.Car_invoice = c.Car_invoice AND "
+                                      "f.Car_InterestRecord = 1)")
+                     : QString()));
+    QString lastClient;
+    int lastOrder = -1;
     while (r->next()) {
         const QSqlQuery& q = r->query();
         StatementItem row;
         row.client = q.value(0).toString();
-        if (!order.contains(row.client.toUpper()))
+        if (row.client != lastClient) {
+            lastClient = row.client;
+            lastOrder = order.value(row.client.toUpper(), -1);
+        }
+        if (lastOrder < 0)
             continue;
         row.invoice = q.value(1).toString();
         row.ref = q.value(2).toString();
@@ -60,12 +75,12 @@ InterestOpenItems readInterestItems(Connection& company,
         row.amount = Currency::fromVariant(q.value(6));
         row.interest = q.value(7).toInt() != 0;
         out.invoiceBalance[interestGroupKey(row.client, row.invoice)] += row.amount;
-        out.rows.push_back(std::move(row));
+        byClient[lastOrder].push_back(std::move(row));
     }
-    std::stable_sort(out.rows.begin(), out.rows.end(),
-                     [&](const StatementItem& a, const StatementItem& b) {
-                         return order.value(a.client.toUpper()) < order.value(b.client.toUpper());
-                     });
+    // Grouped by client in the clients' order, each client's items in date order.
+    for (std::vector<StatementItem>& items : byClient)
+        for (StatementItem& item : items)
+            out.rows.push_back(std::move(item));
     return out;
 }
 
@@ -270,7 +285,7 @@ InterestOutcome InterestPasses::reverse(const std::vector<StatementClient>& clie
     ledger::JournalWriter& journal = run.journal;
     Transaction transaction(m_company);
     lockInterestNumbers(m_company);
-    InterestOpenItems open = readInterestItems(m_company, clients);
+    InterestOpenItems open = readInterestItems(m_company, clients, true);
     qint64 number = lastInterestNumber(m_company, QLatin1Char('r'));
     for (const StatementItem& row : open.rows) {
         if (!row.interest)
@@ -314,7 +329,7 @@ InterestOutcome InterestPasses::charge(const std::vector<StatementClient>& clien
     ledger::JournalWriter& journal = run.journal;
     Transaction transaction(m_company);
     lockInterestNumbers(m_company);
-    const InterestOpenItems open = readInterestItems(m_company, clients);
+    const InterestOpenItems open = readInterestItems(m_company, clients, false);
     qint64 number = lastInterestNumber(m_company, QLatin1Char('i'));
 
     auto post = [&](const StatementClient& client, Currency interest) {
