@@ -184,9 +184,10 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
     HelpBtn = row.help;
     ExitBtn = row.exit;
     EmailBtn = withObjectName(new QPushButton(QStringLiteral("E-mail"), central), "EmailBtn");
-    if (auto* buttons = ExportBtn->parentWidget() ? ExportBtn->parentWidget()->layout() : nullptr)
-        if (auto* box = qobject_cast<QBoxLayout*>(buttons))
-            box->insertWidget(box->indexOf(ExportBtn) + 1, EmailBtn);
+    EmailBtn->setMinimumWidth(86);
+    // Beside Export in the button row the kit has just added at the bottom of the page.
+    if (auto* buttons = qobject_cast<QBoxLayout*>(page->itemAt(page->count() - 1)->layout()))
+        buttons->insertWidget(buttons->indexOf(ExportBtn) + 1, EmailBtn);
     connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar08_frm::PrintBtnClick));
     connect(PreviewBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tar08_frm::PreviewBtnClick));
@@ -338,69 +339,60 @@ std::unique_ptr<Tar08_qrfrm> Tar08_frm::previewReport() {
         m_dm->layoutOf(nullptr, companyFolderPath()));
 }
 
-void Tar08_frm::PrintBtnClick() {
+void Tar08_frm::runStatements(const std::function<void(double)>& statements) {
     FormActivate();
     const std::optional<double> r = rate();
     if (!r)
         return;
     setBusy(true);
     const auto restore = qScopeGuard([&] { setBusy(false); });
+    // With the box ticked, the unpaid charges are taken back before the statements are made
+    // and interest is charged after them.
     reverse(*r);
-    // The statement printer and bin of the settings file when that printer is installed.
-    const DefaultInfo settings(MainLink.pgmdrive + QStringLiteral("/") + DefaultInfo::FileName);
-    const QString named = settings.setting(QStringLiteral("statementprinter")).trimmed();
-    const bool installed =
-        !named.isEmpty() && QPrinterInfo::availablePrinterNames().contains(named);
-    const QString printer = installed ? named : report::sessionPrinterName();
-    const StatementOptions o = options(*r);
-    for (const StatementClient& client :
-         statementClients(m_dm->connection(), selection(), StatementPurpose::Print)) {
-        std::unique_ptr<Tar08_qrfrm> form =
-            m_dm->makeReport({client}, o, m_dm->layoutOf(&client, companyFolderPath()));
-        if (installed)
-            form->report().paperBin = statementBin(
-                settings.setting(QStringLiteral("statementsbin"), QStringLiteral("Auto")));
-        if (form->lines().empty())
-            continue;
-        printDocument(report::ReportEngine().generate(form->report()), printer);
-    }
+    statements(*r);
     charge(*r);
 }
 
+void Tar08_frm::PrintBtnClick() {
+    runStatements([this](double r) {
+        // The statement printer and bin of the settings file when that printer is installed.
+        const DefaultInfo settings(MainLink.pgmdrive + QStringLiteral("/") + DefaultInfo::FileName);
+        const QString named = settings.setting(QStringLiteral("statementprinter")).trimmed();
+        const bool installed =
+            !named.isEmpty() && QPrinterInfo::availablePrinterNames().contains(named);
+        const QString printer = installed ? named : report::sessionPrinterName();
+        const StatementOptions o = options(r);
+        for (const StatementClient& client :
+             statementClients(m_dm->connection(), selection(), StatementPurpose::Print)) {
+            std::unique_ptr<Tar08_qrfrm> form =
+                m_dm->makeReport({client}, o, m_dm->layoutOf(&client, companyFolderPath()));
+            if (installed)
+                form->report().paperBin = statementBin(
+                    settings.setting(QStringLiteral("statementsbin"), QStringLiteral("Auto")));
+            if (!form->lines().empty())
+                printDocument(report::ReportEngine().generate(form->report()), printer);
+        }
+    });
+}
+
 void Tar08_frm::PreviewBtnClick() {
-    FormActivate();
-    const std::optional<double> r = rate();
-    if (!r)
-        return;
-    setBusy(true);
-    const auto restore = qScopeGuard([&] { setBusy(false); });
-    reverse(*r);
-    {
+    runStatements([this](double) {
         std::unique_ptr<Tar08_qrfrm> form = previewReport();
         report::RenderedDocument doc = report::ReportEngine().generate(form->report());
         report::TReportPreview preview(this, &form->report(), std::move(doc), MainLink.language);
         execModal(preview);
-    }
-    charge(*r);
+    });
 }
 
 void Tar08_frm::ExportBtnClick() {
-    FormActivate();
-    const std::optional<double> r = rate();
-    if (!r)
-        return;
-    setBusy(true);
-    auto restore = qScopeGuard([&] { setBusy(false); });
-    reverse(*r);
     int result = 0;
-    {
+    runStatements([&](double) {
         std::unique_ptr<Tar08_qrfrm> form = previewReport();
         report::TStatusBox status(this, MainLink.language);
         report::TExportDialog dialog(this, &status, &form->report(), MainLink.language);
         result = dialog.Execute();
         report::setExportProduct(QString());
-    }
-    charge(*r);
+    });
     if (result == 1)
         close();
 }

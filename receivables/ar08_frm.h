@@ -86,6 +86,8 @@ private:
     bool postsInterest(double rate) const;
     StatementOptions options(double rate) const;
     void setBusy(bool busy);
+    // The rate check, the buttons disabled, the reversal pass, the statements, the charge pass.
+    void runStatements(const std::function<void(double rate)>& statements);
     void reverse(double rate);
     void charge(double rate);
     QString companyFolderPath() const;
