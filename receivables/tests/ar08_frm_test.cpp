@@ -213,3 +213,9 @@ TEST_F(FrenchStatements, InFrench) {
 }
 
 } // namespace
+
+TEST(StatementAttachment, NamesAreSanitised) {
+    EXPECT_EQ(statementFileName("A001", true), "stmtA001.pdf");
+    EXPECT_EQ(statementFileName("../x y", false), "stmt___x_y.doc");
+    EXPECT_EQ(statementFileName("C/1\\2", true), "stmtC_1_2.pdf");
+}
