@@ -41,6 +41,7 @@
 #include "receivables/ar02_frm.h"
 #include "receivables/ar03_frm.h"
 #include "receivables/ar05_frm.h"
+#include "receivables/ar08_frm.h"
 #include "receivables/codetables_frm.h"
 #include "reportwriter/gl18_frm.h"
 #include "shell/mainwindow.h"
@@ -224,6 +225,8 @@ void registerModuleScreens() {
                                       [] { return new receivables::Tar03_frm(); });
     addScreen<receivables::Tar05_frm>(QStringLiteral("ar05"),
                                       [] { return new receivables::Tar05_frm(); });
+    addScreen<receivables::Tar08_frm>(QStringLiteral("ar08"),
+                                      [] { return new receivables::Tar08_frm(); });
     addScreen<receivables::Tarterms_frm>(QStringLiteral("arterms"),
                                          [] { return new receivables::Tarterms_frm(); });
     addScreen<receivables::Tarterr_frm>(QStringLiteral("arterr"),

@@ -34,10 +34,14 @@ QString openItemRemoteKey(const OpenItem& item) {
 }
 
 OpenItemWriter::OpenItemWriter(Connection& company, RecordLocks& locks, QString user, int language)
-    : m_company(company), m_locks(locks), m_user(std::move(user)), m_language(language) {}
+    : m_company(company), m_locks(&locks), m_user(std::move(user)), m_language(language) {}
+
+OpenItemWriter::OpenItemWriter(Connection& company, QString user, int language)
+    : m_company(company), m_user(std::move(user)), m_language(language) {}
 
 void OpenItemWriter::prepare(const QString& client, std::chrono::milliseconds timeout) {
-    m_locks.WaitRecordUnlocked(QStringLiteral("cli"), client, m_language, timeout);
+    if (m_locks)
+        m_locks->WaitRecordUnlocked(QStringLiteral("cli"), client, m_language, timeout);
     prepareRemoteQueue(m_company);
 }
 
@@ -55,11 +59,21 @@ void OpenItemWriter::post(const QList<OpenItem>& items) {
     Transaction transaction(m_company);
     // The balance moves first: the update also holds the client's row for the rest of the
     // posting, so two postings for one client add up one after the other.
-    const QSqlQuery moved = m_company.exec(
-        QStringLiteral(
-            "UPDATE cli SET Cli_current_bal = ROUND(COALESCE(Cli_current_bal, 0) + ?, 4) "
-            "WHERE Cli_code = ?"),
-        {QVariant::fromValue(total), client});
+    const QVariant increment = QVariant::fromValue(total);
+    const QSqlQuery moved =
+        m_movesSalesTotals
+            ? m_company.exec(
+                  QStringLiteral("UPDATE cli SET Cli_current_bal = ROUND(COALESCE(Cli_current_bal, "
+                                 "0) + ?, 4), "
+                                 "Cli_sales_mth = ROUND(COALESCE(Cli_sales_mth, 0) + ?, 4), "
+                                 "Cli_sales_ytd = ROUND(COALESCE(Cli_sales_ytd, 0) + ?, 4) WHERE "
+                                 "Cli_code = ?"),
+                  {increment, increment, increment, client})
+            : m_company.exec(
+                  QStringLiteral(
+                      "UPDATE cli SET Cli_current_bal = ROUND(COALESCE(Cli_current_bal, 0) + ?, 4) "
+                      "WHERE Cli_code = ?"),
+                  {increment, client});
     if (moved.numRowsAffected() != 1)
         throw Error(msg("receivables.unknownClient").arg(client));
     for (const OpenItem& item : items) {

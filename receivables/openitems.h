@@ -62,6 +62,9 @@ public:
     // Rows are written through `company` (the posting's connection); `locks` are the
     // installation's record locks, `user` the posting user, `language` that of the messages.
     OpenItemWriter(Connection& company, RecordLocks& locks, QString user, int language);
+    // A writer that never waits for the client's lock row (statement interest): prepare()
+    // only readies the remote-copy queue.
+    OpenItemWriter(Connection& company, QString user, int language);
 
     // Waits until no screen holds the client's lock row (a client being edited). Call it
     // before the posting's transaction begins: on its give-up (an orvel::Error naming the
@@ -75,11 +78,16 @@ public:
     // orvel::Error when the client does not exist (nothing is written).
     void post(const QList<OpenItem>& items);
 
+    // The client's sales of the month and of the year (Cli_sales_mth, Cli_sales_ytd) move by
+    // the same increment as its balance (statement interest charges and reversals).
+    void setMovesSalesTotals(bool moves) { m_movesSalesTotals = moves; }
+
 private:
     Connection& m_company;
-    RecordLocks& m_locks;
+    RecordLocks* m_locks = nullptr;
     QString m_user;
     int m_language;
+    bool m_movesSalesTotals = false;
 };
 
 // The two reads every screen shares. The invoices of a client that notes may refer to (type

@@ -1,0 +1,515 @@
+#include "receivables/ar08_frm.h"
+
+#include "forms/exceptionlog.h"
+#include "forms/maskedit.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/connectionstring.h"
+#include "foundation/datamodules.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/linksection.h"
+#include "platform/messages.h"
+#include "receivables/picks.h"
+#include "report/engine.h"
+#include "report/exportdialog.h"
+#include "report/mail.h"
+#include "report/preview.h"
+#include "shell/modal.h"
+#include "system/printers_settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvel::receivables {
+
+namespace {
+
+// The engine's name of a paper bin of the settings file.
+QString statementBin(const QString& settingsBin) {
+    static const char* const names[] = {
+        "OnlyOne",     "Upper",          "Lower",    "Middle",  "Manual",
+        "Envelope",    "EnvelopeManual", "Auto",     "Tractor", "SmallFormat",
+        "LargeFormat", "LargeCapacity",  "Cassette", "Auto"};
+    const int index = BinNameToIndex(settingsBin);
+    return QString::fromLatin1(names[std::clamp(index, 0, int(std::size(names)) - 1)]);
+}
+
+} // namespace
+
+Tar08_frm::Tar08_frm(QWidget* parent) : Tar08_frm(openCompanyConnectionString(), parent) {}
+
+Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
+    : TfrmVeltMain(parent), m_dm(std::make_unique<Tar08_dm>(
+                                companyConnection, MainLink.language ? MainLink.language : 1,
+                                ModuleLink.user.isEmpty() ? MainLink.user : ModuleLink.user)) {
+    setObjectName(QStringLiteral("Tar08_frm"));
+    setWindowTitle(QStringLiteral("Account statements"));
+    printDocument = [](const report::RenderedDocument& doc, const QString& printer) {
+        return report::printDocument(doc, printer);
+    };
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(12, 12, 12, 8);
+    page->setSpacing(8);
+
+    auto* top = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    RadioGroup1 = withObjectName(new TRadioGroup(central), "RadioGroup1");
+    RadioGroup1->setTitle(QStringLiteral("Accounts"));
+    RadioGroup1->setItems(
+        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
+    RadioGroup1->setColumns(3);
+    RadioGroup1->setItemIndex(0);
+    left->addWidget(RadioGroup1);
+
+    auto* grid = new QGridLayout;
+    auto lineOf = [&](const char* labelName, const char* text, const char* editName, QLabel*& label,
+                      TVeltranaMaskEdit*& edit, int row, int width, int maxLength) {
+        label = new QLabel(QString::fromUtf8(text), central);
+        label->setObjectName(QString::fromLatin1(labelName));
+        edit = new TVeltranaMaskEdit(central);
+        edit->setObjectName(QString::fromLatin1(editName));
+        edit->setMaxLength(maxLength);
+        edit->setFixedWidth(width);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1);
+    };
+    auto searchOf = [&](const char* name, int row) {
+        auto* b = new QToolButton(central);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(searchIcon());
+        b->setFocusPolicy(Qt::NoFocus);
+        grid->addWidget(b, row, 2, Qt::AlignLeft);
+        return b;
+    };
+    lineOf("Label1", "From client", "Edit1", Label1, Edit1, 0, 110, 10);
+    SearchBtn1 = searchOf("SearchBtn1", 0);
+    lineOf("Label2", "To client", "Edit2", Label2, Edit2, 1, 110, 10);
+    SearchBtn2 = searchOf("SearchBtn2", 1);
+    lineOf("Label3", "Which territory", "Edit3", Label3, Edit3, 2, 60, 12);
+    SearchBtn3 = searchOf("SearchBtn3", 2);
+    Label4 = withObjectName(new QLabel(QStringLiteral("Print date"), central), "Label4");
+    DateTimePicker1 = withObjectName(new QDateTimeEdit(central), "DateTimePicker1");
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(shortDateFormat() + QStringLiteral(" HH:mm"));
+    grid->addWidget(Label4, 3, 0);
+    grid->addWidget(DateTimePicker1, 3, 1, 1, 2);
+    lineOf("Label5", "Minimum balance to print", "Edit4", Label5, Edit4, 4, 110, 15);
+    lineOf("Label6", "Annual interest rate", "Edit5", Label6, Edit5, 5, 60, 8);
+    CheckBox1 = withObjectName(
+        new QCheckBox(QStringLiteral("Add the interest to the receivables and the G/L"), central),
+        "CheckBox1");
+    CheckBox1->setEnabled(false);
+    grid->addWidget(CheckBox1, 6, 0, 1, 3);
+    Label7 = withObjectName(new QLabel(QStringLiteral("Print which currency"), central), "Label7");
+    ComboBox1 = withObjectName(new QComboBox(central), "ComboBox1");
+    grid->addWidget(Label7, 7, 0);
+    grid->addWidget(ComboBox1, 7, 1, 1, 2);
+    Label8 =
+        withObjectName(new QLabel(QStringLiteral("Convert to which currency"), central), "Label8");
+    ComboBox2 = withObjectName(new QComboBox(central), "ComboBox2");
+    grid->addWidget(Label8, 8, 0);
+    grid->addWidget(ComboBox2, 8, 1, 1, 2);
+    grid->setColumnStretch(3, 1);
+    left->addLayout(grid);
+    RadioGroup2 = withObjectName(new TRadioGroup(central), "RadioGroup2");
+    RadioGroup2->setTitle(QStringLiteral("Order by"));
+    RadioGroup2->setItems({QStringLiteral("Invoice number"), QStringLiteral("Invoice date")});
+    RadioGroup2->setColumns(2);
+    RadioGroup2->setItemIndex(0);
+    left->addWidget(RadioGroup2);
+    top->addLayout(left, 3);
+
+    GroupBox1 =
+        withObjectName(new QGroupBox(QStringLiteral("For which client(s)"), central), "GroupBox1");
+    auto* listLayout = new QVBoxLayout(GroupBox1);
+    ListBox1 = withObjectName(new QListWidget(GroupBox1), "ListBox1");
+    listLayout->addWidget(ListBox1);
+    auto* listButtons = new QHBoxLayout;
+    AddBtn = withObjectName(new QPushButton(QStringLiteral("Add"), GroupBox1), "AddBtn");
+    RemoveBtn = withObjectName(new QPushButton(QStringLiteral("Remove"), GroupBox1), "RemoveBtn");
+    listButtons->addWidget(AddBtn);
+    listButtons->addWidget(RemoveBtn);
+    listLayout->addLayout(listButtons);
+    top->addWidget(GroupBox1, 2);
+    page->addLayout(top);
+
+    GroupBox2 = withObjectName(new QGroupBox(QStringLiteral("E-mail"), central), "GroupBox2");
+    auto* mail = new QGridLayout(GroupBox2);
+    Label9 = withObjectName(new QLabel(QStringLiteral("Subject"), GroupBox2), "Label9");
+    Edit6 = withObjectName(new QLineEdit(GroupBox2), "Edit6");
+    Edit6->setMaxLength(40);
+    Label10 = withObjectName(new QLabel(QStringLiteral("Message"), GroupBox2), "Label10");
+    Memo1 = withObjectName(new QPlainTextEdit(GroupBox2), "Memo1");
+    Memo1->setFixedHeight(70);
+    mail->addWidget(Label9, 0, 0);
+    mail->addWidget(Edit6, 0, 1);
+    mail->addWidget(Label10, 1, 0, Qt::AlignTop);
+    mail->addWidget(Memo1, 1, 1);
+    page->addWidget(GroupBox2);
+
+    IntlStrings1 = new QPlainTextEdit(this);
+    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
+    IntlStrings1->hide();
+    IntlStrings1->setPlainText(QStringLiteral(
+        "Do you want to print the statements of the clients who do not receive them by "
+        "e-mail?\nThe statements have been e-mailed.\nNo sender is set up for e-mail.\n\n\n"
+        "No interest revenue account is set in the company settings.\nInterest charges \n"
+        "Interest reversal \nThese statements could not be sent:"));
+
+    const ReportButtonRow row = addReportButtonRow(central, page);
+    PrintBtn = row.print;
+    PreviewBtn = row.preview;
+    ExportBtn = row.exportButton;
+    HelpBtn = row.help;
+    ExitBtn = row.exit;
+    EmailBtn = withObjectName(new QPushButton(QStringLiteral("E-mail"), central), "EmailBtn");
+    EmailBtn->setMinimumWidth(86);
+    // Beside Export in the button row the kit has just added at the bottom of the page.
+    if (auto* buttons = qobject_cast<QBoxLayout*>(page->itemAt(page->count() - 1)->layout()))
+        buttons->insertWidget(buttons->indexOf(ExportBtn) + 1, EmailBtn);
+    connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar08_frm::PrintBtnClick));
+    connect(PreviewBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tar08_frm::PreviewBtnClick));
+    connect(ExportBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tar08_frm::ExportBtnClick));
+    connect(EmailBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar08_frm::EmailBtnClick));
+    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(HelpBtn, &QPushButton::clicked, this,
+            [] { runGuarded([] { showScreenHelp(QStringLiteral("ar08_frm")); }); });
+    connect(Edit5, &QLineEdit::editingFinished, this, guardedHandler(this, &Tar08_frm::RateExit));
+    connect(CheckBox1, &QCheckBox::clicked, this,
+            guardedHandler(this, &Tar08_frm::InterestCheckClick));
+    const QList<std::tuple<QToolButton*, TVeltranaMaskEdit*, PickKind>> picks{
+        {SearchBtn1, Edit1, PickKind::Client},
+        {SearchBtn2, Edit2, PickKind::Client},
+        {SearchBtn3, Edit3, PickKind::Territory}};
+    for (const auto& [button, edit, kind] : picks)
+        connect(button, &QToolButton::clicked, this,
+                [this, edit = edit, kind = kind] { runGuarded([&] { pick(edit, int(kind)); }); });
+    connect(AddBtn, &QPushButton::clicked, this, [this] {
+        runGuarded([&] {
+            const QString code = pickCode(this, PickKind::Client, QString(), false);
+            if (!code.trimmed().isEmpty())
+                ListBox1->addItem(code.trimmed());
+        });
+    });
+    connect(RemoveBtn, &QPushButton::clicked, this, [this] {
+        if (QListWidgetItem* item = ListBox1->currentItem())
+            delete item;
+    });
+}
+
+Tar08_frm::~Tar08_frm() = default;
+
+void Tar08_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    TranslateForm(this, QStringLiteral("ar08") + MainLink.LangStr);
+    m_dm->open(MainLink.connection, ModuleLink.comp.toInt());
+    const ledger::CompanyCurrencies& c = m_dm->currencies();
+    SetCurrencyRates(c.rates);
+    const bool french = MainLink.language == 2;
+    ComboBox1->clear();
+    ComboBox1->addItem(french ? QStringLiteral("Toutes") : QStringLiteral("All"), 0);
+    for (const ledger::CurrencyChoice& choice :
+         c.printedChoices(french ? QStringLiteral("Défaut") : QStringLiteral("Default")))
+        ComboBox1->addItem(choice.text, choice.number + 1);
+    ComboBox2->clear();
+    for (const ledger::CurrencyChoice& choice : c.conversionChoices(
+             french ? QStringLiteral("Aucune conversion") : QStringLiteral("No conversion"),
+             french ? QStringLiteral("Défaut") : QStringLiteral("Default")))
+        ComboBox2->addItem(choice.text, choice.number);
+    Edit6->setText(m_dm->mailTexts().subject);
+    Memo1->setPlainText(m_dm->mailTexts().message);
+    DateTimePicker1->setDateTime(QDateTime::currentDateTime());
+    Edit5->SetText(QStringLiteral("0"));
+    RadioGroup1->setItemIndex(0);
+    RadioGroup2->setItemIndex(0);
+    Edit1->setFocus();
+}
+
+QString Tar08_frm::message(Ar08Line line) const {
+    return memoLines(IntlStrings1->toPlainText()).value(int(line));
+}
+
+StatementSelection Tar08_frm::selection() const {
+    StatementSelection s;
+    s.activeState = qBound(0, RadioGroup1->itemIndex(), 2);
+    s.fromClient = Edit1->Text().trimmed();
+    s.toClient = Edit2->Text().trimmed();
+    s.territory = Edit3->Text().trimmed();
+    if (!Edit4->Text().trimmed().isEmpty())
+        s.minimumBalance = Currency::parse(Edit4->Text().trimmed());
+    s.printCurrency = ComboBox1->currentData().toInt();
+    for (int i = 0; i < ListBox1->count(); ++i)
+        s.clients << ListBox1->item(i)->text();
+    return s;
+}
+
+std::optional<double> Tar08_frm::rate() {
+    bool ok = false;
+    const double r =
+        Edit5->Text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok || !std::isfinite(r)) {
+        Edit5->setFocus();
+        return std::nullopt;
+    }
+    return r;
+}
+
+bool Tar08_frm::postsInterest(double r) const {
+    return CheckBox1->isChecked() && r != 0;
+}
+
+StatementOptions Tar08_frm::options(double r) const {
+    return m_dm->options(DateTimePicker1->dateTime(), r, ComboBox2->currentData().toInt(),
+                         ComboBox1->currentData().toInt(), RadioGroup2->itemIndex() == 1);
+}
+
+void Tar08_frm::RateExit() {
+    bool ok = false;
+    const double r =
+        Edit5->Text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    CheckBox1->setEnabled(ok && r != 0);
+    if (!CheckBox1->isEnabled())
+        CheckBox1->setChecked(false);
+}
+
+void Tar08_frm::InterestCheckClick() {
+    if (CheckBox1->isChecked() && !m_dm->hasRevenueAccount()) {
+        showInformation(message(Ar08Line::NoRevenueAccount), this);
+        CheckBox1->setChecked(false);
+    }
+}
+
+void Tar08_frm::setBusy(bool busy) {
+    for (QWidget* w : {static_cast<QWidget*>(PrintBtn), static_cast<QWidget*>(PreviewBtn),
+                       static_cast<QWidget*>(ExportBtn), static_cast<QWidget*>(EmailBtn),
+                       static_cast<QWidget*>(ExitBtn), static_cast<QWidget*>(HelpBtn)})
+        w->setEnabled(!busy);
+}
+
+void Tar08_frm::reverse(double r) {
+    if (!postsInterest(r))
+        return;
+    m_dm->passes().reverse(
+        statementClients(m_dm->connection(), selection(), StatementPurpose::Interest),
+        DateTimePicker1->date());
+}
+
+void Tar08_frm::charge(double r) {
+    if (!postsInterest(r))
+        return;
+    m_dm->passes().charge(
+        statementClients(m_dm->connection(), selection(), StatementPurpose::Interest),
+        DateTimePicker1->date(), r);
+}
+
+QString Tar08_frm::companyFolderPath() const {
+    return companyFolder(MainLink.drive, ModuleLink.comp);
+}
+
+std::unique_ptr<Tar08_qrfrm> Tar08_frm::previewReport() {
+    FormActivate();
+    const double r = rate().value_or(0);
+    return m_dm->makeReport(
+        statementClients(m_dm->connection(), selection(), StatementPurpose::Report), options(r),
+        m_dm->layoutOf(nullptr, companyFolderPath()));
+}
+
+void Tar08_frm::runStatements(const std::function<void(double)>& statements) {
+    FormActivate();
+    const std::optional<double> r = rate();
+    if (!r)
+        return;
+    setBusy(true);
+    const auto restore = qScopeGuard([&] { setBusy(false); });
+    // With the box ticked, the unpaid charges are taken back before the statements are made
+    // and interest is charged after them.
+    reverse(*r);
+    statements(*r);
+    charge(*r);
+}
+
+void Tar08_frm::PrintBtnClick() {
+    runStatements([this](double r) {
+        // The statement printer and bin of the settings file when that printer is installed.
+        const DefaultInfo settings(MainLink.pgmdrive + QStringLiteral("/") + DefaultInfo::FileName);
+        const QString named = settings.setting(QStringLiteral("statementprinter")).trimmed();
+        const bool installed =
+            !named.isEmpty() && QPrinterInfo::availablePrinterNames().contains(named);
+        const QString printer = installed ? named : report::sessionPrinterName();
+        const StatementOptions o = options(r);
+        for (const StatementClient& client :
+             statementClients(m_dm->connection(), selection(), StatementPurpose::Print)) {
+            std::unique_ptr<Tar08_qrfrm> form =
+                m_dm->makeReport({client}, o, m_dm->layoutOf(&client, companyFolderPath()));
+            if (installed)
+                form->report().paperBin = statementBin(
+                    settings.setting(QStringLiteral("statementsbin"), QStringLiteral("Auto")));
+            if (!form->lines().empty())
+                printDocument(report::ReportEngine().generate(form->report()), printer);
+        }
+    });
+}
+
+void Tar08_frm::PreviewBtnClick() {
+    runStatements([this](double) {
+        std::unique_ptr<Tar08_qrfrm> form = previewReport();
+        report::RenderedDocument doc = report::ReportEngine().generate(form->report());
+        report::TReportPreview preview(this, &form->report(), std::move(doc), MainLink.language);
+        execModal(preview);
+    });
+}
+
+void Tar08_frm::ExportBtnClick() {
+    int result = 0;
+    runStatements([&](double) {
+        std::unique_ptr<Tar08_qrfrm> form = previewReport();
+        report::TStatusBox status(this, MainLink.language);
+        report::TExportDialog dialog(this, &status, &form->report(), MainLink.language);
+        result = dialog.Execute();
+        report::setExportProduct(QString());
+    });
+    if (result == 1)
+        close();
+}
+
+QString Tar08_frm::writeAttachment(Tar08_qrfrm& form, const QString& folder,
+                                   const QString& client) {
+    const bool pdf = m_dm->emailAsPdf();
+    const QString path = folder + QLatin1Char('/') + statementFileName(client, pdf);
+    try {
+        if (pdf) {
+            report::writePdf(report::ReportEngine().generate(form.report()), path,
+                             MainLink.language);
+        } else {
+            report::TStatusBox status(this, MainLink.language);
+            report::TExportDialog1 dialog(this, &status, &form.report(), MainLink.language);
+            dialog.ExportFileName = path.chopped(4);
+            if (!dialog.RunExport())
+                return {};
+            const QString written = dialog.exportedFile();
+            return QFile::exists(written) ? written : QString();
+        }
+    } catch (const Error&) {
+        return {};
+    }
+    return QFile::exists(path) ? path : QString();
+}
+
+void Tar08_frm::EmailBtnClick() {
+    FormActivate();
+    const QString sender = m_dm->mailTexts().sender;
+    if (sender.isEmpty()) {
+        showInformation(message(Ar08Line::NoSender), this);
+        return;
+    }
+    const bool printOthers = askYesNo(message(Ar08Line::PrintOthers), this);
+    const std::optional<double> r = rate();
+    if (!r)
+        return;
+    setBusy(true);
+    auto restore = qScopeGuard([&] { setBusy(false); });
+    const StatementOptions o = options(*r);
+    QStringList notSent;
+    for (const StatementClient& client :
+         statementClients(m_dm->connection(), selection(), StatementPurpose::Print)) {
+        statusBar()->showMessage(client.name);
+        std::unique_ptr<Tar08_qrfrm> form =
+            m_dm->makeReport({client}, o, m_dm->layoutOf(&client, companyFolderPath()));
+        if (!client.email.isEmpty() && client.emailStatement) {
+            // A fresh folder for each attachment: a failed export never sends an older file.
+            QTemporaryDir folder;
+            const QString file =
+                folder.isValid() ? writeAttachment(*form, folder.path(), client.code) : QString();
+            if (file.isEmpty()) {
+                notSent << client.code;
+                continue;
+            }
+            report::TAFQuickMail mail;
+            mail.language = MainLink.language;
+            mail.FromEmail = sender;
+            mail.ToEmail = {client.email};
+            mail.Subject = Edit6->text();
+            mail.TextToSend = Memo1->toPlainText().split(QLatin1Char('\n'));
+            mail.FileNames = {file};
+            mail.ShowDialog = false;
+            if (!mail.SendMail()) {
+                notSent << client.code;
+                continue;
+            }
+            QFile f(file);
+            const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            m_dm->writeTrace(client, Edit6->text(), Memo1->toPlainText(),
+                             QFileInfo(file).fileName(), bytes);
+        } else if (printOthers && !form->lines().empty()) {
+            printDocument(report::ReportEngine().generate(form->report()),
+                          report::sessionPrinterName());
+        }
+    }
+    statusBar()->clearMessage();
+    QString done = message(Ar08Line::MailDone);
+    if (!notSent.isEmpty())
+        done += QStringLiteral("\n\n") + message(Ar08Line::NotSent) + QLatin1Char('\n') +
+                notSent.join(QStringLiteral(", "));
+    showInformation(done, this);
+    restore.dismiss();
+    setBusy(false);
+    close();
+}
+
+void Tar08_frm::pick(TVeltranaMaskEdit* edit, int kind) {
+    const QString code = pickCode(this, static_cast<PickKind>(kind), edit->Text(), false);
+    if (!code.isEmpty())
+        edit->SetText(code);
+}
+
+void Tar08_frm::FormKeyDown(QKeyEvent* key) {
+    bool handled = true;
+    runGuarded([&] {
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        if (key->key() == Qt::Key_F1)
+            showScreenHelp(QStringLiteral("ar08_frm"));
+        else if (ctrl && key->key() == Qt::Key_P)
+            PrintBtnClick();
+        else if (ctrl && key->key() == Qt::Key_R)
+            PreviewBtnClick();
+        else if (ctrl && key->key() == Qt::Key_E)
+            ExportBtnClick();
+        else if (key->key() == Qt::Key_F2 && focusWidget() == Edit1)
+            pick(Edit1, int(PickKind::Client));
+        else if (key->key() == Qt::Key_F2 && focusWidget() == Edit2)
+            pick(Edit2, int(PickKind::Client));
+        else if (key->key() == Qt::Key_F2 && focusWidget() == Edit3)
+            pick(Edit3, int(PickKind::Territory));
+        else
+            handled = false;
+    });
+    if (!handled)
+        TfrmVeltMain::FormKeyDown(key);
+}
+
+} // namespace orvel::receivables

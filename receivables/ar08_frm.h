@@ -1,0 +1,102 @@
+#pragma once
+
+#include "forms/veltmain.h"
+#include "receivables/ar08_dm.h"
+#include "report/document.h"
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QGroupBox;
+class QLineEdit;
+
+namespace orvel {
+class TRadioGroup;
+class TVeltranaMaskEdit;
+} // namespace orvel
+
+namespace orvel::receivables {
+
+// The message lines of the screen's memo.
+enum class Ar08Line : int {
+    PrintOthers = 0, // Yes/No: print the statements of clients not e-mailed
+    MailDone = 1,    // the e-mail run is finished
+    NoSender = 2,    // no sender is set up for e-mail
+    NoRevenueAccount = 5,
+    ChargeMemo = 6,
+    ReversalMemo = 7,
+    NotSent = 8, // the statements that could not be sent, listed after it
+};
+
+// "Account statements": selects clients and prints, previews, exports or e-mails their
+// statements from the statement layout; with the interest box ticked, printing, previewing
+// and exporting take back the unpaid interest charges first and charge interest after.
+class Tar08_frm : public TfrmVeltMain {
+    Q_OBJECT
+public:
+    explicit Tar08_frm(const QString& companyConnection, QWidget* parent = nullptr);
+    explicit Tar08_frm(QWidget* parent = nullptr);
+    ~Tar08_frm() override;
+
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* key) override;
+    void PrintBtnClick();
+    void PreviewBtnClick();
+    void ExportBtnClick();
+    void EmailBtnClick();
+    void RateExit();
+    void InterestCheckClick();
+
+    StatementSelection selection() const;
+    // The statement report of the clients chosen for previewing and exporting (base layout).
+    std::unique_ptr<Tar08_qrfrm> previewReport();
+    Tar08_dm& dm() { return *m_dm; }
+
+    // How a statement reaches the printer (a test records it instead).
+    std::function<bool(const report::RenderedDocument&, const QString& printer)> printDocument;
+
+    TRadioGroup *RadioGroup1, *RadioGroup2;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9,
+        *Label10;
+    TVeltranaMaskEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5;
+    QToolButton *SearchBtn1, *SearchBtn2, *SearchBtn3;
+    QGroupBox* GroupBox1;
+    QListWidget* ListBox1;
+    QPushButton *AddBtn, *RemoveBtn;
+    QDateTimeEdit* DateTimePicker1;
+    QCheckBox* CheckBox1;
+    QComboBox *ComboBox1, *ComboBox2;
+    QGroupBox* GroupBox2;
+    QLineEdit* Edit6;
+    QPlainTextEdit* Memo1;
+    QPlainTextEdit* IntlStrings1;
+    QPushButton *PrintBtn, *PreviewBtn, *ExportBtn, *EmailBtn, *ExitBtn, *HelpBtn;
+
+private:
+    QString message(Ar08Line line) const;
+    std::optional<double> rate();
+    bool postsInterest(double rate) const;
+    StatementOptions options(double rate) const;
+    void setBusy(bool busy);
+    // The rate check, the buttons disabled, the reversal pass, the statements, the charge pass.
+    void runStatements(const std::function<void(double rate)>& statements);
+    void reverse(double rate);
+    void charge(double rate);
+    QString companyFolderPath() const;
+    // Writes the client's statement to a fresh folder; empty when the export failed.
+    QString writeAttachment(Tar08_qrfrm& form, const QString& folder, const QString& client);
+    void pick(TVeltranaMaskEdit* edit, int kind);
+
+    std::unique_ptr<Tar08_dm> m_dm;
+    bool m_activated = false;
+};
+
+} // namespace orvel::receivables
