@@ -7,6 +7,7 @@
 #include "inventory/productkey.h"
 #include "platform/error.h"
 #include "platform/texts.h"
+#include "receivables/emailtrace.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -1430,32 +1431,26 @@ Tfa02_dm::SaveOutcome Tfa02_dm::save(const QString& typedNumber) {
 
 void Tfa02_dm::logDocumentEmail(const QString& attachmentPath, const QString& messageText,
                                 const QString& subject) {
+    receivables::ClientMailTrace trace;
     QSqlQuery q = m_company.exec(
         QStringLiteral(
             "SELECT Cli_code, Cli_name, Cli_contact, Cli_email FROM cli WHERE Cli_code = ?"),
         {m_client});
-    QString code, name, contact, email;
     if (q.next()) {
-        code = q.value(0).toString();
-        name = q.value(1).toString();
-        contact = q.value(2).toString();
-        email = q.value(3).toString();
+        trace.client = q.value(0).toString();
+        trace.name = q.value(1).toString();
+        trace.contact = q.value(2).toString();
+        trace.address = q.value(3).toString();
     }
     q.finish();
-    QString attachment;
     QFile file(attachmentPath);
     if (file.open(QIODevice::ReadOnly))
-        attachment = QString::fromLatin1(file.readAll().toBase64());
-    const QString text =
-        name + QStringLiteral("\r\n") + contact + QStringLiteral("\r\n\r\n") + messageText;
-    m_company.exec(QStringLiteral("INSERT INTO EMailClientTrace (EMailClient, EMailSentAddress, "
-                                  "EMailDateTimeSent, EMailTextOnEMail, EMailAttatchment, "
-                                  "EMailAttatchmentType, EMailDocumentType, EMailSubject) VALUES "
-                                  "(?, ?, ?, ?, ?, ?, '1', ?)"),
-                   {code, email, QDateTime::currentDateTime(), text, attachment,
-                    attachmentPath.contains(QLatin1String(".pdf")) ? QStringLiteral("pdf")
-                                                                   : QStringLiteral("doc"),
-                    subject});
+        trace.attachment = file.readAll();
+    trace.message = messageText;
+    trace.subject = subject;
+    trace.attachmentName = attachmentPath;
+    trace.documentType = QStringLiteral("1");
+    receivables::writeClientMailTrace(m_company, trace);
 }
 
 } // namespace orvel::invoicing

@@ -1,6 +1,7 @@
 #include "receivables/ar08_dm.h"
 
 #include "foundation/dates.h"
+#include "receivables/emailtrace.h"
 
 #include <QSqlQuery>
 
@@ -80,18 +81,9 @@ std::unique_ptr<Tar08_qrfrm> Tar08_dm::makeReport(const std::vector<StatementCli
 void Tar08_dm::writeTrace(const StatementClient& client, const QString& subject,
                           const QString& message, const QString& attachmentName,
                           const QByteArray& attachment) {
-    m_company.exec(
-        QStringLiteral("INSERT INTO EMailClientTrace (EMailClient, EMailSentAddress, "
-                       "EMailDateTimeSent, EMailTextOnEMail, EMailAttatchment, "
-                       "EMailAttatchmentType, EMailDocumentType, EMailSubject) "
-                       "VALUES (?, ?, ?, ?, ?, ?, '2', ?)"),
-        {client.code, client.email, QDateTime::currentDateTime(),
-         client.name + QLatin1Char('\r') + client.contact + QStringLiteral("\r\r") + message,
-         attachment,
-         attachmentName.contains(QLatin1String(".pdf"), Qt::CaseInsensitive)
-             ? QStringLiteral("pdf")
-             : QStringLiteral("doc"),
-         subject.left(40)});
+    writeClientMailTrace(m_company,
+                         {client.code, client.email, client.name, client.contact, message, subject,
+                          attachmentName, attachment, QStringLiteral("2")});
 }
 
 QString statementFileName(const QString& clientCode, bool pdf) {

@@ -438,11 +438,10 @@ TEST_F(DocumentModel, HeaderRulesStatisticsRowsAndTheMailTrace) {
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "C1");
     EXPECT_EQ(q.value(1).toString(), "ann@example.com");
-    EXPECT_EQ(q.value(2).toString(), "doc"); // ".PDF" in capitals
+    EXPECT_EQ(q.value(2).toString(), "pdf"); // ".PDF" in capitals is a PDF too
     EXPECT_EQ(q.value(3).toString(), "1");
-    EXPECT_EQ(q.value(4).toString(), "Client One\r\nAnn\r\n\r\nThank you");
-    EXPECT_EQ(QByteArray::fromBase64(q.value(5).toString().toLatin1()),
-              QByteArray("%PDF\0body", 9));
+    EXPECT_EQ(q.value(4).toString(), "Client One\rAnn\r\rThank you");
+    EXPECT_EQ(q.value(5).toByteArray(), QByteArray("%PDF\0body", 9));
 }
 
 TEST_F(DocumentModel, LineCodesNonStockLinesCoreReturnsAndTheCreditWarning) {
