@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QtGlobal>
+#include <cmath>
 
 namespace orvel::inventory {
 
@@ -210,6 +211,28 @@ void writeStockRow(Connection& company, const StockRow& r) {
         throw Error(msg("inventory.stockRowGone")
                         .arg(r.Ivinv_Line_Code.trimmed(), r.Ivinv_item_code)
                         .arg(r.Ivinv_store));
+}
+
+bool addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
+                  double onOrder, double ordered) {
+    const QString line = padLineCode(lineCode);
+    const QString forUpdate = company.inTransaction() ? company.dialect().forUpdate() : QString();
+    QSqlQuery q = company.exec("SELECT Ivinv_on_order, Ivinv_mth_purch, Ivinv_ytd_purch FROM ivinv "
+                               "WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND "
+                               "Ivinv_store = ?" +
+                                   forUpdate,
+                               {line, itemCode, store});
+    if (!q.next())
+        return false;
+    const auto sum = [](const QVariant& stored, double add) {
+        return std::round((storedQty(stored) + add) * 1e6) / 1e6;
+    };
+    company.execPrepared("UPDATE ivinv SET Ivinv_on_order = ?, Ivinv_mth_purch = ?, "
+                         "Ivinv_ytd_purch = ? WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? "
+                         "AND Ivinv_store = ?",
+                         {sum(q.value(0), onOrder), sum(q.value(1), ordered),
+                          sum(q.value(2), ordered), line, itemCode, store});
+    return true;
 }
 
 } // namespace orvel::inventory
