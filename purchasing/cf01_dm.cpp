@@ -365,7 +365,7 @@ Tcf01_dm::RecallOutcome Tcf01_dm::recall(const QString& number) {
         return RecallOutcome::EmailWithoutSender;
     if (!m_locks.LockRecord(QLatin1String(OrderLockTable), orderLockKey(text),
                             QStringLiteral("cf01"), m_session.session, m_session.user)) {
-        m_lockHolder = m_locks.current().user;
+        m_lockHolder = m_locks.current();
         return RecallOutcome::Locked;
     }
     // Read again under the lock: a receipt may have finished just before.

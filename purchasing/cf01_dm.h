@@ -9,10 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace orvel {
-class Connection;
-class RecordLocks;
-} // namespace orvel
+#include "foundation/locks.h"
 
 namespace orvel::purchasing {
 
@@ -115,7 +112,7 @@ public:
     // (lockHolder() names it); EmailWithoutSender: line 12, nothing recalled.
     enum class RecallOutcome { Recalled, NotFound, NotANumber, Locked, EmailWithoutSender };
     RecallOutcome recall(const QString& number);
-    QString lockHolder() const { return m_lockHolder; }
+    const LockRow& lockHolder() const { return m_lockHolder; }
     // Lines of a recalled order below their minimum order quantity (line 15 for each).
     int recalledBelowMinimum() const { return m_recalledBelowMinimum; }
 
@@ -162,7 +159,7 @@ private:
     Supplier m_supplier;
     bool m_changing = false;
     QString m_lockedNumber;
-    QString m_lockHolder;
+    LockRow m_lockHolder;
     QString m_lastLineCode;
     int m_copies = 1;
     int m_recalledBelowMinimum = 0;

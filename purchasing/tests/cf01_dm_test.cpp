@@ -180,7 +180,7 @@ TEST_F(Cf01DmTest, ARecalledOrderIsHeldUnderItsLockUntilAcceptOrCancel) {
     // The receipt screen of another session holds order 12.
     ASSERT_TRUE(locks.LockRecord("cfhdr", "212", "cf02", 77, "BOB"));
     EXPECT_EQ(dm.recall("12"), Tcf01_dm::RecallOutcome::Locked);
-    EXPECT_EQ(dm.lockHolder(), "BOB");
+    EXPECT_EQ(dm.lockHolder().user, "BOB");
     EXPECT_FALSE(dm.changing());
     locks.UnlockRecord("cfhdr", "212", 77);
 
