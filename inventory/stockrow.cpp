@@ -8,7 +8,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QtGlobal>
-#include <cmath>
 
 namespace orvel::inventory {
 
@@ -215,24 +214,17 @@ void writeStockRow(Connection& company, const StockRow& r) {
 
 bool addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
                   double onOrder, double ordered) {
-    const QString line = padLineCode(lineCode);
-    const QString forUpdate = company.inTransaction() ? company.dialect().forUpdate() : QString();
-    QSqlQuery q = company.exec("SELECT Ivinv_on_order, Ivinv_mth_purch, Ivinv_ytd_purch FROM ivinv "
-                               "WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND "
-                               "Ivinv_store = ?" +
-                                   forUpdate,
-                               {line, itemCode, store});
-    if (!q.next())
-        return false;
-    const auto sum = [](const QVariant& stored, double add) {
-        return std::round((storedQty(stored) + add) * 1e6) / 1e6;
-    };
-    company.execPrepared("UPDATE ivinv SET Ivinv_on_order = ?, Ivinv_mth_purch = ?, "
-                         "Ivinv_ytd_purch = ? WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? "
-                         "AND Ivinv_store = ?",
-                         {sum(q.value(0), onOrder), sum(q.value(1), ordered),
-                          sum(q.value(2), ordered), line, itemCode, store});
-    return true;
+    // Increments in the database hold the row until the commit (no read-modify-write to lose
+    // another session's change); the sums are rounded to six decimals on both engines.
+    return company
+               .exec(
+                   "UPDATE ivinv SET "
+                   "Ivinv_on_order = ROUND(CAST(COALESCE(Ivinv_on_order, 0) + ? AS NUMERIC), 6), "
+                   "Ivinv_mth_purch = ROUND(CAST(COALESCE(Ivinv_mth_purch, 0) + ? AS NUMERIC), 6), "
+                   "Ivinv_ytd_purch = ROUND(CAST(COALESCE(Ivinv_ytd_purch, 0) + ? AS NUMERIC), 6) "
+                   "WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND Ivinv_store = ?",
+                   {onOrder, ordered, ordered, padLineCode(lineCode), itemCode, store})
+               .numRowsAffected() > 0;
 }
 
 } // namespace orvel::inventory

@@ -190,7 +190,7 @@ void PurchaseOrderPosting::insertHeader(const PurchaseOrder& o, const QString& n
     Currency total;
     for (const PurchaseOrderLine& l : o.lines)
         total = total + Currency::fromDouble(l.total);
-    m_company.exec(
+    m_company.execPrepared(
         "INSERT INTO cfhdr (Cfhdr_doc, Cfhdr_order_number, Cfhdr_supplier, Cfhdr_date, "
         "Cfhdr_date_req, Cfhdr_date_prom, Cfhdr_shp_to, Cfhdr_shp_nom, Cfhdr_shp_adr1, "
         "Cfhdr_shp_adr2, Cfhdr_shp_city, Cfhdr_shp_prov, Cfhdr_shp_cp, Cfhdr_shp_country, "

@@ -203,6 +203,15 @@ TEST_F(PurchaseOrderTest, TwoLinesOfOneProductMakeOneKeyAndPutBothOnOrder) {
     EXPECT_TRUE(invariants());
 }
 
+TEST_F(PurchaseOrderTest, FractionalQuantitiesAddUpWithoutResidue) {
+    product("P1");
+    PurchaseOrder o = order();
+    o.lines << line(1, "P1", 0.1, 1.0) << line(2, "P1", 0.2, 1.0);
+    posting.PostPurchaseOrder(o);
+    EXPECT_EQ(stock("Ivinv_on_order", "P1"), 0.3);
+    EXPECT_EQ(stock("Ivinv_ytd_purch", "P1"), 0.3);
+}
+
 TEST_F(PurchaseOrderTest, AProductWithoutAStockRowInTheStorePostsWithoutStockChange) {
     product("P1");
     PurchaseOrder o = order(2);
