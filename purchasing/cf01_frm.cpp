@@ -364,6 +364,11 @@ void Tcf01_frm::build() {
     DBGrid3->horizontalHeader()->setSectionResizeMode(ColDesc, QHeaderView::Stretch);
     DBGrid3->setColumnWidth(ColLine, 50);
     DBGrid3->setColumnWidth(ColItem, 120);
+    DBGrid3->setColumnWidth(ColQty, 115);
+    DBGrid3->setColumnWidth(ColPrice, 95);
+    DBGrid3->setColumnWidth(ColDisc, 60);
+    DBGrid3->setColumnWidth(ColTotal, 95);
+    DBGrid3->setColumnWidth(ColDate, 100);
     DBGrid3->setContextMenuPolicy(Qt::ActionsContextMenu);
     SelectProducts = withObjectName(new QAction(QStringLiteral("Select products needed"), this),
                                     "SelectProducts");
@@ -392,7 +397,7 @@ void Tcf01_frm::build() {
     page->addLayout(bar);
 
     StatusBar2 =
-        withObjectName(new TStatusBar({80, 70, 80, 70, 80, 70, 50, 60}, central), "StatusBar2");
+        withObjectName(new TStatusBar({100, 70, 120, 70, 120, 70, 50, 60}, central), "StatusBar2");
     const QStringList captions{"Available:", "", "Up to min:", "", "Up to max:", "", "U-M", ""};
     for (int i = 0; i < captions.size(); ++i)
         StatusBar2->setPanelText(i, captions[i]);
