@@ -13,14 +13,6 @@ namespace orvel::purchasing {
 
 using inventory::padLineCode;
 
-namespace {
-
-double cf01Number(const QVariant& v) {
-    return v.isNull() ? 0.0 : v.toDouble();
-}
-
-} // namespace
-
 Tcf01_dm::Tcf01_dm(Connection& company, Connection& system, RecordLocks& locks, Session session)
     : m_company(company), m_system(system), m_locks(locks), m_session(std::move(session)) {}
 
@@ -100,7 +92,7 @@ Tcf01_dm::SupplierOutcome Tcf01_dm::setSupplier(const QString& code) {
     s.adr2 = q.value(3).toString().trimmed();
     s.city = q.value(4).toString().trimmed();
     s.postal = q.value(5).toString().trimmed();
-    s.discount = cf01Number(q.value(6));
+    s.discount = storedValue(q.value(6));
     s.currency = q.value(7).toInt();
     m_copies = std::clamp(q.value(8).toInt(), 1, 10);
     m_supplier = s;
@@ -185,8 +177,8 @@ std::optional<Tcf01_dm::Product> Tcf01_dm::findProduct(const QString& line,
     p.item = q.value(1).toString();
     p.desc = q.value(2).toString().trimmed();
     p.um = q.value(3).toString().trimmed();
-    p.stdCost = cf01Number(q.value(4));
-    p.priceUnit = cf01Number(q.value(5));
+    p.stdCost = storedValue(q.value(4));
+    p.priceUnit = storedValue(q.value(5));
     p.kit = q.value(6).toInt() != 0;
     p.inactive = q.value(7).toInt() != 0;
     return p;
@@ -222,9 +214,9 @@ std::optional<Tcf01_dm::Stock> Tcf01_dm::findStock(const QString& line, const QS
     s.min = q.value(2).toInt();
     s.max = q.value(3).toInt();
     s.minOrder = q.value(4).toInt();
-    s.layers = cf01Number(q.value(5));
-    s.onOrder = cf01Number(q.value(6));
-    s.cliOrder = cf01Number(q.value(7));
+    s.layers = storedValue(q.value(5));
+    s.onOrder = storedValue(q.value(6));
+    s.cliOrder = storedValue(q.value(7));
     return s;
 }
 

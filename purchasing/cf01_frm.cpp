@@ -818,6 +818,24 @@ void Tcf01_frm::FormKeyDown(QKeyEvent* key) {
             runGuarded([this] { BitBtn1Click(); });
         else if (charge_to->hasFocus())
             runGuarded([this] { BitBtn2Click(); });
+        else if (DBGrid3->hasFocus() && !m_dm->order().supplier.isEmpty())
+            runGuarded([this] {
+                // The product list: the chosen product goes into the current line as typed.
+                const int row = std::max(0, DBGrid3->currentRow());
+                const auto text = [&](int column) {
+                    QTableWidgetItem* item = DBGrid3->item(row, column);
+                    return item ? item->text().trimmed() : QString();
+                };
+                const QString chosen = cf01Pick<TLineCode_lookfrm>(this, *m_company, "ivgetlc",
+                                                                   text(ColLine) + text(ColItem));
+                if (chosen.isEmpty())
+                    return;
+                const inventory::ProductCode code = inventory::splitProductKey(chosen);
+                m_filling = true;
+                DBGrid3->item(row, ColLine)->setText(code.line.trimmed());
+                m_filling = false;
+                DBGrid3->item(row, ColItem)->setText(code.item);
+            });
         return;
     case Qt::Key_F1:
         PostCommandMessage(QStringLiteral("@help"));

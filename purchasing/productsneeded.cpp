@@ -2,18 +2,11 @@
 
 #include "foundation/connection.h"
 #include "inventory/productkey.h"
+#include "purchasing/purchaseorders.h"
 
 #include <QSqlQuery>
 
 namespace orvel::purchasing {
-
-namespace {
-
-double neededNumber(const QVariant& v) {
-    return v.isNull() ? 0.0 : v.toDouble();
-}
-
-} // namespace
 
 bool ValidateLineCode(Connection& company, const QString& lineCode) {
     const QString code = lineCode.trimmed();
@@ -56,14 +49,14 @@ QList<NeededProduct> SelectProductsNeeded(Connection& company, const QString& su
                        q.value(4).toInt() != 0;
         double available = 0;
         for (int c = 5; c <= 10; ++c)
-            available += neededNumber(q.value(c));
-        available -= neededNumber(q.value(11));
-        const double target = neededNumber(q.value(quantity == NeedQuantity::Minimum ? 12 : 13));
+            available += storedValue(q.value(c));
+        available -= storedValue(q.value(11));
+        const double target = storedValue(q.value(quantity == NeedQuantity::Minimum ? 12 : 13));
         const double shortfall = target - available;
-        if (target <= available || shortfall < neededNumber(q.value(14)))
+        if (target <= available || shortfall < storedValue(q.value(14)))
             r.passedOver = true;
         r.product.qty = shortfall;
-        r.product.cost = neededNumber(q.value(cost == NeedCost::Standard ? 2 : 15));
+        r.product.cost = storedValue(q.value(cost == NeedCost::Standard ? 2 : 15));
         rows << r;
     }
     QList<NeededProduct> out;

@@ -26,16 +26,16 @@ QVariant orderDateValue(const QDate& d) {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
 }
 
-double storedNumber(const QVariant& v) {
-    return v.isNull() ? 0.0 : v.toDouble();
-}
-
 // The key of a product's open-order row within one order and store.
 QString openOrderKeyOf(const PurchaseOrderLine& l) {
     return productKey(l.lineCode, l.itemCode);
 }
 
 } // namespace
+
+double storedValue(const QVariant& v) {
+    return v.isNull() ? 0.0 : v.toDouble();
+}
 
 QString orderSortKey(const QString& number) {
     return PadWithZeroes(number, 10);
@@ -69,10 +69,10 @@ std::optional<PurchaseOrder> readPurchaseOrder(Connection& company, const QStrin
     for (QString* f : {&o.shipTo, &o.shipName, &o.shipAdr1, &o.shipAdr2, &o.shipCity, &o.shipProv,
                        &o.shipPostal, &o.shipCountry, &o.shipTel, &o.shipVia})
         *f = h.value(c++).toString();
-    o.total = storedNumber(h.value(c++));
+    o.total = storedValue(h.value(c++));
     o.memo = h.value(c++).toString();
     o.store = h.value(c++).toInt();
-    o.totalReceived = storedNumber(h.value(c++));
+    o.totalReceived = storedValue(h.value(c++));
     o.dateReceived = h.value(c++).toDate();
     QSqlQuery d = company.exec(
         "SELECT Cfdet_line, Cfdet_line_code, Cfdet_item_code, Cfdet_desc, Cfdet_qty_order, "
@@ -86,11 +86,11 @@ std::optional<PurchaseOrder> readPurchaseOrder(Connection& company, const QStrin
         l.lineCode = d.value(1).toString();
         l.itemCode = d.value(2).toString();
         l.description = d.value(3).toString();
-        l.qtyOrder = storedNumber(d.value(4));
-        l.qtyReceived = storedNumber(d.value(5));
-        l.price = storedNumber(d.value(6));
-        l.discount = storedNumber(d.value(7));
-        l.total = storedNumber(d.value(8));
+        l.qtyOrder = storedValue(d.value(4));
+        l.qtyReceived = storedValue(d.value(5));
+        l.price = storedValue(d.value(6));
+        l.discount = storedValue(d.value(7));
+        l.total = storedValue(d.value(8));
         l.binLoc = d.value(9).toString();
         l.antDelDate = d.value(10).toDate();
         o.lines << l;
@@ -164,7 +164,7 @@ void PurchaseOrderPosting::removeStoredOrder(const QString& number) {
         return; // gone meanwhile: the order is written again as it stands
     const int oldStore = h.value(0).toInt();
     Kept kept;
-    kept.totalReceived = storedNumber(h.value(1));
+    kept.totalReceived = storedValue(h.value(1));
     kept.dateReceived = h.value(2).toDate();
     kept.project = h.value(3).toString();
     kept.updatedJC = h.value(4).toInt();
@@ -175,8 +175,8 @@ void PurchaseOrderPosting::removeStoredOrder(const QString& number) {
                                  "Cfdet_order_number = ? ORDER BY Cfdet_line",
                                  key);
     while (d.next()) {
-        const double ordered = storedNumber(d.value(2));
-        const double received = storedNumber(d.value(3));
+        const double ordered = storedValue(d.value(2));
+        const double received = storedValue(d.value(3));
         RemoveOnOrder(d.value(0).toString(), d.value(1).toString(), ordered,
                       std::max(0.0, ordered - received), oldStore);
     }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <chrono>
 #include <optional>
 
@@ -15,6 +16,9 @@ namespace orvel::purchasing {
 
 // The document type of every purchase-order row (`Cfhdr_doc`, `Cfdet_doc`).
 inline constexpr const char* PurchaseOrderDoc = "2";
+
+// A stored floating or money column as a number: null reads as 0.
+double storedValue(const QVariant& v);
 
 // The sort key of an order number (`Cfhdr_Sort`, `Cfdet_Sort`): left-padded with "0" to ten
 // characters; a longer number is kept as it is.
