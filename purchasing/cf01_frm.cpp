@@ -656,6 +656,7 @@ void Tcf01_frm::BitBtn1Click() {
 void Tcf01_frm::charge_toExit() {
     if (leavingToSkipped() || charge_to->text().trimmed() == m_dm->order().shipTo.trimmed())
         return;
+    readHeader(); // what was typed in the other boxes stays
     if (m_dm->setShipTo(charge_to->text())) {
         showHeader();
         return;

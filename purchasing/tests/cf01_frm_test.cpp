@@ -5,7 +5,9 @@
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
+#include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -45,6 +47,37 @@ protected:
     Tcf01_frm frm;
     Connection languages{installation.languageConnection()};
 };
+
+TEST_F(PurchaseOrderScreen, TheShipToComesFromAClientAndTheMenuSelectsProductsNeeded) {
+    company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_city) VALUES ('C1', 'Client one', "
+                 "'Laval')");
+    chooseSupplier("S1");
+    frm.DateTimePicker2->setDate(QDate(2027, 1, 15));
+    frm.charge_to->setText("NOBODY");
+    frm.charge_toExit();
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_EQ(messages->texts().last(), frm.message(Cf01Line::ShipToUnknown));
+    frm.charge_to->setText("C1");
+    frm.charge_toExit();
+    EXPECT_EQ(frm.shpName->text(), "Client one");
+    EXPECT_EQ(frm.shpCity->text(), "Laval");
+    EXPECT_EQ(frm.DateTimePicker2->date(), QDate(2027, 1, 15));
+
+    dialogs.answer([](QDialog& d) {
+        auto& select = static_cast<TSelect_frm&>(d);
+        select.RadioGroup1->setItemIndex(0);
+        select.OKBtnClick();
+        return 1;
+    });
+    frm.SelectProducts->trigger();
+    EXPECT_EQ(dialogs.shown(), QStringList{"TSelect_frm"});
+    EXPECT_EQ(frm.DBGrid3->item(0, 1)->text(), "DOZ");
+    EXPECT_EQ(frm.lblTotal->text(), "270.00"); // 5 short x 5.00 less 10 % x 12
+    EXPECT_TRUE(frm.Accept_btn->isEnabled());
+    frm.AcceptClick();
+    EXPECT_EQ(value("SELECT Cfhdr_shp_nom FROM cfhdr").toString(), "Client one");
+    EXPECT_EQ(value("SELECT Cfhdr_date_req FROM cfhdr").toDate(), QDate(2027, 1, 15));
+}
 
 class PurchaseOrderScreenFr : public PurchaseOrderScreen {
 protected:
