@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 namespace orvel::purchasing {
 
@@ -122,6 +123,7 @@ QString PurchaseOrderPosting::PostPurchaseOrder(const PurchaseOrder& order,
     prepareRemoteQueue(m_company);
 
     m_kept.reset();
+    m_moves.clear();
     Transaction transaction(m_company);
     QString number;
     if (changed) {
@@ -137,6 +139,7 @@ QString PurchaseOrderPosting::PostPurchaseOrder(const PurchaseOrder& order,
         AddOnOrder(l, order.store);
     }
     writeOpenOrderKeys(order, number);
+    writeStockMoves();
     transaction.commit();
     return number;
 }
@@ -237,17 +240,33 @@ void PurchaseOrderPosting::insertLine(const PurchaseOrder&, const PurchaseOrderL
 }
 
 void PurchaseOrderPosting::AddOnOrder(const PurchaseOrderLine& l, int store) {
-    if (inventory::addToOnOrder(m_company, l.lineCode, l.itemCode, store, l.outstanding(),
-                                l.qtyOrder))
-        LogRemoteChange(m_company, QStringLiteral("ivinv"),
-                        inventory::stockRowKey(store, l.lineCode, l.itemCode), RemoteChanged);
+    StockMove& m = m_moves[inventory::stockRowKey(store, l.lineCode, l.itemCode)];
+    m.lineCode = l.lineCode;
+    m.itemCode = l.itemCode;
+    m.store = store;
+    m.onOrder += l.outstanding();
+    m.ordered += l.qtyOrder;
 }
 
 void PurchaseOrderPosting::RemoveOnOrder(const QString& lineCode, const QString& itemCode,
                                          double ordered, double outstanding, int store) {
-    if (inventory::addToOnOrder(m_company, lineCode, itemCode, store, -outstanding, -ordered))
-        LogRemoteChange(m_company, QStringLiteral("ivinv"),
-                        inventory::stockRowKey(store, lineCode, itemCode), RemoteChanged);
+    StockMove& m = m_moves[inventory::stockRowKey(store, lineCode, itemCode)];
+    m.lineCode = lineCode;
+    m.itemCode = itemCode;
+    m.store = store;
+    m.onOrder -= outstanding;
+    m.ordered -= ordered;
+}
+
+void PurchaseOrderPosting::writeStockMoves() {
+    for (const auto& [key, m] : m_moves) {
+        if (std::abs(m.onOrder) < 1e-9 && std::abs(m.ordered) < 1e-9)
+            continue; // a line accepted unchanged
+        if (inventory::addToOnOrder(m_company, m.lineCode, m.itemCode, m.store, m.onOrder,
+                                    m.ordered))
+            LogRemoteChange(m_company, QStringLiteral("ivinv"), key, RemoteChanged);
+    }
+    m_moves.clear();
 }
 
 void PurchaseOrderPosting::writeOpenOrderKeys(const PurchaseOrder& o, const QString& number) {

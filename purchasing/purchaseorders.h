@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <chrono>
+#include <map>
 #include <optional>
 
 namespace orvel {
@@ -99,9 +100,12 @@ private:
     void insertHeader(const PurchaseOrder& order, const QString& number);
     void insertLine(const PurchaseOrder& order, const PurchaseOrderLine& line,
                     const QString& number);
+    // The stock moves are gathered per stock row, then written in key order (two postings
+    // never wait for each other's rows crosswise) and only where something moves.
     void AddOnOrder(const PurchaseOrderLine& line, int store);
     void RemoveOnOrder(const QString& lineCode, const QString& itemCode, double ordered,
                        double outstanding, int store);
+    void writeStockMoves();
     void writeOpenOrderKeys(const PurchaseOrder& order, const QString& number);
     void DeleteOrderKeys(const QString& number);
 
@@ -116,6 +120,12 @@ private:
         int period = 0;
     };
     std::optional<Kept> m_kept;
+    struct StockMove {
+        QString lineCode, itemCode;
+        int store = 0;
+        double onOrder = 0, ordered = 0;
+    };
+    std::map<QString, StockMove> m_moves; // by store and product key
 };
 
 } // namespace orvel::purchasing

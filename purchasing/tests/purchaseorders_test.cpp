@@ -196,7 +196,7 @@ TEST_F(PurchaseOrderTest, TwoLinesOfOneProductMakeOneKeyAndPutBothOnOrder) {
     EXPECT_EQ(stock("Ivinv_ytd_purch", "P1"), 7);
     EXPECT_DOUBLE_EQ(company.scalar("SELECT Cfhdr_total FROM cfhdr").toDouble(),
                      6.00 + 10.00 + 18.00);
-    EXPECT_EQ(queuedRows(), 2);
+    EXPECT_EQ(queuedRows(), 1); // the stock row, once
     EXPECT_EQ(session.module.Database2.scalar("SELECT keyvalue FROM RemoteUpd").toString(),
               "001ABCP1");
     company.exec("UPDATE ivinv SET Ivinv_on_order = Ivinv_on_order - 1");
@@ -240,7 +240,9 @@ TEST_F(PurchaseOrderTest, ARecalledOrderAcceptedUnchangedChangesNothingAndKeepsO
     std::optional<PurchaseOrder> recalled = readPurchaseOrder(company, "12");
     ASSERT_TRUE(recalled);
     EXPECT_EQ(recalled->lines.size(), 1);
+    const int queuedBefore = queuedRows();
     EXPECT_EQ(posting.PostPurchaseOrder(*recalled), "12");
+    EXPECT_EQ(queuedRows(), queuedBefore); // no stock row moved
     EXPECT_EQ(counter(), 5000);
     EXPECT_EQ(stock("Ivinv_on_order", "P1"), onOrder);
     EXPECT_EQ(stock("Ivinv_mth_purch", "P1"), ytd);
@@ -312,6 +314,20 @@ TEST_F(PurchaseOrderTest, AFailureOnTheSecondLineLeavesTheBooksAsTheyWere) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM cfpkey"), 0);
     EXPECT_EQ(stock("Ivinv_on_order", "P1"), 0);
     EXPECT_EQ(stock("Ivinv_mth_purch", "P1"), 0);
+    EXPECT_EQ(queuedRows(), 0);
+    EXPECT_EQ(counter(), 1000);
+
+    // A failure on the last step, the queue row of the second stock row, after the first
+    // stock row has moved.
+    {
+        test::InjectedInsertFailure failure(session.module.Database2, "RemoteUpd", "keyvalue",
+                                            "001ABCP2");
+        EXPECT_ANY_THROW(posting.PostPurchaseOrder(o));
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cfhdr"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cfpkey"), 0);
+    EXPECT_EQ(stock("Ivinv_on_order", "P1"), 0);
+    EXPECT_EQ(stock("Ivinv_ytd_purch", "P1"), 0);
     EXPECT_EQ(queuedRows(), 0);
     EXPECT_EQ(counter(), 1000);
 
