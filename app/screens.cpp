@@ -37,6 +37,7 @@
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "purchasing/cf01_frm.h"
 #include "receivables/ar01_frm.h"
 #include "receivables/ar02_frm.h"
 #include "receivables/ar03_frm.h"
@@ -251,6 +252,8 @@ void registerModuleScreens() {
                                     [] { return new inventory::Tiv16_frm(); });
     addScreen<inventory::Tfa01_frm>(QStringLiteral("fa01"),
                                     [] { return new inventory::Tfa01_frm(); });
+    addScreen<purchasing::Tcf01_frm>(QStringLiteral("cf01"),
+                                     [] { return new purchasing::Tcf01_frm(); });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
     addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });

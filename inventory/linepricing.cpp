@@ -1,6 +1,7 @@
 #include "inventory/linepricing.h"
 
 #include "foundation/formula.h"
+#include "foundation/money.h"
 #include "inventory/productkey.h"
 
 #include <QSqlQuery>
@@ -294,6 +295,15 @@ void LinePricing::setLineProductDefaults(PricedLine& line) {
     if (m_taxSystem != 0)
         for (int n = 3; n <= 12; ++n)
             line.taxCodes[n - 1] = m_client.vatTaxes[n - 1] && productTax(n);
+}
+
+double priceUnitFactor(double priceUnit) {
+    return priceUnit != 0 ? priceUnit : 1.0;
+}
+
+double purchaseLineTotal(double price, double quantity, double discount, double priceUnit) {
+    return RoundCurrencyField(price * quantity * (1 - discount * 0.01) *
+                              priceUnitFactor(priceUnit));
 }
 
 } // namespace orvel::inventory

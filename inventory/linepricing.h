@@ -63,6 +63,14 @@ std::optional<double> evaluatePriceFormula(Connection& company, const QString& f
 // of the inventory control row), trimmed; empty where the row is missing.
 QStringList readPriceLevelNames(Connection& company);
 
+// The price unit of a product as a factor of its line totals: `Ivprod_price_unit` when it is
+// not 0, else 1 (a product priced by the dozen has 12).
+double priceUnitFactor(double priceUnit);
+// The total of a purchase line: cost price x quantity x (1 - discount / 100) x the price unit
+// factor, kept to cents by the currency field's rule (halves to even). Every writer of a
+// purchase line's total uses it, so an order's total is the sum of its lines.
+double purchaseLineTotal(double price, double quantity, double discount, double priceUnit);
+
 // Pricing of document lines (special prices, product prices and breaks) and a new line's
 // defaults. The document's client, charge-to client and store are set first; the entry calls
 // priceLine, then setLineQuantityDefaults, then setLineProductDefaults when a product is

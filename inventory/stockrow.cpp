@@ -232,4 +232,19 @@ std::optional<StockFigures> readStockFigures(Connection& company, const QString&
     return f;
 }
 
+bool addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
+                  double onOrder, double ordered) {
+    // Increments in the database hold the row until the commit (no read-modify-write to lose
+    // another session's change); the sums are rounded to six decimals on both engines.
+    return company
+               .exec(
+                   "UPDATE ivinv SET "
+                   "Ivinv_on_order = ROUND(CAST(COALESCE(Ivinv_on_order, 0) + ? AS NUMERIC), 6), "
+                   "Ivinv_mth_purch = ROUND(CAST(COALESCE(Ivinv_mth_purch, 0) + ? AS NUMERIC), 6), "
+                   "Ivinv_ytd_purch = ROUND(CAST(COALESCE(Ivinv_ytd_purch, 0) + ? AS NUMERIC), 6) "
+                   "WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND Ivinv_store = ?",
+                   {onOrder, ordered, ordered, padLineCode(lineCode), itemCode, store})
+               .numRowsAffected() > 0;
+}
+
 } // namespace orvel::inventory

@@ -99,4 +99,12 @@ StockRow insertStockRow(Connection& company, const QString& lineCode, const QStr
 // without a date. The row must exist.
 void writeStockRow(Connection& company, const StockRow& row);
 
+// Adds to the purchase-order columns of a stock row: `onOrder` to the quantity on order
+// (`Ivinv_on_order`), `ordered` to the quantities ordered this month and this year
+// (`Ivinv_mth_purch`, `Ivinv_ytd_purch`); negative values take off. One increment in the
+// database (the row stays held until the commit) with the sums kept to six decimals, so
+// repeated postings leave no binary residue. False when the product has no row in the store.
+bool addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
+                  double onOrder, double ordered);
+
 } // namespace orvel::inventory

@@ -59,7 +59,7 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"glfs", "Tglfs_frm"}, {"iv02", "Tiv02_frm"}, {"gl16", "Tgl16_frm"},
                  {"ar05", "Tar05_frm"}, {"fa01", "Tfa01_frm"}, {"gl18", "Tgl18_frm"},
                  {"ap01", "Tap01_frm"}, {"ap02", "Tap02_frm"}, {"apterr", "Tapterr_frm"},
-                 {"ar08", "Tar08_frm"}};
+                 {"ar08", "Tar08_frm"}, {"cf01", "Tcf01_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);

@@ -1,0 +1,153 @@
+#include "forms/maskedit.h"
+#include "forms/widgets.h"
+#include "inventory/tests/inventorytestdata.h"
+#include "purchasing/cf01_frm.h"
+#include "testsupport/screenshots.h"
+#include "testsupport/session.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::purchasing;
+
+namespace {
+
+// The entry of a session on a company with store 1, supplier S1 and a product sold by the
+// dozen (price unit 12) stocked in store 1.
+class PurchaseOrderScreen : public test::SessionTest {
+protected:
+    explicit PurchaseOrderScreen(int language = 1) : SessionTest(language) {
+        company.exec("DELETE FROM ivmag");
+        test::addStore(company, 1, "Main");
+        if (value("SELECT COUNT(*) FROM ivctrl").toInt() == 0)
+            company.exec("INSERT INTO ivctrl (Ivctrl_po_number) VALUES (0)");
+        company.exec("UPDATE ivctrl SET Ivctrl_po_number = 1000");
+        company.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_purch_discount, Sup_copies, "
+                     "Sup_inactive, Sup_email_po) VALUES ('S1', 'Paper Mill', 10, 1, 0, 0)");
+        test::addProductRow(company, "ABC", "DOZ", false, 5.0);
+        company.exec("UPDATE ivprod SET Ivprod_sup1 = 'S1', Ivprod_price_unit = 12");
+        test::addStockRow(company, "ABC", "DOZ", 1);
+        company.exec("UPDATE ivinv SET Ivinv_min_order = 2, Ivinv_min = 5");
+        frm.FormActivate();
+    }
+    void typeCell(int row, int column, const QString& text) {
+        QTableWidgetItem* item = frm.DBGrid3->item(row, column);
+        ASSERT_NE(item, nullptr);
+        item->setText(text);
+    }
+    void chooseSupplier(const QString& code) {
+        frm.Client_code->setText(code);
+        frm.Client_codeExit();
+    }
+    Tcf01_frm frm;
+    Connection languages{installation.languageConnection()};
+};
+
+TEST_F(PurchaseOrderScreen, TheShipToComesFromAClientAndTheMenuSelectsProductsNeeded) {
+    company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_city) VALUES ('C1', 'Client one', "
+                 "'Laval')");
+    chooseSupplier("S1");
+    frm.DateTimePicker2->setDate(QDate(2027, 1, 15));
+    frm.charge_to->setText("NOBODY");
+    frm.charge_toExit();
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_EQ(messages->texts().last(), frm.message(Cf01Line::ShipToUnknown));
+    frm.charge_to->setText("C1");
+    frm.charge_toExit();
+    EXPECT_EQ(frm.shpName->text(), "Client one");
+    EXPECT_EQ(frm.shpCity->text(), "Laval");
+    EXPECT_EQ(frm.DateTimePicker2->date(), QDate(2027, 1, 15));
+
+    dialogs.answer([](QDialog& d) {
+        auto& select = static_cast<TSelect_frm&>(d);
+        select.RadioGroup1->setItemIndex(0);
+        select.OKBtnClick();
+        return 1;
+    });
+    frm.SelectProducts->trigger();
+    EXPECT_EQ(dialogs.shown(), QStringList{"TSelect_frm"});
+    EXPECT_EQ(frm.DBGrid3->item(0, 1)->text(), "DOZ");
+    EXPECT_EQ(frm.lblTotal->text(), "270.00"); // 5 short x 5.00 less 10 % x 12
+    EXPECT_TRUE(frm.Accept_btn->isEnabled());
+    frm.AcceptClick();
+    EXPECT_EQ(value("SELECT Cfhdr_shp_nom FROM cfhdr").toString(), "Client one");
+    EXPECT_EQ(value("SELECT Cfhdr_date_req FROM cfhdr").toDate(), QDate(2027, 1, 15));
+}
+
+class PurchaseOrderScreenFr : public PurchaseOrderScreen {
+protected:
+    PurchaseOrderScreenFr() : PurchaseOrderScreen(2) {}
+};
+
+} // namespace
+
+TEST_F(PurchaseOrderScreen, AnOrderTypedAndAcceptedIsPostedWithItsNumber) {
+    test::expectCaptionsTranslated(languages, &frm, "cf01");
+    EXPECT_FALSE(frm.Accept_btn->isEnabled());
+    chooseSupplier("S1");
+    EXPECT_TRUE(frm.GroupBox2->isVisible() || !frm.isVisible());
+    EXPECT_EQ(frm.dm().order().supplier, "S1");
+    typeCell(0, 0, "ABC");
+    typeCell(0, 1, "DOZ");
+    EXPECT_EQ(frm.DBGrid3->item(0, 2)->text(), "Part DOZ");
+    EXPECT_EQ(frm.DBGrid3->item(0, 6)->text(), "108.00");
+    EXPECT_EQ(frm.lblTotal->text(), "108.00");
+    EXPECT_EQ(frm.StatusBar2->panelText(7), QString());
+    EXPECT_TRUE(frm.Accept_btn->isEnabled());
+    EXPECT_EQ(frm.DBGrid3->rowCount(), 2); // the line and the new line below it
+    typeCell(0, 3, "1");                   // below the minimum order quantity
+    EXPECT_EQ(messages->texts().size(), 1);
+    EXPECT_EQ(frm.lblTotal->text(), "54.00");
+    test::saveShot(frm, "cf01_frm");
+    frm.AcceptClick();
+    EXPECT_TRUE(messages->texts().last().endsWith("1001"))
+        << messages->texts().last().toStdString();
+    EXPECT_EQ(value("SELECT Cfhdr_total FROM cfhdr").toDouble(), 54.00);
+    EXPECT_EQ(value("SELECT Ivinv_on_order FROM ivinv").toDouble(), 1);
+    EXPECT_FALSE(frm.Accept_btn->isEnabled());
+    EXPECT_EQ(frm.DBGrid3->rowCount(), 1);
+}
+
+TEST_F(PurchaseOrderScreen, ALockedOrderIsNotRecalledAndAFreeOneIsHeldUntilCancel) {
+    chooseSupplier("S1");
+    typeCell(0, 0, "ABC");
+    typeCell(0, 1, "DOZ");
+    frm.AcceptClick();
+    // The receipt screen of this session holds the order.
+    ASSERT_TRUE(Co_DataModule->recordLocks().LockRecord("cfhdr", "21001", "cf02",
+                                                        session.sessionId(), "ADMIN"));
+    frm.Order_no->setText("1001");
+    frm.Order_noExit();
+    EXPECT_FALSE(frm.dm().changing());
+    Co_DataModule->recordLocks().UnlockRecord("cfhdr", "21001", session.sessionId());
+    frm.Order_no->setText("1001");
+    frm.Order_noExit();
+    EXPECT_TRUE(frm.dm().changing());
+    EXPECT_FALSE(frm.Order_no->isEnabled());
+    EXPECT_EQ(frm.DBGrid3->item(0, 1)->text(), "DOZ");
+    EXPECT_EQ(lockCount(), 1);
+    frm.CancelClick();
+    EXPECT_EQ(lockCount(), 0);
+    EXPECT_FALSE(frm.dm().changing());
+}
+
+TEST_F(PurchaseOrderScreenFr, SelectProductsNeededFillsTheOrderInFrench) {
+    test::expectCaptionsTranslated(languages, frm.Select_frm, "cf01");
+    EXPECT_EQ(frm.Accept_btn->text(), "Accepter");
+    chooseSupplier("S1");
+    frm.Select_frm->FormActivate();
+    frm.Select_frm->LineCode->setText("ZZ");
+    frm.Select_frm->OKBtnClick();
+    EXPECT_EQ(messages->texts().size(), 1);
+    EXPECT_FALSE(frm.dm().hasLines());
+    frm.Select_frm->LineCode->setText("");
+    frm.Select_frm->OKBtnClick();
+    EXPECT_EQ(frm.Select_frm->appended(), 1);
+    test::saveShot(*frm.Select_frm, "cf01_select_frm");
+    EXPECT_DOUBLE_EQ(frm.dm().order().total, 5.0 * 5 * 0.9 * 12);
+}
