@@ -32,18 +32,19 @@ QString padBound(const QString& lineCode) {
 // the movement it shows. Headers of one reference and day are taken as one movement.
 QHash<QString, double> movementsSince(Connection& company, const QDate& from) {
     QHash<QString, double> sums;
-    QSqlQuery q = company.exec(
-        "SELECT d.Ivtrxd_line_code, d.Ivtrxd_item_code, d.Ivtrxd_store, "
-        "SUM(CASE WHEN h.code = 2 THEN -d.Ivtrxd_qty ELSE d.Ivtrxd_qty END) FROM ivtrxdh d "
-        "LEFT JOIN (SELECT Ivtrxh_reference, Ivtrxh_date, MIN(Ivtrxh_TypeCode) AS code FROM "
-        "ivtrxhh WHERE Ivtrxh_date >= ? GROUP BY Ivtrxh_reference, Ivtrxh_date) h ON "
-        "h.Ivtrxh_reference = d.Ivtrxd_reference AND h.Ivtrxh_date = d.Ivtrxd_date "
-        "WHERE d.Ivtrxd_date >= ? AND (h.code IS NULL OR h.code NOT IN (5, 7, 8)) "
-        "GROUP BY d.Ivtrxd_line_code, d.Ivtrxd_item_code, d.Ivtrxd_store",
-        {from, from});
-    while (q.next())
-        sums[stockRowKey(q.value(2).toInt(), padLineCode(q.value(0).toString()),
-                         q.value(1).toString())] += q.value(3).toDouble();
+    // The header is looked up per line through its index (reference, date): a join with the
+    // grouped headers is a nested scan on SQLite.
+    std::unique_ptr<RowReader> q = company.readRows(
+        "SELECT m.line, m.item, m.store, SUM(CASE WHEN m.code = 2 THEN -m.qty ELSE m.qty END) "
+        "FROM (SELECT d.Ivtrxd_line_code AS line, d.Ivtrxd_item_code AS item, d.Ivtrxd_store AS "
+        "store, d.Ivtrxd_qty AS qty, (SELECT MIN(h.Ivtrxh_TypeCode) FROM ivtrxhh h WHERE "
+        "h.Ivtrxh_reference = d.Ivtrxd_reference AND h.Ivtrxh_date = d.Ivtrxd_date) AS code "
+        "FROM ivtrxdh d WHERE d.Ivtrxd_date >= ?) m WHERE m.code IS NULL OR m.code NOT IN (5, 7, "
+        "8) GROUP BY m.line, m.item, m.store",
+        {from});
+    while (q->next())
+        sums[stockRowKey(q->value(2).toInt(), padLineCode(q->value(0).toString()),
+                         q->value(1).toString())] += q->value(3).toDouble();
     return sums;
 }
 
@@ -96,21 +97,21 @@ std::optional<LockRow> CountUpdate::run(const CountUpdateOptions& options,
             params << options.store;
         }
         sql += QStringLiteral(" ORDER BY i.Ivinv_store, i.Ivinv_Line_Code, i.Ivinv_item_code");
-        QSqlQuery q = m_company.exec(sql, params);
-        while (q.next()) {
+        std::unique_ptr<RowReader> q = m_company.readRows(sql, params);
+        while (q->next()) {
             CountedRow r;
-            r.line = q.value(0).toString();
-            r.item = q.value(1).toString();
-            r.store = q.value(2).toInt();
+            r.line = q->value(0).toString();
+            r.item = q->value(1).toString();
+            r.store = q->value(2).toInt();
             if (ranged &&
                 !(report::codeInRange(r.line, fromLine, toLine) &&
-                  report::codeInRange(q.value(3).toString(), options.fromBin, options.toBin)))
+                  report::codeInRange(q->value(3).toString(), options.fromBin, options.toBin)))
                 continue;
-            r.kit = q.value(5).toInt() != 0;
+            r.kit = q->value(5).toInt() != 0;
             if (r.kit)
                 continue;
-            r.counted = q.value(4).toDouble();
-            r.stdCost = q.value(6).isNull() ? Currency() : Currency::fromVariant(q.value(6));
+            r.counted = q->value(4).toDouble();
+            r.stdCost = q->value(6).isNull() ? Currency() : Currency::fromVariant(q->value(6));
             rows << r;
             products << productKey(r.line, r.item);
         }
@@ -125,11 +126,17 @@ std::optional<LockRow> CountUpdate::run(const CountUpdateOptions& options,
     const QHash<QString, double> since = options.considerTransactions
                                              ? movementsSince(m_company, options.fromDate)
                                              : QHash<QString, double>();
+    // Every row of the store is read (for update) at once; the listing above names those the
+    // count applies to.
+    QHash<QString, StockRow> current;
+    for (StockRow& row : readStockRows(m_company, options.store))
+        current.insert(stockRowKey(row.Ivinv_store, row.Ivinv_Line_Code, row.Ivinv_item_code),
+                       std::move(row));
     for (const CountedRow& r : rows) {
-        std::optional<StockRow> row = readStockRow(m_company, r.line, r.item, r.store);
-        if (!row) // deleted since the list was read
+        const QString key = stockRowKey(r.store, r.line, r.item);
+        auto row = current.find(key);
+        if (row == current.end()) // deleted since the list was read
             continue;
-        const QString key = stockRowKey(r.store, row->Ivinv_Line_Code, r.item);
         if (ApplyPhysicalCount(*row, r.counted, since.value(key), r.stdCost, today))
             ++done.changed;
         writeStockRow(m_company, *row);

@@ -3,6 +3,7 @@
 #include "foundation/currency.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -79,6 +80,9 @@ struct MovementLine {
 // orvel::Error.
 std::optional<StockRow> readStockRow(Connection& company, const QString& lineCode,
                                      const QString& itemCode, int store);
+// Every stock row of a store (0: of every store) in store and key order, read for update
+// inside a transaction as readStockRow does: a count or a month touches them all.
+QList<StockRow> readStockRows(Connection& company, int store);
 // Inserts a new stock row: every numeric column 0, so layer arithmetic never meets a null.
 StockRow insertStockRow(Connection& company, const QString& lineCode, const QString& itemCode,
                         int store);
