@@ -2,13 +2,17 @@
 
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
+#include "forms/maskedit.h"
 #include "forms/screenhooks.h"
+#include "forms/widgets.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace orvel::inventory {
 
@@ -96,6 +100,36 @@ MaintenanceBar addMaintenanceBar(QWidget* parent, QBoxLayout* page, DatasetBindi
     row->addWidget(bar.exit);
     page->addLayout(row);
     return bar;
+}
+
+QLabel* formLabel(QList<QLabel*>& labels, QWidget* parent, const char* text) {
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setObjectName(QStringLiteral("Label%1").arg(labels.size() + 1));
+    labels << l;
+    return l;
+}
+
+TVeltranaMaskEdit* headerEdit(const char* name, int length, int width, QWidget* parent) {
+    auto* e = withObjectName(new TVeltranaMaskEdit(parent), name);
+    e->setMaxLength(length);
+    e->setFixedWidth(width);
+    return e;
+}
+
+QWidget* noticeFrame(QWidget* parent, QList<QLabel*>& labels,
+                     std::initializer_list<const char*> lines) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("Shape1"));
+    frame->setFrameShape(QFrame::Box);
+    frame->setStyleSheet(QStringLiteral("QFrame#Shape1 { background: rgb(255, 251, 230); "
+                                        "border: 1px solid rgb(120, 120, 120); } QLabel { "
+                                        "color: rgb(40, 40, 40); background: transparent; }"));
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(2);
+    for (const char* line : lines)
+        column->addWidget(formLabel(labels, frame, line));
+    return frame;
 }
 
 } // namespace orvel::inventory

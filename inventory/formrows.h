@@ -15,6 +15,7 @@ namespace orvel {
 class DatasetBinding;
 class TDBNavigator;
 class TVeltranaDBEdit;
+class TVeltranaMaskEdit;
 } // namespace orvel
 
 namespace orvel::inventory {
@@ -58,5 +59,15 @@ struct MaintenanceBar {
 };
 MaintenanceBar addMaintenanceBar(QWidget* parent, QBoxLayout* page, DatasetBinding* binding,
                                  std::initializer_list<QPushButton*> extras = {});
+
+// A caption of a screen's boxes, named Label1, Label2, ... in the order made.
+QLabel* formLabel(QList<QLabel*>& labels, QWidget* parent, const char* text);
+// A masked edit of `length` characters, `width` pixels wide.
+TVeltranaMaskEdit* headerEdit(const char* name, int length, int width, QWidget* parent);
+
+// The framed notice of a procedure screen (the skin's message colours): one caption per line,
+// named as formLabel names them, so the screen's text table translates them.
+QWidget* noticeFrame(QWidget* parent, QList<QLabel*>& labels,
+                     std::initializer_list<const char*> lines);
 
 } // namespace orvel::inventory

@@ -72,20 +72,6 @@ const char* const Iv02Messages =
     "Cylinder/Volume\n"
     "This product is not a cylinder sold by volume.";
 
-QLabel* formLabel(QList<QLabel*>& labels, QWidget* parent, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QStringLiteral("Label%1").arg(labels.size() + 1));
-    labels << l;
-    return l;
-}
-
-TVeltranaMaskEdit* headerEdit(const char* name, int length, int width, QWidget* parent) {
-    auto* e = withObjectName(new TVeltranaMaskEdit(parent), name);
-    e->setMaxLength(length);
-    e->setFixedWidth(width);
-    return e;
-}
-
 } // namespace
 
 // ---- "Enter serial numbers"

@@ -2,9 +2,13 @@
 #include "foundation/datamodules.h"
 #include "inventory/costlayers.h"
 #include "inventory/iv01_minmax.h"
+#include "inventory/iv08_dm.h"
+#include "inventory/iv09_report.h"
 #include "inventory/monthend.h"
 #include "inventory/physicalcount.h"
 #include "inventory/tests/inventorytestdata.h"
+#include "report/engine.h"
+#include "report/rowsource.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 
@@ -424,4 +428,152 @@ TEST_F(CountTest, MinMaxOfEveryStoreRowOfTheSelection) {
     run.lineCode = "AB"; // typed short, padded
     EXPECT_EQ(recalculateMinMax(company, run), 4);
     EXPECT_EQ(minmax("P1", 1), "33/99");
+}
+
+TEST(CountEntry, SelectionRule) {
+    struct Case {
+        CountSelection s;
+        const char* line;
+        const char* item;
+        const char* bin;
+        bool shown;
+    };
+    CountSelection items;
+    items.line = "AB"; // typed short
+    items.fromItem = "100";
+    items.toItem = "199";
+    CountSelection bins;
+    bins.byBin = true;
+    bins.line = "ZZ"; // not used by bin
+    bins.fromBin = "B";
+    bins.toBin = "C";
+    for (const Case& c : {
+             Case{items, "AB ", "100", "X", true},
+             Case{items, "AB ", "199", "X", true},
+             Case{items, "AB ", "1990", "X", false}, // texts: "1990" sorts after "199"
+             Case{items, "AB ", "099", "X", false},
+             Case{items, "ABC", "150", "X", false},
+             Case{bins, "AB ", "1", "B", true},
+             Case{bins, "AB ", "1", "C", true},
+             Case{bins, "AB ", "1", "C1", false},
+             Case{bins, "AB ", "1", "b", false}, // by character code: lower case after "C"
+             Case{CountSelection{}, "AB ", "1", "", true},
+         })
+        EXPECT_EQ(countRowShown(c.s, c.line, c.item, c.bin), c.shown)
+            << c.line << c.item << " " << c.bin;
+}
+
+TEST_F(CountTest, CountEntryHoldsTheStockTableAndWritesOnlyTheCount) {
+    stock("P1", 1, {5}, 0, "B1");
+    stock("P2", 1, {5}, 0, "B2");
+    stock("K1", 1, {1}, 0, "B1");
+    stock("P1", 2, {5}, 0, "B1");
+    Tiv08_dm entry(installation.companyConnection(1), locks, 7, "CLERK", 1);
+    entry.open();
+    CountUpdate update(company, locks, 1);
+    EXPECT_TRUE(update.countEntryOpen());
+    CountSelection s;
+    s.store = 1;
+    entry.select(s);
+    Dataset& rows = entry.ivinv();
+    QStringList shown;
+    for (rows.first(); !rows.eof(); rows.next())
+        shown << rows.value("Ivinv_item_code").toString();
+    EXPECT_EQ(shown, (QStringList{"P1", "P2"})); // the kit is left out
+    rows.first();
+    EXPECT_TRUE(rows.field("Ivinv_qty1").readOnly());
+    // Meanwhile a posting changes the layers: the count's save keeps them.
+    company.exec(
+        "UPDATE ivinv SET Ivinv_qty1 = 9 WHERE Ivinv_item_code = 'P1' AND Ivinv_store = 1");
+    rows.edit();
+    rows.setValue("Ivinv_physical1", 12.5);
+    rows.post();
+    EXPECT_EQ(layersOf("P1", 1), "9/0/0/0/0");
+    EXPECT_DOUBLE_EQ(company
+                         .scalar("SELECT Ivinv_physical1 FROM ivinv WHERE Ivinv_item_code = "
+                                 "'P1' AND Ivinv_store = 1")
+                         .toDouble(),
+                     12.5);
+    EXPECT_THROW(rows.append(), Abort);
+    EXPECT_TRUE(update.run({}).has_value()); // the update is refused while the entry is open
+    entry.close();
+    EXPECT_FALSE(update.countEntryOpen());
+}
+
+TEST(CountReports, SheetAndAnalysisSelections) {
+    auto row = [](const char* line, const char* item, int store, const char* bin, double onHand,
+                  double counted, bool kit = false) {
+        CountReportRow r;
+        r.line = QString::fromLatin1(line);
+        r.item = QString::fromLatin1(item);
+        r.store = store;
+        r.bin = QString::fromLatin1(bin);
+        r.onHand = onHand;
+        r.counted = counted;
+        r.kit = kit;
+        return r;
+    };
+    // Count sheet: no line code, 500 as "from" item: not applied; "to" 100 applies to every line.
+    CountSheetChoice sheet;
+    sheet.fromItem = "500";
+    EXPECT_TRUE(countSheetIncludes(sheet, row("AB ", "100", 1, "", 0, 0)));
+    sheet.fromItem.clear();
+    sheet.toItem = "100";
+    EXPECT_FALSE(countSheetIncludes(sheet, row("ZZ ", "200", 1, "", 0, 0)));
+    sheet.toItem.clear();
+    sheet.store = "x"; // not a number: every store
+    EXPECT_TRUE(countSheetIncludes(sheet, row("AB ", "1", 4, "", 0, 0)));
+    sheet.store = "2";
+    EXPECT_FALSE(countSheetIncludes(sheet, row("AB ", "1", 4, "", 0, 0)));
+    EXPECT_FALSE(countSheetIncludes(CountSheetChoice{}, row("AB ", "1", 4, "", 0, 0, true)));
+
+    // Analysis: stores as numbers (2 to 10 holds 10), differences only by item leaves equal
+    // rows out; by bin keeps them (counted, not printed) but never a count of 0.
+    CountAnalysisChoice item;
+    item.fromStore = "2";
+    item.toStore = "10";
+    EXPECT_TRUE(analysisByItemIncludes(item, row("AB ", "1", 10, "", 5, 5)));
+    EXPECT_FALSE(analysisByItemIncludes(item, row("AB ", "1", 11, "", 5, 5)));
+    EXPECT_TRUE(analysisByItemIncludes(item, row("AB ", "1", 2, "", 5, 0)));
+    item.differencesOnly = true;
+    EXPECT_FALSE(analysisByItemIncludes(item, row("AB ", "1", 10, "", 5, 5)));
+    CountAnalysisChoice bin;
+    bin.byBin = true;
+    bin.fromBin = "START";
+    bin.toBin = "FIN";
+    bin.differencesOnly = true;
+    EXPECT_TRUE(analysisByBinIncludes(bin, row("AB ", "1", 1, "ZZ9", 5, 5)));
+    EXPECT_FALSE(analysisByBinIncludes(bin, row("AB ", "1", 1, "A", 5, 0)));
+    bin.fromBin = "B";
+    EXPECT_FALSE(analysisByBinIncludes(bin, row("AB ", "1", 1, "A", 5, 3)));
+}
+
+TEST_F(CountTest, AnalysisByBinCountsEqualRowsWithoutPrintingThem) {
+    stock("P1", 1, {5}, 5, "A1");
+    stock("P2", 1, {5}, 3, "A1");
+    stock("P3", 1, {5}, 0, "A1");                             // never counted: not listed by bin
+    company.exec("UPDATE ivprod SET Ivprod_inactive = NULL"); // an empty flag is active
+    CountAnalysisChoice c;
+    c.byBin = true;
+    c.differencesOnly = true;
+    std::unique_ptr<report::ListRowSource> rows = countAnalysisRows(company, c);
+    Tiv09_qrfrm printed(true);
+    printed.setSource(rows.get());
+    printed.prepare("Company", "ADMIN", true, 1);
+    const report::RenderedDocument doc = report::ReportEngine().generate(printed.report());
+    QStringList texts;
+    for (const auto& page : doc.pages)
+        for (const auto& item : page.items)
+            texts << item.text;
+    EXPECT_TRUE(texts.contains("P2"));
+    EXPECT_FALSE(texts.contains("P1"));
+    EXPECT_FALSE(texts.contains("P3"));
+    EXPECT_TRUE(texts.contains("2")) << texts.join('|').toStdString(); // both rows counted
+    // By item, the equal row is neither printed nor counted.
+    c.byBin = false;
+    rows = countAnalysisRows(company, c);
+    int listed = 0;
+    for (rows->first(); !rows->eof(); rows->next())
+        ++listed;
+    EXPECT_EQ(listed, 2); // P2 and P3 (counted 0 against 5)
 }

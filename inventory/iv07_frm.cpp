@@ -1,0 +1,184 @@
+#include "inventory/iv07_frm.h"
+
+#include "forms/exceptionlog.h"
+#include "forms/maskedit.h"
+#include "forms/widgets.h"
+#include "foundation/datamodules.h"
+#include "foundation/linksection.h"
+#include "inventory/formrows.h"
+#include "inventory/picking.h"
+#include "inventory/productkey.h"
+#include "report/rowsource.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace orvel::inventory {
+
+namespace {
+
+QWidget* boxWithButton(QWidget* box, QWidget* button) {
+    auto* w = new QWidget;
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(box);
+    if (button)
+        l->addWidget(button);
+    l->addStretch();
+    return w;
+}
+
+} // namespace
+
+void CountReportBoxes::orderChanged(bool binsOnlyByBin) const {
+    const bool items = byItem->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{line, fromItem, toItem, lineButton,
+                                                      fromItemButton, toItemButton})
+        w->setEnabled(items);
+    if (binsOnlyByBin) {
+        fromBin->setEnabled(!items);
+        toBin->setEnabled(!items);
+    }
+}
+
+report::AccountStatus CountReportBoxes::accountStatus() const {
+    return static_cast<report::AccountStatus>(std::max(0, status->currentIndex()));
+}
+
+CountReportBoxes addCountReportBoxes(TSystemList_frm* screen, QGridLayout* grid, int row,
+                                     QList<QLabel*>& labels, Connection& company) {
+    CountReportBoxes b;
+    QWidget* parent = screen->centralWidget();
+    b.byItem =
+        withObjectName(new QRadioButton(QStringLiteral("By item code"), parent), "RadioButton2");
+    b.byBin =
+        withObjectName(new QRadioButton(QStringLiteral("By bin location"), parent), "RadioButton1");
+    b.byItem->setChecked(true);
+    b.line = headerEdit("VeltranaMaskEdit3", 3, 60, parent);
+    b.fromItem = headerEdit("VeltranaMaskEdit4", 20, 200, parent);
+    b.toItem = headerEdit("VeltranaMaskEdit5", 20, 200, parent);
+    b.fromBin = headerEdit("VeltranaMaskEdit1", 10, 120, parent);
+    b.toBin = headerEdit("VeltranaMaskEdit2", 10, 120, parent);
+    b.lineButton = listButton("LineBtn", parent);
+    b.fromItemButton = listButton("FromItemBtn", parent);
+    b.toItemButton = listButton("ToItemBtn", parent);
+    b.status = withObjectName(new QComboBox(parent), "cbx_Active");
+    b.status->addItems(
+        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
+    grid->addWidget(b.byItem, row, 0);
+    grid->addWidget(b.byBin, row, 2);
+    grid->addWidget(formLabel(labels, parent, "Line code"), row + 1, 0);
+    grid->addWidget(boxWithButton(b.line, b.lineButton), row + 1, 1);
+    grid->addWidget(formLabel(labels, parent, "From item code"), row + 2, 0);
+    grid->addWidget(boxWithButton(b.fromItem, b.fromItemButton), row + 2, 1);
+    grid->addWidget(formLabel(labels, parent, "To item code"), row + 3, 0);
+    grid->addWidget(boxWithButton(b.toItem, b.toItemButton), row + 3, 1);
+    grid->addWidget(formLabel(labels, parent, "From bin location"), row + 1, 2);
+    grid->addWidget(b.fromBin, row + 1, 3);
+    grid->addWidget(formLabel(labels, parent, "To bin location"), row + 2, 2);
+    grid->addWidget(b.toBin, row + 2, 3);
+    grid->addWidget(formLabel(labels, parent, "Products"), row + 4, 0);
+    grid->addWidget(boxWithButton(b.status, nullptr), row + 4, 1);
+    grid->setColumnStretch(4, 1);
+    Connection* db = &company;
+    QObject::connect(b.lineButton, &QToolButton::clicked, screen, [b, db, screen] {
+        runGuarded([&] {
+            screen->FormActivate();
+            if (const QString chosen = pickProduct(*db, b.line->text()); !chosen.isEmpty())
+                b.line->setText(chosen.left(3));
+        });
+    });
+    for (TVeltranaMaskEdit* item : {b.fromItem, b.toItem})
+        QObject::connect(item == b.fromItem ? b.fromItemButton : b.toItemButton,
+                         &QToolButton::clicked, screen, [b, db, item, screen] {
+                             runGuarded([&] {
+                                 screen->FormActivate();
+                                 const QString start = padLineCode(b.line->text()) + item->text();
+                                 if (const QString chosen = pickProduct(*db, start);
+                                     !chosen.isEmpty())
+                                     item->setText(chosen.mid(3));
+                             });
+                         });
+    return b;
+}
+
+Tiv07_frm::Tiv07_frm(QWidget* parent) : Tiv07_frm(openCompanyConnectionString(), parent) {}
+
+Tiv07_frm::Tiv07_frm(const QString& companyConnection, QWidget* parent)
+    : TSystemList_frm(QStringLiteral("iv07"), companyConnection, parent) {
+    setObjectName(QStringLiteral("Tiv07_frm"));
+    setWindowTitle(QStringLiteral("Physical count report"));
+    QWidget* parent0 = centralWidget();
+    store_no = headerEdit("store_no", 6, 80, parent0);
+    StoreBtn = listButton("StoreBtn", parent0);
+    choices()->addWidget(formLabel(Labels, parent0, "Store #"), 0, 0);
+    choices()->addWidget(boxWithButton(store_no, StoreBtn), 0, 1);
+    boxes = addCountReportBoxes(this, choices(), 1, Labels, system());
+    CheckBox10 = withObjectName(
+        new QCheckBox(QStringLiteral("Print the quantity on hand"), parent0), "CheckBox10");
+    CheckBox10->setChecked(true);
+    choices()->addWidget(CheckBox10, 6, 0, 1, 3);
+    ExportBtn->hide(); // Ctrl+E still exports
+    for (QRadioButton* r : {boxes.byItem, boxes.byBin})
+        connect(r, &QRadioButton::toggled, this, [this] { boxes.orderChanged(true); });
+    boxes.orderChanged(true);
+    connect(StoreBtn, &QToolButton::clicked, this,
+            guardedHandler(this, &Tiv07_frm::storeListClick));
+    resize(640, 420);
+}
+
+Tiv07_frm::~Tiv07_frm() = default;
+
+void Tiv07_frm::showEvent(QShowEvent* event) {
+    boxes.status->setCurrentIndex(0); // "Active" at every activation
+    TSystemList_frm::showEvent(event);
+}
+
+CountSheetChoice Tiv07_frm::choice() const {
+    CountSheetChoice c;
+    c.store = store_no->text();
+    c.byBin = boxes.byBin->isChecked();
+    c.line = boxes.line->text();
+    c.fromItem = boxes.fromItem->text();
+    c.toItem = boxes.toItem->text();
+    c.fromBin = boxes.fromBin->text();
+    c.toBin = boxes.toBin->text();
+    c.status = boxes.accountStatus();
+    return c;
+}
+
+void Tiv07_frm::prepareReport(Use) {
+    m_rows = countSheetRows(system(), choice());
+    m_report.setSource(m_rows.get());
+    m_report.prepare(ModuleLink.comp_name, ModuleLink.user, CheckBox10->isChecked());
+}
+
+void Tiv07_frm::storeListClick() {
+    FormActivate();
+    if (const QString store = pickStore(system(), store_no->text()); !store.isEmpty())
+        store_no->setText(store);
+    store_no->setFocus();
+}
+
+bool Tiv07_frm::screenKey(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
+        return false;
+    if (store_no->hasFocus())
+        storeListClick();
+    else if (boxes.line->hasFocus())
+        boxes.lineButton->click();
+    else if (boxes.fromItem->hasFocus())
+        boxes.fromItemButton->click();
+    else if (boxes.toItem->hasFocus())
+        boxes.toItemButton->click();
+    return true;
+}
+
+} // namespace orvel::inventory
