@@ -42,7 +42,8 @@ public:
     }
 };
 
-void CountUpdateAllStores(benchmark::State& state) {
+// Runs `procedure` (timed) on a fresh counted company per iteration.
+template <class Procedure> void onCountedCompany(benchmark::State& state, Procedure procedure) {
     const bool postgres = state.range(0) != 0;
     if (withoutServer(state, postgres))
         return;
@@ -52,36 +53,31 @@ void CountUpdateAllStores(benchmark::State& state) {
         Connection system(company.system());
         Connection db(company.company());
         RecordLocks locks(system, [](int) { return true; });
-        CountUpdate update(db, locks, 1);
+        state.ResumeTiming();
+        procedure(db, locks);
+    }
+}
+
+void CountUpdateAllStores(benchmark::State& state) {
+    onCountedCompany(state, [&state](Connection& db, RecordLocks& locks) {
         CountUpdateOptions o;
         o.considerTransactions = true;
         o.fromDate = QDate(2026, 3, 5);
         CountUpdateResult r;
-        state.ResumeTiming();
-        if (update.run(o, &r))
+        if (CountUpdate(db, locks, 1).run(o, &r))
             state.SkipWithError("refused");
         state.counters["rows"] = r.rows;
-    }
+    });
 }
 
 void MonthEndAllStores(benchmark::State& state) {
-    const bool postgres = state.range(0) != 0;
-    if (withoutServer(state, postgres))
-        return;
-    for (auto _ : state) {
-        state.PauseTiming();
-        CountedCompany company(postgres);
-        Connection system(company.system());
-        Connection db(company.company());
-        RecordLocks locks(system, [](int) { return true; });
-        MonthEnd monthEnd(db, locks, 1);
+    onCountedCompany(state, [&state](Connection& db, RecordLocks& locks) {
         MonthEndResult r;
-        state.ResumeTiming();
-        if (monthEnd.run(QDate(2026, 3, 5), &r))
+        if (MonthEnd(db, locks, 1).run(QDate(2026, 3, 5), &r))
             state.SkipWithError("refused");
         state.counters["rows"] = r.stockRows;
         state.counters["purged"] = r.purgedHistory;
-    }
+    });
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -130,6 +131,36 @@ QWidget* noticeFrame(QWidget* parent, QList<QLabel*>& labels,
     for (const char* line : lines)
         column->addWidget(formLabel(labels, frame, line));
     return frame;
+}
+
+QWidget* boxRow(QWidget* parent, std::initializer_list<QWidget*> widgets) {
+    auto* w = new QWidget(parent);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* widget : widgets)
+        l->addWidget(widget);
+    l->addStretch();
+    return w;
+}
+
+ProcedureBar addProcedureBar(QWidget* parent, QBoxLayout* page, const char* runName,
+                             const char* runText) {
+    ProcedureBar b;
+    b.progress = new QProgressBar(parent);
+    b.progress->setObjectName(QStringLiteral("ProgressBar1"));
+    b.progress->setTextVisible(false);
+    page->addWidget(b.progress);
+    page->addStretch();
+    auto* bar = new QHBoxLayout;
+    b.run = barButton(parent, runName, runText, 0);
+    b.help = barButton(parent, "HelpBtn", "Help", 13);
+    b.exit = barButton(parent, "ExitBtn", "Exit", 13);
+    bar->addWidget(b.run);
+    bar->addStretch();
+    bar->addWidget(b.help);
+    bar->addWidget(b.exit);
+    page->addLayout(bar);
+    return b;
 }
 
 } // namespace orvel::inventory

@@ -6,6 +6,7 @@
 
 class QBoxLayout;
 class QGridLayout;
+class QProgressBar;
 class QPushButton;
 class QLabel;
 class QToolButton;
@@ -69,5 +70,17 @@ TVeltranaMaskEdit* headerEdit(const char* name, int length, int width, QWidget* 
 // named as formLabel names them, so the screen's text table translates them.
 QWidget* noticeFrame(QWidget* parent, QList<QLabel*>& labels,
                      std::initializer_list<const char*> lines);
+
+// Boxes side by side on one row of a grid (a box and its list button), left-aligned.
+QWidget* boxRow(QWidget* parent, std::initializer_list<QWidget*> widgets);
+
+// The foot of a procedure screen: its progress bar, then the button that runs it with Help and
+// Exit on the right (tag 13, so leaving a box towards them skips its checks).
+struct ProcedureBar {
+    QProgressBar* progress;
+    QPushButton *run, *help, *exit;
+};
+ProcedureBar addProcedureBar(QWidget* parent, QBoxLayout* page, const char* runName,
+                             const char* runText);
 
 } // namespace orvel::inventory

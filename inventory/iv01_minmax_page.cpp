@@ -59,24 +59,15 @@ Tiv01MinMax_page::Tiv01MinMax_page(Tiv01_frm& screen) : m_screen(screen) {
     MinMaxStartEdit = headerEdit("MinMaxStartEdit", 2, 50, this);
     MinMaxEndEdit = headerEdit("MinMaxEndEdit", 2, 50, this);
     MinMaxFactorEdit = headerEdit("MinMaxFactorEdit", 4, 60, this);
-    auto pair = [this](QWidget* a, QWidget* b) {
-        auto* w = new QWidget(this);
-        auto* l = new QHBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(a);
-        l->addWidget(b);
-        l->addStretch();
-        return w;
-    };
     grid->addWidget(MinMaxByItem, 0, 0);
     grid->addWidget(label("MinMaxLabel1", "Line code"), 0, 1);
-    grid->addWidget(pair(MinMaxLineEdit, MinMaxLineBtn), 0, 2);
+    grid->addWidget(boxRow(this, {MinMaxLineEdit, MinMaxLineBtn}), 0, 2);
     grid->addWidget(MinMaxBySupplier, 1, 0);
     grid->addWidget(label("MinMaxLabel2", "From supplier"), 1, 1);
-    grid->addWidget(pair(MinMaxSupplierEdit, MinMaxSupplierBtn), 1, 2);
+    grid->addWidget(boxRow(this, {MinMaxSupplierEdit, MinMaxSupplierBtn}), 1, 2);
     grid->addWidget(MinMaxByStore, 2, 0);
     grid->addWidget(label("MinMaxLabel3", "Which store"), 2, 1);
-    grid->addWidget(pair(MinMaxStoreEdit, MinMaxStoreBtn), 2, 2);
+    grid->addWidget(boxRow(this, {MinMaxStoreEdit, MinMaxStoreBtn}), 2, 2);
     grid->addWidget(label("MinMaxLabel4", "% change in business (+/-)"), 3, 1);
     grid->addWidget(MinMaxPercentEdit, 3, 2);
     grid->addWidget(label("MinMaxLabel5", "Starting Month #"), 4, 1);

@@ -22,21 +22,6 @@
 
 namespace orvel::inventory {
 
-namespace {
-
-QWidget* boxWithButton(QWidget* box, QWidget* button) {
-    auto* w = new QWidget;
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(box);
-    if (button)
-        l->addWidget(button);
-    l->addStretch();
-    return w;
-}
-
-} // namespace
-
 void CountReportBoxes::orderChanged(bool binsOnlyByBin) const {
     const bool items = byItem->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{line, fromItem, toItem, lineButton,
@@ -48,8 +33,14 @@ void CountReportBoxes::orderChanged(bool binsOnlyByBin) const {
     }
 }
 
-report::AccountStatus CountReportBoxes::accountStatus() const {
-    return static_cast<report::AccountStatus>(std::max(0, status->currentIndex()));
+void CountReportBoxes::fill(CountRanges& r) const {
+    r.byBin = byBin->isChecked();
+    r.line = line->text();
+    r.fromItem = fromItem->text();
+    r.toItem = toItem->text();
+    r.fromBin = fromBin->text();
+    r.toBin = toBin->text();
+    r.status = static_cast<report::AccountStatus>(std::max(0, status->currentIndex()));
 }
 
 CountReportBoxes addCountReportBoxes(TSystemList_frm* screen, QGridLayout* grid, int row,
@@ -75,17 +66,17 @@ CountReportBoxes addCountReportBoxes(TSystemList_frm* screen, QGridLayout* grid,
     grid->addWidget(b.byItem, row, 0);
     grid->addWidget(b.byBin, row, 2);
     grid->addWidget(formLabel(labels, parent, "Line code"), row + 1, 0);
-    grid->addWidget(boxWithButton(b.line, b.lineButton), row + 1, 1);
+    grid->addWidget(boxRow(parent, {b.line, b.lineButton}), row + 1, 1);
     grid->addWidget(formLabel(labels, parent, "From item code"), row + 2, 0);
-    grid->addWidget(boxWithButton(b.fromItem, b.fromItemButton), row + 2, 1);
+    grid->addWidget(boxRow(parent, {b.fromItem, b.fromItemButton}), row + 2, 1);
     grid->addWidget(formLabel(labels, parent, "To item code"), row + 3, 0);
-    grid->addWidget(boxWithButton(b.toItem, b.toItemButton), row + 3, 1);
+    grid->addWidget(boxRow(parent, {b.toItem, b.toItemButton}), row + 3, 1);
     grid->addWidget(formLabel(labels, parent, "From bin location"), row + 1, 2);
     grid->addWidget(b.fromBin, row + 1, 3);
     grid->addWidget(formLabel(labels, parent, "To bin location"), row + 2, 2);
     grid->addWidget(b.toBin, row + 2, 3);
     grid->addWidget(formLabel(labels, parent, "Products"), row + 4, 0);
-    grid->addWidget(boxWithButton(b.status, nullptr), row + 4, 1);
+    grid->addWidget(boxRow(parent, {b.status}), row + 4, 1);
     grid->setColumnStretch(4, 1);
     Connection* db = &company;
     QObject::connect(b.lineButton, &QToolButton::clicked, screen, [b, db, screen] {
@@ -119,7 +110,7 @@ Tiv07_frm::Tiv07_frm(const QString& companyConnection, QWidget* parent)
     store_no = headerEdit("store_no", 6, 80, parent0);
     StoreBtn = listButton("StoreBtn", parent0);
     choices()->addWidget(formLabel(Labels, parent0, "Store #"), 0, 0);
-    choices()->addWidget(boxWithButton(store_no, StoreBtn), 0, 1);
+    choices()->addWidget(boxRow(parent0, {store_no, StoreBtn}), 0, 1);
     boxes = addCountReportBoxes(this, choices(), 1, Labels, system());
     CheckBox10 = withObjectName(
         new QCheckBox(QStringLiteral("Print the quantity on hand"), parent0), "CheckBox10");
@@ -143,14 +134,8 @@ void Tiv07_frm::showEvent(QShowEvent* event) {
 
 CountSheetChoice Tiv07_frm::choice() const {
     CountSheetChoice c;
+    boxes.fill(c);
     c.store = store_no->text();
-    c.byBin = boxes.byBin->isChecked();
-    c.line = boxes.line->text();
-    c.fromItem = boxes.fromItem->text();
-    c.toItem = boxes.toItem->text();
-    c.fromBin = boxes.fromBin->text();
-    c.toBin = boxes.toBin->text();
-    c.status = boxes.accountStatus();
     return c;
 }
 

@@ -25,7 +25,8 @@ struct CountReportBoxes {
     QComboBox* status;
     // Enables the boxes of the chosen order.
     void orderChanged(bool binsOnlyByBin) const;
-    report::AccountStatus accountStatus() const;
+    // The order, boxes and status as chosen.
+    void fill(CountRanges& ranges) const;
 };
 // Lays the shared boxes out from `row` of the screen's choices and wires their lists.
 CountReportBoxes addCountReportBoxes(TSystemList_frm* screen, QGridLayout* grid, int row,

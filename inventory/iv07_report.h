@@ -30,13 +30,17 @@ struct CountReportRow {
 QList<CountReportRow> countReportRows(Connection& company, report::AccountStatus status,
                                       bool binOrder);
 
-// The choices of the count sheet.
-struct CountSheetChoice {
-    QString store; // empty or no number: every store
+// The choices both count reports share: the order (by item code or by bin), the line code
+// and items, the bins and the status of the products.
+struct CountRanges {
     bool byBin = false;
     QString line, fromItem, toItem;
     QString fromBin, toBin;
     report::AccountStatus status = report::AccountStatus::Active;
+};
+// The choices of the count sheet.
+struct CountSheetChoice : CountRanges {
+    QString store; // empty or no number: every store
 };
 // Whether a row gets a tag: its store, no kit, then by item a line code that must equal, a
 // "from" item applied only with that line code and a "to" item always, or by bin the bins.

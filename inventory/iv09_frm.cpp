@@ -31,19 +31,10 @@ Tiv09_frm::Tiv09_frm(const QString& companyConnection, QWidget* parent)
     to_store_no = headerEdit("to_store_no", 6, 80, parent0);
     FromStoreBtn = listButton("FromStoreBtn", parent0);
     ToStoreBtn = listButton("ToStoreBtn", parent0);
-    auto pair = [parent0](QWidget* a, QWidget* b) {
-        auto* w = new QWidget(parent0);
-        auto* l = new QHBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(a);
-        l->addWidget(b);
-        l->addStretch();
-        return w;
-    };
     choices()->addWidget(formLabel(Labels, parent0, "From store #"), 0, 0);
-    choices()->addWidget(pair(from_store_no, FromStoreBtn), 0, 1);
+    choices()->addWidget(boxRow(parent0, {from_store_no, FromStoreBtn}), 0, 1);
     choices()->addWidget(formLabel(Labels, parent0, "To store #"), 0, 2);
-    choices()->addWidget(pair(to_store_no, ToStoreBtn), 0, 3);
+    choices()->addWidget(boxRow(parent0, {to_store_no, ToStoreBtn}), 0, 3);
     boxes = addCountReportBoxes(this, choices(), 1, Labels, system());
     CheckBox10 =
         withObjectName(new QCheckBox(QStringLiteral("Differences only"), parent0), "CheckBox10");
@@ -71,15 +62,9 @@ void Tiv09_frm::showEvent(QShowEvent* event) {
 
 CountAnalysisChoice Tiv09_frm::choice() const {
     CountAnalysisChoice c;
+    boxes.fill(c);
     c.fromStore = from_store_no->text();
     c.toStore = to_store_no->text();
-    c.byBin = boxes.byBin->isChecked();
-    c.line = boxes.line->text();
-    c.fromItem = boxes.fromItem->text();
-    c.toItem = boxes.toItem->text();
-    c.fromBin = boxes.fromBin->text();
-    c.toBin = boxes.toBin->text();
-    c.status = boxes.accountStatus();
     c.differencesOnly = CheckBox10->isChecked();
     return c;
 }

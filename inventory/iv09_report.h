@@ -5,12 +5,10 @@
 namespace orvel::inventory {
 
 // The choices of the count analysis.
-struct CountAnalysisChoice {
+// The line code and items serve only by item code; by bin "START"/"DEBUT" and "END"/"FIN" are
+// open bounds.
+struct CountAnalysisChoice : CountRanges {
     QString fromStore, toStore; // numbers, bounds included; empty: open
-    bool byBin = false;
-    QString line, fromItem, toItem; // by item code only
-    QString fromBin, toBin;         // "START"/"DEBUT" and "END"/"FIN" are open by bin
-    report::AccountStatus status = report::AccountStatus::Active;
     bool differencesOnly = false;
 };
 // By item code: stores, no kit, line code, items and bins; with differences only, rows whose
