@@ -19,25 +19,27 @@ class CountedCompany : public bench::ProductFile {
 public:
     explicit CountedCompany(bool postgres) : ProductFile(postgres, 33334) {
         Connection db(company());
-        const QString day = db.engine() == Engine::SQLite
-                                ? QStringLiteral("date('2026-03-01', '+' || (%1) || ' days')")
-                                : QStringLiteral("CAST('2026-03-01' AS DATE) + (%1)");
         Transaction t(db);
         db.exec("UPDATE ivinv SET Ivinv_qty1 = 10, Ivinv_cost1 = 2.5, Ivinv_qty2 = 0, Ivinv_qty3 "
                 "= 0, Ivinv_qty4 = 0, Ivinv_qty5 = 4, Ivinv_cost5 = 2, Ivinv_physical1 = 12, "
                 "Ivinv_bin = 'B' || Ivinv_item_code");
-        db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499) "
-                "INSERT INTO ivtrxhh (Ivtrxh_reference, Ivtrxh_date, Ivtrxh_store, Ivtrxh_type, "
-                "Ivtrxh_TypeCode) SELECT 'R' || CAST(i AS TEXT), " +
-                day.arg("i % 10") + ", 1, 'Sale', i % 4 + 1 FROM n");
-        db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 499999) "
-                "INSERT INTO ivtrxdh (Ivtrxd_reference, Ivtrxd_date, Ivtrxd_line_code, "
-                "Ivtrxd_item_code, Ivtrxd_qty, Ivtrxd_cost, Ivtrxd_balance, Ivtrxd_store, "
-                "Ivtrxd_desc, Ivtrxd_selling) SELECT 'R' || CAST(i / 1000 AS TEXT), " +
-                day.arg("i / 1000 % 10") +
-                ", 'L' || CAST(i % 33334 % 50 + 10 AS TEXT), CAST(100000 + i % 33334 AS TEXT), 1, "
-                "2.5, 10, i % 3 + 1, 'Product', "
-                "9.95 FROM n");
+        // Each day of March 1 to 10: 50 movements of 1,000 lines, the date bound.
+        for (int day = 0; day < 10; ++day) {
+            const QDate date = QDate(2026, 3, 1).addDays(day);
+            db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 49) "
+                    "INSERT INTO ivtrxhh (Ivtrxh_reference, Ivtrxh_date, Ivtrxh_store, "
+                    "Ivtrxh_type, Ivtrxh_TypeCode) SELECT 'R' || CAST(? AS TEXT) || '-' || "
+                    "CAST(i AS TEXT), ?, 1, 'Sale', i % 4 + 1 FROM n",
+                    {day, date});
+            db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                    "49999) INSERT INTO ivtrxdh (Ivtrxd_reference, Ivtrxd_date, Ivtrxd_line_code, "
+                    "Ivtrxd_item_code, Ivtrxd_qty, Ivtrxd_cost, Ivtrxd_balance, Ivtrxd_store, "
+                    "Ivtrxd_desc, Ivtrxd_selling) SELECT 'R' || CAST(? AS TEXT) || '-' || "
+                    "CAST(i / 1000 AS TEXT), ?, 'L' || CAST((? + i) % 33334 % 50 + 10 AS TEXT), "
+                    "CAST(100000 + (? + i) % 33334 AS TEXT), 1, 2.5, 10, i % 3 + 1, 'Product', "
+                    "9.95 FROM n",
+                    {day, date, day * 50000, day * 50000});
+        }
         t.commit();
     }
 };

@@ -43,9 +43,36 @@ void CountReportBoxes::fill(CountRanges& r) const {
     r.status = static_cast<report::AccountStatus>(std::max(0, status->currentIndex()));
 }
 
+void CountReportBoxes::storeList(TVeltranaMaskEdit* box) const {
+    screen->FormActivate();
+    if (const QString store = pickStore(*company, box->text()); !store.isEmpty())
+        box->setText(store);
+    box->setFocus();
+}
+
+bool CountReportBoxes::listKey(QKeyEvent* key,
+                               std::initializer_list<TVeltranaMaskEdit*> stores) const {
+    if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
+        return false;
+    for (TVeltranaMaskEdit* store : stores)
+        if (store->hasFocus()) {
+            storeList(store);
+            return true;
+        }
+    if (line->hasFocus())
+        lineButton->click();
+    else if (fromItem->hasFocus())
+        fromItemButton->click();
+    else if (toItem->hasFocus())
+        toItemButton->click();
+    return true;
+}
+
 CountReportBoxes addCountReportBoxes(TSystemList_frm* screen, QGridLayout* grid, int row,
                                      QList<QLabel*>& labels, Connection& company) {
     CountReportBoxes b;
+    b.screen = screen;
+    b.company = &company;
     QWidget* parent = screen->centralWidget();
     b.byItem =
         withObjectName(new QRadioButton(QStringLiteral("By item code"), parent), "RadioButton2");
@@ -146,24 +173,11 @@ void Tiv07_frm::prepareReport(Use) {
 }
 
 void Tiv07_frm::storeListClick() {
-    FormActivate();
-    if (const QString store = pickStore(system(), store_no->text()); !store.isEmpty())
-        store_no->setText(store);
-    store_no->setFocus();
+    boxes.storeList(store_no);
 }
 
 bool Tiv07_frm::screenKey(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
-        return false;
-    if (store_no->hasFocus())
-        storeListClick();
-    else if (boxes.line->hasFocus())
-        boxes.lineButton->click();
-    else if (boxes.fromItem->hasFocus())
-        boxes.fromItemButton->click();
-    else if (boxes.toItem->hasFocus())
-        boxes.toItemButton->click();
-    return true;
+    return boxes.listKey(key, {store_no});
 }
 
 } // namespace orvel::inventory

@@ -27,6 +27,13 @@ struct CountReportBoxes {
     void orderChanged(bool binsOnlyByBin) const;
     // The order, boxes and status as chosen.
     void fill(CountRanges& ranges) const;
+    // The store list for a store box of the screen.
+    void storeList(TVeltranaMaskEdit* box) const;
+    // F2 in one of the store boxes, the line code or an item box opens its list.
+    bool listKey(QKeyEvent* key, std::initializer_list<TVeltranaMaskEdit*> stores) const;
+
+    TSystemList_frm* screen = nullptr;
+    Connection* company = nullptr;
 };
 // Lays the shared boxes out from `row` of the screen's choices and wires their lists.
 CountReportBoxes addCountReportBoxes(TSystemList_frm* screen, QGridLayout* grid, int row,

@@ -84,26 +84,11 @@ void Tiv09_frm::prepareReport(Use) {
 }
 
 void Tiv09_frm::storeListClick(TVeltranaMaskEdit* box) {
-    FormActivate();
-    if (const QString store = pickStore(system(), box->text()); !store.isEmpty())
-        box->setText(store);
-    box->setFocus();
+    boxes.storeList(box);
 }
 
 bool Tiv09_frm::screenKey(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
-        return false;
-    if (from_store_no->hasFocus())
-        storeListClick(from_store_no);
-    else if (to_store_no->hasFocus())
-        storeListClick(to_store_no);
-    else if (boxes.line->hasFocus())
-        boxes.lineButton->click();
-    else if (boxes.fromItem->hasFocus())
-        boxes.fromItemButton->click();
-    else if (boxes.toItem->hasFocus())
-        boxes.toItemButton->click();
-    return true;
+    return boxes.listKey(key, {from_store_no, to_store_no});
 }
 
 } // namespace orvel::inventory
