@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>

@@ -4,7 +4,6 @@
 #include "system/ut03_dm.h"
 #include "system/ut03_rights.h"
 #include "testsupport/installation.h"
-#include "testsupport/printers.h"
 
 #include <QSqlQuery>
 #include <QThread>
