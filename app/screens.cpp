@@ -14,6 +14,11 @@
 #include "inventory/fa01_frm.h"
 #include "inventory/iv01_frm.h"
 #include "inventory/iv02_frm.h"
+#include "inventory/iv07_frm.h"
+#include "inventory/iv08_frm.h"
+#include "inventory/iv09_frm.h"
+#include "inventory/iv10_frm.h"
+#include "inventory/iv12_frm.h"
 #include "inventory/iv14_frm.h"
 #include "inventory/iv15_frm.h"
 #include "inventory/iv16_frm.h"
@@ -250,6 +255,16 @@ void registerModuleScreens() {
                                     [] { return new inventory::Tiv15_frm(); });
     addScreen<inventory::Tiv16_frm>(QStringLiteral("iv16"),
                                     [] { return new inventory::Tiv16_frm(); });
+    addScreen<inventory::Tiv07_frm>(QStringLiteral("iv07"),
+                                    [] { return new inventory::Tiv07_frm(); });
+    addScreen<inventory::Tiv09_frm>(QStringLiteral("iv09"),
+                                    [] { return new inventory::Tiv09_frm(); });
+    addScreen<inventory::Tiv08_frm>(QStringLiteral("iv08"),
+                                    [] { return new inventory::Tiv08_frm(); });
+    addScreen<inventory::Tiv10_frm>(QStringLiteral("iv10"),
+                                    [] { return new inventory::Tiv10_frm(); });
+    addScreen<inventory::Tiv12_frm>(QStringLiteral("iv12"),
+                                    [] { return new inventory::Tiv12_frm(); });
     addScreen<inventory::Tfa01_frm>(QStringLiteral("fa01"),
                                     [] { return new inventory::Tfa01_frm(); });
     addScreen<purchasing::Tcf01_frm>(QStringLiteral("cf01"),

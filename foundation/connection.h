@@ -81,7 +81,8 @@ public:
     // A statement that returns no rows (an insert or update a posting runs for every document),
     // prepared once per handle of the connection and kept until the connection closes; values
     // are bound as exec binds them.
-    void execPrepared(const QString& sql, const QVariantList& params);
+    // Returns the number of rows the statement changed.
+    int execPrepared(const QString& sql, const QVariantList& params);
     // The first column of the first row (invalid when there is no row).
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // A SELECT whose rows are read as they are needed (see RowReader), values bound as exec

@@ -521,4 +521,44 @@ void ReceiveIntoCostLayers(StockRow& row, CostingMethod method, double received,
     row.Ivinv_date_cost1 = receiptDate;
 }
 
+bool ApplyPhysicalCount(StockRow& row, double counted, double sinceCount, Currency stdCost,
+                        const QDate& today) {
+    Layers w(row);
+    const Layers before = w;
+    const std::int64_t count = toQty(counted);
+    const std::int64_t since = toQty(sinceCount);
+    const std::int64_t difference = count - w.total();
+    if (difference >= 0) {
+        int layer = 1;
+        for (int i : FifoOrder)
+            if (w.qty[i] != 0) {
+                layer = i;
+                break;
+            }
+        if (w.allQuantitiesZero() && difference > 0) {
+            w.cost[1] = stdCost;
+            w.date[1] = today;
+        }
+        w.qty[layer] += difference + since;
+    } else {
+        std::int64_t shortfall = -difference;
+        for (int i : FifoOrder) {
+            if (w.qty[i] >= shortfall) {
+                w.qty[i] -= shortfall;
+                break;
+            }
+            shortfall -= w.qty[i];
+            w.qty[i] = 0;
+        }
+        w.qty[1] += since;
+    }
+    bool changed = false;
+    for (int i = 1; i <= 5; ++i)
+        changed = changed || w.qty[i] != before.qty[i] || w.cost[i] != before.cost[i] ||
+                  w.date[i] != before.date[i];
+    if (changed)
+        w.store(row);
+    return changed;
+}
+
 } // namespace orvel::inventory

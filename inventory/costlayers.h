@@ -87,4 +87,15 @@ Currency EstimateLifoCost(const StockRow& row, Currency stdCost, double quantity
 void ReceiveIntoCostLayers(StockRow& row, CostingMethod method, double received, Currency homeCost,
                            const QDate& receiptDate);
 
+// The physical count update: the book quantity (the layer total) becomes the count plus the
+// movements posted since the count (`sinceCount`), whatever the costing method. A count at or
+// above the book adds the difference and the movements to the oldest layer that is not empty
+// (a negative one included), else to layer 1; a count into five empty layers first prices
+// layer 1 at the standard cost, dated `today`. A count below the book empties layers oldest
+// first, a smaller (or negative) layer giving all it holds; what layer 1 cannot give is
+// dropped, and layer 1 then takes the movements. Costs and dates of emptied layers stay.
+// Returns whether a layer changed.
+bool ApplyPhysicalCount(StockRow& row, double counted, double sinceCount, Currency stdCost,
+                        const QDate& today);
+
 } // namespace orvel::inventory

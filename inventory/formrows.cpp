@@ -2,13 +2,18 @@
 
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
+#include "forms/maskedit.h"
 #include "forms/screenhooks.h"
+#include "forms/widgets.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace orvel::inventory {
 
@@ -96,6 +101,66 @@ MaintenanceBar addMaintenanceBar(QWidget* parent, QBoxLayout* page, DatasetBindi
     row->addWidget(bar.exit);
     page->addLayout(row);
     return bar;
+}
+
+QLabel* formLabel(QList<QLabel*>& labels, QWidget* parent, const char* text) {
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setObjectName(QStringLiteral("Label%1").arg(labels.size() + 1));
+    labels << l;
+    return l;
+}
+
+TVeltranaMaskEdit* headerEdit(const char* name, int length, int width, QWidget* parent) {
+    auto* e = withObjectName(new TVeltranaMaskEdit(parent), name);
+    e->setMaxLength(length);
+    e->setFixedWidth(width);
+    return e;
+}
+
+QWidget* noticeFrame(QWidget* parent, QList<QLabel*>& labels,
+                     std::initializer_list<const char*> lines) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("Shape1"));
+    frame->setFrameShape(QFrame::Box);
+    frame->setStyleSheet(QStringLiteral("QFrame#Shape1 { background: rgb(255, 251, 230); "
+                                        "border: 1px solid rgb(120, 120, 120); } QLabel { "
+                                        "color: rgb(40, 40, 40); background: transparent; }"));
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(2);
+    for (const char* line : lines)
+        column->addWidget(formLabel(labels, frame, line));
+    return frame;
+}
+
+QWidget* boxRow(QWidget* parent, std::initializer_list<QWidget*> widgets) {
+    auto* w = new QWidget(parent);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* widget : widgets)
+        l->addWidget(widget);
+    l->addStretch();
+    return w;
+}
+
+ProcedureBar addProcedureBar(QWidget* parent, QBoxLayout* page, const char* runName,
+                             const char* runText) {
+    ProcedureBar b;
+    b.progress = new QProgressBar(parent);
+    b.progress->setObjectName(QStringLiteral("ProgressBar1"));
+    b.progress->setTextVisible(false);
+    page->addWidget(b.progress);
+    page->addStretch();
+    auto* bar = new QHBoxLayout;
+    b.run = barButton(parent, runName, runText, 0);
+    b.help = barButton(parent, "HelpBtn", "Help", 13);
+    b.exit = barButton(parent, "ExitBtn", "Exit", 13);
+    bar->addWidget(b.run);
+    bar->addStretch();
+    bar->addWidget(b.help);
+    bar->addWidget(b.exit);
+    page->addLayout(bar);
+    return b;
 }
 
 } // namespace orvel::inventory

@@ -6,6 +6,7 @@
 
 class QBoxLayout;
 class QGridLayout;
+class QProgressBar;
 class QPushButton;
 class QLabel;
 class QToolButton;
@@ -15,6 +16,7 @@ namespace orvel {
 class DatasetBinding;
 class TDBNavigator;
 class TVeltranaDBEdit;
+class TVeltranaMaskEdit;
 } // namespace orvel
 
 namespace orvel::inventory {
@@ -58,5 +60,27 @@ struct MaintenanceBar {
 };
 MaintenanceBar addMaintenanceBar(QWidget* parent, QBoxLayout* page, DatasetBinding* binding,
                                  std::initializer_list<QPushButton*> extras = {});
+
+// A caption of a screen's boxes, named Label1, Label2, ... in the order made.
+QLabel* formLabel(QList<QLabel*>& labels, QWidget* parent, const char* text);
+// A masked edit of `length` characters, `width` pixels wide.
+TVeltranaMaskEdit* headerEdit(const char* name, int length, int width, QWidget* parent);
+
+// The framed notice of a procedure screen (the skin's message colours): one caption per line,
+// named as formLabel names them, so the screen's text table translates them.
+QWidget* noticeFrame(QWidget* parent, QList<QLabel*>& labels,
+                     std::initializer_list<const char*> lines);
+
+// Boxes side by side on one row of a grid (a box and its list button), left-aligned.
+QWidget* boxRow(QWidget* parent, std::initializer_list<QWidget*> widgets);
+
+// The foot of a procedure screen: its progress bar, then the button that runs it with Help and
+// Exit on the right (tag 13, so leaving a box towards them skips its checks).
+struct ProcedureBar {
+    QProgressBar* progress;
+    QPushButton *run, *help, *exit;
+};
+ProcedureBar addProcedureBar(QWidget* parent, QBoxLayout* page, const char* runName,
+                             const char* runText);
 
 } // namespace orvel::inventory

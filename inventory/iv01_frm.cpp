@@ -13,6 +13,7 @@
 #include "foundation/messagechannel.h"
 #include "foundation/money.h"
 #include "inventory/formrows.h"
+#include "inventory/iv01_minmax_page.h"
 #include "inventory/iv01_pricechange_page.h"
 #include "inventory/picking.h"
 #include "inventory/productkey.h"
@@ -338,17 +339,8 @@ void Tiv01_frm::build() {
     TabSheet2 = buildPricing();
     TabSheet3 = buildInventory();
     TabSheet4 = buildKit();
-    auto hosted = [&](const char* name, const char* labelName, QLabel*& label) {
-        auto* w = new QWidget;
-        w->setObjectName(QString::fromLatin1(name));
-        auto* box = new QVBoxLayout(w);
-        label = new QLabel(QStringLiteral("This page is not available yet."), w);
-        label->setObjectName(QString::fromLatin1(labelName));
-        box->addWidget(label);
-        box->addStretch();
-        return w;
-    };
-    TabSheet5 = hosted("TabSheet5", "MinMaxLabel", MinMaxLabel);
+    MinMaxPage = new Tiv01MinMax_page(*this);
+    TabSheet5 = MinMaxPage;
     PriceChangePage = new Tiv01PriceChange_page(*this);
     TabSheet6 = PriceChangePage;
     TabSheet7 = buildComments();
@@ -982,6 +974,8 @@ void Tiv01_frm::PageControl1Change(int page) {
     m_page = page;
     if (page == 5)
         PriceChangePage->pageShown();
+    if (page == 4)
+        MinMaxPage->pageShown();
     if (page == 2 && !editing())
         showStores();
 }

@@ -112,8 +112,8 @@ public:
     QComboBox* TypeCombo;
     QTableWidget *StoreGrid, *KitGrid;
     QPushButton *StoreAddBtn, *StoreDelBtn, *KitAddBtn, *KitDelBtn;
-    QLabel* MinMaxLabel;
     class Tiv01PriceChange_page* PriceChangePage;
+    class Tiv01MinMax_page* MinMaxPage;
     QPlainTextEdit* Memo1;
     QCheckBox *DBCheckBox7, *DBCheckBox8, *DBCheckBox9; // comments on invoices, orders, quotes
     TDBNavigator* DBNavigator1;

@@ -72,20 +72,6 @@ const char* const Iv02Messages =
     "Cylinder/Volume\n"
     "This product is not a cylinder sold by volume.";
 
-QLabel* formLabel(QList<QLabel*>& labels, QWidget* parent, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QStringLiteral("Label%1").arg(labels.size() + 1));
-    labels << l;
-    return l;
-}
-
-TVeltranaMaskEdit* headerEdit(const char* name, int length, int width, QWidget* parent) {
-    auto* e = withObjectName(new TVeltranaMaskEdit(parent), name);
-    e->setMaxLength(length);
-    e->setFixedWidth(width);
-    return e;
-}
-
 } // namespace
 
 // ---- "Enter serial numbers"
@@ -287,15 +273,6 @@ void Tiv02_frm::build() {
     BitBtn2 = listButton("BitBtn2", central);
     DBMemo1 = withObjectName(new QPlainTextEdit(central), "DBMemo1");
     DBMemo1->setFixedHeight(54);
-    auto pair = [&](QWidget* a, QWidget* b) {
-        auto* w = new QWidget(central);
-        auto* l = new QHBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(a);
-        l->addWidget(b);
-        l->addStretch();
-        return w;
-    };
     header->addWidget(formLabel(Labels, central, "Reference"), 0, 0);
     header->addWidget(reference, 0, 1);
     header->addWidget(formLabel(Labels, central, "Type"), 0, 2);
@@ -303,9 +280,9 @@ void Tiv02_frm::build() {
     header->addWidget(formLabel(Labels, central, "Date"), 0, 4);
     header->addWidget(DateTimePicker1, 0, 5);
     header->addWidget(formLabel(Labels, central, "Store"), 1, 0);
-    header->addWidget(pair(StoreEdit, BitBtn1), 1, 1);
+    header->addWidget(boxRow(central, {StoreEdit, BitBtn1}), 1, 1);
     header->addWidget(formLabel(Labels, central, "To store"), 1, 2);
-    header->addWidget(pair(ToStoreEdit, BitBtn2), 1, 3);
+    header->addWidget(boxRow(central, {ToStoreEdit, BitBtn2}), 1, 3);
     header->addWidget(formLabel(Labels, central, "Description of transaction"), 2, 0, 1, 2);
     header->addWidget(DBMemo1, 3, 0, 1, 6);
     header->setColumnStretch(6, 1);

@@ -116,22 +116,15 @@ QVariant dateValue(const QDate& d) {
 
 } // namespace
 
-std::optional<StockRow> readStockRow(Connection& company, const QString& lineCode,
-                                     const QString& itemCode, int store) {
-    const QString line = padLineCode(lineCode);
-    const QString forUpdate = company.inTransaction() ? company.dialect().forUpdate() : QString();
-    QSqlQuery q = company.exec("SELECT " + stockEngineColumns().join(", ") +
-                                   " FROM ivinv WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? "
-                                   "AND Ivinv_store = ?" +
-                                   forUpdate,
-                               {line, itemCode, store});
-    if (!q.next())
-        return std::nullopt;
+namespace {
+
+// A stock row from a query of its key columns followed by stockEngineColumns().
+StockRow stockRowFrom(const QSqlQuery& q) {
     StockRow r;
-    r.Ivinv_Line_Code = line;
-    r.Ivinv_item_code = itemCode;
-    r.Ivinv_store = store;
-    int c = 0;
+    r.Ivinv_Line_Code = q.value(0).toString();
+    r.Ivinv_item_code = q.value(1).toString();
+    r.Ivinv_store = q.value(2).toInt();
+    int c = 3;
     for (int layer = 1; layer <= 5; ++layer)
         r.qty(layer) = storedQty(q.value(c++));
     for (int layer = 1; layer <= 5; ++layer)
@@ -152,6 +145,50 @@ std::optional<StockRow> readStockRow(Connection& company, const QString& lineCod
     r.Ivinv_date_lst_sale = q.value(c++).toDate();
     r.Ivinv_date_lst_rc = q.value(c++).toDate();
     return r;
+}
+
+QString stockRowSelect() {
+    return "SELECT Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, " +
+           stockEngineColumns().join(", ") + " FROM ivinv";
+}
+
+} // namespace
+
+std::optional<StockRow> readStockRow(Connection& company, const QString& lineCode,
+                                     const QString& itemCode, int store) {
+    const QString line = padLineCode(lineCode);
+    const QString forUpdate = company.inTransaction() ? company.dialect().forUpdate() : QString();
+    QSqlQuery q = company.exec(stockRowSelect() +
+                                   " WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? "
+                                   "AND Ivinv_store = ?" +
+                                   forUpdate,
+                               {line, itemCode, store});
+    if (!q.next())
+        return std::nullopt;
+    StockRow r = stockRowFrom(q);
+    r.Ivinv_Line_Code = line;
+    r.Ivinv_item_code = itemCode;
+    r.Ivinv_store = store;
+    return r;
+}
+
+QList<StockRow> readStockRows(Connection& company, int store) {
+    const QString forUpdate = company.inTransaction() ? company.dialect().forUpdate() : QString();
+    QVariantList params;
+    QString where;
+    if (store != 0) {
+        where = QStringLiteral(" WHERE Ivinv_store = ?");
+        params << store;
+    }
+    // Stepped forward only: a cached result of every row costs more than the rows themselves.
+    std::unique_ptr<RowReader> q =
+        company.readRows(stockRowSelect() + where +
+                             " ORDER BY Ivinv_store, Ivinv_Line_Code, Ivinv_item_code" + forUpdate,
+                         params);
+    QList<StockRow> rows;
+    while (q->next())
+        rows << stockRowFrom(q->query());
+    return rows;
 }
 
 StockRow insertStockRow(Connection& company, const QString& lineCode, const QString& itemCode,
@@ -202,11 +239,11 @@ void writeStockRow(Connection& company, const StockRow& r) {
       << r.Ivinv_ytd_dols_sold.toDouble() << r.Ivinv_ytd_dols_cost.toDouble();
     v << r.Ivinv_qty_hist0 << dateValue(r.Ivinv_date_lst_sale) << dateValue(r.Ivinv_date_lst_rc);
     v << r.Ivinv_Line_Code << r.Ivinv_item_code << r.Ivinv_store;
-    QSqlQuery q = company.exec("UPDATE ivinv SET " + sets.join(", ") +
-                                   " WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND "
-                                   "Ivinv_store = ?",
-                               v);
-    if (q.numRowsAffected() != 1)
+    // Prepared once per connection: a count or a month of postings writes many rows.
+    if (company.execPrepared("UPDATE ivinv SET " + sets.join(", ") +
+                                 " WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND "
+                                 "Ivinv_store = ?",
+                             v) != 1)
         throw Error(msg("inventory.stockRowGone")
                         .arg(r.Ivinv_Line_Code.trimmed(), r.Ivinv_item_code)
                         .arg(r.Ivinv_store));

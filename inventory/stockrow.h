@@ -3,6 +3,7 @@
 #include "foundation/currency.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -92,6 +93,9 @@ struct StockFigures {
 // first stock row in any store (by store number). Line codes are padded.
 std::optional<StockFigures> readStockFigures(Connection& company, const QString& lineCode,
                                              const QString& itemCode, int store);
+// Every stock row of a store (0: of every store) in store and key order, read for update
+// inside a transaction as readStockRow does: a count or a month touches them all.
+QList<StockRow> readStockRows(Connection& company, int store);
 // Inserts a new stock row: every numeric column 0, so layer arithmetic never meets a null.
 StockRow insertStockRow(Connection& company, const QString& lineCode, const QString& itemCode,
                         int store);

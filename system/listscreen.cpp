@@ -93,12 +93,15 @@ void TSystemList_frm::FormActivate() {
         return;
     m_activated = true;
     m_system.open();
+    translateListReport(report());
+}
+
+void TSystemList_frm::translateListReport(report::Report& r) {
     const QString table = m_code + MainLink.LangStr;
     // The session's system connection names the languages database; a list on a company
     // database has no other way to it.
     Connection languages(languageConnectionString(
         MainLink.connection.isEmpty() ? m_system.connectionString() : MainLink.connection));
-    report::Report& r = report();
     const QString langCode =
         languageTableName(table, MainLink.language, intlSetting()).mid(m_code.size());
     translateReport(r, languages, m_code, langCode);

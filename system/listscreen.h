@@ -50,6 +50,9 @@ protected:
     QGridLayout* choices() const { return m_choices; }
     // Reads the rows and readies the report for one use.
     virtual void prepareReport(Use use) = 0;
+    // Translates a report of the screen from the screen's text table (FormActivate does it
+    // for report(); a screen with a second report asks for it).
+    void translateListReport(report::Report& r);
     // A screen's own keys, before the list keys (true: handled).
     virtual bool screenKey(QKeyEvent*) { return false; }
 

@@ -8,30 +8,33 @@
 
 namespace orvel::test {
 
-InjectedInsertFailure::InjectedInsertFailure(Connection& db, const QString& table,
-                                             const QString& column, const QString& value)
+InjectedFailure::InjectedFailure(Connection& db, On on, const QString& table, const QString& column,
+                                 const QString& value)
     : m_db(db), m_table(table) {
+    const QString statement =
+        on == On::Insert ? QStringLiteral("INSERT") : QStringLiteral("UPDATE");
     static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_]+$"));
     if (!word.match(table).hasMatch() || !word.match(column).hasMatch() ||
         !word.match(value).hasMatch())
-        throw Error(QStringLiteral("InjectedInsertFailure takes plain words"));
+        throw Error(QStringLiteral("InjectedFailure takes plain words"));
     if (db.engine() == Engine::SQLite) {
-        db.exec(QStringLiteral("CREATE TRIGGER orvel_injected_failure BEFORE INSERT ON %1 "
-                               "WHEN CAST(NEW.%2 AS TEXT) = '%3' BEGIN SELECT RAISE(ABORT, 'injected "
-                               "failure'); END")
-                    .arg(table, column, value));
+        db.exec(
+            QStringLiteral("CREATE TRIGGER orvel_injected_failure BEFORE %4 ON %1 "
+                           "WHEN CAST(NEW.%2 AS TEXT) = '%3' BEGIN SELECT RAISE(ABORT, 'injected "
+                           "failure'); END")
+                .arg(table, column, value, statement));
     } else {
         db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION orvel_injected_failure_fn() RETURNS "
                                "trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.%1::text = '%2' THEN "
                                "RAISE EXCEPTION 'injected failure'; END IF; RETURN NEW; END $$")
                     .arg(column.toLower(), value));
-        db.exec(QStringLiteral("CREATE TRIGGER orvel_injected_failure BEFORE INSERT ON %1 FOR "
+        db.exec(QStringLiteral("CREATE TRIGGER orvel_injected_failure BEFORE %2 ON %1 FOR "
                                "EACH ROW EXECUTE FUNCTION orvel_injected_failure_fn()")
-                    .arg(table));
+                    .arg(table, statement));
     }
 }
 
-InjectedInsertFailure::~InjectedInsertFailure() {
+InjectedFailure::~InjectedFailure() {
     try {
         if (m_db.engine() == Engine::SQLite) {
             m_db.exec(QStringLiteral("DROP TRIGGER orvel_injected_failure"));

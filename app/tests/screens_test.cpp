@@ -59,7 +59,9 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"glfs", "Tglfs_frm"}, {"iv02", "Tiv02_frm"}, {"gl16", "Tgl16_frm"},
                  {"ar05", "Tar05_frm"}, {"fa01", "Tfa01_frm"}, {"gl18", "Tgl18_frm"},
                  {"ap01", "Tap01_frm"}, {"ap02", "Tap02_frm"}, {"apterr", "Tapterr_frm"},
-                 {"ar08", "Tar08_frm"}, {"cf01", "Tcf01_frm"}};
+                 {"ar08", "Tar08_frm"}, {"cf01", "Tcf01_frm"}, {"iv08", "Tiv08_frm"},
+                 {"iv10", "Tiv10_frm"}, {"iv12", "Tiv12_frm"}, {"iv07", "Tiv07_frm"},
+                 {"iv09", "Tiv09_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);

@@ -1,0 +1,110 @@
+#include "inventory/iv12_frm.h"
+
+#include "forms/errorform.h"
+#include "forms/exceptionlog.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/datamodules.h"
+#include "foundation/linksection.h"
+#include "inventory/formrows.h"
+#include "inventory/monthend.h"
+#include "inventory/picking.h"
+#include "shell/modal.h"
+#include "shell/recordlockdlg.h"
+
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orvel::inventory {
+
+Tiv12_frm::Tiv12_frm(QWidget* parent)
+    : Tiv12_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
+
+Tiv12_frm::Tiv12_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
+    : TfrmVeltMain(parent), m_company(companyConnection), m_locks(locks) {
+    setObjectName(QStringLiteral("Tiv12_frm"));
+    setWindowTitle(QStringLiteral("End of month procedure"));
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(16, 16, 16, 10);
+    page->addWidget(
+        noticeFrame(central, Labels,
+                    {"This procedure will reset the current month ", "accumulators to zero."}));
+    auto* grid = new QGridLayout;
+    edtDate = withObjectName(new QDateEdit(central), "edtDate");
+    edtDate->setCalendarPopup(true);
+    grid->addWidget(formLabel(Labels, central, "Purge transactions up to this date"), 0, 0);
+    grid->addWidget(edtDate, 0, 1);
+    grid->setColumnStretch(2, 1);
+    page->addLayout(grid);
+    const ProcedureBar foot = addProcedureBar(central, page, "Button1", "Continue");
+    ProgressBar1 = foot.progress;
+    Button1 = foot.run;
+    HelpBtn = foot.help;
+    ExitBtn = foot.exit;
+    connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tiv12_frm::Button1Click));
+    connect(HelpBtn, &QPushButton::clicked, this, [this] { showScreenHelp(objectName()); });
+    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    resize(520, 260);
+}
+
+Tiv12_frm::~Tiv12_frm() = default;
+
+void Tiv12_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    TranslateForm(this, QStringLiteral("iv12") + MainLink.LangStr);
+    m_company.open();
+    edtDate->setDate(QDate::currentDate());
+}
+
+void Tiv12_frm::setBusy(bool busy) {
+    for (QPushButton* b : {Button1, HelpBtn, ExitBtn})
+        b->setEnabled(!busy);
+}
+
+void Tiv12_frm::Button1Click() {
+    FormActivate();
+    setBusy(true);
+    struct Enable {
+        Tiv12_frm* f;
+        ~Enable() { f->setBusy(false); }
+    } enable{this};
+    ProgressBar1->setRange(0, 0);
+    MonthEnd monthEnd(m_company, m_locks, MainLink.language);
+    std::optional<LockRow> holder;
+    try {
+        holder = monthEnd.run(edtDate->date());
+    } catch (...) {
+        ProgressBar1->setRange(0, 1);
+        throw;
+    }
+    ProgressBar1->setRange(0, 1);
+    if (holder) {
+        showLockHolder(m_locks, *holder);
+        return;
+    }
+    ProgressBar1->setValue(1);
+    execModal(Finished_dlg());
+    close();
+}
+
+void Tiv12_frm::FormKeyDown(QKeyEvent* key) {
+    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+        showScreenHelp(objectName());
+        return;
+    }
+    TfrmVeltMain::FormKeyDown(key);
+}
+
+} // namespace orvel::inventory

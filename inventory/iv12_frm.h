@@ -1,0 +1,46 @@
+#pragma once
+
+#include "forms/veltmain.h"
+#include "foundation/connection.h"
+
+#include <QList>
+
+class QDateEdit;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace orvel {
+class RecordLocks;
+}
+
+namespace orvel::inventory {
+
+// "End of month procedure": purges the movements up to the chosen date and moves every stock
+// row into the new month (month counters, opening quantity, sold history).
+class Tiv12_frm : public TfrmVeltMain {
+    Q_OBJECT
+public:
+    Tiv12_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
+    // On the session's company and shared record locks (Co_DataModule).
+    explicit Tiv12_frm(QWidget* parent = nullptr);
+    ~Tiv12_frm() override;
+
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* key) override;
+    // "Continue": the whole procedure; refused while an adjustment entry is open anywhere.
+    void Button1Click();
+
+    QList<QLabel*> Labels;
+    QDateEdit* edtDate;
+    QProgressBar* ProgressBar1;
+    QPushButton *Button1, *HelpBtn, *ExitBtn;
+
+private:
+    void setBusy(bool busy);
+    Connection m_company;
+    RecordLocks& m_locks;
+    bool m_activated = false;
+};
+
+} // namespace orvel::inventory
