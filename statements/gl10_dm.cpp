@@ -117,13 +117,10 @@ Tgl10_dm::~Tgl10_dm() {
 
 void Tgl10_dm::open() {
     m_company.open();
-    QSqlQuery c = m_company.exec(QStringLiteral("SELECT Ctrl_PeriodType, Ctrl_gl_period, "
-                                                "Ctrl_periods FROM ctrl ORDER BY Ctrl_record_no"));
-    if (c.next()) {
-        m_periodType = c.value(0).toInt();
-        m_glPeriod = c.value(1).toInt();
-        m_periods = c.value(2).toInt();
-    }
+    const ledger::LedgerPeriods periods = ledger::LedgerPeriods::read(m_company);
+    m_periodType = periods.periodType;
+    m_glPeriod = periods.glPeriod;
+    m_periods = periods.periods;
     m_currencies = ledger::CompanyCurrencies::read(m_company);
     m_reports->open();
 }

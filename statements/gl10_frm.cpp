@@ -33,6 +33,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -98,6 +99,8 @@ Tgl10_frm::Tgl10_frm(const QString& systemConnection, int company, QWidget* pare
     auto* left = new QVBoxLayout;
     DBGrid1 = withObjectName(new TVeltranaDBGrid(central), "DBGrid1");
     DBGrid1->setMinimumWidth(280);
+    // One column, the report names: as wide as the grid, whatever its title's language.
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     left->addWidget(DBGrid1, 2);
     CompanyLabel1 = gl10Label(central, "CompanyLabel1", "Select the companies ");
     CompanyLabel2 = gl10Label(central, "CompanyLabel2", "to merge.");
