@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
@@ -159,4 +160,31 @@ TEST_F(FrenchStatementsScreen, IsInFrench) {
     EXPECT_EQ(frm->Button3->text(), "Au presse-papiers");
     EXPECT_EQ(frm->ComboBox1->itemText(0), "Année courante");
     test::saveShot(*frm, "gl10_fr");
+}
+
+TEST_F(StatementsScreen, ThePeriodBoxAdmitsThePeriodsOfTheYearAndPrintAsksForThePrinterFirst) {
+    auto frm = open();
+    struct Case {
+        const char* text;
+        bool accepted;
+    } cases[] = {{"0", true}, {"12", true}, {"13", false}, {"x", false}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        messages->clear();
+        frm->Period->SetText(c.text);
+        EXPECT_EQ(frm->PeriodExit(), c.accepted);
+        EXPECT_EQ(messages->texts().size(), c.accepted || !*c.text ? 0 : 1);
+    }
+
+    // Ctrl+P: the print dialog first; cancelled, nothing is printed and the buttons come back.
+    frm->Period->SetText("3");
+    dialogs.answer([](QDialog&) { return int(QDialog::Rejected); });
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier);
+    frm->FormKeyDown(&key);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(frm->Button1->isEnabled());
+    // The amount was computed, without fractions: stored as it prints.
+    EXPECT_EQ(
+        test::money("-1235"),
+        Currency::fromVariant(value("SELECT Glfstag_amount FROM glfstag WHERE Glfstag_tag = 1")));
 }
