@@ -39,7 +39,6 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -50,27 +49,6 @@
 namespace orvel::statements {
 
 namespace {
-
-// The screen's buttons are off while a run lasts and on again however it ends.
-class RunButtons {
-public:
-    explicit RunButtons(const QList<QWidget*>& buttons) {
-        for (QWidget* b : buttons) {
-            m_buttons << b;
-            b->setEnabled(false);
-        }
-    }
-    ~RunButtons() {
-        for (const QPointer<QWidget>& b : m_buttons)
-            if (b)
-                b->setEnabled(true);
-    }
-    RunButtons(const RunButtons&) = delete;
-    RunButtons& operator=(const RunButtons&) = delete;
-
-private:
-    QList<QPointer<QWidget>> m_buttons;
-};
 
 QLabel* gl10Label(QWidget* parent, const char* name, const char* text) {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
@@ -112,8 +90,6 @@ Tgl10_frm::Tgl10_frm(const QString& systemConnection, int company, QWidget* pare
 
     auto* grid = new QGridLayout;
     int row = 0;
-    Label1 = gl10Label(central, "Label1", "");
-    Label1->hide();
     PresLabel = gl10Label(central, "PresLabel", "Presentation date");
     Pres_date = withObjectName(new QDateEdit(QDate::currentDate(), central), "Pres_date");
     Pres_date->setCalendarPopup(true);
@@ -370,7 +346,7 @@ std::optional<ComputedStatement> Tgl10_frm::run() {
     }
     if (c.report.isEmpty())
         return std::nullopt;
-    RunButtons busy(buttons());
+    ButtonsBusy busy(buttons());
     if (dateMode)
         if (const std::optional<int> period = m_dm->periodOfDate(dtpDate->date()))
             Period->SetText(QString::number(*period));
@@ -398,7 +374,7 @@ void Tgl10_frm::output(Output how) {
     const std::optional<ComputedStatement> s = run();
     if (!s)
         return;
-    RunButtons busy(buttons());
+    ButtonsBusy busy(buttons());
     if (how == Output::Clipboard) {
         const ComputedStatement::Clipboard texts = s->clipboard();
         auto* data = new QMimeData;

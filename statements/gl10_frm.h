@@ -58,8 +58,8 @@ public:
     Tgl10_qrfrm_bs& statementReport() { return m_report; }
 
     TVeltranaDBGrid* DBGrid1;
-    QLabel *Label1, *PresLabel, *PeriodLabel, *DateLabel, *CompanyLabel1, *CompanyLabel2,
-        *BudgetLabel, *ConvertLabel, *YearLabel, *UnitsLabel, *ProgressLabel;
+    QLabel *PresLabel, *PeriodLabel, *DateLabel, *CompanyLabel1, *CompanyLabel2, *BudgetLabel,
+        *ConvertLabel, *YearLabel, *UnitsLabel, *ProgressLabel;
     QDateEdit *Pres_date, *dtpDate;
     TVeltranaMaskEdit *Period, *VeltranaMaskEdit1;
     QListWidget* Company_list;
