@@ -53,6 +53,7 @@
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
 #include "shell/screenregistry.h"
+#include "statements/gl10_frm.h"
 #include "system/backup_frm.h"
 #include "system/mcomp_frm.h"
 #include "system/mtools_frm.h"
@@ -223,6 +224,8 @@ void registerModuleScreens() {
     addScreen<ledger::Tgl07_frm>(QStringLiteral("gl07"), [] { return new ledger::Tgl07_frm(); });
     addScreen<ledger::Tglfs_frm>(QStringLiteral("glfs"), [] { return new ledger::Tglfs_frm(); });
     addScreen<ledger::Tgl16_frm>(QStringLiteral("gl16"), [] { return new ledger::Tgl16_frm(); });
+    addScreen<statements::Tgl10_frm>(QStringLiteral("gl10"),
+                                     [] { return new statements::Tgl10_frm(); });
     addScreen<receivables::Tar01_frm>(QStringLiteral("ar01"),
                                       [] { return new receivables::Tar01_frm(); });
     addScreen<receivables::Tar02_frm>(QStringLiteral("ar02"),

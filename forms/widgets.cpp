@@ -9,6 +9,19 @@
 
 namespace orvel {
 
+ButtonsBusy::ButtonsBusy(QList<QWidget*> buttons) {
+    for (QWidget* b : buttons) {
+        m_buttons << b;
+        b->setEnabled(false);
+    }
+}
+
+ButtonsBusy::~ButtonsBusy() {
+    for (const QPointer<QWidget>& b : m_buttons)
+        if (b)
+            b->setEnabled(true);
+}
+
 namespace {
 // A panel of its design width that gives way in a narrow window, except the last one, which
 // takes the rest and always shows its whole text (the version).

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QList>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStringList>
 
@@ -33,6 +34,18 @@ struct ReportButtonRow {
     QPushButton *print, *preview, *exportButton, *help, *exit;
 };
 ReportButtonRow addReportButtonRow(QWidget* parent, QBoxLayout* layout);
+
+// Switches the given buttons off while a run goes on and on again however it ends.
+class ButtonsBusy {
+public:
+    explicit ButtonsBusy(QList<QWidget*> buttons);
+    ~ButtonsBusy();
+    ButtonsBusy(const ButtonsBusy&) = delete;
+    ButtonsBusy& operator=(const ButtonsBusy&) = delete;
+
+private:
+    QList<QPointer<QWidget>> m_buttons;
+};
 
 // A status bar of fixed panels; the last one takes the remaining width.
 class TStatusBar : public QStatusBar {

@@ -47,7 +47,7 @@ void addHeaderStamp(Band& header) {
 
 } // namespace
 
-Tglfs_qrfrmfs_frm::Tglfs_qrfrmfs_frm() {
+Tglfs_qrfrmfs_frm::Tglfs_qrfrmfs_frm(const QString& name) : m_report(name) {
     Report& r = m_report;
     r.page.pageSize = QPageSize(QPageSize::Letter);
     const double m = 10 / MillimetresPerInch;

@@ -17,15 +17,16 @@ namespace orvel::ledger {
 // designer's language table (rows of each form's own name).
 
 // The structure preview: each page of a layout (RTF) from the top of a new sheet, its rich
-// text stretched downward to its length; Letter, margins of 10 millimetres.
+// text stretched downward to its length; Letter, margins of 10 millimetres. The statements
+// screen prints its computed pages with the same form under its own name.
 class Tglfs_qrfrmfs_frm {
 public:
-    Tglfs_qrfrmfs_frm();
+    explicit Tglfs_qrfrmfs_frm(const QString& name = QStringLiteral("Tglfs_qrfrmfs_frm"));
     report::Report& report() { return m_report; }
     void setPages(const QList<QByteArray>& pages, bool landscape);
 
 private:
-    report::Report m_report{QStringLiteral("Tglfs_qrfrmfs_frm")};
+    report::Report m_report;
     report::ListRowSource m_rows;
 };
 

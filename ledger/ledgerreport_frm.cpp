@@ -172,13 +172,10 @@ void TLedgerReport_frm::FormActivate() {
     m_activated = true;
     TranslateForm(this, m_code + MainLink.LangStr);
     m_company.open();
-    QSqlQuery c = m_company.exec(QStringLiteral("SELECT Ctrl_PeriodType, Ctrl_gl_period, "
-                                                "Ctrl_periods FROM ctrl ORDER BY Ctrl_record_no"));
-    if (c.next()) {
-        m_periodType = c.value(0).toInt();
-        m_glPeriod = c.value(1).toInt();
-        m_periods = c.value(2).toInt();
-    }
+    const LedgerPeriods settings = LedgerPeriods::read(m_company);
+    m_periodType = settings.periodType;
+    m_glPeriod = settings.glPeriod;
+    m_periods = settings.periods;
     Period->SetText(QString::number(m_glPeriod));
     m_currencies = CompanyCurrencies::read(m_company);
     SetCurrencyRates(m_currencies.rates);

@@ -9,6 +9,18 @@
 
 namespace orvel::ledger {
 
+LedgerPeriods LedgerPeriods::read(Connection& company) {
+    LedgerPeriods p;
+    QSqlQuery c = company.exec(QStringLiteral("SELECT Ctrl_PeriodType, Ctrl_gl_period, "
+                                              "Ctrl_periods FROM ctrl ORDER BY Ctrl_record_no"));
+    if (c.next()) {
+        p.periodType = c.value(0).toInt();
+        p.glPeriod = c.value(1).toInt();
+        p.periods = c.value(2).toInt();
+    }
+    return p;
+}
+
 CompanyCurrencies CompanyCurrencies::read(Connection& company) {
     CompanyCurrencies c;
     QSqlQuery q = company.exec(QStringLiteral(

@@ -44,6 +44,15 @@ struct CompanyCurrencies {
     QList<CurrencyChoice> printedChoices(const QString& defaultText) const;
 };
 
+// How the company's reports ask for their period (ctrl): Ctrl_PeriodType (0 by period, 1 by
+// dates), Ctrl_gl_period and Ctrl_periods.
+struct LedgerPeriods {
+    int periodType = 0;
+    int glPeriod = 0;
+    int periods = 12;
+    static LedgerPeriods read(Connection& company);
+};
+
 // The year a report reads: the current one, or a closed year whose archive tables it uses.
 struct ReportYear {
     std::optional<int> archived;

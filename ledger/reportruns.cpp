@@ -18,19 +18,6 @@
 
 namespace orvel::ledger {
 
-ButtonsBusy::ButtonsBusy(QList<QWidget*> buttons) {
-    for (QWidget* b : buttons) {
-        m_buttons << b;
-        b->setEnabled(false);
-    }
-}
-
-ButtonsBusy::~ButtonsBusy() {
-    for (const QPointer<QWidget>& b : m_buttons)
-        if (b)
-            b->setEnabled(true);
-}
-
 bool printReport(QWidget* owner, bool askPrinter,
                  const std::function<report::RenderedDocument()>& layOut) {
     QString printer = report::sessionPrinterName();

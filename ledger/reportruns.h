@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/widgets.h"
 #include "report/document.h"
 
 #include <QList>
@@ -23,18 +24,6 @@ class Report;
 namespace orvel::ledger {
 
 // The runs and keys every report screen of the ledger shares.
-
-// Switches the given buttons off while a run goes on and on again however it ends.
-class ButtonsBusy {
-public:
-    explicit ButtonsBusy(QList<QWidget*> buttons);
-    ~ButtonsBusy();
-    ButtonsBusy(const ButtonsBusy&) = delete;
-    ButtonsBusy& operator=(const ButtonsBusy&) = delete;
-
-private:
-    QList<QPointer<QWidget>> m_buttons;
-};
 
 // Print: on the session's printer, or on the one chosen in the print dialog first when
 // `askPrinter` (a cancelled dialog prints nothing and lays nothing out). False when the dialog
