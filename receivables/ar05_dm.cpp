@@ -4,7 +4,6 @@
 #include "foundation/locks.h"
 #include "foundation/periods.h"
 #include "foundation/remotequeue.h"
-#include "foundation/scriptrunner.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "receivables/openitems.h"
@@ -64,18 +63,13 @@ void Tar05_dm::open(const QString& sqlFolder, const QString& companyNumber) {
     while (rates.next())
         m_taxRates.push_back({rates.value(0).toInt(), rates.value(1).toString(),
                               rates.value(2).toDouble(), rates.value(3).toInt()});
-    m_vatTable.clear();
+    m_vat.drop(m_connection);
     if (m_taxSystem != 0 && !sqlFolder.isEmpty())
-        m_vatTable = ScriptRunner(m_connection)
-                         .createWorkTable(sqlFolder + QStringLiteral("/VatTmp.txt"),
-                                          QStringLiteral("VatTmp"), QStringLiteral("VatTmp"),
-                                          m_session, companyNumber);
+        m_vat.create(m_connection, sqlFolder, m_session, companyNumber);
 }
 
 void Tar05_dm::close() {
-    if (m_connection.isOpen() && !m_vatTable.isEmpty())
-        m_connection.exec(QStringLiteral("DROP TABLE ") + m_vatTable);
-    m_vatTable.clear();
+    m_vat.drop(m_connection);
     m_connection.close();
 }
 
@@ -88,19 +82,15 @@ int Tar05_dm::monthNumber() {
 }
 
 QDate Tar05_dm::firstValidDate() const {
-    return m_settings.ranges.empty() ? QDate() : m_settings.ranges.front().from.addYears(-1);
+    return EntryDateRange(m_settings).first;
 }
 
 QDate Tar05_dm::lastValidDate() const {
-    return m_settings.ranges.empty() ? QDate() : m_settings.ranges.back().to;
+    return EntryDateRange(m_settings).last;
 }
 
 bool Tar05_dm::inValidRange(const QDate& date) const {
-    if (!date.isValid())
-        return false;
-    if (m_settings.ranges.empty())
-        return true;
-    return date >= firstValidDate() && date <= lastValidDate();
+    return EntryDateRange(m_settings).contains(date);
 }
 
 std::optional<SaleClient> Tar05_dm::findClient(const QString& codeOrAlphaKey) {
@@ -355,29 +345,11 @@ TaxWork Tar05_dm::taxWork(const SaleEntry& entry) const {
 }
 
 void Tar05_dm::writeVatTable(const std::vector<TaxWorkRow>& rows) {
-    if (m_vatTable.isEmpty())
-        return;
-    m_connection.exec(m_connection.dialect().truncateStatement(m_vatTable));
-    for (const TaxWorkRow& row : rows)
-        m_connection.exec(QStringLiteral("INSERT INTO %1 (Description, Rate, TaxAmount, TaxTotal, "
-                                         "Type) VALUES (?, ?, ?, ?, ?)")
-                              .arg(m_vatTable),
-                          {row.description, row.rate, QVariant::fromValue(row.taxAmount),
-                           QVariant::fromValue(row.taxTotal), QString::number(row.type)});
+    m_vat.write(m_connection, rows);
 }
 
 std::vector<TaxWorkRow> Tar05_dm::readVatTable() {
-    std::vector<TaxWorkRow> rows;
-    if (m_vatTable.isEmpty())
-        return rows;
-    QSqlQuery q = m_connection.exec(
-        QStringLiteral("SELECT Description, Rate, TaxAmount, TaxTotal, Type FROM %1")
-            .arg(m_vatTable));
-    while (q.next())
-        rows.push_back({q.value(0).toString().trimmed(), q.value(1).toDouble(),
-                        Currency::fromVariant(q.value(2)), Currency::fromVariant(q.value(3)),
-                        q.value(4).toString().trimmed().toInt()});
-    return rows;
+    return m_vat.read(m_connection);
 }
 
 ledger::JournalEntry Tar05_dm::journalEntry(const SaleEntry& entry, const SaleClient* client,
