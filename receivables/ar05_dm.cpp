@@ -56,13 +56,7 @@ void Tar05_dm::open(const QString& sqlFolder, const QString& companyNumber) {
         for (int i = 0; i < 8; ++i)
             m_salesLines[size_t(i)] = q.value(6 + i).toInt();
     }
-    m_taxRates.clear();
-    QSqlQuery rates = m_connection.exec(
-        QStringLiteral("SELECT TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
-                       "TaxRates_Code FROM taxrates ORDER BY TaxRates_Code"));
-    while (rates.next())
-        m_taxRates.push_back({rates.value(0).toInt(), rates.value(1).toString(),
-                              rates.value(2).toDouble(), rates.value(3).toInt()});
+    m_taxRates = readTaxRates(m_connection);
     m_vat.drop(m_connection);
     if (m_taxSystem != 0 && !sqlFolder.isEmpty())
         m_vat.create(m_connection, sqlFolder, m_session, companyNumber);
@@ -193,22 +187,11 @@ std::optional<Ar05Line> Tar05_dm::checkInvoice(const SaleEntry& entry, QDate* in
 
 std::optional<Ar05Refusal> Tar05_dm::checkLines(const SaleEntry& entry) {
     // The accounts of the lines with an amount, read in one statement.
-    QVariantList wanted;
+    std::vector<int> wanted;
     for (const SaleLine& line : entry.lines)
-        if (line.hasAmount() && line.account != 0)
-            wanted << line.account;
-    QSet<int> known;
-    if (!wanted.isEmpty()) {
-        QStringList marks;
-        for (qsizetype i = 0; i < wanted.size(); ++i)
-            marks << QStringLiteral("?");
-        QSqlQuery q = m_connection.exec(
-            QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account IN (%1)")
-                .arg(marks.join(QLatin1Char(','))),
-            wanted);
-        while (q.next())
-            known.insert(q.value(0).toInt());
-    }
+        if (line.hasAmount())
+            wanted.push_back(line.account);
+    const QSet<int> known = accountsInChart(m_connection, wanted);
     for (int i = 0; i < Ar05Lines; ++i) {
         const SaleLine& line = entry.lines[size_t(i)];
         if (!line.hasAmount())
@@ -303,45 +286,12 @@ int Tar05_dm::periodOfEntry(const SaleEntry& entry) {
 }
 
 TaxWork Tar05_dm::taxWork(const SaleEntry& entry) const {
-    TaxWork work;
     if (m_taxSystem != 1 && m_taxSystem != 2)
-        return work;
-    auto rateOf = [&](int account) -> const TaxRate* {
-        if (account == 0)
-            return nullptr;
-        for (const TaxRate& r : m_taxRates)
-            if (r.account == account)
-                return &r;
-        return nullptr;
-    };
-    const bool credit = entry.type == QLatin1String(CarType::CreditNote);
-    bool debitSide = true;
-    for (const SaleLine& line : entry.lines) {
-        const TaxRate* rate = rateOf(line.account);
-        if (!rate)
-            continue;
-        const Currency amount = line.debit + line.credit;
-        TaxWorkRow row;
-        row.description = rate->description;
-        row.rate = rate->rate;
-        if (amount > Currency()) {
-            row.type = line.debit > Currency() ? 5 : 3;
-            row.taxAmount = amount;
-            debitSide = line.debit > Currency();
-        } else if (amount.isZero() && rate->rate == 0) {
-            row.type = credit ? 5 : 3;
-            debitSide = !credit;
-        } else {
-            continue;
-        }
-        work.rows.push_back(row);
-    }
-    if (work.rows.empty())
-        return work;
+        return {};
+    std::vector<EntryAmountLine> lines;
     for (const SaleLine& line : entry.lines)
-        if (!rateOf(line.account))
-            work.expectedNet += debitSide ? line.debit : line.credit;
-    return work;
+        lines.push_back({line.account, line.debit, line.credit});
+    return taxWorkOf(m_taxRates, lines, entry.type == QLatin1String(CarType::CreditNote));
 }
 
 void Tar05_dm::writeVatTable(const std::vector<TaxWorkRow>& rows) {
@@ -485,7 +435,7 @@ void Tar05_dm::writeTaxRows(const SaleEntry& entry, const std::vector<TaxWorkRow
         }
         if (row.taxTotal.isZero())
             continue;
-        for (const TaxRate& rate : m_taxRates)
+        for (const TaxRateAccount& rate : m_taxRates)
             if (rate.description.trimmed() == row.description.trimmed()) {
                 UpdateTaxRepTable(m_connection, TaxRepTable::Sales, rate.code, row.type, entry.date,
                                   entry.invoice, row.taxTotal, row.taxAmount, false);

@@ -196,13 +196,7 @@ private:
     int m_taxSystem = 0;
     std::array<int, 5> m_receivable{}; // Ctrl_ar_accnt, Ctrl_ar_curr2..5
     std::array<int, 8> m_salesLines{}; // Ctrl_sales_accnt1..8
-    struct TaxRate {
-        int account = 0;
-        QString description;
-        double rate = 0;
-        int code = 0;
-    };
-    std::vector<TaxRate> m_taxRates;
+    std::vector<TaxRateAccount> m_taxRates;
     VatWorkTable m_vat;
     std::unique_ptr<ledger::JournalWriter> m_writer;
 };

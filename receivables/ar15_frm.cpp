@@ -113,9 +113,14 @@ Tar15_frm::Tar15_frm(const QString& companyConnection, QWidget* parent)
     for (auto [button, edit] : {std::pair{SearchBtn1, Edit1}, std::pair{SearchBtn2, Edit2}})
         connect(button, &QToolButton::clicked, this,
                 [this, edit = edit] { runGuarded([&] { pick(edit); }); });
+    InitDatePickers(this);
 }
 
 Tar15_frm::~Tar15_frm() = default;
+
+void Tar15_frm::InitDateFields(const QString& format) {
+    InitDatePickers(this, format);
+}
 
 void Tar15_frm::FormActivate() {
     if (m_activated)

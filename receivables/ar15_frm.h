@@ -34,6 +34,7 @@ public:
 
     void FormActivate();
     void FormKeyDown(QKeyEvent* key) override;
+    Q_INVOKABLE void InitDateFields(const QString& format);
     void PrintBtnClick();
     void PreviewBtnClick();
     void ExportBtnClick();

@@ -37,6 +37,77 @@ Currency typedAmount(const QString& text) {
     return parseTypedAmount(text).value_or(Currency());
 }
 
+std::vector<TaxRateAccount> readTaxRates(Connection& company) {
+    std::vector<TaxRateAccount> rates;
+    QSqlQuery q =
+        company.exec(QStringLiteral("SELECT TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
+                                    "TaxRates_Code FROM taxrates ORDER BY TaxRates_Code"));
+    while (q.next())
+        rates.push_back(
+            {q.value(0).toInt(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toInt()});
+    return rates;
+}
+
+TaxWork taxWorkOf(const std::vector<TaxRateAccount>& rates,
+                  const std::vector<EntryAmountLine>& lines, bool creditNote) {
+    TaxWork work;
+    auto rateOf = [&](int account) -> const TaxRateAccount* {
+        if (account == 0)
+            return nullptr;
+        for (const TaxRateAccount& r : rates)
+            if (r.account == account)
+                return &r;
+        return nullptr;
+    };
+    bool debitSide = true;
+    for (const EntryAmountLine& line : lines) {
+        const TaxRateAccount* rate = rateOf(line.account);
+        if (!rate)
+            continue;
+        const Currency amount = line.debit + line.credit;
+        TaxWorkRow row;
+        row.description = rate->description;
+        row.rate = rate->rate;
+        if (amount > Currency()) {
+            row.type = line.debit > Currency() ? 5 : 3;
+            row.taxAmount = amount;
+            debitSide = line.debit > Currency();
+        } else if (amount.isZero() && rate->rate == 0) {
+            row.type = creditNote ? 5 : 3;
+            debitSide = !creditNote;
+        } else {
+            continue;
+        }
+        work.rows.push_back(row);
+    }
+    if (work.rows.empty())
+        return work;
+    for (const EntryAmountLine& line : lines)
+        if (!rateOf(line.account))
+            work.expectedNet += debitSide ? line.debit : line.credit;
+    return work;
+}
+
+QSet<int> accountsInChart(Connection& company, const std::vector<int>& accounts) {
+    QVariantList wanted;
+    QStringList marks;
+    for (int account : accounts)
+        if (account != 0) {
+            wanted << account;
+            marks << QStringLiteral("?");
+        }
+    QSet<int> known;
+    if (wanted.isEmpty())
+        return known;
+    QSqlQuery q =
+        company.exec(QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account IN (%1)")
+                         .arg(marks.join(QLatin1Char(','))),
+                     wanted);
+    while (q.next())
+        known.insert(q.value(0).toInt());
+    return known;
+}
+
 void VatWorkTable::create(Connection& company, const QString& sqlFolder, int session,
                           const QString& companyNumber) {
     m_table = ScriptRunner(company).createWorkTable(

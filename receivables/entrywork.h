@@ -4,6 +4,7 @@
 #include "ledger/journalwriter.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -46,6 +47,33 @@ struct TaxWork {
     std::vector<TaxWorkRow> rows;
     Currency expectedNet;
 };
+
+// A tax-rate account of the company (taxrates), in code order.
+struct TaxRateAccount {
+    int account = 0;
+    QString description;
+    double rate = 0;
+    int code = 0;
+};
+std::vector<TaxRateAccount> readTaxRates(Connection& company);
+
+// A line of an entry as the tax work reads it.
+struct EntryAmountLine {
+    int account = 0;
+    Currency debit;
+    Currency credit;
+};
+
+// The tax work rows of an entry's lines: a line on a tax-rate account with an amount gives a
+// row of type 5 when debited, else 3; one without amount on a zero rate a row of zero amounts
+// (type 5 on the debit side for a credit note, else type 3). The net total the dialog expects
+// is the debits of the other lines when the last row is on the debit side, else their
+// credits.
+TaxWork taxWorkOf(const std::vector<TaxRateAccount>& rates,
+                  const std::vector<EntryAmountLine>& lines, bool creditNote);
+
+// The accounts of `accounts` (0 left out) that the chart holds, read in one statement.
+QSet<int> accountsInChart(Connection& company, const std::vector<int>& accounts);
 
 // The session's work table of the tax dialog, VatTmp<session>, made from the "VatTmp.txt"
 // script of `sqlFolder` and dropped by `drop` (or never made: then it holds nothing).

@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -132,13 +133,18 @@ ReceiptPosting::ReceiptPosting(Connection& company, RecordLocks& locks, QString 
 void ReceiptPosting::reload() {
     m_settings = ledger::PeriodSettings::read(m_company);
     m_accounts = ReceiptAccounts::read(m_company);
-    m_taxRates.clear();
-    QSqlQuery rates = m_company.exec(
-        QStringLiteral("SELECT TaxRates_Account, TaxRates_Description, TaxRates_Rate FROM "
-                       "taxrates ORDER BY TaxRates_Code"));
-    while (rates.next())
-        m_taxRates.push_back(
-            {rates.value(0).toInt(), rates.value(1).toString(), rates.value(2).toDouble()});
+    m_taxRates = readTaxRates(m_company);
+}
+
+QSqlQuery& ReceiptPosting::statement(const QString& sql) {
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        QSqlQuery q(m_company.database());
+        if (!q.prepare(sql))
+            throw Error(q.lastError().text());
+        it = m_statements.insert(sql, q);
+    }
+    return *it;
 }
 
 ledger::JournalWriter& ReceiptPosting::writer() {
@@ -153,10 +159,16 @@ int ReceiptPosting::periodOf(const Receipt& receipt, int postingPeriod) {
 }
 
 int ReceiptPosting::journalOf(const Receipt& receipt) {
+    std::optional<ReceiptClient> client;
+    if (!receipt.notFromClient)
+        client = findReceiptClient(m_company, receipt.client);
+    return journalOf(receipt, client ? &*client : nullptr);
+}
+
+int ReceiptPosting::journalOf(const Receipt& receipt, const ReceiptClient* client) {
     int currency = 0;
-    if (!receipt.notFromClient) {
-        if (std::optional<ReceiptClient> client = findReceiptClient(m_company, receipt.client))
-            currency = client->currency;
+    if (client) {
+        currency = client->currency;
     } else {
         for (const ReceiptLine& line : receipt.lines)
             if (m_accounts.isBank(line.account)) {
@@ -183,42 +195,12 @@ bool ReceiptPosting::touchesTaxAccount(const Receipt& receipt) const {
 }
 
 TaxWork ReceiptPosting::taxWork(const Receipt& receipt) {
-    TaxWork work;
     if (m_accounts.taxSystem != 1 && m_accounts.taxSystem != 2)
-        return work;
-    auto rateOf = [&](int account) -> const TaxRate* {
-        for (const TaxRate& r : m_taxRates)
-            if (account != 0 && r.account == account)
-                return &r;
-        return nullptr;
-    };
-    bool debitSide = true;
-    for (const ReceiptLine& line : receipt.lines) {
-        const TaxRate* rate = rateOf(line.account);
-        if (!rate)
-            continue;
-        const Currency amount = line.debit + line.credit;
-        TaxWorkRow row;
-        row.description = rate->description;
-        row.rate = rate->rate;
-        if (amount > Currency()) {
-            row.type = line.debit > Currency() ? 5 : 3;
-            row.taxAmount = amount;
-            debitSide = line.debit > Currency();
-        } else if (amount.isZero() && rate->rate == 0) {
-            row.type = 3;
-            debitSide = true;
-        } else {
-            continue;
-        }
-        work.rows.push_back(row);
-    }
-    if (work.rows.empty())
-        return work;
+        return {};
+    std::vector<EntryAmountLine> lines;
     for (const ReceiptLine& line : receipt.lines)
-        if (!rateOf(line.account))
-            work.expectedNet += debitSide ? line.debit : line.credit;
-    return work;
+        lines.push_back({line.account, line.debit, line.credit});
+    return taxWorkOf(m_taxRates, lines, false);
 }
 
 std::optional<ReceiptRefusal> ReceiptPosting::checkReceipt(const Receipt& receipt,
@@ -229,23 +211,10 @@ std::optional<ReceiptRefusal> ReceiptPosting::checkReceipt(const Receipt& receip
     if (receipt.lines.size() > size_t(ReceiptLines))
         return ReceiptRefusal{-1, msg("ar06.tooManyLines", m_language).arg(ReceiptLines),
                               ReceiptFocus::Distribution, ReceiptLines};
-    // The accounts of the lines, read in one statement.
-    QVariantList wanted;
+    std::vector<int> wanted;
     for (const ReceiptLine& line : receipt.lines)
-        if (line.account != 0)
-            wanted << line.account;
-    QSet<int> known;
-    if (!wanted.isEmpty()) {
-        QStringList marks;
-        for (qsizetype i = 0; i < wanted.size(); ++i)
-            marks << QStringLiteral("?");
-        QSqlQuery q =
-            m_company.exec(QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account IN (%1)")
-                               .arg(marks.join(QLatin1Char(','))),
-                           wanted);
-        while (q.next())
-            known.insert(q.value(0).toInt());
-    }
+        wanted.push_back(line.account);
+    const QSet<int> known = accountsInChart(m_company, wanted);
     Currency debit, credit;
     for (size_t i = 0; i < receipt.lines.size(); ++i) {
         const ReceiptLine& line = receipt.lines[i];
@@ -278,7 +247,7 @@ ledger::JournalEntry ReceiptPosting::journalEntry(const Receipt& receipt,
                                                   const ReceiptClient* client, int period) {
     ledger::JournalEntry e;
     e.period = period;
-    e.journal = journalOf(receipt);
+    e.journal = journalOf(receipt, client);
     e.reference = receipt.reference.trimmed();
     e.date = receipt.date;
     e.type = QStringLiteral("2");
@@ -421,9 +390,14 @@ int ReceiptPosting::writeDocument(const Receipt& receipt) {
                    << QVariant(QMetaType::fromType<double>());
         }
     }
-    QSqlQuery q = m_company.exec(sql, values);
-    q.next();
-    return q.value(0).toInt();
+    QSqlQuery& q = statement(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, m_company.bindable(values[i]));
+    if (!q.exec() || !q.next())
+        throw Error(q.lastError().text());
+    const int seq = q.value(0).toInt();
+    q.finish();
+    return seq;
 }
 
 void ReceiptPosting::updateClient(const Receipt& receipt, const ReceiptClient& client,

@@ -5,6 +5,8 @@
 #include "receivables/entrywork.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSqlQuery>
 #include <QString>
 #include <array>
 #include <optional>
@@ -124,7 +126,8 @@ std::optional<ReceiptClient> findReceiptClient(Connection& company, const QStrin
 // salesrep; a type "6" item always stands on its own.
 std::vector<ReceiptInvoice> openInvoiceGroups(Connection& company, const QString& client);
 
-// The posting of a cash receipt. Every check runs first; then one transaction writes the
+// The posting of a cash receipt, on a connection that stays open while it lives. Every check
+// runs first; then one transaction writes the
 // journal entry, the deposit rows, the receipt's document (crorihdr, croridet), the client's
 // open items with its balance and payment statistics, and the remote-copy rows, or nothing.
 class ReceiptPosting {
@@ -168,6 +171,9 @@ private:
     void updateClient(const Receipt& receipt, const ReceiptClient& client, Currency receivableNet,
                       int headerSeq, bool nsf);
     ledger::JournalWriter& writer();
+    int journalOf(const Receipt& receipt, const ReceiptClient* client);
+    // A statement kept prepared for the life of this posting (its connection stays open).
+    QSqlQuery& statement(const QString& sql);
 
     Connection& m_company;
     RecordLocks& m_locks;
@@ -175,13 +181,9 @@ private:
     int m_language;
     ledger::PeriodSettings m_settings;
     ReceiptAccounts m_accounts;
-    struct TaxRate {
-        int account = 0;
-        QString description;
-        double rate = 0;
-    };
-    std::vector<TaxRate> m_taxRates;
+    std::vector<TaxRateAccount> m_taxRates;
     std::unique_ptr<ledger::JournalWriter> m_writer;
+    QHash<QString, QSqlQuery> m_statements;
 };
 
 } // namespace orvel::receivables

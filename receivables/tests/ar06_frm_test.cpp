@@ -1,5 +1,6 @@
 #include "receivables/ar06_frm.h"
 #include "receivables/openitems.h"
+#include "testsupport/faultinjection.h"
 #include "testsupport/invariants.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
@@ -151,6 +152,30 @@ TEST_F(ReceiptScreen, TheDistributionDialogAndTheRefusals) {
     for (int i = defaults; i < ReceiptLines + 2; ++i)
         frm.AddLineClick();
     EXPECT_EQ(frm.DBGrid2->rowCount(), ReceiptLines);
+}
+
+TEST_F(ReceiptScreen, AFailedPostingIsReportedAndTheReceiptStaysOnScreen) {
+    frm.Edit1->setText("C001");
+    frm.ClientExit();
+    frm.typePayment(1, "30");
+    frm.Edit2->setText("R1");
+    {
+        test::InjectedInsertFailure failure(company, "croridet", "Reference", "R1");
+        frm.PostBtn->click(); // the button's handler reports what it could not do
+    }
+    EXPECT_EQ(messages->texts().size(), 1);
+    for (const char* table : {"tjlh", "concil", "crorihdr", "croridet"})
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0) << table;
+    EXPECT_EQ(balance(), test::money("85"));
+    EXPECT_EQ(frm.Edit1->text(), "C001");
+    EXPECT_EQ(frm.Edit2->text(), "R1");
+    EXPECT_EQ(frm.DBGrid1->item(1, 4)->text(), "30.00");
+    // Once the fault is gone the same receipt posts.
+    messages->clear();
+    frm.PostBtnClick();
+    EXPECT_TRUE(messages->texts().isEmpty());
+    EXPECT_EQ(balance(), test::money("55"));
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
 }
 
 TEST_F(ReceiptScreen, InEnglish) {
