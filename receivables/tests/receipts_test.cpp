@@ -328,6 +328,26 @@ TEST_F(ReceiptPostingTest, AReceiptNotFromAClientWritesNoClientRows) {
     expectBooksSound();
 }
 
+TEST_F(ReceiptPostingTest, AForeignCurrencyReceiptGoesToItsOwnReceiptsJournal) {
+    // Currency 1: receivable 1210, bank 1040 (an account of that currency).
+    db.exec("UPDATE ctrl SET Ctrl_curr1_name = 'USD', Ctrl_ar_curr2 = 1210, "
+            "Ctrl_bank_accnt2 = 1040");
+    db.exec("UPDATE glm SET Glm_currency = 1 WHERE Glm_account = 1040");
+    db.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_current_bal, Cli_currency) "
+            "VALUES ('F001', 'Foreign', 0, 1)");
+    posting.reload();
+    ASSERT_FALSE(posting.post(receipt("F1", {{1210, "0", "25"}, {1040, "25", "0"}}, "F001"), 3));
+    EXPECT_EQ(db.scalar("SELECT Tjlh_journal FROM tjlh WHERE Tjlh_reference = 'F1'").toInt(), 22);
+    EXPECT_EQ(itemsOf("F1"), QStringList{"5 F1 -25.00"});
+    // Not from a client: the currency of the first bank line's account.
+    Receipt other = receipt("F2", {{Revenue, "0", "10"}, {1040, "10", "0"}});
+    other.notFromClient = true;
+    other.memo = "Refund";
+    ASSERT_FALSE(posting.post(other, 3));
+    EXPECT_EQ(db.scalar("SELECT Tjlh_journal FROM tjlh WHERE Tjlh_reference = 'F2'").toInt(), 22);
+    expectBooksSound();
+}
+
 TEST_F(ReceiptPostingTest, RefusalsWriteNothing) {
     owes("C001", "1001", "60", QDate(2026, 2, 3));
     ASSERT_FALSE(posting.post(receipt("TAKEN", {{Receivable, "0", "10"}, {Bank, "10", "0"}}), 3));
