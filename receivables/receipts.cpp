@@ -68,19 +68,14 @@ int ReceiptAccounts::bankOf(int currency) const {
     return currency >= 0 && currency <= 4 ? bank[size_t(currency)] : 0;
 }
 
-std::optional<ReceiptClient> findReceiptClient(Connection& company, const QString& codeOrAlphaKey) {
-    const QString text = codeOrAlphaKey.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    const QString columns =
-        QStringLiteral("SELECT Cli_code, Cli_name, Cli_adr1, Cli_city, Cli_email, "
-                       "Cli_current_bal, Cli_currency, Cli_Inactive FROM cli WHERE ");
-    QSqlQuery q = company.exec(columns + QStringLiteral("Cli_code = ?"), {text});
-    if (!q.next()) {
-        q = company.exec(columns + QStringLiteral("Cli_AphaKey = ? ORDER BY Cli_code"), {text});
-        if (!q.next())
-            return std::nullopt;
-    }
+namespace {
+
+// The client as a receipt shows and posts it.
+const QString ClientColumns =
+    QStringLiteral("SELECT Cli_code, Cli_name, Cli_adr1, Cli_city, Cli_email, "
+                   "Cli_current_bal, Cli_currency, Cli_Inactive FROM cli WHERE ");
+
+ReceiptClient clientOfRow(const QSqlQuery& q) {
     ReceiptClient c;
     c.code = q.value(0).toString();
     c.name = q.value(1).toString();
@@ -91,6 +86,22 @@ std::optional<ReceiptClient> findReceiptClient(Connection& company, const QStrin
     c.currency = q.value(6).toInt();
     c.inactive = q.value(7).toBool();
     return c;
+}
+
+} // namespace
+
+std::optional<ReceiptClient> findReceiptClient(Connection& company, const QString& codeOrAlphaKey) {
+    const QString text = codeOrAlphaKey.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    QSqlQuery q = company.exec(ClientColumns + QStringLiteral("Cli_code = ?"), {text});
+    if (!q.next()) {
+        q = company.exec(ClientColumns + QStringLiteral("Cli_AphaKey = ? ORDER BY Cli_code"),
+                         {text});
+        if (!q.next())
+            return std::nullopt;
+    }
+    return clientOfRow(q);
 }
 
 std::vector<ReceiptInvoice> openInvoiceGroups(Connection& company, const QString& client) {
@@ -145,6 +156,34 @@ QSqlQuery& ReceiptPosting::statement(const QString& sql) {
         it = m_statements.insert(sql, q);
     }
     return *it;
+}
+
+std::optional<ReceiptClient> ReceiptPosting::clientByCode(const QString& code) {
+    QSqlQuery& q = statement(ClientColumns + QStringLiteral("Cli_code = ?"));
+    q.bindValue(0, code);
+    if (!q.exec())
+        throw Error(q.lastError().text());
+    std::optional<ReceiptClient> client;
+    if (q.next())
+        client = clientOfRow(q);
+    q.finish();
+    return client;
+}
+
+QSet<int> ReceiptPosting::knownAccounts(const std::vector<int>& accounts) {
+    QSet<int> known;
+    QSqlQuery& q = statement(QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account = ?"));
+    for (int account : accounts) {
+        if (account == 0 || known.contains(account))
+            continue;
+        q.bindValue(0, account);
+        if (!q.exec())
+            throw Error(q.lastError().text());
+        if (q.next())
+            known.insert(account);
+        q.finish();
+    }
+    return known;
 }
 
 ledger::JournalWriter& ReceiptPosting::writer() {
@@ -214,7 +253,7 @@ std::optional<ReceiptRefusal> ReceiptPosting::checkReceipt(const Receipt& receip
     std::vector<int> wanted;
     for (const ReceiptLine& line : receipt.lines)
         wanted.push_back(line.account);
-    const QSet<int> known = accountsInChart(m_company, wanted);
+    const QSet<int> known = knownAccounts(wanted);
     Currency debit, credit;
     for (size_t i = 0; i < receipt.lines.size(); ++i) {
         const ReceiptLine& line = receipt.lines[i];
@@ -236,7 +275,7 @@ std::optional<ReceiptRefusal> ReceiptPosting::checkReceipt(const Receipt& receip
                                       int(i));
         return std::nullopt;
     }
-    client = findReceiptClient(m_company, receipt.client);
+    client = clientByCode(receipt.client.trimmed());
     if (!client || client->code.compare(receipt.client.trimmed(), Qt::CaseInsensitive) != 0)
         return ReceiptRefusal{-1, msg("receivables.unknownClient", m_language).arg(receipt.client),
                               ReceiptFocus::Client, -1};

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <array>
@@ -172,6 +173,10 @@ private:
                       int headerSeq, bool nsf);
     ledger::JournalWriter& writer();
     int journalOf(const Receipt& receipt, const ReceiptClient* client);
+    // The posting's own look-ups, on statements kept prepared: the client by its exact code,
+    // the accounts of the lines that the chart holds.
+    std::optional<ReceiptClient> clientByCode(const QString& code);
+    QSet<int> knownAccounts(const std::vector<int>& accounts);
     // A statement kept prepared for the life of this posting (its connection stays open).
     QSqlQuery& statement(const QString& sql);
 
