@@ -47,7 +47,9 @@
 #include "receivables/ar02_frm.h"
 #include "receivables/ar03_frm.h"
 #include "receivables/ar05_frm.h"
+#include "receivables/ar06_frm.h"
 #include "receivables/ar08_frm.h"
+#include "receivables/ar15_frm.h"
 #include "receivables/codetables_frm.h"
 #include "reportwriter/gl18_frm.h"
 #include "shell/mainwindow.h"
@@ -236,6 +238,10 @@ void registerModuleScreens() {
                                       [] { return new receivables::Tar05_frm(); });
     addScreen<receivables::Tar08_frm>(QStringLiteral("ar08"),
                                       [] { return new receivables::Tar08_frm(); });
+    addScreen<receivables::Tar06_frm>(QStringLiteral("ar06"),
+                                      [] { return new receivables::Tar06_frm(); });
+    addScreen<receivables::Tar15_frm>(QStringLiteral("ar15"),
+                                      [] { return new receivables::Tar15_frm(); });
     addScreen<receivables::Tarterms_frm>(QStringLiteral("arterms"),
                                          [] { return new receivables::Tarterms_frm(); });
     addScreen<receivables::Tarterr_frm>(QStringLiteral("arterr"),

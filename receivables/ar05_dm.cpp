@@ -4,7 +4,6 @@
 #include "foundation/locks.h"
 #include "foundation/periods.h"
 #include "foundation/remotequeue.h"
-#include "foundation/scriptrunner.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "receivables/openitems.h"
@@ -57,25 +56,14 @@ void Tar05_dm::open(const QString& sqlFolder, const QString& companyNumber) {
         for (int i = 0; i < 8; ++i)
             m_salesLines[size_t(i)] = q.value(6 + i).toInt();
     }
-    m_taxRates.clear();
-    QSqlQuery rates = m_connection.exec(
-        QStringLiteral("SELECT TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
-                       "TaxRates_Code FROM taxrates ORDER BY TaxRates_Code"));
-    while (rates.next())
-        m_taxRates.push_back({rates.value(0).toInt(), rates.value(1).toString(),
-                              rates.value(2).toDouble(), rates.value(3).toInt()});
-    m_vatTable.clear();
+    m_taxRates = readTaxRates(m_connection);
+    m_vat.drop(m_connection);
     if (m_taxSystem != 0 && !sqlFolder.isEmpty())
-        m_vatTable = ScriptRunner(m_connection)
-                         .createWorkTable(sqlFolder + QStringLiteral("/VatTmp.txt"),
-                                          QStringLiteral("VatTmp"), QStringLiteral("VatTmp"),
-                                          m_session, companyNumber);
+        m_vat.create(m_connection, sqlFolder, m_session, companyNumber);
 }
 
 void Tar05_dm::close() {
-    if (m_connection.isOpen() && !m_vatTable.isEmpty())
-        m_connection.exec(QStringLiteral("DROP TABLE ") + m_vatTable);
-    m_vatTable.clear();
+    m_vat.drop(m_connection);
     m_connection.close();
 }
 
@@ -88,19 +76,15 @@ int Tar05_dm::monthNumber() {
 }
 
 QDate Tar05_dm::firstValidDate() const {
-    return m_settings.ranges.empty() ? QDate() : m_settings.ranges.front().from.addYears(-1);
+    return EntryDateRange(m_settings).first;
 }
 
 QDate Tar05_dm::lastValidDate() const {
-    return m_settings.ranges.empty() ? QDate() : m_settings.ranges.back().to;
+    return EntryDateRange(m_settings).last;
 }
 
 bool Tar05_dm::inValidRange(const QDate& date) const {
-    if (!date.isValid())
-        return false;
-    if (m_settings.ranges.empty())
-        return true;
-    return date >= firstValidDate() && date <= lastValidDate();
+    return EntryDateRange(m_settings).contains(date);
 }
 
 std::optional<SaleClient> Tar05_dm::findClient(const QString& codeOrAlphaKey) {
@@ -203,22 +187,11 @@ std::optional<Ar05Line> Tar05_dm::checkInvoice(const SaleEntry& entry, QDate* in
 
 std::optional<Ar05Refusal> Tar05_dm::checkLines(const SaleEntry& entry) {
     // The accounts of the lines with an amount, read in one statement.
-    QVariantList wanted;
+    std::vector<int> wanted;
     for (const SaleLine& line : entry.lines)
-        if (line.hasAmount() && line.account != 0)
-            wanted << line.account;
-    QSet<int> known;
-    if (!wanted.isEmpty()) {
-        QStringList marks;
-        for (qsizetype i = 0; i < wanted.size(); ++i)
-            marks << QStringLiteral("?");
-        QSqlQuery q = m_connection.exec(
-            QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account IN (%1)")
-                .arg(marks.join(QLatin1Char(','))),
-            wanted);
-        while (q.next())
-            known.insert(q.value(0).toInt());
-    }
+        if (line.hasAmount())
+            wanted.push_back(line.account);
+    const QSet<int> known = accountsInChart(m_connection, wanted);
     for (int i = 0; i < Ar05Lines; ++i) {
         const SaleLine& line = entry.lines[size_t(i)];
         if (!line.hasAmount())
@@ -313,71 +286,20 @@ int Tar05_dm::periodOfEntry(const SaleEntry& entry) {
 }
 
 TaxWork Tar05_dm::taxWork(const SaleEntry& entry) const {
-    TaxWork work;
     if (m_taxSystem != 1 && m_taxSystem != 2)
-        return work;
-    auto rateOf = [&](int account) -> const TaxRate* {
-        if (account == 0)
-            return nullptr;
-        for (const TaxRate& r : m_taxRates)
-            if (r.account == account)
-                return &r;
-        return nullptr;
-    };
-    const bool credit = entry.type == QLatin1String(CarType::CreditNote);
-    bool debitSide = true;
-    for (const SaleLine& line : entry.lines) {
-        const TaxRate* rate = rateOf(line.account);
-        if (!rate)
-            continue;
-        const Currency amount = line.debit + line.credit;
-        TaxWorkRow row;
-        row.description = rate->description;
-        row.rate = rate->rate;
-        if (amount > Currency()) {
-            row.type = line.debit > Currency() ? 5 : 3;
-            row.taxAmount = amount;
-            debitSide = line.debit > Currency();
-        } else if (amount.isZero() && rate->rate == 0) {
-            row.type = credit ? 5 : 3;
-            debitSide = !credit;
-        } else {
-            continue;
-        }
-        work.rows.push_back(row);
-    }
-    if (work.rows.empty())
-        return work;
+        return {};
+    std::vector<EntryAmountLine> lines;
     for (const SaleLine& line : entry.lines)
-        if (!rateOf(line.account))
-            work.expectedNet += debitSide ? line.debit : line.credit;
-    return work;
+        lines.push_back({line.account, line.debit, line.credit});
+    return taxWorkOf(m_taxRates, lines, entry.type == QLatin1String(CarType::CreditNote));
 }
 
 void Tar05_dm::writeVatTable(const std::vector<TaxWorkRow>& rows) {
-    if (m_vatTable.isEmpty())
-        return;
-    m_connection.exec(m_connection.dialect().truncateStatement(m_vatTable));
-    for (const TaxWorkRow& row : rows)
-        m_connection.exec(QStringLiteral("INSERT INTO %1 (Description, Rate, TaxAmount, TaxTotal, "
-                                         "Type) VALUES (?, ?, ?, ?, ?)")
-                              .arg(m_vatTable),
-                          {row.description, row.rate, QVariant::fromValue(row.taxAmount),
-                           QVariant::fromValue(row.taxTotal), QString::number(row.type)});
+    m_vat.write(m_connection, rows);
 }
 
 std::vector<TaxWorkRow> Tar05_dm::readVatTable() {
-    std::vector<TaxWorkRow> rows;
-    if (m_vatTable.isEmpty())
-        return rows;
-    QSqlQuery q = m_connection.exec(
-        QStringLiteral("SELECT Description, Rate, TaxAmount, TaxTotal, Type FROM %1")
-            .arg(m_vatTable));
-    while (q.next())
-        rows.push_back({q.value(0).toString().trimmed(), q.value(1).toDouble(),
-                        Currency::fromVariant(q.value(2)), Currency::fromVariant(q.value(3)),
-                        q.value(4).toString().trimmed().toInt()});
-    return rows;
+    return m_vat.read(m_connection);
 }
 
 ledger::JournalEntry Tar05_dm::journalEntry(const SaleEntry& entry, const SaleClient* client,
@@ -513,7 +435,7 @@ void Tar05_dm::writeTaxRows(const SaleEntry& entry, const std::vector<TaxWorkRow
         }
         if (row.taxTotal.isZero())
             continue;
-        for (const TaxRate& rate : m_taxRates)
+        for (const TaxRateAccount& rate : m_taxRates)
             if (rate.description.trimmed() == row.description.trimmed()) {
                 UpdateTaxRepTable(m_connection, TaxRepTable::Sales, rate.code, row.type, entry.date,
                                   entry.invoice, row.taxTotal, row.taxAmount, false);

@@ -4,6 +4,7 @@
 #include "foundation/currency.h"
 #include "ledger/entryscreens.h"
 #include "ledger/journalwriter.h"
+#include "receivables/entrywork.h"
 
 #include <QDate>
 #include <QObject>
@@ -93,21 +94,6 @@ struct Ar05Refusal {
     int line = -1;
 };
 
-// One row of the tax dialog (VatTmp<N>): the tax of one tax-rate account of a line.
-struct TaxWorkRow {
-    QString description;
-    double rate = 0;
-    Currency taxAmount;
-    Currency taxTotal; // the net amount entered for the rate
-    int type = 3;      // 3 or 5
-};
-
-// The tax work rows of a transaction with the net total the dialog expects.
-struct TaxWork {
-    std::vector<TaxWorkRow> rows;
-    Currency expectedNet;
-};
-
 // The sales and adjustments data module: the client and account look-ups, the checks of a
 // save and the posting, which writes in one transaction the journal entry, the client's
 // totals with its open item, the tax-report rows, the document (arori) and the remote-copy
@@ -175,7 +161,8 @@ public:
     // The tax work rows of a transaction (tax system 1 or 2), none under the Canadian system.
     TaxWork taxWork(const SaleEntry& entry) const;
     // The session's work table (empty when none was made) and its rows.
-    QString vatTable() const { return m_vatTable; }
+    QString vatTable() const { return m_vat.table(); }
+    VatWorkTable& vat() { return m_vat; }
     void writeVatTable(const std::vector<TaxWorkRow>& rows);
     std::vector<TaxWorkRow> readVatTable();
 
@@ -209,14 +196,8 @@ private:
     int m_taxSystem = 0;
     std::array<int, 5> m_receivable{}; // Ctrl_ar_accnt, Ctrl_ar_curr2..5
     std::array<int, 8> m_salesLines{}; // Ctrl_sales_accnt1..8
-    struct TaxRate {
-        int account = 0;
-        QString description;
-        double rate = 0;
-        int code = 0;
-    };
-    std::vector<TaxRate> m_taxRates;
-    QString m_vatTable;
+    std::vector<TaxRateAccount> m_taxRates;
+    VatWorkTable m_vat;
     std::unique_ptr<ledger::JournalWriter> m_writer;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/texts.h"
 #include "receivables/openitems.h"
 #include "receivables/picks.h"
+#include "receivables/taxdialog.h"
 #include "shell/modal.h"
 
 #include <QCheckBox>
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -53,16 +53,6 @@ const char* const TypeCodes[] = {CarType::Invoice, CarType::DebitNote, CarType::
                                  CarType::Adjustment};
 
 enum Column { AccountColumn = 0, DescriptionColumn = 1, DebitColumn = 2, CreditColumn = 3 };
-
-Currency amountOf(const QString& text) {
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
-    t.remove(QLatin1Char(' '));
-    if (t.isEmpty())
-        return {};
-    const std::optional<Currency> c = Currency::parse(t);
-    return c ? c->roundedToCents() : Currency();
-}
 
 } // namespace
 
@@ -402,7 +392,7 @@ void Tar05_frm::cellChanged(int row, int column) {
         if (setLineAccount(row, text.trimmed().toInt()))
             DBGrid1->setCurrentCell(row, DebitColumn);
     } else if (column == DebitColumn) {
-        const Currency debit = amountOf(text);
+        const Currency debit = typedAmount(text);
         if (typeCode() == QLatin1String(CarType::CreditNote) && receivable && debit > Currency()) {
             line.debit = Currency();
             showLine(row);
@@ -413,7 +403,7 @@ void Tar05_frm::cellChanged(int row, int column) {
         if (!debit.isZero())
             line.credit = Currency();
     } else if (column == CreditColumn) {
-        const Currency credit = amountOf(text);
+        const Currency credit = typedAmount(text);
         if (typeCode() == QLatin1String(CarType::DebitNote) && receivable && credit > Currency()) {
             line.credit = Currency();
             showLine(row);
@@ -612,39 +602,8 @@ bool Tar05_frm::askDateQuestion(const SaleEntry& e) {
 }
 
 bool Tar05_frm::confirmTaxes(const SaleEntry& e, std::vector<TaxWorkRow>& rows) {
-    const TaxWork work = m_dm->taxWork(e);
-    rows = work.rows;
-    if (rows.empty())
-        return true;
-    m_dm->writeVatTable(rows);
-    rows = m_dm->readVatTable();
-    QStandardItemModel model(0, 5);
-    model.setHorizontalHeaderLabels({QStringLiteral("Description"), QStringLiteral("Rate"),
-                                     QStringLiteral("TaxAmount"), QStringLiteral("TaxTotal"),
-                                     QStringLiteral("Type")});
-    for (const TaxWorkRow& row : rows) {
-        QList<QStandardItem*> items{new QStandardItem(row.description), new QStandardItem(),
-                                    new QStandardItem(), new QStandardItem(),
-                                    new QStandardItem(QString::number(row.type))};
-        items[1]->setData(row.rate, Qt::EditRole);
-        items[2]->setData(row.taxAmount.toDouble(), Qt::EditRole);
-        items[3]->setData(row.taxTotal.toDouble(), Qt::EditRole);
-        model.appendRow(items);
-    }
-    TfrmVAT dialog(MainLink.language, this);
-    dialog.setObjectName(QStringLiteral("TfrmVAT"));
-    dialog.bind(&model, VatColumns::byFieldName(&model, QStringLiteral("TaxTotal")));
-    dialog.ExpectedTotal = work.expectedNet.toDouble();
-    dialog.MismatchMessage = message(Ar05Line::TaxMismatch);
-    dialog.prepare();
-    if (execModal(dialog) != QDialog::Accepted)
-        return false;
-    for (int i = 0; i < int(rows.size()); ++i)
-        rows[size_t(i)].taxTotal =
-            Currency::fromVariant(model.index(i, 3).data(Qt::EditRole)).roundedToCents();
-    m_dm->writeVatTable(rows);
-    rows = m_dm->readVatTable();
-    return true;
+    return confirmTaxRows(this, m_dm->connection(), m_dm->vat(), m_dm->taxWork(e),
+                          message(Ar05Line::TaxMismatch), rows);
 }
 
 void Tar05_frm::PostBtnClick() {

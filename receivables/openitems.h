@@ -28,6 +28,8 @@ inline constexpr const char* Payment = "2";
 inline constexpr const char* Adjustment = "3";
 inline constexpr const char* DebitNote = "4";
 inline constexpr const char* CreditNote = "5";
+// No posting writes it; the cash receipts list such an item on a line of its own.
+inline constexpr const char* Reserved = "6";
 } // namespace CarType
 
 // One row of car as a posting writes it. Car_seq is the database's; Car_user, Car_stamp and

@@ -368,14 +368,20 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
         openScreen("ar05")->windowTitle().startsWith("Sales and adjustments current period"))
         << openScreen("ar05")->windowTitle().toStdString();
     closeScreen("ar05");
-    // A command that is not built yet names the option as the user chose it.
+    // Cash receipts too.
     doubleClick("Cash receipts");
-    QWidget* notice = openScreen("ar06");
-    ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->windowTitle(), "Cash receipts");
-    ASSERT_TRUE(notice->findChild<QLabel*>("lblCode"));
-    EXPECT_EQ(notice->findChild<QLabel*>("lblCode")->text(), "Cash receipts");
+    ASSERT_TRUE(openScreen("ar06"));
+    EXPECT_TRUE(openScreen("ar06")->windowTitle().startsWith("Cash receipts current period"))
+        << openScreen("ar06")->windowTitle().toStdString();
     closeScreen("ar06");
+    // A command that is not built yet names the option as the user chose it.
+    doubleClick("Change client code");
+    QWidget* notice = openScreen("ar17");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->windowTitle(), "Change client code");
+    ASSERT_TRUE(notice->findChild<QLabel*>("lblCode"));
+    EXPECT_EQ(notice->findChild<QLabel*>("lblCode")->text(), "Change client code");
+    closeScreen("ar17");
 
     // ---- Help, About and Contact, from the tree and from the Help menu.
     enter("Help topics");

@@ -1,0 +1,735 @@
+#include "receivables/ar06_frm.h"
+
+#include "forms/exceptionlog.h"
+#include "forms/perioddialogs.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/datamodules.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/linksection.h"
+#include "foundation/money.h"
+#include "ledger/reportchoices.h"
+#include "platform/messages.h"
+#include "platform/texts.h"
+#include "receivables/openitems.h"
+#include "receivables/picks.h"
+#include "receivables/taxdialog.h"
+#include "shell/modal.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace orvel::receivables {
+
+namespace {
+
+RecordLocks& ar06Locks() {
+    if (!Co_DataModule)
+        throw Error(QStringLiteral("The session's data module does not exist."));
+    return Co_DataModule->recordLocks();
+}
+
+QPushButton* ar06Button(const char* name, const char* text) {
+    auto* b = withObjectName(new QPushButton(QString::fromUtf8(text)), name);
+    b->setMinimumWidth(86);
+    return b;
+}
+
+enum InvoiceColumn { InvoiceNumber = 0, InvoiceDate, InvoiceDue, InvoiceAmount, InvoicePayment };
+enum LineColumn { LineAccount = 0, LineDescription, LineDebit, LineCredit };
+
+void setCell(QTableWidget* grid, int row, int column, const QString& text, bool editable,
+             bool right) {
+    auto* item = new QTableWidgetItem(text);
+    if (!editable)
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    if (right)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->setItem(row, column, item);
+}
+
+} // namespace
+
+TfrmDistribution::TfrmDistribution(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TfrmDistribution"));
+    setWindowTitle(QStringLiteral("Enter distribution amount"));
+    auto* page = new QVBoxLayout(this);
+    Label1 =
+        namedLabel("Label1", "This feature distributes the amount entered to the oldest invoices.");
+    Label1->setWordWrap(true);
+    Label2 = namedLabel("Label2", "Distribution amount");
+    Edit1 = withObjectName(new QLineEdit(QStringLiteral("0.00"), this), "Edit1");
+    Edit1->setAlignment(Qt::AlignRight);
+    OkBtn = withObjectName(new QPushButton(QStringLiteral("OK"), this), "OkBtn");
+    CancelBtn = withObjectName(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn");
+    OkBtn->setDefault(true);
+    page->addWidget(Label1);
+    auto* amount = new QHBoxLayout;
+    amount->addWidget(Label2);
+    amount->addWidget(Edit1);
+    page->addLayout(amount);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OkBtn);
+    buttons->addWidget(CancelBtn);
+    page->addLayout(buttons);
+    setMinimumWidth(380);
+    connect(OkBtn, &QPushButton::clicked, this, [this] { runGuarded([this] { OkBtnClick(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmDistribution::OkBtnClick() {
+    if (accept && !accept(Edit1->text())) {
+        Edit1->selectAll();
+        Edit1->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+Tar06_frm::Tar06_frm(QWidget* parent)
+    : Tar06_frm(openCompanyConnectionString(), ar06Locks(), parent) {}
+
+Tar06_frm::Tar06_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
+    : TfrmVeltMain(parent) {
+    setObjectName(QStringLiteral("Tar06_frm"));
+    setWindowTitle(QStringLiteral("Cash receipts current period is "));
+    m_dm = std::make_unique<Tar06_dm>(companyConnection, locks, ModuleLink.session_id,
+                                      ModuleLink.user, MainLink.language);
+    build();
+    InitDatePickers(this);
+}
+
+Tar06_frm::~Tar06_frm() {
+    try {
+        m_dm->close();
+    } catch (...) {
+    }
+}
+
+void Tar06_frm::build() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(12, 12, 12, 8);
+
+    Label1 = namedLabel("Label1", "Client");
+    Label2 = namedLabel("Label2", "Transaction date");
+    Label3 = namedLabel("Label3", "Reference");
+    Label4 = namedLabel("Label4", "Deposit number");
+    Label5 = namedLabel("Label5", "Comments");
+    Label6 = namedLabel("Label6", "Total");
+    Label7 = namedLabel("Label7", "Current balance");
+    Label8 = namedLabel("Label8", "Invoices");
+    Label9 = namedLabel("Label9", "Period");
+    CliName = namedLabel("CliName", "");
+    CliAdr1 = namedLabel("CliAdr1", "");
+    CliCity = namedLabel("CliCity", "");
+    CliBalance = namedLabel("CliBalance", "");
+    TotalDebit = namedLabel("TotalDebit", "");
+    TotalCredit = namedLabel("TotalCredit", "");
+    for (QLabel* t : {TotalDebit, TotalCredit, CliBalance}) {
+        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        t->setMinimumWidth(110);
+        t->setFrameShape(QFrame::StyledPanel);
+    }
+    Edit1 = withObjectName(new QLineEdit(central), "Edit1");
+    Edit1->setMaxLength(10);
+    Edit1->setMinimumWidth(110);
+    SpeedButton1 = withObjectName(new QToolButton(central), "SpeedButton1");
+    SpeedButton1->setIcon(searchIcon());
+    SpeedButton1->setToolTip(QStringLiteral("Client list"));
+    CheckBox3 =
+        withObjectName(new QCheckBox(QStringLiteral("Not from a client"), central), "CheckBox3");
+    CheckBox1 = withObjectName(new QCheckBox(QStringLiteral("NSF cheque"), central), "CheckBox1");
+    TransDate = withObjectName(new QDateEdit(central), "TransDate");
+    TransDate->setCalendarPopup(true);
+    Edit2 = withObjectName(new QLineEdit(central), "Edit2");
+    Edit2->setMaxLength(10);
+    Edit3 = withObjectName(new QLineEdit(central), "Edit3");
+    Edit3->setMaxLength(10);
+    Memo1 = withObjectName(new QPlainTextEdit(central), "Memo1");
+    Memo1->setMaximumHeight(48);
+    SpeedButton4 = withObjectName(new QToolButton(central), "SpeedButton4");
+    SpeedButton4->setText(QStringLiteral("P"));
+    SpeedButton4->setToolTip(QStringLiteral("Change period"));
+    SpeedButton4->setFocusPolicy(Qt::NoFocus);
+
+    DBGrid1 = withObjectName(new QTableWidget(0, 5, central), "DBGrid1");
+    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Invoice"), QStringLiteral("Date"),
+                                        QStringLiteral("Due date"), QStringLiteral("Amount"),
+                                        QStringLiteral("Payment")});
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
+    DBGrid1->setMinimumHeight(22 * 5 + 30);
+    DBGrid2 = withObjectName(new QTableWidget(0, 4, central), "DBGrid2");
+    DBGrid2->setHorizontalHeaderLabels({QStringLiteral("Account"),
+                                        QStringLiteral("Account description"),
+                                        QStringLiteral("Debit"), QStringLiteral("Credit")});
+    DBGrid2->horizontalHeader()->setSectionResizeMode(LineDescription, QHeaderView::Stretch);
+    DBGrid2->verticalHeader()->setDefaultSectionSize(22);
+    DBGrid2->setMinimumHeight(22 * 6 + 30);
+    AddLineBtn = ar06Button("AddLineBtn", "Add line");
+    DeleteLineBtn = ar06Button("DeleteLineBtn", "Delete line");
+
+    auto* top = new QGridLayout;
+    auto* client = new QHBoxLayout;
+    client->addWidget(Edit1);
+    client->addWidget(SpeedButton1);
+    client->addWidget(CheckBox3);
+    client->addStretch();
+    top->addWidget(Label1, 0, 0);
+    top->addLayout(client, 0, 1);
+    top->addWidget(CliName, 1, 1);
+    top->addWidget(CliAdr1, 2, 1);
+    top->addWidget(CliCity, 3, 1);
+    auto* balance = new QHBoxLayout;
+    balance->addWidget(Label7);
+    balance->addWidget(CliBalance);
+    balance->addStretch();
+    top->addLayout(balance, 4, 1);
+    top->addWidget(Label2, 0, 2);
+    top->addWidget(TransDate, 0, 3);
+    top->addWidget(Label3, 1, 2);
+    top->addWidget(Edit2, 1, 3);
+    top->addWidget(Label4, 2, 2);
+    top->addWidget(Edit3, 2, 3);
+    top->addWidget(CheckBox1, 3, 3);
+    auto* period = new QHBoxLayout;
+    period->addWidget(Label9);
+    period->addWidget(SpeedButton4);
+    top->addLayout(period, 4, 2, 1, 2);
+    top->setColumnStretch(1, 1);
+    page->addLayout(top);
+    page->addWidget(Label5);
+    page->addWidget(Memo1);
+    page->addWidget(Label8);
+    page->addWidget(DBGrid1, 1);
+    page->addWidget(DBGrid2, 1);
+    auto* totals = new QHBoxLayout;
+    totals->addWidget(AddLineBtn);
+    totals->addWidget(DeleteLineBtn);
+    totals->addStretch();
+    totals->addWidget(Label6);
+    totals->addWidget(TotalDebit);
+    totals->addWidget(TotalCredit);
+    page->addLayout(totals);
+
+    PostBtn = ar06Button("PostBtn", "Save");
+    CancelBtn = ar06Button("CancelBtn", "Cancel");
+    btnOlderInvoices = ar06Button("btnOlderInvoices", "Distribute amount");
+    EmailBtn = ar06Button("EmailBtn", "E-Mail to");
+    HelpBtn = ar06Button("HelpBtn", "Help");
+    ExitBtn = ar06Button("ExitBtn", "Exit");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(PostBtn);
+    buttons->addWidget(CancelBtn);
+    buttons->addWidget(btnOlderInvoices);
+    buttons->addWidget(EmailBtn);
+    buttons->addStretch();
+    buttons->addWidget(HelpBtn);
+    buttons->addWidget(ExitBtn);
+    page->addLayout(buttons);
+    IntlStrings1 = withObjectName(new QPlainTextEdit(this), "IntlStrings1");
+    IntlStrings1->hide();
+
+    connect(Edit1, &QLineEdit::editingFinished, this, guardedHandler(this, &Tar06_frm::ClientExit));
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            guardedHandler(this, &Tar06_frm::ClientSearchClick));
+    connect(CheckBox3, &QCheckBox::clicked, this, guardedHandler(this, &Tar06_frm::CheckBox3Click));
+    connect(TransDate, &QDateEdit::editingFinished, this,
+            guardedHandler(this, &Tar06_frm::TransDateExit));
+    connect(SpeedButton4, &QToolButton::clicked, this,
+            guardedHandler(this, &Tar06_frm::SpeedButton4Click));
+    connect(AddLineBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tar06_frm::AddLineClick));
+    connect(DeleteLineBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tar06_frm::DeleteLineClick));
+    connect(PostBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar06_frm::PostBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tar06_frm::CancelBtnClick));
+    connect(btnOlderInvoices, &QPushButton::clicked, this,
+            guardedHandler(this, &Tar06_frm::btnOlderInvoicesClick));
+    connect(EmailBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar06_frm::EmailBtnClick));
+    connect(HelpBtn, &QPushButton::clicked, this,
+            [] { runGuarded([] { showScreenHelp(QStringLiteral("ar06_frm")); }); });
+    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(DBGrid1, &QTableWidget::cellChanged, this,
+            [this](int row, int column) { runGuarded([&] { invoiceChanged(row, column); }); });
+    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        runGuarded([&] {
+            const ReceiptInvoice& invoice = m_dm->invoices().at(size_t(row));
+            if (invoice.payment != invoice.amount)
+                typePayment(row, invoice.amount.toString(2));
+        });
+    });
+    connect(DBGrid2, &QTableWidget::cellChanged, this,
+            [this](int row, int column) { runGuarded([&] { lineChanged(row, column); }); });
+    connect(DBGrid2, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        if (column == LineAccount)
+            runGuarded([&] { AccountPick(row); });
+    });
+}
+
+void Tar06_frm::InitDateFields(const QString& format) {
+    InitDatePickers(this, format);
+}
+
+QString Tar06_frm::message(Ar06Line line) const {
+    return memoLines(IntlStrings1->toPlainText()).value(int(line));
+}
+
+void Tar06_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    TranslateForm(this, QStringLiteral("ar06") + MainLink.LangStr);
+    m_dm->open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
+    InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
+                            QString::fromLatin1(DefaultInfo::FileName),
+                        ledger::CompanyCurrencies::read(m_dm->connection()).signs);
+    SpeedButton4->setVisible(m_dm->settings().periodType == 0);
+    Label9->setVisible(m_dm->settings().periodType == 0);
+    const EntryDateRange range = m_dm->validDates();
+    if (range.first.isValid())
+        TransDate->setDateRange(range.first.addYears(-1), range.last.addYears(1));
+    m_lastDate = QDate::currentDate();
+    setCaption();
+    resetScreen(m_lastDate);
+    Edit1->setFocus();
+}
+
+void Tar06_frm::setCaption() {
+    const int period = m_dm->postingPeriod();
+    QString caption = message(Ar06Line::PeriodCaption);
+    if (m_dm->settings().arPeriod == 0)
+        caption +=
+            QStringLiteral("0") + message(Ar06Line::PeriodZeroCaption) + QString::number(period);
+    else if (period == 0)
+        caption += QStringLiteral("0 : ") + message(Ar06Line::PeriodZeroMonth);
+    else
+        caption += QString::number(period) + QStringLiteral(" : ") +
+                   ledger::monthNameOfPeriod(m_dm->connection(), period).trimmed();
+    setWindowTitle(caption);
+    Label9->setText(caption);
+}
+
+void Tar06_frm::setEntryEnabled(bool enabled) {
+    for (QWidget* w : {static_cast<QWidget*>(TransDate), static_cast<QWidget*>(Edit2),
+                       static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Memo1)})
+        w->setEnabled(enabled);
+}
+
+void Tar06_frm::resetScreen(const QDate& date) {
+    m_filling = true;
+    m_dm->clearReceipt();
+    Edit1->clear();
+    Edit1->setEnabled(true);
+    SpeedButton1->setEnabled(true);
+    for (QLabel* l : {CliName, CliAdr1, CliCity})
+        l->clear();
+    for (QWidget* w : {static_cast<QWidget*>(CliAdr1), static_cast<QWidget*>(CliCity),
+                       static_cast<QWidget*>(CliBalance), static_cast<QWidget*>(Label7)})
+        w->setVisible(false);
+    TransDate->setDate(date);
+    Edit2->clear();
+    CheckBox1->setChecked(false);
+    CheckBox3->setChecked(false);
+    Memo1->clear();
+    DBGrid1->setEnabled(true);
+    m_filling = false;
+    setEntryEnabled(false);
+    showInvoices();
+    showLines();
+}
+
+void Tar06_frm::startEntry(const std::optional<ReceiptClient>& client) {
+    m_dm->startReceipt(client);
+    m_filling = true;
+    Edit1->setText(client ? client->code : QString());
+    m_filling = false;
+    CliName->setText(client ? client->name : QString());
+    CliAdr1->setText(client ? client->address1 : QString());
+    CliCity->setText(client ? client->city : QString());
+    CliBalance->setText(client ? client->balance.toString(2) : QString());
+    for (QWidget* w : {static_cast<QWidget*>(CliAdr1), static_cast<QWidget*>(CliCity),
+                       static_cast<QWidget*>(CliBalance), static_cast<QWidget*>(Label7)})
+        w->setVisible(client.has_value());
+    setEntryEnabled(true);
+    Edit1->setEnabled(false);
+    SpeedButton1->setEnabled(false);
+    DBGrid1->setEnabled(client.has_value());
+    TransDate->setDate(m_lastDate);
+    Edit2->clear();
+    CheckBox1->setChecked(false);
+    SelectCurrencySymbol(client ? client->currency : -1);
+    showInvoices();
+    showLines();
+    TransDate->setFocus();
+}
+
+void Tar06_frm::showInvoices() {
+    const QSignalBlocker block(DBGrid1);
+    const std::vector<ReceiptInvoice>& invoices = m_dm->invoices();
+    DBGrid1->setRowCount(int(invoices.size()));
+    const QString prefix = message(Ar06Line::ReservedItemPrefix);
+    for (int row = 0; row < int(invoices.size()); ++row) {
+        const ReceiptInvoice& i = invoices[size_t(row)];
+        // A type "6" item shows its prefix; the item keeps its own number.
+        const QString number = i.type == QLatin1String(CarType::Reserved)
+                                   ? (prefix + QLatin1Char(' ') + i.invoice).left(10)
+                                   : i.invoice;
+        setCell(DBGrid1, row, InvoiceNumber, number, false, false);
+        setCell(DBGrid1, row, InvoiceDate, QLocale().toString(i.date, QLocale::ShortFormat), false,
+                false);
+        setCell(DBGrid1, row, InvoiceDue, QLocale().toString(i.dueDate, QLocale::ShortFormat),
+                false, false);
+        setCell(DBGrid1, row, InvoiceAmount, i.amount.toString(2), false, true);
+        setCell(DBGrid1, row, InvoicePayment, i.payment.toString(2), true, true);
+    }
+}
+
+void Tar06_frm::showLines() {
+    const QSignalBlocker block(DBGrid2);
+    const std::vector<ReceiptLine>& lines = m_dm->lines();
+    DBGrid2->setRowCount(int(lines.size()));
+    for (int row = 0; row < int(lines.size()); ++row) {
+        const ReceiptLine& l = lines[size_t(row)];
+        setCell(DBGrid2, row, LineAccount, l.account == 0 ? QString() : QString::number(l.account),
+                true, true);
+        setCell(DBGrid2, row, LineDescription, l.description, false, false);
+        setCell(DBGrid2, row, LineDebit, l.debit.toString(2), true, true);
+        setCell(DBGrid2, row, LineCredit, l.credit.toString(2), true, true);
+    }
+    showTotals();
+}
+
+void Tar06_frm::showTotals() {
+    TotalDebit->setText(m_dm->totalDebit().toString(2));
+    TotalCredit->setText(m_dm->totalCredit().toString(2));
+}
+
+void Tar06_frm::invoiceChanged(int row, int column) {
+    if (column != InvoicePayment || row < 0 || row >= int(m_dm->invoices().size()))
+        return;
+    m_dm->setPayment(row, typedAmount(DBGrid1->item(row, column)->text()));
+    const QSignalBlocker block(DBGrid1);
+    DBGrid1->item(row, column)->setText(m_dm->invoices()[size_t(row)].payment.toString(2));
+    showLines();
+}
+
+void Tar06_frm::lineChanged(int row, int column) {
+    if (row < 0 || row >= int(m_dm->lines().size()))
+        return;
+    const QString text =
+        DBGrid2->item(row, column) ? DBGrid2->item(row, column)->text() : QString();
+    if (column == LineAccount) {
+        switch (m_dm->setLineAccount(row, text.trimmed().toInt())) {
+        case AccountCheck::NotInChart:
+            showLines();
+            showInformation(message(Ar06Line::AccountNotInChart), this);
+            return;
+        case AccountCheck::Inactive:
+            showLines();
+            showInformation(msg("ar01.accountInactive"), this);
+            return;
+        case AccountCheck::Accepted:
+            break;
+        }
+        const int account = m_dm->lines()[size_t(row)].account;
+        const ReceiptAccounts& a = m_dm->posting().accounts();
+        if (a.isBank(account))
+            SelectCurrencySymbol(
+                m_dm->connection()
+                    .scalar(QStringLiteral("SELECT Glm_currency FROM glm WHERE Glm_account = ?"),
+                            {account})
+                    .toInt());
+        showLines();
+        DBGrid2->setCurrentCell(row, LineDebit);
+        return;
+    }
+    if (column == LineDebit)
+        m_dm->setLineDebit(row, typedAmount(text));
+    else if (column == LineCredit)
+        m_dm->setLineCredit(row, typedAmount(text));
+    showLines();
+}
+
+void Tar06_frm::typePayment(int row, const QString& payment) {
+    DBGrid1->item(row, InvoicePayment)->setText(payment);
+}
+
+void Tar06_frm::typeLine(int row, int account, const QString& debit, const QString& credit) {
+    DBGrid2->item(row, LineAccount)->setText(account == 0 ? QString() : QString::number(account));
+    if (!debit.isEmpty())
+        DBGrid2->item(row, LineDebit)->setText(debit);
+    if (!credit.isEmpty())
+        DBGrid2->item(row, LineCredit)->setText(credit);
+}
+
+void Tar06_frm::AddLineClick() {
+    if (!m_dm->client() && !CheckBox3->isChecked())
+        return;
+    if (!m_dm->addLine())
+        return;
+    showLines();
+    DBGrid2->setCurrentCell(int(m_dm->lines().size()) - 1, LineAccount);
+}
+
+void Tar06_frm::DeleteLineClick() {
+    const int row = DBGrid2->currentRow();
+    if (row < 0)
+        return;
+    m_dm->removeLine(row);
+    showLines();
+}
+
+void Tar06_frm::AccountPick(int row) {
+    const int account = pickAccount(this);
+    if (account == 0)
+        return;
+    DBGrid2->item(row, LineAccount)->setText(QString::number(account));
+}
+
+void Tar06_frm::ClientExit() {
+    if (m_filling || !Edit1->isEnabled() || ExitBtn->hasFocus() || HelpBtn->hasFocus())
+        return;
+    if (Edit1->text().trimmed().isEmpty())
+        return;
+    const std::optional<ReceiptClient> client = m_dm->findClient(Edit1->text());
+    if (!client)
+        return;
+    if (client->inactive) {
+        showInformation(msg("ar01.clientInactive"), this);
+        Edit1->clear();
+        Edit1->setFocus();
+        return;
+    }
+    startEntry(client);
+}
+
+void Tar06_frm::ClientSearchClick() {
+    const QString code = pickCode(this, PickKind::Client, Edit1->text(), false);
+    if (code.trimmed().isEmpty())
+        return;
+    Edit1->setText(code);
+    ClientExit();
+}
+
+void Tar06_frm::CheckBox3Click() {
+    if (!CheckBox3->isChecked())
+        return;
+    startEntry(std::nullopt);
+    CheckBox3->setChecked(true);
+}
+
+void Tar06_frm::TransDateExit() {
+    if (ExitBtn->hasFocus() || HelpBtn->hasFocus() || CancelBtn->hasFocus() ||
+        SpeedButton1->hasFocus() || EmailBtn->hasFocus())
+        return;
+    if (!m_dm->validDates().contains(TransDate->date())) {
+        showInformation(msg("ledger.dateOutsideValidRange"), this);
+        TransDate->setFocus();
+        return;
+    }
+    m_lastDate = TransDate->date();
+}
+
+void Tar06_frm::SpeedButton4Click() {
+    Tperiod_frm dialog(MainLink.language, this);
+    dialog.setObjectName(QStringLiteral("Tperiod_frm"));
+    dialog.MaxPeriod = quint8(m_dm->settings().periods);
+    dialog.MaskEdit1->setText(QString::number(m_dm->postingPeriod()));
+    if (execModal(dialog) != QDialog::Accepted)
+        return;
+    m_dm->setPostingPeriod(dialog.period());
+    setCaption();
+}
+
+void Tar06_frm::btnOlderInvoicesClick() {
+    if (!m_dm->client()) {
+        showInformation(message(Ar06Line::DistributeWithoutClient), this);
+        Edit1->setFocus();
+        return;
+    }
+    TfrmDistribution dialog(this);
+    TranslateForm(&dialog, QStringLiteral("ar06") + MainLink.LangStr);
+    dialog.accept = [&](const QString& text) {
+        if (std::optional<Ar06Line> line = m_dm->distribute(text)) {
+            showInformation(message(*line), &dialog);
+            return false;
+        }
+        return true;
+    };
+    if (execModal(dialog) != QDialog::Accepted)
+        return;
+    showInvoices();
+    showLines();
+}
+
+Receipt Tar06_frm::fields() const {
+    Receipt f;
+    f.reference = Edit2->text().trimmed();
+    f.date = TransDate->date();
+    f.depositNumber = Edit3->text().trimmed();
+    f.nsf = CheckBox1->isChecked();
+    f.memo = Memo1->toPlainText();
+    return m_dm->receipt(f);
+}
+
+void Tar06_frm::focusRefusal(const ReceiptRefusal& refusal) {
+    switch (refusal.focus) {
+    case ReceiptFocus::Client:
+        Edit1->setFocus();
+        break;
+    case ReceiptFocus::Reference:
+        Edit2->setFocus();
+        break;
+    case ReceiptFocus::Date:
+        TransDate->setFocus();
+        break;
+    case ReceiptFocus::Memo:
+        Memo1->setFocus();
+        break;
+    case ReceiptFocus::Distribution:
+        DBGrid2->setFocus();
+        if (refusal.line >= 0 && refusal.line < DBGrid2->rowCount())
+            DBGrid2->setCurrentCell(refusal.line, LineAccount);
+        break;
+    case ReceiptFocus::None:
+        break;
+    }
+}
+
+bool Tar06_frm::askDateQuestion(const QDate& date) {
+    switch (m_dm->dateWarning(date)) {
+    case ledger::DateWarning::OutsideFiscalYear:
+        showInformation(message(Ar06Line::OutsideFiscalYear), this);
+        TransDate->setFocus();
+        return false;
+    case ledger::DateWarning::NotCurrentMonth:
+        if (askYesNo(message(Ar06Line::NotCurrentMonth), this))
+            return true;
+        break;
+    case ledger::DateWarning::NotCurrentYear:
+        if (askYesNo(message(Ar06Line::NotCurrentYear), this))
+            return true;
+        break;
+    case ledger::DateWarning::NotScreenMonth:
+        if (askYesNo(message(Ar06Line::NotScreenMonth), this))
+            return true;
+        break;
+    case ledger::DateWarning::None:
+        return true;
+    }
+    TransDate->setFocus();
+    return false;
+}
+
+void Tar06_frm::PostBtnClick() {
+    if (!m_dm->client() && !CheckBox3->isChecked())
+        return;
+    Receipt r = fields();
+    auto refuse = [&](const ReceiptRefusal& refusal) {
+        showInformation(
+            refusal.messageLine >= 0 ? message(Ar06Line(refusal.messageLine)) : refusal.text, this);
+        focusRefusal(refusal);
+    };
+    if (r.reference.isEmpty()) {
+        refuse({int(Ar06Line::NoReference), QString(), ReceiptFocus::Reference, -1});
+        return;
+    }
+    if (r.notFromClient && r.memo.trimmed().isEmpty() &&
+        askYesNo(message(Ar06Line::NoMemo), this)) {
+        Memo1->setFocus();
+        return;
+    }
+    if (std::optional<ReceiptRefusal> refusal = m_dm->check(r)) {
+        refuse(*refusal);
+        return;
+    }
+    if (!askDateQuestion(r.date))
+        return;
+    std::vector<TaxWorkRow> taxes;
+    if (!confirmTaxRows(this, m_dm->connection(), m_dm->vat(), m_dm->posting().taxWork(r),
+                        message(Ar06Line::TaxMismatch), taxes))
+        return;
+    if (m_dm->posting().touchesTaxAccount(r))
+        r.taxPayment = askYesNo(message(Ar06Line::TaxPayment), this);
+    if (std::optional<ReceiptRefusal> refusal = m_dm->post(r, taxes)) {
+        refuse(*refusal);
+        return;
+    }
+    m_lastDate = r.date;
+    Edit3->clear();
+    setCaption();
+    resetScreen(m_lastDate);
+    Edit1->setFocus();
+}
+
+void Tar06_frm::CancelBtnClick() {
+    resetScreen(m_lastDate);
+    Edit1->setFocus();
+}
+
+void Tar06_frm::EmailBtnClick() {
+    if (m_dm->client() && !m_dm->client()->email.isEmpty())
+        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + m_dm->client()->email));
+}
+
+void Tar06_frm::FormKeyDown(QKeyEvent* key) {
+    switch (key->key()) {
+    case Qt::Key_F1:
+        showScreenHelp(QStringLiteral("ar06_frm"));
+        break;
+    case Qt::Key_F2:
+        if (Edit1->hasFocus())
+            ClientSearchClick();
+        else if (DBGrid2->hasFocus() && DBGrid2->currentColumn() == LineAccount)
+            AccountPick(DBGrid2->currentRow());
+        else
+            return TfrmVeltMain::FormKeyDown(key);
+        break;
+    case Qt::Key_F3:
+        SpeedButton4Click();
+        break;
+    case Qt::Key_F7:
+        PostBtnClick();
+        break;
+    case Qt::Key_F8:
+        CancelBtnClick();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!Edit1->hasFocus())
+            return TfrmVeltMain::FormKeyDown(key);
+        ClientExit();
+        break;
+    default:
+        return TfrmVeltMain::FormKeyDown(key);
+    }
+    key->accept();
+}
+
+void Tar06_frm::closeEvent(QCloseEvent* event) {
+    runGuarded([this] { m_dm->close(); });
+    TfrmVeltMain::closeEvent(event);
+}
+
+} // namespace orvel::receivables

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "forms/veltmain.h"
+#include "receivables/ar06_dm.h"
+
+#include <QDate>
+#include <QDialog>
+#include <memory>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+
+namespace orvel::receivables {
+
+// "Enter distribution amount": the amount the cash receipts spread over the oldest invoices.
+class TfrmDistribution : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDistribution(QWidget* parent = nullptr);
+    QLabel *Label1, *Label2;
+    QLineEdit* Edit1;
+    QPushButton *OkBtn, *CancelBtn;
+    // Asked on OK: true closes the dialog, false keeps it open with the focus on the amount.
+    std::function<bool(const QString&)> accept;
+
+private:
+    void OkBtnClick();
+};
+
+// "Cash receipts current period is ": one receipt at a time, from a client (its open invoices
+// with a payment each, the receivable and bank lines following the payments) or not from a
+// client, distributed over up to 20 ledger lines. Save checks everything and asks every
+// question first, then posts in one transaction (ReceiptPosting).
+class Tar06_frm : public TfrmVeltMain {
+    Q_OBJECT
+public:
+    Tar06_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
+    explicit Tar06_frm(QWidget* parent = nullptr);
+    ~Tar06_frm() override;
+
+    Tar06_dm& dm() { return *m_dm; }
+
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* key) override;
+    Q_INVOKABLE void InitDateFields(const QString& format);
+
+    void ClientExit();
+    void ClientSearchClick();
+    void CheckBox3Click(); // not from a client
+    void TransDateExit();
+    void SpeedButton4Click(); // period
+    void btnOlderInvoicesClick();
+    void AddLineClick();
+    void DeleteLineClick();
+    void AccountPick(int row);
+    void PostBtnClick();
+    void CancelBtnClick();
+    void EmailBtnClick();
+
+    // Types as the user would: a payment on an invoice row, a distribution line.
+    void typePayment(int row, const QString& payment);
+    void typeLine(int row, int account, const QString& debit, const QString& credit);
+    QString message(Ar06Line line) const;
+
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
+    QLabel *CliName, *CliAdr1, *CliCity, *CliBalance, *TotalDebit, *TotalCredit;
+    QLineEdit* Edit1; // client code
+    QToolButton* SpeedButton1;
+    QCheckBox* CheckBox3; // not from a client
+    QCheckBox* CheckBox1; // NSF cheque
+    QDateEdit* TransDate;
+    QLineEdit *Edit2, *Edit3; // reference, deposit number
+    QPlainTextEdit* Memo1;
+    QTableWidget *DBGrid1, *DBGrid2; // invoices, distribution
+    QToolButton* SpeedButton4;
+    QPushButton *AddLineBtn, *DeleteLineBtn;
+    QPushButton *PostBtn, *CancelBtn, *btnOlderInvoices, *EmailBtn, *HelpBtn, *ExitBtn;
+    QPlainTextEdit* IntlStrings1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    void setCaption();
+    void resetScreen(const QDate& date);
+    void setEntryEnabled(bool enabled);
+    void startEntry(const std::optional<ReceiptClient>& client);
+    void showInvoices();
+    void showLines();
+    void showTotals();
+    void invoiceChanged(int row, int column);
+    void lineChanged(int row, int column);
+    void focusRefusal(const ReceiptRefusal& refusal);
+    bool askDateQuestion(const QDate& date);
+    Receipt fields() const;
+
+    std::unique_ptr<Tar06_dm> m_dm;
+    QDate m_lastDate = QDate::currentDate();
+    bool m_activated = false;
+    bool m_filling = false;
+};
+
+} // namespace orvel::receivables

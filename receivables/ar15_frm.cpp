@@ -1,0 +1,230 @@
+#include "receivables/ar15_frm.h"
+
+#include "forms/exceptionlog.h"
+#include "forms/maskedit.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/connectionstring.h"
+#include "foundation/datamodules.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/money.h"
+#include "ledger/reportchoices.h"
+#include "receivables/picks.h"
+#include "report/engine.h"
+#include "report/exportdialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvel::receivables {
+
+Tar15_frm::Tar15_frm(QWidget* parent) : Tar15_frm(openCompanyConnectionString(), parent) {}
+
+Tar15_frm::Tar15_frm(const QString& companyConnection, QWidget* parent)
+    : TfrmVeltMain(parent), m_company(companyConnection) {
+    setObjectName(QStringLiteral("Tar15_frm"));
+    setWindowTitle(QStringLiteral("List of deposits"));
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(12, 12, 12, 8);
+    page->setSpacing(8);
+
+    auto* grid = new QGridLayout;
+    Label1 = namedLabel("Label1", "From date");
+    Label2 = namedLabel("Label2", "To date");
+    Label3 = namedLabel("Label3", "Which bank account");
+    DateEdit1 = withObjectName(new QDateEdit(central), "DateEdit1");
+    DateEdit2 = withObjectName(new QDateEdit(central), "DateEdit2");
+    for (QDateEdit* d : {DateEdit1, DateEdit2}) {
+        d->setCalendarPopup(true);
+        d->setMinimumWidth(120);
+    }
+    ComboBox1 = withObjectName(new QComboBox(central), "ComboBox1");
+    ComboBox1->setMinimumWidth(260);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(DateEdit1, 0, 1);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(DateEdit2, 1, 1);
+    grid->addWidget(Label3, 2, 0);
+    grid->addWidget(ComboBox1, 2, 1, 1, 3);
+    auto line = [&](const char* labelName, const char* text, const char* editName,
+                    const char* buttonName, QLabel*& label, TVeltranaMaskEdit*& edit,
+                    QToolButton*& button, int row) {
+        label = namedLabel(labelName, text);
+        edit = withObjectName(new TVeltranaMaskEdit(central), editName);
+        edit->setMaxLength(10);
+        edit->setFixedWidth(110);
+        button = withObjectName(new QToolButton(central), buttonName);
+        button->setIcon(searchIcon());
+        button->setFocusPolicy(Qt::NoFocus);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(button, row, 2, Qt::AlignLeft);
+    };
+    line("Label4", "From client", "Edit1", "SearchBtn1", Label4, Edit1, SearchBtn1, 3);
+    line("Label5", "To client", "Edit2", "SearchBtn2", Label5, Edit2, SearchBtn2, 4);
+    grid->setColumnStretch(3, 1);
+    page->addLayout(grid);
+
+    auto* choices = new QHBoxLayout;
+    RadioGroup1 = withObjectName(new TRadioGroup(central), "RadioGroup1");
+    RadioGroup1->setTitle(QStringLiteral("Order by"));
+    RadioGroup1->setItems({QStringLiteral("Deposit number"), QStringLiteral("Client"),
+                           QStringLiteral("Date"), QStringLiteral("Amount")});
+    RadioGroup1->setItemIndex(0);
+    RadioGroup2 = withObjectName(new TRadioGroup(central), "RadioGroup2");
+    RadioGroup2->setTitle(QStringLiteral("Accounts"));
+    RadioGroup2->setItems(
+        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
+    RadioGroup2->setItemIndex(0);
+    choices->addWidget(RadioGroup1);
+    choices->addWidget(RadioGroup2, 0, Qt::AlignTop);
+    page->addLayout(choices);
+    CheckBox1 = withObjectName(new QCheckBox(QStringLiteral("Display print dialog box"), central),
+                               "CheckBox1");
+    CheckBox1->setChecked(true);
+    page->addWidget(CheckBox1);
+    page->addStretch();
+
+    const ReportButtonRow row = addReportButtonRow(central, page);
+    PrintBtn = row.print;
+    PreviewBtn = row.preview;
+    ExportBtn = row.exportButton;
+    HelpBtn = row.help;
+    ExitBtn = row.exit;
+    connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar15_frm::PrintBtnClick));
+    connect(PreviewBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tar15_frm::PreviewBtnClick));
+    connect(ExportBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tar15_frm::ExportBtnClick));
+    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(HelpBtn, &QPushButton::clicked, this,
+            [] { runGuarded([] { showScreenHelp(QStringLiteral("ar15_frm")); }); });
+    for (auto [button, edit] : {std::pair{SearchBtn1, Edit1}, std::pair{SearchBtn2, Edit2}})
+        connect(button, &QToolButton::clicked, this,
+                [this, edit = edit] { runGuarded([&] { pick(edit); }); });
+    InitDatePickers(this);
+}
+
+Tar15_frm::~Tar15_frm() = default;
+
+void Tar15_frm::InitDateFields(const QString& format) {
+    InitDatePickers(this, format);
+}
+
+void Tar15_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    const QString table = QStringLiteral("ar15") + MainLink.LangStr;
+    TranslateForm(this, table);
+    m_company.open();
+    InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
+                            QString::fromLatin1(DefaultInfo::FileName),
+                        ledger::CompanyCurrencies::read(m_company).signs);
+    m_banks = depositBanks(m_company);
+    ComboBox1->clear();
+    for (const DepositBank& bank : m_banks)
+        ComboBox1->addItem(bank.description);
+    ComboBox1->setCurrentIndex(m_banks.empty() ? -1 : 0);
+    DateEdit1->setDate(QDate::currentDate());
+    DateEdit2->setDate(QDate::currentDate());
+    Connection languages(languageConnectionString(MainLink.connection));
+    m_report.translate(languages, QStringLiteral("ar15") + MainLink.LangStr);
+    m_report.spreadsheetExport = [] {
+        return report::exportProduct().trimmed().toUpper() == QLatin1String("EXCEL");
+    };
+    DateEdit1->setFocus();
+}
+
+DepositBank Tar15_frm::chosenBank() const {
+    const int i = ComboBox1->currentIndex();
+    return i >= 0 && i < int(m_banks.size()) ? m_banks[size_t(i)] : DepositBank{};
+}
+
+DepositListSelection Tar15_frm::selection() const {
+    DepositListSelection s;
+    s.bankAccount = chosenBank().account;
+    s.from = DateEdit1->date();
+    s.to = DateEdit2->date();
+    s.fromClient = Edit1->Text().trimmed();
+    s.toClient = Edit2->Text().trimmed();
+    s.accounts = static_cast<report::AccountStatus>(qBound(0, RadioGroup2->itemIndex(), 2));
+    s.order = static_cast<DepositOrder>(qBound(0, RadioGroup1->itemIndex(), 3));
+    return s;
+}
+
+void Tar15_frm::loadRows() {
+    FormActivate();
+    m_rows = depositListRows(m_company, selection());
+    m_report.setSource(m_rows.get());
+    m_report.prepare(ModuleLink.comp_name, ModuleLink.username, chosenBank());
+}
+
+report::RenderedDocument Tar15_frm::render() {
+    loadRows();
+    return report::ReportEngine().generate(m_report.report());
+}
+
+ListReportSteps Tar15_frm::steps() {
+    return listReportSteps(
+        this, {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn}, [this] { loadRows(); },
+        [this]() -> report::Report& { return m_report.report(); });
+}
+
+void Tar15_frm::PrintBtnClick() {
+    printListReport(steps(), CheckBox1->isChecked(), MainLink.language);
+}
+
+void Tar15_frm::PreviewBtnClick() {
+    previewListReport(steps(), MainLink.language);
+}
+
+void Tar15_frm::ExportBtnClick() {
+    if (exportListReport(steps(), MainLink.language))
+        close();
+}
+
+void Tar15_frm::pick(TVeltranaMaskEdit* edit) {
+    const QString code = pickCode(this, PickKind::Client, edit->Text(), false);
+    if (!code.isEmpty())
+        edit->SetText(code);
+}
+
+void Tar15_frm::FormKeyDown(QKeyEvent* key) {
+    bool handled = true;
+    runGuarded([&] {
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        if (key->key() == Qt::Key_F1)
+            showScreenHelp(QStringLiteral("ar15_frm"));
+        else if (key->key() == Qt::Key_F2 && Edit1->hasFocus())
+            pick(Edit1);
+        else if (key->key() == Qt::Key_F2 && Edit2->hasFocus())
+            pick(Edit2);
+        else if (ctrl && key->key() == Qt::Key_E)
+            ExportBtnClick();
+        else if (ctrl && key->key() == Qt::Key_P)
+            PrintBtnClick();
+        else if (ctrl && key->key() == Qt::Key_R)
+            PreviewBtnClick();
+        else
+            handled = false;
+    });
+    if (handled) {
+        key->accept();
+        return;
+    }
+    TfrmVeltMain::FormKeyDown(key);
+}
+
+} // namespace orvel::receivables
