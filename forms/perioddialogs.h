@@ -1,9 +1,12 @@
 #pragma once
 
 #include "foundation/currency.h"
+#include "foundation/taxlines.h"
 
 #include <QColor>
 #include <QDialog>
+#include <QStandardItemModel>
+#include <vector>
 
 class QAbstractItemModel;
 class QLabel;
@@ -111,6 +114,23 @@ private:
     CaptionProxy* m_proxy = nullptr;
     VatColumns m_columns;
     int m_language = 1;
+};
+
+// The tax dialog of a document over its tax lines (the rows of the session's work table): the
+// lines in a model bound to the dialog, the expected net total and the refusal text set. The
+// screen shows dialog() modally; once accepted, rows() gives the lines with the net amounts
+// typed, rounded to cents.
+class TaxLinesDialog {
+public:
+    TaxLinesDialog(int language, QWidget* parent, const std::vector<TaxWorkRow>& rows,
+                   Currency expectedNet, const QString& mismatchMessage);
+    TfrmVAT& dialog() { return m_dialog; }
+    std::vector<TaxWorkRow> rows() const;
+
+private:
+    std::vector<TaxWorkRow> m_rows;
+    QStandardItemModel m_model;
+    TfrmVAT m_dialog;
 };
 
 } // namespace orvel

@@ -37,6 +37,16 @@ void InitDatePickers(QWidget* form, const QString& format) {
         picker->setDisplayFormat(qtFormat);
 }
 
+Currency typedAmount(const QString& text) {
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    t.remove(QLatin1Char(' '));
+    if (t.isEmpty())
+        return {};
+    const std::optional<Currency> c = Currency::parse(t);
+    return c ? c->roundedToCents() : Currency();
+}
+
 QLabel* namedLabel(const char* name, const char* text) {
     return withObjectName(new QLabel(QString::fromLatin1(text)), name);
 }

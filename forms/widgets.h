@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/currency.h"
 #include "foundation/dates.h"
 
 #include <QGroupBox>
@@ -26,6 +27,10 @@ void InitDatePickers(QWidget* form, const QString& format = shortDateFormat());
 
 // A label under its object name, with its text before translation.
 QLabel* namedLabel(const char* name, const char* text);
+
+// The amount typed into a grid cell, rounded to cents: thousands separators and spaces are
+// ignored, and empty text or text that is not a number is 0.
+Currency typedAmount(const QString& text);
 
 // The button row of a report screen: Print, Preview and Export at the left, Help and Exit at
 // the right, under the object names their texts are translated by.

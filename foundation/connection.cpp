@@ -207,7 +207,7 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& params) {
     return q;
 }
 
-void Connection::execPrepared(const QString& sql, const QVariantList& params) {
+int Connection::execPrepared(const QString& sql, const QVariantList& params) {
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
         QSqlQuery q(database());
@@ -220,7 +220,9 @@ void Connection::execPrepared(const QString& sql, const QVariantList& params) {
         q.bindValue(i, bindable(params[i]));
     if (!q.exec())
         fail(q, sql);
+    const int changed = q.numRowsAffected();
     q.finish();
+    return changed;
 }
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) {

@@ -80,8 +80,8 @@ public:
     QSqlQuery exec(const QString& sql, const QVariantMap& params);
     // A statement that returns no rows (an insert or update a posting runs for every document),
     // prepared once per handle of the connection and kept until the connection closes; values
-    // are bound as exec binds them.
-    void execPrepared(const QString& sql, const QVariantList& params);
+    // are bound as exec binds them. Returns the number of rows it changed.
+    int execPrepared(const QString& sql, const QVariantList& params);
     // The first column of the first row (invalid when there is no row).
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // A SELECT whose rows are read as they are needed (see RowReader), values bound as exec

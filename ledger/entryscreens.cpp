@@ -64,6 +64,22 @@ DateWarning entryDateWarning(const PeriodSettings& settings, const QDate& date, 
     return DateWarning::None;
 }
 
+std::optional<DateQuestion> dateQuestionOf(DateWarning warning, const DateWarningLines& lines) {
+    switch (warning) {
+    case DateWarning::OutsideFiscalYear:
+        return DateQuestion{lines.outsideFiscalYear, true};
+    case DateWarning::NotCurrentMonth:
+        return DateQuestion{lines.notCurrentMonth, false};
+    case DateWarning::NotCurrentYear:
+        return DateQuestion{lines.notCurrentYear, false};
+    case DateWarning::NotScreenMonth:
+        return DateQuestion{lines.notScreenMonth, false};
+    case DateWarning::None:
+        break;
+    }
+    return std::nullopt;
+}
+
 int monthOfScreenPeriod(Connection& company, const PeriodSettings& settings, int period) {
     if (settings.glPeriod == 0 || period == 0)
         return 99;

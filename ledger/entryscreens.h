@@ -49,6 +49,17 @@ enum class DateWarning {
     NotCurrentYear,    // asked (period-sensitive)
     NotScreenMonth,    // asked (period-sensitive, the screen period has a month)
 };
+// The message lines a module posting screen gives its date warnings.
+struct DateWarningLines {
+    int outsideFiscalYear, notCurrentMonth, notCurrentYear, notScreenMonth;
+};
+// What a save does about a warning: tells the line and stops (refused), or asks it (Yes goes
+// on); nothing without a warning.
+struct DateQuestion {
+    int line;
+    bool refused;
+};
+std::optional<DateQuestion> dateQuestionOf(DateWarning warning, const DateWarningLines& lines);
 // monthNumber: the month of the screen period, 99 for none.
 DateWarning entryDateWarning(const PeriodSettings& settings, const QDate& date, int monthNumber,
                              const QDate& today = QDate::currentDate());

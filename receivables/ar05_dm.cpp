@@ -57,13 +57,7 @@ void Tar05_dm::open(const QString& sqlFolder, const QString& companyNumber) {
         for (int i = 0; i < 8; ++i)
             m_salesLines[size_t(i)] = q.value(6 + i).toInt();
     }
-    m_taxRates.clear();
-    QSqlQuery rates = m_connection.exec(
-        QStringLiteral("SELECT TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
-                       "TaxRates_Code FROM taxrates ORDER BY TaxRates_Code"));
-    while (rates.next())
-        m_taxRates.push_back({rates.value(0).toInt(), rates.value(1).toString(),
-                              rates.value(2).toDouble(), rates.value(3).toInt()});
+    m_taxRates = readTaxRates(m_connection, TaxRepTable::Sales);
     m_vatTable.clear();
     if (m_taxSystem != 0 && !sqlFolder.isEmpty())
         m_vatTable = ScriptRunner(m_connection)
@@ -88,19 +82,15 @@ int Tar05_dm::monthNumber() {
 }
 
 QDate Tar05_dm::firstValidDate() const {
-    return m_settings.ranges.empty() ? QDate() : m_settings.ranges.front().from.addYears(-1);
+    return m_settings.firstEntryDate();
 }
 
 QDate Tar05_dm::lastValidDate() const {
-    return m_settings.ranges.empty() ? QDate() : m_settings.ranges.back().to;
+    return m_settings.lastEntryDate();
 }
 
 bool Tar05_dm::inValidRange(const QDate& date) const {
-    if (!date.isValid())
-        return false;
-    if (m_settings.ranges.empty())
-        return true;
-    return date >= firstValidDate() && date <= lastValidDate();
+    return m_settings.acceptsEntryDate(date);
 }
 
 std::optional<SaleClient> Tar05_dm::findClient(const QString& codeOrAlphaKey) {
@@ -202,23 +192,7 @@ std::optional<Ar05Line> Tar05_dm::checkInvoice(const SaleEntry& entry, QDate* in
 }
 
 std::optional<Ar05Refusal> Tar05_dm::checkLines(const SaleEntry& entry) {
-    // The accounts of the lines with an amount, read in one statement.
-    QVariantList wanted;
-    for (const SaleLine& line : entry.lines)
-        if (line.hasAmount() && line.account != 0)
-            wanted << line.account;
-    QSet<int> known;
-    if (!wanted.isEmpty()) {
-        QStringList marks;
-        for (qsizetype i = 0; i < wanted.size(); ++i)
-            marks << QStringLiteral("?");
-        QSqlQuery q = m_connection.exec(
-            QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account IN (%1)")
-                .arg(marks.join(QLatin1Char(','))),
-            wanted);
-        while (q.next())
-            known.insert(q.value(0).toInt());
-    }
+    const QSet<int> known = knownAccountsOf(m_connection, entry.lines);
     for (int i = 0; i < Ar05Lines; ++i) {
         const SaleLine& line = entry.lines[size_t(i)];
         if (!line.hasAmount())
@@ -313,71 +287,18 @@ int Tar05_dm::periodOfEntry(const SaleEntry& entry) {
 }
 
 TaxWork Tar05_dm::taxWork(const SaleEntry& entry) const {
-    TaxWork work;
     if (m_taxSystem != 1 && m_taxSystem != 2)
-        return work;
-    auto rateOf = [&](int account) -> const TaxRate* {
-        if (account == 0)
-            return nullptr;
-        for (const TaxRate& r : m_taxRates)
-            if (r.account == account)
-                return &r;
-        return nullptr;
-    };
-    const bool credit = entry.type == QLatin1String(CarType::CreditNote);
-    bool debitSide = true;
-    for (const SaleLine& line : entry.lines) {
-        const TaxRate* rate = rateOf(line.account);
-        if (!rate)
-            continue;
-        const Currency amount = line.debit + line.credit;
-        TaxWorkRow row;
-        row.description = rate->description;
-        row.rate = rate->rate;
-        if (amount > Currency()) {
-            row.type = line.debit > Currency() ? 5 : 3;
-            row.taxAmount = amount;
-            debitSide = line.debit > Currency();
-        } else if (amount.isZero() && rate->rate == 0) {
-            row.type = credit ? 5 : 3;
-            debitSide = !credit;
-        } else {
-            continue;
-        }
-        work.rows.push_back(row);
-    }
-    if (work.rows.empty())
-        return work;
-    for (const SaleLine& line : entry.lines)
-        if (!rateOf(line.account))
-            work.expectedNet += debitSide ? line.debit : line.credit;
-    return work;
+        return {};
+    return taxWorkOf(m_taxRates, entry.lines, entry.type == QLatin1String(CarType::CreditNote),
+                     SalesTaxTypes);
 }
 
 void Tar05_dm::writeVatTable(const std::vector<TaxWorkRow>& rows) {
-    if (m_vatTable.isEmpty())
-        return;
-    m_connection.exec(m_connection.dialect().truncateStatement(m_vatTable));
-    for (const TaxWorkRow& row : rows)
-        m_connection.exec(QStringLiteral("INSERT INTO %1 (Description, Rate, TaxAmount, TaxTotal, "
-                                         "Type) VALUES (?, ?, ?, ?, ?)")
-                              .arg(m_vatTable),
-                          {row.description, row.rate, QVariant::fromValue(row.taxAmount),
-                           QVariant::fromValue(row.taxTotal), QString::number(row.type)});
+    orvel::writeVatTable(m_connection, m_vatTable, rows);
 }
 
 std::vector<TaxWorkRow> Tar05_dm::readVatTable() {
-    std::vector<TaxWorkRow> rows;
-    if (m_vatTable.isEmpty())
-        return rows;
-    QSqlQuery q = m_connection.exec(
-        QStringLiteral("SELECT Description, Rate, TaxAmount, TaxTotal, Type FROM %1")
-            .arg(m_vatTable));
-    while (q.next())
-        rows.push_back({q.value(0).toString().trimmed(), q.value(1).toDouble(),
-                        Currency::fromVariant(q.value(2)), Currency::fromVariant(q.value(3)),
-                        q.value(4).toString().trimmed().toInt()});
-    return rows;
+    return orvel::readVatTable(m_connection, m_vatTable);
 }
 
 ledger::JournalEntry Tar05_dm::journalEntry(const SaleEntry& entry, const SaleClient* client,
@@ -478,7 +399,8 @@ std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
             updateClient(entry, *client, amount);
         }
     }
-    writeTaxRows(entry, taxes);
+    postTaxLines(m_connection, TaxRepTable::Sales, m_taxRates, taxes, SalesTaxTypes, entry.date,
+                 entry.invoice);
     writeDocument(entry, dueDate);
     transaction.commit();
     return std::nullopt;
@@ -502,64 +424,18 @@ void Tar05_dm::updateClient(const SaleEntry& entry, const SaleClient& client, Cu
          QVariant::fromValue(amount), int(sale), entry.date, entry.date, client.code});
 }
 
-void Tar05_dm::writeTaxRows(const SaleEntry& entry, const std::vector<TaxWorkRow>& rows) {
-    for (TaxWorkRow row : rows) {
-        if (row.type == 5) {
-            // A debit on a tax account lowers the tax reported.
-            if (row.taxAmount > Currency())
-                row.taxAmount = -row.taxAmount;
-            if (row.taxTotal > Currency())
-                row.taxTotal = -row.taxTotal;
-        }
-        if (row.taxTotal.isZero())
-            continue;
-        for (const TaxRate& rate : m_taxRates)
-            if (rate.description.trimmed() == row.description.trimmed()) {
-                UpdateTaxRepTable(m_connection, TaxRepTable::Sales, rate.code, row.type, entry.date,
-                                  entry.invoice, row.taxTotal, row.taxAmount, false);
-                break;
-            }
-    }
-}
-
 void Tar05_dm::writeDocument(const SaleEntry& entry, const QDate& dueDate) {
-    static const QString sql = [] {
-        QStringList columns{QStringLiteral("Reference"),
-                            QStringLiteral("Client"),
-                            QStringLiteral("\"date\""),
-                            QStringLiteral("Due_date"),
-                            QStringLiteral("Direct_cash_sale"),
-                            QStringLiteral("Trx_type"),
-                            QStringLiteral("Dr_cr_reference"),
-                            QStringLiteral("Comments"),
-                            QStringLiteral("Stamp"),
-                            QStringLiteral("\"user\""),
-                            QStringLiteral("DebitCredit")};
-        for (int i = 1; i <= Ar05Lines; ++i)
-            columns << QStringLiteral("Account%1").arg(i) << QStringLiteral("Debit%1").arg(i)
-                    << QStringLiteral("Credit%1").arg(i);
-        QStringList marks;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        return QStringLiteral("INSERT INTO arori (%1) VALUES (%2)")
-            .arg(columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-    }();
-    QVariantList values{entry.invoice,
-                        entry.cashSale ? QString() : entry.client,
-                        entry.date,
-                        dueDate.isValid() ? QVariant(dueDate)
-                                          : QVariant(QMetaType::fromType<QDate>()),
-                        entry.cashSale,
-                        entry.type,
-                        entry.reference.trimmed(),
-                        entry.memo,
-                        QDate::currentDate(),
-                        m_user,
-                        !entry.isSale()};
-    for (const SaleLine& line : entry.lines)
-        values << line.account << QVariant::fromValue(line.debit)
-               << QVariant::fromValue(line.credit);
-    m_connection.execPrepared(sql, values);
+    insertSourceDocument(
+        m_connection, QStringLiteral("arori"),
+        {QStringLiteral("Reference"), QStringLiteral("Client"), QStringLiteral("\"date\""),
+         QStringLiteral("Due_date"), QStringLiteral("Direct_cash_sale"), QStringLiteral("Trx_type"),
+         QStringLiteral("Dr_cr_reference"), QStringLiteral("Comments"), QStringLiteral("Stamp"),
+         QStringLiteral("\"user\""), QStringLiteral("DebitCredit")},
+        {entry.invoice, entry.cashSale ? QString() : entry.client, entry.date,
+         dueDate.isValid() ? QVariant(dueDate) : QVariant(QMetaType::fromType<QDate>()),
+         entry.cashSale, entry.type, entry.reference.trimmed(), entry.memo, QDate::currentDate(),
+         m_user, !entry.isSale()},
+        entry.lines);
 }
 
 } // namespace orvel::receivables

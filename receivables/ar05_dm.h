@@ -2,6 +2,8 @@
 
 #include "foundation/connection.h"
 #include "foundation/currency.h"
+#include "foundation/distribution.h"
+#include "foundation/taxlines.h"
 #include "ledger/entryscreens.h"
 #include "ledger/journalwriter.h"
 
@@ -46,13 +48,8 @@ enum class Ar05Line {
 inline constexpr int Ar05Lines = 15;
 inline constexpr int Ar05ShownLines = 9;
 
-struct SaleLine {
-    int account = 0;
-    QString description;
-    Currency debit;
-    Currency credit;
-    bool hasAmount() const { return !debit.isZero() || !credit.isZero(); }
-};
+// One line of a transaction: an account with a debit or a credit.
+using SaleLine = DistributionRow;
 
 // One receivable transaction as typed: a sale ("1"), debit note ("4"), credit note ("5") or
 // adjustment ("3"), or a direct/cash sale that bypasses the client's account.
@@ -93,20 +90,9 @@ struct Ar05Refusal {
     int line = -1;
 };
 
-// One row of the tax dialog (VatTmp<N>): the tax of one tax-rate account of a line.
-struct TaxWorkRow {
-    QString description;
-    double rate = 0;
-    Currency taxAmount;
-    Currency taxTotal; // the net amount entered for the rate
-    int type = 3;      // 3 or 5
-};
-
-// The tax work rows of a transaction with the net total the dialog expects.
-struct TaxWork {
-    std::vector<TaxWorkRow> rows;
-    Currency expectedNet;
-};
+// The tax dialog's lines (VatTmp<N>) and their totals: the shared tax lines of a document.
+using orvel::TaxWork;
+using orvel::TaxWorkRow;
 
 // The sales and adjustments data module: the client and account look-ups, the checks of a
 // save and the posting, which writes in one transaction the journal entry, the client's
@@ -195,7 +181,6 @@ private:
     ledger::JournalEntry journalEntry(const SaleEntry& entry, const SaleClient* client,
                                       int period) const;
     void updateClient(const SaleEntry& entry, const SaleClient& client, Currency amount);
-    void writeTaxRows(const SaleEntry& entry, const std::vector<TaxWorkRow>& rows);
     void writeDocument(const SaleEntry& entry, const QDate& dueDate);
     void serializeInvoice(const QString& invoice);
 
@@ -209,12 +194,6 @@ private:
     int m_taxSystem = 0;
     std::array<int, 5> m_receivable{}; // Ctrl_ar_accnt, Ctrl_ar_curr2..5
     std::array<int, 8> m_salesLines{}; // Ctrl_sales_accnt1..8
-    struct TaxRate {
-        int account = 0;
-        QString description;
-        double rate = 0;
-        int code = 0;
-    };
     std::vector<TaxRate> m_taxRates;
     QString m_vatTable;
     std::unique_ptr<ledger::JournalWriter> m_writer;

@@ -68,16 +68,7 @@ protected:
     int count(const char* table) {
         return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
     }
-    QStringList queued() {
-        QSqlQuery q = shared.module.Database2.exec(
-            "SELECT TableName, Action, keyvalue FROM RemoteUpd ORDER BY TableName");
-        QStringList out;
-        while (q.next())
-            out << QStringLiteral("%1 %2 %3")
-                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-        out.sort();
-        return out;
-    }
+    QStringList queued() { return test::queuedRemoteChanges(shared); }
     void expectBooksSound() {
         EXPECT_TRUE(test::checkLedgerInvariants(db));
         EXPECT_TRUE(test::checkReceivableInvariants(db));
