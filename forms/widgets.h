@@ -27,6 +27,8 @@ void InitDatePickers(QWidget* form, const QString& format = shortDateFormat());
 
 // A label under its object name, with its text before translation.
 QLabel* namedLabel(const char* name, const char* text);
+// A push button of a screen's button row, named and at least 86 pixels wide.
+QPushButton* namedButton(const char* name, const char* text);
 
 // The amount typed into a grid cell, rounded to cents: thousands separators and spaces are
 // ignored, and empty text or text that is not a number is 0.

@@ -34,18 +34,6 @@ namespace orvel::payables {
 
 namespace {
 
-RecordLocks& ap04Locks() {
-    if (!Co_DataModule)
-        throw Error(QStringLiteral("The session's data module does not exist."));
-    return Co_DataModule->recordLocks();
-}
-
-QPushButton* ap04Button(const char* name, const char* text) {
-    auto* b = withObjectName(new QPushButton(QString::fromUtf8(text)), name);
-    b->setMinimumWidth(86);
-    return b;
-}
-
 // The type codes in the order of the type list.
 const char* const PurchaseTypeCodes[] = {CapType::Purchase, CapType::Debit, CapType::Credit,
                                          CapType::Adjustment};
@@ -53,7 +41,7 @@ const char* const PurchaseTypeCodes[] = {CapType::Purchase, CapType::Debit, CapT
 } // namespace
 
 Tap04_frm::Tap04_frm(QWidget* parent)
-    : Tap04_frm(openCompanyConnectionString(), ap04Locks(), parent) {}
+    : Tap04_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tap04_frm::Tap04_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TfrmVeltMain(parent) {
@@ -193,11 +181,11 @@ void Tap04_frm::build() {
     totals->addWidget(TotalCDEdit);
     page->addLayout(totals);
 
-    Buttonsave = ap04Button("Buttonsave", "Save");
-    Buttoncancel = ap04Button("Buttoncancel", "Cancel");
-    SpeedButton2 = ap04Button("SpeedButton2", "E-Mail to");
-    Help_btn = ap04Button("Help_btn", "Help");
-    Exit_btn = ap04Button("Exit_btn", "Exit");
+    Buttonsave = namedButton("Buttonsave", "Save");
+    Buttoncancel = namedButton("Buttoncancel", "Cancel");
+    SpeedButton2 = namedButton("SpeedButton2", "E-Mail to");
+    Help_btn = namedButton("Help_btn", "Help");
+    Exit_btn = namedButton("Exit_btn", "Exit");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Buttonsave);
     buttons->addWidget(Buttoncancel);

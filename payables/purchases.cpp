@@ -37,45 +37,26 @@ PurchasePosting::~PurchasePosting() = default;
 void PurchasePosting::readSettings() {
     m_settings = ledger::PeriodSettings::read(m_company);
     m_period = m_settings.apPeriod;
-    QSqlQuery q = m_company.exec(QStringLiteral(
-        "SELECT Ctrl_TaxSystem, Ctrl_ap_accnt, Ctrl_ap_curr2, Ctrl_ap_curr3, Ctrl_ap_curr4, "
-        "Ctrl_ap_curr5, Ctrl_ap_purch_accnt1, Ctrl_ap_purch_accnt2, Ctrl_ap_purch_accnt3, "
-        "Ctrl_ap_purch_accnt4, Ctrl_ap_purch_accnt5, Ctrl_ap_purch_accnt6, Ctrl_ap_purch_accnt7, "
-        "Ctrl_ap_purch_accnt8 FROM ctrl ORDER BY Ctrl_record_no"));
-    m_payable = {};
-    m_purchaseRows = {};
-    if (q.next()) {
-        m_taxSystem = q.value(0).toInt();
-        for (int i = 0; i < 5; ++i)
-            m_payable[size_t(i)] = q.value(1 + i).toInt();
-        for (int i = 0; i < 8; ++i)
-            m_purchaseRows[size_t(i)] = q.value(6 + i).toInt();
-    }
+    m_accounts = ledger::DocumentAccounts::read(m_company, ledger::Module::Payables);
     m_taxRates = readTaxRates(m_company, TaxRepTable::Purchases);
 }
 
 int PurchasePosting::payableAccount(int currency) const {
-    return currency >= 0 && currency <= 4 ? m_payable[size_t(currency)] : 0;
+    return m_accounts.controlOf(currency);
 }
 
 bool PurchasePosting::isPayableAccount(int account) const {
-    return account != 0 &&
-           std::find(m_payable.begin(), m_payable.end(), account) != m_payable.end();
+    return m_accounts.isControl(account);
 }
 
 std::array<int, PurchaseRows> PurchasePosting::defaultAccounts(int currency) const {
-    std::array<int, PurchaseRows> accounts{};
-    accounts[0] = payableAccount(currency);
-    for (int i = 0; i < 8; ++i)
-        accounts[size_t(i + 1)] = m_purchaseRows[size_t(i)];
-    return accounts;
+    return m_accounts.defaultRows<PurchaseRows>(currency);
 }
 
 int PurchasePosting::journalOf(const PurchaseEntry& entry, int supplierCurrency) const {
     // A direct cash purchase is journal 3 whatever supplier the screen showed.
-    if (entry.cashPurchase || supplierCurrency == 0)
-        return ledger::Journal::Purchases;
-    return ledger::journalNumber(ledger::Journal::Purchases, supplierCurrency);
+    return ledger::documentJournal(ledger::Journal::Purchases, supplierCurrency,
+                                   entry.cashPurchase);
 }
 
 std::optional<PurchaseSupplier> PurchasePosting::findSupplier(const QString& code) {
@@ -229,7 +210,7 @@ int PurchasePosting::periodOfEntry(const PurchaseEntry& entry) {
 }
 
 TaxWork PurchasePosting::taxWork(const PurchaseEntry& entry) const {
-    if (m_taxSystem == 0)
+    if (m_accounts.taxSystem == 0)
         return {};
     return taxWorkOf(m_taxRates, entry.rows, entry.type == QLatin1String(CapType::Credit),
                      PurchaseTaxTypes);

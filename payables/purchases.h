@@ -102,7 +102,7 @@ public:
     void readSettings();
 
     const ledger::PeriodSettings& settings() const { return m_settings; }
-    int taxSystem() const { return m_taxSystem; }
+    int taxSystem() const { return m_accounts.taxSystem; }
     int postingPeriod() const { return m_period; }
     void setPostingPeriod(int period) { m_period = period; }
     // How long a posting waits for the supplier's lock row before it is abandoned.
@@ -165,9 +165,7 @@ private:
     int m_language;
     ledger::PeriodSettings m_settings;
     int m_period = 0;
-    int m_taxSystem = 0;
-    std::array<int, 5> m_payable{};      // Ctrl_ap_accnt, Ctrl_ap_curr2..5
-    std::array<int, 8> m_purchaseRows{}; // Ctrl_ap_purch_accnt1..8
+    ledger::DocumentAccounts m_accounts;
     std::vector<TaxRate> m_taxRates;
     std::unique_ptr<ledger::JournalWriter> m_writer;
     std::chrono::milliseconds m_lockTimeout = std::chrono::seconds(30);

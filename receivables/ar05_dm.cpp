@@ -45,21 +45,10 @@ void Tar05_dm::open(const QString& sqlFolder, const QString& companyNumber) {
     m_connection.open();
     m_settings = ledger::PeriodSettings::read(m_connection);
     m_period = m_settings.arPeriod;
-    QSqlQuery q = m_connection.exec(QStringLiteral(
-        "SELECT Ctrl_TaxSystem, Ctrl_ar_accnt, Ctrl_ar_curr2, Ctrl_ar_curr3, Ctrl_ar_curr4, "
-        "Ctrl_ar_curr5, Ctrl_sales_accnt1, Ctrl_sales_accnt2, Ctrl_sales_accnt3, "
-        "Ctrl_sales_accnt4, Ctrl_sales_accnt5, Ctrl_sales_accnt6, Ctrl_sales_accnt7, "
-        "Ctrl_sales_accnt8 FROM ctrl ORDER BY Ctrl_record_no"));
-    if (q.next()) {
-        m_taxSystem = q.value(0).toInt();
-        for (int i = 0; i < 5; ++i)
-            m_receivable[size_t(i)] = q.value(1 + i).toInt();
-        for (int i = 0; i < 8; ++i)
-            m_salesLines[size_t(i)] = q.value(6 + i).toInt();
-    }
+    m_accounts = ledger::DocumentAccounts::read(m_connection, ledger::Module::Receivables);
     m_taxRates = readTaxRates(m_connection, TaxRepTable::Sales);
     m_vatTable.clear();
-    if (m_taxSystem != 0 && !sqlFolder.isEmpty())
+    if (m_accounts.taxSystem != 0 && !sqlFolder.isEmpty())
         m_vatTable = ScriptRunner(m_connection)
                          .createWorkTable(sqlFolder + QStringLiteral("/VatTmp.txt"),
                                           QStringLiteral("VatTmp"), QStringLiteral("VatTmp"),
@@ -127,26 +116,19 @@ std::optional<SaleClient> Tar05_dm::findClient(const QString& codeOrAlphaKey) {
 }
 
 int Tar05_dm::receivableAccount(int currency) const {
-    return currency >= 0 && currency <= 4 ? m_receivable[size_t(currency)] : 0;
+    return m_accounts.controlOf(currency);
 }
 
 bool Tar05_dm::isReceivableAccount(int account) const {
-    return account != 0 &&
-           std::find(m_receivable.begin(), m_receivable.end(), account) != m_receivable.end();
+    return m_accounts.isControl(account);
 }
 
 std::array<int, Ar05Lines> Tar05_dm::defaultAccounts(int currency) const {
-    std::array<int, Ar05Lines> accounts{};
-    accounts[0] = receivableAccount(currency);
-    for (int i = 0; i < 8; ++i)
-        accounts[size_t(i + 1)] = m_salesLines[size_t(i)];
-    return accounts;
+    return m_accounts.defaultRows<Ar05Lines>(currency);
 }
 
 int Tar05_dm::journalOf(const SaleEntry& entry, int clientCurrency) const {
-    if (entry.cashSale || clientCurrency == 0)
-        return ledger::Journal::Sales;
-    return ledger::journalNumber(ledger::Journal::Sales, clientCurrency);
+    return ledger::documentJournal(ledger::Journal::Sales, clientCurrency, entry.cashSale);
 }
 
 std::optional<ledger::AccountInfo> Tar05_dm::account(int number) {
@@ -287,7 +269,7 @@ int Tar05_dm::periodOfEntry(const SaleEntry& entry) {
 }
 
 TaxWork Tar05_dm::taxWork(const SaleEntry& entry) const {
-    if (m_taxSystem != 1 && m_taxSystem != 2)
+    if (m_accounts.taxSystem != 1 && m_accounts.taxSystem != 2)
         return {};
     return taxWorkOf(m_taxRates, entry.lines, entry.type == QLatin1String(CarType::CreditNote),
                      SalesTaxTypes);

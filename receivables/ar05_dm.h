@@ -114,7 +114,7 @@ public:
     void close();
 
     const ledger::PeriodSettings& settings() const { return m_settings; }
-    int taxSystem() const { return m_taxSystem; }
+    int taxSystem() const { return m_accounts.taxSystem; }
     int postingPeriod() const { return m_period; }
     void setPostingPeriod(int period) { m_period = period; }
     // The month of the posting period for the date warnings (99: none).
@@ -191,9 +191,7 @@ private:
     int m_language;
     ledger::PeriodSettings m_settings;
     int m_period = 0;
-    int m_taxSystem = 0;
-    std::array<int, 5> m_receivable{}; // Ctrl_ar_accnt, Ctrl_ar_curr2..5
-    std::array<int, 8> m_salesLines{}; // Ctrl_sales_accnt1..8
+    ledger::DocumentAccounts m_accounts;
     std::vector<TaxRate> m_taxRates;
     QString m_vatTable;
     std::unique_ptr<ledger::JournalWriter> m_writer;

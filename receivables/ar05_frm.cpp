@@ -34,18 +34,6 @@ namespace orvel::receivables {
 
 namespace {
 
-RecordLocks& ar05Locks() {
-    if (!Co_DataModule)
-        throw Error(QStringLiteral("The session's data module does not exist."));
-    return Co_DataModule->recordLocks();
-}
-
-QPushButton* ar05Button(const char* name, const char* text) {
-    auto* b = withObjectName(new QPushButton(QString::fromUtf8(text)), name);
-    b->setMinimumWidth(86);
-    return b;
-}
-
 // The type codes in the order of the type list.
 const char* const TypeCodes[] = {CarType::Invoice, CarType::DebitNote, CarType::CreditNote,
                                  CarType::Adjustment};
@@ -53,7 +41,7 @@ const char* const TypeCodes[] = {CarType::Invoice, CarType::DebitNote, CarType::
 } // namespace
 
 Tar05_frm::Tar05_frm(QWidget* parent)
-    : Tar05_frm(openCompanyConnectionString(), ar05Locks(), parent) {}
+    : Tar05_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tar05_frm::Tar05_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TfrmVeltMain(parent) {
@@ -175,11 +163,11 @@ void Tar05_frm::build() {
     totals->addWidget(TotalCredit);
     page->addLayout(totals);
 
-    PostBtn = ar05Button("PostBtn", "Save");
-    CancelBtn = ar05Button("CancelBtn", "Cancel");
-    EmailBtn = ar05Button("EmailBtn", "E-Mail to");
-    HelpBtn = ar05Button("HelpBtn", "Help");
-    ExitBtn = ar05Button("ExitBtn", "Exit");
+    PostBtn = namedButton("PostBtn", "Save");
+    CancelBtn = namedButton("CancelBtn", "Cancel");
+    EmailBtn = namedButton("EmailBtn", "E-Mail to");
+    HelpBtn = namedButton("HelpBtn", "Help");
+    ExitBtn = namedButton("ExitBtn", "Exit");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(PostBtn);
     buttons->addWidget(CancelBtn);

@@ -23,11 +23,7 @@ namespace {
 
 const QDate PurchaseDay(2026, 3, 5);
 
-struct Row {
-    int account;
-    const char* debit;
-    const char* credit;
-};
+using Row = test::TypedRow;
 
 PurchaseEntry purchaseEntry(const QString& supplier, const QString& invoice, std::vector<Row> rows,
                             const char* type = "1", const QDate& date = PurchaseDay) {
@@ -38,9 +34,7 @@ PurchaseEntry purchaseEntry(const QString& supplier, const QString& invoice, std
     e.date = date;
     e.dueDate = date.addDays(30);
     e.memo = QStringLiteral("Office paper");
-    for (size_t i = 0; i < rows.size(); ++i)
-        e.rows[i] = {rows[i].account, QString(), test::money(rows[i].debit),
-                     test::money(rows[i].credit)};
+    test::typeRows(e.rows, rows);
     return e;
 }
 
