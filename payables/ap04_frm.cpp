@@ -75,6 +75,7 @@ void Tap04_frm::build() {
     Label7 = namedLabel("Label7", "P.O. number");
     Label8 = namedLabel("Label8", "Totals");
     Label9 = namedLabel("Label9", "Period");
+    Label10 = namedLabel("Label10", "Memo");
     DBText1 = namedLabel("DBText1", "");
     DBText2 = namedLabel("DBText2", "");
     DBText3 = namedLabel("DBText3", "");
@@ -168,6 +169,7 @@ void Tap04_frm::build() {
     top->addLayout(period, 5, 0, 1, 3);
     top->setColumnStretch(2, 1);
     page->addLayout(top);
+    page->addWidget(Label10);
     page->addWidget(TransMemo);
     auto* accounts = new QHBoxLayout;
     accounts->addStretch();

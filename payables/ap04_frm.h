@@ -57,7 +57,8 @@ public:
     void typeRow(int row, int account, const QString& debit, const QString& credit);
     QString message(Ap04Line line) const;
 
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9,
+        *Label10;
     QLabel *DBText1, *DBText2, *DBText3, *DBText4, *DBText5, *TotalDBEdit, *TotalCDEdit;
     QLineEdit* Veltranadbedit1; // supplier code
     QToolButton* SearchBtn;
