@@ -355,8 +355,10 @@ void Tap04_frm::Veltranadbedit1Exit() {
         return;
     if (m_supplier && m_supplier->code == Veltranadbedit1->text().trimmed())
         return;
-    if (Exit_btn->hasFocus())
-        return;
+    // Leaving for Exit, Cancel or Help decides nothing.
+    for (QWidget* w : std::initializer_list<QWidget*>{Exit_btn, Buttoncancel, Help_btn})
+        if (w->hasFocus())
+            return;
     const std::optional<PurchaseSupplier> supplier =
         m_dm->posting().findSupplier(Veltranadbedit1->text());
     if (!supplier || supplier->inactive) {
