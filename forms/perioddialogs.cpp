@@ -372,4 +372,51 @@ void TfrmVAT::btnOkClick() {
     accept();
 }
 
+TaxLinesDialog::TaxLinesDialog(int language, QWidget* parent, const std::vector<TaxWorkRow>& rows,
+                               Currency expectedNet, const QString& mismatchMessage)
+    : m_rows(rows), m_model(0, 5), m_dialog(language, parent) {
+    m_model.setHorizontalHeaderLabels({QStringLiteral("Description"), QStringLiteral("Rate"),
+                                       QStringLiteral("TaxAmount"), QStringLiteral("TaxTotal"),
+                                       QStringLiteral("Type")});
+    for (const TaxWorkRow& row : m_rows) {
+        QList<QStandardItem*> items{new QStandardItem(row.description), new QStandardItem(),
+                                    new QStandardItem(), new QStandardItem(),
+                                    new QStandardItem(QString::number(row.type))};
+        items[1]->setData(row.rate, Qt::EditRole);
+        items[2]->setData(row.taxAmount.toDouble(), Qt::EditRole);
+        items[3]->setData(row.taxTotal.toDouble(), Qt::EditRole);
+        m_model.appendRow(items);
+    }
+    m_dialog.setObjectName(QStringLiteral("TfrmVAT"));
+    m_dialog.bind(&m_model, VatColumns::byFieldName(&m_model, QStringLiteral("TaxTotal")));
+    m_dialog.ExpectedTotal = expectedNet.toDouble();
+    m_dialog.MismatchMessage = mismatchMessage;
+    m_dialog.prepare();
+}
+
+std::vector<TaxWorkRow> TaxLinesDialog::rows() const {
+    std::vector<TaxWorkRow> out = m_rows;
+    for (int i = 0; i < int(out.size()); ++i)
+        out[size_t(i)].taxTotal =
+            Currency::fromVariant(m_model.index(i, 3).data(Qt::EditRole)).roundedToCents();
+    return out;
+}
+
+bool TaxLinesDialog::confirm(int language, QWidget* parent, Connection& company,
+                             VatWorkTable& table, const TaxWork& work,
+                             const QString& mismatchMessage, int (*exec)(QDialog&),
+                             std::vector<TaxWorkRow>& rows) {
+    rows = work.rows;
+    if (rows.empty())
+        return true;
+    table.write(company, rows);
+    rows = table.read(company);
+    TaxLinesDialog taxes(language, parent, rows, work.expectedNet, mismatchMessage);
+    if (exec(taxes.dialog()) != QDialog::Accepted)
+        return false;
+    table.write(company, taxes.rows());
+    rows = table.read(company);
+    return true;
+}
+
 } // namespace orvel

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "foundation/currency.h"
+#include "foundation/taxlines.h"
 
 #include <QColor>
 #include <QDialog>
+#include <QStandardItemModel>
+#include <vector>
 
 class QAbstractItemModel;
 class QLabel;
@@ -111,6 +114,31 @@ private:
     CaptionProxy* m_proxy = nullptr;
     VatColumns m_columns;
     int m_language = 1;
+};
+
+// The tax dialog of a document over its tax lines (the rows of the session's work table): the
+// lines in a model bound to the dialog, the expected net total and the refusal text set. The
+// screen shows dialog() modally; once accepted, rows() gives the lines with the net amounts
+// typed, rounded to cents.
+class TaxLinesDialog {
+public:
+    TaxLinesDialog(int language, QWidget* parent, const std::vector<TaxWorkRow>& rows,
+                   Currency expectedNet, const QString& mismatchMessage);
+    TfrmVAT& dialog() { return m_dialog; }
+    std::vector<TaxWorkRow> rows() const;
+
+    // Confirms a document's tax lines (none: nothing is asked): they go through the session's
+    // work table, the dialog is shown by `exec` (the shell's execModal) and refuses totals other
+    // than the expected net with `mismatchMessage`; the confirmed lines are written back and
+    // read into `rows`. False when the dialog was cancelled.
+    static bool confirm(int language, QWidget* parent, Connection& company, VatWorkTable& table,
+                        const TaxWork& work, const QString& mismatchMessage,
+                        int (*exec)(QDialog&), std::vector<TaxWorkRow>& rows);
+
+private:
+    std::vector<TaxWorkRow> m_rows;
+    QStandardItemModel m_model;
+    TfrmVAT m_dialog;
 };
 
 } // namespace orvel

@@ -54,6 +54,12 @@ QLabel* namedLabel(const char* name, const char* text) {
     return withObjectName(new QLabel(QString::fromLatin1(text)), name);
 }
 
+QPushButton* namedButton(const char* name, const char* text) {
+    auto* b = withObjectName(new QPushButton(QString::fromUtf8(text)), name);
+    b->setMinimumWidth(86);
+    return b;
+}
+
 ReportButtonRow addReportButtonRow(QWidget* parent, QBoxLayout* layout) {
     auto button = [&](const char* name, const char* text) {
         auto* b = withObjectName(new QPushButton(QString::fromLatin1(text), parent), name);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "foundation/currency.h"
 #include "foundation/dates.h"
+#include "foundation/money.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -27,6 +29,8 @@ void InitDatePickers(QWidget* form, const QString& format = shortDateFormat());
 
 // A label under its object name, with its text before translation.
 QLabel* namedLabel(const char* name, const char* text);
+// A push button of a screen's button row, named and at least 86 pixels wide.
+QPushButton* namedButton(const char* name, const char* text);
 
 // The button row of a report screen: Print, Preview and Export at the left, Help and Exit at
 // the right, under the object names their texts are translated by.

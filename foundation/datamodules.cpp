@@ -1,8 +1,8 @@
 #include "foundation/datamodules.h"
 
 #include "foundation/connectionstring.h"
-#include "platform/error.h"
 #include "foundation/linksection.h"
+#include "platform/error.h"
 
 namespace orvel {
 
@@ -30,6 +30,12 @@ QString openCompanyConnectionString() {
     if (!Co_DataModule)
         throw Error(QStringLiteral("The session's data module does not exist."));
     return companyConnectionString(Co_DataModule->systemConnection(), ModuleLink.comp);
+}
+
+RecordLocks& sessionRecordLocks() {
+    if (!Co_DataModule)
+        throw Error(QStringLiteral("The session's data module does not exist."));
+    return Co_DataModule->recordLocks();
 }
 
 } // namespace orvel

@@ -447,4 +447,18 @@ QString formatCurrency(Currency amount, int decimals) {
     }
 }
 
+std::optional<Currency> parseTypedAmount(const QString& text) {
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    t.remove(QLatin1Char(' '));
+    const std::optional<Currency> c = Currency::parse(t);
+    if (!c)
+        return std::nullopt;
+    return c->roundedToCents();
+}
+
+Currency typedAmount(const QString& text) {
+    return parseTypedAmount(text).value_or(Currency());
+}
+
 } // namespace orvel

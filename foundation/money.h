@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 namespace orvel {
 
@@ -17,6 +18,11 @@ namespace orvel {
 Currency RoundToCents(double x);
 // The same routine under its other name.
 Currency RoundTo2Decimals(double x);
+// An amount typed by the user ("1,234.5": thousands separators and spaces are ignored), rounded
+// to cents; nothing when the text is empty or not a number.
+std::optional<Currency> parseTypedAmount(const QString& text);
+// The same, 0 for empty text or text that is not a number.
+Currency typedAmount(const QString& text);
 // As RoundToCents, but v stays in extended precision: a double just below a half cent goes
 // down (2.675 gives 2.67).
 Currency RoundToCentsExtended(double x);

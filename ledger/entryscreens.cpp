@@ -3,6 +3,8 @@
 #include "foundation/periods.h"
 
 #include <QSqlQuery>
+#include <QStringList>
+#include <algorithm>
 
 namespace orvel::ledger {
 
@@ -62,6 +64,60 @@ DateWarning entryDateWarning(const PeriodSettings& settings, const QDate& date, 
     if (monthNumber != 99 && date.month() != monthNumber)
         return DateWarning::NotScreenMonth;
     return DateWarning::None;
+}
+
+DocumentAccounts DocumentAccounts::read(Connection& company, Module module) {
+    const bool sales = module == Module::Receivables;
+    const QString control = sales ? QStringLiteral("ar") : QStringLiteral("ap");
+    const QString lines =
+        sales ? QStringLiteral("Ctrl_sales_accnt") : QStringLiteral("Ctrl_ap_purch_accnt");
+    QStringList columns{QStringLiteral("Ctrl_TaxSystem"),
+                        QStringLiteral("Ctrl_%1_accnt").arg(control)};
+    for (int i = 2; i <= 5; ++i)
+        columns << QStringLiteral("Ctrl_%1_curr%2").arg(control).arg(i);
+    for (int i = 1; i <= 8; ++i)
+        columns << lines + QString::number(i);
+    QSqlQuery q = company.exec(QStringLiteral("SELECT %1 FROM ctrl ORDER BY Ctrl_record_no")
+                                   .arg(columns.join(QLatin1String(", "))));
+    DocumentAccounts accounts;
+    if (q.next()) {
+        accounts.taxSystem = q.value(0).toInt();
+        for (int i = 0; i < 5; ++i)
+            accounts.control[size_t(i)] = q.value(1 + i).toInt();
+        for (int i = 0; i < 8; ++i)
+            accounts.defaults[size_t(i)] = q.value(6 + i).toInt();
+    }
+    return accounts;
+}
+
+int DocumentAccounts::controlOf(int currency) const {
+    return currency >= 0 && currency <= 4 ? control[size_t(currency)] : 0;
+}
+
+bool DocumentAccounts::isControl(int account) const {
+    return account != 0 && std::find(control.begin(), control.end(), account) != control.end();
+}
+
+int documentJournal(int kind, int currency, bool cash) {
+    if (cash || currency == 0)
+        return kind;
+    return journalNumber(kind, currency);
+}
+
+std::optional<DateQuestion> dateQuestionOf(DateWarning warning, const DateWarningLines& lines) {
+    switch (warning) {
+    case DateWarning::OutsideFiscalYear:
+        return DateQuestion{lines.outsideFiscalYear, true};
+    case DateWarning::NotCurrentMonth:
+        return DateQuestion{lines.notCurrentMonth, false};
+    case DateWarning::NotCurrentYear:
+        return DateQuestion{lines.notCurrentYear, false};
+    case DateWarning::NotScreenMonth:
+        return DateQuestion{lines.notScreenMonth, false};
+    case DateWarning::None:
+        break;
+    }
+    return std::nullopt;
 }
 
 int monthOfScreenPeriod(Connection& company, const PeriodSettings& settings, int period) {

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,36 @@ struct EntryListFilter {
 std::vector<EntryListRow> readEntryList(Connection& company, const QString& headerTable,
                                         const std::optional<EntryListFilter>& filter = {});
 
+// The accounts a module's document screen starts from (sales and adjustments, purchases): the
+// control account of each currency (Ctrl_ar_accnt, Ctrl_ar_curr2..5 or Ctrl_ap_accnt,
+// Ctrl_ap_curr2..5), the eight default rows (Ctrl_sales_accnt1..8 or Ctrl_ap_purch_accnt1..8) and
+// the company's tax system.
+struct DocumentAccounts {
+    int taxSystem = 0;
+    std::array<int, 5> control{};
+    std::array<int, 8> defaults{};
+
+    // Module::Receivables or Module::Payables.
+    static DocumentAccounts read(Connection& company, Module module);
+    // The control account of a currency (0 home, 1 to 4), 0 for another currency.
+    int controlOf(int currency) const;
+    // Whether an account is the control account of any currency.
+    bool isControl(int account) const;
+    // A fresh document's rows: the control account of the currency, the eight defaults, then
+    // none.
+    template <std::size_t N> std::array<int, N> defaultRows(int currency) const {
+        std::array<int, N> rows{};
+        rows[0] = controlOf(currency);
+        for (std::size_t i = 0; i < defaults.size() && i + 1 < N; ++i)
+            rows[i + 1] = defaults[i];
+        return rows;
+    }
+};
+
+// The journal of a module's document: the kind's journal (Journal::Sales, Journal::Purchases) in
+// the currency; the home journal for a cash document.
+int documentJournal(int kind, int currency, bool cash);
+
 // The warning a save asks about before it writes, by the company's period type.
 enum class DateWarning {
     None,
@@ -49,6 +80,17 @@ enum class DateWarning {
     NotCurrentYear,    // asked (period-sensitive)
     NotScreenMonth,    // asked (period-sensitive, the screen period has a month)
 };
+// The message lines a module posting screen gives its date warnings.
+struct DateWarningLines {
+    int outsideFiscalYear, notCurrentMonth, notCurrentYear, notScreenMonth;
+};
+// What a save does about a warning: tells the line and stops (refused), or asks it (Yes goes
+// on); nothing without a warning.
+struct DateQuestion {
+    int line;
+    bool refused;
+};
+std::optional<DateQuestion> dateQuestionOf(DateWarning warning, const DateWarningLines& lines);
 // monthNumber: the month of the screen period, 99 for none.
 DateWarning entryDateWarning(const PeriodSettings& settings, const QDate& date, int monthNumber,
                              const QDate& today = QDate::currentDate());

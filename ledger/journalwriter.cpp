@@ -51,6 +51,20 @@ PeriodSettings PeriodSettings::read(Connection& company) {
     return s;
 }
 
+QDate PeriodSettings::firstEntryDate() const {
+    return ranges.empty() ? QDate() : ranges.front().from.addYears(-1);
+}
+
+QDate PeriodSettings::lastEntryDate() const {
+    return ranges.empty() ? QDate() : ranges.back().to;
+}
+
+bool PeriodSettings::acceptsEntryDate(const QDate& date) const {
+    if (!date.isValid())
+        return false;
+    return ranges.empty() || (date >= firstEntryDate() && date <= lastEntryDate());
+}
+
 int PeriodSettings::currentPeriod(Module module) const {
     switch (module) {
     case Module::GeneralLedger:

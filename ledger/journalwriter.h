@@ -56,6 +56,11 @@ struct PeriodSettings {
     // balance of the general journal. Throws JournalError (InvalidDate, DateOutsidePeriods).
     int periodOf(Module module, const QDate& date, int language, bool openingBalance = false,
                  std::optional<int> sessionPeriod = std::nullopt) const;
+    // The transaction dates the entry screens of the modules accept: from a year before the
+    // first period's start to the end of the last period (any valid date without periods).
+    QDate firstEntryDate() const;
+    QDate lastEntryDate() const;
+    bool acceptsEntryDate(const QDate& date) const;
 };
 
 // A rule of the journal writer that an entry breaks. Nothing has been written when it is

@@ -4,6 +4,7 @@
 #include "foundation/locks.h"
 #include "foundation/periods.h"
 #include "foundation/remotequeue.h"
+#include "foundation/scriptrunner.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "receivables/openitems.h"
@@ -44,21 +45,10 @@ void Tar05_dm::open(const QString& sqlFolder, const QString& companyNumber) {
     m_connection.open();
     m_settings = ledger::PeriodSettings::read(m_connection);
     m_period = m_settings.arPeriod;
-    QSqlQuery q = m_connection.exec(QStringLiteral(
-        "SELECT Ctrl_TaxSystem, Ctrl_ar_accnt, Ctrl_ar_curr2, Ctrl_ar_curr3, Ctrl_ar_curr4, "
-        "Ctrl_ar_curr5, Ctrl_sales_accnt1, Ctrl_sales_accnt2, Ctrl_sales_accnt3, "
-        "Ctrl_sales_accnt4, Ctrl_sales_accnt5, Ctrl_sales_accnt6, Ctrl_sales_accnt7, "
-        "Ctrl_sales_accnt8 FROM ctrl ORDER BY Ctrl_record_no"));
-    if (q.next()) {
-        m_taxSystem = q.value(0).toInt();
-        for (int i = 0; i < 5; ++i)
-            m_receivable[size_t(i)] = q.value(1 + i).toInt();
-        for (int i = 0; i < 8; ++i)
-            m_salesLines[size_t(i)] = q.value(6 + i).toInt();
-    }
-    m_taxRates = readTaxRates(m_connection);
+    m_accounts = ledger::DocumentAccounts::read(m_connection, ledger::Module::Receivables);
+    m_taxRates = readTaxRates(m_connection, TaxRepTable::Sales);
     m_vat.drop(m_connection);
-    if (m_taxSystem != 0 && !sqlFolder.isEmpty())
+    if (m_accounts.taxSystem != 0 && !sqlFolder.isEmpty())
         m_vat.create(m_connection, sqlFolder, m_session, companyNumber);
 }
 
@@ -76,15 +66,15 @@ int Tar05_dm::monthNumber() {
 }
 
 QDate Tar05_dm::firstValidDate() const {
-    return EntryDateRange(m_settings).first;
+    return m_settings.firstEntryDate();
 }
 
 QDate Tar05_dm::lastValidDate() const {
-    return EntryDateRange(m_settings).last;
+    return m_settings.lastEntryDate();
 }
 
 bool Tar05_dm::inValidRange(const QDate& date) const {
-    return EntryDateRange(m_settings).contains(date);
+    return m_settings.acceptsEntryDate(date);
 }
 
 std::optional<SaleClient> Tar05_dm::findClient(const QString& codeOrAlphaKey) {
@@ -121,26 +111,19 @@ std::optional<SaleClient> Tar05_dm::findClient(const QString& codeOrAlphaKey) {
 }
 
 int Tar05_dm::receivableAccount(int currency) const {
-    return currency >= 0 && currency <= 4 ? m_receivable[size_t(currency)] : 0;
+    return m_accounts.controlOf(currency);
 }
 
 bool Tar05_dm::isReceivableAccount(int account) const {
-    return account != 0 &&
-           std::find(m_receivable.begin(), m_receivable.end(), account) != m_receivable.end();
+    return m_accounts.isControl(account);
 }
 
 std::array<int, Ar05Lines> Tar05_dm::defaultAccounts(int currency) const {
-    std::array<int, Ar05Lines> accounts{};
-    accounts[0] = receivableAccount(currency);
-    for (int i = 0; i < 8; ++i)
-        accounts[size_t(i + 1)] = m_salesLines[size_t(i)];
-    return accounts;
+    return m_accounts.defaultRows<Ar05Lines>(currency);
 }
 
 int Tar05_dm::journalOf(const SaleEntry& entry, int clientCurrency) const {
-    if (entry.cashSale || clientCurrency == 0)
-        return ledger::Journal::Sales;
-    return ledger::journalNumber(ledger::Journal::Sales, clientCurrency);
+    return ledger::documentJournal(ledger::Journal::Sales, clientCurrency, entry.cashSale);
 }
 
 std::optional<ledger::AccountInfo> Tar05_dm::account(int number) {
@@ -186,12 +169,7 @@ std::optional<Ar05Line> Tar05_dm::checkInvoice(const SaleEntry& entry, QDate* in
 }
 
 std::optional<Ar05Refusal> Tar05_dm::checkLines(const SaleEntry& entry) {
-    // The accounts of the lines with an amount, read in one statement.
-    std::vector<int> wanted;
-    for (const SaleLine& line : entry.lines)
-        if (line.hasAmount())
-            wanted.push_back(line.account);
-    const QSet<int> known = accountsInChart(m_connection, wanted);
+    const QSet<int> known = knownAccountsOf(m_connection, entry.lines);
     for (int i = 0; i < Ar05Lines; ++i) {
         const SaleLine& line = entry.lines[size_t(i)];
         if (!line.hasAmount())
@@ -286,12 +264,10 @@ int Tar05_dm::periodOfEntry(const SaleEntry& entry) {
 }
 
 TaxWork Tar05_dm::taxWork(const SaleEntry& entry) const {
-    if (m_taxSystem != 1 && m_taxSystem != 2)
+    if (m_accounts.taxSystem != 1 && m_accounts.taxSystem != 2)
         return {};
-    std::vector<EntryAmountLine> lines;
-    for (const SaleLine& line : entry.lines)
-        lines.push_back({line.account, line.debit, line.credit});
-    return taxWorkOf(m_taxRates, lines, entry.type == QLatin1String(CarType::CreditNote));
+    return taxWorkOf(m_taxRates, entry.lines, entry.type == QLatin1String(CarType::CreditNote),
+                     SalesTaxTypes);
 }
 
 void Tar05_dm::writeVatTable(const std::vector<TaxWorkRow>& rows) {
@@ -400,7 +376,8 @@ std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
             updateClient(entry, *client, amount);
         }
     }
-    writeTaxRows(entry, taxes);
+    postTaxLines(m_connection, TaxRepTable::Sales, m_taxRates, taxes, SalesTaxTypes, entry.date,
+                 entry.invoice);
     writeDocument(entry, dueDate);
     transaction.commit();
     return std::nullopt;
@@ -424,64 +401,18 @@ void Tar05_dm::updateClient(const SaleEntry& entry, const SaleClient& client, Cu
          QVariant::fromValue(amount), int(sale), entry.date, entry.date, client.code});
 }
 
-void Tar05_dm::writeTaxRows(const SaleEntry& entry, const std::vector<TaxWorkRow>& rows) {
-    for (TaxWorkRow row : rows) {
-        if (row.type == 5) {
-            // A debit on a tax account lowers the tax reported.
-            if (row.taxAmount > Currency())
-                row.taxAmount = -row.taxAmount;
-            if (row.taxTotal > Currency())
-                row.taxTotal = -row.taxTotal;
-        }
-        if (row.taxTotal.isZero())
-            continue;
-        for (const TaxRateAccount& rate : m_taxRates)
-            if (rate.description.trimmed() == row.description.trimmed()) {
-                UpdateTaxRepTable(m_connection, TaxRepTable::Sales, rate.code, row.type, entry.date,
-                                  entry.invoice, row.taxTotal, row.taxAmount, false);
-                break;
-            }
-    }
-}
-
 void Tar05_dm::writeDocument(const SaleEntry& entry, const QDate& dueDate) {
-    static const QString sql = [] {
-        QStringList columns{QStringLiteral("Reference"),
-                            QStringLiteral("Client"),
-                            QStringLiteral("\"date\""),
-                            QStringLiteral("Due_date"),
-                            QStringLiteral("Direct_cash_sale"),
-                            QStringLiteral("Trx_type"),
-                            QStringLiteral("Dr_cr_reference"),
-                            QStringLiteral("Comments"),
-                            QStringLiteral("Stamp"),
-                            QStringLiteral("\"user\""),
-                            QStringLiteral("DebitCredit")};
-        for (int i = 1; i <= Ar05Lines; ++i)
-            columns << QStringLiteral("Account%1").arg(i) << QStringLiteral("Debit%1").arg(i)
-                    << QStringLiteral("Credit%1").arg(i);
-        QStringList marks;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        return QStringLiteral("INSERT INTO arori (%1) VALUES (%2)")
-            .arg(columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-    }();
-    QVariantList values{entry.invoice,
-                        entry.cashSale ? QString() : entry.client,
-                        entry.date,
-                        dueDate.isValid() ? QVariant(dueDate)
-                                          : QVariant(QMetaType::fromType<QDate>()),
-                        entry.cashSale,
-                        entry.type,
-                        entry.reference.trimmed(),
-                        entry.memo,
-                        QDate::currentDate(),
-                        m_user,
-                        !entry.isSale()};
-    for (const SaleLine& line : entry.lines)
-        values << line.account << QVariant::fromValue(line.debit)
-               << QVariant::fromValue(line.credit);
-    m_connection.execPrepared(sql, values);
+    insertSourceDocument(
+        m_connection, QStringLiteral("arori"),
+        {QStringLiteral("Reference"), QStringLiteral("Client"), QStringLiteral("\"date\""),
+         QStringLiteral("Due_date"), QStringLiteral("Direct_cash_sale"), QStringLiteral("Trx_type"),
+         QStringLiteral("Dr_cr_reference"), QStringLiteral("Comments"), QStringLiteral("Stamp"),
+         QStringLiteral("\"user\""), QStringLiteral("DebitCredit")},
+        {entry.invoice, entry.cashSale ? QString() : entry.client, entry.date,
+         dueDate.isValid() ? QVariant(dueDate) : QVariant(QMetaType::fromType<QDate>()),
+         entry.cashSale, entry.type, entry.reference.trimmed(), entry.memo, QDate::currentDate(),
+         m_user, !entry.isSale()},
+        entry.lines);
 }
 
 } // namespace orvel::receivables

@@ -2,9 +2,10 @@
 
 #include "foundation/connection.h"
 #include "foundation/currency.h"
+#include "foundation/distribution.h"
+#include "foundation/taxlines.h"
 #include "ledger/entryscreens.h"
 #include "ledger/journalwriter.h"
-#include "receivables/entrywork.h"
 
 #include <QDate>
 #include <QObject>
@@ -47,13 +48,8 @@ enum class Ar05Line {
 inline constexpr int Ar05Lines = 15;
 inline constexpr int Ar05ShownLines = 9;
 
-struct SaleLine {
-    int account = 0;
-    QString description;
-    Currency debit;
-    Currency credit;
-    bool hasAmount() const { return !debit.isZero() || !credit.isZero(); }
-};
+// One line of a transaction: an account with a debit or a credit.
+using SaleLine = DistributionRow;
 
 // One receivable transaction as typed: a sale ("1"), debit note ("4"), credit note ("5") or
 // adjustment ("3"), or a direct/cash sale that bypasses the client's account.
@@ -94,6 +90,10 @@ struct Ar05Refusal {
     int line = -1;
 };
 
+// The tax dialog's lines (VatTmp<N>) and their totals: the shared tax lines of a document.
+using orvel::TaxWork;
+using orvel::TaxWorkRow;
+
 // The sales and adjustments data module: the client and account look-ups, the checks of a
 // save and the posting, which writes in one transaction the journal entry, the client's
 // totals with its open item, the tax-report rows, the document (arori) and the remote-copy
@@ -114,7 +114,7 @@ public:
     void close();
 
     const ledger::PeriodSettings& settings() const { return m_settings; }
-    int taxSystem() const { return m_taxSystem; }
+    int taxSystem() const { return m_accounts.taxSystem; }
     int postingPeriod() const { return m_period; }
     void setPostingPeriod(int period) { m_period = period; }
     // The month of the posting period for the date warnings (99: none).
@@ -182,7 +182,6 @@ private:
     ledger::JournalEntry journalEntry(const SaleEntry& entry, const SaleClient* client,
                                       int period) const;
     void updateClient(const SaleEntry& entry, const SaleClient& client, Currency amount);
-    void writeTaxRows(const SaleEntry& entry, const std::vector<TaxWorkRow>& rows);
     void writeDocument(const SaleEntry& entry, const QDate& dueDate);
     void serializeInvoice(const QString& invoice);
 
@@ -193,10 +192,8 @@ private:
     int m_language;
     ledger::PeriodSettings m_settings;
     int m_period = 0;
-    int m_taxSystem = 0;
-    std::array<int, 5> m_receivable{}; // Ctrl_ar_accnt, Ctrl_ar_curr2..5
-    std::array<int, 8> m_salesLines{}; // Ctrl_sales_accnt1..8
-    std::vector<TaxRateAccount> m_taxRates;
+    ledger::DocumentAccounts m_accounts;
+    std::vector<TaxRate> m_taxRates;
     VatWorkTable m_vat;
     std::unique_ptr<ledger::JournalWriter> m_writer;
 };

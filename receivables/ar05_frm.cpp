@@ -1,5 +1,6 @@
 #include "receivables/ar05_frm.h"
 
+#include "forms/distributiongrid.h"
 #include "forms/exceptionlog.h"
 #include "forms/perioddialogs.h"
 #include "forms/screenhooks.h"
@@ -11,7 +12,6 @@
 #include "platform/texts.h"
 #include "receivables/openitems.h"
 #include "receivables/picks.h"
-#include "receivables/taxdialog.h"
 #include "shell/modal.h"
 
 #include <QCheckBox>
@@ -21,13 +21,11 @@
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -36,28 +34,14 @@ namespace orvel::receivables {
 
 namespace {
 
-RecordLocks& ar05Locks() {
-    if (!Co_DataModule)
-        throw Error(QStringLiteral("The session's data module does not exist."));
-    return Co_DataModule->recordLocks();
-}
-
-QPushButton* ar05Button(const char* name, const char* text) {
-    auto* b = withObjectName(new QPushButton(QString::fromUtf8(text)), name);
-    b->setMinimumWidth(86);
-    return b;
-}
-
 // The type codes in the order of the type list.
 const char* const TypeCodes[] = {CarType::Invoice, CarType::DebitNote, CarType::CreditNote,
                                  CarType::Adjustment};
 
-enum Column { AccountColumn = 0, DescriptionColumn = 1, DebitColumn = 2, CreditColumn = 3 };
-
 } // namespace
 
 Tar05_frm::Tar05_frm(QWidget* parent)
-    : Tar05_frm(openCompanyConnectionString(), ar05Locks(), parent) {}
+    : Tar05_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tar05_frm::Tar05_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TfrmVeltMain(parent) {
@@ -139,13 +123,8 @@ void Tar05_frm::build() {
     SpeedButton4->setToolTip(QStringLiteral("Change period"));
     SpeedButton4->setFocusPolicy(Qt::NoFocus);
 
-    DBGrid1 = new QTableWidget(Ar05ShownLines, 4, central);
+    DBGrid1 = new DistributionGrid(Ar05Lines, Ar05ShownLines, central);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Account #"), QStringLiteral("Description"),
-                                        QStringLiteral("Debit"), QStringLiteral("Credit")});
-    DBGrid1->horizontalHeader()->setSectionResizeMode(DescriptionColumn, QHeaderView::Stretch);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->setMinimumHeight(22 * Ar05ShownLines + 30);
 
     auto* top = new QGridLayout;
     auto* client = new QHBoxLayout;
@@ -184,11 +163,11 @@ void Tar05_frm::build() {
     totals->addWidget(TotalCredit);
     page->addLayout(totals);
 
-    PostBtn = ar05Button("PostBtn", "Save");
-    CancelBtn = ar05Button("CancelBtn", "Cancel");
-    EmailBtn = ar05Button("EmailBtn", "E-Mail to");
-    HelpBtn = ar05Button("HelpBtn", "Help");
-    ExitBtn = ar05Button("ExitBtn", "Exit");
+    PostBtn = namedButton("PostBtn", "Save");
+    CancelBtn = namedButton("CancelBtn", "Cancel");
+    EmailBtn = namedButton("EmailBtn", "E-Mail to");
+    HelpBtn = namedButton("HelpBtn", "Help");
+    ExitBtn = namedButton("ExitBtn", "Exit");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(PostBtn);
     buttons->addWidget(CancelBtn);
@@ -222,11 +201,28 @@ void Tar05_frm::build() {
     connect(HelpBtn, &QPushButton::clicked, this,
             [] { runGuarded([] { showScreenHelp(QStringLiteral("ar05_frm")); }); });
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(DBGrid1, &QTableWidget::cellChanged, this,
-            [this](int row, int column) { runGuarded([&] { cellChanged(row, column); }); });
-    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        if (column == AccountColumn)
-            runGuarded([&] { AccountPick(row); });
+    DBGrid1->lookupAccount = [this](int number) -> std::optional<DistributionGrid::Account> {
+        const std::optional<ledger::AccountInfo> info = m_dm->account(number);
+        if (!info)
+            return std::nullopt;
+        return DistributionGrid::Account{info->description, info->inactive};
+    };
+    DBGrid1->refuseAmount = [this](int row, int column, Currency amount) {
+        if (amount <= Currency() ||
+            !m_dm->isReceivableAccount(DBGrid1->rows()[size_t(row)].account))
+            return QString();
+        if (column == DistributionGrid::DebitColumn &&
+            typeCode() == QLatin1String(CarType::CreditNote))
+            return message(Ar05Line::CreditNoteDebit);
+        if (column == DistributionGrid::CreditColumn &&
+            typeCode() == QLatin1String(CarType::DebitNote))
+            return message(Ar05Line::DebitNoteCredit);
+        return QString();
+    };
+    DBGrid1->refuse = [this](const QString& text) { showInformation(text, this); };
+    connect(DBGrid1, &DistributionGrid::totalsChanged, this, [this] {
+        TotalDebit->setText(DBGrid1->totalDebit().toString(2));
+        TotalCredit->setText(DBGrid1->totalCredit().toString(2));
     });
     for (QWidget* w : {static_cast<QWidget*>(TransType), static_cast<QWidget*>(Memo1),
                        static_cast<QWidget*>(DueDate), static_cast<QWidget*>(TransDate),
@@ -313,125 +309,17 @@ void Tar05_frm::showClient(const std::optional<SaleClient>& client) {
 }
 
 void Tar05_frm::fillLines(const std::array<int, Ar05Lines>& accounts) {
-    for (int i = 0; i < Ar05Lines; ++i) {
-        SaleLine& line = m_lines[size_t(i)];
-        line = SaleLine();
-        line.account = accounts[size_t(i)];
-        if (line.account != 0) {
-            const std::optional<ledger::AccountInfo> info = m_dm->account(line.account);
-            line.description = info ? info->description : QString();
-        }
-    }
-    for (int row = 0; row < Ar05ShownLines; ++row)
-        showLine(row);
-    showTotals();
-    int current = 0;
-    for (int i = 0; i < Ar05ShownLines; ++i)
-        if (m_lines[size_t(i)].account == 0) {
-            current = i;
-            break;
-        }
-    DBGrid1->setCurrentCell(current, AccountColumn);
-}
-
-void Tar05_frm::showLine(int row) {
-    const QSignalBlocker block(DBGrid1);
-    const SaleLine& line = m_lines[size_t(row)];
-    auto set = [&](int column, const QString& text, bool editable) {
-        auto* item = new QTableWidgetItem(text);
-        if (!editable)
-            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-        if (column != DescriptionColumn)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        DBGrid1->setItem(row, column, item);
-    };
-    set(AccountColumn, line.account == 0 ? QString() : QString::number(line.account), true);
-    set(DescriptionColumn, line.description, false);
-    set(DebitColumn, line.debit.toString(2), true);
-    set(CreditColumn, line.credit.toString(2), true);
-}
-
-void Tar05_frm::showTotals() {
-    Currency debit, credit;
-    for (const SaleLine& line : m_lines) {
-        debit += line.debit;
-        credit += line.credit;
-    }
-    TotalDebit->setText(debit.toString(2));
-    TotalCredit->setText(credit.toString(2));
-}
-
-bool Tar05_frm::setLineAccount(int row, int account) {
-    SaleLine& line = m_lines[size_t(row)];
-    if (account == 0) {
-        line.account = 0;
-        line.description.clear();
-        return true;
-    }
-    const std::optional<ledger::AccountInfo> info = m_dm->account(account);
-    if (!info || info->inactive) {
-        line.account = 0;
-        showLine(row);
-        showInformation(info ? msg("ar01.accountInactive") : message(Ar05Line::UnknownAccount),
-                        this);
-        return false;
-    }
-    line.account = account;
-    line.description = info->description;
-    return true;
-}
-
-void Tar05_frm::cellChanged(int row, int column) {
-    if (row < 0 || row >= Ar05ShownLines)
-        return;
-    SaleLine& line = m_lines[size_t(row)];
-    const QString text =
-        DBGrid1->item(row, column) ? DBGrid1->item(row, column)->text() : QString();
-    const bool receivable = m_dm->isReceivableAccount(line.account);
-    if (column == AccountColumn) {
-        if (setLineAccount(row, text.trimmed().toInt()))
-            DBGrid1->setCurrentCell(row, DebitColumn);
-    } else if (column == DebitColumn) {
-        const Currency debit = typedAmount(text);
-        if (typeCode() == QLatin1String(CarType::CreditNote) && receivable && debit > Currency()) {
-            line.debit = Currency();
-            showLine(row);
-            showInformation(message(Ar05Line::CreditNoteDebit), this);
-            return;
-        }
-        line.debit = debit;
-        if (!debit.isZero())
-            line.credit = Currency();
-    } else if (column == CreditColumn) {
-        const Currency credit = typedAmount(text);
-        if (typeCode() == QLatin1String(CarType::DebitNote) && receivable && credit > Currency()) {
-            line.credit = Currency();
-            showLine(row);
-            showInformation(message(Ar05Line::DebitNoteCredit), this);
-            return;
-        }
-        line.credit = credit;
-        if (!credit.isZero())
-            line.debit = Currency();
-    }
-    showLine(row);
-    showTotals();
+    DBGrid1->unknownAccountText = message(Ar05Line::UnknownAccount);
+    DBGrid1->inactiveAccountText = msg("ar01.accountInactive");
+    DBGrid1->setAccounts(std::vector<int>(accounts.begin(), accounts.end()));
 }
 
 void Tar05_frm::typeLine(int row, int account, const QString& debit, const QString& credit) {
-    DBGrid1->item(row, AccountColumn)->setText(account == 0 ? QString() : QString::number(account));
-    DBGrid1->item(row, DebitColumn)->setText(debit);
-    DBGrid1->item(row, CreditColumn)->setText(credit);
+    DBGrid1->typeRow(row, account, debit, credit);
 }
 
 void Tar05_frm::AccountPick(int row) {
-    const int account = pickAccount(this);
-    if (account == 0)
-        return;
-    if (setLineAccount(row, account)) {
-        showLine(row);
-        DBGrid1->setCurrentCell(row, DebitColumn);
-    }
+    DBGrid1->pickAccountFor(row);
 }
 
 void Tar05_frm::ClientExit() {
@@ -546,7 +434,7 @@ SaleEntry Tar05_frm::entry() const {
     e.invoice = InvoiceNum->currentText().trimmed().toUpper();
     e.reference = DebCreRef->text().trimmed();
     e.memo = Memo1->toPlainText();
-    e.lines = m_lines;
+    std::copy(DBGrid1->rows().begin(), DBGrid1->rows().end(), e.lines.begin());
     return e;
 }
 
@@ -570,7 +458,7 @@ void Tar05_frm::focusRefusal(const Ar05Refusal& refusal) {
     case Ar05Focus::Account:
         DBGrid1->setFocus();
         if (refusal.line >= 0 && refusal.line < Ar05ShownLines)
-            DBGrid1->setCurrentCell(refusal.line, AccountColumn);
+            DBGrid1->setCurrentCell(refusal.line, DistributionGrid::AccountColumn);
         break;
     case Ar05Focus::None:
         break;
@@ -578,32 +466,24 @@ void Tar05_frm::focusRefusal(const Ar05Refusal& refusal) {
 }
 
 bool Tar05_frm::askDateQuestion(const SaleEntry& e) {
-    switch (m_dm->dateWarning(e)) {
-    case ledger::DateWarning::OutsideFiscalYear:
-        showInformation(message(Ar05Line::OutsideFiscalYear), this);
-        TransDate->setFocus();
-        return false;
-    case ledger::DateWarning::NotCurrentMonth:
-        return askYesNo(message(Ar05Line::NotCurrentMonth), this);
-    case ledger::DateWarning::NotCurrentYear:
-        if (askYesNo(message(Ar05Line::NotCurrentYear), this))
-            return true;
-        TransDate->setFocus();
-        return false;
-    case ledger::DateWarning::NotScreenMonth:
-        if (askYesNo(message(Ar05Line::NotScreenMonth), this))
-            return true;
-        TransDate->setFocus();
-        return false;
-    case ledger::DateWarning::None:
-        break;
-    }
-    return true;
+    const std::optional<ledger::DateQuestion> question = ledger::dateQuestionOf(
+        m_dm->dateWarning(e), {int(Ar05Line::OutsideFiscalYear), int(Ar05Line::NotCurrentMonth),
+                               int(Ar05Line::NotCurrentYear), int(Ar05Line::NotScreenMonth)});
+    if (!question)
+        return true;
+    const QString text = message(Ar05Line(question->line));
+    if (question->refused)
+        showInformation(text, this);
+    else if (askYesNo(text, this))
+        return true;
+    TransDate->setFocus();
+    return false;
 }
 
 bool Tar05_frm::confirmTaxes(const SaleEntry& e, std::vector<TaxWorkRow>& rows) {
-    return confirmTaxRows(this, m_dm->connection(), m_dm->vat(), m_dm->taxWork(e),
-                          message(Ar05Line::TaxMismatch), rows);
+    return TaxLinesDialog::confirm(MainLink.language, this, m_dm->connection(), m_dm->vat(),
+                                   m_dm->taxWork(e), message(Ar05Line::TaxMismatch), &execModal,
+                                   rows);
 }
 
 void Tar05_frm::PostBtnClick() {
@@ -657,7 +537,7 @@ void Tar05_frm::FormKeyDown(QKeyEvent* key) {
     case Qt::Key_F2:
         if (Edit1->hasFocus())
             ClientSearchClick();
-        else if (DBGrid1->hasFocus() && DBGrid1->currentColumn() == AccountColumn)
+        else if (DBGrid1->hasFocus() && DBGrid1->currentColumn() == DistributionGrid::AccountColumn)
             AccountPick(DBGrid1->currentRow());
         else
             return TfrmVeltMain::FormKeyDown(key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/distributiongrid.h"
 #include "forms/veltmain.h"
 #include "receivables/ar05_dm.h"
 
@@ -14,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
 class QToolButton;
 
 namespace orvel::receivables {
@@ -66,7 +66,7 @@ public:
     QComboBox* InvoiceNum;
     QLineEdit* DebCreRef;
     QPlainTextEdit* Memo1;
-    QTableWidget* DBGrid1;
+    DistributionGrid* DBGrid1;
     QToolButton* SpeedButton4;
     QPushButton *PostBtn, *CancelBtn, *EmailBtn, *HelpBtn, *ExitBtn;
     QPlainTextEdit* IntlStrings1;
@@ -80,10 +80,6 @@ private:
     void setCaption();
     void showClient(const std::optional<SaleClient>& client);
     void fillLines(const std::array<int, Ar05Lines>& accounts);
-    void showLine(int row);
-    void showTotals();
-    void cellChanged(int row, int column);
-    bool setLineAccount(int row, int account);
     void calc_due_date(const QDate& base);
     void focusRefusal(const Ar05Refusal& refusal);
     bool askDateQuestion(const SaleEntry& entry);
@@ -93,7 +89,6 @@ private:
 
     std::unique_ptr<Tar05_dm> m_dm;
     std::optional<SaleClient> m_client;
-    std::array<SaleLine, Ar05Lines> m_lines;
     QDateTime m_activation = QDateTime::currentDateTime();
     QDate m_invoiceDate; // the date kept by the last invoice check
     bool m_activated = false;

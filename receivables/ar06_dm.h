@@ -44,7 +44,6 @@ public:
     int postingPeriod() const { return m_period; }
     void setPostingPeriod(int period) { m_period = period; }
     int monthNumber();
-    EntryDateRange validDates() const { return EntryDateRange(settings()); }
 
     std::optional<ReceiptClient> findClient(const QString& codeOrAlphaKey);
 

@@ -14,7 +14,6 @@
 #include "platform/texts.h"
 #include "receivables/openitems.h"
 #include "receivables/picks.h"
-#include "receivables/taxdialog.h"
 #include "shell/modal.h"
 
 #include <QCheckBox>
@@ -306,9 +305,10 @@ void Tar06_frm::FormActivate() {
                         ledger::CompanyCurrencies::read(m_dm->connection()).signs);
     SpeedButton4->setVisible(m_dm->settings().periodType == 0);
     Label9->setVisible(m_dm->settings().periodType == 0);
-    const EntryDateRange range = m_dm->validDates();
-    if (range.first.isValid())
-        TransDate->setDateRange(range.first.addYears(-1), range.last.addYears(1));
+    const ledger::PeriodSettings& periods = m_dm->settings();
+    if (periods.firstEntryDate().isValid())
+        TransDate->setDateRange(periods.firstEntryDate().addYears(-1),
+                                periods.lastEntryDate().addYears(1));
     m_lastDate = QDate::currentDate();
     setCaption();
     resetScreen(m_lastDate);
@@ -543,7 +543,7 @@ void Tar06_frm::TransDateExit() {
     if (ExitBtn->hasFocus() || HelpBtn->hasFocus() || CancelBtn->hasFocus() ||
         SpeedButton1->hasFocus() || EmailBtn->hasFocus())
         return;
-    if (!m_dm->validDates().contains(TransDate->date())) {
+    if (!m_dm->settings().acceptsEntryDate(TransDate->date())) {
         showInformation(msg("ledger.dateOutsideValidRange"), this);
         TransDate->setFocus();
         return;
@@ -667,8 +667,9 @@ void Tar06_frm::PostBtnClick() {
     if (!askDateQuestion(r.date))
         return;
     std::vector<TaxWorkRow> taxes;
-    if (!confirmTaxRows(this, m_dm->connection(), m_dm->vat(), m_dm->posting().taxWork(r),
-                        message(Ar06Line::TaxMismatch), taxes))
+    if (!TaxLinesDialog::confirm(MainLink.language, this, m_dm->connection(), m_dm->vat(),
+                                 m_dm->posting().taxWork(r), message(Ar06Line::TaxMismatch),
+                                 &execModal, taxes))
         return;
     if (m_dm->posting().touchesTaxAccount(r))
         r.taxPayment = askYesNo(message(Ar06Line::TaxPayment), this);

@@ -14,23 +14,8 @@
 
 namespace orvel::receivables {
 
-QDate dueDate(const QDate& invoiceDate, int dueDays) {
-    if (!invoiceDate.isValid())
-        return {};
-    if (dueDays < 900)
-        return invoiceDate.addDays(dueDays);
-    const QDate next = invoiceDate.addMonths(1);
-    const QDate first(next.year(), next.month(), 1);
-    // Day 0 (a rule of exactly 900) is the first of the month; a day beyond the month's end is
-    // its last day.
-    const int day = std::clamp(dueDays - 900, 1, first.daysInMonth());
-    return QDate(next.year(), next.month(), day);
-}
-
 QString openItemRemoteKey(const OpenItem& item) {
-    return QStringList{item.client, item.invoice, item.ref,
-                       item.date.toString(QStringLiteral("yyyyMMdd"))}
-        .join(QLatin1Char(','));
+    return orvel::openItemRemoteKey(item.client, item.invoice, item.ref, item.date);
 }
 
 OpenItemWriter::OpenItemWriter(Connection& company, RecordLocks& locks, QString user, int language)
@@ -59,23 +44,14 @@ void OpenItemWriter::post(const QList<OpenItem>& items) {
     Transaction transaction(m_company);
     // The balance moves first: the update also holds the client's row for the rest of the
     // posting, so two postings for one client add up one after the other.
-    const QVariant increment = QVariant::fromValue(total);
-    const QSqlQuery moved =
-        m_movesSalesTotals
-            ? m_company.exec(
-                  QStringLiteral("UPDATE cli SET Cli_current_bal = ROUND(COALESCE(Cli_current_bal, "
-                                 "0) + ?, 4), "
-                                 "Cli_sales_mth = ROUND(COALESCE(Cli_sales_mth, 0) + ?, 4), "
-                                 "Cli_sales_ytd = ROUND(COALESCE(Cli_sales_ytd, 0) + ?, 4) WHERE "
-                                 "Cli_code = ?"),
-                  {increment, increment, increment, client})
-            : m_company.exec(
-                  QStringLiteral(
-                      "UPDATE cli SET Cli_current_bal = ROUND(COALESCE(Cli_current_bal, 0) + ?, 4) "
-                      "WHERE Cli_code = ?"),
-                  {increment, client});
-    if (moved.numRowsAffected() != 1)
+    if (!moveOwnerBalance(m_company, ReceivableItems, client, total))
         throw Error(msg("receivables.unknownClient").arg(client));
+    if (m_movesSalesTotals)
+        m_company.execPrepared(
+            QStringLiteral("UPDATE cli SET Cli_sales_mth = ROUND(COALESCE(Cli_sales_mth, 0) + ?, 4), "
+                           "Cli_sales_ytd = ROUND(COALESCE(Cli_sales_ytd, 0) + ?, 4) "
+                           "WHERE Cli_code = ?"),
+            {QVariant::fromValue(total), QVariant::fromValue(total), client});
     for (const OpenItem& item : items) {
         m_company.execPrepared(
             QStringLiteral(
@@ -88,8 +64,7 @@ void OpenItemWriter::post(const QList<OpenItem>& items) {
                                     : QVariant(QMetaType::fromType<QDate>()),
              QVariant::fromValue(item.amount), item.memo, item.salesrep,
              QVariant::fromValue(item.proTax), QVariant::fromValue(item.fedTax), m_user, stamp,
-             PadWithZeroes(item.client, 10), PadWithZeroes(item.invoice, 10), item.po,
-             item.interest});
+             openItemSortKey(item.client), openItemSortKey(item.invoice), item.po, item.interest});
         LogRemoteChange(m_company, QStringLiteral("car"), openItemRemoteKey(item), RemoteNew);
     }
     LogRemoteChange(m_company, QStringLiteral("cli"), client, RemoteChanged);
@@ -97,37 +72,15 @@ void OpenItemWriter::post(const QList<OpenItem>& items) {
 }
 
 QStringList invoicesOfClient(Connection& company, const QString& client) {
-    QSqlQuery q = company.exec(QStringLiteral("Select car_invoice from car where car_type = '1' "
-                                              "and car_client = ? order by car_invoice"),
-                               {client});
-    QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
+    return invoicesOfOwner(company, ReceivableItems, client);
 }
 
 Currency invoiceBalance(Connection& company, const QString& client, const QString& invoice) {
-    return Currency::fromRaw(
-        company
-            .scalar(QStringLiteral(
-                        "SELECT %1 AS MySum FROM car WHERE Car_client = ? AND Car_invoice = ?")
-                        .arg(company.dialect().exactMoneySum(QStringLiteral("Car_amount"))),
-                    {client, invoice})
-            .toLongLong());
+    return invoiceBalanceOf(company, ReceivableItems, client, invoice);
 }
 
 Currency clientBalanceFromItems(Connection& company, const QString& client) {
-    return Currency::fromRaw(
-        company
-            .scalar(QStringLiteral("SELECT %1 FROM car WHERE Car_client = ?")
-                        .arg(company.dialect().exactMoneySum(QStringLiteral("Car_amount"))),
-                    {client})
-            .toLongLong());
-}
-
-bool isSettled(Currency groupBalance) {
-    return groupBalance.raw() > -Currency::Scale / 100 &&
-           groupBalance.raw() < Currency::Scale / 100;
+    return ownerBalanceFromItems(company, ReceivableItems, client);
 }
 
 DocumentLink saleDocumentOf(const OpenItem& item) {

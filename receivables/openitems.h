@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/currency.h"
+#include "foundation/openitems.h"
 
 #include <QDate>
 #include <QList>
@@ -15,11 +16,11 @@ class RecordLocks;
 
 namespace orvel::receivables {
 
-// The due date of an invoice dated `invoiceDate` under a terms rule (Cli_du_days,
-// Arterms_days): below 900 a number of days after the invoice date; from 900 on, day
-// (rule - 900) of the month after the invoice's month. A day that month does not have gives its
-// last day (930 in January: the last day of February), never an error or an older date.
-QDate dueDate(const QDate& invoiceDate, int dueDays);
+// The due date of an invoice under a client's terms rule (Cli_du_days, Arterms_days): the rule
+// of both ledgers, dueDateOfTerms.
+inline QDate dueDate(const QDate& invoiceDate, int dueDays) {
+    return dueDateOfTerms(invoiceDate, dueDays);
+}
 
 // Car_type: what an open item records.
 namespace CarType {
@@ -99,8 +100,8 @@ QStringList invoicesOfClient(Connection& company, const QString& client);
 Currency invoiceBalance(Connection& company, const QString& client, const QString& invoice);
 // The balance of a client from its open items, exact on both engines.
 Currency clientBalanceFromItems(Connection& company, const QString& client);
-// A group is settled when its amounts add up to less than one cent either way.
-bool isSettled(Currency groupBalance);
+// A group is settled when its amounts add up to less than one cent either way (isSettled of
+// foundation/openitems.h).
 
 // How a source document is found from its open items: the sale or adjustment (arori) by the
 // item's invoice, client and date; the cash receipt (crorihdr) by a payment's reference,

@@ -144,7 +144,7 @@ ReceiptPosting::ReceiptPosting(Connection& company, RecordLocks& locks, QString 
 void ReceiptPosting::reload() {
     m_settings = ledger::PeriodSettings::read(m_company);
     m_accounts = ReceiptAccounts::read(m_company);
-    m_taxRates = readTaxRates(m_company);
+    m_taxRates = readTaxRates(m_company, TaxRepTable::Sales);
 }
 
 QSqlQuery& ReceiptPosting::statement(const QString& sql) {
@@ -236,10 +236,10 @@ bool ReceiptPosting::touchesTaxAccount(const Receipt& receipt) const {
 TaxWork ReceiptPosting::taxWork(const Receipt& receipt) {
     if (m_accounts.taxSystem != 1 && m_accounts.taxSystem != 2)
         return {};
-    std::vector<EntryAmountLine> lines;
+    std::vector<DistributionRow> rows;
     for (const ReceiptLine& line : receipt.lines)
-        lines.push_back({line.account, line.debit, line.credit});
-    return taxWorkOf(m_taxRates, lines, false);
+        rows.push_back({line.account, {}, line.debit, line.credit});
+    return taxWorkOf(m_taxRates, rows, false, SalesTaxTypes);
 }
 
 std::optional<ReceiptRefusal> ReceiptPosting::checkReceipt(const Receipt& receipt,

@@ -2,7 +2,8 @@
 
 #include "foundation/currency.h"
 #include "ledger/journalwriter.h"
-#include "receivables/entrywork.h"
+#include "foundation/money.h"
+#include "foundation/taxlines.h"
 
 #include <QDate>
 #include <QHash>
@@ -186,7 +187,7 @@ private:
     int m_language;
     ledger::PeriodSettings m_settings;
     ReceiptAccounts m_accounts;
-    std::vector<TaxRateAccount> m_taxRates;
+    std::vector<TaxRate> m_taxRates;
     std::unique_ptr<ledger::JournalWriter> m_writer;
     QHash<QString, QSqlQuery> m_statements;
 };

@@ -1,6 +1,7 @@
 #include "testsupport/invariants.h"
 
 #include "foundation/connection.h"
+#include "foundation/openitems.h"
 
 #include <QMap>
 #include <QSet>
@@ -228,27 +229,49 @@ BalanceBaseline BalanceBaseline::take(Connection& company) {
     return report.result();
 }
 
-::testing::AssertionResult checkReceivableInvariants(Connection& db) {
+namespace {
+
+// Every owner's balance equals the sum of its open items, and no open item names an owner that
+// does not exist.
+::testing::AssertionResult checkOpenItemInvariants(Connection& db, const OpenItemLedger& ledger,
+                                                   const QString& ownerWord) {
     QMap<QString, Money> balances;
-    QSqlQuery clients = db.exec(QStringLiteral("SELECT Cli_code, Cli_current_bal FROM cli"));
-    while (clients.next())
-        balances.insert(clients.value(0).toString().toUpper(),
-                        Money::fromVariant(clients.value(1)));
+    QSqlQuery owners =
+        db.exec(QStringLiteral("SELECT %1, %2 FROM %3")
+                    .arg(QLatin1String(ledger.codeColumn), QLatin1String(ledger.balanceColumn),
+                         QLatin1String(ledger.ownerTable)));
+    while (owners.next())
+        balances.insert(owners.value(0).toString().toUpper(), Money::fromVariant(owners.value(1)));
     QMap<QString, Money> items;
-    QSqlQuery rows = db.exec(QStringLiteral("SELECT Car_client, Car_amount FROM car"));
+    QSqlQuery rows =
+        db.exec(QStringLiteral("SELECT %1, %2 FROM %3")
+                    .arg(QLatin1String(ledger.ownerColumn), QLatin1String(ledger.amountColumn),
+                         QLatin1String(ledger.items)));
     while (rows.next())
         items[rows.value(0).toString().toUpper()] += Money::fromVariant(rows.value(1));
     QStringList faults;
     for (auto it = items.cbegin(); it != items.cend(); ++it)
         if (!balances.contains(it.key()))
-            faults << QStringLiteral("open items of %1, which is not a client").arg(it.key());
+            faults
+                << QStringLiteral("open items of %1, which is not a %2").arg(it.key(), ownerWord);
     for (auto it = balances.cbegin(); it != balances.cend(); ++it)
         if (it.value() != items.value(it.key()))
-            faults << QStringLiteral("client %1: balance %2, open items %3")
-                          .arg(it.key(), it.value().toString(4), items.value(it.key()).toString(4));
+            faults << QStringLiteral("%1 %2: balance %3, open items %4")
+                          .arg(ownerWord, it.key(), it.value().toString(4),
+                               items.value(it.key()).toString(4));
     if (faults.isEmpty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << faults.join(QStringLiteral("; ")).toStdString();
+}
+
+} // namespace
+
+::testing::AssertionResult checkReceivableInvariants(Connection& db) {
+    return checkOpenItemInvariants(db, ReceivableItems, QStringLiteral("client"));
+}
+
+::testing::AssertionResult checkPayableInvariants(Connection& db) {
+    return checkOpenItemInvariants(db, PayableItems, QStringLiteral("supplier"));
 }
 
 } // namespace orvel::test

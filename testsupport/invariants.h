@@ -36,5 +36,8 @@ struct BalanceBaseline {
 // The receivable invariant: every client's Cli_current_bal equals the sum of its open items
 // (car), to 1/10000 on both engines, and no open item names a client that does not exist.
 ::testing::AssertionResult checkReceivableInvariants(Connection& company);
+// The payable invariant: every supplier's Sup_current_bal equals the sum of its open items
+// (cap), and no open item names a supplier that does not exist.
+::testing::AssertionResult checkPayableInvariants(Connection& company);
 
 } // namespace orvel::test

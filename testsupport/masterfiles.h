@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QSet>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -34,6 +35,18 @@ public:
 private:
     TCo_DataModule* m_previous = nullptr;
 };
+
+// The rows of the remote-copy queue of the session's system database, as "table action key",
+// sorted.
+inline QStringList queuedRemoteChanges(CompanyModule& shared) {
+    QSqlQuery q = shared.module.Database2.exec("SELECT TableName, Action, keyvalue FROM RemoteUpd");
+    QStringList out;
+    while (q.next())
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    out.sort();
+    return out;
+}
 
 // Company 1 of a fresh installation with the session's data module (for the remote-copy
 // queue), and the record locks of two workstations, each on its own system connection: the

@@ -21,11 +21,7 @@ namespace {
 
 const QDate March5(2026, 3, 5);
 
-struct Line {
-    int account;
-    const char* debit;
-    const char* credit;
-};
+using Line = test::TypedRow;
 
 SaleEntry saleEntry(const QString& client, const QString& invoice, std::vector<Line> lines,
                     const char* type = "1", const QDate& date = March5) {
@@ -36,9 +32,7 @@ SaleEntry saleEntry(const QString& client, const QString& invoice, std::vector<L
     e.date = date;
     e.dueDate = date.addDays(30);
     e.memo = QStringLiteral("Counter sale");
-    for (size_t i = 0; i < lines.size(); ++i)
-        e.lines[i] = {lines[i].account, QString(), test::money(lines[i].debit),
-                      test::money(lines[i].credit)};
+    test::typeRows(e.lines, lines);
     return e;
 }
 
@@ -68,16 +62,7 @@ protected:
     int count(const char* table) {
         return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
     }
-    QStringList queued() {
-        QSqlQuery q = shared.module.Database2.exec(
-            "SELECT TableName, Action, keyvalue FROM RemoteUpd ORDER BY TableName");
-        QStringList out;
-        while (q.next())
-            out << QStringLiteral("%1 %2 %3")
-                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-        out.sort();
-        return out;
-    }
+    QStringList queued() { return test::queuedRemoteChanges(shared); }
     void expectBooksSound() {
         EXPECT_TRUE(test::checkLedgerInvariants(db));
         EXPECT_TRUE(test::checkReceivableInvariants(db));

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "foundation/currency.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <span>
+
+namespace orvel {
+
+class Connection;
+
+// One row of a document distributed over ledger accounts (a sale, a purchase): its account,
+// the account's description and a debit or a credit.
+struct DistributionRow {
+    int account = 0;
+    QString description;
+    Currency debit;
+    Currency credit;
+    bool hasAmount() const { return !debit.isZero() || !credit.isZero(); }
+};
+using DistributionRows = std::span<const DistributionRow>;
+
+// The accounts of the rows with an amount that the chart of accounts (glm) holds, read in one
+// statement.
+QSet<int> knownAccountsOf(Connection& company, DistributionRows rows);
+
+// The rows an archive of posted documents keeps (arori, apori): AccountN, DebitN and CreditN for
+// N = 1 to 15.
+inline constexpr int SourceDocumentRows = 15;
+
+// Inserts the archive row of a posted document: the header columns with their values, then the
+// account, debit and credit of each row, 0 for the rows beyond those given. In the caller's
+// transaction when one is open.
+void insertSourceDocument(Connection& company, const QString& table,
+                          const QStringList& headerColumns, QVariantList values,
+                          DistributionRows rows);
+
+} // namespace orvel

@@ -1,0 +1,648 @@
+#include "payables/ap04_frm.h"
+
+#include "forms/distributiongrid.h"
+#include "forms/exceptionlog.h"
+#include "forms/perioddialogs.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/datamodules.h"
+#include "foundation/linksection.h"
+#include "payables/openitems.h"
+#include "payables/picks.h"
+#include "platform/messages.h"
+#include "platform/texts.h"
+#include "shell/modal.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace orvel::payables {
+
+namespace {
+
+// The type codes in the order of the type list.
+const char* const PurchaseTypeCodes[] = {CapType::Purchase, CapType::Debit, CapType::Credit,
+                                         CapType::Adjustment};
+
+} // namespace
+
+Tap04_frm::Tap04_frm(QWidget* parent)
+    : Tap04_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
+
+Tap04_frm::Tap04_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
+    : TfrmVeltMain(parent) {
+    setObjectName(QStringLiteral("Tap04_frm"));
+    setWindowTitle(QStringLiteral("Purchases - current period is "));
+    m_dm = std::make_unique<Tap04_dm>(companyConnection, locks, ModuleLink.session_id,
+                                      ModuleLink.user, MainLink.language);
+    build();
+    InitDatePickers(this);
+}
+
+Tap04_frm::~Tap04_frm() {
+    try {
+        m_dm->close();
+    } catch (...) {
+    }
+}
+
+void Tap04_frm::build() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(12, 12, 12, 8);
+
+    Label1 = namedLabel("Label1", "Supplier code");
+    Label2 = namedLabel("Label2", "Transaction type");
+    Label3 = namedLabel("Label3", "Transaction date");
+    Label4 = namedLabel("Label4", "Transaction due date");
+    Label5 = namedLabel("Label5", "Invoice number");
+    Label6 = namedLabel("Label6", "Dr/Cr reference");
+    Label7 = namedLabel("Label7", "P.O. number");
+    Label8 = namedLabel("Label8", "Totals");
+    Label9 = namedLabel("Label9", "Period");
+    Label10 = namedLabel("Label10", "Memo");
+    DBText1 = namedLabel("DBText1", "");
+    DBText2 = namedLabel("DBText2", "");
+    DBText3 = namedLabel("DBText3", "");
+    DBText4 = namedLabel("DBText4", "");
+    DBText5 = namedLabel("DBText5", "");
+    TotalDBEdit = namedLabel("TotalDBEdit", "");
+    TotalCDEdit = namedLabel("TotalCDEdit", "");
+    for (QLabel* t : {TotalDBEdit, TotalCDEdit}) {
+        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        t->setMinimumWidth(120);
+        t->setFrameShape(QFrame::StyledPanel);
+    }
+    Veltranadbedit1 = new QLineEdit(central);
+    Veltranadbedit1->setObjectName(QStringLiteral("Veltranadbedit1"));
+    Veltranadbedit1->setMaxLength(10);
+    Veltranadbedit1->setMinimumWidth(110);
+    SearchBtn = new QToolButton(central);
+    SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
+    SearchBtn->setIcon(searchIcon());
+    SearchBtn->setToolTip(QStringLiteral("List of suppliers"));
+    CheckBox1 = new QCheckBox(QStringLiteral("Direct/cash purchase"), central);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    TransType = new QComboBox(central);
+    TransType->setObjectName(QStringLiteral("TransType"));
+    TransType->addItems({QStringLiteral("Purchase"), QStringLiteral("Debit"),
+                         QStringLiteral("Credit"), QStringLiteral("Adjustment")});
+    TransDate = new QDateEdit(central);
+    TransDate->setObjectName(QStringLiteral("TransDate"));
+    TransDate->setCalendarPopup(true);
+    TransDueDate = new QDateEdit(central);
+    TransDueDate->setObjectName(QStringLiteral("TransDueDate"));
+    TransDueDate->setCalendarPopup(true);
+    InvoiceNum = new QComboBox(central);
+    InvoiceNum->setObjectName(QStringLiteral("InvoiceNum"));
+    InvoiceNum->setEditable(true);
+    InvoiceNum->setInsertPolicy(QComboBox::NoInsert);
+    InvoiceNum->lineEdit()->setMaxLength(10);
+    DebCreRef = new QLineEdit(central);
+    DebCreRef->setObjectName(QStringLiteral("DebCreRef"));
+    DebCreRef->setMaxLength(10);
+    PO_number = new QLineEdit(central);
+    PO_number->setObjectName(QStringLiteral("PO_number"));
+    PO_number->setMaxLength(10);
+    TransMemo = new QPlainTextEdit(central);
+    TransMemo->setObjectName(QStringLiteral("TransMemo"));
+    TransMemo->setMaximumHeight(56);
+    SpeedButton4 = new QToolButton(central);
+    SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
+    SpeedButton4->setText(QStringLiteral("P"));
+    SpeedButton4->setToolTip(QStringLiteral("Change period"));
+    SpeedButton4->setFocusPolicy(Qt::NoFocus);
+    SearchAccountBtn = new QToolButton(central);
+    SearchAccountBtn->setObjectName(QStringLiteral("SearchAccountBtn"));
+    SearchAccountBtn->setIcon(searchIcon());
+    SearchAccountBtn->setToolTip(QStringLiteral("List of accounts"));
+    SearchAccountBtn->setFocusPolicy(Qt::NoFocus);
+
+    DBGrid1 = new DistributionGrid(PurchaseRows, PurchaseRows, central);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+
+    auto* top = new QGridLayout;
+    auto* supplier = new QHBoxLayout;
+    supplier->addWidget(Veltranadbedit1);
+    supplier->addWidget(SearchBtn);
+    top->addWidget(Label1, 0, 0);
+    top->addLayout(supplier, 0, 1);
+    top->addWidget(CheckBox1, 0, 2);
+    top->addWidget(DBText1, 1, 1, 1, 2);
+    top->addWidget(DBText2, 2, 1, 1, 2);
+    top->addWidget(DBText3, 3, 1, 1, 2);
+    auto* city = new QHBoxLayout;
+    city->addWidget(DBText4);
+    city->addWidget(DBText5);
+    city->addStretch();
+    top->addLayout(city, 4, 1, 1, 2);
+    top->addWidget(Label2, 0, 3);
+    top->addWidget(TransType, 0, 4);
+    top->addWidget(Label3, 1, 3);
+    top->addWidget(TransDate, 1, 4);
+    top->addWidget(Label4, 2, 3);
+    top->addWidget(TransDueDate, 2, 4);
+    top->addWidget(Label5, 3, 3);
+    top->addWidget(InvoiceNum, 3, 4);
+    top->addWidget(Label6, 4, 3);
+    top->addWidget(DebCreRef, 4, 4);
+    top->addWidget(Label7, 5, 3);
+    top->addWidget(PO_number, 5, 4);
+    auto* period = new QHBoxLayout;
+    period->addWidget(Label9);
+    period->addWidget(SpeedButton4);
+    top->addLayout(period, 5, 0, 1, 3);
+    top->setColumnStretch(2, 1);
+    page->addLayout(top);
+    page->addWidget(Label10);
+    page->addWidget(TransMemo);
+    auto* accounts = new QHBoxLayout;
+    accounts->addStretch();
+    accounts->addWidget(SearchAccountBtn);
+    page->addLayout(accounts);
+    page->addWidget(DBGrid1, 1);
+    auto* totals = new QHBoxLayout;
+    totals->addStretch();
+    totals->addWidget(Label8);
+    totals->addWidget(TotalDBEdit);
+    totals->addWidget(TotalCDEdit);
+    page->addLayout(totals);
+
+    Buttonsave = namedButton("Buttonsave", "Save");
+    Buttoncancel = namedButton("Buttoncancel", "Cancel");
+    SpeedButton2 = namedButton("SpeedButton2", "E-Mail to");
+    Help_btn = namedButton("Help_btn", "Help");
+    Exit_btn = namedButton("Exit_btn", "Exit");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Buttonsave);
+    buttons->addWidget(Buttoncancel);
+    buttons->addWidget(SpeedButton2);
+    buttons->addStretch();
+    buttons->addWidget(Help_btn);
+    buttons->addWidget(Exit_btn);
+    page->addLayout(buttons);
+    IntlStrings1 = new QPlainTextEdit(this);
+    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
+    IntlStrings1->hide();
+
+    connect(Veltranadbedit1, &QLineEdit::editingFinished, this,
+            guardedHandler(this, &Tap04_frm::Veltranadbedit1Exit));
+    connect(SearchBtn, &QToolButton::clicked, this,
+            guardedHandler(this, &Tap04_frm::SearchBtnClick));
+    connect(CheckBox1, &QCheckBox::clicked, this, guardedHandler(this, &Tap04_frm::CheckBox1Click));
+    connect(TransType, &QComboBox::activated, this,
+            guardedHandler(this, &Tap04_frm::TransTypeExit));
+    connect(InvoiceNum->lineEdit(), &QLineEdit::editingFinished, this,
+            guardedHandler(this, &Tap04_frm::InvoiceNumExit));
+    connect(DebCreRef, &QLineEdit::editingFinished, this,
+            guardedHandler(this, &Tap04_frm::DebCreRefExit));
+    connect(PO_number, &QLineEdit::editingFinished, this,
+            guardedHandler(this, &Tap04_frm::PO_numberExit));
+    connect(TransDate, &QDateEdit::editingFinished, this,
+            guardedHandler(this, &Tap04_frm::TransDateExit));
+    connect(SpeedButton4, &QToolButton::clicked, this,
+            guardedHandler(this, &Tap04_frm::SpeedButton4Click));
+    connect(SearchAccountBtn, &QToolButton::clicked, this,
+            [this] { runGuarded([&] { AccountPick(std::max(0, DBGrid1->currentRow())); }); });
+    connect(Buttonsave, &QPushButton::clicked, this,
+            guardedHandler(this, &Tap04_frm::PostBtnClick));
+    connect(Buttoncancel, &QPushButton::clicked, this,
+            guardedHandler(this, &Tap04_frm::CancelBtnClick));
+    connect(SpeedButton2, &QPushButton::clicked, this,
+            guardedHandler(this, &Tap04_frm::SpeedButton2Click));
+    connect(Help_btn, &QPushButton::clicked, this,
+            [] { runGuarded([] { showScreenHelp(QStringLiteral("ap04_frm")); }); });
+    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
+    DBGrid1->lookupAccount = [this](int number) -> std::optional<DistributionGrid::Account> {
+        const std::optional<ledger::AccountInfo> info = m_dm->account(number);
+        if (!info)
+            return std::nullopt;
+        return DistributionGrid::Account{info->description, info->inactive};
+    };
+    // A debit document never debits the payables, a credit never credits them.
+    DBGrid1->refuseAmount = [this](int row, int column, Currency amount) {
+        if (amount <= Currency() ||
+            !m_dm->posting().isPayableAccount(DBGrid1->rows()[size_t(row)].account))
+            return QString();
+        if (column == DistributionGrid::DebitColumn && typeCode() == QLatin1String(CapType::Debit))
+            return message(Ap04Line::DebitOnPayable);
+        if (column == DistributionGrid::CreditColumn &&
+            typeCode() == QLatin1String(CapType::Credit))
+            return message(Ap04Line::CreditOnPayable);
+        return QString();
+    };
+    DBGrid1->refuse = [this](const QString& text) { showInformation(text, this); };
+    connect(DBGrid1, &DistributionGrid::totalsChanged, this, [this] {
+        TotalDBEdit->setText(DBGrid1->totalDebit().toString(2));
+        TotalCDEdit->setText(DBGrid1->totalCredit().toString(2));
+    });
+    for (QWidget* w : std::initializer_list<QWidget*>{TransType, TransMemo, TransDueDate, TransDate,
+                                                      InvoiceNum, DebCreRef, PO_number, DBGrid1})
+        w->installEventFilter(this);
+}
+
+void Tap04_frm::InitDateFields(const QString& format) {
+    InitDatePickers(this, format);
+}
+
+QString Tap04_frm::message(Ap04Line line) const {
+    return memoLines(IntlStrings1->toPlainText()).value(int(line));
+}
+
+void Tap04_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    TranslateForm(this, QStringLiteral("ap04") + MainLink.LangStr);
+    m_dm->open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
+    m_transactionDate = QDate::currentDate();
+    const ledger::PeriodSettings& settings = m_dm->settings();
+    SpeedButton4->setVisible(settings.periodType == 0);
+    Label9->setVisible(settings.periodType == 0);
+    if (settings.firstEntryDate().isValid())
+        TransDate->setDateRange(settings.firstEntryDate().addYears(-1),
+                                settings.lastEntryDate().addYears(1));
+    setCaption();
+    reset_screen();
+    Veltranadbedit1->setFocus();
+}
+
+void Tap04_frm::setCaption() {
+    const int period = m_dm->posting().postingPeriod();
+    QString caption = message(Ap04Line::PeriodCaption);
+    if (period == 0)
+        caption += QStringLiteral("0: ") + message(Ap04Line::PeriodZero);
+    else
+        caption += QString::number(period) + QStringLiteral(" : ") + m_dm->periodMonthName(period);
+    setWindowTitle(caption);
+    Label9->setText(caption);
+}
+
+QString Tap04_frm::typeCode() const {
+    return QString::fromLatin1(PurchaseTypeCodes[std::clamp(TransType->currentIndex(), 0, 3)]);
+}
+
+bool Tap04_frm::leavingForExit() const {
+    return Exit_btn->hasFocus() || Buttoncancel->hasFocus() || Help_btn->hasFocus() ||
+           Veltranadbedit1->hasFocus();
+}
+
+void Tap04_frm::calc_due_date_change(const QDate& base) {
+    TransDueDate->setDate(supplierDueDate(base, m_supplier ? m_supplier->dueDays : 0));
+}
+
+void Tap04_frm::reset_screen() {
+    m_filling = true;
+    Veltranadbedit1->clear();
+    Veltranadbedit1->setEnabled(true);
+    SearchBtn->setEnabled(true);
+    showSupplier(std::nullopt);
+    TransType->setCurrentIndex(0);
+    InvoiceNum->clear();
+    InvoiceNum->setEditText(QString());
+    TransMemo->clear();
+    DebCreRef->clear();
+    PO_number->clear();
+    TransDate->setDate(QDate::currentDate());
+    calc_due_date_change(QDate::currentDate());
+    CheckBox1->setChecked(false);
+    m_rememberedDue = QDate();
+    m_filling = false;
+    fillRows(m_dm->posting().defaultAccounts(m_supplier ? m_supplier->currency : 0));
+}
+
+void Tap04_frm::showSupplier(const std::optional<PurchaseSupplier>& supplier) {
+    DBText1->setText(supplier ? supplier->name : QString());
+    DBText2->setText(supplier ? supplier->address1 : QString());
+    DBText3->setText(supplier ? supplier->address2 : QString());
+    DBText4->setText(supplier ? supplier->city : QString());
+    DBText5->setText(supplier ? supplier->province : QString());
+    for (QLabel* l : {DBText1, DBText2, DBText3, DBText4, DBText5})
+        l->setVisible(supplier.has_value());
+}
+
+void Tap04_frm::fillRows(const std::array<int, PurchaseRows>& accounts) {
+    DBGrid1->unknownAccountText = message(Ap04Line::UnknownAccount);
+    DBGrid1->inactiveAccountText = msg("ap01.accountInactive");
+    DBGrid1->setAccounts(std::vector<int>(accounts.begin(), accounts.end()));
+}
+
+void Tap04_frm::typeRow(int row, int account, const QString& debit, const QString& credit) {
+    DBGrid1->typeRow(row, account, debit, credit);
+}
+
+void Tap04_frm::AccountPick(int row) {
+    DBGrid1->pickAccountFor(row);
+}
+
+void Tap04_frm::Veltranadbedit1Exit() {
+    if (m_filling || Veltranadbedit1->text().trimmed().isEmpty())
+        return;
+    if (m_supplier && m_supplier->code == Veltranadbedit1->text().trimmed())
+        return;
+    // Leaving for Exit, Cancel or Help decides nothing.
+    for (QWidget* w : std::initializer_list<QWidget*>{Exit_btn, Buttoncancel, Help_btn})
+        if (w->hasFocus())
+            return;
+    const std::optional<PurchaseSupplier> supplier =
+        m_dm->posting().findSupplier(Veltranadbedit1->text());
+    if (!supplier || supplier->inactive) {
+        // An unknown or inactive code is never the document's supplier: the box keeps the focus.
+        m_supplier.reset();
+        showSupplier(std::nullopt);
+        showInformation(supplier
+                            ? msg("iv01.supplierInactive")
+                            : msg("ap04.unknownSupplier").arg(Veltranadbedit1->text().trimmed()),
+                        this);
+        if (supplier)
+            Veltranadbedit1->clear();
+        Veltranadbedit1->setFocus();
+        return;
+    }
+    m_supplier = supplier;
+    reset_screen();
+    m_filling = true;
+    Veltranadbedit1->setText(supplier->code);
+    m_filling = false;
+    showSupplier(supplier);
+    TransDate->setDate(m_transactionDate);
+    calc_due_date_change(m_transactionDate);
+    std::array<int, PurchaseRows> accounts = m_dm->posting().defaultAccounts(supplier->currency);
+    for (int i = 0; i < 3; ++i)
+        if (supplier->accounts[size_t(i)] != 0)
+            accounts[size_t(i + 1)] = supplier->accounts[size_t(i)];
+    fillRows(accounts);
+}
+
+void Tap04_frm::SearchBtnClick() {
+    const QString code = pickCode(this, PickKind::Supplier, Veltranadbedit1->text(), false);
+    if (code.trimmed().isEmpty()) {
+        Veltranadbedit1->setFocus();
+        return;
+    }
+    Veltranadbedit1->setText(code);
+    Veltranadbedit1Exit();
+    if (m_supplier)
+        TransType->setFocus();
+}
+
+void Tap04_frm::CheckBox1Click() {
+    if (!CheckBox1->isChecked())
+        return;
+    TransDate->setDate(m_transactionDate);
+    TransDueDate->setDate(m_transactionDate);
+    fillRows(m_dm->posting().defaultAccounts(m_supplier ? m_supplier->currency : 0));
+}
+
+void Tap04_frm::TransTypeExit() {
+    InvoiceNum->clear();
+    if (TransType->currentIndex() > 0 && m_supplier)
+        InvoiceNum->addItems(m_dm->invoicesOf(m_supplier->code));
+    InvoiceNum->setEditText(QString());
+}
+
+void Tap04_frm::InvoiceNumExit() {
+    if (leavingForExit())
+        return;
+    const QString invoice = InvoiceNum->currentText().trimmed().toUpper();
+    if (invoice.isEmpty())
+        return; // Save says it; an empty box never holds the user here.
+    InvoiceNum->setEditText(invoice);
+    const PurchaseEntry e = entry();
+    QDate purchaseDate;
+    if (!e.cashPurchase) {
+        if (std::optional<Ap04Line> line = m_dm->posting().checkInvoice(e, &purchaseDate)) {
+            showInformation(message(*line), this);
+            InvoiceNum->setEditText(QString());
+            InvoiceNum->setFocus();
+            return;
+        }
+    }
+    // The document now belongs to this supplier.
+    Veltranadbedit1->setEnabled(false);
+    SearchBtn->setEnabled(false);
+    if (e.type == QLatin1String(CapType::Adjustment))
+        m_rememberedDue = TransDueDate->date();
+    else if (purchaseDate.isValid())
+        m_rememberedDue = purchaseDate;
+}
+
+void Tap04_frm::DebCreRefExit() {
+    if (leavingForExit())
+        return;
+    if (TransType->currentIndex() > 0 && DebCreRef->text().trimmed().isEmpty())
+        showInformation(message(Ap04Line::NoReference), this);
+}
+
+void Tap04_frm::PO_numberExit() {
+    if (leavingForExit())
+        return;
+    if (!m_dm->posting().orderExists(PO_number->text())) {
+        showInformation(message(Ap04Line::UnknownOrder), this);
+        PO_number->setFocus();
+    }
+}
+
+void Tap04_frm::TransDateExit() {
+    const QDate date = TransDate->date();
+    if (!m_dm->settings().acceptsEntryDate(date)) {
+        showInformation(msg("ledger.dateOutsideValidRange"), this);
+        TransDate->setFocus();
+        return;
+    }
+    if (m_supplier)
+        calc_due_date_change(date);
+    else
+        TransDueDate->setDate(date);
+}
+
+void Tap04_frm::SpeedButton4Click() {
+    Tperiod_frm dialog(MainLink.language, this);
+    dialog.setObjectName(QStringLiteral("Tperiod_frm"));
+    dialog.MaxPeriod = quint8(m_dm->settings().periods);
+    dialog.MaskEdit1->setText(QString::number(m_dm->posting().postingPeriod()));
+    if (execModal(dialog) != QDialog::Accepted)
+        return;
+    m_dm->posting().setPostingPeriod(dialog.period());
+    setCaption();
+}
+
+void Tap04_frm::SpeedButton2Click() {
+    if (m_supplier && !m_supplier->email.isEmpty())
+        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + m_supplier->email));
+}
+
+PurchaseEntry Tap04_frm::entry() const {
+    PurchaseEntry e;
+    e.cashPurchase = CheckBox1->isChecked();
+    e.supplier = m_supplier ? m_supplier->code : Veltranadbedit1->text().trimmed();
+    e.type = typeCode();
+    e.date = TransDate->date();
+    e.dueDate = TransDueDate->date();
+    if (e.type == QLatin1String(CapType::Adjustment) && m_rememberedDue.isValid())
+        e.dueDate = m_rememberedDue;
+    e.invoice = InvoiceNum->currentText().trimmed().toUpper();
+    e.reference = DebCreRef->text().trimmed();
+    e.memo = TransMemo->toPlainText();
+    e.po = PO_number->text().trimmed();
+    std::copy(DBGrid1->rows().begin(), DBGrid1->rows().end(), e.rows.begin());
+    return e;
+}
+
+void Tap04_frm::focusRefusal(const Ap04Refusal& refusal) {
+    switch (refusal.focus) {
+    case Ap04Focus::Supplier:
+        Veltranadbedit1->setEnabled(true);
+        SearchBtn->setEnabled(true);
+        Veltranadbedit1->setFocus();
+        break;
+    case Ap04Focus::Invoice:
+        InvoiceNum->setFocus();
+        break;
+    case Ap04Focus::Reference:
+        DebCreRef->setFocus();
+        break;
+    case Ap04Focus::Date:
+        TransDate->setFocus();
+        break;
+    case Ap04Focus::Memo:
+        TransMemo->setFocus();
+        break;
+    case Ap04Focus::Order:
+        PO_number->setFocus();
+        break;
+    case Ap04Focus::Account:
+        DBGrid1->setFocus();
+        if (refusal.row >= 0 && refusal.row < PurchaseRows)
+            DBGrid1->setCurrentCell(refusal.row, DistributionGrid::AccountColumn);
+        break;
+    case Ap04Focus::None:
+        break;
+    }
+}
+
+bool Tap04_frm::askDateQuestion(const PurchaseEntry& e) {
+    const std::optional<ledger::DateQuestion> question =
+        ledger::dateQuestionOf(m_dm->posting().dateWarning(e, m_dm->monthNumber()),
+                               {int(Ap04Line::OutsideFiscalYear), int(Ap04Line::NotCurrentMonth),
+                                int(Ap04Line::NotCurrentYear), int(Ap04Line::NotScreenMonth)});
+    if (!question)
+        return true;
+    const QString text = message(Ap04Line(question->line));
+    if (question->refused)
+        showInformation(text, this);
+    else if (askYesNo(text, this))
+        return true;
+    TransDate->setFocus();
+    return false;
+}
+
+bool Tap04_frm::confirmTaxes(const PurchaseEntry& e, std::vector<TaxWorkRow>& rows) {
+    return TaxLinesDialog::confirm(MainLink.language, this, m_dm->connection(), m_dm->vat(),
+                                   m_dm->posting().taxWork(e), message(Ap04Line::TaxMismatch),
+                                   &execModal, rows);
+}
+
+void Tap04_frm::PostBtnClick() {
+    const PurchaseEntry e = entry();
+    auto refuse = [this](const Ap04Refusal& refusal) {
+        showInformation(
+            refusal.messageLine >= 0 ? message(Ap04Line(refusal.messageLine)) : refusal.text, this);
+        focusRefusal(refusal);
+    };
+    if (!e.cashPurchase && !m_supplier) {
+        refuse({-1, msg("ap04.unknownSupplier").arg(e.supplier), Ap04Focus::Supplier, -1});
+        return;
+    }
+    if (std::optional<Ap04Refusal> refusal = m_dm->posting().check(e)) {
+        refuse(*refusal);
+        return;
+    }
+    if (e.cashPurchase && e.memo.trimmed().isEmpty() &&
+        askYesNo(message(Ap04Line::CashPurchaseWithoutMemo), this)) {
+        TransMemo->setFocus();
+        return;
+    }
+    // The next document starts on this one's date.
+    m_transactionDate = e.date;
+    std::vector<TaxWorkRow> taxes;
+    if (!confirmTaxes(e, taxes))
+        return;
+    if (!askDateQuestion(e))
+        return;
+    if (std::optional<Ap04Refusal> refusal = m_dm->posting().post(e, taxes)) {
+        refuse(*refusal);
+        return;
+    }
+    setCaption();
+    m_supplier.reset();
+    reset_screen();
+    Veltranadbedit1->setFocus();
+}
+
+void Tap04_frm::CancelBtnClick() {
+    m_supplier.reset();
+    reset_screen();
+    Veltranadbedit1->setFocus();
+}
+
+void Tap04_frm::FormKeyDown(QKeyEvent* key) {
+    switch (key->key()) {
+    case Qt::Key_F1:
+        showScreenHelp(QStringLiteral("ap04_frm"));
+        break;
+    case Qt::Key_F2:
+        if (Veltranadbedit1->hasFocus())
+            SearchBtnClick();
+        else if (DBGrid1->hasFocus() && DBGrid1->currentColumn() == DistributionGrid::AccountColumn)
+            AccountPick(DBGrid1->currentRow());
+        else
+            return TfrmVeltMain::FormKeyDown(key);
+        break;
+    case Qt::Key_F3:
+        SpeedButton4Click();
+        break;
+    case Qt::Key_F7:
+        PostBtnClick();
+        break;
+    case Qt::Key_F8:
+        CancelBtnClick();
+        break;
+    default:
+        return TfrmVeltMain::FormKeyDown(key);
+    }
+    key->accept();
+}
+
+bool Tap04_frm::eventFilter(QObject* watched, QEvent* event) {
+    // Nothing is typed before a supplier is accepted or the cash purchase box is ticked.
+    if (event->type() == QEvent::FocusIn && m_activated && !m_filling && !CheckBox1->isChecked() &&
+        !m_supplier && watched != Veltranadbedit1) {
+        QMetaObject::invokeMethod(Veltranadbedit1, qOverload<>(&QWidget::setFocus),
+                                  Qt::QueuedConnection);
+        return false;
+    }
+    return TfrmVeltMain::eventFilter(watched, event);
+}
+
+void Tap04_frm::closeEvent(QCloseEvent* event) {
+    runGuarded([this] { m_dm->close(); });
+    TfrmVeltMain::closeEvent(event);
+}
+
+} // namespace orvel::payables

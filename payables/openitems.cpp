@@ -1,0 +1,108 @@
+#include "payables/openitems.h"
+
+#include "foundation/connection.h"
+#include "foundation/dates.h"
+#include "foundation/locks.h"
+#include "foundation/periods.h"
+#include "foundation/remotequeue.h"
+#include "platform/error.h"
+#include "platform/texts.h"
+
+#include <QSqlQuery>
+
+namespace orvel::payables {
+
+QString payableItemRemoteKey(const PayableItem& item) {
+    return openItemRemoteKey(item.supplier, item.invoice, item.ref, item.date);
+}
+
+PayableItemWriter::PayableItemWriter(Connection& company, RecordLocks& locks, QString user,
+                                     int language)
+    : m_company(company), m_locks(locks), m_user(std::move(user)), m_language(language) {}
+
+void PayableItemWriter::prepare(const QString& supplier, std::chrono::milliseconds timeout) {
+    m_locks.WaitRecordUnlocked(QStringLiteral("sup"), supplier, m_language, timeout);
+    prepareRemoteQueue(m_company);
+}
+
+void PayableItemWriter::post(const QList<PayableItem>& items) {
+    if (items.isEmpty())
+        return;
+    const QString supplier = items.first().supplier;
+    Currency total;
+    for (const PayableItem& item : items) {
+        if (item.supplier.compare(supplier, Qt::CaseInsensitive) != 0)
+            throw Error(msg("payables.openItemsOfOneSupplier", m_language));
+        total += item.amount;
+    }
+    const QDate stamp = QDate::currentDate();
+    Transaction transaction(m_company);
+    // The balance moves first: the update also holds the supplier's row for the rest of the
+    // posting, so two postings for one supplier add up one after the other.
+    if (!moveOwnerBalance(m_company, PayableItems, supplier, total))
+        throw Error(msg("payables.unknownSupplier", m_language).arg(supplier));
+    for (const PayableItem& item : items) {
+        m_company.execPrepared(
+            QStringLiteral(
+                "INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_ref, Cap_date, Cap_type, "
+                "Cap_du_date, Cap_amount, Cap_memo, Cap_user, Cap_stamp, Cap_SupSort, "
+                "Cap_InvSort, Cap_PO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {item.supplier, item.invoice, item.ref, item.date, item.type,
+             item.dueDate.isValid() ? QVariant(item.dueDate)
+                                    : QVariant(QMetaType::fromType<QDate>()),
+             QVariant::fromValue(item.amount), item.memo, m_user, stamp,
+             openItemSortKey(item.supplier), openItemSortKey(item.invoice), item.po});
+        LogRemoteChange(m_company, QStringLiteral("cap"), payableItemRemoteKey(item), RemoteNew);
+    }
+    LogRemoteChange(m_company, QStringLiteral("sup"), supplier, RemoteChanged);
+    transaction.commit();
+}
+
+QStringList purchaseInvoicesOf(Connection& company, const QString& supplier) {
+    return invoicesOfOwner(company, PayableItems, supplier);
+}
+
+Currency payableInvoiceBalance(Connection& company, const QString& supplier,
+                               const QString& invoice) {
+    return invoiceBalanceOf(company, PayableItems, supplier, invoice);
+}
+
+Currency supplierBalanceFromItems(Connection& company, const QString& supplier) {
+    return ownerBalanceFromItems(company, PayableItems, supplier);
+}
+
+std::optional<QDate> findPurchaseInvoice(Connection& company, const QString& supplier,
+                                         const QString& invoice) {
+    for (const char* table : {"cap", "caph"}) {
+        // The engines may compare without case; the exact code and number decide.
+        QSqlQuery q =
+            company.exec(QStringLiteral("SELECT Cap_supplier, Cap_invoice, Cap_date FROM %1 WHERE "
+                                        "Cap_supplier = ? AND Cap_invoice = ? AND Cap_type = '1' "
+                                        "ORDER BY Cap_seq")
+                             .arg(QLatin1String(table)),
+                         {supplier, invoice});
+        while (q.next())
+            if (q.value(0).toString() == supplier && q.value(1).toString() == invoice)
+                return dateOf(q.value(2));
+    }
+    return std::nullopt;
+}
+
+void writePurchaseDocument(Connection& company, const PurchaseDocument& document,
+                           const QString& user) {
+    insertSourceDocument(
+        company, QStringLiteral("apori"),
+        {QStringLiteral("Reference"), QStringLiteral("Supplier"), QStringLiteral("\"date\""),
+         QStringLiteral("Due_date"), QStringLiteral("Direct_cash_purchase"),
+         QStringLiteral("Trx_type"), QStringLiteral("Dr_cr_reference"), QStringLiteral("Comments"),
+         QStringLiteral("PO"), QStringLiteral("Stamp"), QStringLiteral("\"user\""),
+         QStringLiteral("DebitCredit")},
+        {document.reference, document.directCash ? QString() : document.supplier, document.date,
+         document.dueDate.isValid() ? QVariant(document.dueDate)
+                                    : QVariant(QMetaType::fromType<QDate>()),
+         document.directCash, document.type, document.drCrReference, document.comments, document.po,
+         QDate::currentDate(), user, document.type != QLatin1String(CapType::Purchase)},
+        document.rows);
+}
+
+} // namespace orvel::payables

@@ -1,0 +1,352 @@
+#include "payables/purchases.h"
+
+#include "foundation/dialect.h"
+#include "foundation/locks.h"
+#include "foundation/periods.h"
+#include "foundation/remotequeue.h"
+#include "payables/openitems.h"
+#include "platform/error.h"
+#include "platform/texts.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace orvel::payables {
+
+namespace {
+
+// The class of the transaction lock that keeps two postings of one supplier's invoice apart.
+constexpr int PurchaseNumberLockClass = 0x4F415034;
+
+Ap04Refusal purchaseRefusal(Ap04Line line, Ap04Focus focus, int row = -1) {
+    return {int(line), QString(), focus, row};
+}
+
+Ap04Refusal purchaseTextRefusal(const QString& text, Ap04Focus focus) {
+    return {-1, text, focus, -1};
+}
+
+} // namespace
+
+PurchasePosting::PurchasePosting(Connection& company, RecordLocks& locks, QString user,
+                                 int language)
+    : m_company(company), m_locks(locks), m_user(std::move(user)), m_language(language) {}
+
+PurchasePosting::~PurchasePosting() = default;
+
+void PurchasePosting::readSettings() {
+    m_settings = ledger::PeriodSettings::read(m_company);
+    m_period = m_settings.apPeriod;
+    m_accounts = ledger::DocumentAccounts::read(m_company, ledger::Module::Payables);
+    m_taxRates = readTaxRates(m_company, TaxRepTable::Purchases);
+}
+
+int PurchasePosting::payableAccount(int currency) const {
+    return m_accounts.controlOf(currency);
+}
+
+bool PurchasePosting::isPayableAccount(int account) const {
+    return m_accounts.isControl(account);
+}
+
+std::array<int, PurchaseRows> PurchasePosting::defaultAccounts(int currency) const {
+    return m_accounts.defaultRows<PurchaseRows>(currency);
+}
+
+int PurchasePosting::journalOf(const PurchaseEntry& entry, int supplierCurrency) const {
+    // A direct cash purchase is journal 3 whatever supplier the screen showed.
+    return ledger::documentJournal(ledger::Journal::Purchases, supplierCurrency,
+                                   entry.cashPurchase);
+}
+
+std::optional<PurchaseSupplier> PurchasePosting::findSupplier(const QString& code) {
+    const QString text = code.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("SELECT Sup_code, Sup_name, Sup_adr1, Sup_adr2, Sup_city, Sup_prov, "
+                       "Sup_email, Sup_currency, Sup_du_days, Sup_inactive, Sup_accnt1, "
+                       "Sup_accnt2, Sup_accnt3 FROM sup WHERE Sup_code = ?"),
+        {text});
+    while (q.next()) {
+        // The engines may compare without case: the code must be the one typed.
+        if (q.value(0).toString() != text)
+            continue;
+        PurchaseSupplier s;
+        s.code = q.value(0).toString();
+        s.name = q.value(1).toString();
+        s.address1 = q.value(2).toString();
+        s.address2 = q.value(3).toString();
+        s.city = q.value(4).toString();
+        s.province = q.value(5).toString();
+        s.email = q.value(6).toString().trimmed();
+        s.currency = q.value(7).toInt();
+        s.dueDays = q.value(8).toInt();
+        s.inactive = q.value(9).toBool();
+        for (int i = 0; i < 3; ++i)
+            s.accounts[size_t(i)] = q.value(10 + i).toInt();
+        return s;
+    }
+    return std::nullopt;
+}
+
+std::optional<Ap04Line> PurchasePosting::checkInvoice(const PurchaseEntry& entry,
+                                                      QDate* purchaseDate) {
+    if (entry.type == QLatin1String(CapType::Adjustment))
+        return std::nullopt;
+    const std::optional<QDate> found =
+        findPurchaseInvoice(m_company, entry.supplier.trimmed(), entry.invoice.trimmed().toUpper());
+    if (entry.isPurchase())
+        return found ? std::optional(Ap04Line::InvoiceTaken) : std::nullopt;
+    if (!found)
+        return Ap04Line::NotAPurchaseOfSupplier;
+    if (purchaseDate)
+        *purchaseDate = *found;
+    return std::nullopt;
+}
+
+bool PurchasePosting::orderExists(const QString& po) {
+    if (po.trimmed().isEmpty())
+        return true;
+    return m_company
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM cfhdr WHERE Cfhdr_doc = '2' AND "
+                                      "Cfhdr_order_number = ?"),
+                       {po.trimmed()})
+               .toInt() > 0;
+}
+
+std::optional<Ap04Refusal> PurchasePosting::checkRows(const PurchaseEntry& entry) {
+    const QSet<int> known = knownAccountsOf(m_company, entry.rows);
+    for (int i = 0; i < PurchaseRows; ++i) {
+        const PurchaseRow& row = entry.rows[size_t(i)];
+        if (!row.hasAmount())
+            continue;
+        const bool payable = isPayableAccount(row.account);
+        if (entry.cashPurchase && payable)
+            return purchaseRefusal(Ap04Line::CashPurchasePayable, Ap04Focus::Account, i);
+        if (!known.contains(row.account))
+            return purchaseRefusal(Ap04Line::UnknownAccount, Ap04Focus::Account, i);
+        if (payable && entry.type == QLatin1String(CapType::Debit) && row.debit > Currency())
+            return purchaseRefusal(Ap04Line::DebitOnPayable, Ap04Focus::Account, i);
+        if (payable && entry.type == QLatin1String(CapType::Credit) && row.credit > Currency())
+            return purchaseRefusal(Ap04Line::CreditOnPayable, Ap04Focus::Account, i);
+    }
+    return std::nullopt;
+}
+
+std::optional<Ap04Refusal> PurchasePosting::checkEntry(const PurchaseEntry& entry,
+                                                       std::optional<PurchaseSupplier>& supplier) {
+    supplier.reset();
+    if (entry.invoice.trimmed().isEmpty())
+        return purchaseRefusal(Ap04Line::NoInvoice, Ap04Focus::Invoice);
+    if (!entry.isPurchase() && entry.reference.trimmed().isEmpty())
+        return purchaseRefusal(Ap04Line::NoReference, Ap04Focus::Reference);
+    Currency debit, credit;
+    for (const PurchaseRow& row : entry.rows) {
+        debit += row.debit;
+        credit += row.credit;
+    }
+    if (debit != credit)
+        return purchaseRefusal(Ap04Line::Unbalanced, Ap04Focus::None);
+    if (!orderExists(entry.po))
+        return purchaseRefusal(Ap04Line::UnknownOrder, Ap04Focus::Order);
+    if (std::optional<Ap04Refusal> refusal = checkRows(entry))
+        return refusal;
+    if (!entry.cashPurchase) {
+        // Nothing posts against a supplier that was not accepted.
+        supplier = findSupplier(entry.supplier);
+        if (!supplier)
+            return purchaseTextRefusal(
+                msg("ap04.unknownSupplier", m_language).arg(entry.supplier.trimmed()),
+                Ap04Focus::Supplier);
+        if (supplier->inactive)
+            return purchaseTextRefusal(msg("iv01.supplierInactive", m_language),
+                                       Ap04Focus::Supplier);
+        if (std::optional<Ap04Line> line = checkInvoice(entry))
+            return purchaseRefusal(*line, Ap04Focus::Invoice);
+    }
+    return std::nullopt;
+}
+
+std::optional<Ap04Refusal> PurchasePosting::journalRefusal(const ledger::JournalError& e) const {
+    using Fault = ledger::JournalError::Fault;
+    if (e.fault() == Fault::DuplicateKey)
+        return purchaseTextRefusal(msg("ap04.referenceExists", m_language), Ap04Focus::Invoice);
+    const bool aboutDate = e.fault() == Fault::InvalidDate ||
+                           e.fault() == Fault::DateOutsidePeriods ||
+                           e.fault() == Fault::InvalidPeriod;
+    return purchaseTextRefusal(e.message(), aboutDate ? Ap04Focus::Date : Ap04Focus::None);
+}
+
+std::optional<Ap04Refusal> PurchasePosting::check(const PurchaseEntry& entry) {
+    std::optional<PurchaseSupplier> supplier;
+    if (std::optional<Ap04Refusal> refusal = checkEntry(entry, supplier))
+        return refusal;
+    if (!m_writer)
+        m_writer = std::make_unique<ledger::JournalWriter>(m_company, m_language);
+    try {
+        const ledger::JournalEntry journal =
+            journalEntry(entry, supplier ? &*supplier : nullptr, periodOfEntry(entry));
+        if (m_writer->exists(journal.key()))
+            return purchaseTextRefusal(msg("ap04.referenceExists", m_language), Ap04Focus::Invoice);
+        m_writer->check(journal);
+    } catch (const ledger::JournalError& e) {
+        return journalRefusal(e);
+    }
+    return std::nullopt;
+}
+
+ledger::DateWarning PurchasePosting::dateWarning(const PurchaseEntry& entry, int monthNumber,
+                                                 const QDate& today) const {
+    return ledger::entryDateWarning(m_settings, entry.date, monthNumber, today);
+}
+
+int PurchasePosting::periodOfEntry(const PurchaseEntry& entry) {
+    const int period =
+        m_settings.periodOf(ledger::Module::Payables, entry.date, m_language, false, m_period);
+    if (m_settings.periodType == 1)
+        m_period = period;
+    return period;
+}
+
+TaxWork PurchasePosting::taxWork(const PurchaseEntry& entry) const {
+    if (m_accounts.taxSystem == 0)
+        return {};
+    return taxWorkOf(m_taxRates, entry.rows, entry.type == QLatin1String(CapType::Credit),
+                     PurchaseTaxTypes);
+}
+
+ledger::JournalEntry PurchasePosting::journalEntry(const PurchaseEntry& entry,
+                                                   const PurchaseSupplier* supplier,
+                                                   int period) const {
+    ledger::JournalEntry e;
+    e.period = period;
+    e.journal = journalOf(entry, supplier ? supplier->currency : 0);
+    e.reference = entry.invoice.trimmed().toUpper();
+    e.date = entry.date;
+    e.type = QStringLiteral("3");
+    if (entry.cashPurchase || !supplier)
+        e.memo = entry.memo;
+    else
+        e.memo =
+            entry.memo.isEmpty() ? supplier->name : supplier->name + QLatin1Char('\r') + entry.memo;
+    e.user = m_user;
+    for (const PurchaseRow& row : entry.rows)
+        if (row.account != 0 && row.hasAmount())
+            e.lines.push_back({row.account, row.debit, row.credit, row.description.left(60),
+                               std::nullopt, false});
+    return e;
+}
+
+void PurchasePosting::serializeInvoice(const QString& supplier, const QString& invoice) {
+    const QString serialize = m_company.dialect().transactionLock();
+    if (!serialize.isEmpty())
+        m_company.exec(serialize, {PurchaseNumberLockClass,
+                                   static_cast<int>(qHash(supplier + QLatin1Char(',') + invoice) &
+                                                    0x7fffffff)});
+}
+
+std::optional<Ap04Refusal> PurchasePosting::post(const PurchaseEntry& typed,
+                                                 const std::vector<TaxWorkRow>& taxLines) {
+    PurchaseEntry entry = typed;
+    entry.invoice = entry.invoice.trimmed().toUpper();
+    entry.supplier = entry.cashPurchase ? QString() : entry.supplier.trimmed();
+    entry.reference = entry.reference.trimmed();
+    entry.po = entry.po.trimmed();
+
+    // The net amounts of the tax dialog must add up to the purchase amount.
+    const TaxWork work = taxWork(entry);
+    std::vector<TaxWorkRow> taxes = work.rows;
+    if (!taxes.empty()) {
+        Currency net;
+        for (const TaxWorkRow& line : taxLines)
+            net += line.taxTotal;
+        if (taxLines.size() != taxes.size() || net != work.expectedNet)
+            return purchaseRefusal(Ap04Line::TaxMismatch, Ap04Focus::None);
+        for (size_t i = 0; i < taxes.size(); ++i)
+            taxes[i].taxTotal = taxLines[i].taxTotal;
+    }
+
+    PayableItemWriter items(m_company, m_locks, m_user, m_language);
+    if (!entry.supplier.isEmpty())
+        items.prepare(entry.supplier, m_lockTimeout);
+    else
+        prepareRemoteQueue(m_company);
+    if (!m_writer)
+        m_writer = std::make_unique<ledger::JournalWriter>(m_company, m_language);
+
+    Transaction transaction(m_company);
+    // Every check runs where no other posting can change what it read before the commit: the
+    // supplier's invoice under a lock of it (SQLite's write transaction excludes the others).
+    serializeInvoice(entry.supplier, entry.invoice);
+    std::optional<PurchaseSupplier> supplier;
+    if (std::optional<Ap04Refusal> refusal = checkEntry(entry, supplier))
+        return refusal;
+    QDate dueDate = entry.dueDate;
+    if (entry.type == QLatin1String(CapType::Debit) || entry.type == QLatin1String(CapType::Credit))
+        checkInvoice(entry, &dueDate); // due with the purchase it applies to
+
+    try {
+        m_writer->post(journalEntry(entry, supplier ? &*supplier : nullptr, periodOfEntry(entry)));
+    } catch (const ledger::JournalError& e) {
+        return journalRefusal(e);
+    }
+
+    if (supplier) {
+        // Every payables-control row of the document is netted into its one open item.
+        bool payable = false;
+        Currency net;
+        for (const PurchaseRow& row : entry.rows)
+            if (row.account != 0 && row.hasAmount() && isPayableAccount(row.account)) {
+                payable = true;
+                net += row.credit - row.debit;
+            }
+        if (payable) {
+            PayableItem item;
+            item.supplier = supplier->code;
+            item.invoice = entry.invoice;
+            item.ref = entry.isPurchase() ? QString() : entry.reference;
+            item.date = entry.date;
+            item.type = entry.type;
+            item.dueDate = dueDate;
+            item.amount = net;
+            item.memo = entry.memo;
+            items.post({item});
+            updateSupplier(entry, *supplier, net);
+        }
+    }
+    postTaxLines(m_company, TaxRepTable::Purchases, m_taxRates, taxes, PurchaseTaxTypes, entry.date,
+                 entry.invoice);
+
+    PurchaseDocument document;
+    document.reference = entry.invoice;
+    document.supplier = entry.supplier;
+    document.date = entry.date;
+    document.dueDate = dueDate;
+    document.directCash = entry.cashPurchase;
+    document.type = entry.type;
+    document.drCrReference = entry.reference;
+    document.comments = entry.memo;
+    document.po = entry.po;
+    document.rows.assign(entry.rows.begin(), entry.rows.end());
+    writePurchaseDocument(m_company, document, m_user);
+    transaction.commit();
+    return std::nullopt;
+}
+
+void PurchasePosting::updateSupplier(const PurchaseEntry& entry, const PurchaseSupplier& supplier,
+                                     Currency net) {
+    // The balance has moved with the open item; the purchase totals move by the same increment.
+    // A purchase's amount is the last purchase (put in its place, not added to it).
+    const bool purchase = entry.isPurchase();
+    m_company.execPrepared(
+        QStringLiteral("UPDATE sup SET Sup_purch_mth = ROUND(COALESCE(Sup_purch_mth, 0) + ?, 4), "
+                       "Sup_purch_ytd = ROUND(COALESCE(Sup_purch_ytd, 0) + ?, 4), "
+                       "Sup_last_purch = CASE WHEN ? = 1 THEN ? ELSE Sup_last_purch END, "
+                       "Sup_date_last_purch = CASE WHEN ? = 1 THEN ? ELSE Sup_date_last_purch END "
+                       "WHERE Sup_code = ?"),
+        {QVariant::fromValue(net), QVariant::fromValue(net), int(purchase),
+         QVariant::fromValue(net), int(purchase), entry.date, supplier.code});
+}
+
+} // namespace orvel::payables
