@@ -330,11 +330,11 @@ int DesktopMailSender::send(const MailMessage& m, QString* detail) {
 
 // ----- Password store -----
 
-SmtpPasswordStore::SmtpPasswordStore(QString folder) {
+SmtpPasswordStore::SmtpPasswordStore(QString folder, const QString& fileName) {
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                  QStringLiteral("/orvel");
-    m_path = QDir(folder).filePath(QStringLiteral("smtp-password"));
+    m_path = QDir(folder).filePath(fileName);
 }
 
 namespace {

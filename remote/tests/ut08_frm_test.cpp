@@ -1,0 +1,1 @@
+// The ut08 screen's tests come with the screen.

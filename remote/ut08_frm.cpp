@@ -1,0 +1,1 @@
+#include "remote/ut08_frm.h"
