@@ -165,8 +165,8 @@ TEST_F(RemoteCopyTest, UploadCreatesTheTablesAndWritesEveryValueVerbatim) {
             << code;
     EXPECT_EQ(remote->scalar("SELECT Cli_sales_mth FROM cli_42 WHERE Cli_code = 'ONEIL'").toDouble(), 12.5);
     EXPECT_EQ(remote->scalar("SELECT Cli_credit_limit FROM cli_42 WHERE Cli_code = 'ONEIL'").toInt(), 0);
-    EXPECT_EQ(remote->scalar("SELECT Cli_stamp FROM cli_42 WHERE Cli_code = 'ONEIL'").toDate(),
-              QDate(1899, 12, 30));
+    EXPECT_EQ(remote->scalar("SELECT MIN(Car_du_date) FROM car_42").toDate(), QDate(1899, 12, 30));
+    EXPECT_EQ(remote->scalar("SELECT MIN(Car_date) FROM car_42").toDate(), QDate(2024, 5, 1));
     EXPECT_EQ(remote->count("car", "Car_client = 'ONEIL'"), 2);
     EXPECT_EQ(remote->scalar("SELECT SUM(Car_amount) FROM car_42").toDouble(), 30.0);
     EXPECT_EQ(remote->count("fahdr"), 1);
