@@ -2,7 +2,9 @@
 #include "platform/error.h"
 #include "foundation/connection.h"
 #include "remote/tests/remotetest.h"
-#include "shell/remotethread.h"
+#include "foundation/defaultinfo.h"
+#include "remote/remotecopythread.h"
+#include "testsupport/masterfiles.h"
 #include "testsupport/installation.h"
 
 #include <QDate>
@@ -340,37 +342,44 @@ TEST_F(RemoteCopyTest, ConnectionKilledMidPassLosesAndDuplicatesNothing) {
     EXPECT_EQ(remote->count("car"), 2 * n);
 }
 
-// The replay in the program's remote-copy thread: passes until stopped, and a stop asked
-// in the middle of a long pass ends it between two rows, well within the limit.
-TEST_F(RemoteCopyTest, TheThreadReplaysUntilStoppedAndStopsWithinItsLimit) {
+// The replay as the program installs it in its remote-copy thread: the session's company 1
+// with remote copy on, the server of the settings file, the password from its store. The
+// thread replays until stopped, and a stop asked in the middle of a long pass ends it
+// between two rows, well within the limit.
+TEST_F(RemoteCopyTest, TheProgramsThreadReplaysUntilStoppedAndStopsWithinItsLimit) {
+    const QString pc = GetComputerNameString();
     for (int i = 0; i < 300; ++i) {
         const QString code = QStringLiteral("T%1").arg(i);
         client(code, code);
-        queue("cli", RemoteNew, code);
+        queue("cli", RemoteNew, code, pc);
     }
-    std::atomic<int> rowsDone{0};
+    const DefaultInfo settings(installation.settingsPath());
+    const RemoteServer& s = remote->server;
+    settings.writeSetting("remotehost", s.host);
+    settings.writeSetting("remoteport", QString::number(s.port));
+    settings.writeSetting("remotedb", s.mobileDatabase);
+    settings.writeSetting("remoteuser", s.user);
+    settings.writeSetting("customerid", "42");
+    QTemporaryDir passwords;
+    saveRemotePassword(s.password, s.host, passwords.path());
+    orvel::test::CompanyModule session(installation);
+    session.module.RemoteCopyOn = true;
+
     std::atomic<int> flag{0};
-    const RemoteServer server = remote->server;
-    const QString sys = installation.systemConnection();
-    const QString comp = installation.companyConnection(1);
-    TRemoteUpd thread(flag,
-                      [&](std::atomic<int>& b, const TRemoteUpd& t) {
-                          RemoteReplay r(server, sys, comp, ThisPc);
-                          r.afterRow = [&](const QueuedChange&) { ++rowsDone; };
-                          r.pass(b, [&] { return t.isInterruptionRequested(); });
-                      },
+    TRemoteUpd thread(flag, remoteCopyPush(installation.settingsPath(), passwords.path()),
                       std::chrono::milliseconds(20));
-    thread.start();
+    thread.start(QThread::IdlePriority);
     QElapsedTimer waited;
     waited.start();
-    while (rowsDone < 20 && waited.elapsed() < 20000)
-        QThread::msleep(5);
+    while (queued(pc) > 250 && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QElapsedTimer stopping;
     stopping.start();
     EXPECT_TRUE(thread.stop(std::chrono::seconds(5)));
     EXPECT_LT(stopping.elapsed(), 5000);
     EXPECT_EQ(flag.load(), 0);
-    const int left = queued();
+    const int left = queued(pc);
+    EXPECT_LT(left, 250);
     EXPECT_EQ(remote->count("cli", "Cli_code LIKE 'T%'") + left, 300);
 }
 
