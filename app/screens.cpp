@@ -47,6 +47,7 @@
 #include "shell/modal.h"
 #include "shell/screenregistry.h"
 #include "system/backup_frm.h"
+#include "remote/ut08_frm.h"
 #include "system/mcomp_frm.h"
 #include "system/mtools_frm.h"
 #include "system/ut02_frm.h"
@@ -260,6 +261,8 @@ void registerModuleScreens() {
         return screen;
     });
     addScreen<Tut13_frm>(QStringLiteral("ut13"), [] { return new Tut13_frm(settingsPath()); });
+    addScreen<remote::Tut08_frm>(QStringLiteral("ut08"),
+                                 [] { return new remote::Tut08_frm(settingsPath()); });
 }
 
 } // namespace orvel

@@ -13,8 +13,8 @@ namespace orvel::remote {
 
 namespace {
 
-constexpr int UploadBatch = 500;     // rows inserted in one remote transaction
-constexpr int FailuresListed = 20;   // failures named in an upload's result
+constexpr int UploadBatch = 500;   // rows inserted in one remote transaction
+constexpr int FailuresListed = 20; // failures named in an upload's result
 
 QString quoted(const QString& name) {
     return QLatin1Char('`') + name + QLatin1Char('`');
@@ -100,7 +100,8 @@ void MobileUpload::createTables() {
         progress(QStringLiteral("remote.creatingStorage"), 0, int(remoteTables().size()));
     int done = 0;
     for (const RemoteTable& t : remoteTables()) {
-        m_remote.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(t.remoteName(m_customerId))));
+        m_remote.exec(
+            QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(t.remoteName(m_customerId))));
         m_remote.exec(t.createStatement(m_customerId));
         if (progress)
             progress(QStringLiteral("remote.creatingStorage"), ++done, int(remoteTables().size()));
@@ -125,8 +126,8 @@ void MobileUpload::uploadTable(const RemoteTable& t, const QString& where, const
             // A row that cannot be inserted is reported with the others; the upload goes on.
             ++result.failed;
             if (result.failures.size() < FailuresListed)
-                result.failures << QStringLiteral("%1 %2: %3").arg(t.name, rowKeyText(t, values),
-                                                                   e.message());
+                result.failures
+                    << QStringLiteral("%1 %2: %3").arg(t.name, rowKeyText(t, values), e.message());
         }
         ++result.rows;
         if (++done % UploadBatch == 0) {
@@ -217,11 +218,13 @@ KeyRows keyRows(const RemoteTable& t, const QString& key) {
         // Client (supplier), invoice, reference and date; the month end queues client and
         // invoice alone. A failure holds back every later change of that client's invoice.
         const QStringList parts = key.split(QLatin1Char(','));
-        const QString who = n == QLatin1String("car") ? QStringLiteral("Car_") : QStringLiteral("Cap_");
+        const QString who =
+            n == QLatin1String("car") ? QStringLiteral("Car_") : QStringLiteral("Cap_");
         const QString first = who + (n == QLatin1String("car") ? QStringLiteral("client")
                                                                : QStringLiteral("supplier"));
         if (parts.size() == 2)
-            return {{first, who + QStringLiteral("invoice")}, {parts[0], parts[1]},
+            return {{first, who + QStringLiteral("invoice")},
+                    {parts[0], parts[1]},
                     parts[0] + QLatin1Char(',') + parts[1]};
         if (parts.size() != 4)
             throw Error(msg("remote.badKey").arg(n, key));
@@ -252,7 +255,8 @@ void replaceRows(const RemoteTable& t, const KeyRows& k, const QString& localWhe
     remote.execPrepared(QStringLiteral("DELETE FROM %1 WHERE %2")
                             .arg(quoted(t.remoteName(customerId)), condition(k.columns, true)),
                         k.values);
-    QSqlQuery local = company.exec(localSelect(t) + QStringLiteral(" WHERE ") + localWhere, k.values);
+    QSqlQuery local =
+        company.exec(localSelect(t) + QStringLiteral(" WHERE ") + localWhere, k.values);
     const QString sql = insertSql(t, customerId);
     while (local.next())
         remote.execPrepared(sql, remoteValues(t, local));
@@ -260,8 +264,8 @@ void replaceRows(const RemoteTable& t, const KeyRows& k, const QString& localWhe
 
 } // namespace
 
-RemoteReplay::RemoteReplay(RemoteServer server, QString systemConnection,
-                           QString companyConnection, QString computer)
+RemoteReplay::RemoteReplay(RemoteServer server, QString systemConnection, QString companyConnection,
+                           QString computer)
     : m_server(std::move(server)), m_system(std::move(systemConnection)),
       m_company(std::move(companyConnection)), m_computer(std::move(computer)) {}
 
@@ -315,9 +319,8 @@ void RemoteReplay::apply(const QueuedChange& change, Connection& company,
     }
     const QString remoteWhere = condition(k.columns, true);
     if (change.action != 2) {
-        QSqlQuery local =
-            company.exec(localSelect(t) + QStringLiteral(" WHERE ") + condition(k.columns, false),
-                         k.values);
+        QSqlQuery local = company.exec(
+            localSelect(t) + QStringLiteral(" WHERE ") + condition(k.columns, false), k.values);
         if (local.next()) {
             // Inserted when the remote copy lacks the key, updated when it holds it.
             remote.execPrepared(upsertSql(t, id), remoteValues(t, local));
@@ -364,8 +367,8 @@ ReplayResult RemoteReplay::pass(std::atomic<int>& busy, const std::function<bool
         result.reached = true;
         company.open();
         busy = 1;
-        QSet<QString> held;         // table + key of a failed row: later rows wait
-        QSet<QString> heldTables;   // a failed period-end marker: the table waits
+        QSet<QString> held;       // table + key of a failed row: later rows wait
+        QSet<QString> heldTables; // a failed period-end marker: the table waits
         for (const QueuedChange& change : queue) {
             if (stop && stop()) {
                 result.stopped = true;
@@ -430,15 +433,15 @@ ReplayResult RemoteReplay::pass(std::atomic<int>& busy, const std::function<bool
 
 // ----- Mobile login -----
 
-MobileLoginOutcome setMobileLogin(RemoteConnection& customers, int customerId,
-                                  const QString& login, const QString& password) {
+MobileLoginOutcome setMobileLogin(RemoteConnection& customers, int customerId, const QString& login,
+                                  const QString& password) {
     QSqlQuery q = customers.select(
         QStringLiteral("SELECT COUNT(*) FROM Customer WHERE MobileLogin = ? AND custid1 <> ?"),
         {login, customerId});
     if (q.next() && q.value(0).toInt() > 0)
         return MobileLoginOutcome::LoginTaken;
-    QSqlQuery own = customers.select(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE custid1 = ?"),
-                                     {customerId});
+    QSqlQuery own = customers.select(
+        QStringLiteral("SELECT COUNT(*) FROM Customer WHERE custid1 = ?"), {customerId});
     if (!own.next() || own.value(0).toInt() == 0)
         return MobileLoginOutcome::NoCustomerRow;
     customers.exec(

@@ -58,7 +58,7 @@ struct QueuedChange {
 
 struct ReplayResult {
     int applied = 0;
-    int kept = 0;      // failed or waiting behind a failed row of the same key
+    int kept = 0;         // failed or waiting behind a failed row of the same key
     bool reached = false; // the remote server was reached
     bool stopped = false; // a stop was requested before the end
 };
@@ -93,7 +93,7 @@ private:
 // A login another customer uses is refused (the password plays no part: it would tell whose
 // password was typed); otherwise this customer's row gets the login and password.
 enum class MobileLoginOutcome { Saved, LoginTaken, NoCustomerRow };
-MobileLoginOutcome setMobileLogin(RemoteConnection& customers, int customerId,
-                                  const QString& login, const QString& password);
+MobileLoginOutcome setMobileLogin(RemoteConnection& customers, int customerId, const QString& login,
+                                  const QString& password);
 
 } // namespace orvel::remote

@@ -63,19 +63,19 @@ PassSetup setupFromWindow(const QString& settingsPath, const QString& passwordFo
 
 TRemoteUpd::Push remoteCopyPush(const QString& settingsPath, const QString& passwordFolder) {
     auto previous = std::make_shared<QString>();
-    return [settingsPath, passwordFolder, previous](std::atomic<int>& busy,
-                                                    const TRemoteUpd& thread) {
-        const PassSetup setup = setupFromWindow(settingsPath, passwordFolder);
-        if (!setup.active || !setup.server.configured())
-            return;
-        RemoteReplay replay(setup.server, setup.system, setup.company, GetComputerNameString());
-        replay.pass(busy, [&thread] { return thread.isInterruptionRequested(); });
-        // The same failure pass after pass is logged once.
-        if (replay.lastFailure.isEmpty() || replay.lastFailure == *previous)
-            return;
-        *previous = replay.lastFailure;
-        throw Error(replay.lastFailure);
-    };
+    return
+        [settingsPath, passwordFolder, previous](std::atomic<int>& busy, const TRemoteUpd& thread) {
+            const PassSetup setup = setupFromWindow(settingsPath, passwordFolder);
+            if (!setup.active || !setup.server.configured())
+                return;
+            RemoteReplay replay(setup.server, setup.system, setup.company, GetComputerNameString());
+            replay.pass(busy, [&thread] { return thread.isInterruptionRequested(); });
+            // The same failure pass after pass is logged once.
+            if (replay.lastFailure.isEmpty() || replay.lastFailure == *previous)
+                return;
+            *previous = replay.lastFailure;
+            throw Error(replay.lastFailure);
+        };
 }
 
 void installRemoteCopy(const QString& settingsPath, const QString& passwordFolder) {

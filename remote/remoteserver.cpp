@@ -32,6 +32,11 @@ bool RemoteServer::local() const {
     return !address.isNull() && address.isLoopback();
 }
 
+void RemoteServer::requireTls() const {
+    if (!local() && caFile.isEmpty())
+        throw Error(msg("remote.tlsRequired").arg(host));
+}
+
 RemoteServer RemoteServer::read(const DefaultInfo& settings, const QString& passwordFolder) {
     RemoteServer s;
     s.host = settings.setting(QStringLiteral("remotehost")).trimmed();
@@ -109,8 +114,7 @@ void RemoteConnection::fail(const QString& what, const QString& detail) const {
 void RemoteConnection::open() {
     if (isOpen())
         return;
-    if (!m_server.local() && m_server.caFile.isEmpty())
-        throw Error(msg("remote.tlsRequired").arg(m_server.host));
+    m_server.requireTls();
     QSqlDatabase db = QSqlDatabase::contains(m_name)
                           ? QSqlDatabase::database(m_name, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_name);

@@ -31,6 +31,8 @@ struct RemoteServer {
     // True for a server on this machine (loopback or a socket), the only one reached
     // without TLS.
     bool local() const;
+    // Throws orvel::Error when the server is elsewhere and no certificate authority is set.
+    void requireTls() const;
 
     // The settings of an installation, with the password from the user's password store.
     static RemoteServer read(const DefaultInfo& settings, const QString& passwordFolder = {});

@@ -231,7 +231,7 @@ std::vector<PeriodMarker> markersOf(const QString& table) {
         return {{QStringLiteral("ap11eom"), {QStringLiteral("Sup_purch_mth")}},
                 {eoy, {QStringLiteral("Sup_purch_mth"), QStringLiteral("Sup_purch_ytd")}}};
     if (table == QLatin1String("ivinv")) {
-        const QStringList kinds{"sold", "rec",    "adj",       "trans",
+        const QStringList kinds{"sold",   "rec",   "adj",       "trans",
                                 "defect", "purch", "dols_sold", "dols_cost"};
         QStringList month, year;
         for (const QString& k : kinds) {

@@ -58,7 +58,8 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"gl25", "Tgl25_frm"}, {"gl12", "Tgl12_frm"}, {"gl07", "Tgl07_frm"},
                  {"glfs", "Tglfs_frm"}, {"iv02", "Tiv02_frm"}, {"gl16", "Tgl16_frm"},
                  {"ar05", "Tar05_frm"}, {"fa01", "Tfa01_frm"}, {"gl18", "Tgl18_frm"},
-                 {"ap01", "Tap01_frm"}, {"ap02", "Tap02_frm"}, {"apterr", "Tapterr_frm"}};
+                 {"ap01", "Tap01_frm"}, {"ap02", "Tap02_frm"}, {"apterr", "Tapterr_frm"},
+                 {"ut08", "Tut08_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);

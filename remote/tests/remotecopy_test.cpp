@@ -1,11 +1,11 @@
+#include "foundation/connection.h"
+#include "foundation/defaultinfo.h"
 #include "foundation/remotequeue.h"
 #include "platform/error.h"
-#include "foundation/connection.h"
-#include "remote/tests/remotetest.h"
-#include "foundation/defaultinfo.h"
 #include "remote/remotecopythread.h"
-#include "testsupport/masterfiles.h"
+#include "remote/tests/remotetest.h"
 #include "testsupport/installation.h"
+#include "testsupport/masterfiles.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -102,8 +102,7 @@ protected:
                      "Car_amount) VALUES (?, ?, ?, ?, '1', ?)",
                      {client, invoice, ref, date, amount});
     }
-    void queue(const QString& table, int action, const QString& key,
-               const QString& pc = ThisPc) {
+    void queue(const QString& table, int action, const QString& key, const QString& pc = ThisPc) {
         system.exec("INSERT INTO RemoteUpd (TableName, pc, Action, keyvalue) VALUES (?, ?, ?, ?)",
                     {table, pc, action, key});
     }
@@ -133,7 +132,8 @@ TEST_F(RemoteCopyTest, UploadCreatesTheTablesAndWritesEveryValueVerbatim) {
     client("ONEIL", "O'Neil");
     client("SLASH", "Ends in a backslash\\");
     client("QUOTE", "Say \"hi\" \\' -- é");
-    company.exec("UPDATE cli SET Cli_sales_mth = 12.5, Cli_credit_limit = NULL WHERE Cli_code = 'ONEIL'");
+    company.exec(
+        "UPDATE cli SET Cli_sales_mth = 12.5, Cli_credit_limit = NULL WHERE Cli_code = 'ONEIL'");
     openItem("ONEIL", "INV1", "R1", QDate(2024, 5, 1), 10);
     openItem("ONEIL", "INV1", "R1", QDate(2024, 5, 1), 20); // same key but for Car_seq
     // An invoice with two lines, a quote of the same number, an invoice without lines.
@@ -154,9 +154,10 @@ TEST_F(RemoteCopyTest, UploadCreatesTheTablesAndWritesEveryValueVerbatim) {
     EXPECT_EQ(steps.back(), QStringLiteral("remote.uploadSalesAnalysis"));
 
     for (const RemoteTable& t : remoteTables())
-        EXPECT_EQ(remote->scalar("SELECT COUNT(*) FROM information_schema.columns WHERE "
-                                 "table_schema = ? AND table_name = ?",
-                                 {remote->server.mobileDatabase, t.remoteName(42)})
+        EXPECT_EQ(remote
+                      ->scalar("SELECT COUNT(*) FROM information_schema.columns WHERE "
+                               "table_schema = ? AND table_name = ?",
+                               {remote->server.mobileDatabase, t.remoteName(42)})
                       .toInt(),
                   int(t.columns.size()))
             << t.name.toStdString();
@@ -165,8 +166,11 @@ TEST_F(RemoteCopyTest, UploadCreatesTheTablesAndWritesEveryValueVerbatim) {
         EXPECT_EQ(remote->scalar("SELECT Cli_name FROM cli_42 WHERE Cli_code = ?", {code}),
                   company.scalar("SELECT Cli_name FROM cli WHERE Cli_code = ?", {code}))
             << code;
-    EXPECT_EQ(remote->scalar("SELECT Cli_sales_mth FROM cli_42 WHERE Cli_code = 'ONEIL'").toDouble(), 12.5);
-    EXPECT_EQ(remote->scalar("SELECT Cli_credit_limit FROM cli_42 WHERE Cli_code = 'ONEIL'").toInt(), 0);
+    EXPECT_EQ(
+        remote->scalar("SELECT Cli_sales_mth FROM cli_42 WHERE Cli_code = 'ONEIL'").toDouble(),
+        12.5);
+    EXPECT_EQ(
+        remote->scalar("SELECT Cli_credit_limit FROM cli_42 WHERE Cli_code = 'ONEIL'").toInt(), 0);
     EXPECT_EQ(remote->scalar("SELECT MIN(Car_du_date) FROM car_42").toDate(), QDate(1899, 12, 30));
     EXPECT_EQ(remote->scalar("SELECT MIN(Car_date) FROM car_42").toDate(), QDate(2024, 5, 1));
     EXPECT_EQ(remote->count("car", "Car_client = 'ONEIL'"), 2);
@@ -198,7 +202,8 @@ TEST_F(RemoteCopyTest, ReplayAppliesTheEffectiveActionOfEachChange) {
     EXPECT_EQ(queued("OTHERPC"), 1);
     EXPECT_EQ(remote->scalar("SELECT Cli_name FROM cli_42 WHERE Cli_code = 'NEWCLI'").toString(),
               QStringLiteral("Not yet remote"));
-    EXPECT_EQ(remote->scalar("SELECT Ivprod_desc_1 FROM ivprod_42").toString(), QStringLiteral("Widget"));
+    EXPECT_EQ(remote->scalar("SELECT Ivprod_desc_1 FROM ivprod_42").toString(),
+              QStringLiteral("Widget"));
     EXPECT_EQ(remote->scalar("SELECT Ivprod_price1 FROM ivprod_42").toDouble(), 12.5);
     EXPECT_EQ(remote->count("ivinv", "Ivinv_store = 7 AND Ivinv_Line_Code = 'ABC' AND "
                                      "Ivinv_item_code = 'WIDGET' AND Ivinv_on_hand = 5"),
@@ -220,7 +225,8 @@ TEST_F(RemoteCopyTest, PeriodEndMarkersZeroTheirColumnsInEveryRemoteRow) {
     EXPECT_EQ(pass().applied, 3);
     EXPECT_EQ(remote->scalar("SELECT SUM(Cli_sales_mth) FROM cli_42").toDouble(), 0);
     EXPECT_EQ(remote->scalar("SELECT SUM(Cli_sales_ytd) FROM cli_42").toDouble(), 110);
-    EXPECT_EQ(remote->scalar("SELECT Slsm_vente_mois + Slsm_vente_cumul FROM slsm_42").toDouble(), 0);
+    EXPECT_EQ(remote->scalar("SELECT Slsm_vente_mois + Slsm_vente_cumul FROM slsm_42").toDouble(),
+              0);
     EXPECT_EQ(remote->scalar("SELECT Ivinv_mth_sold FROM ivinv_42").toDouble(), 0);
     EXPECT_EQ(remote->scalar("SELECT Ivinv_ytd_sold FROM ivinv_42").toDouble(), 30);
 }
@@ -239,7 +245,9 @@ TEST_F(RemoteCopyTest, OpenItemsAreReplacedByKeyFromTheirLocalState) {
     company.exec("UPDATE car SET Car_amount = 15 WHERE Car_amount = 10");
     queue("car", RemoteChanged, "C1,INV1,R,20240501");
     pass();
-    EXPECT_EQ(remote->scalar("SELECT SUM(Car_amount) FROM car_42 WHERE Car_invoice = 'INV1'").toDouble(), 35);
+    EXPECT_EQ(
+        remote->scalar("SELECT SUM(Car_amount) FROM car_42 WHERE Car_invoice = 'INV1'").toDouble(),
+        35);
 
     // The month end removes the paid invoice and queues its client and invoice.
     company.exec("DELETE FROM car WHERE Car_invoice = 'INV1'");
@@ -251,7 +259,8 @@ TEST_F(RemoteCopyTest, OpenItemsAreReplacedByKeyFromTheirLocalState) {
 }
 
 TEST_F(RemoteCopyTest, InvoicesAreReplacedWithTheirLinesAndDeletedWhateverTheirType) {
-    company.exec("INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client) VALUES ('1', 'F1', 'C')");
+    company.exec(
+        "INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client) VALUES ('1', 'F1', 'C')");
     company.exec("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_qty_ship) VALUES "
                  "('1', 'F1', 2), ('1', 'F1', 3)");
     queue("fahdr", RemoteNew, "F1");
@@ -261,7 +270,8 @@ TEST_F(RemoteCopyTest, InvoicesAreReplacedWithTheirLinesAndDeletedWhateverTheirT
     EXPECT_EQ(remote->count("fadet"), 2);
     company.exec("DELETE FROM fadet");
     company.exec("DELETE FROM fahdr");
-    remote->mobile->exec("INSERT INTO fadet_42 (Fadet_doc, Fadet_invoice, Fadet_line) VALUES ('2', 'F1', 9)");
+    remote->mobile->exec(
+        "INSERT INTO fadet_42 (Fadet_doc, Fadet_invoice, Fadet_line) VALUES ('2', 'F1', 9)");
     queue("fahdr", RemoteDeleted, "F1");
     pass();
     EXPECT_EQ(remote->count("fahdr"), 0);
@@ -271,12 +281,12 @@ TEST_F(RemoteCopyTest, InvoicesAreReplacedWithTheirLinesAndDeletedWhateverTheirT
 TEST_F(RemoteCopyTest, AFailingRowHoldsBackItsKeyOnlyAndStaysQueued) {
     client("A", "First");
     client("B", "Second");
-    queue("car", RemoteNew, "bad key");       // always fails
-    queue("nosuch", RemoteNew, "x");          // a table no routine knows
+    queue("car", RemoteNew, "bad key"); // always fails
+    queue("nosuch", RemoteNew, "x");    // a table no routine knows
     queue("cli", RemoteNew, "A");
     remote->mobile->exec("DROP TABLE slsm_42"); // every slsm change fails
     queue("slsm", RemoteNew, "S1");
-    queue("slsm", RemoteNew, "ar11eom");        // waits behind the failed change of slsm
+    queue("slsm", RemoteNew, "ar11eom"); // waits behind the failed change of slsm
     queue("cli", RemoteChanged, "B");
     const ReplayResult r = pass();
     EXPECT_EQ(r.applied, 2);
@@ -294,7 +304,8 @@ TEST_F(RemoteCopyTest, AnUnreachableServerKeepsTheQueueAndClearsTheBusyFlag) {
     down.host = QStringLiteral("127.0.0.1");
     down.socket.clear();
     down.port = 1; // nothing listens there
-    RemoteReplay r(down, installation.systemConnection(), installation.companyConnection(1), ThisPc);
+    RemoteReplay r(down, installation.systemConnection(), installation.companyConnection(1),
+                   ThisPc);
     EXPECT_FALSE(r.pass(busy).reached);
     EXPECT_EQ(busy.load(), 0);
     EXPECT_EQ(queued(), 1);
@@ -335,7 +346,8 @@ TEST_F(RemoteCopyTest, ConnectionKilledMidPassLosesAndDuplicatesNothing) {
     EXPECT_EQ(busy.load(), 0);
     EXPECT_LE(first.applied, n / 2);
     EXPECT_GT(queued(), 0);
-    remote->mobile = std::make_unique<RemoteConnection>(remote->server, remote->server.mobileDatabase);
+    remote->mobile =
+        std::make_unique<RemoteConnection>(remote->server, remote->server.mobileDatabase);
     pass();
     EXPECT_EQ(queued(), 0);
     EXPECT_EQ(remote->count("cli", "Cli_code LIKE 'K%'"), n);
@@ -390,7 +402,8 @@ TEST_F(RemoteCopyTest, AMobileLoginOfAnotherCustomerIsRefusedAndTheOwnOneAccepte
     customers.exec("INSERT INTO Customer VALUES (7, 'taken', 'theirs'), (42, 'mine', 'old')");
     EXPECT_EQ(setMobileLogin(customers, 42, "taken", "anything"), MobileLoginOutcome::LoginTaken);
     EXPECT_EQ(setMobileLogin(customers, 42, "mine", "new'pwd\\"), MobileLoginOutcome::Saved);
-    QSqlQuery q = customers.select("SELECT MobileLogin, MobilePwd FROM Customer WHERE custid1 = 42");
+    QSqlQuery q =
+        customers.select("SELECT MobileLogin, MobilePwd FROM Customer WHERE custid1 = 42");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("mine"));
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("new'pwd\\"));

@@ -26,16 +26,17 @@ class RemoteDatabases {
 public:
     RemoteDatabases() {
         static int counter = 0;
-        const QString stem = QStringLiteral("orvel_t%1_%2")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(++counter);
+        const QString stem =
+            QStringLiteral("orvel_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
         server = testServer();
         server.customerId = 42;
         server.mobileDatabase = stem + QStringLiteral("_mobile");
         server.customerDatabase = stem + QStringLiteral("_customers");
         RemoteConnection admin(server, QString());
-        admin.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(server.mobileDatabase));
-        admin.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(server.customerDatabase));
+        admin.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4")
+                       .arg(server.mobileDatabase));
+        admin.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4")
+                       .arg(server.customerDatabase));
         mobile = std::make_unique<RemoteConnection>(server, server.mobileDatabase);
     }
     ~RemoteDatabases() {
@@ -67,6 +68,6 @@ public:
 
 } // namespace orvel::remote::test
 
-#define ORVEL_NEEDS_REMOTE_SERVER()                                                              \
-    if (!orvel::remote::test::haveTestServer())                                                  \
+#define ORVEL_NEEDS_REMOTE_SERVER()                                                                \
+    if (!orvel::remote::test::haveTestServer())                                                    \
     GTEST_SKIP() << "ORVEL_MARIADB_CONN is not set (scripts/mariadb-server.sh)"
