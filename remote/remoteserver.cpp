@@ -1,5 +1,6 @@
 #include "remote/remoteserver.h"
 
+#include "foundation/connectionstring.h"
 #include "foundation/defaultinfo.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -53,24 +54,13 @@ RemoteServer RemoteServer::read(const DefaultInfo& settings, const QString& pass
 }
 
 RemoteServer RemoteServer::parse(const QString& text) {
+    const ConnectionString cs = ConnectionString::parse(text);
     RemoteServer s;
-    for (const QString& pair : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const qsizetype eq = pair.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        const QString key = pair.left(eq).trimmed().toLower();
-        const QString value = pair.mid(eq + 1);
-        if (key == QLatin1String("host"))
-            s.host = value.trimmed();
-        else if (key == QLatin1String("port"))
-            s.port = value.toInt();
-        else if (key == QLatin1String("socket"))
-            s.socket = value.trimmed();
-        else if (key == QLatin1String("user"))
-            s.user = value.trimmed();
-        else if (key == QLatin1String("password"))
-            s.password = value;
-    }
+    s.host = cs.value(QStringLiteral("Host"));
+    s.port = cs.contains(QStringLiteral("Port")) ? cs.value(QStringLiteral("Port")).toInt() : 3306;
+    s.socket = cs.value(QStringLiteral("Socket"));
+    s.user = cs.value(QStringLiteral("User"));
+    s.password = cs.value(QStringLiteral("Password"));
     return s;
 }
 

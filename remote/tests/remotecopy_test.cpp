@@ -131,7 +131,7 @@ TEST_F(RemoteCopyTest, UploadCreatesTheTablesAndWritesEveryValueVerbatim) {
     const int before = company.scalar("SELECT COUNT(*) FROM cli").toInt();
     client("ONEIL", "O'Neil");
     client("SLASH", "Ends in a backslash\\");
-    client("QUOTE", "Say \"hi\" \\' -- é");
+    client("QUOTE", "Say \"hi\" \\' -- é 😀");
     company.exec(
         "UPDATE cli SET Cli_sales_mth = 12.5, Cli_credit_limit = NULL WHERE Cli_code = 'ONEIL'");
     openItem("ONEIL", "INV1", "R1", QDate(2024, 5, 1), 10);
