@@ -4,7 +4,7 @@
 #include "foundation/defaultinfo.h"
 #include "platform/error.h"
 #include "platform/texts.h"
-#include "report/mail.h"
+#include "report/passwordstore.h"
 
 #include <QAtomicInt>
 #include <QHostAddress>
