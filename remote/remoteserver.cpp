@@ -132,8 +132,17 @@ void RemoteConnection::open() {
         QSqlDatabase::removeDatabase(m_name);
         fail(QStringLiteral("connect"), detail);
     }
-    // Text travels as utf8mb4 both ways; the dates the driver sends as text are ISO dates.
     QSqlQuery q(db);
+    // A server elsewhere must have agreed to TLS: a connection left in the clear is closed.
+    if (!m_server.local() && (!q.exec(QStringLiteral("SHOW STATUS LIKE 'Ssl_cipher'")) ||
+                              !q.next() || q.value(1).toString().isEmpty())) {
+        q = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw Error(msg("remote.tlsRefused").arg(m_server.host));
+    }
+    // Text travels as utf8mb4 both ways.
     q.exec(QStringLiteral("SET NAMES utf8mb4"));
     q.exec(QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ZERO_IN_DATE,"
                           "NO_ENGINE_SUBSTITUTION'"));
