@@ -71,6 +71,12 @@ function(orvel_add_tests name)
     target_compile_options(${name}_tests PRIVATE -Wall -Wextra)
     _orvel_build_cost(${name}_tests <QtCore> <QtSql> <gtest/gtest.h>
                       ${PROJECT_SOURCE_DIR}/testsupport/printers.h)
+    # Every test sees the printers of our types; without precompiled headers it gets them by a
+    # forced include, as the precompiled header gives them otherwise.
+    if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+        target_compile_options(${name}_tests PRIVATE
+                               -include ${PROJECT_SOURCE_DIR}/testsupport/printers.h)
+    endif()
     add_test(NAME ${name} COMMAND ${name}_tests)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"

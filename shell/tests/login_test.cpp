@@ -8,6 +8,7 @@
 #include "shellfixture.h"
 #include "testsupport/testdb.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
