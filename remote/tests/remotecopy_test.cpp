@@ -180,6 +180,17 @@ TEST_F(RemoteCopyTest, UploadCreatesTheTablesAndWritesEveryValueVerbatim) {
     EXPECT_EQ(remote->scalar("SELECT SUM(Fadet_price) FROM fadet_42").toDouble(), 3.5);
 }
 
+TEST_F(RemoteCopyTest, UploadReportsTheRowsThatFailedAndGoesOn) {
+    client("TOOLONGCODE1", "The remote code holds 10 characters"); // refused remotely
+    client("FITS", "Fits");
+    const UploadResult result = MobileUpload(company, *remote->mobile, 42).upload();
+    EXPECT_EQ(result.failed, 1);
+    ASSERT_EQ(result.failures.size(), 1);
+    EXPECT_TRUE(result.failures[0].startsWith("cli TOOLONGCODE1"))
+        << result.failures[0].toStdString();
+    EXPECT_EQ(remote->count("cli", "Cli_code = 'FITS'"), 1);
+}
+
 TEST_F(RemoteCopyTest, ReplayAppliesTheEffectiveActionOfEachChange) {
     client("NEWCLI", "Not yet remote");
     company.exec("INSERT INTO ivprod (Ivprod_line_code, Ivprod_item_code, Ivprod_desc_1, "
