@@ -52,6 +52,7 @@
 #include "receivables/ar08_frm.h"
 #include "receivables/ar15_frm.h"
 #include "receivables/codetables_frm.h"
+#include "remote/ut08_frm.h"
 #include "reportwriter/gl18_frm.h"
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
@@ -293,6 +294,8 @@ void registerModuleScreens() {
         return screen;
     });
     addScreen<Tut13_frm>(QStringLiteral("ut13"), [] { return new Tut13_frm(settingsPath()); });
+    addScreen<remote::Tut08_frm>(QStringLiteral("ut08"),
+                                 [] { return new remote::Tut08_frm(settingsPath()); });
 }
 
 } // namespace orvel

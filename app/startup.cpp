@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
+#include "remote/remotecopythread.h"
 #include "report/mail.h"
 #include "shell/mainmenu.h"
 #include "shell/mainwindow.h"
@@ -310,6 +311,9 @@ void startOrvel(const QString& settingsPath) {
     runGuarded([&] {
         installSmtpSender(QDir().absoluteFilePath(settingsPath), report::SmtpPasswordStore());
     });
+    // The replay of the remote-copy queue, run by the thread the main window starts when
+    // remote copy is on.
+    remote::installRemoteCopy(QDir().absoluteFilePath(settingsPath));
     LogoAppForm->FirstRunSetup = [] {
         return runFirstCompanySetup(LogoAppForm, Co_DataModule->Database2, MainLink.pgmdrive,
                                     MainLink.language);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/passwordstore.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -100,28 +102,6 @@ public:
     int send(const MailMessage& message, QString* detail) override;
     // The program run and its arguments (a test replaces it).
     std::function<bool(const QString&, const QStringList&)> launch;
-};
-
-// The SMTP password, kept in a file only the user can read and write (0600) in the
-// user's configuration folder; never in the settings file, a log or a screen. It is kept
-// with the server it was typed for and given only for that server, so a changed server
-// setting never receives it.
-class SmtpPasswordStore {
-public:
-    explicit SmtpPasswordStore(QString folder = {});
-    QString path() const { return m_path; }
-    // The password for `server` (the mail server setting, "host" or "host:port"). Throws
-    // orvel::Error when the file cannot be written.
-    void save(const QString& password, const QString& server) const;
-    // The saved password when it was saved for `server` (compared without blanks around it
-    // and without regard to case); empty otherwise.
-    QString load(const QString& server) const;
-    // The server the saved password is for; empty when none is saved.
-    QString server() const;
-    void clear() const;
-
-private:
-    QString m_path;
 };
 
 // The e-mail component of the screens that e-mail documents: the message is made of its

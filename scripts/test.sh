@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: on SQLite and on a throw-away
-# PostgreSQL cluster this script creates on a Unix socket and removes afterwards. With four
-# cores or more the two runs overlap. Each phase prints its time.
+# PostgreSQL cluster this script creates on a Unix socket and removes afterwards. A throw-away
+# MariaDB server (the remote copy's) runs beside it for both runs. With four cores or more the
+# two runs overlap. Each phase prints its time.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVEL_BUILD_DIR:-$root/build}"
@@ -24,8 +25,10 @@ phase "configure"
 phase "build"
 
 source "$root/scripts/pg-cluster.sh"
+source "$root/scripts/mariadb-server.sh"
+trap 'pg_cluster_stop; mariadb_server_stop' EXIT
 pg_cluster_start
-trap pg_cluster_stop EXIT
+mariadb_server_start
 logs=$(mktemp -d)
 run_sqlite() { (cd "$build" && env -u ORVEL_TEST_PG ctest --output-on-failure -j "$1"); }
 run_pg() { (cd "$build" && ORVEL_TEST_PG="$ORVEL_PG_CONN" ctest --output-on-failure -j "$1"); }

@@ -1,0 +1,425 @@
+#include "foundation/connection.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/remotequeue.h"
+#include "platform/error.h"
+#include "remote/remotecopythread.h"
+#include "remote/tests/remotetest.h"
+#include "testsupport/installation.h"
+#include "testsupport/masterfiles.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace orvel::remote {
+namespace {
+
+const QString ThisPc = QStringLiteral("TESTPC");
+
+TEST(RemoteTables, CatalogueGivesTheTenTablesWithTheirColumnsAndKeys) {
+    const struct {
+        const char* table;
+        int columns;
+        const char* key;
+    } cases[] = {
+        {"cli", 74, "Cli_code"},
+        {"car", 18, "Car_client,Car_invoice,Car_ref,Car_date,Car_type,Car_seq"},
+        {"sup", 40, "Sup_code"},
+        {"cap", 14, "Cap_supplier,Cap_invoice,Cap_ref,Cap_date,Cap_type,Cap_seq"},
+        {"ivprod", 83, "Ivprod_line_code,Ivprod_item_code"},
+        {"ivinv", 74, "Ivinv_Line_Code,Ivinv_item_code,Ivinv_store"},
+        {"svstatm", 160, "Svstatm_store"},
+        {"fahdr", 70, "Fahdr_doc,Fahdr_invoice"},
+        {"fadet", 86, "Fadet_doc,Fadet_invoice,Fadet_line"},
+        {"slsm", 13, "Slsm_code"},
+    };
+    EXPECT_EQ(remoteTables().size(), 10u);
+    for (const auto& c : cases) {
+        const RemoteTable& t = remoteTable(QString::fromLatin1(c.table));
+        EXPECT_EQ(int(t.columns.size()), c.columns) << c.table;
+        EXPECT_EQ(t.key.join(QLatin1Char(',')), QString::fromLatin1(c.key)) << c.table;
+        for (const QString& k : t.key) // every key column is written
+            EXPECT_TRUE(t.written.contains(k)) << c.table << " " << k.toStdString();
+    }
+    EXPECT_EQ(remoteTable("fadet").column("Fadet_tax12_code").type, RemoteType::Bit);
+    EXPECT_EQ(remoteTable("ivprod").column("Ivprod_image").size, 128);
+}
+
+TEST(RemoteTables, LocalValuesBecomeRemoteValuesByColumnType) {
+    const RemoteTable& cli = remoteTable("cli");
+    EXPECT_EQ(remoteValue(cli.column("Cli_name"), QVariant()), QVariant(QString()));
+    EXPECT_EQ(remoteValue(cli.column("Cli_credit_limit"), QVariant()), QVariant(0));
+    EXPECT_EQ(remoteValue(cli.column("Cli_sales_mth"), QVariant("12.5")), QVariant(12.5));
+    EXPECT_EQ(remoteValue(cli.column("Cli_stamp"), QVariant()), QVariant(QDate(1899, 12, 30)));
+    EXPECT_EQ(remoteValue(cli.column("Cli_stamp"), QVariant("2024-03-05")),
+              QVariant(QDate(2024, 3, 5)));
+}
+
+TEST(RemoteServerSettings, AServerElsewhereNeedsTlsAndThePasswordIsKeptPrivately) {
+    QTemporaryDir dir;
+    RemoteServer s;
+    s.host = QStringLiteral("mobile.example.org");
+    EXPECT_FALSE(s.local());
+    for (const char* h : {"127.0.0.1", "localhost", "::1"}) {
+        s.host = QString::fromLatin1(h);
+        EXPECT_TRUE(s.local()) << h;
+    }
+    s.host = QStringLiteral("mobile.example.org");
+    RemoteConnection c(s, QStringLiteral("mobile"));
+    try {
+        c.open();
+        FAIL() << "opened without TLS";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("remoteca")) << e.message().toStdString();
+    }
+    saveMobilePassword(QStringLiteral("s3cret"), QStringLiteral("joe"), dir.path());
+    EXPECT_EQ(mobilePassword(QStringLiteral("joe"), dir.path()), QStringLiteral("s3cret"));
+    EXPECT_EQ(mobilePassword(QStringLiteral("ann"), dir.path()), QString());
+    const QFileInfo file(dir.filePath(QStringLiteral("mobile-password")));
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+}
+
+// Company 1 of a fresh installation (SQLite or PostgreSQL) and its remote copy.
+class RemoteCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::haveTestServer())
+            GTEST_SKIP() << "ORVEL_MARIADB_CONN is not set (scripts/mariadb-server.sh)";
+        remote = std::make_unique<test::RemoteDatabases>();
+        MobileUpload(company, *remote->mobile, 42).createTables();
+    }
+
+    void client(const QString& code, const QString& name, const QVariant& salesMonth = 0) {
+        company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_sales_mth, Cli_sales_ytd) "
+                     "VALUES (?, ?, ?, ?)",
+                     {code, name, salesMonth, 100});
+    }
+    void openItem(const QString& client, const QString& invoice, const QString& ref,
+                  const QDate& date, double amount) {
+        company.exec("INSERT INTO car (Car_client, Car_invoice, Car_ref, Car_date, Car_type, "
+                     "Car_amount) VALUES (?, ?, ?, ?, '1', ?)",
+                     {client, invoice, ref, date, amount});
+    }
+    void queue(const QString& table, int action, const QString& key, const QString& pc = ThisPc) {
+        system.exec("INSERT INTO RemoteUpd (TableName, pc, Action, keyvalue) VALUES (?, ?, ?, ?)",
+                    {table, pc, action, key});
+    }
+    int queued(const QString& pc = ThisPc) {
+        return system.scalar("SELECT COUNT(*) FROM RemoteUpd WHERE pc = ?", {pc}).toInt();
+    }
+    RemoteReplay replay() {
+        return RemoteReplay(remote->server, installation.systemConnection(),
+                            installation.companyConnection(1), ThisPc);
+    }
+    ReplayResult pass() {
+        RemoteReplay r = replay();
+        const ReplayResult result = r.pass(busy);
+        EXPECT_EQ(busy.load(), 0);
+        return result;
+    }
+
+    orvel::test::Installation installation;
+    Connection system{installation.systemConnection()};
+    Connection company{installation.companyConnection(1)};
+    std::unique_ptr<test::RemoteDatabases> remote;
+    std::atomic<int> busy{0};
+};
+
+TEST_F(RemoteCopyTest, UploadCreatesTheTablesAndWritesEveryValueVerbatim) {
+    const int before = company.scalar("SELECT COUNT(*) FROM cli").toInt();
+    client("ONEIL", "O'Neil");
+    client("SLASH", "Ends in a backslash\\");
+    client("QUOTE", "Say \"hi\" \\' -- é 😀");
+    company.exec(
+        "UPDATE cli SET Cli_sales_mth = 12.5, Cli_credit_limit = NULL WHERE Cli_code = 'ONEIL'");
+    openItem("ONEIL", "INV1", "R1", QDate(2024, 5, 1), 10);
+    openItem("ONEIL", "INV1", "R1", QDate(2024, 5, 1), 20); // same key but for Car_seq
+    // An invoice with two lines, a quote of the same number, an invoice without lines.
+    company.exec("INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client) VALUES "
+                 "('1', 'INV1', 'ONEIL'), ('2', 'INV1', 'ONEIL'), ('1', 'EMPTY', 'ONEIL')");
+    company.exec("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_desc, Fadet_price) "
+                 "VALUES ('1', 'INV1', 'a', 1.5), ('1', 'INV1', 'b', 2), ('2', 'INV1', 'q', 3)");
+
+    std::vector<QString> steps;
+    MobileUpload upload(company, *remote->mobile, 42);
+    upload.progress = [&](const QString& step, int, int) {
+        if (steps.empty() || steps.back() != step)
+            steps.push_back(step);
+    };
+    const UploadResult result = upload.upload();
+    EXPECT_EQ(result.failed, 0) << result.failures.join("\n").toStdString();
+    EXPECT_EQ(steps.front(), QStringLiteral("remote.creatingStorage"));
+    EXPECT_EQ(steps.back(), QStringLiteral("remote.uploadSalesAnalysis"));
+
+    for (const RemoteTable& t : remoteTables())
+        EXPECT_EQ(remote
+                      ->scalar("SELECT COUNT(*) FROM information_schema.columns WHERE "
+                               "table_schema = ? AND table_name = ?",
+                               {remote->server.mobileDatabase, t.remoteName(42)})
+                      .toInt(),
+                  int(t.columns.size()))
+            << t.name.toStdString();
+    EXPECT_EQ(remote->count("cli"), before + 3);
+    for (const char* code : {"ONEIL", "SLASH", "QUOTE"})
+        EXPECT_EQ(remote->scalar("SELECT Cli_name FROM cli_42 WHERE Cli_code = ?", {code}),
+                  company.scalar("SELECT Cli_name FROM cli WHERE Cli_code = ?", {code}))
+            << code;
+    EXPECT_EQ(
+        remote->scalar("SELECT Cli_sales_mth FROM cli_42 WHERE Cli_code = 'ONEIL'").toDouble(),
+        12.5);
+    EXPECT_EQ(
+        remote->scalar("SELECT Cli_credit_limit FROM cli_42 WHERE Cli_code = 'ONEIL'").toInt(), 0);
+    EXPECT_EQ(remote->scalar("SELECT MIN(Car_du_date) FROM car_42").toDate(), QDate(1899, 12, 30));
+    EXPECT_EQ(remote->scalar("SELECT MIN(Car_date) FROM car_42").toDate(), QDate(2024, 5, 1));
+    EXPECT_EQ(remote->count("car", "Car_client = 'ONEIL'"), 2);
+    EXPECT_EQ(remote->scalar("SELECT SUM(Car_amount) FROM car_42").toDouble(), 30.0);
+    EXPECT_EQ(remote->count("fahdr"), 1);
+    EXPECT_EQ(remote->count("fadet"), 2);
+    EXPECT_EQ(remote->scalar("SELECT SUM(Fadet_price) FROM fadet_42").toDouble(), 3.5);
+}
+
+TEST_F(RemoteCopyTest, UploadReportsTheRowsThatFailedAndGoesOn) {
+    client("TOOLONGCODE1", "The remote code holds 10 characters"); // refused remotely
+    client("FITS", "Fits");
+    const UploadResult result = MobileUpload(company, *remote->mobile, 42).upload();
+    EXPECT_EQ(result.failed, 1);
+    ASSERT_EQ(result.failures.size(), 1);
+    EXPECT_TRUE(result.failures[0].startsWith("cli TOOLONGCODE1"))
+        << result.failures[0].toStdString();
+    EXPECT_EQ(remote->count("cli", "Cli_code = 'FITS'"), 1);
+}
+
+TEST_F(RemoteCopyTest, ReplayAppliesTheEffectiveActionOfEachChange) {
+    client("NEWCLI", "Not yet remote");
+    company.exec("INSERT INTO ivprod (Ivprod_line_code, Ivprod_item_code, Ivprod_desc_1, "
+                 "Ivprod_price1) VALUES ('ABC', 'WIDGET', 'Widget', 12.5)");
+    company.exec("INSERT INTO ivinv (Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, Ivinv_on_hand, "
+                 "Ivinv_mth_sold) VALUES ('ABC', 'WIDGET', 7, 5, 3)");
+    remote->mobile->exec("INSERT INTO ivprod_42 (Ivprod_line_code, Ivprod_item_code, "
+                         "Ivprod_desc_1) VALUES ('ABC', 'WIDGET', 'Old')");
+    remote->mobile->exec("INSERT INTO cli_42 (Cli_code, Cli_name) VALUES ('GONE', 'Deleted here')");
+    queue("cli", RemoteChanged, "NEWCLI");     // update of a client not held: inserted
+    queue("ivprod", RemoteNew, "ABCWIDGET");   // insert of a product held: updated
+    queue("slsm", RemoteDeleted, "NOBODY");    // delete of a salesrep not held: nothing
+    queue("ivinv", RemoteNew, "007ABCWIDGET"); // store 7, line ABC, item WIDGET
+    queue("cli", RemoteChanged, "GONE");       // gone from the books: deleted remotely
+    queue("cli", RemoteNew, "NEWCLI", "OTHERPC");
+
+    const ReplayResult r = pass();
+    EXPECT_EQ(r.applied, 5);
+    EXPECT_EQ(queued(), 0);
+    EXPECT_EQ(queued("OTHERPC"), 1);
+    EXPECT_EQ(remote->scalar("SELECT Cli_name FROM cli_42 WHERE Cli_code = 'NEWCLI'").toString(),
+              QStringLiteral("Not yet remote"));
+    EXPECT_EQ(remote->scalar("SELECT Ivprod_desc_1 FROM ivprod_42").toString(),
+              QStringLiteral("Widget"));
+    EXPECT_EQ(remote->scalar("SELECT Ivprod_price1 FROM ivprod_42").toDouble(), 12.5);
+    EXPECT_EQ(remote->count("ivinv", "Ivinv_store = 7 AND Ivinv_Line_Code = 'ABC' AND "
+                                     "Ivinv_item_code = 'WIDGET' AND Ivinv_on_hand = 5"),
+              1);
+    EXPECT_EQ(remote->count("cli", "Cli_code = 'GONE'"), 0);
+    EXPECT_EQ(remote->count("slsm"), 0);
+}
+
+TEST_F(RemoteCopyTest, PeriodEndMarkersZeroTheirColumnsInEveryRemoteRow) {
+    remote->mobile->exec("INSERT INTO cli_42 (Cli_code, Cli_sales_mth, Cli_sales_ytd) VALUES "
+                         "('A', 5, 50), ('B', 6, 60)");
+    remote->mobile->exec("INSERT INTO slsm_42 (Slsm_code, Slsm_vente_mois, Slsm_vente_cumul) "
+                         "VALUES ('S', 7, 70)");
+    remote->mobile->exec("INSERT INTO ivinv_42 (Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, "
+                         "Ivinv_mth_sold, Ivinv_ytd_sold) VALUES ('ABC', 'W', 1, 3, 30)");
+    queue("cli", RemoteNew, "ar11eom");
+    queue("slsm", RemoteNew, " gl14eoy ");
+    queue("ivinv", RemoteNew, "iv12eom");
+    EXPECT_EQ(pass().applied, 3);
+    EXPECT_EQ(remote->scalar("SELECT SUM(Cli_sales_mth) FROM cli_42").toDouble(), 0);
+    EXPECT_EQ(remote->scalar("SELECT SUM(Cli_sales_ytd) FROM cli_42").toDouble(), 110);
+    EXPECT_EQ(remote->scalar("SELECT Slsm_vente_mois + Slsm_vente_cumul FROM slsm_42").toDouble(),
+              0);
+    EXPECT_EQ(remote->scalar("SELECT Ivinv_mth_sold FROM ivinv_42").toDouble(), 0);
+    EXPECT_EQ(remote->scalar("SELECT Ivinv_ytd_sold FROM ivinv_42").toDouble(), 30);
+}
+
+TEST_F(RemoteCopyTest, OpenItemsAreReplacedByKeyFromTheirLocalState) {
+    openItem("C1", "INV1", "R", QDate(2024, 5, 1), 10);
+    openItem("C1", "INV1", "R", QDate(2024, 5, 1), 20);
+    openItem("C1", "INV2", "", QDate(2024, 5, 2), 5);
+    queue("car", RemoteNew, "C1,INV1,R,20240501");
+    queue("car", RemoteNew, "C1,INV1,R,20240501"); // queued twice: still two rows
+    queue("car", RemoteNew, "C1,INV2,,20240502");  // an empty reference
+    EXPECT_EQ(pass().applied, 3);
+    EXPECT_EQ(remote->count("car", "Car_invoice = 'INV1'"), 2);
+    EXPECT_EQ(remote->count("car", "Car_invoice = 'INV2' AND Car_ref = ''"), 1);
+
+    company.exec("UPDATE car SET Car_amount = 15 WHERE Car_amount = 10");
+    queue("car", RemoteChanged, "C1,INV1,R,20240501");
+    pass();
+    EXPECT_EQ(
+        remote->scalar("SELECT SUM(Car_amount) FROM car_42 WHERE Car_invoice = 'INV1'").toDouble(),
+        35);
+
+    // The month end removes the paid invoice and queues its client and invoice.
+    company.exec("DELETE FROM car WHERE Car_invoice = 'INV1'");
+    queue("car", RemoteDeleted, "C1,INV1");
+    pass();
+    EXPECT_EQ(remote->count("car", "Car_invoice = 'INV1'"), 0);
+    EXPECT_EQ(remote->count("car", "Car_invoice = 'INV2'"), 1);
+    EXPECT_EQ(queued(), 0);
+}
+
+TEST_F(RemoteCopyTest, InvoicesAreReplacedWithTheirLinesAndDeletedWhateverTheirType) {
+    company.exec(
+        "INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client) VALUES ('1', 'F1', 'C')");
+    company.exec("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_qty_ship) VALUES "
+                 "('1', 'F1', 2), ('1', 'F1', 3)");
+    queue("fahdr", RemoteNew, "F1");
+    queue("fahdr", RemoteNew, "F1");
+    EXPECT_EQ(pass().applied, 2);
+    EXPECT_EQ(remote->count("fahdr"), 1);
+    EXPECT_EQ(remote->count("fadet"), 2);
+    company.exec("DELETE FROM fadet");
+    company.exec("DELETE FROM fahdr");
+    remote->mobile->exec(
+        "INSERT INTO fadet_42 (Fadet_doc, Fadet_invoice, Fadet_line) VALUES ('2', 'F1', 9)");
+    queue("fahdr", RemoteDeleted, "F1");
+    pass();
+    EXPECT_EQ(remote->count("fahdr"), 0);
+    EXPECT_EQ(remote->count("fadet"), 0);
+}
+
+TEST_F(RemoteCopyTest, AFailingRowHoldsBackItsKeyOnlyAndStaysQueued) {
+    client("A", "First");
+    client("B", "Second");
+    queue("car", RemoteNew, "bad key"); // always fails
+    queue("nosuch", RemoteNew, "x");    // a table no routine knows
+    queue("cli", RemoteNew, "A");
+    remote->mobile->exec("DROP TABLE slsm_42"); // every slsm change fails
+    queue("slsm", RemoteNew, "S1");
+    queue("slsm", RemoteNew, "ar11eom"); // waits behind the failed change of slsm
+    queue("cli", RemoteChanged, "B");
+    const ReplayResult r = pass();
+    EXPECT_EQ(r.applied, 2);
+    EXPECT_EQ(r.kept, 4);
+    EXPECT_EQ(queued(), 4);
+    EXPECT_EQ(remote->count("cli", "Cli_code IN ('A', 'B')"), 2);
+    // A later pass tries them again and still ends.
+    EXPECT_EQ(pass().kept, 4);
+}
+
+TEST_F(RemoteCopyTest, AnUnreachableServerKeepsTheQueueAndClearsTheBusyFlag) {
+    client("A", "First");
+    queue("cli", RemoteNew, "A");
+    RemoteServer down = remote->server;
+    down.host = QStringLiteral("127.0.0.1");
+    down.socket.clear();
+    down.port = 1; // nothing listens there
+    RemoteReplay r(down, installation.systemConnection(), installation.companyConnection(1),
+                   ThisPc);
+    EXPECT_FALSE(r.pass(busy).reached);
+    EXPECT_EQ(busy.load(), 0);
+    EXPECT_EQ(queued(), 1);
+    // Another company than company 1 is not copied at all.
+    RemoteReplay other(remote->server, installation.systemConnection(),
+                       installation.companyConnection(2), ThisPc);
+    EXPECT_FALSE(other.pass(busy).reached);
+    EXPECT_EQ(queued(), 1);
+}
+
+// The server's connections to the mobile database are killed mid-pass, as when the server
+// goes down: nothing is lost or doubled, and the next pass finishes the queue.
+TEST_F(RemoteCopyTest, ConnectionKilledMidPassLosesAndDuplicatesNothing) {
+    const int n = 40;
+    for (int i = 0; i < n; ++i) {
+        const QString code = QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0'));
+        client(code, code);
+        openItem(code, "INV", "R", QDate(2024, 1, 1), 1);
+        openItem(code, "INV", "R", QDate(2024, 1, 1), 2);
+        queue("cli", RemoteNew, code);
+        queue("car", RemoteNew, code + ",INV,R,20240101");
+    }
+    RemoteReplay r = replay();
+    int rows = 0;
+    r.afterRow = [&](const QueuedChange&) {
+        if (++rows != n / 2)
+            return;
+        RemoteConnection admin(remote->server, QString());
+        QSqlQuery q = admin.select("SELECT id FROM information_schema.processlist WHERE db = ?",
+                                   {remote->server.mobileDatabase});
+        QList<qlonglong> ids;
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        for (qlonglong id : ids)
+            admin.exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+    };
+    const ReplayResult first = r.pass(busy);
+    EXPECT_EQ(busy.load(), 0);
+    EXPECT_LE(first.applied, n / 2);
+    EXPECT_GT(queued(), 0);
+    remote->mobile =
+        std::make_unique<RemoteConnection>(remote->server, remote->server.mobileDatabase);
+    pass();
+    EXPECT_EQ(queued(), 0);
+    EXPECT_EQ(remote->count("cli", "Cli_code LIKE 'K%'"), n);
+    EXPECT_EQ(remote->count("car"), 2 * n);
+}
+
+// The replay as the program installs it in its remote-copy thread: the session's company 1
+// with remote copy on, the server of the settings file, the password from its store. The
+// thread replays until stopped, and a stop asked in the middle of a long pass ends it
+// between two rows, well within the limit.
+TEST_F(RemoteCopyTest, TheProgramsThreadReplaysUntilStoppedAndStopsWithinItsLimit) {
+    const QString pc = GetComputerNameString();
+    for (int i = 0; i < 300; ++i) {
+        const QString code = QStringLiteral("T%1").arg(i);
+        client(code, code);
+        queue("cli", RemoteNew, code, pc);
+    }
+    const DefaultInfo settings(installation.settingsPath());
+    const RemoteServer& s = remote->server;
+    settings.writeSetting("remotehost", s.host);
+    settings.writeSetting("remoteport", QString::number(s.port));
+    settings.writeSetting("remotedb", s.mobileDatabase);
+    settings.writeSetting("remoteuser", s.user);
+    settings.writeSetting("customerid", "42");
+    QTemporaryDir passwords;
+    saveRemotePassword(s.password, s.host, passwords.path());
+    orvel::test::CompanyModule session(installation);
+    session.module.RemoteCopyOn = true;
+
+    std::atomic<int> flag{0};
+    TRemoteUpd thread(flag, remoteCopyPush(installation.settingsPath(), passwords.path()),
+                      std::chrono::milliseconds(20));
+    thread.start(QThread::IdlePriority);
+    QElapsedTimer waited;
+    waited.start();
+    while (queued(pc) > 250 && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QElapsedTimer stopping;
+    stopping.start();
+    EXPECT_TRUE(thread.stop(std::chrono::seconds(5)));
+    EXPECT_LT(stopping.elapsed(), 5000);
+    EXPECT_EQ(flag.load(), 0);
+    const int left = queued(pc);
+    EXPECT_LT(left, 250);
+    EXPECT_EQ(remote->count("cli", "Cli_code LIKE 'T%'") + left, 300);
+}
+
+TEST_F(RemoteCopyTest, AMobileLoginOfAnotherCustomerIsRefusedAndTheOwnOneAccepted) {
+    RemoteConnection customers(remote->server, remote->server.customerDatabase);
+    customers.exec("CREATE TABLE Customer (custid1 INT PRIMARY KEY, MobileLogin VARCHAR(40), "
+                   "MobilePwd VARCHAR(40))");
+    customers.exec("INSERT INTO Customer VALUES (7, 'taken', 'theirs'), (42, 'mine', 'old')");
+    EXPECT_EQ(setMobileLogin(customers, 42, "taken", "anything"), MobileLoginOutcome::LoginTaken);
+    EXPECT_EQ(setMobileLogin(customers, 42, "mine", "new'pwd\\"), MobileLoginOutcome::Saved);
+    QSqlQuery q =
+        customers.select("SELECT MobileLogin, MobilePwd FROM Customer WHERE custid1 = 42");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("mine"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("new'pwd\\"));
+    EXPECT_EQ(setMobileLogin(customers, 99, "free", "x"), MobileLoginOutcome::NoCustomerRow);
+}
+
+} // namespace
+} // namespace orvel::remote

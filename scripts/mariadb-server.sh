@@ -1,0 +1,60 @@
+# Sourced: mariadb_server_start creates and starts a throw-away MariaDB server in a temporary
+# folder, listening on a Unix socket there and on loopback port ORVEL_MARIADB_PORT (3399 by
+# default), with a user `orvel` (password `orvel`) that may create databases, and sets
+# ORVEL_MARIADB_CONN (the remote-copy tests run when it is set); mariadb_server_stop stops it
+# and removes the folder. MariaDB does not run as root, so as root the server runs as mysql.
+mariadb_server_start() {
+    local port=${ORVEL_MARIADB_PORT:-3399} user
+    user=$(id -un)
+    ORVEL_MARIADB_DIR=$(mktemp -d /tmp/orvel-mariadb.XXXXXX)
+    chmod 755 "$ORVEL_MARIADB_DIR"
+    if [ "$(id -u)" -eq 0 ]; then
+        user=mysql
+        chown mysql:mysql "$ORVEL_MARIADB_DIR"
+    fi
+    local dir=$ORVEL_MARIADB_DIR
+    mariadb-install-db --no-defaults --user="$user" --datadir="$dir/data" \
+        --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1 || {
+        cat "$dir/install.log" >&2
+        return 1
+    }
+    /usr/sbin/mariadbd --no-defaults --user="$user" --datadir="$dir/data" \
+        --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" --port="$port" \
+        --bind-address=127.0.0.1 --skip-name-resolve --log-error="$dir/server.log" \
+        --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+        --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 --skip-log-bin \
+        --max-connections=300 >/dev/null 2>&1 &
+    local i
+    for i in $(seq 1 100); do
+        [ -S "$dir/mysqld.sock" ] && mariadb --no-defaults --socket="$dir/mysqld.sock" \
+            -u root -e 'SELECT 1' >/dev/null 2>&1 && break
+        sleep 0.2
+    done
+    mariadb --no-defaults --socket="$dir/mysqld.sock" -u root -e "
+        CREATE USER 'orvel'@'127.0.0.1' IDENTIFIED BY 'orvel';
+        CREATE USER 'orvel'@'localhost' IDENTIFIED BY 'orvel';
+        GRANT ALL PRIVILEGES ON *.* TO 'orvel'@'127.0.0.1';
+        GRANT ALL PRIVILEGES ON *.* TO 'orvel'@'localhost';" || {
+        cat "$dir/server.log" >&2
+        return 1
+    }
+    ORVEL_MARIADB_CONN="Host=127.0.0.1;Port=$port;User=orvel;Password=orvel"
+    export ORVEL_MARIADB_DIR ORVEL_MARIADB_CONN
+}
+
+mariadb_server_stop() {
+    [ -n "${ORVEL_MARIADB_DIR:-}" ] || return 0
+    if [ -f "$ORVEL_MARIADB_DIR/mysqld.pid" ]; then
+        local pid
+        pid=$(cat "$ORVEL_MARIADB_DIR/mysqld.pid")
+        kill "$pid" 2>/dev/null || true
+        local i
+        for i in $(seq 1 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$ORVEL_MARIADB_DIR"
+    unset ORVEL_MARIADB_DIR ORVEL_MARIADB_CONN
+}
