@@ -29,13 +29,11 @@ struct InterestBooks {
             db.exec("INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (?, ?, ?)",
                     {month, from, from.addMonths(1).addDays(-1)});
         }
-        const bool pg = db.engine() == Engine::PostgreSQL;
-        const QString numbers =
-            pg ? QStringLiteral("SELECT i FROM generate_series(0, %1) AS n(i)")
-               : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
-                                "WHERE i < %1) SELECT i FROM n");
-        const QString code = pg ? QStringLiteral("'C' || lpad(CAST(%1 AS text), 5, '0')")
-                                : QStringLiteral("printf('C%05d', %1)");
+        // Both engines: a recursive count and client codes C100000 to C104999.
+        const QString numbers = QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "SELECT i FROM n");
+        const QString code = QStringLiteral("'C' || CAST(100000 + %1 AS text)");
         db.exec(QStringLiteral("INSERT INTO cli (Cli_code, Cli_name, Cli_current_bal, "
                                "Cli_sales_mth, Cli_sales_ytd, Cli_currency, Cli_Inactive) "
                                "SELECT %1, 'Client', 960, 960, 960, 0, 0 FROM (%2) AS c")
