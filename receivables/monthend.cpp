@@ -1,0 +1,95 @@
+#include "receivables/monthend.h"
+
+#include "foundation/connection.h"
+#include "foundation/currency.h"
+#include "foundation/openitems.h"
+#include "foundation/remotequeue.h"
+
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+namespace orvel::receivables {
+
+namespace {
+
+// The columns of car that carh takes as they are (the history has its own identity).
+constexpr const char* HistoryColumns =
+    "Car_client, Car_invoice, Car_ref, Car_date, Car_type, Car_du_date, Car_amount, Car_memo, "
+    "Car_slsm, Car_pro_tax, Car_fed_tax, Car_user, Car_stamp, Car_CliSort, Car_InvSort, Car_PO, "
+    "Car_InterestRecord";
+
+// The items a month end weighs: dated up to the day, or without a date.
+constexpr const char* ItemsOfTheMonth = "(Car_date <= ? OR Car_date IS NULL)";
+
+struct InvoiceGroup {
+    QString client;
+    QString invoice;
+    Currency balance;
+    int rows = 0;
+};
+
+// The groups of every client's items of the month whose balance is settled, by client and invoice.
+QList<InvoiceGroup> settledGroups(Connection& company, const QDate& upTo) {
+    QList<InvoiceGroup> settled;
+    InvoiceGroup group;
+    auto close = [&] {
+        if (group.rows > 0 && isSettled(group.balance))
+            settled << group;
+    };
+    QSqlQuery rows = company.exec(
+        QStringLiteral("SELECT Car_client, Car_invoice, Car_amount FROM car WHERE %1 AND "
+                       "EXISTS (SELECT 1 FROM cli WHERE Cli_code = Car_client) "
+                       "ORDER BY Car_client, Car_invoice")
+            .arg(QLatin1String(ItemsOfTheMonth)),
+        {upTo});
+    while (rows.next()) {
+        const QString client = rows.value(0).toString();
+        const QString invoice = rows.value(1).toString();
+        if (group.rows == 0 || client != group.client || invoice != group.invoice) {
+            close();
+            group = InvoiceGroup{client, invoice, Currency(), 0};
+        }
+        group.balance += Currency::fromVariant(rows.value(2));
+        ++group.rows;
+    }
+    close();
+    return settled;
+}
+
+} // namespace
+
+MonthEndResult runMonthEnd(Connection& company, const QDate& upTo) {
+    prepareRemoteQueue(company);
+    MonthEndResult done;
+    Transaction transaction(company);
+    const bool keepHistory = company.scalar("SELECT Ctrl_ar_histo FROM ctrl").toInt() != 0;
+    const QString groupRows = QStringLiteral("Car_client = ? AND Car_invoice = ? AND %1")
+                                  .arg(QLatin1String(ItemsOfTheMonth));
+    for (const InvoiceGroup& group : settledGroups(company, upTo)) {
+        const QVariantList key{group.client, group.invoice, upTo};
+        if (keepHistory)
+            company.execPrepared(QStringLiteral("INSERT INTO carh (%1) SELECT %1 FROM car WHERE %2")
+                                     .arg(QLatin1String(HistoryColumns), groupRows),
+                                 key);
+        done.removedItems += company.execPrepared("DELETE FROM car WHERE " + groupRows, key);
+        if (!group.balance.isZero())
+            moveOwnerBalance(company, ReceivableItems, group.client, -group.balance);
+        LogRemoteChange(company, QStringLiteral("car"), group.client + ',' + group.invoice,
+                        RemoteDeleted);
+        ++done.settledInvoices;
+    }
+    const QString marker = QStringLiteral("ar11eom");
+    company.exec("UPDATE cli SET Cli_sales_mth = 0");
+    LogRemoteChange(company, QStringLiteral("cli"), marker, RemoteNew);
+    company.exec("UPDATE ctrl SET Ctrl_ar_period = Ctrl_ar_period + 1 "
+                 "WHERE Ctrl_ar_period < Ctrl_periods");
+    company.exec("UPDATE slsm SET Slsm_vente_mois = 0");
+    LogRemoteChange(company, QStringLiteral("slsm"), marker, RemoteNew);
+    done.period = company.scalar("SELECT Ctrl_ar_period FROM ctrl").toInt();
+    transaction.commit();
+    return done;
+}
+
+} // namespace orvel::receivables

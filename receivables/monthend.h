@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDate>
+
+namespace orvel {
+class Connection;
+}
+
+namespace orvel::receivables {
+
+struct MonthEndResult {
+    int settledInvoices = 0; // invoice groups removed from the open items
+    int removedItems = 0;    // open items removed (copied to carh when history is kept)
+    int period = 0;          // Ctrl_ar_period after the run
+};
+
+// The receivable end of month, in one transaction on `company`: every invoice group of a client
+// whose items dated up to `upTo` (or undated) add up to less than one cent either way
+// (isSettled) leaves car, copied to carh first when Ctrl_ar_histo is set; items dated after
+// `upTo` stay, and so does every group of another balance. Each removed group is queued for the
+// remote copy ("car", client "," invoice, deleted). The month's sales of every client and every
+// salesrep go to 0 (queued as "ar11eom" markers of cli and slsm), and Ctrl_ar_period moves one
+// on unless it has reached Ctrl_periods. A client's balance keeps equal to the sum of its open
+// items: a group that is settled by less than a cent takes its remainder off the balance. A
+// database error throws orvel::Error and leaves everything as it was.
+MonthEndResult runMonthEnd(Connection& company, const QDate& upTo);
+
+} // namespace orvel::receivables
