@@ -1,14 +1,35 @@
 #pragma once
 
 #include "foundation/currency.h"
+#include "foundation/distribution.h"
 #include "payables/openitems.h"
+
+#include "ledger/journalwriter.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <vector>
 
+namespace orvel {
+class Connection;
+class RecordLocks;
+} // namespace orvel
+
 namespace orvel::payables {
+
+// The message lines of the disbursement screen.
+enum class Ap05Line {
+    NoReference = 3,
+    UnknownAccount = 4,
+    Unbalanced = 5,
+    PayableNotToSupplier = 6,
+    NoMemo = 8,
+};
 
 // A disbursement holds at most this many distribution lines.
 inline constexpr int DisbursementLines = 20;
@@ -24,13 +45,7 @@ struct DisbursementInvoice {
 };
 
 // One distribution line.
-struct DisbursementLine {
-    int account = 0;
-    QString description;
-    Currency debit;
-    Currency credit;
-    bool hasAmount() const { return !debit.isZero() || !credit.isZero(); }
-};
+using DisbursementLine = DistributionRow;
 
 // One disbursement as typed: to a supplier (its open invoices with their payments) or not.
 struct Disbursement {
@@ -57,5 +72,73 @@ int disbursementJournal(int currency);
 // supplier's balance moves by exactly what the payables control moves.
 QList<PayableItem> disbursementItems(const Disbursement& disbursement, Currency controlDebits,
                                      Currency controlCredits);
+
+// Where the screen takes the user after a refusal.
+enum class Ap05Focus { None, Supplier, Reference, Date, Memo, Distribution };
+
+// A refused posting: the message line (or -1 with its own text), the focus, and the
+// distribution line (0-based) at fault.
+struct Ap05Refusal {
+    int messageLine = -1;
+    QString text;
+    Ap05Focus focus = Ap05Focus::None;
+    int line = -1;
+};
+
+// The posting of cash disbursements on a company connection. Every check runs first; then one
+// transaction writes the journal entry (JournalWriter), the bank items (concil), the document
+// (cdorihdr, cdoridet), the supplier's open items with its balance (PayableItemWriter) and last
+// payment date, and the remote-copy rows, or nothing at all.
+class DisbursementPosting {
+public:
+    DisbursementPosting(Connection& company, RecordLocks& locks, QString user, int language);
+    ~DisbursementPosting();
+
+    // Reads the period settings and the payables control and bank accounts (again).
+    void readSettings();
+    int postingPeriod() const { return m_period; }
+    void setPostingPeriod(int period) { m_period = period; }
+    // How long a posting waits for the supplier's lock row before it is abandoned.
+    void setLockTimeout(std::chrono::milliseconds timeout) { m_lockTimeout = timeout; }
+
+    bool isPayableAccount(int account) const;
+    bool isBankAccount(int account) const;
+    // The journal: that of the supplier's currency; not to a supplier, that of the currency of
+    // the first line on a bank account.
+    int journalOf(const Disbursement& disbursement);
+
+    // The checks that ask nothing, in the order the screen tells them: reference, the lines'
+    // accounts, the balance, a payables line not to a supplier, the supplier, and the key and
+    // date of the journal entry.
+    std::optional<Ap05Refusal> check(const Disbursement& disbursement);
+    // Checks again, then posts in one transaction. A refusal writes nothing; any other failure
+    // rolls everything back and propagates.
+    std::optional<Ap05Refusal> post(const Disbursement& disbursement);
+
+private:
+    struct Supplier {
+        QString code, name;
+        int currency = 0;
+    };
+    std::optional<Ap05Refusal> checkDisbursement(const Disbursement& disbursement,
+                                                 std::optional<Supplier>& supplier);
+    std::optional<Supplier> findSupplier(const QString& code);
+    ledger::JournalEntry journalEntry(const Disbursement& disbursement, const Supplier* supplier);
+    std::optional<Ap05Refusal> journalRefusal(const ledger::JournalError& e) const;
+    int journalOf(const Disbursement& disbursement, const Supplier* supplier);
+    int writeDocument(const Disbursement& disbursement);
+    ledger::JournalWriter& writer();
+
+    Connection& m_company;
+    RecordLocks& m_locks;
+    QString m_user;
+    int m_language;
+    ledger::PeriodSettings m_settings;
+    int m_period = 0;
+    std::array<int, 5> m_payables{};
+    std::array<int, 5> m_banks{};
+    std::unique_ptr<ledger::JournalWriter> m_writer;
+    std::chrono::milliseconds m_lockTimeout = std::chrono::seconds(30);
+};
 
 } // namespace orvel::payables
