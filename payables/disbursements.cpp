@@ -83,13 +83,20 @@ void DisbursementPosting::readSettings() {
         ledger::DocumentAccounts::read(m_company, ledger::Module::Payables);
     for (int currency = 0; currency < 5; ++currency)
         m_payables[size_t(currency)] = accounts.controlOf(currency);
-    QSqlQuery q = m_company.exec(
-        QStringLiteral("SELECT Ctrl_bank_accnt1, Ctrl_bank_accnt2, Ctrl_bank_accnt3, "
-                       "Ctrl_bank_accnt4, Ctrl_bank_accnt5 FROM ctrl ORDER BY Ctrl_record_no"));
+    m_taxSystem = accounts.taxSystem;
+    m_taxRates = readTaxRates(m_company, TaxRepTable::Purchases);
+    QSqlQuery q = m_company.exec(QStringLiteral(
+        "SELECT Ctrl_bank_accnt1, Ctrl_bank_accnt2, Ctrl_bank_accnt3, Ctrl_bank_accnt4, "
+        "Ctrl_bank_accnt5, Ctrl_fed_tax_accnt, Ctrl_Pro_tax_accnt FROM ctrl ORDER BY "
+        "Ctrl_record_no"));
     m_banks = {};
-    if (q.next())
+    m_fedTax = m_proTax = 0;
+    if (q.next()) {
         for (int i = 0; i < 5; ++i)
             m_banks[size_t(i)] = q.value(i).toInt();
+        m_fedTax = q.value(5).toInt();
+        m_proTax = q.value(6).toInt();
+    }
 }
 
 bool DisbursementPosting::isPayableAccount(int account) const {
@@ -99,6 +106,22 @@ bool DisbursementPosting::isPayableAccount(int account) const {
 
 bool DisbursementPosting::isBankAccount(int account) const {
     return account != 0 && std::find(m_banks.begin(), m_banks.end(), account) != m_banks.end();
+}
+
+bool DisbursementPosting::touchesTaxAccount(const Disbursement& disbursement) const {
+    if (m_taxSystem != 0)
+        return false;
+    for (const DisbursementLine& line : disbursement.lines)
+        if (line.account != 0 && ((m_fedTax != 0 && line.account == m_fedTax) ||
+                                  (m_proTax != 0 && line.account == m_proTax)))
+            return true;
+    return false;
+}
+
+TaxWork DisbursementPosting::taxWork(const Disbursement& disbursement) const {
+    if (m_taxSystem == 0)
+        return {};
+    return taxWorkOf(m_taxRates, disbursement.lines, false, PurchaseTaxTypes);
 }
 
 ledger::JournalWriter& DisbursementPosting::writer() {
@@ -204,10 +227,12 @@ ledger::JournalEntry DisbursementPosting::journalEntry(const Disbursement& disbu
                      ? supplier->name
                      : supplier->name + QLatin1Char('\r') + disbursement.memo;
     e.user = m_user;
+    // The journal marks a tax payment under the Canadian system only.
+    const bool taxPaymentMark = disbursement.taxPayment && m_taxSystem == 0;
     for (const DisbursementLine& line : disbursement.lines)
         if (line.account != 0 && line.hasAmount())
             e.lines.push_back({line.account, line.debit, line.credit, line.description,
-                               std::nullopt, disbursement.taxPayment});
+                               std::nullopt, taxPaymentMark});
     return e;
 }
 
@@ -260,10 +285,24 @@ int DisbursementPosting::writeDocument(const Disbursement& disbursement) {
         .toInt();
 }
 
-std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed) {
+std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
+                                                     const std::vector<TaxWorkRow>& taxRows) {
     Disbursement disbursement = typed;
     disbursement.reference = disbursement.reference.trimmed();
     disbursement.supplier = disbursement.supplier.trimmed();
+
+    // The net amounts of the tax dialog must add up to the amount it expected.
+    const TaxWork work = taxWork(disbursement);
+    std::vector<TaxWorkRow> taxes = work.rows;
+    if (!taxes.empty()) {
+        Currency net;
+        for (const TaxWorkRow& row : taxRows)
+            net += row.taxTotal;
+        if (taxRows.size() != taxes.size() || net != work.expectedNet)
+            return disbursementRefusal(Ap05Line::TaxMismatch, Ap05Focus::None);
+        for (size_t i = 0; i < taxes.size(); ++i)
+            taxes[i].taxTotal = taxRows[i].taxTotal;
+    }
 
     PayableItemWriter items(m_company, m_locks, m_user, m_language);
     if (!disbursement.notToSupplier)
@@ -319,6 +358,9 @@ std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed) 
         if (rows.isEmpty())
             LogRemoteChange(m_company, QStringLiteral("sup"), supplier->code, RemoteChanged);
     }
+    if (!disbursement.taxPayment)
+        postTaxLines(m_company, TaxRepTable::Purchases, m_taxRates, taxes, PurchaseTaxTypes,
+                     disbursement.date, disbursement.reference);
     transaction.commit();
     return std::nullopt;
 }

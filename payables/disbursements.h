@@ -2,6 +2,7 @@
 
 #include "foundation/currency.h"
 #include "foundation/distribution.h"
+#include "foundation/taxlines.h"
 #include "payables/openitems.h"
 
 #include "ledger/journalwriter.h"
@@ -29,6 +30,8 @@ enum class Ap05Line {
     Unbalanced = 5,
     PayableNotToSupplier = 6,
     NoMemo = 8,
+    TaxMismatch = 15,
+    TaxPayment = 21,
 };
 
 // A disbursement holds at most this many distribution lines.
@@ -56,6 +59,8 @@ struct Disbursement {
     QString memo;
     std::vector<DisbursementInvoice> invoices;
     std::vector<DisbursementLine> lines;
+    // The answer to the tax-payment question: under the Canadian system the journal lines carry
+    // it; under the VAT systems the disbursement then reports no tax lines.
     bool taxPayment = false;
 };
 
@@ -106,14 +111,23 @@ public:
     // The journal: that of the supplier's currency; not to a supplier, that of the currency of
     // the first line on a bank account.
     int journalOf(const Disbursement& disbursement);
+    // Whether a line is on a tax account (Ctrl_fed_tax_accnt, Ctrl_Pro_tax_accnt) under the
+    // Canadian system: the screen then asks whether the disbursement is a payment of taxes. Under
+    // the VAT systems it asks when the disbursement has tax lines.
+    bool touchesTaxAccount(const Disbursement& disbursement) const;
+    // The tax lines of the dialog (VAT systems; none under the Canadian system).
+    TaxWork taxWork(const Disbursement& disbursement) const;
 
     // The checks that ask nothing, in the order the screen tells them: reference, the lines'
     // accounts, the balance, a payables line not to a supplier, the supplier, and the key and
     // date of the journal entry.
     std::optional<Ap05Refusal> check(const Disbursement& disbursement);
-    // Checks again, then posts in one transaction. A refusal writes nothing; any other failure
+    // Checks again, then posts in one transaction. `taxRows` are the lines the tax dialog
+    // confirmed: their net amounts must add up to what it expected; they become tax-report rows
+    // unless the disbursement is a tax payment. A refusal writes nothing; any other failure
     // rolls everything back and propagates.
-    std::optional<Ap05Refusal> post(const Disbursement& disbursement);
+    std::optional<Ap05Refusal> post(const Disbursement& disbursement,
+                                    const std::vector<TaxWorkRow>& taxRows = {});
 
 private:
     struct Supplier {
@@ -137,6 +151,10 @@ private:
     int m_period = 0;
     std::array<int, 5> m_payables{};
     std::array<int, 5> m_banks{};
+    int m_taxSystem = 0;
+    int m_fedTax = 0;
+    int m_proTax = 0;
+    std::vector<TaxRate> m_taxRates;
     std::unique_ptr<ledger::JournalWriter> m_writer;
     std::chrono::milliseconds m_lockTimeout = std::chrono::seconds(30);
 };

@@ -224,3 +224,76 @@ TEST_F(DisbursementPostings, AFailureLeavesTheBooksAsTheyWere) {
     EXPECT_TRUE(test::queuedRemoteChanges(shared).isEmpty());
     expectBooksSound();
 }
+
+TEST_F(DisbursementPostings, TheConfirmedTaxLinesAreReportedUnlessItIsATaxPayment) {
+    constexpr int Vat = 1180;
+    db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'VAT paid')", {Vat});
+    db.exec("INSERT INTO taxratesP (TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
+            "TaxRates_Code) VALUES (?, 'VAT 20', 20, 7)",
+            {Vat});
+    db.exec("UPDATE ctrl SET Ctrl_TaxSystem = 1");
+    posting.readSettings();
+
+    // Paper of 100 with 20 of tax, paid from the bank, not to a supplier.
+    auto paperBought = [](const char* reference) {
+        Disbursement d;
+        d.notToSupplier = true;
+        d.reference = QString::fromLatin1(reference);
+        d.date = DisbursementDay;
+        d.memo = QStringLiteral("Paper");
+        d.lines = {lineOf(Expense, "100", "0"), lineOf(Vat, "20", "0"), lineOf(Bank, "0", "120")};
+        return d;
+    };
+    const TaxWork work = posting.taxWork(paperBought("P1"));
+    ASSERT_EQ(work.rows.size(), 1u);
+    EXPECT_EQ(work.rows[0].type, 4);
+    EXPECT_EQ(work.rows[0].taxAmount, test::money("20"));
+    EXPECT_EQ(work.expectedNet, test::money("100"));
+    EXPECT_FALSE(posting.touchesTaxAccount(paperBought("P1")));
+
+    std::vector<TaxWorkRow> confirmed = work.rows;
+    confirmed[0].taxTotal = test::money("90");
+    const std::optional<Ap05Refusal> refusal = posting.post(paperBought("P1"), confirmed);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->messageLine, int(Ap05Line::TaxMismatch));
+    EXPECT_EQ(count("tjlh"), 0);
+
+    confirmed[0].taxTotal = test::money("100");
+    ASSERT_FALSE(posting.post(paperBought("P1"), confirmed));
+    Disbursement taxPayment = paperBought("P2");
+    taxPayment.taxPayment = true;
+    ASSERT_FALSE(posting.post(taxPayment, confirmed));
+
+    QSqlQuery r = db.exec("SELECT TaxRep_Code, TaxRep_TypeCode, TaxRep_Reference, TaxRep_Gross, "
+                          "TaxRep_VAT FROM TaxRepP");
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.value(0).toInt(), 7);
+    EXPECT_EQ(r.value(1).toInt(), 4);
+    EXPECT_EQ(r.value(2).toString(), "P1");
+    EXPECT_EQ(Currency::fromVariant(r.value(3)), test::money("100"));
+    EXPECT_EQ(Currency::fromVariant(r.value(4)), test::money("20"));
+    EXPECT_FALSE(r.next());
+    // The journal marks no tax payment under the VAT systems.
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM tjld WHERE Tjld_TaxPayment = ?", {true}).toInt(), 0);
+    expectBooksSound();
+}
+
+TEST_F(DisbursementPostings, ACanadianTaxPaymentMarksTheJournal) {
+    constexpr int Gst = 2391;
+    db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'GST')", {Gst});
+    db.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_fed_tax_accnt = ?", {Gst});
+    posting.readSettings();
+    Disbursement d;
+    d.notToSupplier = true;
+    d.reference = QStringLiteral("GST1");
+    d.date = DisbursementDay;
+    d.memo = QStringLiteral("GST remittance");
+    d.lines = {lineOf(Gst, "40", "0"), lineOf(Bank, "0", "40")};
+    EXPECT_TRUE(posting.touchesTaxAccount(d));
+    EXPECT_TRUE(posting.taxWork(d).rows.empty());
+    d.taxPayment = true;
+    ASSERT_FALSE(posting.post(d));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM tjld WHERE Tjld_TaxPayment = ?", {true}).toInt(), 2);
+    EXPECT_EQ(count("TaxRepP"), 0);
+    expectBooksSound();
+}
