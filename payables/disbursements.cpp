@@ -167,8 +167,8 @@ DisbursementPosting::checkDisbursement(const Disbursement& disbursement,
     if (disbursement.reference.trimmed().isEmpty())
         return disbursementRefusal(Ap05Line::NoReference, Ap05Focus::Reference);
     if (disbursement.lines.size() > size_t(DisbursementLines))
-        return disbursementRefusal(Ap05Line::UnknownAccount, Ap05Focus::Distribution,
-                                   DisbursementLines);
+        return Ap05Refusal{-1, msg("ap05.tooManyLines", m_language).arg(DisbursementLines),
+                           Ap05Focus::Distribution, DisbursementLines};
     const QSet<int> known = knownAccountsOf(m_company, disbursement.lines);
     Currency debits, credits;
     for (size_t i = 0; i < disbursement.lines.size(); ++i) {
@@ -234,6 +234,11 @@ ledger::JournalEntry DisbursementPosting::journalEntry(const Disbursement& disbu
             e.lines.push_back({line.account, line.debit, line.credit, line.description,
                                std::nullopt, taxPaymentMark});
     return e;
+}
+
+ledger::DateWarning DisbursementPosting::dateWarning(const Disbursement& disbursement,
+                                                     int monthNumber, const QDate& today) const {
+    return ledger::entryDateWarning(m_settings, disbursement.date, monthNumber, today);
 }
 
 std::optional<Ap05Refusal> DisbursementPosting::check(const Disbursement& disbursement) {

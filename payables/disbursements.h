@@ -5,6 +5,7 @@
 #include "foundation/taxlines.h"
 #include "payables/openitems.h"
 
+#include "ledger/entryscreens.h"
 #include "ledger/journalwriter.h"
 
 #include <QDate>
@@ -117,6 +118,11 @@ public:
     bool touchesTaxAccount(const Disbursement& disbursement) const;
     // The tax lines of the dialog (VAT systems; none under the Canadian system).
     TaxWork taxWork(const Disbursement& disbursement) const;
+
+    // The date question a posting asks before it writes; monthNumber is the month of the
+    // posting period (99: none).
+    ledger::DateWarning dateWarning(const Disbursement& disbursement, int monthNumber,
+                                    const QDate& today = QDate::currentDate()) const;
 
     // The checks that ask nothing, in the order the screen tells them: reference, the lines'
     // accounts, the balance, a payables line not to a supplier, the supplier, and the key and

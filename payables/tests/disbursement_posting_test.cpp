@@ -193,6 +193,8 @@ TEST_F(DisbursementPostings, RefusalsWriteNothing) {
     Disbursement noReference =
         paying("S1", {"10"}, {lineOf(Payables, "10", "0"), lineOf(Bank, "0", "10")});
     noReference.reference = QStringLiteral("  ");
+    Disbursement tooLong =
+        paying("S1", {}, std::vector<DisbursementLine>(21, lineOf(Expense, "0", "0")));
     const struct {
         Disbursement d;
         int line;
@@ -200,12 +202,14 @@ TEST_F(DisbursementPostings, RefusalsWriteNothing) {
     } cases[] = {{unknown, -1, Ap05Focus::Supplier},
                  {payable, int(Ap05Line::PayableNotToSupplier), Ap05Focus::Distribution},
                  {unbalanced, int(Ap05Line::Unbalanced), Ap05Focus::Distribution},
-                 {noReference, int(Ap05Line::NoReference), Ap05Focus::Reference}};
+                 {noReference, int(Ap05Line::NoReference), Ap05Focus::Reference},
+                 {tooLong, -1, Ap05Focus::Distribution}};
     for (const auto& c : cases) {
         const std::optional<Ap05Refusal> refusal = posting.post(c.d);
         ASSERT_TRUE(refusal);
         EXPECT_EQ(refusal->messageLine, c.line);
         EXPECT_EQ(refusal->focus, c.focus);
+        EXPECT_EQ(refusal->messageLine == -1, !refusal->text.isEmpty());
     }
     for (const char* table : {"tjlh", "concil", "cap", "cdorihdr", "cdoridet"})
         EXPECT_EQ(count(table), 0) << table;
