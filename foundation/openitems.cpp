@@ -5,6 +5,8 @@
 #include "foundation/dialect.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <QSqlQuery>
 
@@ -90,6 +92,53 @@ Currency ownerBalanceFromItems(Connection& company, const OpenItemLedger& ledger
                              QLatin1String(ledger.items), QLatin1String(ledger.ownerColumn)),
                     {owner})
             .toLongLong());
+}
+
+int moveSettledInvoices(Connection& company, const OpenItemLedger& ledger, const QDate& upTo,
+                        bool keepHistory) {
+    const QString items = QString::fromLatin1(ledger.items);
+    const QString owner = QString::fromLatin1(ledger.ownerColumn);
+    const QString invoice = QString::fromLatin1(ledger.invoiceColumn);
+    // Both ledgers name their date column after the table: Car_date, Cap_date.
+    const QString date = items.left(1).toUpper() + items.mid(1) + QStringLiteral("_date");
+
+    std::vector<std::pair<QString, QString>> settled;
+    {
+        QSqlQuery q = company.exec(
+            QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 <= ? AND %1 IS NOT NULL AND %2 IS "
+                           "NOT NULL GROUP BY %1, %2")
+                .arg(owner, invoice,
+                     company.dialect().exactMoneySum(QLatin1String(ledger.amountColumn)), items,
+                     date),
+            {upTo});
+        while (q.next())
+            if (q.value(2).toLongLong() == 0)
+                settled.emplace_back(q.value(0).toString(), q.value(1).toString());
+    }
+    if (settled.empty())
+        return 0;
+
+    const QString where = QStringLiteral(" FROM %1 WHERE %2 = ? AND %3 = ? AND %4 <= ?")
+                              .arg(items, owner, invoice, date);
+    QString copy;
+    if (keepHistory) {
+        const QString history = QString::fromLatin1(ledger.history);
+        QStringList columns;
+        for (const TableColumn& column : company.dialect().tableColumns(company, history))
+            if (!column.autoIncrement)
+                columns << column.name;
+        const QString list = columns.join(QStringLiteral(", "));
+        copy = QStringLiteral("INSERT INTO %1 (%2) SELECT %2").arg(history, list) + where;
+    }
+    const QString remove = QStringLiteral("DELETE") + where;
+    int removed = 0;
+    for (const auto& [who, which] : settled) {
+        const QVariantList key{who, which, upTo};
+        if (keepHistory)
+            company.execPrepared(copy, key);
+        removed += company.execPrepared(remove, key);
+    }
+    return removed;
 }
 
 } // namespace orvel

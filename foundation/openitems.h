@@ -64,4 +64,14 @@ Currency invoiceBalanceOf(Connection& company, const OpenItemLedger& ledger, con
 Currency ownerBalanceFromItems(Connection& company, const OpenItemLedger& ledger,
                                const QString& owner);
 
+// Moves the settled invoices of a ledger out of its open items, for the month ends: for every
+// owner and invoice, the rows dated on or before `upTo` whose amounts add up to exactly 0 are
+// deleted (a remainder below a cent stays open, so the owner's balance keeps matching its
+// open items), each copied first to the history table when
+// `keepHistory` (every column but the identity, which the history numbers itself). Rows dated
+// later are neither counted nor moved. Runs in the caller's transaction; returns the number of
+// rows removed from the open items.
+int moveSettledInvoices(Connection& company, const OpenItemLedger& ledger, const QDate& upTo,
+                        bool keepHistory);
+
 } // namespace orvel

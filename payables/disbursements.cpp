@@ -1,0 +1,373 @@
+#include "payables/disbursements.h"
+
+#include "foundation/connection.h"
+#include "foundation/remotequeue.h"
+#include "ledger/concil.h"
+#include "ledger/entryscreens.h"
+#include "ledger/journalwriter.h"
+#include "platform/texts.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace orvel::payables {
+
+int disbursementJournal(int currency) {
+    return ledger::documentJournal(ledger::Journal::Disbursements, currency, false);
+}
+
+QList<PayableItem> disbursementItems(const Disbursement& disbursement, Currency controlDebits,
+                                     Currency controlCredits) {
+    const QString supplier = disbursement.supplier.trimmed();
+    const QString reference = disbursement.reference.trimmed();
+    QList<PayableItem> items;
+    Currency payments;
+    for (const DisbursementInvoice& invoice : disbursement.invoices) {
+        if (invoice.payment.isZero())
+            continue;
+        payments += invoice.payment;
+        PayableItem item;
+        item.supplier = supplier;
+        item.invoice = invoice.invoice;
+        item.ref = reference;
+        item.date = disbursement.date;
+        item.dueDate = invoice.dueDate;
+        item.type = QString::fromLatin1(CapType::Payment);
+        item.amount = -invoice.payment;
+        item.memo = disbursement.memo;
+        items << item;
+    }
+    const Currency remainder = payments + controlCredits - controlDebits;
+    if (!remainder.isZero()) {
+        PayableItem item;
+        item.supplier = supplier;
+        item.invoice = reference;
+        item.ref = reference;
+        item.date = disbursement.date;
+        item.dueDate = disbursement.date;
+        item.type = QString::fromLatin1(remainder > Currency() ? CapType::Debit : CapType::Credit);
+        item.amount = remainder;
+        item.memo = disbursement.memo;
+        items << item;
+    }
+    return items;
+}
+
+} // namespace orvel::payables
+
+namespace orvel::payables {
+
+namespace {
+
+Ap05Refusal disbursementRefusal(Ap05Line line, Ap05Focus focus, int at = -1) {
+    return {int(line), QString(), focus, at};
+}
+
+Ap05Refusal disbursementTextRefusal(const QString& text, Ap05Focus focus) {
+    return {-1, text, focus, -1};
+}
+
+} // namespace
+
+DisbursementPosting::DisbursementPosting(Connection& company, RecordLocks& locks, QString user,
+                                         int language)
+    : m_company(company), m_locks(locks), m_user(std::move(user)), m_language(language) {}
+
+DisbursementPosting::~DisbursementPosting() = default;
+
+void DisbursementPosting::readSettings() {
+    m_settings = ledger::PeriodSettings::read(m_company);
+    m_period = m_settings.apPeriod;
+    const ledger::DocumentAccounts accounts =
+        ledger::DocumentAccounts::read(m_company, ledger::Module::Payables);
+    for (int currency = 0; currency < 5; ++currency)
+        m_payables[size_t(currency)] = accounts.controlOf(currency);
+    m_taxSystem = accounts.taxSystem;
+    m_taxRates = readTaxRates(m_company, TaxRepTable::Purchases);
+    QSqlQuery q = m_company.exec(QStringLiteral(
+        "SELECT Ctrl_bank_accnt1, Ctrl_bank_accnt2, Ctrl_bank_accnt3, Ctrl_bank_accnt4, "
+        "Ctrl_bank_accnt5, Ctrl_fed_tax_accnt, Ctrl_Pro_tax_accnt FROM ctrl ORDER BY "
+        "Ctrl_record_no"));
+    m_banks = {};
+    m_fedTax = m_proTax = 0;
+    if (q.next()) {
+        for (int i = 0; i < 5; ++i)
+            m_banks[size_t(i)] = q.value(i).toInt();
+        m_fedTax = q.value(5).toInt();
+        m_proTax = q.value(6).toInt();
+    }
+}
+
+bool DisbursementPosting::isPayableAccount(int account) const {
+    return account != 0 &&
+           std::find(m_payables.begin(), m_payables.end(), account) != m_payables.end();
+}
+
+bool DisbursementPosting::isBankAccount(int account) const {
+    return account != 0 && std::find(m_banks.begin(), m_banks.end(), account) != m_banks.end();
+}
+
+bool DisbursementPosting::touchesTaxAccount(const Disbursement& disbursement) const {
+    if (m_taxSystem != 0)
+        return false;
+    for (const DisbursementLine& line : disbursement.lines)
+        if (line.account != 0 && ((m_fedTax != 0 && line.account == m_fedTax) ||
+                                  (m_proTax != 0 && line.account == m_proTax)))
+            return true;
+    return false;
+}
+
+TaxWork DisbursementPosting::taxWork(const Disbursement& disbursement) const {
+    if (m_taxSystem == 0)
+        return {};
+    return taxWorkOf(m_taxRates, disbursement.lines, false, PurchaseTaxTypes);
+}
+
+ledger::JournalWriter& DisbursementPosting::writer() {
+    if (!m_writer)
+        m_writer = std::make_unique<ledger::JournalWriter>(m_company, m_language);
+    return *m_writer;
+}
+
+std::optional<DisbursementPosting::Supplier>
+DisbursementPosting::findSupplier(const QString& code) {
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("SELECT Sup_code, Sup_name, Sup_currency FROM sup WHERE Sup_code = ?"),
+        {code.trimmed()});
+    if (!q.next())
+        return std::nullopt;
+    return Supplier{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()};
+}
+
+int DisbursementPosting::journalOf(const Disbursement& disbursement) {
+    std::optional<Supplier> supplier;
+    if (!disbursement.notToSupplier)
+        supplier = findSupplier(disbursement.supplier);
+    return journalOf(disbursement, supplier ? &*supplier : nullptr);
+}
+
+int DisbursementPosting::journalOf(const Disbursement& disbursement, const Supplier* supplier) {
+    if (supplier)
+        return disbursementJournal(supplier->currency);
+    for (const DisbursementLine& line : disbursement.lines)
+        if (isBankAccount(line.account))
+            return disbursementJournal(
+                m_company
+                    .scalar(QStringLiteral("SELECT Glm_currency FROM glm WHERE Glm_account = ?"),
+                            {line.account})
+                    .toInt());
+    return disbursementJournal(0);
+}
+
+std::optional<Ap05Refusal>
+DisbursementPosting::checkDisbursement(const Disbursement& disbursement,
+                                       std::optional<Supplier>& supplier) {
+    supplier.reset();
+    if (disbursement.reference.trimmed().isEmpty())
+        return disbursementRefusal(Ap05Line::NoReference, Ap05Focus::Reference);
+    if (disbursement.lines.size() > size_t(DisbursementLines))
+        return Ap05Refusal{-1, msg("ap05.tooManyLines", m_language).arg(DisbursementLines),
+                           Ap05Focus::Distribution, DisbursementLines};
+    const QSet<int> known = knownAccountsOf(m_company, disbursement.lines);
+    Currency debits, credits;
+    for (size_t i = 0; i < disbursement.lines.size(); ++i) {
+        const DisbursementLine& line = disbursement.lines[i];
+        debits += line.debit;
+        credits += line.credit;
+        if (line.hasAmount() && (line.account == 0 || !known.contains(line.account)))
+            return disbursementRefusal(Ap05Line::UnknownAccount, Ap05Focus::Distribution, int(i));
+    }
+    if (debits != credits)
+        return disbursementRefusal(Ap05Line::Unbalanced, Ap05Focus::Distribution);
+    if (disbursement.notToSupplier) {
+        for (size_t i = 0; i < disbursement.lines.size(); ++i)
+            if (disbursement.lines[i].hasAmount() &&
+                isPayableAccount(disbursement.lines[i].account))
+                return disbursementRefusal(Ap05Line::PayableNotToSupplier, Ap05Focus::Distribution,
+                                           int(i));
+        return std::nullopt;
+    }
+    // Nothing posts against a supplier that does not exist.
+    supplier = findSupplier(disbursement.supplier);
+    if (!supplier)
+        return disbursementTextRefusal(
+            msg("ap05.unknownSupplier", m_language).arg(disbursement.supplier.trimmed()),
+            Ap05Focus::Supplier);
+    return std::nullopt;
+}
+
+std::optional<Ap05Refusal>
+DisbursementPosting::journalRefusal(const ledger::JournalError& e) const {
+    using Fault = ledger::JournalError::Fault;
+    if (e.fault() == Fault::DuplicateKey)
+        return disbursementTextRefusal(msg("ap04.referenceExists", m_language),
+                                       Ap05Focus::Reference);
+    const bool aboutDate = e.fault() == Fault::InvalidDate ||
+                           e.fault() == Fault::DateOutsidePeriods ||
+                           e.fault() == Fault::InvalidPeriod;
+    return disbursementTextRefusal(e.message(), aboutDate ? Ap05Focus::Date : Ap05Focus::None);
+}
+
+ledger::JournalEntry DisbursementPosting::journalEntry(const Disbursement& disbursement,
+                                                       const Supplier* supplier) {
+    ledger::JournalEntry e;
+    e.period = m_settings.periodOf(ledger::Module::Payables, disbursement.date, m_language, false,
+                                   m_period);
+    if (m_settings.periodType == 1)
+        m_period = e.period;
+    e.journal = journalOf(disbursement, supplier);
+    e.reference = disbursement.reference.trimmed();
+    e.date = disbursement.date;
+    e.type = QStringLiteral("4");
+    if (!supplier)
+        e.memo = disbursement.memo;
+    else
+        e.memo = disbursement.memo.isEmpty()
+                     ? supplier->name
+                     : supplier->name + QLatin1Char('\r') + disbursement.memo;
+    e.user = m_user;
+    // The journal marks a tax payment under the Canadian system only.
+    const bool taxPaymentMark = disbursement.taxPayment && m_taxSystem == 0;
+    for (const DisbursementLine& line : disbursement.lines)
+        if (line.account != 0 && line.hasAmount())
+            e.lines.push_back({line.account, line.debit, line.credit, line.description,
+                               std::nullopt, taxPaymentMark});
+    return e;
+}
+
+ledger::DateWarning DisbursementPosting::dateWarning(const Disbursement& disbursement,
+                                                     int monthNumber, const QDate& today) const {
+    return ledger::entryDateWarning(m_settings, disbursement.date, monthNumber, today);
+}
+
+std::optional<Ap05Refusal> DisbursementPosting::check(const Disbursement& disbursement) {
+    std::optional<Supplier> supplier;
+    if (std::optional<Ap05Refusal> refusal = checkDisbursement(disbursement, supplier))
+        return refusal;
+    try {
+        const ledger::JournalEntry entry =
+            journalEntry(disbursement, supplier ? &*supplier : nullptr);
+        if (writer().exists(entry.key()))
+            return disbursementTextRefusal(msg("ap04.referenceExists", m_language),
+                                           Ap05Focus::Reference);
+        writer().check(entry);
+    } catch (const ledger::JournalError& e) {
+        return journalRefusal(e);
+    }
+    return std::nullopt;
+}
+
+int DisbursementPosting::writeDocument(const Disbursement& disbursement) {
+    QStringList columns{QStringLiteral("Reference"), QStringLiteral("Supplier"),
+                        QStringLiteral("\"date\""),  QStringLiteral("Not_to_sup"),
+                        QStringLiteral("Comments"),  QStringLiteral("Stamp"),
+                        QStringLiteral("\"user\"")};
+    QVariantList values{disbursement.reference,
+                        disbursement.supplier,
+                        disbursement.date,
+                        int(disbursement.notToSupplier),
+                        disbursement.memo,
+                        QDate::currentDate(),
+                        m_user};
+    // Every line is kept, also one without an amount; the columns beyond hold 0.
+    for (int i = 0; i < DisbursementLines; ++i) {
+        const DisbursementLine line = size_t(i) < disbursement.lines.size()
+                                          ? disbursement.lines[size_t(i)]
+                                          : DisbursementLine();
+        columns << QStringLiteral("Account%1").arg(i + 1) << QStringLiteral("Debit%1").arg(i + 1)
+                << QStringLiteral("Credit%1").arg(i + 1);
+        values << line.account << QVariant::fromValue(line.debit)
+               << QVariant::fromValue(line.credit);
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return m_company
+        .scalar(QStringLiteral("INSERT INTO cdorihdr (%1) VALUES (%2) RETURNING Seq")
+                    .arg(columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+                values)
+        .toInt();
+}
+
+std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
+                                                     const std::vector<TaxWorkRow>& taxRows) {
+    Disbursement disbursement = typed;
+    disbursement.reference = disbursement.reference.trimmed();
+    disbursement.supplier = disbursement.supplier.trimmed();
+
+    // The net amounts of the tax dialog must add up to the amount it expected.
+    const TaxWork work = taxWork(disbursement);
+    std::vector<TaxWorkRow> taxes = work.rows;
+    if (!taxes.empty()) {
+        Currency net;
+        for (const TaxWorkRow& row : taxRows)
+            net += row.taxTotal;
+        if (taxRows.size() != taxes.size() || net != work.expectedNet)
+            return disbursementRefusal(Ap05Line::TaxMismatch, Ap05Focus::None);
+        for (size_t i = 0; i < taxes.size(); ++i)
+            taxes[i].taxTotal = taxRows[i].taxTotal;
+    }
+
+    PayableItemWriter items(m_company, m_locks, m_user, m_language);
+    if (!disbursement.notToSupplier)
+        items.prepare(disbursement.supplier, m_lockTimeout);
+    else
+        prepareRemoteQueue(m_company);
+    writer();
+
+    Transaction transaction(m_company);
+    std::optional<Supplier> supplier;
+    if (std::optional<Ap05Refusal> refusal = checkDisbursement(disbursement, supplier))
+        return refusal;
+    try {
+        writer().post(journalEntry(disbursement, supplier ? &*supplier : nullptr));
+    } catch (const ledger::JournalError& e) {
+        return journalRefusal(e);
+    }
+
+    ledger::BankReconciliationItems bank(m_company);
+    Currency controlDebits, controlCredits;
+    for (const DisbursementLine& line : disbursement.lines) {
+        if (line.account == 0 || !line.hasAmount())
+            continue;
+        if (isBankAccount(line.account))
+            bank.addDisbursement(line.account, disbursement.reference, disbursement.date,
+                                 line.debit - line.credit, supplier ? supplier->code : QString(),
+                                 supplier ? supplier->name : QString(), disbursement.memo);
+        if (isPayableAccount(line.account)) {
+            controlDebits += line.debit;
+            controlCredits += line.credit;
+        }
+    }
+    const int headerSeq = writeDocument(disbursement);
+
+    if (supplier) {
+        const QList<PayableItem> rows =
+            disbursementItems(disbursement, controlDebits, controlCredits);
+        if (!rows.isEmpty())
+            items.post(rows);
+        for (const DisbursementInvoice& invoice : disbursement.invoices)
+            if (invoice.payment > Currency())
+                m_company.execPrepared(
+                    QStringLiteral("INSERT INTO cdoridet (Reference, Supplier, \"date\", "
+                                   "Header_seq, Invoice, Invoice_date, Invoice_due_date, "
+                                   "Invoice_amount, Invoice_payment) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {disbursement.reference, supplier->code, disbursement.date, headerSeq,
+                     invoice.invoice, invoice.date, invoice.dueDate,
+                     QVariant::fromValue(invoice.amount), QVariant::fromValue(invoice.payment)});
+        m_company.execPrepared(
+            QStringLiteral("UPDATE sup SET Sup_date_last_pmt = ? WHERE Sup_code = ?"),
+            {disbursement.date, supplier->code});
+        if (rows.isEmpty())
+            LogRemoteChange(m_company, QStringLiteral("sup"), supplier->code, RemoteChanged);
+    }
+    if (!disbursement.taxPayment)
+        postTaxLines(m_company, TaxRepTable::Purchases, m_taxRates, taxes, PurchaseTaxTypes,
+                     disbursement.date, disbursement.reference);
+    transaction.commit();
+    return std::nullopt;
+}
+
+} // namespace orvel::payables
