@@ -63,7 +63,10 @@ void StockReceiptPosting::PostStockReceipt(const StockReceipt& r,
     prepareRemoteQueue(m_company);
 
     Transaction transaction(m_company);
-    // Checked again here: the header written below keeps a second session's same slip out.
+    // Receipts take the inventory control row first and hold it to the commit, so a second
+    // session's check of the same slip waits for this header and then finds it.
+    if (m_company.execPrepared("UPDATE ivctrl SET Ivctrl_fifo = Ivctrl_fifo", {}) == 0)
+        throw Error(msg("purchasing.noInventoryControl", m_language));
     if (packingSlipUsed(m_company, r.packingSlip))
         throw Error(msg("purchasing.packingSlipUsed", m_language).arg(r.packingSlip.trimmed()));
     m_method = static_cast<inventory::CostingMethod>(

@@ -10,7 +10,9 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace orvel;
 using namespace orvel::purchasing;
@@ -318,6 +320,37 @@ TEST_F(StockReceiptTest, AUsedPackingSlipIsRefusedAndWritesNothing) {
     blank.lines << line("P1", 1, 1.0);
     EXPECT_THROW(posting.PostStockReceipt(blank), Error);
     EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(invariants());
+}
+
+TEST_F(StockReceiptTest, TwoSessionsPostingOneSlipAtOnceReceiveItOnce) {
+    product("P1");
+    session.module.RemoteCopyOn = false; // the posters' connections are not the session's
+    constexpr int slips = 10;
+    std::atomic<int> refused{0};
+    auto poster = [&] {
+        Connection own(installation.companyConnection(1));
+        Connection ownSystem(installation.systemConnection());
+        RecordLocks ownLocks(ownSystem, [](int) { return true; });
+        StockReceiptPosting p(own, ownLocks, 1);
+        for (int i = 0; i < slips; ++i) {
+            StockReceipt r = receipt(QStringLiteral("RACE%1").arg(i));
+            r.lines << line("P1", 1, 2.0);
+            try {
+                p.PostStockReceipt(r);
+            } catch (const Error&) {
+                ++refused;
+            }
+        }
+    };
+    std::thread ta(poster);
+    std::thread tb(poster);
+    ta.join();
+    tb.join();
+    EXPECT_EQ(refused.load(), slips);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM cfrhd").toInt(), slips);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM cfrdet").toInt(), slips);
+    EXPECT_DOUBLE_EQ(value("SELECT Ivinv_qty1 FROM ivinv").toDouble(), slips);
     EXPECT_TRUE(invariants());
 }
 
