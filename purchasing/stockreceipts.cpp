@@ -218,13 +218,9 @@ void StockReceiptPosting::postLine(const StockReceipt& r, const StockReceiptLine
             .toBool()) {
         for (const QString& s : l.serials) {
             const QString serial = s.trimmed();
-            m_company.execPrepared(
-                "INSERT INTO ivserin (Ivserin_line_code, Ivserin_item_code, Ivserin_serial, "
-                "Ivserin_store, Ivserin_PO, Ivserin_supplier, Ivserin_date, Ivserin_qty, "
-                "Ivserin_comments, Ivserin_type, Ivserin_Reserved, Ivserin_ReservedOrder, "
-                "Ivserin_SerSort) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, 0, 0, '', ?)",
-                {line, l.itemCode, serial, r.store, r.orderNumber.trimmed(), r.supplier.trimmed(),
-                 r.date, QString(), inventory::serialSortKey(serial)});
+            inventory::insertSerialInStock(m_company,
+                                           {line, l.itemCode, serial, r.store,
+                                            r.orderNumber.trimmed(), r.supplier.trimmed(), r.date});
         }
     }
 }
