@@ -369,13 +369,10 @@ void AdjustmentPosting::postSerialsIn(const AdjustmentBatch& batch, const Adjust
             m_company.exec("DELETE FROM ivserout WHERE Ivserout_line_code = ? AND "
                            "Ivserout_item_code = ? AND Ivserout_serial = ?",
                            {line, l.itemCode, serial});
-        m_company.exec("INSERT INTO ivserin (Ivserin_line_code, Ivserin_item_code, Ivserin_serial, "
-                       "Ivserin_store, Ivserin_PO, Ivserin_supplier, Ivserin_date, Ivserin_qty, "
-                       "Ivserin_comments, Ivserin_type, Ivserin_Reserved, Ivserin_ReservedOrder, "
-                       "Ivserin_SerSort) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, 0, 0, '', ?)",
-                       {line, l.itemCode, serial, batch.store, units[u].po, units[u].supplier,
-                        batch.date, units[u].comments.isEmpty() ? batch.comment : units[u].comments,
-                        serialSortKey(serial)});
+        insertSerialInStock(m_company,
+                            {line, l.itemCode, serial, batch.store, units[u].po, units[u].supplier,
+                             batch.date,
+                             units[u].comments.isEmpty() ? batch.comment : units[u].comments});
     }
 }
 

@@ -54,6 +54,11 @@ Currency centsOfQuotient(Wide num, std::int64_t den) {
     return Currency::divide(num, den, Rounding::HalfToEven).rounded(2, Rounding::HalfAwayFromZero);
 }
 
+// A receipt's average cost of layer 1 is kept to four decimals, ties to even.
+Currency fourDecimalsOfQuotient(Wide num, std::int64_t den) {
+    return Currency::divide(num, den, Rounding::HalfToEven);
+}
+
 using QuotientRounding = Currency (*)(Wide, std::int64_t);
 
 void addQty(double& column, std::int64_t q) {
@@ -516,7 +521,7 @@ void ReceiveIntoCostLayers(StockRow& row, CostingMethod method, double received,
         w.store(row);
         return;
     }
-    row.Ivinv_cost1 = weightedLayerCost(w.qty[1], w.cost[1], q, homeCost, centsOfQuotient);
+    row.Ivinv_cost1 = weightedLayerCost(w.qty[1], w.cost[1], q, homeCost, fourDecimalsOfQuotient);
     row.Ivinv_qty1 = fromQty(w.qty[1] + q);
     row.Ivinv_date_cost1 = receiptDate;
 }

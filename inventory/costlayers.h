@@ -83,7 +83,9 @@ Currency EstimateFifoCost(const StockRow& row, Currency stdCost, double quantity
 Currency EstimateLifoCost(const StockRow& row, Currency stdCost, double quantity);
 
 // Stock receiving: adds a received quantity (negative for a return to the supplier) at its unit
-// cost, already converted into home currency, dating the layer with the receipt date.
+// cost, already converted into home currency, dating the layer with the receipt date. The
+// average of layer 1 (average cost, or a return under any method) is kept to four decimals,
+// ties to even; the merged cost of layer 5 when a layer is pushed is rounded to cents.
 void ReceiveIntoCostLayers(StockRow& row, CostingMethod method, double received, Currency homeCost,
                            const QDate& receiptDate);
 

@@ -9,6 +9,16 @@
 
 namespace orvel::inventory {
 
+void insertSerialInStock(Connection& company, const SerialInStock& u) {
+    company.execPrepared(
+        "INSERT INTO ivserin (Ivserin_line_code, Ivserin_item_code, Ivserin_serial, "
+        "Ivserin_store, Ivserin_PO, Ivserin_supplier, Ivserin_date, Ivserin_qty, "
+        "Ivserin_comments, Ivserin_type, Ivserin_Reserved, Ivserin_ReservedOrder, "
+        "Ivserin_SerSort) VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?, 0, 0, '', ?)",
+        {u.lineCode, u.itemCode, u.serial, u.store, u.po, u.supplier, u.date, u.comments,
+         serialSortKey(u.serial)});
+}
+
 QString serialSortKey(const QString& serial) {
     return serial.size() >= 10 ? serial : PadWithZeroes(serial, 10);
 }

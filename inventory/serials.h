@@ -29,6 +29,16 @@ struct SerialUnit {
 };
 SerialUnit findSerialUnit(Connection& company, const QString& lineCode, const QString& itemCode,
                           const QString& serial);
+// Puts one unit in stock (`ivserin`, quantity 1, neither reserved nor typed), in the caller's
+// transaction.
+struct SerialInStock {
+    QString lineCode, itemCode, serial;
+    int store = 0;
+    QString po, supplier;
+    QDate date;
+    QString comments;
+};
+void insertSerialInStock(Connection& company, const SerialInStock& unit);
 // Whether any unit of the product is in stock, in any store.
 bool productHasUnitsInStock(Connection& company, const QString& lineCode, const QString& itemCode);
 

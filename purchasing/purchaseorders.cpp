@@ -23,16 +23,16 @@ using inventory::productKey;
 
 namespace {
 
-QVariant orderDateValue(const QDate& d) {
-    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
-}
-
 // The key of a product's open-order row within one order and store.
 QString openOrderKeyOf(const PurchaseOrderLine& l) {
     return productKey(l.lineCode, l.itemCode);
 }
 
 } // namespace
+
+QVariant dateOrNull(const QDate& d) {
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
+}
 
 double storedValue(const QVariant& v) {
     return v.isNull() ? 0.0 : v.toDouble();
@@ -203,9 +203,9 @@ void PurchaseOrderPosting::insertHeader(const PurchaseOrder& o, const QString& n
         {QLatin1String(PurchaseOrderDoc),
          number,
          o.supplier.trimmed(),
-         orderDateValue(o.date),
-         orderDateValue(o.dateReq),
-         orderDateValue(o.dateProm),
+         dateOrNull(o.date),
+         dateOrNull(o.dateReq),
+         dateOrNull(o.dateProm),
          o.shipTo,
          o.shipName,
          o.shipAdr1,
@@ -215,7 +215,7 @@ void PurchaseOrderPosting::insertHeader(const PurchaseOrder& o, const QString& n
          o.shipPostal,
          o.shipCountry,
          o.shipTel,
-         orderDateValue(kept.dateReceived),
+         dateOrNull(kept.dateReceived),
          o.shipVia,
          total.toDouble(),
          kept.totalReceived,
@@ -236,7 +236,7 @@ void PurchaseOrderPosting::insertLine(const PurchaseOrder&, const PurchaseOrderL
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {QLatin1String(PurchaseOrderDoc), number, padLineCode(l.lineCode), l.itemCode,
          l.description, l.qtyOrder, l.qtyReceived, l.price, l.discount, l.total, l.binLoc,
-         orderDateValue(l.antDelDate), orderSortKey(number)});
+         dateOrNull(l.antDelDate), orderSortKey(number)});
 }
 
 void PurchaseOrderPosting::AddOnOrder(const PurchaseOrderLine& l, int store) {
@@ -296,7 +296,7 @@ void PurchaseOrderPosting::writeOpenOrderKeys(const PurchaseOrder& o, const QStr
             "Cfpkey_line, Cfpkey_supplier, Cfpkey_qty, Cfpkey_cost, Cfpkey_date) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {padLineCode(k.first->lineCode), k.first->itemCode, o.store, number, k.first->line,
-             o.supplier.trimmed(), k.qty, k.cost, orderDateValue(o.date)});
+             o.supplier.trimmed(), k.qty, k.cost, dateOrNull(o.date)});
 }
 
 void PurchaseOrderPosting::DeleteOrderKeys(const QString& number) {

@@ -18,6 +18,9 @@ namespace orvel::purchasing {
 // The document type of every purchase-order row (`Cfhdr_doc`, `Cfdet_doc`).
 inline constexpr const char* PurchaseOrderDoc = "2";
 
+// A date column's value: an invalid date is written as a null date.
+QVariant dateOrNull(const QDate& d);
+
 // A stored floating or money column as a number: null reads as 0.
 double storedValue(const QVariant& v);
 

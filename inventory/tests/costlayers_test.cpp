@@ -202,7 +202,7 @@ const LayerCase layerCases[] = {
          return Currency();
      },
      {15, 0, 0, 0, 0},
-     {"2.37", "0", "0", "0", "0"},
+     {"2.3667", "0", "0", "0", "0"},
      "0"},
     {"average receipt cancelling a shortfall exactly keeps the cost",
      {-5, 0, 0, 0, 0},
@@ -218,9 +218,9 @@ const LayerCase layerCases[] = {
          ReceiveIntoCostLayers(r, Fifo, -4, money("2.50"), BatchDate);
          return Currency();
      },
-     // (20 - 10) / 6 = 1.6667 -> 1.67
+     // (20 - 10) / 6 = 1.6667, kept to four decimals
      {6, 4, 0, 0, 0},
-     {"1.67", "1", "0", "0", "0"},
+     {"1.6667", "1", "0", "0", "0"},
      "0"},
     {"all quantities and costs 0: a sale costs the standard cost (FIFO)",
      {0, 0, 0, 0, 0},
@@ -572,12 +572,12 @@ TEST(CostLayers, ShortfallsAndNegativeStockKeepTheStock) {
         const char* adjustmentCost;
         const char* receivingCost;
     } averages[] = {
-        {-4, "10", 5, "1", "1.000", "1.00"},    // not -35
-        {-6, "1", 5, "10", "1.000", "1.00"},    // still short: the cost stays (not -44)
-        {0, "3", 4, "2.2222", "2.222", "2.22"}, // from nothing: the receipt's cost
-        {2, "10", -3, "1", "10.000", "10.00"},  // a return beyond the stock (not -17)
-        {5, "1", -3, "10", "0", "0.00"},        // a return worth more than the stock
-        {10, "9", -3, "10", "8.571", "8.57"},   // an ordinary return at its price
+        {-4, "10", 5, "1", "1.000", "1.00"},      // not -35
+        {-6, "1", 5, "10", "1.000", "1.00"},      // still short: the cost stays (not -44)
+        {0, "3", 4, "2.2222", "2.222", "2.2222"}, // from nothing: the receipt's cost
+        {2, "10", -3, "1", "10.000", "10.00"},    // a return beyond the stock (not -17)
+        {5, "1", -3, "10", "0", "0.00"},          // a return worth more than the stock
+        {10, "9", -3, "10", "8.571", "8.5714"},   // an ordinary return at its price
     };
     for (const auto& a : averages) {
         StockRow adj = rowWith({a.qtyBefore, 0, 0, 0, 0}, {a.costBefore, "0", "0", "0", "0"});
