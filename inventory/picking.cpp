@@ -45,10 +45,4 @@ QString pickClient(Connection& company, const QString& start) {
     return pick<Tclient_lookfrm>(company, start).trimmed();
 }
 
-RecordLocks& sessionRecordLocks() {
-    if (!Co_DataModule)
-        throw Error(QStringLiteral("The session's data module does not exist."));
-    return Co_DataModule->recordLocks();
-}
-
 } // namespace orvel::inventory

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/datamodules.h"
+
 #include <QString>
 
 class QWidget;
@@ -20,7 +22,7 @@ QString pickProduct(Connection& company, const QString& start = {});
 QString pickSupplier(Connection& company, const QString& start = {});
 QString pickClient(Connection& company, const QString& start = {});
 
-// The record locks of the session's shared data module (Co_DataModule).
-RecordLocks& sessionRecordLocks();
+// The record locks of the session's shared data module.
+using orvel::sessionRecordLocks;
 
 } // namespace orvel::inventory

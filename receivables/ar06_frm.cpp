@@ -38,18 +38,6 @@ namespace orvel::receivables {
 
 namespace {
 
-RecordLocks& ar06Locks() {
-    if (!Co_DataModule)
-        throw Error(QStringLiteral("The session's data module does not exist."));
-    return Co_DataModule->recordLocks();
-}
-
-QPushButton* ar06Button(const char* name, const char* text) {
-    auto* b = withObjectName(new QPushButton(QString::fromUtf8(text)), name);
-    b->setMinimumWidth(86);
-    return b;
-}
-
 enum InvoiceColumn { InvoiceNumber = 0, InvoiceDate, InvoiceDue, InvoiceAmount, InvoicePayment };
 enum LineColumn { LineAccount = 0, LineDescription, LineDebit, LineCredit };
 
@@ -103,7 +91,7 @@ void TfrmDistribution::OkBtnClick() {
 }
 
 Tar06_frm::Tar06_frm(QWidget* parent)
-    : Tar06_frm(openCompanyConnectionString(), ar06Locks(), parent) {}
+    : Tar06_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tar06_frm::Tar06_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TfrmVeltMain(parent) {
@@ -184,8 +172,8 @@ void Tar06_frm::build() {
     DBGrid2->horizontalHeader()->setSectionResizeMode(LineDescription, QHeaderView::Stretch);
     DBGrid2->verticalHeader()->setDefaultSectionSize(22);
     DBGrid2->setMinimumHeight(22 * 6 + 30);
-    AddLineBtn = ar06Button("AddLineBtn", "Add line");
-    DeleteLineBtn = ar06Button("DeleteLineBtn", "Delete line");
+    AddLineBtn = namedButton("AddLineBtn", "Add line");
+    DeleteLineBtn = namedButton("DeleteLineBtn", "Delete line");
 
     auto* top = new QGridLayout;
     auto* client = new QHBoxLayout;
@@ -230,12 +218,12 @@ void Tar06_frm::build() {
     totals->addWidget(TotalCredit);
     page->addLayout(totals);
 
-    PostBtn = ar06Button("PostBtn", "Save");
-    CancelBtn = ar06Button("CancelBtn", "Cancel");
-    btnOlderInvoices = ar06Button("btnOlderInvoices", "Distribute amount");
-    EmailBtn = ar06Button("EmailBtn", "E-Mail to");
-    HelpBtn = ar06Button("HelpBtn", "Help");
-    ExitBtn = ar06Button("ExitBtn", "Exit");
+    PostBtn = namedButton("PostBtn", "Save");
+    CancelBtn = namedButton("CancelBtn", "Cancel");
+    btnOlderInvoices = namedButton("btnOlderInvoices", "Distribute amount");
+    EmailBtn = namedButton("EmailBtn", "E-Mail to");
+    HelpBtn = namedButton("HelpBtn", "Help");
+    ExitBtn = namedButton("ExitBtn", "Exit");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(PostBtn);
     buttons->addWidget(CancelBtn);
