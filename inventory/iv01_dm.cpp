@@ -177,11 +177,7 @@ QString Tiv01_dm::currentKey() const {
 }
 
 bool Tiv01_dm::productExists(const QString& line, const QString& item) {
-    return m_connection
-        .scalar(QStringLiteral("SELECT 1 FROM ivprod WHERE Ivprod_line_code = ? AND "
-                               "Ivprod_item_code = ?"),
-                {padLineCode(line), item})
-        .isValid();
+    return inventory::productExists(m_connection, line, item);
 }
 
 bool Tiv01_dm::locateProduct(const QString& key) {

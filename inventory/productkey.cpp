@@ -1,5 +1,7 @@
 #include "inventory/productkey.h"
 
+#include "foundation/connection.h"
+
 namespace orvel::inventory {
 
 QString padLineCode(const QString& lineCode) {
@@ -58,6 +60,14 @@ FlexTaxLists tickFlexProvince(const FlexTaxLists& lists, const QString& province
     else
         other = rebuild(other, flexListHolds(other, province));
     return inGst ? FlexTaxLists{own, other} : FlexTaxLists{other, own};
+}
+
+bool productExists(Connection& company, const QString& lineCode, const QString& itemCode) {
+    return company
+        .scalar(QStringLiteral("SELECT 1 FROM ivprod WHERE Ivprod_line_code = ? AND "
+                               "Ivprod_item_code = ?"),
+                {padLineCode(lineCode), itemCode})
+        .isValid();
 }
 
 } // namespace orvel::inventory

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace orvel {
+class Connection;
+}
+
 namespace orvel::inventory {
 
 // A product's key is its line code (exactly three characters, padded with blanks) followed by
@@ -21,6 +25,8 @@ ProductCode splitProductKey(const QString& key);
 // three digits (a longer number in full), then the product key: store 5 of ABC/100 is
 // "005ABC100".
 QString stockRowKey(int store, const QString& lineCode, const QString& itemCode);
+// Whether the product file holds the product (line code padded).
+bool productExists(Connection& company, const QString& lineCode, const QString& itemCode);
 // Range of product keys, by character code, bounds included; an empty "from" is no lower
 // bound, an empty "to" admits only an empty key (so it deletes nothing).
 bool keyInRange(const QString& key, const QString& from, const QString& to);
