@@ -14,6 +14,8 @@
 #include "inventory/fa01_frm.h"
 #include "inventory/iv01_frm.h"
 #include "inventory/iv02_frm.h"
+#include "inventory/iv04_frm.h"
+#include "inventory/iv06_frm.h"
 #include "inventory/iv07_frm.h"
 #include "inventory/iv08_frm.h"
 #include "inventory/iv09_frm.h"
@@ -22,6 +24,9 @@
 #include "inventory/iv14_frm.h"
 #include "inventory/iv15_frm.h"
 #include "inventory/iv16_frm.h"
+#include "inventory/iv18_frm.h"
+#include "inventory/iv19_frm.h"
+#include "inventory/iv20_frm.h"
 #include "ledger/gl01_frm.h"
 #include "ledger/gl03_frm.h"
 #include "ledger/gl04_frm.h"
@@ -278,6 +283,16 @@ void registerModuleScreens() {
                                     [] { return new inventory::Tiv10_frm(); });
     addScreen<inventory::Tiv12_frm>(QStringLiteral("iv12"),
                                     [] { return new inventory::Tiv12_frm(); });
+    addScreen<inventory::Tiv04_frm>(QStringLiteral("iv04"),
+                                    [] { return new inventory::Tiv04_frm(); });
+    addScreen<inventory::Tiv06_frm>(QStringLiteral("iv06"),
+                                    [] { return new inventory::Tiv06_frm(); });
+    addScreen<inventory::Tiv18_frm>(QStringLiteral("iv18"),
+                                    [] { return new inventory::Tiv18_frm(); });
+    addScreen<inventory::Tiv19_frm>(QStringLiteral("iv19"),
+                                    [] { return new inventory::Tiv19_frm(); });
+    addScreen<inventory::Tiv20_frm>(QStringLiteral("iv20"),
+                                    [] { return new inventory::Tiv20_frm(); });
     addScreen<inventory::Tfa01_frm>(QStringLiteral("fa01"),
                                     [] { return new inventory::Tfa01_frm(); });
     addScreen<purchasing::Tcf01_frm>(QStringLiteral("cf01"),

@@ -160,6 +160,7 @@ ProcedureBar addProcedureBar(QWidget* parent, QBoxLayout* page, const char* runN
     bar->addWidget(b.help);
     bar->addWidget(b.exit);
     page->addLayout(bar);
+    b.buttons = bar;
     return b;
 }
 

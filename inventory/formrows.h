@@ -79,6 +79,7 @@ QWidget* boxRow(QWidget* parent, std::initializer_list<QWidget*> widgets);
 struct ProcedureBar {
     QProgressBar* progress;
     QPushButton *run, *help, *exit;
+    QBoxLayout* buttons; // the row of buttons, for a screen's further ones
 };
 ProcedureBar addProcedureBar(QWidget* parent, QBoxLayout* page, const char* runName,
                              const char* runText);

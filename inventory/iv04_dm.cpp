@@ -193,8 +193,7 @@ void Tiv04_dm::open() {
     for (int i = 0; i < 4; ++i)
         m_priceLevels << (ivctrl ? iv.value(i).toString().trimmed() : QString());
     m_taxDescriptions.clear();
-    QSqlQuery t = m_connection.exec(
-        QStringLiteral("SELECT TaxRates_Description FROM taxrates"));
+    QSqlQuery t = m_connection.exec(QStringLiteral("SELECT TaxRates_Description FROM taxrates"));
     while (t.next() && m_taxDescriptions.size() < 12)
         m_taxDescriptions << t.value(0).toString().trimmed();
     m_periodMonths.clear();

@@ -93,7 +93,7 @@ CodeChangeCheck checkProductCodeChange(Connection& company, RecordLocks* locks,
         if (const std::optional<LockRow> holder =
                 locks->IsRecordLocked(QStringLiteral("ivprod"), productKey(c.oldLine, c.oldItem))) {
             out.refusal = CodeChangeRefusal::Locked;
-            out.lockedBy = holder->user;
+            out.holder = holder;
         }
     }
     return out;

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "foundation/locks.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace orvel {
 class Connection;
-class RecordLocks;
-} // namespace orvel
+}
 
 namespace orvel::inventory {
 
@@ -23,8 +25,8 @@ enum class CodeChangeRefusal { None, NewExists, OldMissing, EmptyCode, Locked };
 
 struct CodeChangeCheck {
     CodeChangeRefusal refusal = CodeChangeRefusal::None;
-    QString description; // Ivprod_desc_1 of the old product
-    QString lockedBy;    // the user holding the product, for Locked
+    QString description;           // Ivprod_desc_1 of the old product
+    std::optional<LockRow> holder; // the lock holding the product, for Locked
 };
 
 // The checks of a change, in the order the screen makes them: the old product, the new code,
@@ -35,8 +37,8 @@ CodeChangeCheck checkProductCodeChange(Connection& company, RecordLocks* locks,
 // The tables the change writes, in order, each as "table.line_column.item_column": the
 // stock, serials, orders, documents not invoiced, kits, history, receipts, the statistics of
 // the previous and current year, then the archived copies of the years in `salesYears` and
-// `purchaseYears`, then the stock rows and the product itself, then the gas cylinders held by clients.
-// Copies that do not exist are left out.
+// `purchaseYears`, then the stock rows and the product itself, then the gas cylinders held by
+// clients. Copies that do not exist are left out.
 QStringList productCodeSteps(Connection& company, const QList<int>& salesYears,
                              const QList<int>& purchaseYears);
 

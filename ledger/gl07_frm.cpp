@@ -28,8 +28,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -496,11 +494,12 @@ void Tgl07_frm::ChartChange() {
 }
 
 void Tgl07_frm::drawChart() {
-    ChartData c;
+    report::ChartData c;
     if (m_dm->currentAccount() >= 0) {
         const int choice = qBound(0, ChartCombo->currentIndex(), 4);
-        c.kind = GraphType->itemIndex() == 1 ? ChartData::Kind::Pie : ChartData::Kind::Bar;
-        c.threeD = c.kind == ChartData::Kind::Pie && Chart3D->isChecked();
+        c.kind = GraphType->itemIndex() == 1 ? report::ChartData::Kind::Pie
+                                             : report::ChartData::Kind::Bar;
+        c.threeD = c.kind == report::ChartData::Kind::Pie && Chart3D->isChecked();
         c.title = ChartCombo->currentText() + QLatin1Char('\n') +
                   messageLine(Gl07Line::ChartTitle) + QString::number(m_dm->currentAccount());
         for (int p = 1; p <= 12; ++p)
@@ -515,7 +514,7 @@ void Tgl07_frm::drawChart() {
         const Gl07Line legends[3] = {Gl07Line::CurrentLegend, Gl07Line::BudgetLegend,
                                      Gl07Line::LastYearLegend};
         for (ChartSeries s : series) {
-            ChartData::Series one{messageLine(legends[int(s)]), {}};
+            report::ChartData::Series one{messageLine(legends[int(s)]), {}};
             for (const Currency& v : m_dm->series(s))
                 one.values << v.toDouble();
             c.series << one;
@@ -527,34 +526,12 @@ void Tgl07_frm::drawChart() {
 
 QImage Tgl07_frm::chartImage(const QSize& size) {
     drawChart();
-    return chartPicture(ChartView->data, size.width(), size.height());
+    return report::chartPicture(ChartView->data, size.width(), size.height());
 }
 
 void Tgl07_frm::ChartPrintBtnClick() {
     drawChart();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    if (PrintDialogCheck->isChecked()) {
-        QPrintDialog dialog(&printer, this);
-        if (execModal(dialog) != QDialog::Accepted)
-            return;
-    }
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return;
-    const QRect page = painter.viewport();
-    painter.setWindow(0, 0, 1000, 1000 * page.height() / std::max(1, page.width()));
-    paintChart(painter, QRectF(painter.window()), ChartView->data);
-    painter.end();
-}
-
-TChartBox::TChartBox(QWidget* parent) : QWidget(parent) {
-    setMinimumSize(400, 260);
-}
-
-void TChartBox::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paintChart(painter, QRectF(rect()), data);
+    printChart(this, ChartView->data, PrintDialogCheck->isChecked());
 }
 
 void Tgl07_frm::FormKeyDown(QKeyEvent* key) {

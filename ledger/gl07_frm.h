@@ -1,10 +1,10 @@
 #pragma once
 
 #include "forms/veltmain.h"
-#include "ledger/gl07_chart.h"
 #include "ledger/gl07_dm.h"
 #include "ledger/gl07_drilldown.h"
 #include "report/document.h"
+#include "shell/chartbox.h"
 
 #include <array>
 #include <memory>
@@ -24,16 +24,6 @@ class TVeltranaMaskEdit;
 } // namespace orvel
 
 namespace orvel::ledger {
-
-// The box the graph is painted in.
-class TChartBox : public QWidget {
-public:
-    explicit TChartBox(QWidget* parent = nullptr);
-    ChartData data;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // The message lines of the account inquiry (IntlStrings1).
 enum class Gl07Line {
@@ -85,7 +75,7 @@ public:
     // The graph as a picture of the given size.
     QImage chartImage(const QSize& size);
     Tgl07_dm& dm() { return *m_dm; }
-    const ChartData& chart() const { return ChartView->data; }
+    const report::ChartData& chart() const { return ChartView->data; }
 
     QTabWidget* PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5;

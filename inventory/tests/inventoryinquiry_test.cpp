@@ -294,7 +294,8 @@ TEST(ProductCodeChange, RenamesEveryTableButInvoicedLinesInOneTransaction) {
         ASSERT_TRUE(locks.LockRecord("ivprod", productKey("A1", "X"), "iv01", 9, "CLERK"));
         const CodeChangeCheck held = checkProductCodeChange(db, &locks, change);
         EXPECT_EQ(held.refusal, CodeChangeRefusal::Locked);
-        EXPECT_EQ(held.lockedBy, "CLERK");
+        ASSERT_TRUE(held.holder);
+        EXPECT_EQ(held.holder->user, "CLERK");
         locks.UnlockRecord("ivprod", productKey("A1", "X"), 9);
         EXPECT_EQ(checkProductCodeChange(db, &locks, change).refusal, CodeChangeRefusal::None);
     }
@@ -362,8 +363,9 @@ TEST(SerialNumbers, ListCountsAndPurges) {
             EXPECT_EQ(rows->value("Count").toInt(), 3);
             EXPECT_EQ(rows->value("Difference").toDouble(), 2.0);
         }
-        if (kind == SerialListLine::In)
+        if (kind == SerialListLine::In) {
             EXPECT_EQ(rows->value("Name").toString(), "Parts Ltd");
+        }
     }
     using L = SerialListLine;
     // EMPTY (no serial, nothing on hand) is not printed; SER's heading once, then each store.

@@ -9,7 +9,7 @@
 class QImage;
 class QPainter;
 
-namespace orvel::ledger {
+namespace orvel::report {
 
 // The account inquiry's graph: bars of one or two series over the twelve periods, or a pie of
 // one series, drawn with QPainter on any device (the screen, a printer, a picture).
@@ -29,4 +29,4 @@ struct ChartData {
 void paintChart(QPainter& painter, const QRectF& area, const ChartData& chart);
 QImage chartPicture(const ChartData& chart, int width, int height);
 
-} // namespace orvel::ledger
+} // namespace orvel::report

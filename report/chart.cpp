@@ -1,4 +1,4 @@
-#include "ledger/gl07_chart.h"
+#include "report/chart.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvel::ledger {
+namespace orvel::report {
 
 namespace {
 
@@ -158,4 +158,4 @@ QImage chartPicture(const ChartData& chart, int width, int height) {
     return image;
 }
 
-} // namespace orvel::ledger
+} // namespace orvel::report

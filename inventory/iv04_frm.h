@@ -1,0 +1,118 @@
+#pragma once
+
+#include "forms/veltmain.h"
+#include "inventory/iv04_dm.h"
+#include "report/chart.h"
+
+#include <QList>
+#include <QPair>
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+
+namespace orvel {
+class DatasetBinding;
+class TChartBox;
+class TRadioGroup;
+class TVeltranaDBEdit;
+class TVeltranaDBGrid;
+class TVeltranaMaskEdit;
+} // namespace orvel
+
+namespace orvel::inventory {
+
+// The numbered message lines of the inventory inquiry (IntlStrings1).
+enum class Iv04Line {
+    Sale = 0,
+    Debit = 1,
+    Credit = 2,
+    Adjustment = 3,
+    Receipt = 4,
+    NoLastYear = 5,
+    InvalidStatement = 6,
+    LastYear = 7,
+    Current = 8,
+    TotalsCurrent = 9,
+    TotalsLastYear = 10,
+    ChartTitle = 11,
+    January = 12, // the twelve month names follow
+};
+
+// "Display of inventory": the stock rows with their products, narrowed by status and one
+// condition, and for the row under the cursor its product, prices, stock, kit, history,
+// layers, statistics, orders, serial numbers, comments and the chart of quantities sold.
+// Reads only.
+class Tiv04_frm : public TfrmVeltMain {
+    Q_OBJECT
+public:
+    explicit Tiv04_frm(QWidget* parent = nullptr); // on the session's company
+    explicit Tiv04_frm(const QString& companyConnection, QWidget* parent = nullptr);
+    ~Tiv04_frm() override;
+
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* key) override;
+    void Button3Click();            // "Refresh": the list with its status and condition
+    void RowChanged();              // every page follows the row under the cursor
+    void SearchChange();            // "From product code"
+    void BitBtn1Click();            // the product pick list
+    void LastYearClick(bool sales); // "Last year" / "Current"
+    void ChartChange();
+    void Button5Click(); // print the chart
+
+    Tiv04_dm& dm() { return *m_dm; }
+    QString message(Iv04Line line) const;
+    const report::ChartData& chart() const;
+
+    QTabWidget* PageControl1;
+    QComboBox *FieldCombo, *OperatorCombo, *cbx_Active;
+    TVeltranaMaskEdit *ValueEdit, *VeltranaMaskEdit3;
+    QToolButton* BitBtn1;
+    QPushButton *Button3, *Button1, *Button2, *Button5, *HelpBtn, *ExitBtn;
+    TVeltranaDBGrid *DBGrid1, *KitGrid, *TransGrid, *ClientGrid, *SupplierGrid, *SerialInGrid,
+        *SerialOutGrid;
+    QLabel *ImageLabel, *AverageCost, *InventoryValue;
+    QListWidget* TaxList;
+    QTableWidget *SalesTable, *PurchaseTable, *LayerTable;
+    QLabel *SalesTotals, *PurchaseTotals;
+    TRadioGroup* RadioGroup1;         // "Chart type"
+    QCheckBox *CheckBox2, *CheckBox3; // "3D Type", "Display print dialog"
+    TChartBox* ChartView;
+    QPlainTextEdit *IntlStrings1, *LongDesc;
+    QList<QLabel*> Labels;
+
+private:
+    QWidget* listPage();
+    QWidget* generalPage();
+    QWidget* pricingPage();
+    QWidget* inventoryPage();
+    QWidget* gridPage(const char* name, TVeltranaDBGrid*& grid, DatasetBinding* binding,
+                      const QStringList& columns);
+    QWidget* layersPage();
+    QWidget* statisticsPage(bool sales);
+    QWidget* chartPage();
+    QWidget* serialsPage();
+    QWidget* commentsPage();
+    void showStatistics(bool sales);
+    void showFlags();
+    void drawChart();
+
+    std::unique_ptr<Tiv04_dm> m_dm;
+    DatasetBinding *m_list = nullptr, *m_current = nullptr, *m_kit = nullptr, *m_history = nullptr,
+                   *m_clientOrders = nullptr, *m_supplierOrders = nullptr, *m_serialsIn = nullptr,
+                   *m_serialsOut = nullptr;
+    QList<QPair<QCheckBox*, QString>> m_flags;
+    QList<QLabel*> m_priceLabels;
+    std::array<bool, 2> m_lastYear{}; // sales, purchases
+    bool m_activated = false;
+};
+
+} // namespace orvel::inventory

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "inventory/iv06_report.h"
+#include "ledger/reportchoices.h"
+#include "system/listscreen.h"
+
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QToolButton;
+
+namespace orvel {
+class TRadioGroup;
+class TVeltranaMaskEdit;
+} // namespace orvel
+
+namespace orvel::inventory {
+
+// "List of transactions": the movement history of a period, grouped by product, printed,
+// previewed or exported.
+class Tiv06_frm : public TSystemList_frm {
+    Q_OBJECT
+public:
+    explicit Tiv06_frm(const QString& companyConnection, QWidget* parent = nullptr);
+    // On the session's company (Co_DataModule).
+    explicit Tiv06_frm(QWidget* parent = nullptr);
+    ~Tiv06_frm() override;
+
+    report::Report& report() override { return m_report.report(); }
+    // The choices as typed; throws orvel::Error for a store that is not a number.
+    TransactionListChoice choice() const;
+
+    QList<QLabel*> Labels;
+    QDateEdit *VeltranaMaskEdit1, *VeltranaMaskEdit2;
+    TVeltranaMaskEdit *store, *VeltranaMaskEdit3, *VeltranaMaskEdit4, *VeltranaMaskEdit5;
+    QToolButton *StoreBtn, *LineBtn, *FromItemBtn, *ToItemBtn;
+    QComboBox *prod_type, *ComboBox1;
+    QCheckBox* critical;
+    TRadioGroup* RadioGroup1;
+
+protected:
+    void prepareReport(Use use) override;
+    bool screenKey(QKeyEvent* key) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void pickInto(TVeltranaMaskEdit* box);
+    Tiv06_qrfrm m_report;
+    std::unique_ptr<report::ListRowSource> m_rows;
+    ledger::CompanyCurrencies m_currencies;
+    QList<ledger::CurrencyChoice> m_conversions;
+    bool m_shown = false;
+};
+
+} // namespace orvel::inventory

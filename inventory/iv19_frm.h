@@ -1,0 +1,58 @@
+#pragma once
+
+#include "inventory/iv19_report.h"
+#include "system/listscreen.h"
+
+#include <QDate>
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QToolButton;
+
+namespace orvel {
+class TRadioGroup;
+class TVeltranaMaskEdit;
+} // namespace orvel
+
+namespace orvel::inventory {
+
+// "List of serial numbers": the serial numbers in stock and sold of every serial product and
+// store, with their counts against the quantity on hand.
+class Tiv19_frm : public TSystemList_frm {
+    Q_OBJECT
+public:
+    explicit Tiv19_frm(const QString& companyConnection, QWidget* parent = nullptr);
+    // On the session's company (Co_DataModule).
+    explicit Tiv19_frm(QWidget* parent = nullptr);
+    ~Tiv19_frm() override;
+
+    report::Report& report() override { return m_report.report(); }
+    // The choices as typed. The dates bound the list only once changed from the day the screen
+    // opened: "From date" alone as a lower bound, both when "To date" changed too. Throws
+    // orvel::Error for a store that is not a number.
+    SerialListChoice choice() const;
+
+    QList<QLabel*> Labels;
+    TVeltranaMaskEdit *LineCode, *FromItem, *ToItem, *store, *FromNumber, *ToNumber;
+    QToolButton *LineBtn, *FromItemBtn, *ToItemBtn, *StoreBtn;
+    QDateEdit *FromDate, *ToDate;
+    TRadioGroup* RadioGroup1;         // "Which date"
+    QCheckBox *CheckBox2, *CheckBox3; // "Available", "Used"
+    QComboBox* cbx_Active;
+
+protected:
+    void prepareReport(Use use) override;
+    bool screenKey(QKeyEvent* key) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void pickInto(TVeltranaMaskEdit* box);
+    Tiv19_qrfrm m_report;
+    std::unique_ptr<report::ListRowSource> m_rows;
+    QDate m_marker;
+    bool m_shown = false;
+};
+
+} // namespace orvel::inventory

@@ -1,0 +1,39 @@
+#include "shell/chartbox.h"
+
+#include "shell/modal.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <algorithm>
+
+namespace orvel {
+
+TChartBox::TChartBox(QWidget* parent) : QWidget(parent) {
+    setMinimumSize(400, 260);
+}
+
+void TChartBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    report::paintChart(painter, QRectF(rect()), data);
+}
+
+bool printChart(QWidget* owner, const report::ChartData& chart, bool askPrinter) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    if (askPrinter) {
+        QPrintDialog dialog(&printer, owner);
+        if (execModal(dialog) != QDialog::Accepted)
+            return false;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QRect page = painter.viewport();
+    painter.setWindow(0, 0, 1000, 1000 * page.height() / std::max(1, page.width()));
+    report::paintChart(painter, QRectF(painter.window()), chart);
+    painter.end();
+    return true;
+}
+
+} // namespace orvel

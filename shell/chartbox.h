@@ -1,0 +1,23 @@
+#pragma once
+
+#include "report/chart.h"
+
+#include <QWidget>
+
+namespace orvel {
+
+// A box a chart is painted in, at its size.
+class TChartBox : public QWidget {
+public:
+    explicit TChartBox(QWidget* parent = nullptr);
+    report::ChartData data;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Prints a chart on a landscape page of the session's printer, after the print dialog when
+// asked (leaving it prints nothing). False when nothing was printed.
+bool printChart(QWidget* owner, const report::ChartData& chart, bool askPrinter);
+
+} // namespace orvel
