@@ -225,7 +225,7 @@ Tiv04_frm::Tiv04_frm(const QString& companyConnection, QWidget* parent) : TfrmVe
     });
     connect(HelpBtn, &QPushButton::clicked, this, [this] { showScreenHelp(objectName()); });
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    resize(860, 560);
+    resize(980, 580);
 }
 
 Tiv04_frm::~Tiv04_frm() = default;

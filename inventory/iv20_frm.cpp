@@ -58,6 +58,7 @@ Tiv20_frm::Tiv20_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     ItemBtn = listButton("ItemBtn", central);
     DateSold = withObjectName(new QDateEdit(central), "DateSold");
     DateSold->setCalendarPopup(true);
+    DateSold->setMinimumWidth(140);
     RadioGroup1 = withObjectName(new TRadioGroup(central), "RadioGroup1");
     RadioGroup1->setTitle(QStringLiteral("Purge methods"));
     RadioGroup1->setItems({QStringLiteral("By serial number"), QStringLiteral("By date sold")});
