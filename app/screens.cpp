@@ -49,6 +49,7 @@
 #include "receivables/ar03_frm.h"
 #include "receivables/ar05_frm.h"
 #include "receivables/ar06_frm.h"
+#include "receivables/ar07_frm.h"
 #include "receivables/ar08_frm.h"
 #include "receivables/ar15_frm.h"
 #include "receivables/codetables_frm.h"
@@ -238,6 +239,8 @@ void registerModuleScreens() {
                                       [] { return new receivables::Tar03_frm(); });
     addScreen<receivables::Tar05_frm>(QStringLiteral("ar05"),
                                       [] { return new receivables::Tar05_frm(); });
+    addScreen<receivables::Tar07_frm>(QStringLiteral("ar07"),
+                                      [] { return new receivables::Tar07_frm(); });
     addScreen<receivables::Tar08_frm>(QStringLiteral("ar08"),
                                       [] { return new receivables::Tar08_frm(); });
     addScreen<receivables::Tar06_frm>(QStringLiteral("ar06"),

@@ -68,9 +68,10 @@ std::vector<ClientRow> readClients(Connection& company, const AgingOptions& o) {
 QHash<QString, std::vector<ItemRow>> readItems(Connection& company, const AgingOptions& o,
                                                const QSet<QString>& clients) {
     const QString table = o.history ? QStringLiteral("carh") : QStringLiteral("car");
-    QSqlQuery q = company.exec(QStringLiteral("SELECT Car_client, Car_invoice, Car_ref, Car_PO, "
-                                              "Car_type, Car_date, Car_du_date, Car_amount FROM ") +
-                               table + QStringLiteral(" ORDER BY Car_client, Car_invoice, Car_seq"));
+    QSqlQuery q =
+        company.exec(QStringLiteral("SELECT Car_client, Car_invoice, Car_ref, Car_PO, "
+                                    "Car_type, Car_date, Car_du_date, Car_amount FROM ") +
+                     table + QStringLiteral(" ORDER BY Car_client, Car_invoice, Car_seq"));
     QHash<QString, std::vector<ItemRow>> out;
     QString current;
     std::vector<ItemRow>* rows = nullptr;

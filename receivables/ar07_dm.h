@@ -48,19 +48,19 @@ private:
 // The choices of an aging run.
 struct AgingOptions {
     QDate reportDate;
-    QDate today;                 // a report of today takes the balances of the client file
-    QString fromClient;          // empty: open
-    QString toClient;            // empty: open
-    QString territory;           // empty: every territory; otherwise Cli_terr exactly
+    QDate today;        // a report of today takes the balances of the client file
+    QString fromClient; // empty: open
+    QString toClient;   // empty: open
+    QString territory;  // empty: every territory; otherwise Cli_terr exactly
     report::AccountStatus accounts = report::AccountStatus::Active;
-    int printCurrency = -1;      // -1 every client; 0 home, 1 to 4: the clients of that currency
-    int conversion = 0;          // 0 none, 1 home, 2 to 5 the currencies 1 to 4
-    int olderThan = 0;           // 0 all; 1 to 5: items aged at least the limit k
-    bool bySalesrep = false;     // client order: salesrep, then code; else code
-    bool useDueDate = false;     // age from the due date
+    int printCurrency = -1;         // -1 every client; 0 home, 1 to 4: the clients of that currency
+    int conversion = 0;             // 0 none, 1 home, 2 to 5 the currencies 1 to 4
+    int olderThan = 0;              // 0 all; 1 to 5: items aged at least the limit k
+    bool bySalesrep = false;        // client order: salesrep, then code; else code
+    bool useDueDate = false;        // age from the due date
     bool includeSubsequent = false; // keep the items dated after the report date
-    bool zeroBalances = false;   // keep the clients whose balance is 0
-    bool history = false;        // read carh (every client of the selection prints)
+    bool zeroBalances = false;      // keep the clients whose balance is 0
+    bool history = false;           // read carh (every client of the selection prints)
     AgingLimits limits;
     CurrencyRates rates = CurrencyRates::fromCompany(1, 1, 1, 1);
 };

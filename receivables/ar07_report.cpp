@@ -42,10 +42,10 @@ enum Field {
 
 const QStringList& agingFields() {
     static const QStringList fields{
-        "Cli_code",    "Cli_name", "Cli_adr1",    "Cli_adr2", "Cli_city",     "Cli_postal_code",
+        "Cli_code",    "Cli_name", "Cli_adr1",     "Cli_adr2",    "Cli_city", "Cli_postal_code",
         "Cli_country", "Cli_tel",  "Cli_comments", "Car_invoice", "Car_date", "Car_du_date",
-        "Car_ref",     "Car_PO",   "Car_type",    "abrev",    "car_days",     "car_col0",
-        "Car_col1",    "car_col2", "car_col3",    "car_col4", "car_col5",     "_item"};
+        "Car_ref",     "Car_PO",   "Car_type",     "abrev",       "car_days", "car_col0",
+        "Car_col1",    "car_col2", "car_col3",     "car_col4",    "car_col5", "_item"};
     return fields;
 }
 
@@ -75,8 +75,7 @@ QString agingTypeAbbreviation(const QStringList& lines, const QString& type) {
 
 AgingRowSource::AgingRowSource(std::vector<AgingClient> clients, bool summary,
                                QStringList abbreviations)
-    : m_clients(std::move(clients)), m_summary(summary),
-      m_abbreviations(std::move(abbreviations)) {
+    : m_clients(std::move(clients)), m_summary(summary), m_abbreviations(std::move(abbreviations)) {
     for (int c = 0; c < int(m_clients.size()); ++c) {
         if (m_summary || m_clients[c].items.empty()) {
             m_rows.push_back({c, -1});
@@ -233,9 +232,9 @@ Tar07_qrfrm::Tar07_qrfrm(bool summary)
                                    "car_col3", "car_col4", "car_col5"};
     auto sums = [&](Band& band, const char* prefix, double top, bool reset) {
         for (int k = 0; k < 6; ++k) {
-            ReportControl& s = band.addExpression(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(k),
-                                                  {left[k], top, width, 14}, Aggregate::Sum,
-                                                  amountFields[k], SumMask);
+            ReportControl& s = band.addExpression(
+                QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(k), {left[k], top, width, 14},
+                Aggregate::Sum, amountFields[k], SumMask);
             s.resetAfterPrint = reset;
         }
     };
@@ -249,7 +248,8 @@ Tar07_qrfrm::Tar07_qrfrm(bool summary)
             d.addField(QStringLiteral("ClientSum%1").arg(k), amountFields[k],
                        {left[k], 0, width, 14}, SumMask, Qt::AlignRight);
     } else {
-        Band& g = r.addGroup(QStringLiteral("GroupHeaderBand1"), QStringLiteral("Cli_code"), 34, 22);
+        Band& g =
+            r.addGroup(QStringLiteral("GroupHeaderBand1"), QStringLiteral("Cli_code"), 34, 22);
         g.addField(QStringLiteral("QRDBText1"), QStringLiteral("Cli_code"), {0, 2, 80, 14}).font =
             bold;
         g.addField(QStringLiteral("QRDBText2"), QStringLiteral("Cli_name"), {82, 2, 260, 14}).font =
@@ -278,9 +278,9 @@ Tar07_qrfrm::Tar07_qrfrm(bool summary)
 
         Band& d = r.addBand(BandType::Detail, QStringLiteral("DetailBand1"), 15);
         const QList<std::pair<const char*, QRectF>> fields{
-            {"Car_invoice", {0, 0, 66, 14}},  {"Car_date", {68, 0, 62, 14}},
+            {"Car_invoice", {0, 0, 66, 14}},   {"Car_date", {68, 0, 62, 14}},
             {"Car_du_date", {132, 0, 62, 14}}, {"Car_ref", {196, 0, 66, 14}},
-            {"Car_PO", {264, 0, 66, 14}},     {"abrev", {332, 0, 36, 14}}};
+            {"Car_PO", {264, 0, 66, 14}},      {"abrev", {332, 0, 36, 14}}};
         n = 10;
         for (const auto& [field, rect] : fields)
             d.addField(QStringLiteral("QRDBText%1").arg(n++), QString::fromLatin1(field), rect);

@@ -80,7 +80,7 @@ protected:
 
 TEST_F(Aging, ColumnsOfAges) {
     const AgingLimits limits = AgingLimits::read(db);
-    const std::pair<int, int> cases[] = {{-1, 1}, {0, 1}, {30, 1}, {31, 2}, {60, 2},
+    const std::pair<int, int> cases[] = {{-1, 1}, {0, 1},   {30, 1},  {31, 2},  {60, 2},
                                          {90, 3}, {120, 4}, {121, 5}, {5000, 5}};
     for (auto [age, column] : cases)
         EXPECT_EQ(limits.column(age), column) << age;
@@ -167,7 +167,10 @@ TEST_F(Aging, ClientSelection) {
          {"D001"}},
         {"territory", [](AgingOptions& o) { o.territory = "T2"; }, {"C001"}},
         {"range by character code",
-         [](AgingOptions& o) { o.fromClient = "B"; o.toClient = "Z"; },
+         [](AgingOptions& o) {
+             o.fromClient = "B";
+             o.toClient = "Z";
+         },
          {"B001", "C001"}},
         {"from only", [](AgingOptions& o) { o.fromClient = "C"; }, {"C001", "e001"}},
         {"currency 1", [](AgingOptions& o) { o.printCurrency = 1; }, {"C001"}},
