@@ -47,6 +47,7 @@
 #include "receivables/ar01_frm.h"
 #include "receivables/ar02_frm.h"
 #include "receivables/ar03_frm.h"
+#include "receivables/ar04_frm.h"
 #include "receivables/ar05_frm.h"
 #include "receivables/ar06_frm.h"
 #include "receivables/ar07_frm.h"
@@ -239,6 +240,8 @@ void registerModuleScreens() {
                                       [] { return new receivables::Tar03_frm(); });
     addScreen<receivables::Tar05_frm>(QStringLiteral("ar05"),
                                       [] { return new receivables::Tar05_frm(); });
+    addScreen<receivables::Tar04_frm>(QStringLiteral("ar04"),
+                                      [] { return new receivables::Tar04_frm(); });
     addScreen<receivables::Tar07_frm>(QStringLiteral("ar07"),
                                       [] { return new receivables::Tar07_frm(); });
     addScreen<receivables::Tar08_frm>(QStringLiteral("ar08"),

@@ -176,6 +176,47 @@ void Tar04_dm::open(const QString& sqlFolder, const QString& companyNumber) {
     m_clients->setReadOnly(true);
 }
 
+InquirySettings Tar04_dm::readSettings() {
+    InquirySettings s;
+    QStringList columns{QStringLiteral("Ctrl_TaxSystem"), QStringLiteral("Ctrl_PeriodType")};
+    for (int k = 1; k <= 5; ++k)
+        columns << QStringLiteral("Ctrl_pl_name%1").arg(k);
+    for (int k = 1; k <= 10; ++k)
+        columns << QStringLiteral("Ctrl_pmt_name%1").arg(k);
+    for (int k = 1; k <= 4; ++k)
+        columns << QStringLiteral("Ctrl_curr%1_name").arg(k)
+                << QStringLiteral("Ctrl_curr%1_sign").arg(k);
+    QSqlQuery c = m_company.exec(QStringLiteral("SELECT %1 FROM ctrl ORDER BY Ctrl_record_no")
+                                     .arg(columns.join(QStringLiteral(", "))));
+    int periodType = 0;
+    if (c.next()) {
+        s.taxSystem = c.value(0).toInt();
+        periodType = c.value(1).toInt();
+        for (int k = 0; k < 5; ++k)
+            s.priceLists[k] = c.value(2 + k).toString().trimmed();
+        for (int k = 0; k < 10; ++k)
+            s.paymentNames[k] = c.value(7 + k).toString().trimmed();
+        for (int k = 0; k < 4; ++k) {
+            s.currencyNames[k] = c.value(17 + 2 * k).toString().trimmed();
+            s.currencySigns[k] = c.value(18 + 2 * k).toString().trimmed();
+        }
+    }
+    QSqlQuery iv = m_company.exec(QStringLiteral(
+        "SELECT Ivctrl_pl_name6, Ivctrl_pl_name7, Ivctrl_pl_name8, Ivctrl_pl_name9 FROM ivctrl"));
+    if (iv.next())
+        for (int k = 0; k < 4; ++k)
+            s.priceLists[5 + k] = iv.value(k).toString().trimmed();
+    QSqlQuery t = m_company.exec(QStringLiteral("SELECT TaxRates_Description FROM taxrates"));
+    while (t.next())
+        s.taxNames << t.value(0).toString();
+    QSqlQuery m = m_company.exec(
+        periodType != 0 ? QStringLiteral("SELECT FromDate FROM PeriodRanges ORDER BY Period")
+                        : QStringLiteral("SELECT MonthNum FROM Periods ORDER BY Period_no"));
+    for (int k = 0; k < 12 && m.next(); ++k)
+        s.months[k] = periodType != 0 ? dateValueOf(m.value(0)).month() : m.value(0).toInt();
+    return s;
+}
+
 bool Tar04_dm::search(int field, int op, const QString& parameter, ClientActivity activity,
                       const QDate& today, const QString& dateFormat) {
     m_clients->close();
@@ -192,8 +233,8 @@ bool Tar04_dm::search(int field, int op, const QString& parameter, ClientActivit
     return true;
 }
 
-std::vector<StatementItem> Tar04_dm::statement(const QString& client, bool current) {
-    std::vector<StatementItem> items;
+std::vector<InquiryItem> Tar04_dm::statement(const QString& client, bool current) {
+    std::vector<InquiryItem> items;
     QSqlQuery q = m_company.exec(
         QStringLiteral("SELECT Car_client, Car_invoice, Car_ref, Car_PO, Car_type, Car_date, "
                        "Car_du_date, Car_seq, Car_amount FROM %1 WHERE Car_client = ? "
@@ -202,7 +243,7 @@ std::vector<StatementItem> Tar04_dm::statement(const QString& client, bool curre
         {client});
     Currency running;
     while (q.next()) {
-        StatementItem i;
+        InquiryItem i;
         i.client = q.value(0).toString();
         i.invoice = q.value(1).toString();
         i.ref = q.value(2).toString();
@@ -222,7 +263,7 @@ std::vector<StatementItem> Tar04_dm::statement(const QString& client, bool curre
         QStringLiteral("INSERT INTO %1 (Cartmp_client, Cartmp_invoice, Cartmp_ref, Cartmp_date, "
                        "Cartmp_type, Cartmp_seq, Cartmp_balance) VALUES (?, ?, ?, ?, ?, ?, ?)")
             .arg(m_workTable);
-    for (const StatementItem& i : items)
+    for (const InquiryItem& i : items)
         m_company.execPrepared(
             insert, {i.client, i.invoice, i.ref,
                      i.date.isValid() ? QVariant(i.date) : QVariant(QMetaType(QMetaType::QDate)),
@@ -260,8 +301,8 @@ std::array<Currency, 5> Tar04_dm::agingBuckets(const QString& client, const QDat
     return clientAgingBuckets(m_company, client, asOf, m_limits);
 }
 
-std::vector<ClientContact> Tar04_dm::contacts(const QString& client) {
-    std::vector<ClientContact> out;
+std::vector<InquiryContact> Tar04_dm::contacts(const QString& client) {
+    std::vector<InquiryContact> out;
     QSqlQuery q = m_company.exec(
         QStringLiteral("SELECT CliCon_Name, CliCon_Tel, CliCon_Email, CliCon_Extension, "
                        "CliCon_Fax FROM CliCon WHERE CliCon_Client = ? ORDER BY CliCon_Inc"),
@@ -292,7 +333,7 @@ std::vector<ClientMailRow> Tar04_dm::mailTrace(const QString& client) {
     return out;
 }
 
-ItemDocument Tar04_dm::documentOf(const StatementItem& item, bool current) {
+ItemDocument Tar04_dm::documentOf(const InquiryItem& item, bool current) {
     Q_UNUSED(current);
     ItemDocument doc;
     auto receipt = [&]() {

@@ -48,7 +48,7 @@ std::optional<ClientSearchQuery> clientSearchQuery(int field, int op, const QStr
                                                    const QString& dateFormat);
 
 // One open item (or history item) of the statement page with its running balance.
-struct StatementItem {
+struct InquiryItem {
     QString client, invoice, ref, po, type;
     QDate date, dueDate;
     qint64 seq = 0;
@@ -77,7 +77,7 @@ struct ClientStatistics {
     double totalQuantity = 0;
 };
 
-struct ClientContact {
+struct InquiryContact {
     QString name, telephone, email, extension, fax;
 };
 
@@ -85,6 +85,17 @@ struct ClientMailRow {
     QString address, subject, text, attachmentType;
     QDateTime sent;
     QByteArray attachment;
+};
+
+// The company settings the inquiry shows.
+struct InquirySettings {
+    int taxSystem = 0;
+    std::array<QString, 9> priceLists;    // Ctrl_pl_name1-5, Ivctrl_pl_name6-9
+    std::array<QString, 10> paymentNames; // Ctrl_pmt_name1-10
+    std::array<QString, 4> currencyNames;
+    std::array<QString, 4> currencySigns;
+    QStringList taxNames;         // taxrates in table order
+    std::array<int, 12> months{}; // the month (1-12) of statistics columns 1 to 12, 0 unknown
 };
 
 // The data module of the client inquiry: the client query, the statement page and its work
@@ -98,6 +109,7 @@ public:
     // Opens the company and makes the session's work table from its script.
     void open(const QString& sqlFolder, const QString& companyNumber);
     Connection& connection() { return m_company; }
+    InquirySettings readSettings();
     const QString& workTable() const { return m_workTable; }
     const AgingLimits& limits() const { return m_limits; }
 
@@ -109,15 +121,15 @@ public:
 
     // The items of a client, open (`current`) or settled, in entry order with their running
     // balances; the work table holds the same rows.
-    std::vector<StatementItem> statement(const QString& client, bool current);
+    std::vector<InquiryItem> statement(const QString& client, bool current);
     ClientStatistics statistics(const QString& client, std::optional<int> year);
     std::array<Currency, 5> agingBuckets(const QString& client, const QDate& asOf);
-    std::vector<ClientContact> contacts(const QString& client);
+    std::vector<InquiryContact> contacts(const QString& client);
     std::vector<ClientMailRow> mailTrace(const QString& client);
     // The document of an item of the client: a payment shows its receipt; an invoice or
     // credit note of this client shows its invoice (the history's first), else the sale
     // document, else a receipt filed under the item's reference.
-    ItemDocument documentOf(const StatementItem& item, bool current);
+    ItemDocument documentOf(const InquiryItem& item, bool current);
 
     // Descriptions used by the printouts.
     QString accountDescription(int account);

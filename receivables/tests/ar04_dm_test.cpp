@@ -98,9 +98,9 @@ TEST_F(ClientInquiry, RunningBalancesOfTheStatement) {
     item("C001", "1002", QDate(2026, 3, 9), "25.00");
     item("C001", "1002", QDate(2026, 3, 9), "25.00"); // differs only by its sequence number
     item("C002", "1001", QDate(2026, 3, 1), "7.00");
-    const std::vector<StatementItem> items = dm.statement("C001", true);
+    const std::vector<InquiryItem> items = dm.statement("C001", true);
     QStringList balances;
-    for (const StatementItem& i : items)
+    for (const InquiryItem& i : items)
         balances << i.balance.toString(2);
     EXPECT_EQ(balances, (QStringList{"100.00", "60.00", "85.00", "110.00"}));
     QSqlQuery q = db.exec("SELECT Cartmp_seq, Cartmp_balance FROM " + dm.workTable() +
@@ -145,7 +145,7 @@ TEST_F(ClientInquiry, AnItemShowsOnlyItsOwnClientsDocuments) {
             "VALUES ('1', '5001', 'C001', ?)",
             {QDate(2026, 3, 1)});
     EXPECT_EQ(dm.documentOf(c1[0], true).kind, ItemDocumentKind::HistoryInvoice);
-    StatementItem adjustment = c1[0];
+    InquiryItem adjustment = c1[0];
     adjustment.type = "3";
     EXPECT_EQ(dm.documentOf(adjustment, true).kind, ItemDocumentKind::None);
     adjustment.type = "2";
