@@ -14,6 +14,15 @@ QDate dateOf(const QVariant& v) {
     return v.isNull() ? QDate() : v.toDate();
 }
 
+// A query read once from first to last row, without keeping the rows read.
+QSqlQuery forwardQuery(Connection& company, const QString& sql) {
+    QSqlQuery q(company.database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        return company.exec(sql); // the connection reports the failure
+    return q;
+}
+
 struct ClientRow {
     AgingClient client;
     bool inactive = false;
@@ -28,11 +37,12 @@ struct ItemRow {
 };
 
 std::vector<ClientRow> readClients(Connection& company, const AgingOptions& o) {
-    QSqlQuery q = company.exec(
+    QSqlQuery q = forwardQuery(
+        company,
         QStringLiteral("SELECT Cli_code, Cli_name, Cli_adr1, Cli_adr2, Cli_city, Cli_postal_code, "
                        "Cli_country, Cli_tel, Cli_comments, Cli_currency, Cli_Inactive, Cli_terr, "
                        "Cli_current_bal FROM cli ORDER BY ") +
-        (o.bySalesrep ? QStringLiteral("Cli_salesrep, Cli_code") : QStringLiteral("Cli_code")));
+            (o.bySalesrep ? QStringLiteral("Cli_salesrep, Cli_code") : QStringLiteral("Cli_code")));
     std::vector<ClientRow> out;
     while (q.next()) {
         ClientRow r;
@@ -68,9 +78,9 @@ std::vector<ClientRow> readClients(Connection& company, const AgingOptions& o) {
 QHash<QString, std::vector<ItemRow>> readItems(Connection& company, const AgingOptions& o,
                                                const QSet<QString>& clients) {
     const QString table = o.history ? QStringLiteral("carh") : QStringLiteral("car");
-    QSqlQuery q =
-        company.exec(QStringLiteral("SELECT Car_client, Car_invoice, Car_ref, Car_PO, "
-                                    "Car_type, Car_date, Car_du_date, Car_amount FROM ") +
+    QSqlQuery q = forwardQuery(
+        company, QStringLiteral("SELECT Car_client, Car_invoice, Car_ref, Car_PO, "
+                                "Car_type, Car_date, Car_du_date, Car_amount FROM ") +
                      table + QStringLiteral(" ORDER BY Car_client, Car_invoice, Car_seq"));
     QHash<QString, std::vector<ItemRow>> out;
     QString current;

@@ -49,14 +49,21 @@ const QStringList& agingFields() {
     return fields;
 }
 
+// Names as the report's controls spell them are found at once; any other spelling without
+// regard to case.
 int fieldIndex(const QString& name) {
-    static const QHash<QString, int> index = [] {
-        QHash<QString, int> h;
-        for (int i = 0; i < agingFields().size(); ++i)
-            h.insert(agingFields()[i].toLower(), i);
+    static const auto indexes = [] {
+        std::pair<QHash<QString, int>, QHash<QString, int>> h;
+        for (int i = 0; i < agingFields().size(); ++i) {
+            h.first.insert(agingFields()[i], i);
+            h.second.insert(agingFields()[i].toLower(), i);
+        }
         return h;
     }();
-    return index.value(name.toLower(), -1);
+    const auto exact = indexes.first.constFind(name);
+    if (exact != indexes.first.constEnd())
+        return *exact;
+    return indexes.second.value(name.toLower(), -1);
 }
 
 QVariant dateValue(const QDate& d) {
@@ -289,8 +296,15 @@ Tar07_qrfrm::Tar07_qrfrm(bool summary)
                        {left[k], 0, width, 14}, SumMask, Qt::AlignRight);
         d.addField(QStringLiteral("QRDBDays"), QStringLiteral("car_days"), {892, 0, 60, 14}, {},
                    Qt::AlignRight);
-        d.beforePrint = [](Band&, const EvalContext& ctx) {
-            return ctx.field(QStringLiteral("_item")).toBool();
+        // A client without an item prints no item line; an item leaves the four aging columns
+        // that are not its own out of the page.
+        d.beforePrint = [](Band& band, const EvalContext& ctx) {
+            if (!ctx.field(QStringLiteral("_item")).toBool())
+                return false;
+            for (int k = 1; k <= 5; ++k)
+                band.control(QStringLiteral("ItemAmount%1").arg(k))->enabled =
+                    ctx.field(agingFields()[FCol0 + k]).isValid();
+            return true;
         };
 
         Band& footer = *g.groupFooter;
