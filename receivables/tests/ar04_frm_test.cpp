@@ -122,6 +122,9 @@ TEST_F(InquiryScreen, StatementChartAndDocuments) {
     frm.PageControl1->setCurrentWidget(frm.TabSheet7);
     EXPECT_EQ(frm.chartAmounts()[1], test::money("60.00")); // the payment ages with its invoice
     EXPECT_EQ(frm.chartAmounts()[0], test::money("25.00"));
+    test::saveShot(frm, "ar04-graph-en");
+    frm.PageControl1->setCurrentWidget(frm.TabSheet5);
+    test::saveShot(frm, "ar04-statement-en");
 }
 
 TEST_F(InquiryScreen, MailAndTrace) {
