@@ -2,6 +2,7 @@
 
 #include "foundation/connectionstring.h"
 #include "foundation/dataset.h"
+#include "foundation/filterterm.h"
 #include "foundation/scriptrunner.h"
 #include "ledger/yearlists.h"
 #include "platform/error.h"
@@ -91,52 +92,19 @@ std::optional<ClientSearchQuery> clientSearchQuery(int field, int op, const QStr
         if (field < 0 || field >= int(fields.size()) || op < 0 || op > 4)
             return std::nullopt;
         const ClientSearchField& f = fields[std::size_t(field)];
-        const QString column = QString::fromLatin1(f.column);
-        static const char* const operators[] = {"=", ">", "<", "<>"};
-        const auto how = static_cast<SearchOperator>(op);
-        if (f.kind == ClientSearchField::Date) {
-            if (how == SearchOperator::Containing)
-                return std::nullopt;
-            QDate day = QDate::fromString(text, dateFormat);
-            if (!day.isValid())
-                day = today;
-            // By day, whatever time of day a stored value carries.
-            switch (how) {
-            case SearchOperator::Equal:
-                where << QStringLiteral("(%1 >= ? AND %1 < ?)").arg(column);
-                q.params << day << day.addDays(1);
-                break;
-            case SearchOperator::NotEqual:
-                where << QStringLiteral("(%1 < ? OR %1 >= ?)").arg(column);
-                q.params << day << day.addDays(1);
-                break;
-            case SearchOperator::Less:
-                where << QStringLiteral("%1 < ?").arg(column);
-                q.params << day;
-                break;
-            default:
-                where << QStringLiteral("%1 >= ?").arg(column);
-                q.params << day.addDays(1);
-                break;
-            }
-        } else if (how == SearchOperator::Containing) {
-            where << QStringLiteral("UPPER(%1) LIKE UPPER(?)")
-                         .arg(f.kind == ClientSearchField::Number
-                                  ? QStringLiteral("CAST(%1 AS VARCHAR(40))").arg(column)
-                                  : column);
-            q.params << QStringLiteral("%") + text + QStringLiteral("%");
-        } else {
-            where << QStringLiteral("%1 %2 ?").arg(column, QLatin1String(operators[op]));
-            if (f.kind == ClientSearchField::Number) {
-                bool ok = false;
-                const double number = text.toDouble(&ok);
-                if (!ok)
-                    return std::nullopt;
-                q.params << number;
-            } else {
-                q.params << text;
-            }
-        }
+        const ValueKind kind = f.kind == ClientSearchField::Date     ? ValueKind::Date
+                               : f.kind == ClientSearchField::Number ? ValueKind::Number
+                                                                     : ValueKind::Text;
+        // A date that cannot be read compares with today.
+        QString value = text;
+        if (kind == ValueKind::Date && !typedFilterValue(kind, text, dateFormat))
+            value = today.toString(dateFormat);
+        const auto term = filterTerm(QString::fromLatin1(f.column), kind,
+                                     static_cast<FilterOperator>(op), value, dateFormat);
+        if (!term)
+            return std::nullopt;
+        where << term->first;
+        q.params << term->second;
     }
     if (!where.isEmpty())
         q.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));

@@ -21,9 +21,8 @@ class Dataset;
 
 namespace orvel::receivables {
 
-// The search row of the client inquiry.
+// The search row of the client inquiry (its operators are those of FilterOperator).
 enum class ClientActivity { Active = 0, Inactive = 1, All = 2 };
-enum class SearchOperator { Equal = 0, Greater = 1, Less = 2, NotEqual = 3, Containing = 4 };
 
 // A field of the search list: its caption (as the list shows it in English) and its column.
 struct ClientSearchField {
@@ -34,9 +33,9 @@ struct ClientSearchField {
 const std::vector<ClientSearchField>& clientSearchFields();
 
 // The client query of a search, with its values bound: the activity (an unset inactive flag
-// counts as active), then the condition on the chosen field. Text compares as the database
-// does; "CONTAINING" finds the parameter anywhere, in any case. A date field reads the
-// parameter as a date in `dateFormat` (today when it is not one) and compares by day.
+// counts as active), then the condition on the chosen field (`filterTerm`): text compares as
+// the database does, "CONTAINING" finds the parameter anywhere in any case, a date field
+// reads the parameter in `dateFormat` (today when it is not a date) and compares by day.
 // Nothing when the search cannot be made (CONTAINING on a date, a number field with text that
 // is not a number, a field or operator out of the lists).
 struct ClientSearchQuery {

@@ -1,5 +1,6 @@
 #include "foundation/connection.h"
 #include "foundation/dataset.h"
+#include "foundation/filterterm.h"
 #include "receivables/ar04_dm.h"
 #include "receivables/openitems.h"
 #include "testsupport/installation.h"
@@ -42,7 +43,7 @@ protected:
         i.amount = test::money(amount);
         OpenItemWriter(db, "ADMIN", 1).post({i});
     }
-    QStringList found(int field, SearchOperator op, const QString& parameter,
+    QStringList found(int field, FilterOperator op, const QString& parameter,
                       ClientActivity activity = ClientActivity::All) {
         if (!dm.search(field, int(op), parameter, activity, today, "yyyy/MM/dd"))
             return {"refused"};
@@ -64,26 +65,26 @@ TEST_F(ClientInquiry, SearchesBindTheirValues) {
     const int code = 0, name = 1, created = 22, balance = 32;
     struct Case {
         int field;
-        SearchOperator op;
+        FilterOperator op;
         const char* parameter;
         ClientActivity activity;
         QStringList expected;
     };
     const QList<Case> cases{
-        {code, SearchOperator::Equal, "", ClientActivity::Active, {"C001", "C002"}},
-        {code, SearchOperator::Equal, "  ", ClientActivity::Inactive, {"C003"}},
-        {name, SearchOperator::Containing, "O'Brien", ClientActivity::All, {"C002"}},
-        {name, SearchOperator::Containing, "brien", ClientActivity::All, {"C002"}},
-        {name, SearchOperator::Equal, "x' OR '1'='1", ClientActivity::All, {}},
-        {name, SearchOperator::Containing, "x' OR '1'='1", ClientActivity::All, {}},
-        {code, SearchOperator::Greater, "C001", ClientActivity::Active, {"C002"}},
-        {code, SearchOperator::NotEqual, "C001", ClientActivity::All, {"C002", "C003"}},
-        {created, SearchOperator::Equal, "abc", ClientActivity::All, {"C001"}},
-        {created, SearchOperator::Less, "2025/06/01", ClientActivity::All, {"C002"}},
-        {created, SearchOperator::NotEqual, "2025/01/02", ClientActivity::All, {"C001"}},
-        {created, SearchOperator::Containing, "2025", ClientActivity::All, {"refused"}},
-        {balance, SearchOperator::Equal, "0", ClientActivity::All, {"C001", "C002", "C003"}},
-        {balance, SearchOperator::Equal, "zero", ClientActivity::All, {"refused"}},
+        {code, FilterOperator::Equal, "", ClientActivity::Active, {"C001", "C002"}},
+        {code, FilterOperator::Equal, "  ", ClientActivity::Inactive, {"C003"}},
+        {name, FilterOperator::Containing, "O'Brien", ClientActivity::All, {"C002"}},
+        {name, FilterOperator::Containing, "brien", ClientActivity::All, {"C002"}},
+        {name, FilterOperator::Equal, "x' OR '1'='1", ClientActivity::All, {}},
+        {name, FilterOperator::Containing, "x' OR '1'='1", ClientActivity::All, {}},
+        {code, FilterOperator::Greater, "C001", ClientActivity::Active, {"C002"}},
+        {code, FilterOperator::NotEqual, "C001", ClientActivity::All, {"C002", "C003"}},
+        {created, FilterOperator::Equal, "abc", ClientActivity::All, {"C001"}},
+        {created, FilterOperator::Less, "2025/06/01", ClientActivity::All, {"C002"}},
+        {created, FilterOperator::NotEqual, "2025/01/02", ClientActivity::All, {"C001"}},
+        {created, FilterOperator::Containing, "2025", ClientActivity::All, {"refused"}},
+        {balance, FilterOperator::Equal, "0", ClientActivity::All, {"C001", "C002", "C003"}},
+        {balance, FilterOperator::Equal, "zero", ClientActivity::All, {"refused"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(found(c.field, c.op, QString::fromUtf8(c.parameter), c.activity), c.expected)
