@@ -52,8 +52,10 @@
 #include "receivables/ar01_frm.h"
 #include "receivables/ar02_frm.h"
 #include "receivables/ar03_frm.h"
+#include "receivables/ar04_frm.h"
 #include "receivables/ar05_frm.h"
 #include "receivables/ar06_frm.h"
+#include "receivables/ar07_frm.h"
 #include "receivables/ar08_frm.h"
 #include "receivables/ar15_frm.h"
 #include "receivables/codetables_frm.h"
@@ -243,6 +245,10 @@ void registerModuleScreens() {
                                       [] { return new receivables::Tar03_frm(); });
     addScreen<receivables::Tar05_frm>(QStringLiteral("ar05"),
                                       [] { return new receivables::Tar05_frm(); });
+    addScreen<receivables::Tar04_frm>(QStringLiteral("ar04"),
+                                      [] { return new receivables::Tar04_frm(); });
+    addScreen<receivables::Tar07_frm>(QStringLiteral("ar07"),
+                                      [] { return new receivables::Tar07_frm(); });
     addScreen<receivables::Tar08_frm>(QStringLiteral("ar08"),
                                       [] { return new receivables::Tar08_frm(); });
     addScreen<receivables::Tar06_frm>(QStringLiteral("ar06"),

@@ -283,6 +283,9 @@ struct Run {
             finishPage(false);
         RenderedPage p;
         p.number = doc.pageCount() + 1;
+        // A page holds about as many items as the one before: room is made for them at once.
+        if (!doc.pages.empty())
+            p.items.reserve(doc.pages.back().items.size());
         doc.pages.push_back(std::move(p));
         y = report.page.margins.top();
         if (pageHeader && (pageNumber() > 1 || pageHeader->printOnFirstPage))

@@ -64,7 +64,8 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"iv09", "Tiv09_frm"}, {"gl10", "Tgl10_frm"}, {"ar06", "Tar06_frm"},
                  {"ar15", "Tar15_frm"}, {"ap04", "Tap04_frm"}, {"ut08", "Tut08_frm"},
                  {"iv04", "Tiv04_frm"}, {"iv06", "Tiv06_frm"}, {"iv18", "Tiv18_frm"},
-                 {"iv19", "Tiv19_frm"}, {"iv20", "Tiv20_frm"}};
+                 {"iv19", "Tiv19_frm"}, {"iv20", "Tiv20_frm"}, {"ar07", "Tar07_frm"},
+                 {"ar04", "Tar04_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);

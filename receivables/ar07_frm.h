@@ -1,0 +1,79 @@
+#pragma once
+
+#include "forms/veltmain.h"
+#include "foundation/connection.h"
+#include "ledger/reportchoices.h"
+#include "receivables/ar07_report.h"
+#include "report/document.h"
+#include "shell/listreport.h"
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace orvel {
+class TRadioGroup;
+class TVeltranaMaskEdit;
+} // namespace orvel
+
+namespace orvel::receivables {
+
+// The message lines of the screen's memo: the type abbreviations (lines 0 to 5) and the
+// word for every age.
+enum class Ar07Line : int { FirstAbbreviation = 0, All = 6 };
+
+// "Aging of accounts": prints, previews or exports the aging of the clients' receivables as
+// of a date, detailed or summary. Writes nothing.
+class Tar07_frm : public TfrmVeltMain {
+    Q_OBJECT
+public:
+    explicit Tar07_frm(const QString& companyConnection, QWidget* parent = nullptr);
+    explicit Tar07_frm(QWidget* parent = nullptr);
+    ~Tar07_frm() override;
+
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* key) override;
+    void PrintBtnClick();
+    void PreviewBtnClick();
+    void ExportBtnClick();
+    void CheckBox1Click();
+    void Detailed_reportClick();
+
+    AgingOptions options() const;
+    Tar07_qrfrm& chosenReport();
+    // The chosen report laid out for the current choices.
+    report::RenderedDocument render();
+
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
+    QDateEdit* DateTimePicker1;
+    TVeltranaMaskEdit *Edit1, *Edit2, *Edit3;
+    QToolButton *SearchBtn1, *SearchBtn2, *SearchBtn3;
+    TRadioGroup *RadioGroup1, *RadioGroup2;
+    QComboBox *ComboBox1, *ComboBox2, *ComboBox3;
+    QCheckBox *Address_chk, *DueDate_chk, *Subsequent_chk, *Comments_chk, *ZeroBalance_chk,
+        *CheckBox1, *Detailed_report, *CheckBox2;
+    QPlainTextEdit* IntlStrings1;
+    QPushButton *PrintBtn, *PreviewBtn, *ExportBtn, *ExitBtn, *HelpBtn;
+
+private:
+    QString message(int line) const;
+    ListReportSteps steps();
+    void pick(TVeltranaMaskEdit* edit, int kind);
+    void loadRows();
+
+    Connection m_company;
+    Tar07_qrfrm m_detailed{false};
+    Tar07_qrfrm m_summary{true};
+    std::unique_ptr<AgingRowSource> m_rows;
+    AgingLimits m_limits;
+    ledger::CompanyCurrencies m_currencies;
+    bool m_activated = false;
+};
+
+} // namespace orvel::receivables
