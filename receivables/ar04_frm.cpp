@@ -1,5 +1,7 @@
 #include "receivables/ar04_frm.h"
 
+#include "shell/chartbox.h"
+
 #include "forms/exceptionlog.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
@@ -19,15 +21,9 @@
 #include "shell/listreport.h"
 #include "shell/modal.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QGraphicsScene>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,7 +39,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 namespace orvel::receivables {
 
@@ -280,8 +275,7 @@ Tar04_frm::Tar04_frm(const QString& companyConnection, QWidget* parent)
         amounts->addWidget(AgingLabels[k]);
     }
     graph->addLayout(amounts);
-    Chart1 = withObjectName(new QChartView(TabSheet7), "Chart1");
-    Chart1->setRenderHint(QPainter::Antialiasing);
+    Chart1 = withObjectName(new TChartBox(TabSheet7), "Chart1");
     Chart1->setMinimumHeight(220);
     graph->addWidget(Chart1, 1);
     auto* graphButtons = new QHBoxLayout;
@@ -646,73 +640,31 @@ void Tar04_frm::fillChart() {
     for (int k = 0; k < 5; ++k)
         AgingLabels[k]->setText(limits.names[k] + QStringLiteral(": ") +
                                 formatAmount(m_buckets[k]));
-    auto* chart = new QChart;
-    auto* set = new QBarSet(msg("ar04.agingTitle"));
-    QStringList categories;
-    double highest = 0;
+    Chart1->data = agingChart(QString(), false);
+    Chart1->update();
+}
+
+report::ChartData Tar04_frm::agingChart(const QString& client, bool amounts) const {
+    // Whole dollars plotted (toward zero); the paper's labels carry each column's amount.
+    report::ChartData c;
+    c.title = msg("ar04.agingTitle") + (client.isEmpty() ? QString() : QLatin1Char('\n') + client);
+    report::ChartData::Series series{msg("ar04.agingTitle"), {}};
     for (int k = 0; k < 5; ++k) {
-        const double value = double(m_buckets[k].raw() / Currency::Scale); // toward zero
-        *set << value;
-        highest = std::max(highest, value);
-        categories << limits.names[k];
+        series.values << double(m_buckets[k].raw() / Currency::Scale);
+        c.labels << (amounts ? m_dm->limits().names[k] + QStringLiteral(": ") +
+                                   formatAmount(m_buckets[k])
+                             : m_dm->limits().names[k]);
     }
-    auto* series = new QBarSeries;
-    series->append(set);
-    chart->addSeries(series);
-    auto* axis = new QBarCategoryAxis;
-    axis->append(categories);
-    chart->addAxis(axis, Qt::AlignBottom);
-    series->attachAxis(axis);
-    auto* values = new QValueAxis;
-    values->setRange(std::min(0.0, highest), std::max(1.0, highest * 1.1));
-    chart->addAxis(values, Qt::AlignLeft);
-    series->attachAxis(values);
-    chart->legend()->setVisible(true);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    QChart* old = Chart1->chart();
-    Chart1->setChart(chart);
-    delete old;
+    c.series << series;
+    return c;
 }
 
 void Tar04_frm::Button4Click() {
-    // A second chart for the paper: titled with the client, each column with its amount.
+    // The paper's chart: titled with the client, each column with its amount.
     QString name;
     if (m_dm->clients().active() && !m_dm->clients().isEmpty())
         name = m_dm->clients().value(QStringLiteral("Cli_name")).toString();
-    QChart chart;
-    chart.setTitle(msg("ar04.agingTitle") + QLatin1Char('\n') + name);
-    auto* set = new QBarSet(QString());
-    QStringList categories;
-    for (int k = 0; k < 5; ++k) {
-        *set << double(m_buckets[k].raw() / Currency::Scale);
-        categories << m_dm->limits().names[k] + QStringLiteral(": ") + formatAmount(m_buckets[k]);
-    }
-    auto* series = new QBarSeries;
-    series->append(set);
-    chart.addSeries(series);
-    auto* axis = new QBarCategoryAxis;
-    axis->append(categories);
-    chart.addAxis(axis, Qt::AlignBottom);
-    series->attachAxis(axis);
-    chart.legend()->hide();
-    chart.resize(900, 560);
-    QImage image(900, 560, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        QGraphicsScene scene;
-        scene.addItem(&chart);
-        scene.render(&painter, QRectF(), QRectF(0, 0, 900, 560));
-        scene.removeItem(&chart);
-    }
-    report::Report r(QStringLiteral("Chart1"));
-    r.page.orientation = QPageLayout::Landscape;
-    report::Band& band = r.addBand(report::BandType::Title, QStringLiteral("TitleBand1"), 580);
-    band.addPicture(QStringLiteral("ChartPicture"), image, {0, 0, 900, 560});
-    r.printIfEmpty = true;
-    const ListReportSteps steps = listReportSteps(
-        this, {Button4, ExitBtn}, [] {}, [&r]() -> report::Report& { return r; });
-    printListReport(steps, CheckBox2->isChecked(), MainLink.language);
+    printChart(this, agingChart(name, true), CheckBox2->isChecked());
 }
 
 void Tar04_frm::fillContacts() {

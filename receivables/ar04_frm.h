@@ -3,6 +3,7 @@
 #include "forms/veltmain.h"
 #include "receivables/ar04_dm.h"
 #include "receivables/inquiryprints.h"
+#include "report/chart.h"
 
 #include <QUrl>
 #include <functional>
@@ -20,8 +21,9 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 
-class QChartView;
-class QBarSet;
+namespace orvel {
+class TChartBox;
+}
 
 namespace orvel::receivables {
 
@@ -81,7 +83,7 @@ public:
     QGroupBox* GroupBox1;
     QLabel *TotalSales, *TotalCost, *TotalQuantity;
     std::array<QLabel*, 5> AgingLabels{};
-    QChartView* Chart1;
+    TChartBox* Chart1;
     QPlainTextEdit* EmailMemo;
     QListWidget* TaxList;
     QComboBox* CurrencyCombo;
@@ -104,6 +106,8 @@ private:
     void fillStatement();
     void fillStatistics();
     void fillChart();
+    // The aging chart of the current client; `amounts` adds each column's amount to its label.
+    report::ChartData agingChart(const QString& client, bool amounts) const;
     void fillContacts();
     void fillEmail();
     QString currentClient() const;
