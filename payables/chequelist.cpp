@@ -43,8 +43,7 @@ struct OpenItem {
 };
 
 struct ListSupplier {
-    QString code, name, address1, address2, city, postalCode, province, country;
-    int currency = 0;
+    ChequeRecords::Supplier payee;
     double discountPercent = 0;
 };
 
@@ -69,26 +68,14 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
     std::vector<ListSupplier> suppliers;
     {
         QSqlQuery q = company.exec(
-            QStringLiteral("SELECT Sup_code, Sup_name, Sup_adr1, Sup_adr2, Sup_city, "
-                           "Sup_postal_code, Sup_prov, Sup_country, Sup_currency, "
-                           "Sup_pmt_discount FROM sup WHERE Sup_bank_account = ? ORDER BY "
-                           "Sup_code"),
+            QStringLiteral("SELECT %1, Sup_pmt_discount FROM sup WHERE Sup_bank_account = ? "
+                           "ORDER BY Sup_code")
+                .arg(ChequeRecords::supplierColumns()),
             {bank});
         while (q.next()) {
-            ListSupplier s;
-            s.code = q.value(0).toString();
-            if (!chequeListIncludes(options, s.code))
-                continue;
-            s.name = q.value(1).toString();
-            s.address1 = q.value(2).toString();
-            s.address2 = q.value(3).toString();
-            s.city = q.value(4).toString();
-            s.postalCode = q.value(5).toString();
-            s.province = q.value(6).toString();
-            s.country = q.value(7).toString();
-            s.currency = std::clamp(q.value(8).toInt(), 0, 4);
-            s.discountPercent = q.value(9).toDouble();
-            suppliers.push_back(s);
+            ListSupplier s{ChequeRecords::supplierOfRow(q), q.value(10).toDouble()};
+            if (chequeListIncludes(options, s.payee.code))
+                suppliers.push_back(s);
         }
     }
     QHash<QString, std::vector<OpenItem>> items;
@@ -123,20 +110,15 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
     int rows = used.size();
     int written = 0;
 
-    for (const ListSupplier& s : suppliers) {
+    for (const ListSupplier& listed : suppliers) {
+        const ChequeRecords::Supplier& s = listed.payee;
         const auto found = items.constFind(s.code.toUpper());
         if (found == items.constEnd())
             continue;
         Cheque cheque;
         cheque.supplier = s.code;
         cheque.date = options.chequeDate;
-        cheque.name = s.name;
-        cheque.address1 = s.address1;
-        cheque.address2 = s.address2;
-        cheque.city = s.city;
-        cheque.postalCode = s.postalCode;
-        cheque.province = s.province;
-        cheque.country = s.country;
+        ChequeRecords::copyPayee(cheque, s);
         cheque.accounts[0] = settings.payablesOf(s.currency);
         cheque.accounts[1] = bank;
         for (int i = 0; i < 7; ++i)
@@ -154,7 +136,7 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
                 const OpenItem& item = list[i];
                 total += item.amount;
                 if (onTime && (item.amount > Currency() || earnsDiscountWhatever(item.type)))
-                    discount -= paymentDiscount(item.amount, s.discountPercent);
+                    discount -= paymentDiscount(item.amount, listed.discountPercent);
             }
             if (total.isZero())
                 continue;

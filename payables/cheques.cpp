@@ -231,16 +231,14 @@ Cheque ChequeRecords::newCheque(const QDate& today) {
     return c;
 }
 
-std::optional<ChequeRecords::Supplier> ChequeRecords::supplier(const QString& code) {
-    if (code.isEmpty())
-        return std::nullopt;
-    QSqlQuery q = m_company.exec(
-        QStringLiteral("SELECT Sup_code, Sup_name, Sup_adr1, Sup_adr2, Sup_city, "
-                       "Sup_postal_code, Sup_prov, Sup_country, Sup_currency, Sup_bank_account "
-                       "FROM sup WHERE Sup_code = ?"),
-        {code});
-    if (!q.next())
-        return std::nullopt;
+const QString& ChequeRecords::supplierColumns() {
+    static const QString columns = QStringLiteral(
+        "Sup_code, Sup_name, Sup_adr1, Sup_adr2, Sup_city, Sup_postal_code, Sup_prov, "
+        "Sup_country, Sup_currency, Sup_bank_account");
+    return columns;
+}
+
+ChequeRecords::Supplier ChequeRecords::supplierOfRow(const QSqlQuery& q) {
     Supplier s;
     s.code = q.value(0).toString();
     s.name = q.value(1).toString();
@@ -250,9 +248,19 @@ std::optional<ChequeRecords::Supplier> ChequeRecords::supplier(const QString& co
     s.postalCode = q.value(5).toString();
     s.province = q.value(6).toString();
     s.country = q.value(7).toString();
-    s.currency = q.value(8).toInt();
+    s.currency = std::clamp(q.value(8).toInt(), 0, 4);
     s.bankAccount = q.value(9).toInt();
     return s;
+}
+
+std::optional<ChequeRecords::Supplier> ChequeRecords::supplier(const QString& code) {
+    if (code.isEmpty())
+        return std::nullopt;
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("SELECT %1 FROM sup WHERE Sup_code = ?").arg(supplierColumns()), {code});
+    if (!q.next())
+        return std::nullopt;
+    return supplierOfRow(q);
 }
 
 void ChequeRecords::copyPayee(Cheque& cheque, const Supplier& s) {

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class QSqlQuery;
+
 namespace orvel {
 class Connection;
 }
@@ -162,6 +164,9 @@ public:
         int bankAccount = 0;
     };
     std::optional<Supplier> supplier(const QString& code);
+    // The supplier columns a cheque reads, and a supplier from a row that begins with them.
+    static const QString& supplierColumns();
+    static Supplier supplierOfRow(const QSqlQuery& row);
     // Copies the supplier's payee into the cheque.
     static void copyPayee(Cheque& cheque, const Supplier& supplier);
     // Sets the supplier of the cheque: its payables line follows the supplier's currency (0 for

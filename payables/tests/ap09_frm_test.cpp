@@ -106,6 +106,8 @@ TEST_F(ChequeScreen, TheListIsCreatedAndEditedWithThePicker) {
     EXPECT_EQ(Currency::fromVariant(value("SELECT Apchqh_dist1 FROM apchqh")), test::money("115"));
     EXPECT_EQ(value("SELECT COUNT(*) FROM apchqd").toInt(), 1);
     EXPECT_EQ(frm.DBText2->text(), " ONE HUNDRED AND FIFTEEN DOLLARS");
+    frm.resize(1200, 700);
+    test::saveShot(frm, "ap09_edit_en");
 }
 
 TEST_F(ChequeScreen, ACheckWithoutSupplierIsRefusedUntilItBalances) {
