@@ -1075,7 +1075,20 @@ void Tap08_frm::GridCellChanged(int row, int column) {
         }
         line.invoice = invoice;
     } else if (column == AmountColumn || column == DiscountColumn) {
-        (column == AmountColumn ? line.amount : line.discount) = typedAmount(text);
+        const Currency typed = typedAmount(text);
+        // An invoice is on a supplier cheque once with a given amount.
+        if (column == AmountColumn && !m_cheque.supplier.isEmpty()) {
+            const QString key = chequeLineKey(line.invoice, typed);
+            for (size_t i = 0; i < m_cheque.lines.size(); ++i)
+                if (int(i) != row &&
+                    chequeLineKey(m_cheque.lines[i].invoice, m_cheque.lines[i].amount) == key) {
+                    showInformation(message(2, int(Ap09Line::InvoiceAlreadyOnCheque)), this);
+                    showLines();
+                    DBGrid1->setCurrentCell(row, AmountColumn);
+                    return;
+                }
+        }
+        (column == AmountColumn ? line.amount : line.discount) = typed;
         m_linesChanged = true;
         m_cheque.amount = m_cheque.linesPayment();
         rebuildWords();

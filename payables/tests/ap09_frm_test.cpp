@@ -149,3 +149,65 @@ TEST_F(FrenchChequeScreen, FrenchWordsAndTexts) {
               QString::fromUtf8("La date n'est pas valide pour la plage de date"));
     test::saveShot(frm, "ap09_fr");
 }
+
+TEST_F(ChequeScreen, ThePreviewCreatesTheTickedListAndTheGridChecksItsInvoices) {
+    company.exec(
+        "INSERT INTO apchqh (Apchqh_seq, Apchqh_accnt2, Apchqh_Montant) VALUES (7, 1030, 5)");
+    frm.FormActivate();
+    EXPECT_EQ(frm.PageControl1->currentWidget(), frm.TabSheet2); // the list has a cheque
+    frm.PageControl1->setCurrentWidget(frm.TabSheet1);
+    frm.Due_before->setDate(QDate::currentDate().addDays(30));
+    frm.Create_New_List0->setChecked(true);
+    frm.Create_New_List0Click();
+    EXPECT_EQ(messages->texts().value(0), frm.message(1, int(Ap08Line::ListNotEmpty)));
+    messages->clear();
+    frm.Button2Click();
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    // The cheque of the other bank account counts: 1 + 1 + 1010.
+    EXPECT_EQ(value("SELECT Apchqh_seq FROM apchqh WHERE Apchqh_fou = 'S1'").toInt(), 1012);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM apchqh").toInt(), 2);
+
+    // A supplier cheque takes only the supplier's open items, once each with its amount.
+    frm.PageControl1->setCurrentWidget(frm.TabSheet2);
+    frm.moveTo(1);
+    ASSERT_EQ(frm.cheque().supplier, "S1");
+    frm.Buttonedit();
+    const int blank = frm.DBGrid1->rowCount() - 1;
+    frm.DBGrid1->item(blank, 0)->setText("Z9");
+    EXPECT_EQ(messages->texts().value(0), frm.message(2, int(Ap09Line::NotAnOpenItem)));
+    EXPECT_EQ(frm.cheque().lines.size(), 2u);
+    messages->clear();
+    frm.DBGrid1->item(blank, 0)->setText("B");
+    EXPECT_EQ(frm.cheque().lines.size(), 3u);
+    frm.DBGrid1->item(blank, 3)->setText("40");
+    EXPECT_EQ(messages->texts().value(0), frm.message(2, int(Ap09Line::InvoiceAlreadyOnCheque)));
+    EXPECT_TRUE(frm.cheque().lines.back().amount.isZero());
+    frm.DBGrid1->item(blank, 3)->setText("30");
+    EXPECT_EQ(frm.cheque().amount, test::money("185"));
+    frm.Buttoncancel_();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM apchqd").toInt(), 2);
+}
+
+TEST_F(ChequeScreen, UnderAVatSystemASavedChequeGetsItsTaxLines) {
+    company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 1");
+    company.exec("DELETE FROM taxratesP");
+    company.exec("INSERT INTO taxratesP (TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
+                 "TaxRates_Code) VALUES (2310, 'VAT 5', 5, 1)");
+    frm.FormActivate();
+    frm.PageControl1->setCurrentWidget(frm.TabSheet2);
+    frm.Buttonadd();
+    frm.payee[0]->setText("Tax office");
+    frm.accountBoxes[3]->setText("5010");
+    frm.amountBoxes[3]->setText("2000");
+    frm.accountBoxes[4]->setText("2310");
+    frm.amountBoxes[4]->setText("100");
+    frm.amountBoxes[1]->setText("-2100");
+    messages->reply(QMessageBox::No); // not a payment of taxes
+    frm.Buttonsave();
+    EXPECT_EQ(messages->texts().value(0), frm.message(2, int(Ap09Line::TaxPayment)));
+    EXPECT_EQ(dialogs.shown().value(0), "TfrmVAT");
+    EXPECT_EQ(value("SELECT Apchqh_TaxPayment FROM apchqh").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM apchVAT").toInt(), 1);
+    EXPECT_EQ(value("SELECT TaxAmount FROM apchVAT").toDouble(), 100.0);
+    EXPECT_EQ(value("SELECT Type FROM apchVAT").toInt(), 4);
+}
