@@ -1162,6 +1162,8 @@ void Tap08_frm::FormKeyDown(QKeyEvent* key) {
             Buttonadd();
         else if (editPage && !m_editing && key->key() == Qt::Key_F6)
             Buttonedit();
+        else if (editPage && !m_editing && key->key() == Qt::Key_Delete && m_index >= 0)
+            DBNavigator1->BtnClick(TDBNavigator::nbDelete);
         else if (editPage && !m_editing &&
                  (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_Up))
             m_binding->prior();

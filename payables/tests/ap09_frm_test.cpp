@@ -133,6 +133,14 @@ TEST_F(ChequeScreen, ACheckWithoutSupplierIsRefusedUntilItBalances) {
     EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
     EXPECT_EQ(value("SELECT Apchqh_nom FROM apchqh").toString(), "Hydro");
     EXPECT_EQ(value("SELECT Apchqh_accnt2 FROM apchqh").toInt(), 1010);
+
+    // Delete asks first; the cheque goes with its lines.
+    messages->clear();
+    messages->reply(QMessageBox::Ok);
+    frm.Buttondelete_->click();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM apchqh").toInt(), 0);
+    EXPECT_EQ(frm.chequeCount(), 0);
+    EXPECT_FALSE(frm.Buttonedit_->isEnabled());
 }
 
 TEST_F(FrenchChequeScreen, FrenchWordsAndTexts) {
