@@ -44,6 +44,7 @@
 #include "payables/ap01_frm.h"
 #include "payables/ap02_frm.h"
 #include "payables/ap04_frm.h"
+#include "payables/ap09_frm.h"
 #include "payables/apterr_frm.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
@@ -269,6 +270,8 @@ void registerModuleScreens() {
                                      [] { return new payables::Tapterr_frm(); });
     addScreen<payables::Tap04_frm>(QStringLiteral("ap04"),
                                    [] { return new payables::Tap04_frm(); });
+    addScreen<payables::Tap08_frm>(QStringLiteral("ap09"),
+                                   [] { return new payables::Tap08_frm(); });
     addScreen<inventory::Tiv01_frm>(QStringLiteral("iv01"),
                                     [] { return new inventory::Tiv01_frm(); });
     addScreen<inventory::Tiv02_frm>(QStringLiteral("iv02"),

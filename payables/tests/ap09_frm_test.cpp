@@ -1,0 +1,221 @@
+#include "payables/ap09_frm.h"
+#include "shell/modal.h"
+#include "shell/screenregistry.h"
+#include "testsupport/screenshots.h"
+#include "testsupport/session.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::payables;
+
+namespace {
+
+// A company with banks 1010, 1030 and 1040 in slots 1, 3 and 4, supplier S1 of bank 1010 with
+// invoice A of 115.00 and B of 40.00.
+class ChequeScreen : public test::SessionTest {
+protected:
+    explicit ChequeScreen(int language = 1) : test::SessionTest(language) {
+        company.exec("UPDATE ctrl SET Ctrl_bank_accnt1 = 1010, Ctrl_bank_accnt2 = 0, "
+                     "Ctrl_bank_accnt3 = 1030, Ctrl_bank_accnt4 = 1040, Ctrl_bank_accnt5 = 0, "
+                     "Ctrl_ap_chqno1 = 501, Ctrl_ap_chqno3 = 701, Ctrl_ap_accnt = 2100, "
+                     "Ctrl_ap_disb_accnt2 = 5900, Ctrl_dollars1 = 'DOLLARS', "
+                     "Ctrl_cents1 = 'CENTS', Ctrl_TaxSystem = 0");
+        company.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_adr1, Sup_currency, "
+                     "Sup_bank_account, Sup_pmt_discount) VALUES ('S1', 'Paper Mill', "
+                     "'12 Main St', 0, 1010, 0)");
+        for (auto [invoice, amount] : {std::pair{"A", "115"}, {"B", "40"}})
+            company.exec("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_date, Cap_du_date, "
+                         "Cap_type, Cap_amount) VALUES ('S1', ?, ?, ?, '1', ?)",
+                         {QString::fromLatin1(invoice), QDate::currentDate(),
+                          QDate::currentDate().addDays(10),
+                          QVariant::fromValue(test::money(amount))});
+    }
+    // The picker ticks the rows of the given invoices and closes.
+    void tickInPicker(QStringList invoices) {
+        dialogs.answer([invoices](QDialog& d) {
+            auto& picker = dynamic_cast<Tap09_frm2&>(d);
+            const std::vector<PickerRow> rows = picker.rows();
+            for (size_t i = 0; i < rows.size(); ++i)
+                picker.setTick(int(i), invoices.contains(rows[i].invoice));
+            return int(QDialog::Accepted);
+        });
+    }
+    Tap08_frm frm;
+};
+
+class FrenchChequeScreen : public ChequeScreen {
+protected:
+    FrenchChequeScreen() : ChequeScreen(2) {}
+};
+
+} // namespace
+
+TEST_F(ChequeScreen, OpensOnTheCreatePageWithTheBankAccountsBySlot) {
+    frm.FormActivate();
+    Connection languages(installation.languageConnection());
+    test::expectCaptionsTranslated(languages, &frm, "ap08");
+    EXPECT_EQ(frm.PageControl1->currentWidget(), frm.TabSheet1);
+    EXPECT_EQ(frm.windowTitle(), "Cheque printing");
+    ASSERT_EQ(frm.ComboBox1->count(), 3);
+    // Position 1 is the third bank account, its cheque counter and its currency.
+    frm.ComboBox3->setCurrentIndex(1);
+    frm.ComboBox3Change();
+    EXPECT_EQ(frm.Cheque_number->text(), "701");
+    frm.ComboBox1->setCurrentIndex(1);
+    EXPECT_EQ(frm.listOptions().bankAccount, 1030);
+    EXPECT_FALSE(frm.Button1->isEnabled() && frm.PageControl1->currentWidget() != frm.TabSheet1);
+
+    // The cheque run is not there yet: its button says so.
+    frm.btnPRINTClick();
+    EXPECT_EQ(messages->texts().value(0), TPlaceholder_frm::notice(1));
+}
+
+TEST_F(ChequeScreen, TheListIsCreatedAndEditedWithThePicker) {
+    frm.FormActivate();
+    frm.Due_before->setDate(QDate::currentDate().addDays(30));
+    frm.dm().createList(frm.listOptions());
+    EXPECT_EQ(value("SELECT Apchqh_desc FROM apchqh").toString(),
+              " ONE HUNDRED AND FIFTY FIVE DOLLARS");
+    frm.PageControl1->setCurrentWidget(frm.TabSheet2);
+    ASSERT_EQ(frm.chequeCount(), 1);
+    EXPECT_EQ(frm.VeltranaDBEdit31->text(), "S1");
+    EXPECT_EQ(frm.DBGrid1->rowCount(), 2);
+    EXPECT_FALSE(frm.Button1->isEnabled());
+    EXPECT_FALSE(frm.VeltranaDBEdit31->isEnabled());
+
+    // Unticking B in the picker leaves A alone: 115 in words without "AND" before the units.
+    frm.Buttonedit();
+    ASSERT_TRUE(frm.isEditing());
+    tickInPicker({"A"});
+    frm.InvoicePicker();
+    EXPECT_EQ(frm.cheque().lines.size(), 1u);
+    frm.Buttonsave();
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    EXPECT_FALSE(frm.isEditing());
+    EXPECT_EQ(value("SELECT Apchqh_desc FROM apchqh").toString(),
+              " ONE HUNDRED AND FIFTEEN DOLLARS");
+    EXPECT_EQ(Currency::fromVariant(value("SELECT Apchqh_dist1 FROM apchqh")), test::money("115"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM apchqd").toInt(), 1);
+    EXPECT_EQ(frm.DBText2->text(), " ONE HUNDRED AND FIFTEEN DOLLARS");
+    frm.resize(1200, 700);
+    test::saveShot(frm, "ap09_edit_en");
+}
+
+TEST_F(ChequeScreen, ACheckWithoutSupplierIsRefusedUntilItBalances) {
+    frm.FormActivate();
+    frm.PageControl1->setCurrentWidget(frm.TabSheet2);
+    frm.Buttonadd();
+    ASSERT_TRUE(frm.isEditing());
+    frm.payee[0]->setText("Hydro");
+    frm.accountBoxes[4]->setText("9999");
+    frm.amountBoxes[4]->setText("50");
+    frm.amountBoxes[1]->setText("-50");
+    frm.Buttonsave();
+    EXPECT_EQ(messages->texts().value(0), frm.message(2, int(Ap09Line::UnknownAccount)));
+    EXPECT_TRUE(frm.isEditing());
+    messages->clear();
+    frm.accountBoxes[4]->setText("5010");
+    frm.amountBoxes[1]->setText("-49.99");
+    frm.Buttonsave();
+    EXPECT_EQ(messages->texts().value(0), frm.message(2, int(Ap09Line::Unbalanced)));
+    messages->clear();
+    frm.amountBoxes[1]->setText("-50");
+    frm.Buttonsave();
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    EXPECT_EQ(value("SELECT Apchqh_nom FROM apchqh").toString(), "Hydro");
+    EXPECT_EQ(value("SELECT Apchqh_accnt2 FROM apchqh").toInt(), 1010);
+
+    // Delete asks first; the cheque goes with its lines.
+    messages->clear();
+    messages->reply(QMessageBox::Ok);
+    frm.Buttondelete_->click();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM apchqh").toInt(), 0);
+    EXPECT_EQ(frm.chequeCount(), 0);
+    EXPECT_FALSE(frm.Buttonedit_->isEnabled());
+}
+
+TEST_F(FrenchChequeScreen, FrenchWordsAndTexts) {
+    frm.FormActivate();
+    EXPECT_EQ(frm.windowTitle(), QString::fromUtf8("Impression des ch\u00e8ques"));
+    frm.Due_before->setDate(QDate::currentDate().addDays(30));
+    frm.dm().createList(frm.listOptions());
+    EXPECT_EQ(value("SELECT Apchqh_desc FROM apchqh").toString(), " Cent  Cinquante Cinq DOLLARS");
+    frm.PageControl1->setCurrentWidget(frm.TabSheet2);
+    frm.VeltranaDBEdit9->setDate(QDate(1900, 1, 1));
+    frm.Buttonedit();
+    frm.VeltranaDBEdit9Exit();
+    EXPECT_EQ(messages->texts().value(0),
+              QString::fromUtf8("La date n'est pas valide pour la plage de date"));
+    test::saveShot(frm, "ap09_fr");
+}
+
+TEST_F(ChequeScreen, ThePreviewCreatesTheTickedListAndTheGridChecksItsInvoices) {
+    company.exec(
+        "INSERT INTO apchqh (Apchqh_seq, Apchqh_accnt2, Apchqh_Montant) VALUES (7, 1030, 5)");
+    frm.FormActivate();
+    EXPECT_EQ(frm.PageControl1->currentWidget(), frm.TabSheet2); // the list has a cheque
+    frm.PageControl1->setCurrentWidget(frm.TabSheet1);
+    frm.Due_before->setDate(QDate::currentDate().addDays(30));
+    frm.Create_New_List0->setChecked(true);
+    frm.Create_New_List0Click();
+    EXPECT_EQ(messages->texts().value(0), frm.message(1, int(Ap08Line::ListNotEmpty)));
+    messages->clear();
+    frm.Button2Click();
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    // The cheque of the other bank account counts: 1 + 1 + 1010.
+    EXPECT_EQ(value("SELECT Apchqh_seq FROM apchqh WHERE Apchqh_fou = 'S1'").toInt(), 1012);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM apchqh").toInt(), 2);
+
+    // A supplier cheque takes only the supplier's open items, once each with its amount.
+    frm.PageControl1->setCurrentWidget(frm.TabSheet2);
+    frm.moveTo(1);
+    ASSERT_EQ(frm.cheque().supplier, "S1");
+    frm.Buttonedit();
+    const int blank = frm.DBGrid1->rowCount() - 1;
+    frm.DBGrid1->item(blank, 0)->setText("Z9");
+    EXPECT_EQ(messages->texts().value(0), frm.message(2, int(Ap09Line::NotAnOpenItem)));
+    EXPECT_EQ(frm.cheque().lines.size(), 2u);
+    messages->clear();
+    frm.DBGrid1->item(blank, 0)->setText("B");
+    EXPECT_EQ(frm.cheque().lines.size(), 3u);
+    frm.DBGrid1->item(blank, 3)->setText("40");
+    EXPECT_EQ(messages->texts().value(0), frm.message(2, int(Ap09Line::InvoiceAlreadyOnCheque)));
+    EXPECT_TRUE(frm.cheque().lines.back().amount.isZero());
+    frm.DBGrid1->item(blank, 3)->setText("30");
+    EXPECT_EQ(frm.cheque().amount, test::money("185"));
+    frm.Buttoncancel_();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM apchqd").toInt(), 2);
+}
+
+TEST_F(ChequeScreen, UnderAVatSystemASavedChequeGetsItsTaxLines) {
+    company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 1");
+    company.exec("DELETE FROM taxratesP");
+    company.exec("INSERT INTO taxratesP (TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
+                 "TaxRates_Code) VALUES (2310, 'VAT 5', 5, 1)");
+    frm.FormActivate();
+    frm.PageControl1->setCurrentWidget(frm.TabSheet2);
+    frm.Buttonadd();
+    frm.payee[0]->setText("Tax office");
+    frm.accountBoxes[3]->setText("5010");
+    frm.amountBoxes[3]->setText("2000");
+    frm.accountBoxes[4]->setText("2310");
+    frm.amountBoxes[4]->setText("100");
+    frm.amountBoxes[1]->setText("-2100");
+    messages->reply(QMessageBox::No); // not a payment of taxes
+    frm.Buttonsave();
+    EXPECT_EQ(messages->texts().value(0), frm.message(2, int(Ap09Line::TaxPayment)));
+    EXPECT_EQ(dialogs.shown().value(0), "TfrmVAT");
+    EXPECT_EQ(value("SELECT Apchqh_TaxPayment FROM apchqh").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM apchVAT").toInt(), 1);
+    EXPECT_EQ(value("SELECT TaxAmount FROM apchVAT").toDouble(), 100.0);
+    EXPECT_EQ(value("SELECT Type FROM apchVAT").toInt(), 4);
+}
