@@ -30,7 +30,7 @@ QString numbered(const char* prefix, int n) {
 }
 
 // What a save reads of the company row.
-struct ServiceSettings {
+struct ServiceSettingsRow {
     int periodType = 0;
     int invoicingPeriod = 0;
     std::array<int, 5> receivable{}; // Ctrl_ar_accnt, Ctrl_ar_curr2 .. 5 by client currency
@@ -40,7 +40,7 @@ struct ServiceSettings {
     CurrencyRates rates;
 };
 
-ServiceSettings readServiceSettings(Connection& company) {
+ServiceSettingsRow readServiceSettings(Connection& company) {
     QStringList columns{QStringLiteral("Ctrl_PeriodType"), QStringLiteral("Ctrl_fa_period"),
                         QStringLiteral("Ctrl_ar_accnt")};
     for (int c = 2; c <= 5; ++c)
@@ -55,7 +55,7 @@ ServiceSettings readServiceSettings(Connection& company) {
     QSqlQuery q = company.exec(QStringLiteral("SELECT %1 FROM ctrl").arg(columns.join(", ")));
     if (!q.next())
         throw Error(msg("fa02.noCounter"));
-    ServiceSettings s;
+    ServiceSettingsRow s;
     int i = 0;
     s.periodType = q.value(i++).toInt();
     s.invoicingPeriod = q.value(i++).toInt();
@@ -260,27 +260,52 @@ bool addSaleToStatistics(Connection& company, const QString& table, const QStrin
                      {StatisticsRowLockClass,
                       static_cast<int>(qHash(table + QLatin1Char('|') + key.toString().toUpper()) &
                                        0x7fffffff)});
-    const bool existed =
-        company.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, keyColumn), {key})
-            .isValid();
-    if (!existed)
-        insertStatisticsRow(company, table, {keyColumn}, {key});
     // The buckets are money in some tables and floating point in others.
     const QString dols = QStringLiteral("%1_dols%2").arg(prefix).arg(bucket);
-    company.execPrepared(
-        QStringLiteral(
-            "UPDATE %1 SET %2 = ROUND(CAST(COALESCE(%2, 0) AS NUMERIC) + ?, 4), %3_date = ?, "
-            "%3_invoice = ?, %3_total = ? WHERE %4 = ?")
-            .arg(table, dols, prefix, keyColumn),
-        {QVariant::fromValue(amount), date, invoice, total, key});
-    return existed;
+    const QString update =
+        QStringLiteral("UPDATE %1 SET %2 = ROUND(CAST(COALESCE(%2, 0) AS NUMERIC) + ?, 4), "
+                       "%3_date = ?, %3_invoice = ?, %3_total = ? WHERE %4 = ?")
+            .arg(table, dols, prefix, keyColumn);
+    const QVariantList values{QVariant::fromValue(amount), date, invoice, total, key};
+    if (company.execPrepared(update, values) > 0)
+        return true;
+    insertStatisticsRow(company, table, {keyColumn}, {key});
+    company.execPrepared(update, values);
+    return false;
 }
 
-std::optional<ServiceRefusal> SaveServiceInvoice(Connection& company, ServiceInvoice& inv,
+struct ServiceInvoicePosting::Settings {
+    ServiceSettingsRow row;
+    TaxSetup taxes;
+    std::vector<PeriodRange> ranges;
+};
+
+ServiceInvoicePosting::ServiceInvoicePosting(Connection& company, QString user, int language,
+                                             RecordLocks* locks)
+    : m_company(company), m_user(std::move(user)), m_language(language), m_locks(locks),
+      m_settings(std::make_unique<Settings>()),
+      m_writer(std::make_unique<ledger::JournalWriter>(company, language)) {
+    m_settings->row = readServiceSettings(company);
+    m_settings->taxes = readTaxSetup(company);
+    m_settings->ranges = readPeriodRanges(company);
+}
+
+ServiceInvoicePosting::~ServiceInvoicePosting() = default;
+
+std::optional<ServiceRefusal> SaveServiceInvoice(Connection& company, ServiceInvoice& invoice,
                                                  const ServiceSaveOptions& options,
                                                  RecordLocks* locks) {
+    ServiceInvoicePosting posting(company, options.user, options.language, locks);
+    return posting.save(invoice, options.typedNumber);
+}
+
+std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
+                                                          const QString& typedNumber) {
     using Kind = ServiceRefusal::Kind;
-    const int language = options.language;
+    Connection& company = m_company;
+    const int language = m_language;
+    const ServiceSettingsRow& settings = m_settings->row;
+    const TaxSetup& taxes = m_settings->taxes;
     // Every check that reads no counter runs before anything is written.
     if (!paymentsBalance(inv.payments, inv.grandTotal))
         return refusalOf(Kind::WrongTotal, msg("fa020.wrongTotal", language));
@@ -288,11 +313,10 @@ std::optional<ServiceRefusal> SaveServiceInvoice(Connection& company, ServiceInv
         if (!inv.lines[i].total.isZero() && inv.lines[i].salesAccount == 0)
             return refusalOf(Kind::AmountWithoutAccount,
                              msg("fa020.amountWithoutAccount", language), i);
-    const std::vector<PeriodRange> ranges = readPeriodRanges(company);
-    const std::optional<int> datePeriod = PeriodOfDate(ranges, inv.date);
+    const std::optional<int> datePeriod = PeriodOfDate(m_settings->ranges, inv.date);
     if (!inv.date.isValid() || !datePeriod)
         return refusalOf(Kind::DateOutsidePeriods, msg("fa020.dateOutsidePeriods", language));
-    const QString typed = options.typedNumber.trimmed();
+    const QString typed = typedNumber.trimmed();
     if (!typed.isEmpty())
         if (const std::optional<Fa020Line> line = CheckManualNumber(company, typed))
             return numberRefusal(*line);
@@ -310,14 +334,10 @@ std::optional<ServiceRefusal> SaveServiceInvoice(Connection& company, ServiceInv
         clientName = q.value(1).toString();
         currency = std::clamp(q.value(2).toInt(), 0, 4);
     }
-    const ServiceSettings settings = readServiceSettings(company);
-    const TaxSetup taxes = readTaxSetup(company);
-    const int province = ProvinceFromPostalCode(inv.shipPostalCode);
 
     std::unique_ptr<receivables::OpenItemWriter> items =
-        locks
-            ? std::make_unique<receivables::OpenItemWriter>(company, *locks, options.user, language)
-            : std::make_unique<receivables::OpenItemWriter>(company, options.user, language);
+        m_locks ? std::make_unique<receivables::OpenItemWriter>(company, *m_locks, m_user, language)
+                : std::make_unique<receivables::OpenItemWriter>(company, m_user, language);
     items->prepare(inv.client);
 
     Transaction transaction(company);
@@ -332,7 +352,7 @@ std::optional<ServiceRefusal> SaveServiceInvoice(Connection& company, ServiceInv
             return numberRefusal(*line);
         inv.number = typed;
     }
-    insertHeader(company, inv, options.user);
+    insertHeader(company, inv, m_user);
 
     // The lines, and the sales of each account in order of first appearance.
     std::vector<std::pair<int, Currency>> sales;
@@ -387,7 +407,32 @@ std::optional<ServiceRefusal> SaveServiceInvoice(Connection& company, ServiceInv
         item.fedTax = inv.taxes[1];
         items->post({item});
     }
-    company.execPrepared(
+    writeClient(inv, receivable);
+    LogRemoteChange(company, QStringLiteral("fahdr"), inv.number, RemoteNew);
+
+    writeJournal(inv, clientName, currency,
+                 settings.periodType != 0 ? *datePeriod : settings.invoicingPeriod, sales);
+
+    // The sales statistics: the bucket of the date's fiscal period (13 and over count as 12).
+    const int bucket = std::min(*datePeriod, 12);
+    const int invoiceNumber = inv.number.toInt();
+    addSaleToStatistics(company, QStringLiteral("svstatc"), QStringLiteral("Svstatc_client"),
+                        inv.client, bucket, inv.total, inv.date, invoiceNumber,
+                        inv.grandTotal.toDouble());
+    addSaleToStatistics(company, QStringLiteral("svstats"), QStringLiteral("Svstats_salesrep"),
+                        inv.salesrep, bucket, homeTotal, inv.date, invoiceNumber,
+                        homeGrandTotal.toDouble());
+    const bool storeExisted =
+        addSaleToStatistics(company, QStringLiteral("svstatm"), QStringLiteral("Svstatm_store"), 1,
+                            bucket, homeTotal, inv.date, invoiceNumber, homeGrandTotal.toDouble());
+    LogRemoteChange(company, QStringLiteral("svstatm"), QStringLiteral("1"),
+                    storeExisted ? RemoteChanged : RemoteNew);
+    transaction.commit();
+    return std::nullopt;
+}
+
+void ServiceInvoicePosting::writeClient(const ServiceInvoice& inv, Currency receivable) {
+    m_company.execPrepared(
         QStringLiteral(
             "UPDATE cli SET Cli_date_last_sale = ?, "
             "Cli_date_last_pmt = CASE WHEN ? = 1 THEN Cli_date_last_pmt ELSE ? END, "
@@ -401,17 +446,24 @@ std::optional<ServiceRefusal> SaveServiceInvoice(Connection& company, ServiceInv
          QVariant::fromValue(inv.grandTotal), QVariant::fromValue(inv.grandTotal), inv.date,
          inv.client});
     if (receivable.isZero())
-        LogRemoteChange(company, QStringLiteral("cli"), inv.client, RemoteChanged);
-    LogRemoteChange(company, QStringLiteral("fahdr"), inv.number, RemoteNew);
+        LogRemoteChange(m_company, QStringLiteral("cli"), inv.client, RemoteChanged);
+}
 
+void ServiceInvoicePosting::writeJournal(const ServiceInvoice& inv, const QString& clientName,
+                                         int currency, int period,
+                                         const std::vector<std::pair<int, Currency>>& sales) {
+    const ServiceSettingsRow& settings = m_settings->row;
+    const TaxSetup& taxes = m_settings->taxes;
+    const int receivableAccount = settings.receivable[0];
+    const int province = ProvinceFromPostalCode(inv.shipPostalCode);
     // The sales journal entry of the client's currency.
     ledger::JournalEntry entry;
-    entry.period = settings.periodType != 0 ? *datePeriod : settings.invoicingPeriod;
+    entry.period = period;
     entry.journal = currency == 0 ? ledger::Journal::Sales : 11 + currency;
     entry.date = inv.date;
     entry.type = QStringLiteral("1");
     entry.memo = clientName;
-    entry.user = options.user;
+    entry.user = m_user;
     for (size_t i = 0; i < 10; ++i) {
         const int account = settings.paymentAccounts[i] == receivableAccount
                                 ? settings.receivable[static_cast<size_t>(currency)]
@@ -431,26 +483,9 @@ std::optional<ServiceRefusal> SaveServiceInvoice(Connection& company, ServiceInv
         addJournalLine(entry.lines, account, amount, false);
     if (!entry.lines.empty()) {
         entry.reference =
-            freeReference(company, entry.period, entry.journal, inv.number, entry.date);
-        ledger::JournalWriter(company, language).post(entry);
+            freeReference(m_company, entry.period, entry.journal, inv.number, entry.date);
+        m_writer->post(entry);
     }
-
-    // The sales statistics: the bucket of the date's fiscal period (13 and over count as 12).
-    const int bucket = std::min(*datePeriod, 12);
-    const int invoiceNumber = inv.number.toInt();
-    addSaleToStatistics(company, QStringLiteral("svstatc"), QStringLiteral("Svstatc_client"),
-                        inv.client, bucket, inv.total, inv.date, invoiceNumber,
-                        inv.grandTotal.toDouble());
-    addSaleToStatistics(company, QStringLiteral("svstats"), QStringLiteral("Svstats_salesrep"),
-                        inv.salesrep, bucket, homeTotal, inv.date, invoiceNumber,
-                        homeGrandTotal.toDouble());
-    const bool storeExisted =
-        addSaleToStatistics(company, QStringLiteral("svstatm"), QStringLiteral("Svstatm_store"), 1,
-                            bucket, homeTotal, inv.date, invoiceNumber, homeGrandTotal.toDouble());
-    LogRemoteChange(company, QStringLiteral("svstatm"), QStringLiteral("1"),
-                    storeExisted ? RemoteChanged : RemoteNew);
-    transaction.commit();
-    return std::nullopt;
 }
 
 } // namespace orvel::invoicing

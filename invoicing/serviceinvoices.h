@@ -7,12 +7,19 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace orvel {
 class Connection;
 class RecordLocks;
 } // namespace orvel
+
+namespace orvel::ledger {
+class JournalWriter;
+}
 
 namespace orvel::invoicing {
 
@@ -103,13 +110,39 @@ struct ServiceSaveOptions {
     QString typedNumber; // manual numbering: the number typed (checked); empty: the counter
 };
 
-// Saves and posts a service invoice in one transaction: the invoice counter (or the typed
-// number, checked first), fahdr and fadet, the VAT report rows, the salesrep's and the
+// Saves and posts service invoices, each in one transaction: the invoice counter (or the
+// typed number, checked first), fahdr and fadet, the VAT report rows, the salesrep's and the
 // client's totals, the open item of the part paid on the receivable account, the sales
 // journal entry, the sales statistics of the client, the salesrep and the store, and their
 // remote-copy rows. A refusal writes nothing; any failure rolls everything back and
-// propagates. `invoice.number` receives the number given. `locks`, when given, are waited for
-// on the client's lock row before the transaction begins.
+// propagates. The company's accounts, rates and periods are read once, when the posting is
+// made: make one for each save from a screen, or one for a run of saves.
+class ServiceInvoicePosting {
+public:
+    // `locks`, when given, are waited for on the client's lock row before each transaction.
+    ServiceInvoicePosting(Connection& company, QString user, int language = 1,
+                          RecordLocks* locks = nullptr);
+    ~ServiceInvoicePosting();
+    ServiceInvoicePosting(const ServiceInvoicePosting&) = delete;
+    ServiceInvoicePosting& operator=(const ServiceInvoicePosting&) = delete;
+
+    // `invoice.number` receives the number given.
+    std::optional<ServiceRefusal> save(ServiceInvoice& invoice, const QString& typedNumber = {});
+
+private:
+    struct Settings;
+    void writeClient(const ServiceInvoice& inv, Currency receivable);
+    void writeJournal(const ServiceInvoice& inv, const QString& clientName, int currency,
+                      int period, const std::vector<std::pair<int, Currency>>& sales);
+    Connection& m_company;
+    QString m_user;
+    int m_language;
+    RecordLocks* m_locks;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ledger::JournalWriter> m_writer;
+};
+
+// One save by a posting of its own.
 std::optional<ServiceRefusal> SaveServiceInvoice(Connection& company, ServiceInvoice& invoice,
                                                  const ServiceSaveOptions& options,
                                                  RecordLocks* locks = nullptr);
