@@ -108,6 +108,10 @@ void Tfa020_dm::open() {
             l.field(QString::fromLatin1(f)).setAsBool(false);
         m_inRule = false;
     };
+    // The amount typed shows as an amount.
+    m_lines->field(QStringLiteral("Fadet_perc_comm")).OnGetText = [](const Field& f, bool) {
+        return f.isNull() ? QString() : QString::number(f.asFloat(), 'f', 2);
+    };
     m_lines->field(QStringLiteral("Fadet_perc_comm")).OnChange = [this](Field&) {
         if (!m_inRule)
             amountChanged();

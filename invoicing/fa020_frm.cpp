@@ -50,6 +50,10 @@ QLabel* amountLabel(const char* name) {
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setMinimumWidth(110);
     l->setFrameShape(QFrame::StyledPanel);
+    // Hidden at the start panel, the amounts keep their place beside their captions.
+    QSizePolicy policy = l->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    l->setSizePolicy(policy);
     return l;
 }
 
@@ -162,6 +166,7 @@ void Tfa020_frm::build() {
     header->addWidget(Panel3, 1, 2, 3, 2);
     header->addWidget(Label2, 4, 2);
     header->addWidget(DBMemo1, 5, 2, 2, 2);
+    Label2->setEnabled(false);
     header->setColumnStretch(1, 1);
     page->addLayout(header);
 
@@ -399,6 +404,9 @@ void Tfa020_frm::ResetToStartPanel() {
     for (QLabel* l : {SubTotal, Gst, Pst, Total, VatSubTotal, VatTaxes, VatTotal})
         l->clear();
     Date_field->setDate(QDate::currentDate());
+    Du_date_Field->setDate(QDate::currentDate());
+    DBLookupComboBox2->setCurrentIndex(0);
+    DBLookupComboBox3->setCurrentIndex(0);
     m_filling = false;
     Client_code->setEnabled(false);
     SetEntryAreaEnabled(false);
@@ -414,6 +422,7 @@ void Tfa020_frm::SetEntryAreaEnabled(bool enabled) {
     Panel3->setEnabled(enabled);
     DBGrid3->setEnabled(enabled);
     DBMemo1->setEnabled(enabled);
+    Label2->setEnabled(enabled);
     Date_field->setEnabled(enabled);
     for (QLabel* l : {SubTotal, Gst, Pst, Total, VatSubTotal, VatTaxes, VatTotal})
         l->setVisible(enabled);
@@ -647,6 +656,7 @@ void Tfa020_frm::SpeedButton2Click() {
 
 std::optional<QString> Tfa020_frm::askNumber() {
     Tfa020_number_frm box(this);
+    TranslateForm(&box, QStringLiteral("fa020") + MainLink.LangStr);
     box.setWindowTitle(msg("fa020.numberCaption"));
     box.Label1->setText(msg("fa020.numberPrompt"));
     for (;;) {
