@@ -118,10 +118,13 @@ TaxSetup readTaxSetup(Connection& company) {
     q.finish();
     // Tax n is the n-th row of taxrates in table order, as the company settings keep them.
     QSqlQuery r =
-        company.exec(QStringLiteral("SELECT TaxRates_Description, TaxRates_Rate FROM taxrates"));
+        company.exec(QStringLiteral("SELECT TaxRates_Description, TaxRates_Rate, TaxRates_Account, "
+                                    "TaxRates_Code FROM taxrates"));
     while (r.next() && s.vatCount < 12) {
         s.vatNames[static_cast<size_t>(s.vatCount)] = r.value(0).toString();
         s.vatRates[static_cast<size_t>(s.vatCount)] = r.value(1).toDouble();
+        s.vatAccounts[static_cast<size_t>(s.vatCount)] = r.value(2).toInt();
+        s.vatCodes[static_cast<size_t>(s.vatCount)] = r.value(3).toInt();
         ++s.vatCount;
     }
     return s;

@@ -35,6 +35,8 @@ struct TaxSetup {
     std::array<float, 12> pst{};           // provincial rate by province 0 .. 11
     std::array<double, 12> vatRates{};     // rate of tax n (percent), 0 beyond the table
     std::array<QString, 12> vatNames;      // TaxRates_Description of tax n
+    std::array<int, 12> vatAccounts{};     // TaxRates_Account of tax n, 0 beyond the table
+    std::array<int, 12> vatCodes{};        // TaxRates_Code of tax n, 0 beyond the table
     int vatCount = 0;                      // rows of taxrates (at most 12 are used)
     std::array<bool, 12> freightTaxable{}; // Ctrl_FreightTax1 .. 12
 

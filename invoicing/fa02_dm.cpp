@@ -1,5 +1,7 @@
 #include "invoicing/fa02_dm.h"
 
+#include "invoicing/documentdatasets.h"
+
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "foundation/periods.h"
@@ -235,40 +237,9 @@ void Tfa02_dm::open() {
     }
     q.finish();
 
-    m_header = std::make_unique<Dataset>(m_company);
-    m_header->setTableName(QStringLiteral("fahdr"));
-    m_header->setWhere(QStringLiteral("1 = 0"));
-    m_header->setKeyFields({QStringLiteral("Fahdr_doc"), QStringLiteral("Fahdr_invoice")});
-    for (const char* f :
-         {"Fahdr_date", "Fahdr_du_date", "Fahdr_date_shp", "Fahdr_date_order", "Fahdr_time_order",
-          "Fahdr_time_invoice", "Fahdr_stamp", "Fahdr_start_date", "Fahdr_end_date",
-          "Fahdr_last_invoice_date", "Fahdr_next_invoice_date"})
-        m_header->declareField(QString::fromLatin1(f), FieldType::Date);
-    for (const char* f : {"Fahdr_OnHold", "Fahdr_Updated", "Fahdr_BatchUpdate", "Fahdr_Recurr"})
-        m_header->declareField(QString::fromLatin1(f), FieldType::Bool);
-    m_header->addCalculatedField(QStringLiteral("total"), FieldType::Money);
-    m_header->addCalculatedField(QStringLiteral("TaxTotal"), FieldType::Money);
-    m_header->OnCalcFields = [](Dataset& h) {
-        Currency payments;
-        for (int i = 1; i <= 10; ++i)
-            payments += h.field(taxColumn("Fahdr_pmt", i)).asCurrency();
-        h.field(QStringLiteral("total")).setAsCurrency(payments);
-        h.field(QStringLiteral("TaxTotal"))
-            .setAsCurrency((h.field(QStringLiteral("Fahdr_g_total")).asCurrency() -
-                            h.field(QStringLiteral("Fahdr_total")).asCurrency() -
-                            h.field(QStringLiteral("Fahdr_Freight")).asCurrency())
-                               .roundedToCents());
-    };
-    m_header->open();
+    m_header = openDocumentHeader(m_company);
 
-    m_lines = std::make_unique<Dataset>(m_company);
-    m_lines->setTableName(m_linesTable);
-    m_lines->setOrderBy(QStringLiteral("Fadet_line"));
-    for (const char* f :
-         {"Fadet_kit", "Fadet_core", "Fadet_bo", "CanBeInvoiced", "Fadet_IsACredit"})
-        m_lines->declareField(QString::fromLatin1(f), FieldType::Bool);
-    for (int n = 1; n <= 12; ++n)
-        m_lines->declareField(taxColumn("Fadet_tax", n) + QStringLiteral("_code"), FieldType::Bool);
+    m_lines = openDocumentLines(m_company, m_linesTable);
     m_lines->OnNewRecord = [this](Dataset& l) {
         l.field(QStringLiteral("Fadet_discount")).setAsFloat(0);
         l.field(QStringLiteral("Fadet_price")).setAsFloat(0);

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "forms/veltmain.h"
+#include "foundation/currency.h"
+#include "invoicing/fa02_dm.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace orvel::invoicing {
+
+class Tfa020_dm;
+
+// "Wrong total": the notice shown when the payments do not add up to the invoice total.
+class Tfa020_frm2 : public TfrmSubVeltMain {
+    Q_OBJECT
+public:
+    explicit Tfa020_frm2(QWidget* parent = nullptr);
+    void FormActivate();
+    QPlainTextEdit* Memo1; // the notice's text, translated with the form
+    QLabel* LabelMsg;
+    QPushButton* OKBtn;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+};
+
+// "Payment": spreads the invoice total over the company's payment modes. A mode without a
+// name or an account is hidden. Ok accepts only amounts that add up to the total ("Wrong
+// total" otherwise); `Label1` holds the result, "1" accepted, "2" cancelled.
+class Tfa020payment_frm : public TfrmSubVeltMain {
+    Q_OBJECT
+public:
+    Tfa020payment_frm(Tfa020_dm& dm, Tfa020_frm2& wrongTotal, QWidget* parent = nullptr);
+    // The modes of the company (labels and visibility).
+    void prepareModes(const std::array<PaymentMode, 10>& modes);
+    void FormActivate();
+    void Button1Click(); // Ok
+    void Button2Click(); // Cancel
+    void FormKeyDown(QKeyEvent* key) override;
+    bool accepted() const;
+    // The amounts as typed (an amount that is not a number counts as 0).
+    std::array<Currency, 10> amounts() const;
+
+    QGroupBox* Pmt_box;
+    std::array<QLabel*, 10> pmt{};
+    std::array<QLineEdit*, 10> pmt_entry{};
+    QLabel *Label2, *Label3, *DBText7, *DBText1;
+    QLabel* Label1; // the result
+    QPushButton *Button1, *Button2;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void showTotal();
+    Tfa020_dm& m_dm;
+    Tfa020_frm2& m_wrongTotal;
+};
+
+// "Change sales account": the sales account of the current line, with the account list.
+// Leaving the account (other than for the list) checks it against the chart of accounts;
+// `refuse` shows the message.
+class Tfa020Change_account : public TfrmSubVeltMain {
+    Q_OBJECT
+public:
+    Tfa020Change_account(Tfa020_dm& dm, std::function<void(const QString&)> refuse,
+                         std::function<QString()> unknownAccountText, QWidget* parent = nullptr);
+    void FormShow();
+    void Search_btnClick();
+    // False (after the message) when the account typed is not in the chart.
+    bool DBEdit1Exit();
+    void Button1Click();
+    QLabel* Label1;
+    QLineEdit* DBEdit1;
+    QToolButton* Search_btn;
+    QPushButton* Button1;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    Tfa020_dm& m_dm;
+    std::function<void(const QString&)> m_refuse;
+    std::function<QString()> m_unknownAccountText;
+};
+
+// "Enter document number": the number of an invoice under manual numbering.
+class Tfa020_number_frm : public TfrmSubVeltMain {
+    Q_OBJECT
+public:
+    explicit Tfa020_number_frm(QWidget* parent = nullptr);
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QPushButton *OKBtn, *CancelBtn;
+};
+
+} // namespace orvel::invoicing

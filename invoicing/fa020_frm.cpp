@@ -1,0 +1,772 @@
+#include "invoicing/fa020_frm.h"
+
+#include "forms/datasetbinding.h"
+#include "forms/datasetmodel.h"
+#include "forms/dbcontrols.h"
+#include "forms/exceptionlog.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/datamodules.h"
+#include "foundation/linksection.h"
+#include "foundation/messagechannel.h"
+#include "invoicing/fa020_dialogs.h"
+#include "invoicing/settaxable_frm.h"
+#include "invoicing/taxes_frm.h"
+#include "picklists/picklists.h"
+#include "platform/error.h"
+#include "platform/messages.h"
+#include "platform/texts.h"
+#include "shell/modal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace orvel::invoicing {
+
+namespace {
+
+QLabel* amountLabel(const char* name) {
+    QLabel* l = namedLabel(name, "");
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setMinimumWidth(110);
+    l->setFrameShape(QFrame::StyledPanel);
+    // Hidden at the start panel, the amounts keep their place beside their captions.
+    QSizePolicy policy = l->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    l->setSizePolicy(policy);
+    return l;
+}
+
+} // namespace
+
+Tfa020_frm::Tfa020_frm(QWidget* parent)
+    : Tfa020_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
+
+Tfa020_frm::Tfa020_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
+    : TfrmVeltMain(parent), m_connection(std::make_unique<Connection>(companyConnection)),
+      m_locks(locks) {
+    setObjectName(QStringLiteral("Tfa020_frm"));
+    setWindowTitle(QStringLiteral("Service invoice entry - current period is "));
+    Tfa020_dm::Options o;
+    o.session = ModuleLink.session_id;
+    o.sqlFolder = ModuleLink.pgmdrive + QStringLiteral("/sql");
+    o.companyNumber = ModuleLink.comp.isEmpty() ? QStringLiteral("1") : ModuleLink.comp;
+    o.user = ModuleLink.user;
+    o.language = MainLink.language;
+    o.lineText = [this](Fa020Line line) { return message(line); };
+    m_dm = std::make_unique<Tfa020_dm>(*m_connection, o);
+    build();
+    WrongTotalForm = new Tfa020_frm2(this);
+    PaymentForm = new Tfa020payment_frm(*m_dm, *WrongTotalForm, this);
+    ChangeAccountForm = new Tfa020Change_account(
+        *m_dm, [this](const QString& text) { showInformation(text, ChangeAccountForm); },
+        [this] { return message(Fa020Line::UnknownAccount); }, this);
+    InitDatePickers(this);
+}
+
+Tfa020_frm::~Tfa020_frm() {
+    // The grid and its binding go before the data module whose lines they show.
+    delete DBGrid3;
+    delete m_binding;
+    try {
+        m_dm->close();
+    } catch (...) {
+    }
+}
+
+void Tfa020_frm::build() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(12, 12, 12, 8);
+
+    Start_Panel = withObjectName(new QFrame(central), "Start_Panel");
+    Start_Panel->setFrameShape(QFrame::StyledPanel);
+    auto* start = new QHBoxLayout(Start_Panel);
+    SpeedButton1 = namedButton("SpeedButton1", "Invoice");
+    SpeedButton1->setMinimumWidth(140);
+    start->addStretch();
+    start->addWidget(SpeedButton1);
+    start->addStretch();
+    page->addWidget(Start_Panel);
+
+    auto* header = new QGridLayout;
+    Label1 = namedLabel("Label1", "Client");
+    Client_code = withObjectName(new QLineEdit(central), "Client_code");
+    Client_code->setMaxLength(10);
+    Client_code->setMaximumWidth(130);
+    Search_btn = withObjectName(new QToolButton(central), "Search_btn");
+    Search_btn->setIcon(searchIcon());
+    Search_btn->setToolTip(QStringLiteral("Client list"));
+    Search_btn->setFocusPolicy(Qt::NoFocus);
+    DBText1 = namedLabel("DBText1", "");
+    DBText2 = namedLabel("DBText2", "");
+    DBText3 = namedLabel("DBText3", "");
+    DBText4 = namedLabel("DBText4", "");
+    DBText5 = namedLabel("DBText5", "");
+    show_num = withObjectName(new QCheckBox(QStringLiteral("Display document number"), central),
+                              "show_num");
+    Label2 = namedLabel("Label2", "Comments");
+    DBMemo1 = withObjectName(new QPlainTextEdit(central), "DBMemo1");
+    DBMemo1->setFixedHeight(50);
+    auto* client = new QHBoxLayout;
+    client->addWidget(Client_code);
+    client->addWidget(Search_btn);
+    client->addStretch();
+    header->addWidget(Label1, 0, 0);
+    header->addLayout(client, 0, 1);
+    int row = 1;
+    for (QLabel* l : {DBText1, DBText2, DBText3, DBText4, DBText5})
+        header->addWidget(l, row++, 1);
+    header->addWidget(show_num, row++, 1);
+
+    Panel3 = withObjectName(new QWidget(central), "Panel3");
+    auto* dates = new QGridLayout(Panel3);
+    dates->setContentsMargins(0, 0, 0, 0);
+    Label3 = namedLabel("Label3", "Invoice date");
+    Label4 = namedLabel("Label4", "Due date");
+    Label5 = namedLabel("Label5", "Salesrep");
+    Label6 = namedLabel("Label6", "Terms");
+    Date_field = withObjectName(new QDateEdit(central), "Date_field");
+    Date_field->setCalendarPopup(true);
+    Du_date_Field = withObjectName(new QDateEdit(Panel3), "Du_date_Field");
+    Du_date_Field->setCalendarPopup(true);
+    DBLookupComboBox2 = withObjectName(new QComboBox(Panel3), "DBLookupComboBox2");
+    DBLookupComboBox3 = withObjectName(new QComboBox(Panel3), "DBLookupComboBox3");
+    for (QComboBox* c : {DBLookupComboBox2, DBLookupComboBox3})
+        c->setMinimumWidth(190);
+    dates->addWidget(Label4, 0, 0);
+    dates->addWidget(Du_date_Field, 0, 1);
+    dates->addWidget(Label5, 1, 0);
+    dates->addWidget(DBLookupComboBox2, 1, 1);
+    dates->addWidget(Label6, 2, 0);
+    dates->addWidget(DBLookupComboBox3, 2, 1);
+    header->addWidget(Label3, 0, 2);
+    header->addWidget(Date_field, 0, 3);
+    header->addWidget(Panel3, 1, 2, 3, 2);
+    header->addWidget(Label2, 4, 2);
+    header->addWidget(DBMemo1, 5, 2, 2, 2);
+    Label2->setEnabled(false);
+    header->setColumnStretch(1, 1);
+    page->addLayout(header);
+
+    DBGrid3 = withObjectName(new TVeltranaDBGrid(central), "DBGrid3");
+    DBGrid3->setContextMenuPolicy(Qt::CustomContextMenu);
+    page->addWidget(DBGrid3, 1);
+    PopupMenu1 = withObjectName(new QMenu(this), "PopupMenu1");
+    Changecost1 = PopupMenu1->addAction(QStringLiteral("Change sales account"));
+    Changecost1->setObjectName(QStringLiteral("Changecost1"));
+    Settaxcode1 = PopupMenu1->addAction(QStringLiteral("Set tax code"));
+    Settaxcode1->setObjectName(QStringLiteral("Settaxcode1"));
+
+    // The totals: Canadian taxes, or the VAT system's one amount with its details.
+    Panel6 = withObjectName(new QFrame(central), "Panel6");
+    auto* canadian = new QGridLayout(Panel6);
+    Label8 = namedLabel("Label8", "Sub-Total");
+    Label9 = namedLabel("Label9", "G.S.T");
+    Label10 = namedLabel("Label10", "P.S.T.");
+    Label11 = namedLabel("Label11", "TOTAL");
+    SubTotal = amountLabel("SubTotal");
+    Gst = amountLabel("Gst");
+    Pst = amountLabel("Pst");
+    Total = amountLabel("Total");
+    int column = 0;
+    for (auto [caption, amount] :
+         {std::pair{Label8, SubTotal}, {Label9, Gst}, {Label10, Pst}, {Label11, Total}}) {
+        canadian->addWidget(caption, 0, column++);
+        canadian->addWidget(amount, 0, column++);
+    }
+    pnlVat = withObjectName(new QFrame(central), "pnlVat");
+    auto* vat = new QGridLayout(pnlVat);
+    Label12 = namedLabel("Label12", "Sub-Total");
+    Label13 = namedLabel("Label13", "Taxes");
+    Label14 = namedLabel("Label14", "TOTAL");
+    VatSubTotal = amountLabel("VatSubTotal");
+    VatTaxes = amountLabel("VatTaxes");
+    VatTotal = amountLabel("VatTotal");
+    btnVATDetails = namedButton("btnVATDetails", "&Details");
+    column = 0;
+    for (auto [caption, amount] :
+         {std::pair{Label12, VatSubTotal}, {Label13, VatTaxes}, {Label14, VatTotal}}) {
+        vat->addWidget(caption, 0, column++);
+        vat->addWidget(amount, 0, column++);
+    }
+    vat->addWidget(btnVATDetails, 0, column);
+    auto* totals = new QHBoxLayout;
+    totals->addStretch();
+    totals->addWidget(Panel6);
+    totals->addWidget(pnlVat);
+    page->addLayout(totals);
+
+    auto* bar = new QHBoxLayout;
+    SpeedButton2 = namedButton("SpeedButton2", "E-Mail to");
+    Print_document_check = withObjectName(new QCheckBox(QStringLiteral("Print document"), central),
+                                          "Print_document_check");
+    Label15 = namedLabel("Label15", "# Copies");
+    SpinEdit1 = withObjectName(new QSpinBox(central), "SpinEdit1");
+    SpinEdit1->setRange(1, 10);
+    Accept_btn = namedButton("Accept_btn", "Accept");
+    Cancel_btn = namedButton("Cancel_btn", "Cancel");
+    Exit_btn = namedButton("Exit_btn", "Exit");
+    Help_btn = namedButton("Help_btn", "Help");
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{SpeedButton2, Print_document_check, Label15, SpinEdit1})
+        bar->addWidget(w);
+    bar->addStretch();
+    for (QPushButton* b : {Accept_btn, Cancel_btn, Help_btn, Exit_btn})
+        bar->addWidget(b);
+    page->addLayout(bar);
+
+    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
+    IntlStrings1->hide();
+
+    connect(SpeedButton1, &QPushButton::clicked, this,
+            guardedHandler(this, &Tfa020_frm::SpeedButton1Click));
+    connect(Client_code, &QLineEdit::editingFinished, this,
+            guardedHandler(this, &Tfa020_frm::Client_codeExit));
+    connect(Search_btn, &QToolButton::clicked, this,
+            guardedHandler(this, &Tfa020_frm::Search_btnClick));
+    connect(Date_field, &QDateEdit::editingFinished, this,
+            guardedHandler(this, &Tfa020_frm::Date_fieldExit));
+    connect(Du_date_Field, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (!m_filling && m_invoiceOpen)
+            runGuarded([&] { m_dm->header().field(QStringLiteral("Fahdr_du_date")).setAsDate(d); });
+    });
+    connect(DBLookupComboBox2, &QComboBox::activated, this, [this] {
+        runGuarded([this] {
+            const QString code = DBLookupComboBox2->currentData().toString();
+            Dataset& h = m_dm->header();
+            h.field(QStringLiteral("Fahdr_slsm")).setAsString(code);
+        });
+    });
+    connect(DBLookupComboBox3, &QComboBox::activated, this, [this] {
+        runGuarded([this] {
+            m_dm->setTerms(DBLookupComboBox3->currentData().toInt());
+            showHeader();
+        });
+    });
+    connect(DBMemo1, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_filling && m_invoiceOpen)
+            runGuarded([this] {
+                m_dm->header()
+                    .field(QStringLiteral("Fahdr_memo"))
+                    .setAsString(DBMemo1->toPlainText());
+            });
+    });
+    connect(DBGrid3, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(DBGrid3->viewport()->mapToGlobal(p)); });
+    connect(Changecost1, &QAction::triggered, this,
+            guardedHandler(this, &Tfa020_frm::Changecost1Click));
+    connect(Settaxcode1, &QAction::triggered, this,
+            guardedHandler(this, &Tfa020_frm::Settaxcode1Click));
+    connect(btnVATDetails, &QPushButton::clicked, this,
+            guardedHandler(this, &Tfa020_frm::btnVATDetailsClick));
+    connect(SpeedButton2, &QPushButton::clicked, this,
+            guardedHandler(this, &Tfa020_frm::SpeedButton2Click));
+    connect(Accept_btn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tfa020_frm::Accept_btnClick));
+    connect(Cancel_btn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tfa020_frm::Cancel_btnClick));
+    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
+    connect(Help_btn, &QPushButton::clicked, this,
+            [] { runGuarded([] { showScreenHelp(QStringLiteral("fa020_frm")); }); });
+    DBGrid3->installEventFilter(this);
+    Client_code->installEventFilter(this);
+    resize(900, 620);
+}
+
+void Tfa020_frm::InitDateFields(const QString& format) {
+    InitDatePickers(this, format);
+}
+
+QString Tfa020_frm::message(Fa020Line line) const {
+    return memoLines(IntlStrings1->toPlainText()).value(int(line));
+}
+
+void Tfa020_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    const QString table = QStringLiteral("fa020") + MainLink.LangStr;
+    TranslateForm(this, table);
+    for (QWidget* dialog :
+         std::initializer_list<QWidget*>{PaymentForm, WrongTotalForm, ChangeAccountForm})
+        TranslateForm(dialog, table);
+    m_dm->open();
+    Panel6->setVisible(!m_dm->vat());
+    pnlVat->setVisible(m_dm->vat());
+    if (m_dm->vat() && m_dm->taxSetup().vatCount == 0)
+        showInformation(msg("fa020.noTaxRates"), this);
+
+    // The salesrep and terms lists.
+    QSqlQuery q = m_dm->connection().exec(
+        QStringLiteral("SELECT Slsm_code, Slsm_nom FROM slsm ORDER BY Slsm_code"));
+    DBLookupComboBox2->addItem(QString(), QString());
+    while (q.next())
+        DBLookupComboBox2->addItem(q.value(0).toString().trimmed() + QStringLiteral("  ") +
+                                       q.value(1).toString(),
+                                   q.value(0).toString());
+    q = m_dm->connection().exec(
+        QStringLiteral("SELECT Arterms_code, Arterms_desc FROM arterms ORDER BY Arterms_code"));
+    DBLookupComboBox3->addItem(QString(), 0);
+    while (q.next())
+        DBLookupComboBox3->addItem(q.value(1).toString(), q.value(0).toInt());
+    q.finish();
+
+    m_binding = new DatasetBinding(m_dm->lines(), this);
+    if (auto* model = qobject_cast<DatasetModel*>(m_binding->model()))
+        model->setColumns({"Fadet_desc", "Fadet_perc_comm", "Fadet_sales_accnt"});
+    DBGrid3->SetDataSource(m_binding);
+    DBGrid3->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    connect(&m_dm->lines(), &Dataset::rowChanged, this, [this](int) { showTotals(); });
+    connect(&m_dm->lines(), &Dataset::stateChanged, this, [this] { showTotals(); });
+    m_dm->onCreditLimit = [this](Currency balance) {
+        showInformation(message(Fa020Line::CreditLimit) + QStringLiteral("\r") +
+                            message(Fa020Line::CurrentBalance) + balance.toString(2),
+                        this);
+    };
+
+    PaymentForm->prepareModes(m_dm->paymentModes());
+    setCaption();
+    if (const auto range = m_dm->dateRange())
+        Date_field->setDateRange(range->first, range->second);
+    Print_document_check->setChecked(true);
+    ResetToStartPanel();
+    SetEntryAreaEnabled(false);
+}
+
+void Tfa020_frm::setCaption() {
+    QString caption = windowTitle();
+    if (m_dm->periodType() == 0) {
+        const int period = m_dm->invoicingPeriod();
+        caption = message(Fa020Line::PeriodCaption) + QString::number(period) +
+                  QStringLiteral(" : ") +
+                  m_dm->connection()
+                      .scalar(QStringLiteral("SELECT Period_mth FROM Periods WHERE Period_no = ?"),
+                              {period})
+                      .toString()
+                      .trimmed();
+    } else {
+        caption = message(Fa020Line::PeriodCaption).trimmed();
+    }
+    if (!caption.isEmpty())
+        setWindowTitle(caption);
+}
+
+// ---- Start panel and resets -----------------------------------------------------------------
+
+void Tfa020_frm::SpeedButton1Click() {
+    Start_Panel->hide();
+    PaymentForm->Pmt_box->setEnabled(true);
+    StartNewInvoice();
+    Cancel_btn->setEnabled(true);
+    Accept_btn->setEnabled(true);
+    Client_code->setEnabled(true);
+    Client_code->setFocus();
+}
+
+void Tfa020_frm::StartNewInvoice() {
+    m_dm->newInvoice();
+    m_invoiceOpen = true;
+    Client_code->setReadOnly(false);
+    SpinEdit1->setValue(1);
+    showClient(std::nullopt);
+    showHeader();
+    showTotals();
+    SetEntryAreaEnabled(false);
+}
+
+void Tfa020_frm::ResetToStartPanel() {
+    m_filling = true;
+    showClient(std::nullopt);
+    Client_code->clear();
+    DBMemo1->clear();
+    for (QLabel* l : {SubTotal, Gst, Pst, Total, VatSubTotal, VatTaxes, VatTotal})
+        l->clear();
+    Date_field->setDate(QDate::currentDate());
+    Du_date_Field->setDate(QDate::currentDate());
+    DBLookupComboBox2->setCurrentIndex(0);
+    DBLookupComboBox3->setCurrentIndex(0);
+    m_filling = false;
+    Client_code->setEnabled(false);
+    SetEntryAreaEnabled(false);
+    Start_Panel->show();
+    Cancel_btn->setEnabled(false);
+    Accept_btn->setEnabled(false);
+    show_num->setChecked(false);
+    m_invoiceOpen = false;
+    SpeedButton1->setFocus();
+}
+
+void Tfa020_frm::SetEntryAreaEnabled(bool enabled) {
+    Panel3->setEnabled(enabled);
+    DBGrid3->setEnabled(enabled);
+    DBMemo1->setEnabled(enabled);
+    Label2->setEnabled(enabled);
+    Date_field->setEnabled(enabled);
+    for (QLabel* l : {SubTotal, Gst, Pst, Total, VatSubTotal, VatTaxes, VatTotal})
+        l->setVisible(enabled);
+    btnVATDetails->setVisible(enabled);
+}
+
+void Tfa020_frm::SetButtonsEnabled(bool enabled) {
+    for (QWidget* b : std::initializer_list<QWidget*>{Search_btn, Accept_btn, Cancel_btn, Exit_btn,
+                                                      Help_btn, btnVATDetails})
+        b->setEnabled(enabled);
+}
+
+void Tfa020_frm::showClient(const std::optional<ServiceClient>& client) {
+    DBText1->setText(client ? client->name : QString());
+    DBText2->setText(client ? client->address1 : QString());
+    DBText3->setText(client ? client->address2 : QString());
+    DBText4->setText(client ? client->city : QString());
+    DBText5->setText(client ? client->postalCode : QString());
+    for (QLabel* l : {DBText1, DBText2, DBText3, DBText4, DBText5})
+        l->setVisible(client.has_value());
+}
+
+void Tfa020_frm::showHeader() {
+    if (!m_invoiceOpen)
+        return;
+    m_filling = true;
+    const Dataset& h = m_dm->header();
+    Date_field->setDate(h.field(QStringLiteral("Fahdr_date")).asDate());
+    Du_date_Field->setDate(h.field(QStringLiteral("Fahdr_du_date")).asDate());
+    DBLookupComboBox2->setCurrentIndex(
+        std::max(0, DBLookupComboBox2->findData(h.field(QStringLiteral("Fahdr_slsm")).asString())));
+    DBLookupComboBox3->setCurrentIndex(std::max(
+        0, DBLookupComboBox3->findData(int(h.field(QStringLiteral("Fahdr_terms")).asInteger()))));
+    m_filling = false;
+}
+
+void Tfa020_frm::showTotals() {
+    if (!m_invoiceOpen)
+        return;
+    const Dataset& h = m_dm->header();
+    auto money = [&h](const char* f) {
+        return h.field(QString::fromLatin1(f)).asCurrency().toString(2);
+    };
+    SubTotal->setText(money("Fahdr_total"));
+    Gst->setText(money("Fahdr_tax1"));
+    Pst->setText(money("Fahdr_tax2"));
+    Total->setText(money("Fahdr_g_total"));
+    VatSubTotal->setText(money("Fahdr_total"));
+    VatTaxes->setText(m_dm->taxTotal().toString(2));
+    VatTotal->setText(money("Fahdr_g_total"));
+}
+
+// ---- The client ------------------------------------------------------------------------------
+
+bool Tfa020_frm::emailSenderSet() {
+    const QString sender =
+        m_dm->connection().scalar(QStringLiteral("SELECT Sender FROM EMailMessages")).toString();
+    if (!sender.trimmed().isEmpty())
+        return true;
+    showInformation(message(Fa020Line::NoEmailSender), this);
+    return false;
+}
+
+bool Tfa020_frm::clientAccepted(const ServiceClient& c, bool checkCreditHold) {
+    if (c.inactive) {
+        showInformation(msg("fa020.clientInactive"), this);
+    } else if (checkCreditHold && c.creditHold) {
+        showInformation(message(Fa020Line::CreditHold), this);
+    } else if (c.emailInvoice && !emailSenderSet()) {
+        // the message was shown
+    } else {
+        return true;
+    }
+    Client_code->setFocus();
+    return false;
+}
+
+void Tfa020_frm::Client_codeExit() {
+    if (m_filling || !m_invoiceOpen)
+        return;
+    QWidget* next = QApplication::focusWidget();
+    if (next == Search_btn || next == Cancel_btn || next == Exit_btn)
+        return;
+    std::optional<ServiceClient> c = m_dm->findClient(Client_code->text());
+    if (!c) {
+        SetEntryAreaEnabled(false);
+        return;
+    }
+    if (c->code != m_dm->lastClientCode()) {
+        m_dm->takeClient(*c);
+        SpinEdit1->setValue(std::clamp(c->copies, 1, 10));
+    }
+    // The invoice is charged to the charge-to client when there is one.
+    if (!c->chargeTo.trimmed().isEmpty())
+        if (std::optional<ServiceClient> billTo = m_dm->findClient(c->chargeTo)) {
+            m_dm->chargeTo(*billTo);
+            c = billTo;
+        }
+    m_filling = true;
+    Client_code->setText(m_dm->header().field(QStringLiteral("Fahdr_client")).asString());
+    m_filling = false;
+    showHeader();
+    if (!clientAccepted(*c, true))
+        return;
+    showClient(c);
+    SetEntryAreaEnabled(true);
+}
+
+void Tfa020_frm::Search_btnClick() {
+    if (!m_invoiceOpen || !m_dm->lines().isEmpty())
+        return;
+    const QString preset = Client_code->text();
+    ModuleLink.field = preset;
+    {
+        Tclient_lookfrm list(m_dm->connection(), ModuleLink);
+        execModal(list);
+    }
+    const QString code = ModuleLink.field.trimmed();
+    if (code.isEmpty() || code == preset.trimmed()) {
+        Client_code->setFocus();
+        return;
+    }
+    if (code == m_dm->lastClientCode()) {
+        SetEntryAreaEnabled(true);
+        Client_code->setFocus();
+        return;
+    }
+    const std::optional<ServiceClient> c = m_dm->findClient(code);
+    if (!c || !clientAccepted(*c, true))
+        return;
+    m_dm->takeClient(*c);
+    m_filling = true;
+    Client_code->setText(c->code);
+    m_filling = false;
+    showHeader();
+    showClient(c);
+    SetEntryAreaEnabled(true);
+    Client_code->setFocus();
+}
+
+// ---- Dates ------------------------------------------------------------------------------------
+
+void Tfa020_frm::Date_fieldExit() {
+    if (!m_invoiceOpen || m_filling)
+        return;
+    QWidget* next = QApplication::focusWidget();
+    if (next == Help_btn || next == Exit_btn || next == Cancel_btn)
+        return;
+    const QDate date = Date_field->date();
+    if (const auto range = m_dm->dateRange();
+        range && (date < range->first || date > range->second)) {
+        showInformation(msg("fa020.dateOutsideRange"), this);
+        Date_field->setFocus();
+        return;
+    }
+    m_dm->setDate(date);
+    m_dm->setDueDateFromClient();
+    showHeader();
+}
+
+bool Tfa020_frm::dateChecksPass() {
+    const QDate date = Date_field->date();
+    if (m_dm->periodType() == 1) {
+        if (!IsDateInFiscalRange(1, m_dm->periodRanges(), date)) {
+            showInformation(message(Fa020Line::OutsideFiscalRange), this);
+            Date_field->setFocus();
+            return false;
+        }
+    } else if (date.year() != QDate::currentDate().year() &&
+               !askYesNo(message(Fa020Line::NotCurrentYear), this)) {
+        Date_field->setFocus();
+        return false;
+    }
+    return true;
+}
+
+// ---- Lines ------------------------------------------------------------------------------------
+
+void Tfa020_frm::DBGrid3Enter() {
+    if (m_invoiceOpen && m_dm->lines().isEmpty() && m_dm->lines().state() == Dataset::State::Browse)
+        m_dm->newLine();
+    Client_code->setReadOnly(true);
+}
+
+void Tfa020_frm::appendLine() {
+    m_dm->newLine();
+    Client_code->setReadOnly(true);
+    DBGrid3->setCurrentIndex(DBGrid3->model()->index(m_dm->lines().currentRow(), 0));
+}
+
+void Tfa020_frm::deleteLine() {
+    m_dm->deleteLine();
+    showTotals();
+    Client_code->setReadOnly(!m_dm->lines().isEmpty());
+}
+
+void Tfa020_frm::Changecost1Click() {
+    Dataset& lines = m_dm->lines();
+    if (lines.isEmpty())
+        return;
+    lines.checkBrowseMode();
+    ChangeAccountForm->FormShow();
+    execModal(*ChangeAccountForm);
+}
+
+void Tfa020_frm::Settaxcode1Click() {
+    Dataset& lines = m_dm->lines();
+    if (lines.isEmpty())
+        return;
+    lines.checkBrowseMode();
+    TfrmSetTaxable dialog(
+        lines, m_dm->taxSetup(), message(Fa020Line::CaptionTax1), message(Fa020Line::CaptionTax2),
+        [this](int tax, bool on) { m_dm->setTaxFlag(tax, on); }, QStringLiteral("fa020"), this);
+    dialog.FormShow();
+    execModal(dialog);
+    showTotals();
+}
+
+void Tfa020_frm::btnVATDetailsClick() {
+    TfrmTaxes dialog(m_dm->header(), m_dm->taxSetup(), QStringLiteral("fa020"), this);
+    dialog.FormShow();
+    execModal(dialog);
+}
+
+void Tfa020_frm::SpeedButton2Click() {
+    if (const std::optional<ServiceClient>& c = m_dm->client(); c && !c->email.isEmpty())
+        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + c->email));
+}
+
+// ---- Accept and Cancel ----------------------------------------------------------------------
+
+std::optional<QString> Tfa020_frm::askNumber() {
+    Tfa020_number_frm box(this);
+    TranslateForm(&box, QStringLiteral("fa020") + MainLink.LangStr);
+    box.setWindowTitle(msg("fa020.numberCaption"));
+    box.Label1->setText(msg("fa020.numberPrompt"));
+    for (;;) {
+        if (execModal(box) != QDialog::Accepted)
+            return std::nullopt;
+        const QString text = box.Edit1->text();
+        const std::optional<Fa020Line> refusal = CheckManualNumber(m_dm->connection(), text);
+        if (!refusal)
+            return text;
+        showInformation(message(*refusal), this);
+    }
+}
+
+void Tfa020_frm::Accept_btnClick() {
+    if (!m_invoiceOpen)
+        return;
+    m_dm->lines().checkBrowseMode();
+    m_dm->setDate(Date_field->date());
+    if (!dateChecksPass())
+        return;
+    m_dm->header().field(QStringLiteral("Fahdr_date_shp")).setAsDate(Date_field->date());
+    SetButtonsEnabled(false);
+    struct Enable {
+        Tfa020_frm* f;
+        ~Enable() { f->SetButtonsEnabled(true); }
+    } enable{this};
+    if (!m_dm->vat())
+        m_dm->reconcileTaxes();
+    showTotals();
+    PaymentForm->FormActivate();
+    execModal(*PaymentForm);
+    if (!PaymentForm->accepted())
+        return;
+    QString typed;
+    if (m_dm->manualNumbering()) {
+        const std::optional<QString> number = askNumber();
+        if (!number)
+            return; // the invoice stays on screen
+        typed = *number;
+    }
+    if (std::optional<ServiceRefusal> refusal = m_dm->save(typed, &m_locks)) {
+        showInformation(refusal->line ? message(*refusal->line) : refusal->text, this);
+        return;
+    }
+    if (show_num->isChecked())
+        showInformation(message(Fa020Line::SavedNumber) + m_dm->savedNumber(), this);
+    StartNewInvoice();
+    ResetToStartPanel();
+}
+
+void Tfa020_frm::Cancel_btnClick() {
+    StartNewInvoice();
+    ResetToStartPanel();
+}
+
+// ---- Keys -------------------------------------------------------------------------------------
+
+void Tfa020_frm::FormKeyDown(QKeyEvent* key) {
+    if (key->key() == Qt::Key_F7 && m_invoiceOpen) {
+        key->accept();
+        runGuarded([this] { Accept_btnClick(); });
+        return;
+    }
+    if (key->key() == Qt::Key_F1) {
+        key->accept();
+        runGuarded([] { showScreenHelp(QStringLiteral("fa020_frm")); });
+        return;
+    }
+    TfrmVeltMain::FormKeyDown(key);
+}
+
+bool Tfa020_frm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DBGrid3 && event->type() == QEvent::FocusIn) {
+        runGuarded([this] { DBGrid3Enter(); });
+    } else if (watched == DBGrid3 && event->type() == QEvent::FocusOut) {
+        // Leaving the grid posts the line; a failure of that post is left to the next one.
+        try {
+            m_dm->lines().checkBrowseMode();
+        } catch (...) {
+        }
+    } else if (watched == DBGrid3 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool lastRow = DBGrid3->currentIndex().row() == m_dm->lines().fetchedCount() - 1;
+        if (key->key() == Qt::Key_Escape)
+            return true;
+        if (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Down && lastRow)) {
+            runGuarded([this] { appendLine(); });
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && key->modifiers() & Qt::ControlModifier) {
+            runGuarded([this] { deleteLine(); });
+            return true;
+        }
+        if (key->key() == Qt::Key_F2 && DBGrid3->currentIndex().column() == 2) {
+            runGuarded([this] {
+                const int account = pickAccount(this);
+                if (account != 0)
+                    m_dm->setSalesAccount(account);
+            });
+            return true;
+        }
+    } else if (watched == Client_code && event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
+        runGuarded([this] { Search_btnClick(); });
+        return true;
+    } else if (watched == Client_code && event->type() == QEvent::MouseButtonDblClick) {
+        runGuarded([this] { Search_btnClick(); });
+        return true;
+    }
+    return TfrmVeltMain::eventFilter(watched, event);
+}
+
+} // namespace orvel::invoicing

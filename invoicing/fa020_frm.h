@@ -1,0 +1,128 @@
+#pragma once
+
+#include "forms/veltmain.h"
+#include "invoicing/fa020_dm.h"
+
+#include <QDate>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+namespace orvel {
+class DatasetBinding;
+class TVeltranaDBGrid;
+} // namespace orvel
+
+namespace orvel::invoicing {
+
+class Tfa020payment_frm;
+class Tfa020_frm2;
+class Tfa020Change_account;
+class TfrmTaxes;
+class TfrmSetTaxable;
+
+// "Service invoice entry - current period is ": invoices of description and amount lines for
+// one client. The lines live in the session's work table and the header in memory; Accept
+// checks the date, reconciles the taxes (Canadian system), asks the payments and saves and
+// posts the invoice in one transaction. Cancel and Exit write nothing.
+class Tfa020_frm : public TfrmVeltMain {
+    Q_OBJECT
+public:
+    Tfa020_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
+    explicit Tfa020_frm(QWidget* parent = nullptr);
+    ~Tfa020_frm() override;
+
+    Tfa020_dm& dm() { return *m_dm; }
+    QString message(Fa020Line line) const;
+
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* key) override;
+    Q_INVOKABLE void InitDateFields(const QString& format);
+
+    void SpeedButton1Click(); // "Invoice"
+    void Client_codeExit();
+    void Search_btnClick();
+    void Date_fieldExit();
+    void DBGrid3Enter();
+    // A new line after the last one (the grid's Down on its last row, or Insert).
+    void appendLine();
+    void deleteLine();
+    void Changecost1Click();
+    void Settaxcode1Click();
+    void btnVATDetailsClick();
+    void SpeedButton2Click();
+    void Accept_btnClick();
+    void Cancel_btnClick();
+
+    void SetEntryAreaEnabled(bool enabled);
+    void SetButtonsEnabled(bool enabled);
+    void StartNewInvoice();
+    void ResetToStartPanel();
+
+    // The controls the language tables name.
+    QFrame* Start_Panel;
+    QPushButton* SpeedButton1;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
+    QLineEdit* Client_code;
+    QToolButton* Search_btn;
+    QLabel *DBText1, *DBText2, *DBText3, *DBText4, *DBText5;
+    QCheckBox* show_num;
+    QPlainTextEdit* DBMemo1;
+    QDateEdit *Date_field, *Du_date_Field;
+    QComboBox *DBLookupComboBox2, *DBLookupComboBox3;
+    QWidget* Panel3;
+    TVeltranaDBGrid* DBGrid3;
+    QMenu* PopupMenu1;
+    QAction *Changecost1, *Settaxcode1;
+    QFrame *Panel6, *pnlVat;
+    QLabel *Label8, *Label9, *Label10, *Label11, *Label12, *Label13, *Label14;
+    QLabel *SubTotal, *Gst, *Pst, *Total, *VatSubTotal, *VatTaxes, *VatTotal;
+    QPushButton* btnVATDetails;
+    QPushButton* SpeedButton2;
+    QCheckBox* Print_document_check;
+    QLabel* Label15;
+    QSpinBox* SpinEdit1;
+    QPushButton *Accept_btn, *Cancel_btn, *Exit_btn, *Help_btn;
+    QPlainTextEdit* IntlStrings1;
+
+    Tfa020payment_frm* PaymentForm;
+    Tfa020_frm2* WrongTotalForm;
+    Tfa020Change_account* ChangeAccountForm;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void setCaption();
+    void showClient(const std::optional<ServiceClient>& client);
+    void showHeader();
+    void showTotals();
+    // The client checks: inactive, credit hold, e-mail sender; false after the refusal.
+    bool clientAccepted(const ServiceClient& client, bool checkCreditHold);
+    bool emailSenderSet();
+    bool dateChecksPass();
+    // The number of a manually numbered invoice; empty when the prompt is cancelled.
+    std::optional<QString> askNumber();
+
+    std::unique_ptr<Tfa020_dm> m_dm;
+    std::unique_ptr<Connection> m_connection;
+    RecordLocks& m_locks;
+    DatasetBinding* m_binding = nullptr;
+    bool m_activated = false;
+    bool m_invoiceOpen = false;
+    bool m_filling = false;
+};
+
+} // namespace orvel::invoicing

@@ -1,0 +1,491 @@
+#include "invoicing/serviceinvoices.h"
+
+#include "foundation/connection.h"
+#include "foundation/dialect.h"
+#include "foundation/money.h"
+#include "foundation/periods.h"
+#include "foundation/remotequeue.h"
+#include "invoicing/fa02_dm.h"
+#include "ledger/journalwriter.h"
+#include "platform/error.h"
+#include "platform/texts.h"
+#include "receivables/openitems.h"
+#include "system/ut02_taxes.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace orvel::invoicing {
+
+namespace {
+
+// Transaction locks (PostgreSQL) of the statistics rows a save finds or inserts, so that two
+// sessions never insert the same missing row twice.
+constexpr int StatisticsRowLockClass = 0x46413230; // "FA20"
+// The lock of a typed invoice number while it is checked and written.
+constexpr int TypedNumberLockClass = 0x46413231;
+
+QString numbered(const char* prefix, int n) {
+    return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(n);
+}
+
+// What a save reads of the company row.
+struct ServiceSettingsRow {
+    int periodType = 0;
+    int invoicingPeriod = 0;
+    std::array<int, 5> receivable{}; // Ctrl_ar_accnt, Ctrl_ar_curr2 .. 5 by client currency
+    std::array<int, 10> paymentAccounts{};
+    int federalTaxAccount = 0;
+    std::array<int, 12> provincialTaxAccounts{};
+    CurrencyRates rates;
+};
+
+ServiceSettingsRow readServiceSettings(Connection& company) {
+    QStringList columns{QStringLiteral("Ctrl_PeriodType"), QStringLiteral("Ctrl_fa_period"),
+                        QStringLiteral("Ctrl_ar_accnt")};
+    for (int c = 2; c <= 5; ++c)
+        columns << numbered("Ctrl_ar_curr", c);
+    for (int i = 1; i <= 10; ++i)
+        columns << numbered("Ctrl_pmt_accnt", i);
+    columns << QStringLiteral("Ctrl_fed_tax_accnt");
+    for (const ProvinceTaxColumns& p : provinceTaxColumns())
+        columns << QString::fromLatin1(p.account);
+    for (int c = 1; c <= 4; ++c)
+        columns << numbered("Ctrl_curr", c) + QStringLiteral("_rate");
+    QSqlQuery q = company.exec(QStringLiteral("SELECT %1 FROM ctrl").arg(columns.join(", ")));
+    if (!q.next())
+        throw Error(msg("fa02.noCounter"));
+    ServiceSettingsRow s;
+    int i = 0;
+    s.periodType = q.value(i++).toInt();
+    s.invoicingPeriod = q.value(i++).toInt();
+    for (int& a : s.receivable)
+        a = q.value(i++).toInt();
+    for (int& a : s.paymentAccounts)
+        a = q.value(i++).toInt();
+    s.federalTaxAccount = q.value(i++).toInt();
+    for (int& a : s.provincialTaxAccounts)
+        a = q.value(i++).toInt();
+    std::array<double, 4> rate{};
+    for (double& r : rate)
+        r = q.value(i++).toDouble();
+    // A foreign currency without a rate converts at par rather than refusing the home-currency
+    // totals of every invoice.
+    for (double& r : rate)
+        if (r <= 0)
+            r = 1;
+    s.rates = CurrencyRates::fromCompany(rate[0], rate[1], rate[2], rate[3]);
+    return s;
+}
+
+ServiceRefusal refusalOf(ServiceRefusal::Kind kind, const QString& text, int lineIndex = -1) {
+    ServiceRefusal r;
+    r.kind = kind;
+    r.text = text;
+    r.lineIndex = lineIndex;
+    return r;
+}
+
+ServiceRefusal numberRefusal(Fa020Line line) {
+    ServiceRefusal r;
+    r.kind = ServiceRefusal::Kind::Numbered;
+    r.line = line;
+    return r;
+}
+
+QVariant dateValue(const QDate& d) {
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
+}
+
+void insertHeader(Connection& company, const ServiceInvoice& inv, const QString& user) {
+    QStringList names{QStringLiteral("Fahdr_doc"),         QStringLiteral("Fahdr_invoice"),
+                      QStringLiteral("Fahdr_client"),      QStringLiteral("Fahdr_date"),
+                      QStringLiteral("Fahdr_du_date"),     QStringLiteral("Fahdr_slsm"),
+                      QStringLiteral("Fahdr_comm"),        QStringLiteral("Fahdr_shp_nom"),
+                      QStringLiteral("Fahdr_shp_adr1"),    QStringLiteral("Fahdr_shp_adr2"),
+                      QStringLiteral("Fahdr_shp_city"),    QStringLiteral("Fahdr_shp_cp"),
+                      QStringLiteral("Fahdr_shp_country"), QStringLiteral("Fahdr_shp_tel"),
+                      QStringLiteral("Fahdr_terms"),       QStringLiteral("Fahdr_date_shp"),
+                      QStringLiteral("Fahdr_ship_via"),    QStringLiteral("Fahdr_total"),
+                      QStringLiteral("Fahdr_g_total"),     QStringLiteral("Fahdr_memo"),
+                      QStringLiteral("Fahdr_user"),        QStringLiteral("Fahdr_stamp"),
+                      QStringLiteral("Fahdr_store"),       QStringLiteral("Fahdr_Updated"),
+                      QStringLiteral("Fahdr_Sort"),        QStringLiteral("Fahdr_Freight")};
+    QVariantList values{
+        QStringLiteral("1"), inv.number, inv.client, dateValue(inv.date), dateValue(inv.dueDate),
+        inv.salesrep, inv.commission, inv.shipName, inv.shipAddress1, inv.shipAddress2,
+        inv.shipCity, inv.shipPostalCode, inv.shipCountry, inv.shipPhone, inv.terms,
+        dateValue(inv.shipDate), inv.shipVia, QVariant::fromValue(inv.total),
+        QVariant::fromValue(inv.grandTotal), inv.memo, user, QDate::currentDate(), 1,
+        // Posted at the save: no batch posting may post it again.
+        true, documentSortKey(inv.number), QVariant::fromValue(Currency())};
+    for (int n = 1; n <= 12; ++n) {
+        names << numbered("Fahdr_tax", n);
+        values << QVariant::fromValue(inv.taxes[static_cast<size_t>(n - 1)]);
+    }
+    for (int n = 1; n <= 10; ++n) {
+        names << numbered("Fahdr_pmt", n);
+        values << QVariant::fromValue(inv.payments[static_cast<size_t>(n - 1)]);
+    }
+    company.execPrepared(
+        QStringLiteral("INSERT INTO fahdr (%1) VALUES (%2)")
+            .arg(names.join(QStringLiteral(", ")),
+                 QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+        values);
+}
+
+void insertLine(Connection& company, const ServiceInvoice& inv, const ServiceLine& line) {
+    QStringList names{QStringLiteral("Fadet_doc"),   QStringLiteral("Fadet_invoice"),
+                      QStringLiteral("Fadet_desc"),  QStringLiteral("Fadet_perc_comm"),
+                      QStringLiteral("Fadet_total"), QStringLiteral("Fadet_sales_accnt"),
+                      QStringLiteral("Fadet_Sort"),  QStringLiteral("Fadet_kit"),
+                      QStringLiteral("Fadet_core"),  QStringLiteral("Fadet_bo")};
+    QVariantList values{QStringLiteral("1"),
+                        inv.number,
+                        line.description,
+                        0.0,
+                        QVariant::fromValue(line.total),
+                        line.salesAccount,
+                        documentSortKey(inv.number),
+                        false,
+                        false,
+                        false};
+    for (int n = 1; n <= 12; ++n) {
+        names << numbered("Fadet_tax", n) + QStringLiteral("_code");
+        values << line.flags[static_cast<size_t>(n - 1)];
+        names << numbered("Fadet_tax", n);
+        values << QVariant::fromValue(line.taxes[static_cast<size_t>(n - 1)]);
+    }
+    company.execPrepared(
+        QStringLiteral("INSERT INTO fadet (%1) VALUES (%2)")
+            .arg(names.join(QStringLiteral(", ")),
+                 QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+        values);
+}
+
+// The reference of the entry: the invoice number, or the number followed by "-1", "-2", ...
+// when another entry of the sales journal already holds it on that period and date.
+QString freeReference(Connection& company, int period, int journal, const QString& number,
+                      const QDate& date) {
+    QString reference = number;
+    for (int n = 1;; ++n) {
+        if (!company
+                 .scalar(QStringLiteral("SELECT 1 FROM tjlh WHERE Tjlh_period = ? AND "
+                                        "Tjlh_journal = ? AND Tjlh_reference = ? AND "
+                                        "Tjlh_date = ?"),
+                         {period, journal, reference, date})
+                 .isValid())
+            return reference;
+        reference = number + QStringLiteral("-%1").arg(n);
+    }
+}
+
+// A payment is a debit when positive; a tax or sale a credit when positive.
+void addJournalLine(std::vector<ledger::JournalLine>& lines, int account, Currency amount,
+                    bool debitSide) {
+    if (amount.isZero() || account == 0)
+        return;
+    ledger::JournalLine l;
+    l.account = account;
+    const bool debit = debitSide ? amount > Currency() : amount < Currency();
+    (debit ? l.debit : l.credit) = amount > Currency() ? amount : -amount;
+    lines.push_back(l);
+}
+
+} // namespace
+
+std::array<Currency, 12> serviceLineTaxes(const TaxSetup& setup, int province, Currency total,
+                                          const std::array<bool, 12>& flags) {
+    LineTaxBasis basis;
+    basis.total = total;
+    basis.flags = flags;
+    if (!setup.vat)
+        for (size_t n = 2; n < 12; ++n)
+            basis.flags[n] = false;
+    return lineTaxes(setup, province, basis);
+}
+
+TaxReconciliation ReconcileTaxes(const TaxSetup& setup, ServiceInvoice& invoice) {
+    TaxReconciliation r;
+    if (setup.vat)
+        return r;
+    const int province = ProvinceFromPostalCode(invoice.shipPostalCode);
+    std::array<Currency, 2> taxable{};
+    for (const ServiceLine& line : invoice.lines)
+        for (size_t n = 0; n < 2; ++n)
+            if (line.flags[n])
+                taxable[n] += line.total;
+    const std::array<double, 2> rates{double(setup.tax1Rate(province)),
+                                      double(setup.pstOf(province))};
+    for (size_t n = 0; n < 2; ++n) {
+        const Currency expected = RoundToCents(rates[n] * 0.01 * taxable[n].toDouble());
+        const Currency d = expected - invoice.taxes[n];
+        if (d.isZero())
+            continue;
+        r.difference[n] = d;
+        for (int i = 0; i < invoice.lines.size(); ++i) {
+            Currency& tax = invoice.lines[i].taxes[n];
+            if (d > Currency() ? tax > Currency() : tax > -d) {
+                tax += d;
+                r.line[n] = i;
+                break;
+            }
+        }
+        invoice.taxes[n] += d;
+        invoice.grandTotal += d;
+    }
+    return r;
+}
+
+std::optional<Fa020Line> CheckManualNumber(Connection& company, const QString& text) {
+    const std::optional<Fa02Line> refusal = checkTypedNumber(company, DocType::Invoice, text);
+    if (!refusal)
+        return std::nullopt;
+    switch (*refusal) {
+    case Fa02Line::NumberOutOfRange:
+        return Fa020Line::NumberNotNumeric;
+    case Fa02Line::NumberTooLong:
+        return Fa020Line::NumberTooLong;
+    default:
+        return Fa020Line::NumberTaken;
+    }
+}
+
+bool addSaleToStatistics(Connection& company, const QString& table, const QString& keyColumn,
+                         const QVariant& key, int bucket, Currency amount, const QDate& date,
+                         int invoice, double total) {
+    const QString prefix = keyColumn.left(keyColumn.indexOf(QLatin1Char('_')));
+    if (const QString lock = company.dialect().transactionLock(); !lock.isEmpty())
+        company.exec(lock,
+                     {StatisticsRowLockClass,
+                      static_cast<int>(qHash(table + QLatin1Char('|') + key.toString().toUpper()) &
+                                       0x7fffffff)});
+    // The buckets are money in some tables and floating point in others.
+    const QString dols = QStringLiteral("%1_dols%2").arg(prefix).arg(bucket);
+    const QString update =
+        QStringLiteral("UPDATE %1 SET %2 = ROUND(CAST(COALESCE(%2, 0) AS NUMERIC) + ?, 4), "
+                       "%3_date = ?, %3_invoice = ?, %3_total = ? WHERE %4 = ?")
+            .arg(table, dols, prefix, keyColumn);
+    const QVariantList values{QVariant::fromValue(amount), date, invoice, total, key};
+    if (company.execPrepared(update, values) > 0)
+        return true;
+    insertStatisticsRow(company, table, {keyColumn}, {key});
+    company.execPrepared(update, values);
+    return false;
+}
+
+struct ServiceInvoicePosting::Settings {
+    ServiceSettingsRow row;
+    TaxSetup taxes;
+    std::vector<PeriodRange> ranges;
+};
+
+ServiceInvoicePosting::ServiceInvoicePosting(Connection& company, QString user, int language,
+                                             RecordLocks* locks)
+    : m_company(company), m_user(std::move(user)), m_language(language), m_locks(locks),
+      m_settings(std::make_unique<Settings>()),
+      m_writer(std::make_unique<ledger::JournalWriter>(company, language)) {
+    m_settings->row = readServiceSettings(company);
+    m_settings->taxes = readTaxSetup(company);
+    m_settings->ranges = readPeriodRanges(company);
+}
+
+ServiceInvoicePosting::~ServiceInvoicePosting() = default;
+
+std::optional<ServiceRefusal> SaveServiceInvoice(Connection& company, ServiceInvoice& invoice,
+                                                 const ServiceSaveOptions& options,
+                                                 RecordLocks* locks) {
+    ServiceInvoicePosting posting(company, options.user, options.language, locks);
+    return posting.save(invoice, options.typedNumber);
+}
+
+std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
+                                                          const QString& typedNumber) {
+    using Kind = ServiceRefusal::Kind;
+    Connection& company = m_company;
+    const int language = m_language;
+    const ServiceSettingsRow& settings = m_settings->row;
+    const TaxSetup& taxes = m_settings->taxes;
+    // Every check that reads no counter runs before anything is written.
+    if (!paymentsBalance(inv.payments, inv.grandTotal))
+        return refusalOf(Kind::WrongTotal, msg("fa020.wrongTotal", language));
+    for (int i = 0; i < inv.lines.size(); ++i)
+        if (!inv.lines[i].total.isZero() && inv.lines[i].salesAccount == 0)
+            return refusalOf(Kind::AmountWithoutAccount,
+                             msg("fa020.amountWithoutAccount", language), i);
+    const std::optional<int> datePeriod = PeriodOfDate(m_settings->ranges, inv.date);
+    if (!inv.date.isValid() || !datePeriod)
+        return refusalOf(Kind::DateOutsidePeriods, msg("fa020.dateOutsidePeriods", language));
+    const QString typed = typedNumber.trimmed();
+    if (!typed.isEmpty())
+        if (const std::optional<Fa020Line> line = CheckManualNumber(company, typed))
+            return numberRefusal(*line);
+
+    QString clientName;
+    int currency = 0;
+    {
+        QSqlQuery q = company.exec(
+            QStringLiteral("SELECT Cli_code, Cli_name, Cli_currency FROM cli WHERE Cli_code = ?"),
+            {inv.client});
+        if (!q.next())
+            return refusalOf(Kind::UnknownClient,
+                             msg("fa020.unknownClient", language).arg(inv.client));
+        inv.client = q.value(0).toString();
+        clientName = q.value(1).toString();
+        currency = std::clamp(q.value(2).toInt(), 0, 4);
+    }
+
+    std::unique_ptr<receivables::OpenItemWriter> items =
+        m_locks ? std::make_unique<receivables::OpenItemWriter>(company, *m_locks, m_user, language)
+                : std::make_unique<receivables::OpenItemWriter>(company, m_user, language);
+    items->prepare(inv.client);
+
+    Transaction transaction(company);
+    if (typed.isEmpty()) {
+        inv.number = NextDocumentNumber(company, DocType::Invoice);
+    } else {
+        // The typed number is checked again where no other save can take it before the commit
+        // (a lock of the number on PostgreSQL; SQLite's write transactions exclude each other).
+        if (const QString lock = company.dialect().transactionLock(); !lock.isEmpty())
+            company.exec(lock, {TypedNumberLockClass, static_cast<int>(qHash(typed) & 0x7fffffff)});
+        if (const std::optional<Fa020Line> line = CheckManualNumber(company, typed))
+            return numberRefusal(*line);
+        inv.number = typed;
+    }
+    insertHeader(company, inv, m_user);
+
+    // The lines, and the sales of each account in order of first appearance.
+    std::vector<std::pair<int, Currency>> sales;
+    for (const ServiceLine& line : inv.lines) {
+        insertLine(company, inv, line);
+        if (!line.total.isZero() && line.salesAccount != 0) {
+            auto it = std::find_if(sales.begin(), sales.end(),
+                                   [&](const auto& s) { return s.first == line.salesAccount; });
+            if (it == sales.end())
+                sales.emplace_back(line.salesAccount, line.total);
+            else
+                it->second += line.total;
+        }
+        if (taxes.vat && !line.total.isZero())
+            for (size_t n = 0; n < 12; ++n)
+                if (line.flags[n])
+                    UpdateTaxRepTable(company, TaxRepTable::Sales, taxes.vatCodes[n],
+                                      line.total > Currency() ? 3 : 5, inv.date, inv.number,
+                                      line.total, line.taxes[n], false);
+    }
+
+    // Home-currency figures of the salesrep and the store.
+    const Currency homeTotal = ConvertCurrency(settings.rates, 0, currency, inv.total);
+    const Currency homeGrandTotal = ConvertCurrency(settings.rates, 0, currency, inv.grandTotal);
+    if (company.execPrepared(
+            QStringLiteral("UPDATE slsm SET Slsm_vente_cumul = ROUND(COALESCE(Slsm_vente_cumul, 0) "
+                           "+ ?, 4), Slsm_vente_mois = ROUND(COALESCE(Slsm_vente_mois, 0) + ?, 4), "
+                           "Slsm_dern_vente = ? WHERE Slsm_code = ?"),
+            {QVariant::fromValue(homeTotal), QVariant::fromValue(homeTotal),
+             QVariant::fromValue(homeTotal), inv.salesrep}) > 0)
+        LogRemoteChange(company, QStringLiteral("slsm"), inv.salesrep, RemoteNew);
+
+    // The part charged to the client's account: every mode paid on the receivable account.
+    const int receivableAccount = settings.receivable[0];
+    Currency receivable;
+    for (size_t i = 0; i < 10; ++i)
+        if (receivableAccount != 0 && settings.paymentAccounts[i] == receivableAccount)
+            receivable += inv.payments[i];
+    if (!receivable.isZero()) {
+        receivables::OpenItem item;
+        item.client = inv.client;
+        item.invoice = inv.number;
+        item.date = inv.date;
+        item.type = QString::fromLatin1(receivables::CarType::Invoice);
+        item.dueDate = inv.dueDate;
+        item.amount = receivable;
+        item.memo = inv.memo;
+        item.salesrep = inv.salesrep;
+        // The open item keeps the first tax in its provincial column and the second in its
+        // federal one, as every service invoice has always been recorded.
+        item.proTax = inv.taxes[0];
+        item.fedTax = inv.taxes[1];
+        items->post({item});
+    }
+    writeClient(inv, receivable);
+    LogRemoteChange(company, QStringLiteral("fahdr"), inv.number, RemoteNew);
+
+    writeJournal(inv, clientName, currency,
+                 settings.periodType != 0 ? *datePeriod : settings.invoicingPeriod, sales);
+
+    // The sales statistics: the bucket of the date's fiscal period (13 and over count as 12).
+    const int bucket = std::min(*datePeriod, 12);
+    const int invoiceNumber = inv.number.toInt();
+    addSaleToStatistics(company, QStringLiteral("svstatc"), QStringLiteral("Svstatc_client"),
+                        inv.client, bucket, inv.total, inv.date, invoiceNumber,
+                        inv.grandTotal.toDouble());
+    addSaleToStatistics(company, QStringLiteral("svstats"), QStringLiteral("Svstats_salesrep"),
+                        inv.salesrep, bucket, homeTotal, inv.date, invoiceNumber,
+                        homeGrandTotal.toDouble());
+    const bool storeExisted =
+        addSaleToStatistics(company, QStringLiteral("svstatm"), QStringLiteral("Svstatm_store"), 1,
+                            bucket, homeTotal, inv.date, invoiceNumber, homeGrandTotal.toDouble());
+    LogRemoteChange(company, QStringLiteral("svstatm"), QStringLiteral("1"),
+                    storeExisted ? RemoteChanged : RemoteNew);
+    transaction.commit();
+    return std::nullopt;
+}
+
+void ServiceInvoicePosting::writeClient(const ServiceInvoice& inv, Currency receivable) {
+    m_company.execPrepared(
+        QStringLiteral(
+            "UPDATE cli SET Cli_date_last_sale = ?, "
+            "Cli_date_last_pmt = CASE WHEN ? = 1 THEN Cli_date_last_pmt ELSE ? END, "
+            "Cli_last_sale = ?, Cli_sales_mth = ROUND(COALESCE(Cli_sales_mth, 0) + ?, 4), "
+            "Cli_sales_ytd = ROUND(COALESCE(Cli_sales_ytd, 0) + ?, 4), "
+            "Cli_DateMaxCredit = CASE WHEN COALESCE(Cli_MaxCredit, 0) < Cli_current_bal THEN ? "
+            "ELSE Cli_DateMaxCredit END, "
+            "Cli_MaxCredit = CASE WHEN COALESCE(Cli_MaxCredit, 0) < Cli_current_bal "
+            "THEN Cli_current_bal ELSE Cli_MaxCredit END WHERE Cli_code = ?"),
+        {inv.date, int(!receivable.isZero()), inv.date, QVariant::fromValue(inv.grandTotal),
+         QVariant::fromValue(inv.grandTotal), QVariant::fromValue(inv.grandTotal), inv.date,
+         inv.client});
+    if (receivable.isZero())
+        LogRemoteChange(m_company, QStringLiteral("cli"), inv.client, RemoteChanged);
+}
+
+void ServiceInvoicePosting::writeJournal(const ServiceInvoice& inv, const QString& clientName,
+                                         int currency, int period,
+                                         const std::vector<std::pair<int, Currency>>& sales) {
+    const ServiceSettingsRow& settings = m_settings->row;
+    const TaxSetup& taxes = m_settings->taxes;
+    const int receivableAccount = settings.receivable[0];
+    const int province = ProvinceFromPostalCode(inv.shipPostalCode);
+    // The sales journal entry of the client's currency.
+    ledger::JournalEntry entry;
+    entry.period = period;
+    entry.journal = currency == 0 ? ledger::Journal::Sales : 11 + currency;
+    entry.date = inv.date;
+    entry.type = QStringLiteral("1");
+    entry.memo = clientName;
+    entry.user = m_user;
+    for (size_t i = 0; i < 10; ++i) {
+        const int account = settings.paymentAccounts[i] == receivableAccount
+                                ? settings.receivable[static_cast<size_t>(currency)]
+                                : settings.paymentAccounts[i];
+        addJournalLine(entry.lines, account, inv.payments[i], true);
+    }
+    if (!taxes.vat) {
+        addJournalLine(entry.lines, settings.federalTaxAccount, inv.taxes[0], false);
+        const int p = province > 11 ? Quebec : province;
+        addJournalLine(entry.lines, settings.provincialTaxAccounts[static_cast<size_t>(p)],
+                       inv.taxes[1], false);
+    } else {
+        for (size_t n = 0; n < 12; ++n)
+            addJournalLine(entry.lines, taxes.vatAccounts[n], inv.taxes[n], false);
+    }
+    for (const auto& [account, amount] : sales)
+        addJournalLine(entry.lines, account, amount, false);
+    if (!entry.lines.empty()) {
+        entry.reference =
+            freeReference(m_company, entry.period, entry.journal, inv.number, entry.date);
+        m_writer->post(entry);
+    }
+}
+
+} // namespace orvel::invoicing

@@ -1,0 +1,158 @@
+#include "forms/dbcontrols.h"
+#include "invoicing/fa020_dialogs.h"
+#include "invoicing/fa020_frm.h"
+#include "platform/messages.h"
+#include "testsupport/invariants.h"
+#include "testsupport/screenshots.h"
+#include "testsupport/session.h"
+#include "testsupport/values.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::invoicing;
+using test::money;
+
+namespace {
+
+// The service invoice screen on the default company (Canadian taxes, mode 1 "Charge" on the
+// receivable account, mode 2 "Cash"): client C1 in Québec taxed both ways, client HOLD on
+// credit hold.
+class ServiceInvoiceScreen : public test::SessionTest {
+protected:
+    explicit ServiceInvoiceScreen(int language = 1) : test::SessionTest(language) {
+        company.exec("UPDATE ctrl SET Ctrl_fed_rate = 5, Ctrl_HST_Rate_5 = 0, "
+                     "Ctrl_pro_rate1 = 9.975, Ctrl_Manual_Numbering = 0, Ctrl_fa_invoice = 0, "
+                     "Ctrl_general_sales_accnt = 4010");
+        company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_adr1, Cli_city, Cli_postal_code, "
+                     "Cli_current_bal, Cli_currency, Cli_tax_fed, Cli_tax_pro, Cli_du_days, "
+                     "Cli_credit_hold, Cli_copies) VALUES ('C1', 'Garage Tremblay', "
+                     "'12 rue Principale', 'Montréal', 'H2X 1Y4', 0, 0, 1, 1, 30, 0, 2), "
+                     "('HOLD', 'Late Payer', '', '', '', 0, 0, 1, 1, 0, 1, 1)");
+        frm.FormActivate();
+    }
+    void startFor(const QString& client) {
+        frm.SpeedButton1Click();
+        frm.Client_code->setText(client);
+        frm.Client_codeExit();
+    }
+    void typeLine(const char* amount) {
+        Tfa020_dm& dm = frm.dm();
+        dm.newLine();
+        dm.setDescription("Repair");
+        dm.setAmount(money(amount).toDouble());
+    }
+    Tfa020_frm frm;
+};
+
+class FrenchServiceInvoiceScreen : public ServiceInvoiceScreen {
+protected:
+    FrenchServiceInvoiceScreen() : ServiceInvoiceScreen(2) {}
+};
+
+} // namespace
+
+TEST_F(ServiceInvoiceScreen, AnInvoiceIsTypedPaidAndSaved) {
+    Connection languages(installation.languageConnection());
+    test::expectCaptionsTranslated(languages, &frm, "fa020");
+    EXPECT_FALSE(frm.Accept_btn->isEnabled());
+    EXPECT_TRUE(frm.Start_Panel->isVisibleTo(&frm));
+
+    startFor("C1");
+    EXPECT_TRUE(frm.DBGrid3->isEnabled());
+    EXPECT_EQ(frm.DBText1->text(), "Garage Tremblay");
+    EXPECT_EQ(frm.SpinEdit1->value(), 2);
+    typeLine("100.00");
+    typeLine("50.00");
+    EXPECT_EQ(frm.Pst->text(), "14.97");
+    test::saveShot(frm, "fa020_en");
+
+    // The payment dialog starts with the whole total on the client's account; 100.00 stays
+    // there and the rest is paid cash.
+    dialogs.answer([this](QDialog& d) {
+        auto& p = static_cast<Tfa020payment_frm&>(d);
+        EXPECT_EQ(p.pmt_entry[0]->text(), "172.46");
+        EXPECT_FALSE(p.pmt_entry[9]->isVisibleTo(&p));
+        p.pmt_entry[0]->setText("100.00");
+        p.pmt_entry[1]->setText("72.46");
+        p.Button1Click();
+        return p.result();
+    });
+    frm.show_num->setChecked(true);
+    frm.Accept_btnClick();
+    EXPECT_TRUE(messages->texts().contains("Invoice number: 1")) << messages->texts().join("|");
+    EXPECT_EQ(Currency::fromVariant(value("SELECT Car_amount FROM car WHERE Car_invoice = '1'")),
+              money("100.00"));
+    EXPECT_EQ(Currency::fromVariant(value("SELECT Fahdr_g_total FROM fahdr")), money("172.46"));
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+    EXPECT_TRUE(frm.Start_Panel->isVisibleTo(&frm));
+    EXPECT_TRUE(frm.dm().lines().isEmpty());
+}
+
+TEST_F(ServiceInvoiceScreen, AWrongTotalOrACancelledPaymentKeepsTheInvoice) {
+    startFor("C1");
+    typeLine("100.00");
+    dialogs.answer([](QDialog& d) {
+        auto& p = static_cast<Tfa020payment_frm&>(d);
+        p.pmt_entry[0]->setText("114.96"); // one cent short
+        p.Button1Click();                  // "Wrong total", the dialog stays
+        EXPECT_FALSE(p.accepted());
+        p.Button2Click();
+        return p.result();
+    });
+    frm.Accept_btnClick();
+    EXPECT_TRUE(dialogs.shown().contains("Tfa020_frm2"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 0);
+    EXPECT_EQ(frm.dm().lines().fetchedCount(), 1);
+    EXPECT_TRUE(frm.Accept_btn->isEnabled());
+    EXPECT_TRUE(frm.Cancel_btn->isEnabled());
+
+    frm.Cancel_btnClick();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 0);
+    EXPECT_TRUE(frm.Start_Panel->isVisibleTo(&frm));
+}
+
+TEST_F(ServiceInvoiceScreen, ClientsOnHoldAreRefusedAndManualNumbersAsked) {
+    startFor("HOLD");
+    EXPECT_FALSE(frm.DBGrid3->isEnabled());
+    EXPECT_TRUE(messages->texts().contains("This client is on credit hold."));
+
+    company.exec("UPDATE ctrl SET Ctrl_Manual_Numbering = 1");
+    frm.Cancel_btnClick();
+    Tfa020_frm numbered;
+    numbered.FormActivate();
+    numbered.SpeedButton1Click();
+    numbered.Client_code->setText("C1");
+    numbered.Client_codeExit();
+    numbered.dm().newLine();
+    numbered.dm().setAmount(10);
+    dialogs.answer([](QDialog& d) {
+        auto& p = static_cast<Tfa020payment_frm&>(d);
+        p.Button1Click();
+        return p.result();
+    });
+    for (const char* typed : {"12a", "777"})
+        dialogs.answer([typed](QDialog& d) {
+            static_cast<Tfa020_number_frm&>(d).Edit1->setText(typed);
+            return int(QDialog::Accepted);
+        });
+    numbered.Accept_btnClick();
+    EXPECT_TRUE(messages->texts().contains("The invoice number must be a whole number."));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr WHERE Fahdr_invoice = '777'").toInt(), 1);
+    EXPECT_EQ(value("SELECT Ctrl_fa_invoice FROM ctrl").toInt(), 0);
+}
+
+TEST_F(FrenchServiceInvoiceScreen, TheScreenSpeaksFrench) {
+    Connection languages(installation.languageConnection());
+    test::expectCaptionsTranslated(languages, &frm, "fa020");
+    EXPECT_EQ(frm.Accept_btn->text(), "Accepter");
+    startFor("C1");
+    typeLine("100.00");
+    test::saveShot(frm, "fa020_fr");
+}
