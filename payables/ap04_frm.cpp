@@ -8,6 +8,7 @@
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
+#include "payables/entryscreen.h"
 #include "payables/openitems.h"
 #include "payables/picks.h"
 #include "platform/messages.h"
@@ -18,7 +19,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace orvel::payables {
@@ -283,12 +282,9 @@ void Tap04_frm::FormActivate() {
 }
 
 void Tap04_frm::setCaption() {
-    const int period = m_dm->posting().postingPeriod();
-    QString caption = message(Ap04Line::PeriodCaption);
-    if (period == 0)
-        caption += QStringLiteral("0: ") + message(Ap04Line::PeriodZero);
-    else
-        caption += QString::number(period) + QStringLiteral(" : ") + m_dm->periodMonthName(period);
+    const QString caption = postingPeriodCaption(
+        m_dm->connection(), m_dm->settings(), m_dm->posting().postingPeriod(),
+        {message(Ap04Line::PeriodCaption), QString(), message(Ap04Line::PeriodZero)});
     setWindowTitle(caption);
     Label9->setText(caption);
 }
@@ -472,19 +468,17 @@ void Tap04_frm::TransDateExit() {
 }
 
 void Tap04_frm::SpeedButton4Click() {
-    Tperiod_frm dialog(MainLink.language, this);
-    dialog.setObjectName(QStringLiteral("Tperiod_frm"));
-    dialog.MaxPeriod = quint8(m_dm->settings().periods);
-    dialog.MaskEdit1->setText(QString::number(m_dm->posting().postingPeriod()));
-    if (execModal(dialog) != QDialog::Accepted)
+    const int period =
+        askPostingPeriod(this, m_dm->posting().postingPeriod(), m_dm->settings().periods);
+    if (period < 0)
         return;
-    m_dm->posting().setPostingPeriod(dialog.period());
+    m_dm->posting().setPostingPeriod(period);
     setCaption();
 }
 
 void Tap04_frm::SpeedButton2Click() {
-    if (m_supplier && !m_supplier->email.isEmpty())
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + m_supplier->email));
+    if (m_supplier)
+        mailTo(m_supplier->email);
 }
 
 PurchaseEntry Tap04_frm::entry() const {
@@ -537,16 +531,10 @@ void Tap04_frm::focusRefusal(const Ap04Refusal& refusal) {
 }
 
 bool Tap04_frm::askDateQuestion(const PurchaseEntry& e) {
-    const std::optional<ledger::DateQuestion> question =
-        ledger::dateQuestionOf(m_dm->posting().dateWarning(e, m_dm->monthNumber()),
-                               {int(Ap04Line::OutsideFiscalYear), int(Ap04Line::NotCurrentMonth),
-                                int(Ap04Line::NotCurrentYear), int(Ap04Line::NotScreenMonth)});
-    if (!question)
-        return true;
-    const QString text = message(Ap04Line(question->line));
-    if (question->refused)
-        showInformation(text, this);
-    else if (askYesNo(text, this))
+    if (confirmEntryDate(this, m_dm->posting().dateWarning(e, m_dm->monthNumber()),
+                         {int(Ap04Line::OutsideFiscalYear), int(Ap04Line::NotCurrentMonth),
+                          int(Ap04Line::NotCurrentYear), int(Ap04Line::NotScreenMonth)},
+                         [this](int line) { return message(Ap04Line(line)); }))
         return true;
     TransDate->setFocus();
     return false;

@@ -26,12 +26,23 @@ namespace orvel::payables {
 
 // The message lines of the disbursement screen.
 enum class Ap05Line {
+    AccountNotInChart = 2,
     NoReference = 3,
     UnknownAccount = 4,
     Unbalanced = 5,
     PayableNotToSupplier = 6,
+    UnknownSupplier = 7,
     NoMemo = 8,
+    PeriodCaption = 10,
+    PeriodZeroCaption = 11,
+    UnreadableDate = 12,
+    DiscountPrefix = 14,
     TaxMismatch = 15,
+    PeriodZeroMonth = 16,
+    OutsideFiscalYear = 17,
+    NotCurrentYear = 18,
+    NotCurrentMonth = 19,
+    NotScreenMonth = 20,
     TaxPayment = 21,
 };
 
@@ -102,6 +113,13 @@ public:
 
     // Reads the period settings and the payables control and bank accounts (again).
     void readSettings();
+    const ledger::PeriodSettings& settings() const { return m_settings; }
+    int taxSystem() const { return m_taxSystem; }
+    // The payables control account of a currency (0 home, 1 to 4) and the five bank accounts.
+    int payableAccount(int currency) const {
+        return currency >= 0 && currency < 5 ? m_payables[size_t(currency)] : 0;
+    }
+    const std::array<int, 5>& bankAccounts() const { return m_banks; }
     int postingPeriod() const { return m_period; }
     void setPostingPeriod(int period) { m_period = period; }
     // How long a posting waits for the supplier's lock row before it is abandoned.
