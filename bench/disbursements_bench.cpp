@@ -39,10 +39,10 @@ struct PayableBooks {
         }
         const Currency owed = Currency::fromUnits(10) * (InvoicesEach * Disbursements / Suppliers);
         for (int s = 0; s < Suppliers; ++s)
-            db.execPrepared("INSERT INTO sup (Sup_code, Sup_name, Sup_current_bal, Sup_currency, "
-                            "Sup_purch_mth, Sup_inactive) VALUES (?, ?, ?, 0, 100, 0)",
-                            {supplier(s), QStringLiteral("Supplier %1").arg(s),
-                             QVariant::fromValue(owed)});
+            db.execPrepared(
+                "INSERT INTO sup (Sup_code, Sup_name, Sup_current_bal, Sup_currency, "
+                "Sup_purch_mth, Sup_inactive) VALUES (?, ?, ?, 0, 100, 0)",
+                {supplier(s), QStringLiteral("Supplier %1").arg(s), QVariant::fromValue(owed)});
         for (int k = 0; k < InvoicesEach * Disbursements; ++k)
             db.execPrepared("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_ref, Cap_date, "
                             "Cap_type, Cap_du_date, Cap_amount, Cap_SupSort, Cap_InvSort) "

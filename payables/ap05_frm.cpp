@@ -94,35 +94,22 @@ void Tap05_frm::build() {
         t->setMinimumWidth(120);
         t->setFrameShape(QFrame::StyledPanel);
     }
-    Client_code_edit = new QLineEdit(central);
-    Client_code_edit->setObjectName(QStringLiteral("Client_code_edit"));
-    Client_code_edit->setMaxLength(10);
-    Client_code_edit->setMinimumWidth(110);
-    SearchBtn = new QToolButton(central);
-    SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
-    SearchBtn->setIcon(searchIcon());
-    SearchBtn->setToolTip(QStringLiteral("List of suppliers"));
+    const EntryControls c = makeEntryControls(this, central, "Client_code_edit");
+    Client_code_edit = c.supplier;
+    SearchBtn = c.supplierList;
+    TransDate = c.date;
+    DebCreRef = c.reference;
+    TransMemo = c.memo;
+    SpeedButton4 = c.period;
+    SearchAccountBtn = c.accountList;
+    Buttonsave = c.save;
+    Buttoncancel = c.cancel;
+    SpeedButton2 = c.email;
+    Help_btn = c.help;
+    Exit_btn = c.exit;
+    IntlStrings1 = c.messages;
     chkDisbNoSup = new QCheckBox(QStringLiteral("Disbursement not to a supplier"), central);
     chkDisbNoSup->setObjectName(QStringLiteral("chkDisbNoSup"));
-    TransDate = new QDateEdit(central);
-    TransDate->setObjectName(QStringLiteral("TransDate"));
-    TransDate->setCalendarPopup(true);
-    DebCreRef = new QLineEdit(central);
-    DebCreRef->setObjectName(QStringLiteral("DebCreRef"));
-    DebCreRef->setMaxLength(10);
-    TransMemo = new QPlainTextEdit(central);
-    TransMemo->setObjectName(QStringLiteral("TransMemo"));
-    TransMemo->setMaximumHeight(48);
-    SpeedButton4 = new QToolButton(central);
-    SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
-    SpeedButton4->setText(QStringLiteral("P"));
-    SpeedButton4->setToolTip(QStringLiteral("Change period"));
-    SpeedButton4->setFocusPolicy(Qt::NoFocus);
-    SearchAccountBtn = new QToolButton(central);
-    SearchAccountBtn->setObjectName(QStringLiteral("SearchAccountBtn"));
-    SearchAccountBtn->setIcon(searchIcon());
-    SearchAccountBtn->setToolTip(QStringLiteral("List of accounts"));
-    SearchAccountBtn->setFocusPolicy(Qt::NoFocus);
 
     DBGrid1 = new QTableWidget(0, 5, central);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -180,55 +167,20 @@ void Tap05_frm::build() {
     totals->addWidget(DBEdit2);
     page->addLayout(totals);
 
-    Buttonsave = namedButton("Buttonsave", "Save");
-    Buttoncancel = namedButton("Buttoncancel", "Cancel");
-    SpeedButton2 = namedButton("SpeedButton2", "E-Mail to");
-    Help_btn = namedButton("Help_btn", "Help");
-    Exit_btn = namedButton("Exit_btn", "Exit");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Buttonsave);
-    buttons->addWidget(Buttoncancel);
-    buttons->addWidget(SpeedButton2);
-    buttons->addStretch();
-    buttons->addWidget(Help_btn);
-    buttons->addWidget(Exit_btn);
-    page->addLayout(buttons);
-    IntlStrings1 = new QPlainTextEdit(this);
-    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
-    IntlStrings1->hide();
+    page->addLayout(c.buttons);
 
     connect(Client_code_edit, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Tap05_frm::Client_code_editExit));
-    connect(SearchBtn, &QToolButton::clicked, this,
-            guardedHandler(this, &Tap05_frm::SearchBtnClick));
     connect(chkDisbNoSup, &QCheckBox::clicked, this,
             guardedHandler(this, &Tap05_frm::chkDisbNoSupClick));
     connect(TransDate, &QDateEdit::editingFinished, this,
             guardedHandler(this, &Tap05_frm::TransDateExit));
-    connect(SpeedButton4, &QToolButton::clicked, this,
-            guardedHandler(this, &Tap05_frm::SpeedButton4Click));
-    connect(SearchAccountBtn, &QToolButton::clicked, this,
-            [this] { runGuarded([&] { AccountPick(std::max(0, DBGrid2->currentRow())); }); });
-    connect(Buttonsave, &QPushButton::clicked, this,
-            guardedHandler(this, &Tap05_frm::PostBtnClick));
-    connect(Buttoncancel, &QPushButton::clicked, this,
-            guardedHandler(this, &Tap05_frm::CancelBtnClick));
-    connect(SpeedButton2, &QPushButton::clicked, this,
-            guardedHandler(this, &Tap05_frm::SpeedButton2Click));
-    connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("ap05_frm")); }); });
-    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
+    connectEntryControls(this, c, DBGrid2, QStringLiteral("ap05_frm"));
     connect(DBGrid1, &QTableWidget::cellChanged, this,
             [this](int row, int column) { runGuarded([&] { invoiceChanged(row, column); }); });
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { runGuarded([&] { DBGrid1DblClick(row); }); });
-    DBGrid2->lookupAccount = [this](int number) -> std::optional<DistributionGrid::Account> {
-        const std::optional<ledger::AccountInfo> info = m_dm->account(number);
-        if (!info)
-            return std::nullopt;
-        return DistributionGrid::Account{info->description, info->inactive};
-    };
-    DBGrid2->refuse = [this](const QString& text) { showInformation(text, this); };
+    useChartOf(DBGrid2, m_dm->connection(), this);
     connect(DBGrid2, &DistributionGrid::totalsChanged, this, [this] {
         DBEdit1->setText(DBGrid2->totalDebit().toString(2));
         DBEdit2->setText(DBGrid2->totalCredit().toString(2));
@@ -527,31 +479,12 @@ void Tap05_frm::CancelBtnClick() {
 }
 
 void Tap05_frm::FormKeyDown(QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_F1:
-        showScreenHelp(QStringLiteral("ap05_frm"));
-        break;
-    case Qt::Key_F2:
-        if (Client_code_edit->hasFocus())
-            SearchBtnClick();
-        else if (DBGrid2->hasFocus() && DBGrid2->currentColumn() == DistributionGrid::AccountColumn)
-            AccountPick(DBGrid2->currentRow());
-        else
-            return TfrmVeltMain::FormKeyDown(key);
-        break;
-    case Qt::Key_F3:
-        SpeedButton4Click();
-        break;
-    case Qt::Key_F7:
-        PostBtnClick();
-        break;
-    case Qt::Key_F8:
-        CancelBtnClick();
-        break;
-    default:
-        return TfrmVeltMain::FormKeyDown(key);
-    }
-    key->accept();
+    if (!handleEntryKey(key, Client_code_edit, DBGrid2,
+                        {[] { showScreenHelp(QStringLiteral("ap05_frm")); },
+                         [this] { SearchBtnClick(); }, [this] { SpeedButton4Click(); },
+                         [this] { PostBtnClick(); }, [this] { CancelBtnClick(); },
+                         [this](int line) { AccountPick(line); }}))
+        TfrmVeltMain::FormKeyDown(key);
 }
 
 void Tap05_frm::closeEvent(QCloseEvent* event) {
