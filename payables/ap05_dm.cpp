@@ -41,9 +41,9 @@ std::vector<DisbursementInvoice> openInvoicesOf(Connection& company, const QStri
 
 Tap05_dm::Tap05_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
                    int language, QObject* parent)
-    : QObject(parent), m_connection(companyConnection), m_session(session),
-      m_posting(
-          std::make_unique<DisbursementPosting>(m_connection, locks, std::move(user), language)) {}
+    : QObject(parent), m_connection(companyConnection), m_locks(locks), m_session(session),
+      m_user(std::move(user)), m_language(language),
+      m_posting(std::make_unique<DisbursementPosting>(m_connection, m_locks, m_user, language)) {}
 
 Tap05_dm::~Tap05_dm() {
     try {
@@ -71,6 +71,10 @@ void Tap05_dm::open(const QString& sqlFolder, const QString& companyNumber) {
 
 void Tap05_dm::close() {
     m_vat.drop(m_connection);
+    // The posting's prepared statements go before their connection does.
+    const int period = m_posting->postingPeriod();
+    m_posting = std::make_unique<DisbursementPosting>(m_connection, m_locks, m_user, m_language);
+    m_posting->setPostingPeriod(period);
     m_connection.close();
 }
 

@@ -106,7 +106,10 @@ public:
 
 private:
     Connection m_connection;
+    RecordLocks& m_locks;
     int m_session;
+    QString m_user;
+    int m_language;
     std::unique_ptr<DisbursementPosting> m_posting;
     VatWorkTable m_vat;
     std::array<int, 8> m_defaults{};

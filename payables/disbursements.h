@@ -9,7 +9,9 @@
 #include "ledger/journalwriter.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <array>
 #include <chrono>
@@ -166,6 +168,8 @@ private:
     int journalOf(const Disbursement& disbursement, const Supplier* supplier);
     int writeDocument(const Disbursement& disbursement);
     ledger::JournalWriter& writer();
+    // A statement kept prepared for the life of this posting (its connection stays open).
+    QSqlQuery& statement(const QString& sql);
 
     Connection& m_company;
     RecordLocks& m_locks;
@@ -180,6 +184,7 @@ private:
     int m_proTax = 0;
     std::vector<TaxRate> m_taxRates;
     std::unique_ptr<ledger::JournalWriter> m_writer;
+    QHash<QString, QSqlQuery> m_statements;
     std::chrono::milliseconds m_lockTimeout = std::chrono::seconds(30);
 };
 
