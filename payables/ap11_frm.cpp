@@ -52,7 +52,8 @@ void Tap11_frm::build() {
     panel->setContentsMargins(18, 14, 18, 14);
     LabelMsg = namedLabel("LabelMsg", "");
     LabelMsg->setWordWrap(true);
-    LabelMsg->setMinimumWidth(420);
+    // Room for the longest explanation, word-wrapped.
+    LabelMsg->setMinimumSize(520, 130);
     LabelMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     panel->addWidget(LabelMsg);
     page->addWidget(Shape1, 1);

@@ -19,7 +19,7 @@ namespace orvel::payables {
 
 QString postingPeriodCaption(Connection& company, const ledger::PeriodSettings& settings,
                              int period, const PostingCaptionTexts& texts) {
-    if (settings.apPeriod == 0 && !texts.noPeriodPart.isEmpty())
+    if (settings.apPeriod == 0 && period != 0 && !texts.noPeriodPart.isEmpty())
         return texts.start + QStringLiteral("0") + texts.noPeriodPart + QString::number(period);
     if (period == 0)
         return texts.start + QStringLiteral("0 : ") + texts.periodZero;

@@ -32,8 +32,8 @@ struct PostingCaptionTexts {
     QString start, noPeriodPart, periodZero;
 };
 // The caption naming the posting period: the start line, then the period and its month name,
-// or "0 : " and the name of period 0; for a company whose payables period is 0, "0", the
-// no-period part and the period chosen (when that part is given).
+// or "0 : " and the name of period 0; for a company whose payables period is 0 and a period
+// chosen since, "0", the no-period part and that period (when that part is given).
 QString postingPeriodCaption(Connection& company, const ledger::PeriodSettings& settings,
                              int period, const PostingCaptionTexts& texts);
 // The period dialog on `period`, up to the company's number of periods; -1 when cancelled.

@@ -1,3 +1,4 @@
+#include "forms/perioddialogs.h"
 #include "payables/ap05_frm.h"
 #include "payables/openitems.h"
 #include "testsupport/faultinjection.h"
@@ -10,6 +11,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -258,6 +260,53 @@ TEST_F(DisbursementScreen, AFailedPostingLeavesTheBooksAndTheDistributionAsTheyW
     EXPECT_EQ(balance(), test::money("58"));
     EXPECT_TRUE(test::checkLedgerInvariants(company));
     EXPECT_TRUE(test::checkPayableInvariants(company));
+}
+
+TEST_F(DisbursementScreen, UnderVatTheTaxLinesAreConfirmedAndReportedUnlessATaxPayment) {
+    company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 1");
+    company.exec("INSERT INTO taxratesP (TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
+                 "TaxRates_Code) VALUES (2305, 'VAT 20', 20, 1)");
+    const int expense = value("SELECT MIN(Glm_account) FROM glm WHERE Glm_account > 5000").toInt();
+    Tap05_frm vat;
+    vat.FormActivate();
+    // The session's tax lines table is made from its script.
+    ASSERT_FALSE(vat.dm().vat().table().isEmpty());
+    EXPECT_TRUE(company.tableExists(vat.dm().vat().table()));
+    auto enter = [&](const char* reference) {
+        vat.chkDisbNoSup->setChecked(true);
+        vat.chkDisbNoSupClick();
+        vat.DebCreRef->setText(reference);
+        vat.TransMemo->setPlainText("Repairs");
+        vat.typeLine(0, expense, "100", "");
+        vat.typeLine(1, 2305, "20", "");
+        vat.typeLine(2, bank, "", "120");
+    };
+    auto confirmNet = [](QDialog& d) {
+        auto& dialog = static_cast<TfrmVAT&>(d);
+        EXPECT_EQ(dialog.ExpectedTotal, 100.0);
+        QAbstractItemModel* model = dialog.dbgTaxes->model();
+        model->setData(model->index(0, 3), 100.0, Qt::EditRole);
+        return int(QDialog::Accepted);
+    };
+    enter("V1");
+    // Cancelling the dialog posts nothing and keeps the disbursement.
+    dialogs.answer([](QDialog&) { return int(QDialog::Rejected); });
+    vat.PostBtnClick();
+    EXPECT_EQ(count("tjlh"), 0);
+    EXPECT_EQ(vat.DebCreRef->text(), "V1");
+    dialogs.answer(confirmNet);
+    messages->reply(QMessageBox::No); // not a payment of taxes
+    vat.PostBtnClick();
+    EXPECT_EQ(messages->texts(), QStringList{vat.message(Ap05Line::TaxPayment)});
+    EXPECT_EQ(count("TaxRepP"), 1);
+    messages->clear();
+    enter("V2");
+    dialogs.answer(confirmNet);
+    messages->reply(QMessageBox::Yes); // a payment of taxes reports nothing
+    vat.PostBtnClick();
+    EXPECT_EQ(count("tjlh"), 2);
+    EXPECT_EQ(count("TaxRepP"), 1);
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
 }
 
 TEST_F(DisbursementScreen, InEnglish) {
