@@ -45,7 +45,9 @@
 #include "payables/ap01_frm.h"
 #include "payables/ap02_frm.h"
 #include "payables/ap04_frm.h"
+#include "payables/ap05_frm.h"
 #include "payables/ap09_frm.h"
+#include "payables/ap11_frm.h"
 #include "payables/apterr_frm.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
@@ -275,6 +277,10 @@ void registerModuleScreens() {
                                    [] { return new payables::Tap04_frm(); });
     addScreen<payables::Tap08_frm>(QStringLiteral("ap09"),
                                    [] { return new payables::Tap08_frm(); });
+    addScreen<payables::Tap05_frm>(QStringLiteral("ap05"),
+                                   [] { return new payables::Tap05_frm(); });
+    addScreen<payables::Tap11_frm>(QStringLiteral("ap11"),
+                                   [] { return new payables::Tap11_frm(); });
     addScreen<inventory::Tiv01_frm>(QStringLiteral("iv01"),
                                     [] { return new inventory::Tiv01_frm(); });
     addScreen<inventory::Tiv02_frm>(QStringLiteral("iv02"),

@@ -130,6 +130,16 @@ void DistributionGrid::typeRow(int row, int account, const QString& debit, const
     item(row, CreditColumn)->setText(credit);
 }
 
+void DistributionGrid::setAmounts(int row, Currency debit, Currency credit) {
+    if (row < 0 || row >= int(m_rows.size()))
+        return;
+    m_rows[size_t(row)].debit = debit.roundedToCents();
+    m_rows[size_t(row)].credit = credit.roundedToCents();
+    if (row < rowCount())
+        showRow(row);
+    emit totalsChanged();
+}
+
 bool DistributionGrid::pickAccountFor(int row) {
     if (row < 0 || row >= rowCount())
         return false;

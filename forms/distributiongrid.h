@@ -48,6 +48,8 @@ public:
     Currency totalCredit() const;
     // Types a row as the user would: account, debit and credit (text), each with its rules.
     void typeRow(int row, int account, const QString& debit, const QString& credit);
+    // Puts amounts on a row as the screen computes them (no refusal asked), rounded to cents.
+    void setAmounts(int row, Currency debit, Currency credit);
     // The account pick list for a row; false when nothing was taken.
     bool pickAccountFor(int row);
 

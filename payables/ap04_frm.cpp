@@ -8,6 +8,7 @@
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
+#include "payables/entryscreen.h"
 #include "payables/openitems.h"
 #include "payables/picks.h"
 #include "platform/messages.h"
@@ -18,7 +19,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace orvel::payables {
@@ -88,23 +87,26 @@ void Tap04_frm::build() {
         t->setMinimumWidth(120);
         t->setFrameShape(QFrame::StyledPanel);
     }
-    Veltranadbedit1 = new QLineEdit(central);
-    Veltranadbedit1->setObjectName(QStringLiteral("Veltranadbedit1"));
-    Veltranadbedit1->setMaxLength(10);
-    Veltranadbedit1->setMinimumWidth(110);
-    SearchBtn = new QToolButton(central);
-    SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
-    SearchBtn->setIcon(searchIcon());
-    SearchBtn->setToolTip(QStringLiteral("List of suppliers"));
+    const EntryControls c = makeEntryControls(this, central, "Veltranadbedit1");
+    Veltranadbedit1 = c.supplier;
+    SearchBtn = c.supplierList;
+    TransDate = c.date;
+    DebCreRef = c.reference;
+    TransMemo = c.memo;
+    SpeedButton4 = c.period;
+    SearchAccountBtn = c.accountList;
+    Buttonsave = c.save;
+    Buttoncancel = c.cancel;
+    SpeedButton2 = c.email;
+    Help_btn = c.help;
+    Exit_btn = c.exit;
+    IntlStrings1 = c.messages;
     CheckBox1 = new QCheckBox(QStringLiteral("Direct/cash purchase"), central);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     TransType = new QComboBox(central);
     TransType->setObjectName(QStringLiteral("TransType"));
     TransType->addItems({QStringLiteral("Purchase"), QStringLiteral("Debit"),
                          QStringLiteral("Credit"), QStringLiteral("Adjustment")});
-    TransDate = new QDateEdit(central);
-    TransDate->setObjectName(QStringLiteral("TransDate"));
-    TransDate->setCalendarPopup(true);
     TransDueDate = new QDateEdit(central);
     TransDueDate->setObjectName(QStringLiteral("TransDueDate"));
     TransDueDate->setCalendarPopup(true);
@@ -113,25 +115,9 @@ void Tap04_frm::build() {
     InvoiceNum->setEditable(true);
     InvoiceNum->setInsertPolicy(QComboBox::NoInsert);
     InvoiceNum->lineEdit()->setMaxLength(10);
-    DebCreRef = new QLineEdit(central);
-    DebCreRef->setObjectName(QStringLiteral("DebCreRef"));
-    DebCreRef->setMaxLength(10);
     PO_number = new QLineEdit(central);
     PO_number->setObjectName(QStringLiteral("PO_number"));
     PO_number->setMaxLength(10);
-    TransMemo = new QPlainTextEdit(central);
-    TransMemo->setObjectName(QStringLiteral("TransMemo"));
-    TransMemo->setMaximumHeight(56);
-    SpeedButton4 = new QToolButton(central);
-    SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
-    SpeedButton4->setText(QStringLiteral("P"));
-    SpeedButton4->setToolTip(QStringLiteral("Change period"));
-    SpeedButton4->setFocusPolicy(Qt::NoFocus);
-    SearchAccountBtn = new QToolButton(central);
-    SearchAccountBtn->setObjectName(QStringLiteral("SearchAccountBtn"));
-    SearchAccountBtn->setIcon(searchIcon());
-    SearchAccountBtn->setToolTip(QStringLiteral("List of accounts"));
-    SearchAccountBtn->setFocusPolicy(Qt::NoFocus);
 
     DBGrid1 = new DistributionGrid(PurchaseRows, PurchaseRows, central);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -183,27 +169,10 @@ void Tap04_frm::build() {
     totals->addWidget(TotalCDEdit);
     page->addLayout(totals);
 
-    Buttonsave = namedButton("Buttonsave", "Save");
-    Buttoncancel = namedButton("Buttoncancel", "Cancel");
-    SpeedButton2 = namedButton("SpeedButton2", "E-Mail to");
-    Help_btn = namedButton("Help_btn", "Help");
-    Exit_btn = namedButton("Exit_btn", "Exit");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Buttonsave);
-    buttons->addWidget(Buttoncancel);
-    buttons->addWidget(SpeedButton2);
-    buttons->addStretch();
-    buttons->addWidget(Help_btn);
-    buttons->addWidget(Exit_btn);
-    page->addLayout(buttons);
-    IntlStrings1 = new QPlainTextEdit(this);
-    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
-    IntlStrings1->hide();
+    page->addLayout(c.buttons);
 
     connect(Veltranadbedit1, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Tap04_frm::Veltranadbedit1Exit));
-    connect(SearchBtn, &QToolButton::clicked, this,
-            guardedHandler(this, &Tap04_frm::SearchBtnClick));
     connect(CheckBox1, &QCheckBox::clicked, this, guardedHandler(this, &Tap04_frm::CheckBox1Click));
     connect(TransType, &QComboBox::activated, this,
             guardedHandler(this, &Tap04_frm::TransTypeExit));
@@ -215,25 +184,8 @@ void Tap04_frm::build() {
             guardedHandler(this, &Tap04_frm::PO_numberExit));
     connect(TransDate, &QDateEdit::editingFinished, this,
             guardedHandler(this, &Tap04_frm::TransDateExit));
-    connect(SpeedButton4, &QToolButton::clicked, this,
-            guardedHandler(this, &Tap04_frm::SpeedButton4Click));
-    connect(SearchAccountBtn, &QToolButton::clicked, this,
-            [this] { runGuarded([&] { AccountPick(std::max(0, DBGrid1->currentRow())); }); });
-    connect(Buttonsave, &QPushButton::clicked, this,
-            guardedHandler(this, &Tap04_frm::PostBtnClick));
-    connect(Buttoncancel, &QPushButton::clicked, this,
-            guardedHandler(this, &Tap04_frm::CancelBtnClick));
-    connect(SpeedButton2, &QPushButton::clicked, this,
-            guardedHandler(this, &Tap04_frm::SpeedButton2Click));
-    connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("ap04_frm")); }); });
-    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    DBGrid1->lookupAccount = [this](int number) -> std::optional<DistributionGrid::Account> {
-        const std::optional<ledger::AccountInfo> info = m_dm->account(number);
-        if (!info)
-            return std::nullopt;
-        return DistributionGrid::Account{info->description, info->inactive};
-    };
+    connectEntryControls(this, c, DBGrid1, QStringLiteral("ap04_frm"));
+    useChartOf(DBGrid1, m_dm->connection(), this);
     // A debit document never debits the payables, a credit never credits them.
     DBGrid1->refuseAmount = [this](int row, int column, Currency amount) {
         if (amount <= Currency() ||
@@ -246,7 +198,6 @@ void Tap04_frm::build() {
             return message(Ap04Line::CreditOnPayable);
         return QString();
     };
-    DBGrid1->refuse = [this](const QString& text) { showInformation(text, this); };
     connect(DBGrid1, &DistributionGrid::totalsChanged, this, [this] {
         TotalDBEdit->setText(DBGrid1->totalDebit().toString(2));
         TotalCDEdit->setText(DBGrid1->totalCredit().toString(2));
@@ -283,12 +234,9 @@ void Tap04_frm::FormActivate() {
 }
 
 void Tap04_frm::setCaption() {
-    const int period = m_dm->posting().postingPeriod();
-    QString caption = message(Ap04Line::PeriodCaption);
-    if (period == 0)
-        caption += QStringLiteral("0: ") + message(Ap04Line::PeriodZero);
-    else
-        caption += QString::number(period) + QStringLiteral(" : ") + m_dm->periodMonthName(period);
+    const QString caption = postingPeriodCaption(
+        m_dm->connection(), m_dm->settings(), m_dm->posting().postingPeriod(),
+        {message(Ap04Line::PeriodCaption), QString(), message(Ap04Line::PeriodZero)});
     setWindowTitle(caption);
     Label9->setText(caption);
 }
@@ -472,19 +420,17 @@ void Tap04_frm::TransDateExit() {
 }
 
 void Tap04_frm::SpeedButton4Click() {
-    Tperiod_frm dialog(MainLink.language, this);
-    dialog.setObjectName(QStringLiteral("Tperiod_frm"));
-    dialog.MaxPeriod = quint8(m_dm->settings().periods);
-    dialog.MaskEdit1->setText(QString::number(m_dm->posting().postingPeriod()));
-    if (execModal(dialog) != QDialog::Accepted)
+    const int period =
+        askPostingPeriod(this, m_dm->posting().postingPeriod(), m_dm->settings().periods);
+    if (period < 0)
         return;
-    m_dm->posting().setPostingPeriod(dialog.period());
+    m_dm->posting().setPostingPeriod(period);
     setCaption();
 }
 
 void Tap04_frm::SpeedButton2Click() {
-    if (m_supplier && !m_supplier->email.isEmpty())
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + m_supplier->email));
+    if (m_supplier)
+        mailTo(m_supplier->email);
 }
 
 PurchaseEntry Tap04_frm::entry() const {
@@ -537,16 +483,10 @@ void Tap04_frm::focusRefusal(const Ap04Refusal& refusal) {
 }
 
 bool Tap04_frm::askDateQuestion(const PurchaseEntry& e) {
-    const std::optional<ledger::DateQuestion> question =
-        ledger::dateQuestionOf(m_dm->posting().dateWarning(e, m_dm->monthNumber()),
-                               {int(Ap04Line::OutsideFiscalYear), int(Ap04Line::NotCurrentMonth),
-                                int(Ap04Line::NotCurrentYear), int(Ap04Line::NotScreenMonth)});
-    if (!question)
-        return true;
-    const QString text = message(Ap04Line(question->line));
-    if (question->refused)
-        showInformation(text, this);
-    else if (askYesNo(text, this))
+    if (confirmEntryDate(this, m_dm->posting().dateWarning(e, m_dm->monthNumber()),
+                         {int(Ap04Line::OutsideFiscalYear), int(Ap04Line::NotCurrentMonth),
+                          int(Ap04Line::NotCurrentYear), int(Ap04Line::NotScreenMonth)},
+                         [this](int line) { return message(Ap04Line(line)); }))
         return true;
     TransDate->setFocus();
     return false;
@@ -602,31 +542,12 @@ void Tap04_frm::CancelBtnClick() {
 }
 
 void Tap04_frm::FormKeyDown(QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_F1:
-        showScreenHelp(QStringLiteral("ap04_frm"));
-        break;
-    case Qt::Key_F2:
-        if (Veltranadbedit1->hasFocus())
-            SearchBtnClick();
-        else if (DBGrid1->hasFocus() && DBGrid1->currentColumn() == DistributionGrid::AccountColumn)
-            AccountPick(DBGrid1->currentRow());
-        else
-            return TfrmVeltMain::FormKeyDown(key);
-        break;
-    case Qt::Key_F3:
-        SpeedButton4Click();
-        break;
-    case Qt::Key_F7:
-        PostBtnClick();
-        break;
-    case Qt::Key_F8:
-        CancelBtnClick();
-        break;
-    default:
-        return TfrmVeltMain::FormKeyDown(key);
-    }
-    key->accept();
+    if (!handleEntryKey(key, Veltranadbedit1, DBGrid1,
+                        {[] { showScreenHelp(QStringLiteral("ap04_frm")); },
+                         [this] { SearchBtnClick(); }, [this] { SpeedButton4Click(); },
+                         [this] { PostBtnClick(); }, [this] { CancelBtnClick(); },
+                         [this](int line) { AccountPick(line); }}))
+        TfrmVeltMain::FormKeyDown(key);
 }
 
 bool Tap04_frm::eventFilter(QObject* watched, QEvent* event) {

@@ -5,9 +5,11 @@
 #include "ledger/concil.h"
 #include "ledger/entryscreens.h"
 #include "ledger/journalwriter.h"
+#include "platform/error.h"
 #include "platform/texts.h"
 
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -130,14 +132,29 @@ ledger::JournalWriter& DisbursementPosting::writer() {
     return *m_writer;
 }
 
+QSqlQuery& DisbursementPosting::statement(const QString& sql) {
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        QSqlQuery q(m_company.database());
+        if (!q.prepare(sql))
+            throw Error(q.lastError().text());
+        it = m_statements.insert(sql, q);
+    }
+    return *it;
+}
+
 std::optional<DisbursementPosting::Supplier>
 DisbursementPosting::findSupplier(const QString& code) {
-    QSqlQuery q = m_company.exec(
-        QStringLiteral("SELECT Sup_code, Sup_name, Sup_currency FROM sup WHERE Sup_code = ?"),
-        {code.trimmed()});
-    if (!q.next())
-        return std::nullopt;
-    return Supplier{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()};
+    QSqlQuery& q = statement(
+        QStringLiteral("SELECT Sup_code, Sup_name, Sup_currency FROM sup WHERE Sup_code = ?"));
+    q.bindValue(0, code.trimmed());
+    if (!q.exec())
+        throw Error(q.lastError().text());
+    std::optional<Supplier> found;
+    if (q.next())
+        found = Supplier{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()};
+    q.finish();
+    return found;
 }
 
 int DisbursementPosting::journalOf(const Disbursement& disbursement) {
@@ -259,10 +276,20 @@ std::optional<Ap05Refusal> DisbursementPosting::check(const Disbursement& disbur
 }
 
 int DisbursementPosting::writeDocument(const Disbursement& disbursement) {
-    QStringList columns{QStringLiteral("Reference"), QStringLiteral("Supplier"),
-                        QStringLiteral("\"date\""),  QStringLiteral("Not_to_sup"),
-                        QStringLiteral("Comments"),  QStringLiteral("Stamp"),
-                        QStringLiteral("\"user\"")};
+    static const QString sql = [] {
+        QStringList columns{QStringLiteral("Reference"), QStringLiteral("Supplier"),
+                            QStringLiteral("\"date\""),  QStringLiteral("Not_to_sup"),
+                            QStringLiteral("Comments"),  QStringLiteral("Stamp"),
+                            QStringLiteral("\"user\"")};
+        for (int i = 1; i <= DisbursementLines; ++i)
+            columns << QStringLiteral("Account%1").arg(i) << QStringLiteral("Debit%1").arg(i)
+                    << QStringLiteral("Credit%1").arg(i);
+        QStringList marks;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        return QStringLiteral("INSERT INTO cdorihdr (%1) VALUES (%2) RETURNING Seq")
+            .arg(columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    }();
     QVariantList values{disbursement.reference,
                         disbursement.supplier,
                         disbursement.date,
@@ -275,19 +302,17 @@ int DisbursementPosting::writeDocument(const Disbursement& disbursement) {
         const DisbursementLine line = size_t(i) < disbursement.lines.size()
                                           ? disbursement.lines[size_t(i)]
                                           : DisbursementLine();
-        columns << QStringLiteral("Account%1").arg(i + 1) << QStringLiteral("Debit%1").arg(i + 1)
-                << QStringLiteral("Credit%1").arg(i + 1);
         values << line.account << QVariant::fromValue(line.debit)
                << QVariant::fromValue(line.credit);
     }
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    return m_company
-        .scalar(QStringLiteral("INSERT INTO cdorihdr (%1) VALUES (%2) RETURNING Seq")
-                    .arg(columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
-                values)
-        .toInt();
+    QSqlQuery& q = statement(sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, m_company.bindable(values[i]));
+    if (!q.exec() || !q.next())
+        throw Error(q.lastError().text());
+    const int seq = q.value(0).toInt();
+    q.finish();
+    return seq;
 }
 
 std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,

@@ -9,7 +9,9 @@
 #include "ledger/journalwriter.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <array>
 #include <chrono>
@@ -26,12 +28,23 @@ namespace orvel::payables {
 
 // The message lines of the disbursement screen.
 enum class Ap05Line {
+    AccountNotInChart = 2,
     NoReference = 3,
     UnknownAccount = 4,
     Unbalanced = 5,
     PayableNotToSupplier = 6,
+    UnknownSupplier = 7,
     NoMemo = 8,
+    PeriodCaption = 10,
+    PeriodZeroCaption = 11,
+    UnreadableDate = 12,
+    DiscountPrefix = 14,
     TaxMismatch = 15,
+    PeriodZeroMonth = 16,
+    OutsideFiscalYear = 17,
+    NotCurrentYear = 18,
+    NotCurrentMonth = 19,
+    NotScreenMonth = 20,
     TaxPayment = 21,
 };
 
@@ -102,6 +115,13 @@ public:
 
     // Reads the period settings and the payables control and bank accounts (again).
     void readSettings();
+    const ledger::PeriodSettings& settings() const { return m_settings; }
+    int taxSystem() const { return m_taxSystem; }
+    // The payables control account of a currency (0 home, 1 to 4) and the five bank accounts.
+    int payableAccount(int currency) const {
+        return currency >= 0 && currency < 5 ? m_payables[size_t(currency)] : 0;
+    }
+    const std::array<int, 5>& bankAccounts() const { return m_banks; }
     int postingPeriod() const { return m_period; }
     void setPostingPeriod(int period) { m_period = period; }
     // How long a posting waits for the supplier's lock row before it is abandoned.
@@ -148,6 +168,8 @@ private:
     int journalOf(const Disbursement& disbursement, const Supplier* supplier);
     int writeDocument(const Disbursement& disbursement);
     ledger::JournalWriter& writer();
+    // A statement kept prepared for the life of this posting (its connection stays open).
+    QSqlQuery& statement(const QString& sql);
 
     Connection& m_company;
     RecordLocks& m_locks;
@@ -162,6 +184,7 @@ private:
     int m_proTax = 0;
     std::vector<TaxRate> m_taxRates;
     std::unique_ptr<ledger::JournalWriter> m_writer;
+    QHash<QString, QSqlQuery> m_statements;
     std::chrono::milliseconds m_lockTimeout = std::chrono::seconds(30);
 };
 
