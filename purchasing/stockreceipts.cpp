@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "purchasing/purchaseorders.h"
+#include "purchasing/purchasingentry.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -20,12 +21,6 @@ using inventory::padLineCode;
 using inventory::productKey;
 
 namespace {
-
-// A line code that is empty or "N" (any case) marks a line without stock.
-bool isNonStock(const QString& lineCode) {
-    const QString c = lineCode.trimmed();
-    return c.isEmpty() || c.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
-}
 
 double sixDecimals(double v) {
     return std::round(v * 1e6) / 1e6;
@@ -227,8 +222,8 @@ void StockReceiptPosting::postLine(const StockReceipt& r, const StockReceiptLine
 
 double StockReceiptPosting::receiveIntoStock(const StockReceipt& r, const StockReceiptLine& l,
                                              Currency homeCost) {
-    if (l.lineCode.trimmed().isEmpty())
-        return 0; // no stock row for a line without a line code
+    if (isNonStockLine(l.lineCode))
+        return 0; // no stock row for a line without stock ("N" or no line code)
     std::optional<inventory::StockRow> row =
         inventory::readStockRow(m_company, l.lineCode, l.itemCode, r.store);
     if (!row)
@@ -254,7 +249,7 @@ double StockReceiptPosting::receiveIntoStock(const StockReceipt& r, const StockR
 }
 
 void StockReceiptPosting::updateStatistics(const StockReceipt& r, const StockReceiptLine& l) {
-    const bool nonStock = isNonStock(l.lineCode);
+    const bool nonStock = isNonStockLine(l.lineCode);
     const QString line = nonStock ? QStringLiteral("ns ") : padLineCode(l.lineCode);
     const QString item = nonStock ? QStringLiteral("non-stock") : l.itemCode;
     const int month = r.date.month();
