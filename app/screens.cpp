@@ -44,6 +44,7 @@
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "purchasing/cf01_frm.h"
+#include "purchasing/cf02_frm.h"
 #include "receivables/ar01_frm.h"
 #include "receivables/ar02_frm.h"
 #include "receivables/ar03_frm.h"
@@ -282,6 +283,8 @@ void registerModuleScreens() {
                                     [] { return new inventory::Tfa01_frm(); });
     addScreen<purchasing::Tcf01_frm>(QStringLiteral("cf01"),
                                      [] { return new purchasing::Tcf01_frm(); });
+    addScreen<purchasing::Tcf02_frm>(QStringLiteral("cf02"),
+                                     [] { return new purchasing::Tcf02_frm(); });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
     addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });

@@ -341,12 +341,18 @@ bool Tcf02_dm::serialsComplete(int row) const {
 
 void Tcf02_dm::accept() {
     StockReceipt r = m_receipt;
-    for (int row = 0; row < r.lines.size(); ++row) {
-        StockReceiptLine& l = r.lines[row];
+    r.lines.clear();
+    for (int row = 0; row < m_receipt.lines.size(); ++row) {
+        StockReceiptLine l = m_receipt.lines[row];
+        // A stock line that never found its product (the new line left with a quantity) has
+        // nothing to receive.
+        if (!isNonStockLine(l.lineCode) && m_products[row].item.isEmpty() && !l.fromPo)
+            continue;
         if (m_products[row].serial && l.qtyReceived > 0)
             l.serials = l.serials.mid(0, serialUnits(row));
         else
             l.serials.clear();
+        r.lines << l;
     }
     StockReceiptPosting posting(m_company, m_locks, m_session.language);
     posting.PostStockReceipt(r);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "forms/maskedit.h"
+#include "forms/screenhooks.h"
+#include "forms/widgets.h"
+#include "shell/pickfromlist.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QList>
+#include <QToolButton>
+
+namespace orvel {
+class Connection;
+} // namespace orvel
+
+namespace orvel::purchasing {
+
+// Controls the purchasing entry screens (orders and receipts) build alike.
+
+// A list button beside a box: no focus, and leaving a box towards it runs no exit rule.
+inline QToolButton* entryListButton(const char* name, QWidget* parent) {
+    auto* b = withObjectName(new QToolButton(parent), name);
+    b->setIcon(searchIcon());
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setProperty("tag", 13);
+    return b;
+}
+
+inline TVeltranaMaskEdit* entryEdit(const char* name, int length, int width, QWidget* parent) {
+    auto* e = withObjectName(new TVeltranaMaskEdit(parent), name);
+    e->setMaxLength(length);
+    e->setFixedWidth(width);
+    return e;
+}
+
+// A caption named Label1, Label2 ... in creation order (the language tables' names).
+inline QLabel* entryLabel(QList<QLabel*>& labels, QWidget* parent, const char* text) {
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    l->setObjectName(QStringLiteral("Label%1").arg(labels.size() + 1));
+    labels << l;
+    return l;
+}
+
+// Whether focus is leaving a box towards a control (Cancel, Exit, Help, a list button) whose
+// tag 13 says the box's exit rule does not run.
+inline bool entryLeavingToSkipped() {
+    QWidget* to = QApplication::focusWidget();
+    return to && to->property("tag").toInt() == 13;
+}
+
+// A pick list over the session's company: the chosen code, or empty.
+template <class List>
+QString entryPick(QWidget* owner, Connection& company, const char* table, const QString& preset) {
+    List list(company);
+    const QString chosen = pickFromList(owner, list, QLatin1String(table), preset, true);
+    return chosen == preset.trimmed() ? QString() : chosen;
+}
+
+inline QString entryNumberText(double v) {
+    return QString::number(v, 'g', 10);
+}
+
+} // namespace orvel::purchasing
