@@ -107,17 +107,7 @@ bool Tcf01_dm::setShipTo(const QString& code) {
     }
     if (c != m_session.company.trimmed())
         return false;
-    QSqlQuery comp = m_system.exec("SELECT Comp_Name, Comp_Adr1, Comp_adr2, Comp_city, Comp_Prov, "
-                                   "Comp_Country, Comp_Postal_code, Comp_telephone FROM comp "
-                                   "WHERE Comp_Code = ?",
-                                   {c.toInt()});
-    m_order.shipTo = c;
-    const bool found = comp.next();
-    QString* fields[] = {&m_order.shipName,   &m_order.shipAdr1, &m_order.shipAdr2,
-                         &m_order.shipCity,   &m_order.shipProv, &m_order.shipCountry,
-                         &m_order.shipPostal, &m_order.shipTel};
-    for (int i = 0; i < 8; ++i)
-        *fields[i] = found ? comp.value(i).toString().trimmed() : QString();
+    shipToCompany(m_system, c, m_order);
     return true;
 }
 

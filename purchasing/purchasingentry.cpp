@@ -90,6 +90,20 @@ std::optional<EntryProduct> findProductByAlternateKey(Connection& company, const
     return std::nullopt;
 }
 
+void shipToCompany(Connection& system, const QString& company, PurchaseOrder& order) {
+    const QString c = company.trimmed();
+    QSqlQuery comp = system.exec("SELECT Comp_Name, Comp_Adr1, Comp_adr2, Comp_city, Comp_Prov, "
+                                 "Comp_Country, Comp_Postal_code, Comp_telephone FROM comp "
+                                 "WHERE Comp_Code = ?",
+                                 {c.toInt()});
+    order.shipTo = c;
+    const bool found = comp.next();
+    QString* fields[] = {&order.shipName, &order.shipAdr1,    &order.shipAdr2,   &order.shipCity,
+                         &order.shipProv, &order.shipCountry, &order.shipPostal, &order.shipTel};
+    for (int i = 0; i < 8; ++i)
+        *fields[i] = found ? comp.value(i).toString().trimmed() : QString();
+}
+
 bool isNonStockLine(const QString& lineCode) {
     const QString c = lineCode.trimmed();
     return c.isEmpty() || c.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;

@@ -10,6 +10,8 @@ class Connection;
 
 namespace orvel::purchasing {
 
+struct PurchaseOrder;
+
 // What the purchasing entry screens (orders and receipts) read the same way: the session they
 // run in, the stores, the user's default store, a supplier and a product by its codes or by an
 // alternate key.
@@ -53,6 +55,10 @@ std::optional<EntryProduct> findEntryProduct(Connection& company, const QString&
                                              const QString& item);
 // A product whose first, else second, alternate key is `key`.
 std::optional<EntryProduct> findProductByAlternateKey(Connection& company, const QString& key);
+
+// Ships an order to the company: the ship-to code is the company number, the name, address
+// and telephone those of the company's `comp` row (empty without one).
+void shipToCompany(Connection& system, const QString& company, PurchaseOrder& order);
 
 // A line code that is empty or "N" (any case) marks a line without stock.
 bool isNonStockLine(const QString& lineCode);
