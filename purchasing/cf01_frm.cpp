@@ -787,20 +787,8 @@ void Tcf01_frm::FormKeyDown(QKeyEvent* key) {
         else if (DBGrid3->hasFocus() && !m_dm->order().supplier.isEmpty())
             runGuarded([this] {
                 // The product list: the chosen product goes into the current line as typed.
-                const int row = std::max(0, DBGrid3->currentRow());
-                const auto text = [&](int column) {
-                    QTableWidgetItem* item = DBGrid3->item(row, column);
-                    return item ? item->text().trimmed() : QString();
-                };
-                const QString chosen = entryPick<TLineCode_lookfrm>(this, *m_company, "ivgetlc",
-                                                                    text(ColLine) + text(ColItem));
-                if (chosen.isEmpty())
-                    return;
-                const inventory::ProductCode code = inventory::splitProductKey(chosen);
-                m_filling = true;
-                DBGrid3->item(row, ColLine)->setText(code.line.trimmed());
-                m_filling = false;
-                DBGrid3->item(row, ColItem)->setText(code.item);
+                pickProductIntoGrid(this, *m_company, DBGrid3, std::max(0, DBGrid3->currentRow()),
+                                    ColLine, ColItem, m_filling);
             });
         return;
     case Qt::Key_F1:

@@ -794,21 +794,8 @@ void Tcf02_frm::FormKeyDown(QKeyEvent* key) {
             runGuarded([this] {
                 // The product list: the chosen product goes into the current line as typed.
                 const int r = std::max(0, DBGrid3->currentRow());
-                if (r < m_dm->receipt().lines.size() && m_dm->lineProtected(r))
-                    return;
-                const auto text = [&](int column) {
-                    QTableWidgetItem* item = DBGrid3->item(r, column);
-                    return item ? item->text().trimmed() : QString();
-                };
-                const QString chosen = entryPick<TLineCode_lookfrm>(this, *m_company, "ivgetlc",
-                                                                    text(RcLine) + text(RcItem));
-                if (chosen.isEmpty())
-                    return;
-                const inventory::ProductCode code = inventory::splitProductKey(chosen);
-                m_filling = true;
-                DBGrid3->item(r, RcLine)->setText(code.line.trimmed());
-                m_filling = false;
-                DBGrid3->item(r, RcItem)->setText(code.item);
+                if (r >= m_dm->receipt().lines.size() || !m_dm->lineProtected(r))
+                    pickProductIntoGrid(this, *m_company, DBGrid3, r, RcLine, RcItem, m_filling);
             });
         return;
     case Qt::Key_F1:

@@ -3,11 +3,14 @@
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
 #include "forms/widgets.h"
+#include "inventory/productkey.h"
+#include "picklists/picklists.h"
 #include "shell/pickfromlist.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QList>
+#include <QTableWidget>
 #include <QToolButton>
 
 namespace orvel {
@@ -55,6 +58,26 @@ QString entryPick(QWidget* owner, Connection& company, const char* table, const 
     List list(company);
     const QString chosen = pickFromList(owner, list, QLatin1String(table), preset, true);
     return chosen == preset.trimmed() ? QString() : chosen;
+}
+
+// The product list on a line of an entry grid: the chosen product's line code goes into
+// `lineColumn` quietly (`filling` set meanwhile), then its item code into `itemColumn`, which
+// runs the line's product rule.
+inline void pickProductIntoGrid(QWidget* owner, Connection& company, QTableWidget* grid, int row,
+                                int lineColumn, int itemColumn, bool& filling) {
+    const auto text = [&](int column) {
+        QTableWidgetItem* item = grid->item(row, column);
+        return item ? item->text().trimmed() : QString();
+    };
+    const QString chosen = entryPick<TLineCode_lookfrm>(owner, company, "ivgetlc",
+                                                        text(lineColumn) + text(itemColumn));
+    if (chosen.isEmpty() || !grid->item(row, lineColumn) || !grid->item(row, itemColumn))
+        return;
+    const inventory::ProductCode code = inventory::splitProductKey(chosen);
+    filling = true;
+    grid->item(row, lineColumn)->setText(code.line.trimmed());
+    filling = false;
+    grid->item(row, itemColumn)->setText(code.item);
 }
 
 inline QString entryNumberText(double v) {
