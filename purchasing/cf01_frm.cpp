@@ -347,9 +347,7 @@ void Tcf01_frm::build() {
 
     auto* bar = new QHBoxLayout;
     auto button = [&](const char* name, const char* text, int tag) {
-        auto* b = withObjectName(new QPushButton(QString::fromUtf8(text), central), name);
-        b->setProperty("tag", tag);
-        return b;
+        return entryButton(central, name, text, tag);
     };
     Accept_btn = button("Accept_btn", "Accept", 0);
     Cancel_btn = button("Cancel_btn", "Cancel", 13);
@@ -499,16 +497,7 @@ void Tcf01_frm::showLine(int row) {
     const bool blank = row >= m_dm->order().lines.size();
     const PurchaseOrderLine l = blank ? PurchaseOrderLine{} : m_dm->order().lines[row];
     auto set = [&](int column, const QString& text, bool editable = true) {
-        QTableWidgetItem* item = DBGrid3->item(row, column);
-        if (!item) {
-            item = new QTableWidgetItem;
-            DBGrid3->setItem(row, column, item);
-        }
-        item->setText(text);
-        item->setFlags(editable ? item->flags() | Qt::ItemIsEditable
-                                : item->flags() & ~Qt::ItemIsEditable);
-        if (column >= ColQty && column <= ColTotal)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setEntryCell(DBGrid3, row, column, text, editable, column >= ColQty && column <= ColTotal);
     };
     set(ColLine, blank ? m_dm->defaultLineCode() : l.lineCode.trimmed());
     set(ColItem, l.itemCode);

@@ -52,12 +52,6 @@ const char* const Cf02Messages = "This packing slip number is already used by an
 // Columns of the lines grid.
 enum Cf02Column { RcLine, RcItem, RcDesc, RcQtyOrder, RcQtyReceived, RcPrice, RcTotal };
 
-QPushButton* cf02Button(QWidget* parent, const char* name, const char* text, int tag = 0) {
-    auto* b = withObjectName(new QPushButton(QString::fromUtf8(text), parent), name);
-    b->setProperty("tag", tag);
-    return b;
-}
-
 QHBoxLayout* cf02ButtonBar(std::initializer_list<QPushButton*> buttons) {
     auto* bar = new QHBoxLayout;
     bar->addStretch();
@@ -78,7 +72,7 @@ TStore_frm::TStore_frm(QWidget* parent) : TfrmSubVeltMain(parent) {
         new QLabel(QStringLiteral("Select the store where the inventory is being received"), this),
         "Label1");
     ComboBox1 = withObjectName(new QComboBox(this), "ComboBox1");
-    OKBtn = cf02Button(this, "OKBtn", "Ok");
+    OKBtn = entryButton(this, "OKBtn", "Ok");
     page->addWidget(Label1);
     page->addWidget(ComboBox1);
     page->addLayout(cf02ButtonBar({OKBtn}));
@@ -114,7 +108,7 @@ Tcf02_frm2::Tcf02_frm2(QWidget* parent) : TfrmSubVeltMain(parent) {
     RadioGroup1->setItems(
         {QStringLiteral("Item by item"), QStringLiteral("Complete Purchase order")});
     RadioGroup1->setItemIndex(0);
-    OKBtn = cf02Button(this, "OKBtn", "OK");
+    OKBtn = entryButton(this, "OKBtn", "OK");
     page->addWidget(RadioGroup1);
     page->addLayout(cf02ButtonBar({OKBtn}));
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
@@ -143,8 +137,8 @@ TRangeFrm::TRangeFrm(QWidget* parent) : TfrmSubVeltMain(parent) {
     grid->addWidget(Label2, 1, 0);
     grid->addWidget(ToNum, 1, 1);
     page->addLayout(grid);
-    OKBtn = cf02Button(this, "OKBtn", "OK");
-    CancelBtn = cf02Button(this, "CancelBtn", "Cancel");
+    OKBtn = entryButton(this, "OKBtn", "OK");
+    CancelBtn = entryButton(this, "CancelBtn", "Cancel");
     page->addLayout(cf02ButtonBar({OKBtn, CancelBtn}));
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -180,9 +174,9 @@ Tcf02_serial_frm::Tcf02_serial_frm(QWidget* parent) : TfrmSubVeltMain(parent) {
     DBGrid1->setColumnWidth(0, 70);
     DBGrid1->verticalHeader()->hide();
     page->addWidget(DBGrid1, 1);
-    Button3 = cf02Button(this, "Button3", "Range");
-    Button1 = cf02Button(this, "Button1", "Accept");
-    Button2 = cf02Button(this, "Button2", "Cancel");
+    Button3 = entryButton(this, "Button3", "Range");
+    Button1 = entryButton(this, "Button1", "Accept");
+    Button2 = entryButton(this, "Button2", "Cancel");
     auto* bar = new QHBoxLayout;
     bar->addWidget(Button3);
     bar->addStretch();
@@ -350,7 +344,7 @@ void Tcf02_frm::build() {
     DBText5 = new QLabel(central);
     for (QLabel* l : {DBText1, DBText2, DBText3, DBText4, DBText5})
         supplier->addWidget(l);
-    SpeedButton2 = cf02Button(central, "SpeedButton2", "E-Mail to", 13);
+    SpeedButton2 = entryButton(central, "SpeedButton2", "E-Mail to", 13);
     supplier->addWidget(SpeedButton2, 0, Qt::AlignLeft);
     supplier->addStretch();
     top->addLayout(supplier, 0, 2, 4, 1);
@@ -387,10 +381,10 @@ void Tcf02_frm::build() {
     totals->addWidget(DBText7);
     page->addLayout(totals);
 
-    Accept_btn = cf02Button(central, "Accept_btn", "Accept");
-    Cancel_btn = cf02Button(central, "Cancel_btn", "Cancel", 13);
-    Help_btn = cf02Button(central, "Help_btn", "Help", 13);
-    Exit_btn = cf02Button(central, "Exit_btn", "Exit", 13);
+    Accept_btn = entryButton(central, "Accept_btn", "Accept");
+    Cancel_btn = entryButton(central, "Cancel_btn", "Cancel", 13);
+    Help_btn = entryButton(central, "Help_btn", "Help", 13);
+    Exit_btn = entryButton(central, "Exit_btn", "Exit", 13);
     auto* bar = new QHBoxLayout;
     bar->addWidget(Accept_btn);
     bar->addWidget(Cancel_btn);
@@ -511,16 +505,7 @@ void Tcf02_frm::showLine(int r) {
     const StockReceiptLine l = blank ? StockReceiptLine{} : m_dm->receipt().lines[r];
     const bool fixed = l.fromPo;
     auto set = [&](int column, const QString& text, bool editable) {
-        QTableWidgetItem* item = DBGrid3->item(r, column);
-        if (!item) {
-            item = new QTableWidgetItem;
-            DBGrid3->setItem(r, column, item);
-        }
-        item->setText(text);
-        item->setFlags(editable ? item->flags() | Qt::ItemIsEditable
-                                : item->flags() & ~Qt::ItemIsEditable);
-        if (column >= RcQtyOrder)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setEntryCell(DBGrid3, r, column, text, editable, column >= RcQtyOrder);
     };
     set(RcLine, blank ? m_dm->defaultLineCode() : l.lineCode.trimmed(), !fixed);
     set(RcItem, l.itemCode, !fixed);

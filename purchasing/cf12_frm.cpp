@@ -97,14 +97,9 @@ void Tcf12_frm::build() {
     page->addWidget(DBGrid1, 1);
     ProgressBar1 = withObjectName(new QProgressBar(central), "ProgressBar1");
     page->addWidget(ProgressBar1);
-    auto button = [&](const char* name, const char* text, int tag) {
-        auto* b = withObjectName(new QPushButton(QString::fromUtf8(text), central), name);
-        b->setProperty("tag", tag);
-        return b;
-    };
-    Button1 = button("Button1", "Accept", 0);
-    Help_btn = button("Help_btn", "Help", 13);
-    Exit_btn = button("Exit_btn", "Exit", 13);
+    Button1 = entryButton(central, "Button1", "Accept");
+    Help_btn = entryButton(central, "Help_btn", "Help", 13);
+    Exit_btn = entryButton(central, "Exit_btn", "Exit", 13);
     auto* bar = new QHBoxLayout;
     bar->addWidget(Button1);
     bar->addStretch();

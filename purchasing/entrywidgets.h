@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QList>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -43,6 +44,29 @@ inline QLabel* entryLabel(QList<QLabel*>& labels, QWidget* parent, const char* t
     l->setObjectName(QStringLiteral("Label%1").arg(labels.size() + 1));
     labels << l;
     return l;
+}
+
+// A button; tag 13 marks Cancel, Exit and Help, towards which the boxes' exit rules do not run.
+inline QPushButton* entryButton(QWidget* parent, const char* name, const char* text, int tag = 0) {
+    auto* b = withObjectName(new QPushButton(QString::fromUtf8(text), parent), name);
+    b->setProperty("tag", tag);
+    return b;
+}
+
+// Shows a cell of an entry grid, made when missing: its text, whether it may be edited, and
+// numbers to the right.
+inline void setEntryCell(QTableWidget* grid, int row, int column, const QString& text,
+                         bool editable, bool number) {
+    QTableWidgetItem* item = grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(row, column, item);
+    }
+    item->setText(text);
+    item->setFlags(editable ? item->flags() | Qt::ItemIsEditable
+                            : item->flags() & ~Qt::ItemIsEditable);
+    if (number)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 // Whether focus is leaving a box towards a control (Cancel, Exit, Help, a list button) whose
