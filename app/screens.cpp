@@ -53,6 +53,9 @@
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "purchasing/cf01_frm.h"
+#include "purchasing/cf02_frm.h"
+#include "purchasing/cf07_frm.h"
+#include "purchasing/cf12_frm.h"
 #include "receivables/ar01_frm.h"
 #include "receivables/ar02_frm.h"
 #include "receivables/ar03_frm.h"
@@ -315,6 +318,12 @@ void registerModuleScreens() {
                                     [] { return new inventory::Tfa01_frm(); });
     addScreen<purchasing::Tcf01_frm>(QStringLiteral("cf01"),
                                      [] { return new purchasing::Tcf01_frm(); });
+    addScreen<purchasing::Tcf02_frm>(QStringLiteral("cf02"),
+                                     [] { return new purchasing::Tcf02_frm(); });
+    addScreen<purchasing::Tcf12_frm>(QStringLiteral("cf12"),
+                                     [] { return new purchasing::Tcf12_frm(); });
+    addScreen<purchasing::Tcf07_frm>(QStringLiteral("cf07"),
+                                     [] { return new purchasing::Tcf07_frm(); });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
     addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });

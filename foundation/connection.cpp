@@ -225,6 +225,34 @@ int Connection::execPrepared(const QString& sql, const QVariantList& params) {
     return affected;
 }
 
+bool Connection::readPrepared(const QString& sql, const QVariantList& params,
+                              const std::function<void(const QSqlQuery&)>& read) {
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        QSqlQuery q(database());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            fail(q, sql);
+        it = m_prepared.insert(sql, q);
+    }
+    QSqlQuery& q = *it;
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, bindable(params[i]));
+    if (!q.exec())
+        fail(q, sql);
+    const bool found = q.next();
+    if (found && read)
+        read(q);
+    q.finish();
+    return found;
+}
+
+QVariant Connection::scalarPrepared(const QString& sql, const QVariantList& params) {
+    QVariant v;
+    readPrepared(sql, params, [&](const QSqlQuery& q) { v = q.value(0); });
+    return v;
+}
+
 QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) {
     QSqlQuery q(database());
     if (!q.prepare(sql))

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -83,6 +84,12 @@ public:
     // are bound as exec binds them.
     // Returns the number of rows the statement changed.
     int execPrepared(const QString& sql, const QVariantList& params);
+    // A SELECT a posting runs for every line, kept prepared as execPrepared keeps its
+    // statements: `read` gets the first row, when there is one; returns whether there was.
+    bool readPrepared(const QString& sql, const QVariantList& params,
+                      const std::function<void(const QSqlQuery&)>& read);
+    // The first column of the first row of such a SELECT (invalid when there is no row).
+    QVariant scalarPrepared(const QString& sql, const QVariantList& params);
     // The first column of the first row (invalid when there is no row).
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // A SELECT whose rows are read as they are needed (see RowReader), values bound as exec

@@ -158,14 +158,15 @@ std::optional<StockRow> readStockRow(Connection& company, const QString& lineCod
                                      const QString& itemCode, int store) {
     const QString line = padLineCode(lineCode);
     const QString forUpdate = company.inTransaction() ? company.dialect().forUpdate() : QString();
-    QSqlQuery q = company.exec(stockRowSelect() +
-                                   " WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? "
-                                   "AND Ivinv_store = ?" +
-                                   forUpdate,
-                               {line, itemCode, store});
-    if (!q.next())
+    // Kept prepared: postings read a stock row for every line.
+    StockRow r;
+    if (!company.readPrepared(stockRowSelect() +
+                                  " WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? "
+                                  "AND Ivinv_store = ?" +
+                                  forUpdate,
+                              {line, itemCode, store},
+                              [&](const QSqlQuery& q) { r = stockRowFrom(q); }))
         return std::nullopt;
-    StockRow r = stockRowFrom(q);
     r.Ivinv_Line_Code = line;
     r.Ivinv_item_code = itemCode;
     r.Ivinv_store = store;
@@ -273,15 +274,13 @@ bool addToOnOrder(Connection& company, const QString& lineCode, const QString& i
                   double onOrder, double ordered) {
     // Increments in the database hold the row until the commit (no read-modify-write to lose
     // another session's change); the sums are rounded to six decimals on both engines.
-    return company
-               .exec(
-                   "UPDATE ivinv SET "
-                   "Ivinv_on_order = ROUND(CAST(COALESCE(Ivinv_on_order, 0) + ? AS NUMERIC), 6), "
-                   "Ivinv_mth_purch = ROUND(CAST(COALESCE(Ivinv_mth_purch, 0) + ? AS NUMERIC), 6), "
-                   "Ivinv_ytd_purch = ROUND(CAST(COALESCE(Ivinv_ytd_purch, 0) + ? AS NUMERIC), 6) "
-                   "WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND Ivinv_store = ?",
-                   {onOrder, ordered, ordered, padLineCode(lineCode), itemCode, store})
-               .numRowsAffected() > 0;
+    return company.execPrepared(
+               "UPDATE ivinv SET "
+               "Ivinv_on_order = ROUND(CAST(COALESCE(Ivinv_on_order, 0) + ? AS NUMERIC), 6), "
+               "Ivinv_mth_purch = ROUND(CAST(COALESCE(Ivinv_mth_purch, 0) + ? AS NUMERIC), 6), "
+               "Ivinv_ytd_purch = ROUND(CAST(COALESCE(Ivinv_ytd_purch, 0) + ? AS NUMERIC), 6) "
+               "WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND Ivinv_store = ?",
+               {onOrder, ordered, ordered, padLineCode(lineCode), itemCode, store}) > 0;
 }
 
 } // namespace orvel::inventory

@@ -24,18 +24,12 @@ Tcf01_dm::~Tcf01_dm() {
 }
 
 void Tcf01_dm::open() {
-    m_stores.clear();
-    QSqlQuery s = m_company.exec("SELECT Ivmag_store_number, Ivmag_store_name FROM ivmag ORDER BY "
-                                 "Ivmag_store_number");
-    while (s.next())
-        m_stores << Store{s.value(0).toInt(), s.value(1).toString().trimmed()};
+    m_stores = readEntryStores(m_company);
     m_shipVias.clear();
     QSqlQuery v = m_company.exec("SELECT Name FROM ShipVias");
     while (v.next())
         m_shipVias << v.value(0).toString().trimmed();
-    m_userStore =
-        m_system.scalar("SELECT User_store FROM userdb WHERE User_name = ?", {m_session.userName})
-            .toInt();
+    m_userStore = readUserStore(m_system, m_session.userName);
     NewPurchaseOrder();
 }
 
@@ -50,11 +44,7 @@ void Tcf01_dm::NewPurchaseOrder() {
     releaseLock();
     const int store = m_order.store;
     m_order = PurchaseOrder{};
-    m_order.store = store ? store : m_userStore;
-    if (!m_stores.isEmpty() && std::none_of(m_stores.begin(), m_stores.end(), [&](const Store& s) {
-            return s.number == m_order.store;
-        }))
-        m_order.store = m_stores.first().number;
+    m_order.store = defaultEntryStore(m_stores, store ? store : m_userStore);
     m_priceUnits.clear();
     m_supplier = Supplier{};
     m_changing = false;
@@ -72,31 +62,18 @@ bool Tcf01_dm::emailWithoutSender(bool emailPo) const {
 }
 
 Tcf01_dm::SupplierOutcome Tcf01_dm::setSupplier(const QString& code) {
-    QSqlQuery q = m_company.exec(
-        "SELECT Sup_code, Sup_name, Sup_adr1, Sup_adr2, Sup_city, Sup_postal_code, "
-        "Sup_purch_discount, Sup_currency, Sup_copies, Sup_email_po, Sup_inactive FROM sup "
-        "WHERE Sup_code = ?",
-        {code.trimmed()});
-    if (code.trimmed().isEmpty() || !q.next())
+    const std::optional<EntrySupplier> found = readEntrySupplier(m_company, code);
+    if (!found)
         return SupplierOutcome::Unknown;
-    if (q.value(10).toInt() != 0)
+    if (found->inactive)
         return SupplierOutcome::Inactive;
-    if (emailWithoutSender(q.value(9).toInt() != 0))
+    if (emailWithoutSender(found->emailPo))
         return SupplierOutcome::EmailWithoutSender;
     if (hasLines())
         return SupplierOutcome::Accepted; // the supplier is fixed once lines exist
-    Supplier s;
-    s.code = q.value(0).toString().trimmed();
-    s.name = q.value(1).toString().trimmed();
-    s.adr1 = q.value(2).toString().trimmed();
-    s.adr2 = q.value(3).toString().trimmed();
-    s.city = q.value(4).toString().trimmed();
-    s.postal = q.value(5).toString().trimmed();
-    s.discount = storedValue(q.value(6));
-    s.currency = q.value(7).toInt();
-    m_copies = std::clamp(q.value(8).toInt(), 1, 10);
-    m_supplier = s;
-    m_order.supplier = s.code;
+    m_copies = found->copies;
+    m_supplier = *found;
+    m_order.supplier = found->code;
     applySupplierDefaults();
     return SupplierOutcome::Accepted;
 }
@@ -130,17 +107,7 @@ bool Tcf01_dm::setShipTo(const QString& code) {
     }
     if (c != m_session.company.trimmed())
         return false;
-    QSqlQuery comp = m_system.exec("SELECT Comp_Name, Comp_Adr1, Comp_adr2, Comp_city, Comp_Prov, "
-                                   "Comp_Country, Comp_Postal_code, Comp_telephone FROM comp "
-                                   "WHERE Comp_Code = ?",
-                                   {c.toInt()});
-    m_order.shipTo = c;
-    const bool found = comp.next();
-    QString* fields[] = {&m_order.shipName,   &m_order.shipAdr1, &m_order.shipAdr2,
-                         &m_order.shipCity,   &m_order.shipProv, &m_order.shipCountry,
-                         &m_order.shipPostal, &m_order.shipTel};
-    for (int i = 0; i < 8; ++i)
-        *fields[i] = found ? comp.value(i).toString().trimmed() : QString();
+    shipToCompany(m_system, c, m_order);
     return true;
 }
 
@@ -165,38 +132,11 @@ int Tcf01_dm::appendLine() {
 
 std::optional<Tcf01_dm::Product> Tcf01_dm::findProduct(const QString& line,
                                                        const QString& item) const {
-    QSqlQuery q = m_company.exec(
-        "SELECT Ivprod_line_code, Ivprod_item_code, Ivprod_desc_1, Ivprod_um, Ivprod_std_cost, "
-        "Ivprod_price_unit, Ivprod_kit, Ivprod_inactive FROM ivprod WHERE Ivprod_line_code = ? "
-        "AND Ivprod_item_code = ?",
-        {padLineCode(line), item.trimmed()});
-    if (!q.next())
-        return std::nullopt;
-    Product p;
-    p.line = q.value(0).toString();
-    p.item = q.value(1).toString();
-    p.desc = q.value(2).toString().trimmed();
-    p.um = q.value(3).toString().trimmed();
-    p.stdCost = storedValue(q.value(4));
-    p.priceUnit = storedValue(q.value(5));
-    p.kit = q.value(6).toInt() != 0;
-    p.inactive = q.value(7).toInt() != 0;
-    return p;
+    return findEntryProduct(m_company, line, item);
 }
 
 std::optional<Tcf01_dm::Product> Tcf01_dm::findByAlternateKey(const QString& key) const {
-    if (key.trimmed().isEmpty())
-        return std::nullopt;
-    for (const char* column : {"Ivprod_alt_key1", "Ivprod_alt_key2"}) {
-        QSqlQuery q = m_company.exec(QStringLiteral("SELECT Ivprod_line_code, Ivprod_item_code "
-                                                    "FROM ivprod WHERE %1 = ? ORDER BY "
-                                                    "Ivprod_line_code, Ivprod_item_code")
-                                         .arg(QLatin1String(column)),
-                                     {key.trimmed()});
-        if (q.next())
-            return findProduct(q.value(0).toString(), q.value(1).toString());
-    }
-    return std::nullopt;
+    return findProductByAlternateKey(m_company, key);
 }
 
 std::optional<Tcf01_dm::Stock> Tcf01_dm::findStock(const QString& line, const QString& item) const {
@@ -311,9 +251,7 @@ void Tcf01_dm::setDiscount(int row, double discount) {
 void Tcf01_dm::setDescription(int row, const QString& text) {
     PurchaseOrderLine& l = m_order.lines[row];
     l.description = text;
-    const QString code = l.lineCode.trimmed();
-    if ((code.isEmpty() || code.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0) &&
-        !text.isEmpty())
+    if (isNonStockLine(l.lineCode) && !text.isEmpty())
         l.antDelDate = QDate::currentDate();
 }
 

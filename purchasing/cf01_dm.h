@@ -2,6 +2,7 @@
 
 #include "purchasing/productsneeded.h"
 #include "purchasing/purchaseorders.h"
+#include "purchasing/purchasingentry.h"
 
 #include <QList>
 #include <QString>
@@ -38,22 +39,13 @@ struct LineStockStatus {
 // record lock and the posting. It shows nothing: each step returns its outcome.
 class Tcf01_dm {
 public:
-    struct Session {
-        int session = 0;
-        QString user;
-        QString userName;
-        QString company; // the company number: default ship-to code, `Comp_Code`
-        int language = 1;
-    };
+    using Session = EntrySession;
     Tcf01_dm(Connection& company, Connection& system, RecordLocks& locks, Session session);
     ~Tcf01_dm();
 
     // Reads the stores, the couriers and the user's default store; starts a new order.
     void open();
-    struct Store {
-        int number = 0;
-        QString name;
-    };
+    using Store = EntryStore;
     const QList<Store>& stores() const { return m_stores; }
     const QStringList& shipVias() const { return m_shipVias; }
     int userStore() const { return m_userStore; }
@@ -72,11 +64,7 @@ public:
     // order (dates today, ship-to the company) while the order has no lines.
     enum class SupplierOutcome { Accepted, Unknown, Inactive, EmailWithoutSender };
     SupplierOutcome setSupplier(const QString& code);
-    struct Supplier {
-        QString code, name, adr1, adr2, city, postal;
-        double discount = 0;
-        int currency = 0;
-    };
+    using Supplier = EntrySupplier;
     const Supplier& supplier() const { return m_supplier; }
 
     // The ship-to code: a client, else the company number; false (line 7) for anything else.
@@ -128,11 +116,7 @@ public:
     bool canSelectProductsNeeded() const;
 
 private:
-    struct Product {
-        QString line, item, desc, um;
-        double stdCost = 0, priceUnit = 0;
-        bool kit = false, inactive = false;
-    };
+    using Product = EntryProduct;
     struct Stock {
         QString bin;
         int leadDays = 0, min = 0, max = 0, minOrder = 0;

@@ -1,5 +1,7 @@
 #include "purchasing/cf01_frm.h"
 
+#include "purchasing/entrywidgets.h"
+
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
@@ -60,40 +62,6 @@ const char* const Cf01Messages =
 // Columns of the lines grid.
 enum Cf01Column { ColLine, ColItem, ColDesc, ColQty, ColPrice, ColDisc, ColTotal, ColDate };
 
-QToolButton* cf01ListButton(const char* name, QWidget* parent) {
-    auto* b = withObjectName(new QToolButton(parent), name);
-    b->setIcon(searchIcon());
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setProperty("tag", 13);
-    return b;
-}
-
-TVeltranaMaskEdit* cf01Edit(const char* name, int length, int width, QWidget* parent) {
-    auto* e = withObjectName(new TVeltranaMaskEdit(parent), name);
-    e->setMaxLength(length);
-    e->setFixedWidth(width);
-    return e;
-}
-
-QLabel* cf01Label(QList<QLabel*>& labels, QWidget* parent, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QStringLiteral("Label%1").arg(labels.size() + 1));
-    labels << l;
-    return l;
-}
-
-QString numberText(double v) {
-    return QString::number(v, 'g', 10);
-}
-
-// A pick list over the session's company: the chosen code, or empty.
-template <class List>
-QString cf01Pick(QWidget* owner, Connection& company, const char* table, const QString& preset) {
-    List list(company);
-    const QString chosen = pickFromList(owner, list, QLatin1String(table), preset, true);
-    return chosen == preset.trimmed() ? QString() : chosen;
-}
-
 } // namespace
 
 // ---- "Select products needed"
@@ -104,8 +72,8 @@ TSelect_frm::TSelect_frm(QWidget* parent) : TfrmSubVeltMain(parent) {
     auto* page = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     Label1 = withObjectName(new QLabel(QStringLiteral("For which line code:"), this), "Label1");
-    LineCode = cf01Edit("LineCode", 3, 60, this);
-    BitBtn1 = cf01ListButton("BitBtn1", this);
+    LineCode = entryEdit("LineCode", 3, 60, this);
+    BitBtn1 = entryListButton("BitBtn1", this);
     BitBtn1->setToolTip(QStringLiteral("List of products"));
     row->addWidget(Label1);
     row->addWidget(LineCode);
@@ -165,17 +133,15 @@ bool TSelect_frm::ValidateLineCode() {
 }
 
 void TSelect_frm::LineCodeExit() {
-    QWidget* to = QApplication::focusWidget();
-    if (to && to->property("tag").toInt() == 13)
-        return;
-    ValidateLineCode();
+    if (!entryLeavingToSkipped())
+        ValidateLineCode();
 }
 
 void TSelect_frm::BitBtn1Click() {
     if (!m_company)
         return;
     const QString chosen =
-        cf01Pick<TLineCode_lookfrm>(this, *m_company, "ivgetlc", LineCode->text());
+        entryPick<TLineCode_lookfrm>(this, *m_company, "ivgetlc", LineCode->text());
     if (!chosen.isEmpty())
         LineCode->setText(chosen.left(3).trimmed());
 }
@@ -240,17 +206,17 @@ void Tcf01_frm::build() {
     page->setContentsMargins(12, 12, 12, 8);
 
     auto* top = new QGridLayout;
-    Client_code = cf01Edit("Client_code", 10, 110, central);
-    Search_btn = cf01ListButton("Search_btn", central);
+    Client_code = entryEdit("Client_code", 10, 110, central);
+    Search_btn = entryListButton("Search_btn", central);
     Search_btn->setToolTip(QStringLiteral("List of suppliers"));
-    Order_no = cf01Edit("Order_no", 10, 110, central);
-    BitBtn1 = cf01ListButton("BitBtn1", central);
+    Order_no = entryEdit("Order_no", 10, 110, central);
+    BitBtn1 = entryListButton("BitBtn1", central);
     BitBtn1->setToolTip(QStringLiteral("List of purchase orders"));
     chkDisplayPO = withObjectName(new QCheckBox(QStringLiteral("Display purchase order"), central),
                                   "chkDisplayPO");
     chkDisplayPO->setChecked(true);
-    charge_to = cf01Edit("charge_to", 10, 110, central);
-    BitBtn2 = cf01ListButton("BitBtn2", central);
+    charge_to = entryEdit("charge_to", 10, 110, central);
+    BitBtn2 = entryListButton("BitBtn2", central);
     BitBtn2->setToolTip(QStringLiteral("List of clients"));
     auto pair = [&](QWidget* a, QWidget* b, QWidget* c = nullptr) {
         auto* w = new QWidget(central);
@@ -263,11 +229,11 @@ void Tcf01_frm::build() {
         l->addStretch();
         return w;
     };
-    top->addWidget(cf01Label(Labels, central, "Supplier"), 0, 0);
+    top->addWidget(entryLabel(Labels, central, "Supplier"), 0, 0);
     top->addWidget(pair(Client_code, Search_btn), 0, 1);
-    top->addWidget(cf01Label(Labels, central, "Order #"), 1, 0);
+    top->addWidget(entryLabel(Labels, central, "Order #"), 1, 0);
     top->addWidget(pair(Order_no, BitBtn1, chkDisplayPO), 1, 1);
-    top->addWidget(cf01Label(Labels, central, "Ship to"), 2, 0);
+    top->addWidget(entryLabel(Labels, central, "Ship to"), 2, 0);
     top->addWidget(pair(charge_to, BitBtn2), 2, 1);
 
     GroupBox2 = withObjectName(new QGroupBox(QStringLiteral("Supplier"), central), "GroupBox2");
@@ -300,20 +266,20 @@ void Tcf01_frm::build() {
     shpPostal = shipEdit(12);
     shpCountry = shipEdit(40);
     shpTel = shipEdit(20);
-    ship->addWidget(cf01Label(Labels, GroupBox1, "Name"), 0, 0);
+    ship->addWidget(entryLabel(Labels, GroupBox1, "Name"), 0, 0);
     ship->addWidget(shpName, 0, 1, 1, 3);
-    ship->addWidget(cf01Label(Labels, GroupBox1, "Address"), 1, 0);
+    ship->addWidget(entryLabel(Labels, GroupBox1, "Address"), 1, 0);
     ship->addWidget(shpAdr1, 1, 1, 1, 3);
     ship->addWidget(shpAdr2, 2, 1, 1, 3);
-    ship->addWidget(cf01Label(Labels, GroupBox1, "City"), 3, 0);
+    ship->addWidget(entryLabel(Labels, GroupBox1, "City"), 3, 0);
     ship->addWidget(shpCity, 3, 1);
-    ship->addWidget(cf01Label(Labels, GroupBox1, "Province"), 3, 2);
+    ship->addWidget(entryLabel(Labels, GroupBox1, "Province"), 3, 2);
     ship->addWidget(shpProv, 3, 3);
-    ship->addWidget(cf01Label(Labels, GroupBox1, "Postal code"), 4, 0);
+    ship->addWidget(entryLabel(Labels, GroupBox1, "Postal code"), 4, 0);
     ship->addWidget(shpPostal, 4, 1);
-    ship->addWidget(cf01Label(Labels, GroupBox1, "Country"), 4, 2);
+    ship->addWidget(entryLabel(Labels, GroupBox1, "Country"), 4, 2);
     ship->addWidget(shpCountry, 4, 3);
-    ship->addWidget(cf01Label(Labels, GroupBox1, "Telephone"), 5, 0);
+    ship->addWidget(entryLabel(Labels, GroupBox1, "Telephone"), 5, 0);
     ship->addWidget(shpTel, 5, 1);
     middle->addWidget(GroupBox1, 3);
 
@@ -336,17 +302,17 @@ void Tcf01_frm::build() {
     QFont bold = lblTotal->font();
     bold.setBold(true);
     lblTotal->setFont(bold);
-    dates->addWidget(cf01Label(Labels, central, "Date"), 0, 0);
+    dates->addWidget(entryLabel(Labels, central, "Date"), 0, 0);
     dates->addWidget(DateTimePicker1, 0, 1);
-    dates->addWidget(cf01Label(Labels, central, "Date required"), 1, 0);
+    dates->addWidget(entryLabel(Labels, central, "Date required"), 1, 0);
     dates->addWidget(DateTimePicker2, 1, 1);
-    dates->addWidget(cf01Label(Labels, central, "Date promised"), 2, 0);
+    dates->addWidget(entryLabel(Labels, central, "Date promised"), 2, 0);
     dates->addWidget(DateTimePicker3, 2, 1);
-    dates->addWidget(cf01Label(Labels, central, "Ship via"), 3, 0);
+    dates->addWidget(entryLabel(Labels, central, "Ship via"), 3, 0);
     dates->addWidget(ComboBox2, 3, 1);
-    dates->addWidget(cf01Label(Labels, central, "Which store"), 4, 0);
+    dates->addWidget(entryLabel(Labels, central, "Which store"), 4, 0);
     dates->addWidget(ComboBox1, 4, 1);
-    dates->addWidget(cf01Label(Labels, central, "Total:"), 5, 0);
+    dates->addWidget(entryLabel(Labels, central, "Total:"), 5, 0);
     dates->addWidget(lblTotal, 5, 1);
     middle->addLayout(dates, 2);
     page->addLayout(middle);
@@ -381,9 +347,7 @@ void Tcf01_frm::build() {
 
     auto* bar = new QHBoxLayout;
     auto button = [&](const char* name, const char* text, int tag) {
-        auto* b = withObjectName(new QPushButton(QString::fromUtf8(text), central), name);
-        b->setProperty("tag", tag);
-        return b;
+        return entryButton(central, name, text, tag);
     };
     Accept_btn = button("Accept_btn", "Accept", 0);
     Cancel_btn = button("Cancel_btn", "Cancel", 13);
@@ -457,8 +421,7 @@ QString Tcf01_frm::message(Cf01Line line) const {
 }
 
 bool Tcf01_frm::leavingToSkipped() const {
-    QWidget* to = QApplication::focusWidget();
-    return to && to->property("tag").toInt() == 13;
+    return entryLeavingToSkipped();
 }
 
 void Tcf01_frm::newOrder() {
@@ -534,23 +497,14 @@ void Tcf01_frm::showLine(int row) {
     const bool blank = row >= m_dm->order().lines.size();
     const PurchaseOrderLine l = blank ? PurchaseOrderLine{} : m_dm->order().lines[row];
     auto set = [&](int column, const QString& text, bool editable = true) {
-        QTableWidgetItem* item = DBGrid3->item(row, column);
-        if (!item) {
-            item = new QTableWidgetItem;
-            DBGrid3->setItem(row, column, item);
-        }
-        item->setText(text);
-        item->setFlags(editable ? item->flags() | Qt::ItemIsEditable
-                                : item->flags() & ~Qt::ItemIsEditable);
-        if (column >= ColQty && column <= ColTotal)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setEntryCell(DBGrid3, row, column, text, editable, column >= ColQty && column <= ColTotal);
     };
     set(ColLine, blank ? m_dm->defaultLineCode() : l.lineCode.trimmed());
     set(ColItem, l.itemCode);
     set(ColDesc, l.description);
-    set(ColQty, blank ? QString() : numberText(l.qtyOrder));
+    set(ColQty, blank ? QString() : entryNumberText(l.qtyOrder));
     set(ColPrice, blank ? QString() : QString::number(l.price, 'f', 2));
-    set(ColDisc, blank ? QString() : numberText(l.discount));
+    set(ColDisc, blank ? QString() : entryNumberText(l.discount));
     set(ColTotal, blank ? QString() : QString::number(l.total, 'f', 2), false);
     set(ColDate, l.antDelDate.isValid() ? QLocale().toString(l.antDelDate, QLocale::ShortFormat)
                                         : QString());
@@ -604,7 +558,7 @@ void Tcf01_frm::Search_btnClick() {
     if (m_dm->hasLines())
         return;
     const QString chosen =
-        cf01Pick<TSupplier_lookfrm>(this, *m_company, "supplier_lookfrm", Client_code->text());
+        entryPick<TSupplier_lookfrm>(this, *m_company, "supplier_lookfrm", Client_code->text());
     if (chosen.isEmpty())
         return;
     Client_code->setText(chosen);
@@ -646,7 +600,7 @@ void Tcf01_frm::Order_noExit() {
 void Tcf01_frm::BitBtn1Click() {
     if (m_dm->changing())
         return;
-    const QString chosen = cf01Pick<TcfDoc_lookfrm>(this, *m_company, "cfDoc", QString());
+    const QString chosen = entryPick<TcfDoc_lookfrm>(this, *m_company, "cfDoc", QString());
     if (chosen.isEmpty())
         return;
     Order_no->setText(chosen);
@@ -667,7 +621,7 @@ void Tcf01_frm::charge_toExit() {
 
 void Tcf01_frm::BitBtn2Click() {
     const QString chosen =
-        cf01Pick<Tclient_lookfrm>(this, *m_company, "client_lookfrm", charge_to->text());
+        entryPick<Tclient_lookfrm>(this, *m_company, "client_lookfrm", charge_to->text());
     if (chosen.isEmpty() || chosen == m_dm->order().shipTo)
         return;
     readHeader();
@@ -771,9 +725,9 @@ void Tcf01_frm::ShowLineStockStatus(int row) {
     const std::optional<LineStockStatus> st = m_dm->stockStatus(row);
     if (!st)
         return;
-    StatusBar2->setPanelText(1, numberText(st->available));
-    StatusBar2->setPanelText(3, numberText(st->upToMin));
-    StatusBar2->setPanelText(5, numberText(st->upToMax));
+    StatusBar2->setPanelText(1, entryNumberText(st->available));
+    StatusBar2->setPanelText(3, entryNumberText(st->upToMin));
+    StatusBar2->setPanelText(5, entryNumberText(st->upToMax));
     StatusBar2->setPanelText(7, st->um);
 }
 
@@ -822,20 +776,8 @@ void Tcf01_frm::FormKeyDown(QKeyEvent* key) {
         else if (DBGrid3->hasFocus() && !m_dm->order().supplier.isEmpty())
             runGuarded([this] {
                 // The product list: the chosen product goes into the current line as typed.
-                const int row = std::max(0, DBGrid3->currentRow());
-                const auto text = [&](int column) {
-                    QTableWidgetItem* item = DBGrid3->item(row, column);
-                    return item ? item->text().trimmed() : QString();
-                };
-                const QString chosen = cf01Pick<TLineCode_lookfrm>(this, *m_company, "ivgetlc",
-                                                                   text(ColLine) + text(ColItem));
-                if (chosen.isEmpty())
-                    return;
-                const inventory::ProductCode code = inventory::splitProductKey(chosen);
-                m_filling = true;
-                DBGrid3->item(row, ColLine)->setText(code.line.trimmed());
-                m_filling = false;
-                DBGrid3->item(row, ColItem)->setText(code.item);
+                pickProductIntoGrid(this, *m_company, DBGrid3, std::max(0, DBGrid3->currentRow()),
+                                    ColLine, ColItem, m_filling);
             });
         return;
     case Qt::Key_F1:

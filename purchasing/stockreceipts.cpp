@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "purchasing/purchaseorders.h"
+#include "purchasing/purchasingentry.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -20,12 +21,6 @@ using inventory::padLineCode;
 using inventory::productKey;
 
 namespace {
-
-// A line code that is empty or "N" (any case) marks a line without stock.
-bool isNonStock(const QString& lineCode) {
-    const QString c = lineCode.trimmed();
-    return c.isEmpty() || c.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0;
-}
 
 double sixDecimals(double v) {
     return std::round(v * 1e6) / 1e6;
@@ -45,8 +40,8 @@ StockReceiptPosting::StockReceiptPosting(Connection& company, RecordLocks& locks
 
 bool StockReceiptPosting::packingSlipUsed(Connection& company, const QString& packingSlip) {
     return company
-               .scalar("SELECT COUNT(*) FROM cfrhd WHERE Cfrhd_packing_slip = ?",
-                       {packingSlip.trimmed()})
+               .scalarPrepared("SELECT COUNT(*) FROM cfrhd WHERE Cfrhd_packing_slip = ?",
+                               {packingSlip.trimmed()})
                .toInt() > 0;
 }
 
@@ -70,25 +65,30 @@ void StockReceiptPosting::PostStockReceipt(const StockReceipt& r,
     if (packingSlipUsed(m_company, r.packingSlip))
         throw Error(msg("purchasing.packingSlipUsed", m_language).arg(r.packingSlip.trimmed()));
     m_method = static_cast<inventory::CostingMethod>(
-        m_company.scalar("SELECT Ivctrl_fifo FROM ivctrl").toInt());
-    QSqlQuery c = m_company.exec("SELECT Ctrl_curr1_rate, Ctrl_curr2_rate, Ctrl_curr3_rate, "
-                                 "Ctrl_curr4_rate, Ctrl_PreserveSTDCost FROM ctrl");
-    if (c.next()) {
-        auto rate = [&](int i) {
-            const double v = storedValue(c.value(i));
-            return v > 0 ? v : 1.0;
-        };
-        m_rates = CurrencyRates::fromCompany(rate(0), rate(1), rate(2), rate(3));
-        m_preserveStdCost = c.value(4).toBool();
-    } else {
-        m_rates = CurrencyRates::fromCompany(1, 1, 1, 1);
-        m_preserveStdCost = false;
-    }
-    m_currency = std::clamp(
-        m_company.scalar("SELECT Sup_currency FROM sup WHERE Sup_code = ?", {r.supplier.trimmed()})
-            .toInt(),
-        0, 4);
+        m_company.scalarPrepared("SELECT Ivctrl_fifo FROM ivctrl", {}).toInt());
+    m_rates = CurrencyRates::fromCompany(1, 1, 1, 1);
+    m_preserveStdCost = false;
+    m_company.readPrepared("SELECT Ctrl_curr1_rate, Ctrl_curr2_rate, Ctrl_curr3_rate, "
+                           "Ctrl_curr4_rate, Ctrl_PreserveSTDCost FROM ctrl",
+                           {}, [&](const QSqlQuery& c) {
+                               auto rate = [&](int i) {
+                                   const double v = storedValue(c.value(i));
+                                   return v > 0 ? v : 1.0;
+                               };
+                               m_rates =
+                                   CurrencyRates::fromCompany(rate(0), rate(1), rate(2), rate(3));
+                               m_preserveStdCost = c.value(4).toBool();
+                           });
+    m_currency = std::clamp(m_company
+                                .scalarPrepared("SELECT Sup_currency FROM sup WHERE Sup_code = ?",
+                                                {r.supplier.trimmed()})
+                                .toInt(),
+                            0, 4);
     m_receiptTotal = Currency::fromDouble(r.total());
+    m_historyHeader = m_company
+                          .scalarPrepared("SELECT COUNT(*) FROM ivtrxhh WHERE Ivtrxh_reference = ?",
+                                          {r.packingSlip.trimmed()})
+                          .toInt() > 0;
     insertHeader(r);
     for (const StockReceiptLine& l : r.lines)
         if (l.qtyReceived != 0)
@@ -139,8 +139,8 @@ void StockReceiptPosting::postLine(const StockReceipt& r, const StockReceiptLine
     updateStatistics(r, l);
 
     // History: one header per slip, whatever wrote it first.
-    if (m_company.scalar("SELECT COUNT(*) FROM ivtrxhh WHERE Ivtrxh_reference = ?", {slip})
-            .toInt() == 0) {
+    if (!m_historyHeader) {
+        m_historyHeader = true;
         inventory::HistoryHeader h;
         h.reference = slip;
         h.date = r.date;
@@ -171,17 +171,11 @@ void StockReceiptPosting::postLine(const StockReceipt& r, const StockReceiptLine
             "Cfpkey_store = ? AND Cfpkey_order = ?",
             {l.qtyReceived, l.qtyReceived, line, l.itemCode, r.store, l.orderNumber.trimmed()});
 
-    const bool productExists =
-        m_company
-            .scalar("SELECT COUNT(*) FROM ivprod WHERE Ivprod_line_code = ? AND "
-                    "Ivprod_item_code = ?",
-                    {line, l.itemCode})
-            .toInt() > 0;
     // The standard cost is the home-currency unit cost, as every other cost written here.
-    if (l.price > 0 && !m_preserveStdCost && productExists) {
+    if (l.price > 0 && !m_preserveStdCost &&
         m_company.execPrepared("UPDATE ivprod SET Ivprod_std_cost = ? WHERE Ivprod_line_code = ? "
                                "AND Ivprod_item_code = ?",
-                               {homeCost.toDouble(), line, l.itemCode});
+                               {homeCost.toDouble(), line, l.itemCode}) > 0) {
         LogRemoteChange(m_company, QStringLiteral("ivprod"), productKey(line, l.itemCode),
                         RemoteChanged);
     }
@@ -210,11 +204,11 @@ void StockReceiptPosting::postLine(const StockReceipt& r, const StockReceiptLine
          l.price, l.discount, RoundToCents(l.total).toDouble(), l.binLoc, l.fromPo,
          orderSortKey(l.orderNumber.trimmed())});
 
-    if (productExists && l.qtyReceived > 0 &&
+    if (l.qtyReceived > 0 && !l.serials.isEmpty() &&
         m_company
-            .scalar("SELECT Ivprod_serial_no FROM ivprod WHERE Ivprod_line_code = ? AND "
-                    "Ivprod_item_code = ?",
-                    {line, l.itemCode})
+            .scalarPrepared("SELECT Ivprod_serial_no FROM ivprod WHERE Ivprod_line_code = ? AND "
+                            "Ivprod_item_code = ?",
+                            {line, l.itemCode})
             .toBool()) {
         for (const QString& s : l.serials) {
             const QString serial = s.trimmed();
@@ -227,8 +221,8 @@ void StockReceiptPosting::postLine(const StockReceipt& r, const StockReceiptLine
 
 double StockReceiptPosting::receiveIntoStock(const StockReceipt& r, const StockReceiptLine& l,
                                              Currency homeCost) {
-    if (l.lineCode.trimmed().isEmpty())
-        return 0; // no stock row for a line without a line code
+    if (isNonStockLine(l.lineCode))
+        return 0; // no stock row for a line without stock ("N" or no line code)
     std::optional<inventory::StockRow> row =
         inventory::readStockRow(m_company, l.lineCode, l.itemCode, r.store);
     if (!row)
@@ -239,11 +233,10 @@ double StockReceiptPosting::receiveIntoStock(const StockReceipt& r, const StockR
     row->Ivinv_date_lst_rc = r.date;
     inventory::writeStockRow(m_company, *row);
     if (l.fromPo) {
-        const double onOrder =
-            storedValue(m_company.scalar("SELECT Ivinv_on_order FROM ivinv WHERE "
-                                         "Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND "
-                                         "Ivinv_store = ?",
-                                         {row->Ivinv_Line_Code, row->Ivinv_item_code, r.store}));
+        const double onOrder = storedValue(
+            m_company.scalarPrepared("SELECT Ivinv_on_order FROM ivinv WHERE Ivinv_Line_Code = ? "
+                                     "AND Ivinv_item_code = ? AND Ivinv_store = ?",
+                                     {row->Ivinv_Line_Code, row->Ivinv_item_code, r.store}));
         // What the receipt takes off the quantity on order, never leaving it below 0.
         const double off = l.qtyReceived > onOrder ? onOrder : l.qtyReceived;
         inventory::addToOnOrder(m_company, l.lineCode, l.itemCode, r.store, -off, 0);
@@ -254,7 +247,7 @@ double StockReceiptPosting::receiveIntoStock(const StockReceipt& r, const StockR
 }
 
 void StockReceiptPosting::updateStatistics(const StockReceipt& r, const StockReceiptLine& l) {
-    const bool nonStock = isNonStock(l.lineCode);
+    const bool nonStock = isNonStockLine(l.lineCode);
     const QString line = nonStock ? QStringLiteral("ns ") : padLineCode(l.lineCode);
     const QString item = nonStock ? QStringLiteral("non-stock") : l.itemCode;
     const int month = r.date.month();
@@ -289,16 +282,22 @@ void StockReceiptPosting::addToStatistics(const QString& table, const QStringLis
     QStringList where;
     for (const QString& k : keyColumns)
         where << k + " = ?";
-    QSqlQuery q = m_company.exec(
-        "SELECT " + costM + ", " + qtyM + " FROM " + table + " WHERE " + where.join(" AND "), keys);
+    Currency oldAmount;
+    double oldQty = 0;
+    const bool found = m_company.readPrepared("SELECT " + costM + ", " + qtyM + " FROM " + table +
+                                                  " WHERE " + where.join(" AND "),
+                                              keys, [&](const QSqlQuery& q) {
+                                                  oldAmount = Currency::fromVariant(q.value(0));
+                                                  oldQty = storedValue(q.value(1));
+                                              });
     QStringList sets{costM, qtyM, "Date", "Total"};
     if (withCost)
         sets << "Cost";
     if (!po.isNull())
         sets << "PO";
-    if (q.next()) {
-        const Currency newAmount = Currency::fromVariant(q.value(0)) + amount;
-        const double newQty = sixDecimals(storedValue(q.value(1)) + qty);
+    if (found) {
+        const Currency newAmount = oldAmount + amount;
+        const double newQty = sixDecimals(oldQty + qty);
         QVariantList values{newAmount.toDouble(), newQty, date, total.toDouble()};
         if (withCost)
             values << cost.toDouble();

@@ -93,6 +93,7 @@ private:
     int m_currency = 0; // the supplier's currency
     bool m_preserveStdCost = false;
     Currency m_receiptTotal;
+    bool m_historyHeader = false; // the slip's history header is written
 };
 
 } // namespace orvel::purchasing

@@ -59,7 +59,7 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"glfs", "Tglfs_frm"}, {"iv02", "Tiv02_frm"}, {"gl16", "Tgl16_frm"},
                  {"ar05", "Tar05_frm"}, {"fa01", "Tfa01_frm"}, {"gl18", "Tgl18_frm"},
                  {"ap01", "Tap01_frm"}, {"ap02", "Tap02_frm"}, {"apterr", "Tapterr_frm"},
-                 {"ar08", "Tar08_frm"}, {"cf01", "Tcf01_frm"}, {"iv08", "Tiv08_frm"},
+                 {"ar08", "Tar08_frm"}, {"cf01", "Tcf01_frm"}, {"cf02", "Tcf02_frm"}, {"cf12", "Tcf12_frm"}, {"cf07", "Tcf07_frm"}, {"iv08", "Tiv08_frm"},
                  {"iv10", "Tiv10_frm"}, {"iv12", "Tiv12_frm"}, {"iv07", "Tiv07_frm"},
                  {"iv09", "Tiv09_frm"}, {"gl10", "Tgl10_frm"}, {"ar06", "Tar06_frm"},
                  {"ar15", "Tar15_frm"}, {"ap04", "Tap04_frm"}, {"ut08", "Tut08_frm"},

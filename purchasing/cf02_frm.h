@@ -1,0 +1,167 @@
+#pragma once
+
+#include "forms/veltmain.h"
+#include "purchasing/cf02_dm.h"
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+
+namespace orvel {
+class Connection;
+class TRadioGroup;
+class TVeltranaMaskEdit;
+} // namespace orvel
+
+namespace orvel::purchasing {
+
+// "Which store": the store that receives a receipt without purchase order. It cannot be
+// cancelled.
+class TStore_frm : public TfrmSubVeltMain {
+    Q_OBJECT
+public:
+    explicit TStore_frm(QWidget* parent = nullptr);
+    // Refills the list and selects `selected` (the first store when it is not listed).
+    void fill(const QList<EntryStore>& stores, int selected);
+    int store() const;
+    void FormKeyDown(QKeyEvent* key) override;
+
+    QLabel* Label1;
+    QComboBox* ComboBox1;
+    QPushButton* OKBtn;
+
+protected:
+    void reject() override {} // a store must be chosen
+};
+
+// The receive-by dialog: item by item (nothing received yet) or the complete order.
+class Tcf02_frm2 : public TfrmSubVeltMain {
+    Q_OBJECT
+public:
+    explicit Tcf02_frm2(QWidget* parent = nullptr);
+    ReceiveBy receiveBy() const;
+
+    TRadioGroup* RadioGroup1;
+    QPushButton* OKBtn;
+
+protected:
+    void reject() override {} // OK is the only way out
+};
+
+// "Enter range": the first and last serial numbers of a run.
+class TRangeFrm : public TfrmSubVeltMain {
+    Q_OBJECT
+public:
+    explicit TRangeFrm(QWidget* parent = nullptr);
+
+    QLabel *Label1, *Label2;
+    TVeltranaMaskEdit *FromNum, *ToNum;
+    QPushButton *OKBtn, *CancelBtn;
+};
+
+// "Enter serial numbers": one number per unit of a receipt line.
+class Tcf02_serial_frm : public TfrmSubVeltMain {
+    Q_OBJECT
+public:
+    explicit Tcf02_serial_frm(QWidget* parent = nullptr);
+    // The line the dialog numbers next, and the screen's message lines.
+    void setLine(Tcf02_dm* dm, int row, std::function<QString(Cf02Line)> message);
+    bool cancelled() const { return m_cancelled; }
+
+    void Button1Click(); // Accept
+    void Button2Click(); // Cancel
+    void Button3Click(); // Range
+    void serialTyped(int row);
+
+    QLabel *Label1, *Label2, *Label3, *ProductCode, *Description, *Units;
+    QTableWidget* DBGrid1;
+    QPushButton *Button3, *Button1, *Button2;
+    TRangeFrm* RangeFrm;
+
+protected:
+    void reject() override {} // no close box: Accept or Cancel
+
+private:
+    void showSerials();
+
+    Tcf02_dm* m_dm = nullptr;
+    int m_row = 0;
+    std::function<QString(Cf02Line)> m_message;
+    bool m_cancelled = false;
+    bool m_filling = false;
+};
+
+// "Stock receipts entry": goods received from a supplier, against a purchase order or
+// without one; Accept asks for the serial numbers and posts the receipt.
+class Tcf02_frm : public TfrmVeltMain {
+    Q_OBJECT
+public:
+    Tcf02_frm(const QString& companyConnection, Connection& system, RecordLocks& locks,
+              QWidget* parent = nullptr);
+    // On the session's company, system connection and shared record locks (Co_DataModule).
+    explicit Tcf02_frm(QWidget* parent = nullptr);
+    ~Tcf02_frm() override;
+
+    Tcf02_dm& dm() { return *m_dm; }
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* key) override;
+
+    void Client_codeExit();
+    void BitBtn2Click(); // supplier list
+    void Order_noExit();
+    void BitBtn1Click(); // order list
+    void packing_slipEnter();
+    void packing_slipExit();
+    void AcceptClick();
+    void CancelClick();
+    void SpeedButton2Click(); // e-mail to the supplier
+    void Set_Fields_State(bool enabled);
+    bool CheckReceiptSerials();
+
+    // The grid: a typed cell runs its line rule (the last row is the new line).
+    void cellTyped(int row, int column);
+    void deleteCurrentLine();
+
+    QString message(Cf02Line line) const;
+
+    QList<QLabel*> Labels;
+    TVeltranaMaskEdit *Client_code, *Order_no, *packing_slip;
+    QToolButton *BitBtn2, *BitBtn1;
+    QLabel *DBText1, *DBText2, *DBText3, *DBText4, *DBText5, *DBText7;
+    QDateEdit* VeltranaDBEdit2;
+    QPlainTextEdit* DBMemo1;
+    QTableWidget* DBGrid3;
+    QPushButton *Accept_btn, *Cancel_btn, *Exit_btn, *Help_btn, *SpeedButton2;
+    QPlainTextEdit* IntlStrings1;
+    TStore_frm* Store_frm;
+    Tcf02_frm2* ReceiveBy_frm;
+    Tcf02_serial_frm* Serial_frm;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    void newReceipt();
+    void showSupplier();
+    void showLines();
+    void showLine(int row);
+    void showTotal();
+    void showStoreCaption();
+    void chooseStore();
+
+    std::unique_ptr<Connection> m_company;
+    std::unique_ptr<Tcf02_dm> m_dm;
+    QString m_caption; // the caption without its store
+    bool m_activated = false;
+    bool m_filling = false;
+};
+
+} // namespace orvel::purchasing
