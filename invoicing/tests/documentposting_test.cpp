@@ -1,0 +1,336 @@
+#include "foundation/connection.h"
+#include "foundation/locks.h"
+#include "inventory/tests/inventorytestdata.h"
+#include "invoicing/documentposting.h"
+#include "testsupport/faultinjection.h"
+#include "testsupport/installation.h"
+#include "testsupport/invariants.h"
+#include "testsupport/values.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+#include <latch>
+#include <thread>
+
+using namespace orvel;
+using namespace orvel::invoicing;
+using test::money;
+
+namespace {
+
+// Company 1 on the Canadian system: payment mode 1 "Cash" on 1000, modes 2 and 3 on the
+// receivables account 1200; client C1 of salesrep S1; products AB/100 (sales 4000, cost 5000)
+// with 10 on hand at 60.00 in store 1 (inventory account 1300), average costing.
+class InvoicePosting : public ::testing::Test {
+protected:
+    test::Installation installation;
+    Connection company{installation.companyConnection(1)};
+    Connection system{installation.systemConnection()};
+    RecordLocks locks{system, [](int) { return true; }};
+    const QDate day{2026, 3, 10};
+
+    void SetUp() override {
+        company.open();
+        company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_UpdateType = 0, Ctrl_fa_invoice = "
+                     "0, Ctrl_fa_order = 0, Ctrl_fa_backorder = 0, Ctrl_pmt_name1 = 'Cash', "
+                     "Ctrl_pmt_accnt1 = 1000, Ctrl_pmt_name2 = 'Charge', Ctrl_pmt_accnt2 = 1200, "
+                     "Ctrl_pmt_name3 = 'Account', Ctrl_pmt_accnt3 = 1200, Ctrl_pmt_accnt4 = 0, "
+                     "Ctrl_pmt_accnt5 = 0, Ctrl_pmt_accnt6 = 0, Ctrl_fed_rate = 5, "
+                     "Ctrl_HST_Rate_6 = 13, Ctrl_pro_rate1 = 7, Ctrl_fa_period = 3");
+        company.exec("UPDATE ivctrl SET Ivctrl_fifo = 0");
+        company.exec("UPDATE ivmag SET Ivmag_inv_account = 1300 WHERE Ivmag_store_number = 1");
+        company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_currency, Cli_current_bal, "
+                     "Cli_sales_mth, Cli_sales_ytd, Cli_MaxCredit) VALUES ('C1', 'Client One', 0, "
+                     "0, 0, 0, 0)");
+        company.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_vente_cumul, Slsm_vente_mois) "
+                     "VALUES ('S1', 'Rep', 0, 0)");
+        addProduct("AB ", "100", 10, 60);
+        addProduct("AB ", "200", 10, 5);
+    }
+
+    void addProduct(const QString& line, const QString& item, double onHand, double cost) {
+        test::addProductRow(company, line, item, false, cost, 100);
+        company.exec("UPDATE ivprod SET Ivprod_sales_accnt = 4000, Ivprod_cost_accnt = 5000, "
+                     "Ivprod_pkg_wght = 2, Ivprod_price_unit = 1 WHERE Ivprod_line_code = ? AND "
+                     "Ivprod_item_code = ?",
+                     {line, item});
+        test::addStockRow(company, line, item, 1);
+        company.exec("UPDATE ivinv SET Ivinv_qty1 = ?, Ivinv_cost1 = ?, Ivinv_qty2 = 0, "
+                     "Ivinv_qty3 = 0, Ivinv_qty4 = 0, Ivinv_qty5 = 0, Ivinv_cost2 = 0, "
+                     "Ivinv_cost3 = 0, Ivinv_cost4 = 0, Ivinv_cost5 = 0, Ivinv_mth_sold = 0, "
+                     "Ivinv_mth_dols_sold = 0, Ivinv_mth_dols_cost = 0, Ivinv_qty_hist0 = 0, "
+                     "Ivinv_backorder = 0, Ivinv_cli_order = 0 WHERE Ivinv_Line_Code = ? AND "
+                     "Ivinv_item_code = ?",
+                     {onHand, cost, line, item});
+    }
+
+    // A line of product AB/<item> shipping `ship` of `order` at the price, taxed GST 5 % and
+    // PST 7 %.
+    static PostingLine line(const QString& item, double ship, double price, double order = 0,
+                            double discount = 0) {
+        PostingLine l;
+        l.lineCode = "AB ";
+        l.itemCode = item;
+        l.desc = "Part " + item;
+        l.qtyShip = ship;
+        l.qtyOrder = order == 0 ? ship : order;
+        l.price = price;
+        l.discount = discount;
+        l.total = Currency::fromDouble((1 - discount / 100) * price * ship).roundedToCents();
+        l.taxFlags[0] = l.taxFlags[1] = true;
+        l.taxes[0] = l.total.multipliedBy(0.05).roundedToCents();
+        l.taxes[1] = l.total.multipliedBy(0.07).roundedToCents();
+        l.salesAccount = 4000;
+        l.costAccount = 5000;
+        return l;
+    }
+
+    // An invoice of C1 by S1 in store 1 with the lines given: totals from the lines, paid as
+    // asked (the rest stays unpaid: set payments to balance).
+    PostingDocument invoice(std::vector<PostingLine> lines, DocType type = DocType::Invoice) {
+        PostingDocument d;
+        d.type = type;
+        Currency total, tax1, tax2;
+        for (const PostingLine& l : lines) {
+            total += l.total;
+            tax1 += l.taxes[0];
+            tax2 += l.taxes[1];
+        }
+        d.setValue("Fahdr_client", "C1");
+        d.setValue("Fahdr_slsm", "S1");
+        d.setValue("Fahdr_date", day);
+        d.setValue("Fahdr_du_date", day.addDays(30));
+        d.setValue("Fahdr_store", 1);
+        d.setValue("Fahdr_shp_cp", "H2X 1Y4");
+        d.setValue("Fahdr_total", QVariant::fromValue(total));
+        d.setValue("Fahdr_tax1", QVariant::fromValue(tax1));
+        d.setValue("Fahdr_tax2", QVariant::fromValue(tax2));
+        d.setValue("Fahdr_g_total", QVariant::fromValue(total + tax1 + tax2));
+        d.setValue("Fahdr_Freight", QVariant::fromValue(Currency()));
+        d.setValue("Fahdr_Updated", true);
+        for (int i = 1; i <= 10; ++i)
+            d.setValue(QStringLiteral("Fahdr_pmt%1").arg(i), QVariant::fromValue(Currency()));
+        d.lines = std::move(lines);
+        return d;
+    }
+    static void pay(PostingDocument& d, int mode, const char* amount) {
+        d.setValue(QStringLiteral("Fahdr_pmt%1").arg(mode), QVariant::fromValue(money(amount)));
+    }
+
+    SaveResult save(PostingDocument d, SaveRequest r = {}) {
+        DocumentPosting posting(company, locks, "ADMIN", 1);
+        return posting.SaveDocument(std::move(d), r);
+    }
+
+    QStringList rows(const QString& sql, const QVariantList& params = {}) {
+        QSqlQuery q = company.exec(sql, params);
+        QStringList out;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                bool number = false;
+                const double d = v.toDouble(&number);
+                cells << (number ? QString::number(d, 'f', 2) : v.toString());
+            }
+            out << cells.join(" ");
+        }
+        return out;
+    }
+    Currency amount(const QString& sql, const QVariantList& params = {}) {
+        const QVariant v = company.scalar(sql, params);
+        return v.isNull() ? Currency() : Currency::fromVariant(v);
+    }
+    double number(const QString& sql, const QVariantList& params = {}) {
+        return company.scalar(sql, params).toDouble();
+    }
+    void expectBooksKept() {
+        EXPECT_TRUE(test::checkLedgerInvariants(company));
+        EXPECT_TRUE(test::checkReceivableInvariants(company));
+    }
+};
+
+} // namespace
+
+TEST_F(InvoicePosting, AnInvoicePostsItsJournalEntryOpenItemsStockAndTotals) {
+    PostingDocument d = invoice({line("100", 1, 100)});
+    pay(d, 1, "12.00");
+    pay(d, 2, "100.00");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(r.number, "1");
+
+    EXPECT_EQ(rows("SELECT Tjld_account, Tjld_debit, Tjld_credit FROM tjld WHERE Tjld_reference "
+                   "= '1' ORDER BY Tjld_autoinc"),
+              QStringList({"1000.00 12.00 0.00", "1200.00 100.00 0.00", "2300.00 0.00 5.00",
+                           "2310.00 0.00 7.00", "4000.00 0.00 100.00", "5000.00 60.00 0.00",
+                           "1300.00 0.00 60.00"}));
+    EXPECT_EQ(rows("SELECT Tjlh_journal, Tjlh_period, Tjlh_tot_debit, Tjlh_tot_credit, "
+                   "Tjlh_type, Tjlh_memo FROM tjlh"),
+              QStringList({"1.00 3.00 172.00 172.00 1.00 Client One"}));
+    EXPECT_EQ(rows("SELECT Car_type, Car_amount, Car_ref FROM car ORDER BY Car_type"),
+              QStringList({"1.00 112.00 ", "2.00 -12.00 p1"}));
+    EXPECT_EQ(amount("SELECT Cli_current_bal FROM cli"), money("100.00"));
+    EXPECT_EQ(amount("SELECT Cli_sales_ytd FROM cli"), money("112.00"));
+    EXPECT_EQ(amount("SELECT Slsm_vente_cumul FROM slsm"), money("100.00"));
+    EXPECT_EQ(amount("SELECT Slsm_dern_vente FROM slsm"), money("100.00"));
+    // Stock, counters, history and the saved rows.
+    EXPECT_EQ(number("SELECT Ivinv_qty1 FROM ivinv WHERE Ivinv_item_code = '100'"), 9);
+    EXPECT_EQ(number("SELECT Ivinv_mth_sold FROM ivinv WHERE Ivinv_item_code = '100'"), 1);
+    EXPECT_EQ(amount("SELECT Ivinv_ytd_dols_cost FROM ivinv WHERE Ivinv_item_code = '100'"),
+              money("60.00"));
+    EXPECT_EQ(rows("SELECT Ivtrxh_TypeCode, Ivtrxh_client FROM ivtrxhh"), QStringList({"2.00 C1"}));
+    EXPECT_EQ(rows("SELECT Ivtrxd_qty, Ivtrxd_cost, Ivtrxd_balance FROM ivtrxdh"),
+              QStringList({"1.00 60.00 9.00"}));
+    EXPECT_EQ(rows("SELECT Fadet_cost, Fadet_weight FROM fadet"), QStringList({"60.00 2.00"}));
+    EXPECT_EQ(company.scalar("SELECT Fadet_Sort FROM fadet").toString(), "0000000001");
+    EXPECT_EQ(rows("SELECT Fahdr_weight, Fahdr_pmt1, Fahdr_user FROM fahdr"),
+              QStringList({"2.00 12.00 ADMIN"}));
+    // Statistics in the period's bucket.
+    for (const char* t : {"svstatc", "svstatcp", "svstats", "svstatsl", "svstatp", "svstatl",
+                          "svstatm", "svstatmp", "svstatml"}) {
+        const QString p = QString(t).left(1).toUpper() + QString(t).mid(1);
+        EXPECT_EQ(
+            rows(
+                QStringLiteral("SELECT %1_dols3, %1_cost3, %1_Qty3, %1_invoice FROM %2").arg(p, t)),
+            QStringList({"100.00 60.00 1.00 1.00"}))
+            << t;
+    }
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, OpenItemsLeaveOwedWhatTheReceivableModesHold) {
+    {
+        PostingDocument d = invoice({line("100", 1, 100)});
+        d.setValue("Fahdr_tax1", QVariant::fromValue(money("6.00")));
+        d.setValue("Fahdr_tax2", QVariant::fromValue(money("8.98")));
+        d.setValue("Fahdr_g_total", QVariant::fromValue(money("114.98")));
+        d.lines[0].taxes[0] = money("6.00");
+        d.lines[0].taxes[1] = money("8.98");
+        pay(d, 1, "50.00");
+        pay(d, 2, "64.98");
+        ASSERT_TRUE(save(d).saved);
+        EXPECT_EQ(rows("SELECT Car_type, Car_amount FROM car ORDER BY Car_type"),
+                  QStringList({"1.00 114.98", "2.00 -50.00"}));
+        EXPECT_EQ(amount("SELECT Cli_current_bal FROM cli"), money("64.98"));
+    }
+    company.exec("DELETE FROM car");
+    company.exec("UPDATE cli SET Cli_current_bal = 0");
+    {
+        // Two modes on the receivables account: both stay owed.
+        PostingDocument d = invoice({line("100", 1, 100)});
+        d.setValue("Fahdr_tax1", QVariant::fromValue(Currency()));
+        d.setValue("Fahdr_tax2", QVariant::fromValue(Currency()));
+        d.setValue("Fahdr_g_total", QVariant::fromValue(money("100.00")));
+        d.lines[0].taxes = {};
+        pay(d, 2, "30.00");
+        pay(d, 3, "70.00");
+        ASSERT_TRUE(save(d).saved);
+        EXPECT_EQ(rows("SELECT Car_type, Car_amount FROM car ORDER BY Car_type"),
+                  QStringList({"1.00 100.00"}));
+        EXPECT_EQ(amount("SELECT Cli_current_bal FROM cli"), money("100.00"));
+    }
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, ACreditLineLowersEveryStatisticsTableAndPeriodThirteenCountsInTwelve) {
+    company.exec("UPDATE ctrl SET Ctrl_PeriodType = 0, Ctrl_periods = 13, Ctrl_fa_period = 13");
+    PostingDocument d = invoice({line("100", -2, 10, -2, 10)});
+    pay(d, 2, "-20.16");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    for (const char* t : {"svstatc", "svstatcp", "svstats", "svstatsl", "svstatp", "svstatl",
+                          "svstatm", "svstatmp", "svstatml"}) {
+        const QString p = QString(t).left(1).toUpper() + QString(t).mid(1);
+        EXPECT_EQ(rows(QStringLiteral("SELECT %1_dols12, %1_cost12, %1_Qty12 FROM %2").arg(p, t)),
+                  QStringList({"-18.00 -120.00 -2.00"}))
+            << t;
+    }
+    // The credit is one "5" item; the stock takes the units back under a "Credit" header.
+    EXPECT_EQ(rows("SELECT Car_type, Car_amount, Car_ref FROM car"),
+              QStringList({"5.00 -20.16 1.00"}));
+    EXPECT_EQ(number("SELECT Ivinv_qty1 FROM ivinv WHERE Ivinv_item_code = '100'"), 12);
+    EXPECT_EQ(rows("SELECT Ivtrxh_TypeCode FROM ivtrxhh"), QStringList({"3.00"}));
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, AFailureInTheLastTableLeavesEverythingAsItWas) {
+    PostingDocument d = invoice({line("100", 1, 100), line("200", 2, 10)});
+    pay(d, 2, "134.40");
+    const auto snapshot = [&] {
+        QStringList s;
+        for (const char* t : {"fahdr", "fadet", "car", "tjlh", "tjld", "ivtrxhh", "ivtrxdh",
+                              "svstatc", "svstatm", "TaxRep", "CoreLines"})
+            s << QString::number(
+                company.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)).toInt());
+        s << rows("SELECT Ivinv_qty1, Ivinv_mth_sold FROM ivinv ORDER BY Ivinv_item_code");
+        s << rows("SELECT Cli_current_bal, Cli_sales_ytd FROM cli");
+        s << rows("SELECT Slsm_vente_cumul FROM slsm");
+        s << rows("SELECT Ctrl_fa_invoice FROM ctrl");
+        return s;
+    };
+    const QStringList before = snapshot();
+    {
+        test::InjectedInsertFailure failure(company, "svstatm", "Svstatm_store", "1");
+        EXPECT_ANY_THROW(save(d));
+    }
+    EXPECT_EQ(snapshot(), before);
+    // The same invoice saves once the failure is gone, under the number the failed save gave
+    // back.
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(r.number, "1");
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, RefusalsWriteNothing) {
+    // A line with an amount and no sales account.
+    PostingDocument noAccount = invoice({line("100", 1, 100)});
+    noAccount.lines[0].salesAccount = 0;
+    pay(noAccount, 2, "112.00");
+    SaveResult r = save(noAccount);
+    EXPECT_FALSE(r.saved);
+    EXPECT_FALSE(r.refusal.isEmpty());
+
+    // A date in no period of a date-sensitive company.
+    company.exec("UPDATE ctrl SET Ctrl_PeriodType = 1");
+    company.exec("DELETE FROM PeriodRanges WHERE Period = 3");
+    PostingDocument noPeriod = invoice({line("100", 1, 100)});
+    pay(noPeriod, 2, "112.00");
+    r = save(noPeriod);
+    EXPECT_FALSE(r.saved);
+    EXPECT_FALSE(r.refusal.isEmpty());
+
+    // A product another workstation holds.
+    ASSERT_TRUE(locks.LockRecord("ivprod", "AB 100", "iv01", 99, "OTHER"));
+    PostingDocument locked = invoice({line("100", 1, 100)});
+    pay(locked, 2, "112.00");
+    SaveRequest quick;
+    quick.lockTimeout = std::chrono::milliseconds(300);
+    company.exec("INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (3, ?, ?)",
+                 {QDate(2026, 3, 1), QDate(2026, 3, 31)});
+    r = save(locked, quick);
+    EXPECT_FALSE(r.saved);
+    EXPECT_TRUE(r.refusal.contains("OTHER")) << r.refusal.toStdString();
+
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fahdr").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM tjld").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT Ctrl_fa_invoice FROM ctrl").toInt(), 0);
+}
+
+TEST_F(InvoicePosting, AReferenceAlreadyInTheJournalGetsASuffix) {
+    for (int n = 0; n < 3; ++n) {
+        company.exec("UPDATE ctrl SET Ctrl_fa_invoice = 0");
+        company.exec("DELETE FROM fahdr");
+        PostingDocument d = invoice({line("100", 1, 100)});
+        pay(d, 2, "112.00");
+        ASSERT_TRUE(save(d).saved);
+    }
+    QStringList references;
+    for (QSqlQuery q = company.exec("SELECT Tjlh_reference FROM tjlh ORDER BY Tjlh_reference");
+         q.next();)
+        references << q.value(0).toString();
+    EXPECT_EQ(references, QStringList({"1", "1-1", "1-2"}));
+    expectBooksKept();
+}
