@@ -33,7 +33,8 @@ protected:
     void SetUp() override {
         company.open();
         company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_UpdateType = 0, Ctrl_fa_invoice = "
-                     "0, Ctrl_fa_order = 0, Ctrl_fa_backorder = 0, Ctrl_pmt_name1 = 'Cash', "
+                     "0, Ctrl_fa_order = 0, Ctrl_fa_quote = 0, Ctrl_fa_backorder = 0, "
+                     "Ctrl_pmt_name1 = 'Cash', "
                      "Ctrl_pmt_accnt1 = 1000, Ctrl_pmt_name2 = 'Charge', Ctrl_pmt_accnt2 = 1200, "
                      "Ctrl_pmt_name3 = 'Account', Ctrl_pmt_accnt3 = 1200, Ctrl_pmt_accnt4 = 0, "
                      "Ctrl_pmt_accnt5 = 0, Ctrl_pmt_accnt6 = 0, Ctrl_fed_rate = 5, "
@@ -333,4 +334,125 @@ TEST_F(InvoicePosting, AReferenceAlreadyInTheJournalGetsASuffix) {
         references << q.value(0).toString();
     EXPECT_EQ(references, QStringList({"1", "1-1", "1-2"}));
     expectBooksKept();
+}
+
+TEST_F(InvoicePosting, ShortShippedLinesMakeOneBackOrderPerInvoice) {
+    PostingLine first = line("100", 6, 10, 10);
+    first.bo = true;
+    PostingLine second = line("200", 0, 20, 5);
+    second.bo = true;
+    PostingLine notMarked = line("200", 1, 20, 3); // short, but not marked for back order
+    PostingDocument d = invoice({first, second, notMarked});
+    pay(d, 2, "89.60");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(r.backOrder, "1");
+    EXPECT_EQ(company.scalar("SELECT Ctrl_fa_backorder FROM ctrl").toInt(), 1);
+    EXPECT_EQ(company.scalar("SELECT Fahdr_BONumber FROM fahdr WHERE Fahdr_doc = '1'").toString(),
+              "1");
+    EXPECT_EQ(
+        rows("SELECT Fadet_item_code, Fadet_qty_order, Fadet_qty_ship, Fadet_total, "
+             "Fadet_tax1, Fadet_tax2 FROM fadet WHERE Fadet_doc = '2' ORDER BY Fadet_line"),
+        QStringList({"100.00 4.00 4.00 40.00 2.00 2.80", "200.00 5.00 5.00 100.00 5.00 7.00"}));
+    // The header's totals are its lines' sums.
+    EXPECT_EQ(rows("SELECT Fahdr_total, Fahdr_tax1, Fahdr_tax2, Fahdr_g_total, Fahdr_client "
+                   "FROM fahdr WHERE Fahdr_doc = '2'"),
+              QStringList({"140.00 7.00 9.80 156.80 C1"}));
+    // The rest is reserved for the client and back-ordered on the stock rows.
+    EXPECT_EQ(rows("SELECT Ivinv_item_code, Ivinv_cli_order, Ivinv_backorder FROM ivinv ORDER "
+                   "BY Ivinv_item_code"),
+              QStringList({"100.00 4.00 4.00", "200.00 5.00 5.00"}));
+    EXPECT_EQ(rows("SELECT Fapkey_item_code, Fapkey_qty, Fapkey_invoice FROM fapkey ORDER BY "
+                   "Fapkey_item_code"),
+              QStringList({"100.00 4.00 1.00", "200.00 5.00 1.00"}));
+
+    // The next invoice gets a back order of its own.
+    PostingDocument next = invoice({first});
+    pay(next, 2, "67.20");
+    const SaveResult r2 = save(next);
+    ASSERT_TRUE(r2.saved) << r2.refusal.toStdString();
+    EXPECT_EQ(r2.backOrder, "2");
+    EXPECT_EQ(company
+                  .scalar("SELECT Fahdr_BONumber FROM fahdr WHERE Fahdr_doc = '1' AND "
+                          "Fahdr_invoice = '2'")
+                  .toString(),
+              "2");
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, AnOrderReservesStockAndKeepsOneKeyPerProduct) {
+    company.exec("INSERT INTO ivserin (Ivserin_line_code, Ivserin_item_code, Ivserin_serial, "
+                 "Ivserin_store, Ivserin_qty, Ivserin_Reserved) VALUES ('AB ', '100', 'S9', 1, "
+                 "1, 0)");
+    PostingLine a = line("100", 0, 10, 3);
+    a.serial = "S9";
+    PostingDocument order = invoice({a, line("100", 0, 10, 2)}, DocType::Order);
+    const SaveResult r = save(order);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(r.number, "1");
+    EXPECT_EQ(number("SELECT Ivinv_cli_order FROM ivinv WHERE Ivinv_item_code = '100'"), 5);
+    EXPECT_EQ(rows("SELECT Fapkey_qty, Fapkey_client FROM fapkey"), QStringList({"2.00 C1"}));
+    EXPECT_EQ(company.scalar("SELECT Fapkey_line FROM fapkey").toInt(),
+              company.scalar("SELECT MAX(Fadet_line) FROM fadet").toInt());
+    EXPECT_EQ(rows("SELECT Ivserin_Reserved, Ivserin_ReservedOrder FROM ivserin"),
+              QStringList({"1.00 1.00"}));
+    // Each line sees the reservations of the lines saved before it.
+    EXPECT_EQ(rows("SELECT Fadet_OnHand, Fadet_Available FROM fadet ORDER BY Fadet_line"),
+              QStringList({"10.00 10.00", "10.00 7.00"}));
+    // Nothing reaches the books, the stock layers or the statistics.
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM car").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM tjld").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM svstatc").toInt(), 0);
+    EXPECT_EQ(number("SELECT Ivinv_qty1 FROM ivinv WHERE Ivinv_item_code = '100'"), 10);
+
+    // Recalled into an invoice: the reservations are given back once, the order is gone.
+    PostingDocument inv = invoice({line("100", 3, 10)});
+    pay(inv, 2, "33.60");
+    SaveRequest recall;
+    recall.recalled = SaveRequest::Recalled{DocType::Order, "1", 1};
+    const SaveResult saved = save(inv, recall);
+    ASSERT_TRUE(saved.saved) << saved.refusal.toStdString();
+    EXPECT_EQ(saved.number, "1");
+    EXPECT_EQ(number("SELECT Ivinv_cli_order FROM ivinv WHERE Ivinv_item_code = '100'"), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fapkey").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '2'").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fadet WHERE Fadet_doc = '2'").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT Fahdr_order FROM fahdr WHERE Fahdr_doc = '1'").toString(),
+              "1");
+    EXPECT_EQ(rows("SELECT Ivserin_Reserved FROM ivserin"), QStringList({"0.00"}));
+
+    // The same recall saved a second time (another workstation took the order apart): refused.
+    const SaveResult twice = save(inv, recall);
+    EXPECT_FALSE(twice.saved);
+    EXPECT_FALSE(twice.refusal.isEmpty());
+    EXPECT_EQ(number("SELECT Ivinv_cli_order FROM ivinv WHERE Ivinv_item_code = '100'"), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '1'").toInt(), 1);
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, RecalledDocumentsSavedUnderTheirOwnTypeKeepTheirNumber) {
+    ASSERT_TRUE(save(invoice({line("100", 0, 10, 3)}, DocType::Order)).saved);
+    ASSERT_TRUE(save(invoice({line("100", 0, 10, 7)}, DocType::Quote)).saved);
+    EXPECT_EQ(number("SELECT Ivinv_cli_order FROM ivinv WHERE Ivinv_item_code = '100'"), 3);
+
+    // The order again, with another quantity: its reservation is given back and taken anew.
+    SaveRequest again;
+    again.newNumber = false;
+    again.recalled = SaveRequest::Recalled{DocType::Order, "1", 1};
+    SaveResult r = save(invoice({line("100", 0, 10, 4)}, DocType::Order), again);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(r.number, "1");
+    EXPECT_EQ(number("SELECT Ivinv_cli_order FROM ivinv WHERE Ivinv_item_code = '100'"), 4);
+    EXPECT_EQ(rows("SELECT Fapkey_qty FROM fapkey"), QStringList({"4.00"}));
+
+    // The quote again changes no stock row and no order key, though an order 1 exists.
+    again.recalled = SaveRequest::Recalled{DocType::Quote, "1", 1};
+    r = save(invoice({line("100", 0, 10, 9)}, DocType::Quote), again);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(r.number, "1");
+    EXPECT_EQ(number("SELECT Ivinv_cli_order FROM ivinv WHERE Ivinv_item_code = '100'"), 4);
+    EXPECT_EQ(rows("SELECT Fapkey_qty FROM fapkey"), QStringList({"4.00"}));
+    EXPECT_EQ(rows("SELECT Fahdr_doc, Fahdr_invoice FROM fahdr ORDER BY Fahdr_doc"),
+              QStringList({"2.00 1.00", "3.00 1.00"}));
+    EXPECT_EQ(company.scalar("SELECT Ctrl_fa_order FROM ctrl").toInt(), 1);
 }
