@@ -136,6 +136,9 @@ PostingDocument documentOf(Tfa02_dm& dm) {
         l.total = v("Fadet_total").isNull() ? Currency() : Currency::fromVariant(v("Fadet_total"));
         l.binLoc = v("Fadet_bin_loc").toString();
         l.serial = v("Fadet_Serial").toString();
+        l.fedTaxRate = v("Fadet_fed_tax_rate").toString();
+        l.gstFlex = v("fadet_gst_flex_rate").toString();
+        l.hstFlex = v("fadet_hst_flex_rate").toString();
         for (size_t n = 0; n < 12; ++n) {
             l.taxFlags[n] = flag[n] >= 0 && q.value(flag[n]).toInt() != 0;
             l.taxes[n] = tax[n] < 0 || q.value(tax[n]).isNull()
@@ -167,6 +170,100 @@ std::optional<AcceptStop> checkAccept(Connection& company, const PostingDocument
     if (doc.value("Fahdr_slsm").toString().trimmed().isEmpty())
         return AcceptStop::SalesrepMissing;
     return std::nullopt;
+}
+
+// ---- The core bank ----------------------------------------------------------------------
+
+void applyCoreBank(Connection& company, PostingDocument& doc, const TaxSetup& taxes, int language) {
+    const QString client = doc.value("Fahdr_client").toString();
+    const int province = ProvinceFromPostalCode(doc.value("Fahdr_shp_cp").toString());
+    const QString bank = msg("fa02post.coreBank", language);
+    std::vector<CoreLineRow> rows;
+    std::vector<PostingLine> lines;
+    // Moves the header by what a line's amounts became.
+    auto reprice = [&](PostingLine& l, double price, double shipped) {
+        const PostingLine before = l;
+        l.price = price;
+        l.qtyShip = shipped;
+        double unit = 1;
+        if (!l.itemCode.isEmpty())
+            unit = company
+                       .scalar(QStringLiteral("SELECT Ivprod_price_unit FROM ivprod WHERE "
+                                              "Ivprod_line_code = ? AND Ivprod_item_code = ?"),
+                               {padLineCode(l.lineCode), l.itemCode})
+                       .toDouble();
+        l.total = lineAmount(price, shipped, l.discount, unit);
+        LineTaxBasis basis{l.total, l.taxFlags, l.fedTaxRate, l.gstFlex, l.hstFlex};
+        l.taxes = lineTaxes(taxes, province, basis);
+        Currency grand = doc.money("Fahdr_g_total");
+        const Currency totalMove = l.total - before.total;
+        doc.setValue("Fahdr_total", QVariant::fromValue(doc.money("Fahdr_total") + totalMove));
+        grand += totalMove;
+        for (int n = 1; n <= 12; ++n) {
+            const Currency move =
+                l.taxes[static_cast<size_t>(n - 1)] - before.taxes[static_cast<size_t>(n - 1)];
+            const QString column = numbered("Fahdr_tax", n);
+            doc.setValue(column, QVariant::fromValue(doc.money(column) + move));
+            grand += move;
+        }
+        doc.setValue("Fahdr_g_total", QVariant::fromValue(grand));
+    };
+    for (const PostingLine& original : doc.lines) {
+        if (!original.core || original.isEmpty()) {
+            lines.push_back(original);
+            continue;
+        }
+        const double q = original.qtyShip;
+        rows.push_back({original.lineCode, original.itemCode, q});
+        QSqlQuery f = company.exec(QStringLiteral("SELECT Facore_qty_sold, Facore_qty_ret FROM "
+                                                  "facore WHERE Facore_cli = ? AND "
+                                                  "Facore_line_code = ? AND Facore_item_code = ?"),
+                                   {client, padLineCode(original.lineCode), original.itemCode});
+        const bool found = f.next();
+        const double b = found ? f.value(0).toDouble() - f.value(1).toDouble() : 0;
+        f.finish();
+        PostingLine settled = original;
+        if (q >= 0) {
+            if (b >= 0) {
+                lines.push_back(settled);
+                continue;
+            }
+            settled.desc = bank;
+            if (q + b <= 0) {
+                reprice(settled, 0, q);
+                lines.push_back(settled);
+                continue;
+            }
+            // The rest is a new line: the header gains all of it.
+            PostingLine rest = original;
+            rest.total = {};
+            rest.taxes = {};
+            reprice(rest, original.price, q + b);
+            reprice(settled, 0, -b);
+            lines.push_back(rest);
+            lines.push_back(settled);
+            continue;
+        }
+        if (b > 0 && q + b >= 0) {
+            lines.push_back(settled);
+            continue;
+        }
+        settled.desc = bank;
+        if (b <= 0) {
+            reprice(settled, 0, q);
+            lines.push_back(settled);
+            continue;
+        }
+        PostingLine refunded = original;
+        refunded.total = {};
+        refunded.taxes = {};
+        reprice(refunded, original.price, -b);
+        reprice(settled, 0, q + b);
+        lines.push_back(refunded);
+        lines.push_back(settled);
+    }
+    doc.lines = std::move(lines);
+    doc.coreRows = std::move(rows);
 }
 
 // ---- Settings -------------------------------------------------------------------------------

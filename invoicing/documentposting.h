@@ -43,6 +43,8 @@ struct PostingLine {
     Currency total;
     QString binLoc;
     QString serial; // the single serial of an order line
+    // The federal kind and the flexible province lists the line's taxes are computed by.
+    QString fedTaxRate, gstFlex, hstFlex;
     // Service and device details copied as typed (Fadet_UserName ... Fadet_SP5, Fadet_Elem),
     // by column name.
     QVariantHash details;
@@ -111,6 +113,15 @@ struct SaveResult {
 // (invoices, orders and recurring documents) and the salesrep.
 enum class AcceptStop { PurchaseOrderRequired, SalesrepMissing };
 std::optional<AcceptStop> checkAccept(Connection& company, const PostingDocument& doc);
+
+// The core bank of an invoice being accepted: each core line is settled once against the
+// client's core balance (Facore_qty_sold - Facore_qty_ret) for its product. A charge the bank
+// covers becomes a "Core Bank" line at price 0 (split in two when it covers part of it); a
+// return beyond what the client holds is banked at price 0 instead of refunded. The header's
+// totals move by what the lines lost; `coreRows` receives the core lines as they were. The
+// settlement works on the accepted copy of the document, so an accept abandoned afterwards
+// leaves the lines on the screen as they were, and the next accept settles them once again.
+void applyCoreBank(Connection& company, PostingDocument& doc, const TaxSetup& taxes, int language);
 
 class DocumentPosting {
 public:

@@ -2,6 +2,7 @@
 #include "foundation/locks.h"
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/documentposting.h"
+#include "invoicing/fa02_dm.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
@@ -117,6 +118,16 @@ protected:
     }
     static void pay(PostingDocument& d, int mode, const char* amount) {
         d.setValue(QStringLiteral("Fahdr_pmt%1").arg(mode), QVariant::fromValue(money(amount)));
+    }
+
+    std::unique_ptr<Tfa02_dm> openModel(int session) {
+        Tfa02_dm::Options o;
+        o.session = session;
+        o.sqlFolder = installation.programFolder() + "/sql";
+        o.user = "ADMIN";
+        auto m = std::make_unique<Tfa02_dm>(company, o);
+        m->open();
+        return m;
     }
 
     SaveResult save(PostingDocument d, SaveRequest r = {}) {
@@ -455,4 +466,132 @@ TEST_F(InvoicePosting, RecalledDocumentsSavedUnderTheirOwnTypeKeepTheirNumber) {
     EXPECT_EQ(rows("SELECT Fahdr_doc, Fahdr_invoice FROM fahdr ORDER BY Fahdr_doc"),
               QStringList({"2.00 1.00", "3.00 1.00"}));
     EXPECT_EQ(company.scalar("SELECT Ctrl_fa_order FROM ctrl").toInt(), 1);
+}
+
+TEST_F(InvoicePosting, TheCoreBankSettlesACoreChargeAndThePostingMovesTheBalance) {
+    addProduct("AB ", "CORE", 10, 50);
+    company.exec("UPDATE ivprod SET Ivprod_core_price = 10, Ivprod_core_cost = 4 WHERE "
+                 "Ivprod_item_code = 'CORE'");
+    company.exec("UPDATE ivinv SET Ivinv_core_sold = 0, Ivinv_mth_core_sold = 0 WHERE "
+                 "Ivinv_item_code = 'CORE'");
+    company.exec("INSERT INTO facore (Facore_cli, Facore_line_code, Facore_item_code, "
+                 "Facore_qty_sold, Facore_qty_ret) VALUES ('C1', 'AB ', 'CORE', 2, 5)");
+    std::unique_ptr<Tfa02_dm> dm = openModel(7);
+    dm->newDocument(DocType::Invoice, 1);
+    dm->setClient("C1");
+    dm->setSalesrep("S1");
+    dm->setDate(day);
+    dm->newLine();
+    ASSERT_EQ(dm->enterProduct("AB", "CORE").result, Tfa02_dm::LineOutcome::Result::Filled);
+    dm->setQtyShip(5);
+
+    PostingDocument accepted = documentOf(*dm);
+    ASSERT_EQ(accepted.lines.size(), 2u);
+    ASSERT_TRUE(accepted.lines[1].core);
+    EXPECT_EQ(accepted.money("Fahdr_g_total"), money("550.00"));
+    applyCoreBank(company, accepted, dm->taxSetup(), 1);
+    ASSERT_EQ(accepted.lines.size(), 3u);
+    EXPECT_EQ(accepted.lines[1].qtyShip, 2);
+    EXPECT_EQ(accepted.lines[1].total, money("20.00"));
+    EXPECT_EQ(accepted.lines[2].desc, "Core Bank");
+    EXPECT_EQ(accepted.lines[2].qtyShip, 3);
+    EXPECT_EQ(accepted.lines[2].price, 0);
+    EXPECT_EQ(accepted.money("Fahdr_g_total"), money("520.00"));
+    // The screen's lines stay as they were: an abandoned accept settles them again later.
+    EXPECT_EQ(documentOf(*dm).lines.size(), 2u);
+    PostingDocument french = documentOf(*dm);
+    applyCoreBank(company, french, dm->taxSetup(), 2);
+    EXPECT_EQ(french.lines[2].desc, "Banque de cores");
+
+    pay(accepted, 2, "520.00");
+    const SaveResult r = save(accepted);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(rows("SELECT Facore_qty_sold, Facore_qty_ret FROM facore"),
+              QStringList({"7.00 5.00"}));
+    EXPECT_EQ(rows("SELECT Qty, InvoiceNumber, ClientCode FROM CoreLines"),
+              QStringList({"5.00 1.00 C1"}));
+    EXPECT_EQ(rows("SELECT Ivinv_core_sold, Ivinv_mth_core_sold, Ivinv_qty1 FROM ivinv WHERE "
+                   "Ivinv_item_code = 'CORE'"),
+              QStringList({"5.00 5.00 5.00"}));
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fadet WHERE Fadet_core = 1").toInt(), 2);
+    expectBooksKept();
+    dm->close();
+}
+
+TEST_F(InvoicePosting, SerialUnitsLeaveWithTheirLineAndComeBackIntoTheDocumentsStore) {
+    addProduct("AB ", "SER", 10, 20);
+    for (const char* serial : {"A", "B", "C"})
+        company.exec("INSERT INTO ivserin (Ivserin_line_code, Ivserin_item_code, Ivserin_serial, "
+                     "Ivserin_store, Ivserin_qty, Ivserin_supplier, Ivserin_date) VALUES ('AB ', "
+                     "'SER', ?, 1, 1, 'SUP', ?)",
+                     {serial, QDate(2026, 1, 5)});
+    company.exec("INSERT INTO ivserout (Ivserout_line_code, Ivserout_item_code, Ivserout_serial, "
+                 "Ivserout_store, Ivserout_Supplier, Ivserout_qty) VALUES ('AB ', 'SER', 'D', 2, "
+                 "'SUP', 1)");
+    PostingLine sold = line("SER", 3, 10);
+    sold.workLine = 1;
+    PostingLine returned = line("SER", -1, 10);
+    returned.workLine = 2;
+    PostingDocument d = invoice({sold, returned});
+    d.serials = {{1, "AB", "SER", "A"},
+                 {1, "AB", "SER", "B"},
+                 {2, "AB", "SER", "D"},
+                 {1, "AB", "SER", "C"},
+                 {1, "AB", "SER", "GONE"}};
+    pay(d, 2, "22.40");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    QStringList out;
+    for (QSqlQuery q = company.exec("SELECT Ivserout_serial, Ivserout_qty, Ivserout_invoice, "
+                                    "Ivserout_client, Ivserout_Supplier FROM ivserout ORDER BY "
+                                    "Ivserout_serial");
+         q.next();)
+        out << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(q.value(0).toString())
+                   .arg(q.value(1).toDouble())
+                   .arg(q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
+    EXPECT_EQ(out, QStringList({"A 3 1 C1 SUP", "B 3 1 C1 SUP", "C 3 1 C1 SUP"}));
+    QStringList in;
+    for (QSqlQuery q = company.exec("SELECT Ivserin_serial, Ivserin_store, Ivserin_qty FROM "
+                                    "ivserin ORDER BY Ivserin_serial");
+         q.next();)
+        in << QStringLiteral("%1 %2 %3")
+                  .arg(q.value(0).toString())
+                  .arg(q.value(1).toInt())
+                  .arg(q.value(2).toDouble());
+    EXPECT_EQ(in, QStringList({"D 1 1"}));
+    QStringList memos;
+    for (QSqlQuery q = company.exec("SELECT Fadet_SerialNumbers FROM fadet ORDER BY Fadet_line");
+         q.next();)
+        memos << q.value(0).toString();
+    EXPECT_EQ(memos, QStringList({"A\rB\rC", "D"}));
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, AKitCarriesItsComponentsCostOnceIntoTheBooks) {
+    addProduct("AB ", "KIT", 5, 0);
+    addProduct("AB ", "C1", 10, 3);
+    addProduct("AB ", "C2", 10, 5);
+    company.exec("UPDATE ivprod SET Ivprod_kit = 1 WHERE Ivprod_item_code = 'KIT'");
+    PostingLine kit = line("KIT", 1, 50);
+    PostingLine c1 = line("C1", 2, 0);
+    c1.kit = true;
+    PostingLine c2 = line("C2", 1, 0);
+    c2.kit = true;
+    PostingDocument d = invoice({kit, c1, c2});
+    pay(d, 2, "56.00");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(rows("SELECT Fadet_cost FROM fadet ORDER BY Fadet_line"),
+              QStringList({"11.00", "6.00", "5.00"}));
+    EXPECT_EQ(rows("SELECT Ivinv_item_code, Ivinv_qty1, Ivinv_mth_dols_sold, Ivinv_mth_dols_cost "
+                   "FROM ivinv WHERE Ivinv_item_code IN ('KIT', 'C1', 'C2') ORDER BY "
+                   "Ivinv_item_code"),
+              QStringList({"C1 8.00 6.00 6.00", "C2 9.00 5.00 5.00", "KIT 5.00 50.00 11.00"}));
+    EXPECT_EQ(rows("SELECT Tjld_account, Tjld_debit, Tjld_credit FROM tjld WHERE Tjld_account IN "
+                   "(5000, 1300)"),
+              QStringList({"5000.00 11.00 0.00", "1300.00 0.00 11.00"}));
+    EXPECT_EQ(rows("SELECT Svstatp_item_code, Svstatp_dols3, Svstatp_cost3 FROM svstatp"),
+              QStringList({"KIT 50.00 11.00"}));
+    expectBooksKept();
 }
