@@ -997,7 +997,7 @@ void DocumentPosting::Run::writeCoreLines() {
                 rows.push_back({l.lineCode, l.itemCode, l.qtyShip});
     for (const CoreLineRow& r : rows)
         db.execPrepared(QStringLiteral("INSERT INTO CoreLines (ClientCode, LineCode, ItemCode, "
-                                       "\"Date\", InvoiceNumber, Qty) VALUES (?, ?, ?, ?, ?, ?)"),
+                                       "Date, InvoiceNumber, Qty) VALUES (?, ?, ?, ?, ?, ?)"),
                         {client, padLineCode(r.lineCode), r.itemCode, date, number, r.qty});
 }
 
