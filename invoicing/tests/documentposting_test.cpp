@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <latch>
 #include <thread>
 
@@ -593,5 +594,58 @@ TEST_F(InvoicePosting, AKitCarriesItsComponentsCostOnceIntoTheBooks) {
               QStringList({"5000.00 11.00 0.00", "1300.00 0.00 11.00"}));
     EXPECT_EQ(rows("SELECT Svstatp_item_code, Svstatp_dols3, Svstatp_cost3 FROM svstatp"),
               QStringList({"KIT 50.00 11.00"}));
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, TwoSessionsPostingInvoicesOfOneClientAndProductKeepBothFigures) {
+    constexpr int perSession = 4;
+    std::latch ready(2);
+    std::array<QStringList, 2> numbers;
+    std::array<std::string, 2> errors;
+    auto run = [&](int index) {
+        try {
+            Connection c(installation.companyConnection(1));
+            c.open();
+            Connection s(installation.systemConnection());
+            RecordLocks sessionLocks(s, [](int) { return true; });
+            DocumentPosting posting(c, sessionLocks, "ADMIN", 1);
+            ready.arrive_and_wait();
+            for (int i = 0; i < perSession; ++i) {
+                PostingDocument d = invoice({line("100", 1, 100)});
+                pay(d, 2, "112.00");
+                const SaveResult r = posting.SaveDocument(d, {});
+                if (!r.saved)
+                    throw std::runtime_error(r.refusal.toStdString());
+                numbers[static_cast<size_t>(index)] << r.number;
+            }
+        } catch (const std::exception& e) {
+            errors[static_cast<size_t>(index)] = e.what();
+        }
+    };
+    std::thread a(run, 0), b(run, 1);
+    a.join();
+    b.join();
+    ASSERT_EQ(errors[0], "");
+    ASSERT_EQ(errors[1], "");
+    QList<int> all;
+    for (const QStringList& n : numbers)
+        for (const QString& number : n)
+            all << number.toInt();
+    std::sort(all.begin(), all.end());
+    QList<int> expected;
+    for (int i = 1; i <= 2 * perSession; ++i)
+        expected << i;
+    EXPECT_EQ(all, expected);
+    EXPECT_EQ(amount("SELECT Cli_current_bal FROM cli"), money("112.00") * (2 * perSession));
+    EXPECT_EQ(amount("SELECT Slsm_vente_cumul FROM slsm"), money("100.00") * (2 * perSession));
+    EXPECT_EQ(number("SELECT Ivinv_qty1 FROM ivinv WHERE Ivinv_item_code = '100'"),
+              10 - 2 * perSession);
+    EXPECT_EQ(number("SELECT Ivinv_mth_sold FROM ivinv WHERE Ivinv_item_code = '100'"),
+              2 * perSession);
+    for (const char* t : {"svstatc", "svstatp", "svstatm"})
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), SUM(%1_Qty3) FROM %2")
+                           .arg(QString(t).left(1).toUpper() + QString(t).mid(1), t)),
+                  QStringList({QStringLiteral("1.00 %1.00").arg(2 * perSession)}))
+            << t;
     expectBooksKept();
 }
