@@ -68,21 +68,22 @@ bool movesLayers(MovementType type) {
 }
 
 void writeHistoryHeader(Connection& company, const HistoryHeader& h) {
-    company.exec("INSERT INTO ivtrxhh (Ivtrxh_reference, Ivtrxh_date, Ivtrxh_store, "
-                 "Ivtrxh_to_store, Ivtrxh_type, Ivtrxh_TypeCode, Ivtrxh_comment, "
-                 "Ivtrxh_supplier, Ivtrxh_client, Ivtrxh_project, Ivtrxh_phase) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', '')",
-                 {h.reference, h.date, h.store,
-                  h.toStore ? QVariant(*h.toStore) : QVariant(QMetaType(QMetaType::Int)),
-                  h.typeText, static_cast<int>(h.type), h.comment, h.supplier, h.client});
+    company.execPrepared("INSERT INTO ivtrxhh (Ivtrxh_reference, Ivtrxh_date, Ivtrxh_store, "
+                         "Ivtrxh_to_store, Ivtrxh_type, Ivtrxh_TypeCode, Ivtrxh_comment, "
+                         "Ivtrxh_supplier, Ivtrxh_client, Ivtrxh_project, Ivtrxh_phase) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', '')",
+                         {h.reference, h.date, h.store,
+                          h.toStore ? QVariant(*h.toStore) : QVariant(QMetaType(QMetaType::Int)),
+                          h.typeText, static_cast<int>(h.type), h.comment, h.supplier, h.client});
 }
 
 void writeHistoryLine(Connection& company, const HistoryLine& l) {
-    company.exec("INSERT INTO ivtrxdh (Ivtrxd_reference, Ivtrxd_date, Ivtrxd_line_code, "
-                 "Ivtrxd_item_code, Ivtrxd_qty, Ivtrxd_cost, Ivtrxd_balance, Ivtrxd_store, "
-                 "Ivtrxd_desc, Ivtrxd_selling) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                 {l.reference, l.date, padLineCode(l.lineCode), l.itemCode, l.qty,
-                  l.cost.toDouble(), l.balance, l.store, l.description, l.selling.toDouble()});
+    company.execPrepared("INSERT INTO ivtrxdh (Ivtrxd_reference, Ivtrxd_date, Ivtrxd_line_code, "
+                         "Ivtrxd_item_code, Ivtrxd_qty, Ivtrxd_cost, Ivtrxd_balance, Ivtrxd_store, "
+                         "Ivtrxd_desc, Ivtrxd_selling) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                         {l.reference, l.date, padLineCode(l.lineCode), l.itemCode, l.qty,
+                          l.cost.toDouble(), l.balance, l.store, l.description,
+                          l.selling.toDouble()});
 }
 
 bool historyHoldsReference(Connection& company, const QString& reference, const QDate& date) {

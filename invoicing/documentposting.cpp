@@ -350,6 +350,7 @@ void DocumentPosting::readSettings() {
         }
     }
     m_settings = std::move(s);
+    m_inventoryAccounts.clear();
 }
 
 // ---- One save -------------------------------------------------------------------------------
@@ -380,6 +381,7 @@ struct DocumentPosting::Run {
     QString number;
     QString client;
     QString salesrep;
+    QString clientName;
     QDate date;
     int store = 0;
     int currency = 0;
@@ -479,7 +481,7 @@ Currency DocumentPosting::Run::kitCost(size_t kitLine) {
     for (size_t i = kitLine + 1; i < doc.lines.size() && doc.lines[i].kit; ++i) {
         const PostingLine& c = doc.lines[i];
         const std::optional<inventory::StockRow> row =
-            inventory::readStockRow(db, c.lineCode, c.itemCode, store);
+            p.m_stockRows->read(c.lineCode, c.itemCode, store);
         if (!row)
             continue;
         switch (s.method) {
@@ -586,8 +588,7 @@ void DocumentPosting::Run::insertHeader() {
 void DocumentPosting::Run::postStock(PostingLine& l, const ProductInfo& info,
                                      Currency& extendedCost, double& balance,
                                      Currency kitCostOfLine) {
-    std::optional<inventory::StockRow> row =
-        inventory::readStockRow(db, l.lineCode, l.itemCode, store);
+    std::optional<inventory::StockRow> row = p.m_stockRows->read(l.lineCode, l.itemCode, store);
     if (!row)
         return;
     const QString line = padLineCode(l.lineCode);
@@ -1047,8 +1048,7 @@ void DocumentPosting::Run::postJournal() {
     entry.date = date;
     entry.type = QStringLiteral("1");
     entry.user = p.m_user;
-    entry.memo = db.scalar(QStringLiteral("SELECT Cli_name FROM cli WHERE Cli_code = ?"), {client})
-                     .toString();
+    entry.memo = clientName;
     auto add = [&](int account, Currency amount, bool debit) {
         if (account == 0 || amount.isZero())
             return;
@@ -1091,15 +1091,19 @@ void DocumentPosting::Run::postJournal() {
         if (account != 0)
             costs += amount;
     }
-    if (!costs.isZero())
-        add(db.scalar(QStringLiteral("SELECT Ivmag_inv_account FROM ivmag WHERE "
-                                     "Ivmag_store_number = ?"),
-                      {store})
-                .toInt(),
-            costs, false);
+    if (!costs.isZero()) {
+        auto account = p.m_inventoryAccounts.constFind(store);
+        if (account == p.m_inventoryAccounts.constEnd())
+            account = p.m_inventoryAccounts.insert(
+                store, db.scalar(QStringLiteral("SELECT Ivmag_inv_account FROM ivmag WHERE "
+                                                "Ivmag_store_number = ?"),
+                                 {store})
+                           .toInt());
+        add(*account, costs, false);
+    }
     if (entry.lines.empty())
         return;
-    ledger::JournalWriter writer(db, p.m_language);
+    ledger::JournalWriter& writer = *p.m_journal;
     entry.reference = number;
     for (int n = 1; writer.exists(entry.key()); ++n)
         entry.reference = number + QStringLiteral("-") + QString::number(n);
@@ -1202,7 +1206,9 @@ void DocumentPosting::Run::postLine(size_t index) {
 
 DocumentPosting::DocumentPosting(Connection& company, RecordLocks& locks, QString user,
                                  int language)
-    : m_company(company), m_locks(locks), m_user(std::move(user)), m_language(language) {}
+    : m_company(company), m_locks(locks), m_user(std::move(user)), m_language(language),
+      m_journal(std::make_unique<ledger::JournalWriter>(company, language)),
+      m_stockRows(std::make_unique<inventory::StockRowReader>(company)) {}
 
 DocumentPosting::~DocumentPosting() = default;
 

@@ -18,6 +18,12 @@ namespace orvel {
 class Connection;
 class RecordLocks;
 } // namespace orvel
+namespace orvel::ledger {
+class JournalWriter;
+}
+namespace orvel::inventory {
+class StockRowReader;
+}
 
 namespace orvel::invoicing {
 
@@ -153,6 +159,9 @@ private:
     int m_language;
     std::unique_ptr<Settings> m_settings;
     QHash<QString, QSqlQuery> m_statements;
+    std::unique_ptr<ledger::JournalWriter> m_journal;
+    std::unique_ptr<inventory::StockRowReader> m_stockRows;
+    QHash<int, int> m_inventoryAccounts; // by store
 };
 
 } // namespace orvel::invoicing
