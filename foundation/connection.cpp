@@ -207,7 +207,7 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& params) {
     return q;
 }
 
-int Connection::execPrepared(const QString& sql, const QVariantList& params) {
+QSqlQuery& Connection::queryPrepared(const QString& sql, const QVariantList& params) {
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
         QSqlQuery q(database());
@@ -220,6 +220,11 @@ int Connection::execPrepared(const QString& sql, const QVariantList& params) {
         q.bindValue(i, bindable(params[i]));
     if (!q.exec())
         fail(q, sql);
+    return q;
+}
+
+int Connection::execPrepared(const QString& sql, const QVariantList& params) {
+    QSqlQuery& q = queryPrepared(sql, params);
     const int affected = q.numRowsAffected();
     q.finish();
     return affected;

@@ -83,6 +83,9 @@ public:
     // are bound as exec binds them.
     // Returns the number of rows the statement changed.
     int execPrepared(const QString& sql, const QVariantList& params);
+    // A SELECT kept prepared in the same way and executed with the values bound: read its rows,
+    // then finish() it before the statement is run again.
+    QSqlQuery& queryPrepared(const QString& sql, const QVariantList& params);
     // The first column of the first row (invalid when there is no row).
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // A SELECT whose rows are read as they are needed (see RowReader), values bound as exec

@@ -155,51 +155,24 @@ QString stockRowSelect() {
 
 } // namespace
 
-std::optional<StockRow> StockRowReader::read(const QString& lineCode, const QString& itemCode,
-                                             int store) {
-    const bool forUpdate = m_company.inTransaction();
-    if (!m_query || m_forUpdate != forUpdate) {
-        m_query.emplace(m_company.database());
-        m_forUpdate = forUpdate;
-        const QString sql = stockRowSelect() +
-                            " WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? "
-                            "AND Ivinv_store = ?" +
-                            (forUpdate ? m_company.dialect().forUpdate() : QString());
-        if (!m_query->prepare(sql))
-            throw Error(msg("inventory.stockRowRead").arg(m_query->lastError().text()));
-    }
-    const QString line = padLineCode(lineCode);
-    m_query->bindValue(0, line);
-    m_query->bindValue(1, itemCode);
-    m_query->bindValue(2, store);
-    if (!m_query->exec())
-        throw Error(msg("inventory.stockRowRead").arg(m_query->lastError().text()));
-    std::optional<StockRow> row;
-    if (m_query->next()) {
-        row = stockRowFrom(*m_query);
-        row->Ivinv_Line_Code = line;
-        row->Ivinv_item_code = itemCode;
-        row->Ivinv_store = store;
-    }
-    m_query->finish();
-    return row;
-}
-
 std::optional<StockRow> readStockRow(Connection& company, const QString& lineCode,
                                      const QString& itemCode, int store) {
     const QString line = padLineCode(lineCode);
     const QString forUpdate = company.inTransaction() ? company.dialect().forUpdate() : QString();
-    QSqlQuery q = company.exec(stockRowSelect() +
-                                   " WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? "
-                                   "AND Ivinv_store = ?" +
-                                   forUpdate,
-                               {line, itemCode, store});
-    if (!q.next())
-        return std::nullopt;
-    StockRow r = stockRowFrom(q);
-    r.Ivinv_Line_Code = line;
-    r.Ivinv_item_code = itemCode;
-    r.Ivinv_store = store;
+    // Kept prepared: a posting reads a row for every line.
+    QSqlQuery& q = company.queryPrepared(stockRowSelect() +
+                                             " WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? "
+                                             "AND Ivinv_store = ?" +
+                                             forUpdate,
+                                         {line, itemCode, store});
+    std::optional<StockRow> r;
+    if (q.next()) {
+        r = stockRowFrom(q);
+        r->Ivinv_Line_Code = line;
+        r->Ivinv_item_code = itemCode;
+        r->Ivinv_store = store;
+    }
+    q.finish();
     return r;
 }
 

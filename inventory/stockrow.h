@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QList>
-#include <QSqlQuery>
 #include <QString>
 #include <optional>
 
@@ -81,19 +80,6 @@ struct MovementLine {
 // orvel::Error.
 std::optional<StockRow> readStockRow(Connection& company, const QString& lineCode,
                                      const QString& itemCode, int store);
-// readStockRow for a posting that reads many rows on one connection: the statement is prepared
-// once and kept while the reader lives (the connection must stay open meanwhile).
-class StockRowReader {
-public:
-    explicit StockRowReader(Connection& company) : m_company(company) {}
-    std::optional<StockRow> read(const QString& lineCode, const QString& itemCode, int store);
-
-private:
-    Connection& m_company;
-    std::optional<QSqlQuery> m_query;
-    bool m_forUpdate = false;
-};
-
 // The figures a document line shows of its product in a store: on hand (the five layers),
 // on order, on client orders and the bin; available = on hand + on order - client orders.
 struct StockFigures {

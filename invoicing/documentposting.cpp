@@ -430,20 +430,6 @@ struct DocumentPosting::Run {
     void postJournal();
 };
 
-QSqlQuery& DocumentPosting::statement(const QString& sql) {
-    const QSqlDatabase db = m_company.database();
-    if (!m_statements.isEmpty() && m_statements.begin()->driver() != db.driver())
-        m_statements.clear();
-    auto it = m_statements.find(sql);
-    if (it == m_statements.end()) {
-        QSqlQuery q(db);
-        if (!q.prepare(sql))
-            throw Error(msg("fa02.saveFailed", m_language).arg(q.lastError().text()));
-        it = m_statements.insert(sql, q);
-    }
-    return *it;
-}
-
 const ProductInfo& DocumentPosting::Run::product(const QString& lineCode, const QString& itemCode) {
     const QString key = inventory::productKey(lineCode, itemCode);
     auto found = products.constFind(key);
@@ -451,14 +437,11 @@ const ProductInfo& DocumentPosting::Run::product(const QString& lineCode, const 
         return *found;
     ProductInfo info;
     if (!itemCode.isEmpty()) {
-        QSqlQuery& q = p.statement(QStringLiteral(
-            "SELECT Ivprod_kit, Ivprod_pkg_wght, Ivprod_price_unit, Ivprod_std_cost, "
-            "Ivprod_core_price, Ivprod_core_cost, Ivprod_sup1 FROM ivprod WHERE "
-            "Ivprod_line_code = ? AND Ivprod_item_code = ?"));
-        q.addBindValue(padLineCode(lineCode));
-        q.addBindValue(itemCode);
-        if (!q.exec())
-            throw Error(msg("fa02.saveFailed", p.m_language).arg(q.lastError().text()));
+        QSqlQuery& q = db.queryPrepared(
+            QStringLiteral("SELECT Ivprod_kit, Ivprod_pkg_wght, Ivprod_price_unit, "
+                           "Ivprod_std_cost, Ivprod_core_price, Ivprod_core_cost, Ivprod_sup1 "
+                           "FROM ivprod WHERE Ivprod_line_code = ? AND Ivprod_item_code = ?"),
+            {padLineCode(lineCode), itemCode});
         if (q.next()) {
             info.exists = true;
             info.kit = q.value(0).toInt() != 0;
@@ -481,7 +464,7 @@ Currency DocumentPosting::Run::kitCost(size_t kitLine) {
     for (size_t i = kitLine + 1; i < doc.lines.size() && doc.lines[i].kit; ++i) {
         const PostingLine& c = doc.lines[i];
         const std::optional<inventory::StockRow> row =
-            p.m_stockRows->read(c.lineCode, c.itemCode, store);
+            inventory::readStockRow(db, c.lineCode, c.itemCode, store);
         if (!row)
             continue;
         switch (s.method) {
@@ -588,7 +571,8 @@ void DocumentPosting::Run::insertHeader() {
 void DocumentPosting::Run::postStock(PostingLine& l, const ProductInfo& info,
                                      Currency& extendedCost, double& balance,
                                      Currency kitCostOfLine) {
-    std::optional<inventory::StockRow> row = p.m_stockRows->read(l.lineCode, l.itemCode, store);
+    std::optional<inventory::StockRow> row =
+        inventory::readStockRow(db, l.lineCode, l.itemCode, store);
     if (!row)
         return;
     const QString line = padLineCode(l.lineCode);
@@ -1207,8 +1191,7 @@ void DocumentPosting::Run::postLine(size_t index) {
 DocumentPosting::DocumentPosting(Connection& company, RecordLocks& locks, QString user,
                                  int language)
     : m_company(company), m_locks(locks), m_user(std::move(user)), m_language(language),
-      m_journal(std::make_unique<ledger::JournalWriter>(company, language)),
-      m_stockRows(std::make_unique<inventory::StockRowReader>(company)) {}
+      m_journal(std::make_unique<ledger::JournalWriter>(company, language)) {}
 
 DocumentPosting::~DocumentPosting() = default;
 
@@ -1288,12 +1271,14 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
     Transaction transaction(m_company);
     try {
         if (receivables) {
-            run.currency = std::clamp(
-                m_company
-                    .scalar(QStringLiteral("SELECT Cli_currency FROM cli WHERE Cli_code = ?"),
-                            {run.client})
-                    .toInt(),
-                0, 4);
+            QSqlQuery& c = m_company.queryPrepared(
+                QStringLiteral("SELECT Cli_currency, Cli_name FROM cli WHERE Cli_code = ?"),
+                {run.client});
+            if (c.next()) {
+                run.currency = std::clamp(c.value(0).toInt(), 0, 4);
+                run.clientName = c.value(1).toString();
+            }
+            c.finish();
         }
         if (request.recalled)
             run.takeApartRecalled();

@@ -21,9 +21,6 @@ class RecordLocks;
 namespace orvel::ledger {
 class JournalWriter;
 }
-namespace orvel::inventory {
-class StockRowReader;
-}
 
 namespace orvel::invoicing {
 
@@ -151,16 +148,13 @@ public:
 private:
     struct Settings;
     struct Run;
-    QSqlQuery& statement(const QString& sql);
 
     Connection& m_company;
     RecordLocks& m_locks;
     QString m_user;
     int m_language;
     std::unique_ptr<Settings> m_settings;
-    QHash<QString, QSqlQuery> m_statements;
     std::unique_ptr<ledger::JournalWriter> m_journal;
-    std::unique_ptr<inventory::StockRowReader> m_stockRows;
     QHash<int, int> m_inventoryAccounts; // by store
 };
 

@@ -10,8 +10,8 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <latch>
 #include <thread>
 
@@ -648,4 +648,85 @@ TEST_F(InvoicePosting, TwoSessionsPostingInvoicesOfOneClientAndProductKeepBothFi
                   QStringList({QStringLiteral("1.00 %1.00").arg(2 * perSession)}))
             << t;
     expectBooksKept();
+}
+
+TEST_F(InvoicePosting, AnInvoiceWithoutPaymentsIsPaidByTheClientsModeAndTheJournalPostsIt) {
+    company.exec("UPDATE cli SET Cli_PaymentMode = 'Cash'");
+    PostingDocument d = invoice({line("100", 1, 100)});
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(amount("SELECT Fahdr_pmt1 FROM fahdr"), money("112.00"));
+    EXPECT_EQ(rows("SELECT Tjld_account, Tjld_debit FROM tjld WHERE Tjld_debit <> 0 ORDER BY "
+                   "Tjld_autoinc"),
+              QStringList({"1000.00 112.00", "5000.00 60.00"}));
+    EXPECT_EQ(rows("SELECT Car_type, Car_amount FROM car ORDER BY Car_type"),
+              QStringList({"1.00 112.00", "2.00 -112.00"}));
+    EXPECT_FALSE(company.scalar("SELECT Cli_date_last_pmt FROM cli").isNull());
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, BatchUpdateModesLeaveTheirStepsToTheBatch) {
+    struct Case {
+        int mode;
+        int openItems, journalLines, statistics, history;
+        double onHand;
+    };
+    for (const Case& c : {Case{1, 1, 0, 0, 1, 9}, Case{3, 0, 0, 0, 0, 10}}) {
+        SCOPED_TRACE(c.mode);
+        company.exec("UPDATE ctrl SET Ctrl_UpdateType = ?", {c.mode});
+        company.exec("UPDATE ivinv SET Ivinv_qty1 = 10");
+        for (const char* t : {"car", "tjld", "tjlh", "svstatc", "ivtrxdh", "ivtrxhh", "fahdr",
+                              "fadet", "CoreLines"})
+            company.exec(QStringLiteral("DELETE FROM %1").arg(t));
+        company.exec("UPDATE cli SET Cli_current_bal = 0");
+        company.exec("UPDATE ctrl SET Ctrl_fa_invoice = 0");
+        PostingLine core = line("100", 1, 5);
+        core.core = true;
+        PostingDocument d = invoice({line("100", 1, 100), core});
+        pay(d, 2, "117.60");
+        const SaveResult r = save(d);
+        ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+        EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM car").toInt(), c.openItems);
+        EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM tjld").toInt(), c.journalLines);
+        EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM svstatc").toInt(), c.statistics);
+        EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM ivtrxdh").toInt(), c.history);
+        EXPECT_EQ(number("SELECT Ivinv_qty1 FROM ivinv WHERE Ivinv_item_code = '100'"), c.onHand);
+        // Core lines and the header with its lines are written in every mode.
+        EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM CoreLines").toInt(), 1);
+        EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fadet").toInt(), 2);
+        expectBooksKept();
+    }
+}
+
+TEST_F(InvoicePosting, UnderTheTwelveTaxSystemTheTaxesGoToTheirAccountsAndTheTaxReport) {
+    company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 1");
+    company.exec("DELETE FROM taxrates");
+    company.exec("INSERT INTO taxrates (TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
+                 "TaxRates_Code) VALUES (2300, 'VAT', 5, 41)");
+    company.exec("INSERT INTO taxrates (TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
+                 "TaxRates_Code) VALUES (2310, 'Other', 7, 42)");
+    PostingDocument d = invoice({line("100", 1, 100), line("200", 1, 50)});
+    pay(d, 2, "168.00");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(rows("SELECT TaxRep_Code, TaxRep_TypeCode, TaxRep_Gross, TaxRep_VAT FROM TaxRep "
+                   "ORDER BY TaxRep_Code"),
+              QStringList({"41.00 3.00 150.00 7.50", "42.00 3.00 150.00 10.50"}));
+    EXPECT_EQ(rows("SELECT Tjld_account, Tjld_credit FROM tjld WHERE Tjld_account IN (2300, "
+                   "2310) ORDER BY Tjld_account"),
+              QStringList({"2300.00 7.50", "2310.00 10.50"}));
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, AcceptStopsForAMissingPurchaseOrderOrSalesrep) {
+    company.exec("UPDATE cli SET Cli_po_req = 1");
+    PostingDocument d = invoice({line("100", 1, 100)});
+    EXPECT_EQ(checkAccept(company, d), AcceptStop::PurchaseOrderRequired);
+    d.type = DocType::Quote;
+    EXPECT_EQ(checkAccept(company, d), std::nullopt);
+    d.setValue("Fahdr_slsm", "");
+    EXPECT_EQ(checkAccept(company, d), AcceptStop::SalesrepMissing);
+    d.type = DocType::Order;
+    d.setValue("Fahdr_po", "PO-7");
+    EXPECT_EQ(checkAccept(company, d), AcceptStop::SalesrepMissing);
 }
