@@ -8,6 +8,7 @@
 #include "testsupport/invariants.h"
 #include "testsupport/values.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
@@ -729,4 +730,25 @@ TEST_F(InvoicePosting, AcceptStopsForAMissingPurchaseOrderOrSalesrep) {
     d.type = DocType::Order;
     d.setValue("Fahdr_po", "PO-7");
     EXPECT_EQ(checkAccept(company, d), AcceptStop::SalesrepMissing);
+}
+
+TEST_F(InvoicePosting, TheChangedRowsAreQueuedForTheRemoteCopyWithThePosting) {
+    test::RemoteCopySession remote(installation.systemConnection());
+    PostingDocument d = invoice({line("100", 1, 100)});
+    pay(d, 1, "12.00");
+    pay(d, 2, "100.00");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    QStringList queued;
+    for (QSqlQuery q = remote.module.Database2.exec(
+             "SELECT TableName, Action, keyvalue FROM RemoteUpd ORDER BY TableName, keyvalue");
+         q.next();)
+        queued << QStringLiteral("%1 %2 %3")
+                      .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    for (const QString& expected :
+         {QStringLiteral("fahdr 0 1"), QStringLiteral("cli 1 C1"), QStringLiteral("slsm 0 S1"),
+          QStringLiteral("svstatm 0 1"), QStringLiteral("ivinv 1 001AB 100")})
+        EXPECT_TRUE(queued.contains(expected))
+            << expected.toStdString() << " in " << queued.join(" | ").toStdString();
+    EXPECT_EQ(queued.filter(QRegularExpression("^car 0 C1,1,")).size(), 2);
 }
