@@ -207,26 +207,7 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& params) {
     return q;
 }
 
-int Connection::execPrepared(const QString& sql, const QVariantList& params) {
-    auto it = m_prepared.find(sql);
-    if (it == m_prepared.end()) {
-        QSqlQuery q(database());
-        if (!q.prepare(sql))
-            fail(q, sql);
-        it = m_prepared.insert(sql, q);
-    }
-    QSqlQuery& q = *it;
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, bindable(params[i]));
-    if (!q.exec())
-        fail(q, sql);
-    const int affected = q.numRowsAffected();
-    q.finish();
-    return affected;
-}
-
-bool Connection::readPrepared(const QString& sql, const QVariantList& params,
-                              const std::function<void(const QSqlQuery&)>& read) {
+QSqlQuery& Connection::queryPrepared(const QString& sql, const QVariantList& params) {
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
         QSqlQuery q(database());
@@ -240,6 +221,19 @@ bool Connection::readPrepared(const QString& sql, const QVariantList& params,
         q.bindValue(i, bindable(params[i]));
     if (!q.exec())
         fail(q, sql);
+    return q;
+}
+
+int Connection::execPrepared(const QString& sql, const QVariantList& params) {
+    QSqlQuery& q = queryPrepared(sql, params);
+    const int affected = q.numRowsAffected();
+    q.finish();
+    return affected;
+}
+
+bool Connection::readPrepared(const QString& sql, const QVariantList& params,
+                              const std::function<void(const QSqlQuery&)>& read) {
+    QSqlQuery& q = queryPrepared(sql, params);
     const bool found = q.next();
     if (found && read)
         read(q);

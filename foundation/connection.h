@@ -90,6 +90,9 @@ public:
                       const std::function<void(const QSqlQuery&)>& read);
     // The first column of the first row of such a SELECT (invalid when there is no row).
     QVariant scalarPrepared(const QString& sql, const QVariantList& params);
+    // A SELECT kept prepared in the same way and executed with the values bound: read its rows,
+    // then finish() it before the statement is run again.
+    QSqlQuery& queryPrepared(const QString& sql, const QVariantList& params);
     // The first column of the first row (invalid when there is no row).
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // A SELECT whose rows are read as they are needed (see RowReader), values bound as exec

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/texts.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QtGlobal>

@@ -179,27 +179,6 @@ bool paymentsBalance(const std::array<Currency, 10>& amounts, Currency grandTota
     return sum == grandTotal;
 }
 
-void insertStatisticsRow(Connection& company, const QString& table, const QStringList& keyColumns,
-                         const QVariantList& keyValues) {
-    QStringList names = keyColumns;
-    QStringList marks(keyColumns.size(), QStringLiteral("?"));
-    for (const TableColumn& c : company.dialect().tableColumns(company, table)) {
-        if (keyColumns.contains(c.name, Qt::CaseInsensitive) || c.autoIncrement)
-            continue;
-        const QString type = c.declaredType.toUpper();
-        if (type.contains(QLatin1String("INT")) || type.contains(QLatin1String("NUMERIC")) ||
-            type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("DOUBLE")) ||
-            type.contains(QLatin1String("FLOAT"))) {
-            names << c.name;
-            marks << QStringLiteral("0");
-        }
-    }
-    company.exec(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-        keyValues);
-}
-
 // ---------------------------------------------------------------------------------------------
 
 struct Tfa02_dm::Product {

@@ -6,6 +6,7 @@
 #include "inventory/linepricing.h"
 #include "inventory/stockrow.h"
 #include "invoicing/documenttaxes.h"
+#include "invoicing/salesstatistics.h"
 
 #include <QDate>
 #include <QString>
@@ -79,11 +80,6 @@ PaymentProposal proposePayments(const std::array<PaymentMode, 10>& modes, Curren
                                 const QString& clientPaymentMode, int receivablesAccount);
 // A distribution is accepted when its ten amounts add up exactly to the grand total.
 bool paymentsBalance(const std::array<Currency, 10>& amounts, Currency grandTotal);
-
-// A new statistics row of svstatc, svstatcp, svstats, svstatsl, svstatp or svstatl: the key
-// columns given, every integer, float and money column 0.
-void insertStatisticsRow(Connection& company, const QString& table, const QStringList& keyColumns,
-                         const QVariantList& keyValues);
 
 // The document model of the quote, order and invoice entry: the header row being entered
 // (a dataset on `fahdr` held in Insert), the lines in the session's work table

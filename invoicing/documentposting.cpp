@@ -1,0 +1,1370 @@
+#include "invoicing/documentposting.h"
+
+#include "foundation/connection.h"
+#include "foundation/dialect.h"
+#include "foundation/locks.h"
+#include "foundation/money.h"
+#include "foundation/periods.h"
+#include "foundation/remotequeue.h"
+#include "inventory/costlayers.h"
+#include "inventory/movements.h"
+#include "inventory/productkey.h"
+#include "inventory/stockrow.h"
+#include "invoicing/salesstatistics.h"
+#include "ledger/journalwriter.h"
+#include "platform/error.h"
+#include "platform/texts.h"
+#include "receivables/openitems.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cmath>
+
+namespace orvel::invoicing {
+
+using inventory::padLineCode;
+
+namespace {
+
+QString numbered(const char* prefix, int n, const char* suffix = "") {
+    return QStringLiteral("%1%2%3").arg(QLatin1String(prefix)).arg(n).arg(QLatin1String(suffix));
+}
+
+// The service and device details of a line, copied as typed.
+const QStringList& lineDetailColumns() {
+    static const QStringList columns = [] {
+        QStringList c{QStringLiteral("Fadet_UserName"), QStringLiteral("Fadet_GsmNo"),
+                      QStringLiteral("Fadet_AgreementNo"), QStringLiteral("Fadet_Tarrif"),
+                      QStringLiteral("Fadet_Elem")};
+        for (int i = 2; i <= 5; ++i)
+            c << numbered("Fadet_UserName", i) << numbered("Fadet_GsmNo", i)
+              << numbered("Fadet_AgreementNo", i) << numbered("Fadet_Tarrif", i);
+        for (int i = 1; i <= 5; ++i)
+            c << numbered("Fadet_SP", i);
+        return c;
+    }();
+    return columns;
+}
+
+// The class of the transaction lock that keeps two saves of one typed number apart.
+constexpr int DocumentNumberLockClass = 7102;
+
+// A refusal found inside the saving transaction: the transaction is rolled back.
+struct Refused {
+    QString text;
+};
+
+double sixDecimals(double v) {
+    return std::round(v * 1e6) / 1e6;
+}
+
+QVariant nullableDate(const QDate& d) {
+    return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
+}
+
+// The net amount of a quantity of a line: (1 - discount %) x price x quantity, to 1/10000.
+Currency netAmount(double price, double discount, double quantity) {
+    return Currency::fromDouble((1.0 - discount / 100.0) * price * quantity);
+}
+
+} // namespace
+
+// ---- The document ---------------------------------------------------------------------------
+
+QVariant PostingDocument::value(const QString& column) const {
+    return header.value(column.toLower());
+}
+
+void PostingDocument::setValue(const QString& column, const QVariant& v) {
+    header.insert(column.toLower(), v);
+}
+
+Currency PostingDocument::money(const QString& column) const {
+    const QVariant v = value(column);
+    return v.isNull() || !v.isValid() ? Currency() : Currency::fromVariant(v);
+}
+
+PostingDocument documentOf(Tfa02_dm& dm) {
+    PostingDocument doc;
+    doc.type = dm.docType();
+    dm.lines().checkBrowseMode();
+    Dataset& h = dm.header();
+    for (int i = 0; i < h.fieldCount(); ++i) {
+        const Field& f = h.field(i);
+        if (f.calculated() || f.autoIncrement() || f.isNull())
+            continue;
+        doc.header.insert(f.name().toLower(), f.value());
+    }
+    Connection& c = dm.header().connection();
+    QSqlQuery q =
+        c.exec(QStringLiteral("SELECT * FROM %1 ORDER BY Fadet_line").arg(dm.linesTable()));
+    const QSqlRecord rec = q.record();
+    auto col = [&](const QString& name) { return rec.indexOf(name); };
+    const int iLine = col(QStringLiteral("Fadet_line"));
+    std::array<int, 12> flag{}, tax{};
+    for (int n = 1; n <= 12; ++n) {
+        flag[static_cast<size_t>(n - 1)] = col(numbered("Fadet_tax", n, "_code"));
+        tax[static_cast<size_t>(n - 1)] = col(numbered("Fadet_tax", n));
+    }
+    QList<QPair<QString, int>> details;
+    for (const QString& d : lineDetailColumns())
+        if (col(d) >= 0)
+            details << qMakePair(d, col(d));
+    while (q.next()) {
+        auto v = [&](const char* name) { return q.value(col(QString::fromLatin1(name))); };
+        PostingLine l;
+        l.workLine = q.value(iLine).toInt();
+        l.lineCode = v("Fadet_line_code").toString();
+        l.itemCode = v("Fadet_item_code").toString();
+        l.desc = v("Fadet_desc").toString();
+        l.kit = v("Fadet_kit").toInt() != 0;
+        l.core = v("Fadet_core").toInt() != 0;
+        l.bo = v("Fadet_bo").toInt() != 0;
+        l.coreCost = v("Fadet_core_cost").toDouble();
+        l.qtyOrder = v("Fadet_qty_order").toDouble();
+        l.qtyShip = v("Fadet_qty_ship").toDouble();
+        l.price = v("Fadet_price").toDouble();
+        l.discount = v("Fadet_discount").toDouble();
+        l.percComm = v("Fadet_perc_comm").toDouble();
+        l.salesAccount = v("Fadet_sales_accnt").toInt();
+        l.costAccount = v("Fadet_cost_accnt").toInt();
+        l.cost = v("Fadet_cost").toDouble();
+        l.unitCost = v("unitcost").toDouble();
+        l.total = v("Fadet_total").isNull() ? Currency() : Currency::fromVariant(v("Fadet_total"));
+        l.binLoc = v("Fadet_bin_loc").toString();
+        l.serial = v("Fadet_Serial").toString();
+        l.fedTaxRate = v("Fadet_fed_tax_rate").toString();
+        l.gstFlex = v("fadet_gst_flex_rate").toString();
+        l.hstFlex = v("fadet_hst_flex_rate").toString();
+        for (size_t n = 0; n < 12; ++n) {
+            l.taxFlags[n] = flag[n] >= 0 && q.value(flag[n]).toInt() != 0;
+            l.taxes[n] = tax[n] < 0 || q.value(tax[n]).isNull()
+                             ? Currency()
+                             : Currency::fromVariant(q.value(tax[n]));
+        }
+        for (const auto& d : details)
+            if (!q.value(d.second).isNull())
+                l.details.insert(d.first, q.value(d.second));
+        doc.lines.push_back(l);
+    }
+    q.finish();
+    QSqlQuery s = c.exec(QStringLiteral("SELECT Ivserout_fadetSeq, Ivserout_line_code, "
+                                        "Ivserout_item_code, Ivserout_serial FROM %1 ORDER BY "
+                                        "Ivserout_seq")
+                             .arg(dm.serialsTable()));
+    while (s.next())
+        doc.serials.push_back({s.value(0).toInt(), s.value(1).toString(), s.value(2).toString(),
+                               s.value(3).toString()});
+    return doc;
+}
+
+std::optional<AcceptStop> checkAccept(Connection& company, const PostingDocument& doc) {
+    if (doc.type != DocType::Quote && doc.value("Fahdr_po").toString().trimmed().isEmpty() &&
+        company.scalar(QStringLiteral("SELECT Cli_po_req FROM cli WHERE Cli_code = ?"),
+                       {doc.value("Fahdr_client").toString()})
+                .toInt() != 0)
+        return AcceptStop::PurchaseOrderRequired;
+    if (doc.value("Fahdr_slsm").toString().trimmed().isEmpty())
+        return AcceptStop::SalesrepMissing;
+    return std::nullopt;
+}
+
+// ---- The core bank ----------------------------------------------------------------------
+
+void applyCoreBank(Connection& company, PostingDocument& doc, const TaxSetup& taxes, int language) {
+    const QString client = doc.value("Fahdr_client").toString();
+    const int province = ProvinceFromPostalCode(doc.value("Fahdr_shp_cp").toString());
+    const QString bank = msg("fa02post.coreBank", language);
+    std::vector<CoreLineRow> rows;
+    std::vector<PostingLine> lines;
+    // Moves the header by what a line's amounts became.
+    auto reprice = [&](PostingLine& l, double price, double shipped) {
+        const PostingLine before = l;
+        l.price = price;
+        l.qtyShip = shipped;
+        double unit = 1;
+        if (!l.itemCode.isEmpty())
+            unit = company
+                       .scalar(QStringLiteral("SELECT Ivprod_price_unit FROM ivprod WHERE "
+                                              "Ivprod_line_code = ? AND Ivprod_item_code = ?"),
+                               {padLineCode(l.lineCode), l.itemCode})
+                       .toDouble();
+        l.total = lineAmount(price, shipped, l.discount, unit);
+        LineTaxBasis basis{l.total, l.taxFlags, l.fedTaxRate, l.gstFlex, l.hstFlex};
+        l.taxes = lineTaxes(taxes, province, basis);
+        Currency grand = doc.money("Fahdr_g_total");
+        const Currency totalMove = l.total - before.total;
+        doc.setValue("Fahdr_total", QVariant::fromValue(doc.money("Fahdr_total") + totalMove));
+        grand += totalMove;
+        for (int n = 1; n <= 12; ++n) {
+            const Currency move =
+                l.taxes[static_cast<size_t>(n - 1)] - before.taxes[static_cast<size_t>(n - 1)];
+            const QString column = numbered("Fahdr_tax", n);
+            doc.setValue(column, QVariant::fromValue(doc.money(column) + move));
+            grand += move;
+        }
+        doc.setValue("Fahdr_g_total", QVariant::fromValue(grand));
+    };
+    for (const PostingLine& original : doc.lines) {
+        if (!original.core || original.isEmpty()) {
+            lines.push_back(original);
+            continue;
+        }
+        const double q = original.qtyShip;
+        rows.push_back({original.lineCode, original.itemCode, q});
+        QSqlQuery f = company.exec(QStringLiteral("SELECT Facore_qty_sold, Facore_qty_ret FROM "
+                                                  "facore WHERE Facore_cli = ? AND "
+                                                  "Facore_line_code = ? AND Facore_item_code = ?"),
+                                   {client, padLineCode(original.lineCode), original.itemCode});
+        const bool found = f.next();
+        const double b = found ? f.value(0).toDouble() - f.value(1).toDouble() : 0;
+        f.finish();
+        PostingLine settled = original;
+        if (q >= 0) {
+            if (b >= 0) {
+                lines.push_back(settled);
+                continue;
+            }
+            settled.desc = bank;
+            if (q + b <= 0) {
+                reprice(settled, 0, q);
+                lines.push_back(settled);
+                continue;
+            }
+            // The rest is a new line: the header gains all of it.
+            PostingLine rest = original;
+            rest.total = {};
+            rest.taxes = {};
+            reprice(rest, original.price, q + b);
+            reprice(settled, 0, -b);
+            lines.push_back(rest);
+            lines.push_back(settled);
+            continue;
+        }
+        if (b > 0 && q + b >= 0) {
+            lines.push_back(settled);
+            continue;
+        }
+        settled.desc = bank;
+        if (b <= 0) {
+            reprice(settled, 0, q);
+            lines.push_back(settled);
+            continue;
+        }
+        PostingLine refunded = original;
+        refunded.total = {};
+        refunded.taxes = {};
+        reprice(refunded, original.price, -b);
+        reprice(settled, 0, q + b);
+        lines.push_back(refunded);
+        lines.push_back(settled);
+    }
+    doc.lines = std::move(lines);
+    doc.coreRows = std::move(rows);
+}
+
+// ---- Settings -------------------------------------------------------------------------------
+
+struct DocumentPosting::Settings {
+    int updateType = 0;
+    bool vat = false;
+    int arAccount = 0;
+    std::array<int, 5> arOfCurrency{};
+    int fedTaxAccount = 0;
+    std::array<int, 13> provincialAccount{}; // by province index; 12 the default
+    int freightAccount = 0;
+    int generalSalesAccount = 0;
+    std::array<QString, 10> modeNames;
+    std::array<int, 10> modeAccounts{};
+    CurrencyRates rates;
+    inventory::CostingMethod method = inventory::CostingMethod::Average;
+    ledger::PeriodSettings periods;
+    TaxSetup taxes;
+    std::array<int, 12> vatAccount{}, vatCode{};
+};
+
+void DocumentPosting::readSettings() {
+    auto s = std::make_unique<Settings>();
+    QStringList columns{
+        QStringLiteral("Ctrl_UpdateType"),     QStringLiteral("Ctrl_TaxSystem"),
+        QStringLiteral("Ctrl_ar_accnt"),       QStringLiteral("Ctrl_ar_curr2"),
+        QStringLiteral("Ctrl_ar_curr3"),       QStringLiteral("Ctrl_ar_curr4"),
+        QStringLiteral("Ctrl_ar_curr5"),       QStringLiteral("Ctrl_fed_tax_accnt"),
+        QStringLiteral("Ctrl_FreightAccount"), QStringLiteral("Ctrl_general_sales_accnt"),
+        QStringLiteral("Ctrl_curr1_rate"),     QStringLiteral("Ctrl_curr2_rate"),
+        QStringLiteral("Ctrl_curr3_rate"),     QStringLiteral("Ctrl_curr4_rate")};
+    // The provincial tax account of each province index.
+    const QStringList provincial{
+        QStringLiteral("Ctrl_GL_Act_1"),       QStringLiteral("Ctrl_pro_tax_accnt3"),
+        QStringLiteral("Ctrl_GL_Act_3"),       QStringLiteral("Ctrl_GL_Act_4"),
+        QStringLiteral("Ctrl_Pro_tax_accnt"),  QStringLiteral("Ctrl_pro_tax_accnt5"),
+        QStringLiteral("Ctrl_pro_tax_accnt6"), QStringLiteral("Ctrl_pro_tax_accnt7"),
+        QStringLiteral("Ctrl_pro_tax_accnt8"), QStringLiteral("Ctrl_pro_tax_accnt9"),
+        QStringLiteral("Ctrl_GL_Act_11"),      QStringLiteral("Ctrl_GL_Act_12")};
+    columns << provincial;
+    for (int i = 1; i <= 10; ++i)
+        columns << numbered("Ctrl_pmt_name", i) << numbered("Ctrl_pmt_accnt", i);
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("SELECT %1 FROM ctrl").arg(columns.join(QStringLiteral(", "))));
+    if (!q.next())
+        throw Error(msg("fa02.noCounter", m_language));
+    int c = 0;
+    s->updateType = q.value(c++).toInt();
+    s->vat = q.value(c++).toInt() != 0;
+    s->arAccount = q.value(c++).toInt();
+    s->arOfCurrency[0] = s->arAccount;
+    for (size_t i = 1; i < 5; ++i)
+        s->arOfCurrency[i] = q.value(c++).toInt();
+    s->fedTaxAccount = q.value(c++).toInt();
+    s->freightAccount = q.value(c++).toInt();
+    s->generalSalesAccount = q.value(c++).toInt();
+    std::array<double, 4> rate{};
+    for (double& r : rate) {
+        r = q.value(c++).toDouble();
+        if (r <= 0)
+            r = 1.0;
+    }
+    s->rates = CurrencyRates::fromCompany(rate[0], rate[1], rate[2], rate[3]);
+    for (size_t i = 0; i < 12; ++i)
+        s->provincialAccount[i] = q.value(c++).toInt();
+    s->provincialAccount[12] = s->provincialAccount[4];
+    for (size_t i = 0; i < 10; ++i) {
+        s->modeNames[i] = q.value(c++).toString();
+        s->modeAccounts[i] = q.value(c++).toInt();
+    }
+    q.finish();
+    s->method = static_cast<inventory::CostingMethod>(
+        m_company.scalar(QStringLiteral("SELECT Ivctrl_fifo FROM ivctrl")).toInt());
+    s->periods = ledger::PeriodSettings::read(m_company);
+    s->taxes = readTaxSetup(m_company);
+    if (s->vat) {
+        // Tax n is the n-th row of taxrates, as the document model reads them.
+        QSqlQuery t = m_company.exec(QStringLiteral("SELECT TaxRates_Account, TaxRates_Code FROM "
+                                                    "taxrates"));
+        for (size_t n = 0; n < 12 && t.next(); ++n) {
+            s->vatAccount[n] = t.value(0).toInt();
+            s->vatCode[n] = t.value(1).toInt();
+        }
+    }
+    m_settings = std::move(s);
+    m_inventoryAccounts.clear();
+}
+
+// ---- One save -------------------------------------------------------------------------------
+
+namespace {
+
+struct ProductInfo {
+    bool exists = false;
+    bool kit = false;
+    double weight = 0;
+    double priceUnit = 1;
+    Currency stdCost;
+    double corePrice = 0;
+    Currency coreCost;
+    QString supplier;
+};
+
+} // namespace
+
+struct DocumentPosting::Run {
+    DocumentPosting& p;
+    Connection& db;
+    const Settings& s;
+    PostingDocument& doc;
+    const SaveRequest& request;
+
+    DocType type;
+    QString number;
+    QString client;
+    QString salesrep;
+    QString clientName;
+    QDate date;
+    int store = 0;
+    int currency = 0;
+    int period = 0;
+    bool invoice = false;
+    int mode = 0;
+    Currency onAccount;
+    std::vector<std::pair<int, Currency>> salesTable, costTable;
+    std::unique_ptr<SalesStatistics> statistics;
+    QHash<QString, ProductInfo> products;
+    bool historyHeaderDone = false;
+    QString backOrder;
+    struct BackOrderTotals {
+        Currency total;
+        std::array<Currency, 12> taxes{};
+    } backOrderTotals;
+    const PostingLine* previousLine = nullptr;
+
+    Run(DocumentPosting& posting, PostingDocument& d, const SaveRequest& r)
+        : p(posting), db(posting.m_company), s(*posting.m_settings), doc(d), request(r),
+          type(d.type) {}
+
+    const ProductInfo& product(const QString& lineCode, const QString& itemCode);
+    Currency kitCost(size_t kitLine);
+    void takeApartRecalled();
+    void releaseRecalledLine(const QString& lineCode, const QString& itemCode, double qtyOrder,
+                             bool core, int recalledStore, const QString& recalledNumber);
+    void insertHeader();
+    void postLine(size_t index);
+    void postStock(PostingLine& l, const ProductInfo& info, Currency& extendedCost, double& balance,
+                   Currency kitCostOfLine);
+    void postCoreCounters(const PostingLine& l);
+    void postCoreBalance(const PostingLine& l, const ProductInfo& info);
+    void postHistory(const PostingLine& l, const ProductInfo& info, Currency extendedCost,
+                     double balance);
+    QString postSerials(const PostingLine& l);
+    int insertLine(const PostingLine& l, const QString& doc, const QString& number,
+                   const QString& serialNumbers, double weight, bool wantLineNumber,
+                   std::optional<std::pair<double, double>> orderFigures);
+    void keepOrderKey(const PostingLine& l, int savedLine);
+    void addToBackOrder(const PostingLine& l, const ProductInfo& info);
+    void writeBackOrderTotals();
+    void addTaxReportLines(const PostingLine& l);
+    void writeCoreLines();
+    void postReceivables();
+    void postJournal();
+};
+
+const ProductInfo& DocumentPosting::Run::product(const QString& lineCode, const QString& itemCode) {
+    const QString key = inventory::productKey(lineCode, itemCode);
+    auto found = products.constFind(key);
+    if (found != products.constEnd())
+        return *found;
+    ProductInfo info;
+    if (!itemCode.isEmpty()) {
+        QSqlQuery& q = db.queryPrepared(
+            QStringLiteral("SELECT Ivprod_kit, Ivprod_pkg_wght, Ivprod_price_unit, "
+                           "Ivprod_std_cost, Ivprod_core_price, Ivprod_core_cost, Ivprod_sup1 "
+                           "FROM ivprod WHERE Ivprod_line_code = ? AND Ivprod_item_code = ?"),
+            {padLineCode(lineCode), itemCode});
+        if (q.next()) {
+            info.exists = true;
+            info.kit = q.value(0).toInt() != 0;
+            info.weight = q.value(1).toDouble();
+            info.priceUnit = q.value(2).toDouble() == 0 ? 1 : q.value(2).toDouble();
+            info.stdCost = q.value(3).isNull() ? Currency() : Currency::fromVariant(q.value(3));
+            info.corePrice = q.value(4).toDouble();
+            info.coreCost = q.value(5).isNull() ? Currency() : Currency::fromVariant(q.value(5));
+            info.supplier = q.value(6).toString();
+        }
+        q.finish();
+    }
+    return *products.insert(key, info);
+}
+
+Currency DocumentPosting::Run::kitCost(size_t kitLine) {
+    // The components follow the kit line; they are costed from their layers before this
+    // document takes them out.
+    Currency total;
+    for (size_t i = kitLine + 1; i < doc.lines.size() && doc.lines[i].kit; ++i) {
+        const PostingLine& c = doc.lines[i];
+        const std::optional<inventory::StockRow> row =
+            inventory::readStockRow(db, c.lineCode, c.itemCode, store);
+        if (!row)
+            continue;
+        switch (s.method) {
+        case inventory::CostingMethod::Average:
+            total += row->Ivinv_cost1.multipliedBy(c.qtyShip);
+            break;
+        case inventory::CostingMethod::Fifo:
+            total += inventory::EstimateFifoCost(*row, product(c.lineCode, c.itemCode).stdCost,
+                                                 c.qtyShip);
+            break;
+        case inventory::CostingMethod::Lifo:
+            total += inventory::EstimateLifoCost(*row, product(c.lineCode, c.itemCode).stdCost,
+                                                 c.qtyShip);
+            break;
+        }
+    }
+    return total;
+}
+
+void DocumentPosting::Run::releaseRecalledLine(const QString& lineCode, const QString& itemCode,
+                                               double qtyOrder, bool core, int recalledStore,
+                                               const QString& recalledNumber) {
+    const QString line = padLineCode(lineCode);
+    if (!core) {
+        if (db.execPrepared(QStringLiteral("UPDATE ivinv SET Ivinv_cli_order = "
+                                           "ROUND(CAST(COALESCE(Ivinv_cli_order, 0) - ? AS "
+                                           "NUMERIC), 6) WHERE Ivinv_Line_Code = ? AND "
+                                           "Ivinv_item_code = ? AND Ivinv_store = ?"),
+                            {qtyOrder, line, itemCode, recalledStore}) > 0)
+            LogRemoteChange(db, QStringLiteral("ivinv"),
+                            inventory::stockRowKey(recalledStore, line, itemCode), RemoteChanged);
+    } else if (inventory::readStockRow(db, line, itemCode, recalledStore)) {
+        LogRemoteChange(db, QStringLiteral("ivinv"),
+                        inventory::stockRowKey(recalledStore, line, itemCode), RemoteChanged);
+    }
+    db.execPrepared(QStringLiteral("DELETE FROM fapkey WHERE Fapkey_line_code = ? AND "
+                                   "Fapkey_item_code = ? AND Fapkey_store = ? AND "
+                                   "Fapkey_invoice = ?"),
+                    {line, itemCode, recalledStore, recalledNumber});
+}
+
+void DocumentPosting::Run::takeApartRecalled() {
+    const SaveRequest::Recalled& r = *request.recalled;
+    const QString code = docCode(r.type);
+    // Deleting the header first holds it: a session that took the document apart meanwhile
+    // leaves nothing to delete, and this save is refused.
+    if (db.execPrepared(QStringLiteral("DELETE FROM fahdr WHERE Fahdr_doc = ? AND "
+                                       "Fahdr_invoice = ?"),
+                        {code, r.number}) == 0)
+        throw Refused{msg("fa02post.recalledGone", p.m_language).arg(r.number)};
+    if (r.type == DocType::Order) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT Fadet_line_code, Fadet_item_code, "
+                                             "Fadet_qty_order, Fadet_core FROM fadet WHERE "
+                                             "Fadet_doc = ? AND Fadet_invoice = ? ORDER BY "
+                                             "Fadet_line"),
+                              {code, r.number});
+        struct Released {
+            QString line, item;
+            double qty;
+            bool core;
+        };
+        std::vector<Released> lines;
+        while (q.next())
+            lines.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
+                             q.value(3).toInt() != 0});
+        q.finish();
+        for (const Released& l : lines)
+            if (!l.item.isEmpty() || !l.line.trimmed().isEmpty())
+                releaseRecalledLine(l.line, l.item, l.qty, l.core, r.store, r.number);
+        db.execPrepared(QStringLiteral("UPDATE ivserin SET Ivserin_Reserved = 0 WHERE "
+                                       "Ivserin_ReservedOrder = ?"),
+                        {r.number});
+    }
+    db.execPrepared(QStringLiteral("DELETE FROM fadet WHERE Fadet_doc = ? AND Fadet_invoice = ?"),
+                    {code, r.number});
+    if (doc.value("Fahdr_order").toString().isEmpty() && r.type != type)
+        doc.setValue("Fahdr_order", r.number);
+}
+
+void DocumentPosting::Run::insertHeader() {
+    // A typed number another session took since it was checked: the check again, under a
+    // lock of the number on PostgreSQL (SQLite's write transactions exclude each other).
+    const QString serialize = db.dialect().transactionLock();
+    if (!serialize.isEmpty())
+        db.exec(serialize, {DocumentNumberLockClass,
+                            static_cast<int>(qHash(docCode(type) + number) & 0x7fffffff)});
+    if (db.scalar(QStringLiteral("SELECT 1 FROM fahdr WHERE Fahdr_doc = ? AND Fahdr_invoice = ?"),
+                  {docCode(type), number})
+            .isValid())
+        throw Fa02Line::NumberTaken;
+    doc.header.remove(QStringLiteral("fahdr_recurr"));
+    QStringList names = doc.header.keys();
+    names.sort();
+    QVariantList values;
+    for (const QString& n : names)
+        values << doc.header.value(n);
+    db.execPrepared(
+        QStringLiteral("INSERT INTO fahdr (%1) VALUES (%2)")
+            .arg(names.join(QStringLiteral(", ")),
+                 QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+        values);
+}
+
+void DocumentPosting::Run::postStock(PostingLine& l, const ProductInfo& info,
+                                     Currency& extendedCost, double& balance,
+                                     Currency kitCostOfLine) {
+    std::optional<inventory::StockRow> row =
+        inventory::readStockRow(db, l.lineCode, l.itemCode, store);
+    if (!row)
+        return;
+    const QString line = padLineCode(l.lineCode);
+    if (mode != 3) {
+        if (!info.kit && !l.core) {
+            if (l.qtyShip > 0)
+                extendedCost =
+                    inventory::RelieveStockOnSale(*row, s.method, info.stdCost, l.qtyShip);
+            else if (l.qtyShip < 0)
+                extendedCost = inventory::ReturnIntoCostLayers(*row, s.method, l.qtyShip);
+            l.cost = extendedCost.toDouble();
+        }
+        if (!l.core) {
+            // The sold counters of the line.
+            const Currency converted =
+                ConvertCurrency(s.rates, 0, currency, netAmount(l.price, l.discount, l.qtyShip));
+            const Currency sales = l.kit ? extendedCost : converted;
+            const Currency cost = info.kit ? kitCostOfLine : extendedCost;
+            row->Ivinv_mth_sold = sixDecimals(row->Ivinv_mth_sold + l.qtyShip);
+            row->Ivinv_ytd_sold = sixDecimals(row->Ivinv_ytd_sold + l.qtyShip);
+            row->Ivinv_qty_hist0 = sixDecimals(row->Ivinv_qty_hist0 + l.qtyShip);
+            row->Ivinv_mth_dols_sold += sales;
+            row->Ivinv_ytd_dols_sold += sales;
+            row->Ivinv_mth_dols_cost += cost;
+            row->Ivinv_ytd_dols_cost += cost;
+            if (l.qtyOrder > 0)
+                row->Ivinv_date_lst_sale = date;
+            if (l.bo)
+                db.execPrepared(QStringLiteral("UPDATE ivinv SET Ivinv_backorder = "
+                                               "ROUND(CAST(COALESCE(Ivinv_backorder, 0) + ? AS "
+                                               "NUMERIC), 6) WHERE Ivinv_Line_Code = ? AND "
+                                               "Ivinv_item_code = ? AND Ivinv_store = ?"),
+                                {l.qtyOrder - l.qtyShip, line, l.itemCode, store});
+            inventory::writeStockRow(db, *row);
+        }
+        LogRemoteChange(db, QStringLiteral("ivinv"),
+                        inventory::stockRowKey(store, line, l.itemCode), RemoteChanged);
+    }
+    balance = info.kit ? 0 : row->layerTotal();
+    if (l.core)
+        postCoreCounters(l);
+}
+
+void DocumentPosting::Run::postCoreCounters(const PostingLine& l) {
+    const QString line = padLineCode(l.lineCode);
+    const double q = l.qtyShip;
+    // A core returned with its product (the line before, the same product shipped back) takes
+    // back the cores sold; any other core line counts a core sold or returned.
+    const bool withProduct = previousLine && !previousLine->core &&
+                             padLineCode(previousLine->lineCode) == line &&
+                             previousLine->itemCode == l.itemCode && previousLine->qtyShip < 0;
+    QString sets;
+    QVariantList values;
+    auto add = [&](const char* column, double amount) {
+        if (!sets.isEmpty())
+            sets += QStringLiteral(", ");
+        sets += QStringLiteral("%1 = ROUND(CAST(COALESCE(%1, 0) + ? AS NUMERIC), 6)")
+                    .arg(QLatin1String(column));
+        values << amount;
+    };
+    if (withProduct) {
+        add("Ivinv_mth_core_sold", q);
+        add("Ivinv_ytd_core_sold", q);
+    } else if (q > 0) {
+        add("Ivinv_core_sold", q);
+        add("Ivinv_mth_core_sold", q);
+        add("Ivinv_ytd_core_sold", q);
+    } else {
+        add("Ivinv_core", -q);
+        add("Ivinv_mth_core_ret", -q);
+        add("Ivinv_ytd_core_ret", -q);
+    }
+    values << line << l.itemCode << store;
+    db.execPrepared(QStringLiteral("UPDATE ivinv SET %1 WHERE Ivinv_Line_Code = ? AND "
+                                   "Ivinv_item_code = ? AND Ivinv_store = ?")
+                        .arg(sets),
+                    values);
+}
+
+void DocumentPosting::Run::postCoreBalance(const PostingLine& l, const ProductInfo& info) {
+    const QString line = padLineCode(l.lineCode);
+    const double q = l.qtyShip;
+    const double sold = q > 0 ? q : 0;
+    const double returned = q > 0 ? 0 : -q;
+    if (db.execPrepared(QStringLiteral("UPDATE facore SET Facore_qty_sold = "
+                                       "ROUND(CAST(COALESCE(Facore_qty_sold, 0) + ? AS NUMERIC), "
+                                       "6), Facore_qty_ret = ROUND(CAST(COALESCE(Facore_qty_ret, "
+                                       "0) + ? AS NUMERIC), 6), Facore_core_price = ?, "
+                                       "Facore_core_cost = ? WHERE Facore_cli = ? AND "
+                                       "Facore_line_code = ? AND Facore_item_code = ?"),
+                        {sold, returned, info.corePrice, QVariant::fromValue(info.coreCost), client,
+                         line, l.itemCode}) == 0)
+        db.execPrepared(QStringLiteral("INSERT INTO facore (Facore_cli, Facore_line_code, "
+                                       "Facore_item_code, Facore_qty_sold, Facore_qty_ret, "
+                                       "Facore_core_price, Facore_core_cost) VALUES (?, ?, ?, ?, "
+                                       "?, ?, ?)"),
+                        {client, line, l.itemCode, sold, returned, info.corePrice,
+                         QVariant::fromValue(info.coreCost)});
+}
+
+void DocumentPosting::Run::postHistory(const PostingLine& l, const ProductInfo& info,
+                                       Currency extendedCost, double balance) {
+    if (!historyHeaderDone) {
+        historyHeaderDone = true;
+        if (!inventory::historyHoldsReference(db, number, date)) {
+            inventory::HistoryHeader h;
+            h.reference = number;
+            h.date = date;
+            h.store = store;
+            h.type =
+                l.qtyOrder >= 0 ? inventory::MovementType::Sale : inventory::MovementType::Credit;
+            h.typeText = inventory::movementTypeText(h.type, p.m_language);
+            h.comment = doc.value("Fahdr_memo").toString();
+            h.supplier = info.supplier;
+            h.client = client;
+            inventory::writeHistoryHeader(db, h);
+        }
+    }
+    inventory::HistoryLine hl;
+    hl.reference = number;
+    hl.date = date;
+    hl.lineCode = l.lineCode;
+    hl.itemCode = l.itemCode;
+    hl.store = store;
+    hl.qty = std::abs(l.qtyShip);
+    hl.cost = Currency::fromDouble(std::abs(extendedCost.toDouble() / l.qtyShip));
+    hl.balance = balance;
+    hl.description = l.desc;
+    inventory::writeHistoryLine(db, hl);
+}
+
+QString DocumentPosting::Run::postSerials(const PostingLine& l) {
+    QStringList moved;
+    const QString line = padLineCode(l.lineCode);
+    if (type == DocType::Order) {
+        if (!l.lineCode.trimmed().isEmpty() && !l.serial.isEmpty())
+            db.execPrepared(QStringLiteral("UPDATE ivserin SET Ivserin_Reserved = 1, "
+                                           "Ivserin_ReservedOrder = ? WHERE Ivserin_line_code = "
+                                           "? AND Ivserin_item_code = ? AND Ivserin_serial = ?"),
+                            {number, line, l.itemCode, l.serial});
+        return {};
+    }
+    for (const CapturedSerial& c : doc.serials) {
+        if (c.workLine != l.workLine || c.serial.isEmpty())
+            continue;
+        const QString cline = padLineCode(c.lineCode);
+        if (l.qtyShip > 0) {
+            QSqlQuery q = db.exec(QStringLiteral("SELECT Ivserin_line_code, Ivserin_item_code, "
+                                                 "Ivserin_serial, Ivserin_store, Ivserin_date, "
+                                                 "Ivserin_supplier FROM ivserin WHERE "
+                                                 "Ivserin_line_code = ? AND Ivserin_item_code = "
+                                                 "? AND Ivserin_serial = ?"),
+                                  {cline, c.itemCode, c.serial});
+            if (!q.next())
+                continue;
+            const QVariantList unit{q.value(0), q.value(1), q.value(2), q.value(3)};
+            const QDate in = dateOf(q.value(4));
+            const QString supplier = q.value(5).toString();
+            q.finish();
+            db.execPrepared(
+                QStringLiteral("INSERT INTO ivserout (Ivserout_line_code, Ivserout_item_code, "
+                               "Ivserout_serial, Ivserout_store, Ivserout_invoice, "
+                               "Ivserout_client, Ivserout_date_out, Ivserout_date_in, "
+                               "Ivserout_Supplier, Ivserout_qty, Ivserout_UserName, "
+                               "Ivserout_GSMNo, Ivserout_AgreementNo, Ivserout_Tariff, "
+                               "Ivserout_SerSort) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                               "?, ?)"),
+                {unit[0], unit[1], unit[2], unit[3], number, client, date, nullableDate(in),
+                 supplier, l.qtyShip, l.details.value(QStringLiteral("Fadet_UserName")),
+                 l.details.value(QStringLiteral("Fadet_GsmNo")),
+                 l.details.value(QStringLiteral("Fadet_AgreementNo")),
+                 l.details.value(QStringLiteral("Fadet_Tarrif")),
+                 documentSortKey(unit[2].toString())});
+            db.execPrepared(QStringLiteral("DELETE FROM ivserin WHERE Ivserin_line_code = ? AND "
+                                           "Ivserin_item_code = ? AND Ivserin_serial = ? AND "
+                                           "Ivserin_store = ?"),
+                            unit);
+            moved << unit[2].toString();
+        } else if (l.qtyShip < 0) {
+            QSqlQuery q = db.exec(QStringLiteral("SELECT Ivserout_line_code, Ivserout_item_code, "
+                                                 "Ivserout_serial, Ivserout_Supplier FROM "
+                                                 "ivserout WHERE Ivserout_line_code = ? AND "
+                                                 "Ivserout_item_code = ? AND Ivserout_serial = ?"),
+                                  {cline, c.itemCode, c.serial});
+            if (!q.next())
+                continue;
+            const QVariantList unit{q.value(0), q.value(1), q.value(2)};
+            const QString supplier = q.value(3).toString();
+            q.finish();
+            db.execPrepared(QStringLiteral("INSERT INTO ivserin (Ivserin_line_code, "
+                                           "Ivserin_item_code, Ivserin_serial, Ivserin_store, "
+                                           "Ivserin_date, Ivserin_supplier, Ivserin_qty, "
+                                           "Ivserin_Reserved, Ivserin_type, Ivserin_SerSort) "
+                                           "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"),
+                            {unit[0], unit[1], unit[2], store, date, supplier, -l.qtyShip,
+                             documentSortKey(unit[2].toString())});
+            db.execPrepared(QStringLiteral("DELETE FROM ivserout WHERE Ivserout_line_code = ? "
+                                           "AND Ivserout_item_code = ? AND Ivserout_serial = ?"),
+                            unit);
+            moved << unit[2].toString();
+        }
+    }
+    return moved.join(QLatin1Char('\r'));
+}
+
+int DocumentPosting::Run::insertLine(const PostingLine& l, const QString& docType,
+                                     const QString& lineNumber, const QString& serialNumbers,
+                                     double weight, bool wantLineNumber,
+                                     std::optional<std::pair<double, double>> orderFigures) {
+    static const QString columns = [] {
+        QStringList c{
+            "Fadet_doc",         "Fadet_invoice",    "Fadet_Sort",          "Fadet_line_code",
+            "Fadet_item_code",   "Fadet_desc",       "Fadet_kit",           "Fadet_core",
+            "Fadet_core_cost",   "Fadet_qty_order",  "Fadet_qty_ship",      "Fadet_bo",
+            "Fadet_bin_loc",     "Fadet_perc_comm",  "Fadet_price",         "Fadet_discount",
+            "Fadet_sales_accnt", "Fadet_cost_accnt", "Fadet_cost",          "Fadet_total",
+            "Fadet_Serial",      "Fadet_weight",     "Fadet_SerialNumbers", "Fadet_OnHand",
+            "Fadet_Available"};
+        for (int n = 1; n <= 12; ++n)
+            c << numbered("Fadet_tax", n, "_code") << numbered("Fadet_tax", n);
+        c << lineDetailColumns();
+        return c.join(QStringLiteral(", "));
+    }();
+    static const int count = static_cast<int>(columns.count(QLatin1Char(',')) + 1);
+    QVariantList v{
+        docType,
+        lineNumber,
+        documentSortKey(lineNumber),
+        l.lineCode,
+        l.itemCode,
+        l.desc,
+        int(l.kit),
+        int(l.core),
+        l.coreCost,
+        l.qtyOrder,
+        l.qtyShip,
+        int(l.bo),
+        l.binLoc,
+        l.percComm,
+        l.price,
+        l.discount,
+        l.salesAccount,
+        l.costAccount,
+        Currency::fromDouble(l.cost).toDouble(),
+        QVariant::fromValue(l.total.roundedToCents()),
+        l.serial,
+        weight,
+        serialNumbers,
+        orderFigures ? QVariant(orderFigures->first) : QVariant(QMetaType::fromType<double>()),
+        orderFigures ? QVariant(orderFigures->second) : QVariant(QMetaType::fromType<double>())};
+    for (size_t n = 0; n < 12; ++n)
+        v << int(l.taxFlags[n])
+          << QVariant::fromValue(n < 2 ? l.taxes[n].roundedToCents() : l.taxes[n]);
+    for (const QString& d : lineDetailColumns())
+        v << l.details.value(d, QVariant(QMetaType::fromType<QString>()));
+    const QString sql =
+        QStringLiteral("INSERT INTO fadet (%1) VALUES (%2)")
+            .arg(columns, QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")));
+    if (!wantLineNumber) {
+        db.execPrepared(sql, v);
+        return 0;
+    }
+    return db.scalar(sql + QStringLiteral(" RETURNING Fadet_line"), v).toInt();
+}
+
+void DocumentPosting::Run::keepOrderKey(const PostingLine& l, int savedLine) {
+    const QString line = padLineCode(l.lineCode);
+    if (db.execPrepared(
+            QStringLiteral("UPDATE fapkey SET Fapkey_client = ?, Fapkey_qty = ?, "
+                           "Fapkey_line = ?, Fapkey_price = ?, Fapkey_date = ? WHERE "
+                           "Fapkey_line_code = ? AND Fapkey_item_code = ? AND "
+                           "Fapkey_store = ? AND Fapkey_invoice = ?"),
+            {client, l.qtyOrder, savedLine, l.price, date, line, l.itemCode, store, number}) == 0)
+        db.execPrepared(
+            QStringLiteral("INSERT INTO fapkey (Fapkey_line_code, Fapkey_item_code, "
+                           "Fapkey_store, Fapkey_invoice, Fapkey_line, Fapkey_client, "
+                           "Fapkey_qty, Fapkey_price, Fapkey_date) VALUES (?, ?, ?, "
+                           "?, ?, ?, ?, ?, ?)"),
+            {line, l.itemCode, store, number, savedLine, client, l.qtyOrder, l.price, date});
+}
+
+void DocumentPosting::Run::addToBackOrder(const PostingLine& l, const ProductInfo& info) {
+    const double rest = l.qtyOrder - l.qtyShip;
+    if (backOrder.isEmpty()) {
+        backOrder = db.scalar(QStringLiteral("UPDATE ctrl SET Ctrl_fa_backorder = "
+                                             "COALESCE(Ctrl_fa_backorder, 0) + 1 RETURNING "
+                                             "Ctrl_fa_backorder"))
+                        .toString();
+        QVariantHash h;
+        for (const char* c :
+             {"Fahdr_client",      "Fahdr_order",        "Fahdr_date",      "Fahdr_du_date",
+              "Fahdr_slsm",        "Fahdr_comm",         "Fahdr_shp_nom",   "Fahdr_shp_adr1",
+              "Fahdr_shp_adr2",    "Fahdr_shp_city",     "Fahdr_shp_cp",    "Fahdr_shp_prov",
+              "Fahdr_shp_country", "Fahdr_shp_tel",      "Fahdr_charge_to", "Fahdr_terms",
+              "Fahdr_po",          "Fahdr_ship_via",     "Fahdr_memo",      "Fahdr_date_order",
+              "Fahdr_time_order",  "Fahdr_time_invoice", "Fahdr_store",     "Fahdr_weight",
+              "Fahdr_OnHold",      "Fahdr_Updated"}) {
+            const QVariant v = doc.value(c);
+            if (v.isValid() && !v.isNull())
+                h.insert(QString::fromLatin1(c), v);
+        }
+        h.insert(QStringLiteral("Fahdr_doc"), docCode(DocType::Order));
+        h.insert(QStringLiteral("Fahdr_invoice"), backOrder);
+        h.insert(QStringLiteral("Fahdr_Sort"), documentSortKey(backOrder));
+        h.insert(QStringLiteral("Fahdr_user"), p.m_user);
+        h.insert(QStringLiteral("Fahdr_stamp"), QDate::currentDate());
+        QStringList names = h.keys();
+        names.sort();
+        QVariantList values;
+        for (const QString& n : names)
+            values << h.value(n);
+        db.exec(QStringLiteral("INSERT INTO fahdr (%1) VALUES (%2)")
+                    .arg(names.join(QStringLiteral(", ")),
+                         QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                values);
+        db.execPrepared(QStringLiteral("UPDATE fahdr SET Fahdr_BONumber = ? WHERE Fahdr_doc = ? "
+                                       "AND Fahdr_invoice = ?"),
+                        {backOrder, docCode(type), number});
+    }
+    PostingLine b;
+    b.lineCode = l.lineCode;
+    b.itemCode = l.itemCode;
+    b.desc = l.desc;
+    b.kit = l.kit;
+    b.core = l.core;
+    b.coreCost = l.coreCost;
+    b.binLoc = l.binLoc;
+    b.percComm = l.percComm;
+    b.price = l.price;
+    b.discount = l.discount;
+    b.salesAccount = l.salesAccount;
+    b.costAccount = l.costAccount;
+    b.cost = l.cost;
+    b.qtyOrder = rest;
+    b.qtyShip = rest;
+    b.taxFlags = l.taxFlags;
+    b.total = lineAmount(l.price, rest, l.discount, info.priceUnit);
+    // The taxes of the rest, by the rules of the invoice's ship-to province.
+    LineTaxBasis basis;
+    basis.total = b.total;
+    basis.flags = l.taxFlags;
+    b.taxes =
+        lineTaxes(s.taxes, ProvinceFromPostalCode(doc.value("Fahdr_shp_cp").toString()), basis);
+    backOrderTotals.total += b.total;
+    for (size_t n = 0; n < 12; ++n)
+        backOrderTotals.taxes[n] += b.taxes[n];
+    const int savedLine =
+        insertLine(b, docCode(DocType::Order), backOrder, {}, 0, true, std::nullopt);
+    const QString line = padLineCode(l.lineCode);
+    if (db.execPrepared(
+            QStringLiteral("UPDATE fapkey SET Fapkey_client = ?, Fapkey_qty = "
+                           "ROUND(CAST(COALESCE(Fapkey_qty, 0) + ? AS NUMERIC), 6), "
+                           "Fapkey_line = ?, Fapkey_price = ?, Fapkey_date = ? WHERE "
+                           "Fapkey_line_code = ? AND Fapkey_item_code = ? AND "
+                           "Fapkey_store = ? AND Fapkey_invoice = ?"),
+            {client, rest, savedLine, l.price, date, line, l.itemCode, store, backOrder}) == 0)
+        db.execPrepared(
+            QStringLiteral("INSERT INTO fapkey (Fapkey_line_code, Fapkey_item_code, "
+                           "Fapkey_store, Fapkey_invoice, Fapkey_line, Fapkey_client, "
+                           "Fapkey_qty, Fapkey_price, Fapkey_date) VALUES (?, ?, ?, "
+                           "?, ?, ?, ?, ?, ?)"),
+            {line, l.itemCode, store, backOrder, savedLine, client, rest, l.price, date});
+    if (db.execPrepared(QStringLiteral("UPDATE ivinv SET Ivinv_cli_order = "
+                                       "ROUND(CAST(COALESCE(Ivinv_cli_order, 0) + ? AS NUMERIC), "
+                                       "6) WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND "
+                                       "Ivinv_store = ?"),
+                        {rest, line, l.itemCode, store}) > 0)
+        LogRemoteChange(db, QStringLiteral("ivinv"),
+                        inventory::stockRowKey(store, line, l.itemCode), RemoteChanged);
+}
+
+void DocumentPosting::Run::writeBackOrderTotals() {
+    if (backOrder.isEmpty())
+        return;
+    // The back order's totals are the sums of its lines, every tax included.
+    Currency grand = backOrderTotals.total;
+    QString sets = QStringLiteral("Fahdr_total = ?");
+    QVariantList values{QVariant::fromValue(backOrderTotals.total)};
+    for (int n = 1; n <= 12; ++n) {
+        sets += QStringLiteral(", ") + numbered("Fahdr_tax", n) + QStringLiteral(" = ?");
+        values << QVariant::fromValue(backOrderTotals.taxes[static_cast<size_t>(n - 1)]);
+        grand += backOrderTotals.taxes[static_cast<size_t>(n - 1)];
+    }
+    sets += QStringLiteral(", Fahdr_Freight = 0, Fahdr_g_total = ?");
+    values << QVariant::fromValue(grand) << docCode(DocType::Order) << backOrder;
+    db.execPrepared(
+        QStringLiteral("UPDATE fahdr SET %1 WHERE Fahdr_doc = ? AND Fahdr_invoice = ?").arg(sets),
+        values);
+}
+
+void DocumentPosting::Run::addTaxReportLines(const PostingLine& l) {
+    if (l.total.isZero())
+        return;
+    for (size_t n = 0; n < 12; ++n)
+        if (l.taxFlags[n])
+            UpdateTaxRepTable(db, TaxRepTable::Sales, s.vatCode[n], l.total > Currency() ? 3 : 5,
+                              date, number, l.total, l.taxes[n], false);
+}
+
+void DocumentPosting::Run::writeCoreLines() {
+    std::vector<CoreLineRow> rows;
+    if (doc.coreRows)
+        rows = *doc.coreRows;
+    else
+        for (const PostingLine& l : doc.lines)
+            if (l.core && !l.isEmpty())
+                rows.push_back({l.lineCode, l.itemCode, l.qtyShip});
+    for (const CoreLineRow& r : rows)
+        db.execPrepared(QStringLiteral("INSERT INTO CoreLines (ClientCode, LineCode, ItemCode, "
+                                       "Date, InvoiceNumber, Qty) VALUES (?, ?, ?, ?, ?, ?)"),
+                        {client, padLineCode(r.lineCode), r.itemCode, date, number, r.qty});
+}
+
+void DocumentPosting::Run::postReceivables() {
+    const Currency grand = doc.money("Fahdr_g_total");
+    const Currency total = doc.money("Fahdr_total");
+    if (!salesrep.isEmpty())
+        addSalesrepSale(db, salesrep, ConvertCurrency(s.rates, 0, currency, total));
+
+    receivables::OpenItem item;
+    item.client = client;
+    item.invoice = number;
+    item.date = date;
+    if (grand > Currency()) {
+        item.type = QString::fromLatin1(receivables::CarType::Invoice);
+        item.dueDate = dateOf(doc.value("Fahdr_du_date"));
+    } else {
+        item.type = QString::fromLatin1(receivables::CarType::CreditNote);
+        item.dueDate = date;
+        item.ref = number;
+    }
+    item.amount = grand;
+    item.memo = doc.value("Fahdr_memo").toString();
+    item.salesrep = salesrep;
+    item.proTax = doc.money("Fahdr_tax1");
+    item.fedTax = doc.money("Fahdr_tax2");
+    item.po = doc.value("Fahdr_po").toString();
+    QList<receivables::OpenItem> items{item};
+    if (grand != onAccount) {
+        receivables::OpenItem paid = item;
+        paid.type = QString::fromLatin1(receivables::CarType::Payment);
+        paid.dueDate = date;
+        paid.ref = (request.clientPaymentMode.isEmpty() ? QStringLiteral("p") + number
+                                                        : request.clientPaymentMode)
+                       .left(10);
+        paid.amount = -(grand - onAccount);
+        items << paid;
+    }
+    receivables::OpenItemWriter(db, p.m_locks, p.m_user, p.m_language).post(items);
+    addClientSale(db, client, date, grand, !onAccount.isZero());
+}
+
+void DocumentPosting::Run::postJournal() {
+    ledger::JournalEntry entry;
+    entry.period = period;
+    entry.journal = currency == 0 ? ledger::Journal::Sales : currency + 11;
+    entry.date = date;
+    entry.type = QStringLiteral("1");
+    entry.user = p.m_user;
+    entry.memo = clientName;
+    auto add = [&](int account, Currency amount, bool debit) {
+        if (account == 0 || amount.isZero())
+            return;
+        ledger::JournalLine line;
+        line.account = account;
+        if ((amount > Currency()) == debit)
+            line.debit = amount > Currency() ? amount : -amount;
+        else
+            line.credit = amount > Currency() ? amount : -amount;
+        entry.lines.push_back(line);
+    };
+    for (size_t i = 0; i < 10; ++i) {
+        const int account = s.modeAccounts[i] == s.arAccount
+                                ? s.arOfCurrency[static_cast<size_t>(currency)]
+                                : s.modeAccounts[i];
+        add(account, doc.money(numbered("Fahdr_pmt", static_cast<int>(i) + 1)), true);
+    }
+    if (s.vat) {
+        for (size_t n = 0; n < 12; ++n)
+            add(s.vatAccount[n], doc.money(numbered("Fahdr_tax", static_cast<int>(n) + 1)), false);
+    } else {
+        add(s.fedTaxAccount, doc.money("Fahdr_tax1"), false);
+        const int province = ProvinceFromPostalCode(doc.value("Fahdr_shp_cp").toString());
+        add(s.provincialAccount[static_cast<size_t>(std::clamp(province, 0, 12))],
+            doc.money("Fahdr_tax2"), false);
+    }
+    const Currency freight = doc.money("Fahdr_Freight");
+    if (!freight.isZero()) {
+        const bool known =
+            s.freightAccount != 0 &&
+            db.scalar(QStringLiteral("SELECT 1 FROM glm WHERE Glm_account = ?"), {s.freightAccount})
+                .isValid();
+        add(known ? s.freightAccount : s.generalSalesAccount, freight, false);
+    }
+    for (const auto& [account, amount] : salesTable)
+        add(account, amount, false);
+    Currency costs;
+    for (const auto& [account, amount] : costTable) {
+        add(account, amount, true);
+        if (account != 0)
+            costs += amount;
+    }
+    if (!costs.isZero()) {
+        auto account = p.m_inventoryAccounts.constFind(store);
+        if (account == p.m_inventoryAccounts.constEnd())
+            account = p.m_inventoryAccounts.insert(
+                store, db.scalar(QStringLiteral("SELECT Ivmag_inv_account FROM ivmag WHERE "
+                                                "Ivmag_store_number = ?"),
+                                 {store})
+                           .toInt());
+        add(*account, costs, false);
+    }
+    if (entry.lines.empty())
+        return;
+    ledger::JournalWriter& writer = *p.m_journal;
+    entry.reference = number;
+    for (int n = 1; writer.exists(entry.key()); ++n)
+        entry.reference = number + QStringLiteral("-") + QString::number(n);
+    writer.post(entry);
+}
+
+void DocumentPosting::Run::postLine(size_t index) {
+    PostingLine& l = doc.lines[index];
+    const QString line = padLineCode(l.lineCode);
+    const bool hasProduct = !l.itemCode.isEmpty();
+    const ProductInfo& info = product(l.lineCode, l.itemCode);
+
+    // A non-stock line costs its unit cost times the quantity shipped.
+    if (!hasProduct && l.qtyShip != 0 && l.cost == 0)
+        l.cost = Currency::fromDouble(l.unitCost * l.qtyShip).toDouble();
+    std::optional<std::pair<double, double>> orderFigures;
+    if (type == DocType::Order && !l.lineCode.trimmed().isEmpty() && hasProduct)
+        if (const std::optional<inventory::StockFigures> f =
+                inventory::readStockFigures(db, l.lineCode, l.itemCode, store))
+            orderFigures = std::pair{f->onHand, f->available()};
+    const double weight = info.exists ? l.qtyShip * info.weight : 0;
+
+    Currency extendedCost = Currency::fromDouble(l.cost);
+    double balance = 0;
+    Currency kitCostOfLine;
+    if (invoice) {
+        if (info.kit && mode != 3) {
+            kitCostOfLine = kitCost(index);
+            l.cost = kitCostOfLine.toDouble();
+            extendedCost = kitCostOfLine;
+        }
+        if (hasProduct)
+            postStock(l, info, extendedCost, balance, kitCostOfLine);
+        if (mode == 0) {
+            if (l.core) {
+                if (hasProduct)
+                    postCoreBalance(l, info);
+            } else if (!l.kit) {
+                StatisticsLine st;
+                st.client = client;
+                st.salesrep = salesrep;
+                st.store = store;
+                st.lineCode = l.lineCode;
+                st.itemCode = l.itemCode;
+                st.quantity = l.qtyShip;
+                st.net = netAmount(l.price, l.discount, l.qtyShip);
+                st.converted = ConvertCurrency(s.rates, 0, currency, st.net);
+                st.cost = extendedCost;
+                st.price = l.price;
+                statistics->add(st);
+            }
+        }
+        if (mode != 3 && !l.core && l.qtyShip != 0)
+            postHistory(l, info, extendedCost, balance);
+        if (mode == 0) {
+            auto addTo = [](std::vector<std::pair<int, Currency>>& table, int account,
+                            Currency amount) {
+                for (auto& entry : table)
+                    if (entry.first == account) {
+                        entry.second += amount;
+                        return;
+                    }
+                table.emplace_back(account, amount);
+            };
+            const Currency total = l.total.roundedToCents();
+            if (!total.isZero() && l.salesAccount != 0)
+                addTo(salesTable, l.salesAccount, total);
+            // A kit's components leave the stock at the cost their kit line carries.
+            if (l.costAccount != 0 && !l.kit)
+                addTo(costTable, l.costAccount, Currency::fromDouble(l.cost).roundedToCents());
+        }
+    } else if (type == DocType::Order && !l.lineCode.trimmed().isEmpty() && !l.core &&
+               db.execPrepared(QStringLiteral("UPDATE ivinv SET Ivinv_cli_order = "
+                                              "ROUND(CAST(COALESCE(Ivinv_cli_order, 0) + ? AS "
+                                              "NUMERIC), 6) WHERE Ivinv_Line_Code = ? AND "
+                                              "Ivinv_item_code = ? AND Ivinv_store = ?"),
+                               {l.qtyOrder, line, l.itemCode, store}) > 0) {
+        LogRemoteChange(db, QStringLiteral("ivinv"),
+                        inventory::stockRowKey(store, line, l.itemCode), RemoteChanged);
+    }
+
+    QString serialNumbers;
+    if (invoice && !doc.serials.empty())
+        serialNumbers = postSerials(l);
+    else if (type == DocType::Order && !l.lineCode.trimmed().isEmpty())
+        postSerials(l);
+    const bool orderKey = type == DocType::Order && !l.lineCode.trimmed().isEmpty() && !l.core;
+    const int saved =
+        insertLine(l, docCode(type), number, serialNumbers, weight, orderKey, orderFigures);
+    if (orderKey)
+        keepOrderKey(l, saved);
+    if (invoice && l.bo && l.qtyShip < l.qtyOrder)
+        addToBackOrder(l, info);
+    if (invoice && s.vat)
+        addTaxReportLines(l);
+    previousLine = &l;
+}
+
+// ---- The save -------------------------------------------------------------------------------
+
+DocumentPosting::DocumentPosting(Connection& company, RecordLocks& locks, QString user,
+                                 int language)
+    : m_company(company), m_locks(locks), m_user(std::move(user)), m_language(language),
+      m_journal(std::make_unique<ledger::JournalWriter>(company, language)) {}
+
+DocumentPosting::~DocumentPosting() = default;
+
+SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest& request) {
+    SaveResult result;
+    if (!m_settings)
+        readSettings();
+    const Settings& s = *m_settings;
+    Run run(*this, doc, request);
+    run.invoice = doc.type == DocType::Invoice;
+    run.mode = s.updateType;
+    run.client = doc.value("Fahdr_client").toString();
+    run.salesrep = doc.value("Fahdr_slsm").toString();
+    run.date = dateOf(doc.value("Fahdr_date"));
+    run.store = doc.value("Fahdr_store").toInt();
+    auto refuse = [&](const QString& text) {
+        result.refusal = text;
+        return result;
+    };
+
+    if (!request.typedNumber.isEmpty())
+        if (const std::optional<Fa02Line> line =
+                checkTypedNumber(m_company, doc.type, request.typedNumber)) {
+            result.line = line;
+            return result;
+        }
+    if (run.invoice) {
+        try {
+            run.period = s.periods.periodOf(ledger::Module::Invoicing, run.date, m_language);
+        } catch (const Error& e) {
+            return refuse(e.message());
+        }
+        if (run.period <= 0)
+            return refuse(msg("fa02post.noPeriod", m_language));
+        if (s.updateType == 0)
+            for (const PostingLine& l : doc.lines)
+                if (!l.isEmpty() && !l.total.roundedToCents().isZero() && l.salesAccount == 0)
+                    return refuse(msg("fa02post.noSalesAccount", m_language)
+                                      .arg(l.lineCode.trimmed() + QLatin1Char(' ') + l.itemCode +
+                                           QLatin1Char(' ') + l.desc)
+                                      .simplified());
+    }
+
+    // The lock rows of the products, the client and the salesrep are waited for before the
+    // transaction: a screen editing one of them holds the save back, never the other way.
+    QStringList products;
+    for (const PostingLine& l : doc.lines)
+        if (!l.itemCode.isEmpty())
+            products << inventory::productKey(l.lineCode, l.itemCode);
+    if (request.recalled && request.recalled->type == DocType::Order) {
+        QSqlQuery q = m_company.exec(QStringLiteral("SELECT Fadet_line_code, Fadet_item_code FROM "
+                                                    "fadet WHERE Fadet_doc = ? AND Fadet_invoice "
+                                                    "= ?"),
+                                     {docCode(request.recalled->type), request.recalled->number});
+        while (q.next())
+            if (!q.value(1).toString().isEmpty())
+                products << inventory::productKey(q.value(0).toString(), q.value(1).toString());
+    }
+    products.removeDuplicates();
+    const bool receivables = run.invoice && s.updateType != 3;
+    try {
+        m_locks.WaitRecordsUnlocked(QStringLiteral("ivprod"), products, m_language,
+                                    request.lockTimeout);
+        if (receivables) {
+            if (!run.salesrep.isEmpty())
+                m_locks.WaitRecordUnlocked(QStringLiteral("slsm"), run.salesrep, m_language,
+                                           request.lockTimeout);
+            receivables::OpenItemWriter(m_company, m_locks, m_user, m_language)
+                .prepare(run.client, request.lockTimeout);
+        } else {
+            prepareRemoteQueue(m_company);
+        }
+    } catch (const Error& e) {
+        return refuse(e.message());
+    }
+
+    Transaction transaction(m_company);
+    try {
+        if (receivables) {
+            QSqlQuery& c = m_company.queryPrepared(
+                QStringLiteral("SELECT Cli_currency, Cli_name FROM cli WHERE Cli_code = ?"),
+                {run.client});
+            if (c.next()) {
+                run.currency = std::clamp(c.value(0).toInt(), 0, 4);
+                run.clientName = c.value(1).toString();
+            }
+            c.finish();
+        }
+        if (request.recalled)
+            run.takeApartRecalled();
+
+        // The number: a recalled document saved again under its own type keeps its own.
+        if (request.newNumber || run.invoice || !request.recalled)
+            run.number = request.typedNumber.isEmpty() ? NextDocumentNumber(m_company, doc.type)
+                                                       : request.typedNumber;
+        else
+            run.number = request.recalled->number;
+
+        if (run.invoice) {
+            // A document without payments is paid by the modes named as the client's.
+            bool anyPayment = false;
+            for (int i = 1; i <= 10; ++i)
+                anyPayment = anyPayment || !doc.money(numbered("Fahdr_pmt", i)).isZero();
+            if (!anyPayment) {
+                const QString mode =
+                    m_company
+                        .scalar(
+                            QStringLiteral("SELECT Cli_PaymentMode FROM cli WHERE Cli_code = ?"),
+                            {run.client})
+                        .toString();
+                for (size_t i = 0; i < 10; ++i)
+                    if (!mode.isEmpty() && s.modeNames[i] == mode)
+                        doc.setValue(numbered("Fahdr_pmt", static_cast<int>(i) + 1),
+                                     QVariant::fromValue(doc.money("Fahdr_g_total")));
+            }
+            // What is left owed: every payment under a mode posted to the receivables account.
+            for (size_t i = 0; i < 10; ++i)
+                if (s.modeAccounts[i] == s.arAccount && s.arAccount != 0)
+                    run.onAccount += doc.money(numbered("Fahdr_pmt", static_cast<int>(i) + 1));
+        }
+
+        doc.setValue("Fahdr_doc", docCode(doc.type));
+        doc.setValue("Fahdr_invoice", run.number);
+        doc.setValue("Fahdr_Sort", documentSortKey(run.number));
+        doc.setValue("Fahdr_user", m_user);
+        doc.setValue("Fahdr_stamp", QDate::currentDate());
+        for (const char* c : {"Fahdr_total", "Fahdr_tax1", "Fahdr_tax2", "Fahdr_g_total"})
+            doc.setValue(c, QVariant::fromValue(doc.money(c).roundedToCents()));
+        double weight = 0;
+        for (const PostingLine& l : doc.lines)
+            if (!l.isEmpty() && run.product(l.lineCode, l.itemCode).exists)
+                weight += l.qtyShip * run.product(l.lineCode, l.itemCode).weight;
+        doc.setValue("Fahdr_weight", weight);
+        run.insertHeader();
+
+        if (run.invoice && s.updateType == 0)
+            run.statistics = std::make_unique<SalesStatistics>();
+        for (size_t i = 0; i < doc.lines.size(); ++i)
+            if (!doc.lines[i].isEmpty())
+                run.postLine(i);
+        run.writeBackOrderTotals();
+        if (run.invoice) {
+            run.writeCoreLines();
+            if (run.statistics && !run.statistics->isEmpty()) {
+                StatisticsDocument st;
+                st.date = run.date;
+                st.invoice = run.number.toInt();
+                const Currency grand = doc.money("Fahdr_g_total");
+                st.total = grand.toDouble();
+                st.convertedTotal = ConvertCurrency(s.rates, 0, run.currency, grand).toDouble();
+                st.bucket = statisticsBucket(run.period);
+                run.statistics->write(m_company, st);
+            }
+            if (receivables) {
+                run.postReceivables();
+                LogRemoteChange(m_company, QStringLiteral("fahdr"), run.number, RemoteNew);
+            }
+            if (s.updateType == 0)
+                run.postJournal();
+        }
+        transaction.commit();
+    } catch (const Refused& r) {
+        return refuse(r.text);
+    } catch (Fa02Line line) {
+        result.line = line;
+        return result;
+    } catch (const ledger::JournalError& e) {
+        return refuse(e.message());
+    }
+    result.saved = true;
+    result.number = run.number;
+    result.backOrder = run.backOrder;
+    return result;
+}
+
+} // namespace orvel::invoicing

@@ -1,0 +1,253 @@
+#include "invoicing/salesstatistics.h"
+
+#include "foundation/connection.h"
+#include "foundation/dialect.h"
+#include "foundation/remotequeue.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace orvel::invoicing {
+
+namespace {
+
+// The class of the transaction lock that keeps two sessions from creating one statistics row.
+constexpr int StatisticsRowLockClass = 7111;
+
+struct TableSpec {
+    const char* name;
+    const char* prefix;
+    QStringList keyColumns;
+    bool converted;   // amounts in home currency
+    bool zeroedStart; // a new row starts with every numeric column at 0
+};
+
+const TableSpec& specOf(StatisticsTable t) {
+    static const TableSpec specs[] = {
+        {"svstatc", "Svstatc", {"Svstatc_client"}, false, true},
+        {"svstatcp",
+         "Svstatcp",
+         {"Svstatcp_client", "Svstatcp_line_code", "Svstatcp_item_code"},
+         false,
+         true},
+        {"svstats", "Svstats", {"Svstats_salesrep"}, true, true},
+        {"svstatsl", "Svstatsl", {"Svstatsl_salesrep", "Svstatsl_line_code"}, true, true},
+        {"svstatp", "Svstatp", {"Svstatp_line_code", "Svstatp_item_code"}, true, true},
+        {"svstatl", "Svstatl", {"Svstatl_line_code"}, true, true},
+        {"svstatm", "Svstatm", {"Svstatm_store"}, true, false},
+        {"svstatmp",
+         "Svstatmp",
+         {"Svstatmp_store", "Svstatmp_line_code", "Svstatmp_item_code"},
+         true,
+         false},
+        {"svstatml", "Svstatml", {"Svstatml_store", "Svstatml_line_code"}, true, false},
+    };
+    return specs[static_cast<int>(t)];
+}
+
+QVariantList keyOf(StatisticsTable t, const StatisticsLine& l, const StatisticsProduct& p) {
+    switch (t) {
+    case StatisticsTable::Client:
+        return {l.client};
+    case StatisticsTable::ClientProduct:
+        return {l.client, p.lineCode, p.itemCode};
+    case StatisticsTable::Salesrep:
+        return {l.salesrep};
+    case StatisticsTable::SalesrepLine:
+        return {l.salesrep, p.lineCode};
+    case StatisticsTable::Product:
+        return {p.lineCode, p.itemCode};
+    case StatisticsTable::Line:
+        return {p.lineCode};
+    case StatisticsTable::Store:
+        return {l.store};
+    case StatisticsTable::StoreProduct:
+        return {l.store, p.lineCode, p.itemCode};
+    case StatisticsTable::StoreLine:
+        return {l.store, p.lineCode};
+    }
+    return {};
+}
+
+// Adds the row's figures to its bucket and sets the document columns; the number of rows
+// changed (0 when the row does not exist).
+int updateRow(Connection& company, const TableSpec& spec, int bucket, const QVariantList& key,
+              Currency amount, Currency cost, double quantity, double price,
+              const StatisticsDocument& doc) {
+    const QString p = QLatin1String(spec.prefix);
+    const QString dols = QStringLiteral("%1_dols%2").arg(p).arg(bucket);
+    const QString costs = QStringLiteral("%1_cost%2").arg(p).arg(bucket);
+    const QString qty = QStringLiteral("%1_Qty%2").arg(p).arg(bucket);
+    QString sql =
+        QStringLiteral("UPDATE %1 SET %2 = ROUND(CAST(COALESCE(%2, 0) + ? AS NUMERIC), 4), "
+                       "%3 = ROUND(CAST(COALESCE(%3, 0) + ? AS NUMERIC), 4), "
+                       "%4 = ROUND(CAST(COALESCE(%4, 0) + ? AS NUMERIC), 6), "
+                       "%5_date = ?, %5_invoice = ?, %5_total = ?")
+            .arg(QLatin1String(spec.name), dols, costs, qty, p);
+    QVariantList values{QVariant::fromValue(amount),
+                        QVariant::fromValue(cost),
+                        quantity,
+                        doc.date,
+                        doc.invoice,
+                        spec.converted ? doc.convertedTotal : doc.total};
+    if (p == QLatin1String("Svstatcp")) {
+        sql += QStringLiteral(", Svstatcp_price = ?");
+        values << price;
+    }
+    QStringList where;
+    for (const QString& c : spec.keyColumns)
+        where << c + QStringLiteral(" = ?");
+    sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    values << key;
+    return company.execPrepared(sql, values);
+}
+
+} // namespace
+
+std::vector<StatisticsTable> allStatisticsTables() {
+    return {
+        StatisticsTable::Client,       StatisticsTable::ClientProduct, StatisticsTable::Salesrep,
+        StatisticsTable::SalesrepLine, StatisticsTable::Product,       StatisticsTable::Line,
+        StatisticsTable::Store,        StatisticsTable::StoreProduct,  StatisticsTable::StoreLine};
+}
+
+StatisticsProduct statisticsProductOf(const QString& lineCode, const QString& itemCode) {
+    const QString line = lineCode.trimmed();
+    if (line.isEmpty() || line.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("ns "), QStringLiteral("non-stock")};
+    return {lineCode, itemCode};
+}
+
+int statisticsBucket(int period) {
+    return std::min(period, 12);
+}
+
+SalesStatistics::SalesStatistics(std::vector<StatisticsTable> tables)
+    : m_tables(std::move(tables)) {}
+
+void SalesStatistics::add(const StatisticsLine& line) {
+    const StatisticsProduct product = statisticsProductOf(line.lineCode, line.itemCode);
+    for (StatisticsTable t : m_tables) {
+        const QVariantList key = keyOf(t, line, product);
+        QString text = QString::number(static_cast<int>(t));
+        for (const QVariant& k : key)
+            text += QChar(0x1f) + k.toString().toUpper();
+        const Currency amount = specOf(t).converted ? line.converted : line.net;
+        auto found = m_index.constFind(text);
+        if (found == m_index.constEnd()) {
+            m_index.insert(text, m_rows.size());
+            m_rows.push_back({t, key, amount, line.cost, line.quantity, line.price});
+            continue;
+        }
+        Row& r = m_rows[*found];
+        r.amount += amount;
+        r.cost += line.cost;
+        r.quantity += line.quantity;
+        r.price = line.price;
+    }
+}
+
+void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) {
+    for (const Row& r : m_rows) {
+        const TableSpec& spec = specOf(r.table);
+        auto update = [&] {
+            return updateRow(company, spec, doc.bucket, r.key, r.amount, r.cost, r.quantity,
+                             r.price, doc);
+        };
+        bool existed = update() > 0;
+        if (!existed) {
+            // A new row: taken under a lock of the key, then looked for again, so a session
+            // that created it meanwhile is seen.
+            const QString serialize = company.dialect().transactionLock();
+            if (!serialize.isEmpty()) {
+                QString text = QLatin1String(spec.name);
+                for (const QVariant& k : r.key)
+                    text += QChar(0x1f) + k.toString().toUpper();
+                company.exec(serialize,
+                             {StatisticsRowLockClass, static_cast<int>(qHash(text) & 0x7fffffff)});
+                existed = update() > 0;
+            }
+            if (!existed) {
+                if (spec.zeroedStart)
+                    insertStatisticsRow(company, QLatin1String(spec.name), spec.keyColumns, r.key);
+                else
+                    company.execPrepared(
+                        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(QLatin1String(spec.name),
+                                 spec.keyColumns.join(QStringLiteral(", ")),
+                                 QStringList(spec.keyColumns.size(), QStringLiteral("?"))
+                                     .join(QStringLiteral(", "))),
+                        r.key);
+                update();
+            }
+        }
+        if (r.table == StatisticsTable::Store)
+            LogRemoteChange(company, QStringLiteral("svstatm"), QString::number(r.key[0].toInt()),
+                            existed ? RemoteChanged : RemoteNew);
+    }
+}
+
+void insertStatisticsRow(Connection& company, const QString& table, const QStringList& keyColumns,
+                         const QVariantList& keyValues) {
+    // The numeric columns of a table never change while the program runs.
+    static QHash<QString, QStringList> numericColumns;
+    const QString cacheKey =
+        QString::number(static_cast<int>(company.dialect().engine())) + table.toLower();
+    auto found = numericColumns.constFind(cacheKey);
+    if (found == numericColumns.constEnd()) {
+        QStringList names;
+        for (const TableColumn& c : company.dialect().tableColumns(company, table)) {
+            if (c.autoIncrement)
+                continue;
+            const QString type = c.declaredType.toUpper();
+            if (type.contains(QLatin1String("INT")) || type.contains(QLatin1String("NUMERIC")) ||
+                type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("DOUBLE")) ||
+                type.contains(QLatin1String("FLOAT")))
+                names << c.name;
+        }
+        found = numericColumns.insert(cacheKey, names);
+    }
+    QStringList names = keyColumns;
+    QStringList marks(keyColumns.size(), QStringLiteral("?"));
+    for (const QString& c : *found) {
+        if (keyColumns.contains(c, Qt::CaseInsensitive))
+            continue;
+        names << c;
+        marks << QStringLiteral("0");
+    }
+    company.execPrepared(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+        keyValues);
+}
+
+bool addSalesrepSale(Connection& company, const QString& salesrep, Currency amount) {
+    const int changed = company.execPrepared(
+        QStringLiteral("UPDATE slsm SET Slsm_vente_cumul = ROUND(COALESCE(Slsm_vente_cumul, 0) + "
+                       "?, 4), Slsm_vente_mois = ROUND(COALESCE(Slsm_vente_mois, 0) + ?, 4), "
+                       "Slsm_dern_vente = ? WHERE Slsm_code = ?"),
+        {QVariant::fromValue(amount), QVariant::fromValue(amount), QVariant::fromValue(amount),
+         salesrep});
+    if (changed == 0)
+        return false;
+    LogRemoteChange(company, QStringLiteral("slsm"), salesrep, RemoteNew);
+    return true;
+}
+
+void addClientSale(Connection& company, const QString& client, const QDate& date,
+                   Currency grandTotal, bool leftOwed) {
+    company.execPrepared(
+        QStringLiteral(
+            "UPDATE cli SET Cli_date_last_sale = ?, "
+            "Cli_date_last_pmt = CASE WHEN ? = 1 THEN Cli_date_last_pmt ELSE ? END, "
+            "Cli_last_sale = ?, Cli_sales_mth = ROUND(COALESCE(Cli_sales_mth, 0) + ?, 4), "
+            "Cli_sales_ytd = ROUND(COALESCE(Cli_sales_ytd, 0) + ?, 4), "
+            "Cli_DateMaxCredit = CASE WHEN COALESCE(Cli_MaxCredit, 0) < Cli_current_bal THEN ? "
+            "ELSE Cli_DateMaxCredit END, "
+            "Cli_MaxCredit = CASE WHEN COALESCE(Cli_MaxCredit, 0) < Cli_current_bal "
+            "THEN Cli_current_bal ELSE Cli_MaxCredit END WHERE Cli_code = ?"),
+        {date, int(leftOwed), date, QVariant::fromValue(grandTotal),
+         QVariant::fromValue(grandTotal), QVariant::fromValue(grandTotal), date, client});
+}
+
+} // namespace orvel::invoicing

@@ -1,0 +1,118 @@
+#pragma once
+
+// What a posted sale adds to the sales figures, shared by every invoicing posting (invoices and
+// service invoices): the nine sales statistics tables and the salesrep and client sales totals.
+// Everything here runs in the caller's transaction and moves stored figures by increments in
+// the database, so two workstations posting at once never lose each other's figures.
+
+#include "foundation/currency.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <vector>
+
+namespace orvel {
+class Connection;
+}
+
+namespace orvel::invoicing {
+
+// The nine statistics tables, in the order a line updates them.
+enum class StatisticsTable {
+    Client,        // svstatc: client
+    ClientProduct, // svstatcp: client, line, item
+    Salesrep,      // svstats: salesrep
+    SalesrepLine,  // svstatsl: salesrep, line
+    Product,       // svstatp: line, item
+    Line,          // svstatl: line
+    Store,         // svstatm: store
+    StoreProduct,  // svstatmp: store, line, item
+    StoreLine,     // svstatml: store, line
+};
+// Invoices post into all nine; service invoices into svstatc, svstats and svstatm.
+std::vector<StatisticsTable> allStatisticsTables();
+
+// The product key a line is counted under: an empty line code or "N" (any case) is the
+// non-stock key "ns " / "non-stock".
+struct StatisticsProduct {
+    QString lineCode;
+    QString itemCode;
+};
+StatisticsProduct statisticsProductOf(const QString& lineCode, const QString& itemCode);
+
+// The bucket (1 .. 12) of a posting period: a thirteenth or later period counts in bucket 12.
+// Period 0 names no bucket: the caller refuses such a posting.
+int statisticsBucket(int period);
+
+// One posted line. `net` is in the client's currency, `converted` the same in home currency;
+// the cost is always in home currency.
+struct StatisticsLine {
+    QString client;
+    QString salesrep;
+    int store = 0;
+    QString lineCode;
+    QString itemCode;
+    double quantity = 0;
+    Currency net;
+    Currency converted;
+    Currency cost;
+    double price = 0;
+};
+
+// The document the lines belong to: its date, number, grand total (client's currency and home
+// currency) and the bucket of its period.
+struct StatisticsDocument {
+    QDate date;
+    int invoice = 0;
+    double total = 0;
+    double convertedTotal = 0;
+    int bucket = 1;
+};
+
+// The statistics of one document: lines are added up per row key in memory, then written once
+// per row. A row that exists moves by increments; a missing row is inserted (the client,
+// salesrep, product and line tables start every numeric column at 0) under a transaction lock
+// on PostgreSQL, so two sessions never create the same row twice. The store table's row is
+// queued for the remote copy ("svstatm", its store number, 0 new or 1 changed).
+class SalesStatistics {
+public:
+    explicit SalesStatistics(std::vector<StatisticsTable> tables = allStatisticsTables());
+    void add(const StatisticsLine& line);
+    bool isEmpty() const { return m_rows.empty(); }
+    void write(Connection& company, const StatisticsDocument& document);
+
+private:
+    struct Row {
+        StatisticsTable table;
+        QVariantList key;
+        Currency amount;
+        Currency cost;
+        double quantity = 0;
+        double price = 0;
+    };
+    std::vector<StatisticsTable> m_tables;
+    std::vector<Row> m_rows;
+    QHash<QString, size_t> m_index;
+};
+
+// A new statistics row of one of the tables whose rows start at 0 (svstatc, svstatcp, svstats,
+// svstatsl, svstatp, svstatl): the key columns given, every integer, float and money column 0.
+void insertStatisticsRow(Connection& company, const QString& table, const QStringList& keyColumns,
+                         const QVariantList& keyValues);
+
+// The salesrep's sales totals of a posted sale (home currency): the year and month totals grow
+// by the amount and the last sale becomes it; the salesrep is queued ("slsm", action 0). False
+// when the salesrep does not exist (nothing changes).
+bool addSalesrepSale(Connection& company, const QString& salesrep, Currency amount);
+
+// The client's sales figures of a posted sale, in the document's currency: last sale date and
+// amount, month and year sales; the date of the last payment when nothing is left owed; the
+// highest balance reached and its date. The balance itself, and the client's remote-copy row,
+// are the open items' (OpenItemWriter): post them first, so the highest balance sees the new one.
+void addClientSale(Connection& company, const QString& client, const QDate& date,
+                   Currency grandTotal, bool leftOwed);
+
+} // namespace orvel::invoicing

@@ -1,0 +1,754 @@
+#include "foundation/connection.h"
+#include "foundation/locks.h"
+#include "inventory/tests/inventorytestdata.h"
+#include "invoicing/documentposting.h"
+#include "invoicing/fa02_dm.h"
+#include "testsupport/faultinjection.h"
+#include "testsupport/installation.h"
+#include "testsupport/invariants.h"
+#include "testsupport/values.h"
+
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <latch>
+#include <thread>
+
+using namespace orvel;
+using namespace orvel::invoicing;
+using test::money;
+
+namespace {
+
+// Company 1 on the Canadian system: payment mode 1 "Cash" on 1000, modes 2 and 3 on the
+// receivables account 1200; client C1 of salesrep S1; products AB/100 (sales 4000, cost 5000)
+// with 10 on hand at 60.00 in store 1 (inventory account 1300), average costing.
+class InvoicePosting : public ::testing::Test {
+protected:
+    test::Installation installation;
+    Connection company{installation.companyConnection(1)};
+    Connection system{installation.systemConnection()};
+    RecordLocks locks{system, [](int) { return true; }};
+    const QDate day{2026, 3, 10};
+
+    void SetUp() override {
+        company.open();
+        company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_UpdateType = 0, Ctrl_fa_invoice = "
+                     "0, Ctrl_fa_order = 0, Ctrl_fa_quote = 0, Ctrl_fa_backorder = 0, "
+                     "Ctrl_pmt_name1 = 'Cash', "
+                     "Ctrl_pmt_accnt1 = 1000, Ctrl_pmt_name2 = 'Charge', Ctrl_pmt_accnt2 = 1200, "
+                     "Ctrl_pmt_name3 = 'Account', Ctrl_pmt_accnt3 = 1200, Ctrl_pmt_accnt4 = 0, "
+                     "Ctrl_pmt_accnt5 = 0, Ctrl_pmt_accnt6 = 0, Ctrl_fed_rate = 5, "
+                     "Ctrl_HST_Rate_6 = 13, Ctrl_pro_rate1 = 7, Ctrl_fa_period = 3");
+        company.exec("UPDATE ivctrl SET Ivctrl_fifo = 0");
+        company.exec("UPDATE ivmag SET Ivmag_inv_account = 1300 WHERE Ivmag_store_number = 1");
+        company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_currency, Cli_current_bal, "
+                     "Cli_sales_mth, Cli_sales_ytd, Cli_MaxCredit) VALUES ('C1', 'Client One', 0, "
+                     "0, 0, 0, 0)");
+        company.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_vente_cumul, Slsm_vente_mois) "
+                     "VALUES ('S1', 'Rep', 0, 0)");
+        addProduct("AB ", "100", 10, 60);
+        addProduct("AB ", "200", 10, 5);
+    }
+
+    void addProduct(const QString& line, const QString& item, double onHand, double cost) {
+        test::addProductRow(company, line, item, false, cost, 100);
+        company.exec("UPDATE ivprod SET Ivprod_sales_accnt = 4000, Ivprod_cost_accnt = 5000, "
+                     "Ivprod_pkg_wght = 2, Ivprod_price_unit = 1 WHERE Ivprod_line_code = ? AND "
+                     "Ivprod_item_code = ?",
+                     {line, item});
+        test::addStockRow(company, line, item, 1);
+        company.exec("UPDATE ivinv SET Ivinv_qty1 = ?, Ivinv_cost1 = ?, Ivinv_qty2 = 0, "
+                     "Ivinv_qty3 = 0, Ivinv_qty4 = 0, Ivinv_qty5 = 0, Ivinv_cost2 = 0, "
+                     "Ivinv_cost3 = 0, Ivinv_cost4 = 0, Ivinv_cost5 = 0, Ivinv_mth_sold = 0, "
+                     "Ivinv_mth_dols_sold = 0, Ivinv_mth_dols_cost = 0, Ivinv_qty_hist0 = 0, "
+                     "Ivinv_backorder = 0, Ivinv_cli_order = 0 WHERE Ivinv_Line_Code = ? AND "
+                     "Ivinv_item_code = ?",
+                     {onHand, cost, line, item});
+    }
+
+    // A line of product AB/<item> shipping `ship` of `order` at the price, taxed GST 5 % and
+    // PST 7 %.
+    static PostingLine line(const QString& item, double ship, double price, double order = 0,
+                            double discount = 0) {
+        PostingLine l;
+        l.lineCode = "AB ";
+        l.itemCode = item;
+        l.desc = "Part " + item;
+        l.qtyShip = ship;
+        l.qtyOrder = order == 0 ? ship : order;
+        l.price = price;
+        l.discount = discount;
+        l.total = Currency::fromDouble((1 - discount / 100) * price * ship).roundedToCents();
+        l.taxFlags[0] = l.taxFlags[1] = true;
+        l.taxes[0] = l.total.multipliedBy(0.05).roundedToCents();
+        l.taxes[1] = l.total.multipliedBy(0.07).roundedToCents();
+        l.salesAccount = 4000;
+        l.costAccount = 5000;
+        return l;
+    }
+
+    // An invoice of C1 by S1 in store 1 with the lines given: totals from the lines, paid as
+    // asked (the rest stays unpaid: set payments to balance).
+    PostingDocument invoice(std::vector<PostingLine> lines, DocType type = DocType::Invoice) {
+        PostingDocument d;
+        d.type = type;
+        Currency total, tax1, tax2;
+        for (const PostingLine& l : lines) {
+            total += l.total;
+            tax1 += l.taxes[0];
+            tax2 += l.taxes[1];
+        }
+        d.setValue("Fahdr_client", "C1");
+        d.setValue("Fahdr_slsm", "S1");
+        d.setValue("Fahdr_date", day);
+        d.setValue("Fahdr_du_date", day.addDays(30));
+        d.setValue("Fahdr_store", 1);
+        d.setValue("Fahdr_shp_cp", "H2X 1Y4");
+        d.setValue("Fahdr_total", QVariant::fromValue(total));
+        d.setValue("Fahdr_tax1", QVariant::fromValue(tax1));
+        d.setValue("Fahdr_tax2", QVariant::fromValue(tax2));
+        d.setValue("Fahdr_g_total", QVariant::fromValue(total + tax1 + tax2));
+        d.setValue("Fahdr_Freight", QVariant::fromValue(Currency()));
+        d.setValue("Fahdr_Updated", true);
+        for (int i = 1; i <= 10; ++i)
+            d.setValue(QStringLiteral("Fahdr_pmt%1").arg(i), QVariant::fromValue(Currency()));
+        d.lines = std::move(lines);
+        return d;
+    }
+    static void pay(PostingDocument& d, int mode, const char* amount) {
+        d.setValue(QStringLiteral("Fahdr_pmt%1").arg(mode), QVariant::fromValue(money(amount)));
+    }
+
+    std::unique_ptr<Tfa02_dm> openModel(int session) {
+        Tfa02_dm::Options o;
+        o.session = session;
+        o.sqlFolder = installation.programFolder() + "/sql";
+        o.user = "ADMIN";
+        auto m = std::make_unique<Tfa02_dm>(company, o);
+        m->open();
+        return m;
+    }
+
+    SaveResult save(PostingDocument d, SaveRequest r = {}) {
+        DocumentPosting posting(company, locks, "ADMIN", 1);
+        return posting.SaveDocument(std::move(d), r);
+    }
+
+    QStringList rows(const QString& sql, const QVariantList& params = {}) {
+        QSqlQuery q = company.exec(sql, params);
+        QStringList out;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QVariant v = q.value(i);
+                bool number = false;
+                const double d = v.toDouble(&number);
+                cells << (number ? QString::number(d, 'f', 2) : v.toString());
+            }
+            out << cells.join(" ");
+        }
+        return out;
+    }
+    Currency amount(const QString& sql, const QVariantList& params = {}) {
+        const QVariant v = company.scalar(sql, params);
+        return v.isNull() ? Currency() : Currency::fromVariant(v);
+    }
+    double number(const QString& sql, const QVariantList& params = {}) {
+        return company.scalar(sql, params).toDouble();
+    }
+    void expectBooksKept() {
+        EXPECT_TRUE(test::checkLedgerInvariants(company));
+        EXPECT_TRUE(test::checkReceivableInvariants(company));
+    }
+};
+
+} // namespace
+
+TEST_F(InvoicePosting, AnInvoicePostsItsJournalEntryOpenItemsStockAndTotals) {
+    PostingDocument d = invoice({line("100", 1, 100)});
+    pay(d, 1, "12.00");
+    pay(d, 2, "100.00");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(r.number, "1");
+
+    EXPECT_EQ(rows("SELECT Tjld_account, Tjld_debit, Tjld_credit FROM tjld WHERE Tjld_reference "
+                   "= '1' ORDER BY Tjld_autoinc"),
+              QStringList({"1000.00 12.00 0.00", "1200.00 100.00 0.00", "2300.00 0.00 5.00",
+                           "2310.00 0.00 7.00", "4000.00 0.00 100.00", "5000.00 60.00 0.00",
+                           "1300.00 0.00 60.00"}));
+    EXPECT_EQ(rows("SELECT Tjlh_journal, Tjlh_period, Tjlh_tot_debit, Tjlh_tot_credit, "
+                   "Tjlh_type, Tjlh_memo FROM tjlh"),
+              QStringList({"1.00 3.00 172.00 172.00 1.00 Client One"}));
+    EXPECT_EQ(rows("SELECT Car_type, Car_amount, Car_ref FROM car ORDER BY Car_type"),
+              QStringList({"1.00 112.00 ", "2.00 -12.00 p1"}));
+    EXPECT_EQ(amount("SELECT Cli_current_bal FROM cli"), money("100.00"));
+    EXPECT_EQ(amount("SELECT Cli_sales_ytd FROM cli"), money("112.00"));
+    EXPECT_EQ(amount("SELECT Slsm_vente_cumul FROM slsm"), money("100.00"));
+    EXPECT_EQ(amount("SELECT Slsm_dern_vente FROM slsm"), money("100.00"));
+    // Stock, counters, history and the saved rows.
+    EXPECT_EQ(number("SELECT Ivinv_qty1 FROM ivinv WHERE Ivinv_item_code = '100'"), 9);
+    EXPECT_EQ(number("SELECT Ivinv_mth_sold FROM ivinv WHERE Ivinv_item_code = '100'"), 1);
+    EXPECT_EQ(amount("SELECT Ivinv_ytd_dols_cost FROM ivinv WHERE Ivinv_item_code = '100'"),
+              money("60.00"));
+    EXPECT_EQ(rows("SELECT Ivtrxh_TypeCode, Ivtrxh_client FROM ivtrxhh"), QStringList({"2.00 C1"}));
+    EXPECT_EQ(rows("SELECT Ivtrxd_qty, Ivtrxd_cost, Ivtrxd_balance FROM ivtrxdh"),
+              QStringList({"1.00 60.00 9.00"}));
+    EXPECT_EQ(rows("SELECT Fadet_cost, Fadet_weight FROM fadet"), QStringList({"60.00 2.00"}));
+    EXPECT_EQ(company.scalar("SELECT Fadet_Sort FROM fadet").toString(), "0000000001");
+    EXPECT_EQ(rows("SELECT Fahdr_weight, Fahdr_pmt1, Fahdr_user FROM fahdr"),
+              QStringList({"2.00 12.00 ADMIN"}));
+    // Statistics in the period's bucket.
+    for (const char* t : {"svstatc", "svstatcp", "svstats", "svstatsl", "svstatp", "svstatl",
+                          "svstatm", "svstatmp", "svstatml"}) {
+        const QString p = QString(t).left(1).toUpper() + QString(t).mid(1);
+        EXPECT_EQ(
+            rows(
+                QStringLiteral("SELECT %1_dols3, %1_cost3, %1_Qty3, %1_invoice FROM %2").arg(p, t)),
+            QStringList({"100.00 60.00 1.00 1.00"}))
+            << t;
+    }
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, OpenItemsLeaveOwedWhatTheReceivableModesHold) {
+    {
+        PostingDocument d = invoice({line("100", 1, 100)});
+        d.setValue("Fahdr_tax1", QVariant::fromValue(money("6.00")));
+        d.setValue("Fahdr_tax2", QVariant::fromValue(money("8.98")));
+        d.setValue("Fahdr_g_total", QVariant::fromValue(money("114.98")));
+        d.lines[0].taxes[0] = money("6.00");
+        d.lines[0].taxes[1] = money("8.98");
+        pay(d, 1, "50.00");
+        pay(d, 2, "64.98");
+        ASSERT_TRUE(save(d).saved);
+        EXPECT_EQ(rows("SELECT Car_type, Car_amount FROM car ORDER BY Car_type"),
+                  QStringList({"1.00 114.98", "2.00 -50.00"}));
+        EXPECT_EQ(amount("SELECT Cli_current_bal FROM cli"), money("64.98"));
+    }
+    company.exec("DELETE FROM car");
+    company.exec("UPDATE cli SET Cli_current_bal = 0");
+    {
+        // Two modes on the receivables account: both stay owed.
+        PostingDocument d = invoice({line("100", 1, 100)});
+        d.setValue("Fahdr_tax1", QVariant::fromValue(Currency()));
+        d.setValue("Fahdr_tax2", QVariant::fromValue(Currency()));
+        d.setValue("Fahdr_g_total", QVariant::fromValue(money("100.00")));
+        d.lines[0].taxes = {};
+        pay(d, 2, "30.00");
+        pay(d, 3, "70.00");
+        ASSERT_TRUE(save(d).saved);
+        EXPECT_EQ(rows("SELECT Car_type, Car_amount FROM car ORDER BY Car_type"),
+                  QStringList({"1.00 100.00"}));
+        EXPECT_EQ(amount("SELECT Cli_current_bal FROM cli"), money("100.00"));
+    }
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, ACreditLineLowersEveryStatisticsTableAndPeriodThirteenCountsInTwelve) {
+    company.exec("UPDATE ctrl SET Ctrl_PeriodType = 0, Ctrl_periods = 13, Ctrl_fa_period = 13");
+    PostingDocument d = invoice({line("100", -2, 10, -2, 10)});
+    pay(d, 2, "-20.16");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    for (const char* t : {"svstatc", "svstatcp", "svstats", "svstatsl", "svstatp", "svstatl",
+                          "svstatm", "svstatmp", "svstatml"}) {
+        const QString p = QString(t).left(1).toUpper() + QString(t).mid(1);
+        EXPECT_EQ(rows(QStringLiteral("SELECT %1_dols12, %1_cost12, %1_Qty12 FROM %2").arg(p, t)),
+                  QStringList({"-18.00 -120.00 -2.00"}))
+            << t;
+    }
+    // The credit is one "5" item; the stock takes the units back under a "Credit" header.
+    EXPECT_EQ(rows("SELECT Car_type, Car_amount, Car_ref FROM car"),
+              QStringList({"5.00 -20.16 1.00"}));
+    EXPECT_EQ(number("SELECT Ivinv_qty1 FROM ivinv WHERE Ivinv_item_code = '100'"), 12);
+    EXPECT_EQ(rows("SELECT Ivtrxh_TypeCode FROM ivtrxhh"), QStringList({"3.00"}));
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, AFailureInTheLastTableLeavesEverythingAsItWas) {
+    PostingDocument d = invoice({line("100", 1, 100), line("200", 2, 10)});
+    pay(d, 2, "134.40");
+    const auto snapshot = [&] {
+        QStringList s;
+        for (const char* t : {"fahdr", "fadet", "car", "tjlh", "tjld", "ivtrxhh", "ivtrxdh",
+                              "svstatc", "svstatm", "TaxRep", "CoreLines"})
+            s << QString::number(
+                company.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)).toInt());
+        s << rows("SELECT Ivinv_qty1, Ivinv_mth_sold FROM ivinv ORDER BY Ivinv_item_code");
+        s << rows("SELECT Cli_current_bal, Cli_sales_ytd FROM cli");
+        s << rows("SELECT Slsm_vente_cumul FROM slsm");
+        s << rows("SELECT Ctrl_fa_invoice FROM ctrl");
+        return s;
+    };
+    const QStringList before = snapshot();
+    {
+        test::InjectedInsertFailure failure(company, "svstatm", "Svstatm_store", "1");
+        EXPECT_ANY_THROW(save(d));
+    }
+    EXPECT_EQ(snapshot(), before);
+    // The same invoice saves once the failure is gone, under the number the failed save gave
+    // back.
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(r.number, "1");
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, RefusalsWriteNothing) {
+    // A line with an amount and no sales account.
+    PostingDocument noAccount = invoice({line("100", 1, 100)});
+    noAccount.lines[0].salesAccount = 0;
+    pay(noAccount, 2, "112.00");
+    SaveResult r = save(noAccount);
+    EXPECT_FALSE(r.saved);
+    EXPECT_FALSE(r.refusal.isEmpty());
+
+    // A date in no period of a date-sensitive company.
+    company.exec("UPDATE ctrl SET Ctrl_PeriodType = 1");
+    company.exec("DELETE FROM PeriodRanges WHERE Period = 3");
+    PostingDocument noPeriod = invoice({line("100", 1, 100)});
+    pay(noPeriod, 2, "112.00");
+    r = save(noPeriod);
+    EXPECT_FALSE(r.saved);
+    EXPECT_FALSE(r.refusal.isEmpty());
+
+    // A product another workstation holds.
+    ASSERT_TRUE(locks.LockRecord("ivprod", "AB 100", "iv01", 99, "OTHER"));
+    PostingDocument locked = invoice({line("100", 1, 100)});
+    pay(locked, 2, "112.00");
+    SaveRequest quick;
+    quick.lockTimeout = std::chrono::milliseconds(300);
+    company.exec("INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (3, ?, ?)",
+                 {QDate(2026, 3, 1), QDate(2026, 3, 31)});
+    r = save(locked, quick);
+    EXPECT_FALSE(r.saved);
+    EXPECT_TRUE(r.refusal.contains("OTHER")) << r.refusal.toStdString();
+
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fahdr").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM tjld").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT Ctrl_fa_invoice FROM ctrl").toInt(), 0);
+}
+
+TEST_F(InvoicePosting, AReferenceAlreadyInTheJournalGetsASuffix) {
+    for (int n = 0; n < 3; ++n) {
+        company.exec("UPDATE ctrl SET Ctrl_fa_invoice = 0");
+        company.exec("DELETE FROM fahdr");
+        PostingDocument d = invoice({line("100", 1, 100)});
+        pay(d, 2, "112.00");
+        ASSERT_TRUE(save(d).saved);
+    }
+    QStringList references;
+    for (QSqlQuery q = company.exec("SELECT Tjlh_reference FROM tjlh ORDER BY Tjlh_reference");
+         q.next();)
+        references << q.value(0).toString();
+    EXPECT_EQ(references, QStringList({"1", "1-1", "1-2"}));
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, ShortShippedLinesMakeOneBackOrderPerInvoice) {
+    PostingLine first = line("100", 6, 10, 10);
+    first.bo = true;
+    PostingLine second = line("200", 0, 20, 5);
+    second.bo = true;
+    PostingLine notMarked = line("200", 1, 20, 3); // short, but not marked for back order
+    PostingDocument d = invoice({first, second, notMarked});
+    pay(d, 2, "89.60");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(r.backOrder, "1");
+    EXPECT_EQ(company.scalar("SELECT Ctrl_fa_backorder FROM ctrl").toInt(), 1);
+    EXPECT_EQ(company.scalar("SELECT Fahdr_BONumber FROM fahdr WHERE Fahdr_doc = '1'").toString(),
+              "1");
+    EXPECT_EQ(
+        rows("SELECT Fadet_item_code, Fadet_qty_order, Fadet_qty_ship, Fadet_total, "
+             "Fadet_tax1, Fadet_tax2 FROM fadet WHERE Fadet_doc = '2' ORDER BY Fadet_line"),
+        QStringList({"100.00 4.00 4.00 40.00 2.00 2.80", "200.00 5.00 5.00 100.00 5.00 7.00"}));
+    // The header's totals are its lines' sums.
+    EXPECT_EQ(rows("SELECT Fahdr_total, Fahdr_tax1, Fahdr_tax2, Fahdr_g_total, Fahdr_client "
+                   "FROM fahdr WHERE Fahdr_doc = '2'"),
+              QStringList({"140.00 7.00 9.80 156.80 C1"}));
+    // The rest is reserved for the client and back-ordered on the stock rows.
+    EXPECT_EQ(rows("SELECT Ivinv_item_code, Ivinv_cli_order, Ivinv_backorder FROM ivinv ORDER "
+                   "BY Ivinv_item_code"),
+              QStringList({"100.00 4.00 4.00", "200.00 5.00 5.00"}));
+    EXPECT_EQ(rows("SELECT Fapkey_item_code, Fapkey_qty, Fapkey_invoice FROM fapkey ORDER BY "
+                   "Fapkey_item_code"),
+              QStringList({"100.00 4.00 1.00", "200.00 5.00 1.00"}));
+
+    // The next invoice gets a back order of its own.
+    PostingDocument next = invoice({first});
+    pay(next, 2, "67.20");
+    const SaveResult r2 = save(next);
+    ASSERT_TRUE(r2.saved) << r2.refusal.toStdString();
+    EXPECT_EQ(r2.backOrder, "2");
+    EXPECT_EQ(company
+                  .scalar("SELECT Fahdr_BONumber FROM fahdr WHERE Fahdr_doc = '1' AND "
+                          "Fahdr_invoice = '2'")
+                  .toString(),
+              "2");
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, AnOrderReservesStockAndKeepsOneKeyPerProduct) {
+    company.exec("INSERT INTO ivserin (Ivserin_line_code, Ivserin_item_code, Ivserin_serial, "
+                 "Ivserin_store, Ivserin_qty, Ivserin_Reserved) VALUES ('AB ', '100', 'S9', 1, "
+                 "1, 0)");
+    PostingLine a = line("100", 0, 10, 3);
+    a.serial = "S9";
+    PostingDocument order = invoice({a, line("100", 0, 10, 2)}, DocType::Order);
+    const SaveResult r = save(order);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(r.number, "1");
+    EXPECT_EQ(number("SELECT Ivinv_cli_order FROM ivinv WHERE Ivinv_item_code = '100'"), 5);
+    EXPECT_EQ(rows("SELECT Fapkey_qty, Fapkey_client FROM fapkey"), QStringList({"2.00 C1"}));
+    EXPECT_EQ(company.scalar("SELECT Fapkey_line FROM fapkey").toInt(),
+              company.scalar("SELECT MAX(Fadet_line) FROM fadet").toInt());
+    EXPECT_EQ(rows("SELECT Ivserin_Reserved, Ivserin_ReservedOrder FROM ivserin"),
+              QStringList({"1.00 1.00"}));
+    // Each line sees the reservations of the lines saved before it.
+    EXPECT_EQ(rows("SELECT Fadet_OnHand, Fadet_Available FROM fadet ORDER BY Fadet_line"),
+              QStringList({"10.00 10.00", "10.00 7.00"}));
+    // Nothing reaches the books, the stock layers or the statistics.
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM car").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM tjld").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM svstatc").toInt(), 0);
+    EXPECT_EQ(number("SELECT Ivinv_qty1 FROM ivinv WHERE Ivinv_item_code = '100'"), 10);
+
+    // Recalled into an invoice: the reservations are given back once, the order is gone.
+    PostingDocument inv = invoice({line("100", 3, 10)});
+    pay(inv, 2, "33.60");
+    SaveRequest recall;
+    recall.recalled = SaveRequest::Recalled{DocType::Order, "1", 1};
+    const SaveResult saved = save(inv, recall);
+    ASSERT_TRUE(saved.saved) << saved.refusal.toStdString();
+    EXPECT_EQ(saved.number, "1");
+    EXPECT_EQ(number("SELECT Ivinv_cli_order FROM ivinv WHERE Ivinv_item_code = '100'"), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fapkey").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '2'").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fadet WHERE Fadet_doc = '2'").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT Fahdr_order FROM fahdr WHERE Fahdr_doc = '1'").toString(),
+              "1");
+    EXPECT_EQ(rows("SELECT Ivserin_Reserved FROM ivserin"), QStringList({"0.00"}));
+
+    // The same recall saved a second time (another workstation took the order apart): refused.
+    const SaveResult twice = save(inv, recall);
+    EXPECT_FALSE(twice.saved);
+    EXPECT_FALSE(twice.refusal.isEmpty());
+    EXPECT_EQ(number("SELECT Ivinv_cli_order FROM ivinv WHERE Ivinv_item_code = '100'"), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '1'").toInt(), 1);
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, RecalledDocumentsSavedUnderTheirOwnTypeKeepTheirNumber) {
+    ASSERT_TRUE(save(invoice({line("100", 0, 10, 3)}, DocType::Order)).saved);
+    ASSERT_TRUE(save(invoice({line("100", 0, 10, 7)}, DocType::Quote)).saved);
+    EXPECT_EQ(number("SELECT Ivinv_cli_order FROM ivinv WHERE Ivinv_item_code = '100'"), 3);
+
+    // The order again, with another quantity: its reservation is given back and taken anew.
+    SaveRequest again;
+    again.newNumber = false;
+    again.recalled = SaveRequest::Recalled{DocType::Order, "1", 1};
+    SaveResult r = save(invoice({line("100", 0, 10, 4)}, DocType::Order), again);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(r.number, "1");
+    EXPECT_EQ(number("SELECT Ivinv_cli_order FROM ivinv WHERE Ivinv_item_code = '100'"), 4);
+    EXPECT_EQ(rows("SELECT Fapkey_qty FROM fapkey"), QStringList({"4.00"}));
+
+    // The quote again changes no stock row and no order key, though an order 1 exists.
+    again.recalled = SaveRequest::Recalled{DocType::Quote, "1", 1};
+    r = save(invoice({line("100", 0, 10, 9)}, DocType::Quote), again);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(r.number, "1");
+    EXPECT_EQ(number("SELECT Ivinv_cli_order FROM ivinv WHERE Ivinv_item_code = '100'"), 4);
+    EXPECT_EQ(rows("SELECT Fapkey_qty FROM fapkey"), QStringList({"4.00"}));
+    EXPECT_EQ(rows("SELECT Fahdr_doc, Fahdr_invoice FROM fahdr ORDER BY Fahdr_doc"),
+              QStringList({"2.00 1.00", "3.00 1.00"}));
+    EXPECT_EQ(company.scalar("SELECT Ctrl_fa_order FROM ctrl").toInt(), 1);
+}
+
+TEST_F(InvoicePosting, TheCoreBankSettlesACoreChargeAndThePostingMovesTheBalance) {
+    addProduct("AB ", "CORE", 10, 50);
+    company.exec("UPDATE ivprod SET Ivprod_core_price = 10, Ivprod_core_cost = 4 WHERE "
+                 "Ivprod_item_code = 'CORE'");
+    company.exec("UPDATE ivinv SET Ivinv_core_sold = 0, Ivinv_mth_core_sold = 0 WHERE "
+                 "Ivinv_item_code = 'CORE'");
+    company.exec("INSERT INTO facore (Facore_cli, Facore_line_code, Facore_item_code, "
+                 "Facore_qty_sold, Facore_qty_ret) VALUES ('C1', 'AB ', 'CORE', 2, 5)");
+    std::unique_ptr<Tfa02_dm> dm = openModel(7);
+    dm->newDocument(DocType::Invoice, 1);
+    dm->setClient("C1");
+    dm->setSalesrep("S1");
+    dm->setDate(day);
+    dm->newLine();
+    ASSERT_EQ(dm->enterProduct("AB", "CORE").result, Tfa02_dm::LineOutcome::Result::Filled);
+    dm->setQtyShip(5);
+
+    PostingDocument accepted = documentOf(*dm);
+    ASSERT_EQ(accepted.lines.size(), 2u);
+    ASSERT_TRUE(accepted.lines[1].core);
+    EXPECT_EQ(accepted.money("Fahdr_g_total"), money("550.00"));
+    applyCoreBank(company, accepted, dm->taxSetup(), 1);
+    ASSERT_EQ(accepted.lines.size(), 3u);
+    EXPECT_EQ(accepted.lines[1].qtyShip, 2);
+    EXPECT_EQ(accepted.lines[1].total, money("20.00"));
+    EXPECT_EQ(accepted.lines[2].desc, "Core Bank");
+    EXPECT_EQ(accepted.lines[2].qtyShip, 3);
+    EXPECT_EQ(accepted.lines[2].price, 0);
+    EXPECT_EQ(accepted.money("Fahdr_g_total"), money("520.00"));
+    // The screen's lines stay as they were: an abandoned accept settles them again later.
+    EXPECT_EQ(documentOf(*dm).lines.size(), 2u);
+    PostingDocument french = documentOf(*dm);
+    applyCoreBank(company, french, dm->taxSetup(), 2);
+    EXPECT_EQ(french.lines[2].desc, "Banque de cores");
+
+    pay(accepted, 2, "520.00");
+    const SaveResult r = save(accepted);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(rows("SELECT Facore_qty_sold, Facore_qty_ret FROM facore"),
+              QStringList({"7.00 5.00"}));
+    EXPECT_EQ(rows("SELECT Qty, InvoiceNumber, ClientCode FROM CoreLines"),
+              QStringList({"5.00 1.00 C1"}));
+    EXPECT_EQ(rows("SELECT Ivinv_core_sold, Ivinv_mth_core_sold, Ivinv_qty1 FROM ivinv WHERE "
+                   "Ivinv_item_code = 'CORE'"),
+              QStringList({"5.00 5.00 5.00"}));
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fadet WHERE Fadet_core = 1").toInt(), 2);
+    expectBooksKept();
+    dm->close();
+}
+
+TEST_F(InvoicePosting, SerialUnitsLeaveWithTheirLineAndComeBackIntoTheDocumentsStore) {
+    addProduct("AB ", "SER", 10, 20);
+    for (const char* serial : {"A", "B", "C"})
+        company.exec("INSERT INTO ivserin (Ivserin_line_code, Ivserin_item_code, Ivserin_serial, "
+                     "Ivserin_store, Ivserin_qty, Ivserin_supplier, Ivserin_date) VALUES ('AB ', "
+                     "'SER', ?, 1, 1, 'SUP', ?)",
+                     {serial, QDate(2026, 1, 5)});
+    company.exec("INSERT INTO ivserout (Ivserout_line_code, Ivserout_item_code, Ivserout_serial, "
+                 "Ivserout_store, Ivserout_Supplier, Ivserout_qty) VALUES ('AB ', 'SER', 'D', 2, "
+                 "'SUP', 1)");
+    PostingLine sold = line("SER", 3, 10);
+    sold.workLine = 1;
+    PostingLine returned = line("SER", -1, 10);
+    returned.workLine = 2;
+    PostingDocument d = invoice({sold, returned});
+    d.serials = {{1, "AB", "SER", "A"},
+                 {1, "AB", "SER", "B"},
+                 {2, "AB", "SER", "D"},
+                 {1, "AB", "SER", "C"},
+                 {1, "AB", "SER", "GONE"}};
+    pay(d, 2, "22.40");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    QStringList out;
+    for (QSqlQuery q = company.exec("SELECT Ivserout_serial, Ivserout_qty, Ivserout_invoice, "
+                                    "Ivserout_client, Ivserout_Supplier FROM ivserout ORDER BY "
+                                    "Ivserout_serial");
+         q.next();)
+        out << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(q.value(0).toString())
+                   .arg(q.value(1).toDouble())
+                   .arg(q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
+    EXPECT_EQ(out, QStringList({"A 3 1 C1 SUP", "B 3 1 C1 SUP", "C 3 1 C1 SUP"}));
+    QStringList in;
+    for (QSqlQuery q = company.exec("SELECT Ivserin_serial, Ivserin_store, Ivserin_qty FROM "
+                                    "ivserin ORDER BY Ivserin_serial");
+         q.next();)
+        in << QStringLiteral("%1 %2 %3")
+                  .arg(q.value(0).toString())
+                  .arg(q.value(1).toInt())
+                  .arg(q.value(2).toDouble());
+    EXPECT_EQ(in, QStringList({"D 1 1"}));
+    QStringList memos;
+    for (QSqlQuery q = company.exec("SELECT Fadet_SerialNumbers FROM fadet ORDER BY Fadet_line");
+         q.next();)
+        memos << q.value(0).toString();
+    EXPECT_EQ(memos, QStringList({"A\rB\rC", "D"}));
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, AKitCarriesItsComponentsCostOnceIntoTheBooks) {
+    addProduct("AB ", "KIT", 5, 0);
+    addProduct("AB ", "C1", 10, 3);
+    addProduct("AB ", "C2", 10, 5);
+    company.exec("UPDATE ivprod SET Ivprod_kit = 1 WHERE Ivprod_item_code = 'KIT'");
+    PostingLine kit = line("KIT", 1, 50);
+    PostingLine c1 = line("C1", 2, 0);
+    c1.kit = true;
+    PostingLine c2 = line("C2", 1, 0);
+    c2.kit = true;
+    PostingDocument d = invoice({kit, c1, c2});
+    pay(d, 2, "56.00");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(rows("SELECT Fadet_cost FROM fadet ORDER BY Fadet_line"),
+              QStringList({"11.00", "6.00", "5.00"}));
+    EXPECT_EQ(rows("SELECT Ivinv_item_code, Ivinv_qty1, Ivinv_mth_dols_sold, Ivinv_mth_dols_cost "
+                   "FROM ivinv WHERE Ivinv_item_code IN ('KIT', 'C1', 'C2') ORDER BY "
+                   "Ivinv_item_code"),
+              QStringList({"C1 8.00 6.00 6.00", "C2 9.00 5.00 5.00", "KIT 5.00 50.00 11.00"}));
+    EXPECT_EQ(rows("SELECT Tjld_account, Tjld_debit, Tjld_credit FROM tjld WHERE Tjld_account IN "
+                   "(5000, 1300)"),
+              QStringList({"5000.00 11.00 0.00", "1300.00 0.00 11.00"}));
+    EXPECT_EQ(rows("SELECT Svstatp_item_code, Svstatp_dols3, Svstatp_cost3 FROM svstatp"),
+              QStringList({"KIT 50.00 11.00"}));
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, TwoSessionsPostingInvoicesOfOneClientAndProductKeepBothFigures) {
+    constexpr int perSession = 4;
+    std::latch ready(2);
+    std::array<QStringList, 2> numbers;
+    std::array<std::string, 2> errors;
+    auto run = [&](int index) {
+        try {
+            Connection c(installation.companyConnection(1));
+            c.open();
+            Connection s(installation.systemConnection());
+            RecordLocks sessionLocks(s, [](int) { return true; });
+            DocumentPosting posting(c, sessionLocks, "ADMIN", 1);
+            ready.arrive_and_wait();
+            for (int i = 0; i < perSession; ++i) {
+                PostingDocument d = invoice({line("100", 1, 100)});
+                pay(d, 2, "112.00");
+                const SaveResult r = posting.SaveDocument(d, {});
+                if (!r.saved)
+                    throw std::runtime_error(r.refusal.toStdString());
+                numbers[static_cast<size_t>(index)] << r.number;
+            }
+        } catch (const std::exception& e) {
+            errors[static_cast<size_t>(index)] = e.what();
+        }
+    };
+    std::thread a(run, 0), b(run, 1);
+    a.join();
+    b.join();
+    ASSERT_EQ(errors[0], "");
+    ASSERT_EQ(errors[1], "");
+    QList<int> all;
+    for (const QStringList& n : numbers)
+        for (const QString& number : n)
+            all << number.toInt();
+    std::sort(all.begin(), all.end());
+    QList<int> expected;
+    for (int i = 1; i <= 2 * perSession; ++i)
+        expected << i;
+    EXPECT_EQ(all, expected);
+    EXPECT_EQ(amount("SELECT Cli_current_bal FROM cli"), money("112.00") * (2 * perSession));
+    EXPECT_EQ(amount("SELECT Slsm_vente_cumul FROM slsm"), money("100.00") * (2 * perSession));
+    EXPECT_EQ(number("SELECT Ivinv_qty1 FROM ivinv WHERE Ivinv_item_code = '100'"),
+              10 - 2 * perSession);
+    EXPECT_EQ(number("SELECT Ivinv_mth_sold FROM ivinv WHERE Ivinv_item_code = '100'"),
+              2 * perSession);
+    for (const char* t : {"svstatc", "svstatp", "svstatm"})
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), SUM(%1_Qty3) FROM %2")
+                           .arg(QString(t).left(1).toUpper() + QString(t).mid(1), t)),
+                  QStringList({QStringLiteral("1.00 %1.00").arg(2 * perSession)}))
+            << t;
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, AnInvoiceWithoutPaymentsIsPaidByTheClientsModeAndTheJournalPostsIt) {
+    company.exec("UPDATE cli SET Cli_PaymentMode = 'Cash'");
+    PostingDocument d = invoice({line("100", 1, 100)});
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(amount("SELECT Fahdr_pmt1 FROM fahdr"), money("112.00"));
+    EXPECT_EQ(rows("SELECT Tjld_account, Tjld_debit FROM tjld WHERE Tjld_debit <> 0 ORDER BY "
+                   "Tjld_autoinc"),
+              QStringList({"1000.00 112.00", "5000.00 60.00"}));
+    EXPECT_EQ(rows("SELECT Car_type, Car_amount FROM car ORDER BY Car_type"),
+              QStringList({"1.00 112.00", "2.00 -112.00"}));
+    EXPECT_FALSE(company.scalar("SELECT Cli_date_last_pmt FROM cli").isNull());
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, BatchUpdateModesLeaveTheirStepsToTheBatch) {
+    struct Case {
+        int mode;
+        int openItems, journalLines, statistics, history;
+        double onHand;
+    };
+    for (const Case& c : {Case{1, 1, 0, 0, 1, 9}, Case{3, 0, 0, 0, 0, 10}}) {
+        SCOPED_TRACE(c.mode);
+        company.exec("UPDATE ctrl SET Ctrl_UpdateType = ?", {c.mode});
+        company.exec("UPDATE ivinv SET Ivinv_qty1 = 10");
+        for (const char* t : {"car", "tjld", "tjlh", "svstatc", "ivtrxdh", "ivtrxhh", "fahdr",
+                              "fadet", "CoreLines"})
+            company.exec(QStringLiteral("DELETE FROM %1").arg(t));
+        company.exec("UPDATE cli SET Cli_current_bal = 0");
+        company.exec("UPDATE ctrl SET Ctrl_fa_invoice = 0");
+        PostingLine core = line("100", 1, 5);
+        core.core = true;
+        PostingDocument d = invoice({line("100", 1, 100), core});
+        pay(d, 2, "117.60");
+        const SaveResult r = save(d);
+        ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+        EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM car").toInt(), c.openItems);
+        EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM tjld").toInt(), c.journalLines);
+        EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM svstatc").toInt(), c.statistics);
+        EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM ivtrxdh").toInt(), c.history);
+        EXPECT_EQ(number("SELECT Ivinv_qty1 FROM ivinv WHERE Ivinv_item_code = '100'"), c.onHand);
+        // Core lines and the header with its lines are written in every mode.
+        EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM CoreLines").toInt(), 1);
+        EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fadet").toInt(), 2);
+        expectBooksKept();
+    }
+}
+
+TEST_F(InvoicePosting, UnderTheTwelveTaxSystemTheTaxesGoToTheirAccountsAndTheTaxReport) {
+    company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 1");
+    company.exec("DELETE FROM taxrates");
+    company.exec("INSERT INTO taxrates (TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
+                 "TaxRates_Code) VALUES (2300, 'VAT', 5, 41)");
+    company.exec("INSERT INTO taxrates (TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
+                 "TaxRates_Code) VALUES (2310, 'Other', 7, 42)");
+    PostingDocument d = invoice({line("100", 1, 100), line("200", 1, 50)});
+    pay(d, 2, "168.00");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(rows("SELECT TaxRep_Code, TaxRep_TypeCode, TaxRep_Gross, TaxRep_VAT FROM TaxRep "
+                   "ORDER BY TaxRep_Code"),
+              QStringList({"41.00 3.00 150.00 7.50", "42.00 3.00 150.00 10.50"}));
+    EXPECT_EQ(rows("SELECT Tjld_account, Tjld_credit FROM tjld WHERE Tjld_account IN (2300, "
+                   "2310) ORDER BY Tjld_account"),
+              QStringList({"2300.00 7.50", "2310.00 10.50"}));
+    expectBooksKept();
+}
+
+TEST_F(InvoicePosting, AcceptStopsForAMissingPurchaseOrderOrSalesrep) {
+    company.exec("UPDATE cli SET Cli_po_req = 1");
+    PostingDocument d = invoice({line("100", 1, 100)});
+    EXPECT_EQ(checkAccept(company, d), AcceptStop::PurchaseOrderRequired);
+    d.type = DocType::Quote;
+    EXPECT_EQ(checkAccept(company, d), std::nullopt);
+    d.setValue("Fahdr_slsm", "");
+    EXPECT_EQ(checkAccept(company, d), AcceptStop::SalesrepMissing);
+    d.type = DocType::Order;
+    d.setValue("Fahdr_po", "PO-7");
+    EXPECT_EQ(checkAccept(company, d), AcceptStop::SalesrepMissing);
+}
+
+TEST_F(InvoicePosting, TheChangedRowsAreQueuedForTheRemoteCopyWithThePosting) {
+    test::RemoteCopySession remote(installation.systemConnection());
+    PostingDocument d = invoice({line("100", 1, 100)});
+    pay(d, 1, "12.00");
+    pay(d, 2, "100.00");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    QStringList queued;
+    for (QSqlQuery q = remote.module.Database2.exec(
+             "SELECT TableName, Action, keyvalue FROM RemoteUpd ORDER BY TableName, keyvalue");
+         q.next();)
+        queued << QStringLiteral("%1 %2 %3")
+                      .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    for (const QString& expected :
+         {QStringLiteral("fahdr 0 1"), QStringLiteral("cli 1 C1"), QStringLiteral("slsm 0 S1"),
+          QStringLiteral("svstatm 0 1"), QStringLiteral("ivinv 1 001AB 100")})
+        EXPECT_TRUE(queued.contains(expected))
+            << expected.toStdString() << " in " << queued.join(" | ").toStdString();
+    EXPECT_EQ(queued.filter(QRegularExpression("^car 0 C1,1,")).size(), 2);
+}
