@@ -29,10 +29,6 @@ using inventory::padLineCode;
 
 namespace {
 
-QString numbered(const char* prefix, int n, const char* suffix = "") {
-    return QStringLiteral("%1%2%3").arg(QLatin1String(prefix)).arg(n).arg(QLatin1String(suffix));
-}
-
 // The service and device details of a line, copied as typed.
 const QStringList& lineDetailColumns() {
     static const QStringList columns = [] {

@@ -12,6 +12,12 @@ class Connection;
 
 namespace orvel::invoicing {
 
+// A numbered column's name: the prefix, the number and the suffix ("Fahdr_tax", 3 gives
+// "Fahdr_tax3").
+inline QString numbered(const char* prefix, int n, const char* suffix = "") {
+    return QStringLiteral("%1%2%3").arg(QLatin1String(prefix)).arg(n).arg(QLatin1String(suffix));
+}
+
 // The taxes of invoicing documents under the company's tax system (`Ctrl_TaxSystem`): the
 // Canadian system (0: tax 1 is GST or HST, tax 2 PST, both chosen by the province of the
 // ship-to postal code) or the VAT system (any other value: up to twelve taxes, the n-th row of

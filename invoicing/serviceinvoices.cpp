@@ -1,5 +1,7 @@
 #include "invoicing/serviceinvoices.h"
 
+#include "invoicing/salesstatistics.h"
+
 #include "foundation/connection.h"
 #include "foundation/dialect.h"
 #include "foundation/money.h"
@@ -19,15 +21,8 @@ namespace orvel::invoicing {
 
 namespace {
 
-// Transaction locks (PostgreSQL) of the statistics rows a save finds or inserts, so that two
-// sessions never insert the same missing row twice.
-constexpr int StatisticsRowLockClass = 0x46413230; // "FA20"
 // The lock of a typed invoice number while it is checked and written.
 constexpr int TypedNumberLockClass = 0x46413231;
-
-QString numbered(const char* prefix, int n) {
-    return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(n);
-}
 
 // What a save reads of the company row.
 struct ServiceSettingsRow {
@@ -251,29 +246,6 @@ std::optional<Fa020Line> CheckManualNumber(Connection& company, const QString& t
     }
 }
 
-bool addSaleToStatistics(Connection& company, const QString& table, const QString& keyColumn,
-                         const QVariant& key, int bucket, Currency amount, const QDate& date,
-                         int invoice, double total) {
-    const QString prefix = keyColumn.left(keyColumn.indexOf(QLatin1Char('_')));
-    if (const QString lock = company.dialect().transactionLock(); !lock.isEmpty())
-        company.exec(lock,
-                     {StatisticsRowLockClass,
-                      static_cast<int>(qHash(table + QLatin1Char('|') + key.toString().toUpper()) &
-                                       0x7fffffff)});
-    // The buckets are money in some tables and floating point in others.
-    const QString dols = QStringLiteral("%1_dols%2").arg(prefix).arg(bucket);
-    const QString update =
-        QStringLiteral("UPDATE %1 SET %2 = ROUND(CAST(COALESCE(%2, 0) AS NUMERIC) + ?, 4), "
-                       "%3_date = ?, %3_invoice = ?, %3_total = ? WHERE %4 = ?")
-            .arg(table, dols, prefix, keyColumn);
-    const QVariantList values{QVariant::fromValue(amount), date, invoice, total, key};
-    if (company.execPrepared(update, values) > 0)
-        return true;
-    insertStatisticsRow(company, table, {keyColumn}, {key});
-    company.execPrepared(update, values);
-    return false;
-}
-
 struct ServiceInvoicePosting::Settings {
     ServiceSettingsRow row;
     TaxSetup taxes;
@@ -377,13 +349,7 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
     // Home-currency figures of the salesrep and the store.
     const Currency homeTotal = ConvertCurrency(settings.rates, 0, currency, inv.total);
     const Currency homeGrandTotal = ConvertCurrency(settings.rates, 0, currency, inv.grandTotal);
-    if (company.execPrepared(
-            QStringLiteral("UPDATE slsm SET Slsm_vente_cumul = ROUND(COALESCE(Slsm_vente_cumul, 0) "
-                           "+ ?, 4), Slsm_vente_mois = ROUND(COALESCE(Slsm_vente_mois, 0) + ?, 4), "
-                           "Slsm_dern_vente = ? WHERE Slsm_code = ?"),
-            {QVariant::fromValue(homeTotal), QVariant::fromValue(homeTotal),
-             QVariant::fromValue(homeTotal), inv.salesrep}) > 0)
-        LogRemoteChange(company, QStringLiteral("slsm"), inv.salesrep, RemoteNew);
+    addSalesrepSale(company, inv.salesrep, homeTotal);
 
     // The part charged to the client's account: every mode paid on the receivable account.
     const int receivableAccount = settings.receivable[0];
@@ -415,36 +381,23 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
 
     // The sales statistics: the bucket of the date's fiscal period (13 and over count as 12).
     const int bucket = std::min(*datePeriod, 12);
-    const int invoiceNumber = inv.number.toInt();
-    addSaleToStatistics(company, QStringLiteral("svstatc"), QStringLiteral("Svstatc_client"),
-                        inv.client, bucket, inv.total, inv.date, invoiceNumber,
-                        inv.grandTotal.toDouble());
-    addSaleToStatistics(company, QStringLiteral("svstats"), QStringLiteral("Svstats_salesrep"),
-                        inv.salesrep, bucket, homeTotal, inv.date, invoiceNumber,
-                        homeGrandTotal.toDouble());
-    const bool storeExisted =
-        addSaleToStatistics(company, QStringLiteral("svstatm"), QStringLiteral("Svstatm_store"), 1,
-                            bucket, homeTotal, inv.date, invoiceNumber, homeGrandTotal.toDouble());
-    LogRemoteChange(company, QStringLiteral("svstatm"), QStringLiteral("1"),
-                    storeExisted ? RemoteChanged : RemoteNew);
+    SalesStatistics statistics(
+        {StatisticsTable::Client, StatisticsTable::Salesrep, StatisticsTable::Store});
+    StatisticsLine sale;
+    sale.client = inv.client;
+    sale.salesrep = inv.salesrep;
+    sale.store = 1;
+    sale.net = inv.total;
+    sale.converted = homeTotal;
+    statistics.add(sale);
+    statistics.write(company, {inv.date, inv.number.toInt(), inv.grandTotal.toDouble(),
+                               homeGrandTotal.toDouble(), bucket});
     transaction.commit();
     return std::nullopt;
 }
 
 void ServiceInvoicePosting::writeClient(const ServiceInvoice& inv, Currency receivable) {
-    m_company.execPrepared(
-        QStringLiteral(
-            "UPDATE cli SET Cli_date_last_sale = ?, "
-            "Cli_date_last_pmt = CASE WHEN ? = 1 THEN Cli_date_last_pmt ELSE ? END, "
-            "Cli_last_sale = ?, Cli_sales_mth = ROUND(COALESCE(Cli_sales_mth, 0) + ?, 4), "
-            "Cli_sales_ytd = ROUND(COALESCE(Cli_sales_ytd, 0) + ?, 4), "
-            "Cli_DateMaxCredit = CASE WHEN COALESCE(Cli_MaxCredit, 0) < Cli_current_bal THEN ? "
-            "ELSE Cli_DateMaxCredit END, "
-            "Cli_MaxCredit = CASE WHEN COALESCE(Cli_MaxCredit, 0) < Cli_current_bal "
-            "THEN Cli_current_bal ELSE Cli_MaxCredit END WHERE Cli_code = ?"),
-        {inv.date, int(!receivable.isZero()), inv.date, QVariant::fromValue(inv.grandTotal),
-         QVariant::fromValue(inv.grandTotal), QVariant::fromValue(inv.grandTotal), inv.date,
-         inv.client});
+    addClientSale(m_company, inv.client, inv.date, inv.grandTotal, !receivable.isZero());
     if (receivable.isZero())
         LogRemoteChange(m_company, QStringLiteral("cli"), inv.client, RemoteChanged);
 }

@@ -151,13 +151,5 @@ std::optional<ServiceRefusal> SaveServiceInvoice(Connection& company, ServiceInv
 // 13, used by an invoice or in the invoice history 12.
 std::optional<Fa020Line> CheckManualNumber(Connection& company, const QString& text);
 
-// Adds a sale to a sales statistics row (svstatc, svstats, svstatm, ...): the row of the key
-// is found, or inserted with every number 0, then its dollars bucket `bucket` (1 .. 52) rises
-// by `amount` and its date, invoice and total columns take the sale's. The prefix names the
-// columns ("Svstatc" gives Svstatc_dols<n>, Svstatc_date, Svstatc_invoice, Svstatc_total).
-// Returns true when the row already existed. Runs in the caller's transaction.
-bool addSaleToStatistics(Connection& company, const QString& table, const QString& keyColumn,
-                         const QVariant& key, int bucket, Currency amount, const QDate& date,
-                         int invoice, double total);
 
 } // namespace orvel::invoicing
