@@ -50,6 +50,8 @@
 #include "receivables/ar05_frm.h"
 #include "receivables/ar06_frm.h"
 #include "receivables/ar08_frm.h"
+#include "receivables/ar11_frm.h"
+#include "receivables/ar14_frm.h"
 #include "receivables/ar15_frm.h"
 #include "receivables/codetables_frm.h"
 #include "remote/ut08_frm.h"
@@ -244,6 +246,10 @@ void registerModuleScreens() {
                                       [] { return new receivables::Tar06_frm(); });
     addScreen<receivables::Tar15_frm>(QStringLiteral("ar15"),
                                       [] { return new receivables::Tar15_frm(); });
+    addScreen<receivables::Tar11_frm>(QStringLiteral("ar11"),
+                                      [] { return new receivables::Tar11_frm(); });
+    addScreen<receivables::Tar14_frm>(QStringLiteral("ar14"),
+                                      [] { return new receivables::Tar14_frm(); });
     addScreen<receivables::Tarterms_frm>(QStringLiteral("arterms"),
                                          [] { return new receivables::Tarterms_frm(); });
     addScreen<receivables::Tarterr_frm>(QStringLiteral("arterr"),
