@@ -52,6 +52,7 @@
 #include "receivables/ar08_frm.h"
 #include "receivables/ar11_frm.h"
 #include "receivables/ar14_frm.h"
+#include "receivables/ar17_frm.h"
 #include "receivables/ar15_frm.h"
 #include "receivables/codetables_frm.h"
 #include "remote/ut08_frm.h"
@@ -250,6 +251,8 @@ void registerModuleScreens() {
                                       [] { return new receivables::Tar11_frm(); });
     addScreen<receivables::Tar14_frm>(QStringLiteral("ar14"),
                                       [] { return new receivables::Tar14_frm(); });
+    addScreen<receivables::Tar17_frm>(QStringLiteral("ar17"),
+                                      [] { return new receivables::Tar17_frm(); });
     addScreen<receivables::Tarterms_frm>(QStringLiteral("arterms"),
                                          [] { return new receivables::Tarterms_frm(); });
     addScreen<receivables::Tarterr_frm>(QStringLiteral("arterr"),

@@ -60,6 +60,17 @@ QString clientNameOf(Connection& company, const QString& code) {
         .toString();
 }
 
+ClientCodeChange checkClientCodeChange(Connection& company, const QString& oldCode,
+                                       const QString& newCode) {
+    if (countOf(company, oldCode) == 0)
+        return ClientCodeChange::OldCodeMissing;
+    if (newCode.trimmed().isEmpty())
+        return ClientCodeChange::NewCodeEmpty;
+    if (countOf(company, newCode) > 0)
+        return ClientCodeChange::NewCodeTaken;
+    return ClientCodeChange::Changed;
+}
+
 int clientCodeTableCount() {
     return int(std::size(CodeColumns));
 }
@@ -68,12 +79,9 @@ ClientCodeChange changeClientCode(Connection& company, const QString& oldCode,
                                   const QString& newCode,
                                   const std::function<void(int, int)>& progress) {
     Transaction transaction(company);
-    if (countOf(company, oldCode) == 0)
-        return ClientCodeChange::OldCodeMissing;
-    if (newCode.trimmed().isEmpty())
-        return ClientCodeChange::NewCodeEmpty;
-    if (countOf(company, newCode) > 0)
-        return ClientCodeChange::NewCodeTaken;
+    if (const ClientCodeChange refusal = checkClientCodeChange(company, oldCode, newCode);
+        refusal != ClientCodeChange::Changed)
+        return refusal;
     const QString sortKey = openItemSortKey(newCode);
     int done = 0;
     for (const CodeColumn& c : CodeColumns) {

@@ -20,6 +20,11 @@ enum class ClientCodeChange {
 // The client's name, empty when no client has the code.
 QString clientNameOf(Connection& company, const QString& code);
 
+// The checks of a change, in order: the old code must be a client's, the new one not empty
+// and no client's. Changed when the change may go ahead.
+ClientCodeChange checkClientCodeChange(Connection& company, const QString& oldCode,
+                                       const QString& newCode);
+
 // How many tables a change of code rewrites, in order (the progress of a change).
 int clientCodeTableCount();
 
