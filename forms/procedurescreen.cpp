@@ -1,8 +1,10 @@
 #include "forms/procedurescreen.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,6 +40,29 @@ QWidget* noticeFrame(QWidget* parent, QList<QLabel*>& labels,
     for (const char* line : lines)
         column->addWidget(formLabel(labels, frame, line));
     return frame;
+}
+
+void ProcedureBar::setBusy(bool busy) const {
+    for (QPushButton* b : {run, help, exit})
+        if (b)
+            b->setEnabled(!busy);
+}
+
+std::function<void(int, int)> ProcedureBar::reporter() const {
+    return [bar = progress](int done, int total) {
+        bar->setRange(0, total);
+        bar->setValue(done);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
+QVBoxLayout* procedurePage(QMainWindow* window) {
+    auto* central = new QWidget(window);
+    window->setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(16, 16, 16, 10);
+    page->setSpacing(10);
+    return page;
 }
 
 ProcedureBar addProcedureBar(QWidget* parent, QBoxLayout* page, const char* runName,

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <functional>
 #include <initializer_list>
 
 class QBoxLayout;
 class QLabel;
+class QMainWindow;
+class QVBoxLayout;
 class QProgressBar;
 class QPushButton;
 class QWidget;
@@ -26,9 +29,17 @@ QWidget* noticeFrame(QWidget* parent, QList<QLabel*>& labels,
 // The foot of a procedure screen: its progress bar, then the button that runs it with Help and
 // Exit on the right (tag 13, so leaving a box towards them skips its checks).
 struct ProcedureBar {
-    QProgressBar* progress;
-    QPushButton *run, *help, *exit;
+    QProgressBar* progress = nullptr;
+    QPushButton *run = nullptr, *help = nullptr, *exit = nullptr;
+    // The buttons disabled while the procedure runs, enabled again after.
+    void setBusy(bool busy) const;
+    // What a procedure reports its progress to (step done, number of steps): the bar moves and
+    // the window repaints (user input waits).
+    std::function<void(int, int)> reporter() const;
 };
+// The column of a procedure screen, on a new central widget of `window`.
+QVBoxLayout* procedurePage(QMainWindow* window);
+
 ProcedureBar addProcedureBar(QWidget* parent, QBoxLayout* page, const char* runName,
                              const char* runText);
 

@@ -60,22 +60,19 @@ Tgl14_frm::Tgl14_frm(const QString& companyConnection, QWidget* parent)
     : TfrmVeltMain(parent), m_company(companyConnection) {
     setObjectName(QStringLiteral("Tgl14_frm"));
     setWindowTitle(QStringLiteral("End of year procedure"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(16, 16, 16, 10);
-    page->setSpacing(8);
+    QVBoxLayout* page = procedurePage(this);
+    QWidget* central = page->parentWidget();
     Memo1 = withObjectName(new QPlainTextEdit(central), "Memo1");
     Memo1->setReadOnly(true);
     Memo1->setPlainText(QString::fromUtf8(Gl14Explanation));
     Memo1->setMinimumHeight(200);
     page->addWidget(Memo1, 1);
     page->addWidget(formLabel(Labels, central, "Progress"));
-    const ProcedureBar foot = addProcedureBar(central, page, "ProceedBtn", "Proceed");
-    ProgressBar1 = foot.progress;
-    ProceedBtn = foot.run;
-    HelpBtn = foot.help;
-    ExitBtn = foot.exit;
+    m_bar = addProcedureBar(central, page, "ProceedBtn", "Proceed");
+    ProgressBar1 = m_bar.progress;
+    ProceedBtn = m_bar.run;
+    HelpBtn = m_bar.help;
+    ExitBtn = m_bar.exit;
     IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
     IntlStrings1->setPlainText(QString::fromUtf8(Gl14Messages));
     IntlStrings1->hide();
@@ -101,11 +98,6 @@ QString Tgl14_frm::message(Gl14Line line) const {
     return memoLines(IntlStrings1->toPlainText()).value(int(line));
 }
 
-void Tgl14_frm::setBusy(bool busy) {
-    for (QPushButton* b : {ProceedBtn, HelpBtn, ExitBtn})
-        b->setEnabled(!busy);
-}
-
 void Tgl14_frm::ProceedBtnClick() {
     FormActivate();
     YearEndPlace place;
@@ -120,16 +112,12 @@ void Tgl14_frm::ProceedBtnClick() {
     place.today = QDate::currentDate();
     Connection system(MainLink.connection);
     YearEnd yearEnd(m_company, system, place);
-    setBusy(true);
-    auto enable = qScopeGuard([this] { setBusy(false); });
+    m_bar.setBusy(true);
+    auto enable = qScopeGuard([this] { m_bar.setBusy(false); });
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     ProgressBar1->setValue(0);
-    const YearEndRefusal refusal = yearEnd.run([this](int step, int steps) {
-        ProgressBar1->setRange(0, steps);
-        ProgressBar1->setValue(step);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    const YearEndRefusal refusal = yearEnd.run(m_bar.reporter());
     cursor.dismiss();
     QApplication::restoreOverrideCursor();
     switch (refusal) {

@@ -30,11 +30,8 @@ Tar11_frm::Tar11_frm(const QString& companyConnection, QWidget* parent)
     : TfrmVeltMain(parent), m_company(companyConnection) {
     setObjectName(QStringLiteral("Tar11_frm"));
     setWindowTitle(QStringLiteral("End of month procedure"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(16, 16, 16, 10);
-    page->setSpacing(10);
+    QVBoxLayout* page = procedurePage(this);
+    QWidget* central = page->parentWidget();
     page->addWidget(noticeFrame(central, Labels,
                                 {"This program deletes all fully paid transactions from the ",
                                  "accounts receivable file.   If you have selected to save the ",
@@ -49,11 +46,11 @@ Tar11_frm::Tar11_frm(const QString& companyConnection, QWidget* parent)
     grid->addWidget(DateEdit1, 0, 1);
     grid->setColumnStretch(2, 1);
     page->addLayout(grid);
-    const ProcedureBar foot = addProcedureBar(central, page, "ProceedBtn", "Proceed with update");
-    ProgressBar1 = foot.progress;
-    ProceedBtn = foot.run;
-    HelpBtn = foot.help;
-    ExitBtn = foot.exit;
+    m_bar = addProcedureBar(central, page, "ProceedBtn", "Proceed with update");
+    ProgressBar1 = m_bar.progress;
+    ProceedBtn = m_bar.run;
+    HelpBtn = m_bar.help;
+    ExitBtn = m_bar.exit;
     IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
     IntlStrings1->setPlainText(
         QStringLiteral("The system has reached the end of year.  Please \n"
@@ -92,15 +89,10 @@ void Tar11_frm::FormActivate() {
     DateEdit1->setFocus();
 }
 
-void Tar11_frm::setBusy(bool busy) {
-    for (QPushButton* b : {ProceedBtn, HelpBtn, ExitBtn})
-        b->setEnabled(!busy);
-}
-
 void Tar11_frm::ProceedBtnClick() {
     FormActivate();
-    setBusy(true);
-    auto enable = qScopeGuard([this] { setBusy(false); });
+    m_bar.setBusy(true);
+    auto enable = qScopeGuard([this] { m_bar.setBusy(false); });
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
     runMonthEnd(m_company, DateEdit1->date());

@@ -33,11 +33,8 @@ Tar14_frm::Tar14_frm(const QString& companyConnection, QWidget* parent)
     : TfrmVeltMain(parent), m_company(companyConnection) {
     setObjectName(QStringLiteral("Tar14_frm"));
     setWindowTitle(QStringLiteral("Suspend client credit"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(16, 16, 16, 10);
-    page->setSpacing(8);
+    QVBoxLayout* page = procedurePage(this);
+    QWidget* central = page->parentWidget();
     auto* top = new QHBoxLayout;
     auto* grid = new QGridLayout;
     DateTimePicker1 = withObjectName(new QDateTimeEdit(central), "DateTimePicker1");
@@ -84,11 +81,11 @@ Tar14_frm::Tar14_frm(const QString& companyConnection, QWidget* parent)
     RadioGroup1->setItemIndex(4);
     top->addWidget(RadioGroup1, 2, Qt::AlignTop);
     page->addLayout(top);
-    const ProcedureBar foot = addProcedureBar(central, page, "ProceedBtn", "Proceed");
-    ProgressBar1 = foot.progress;
-    ProceedBtn = foot.run;
-    HelpBtn = foot.help;
-    ExitBtn = foot.exit;
+    m_bar = addProcedureBar(central, page, "ProceedBtn", "Proceed");
+    ProgressBar1 = m_bar.progress;
+    ProceedBtn = m_bar.run;
+    HelpBtn = m_bar.help;
+    ExitBtn = m_bar.exit;
     connect(ProceedBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tar14_frm::ProceedBtnClick));
     connect(HelpBtn, &QPushButton::clicked, this, [this] { showScreenHelp(objectName()); });
@@ -142,15 +139,10 @@ CreditSuspensionOptions Tar14_frm::options() const {
     return o;
 }
 
-void Tar14_frm::setBusy(bool busy) {
-    for (QPushButton* b : {ProceedBtn, HelpBtn, ExitBtn})
-        b->setEnabled(!busy);
-}
-
 void Tar14_frm::ProceedBtnClick() {
     FormActivate();
-    setBusy(true);
-    auto enable = qScopeGuard([this] { setBusy(false); });
+    m_bar.setBusy(true);
+    auto enable = qScopeGuard([this] { m_bar.setBusy(false); });
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
     suspendClientCredit(m_company, options());

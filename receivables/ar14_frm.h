@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/procedurescreen.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 #include "receivables/creditsuspension.h"
@@ -47,7 +48,7 @@ public:
 
 private:
     void pick(TVeltranaMaskEdit* edit, int kind);
-    void setBusy(bool busy);
+    ProcedureBar m_bar;
     Connection m_company;
     QList<int> m_dayLimits; // of the five aging columns
     bool m_activated = false;

@@ -12,7 +12,6 @@
 #include "receivables/clientcodechange.h"
 #include "receivables/picks.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,11 +30,8 @@ Tar17_frm::Tar17_frm(const QString& companyConnection, QWidget* parent)
     : TfrmVeltMain(parent), m_company(companyConnection) {
     setObjectName(QStringLiteral("Tar17_frm"));
     setWindowTitle(QStringLiteral("Change client code"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(16, 16, 16, 10);
-    page->setSpacing(10);
+    QVBoxLayout* page = procedurePage(this);
+    QWidget* central = page->parentWidget();
     page->addWidget(noticeFrame(central, Labels,
                                 {"This program changes a client's code.  All databases ",
                                  "within the system are adjusted to reflect the changes.",
@@ -64,11 +60,11 @@ Tar17_frm::Tar17_frm(const QString& companyConnection, QWidget* parent)
     grid->addWidget(formLabel(Labels, central, "Progress :"), 3, 0);
     grid->setColumnStretch(3, 1);
     page->addLayout(grid);
-    const ProcedureBar foot = addProcedureBar(central, page, "ProceedBtn", "Proceed");
-    ProgressBar1 = foot.progress;
-    ProceedBtn = foot.run;
-    HelpBtn = foot.help;
-    ExitBtn = foot.exit;
+    m_bar = addProcedureBar(central, page, "ProceedBtn", "Proceed");
+    ProgressBar1 = m_bar.progress;
+    ProceedBtn = m_bar.run;
+    HelpBtn = m_bar.help;
+    ExitBtn = m_bar.exit;
     IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
     IntlStrings1->setPlainText(QStringLiteral("The old client code entered does not exist.\n"
                                               "The new client code entered already exists.\n"
@@ -119,11 +115,6 @@ void Tar17_frm::SearchBtn1Click() {
     Edit1->setFocus();
 }
 
-void Tar17_frm::setBusy(bool busy) {
-    for (QPushButton* b : {ProceedBtn, HelpBtn, ExitBtn})
-        b->setEnabled(!busy);
-}
-
 void Tar17_frm::ProceedBtnClick() {
     FormActivate();
     const QString oldCode = Edit1->Text().trimmed();
@@ -152,15 +143,11 @@ void Tar17_frm::ProceedBtnClick() {
                       message(Ar17Line::ConfirmEnd),
                   this))
         return;
-    setBusy(true);
-    auto enable = qScopeGuard([this] { setBusy(false); });
-    ProgressBar1->setRange(0, clientCodeTableCount());
+    m_bar.setBusy(true);
+    auto enable = qScopeGuard([this] { m_bar.setBusy(false); });
     ProgressBar1->setValue(0);
     const ClientCodeChange outcome =
-        changeClientCode(m_company, oldCode, newCode, [this](int done, int) {
-            ProgressBar1->setValue(done);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
+        changeClientCode(m_company, oldCode, newCode, m_bar.reporter());
     if (refused(outcome))
         return;
     showInformation(message(Ar17Line::Done), this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/procedurescreen.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 
@@ -55,7 +56,7 @@ public:
     QPlainTextEdit* IntlStrings1;
 
 private:
-    void setBusy(bool busy);
+    ProcedureBar m_bar;
     Connection m_company;
     bool m_activated = false;
 };

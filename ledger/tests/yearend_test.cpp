@@ -88,8 +88,8 @@ protected:
         e.date = date;
         e.memo = e.reference;
         const Currency a = *Currency::parse(QString::fromLatin1(amount));
-        e.lines = {JournalLine{debit, a, Currency(), "dr"},
-                   JournalLine{credit, Currency(), a, "cr"}};
+        e.lines = {JournalLine{debit, a, Currency(), "dr", std::nullopt, false},
+                   JournalLine{credit, Currency(), a, "cr", std::nullopt, false}};
         JournalWriter(db).post(e);
     }
     void wait(const char* reference, const QDate& date, int debit, int credit, int amount) {
