@@ -1,5 +1,7 @@
 #include "forms/procedurescreen.h"
 
+#include "forms/screenhooks.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -54,6 +56,12 @@ std::function<void(int, int)> ProcedureBar::reporter() const {
         bar->setValue(done);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
+}
+
+void ProcedureBar::connectHelpAndExit(QWidget* window) const {
+    QObject::connect(help, &QPushButton::clicked, window,
+                     [window] { showScreenHelp(window->objectName()); });
+    QObject::connect(exit, &QPushButton::clicked, window, &QWidget::close);
 }
 
 QVBoxLayout* procedurePage(QMainWindow* window) {

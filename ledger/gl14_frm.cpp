@@ -78,8 +78,7 @@ Tgl14_frm::Tgl14_frm(const QString& companyConnection, QWidget* parent)
     IntlStrings1->hide();
     connect(ProceedBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tgl14_frm::ProceedBtnClick));
-    connect(HelpBtn, &QPushButton::clicked, this, [this] { showScreenHelp(objectName()); });
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    m_bar.connectHelpAndExit(this);
     resize(620, 420);
 }
 

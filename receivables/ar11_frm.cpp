@@ -59,8 +59,7 @@ Tar11_frm::Tar11_frm(const QString& companyConnection, QWidget* parent)
     IntlStrings1->hide();
     connect(ProceedBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tar11_frm::ProceedBtnClick));
-    connect(HelpBtn, &QPushButton::clicked, this, [this] { showScreenHelp(objectName()); });
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    m_bar.connectHelpAndExit(this);
     resize(560, 330);
 }
 

@@ -88,8 +88,7 @@ Tar14_frm::Tar14_frm(const QString& companyConnection, QWidget* parent)
     ExitBtn = m_bar.exit;
     connect(ProceedBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tar14_frm::ProceedBtnClick));
-    connect(HelpBtn, &QPushButton::clicked, this, [this] { showScreenHelp(objectName()); });
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    m_bar.connectHelpAndExit(this);
     const QList<std::tuple<QToolButton*, TVeltranaMaskEdit*, PickKind>> picks{
         {SearchBtn1, Edit1, PickKind::Client},
         {SearchBtn2, Edit2, PickKind::Client},

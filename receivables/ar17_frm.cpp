@@ -80,8 +80,7 @@ Tar17_frm::Tar17_frm(const QString& companyConnection, QWidget* parent)
             guardedHandler(this, &Tar17_frm::SearchBtn1Click));
     connect(ProceedBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tar17_frm::ProceedBtnClick));
-    connect(HelpBtn, &QPushButton::clicked, this, [this] { showScreenHelp(objectName()); });
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    m_bar.connectHelpAndExit(this);
     resize(560, 330);
 }
 
