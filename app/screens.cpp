@@ -35,6 +35,7 @@
 #include "ledger/gl08_frm.h"
 #include "ledger/gl09_frm.h"
 #include "ledger/gl12_frm.h"
+#include "ledger/gl14_frm.h"
 #include "ledger/gl15_frm.h"
 #include "ledger/gl16_frm.h"
 #include "ledger/gl20_frm.h"
@@ -64,7 +65,10 @@
 #include "receivables/ar06_frm.h"
 #include "receivables/ar07_frm.h"
 #include "receivables/ar08_frm.h"
+#include "receivables/ar11_frm.h"
+#include "receivables/ar14_frm.h"
 #include "receivables/ar15_frm.h"
+#include "receivables/ar17_frm.h"
 #include "receivables/codetables_frm.h"
 #include "remote/ut08_frm.h"
 #include "reportwriter/gl18_frm.h"
@@ -264,6 +268,13 @@ void registerModuleScreens() {
                                       [] { return new receivables::Tar15_frm(); });
     addScreen<invoicing::Tfa020_frm>(QStringLiteral("fa020"),
                                      [] { return new invoicing::Tfa020_frm(); });
+    addScreen<receivables::Tar11_frm>(QStringLiteral("ar11"),
+                                      [] { return new receivables::Tar11_frm(); });
+    addScreen<receivables::Tar14_frm>(QStringLiteral("ar14"),
+                                      [] { return new receivables::Tar14_frm(); });
+    addScreen<receivables::Tar17_frm>(QStringLiteral("ar17"),
+                                      [] { return new receivables::Tar17_frm(); });
+    addScreen<ledger::Tgl14_frm>(QStringLiteral("gl14"), [] { return new ledger::Tgl14_frm(); });
     addScreen<receivables::Tarterms_frm>(QStringLiteral("arterms"),
                                          [] { return new receivables::Tarterms_frm(); });
     addScreen<receivables::Tarterr_frm>(QStringLiteral("arterr"),

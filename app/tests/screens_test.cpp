@@ -59,14 +59,16 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"glfs", "Tglfs_frm"}, {"iv02", "Tiv02_frm"}, {"gl16", "Tgl16_frm"},
                  {"ar05", "Tar05_frm"}, {"fa01", "Tfa01_frm"}, {"gl18", "Tgl18_frm"},
                  {"ap01", "Tap01_frm"}, {"ap02", "Tap02_frm"}, {"apterr", "Tapterr_frm"},
-                 {"ar08", "Tar08_frm"}, {"cf01", "Tcf01_frm"}, {"cf02", "Tcf02_frm"}, {"cf12", "Tcf12_frm"}, {"cf07", "Tcf07_frm"}, {"iv08", "Tiv08_frm"},
+                 {"ar08", "Tar08_frm"}, {"cf01", "Tcf01_frm"}, {"cf02", "Tcf02_frm"},
+                 {"cf12", "Tcf12_frm"}, {"cf07", "Tcf07_frm"}, {"iv08", "Tiv08_frm"},
                  {"iv10", "Tiv10_frm"}, {"iv12", "Tiv12_frm"}, {"iv07", "Tiv07_frm"},
                  {"iv09", "Tiv09_frm"}, {"gl10", "Tgl10_frm"}, {"ar06", "Tar06_frm"},
                  {"ar15", "Tar15_frm"}, {"ap04", "Tap04_frm"}, {"ut08", "Tut08_frm"},
                  {"iv04", "Tiv04_frm"}, {"iv06", "Tiv06_frm"}, {"iv18", "Tiv18_frm"},
                  {"iv19", "Tiv19_frm"}, {"iv20", "Tiv20_frm"}, {"ar07", "Tar07_frm"},
                  {"ar04", "Tar04_frm"}, {"ap09", "Tap08_frm"}, {"fa020", "Tfa020_frm"},
-                 {"ap05", "Tap05_frm"}, {"ap11", "Tap11_frm"}};
+                 {"ap05", "Tap05_frm"}, {"ap11", "Tap11_frm"}, {"ar11", "Tar11_frm"},
+                 {"ar14", "Tar14_frm"}, {"ar17", "Tar17_frm"}, {"gl14", "Tgl14_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
