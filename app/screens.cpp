@@ -38,6 +38,7 @@
 #include "ledger/glfs_frm.h"
 #include "payables/ap01_frm.h"
 #include "payables/ap02_frm.h"
+#include "payables/ap06_frm.h"
 #include "payables/ap04_frm.h"
 #include "payables/apterr_frm.h"
 #include "picklists/picklists.h"
@@ -258,6 +259,8 @@ void registerModuleScreens() {
                                      [] { return new payables::Tapterr_frm(); });
     addScreen<payables::Tap04_frm>(QStringLiteral("ap04"),
                                    [] { return new payables::Tap04_frm(); });
+    addScreen<payables::Tap06_frm>(QStringLiteral("ap06"),
+                                   [] { return new payables::Tap06_frm(); });
     addScreen<inventory::Tiv01_frm>(QStringLiteral("iv01"),
                                     [] { return new inventory::Tiv01_frm(); });
     addScreen<inventory::Tiv02_frm>(QStringLiteral("iv02"),
