@@ -38,6 +38,7 @@
 #include "ledger/glfs_frm.h"
 #include "payables/ap01_frm.h"
 #include "payables/ap02_frm.h"
+#include "payables/ap03_frm.h"
 #include "payables/ap06_frm.h"
 #include "payables/ap04_frm.h"
 #include "payables/apterr_frm.h"
@@ -261,6 +262,8 @@ void registerModuleScreens() {
                                    [] { return new payables::Tap04_frm(); });
     addScreen<payables::Tap06_frm>(QStringLiteral("ap06"),
                                    [] { return new payables::Tap06_frm(); });
+    addScreen<payables::Tap03_Frm>(QStringLiteral("ap03"),
+                                   [] { return new payables::Tap03_Frm(); });
     addScreen<inventory::Tiv01_frm>(QStringLiteral("iv01"),
                                     [] { return new inventory::Tiv01_frm(); });
     addScreen<inventory::Tiv02_frm>(QStringLiteral("iv02"),

@@ -133,7 +133,7 @@ void addScreens() {
           "ut07", "ut13",    "mcomp",  "ar05f", "gl20", "gl25", "gl12",   "gl07", "glfs", "iv02f",
           "gl16", "ar05",    "fa01",   "gl18",  "ap01", "ap02", "apterr", "ar08", "cf01", "iv08",
           "iv10", "iv12",    "iv07",   "iv09",  "gl10", "ar06", "ar15",   "ap04", "ut08",
-          "ap06"}) {
+          "ap06", "ap03"}) {
         const QString c = QString::fromLatin1(code);
         launchStep(c, [c] { LogoAppForm->ExecuteOption(c, captionOf(c)); });
     }

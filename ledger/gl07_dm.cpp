@@ -1,6 +1,7 @@
 #include "ledger/gl07_dm.h"
 
 #include "foundation/dates.h"
+#include "foundation/searchfilter.h"
 #include "platform/error.h"
 
 #include <QSqlQuery>
@@ -8,8 +9,6 @@
 namespace orvel::ledger {
 
 namespace {
-
-const char* const Operators[] = {"=", ">", "<", "<>"};
 
 // The fourteen columns of a block of glm ("Glm_current", "Glm_budget", "Glm_ly").
 QStringList blockColumns(const QString& block) {
@@ -25,70 +24,12 @@ const QStringList& balanceBlocks() {
     return b;
 }
 
-// The kind of value a filtered column holds, so that the typed value is bound as one.
-enum class ValueKind { Integer, Text, Money, Date };
+using ValueKind = SearchValueKind;
 
-// The typed value as a value of the column's kind; nothing when it cannot be one.
-std::optional<QVariant> typedValue(ValueKind kind, const QString& text, const QString& dateFormat) {
-    const QString t = text.trimmed();
-    switch (kind) {
-    case ValueKind::Text:
-        return QVariant(t);
-    case ValueKind::Integer: {
-        bool ok = false;
-        const qint64 v = t.toLongLong(&ok);
-        return ok ? std::optional<QVariant>(v) : std::nullopt;
-    }
-    case ValueKind::Money: {
-        const std::optional<Currency> v = Currency::parse(t);
-        return v ? std::optional<QVariant>(QVariant::fromValue(*v)) : std::nullopt;
-    }
-    case ValueKind::Date:
-        try {
-            return QVariant(parseDate(t, dateFormat, 1));
-        } catch (const Error&) {
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
-// "column op ?" with the value bound, or the case-insensitive containing test with the text
-// bound as a LIKE pattern whose own wildcards are escaped. Nothing when refused.
 std::optional<std::pair<QString, QVariantList>> filterTerm(const QString& column, ValueKind kind,
                                                            FilterOperator op, const QString& value,
                                                            const QString& dateFormat) {
-    if (op == FilterOperator::Containing) {
-        if (kind == ValueKind::Date)
-            return std::nullopt;
-        QString pattern = value.trimmed().toLower();
-        pattern.replace(QLatin1Char('!'), QStringLiteral("!!"))
-            .replace(QLatin1Char('%'), QStringLiteral("!%"))
-            .replace(QLatin1Char('_'), QStringLiteral("!_"));
-        return std::pair{QStringLiteral("LOWER(CAST(%1 AS TEXT)) LIKE ? ESCAPE '!'").arg(column),
-                         QVariantList{QLatin1Char('%') + pattern + QLatin1Char('%')}};
-    }
-    const std::optional<QVariant> v = typedValue(kind, value, dateFormat);
-    if (!v)
-        return std::nullopt;
-    if (kind == ValueKind::Date) {
-        // A date stored with a time of day still falls in its day.
-        const QVariant next = dayAfter(v->toDate());
-        switch (op) {
-        case FilterOperator::Equal:
-            return std::pair{QStringLiteral("(%1 >= ? AND %1 < ?)").arg(column),
-                             QVariantList{*v, next}};
-        case FilterOperator::Greater:
-            return std::pair{QStringLiteral("%1 >= ?").arg(column), QVariantList{next}};
-        case FilterOperator::NotEqual:
-            return std::pair{QStringLiteral("(%1 < ? OR %1 >= ?)").arg(column),
-                             QVariantList{*v, next}};
-        default:
-            break;
-        }
-    }
-    return std::pair{QStringLiteral("%1 %2 ?").arg(column, QLatin1String(Operators[int(op)])),
-                     QVariantList{*v}};
+    return searchTerm(column, kind, op, value, dateFormat);
 }
 
 Currency moneyOf(const Dataset& d, const QString& column) {

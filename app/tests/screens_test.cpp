@@ -63,7 +63,7 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"iv10", "Tiv10_frm"}, {"iv12", "Tiv12_frm"}, {"iv07", "Tiv07_frm"},
                  {"iv09", "Tiv09_frm"}, {"gl10", "Tgl10_frm"}, {"ar06", "Tar06_frm"},
                  {"ar15", "Tar15_frm"}, {"ap04", "Tap04_frm"}, {"ut08", "Tut08_frm"},
-                 {"ap06", "Tap06_frm"}};
+                 {"ap06", "Tap06_frm"}, {"ap03", "Tap03_Frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
