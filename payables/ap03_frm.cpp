@@ -153,6 +153,8 @@ Tap03_Frm::Tap03_Frm(const QString& companyConnection, QWidget* parent)
     page->addLayout(bar);
 
     PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
+    // Every tab stays in sight: the window is as wide as its nine captions.
+    PageControl1->setUsesScrollButtons(false);
     auto tab = [&](QWidget*& sheet, const char* name, const char* caption) {
         sheet = withObjectName(new QWidget(PageControl1), name);
         PageControl1->addTab(sheet, QString::fromUtf8(caption));
@@ -170,6 +172,8 @@ Tap03_Frm::Tap03_Frm(const QString& companyConnection, QWidget* parent)
 
     // Supplier list.
     DBGrid1 = readOnlyGrid(TabSheet4, "DBGrid1", {"Supplier code", "Name", "Telephone", "Balance"});
+    for (int c = 0; c < 3; ++c)
+        DBGrid1->setColumnWidth(c, c == 1 ? 320 : 150);
     (new QVBoxLayout(TabSheet4))->addWidget(DBGrid1);
 
     // The supplier's columns, read-only.

@@ -252,12 +252,20 @@ TEST_F(SupplierInquiry, EveryCaptionHasItsTranslations) {
 
 TEST_F(SupplierInquiry, InEnglish) {
     test::saveShot(frm, "ap03-en");
+    for (int tab = 1; tab < frm.PageControl1->count(); ++tab) {
+        frm.PageControl1->setCurrentIndex(tab);
+        test::saveShot(frm, QStringLiteral("ap03-en-tab%1").arg(tab));
+    }
 }
 
 TEST_F(FrenchSupplierInquiry, InFrench) {
     EXPECT_EQ(frm.windowTitle(), "Affichage des fournisseurs");
     EXPECT_EQ(frm.ComboBox4->itemText(0), "Courante");
     test::saveShot(frm, "ap03-fr");
+    for (int tab = 1; tab < frm.PageControl1->count(); ++tab) {
+        frm.PageControl1->setCurrentIndex(tab);
+        test::saveShot(frm, QStringLiteral("ap03-fr-tab%1").arg(tab));
+    }
 }
 
 } // namespace
