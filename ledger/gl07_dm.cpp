@@ -1,7 +1,7 @@
 #include "ledger/gl07_dm.h"
 
 #include "foundation/dates.h"
-#include "foundation/searchfilter.h"
+#include "foundation/filterterm.h"
 #include "platform/error.h"
 
 #include <QSqlQuery>
@@ -22,14 +22,6 @@ const QStringList& balanceBlocks() {
     static const QStringList b{QStringLiteral("Glm_current"), QStringLiteral("Glm_budget"),
                                QStringLiteral("Glm_ly")};
     return b;
-}
-
-using ValueKind = SearchValueKind;
-
-std::optional<std::pair<QString, QVariantList>> filterTerm(const QString& column, ValueKind kind,
-                                                           FilterOperator op, const QString& value,
-                                                           const QString& dateFormat) {
-    return searchTerm(column, kind, op, value, dateFormat);
 }
 
 Currency moneyOf(const Dataset& d, const QString& column) {

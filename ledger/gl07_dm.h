@@ -3,7 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/currency.h"
 #include "foundation/dataset.h"
-#include "foundation/searchfilter.h"
+#include "foundation/filterterm.h"
 #include "ledger/reportchoices.h"
 
 #include <QList>
@@ -15,9 +15,6 @@
 #include <optional>
 
 namespace orvel::ledger {
-
-// The operators of the inquiry's filters, in the order of their lists.
-using FilterOperator = orvel::SearchOperator;
 
 // The account list's filter: the activity, a field of the fixed list (0 to 45 the columns
 // Glm_account, Glm_description, Glm_type, Glm_summarize, Glm_current1..14, Glm_budget1..14,

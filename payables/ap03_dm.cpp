@@ -1,6 +1,7 @@
 #include "payables/ap03_dm.h"
 
 #include "foundation/connectionstring.h"
+#include "foundation/dates.h"
 #include "foundation/money.h"
 #include "foundation/periods.h"
 #include "foundation/scriptrunner.h"
@@ -16,7 +17,7 @@ namespace orvel::payables {
 
 namespace {
 
-SearchValueKind kindOf(const QString& column) {
+ValueKind kindOf(const QString& column) {
     static const QStringList dates{"Sup_date_created", "Sup_date_last_purch", "Sup_date_last_pmt",
                                    "Sup_stamp"};
     static const QStringList integers{"Sup_po_req", "Sup_du_days", "Sup_credit_limit",
@@ -24,12 +25,12 @@ SearchValueKind kindOf(const QString& column) {
     static const QStringList amounts{"Sup_pmt_discount", "Sup_purch_discount", "Sup_current_bal",
                                      "Sup_last_purch",   "Sup_purch_mth",      "Sup_purch_ytd"};
     if (dates.contains(column))
-        return SearchValueKind::Date;
+        return ValueKind::Date;
     if (integers.contains(column))
-        return SearchValueKind::Integer;
+        return ValueKind::Integer;
     if (amounts.contains(column))
-        return SearchValueKind::Money;
-    return SearchValueKind::Text;
+        return ValueKind::Number;
+    return ValueKind::Text;
 }
 
 QString statusCondition(report::AccountStatus status) {
@@ -90,12 +91,17 @@ std::optional<SearchStatement> supplierSearchStatement(const SupplierSearch& s) 
     if (s.column < 0 || s.column >= columns.size())
         return std::nullopt;
     const QString column = columns[s.column];
-    const SearchValueKind kind = kindOf(column);
-    const auto term = searchTerm(column, kind, s.op, s.text, s.dateFormat, s.today);
+    const ValueKind kind = kindOf(column);
+    // A date search whose text is not a date searches today.
+    QString text = s.text;
+    if (kind == ValueKind::Date && s.op != FilterOperator::Containing &&
+        !typedFilterValue(kind, text, s.dateFormat))
+        text = formatDate(s.today, s.dateFormat);
+    const auto term = filterTerm(column, kind, s.op, text, s.dateFormat);
     if (!term)
         return std::nullopt;
     // A date search lists the suppliers of that date whatever their status.
-    if (kind == SearchValueKind::Date)
+    if (kind == ValueKind::Date)
         return SearchStatement{QStringLiteral("SELECT * FROM sup WHERE %1").arg(term->first),
                                term->second};
     return SearchStatement{

@@ -2,7 +2,7 @@
 
 #include "foundation/agingbuckets.h"
 #include "foundation/connection.h"
-#include "foundation/searchfilter.h"
+#include "foundation/filterterm.h"
 #include "ledger/gl07_chart.h"
 #include "report/masterlist.h"
 
@@ -26,7 +26,7 @@ const QStringList& supplierSearchColumns();
 
 struct SupplierSearch {
     int column = 0; // an index of supplierSearchColumns()
-    SearchOperator op = SearchOperator::Equal;
+    FilterOperator op = FilterOperator::Equal;
     QString text;
     report::AccountStatus status = report::AccountStatus::Active;
     QString dateFormat;

@@ -460,7 +460,7 @@ void Tap03_Frm::Button4Click() {
     FormActivate();
     SupplierSearch s;
     s.column = ComboBox1->currentIndex();
-    s.op = static_cast<SearchOperator>(qBound(0, ComboBox2->currentIndex(), 4));
+    s.op = static_cast<FilterOperator>(qBound(0, ComboBox2->currentIndex(), 4));
     s.text = VeltranaMaskEdit1->Text();
     s.status = static_cast<report::AccountStatus>(qBound(0, cbx_Active->currentIndex(), 2));
     s.dateFormat = shortDateFormat();

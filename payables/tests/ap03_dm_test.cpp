@@ -36,7 +36,7 @@ protected:
                 "Sup_credit_limit) VALUES (?, ?, ?, ?, 500)",
                 {QString::fromLatin1(s.code), QString::fromUtf8(s.name), s.inactive, s.created});
     }
-    QStringList found(int column, SearchOperator op, const QString& text,
+    QStringList found(int column, FilterOperator op, const QString& text,
                       report::AccountStatus status = report::AccountStatus::Active) {
         SupplierSearch s;
         s.column = column;
@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(SupplierInquiryData, TheSearchBindsItsValueAndTakesItsColumnFromTheList) {
-    using Op = SearchOperator;
+    using Op = FilterOperator;
     using St = report::AccountStatus;
     struct Case {
         int column;

@@ -1,4 +1,4 @@
-#include "foundation/searchfilter.h"
+#include "foundation/filterterm.h"
 
 #include "foundation/currency.h"
 #include "foundation/dates.h"
@@ -6,37 +6,45 @@
 
 namespace orvel {
 
-std::optional<QVariant> typedSearchValue(SearchValueKind kind, const QString& text,
-                                         const QString& dateFormat, std::optional<QDate> notADate) {
+namespace {
+const char* const Operators[] = {"=", ">", "<", "<>"};
+}
+
+std::optional<QVariant> typedFilterValue(ValueKind kind, const QString& text,
+                                         const QString& dateFormat) {
     const QString t = text.trimmed();
     switch (kind) {
-    case SearchValueKind::Text:
+    case ValueKind::Text:
         return QVariant(t);
-    case SearchValueKind::Integer: {
+    case ValueKind::Integer: {
         bool ok = false;
         const qint64 v = t.toLongLong(&ok);
         return ok ? std::optional<QVariant>(v) : std::nullopt;
     }
-    case SearchValueKind::Money: {
+    case ValueKind::Number: {
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        return ok ? std::optional<QVariant>(v) : std::nullopt;
+    }
+    case ValueKind::Money: {
         const std::optional<Currency> v = Currency::parse(t);
         return v ? std::optional<QVariant>(QVariant::fromValue(*v)) : std::nullopt;
     }
-    case SearchValueKind::Date:
+    case ValueKind::Date:
         try {
             return QVariant(parseDate(t, dateFormat, 1));
         } catch (const Error&) {
-            return notADate ? std::optional<QVariant>(QVariant(*notADate)) : std::nullopt;
+            return std::nullopt;
         }
     }
     return std::nullopt;
 }
 
-std::optional<std::pair<QString, QVariantList>>
-searchTerm(const QString& column, SearchValueKind kind, SearchOperator op, const QString& value,
-           const QString& dateFormat, std::optional<QDate> notADate) {
-    static const char* const operators[] = {"=", ">", "<", "<>"};
-    if (op == SearchOperator::Containing) {
-        if (kind == SearchValueKind::Date)
+std::optional<std::pair<QString, QVariantList>> filterTerm(const QString& column, ValueKind kind,
+                                                           FilterOperator op, const QString& value,
+                                                           const QString& dateFormat) {
+    if (op == FilterOperator::Containing) {
+        if (kind == ValueKind::Date)
             return std::nullopt;
         QString pattern = value.trimmed().toLower();
         pattern.replace(QLatin1Char('!'), QStringLiteral("!!"))
@@ -45,25 +53,26 @@ searchTerm(const QString& column, SearchValueKind kind, SearchOperator op, const
         return std::pair{QStringLiteral("LOWER(CAST(%1 AS TEXT)) LIKE ? ESCAPE '!'").arg(column),
                          QVariantList{QLatin1Char('%') + pattern + QLatin1Char('%')}};
     }
-    const std::optional<QVariant> v = typedSearchValue(kind, value, dateFormat, notADate);
+    const std::optional<QVariant> v = typedFilterValue(kind, value, dateFormat);
     if (!v)
         return std::nullopt;
-    if (kind == SearchValueKind::Date) {
+    if (kind == ValueKind::Date) {
+        // A date stored with a time of day still falls in its day.
         const QVariant next = v->toDate().addDays(1);
         switch (op) {
-        case SearchOperator::Equal:
+        case FilterOperator::Equal:
             return std::pair{QStringLiteral("(%1 >= ? AND %1 < ?)").arg(column),
                              QVariantList{*v, next}};
-        case SearchOperator::Greater:
+        case FilterOperator::Greater:
             return std::pair{QStringLiteral("%1 >= ?").arg(column), QVariantList{next}};
-        case SearchOperator::NotEqual:
+        case FilterOperator::NotEqual:
             return std::pair{QStringLiteral("(%1 < ? OR %1 >= ?)").arg(column),
                              QVariantList{*v, next}};
         default:
             break;
         }
     }
-    return std::pair{QStringLiteral("%1 %2 ?").arg(column, QLatin1String(operators[int(op)])),
+    return std::pair{QStringLiteral("%1 %2 ?").arg(column, QLatin1String(Operators[int(op)])),
                      QVariantList{*v}};
 }
 
