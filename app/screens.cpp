@@ -45,8 +45,10 @@
 #include "ledger/glfs_frm.h"
 #include "payables/ap01_frm.h"
 #include "payables/ap02_frm.h"
+#include "payables/ap03_frm.h"
 #include "payables/ap04_frm.h"
 #include "payables/ap05_frm.h"
+#include "payables/ap06_frm.h"
 #include "payables/ap09_frm.h"
 #include "payables/ap11_frm.h"
 #include "payables/apterr_frm.h"
@@ -295,6 +297,10 @@ void registerModuleScreens() {
                                    [] { return new payables::Tap05_frm(); });
     addScreen<payables::Tap11_frm>(QStringLiteral("ap11"),
                                    [] { return new payables::Tap11_frm(); });
+    addScreen<payables::Tap06_frm>(QStringLiteral("ap06"),
+                                   [] { return new payables::Tap06_frm(); });
+    addScreen<payables::Tap03_Frm>(QStringLiteral("ap03"),
+                                   [] { return new payables::Tap03_Frm(); });
     addScreen<inventory::Tiv01_frm>(QStringLiteral("iv01"),
                                     [] { return new inventory::Tiv01_frm(); });
     addScreen<inventory::Tiv02_frm>(QStringLiteral("iv02"),

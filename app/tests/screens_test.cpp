@@ -68,7 +68,8 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"iv19", "Tiv19_frm"}, {"iv20", "Tiv20_frm"}, {"ar07", "Tar07_frm"},
                  {"ar04", "Tar04_frm"}, {"ap09", "Tap08_frm"}, {"fa020", "Tfa020_frm"},
                  {"ap05", "Tap05_frm"}, {"ap11", "Tap11_frm"}, {"ar11", "Tar11_frm"},
-                 {"ar14", "Tar14_frm"}, {"ar17", "Tar17_frm"}, {"gl14", "Tgl14_frm"}};
+                 {"ar14", "Tar14_frm"}, {"ar17", "Tar17_frm"}, {"gl14", "Tgl14_frm"},
+                 {"ap06", "Tap06_frm"}, {"ap03", "Tap03_Frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
