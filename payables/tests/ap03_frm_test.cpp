@@ -10,6 +10,7 @@
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
+#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
