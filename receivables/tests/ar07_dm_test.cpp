@@ -83,7 +83,7 @@ TEST_F(Aging, ColumnsOfAges) {
     const std::pair<int, int> cases[] = {{-1, 1}, {0, 1},   {30, 1},  {31, 2},  {60, 2},
                                          {90, 3}, {120, 4}, {121, 5}, {5000, 5}};
     for (auto [age, column] : cases)
-        EXPECT_EQ(limits.column(age), column) << age;
+        EXPECT_EQ(limits.columnOf(age), column) << age;
     EXPECT_EQ(limits.names[4], "Over 120");
 }
 
