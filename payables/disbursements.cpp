@@ -54,6 +54,51 @@ QList<PayableItem> disbursementItems(const Disbursement& disbursement, Currency 
     return items;
 }
 
+int writeDisbursementHeader(Connection& company, const Disbursement& disbursement,
+                            const QString& user) {
+    QStringList columns{QStringLiteral("Reference"), QStringLiteral("Supplier"),
+                        QStringLiteral("\"date\""),  QStringLiteral("Not_to_sup"),
+                        QStringLiteral("Comments"),  QStringLiteral("Stamp"),
+                        QStringLiteral("\"user\"")};
+    QVariantList values{disbursement.reference,
+                        disbursement.supplier,
+                        disbursement.date,
+                        int(disbursement.notToSupplier),
+                        disbursement.memo,
+                        QDate::currentDate(),
+                        user};
+    // Every line is kept, also one without an amount; the columns beyond hold 0.
+    for (int i = 0; i < DisbursementLines; ++i) {
+        const DisbursementLine line = size_t(i) < disbursement.lines.size()
+                                          ? disbursement.lines[size_t(i)]
+                                          : DisbursementLine();
+        columns << QStringLiteral("Account%1").arg(i + 1) << QStringLiteral("Debit%1").arg(i + 1)
+                << QStringLiteral("Credit%1").arg(i + 1);
+        values << line.account << QVariant::fromValue(line.debit)
+               << QVariant::fromValue(line.credit);
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return company
+        .scalar(QStringLiteral("INSERT INTO cdorihdr (%1) VALUES (%2) RETURNING Seq")
+                    .arg(columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+                values)
+        .toInt();
+}
+
+void writeDisbursementDetail(Connection& company, const Disbursement& disbursement,
+                             const QString& supplier, int headerSeq,
+                             const DisbursementInvoice& invoice) {
+    company.execPrepared(
+        QStringLiteral("INSERT INTO cdoridet (Reference, Supplier, \"date\", Header_seq, Invoice, "
+                       "Invoice_date, Invoice_due_date, Invoice_amount, Invoice_payment) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {disbursement.reference, supplier, disbursement.date, headerSeq, invoice.invoice,
+         invoice.date, invoice.dueDate, QVariant::fromValue(invoice.amount),
+         QVariant::fromValue(invoice.payment)});
+}
+
 } // namespace orvel::payables
 
 namespace orvel::payables {
@@ -258,38 +303,6 @@ std::optional<Ap05Refusal> DisbursementPosting::check(const Disbursement& disbur
     return std::nullopt;
 }
 
-int DisbursementPosting::writeDocument(const Disbursement& disbursement) {
-    QStringList columns{QStringLiteral("Reference"), QStringLiteral("Supplier"),
-                        QStringLiteral("\"date\""),  QStringLiteral("Not_to_sup"),
-                        QStringLiteral("Comments"),  QStringLiteral("Stamp"),
-                        QStringLiteral("\"user\"")};
-    QVariantList values{disbursement.reference,
-                        disbursement.supplier,
-                        disbursement.date,
-                        int(disbursement.notToSupplier),
-                        disbursement.memo,
-                        QDate::currentDate(),
-                        m_user};
-    // Every line is kept, also one without an amount; the columns beyond hold 0.
-    for (int i = 0; i < DisbursementLines; ++i) {
-        const DisbursementLine line = size_t(i) < disbursement.lines.size()
-                                          ? disbursement.lines[size_t(i)]
-                                          : DisbursementLine();
-        columns << QStringLiteral("Account%1").arg(i + 1) << QStringLiteral("Debit%1").arg(i + 1)
-                << QStringLiteral("Credit%1").arg(i + 1);
-        values << line.account << QVariant::fromValue(line.debit)
-               << QVariant::fromValue(line.credit);
-    }
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    return m_company
-        .scalar(QStringLiteral("INSERT INTO cdorihdr (%1) VALUES (%2) RETURNING Seq")
-                    .arg(columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
-                values)
-        .toInt();
-}
-
 std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
                                                      const std::vector<TaxWorkRow>& taxRows) {
     Disbursement disbursement = typed;
@@ -340,7 +353,7 @@ std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
             controlCredits += line.credit;
         }
     }
-    const int headerSeq = writeDocument(disbursement);
+    const int headerSeq = writeDisbursementHeader(m_company, disbursement, m_user);
 
     if (supplier) {
         const QList<PayableItem> rows =
@@ -349,14 +362,8 @@ std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
             items.post(rows);
         for (const DisbursementInvoice& invoice : disbursement.invoices)
             if (invoice.payment > Currency())
-                m_company.execPrepared(
-                    QStringLiteral("INSERT INTO cdoridet (Reference, Supplier, \"date\", "
-                                   "Header_seq, Invoice, Invoice_date, Invoice_due_date, "
-                                   "Invoice_amount, Invoice_payment) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {disbursement.reference, supplier->code, disbursement.date, headerSeq,
-                     invoice.invoice, invoice.date, invoice.dueDate,
-                     QVariant::fromValue(invoice.amount), QVariant::fromValue(invoice.payment)});
+                writeDisbursementDetail(m_company, disbursement, supplier->code, headerSeq,
+                                        invoice);
         m_company.execPrepared(
             QStringLiteral("UPDATE sup SET Sup_date_last_pmt = ? WHERE Sup_code = ?"),
             {disbursement.date, supplier->code});
