@@ -71,7 +71,8 @@ std::vector<int> ChequePageLayout::pagesOf(int invoices) const {
     for (int i = 0; i < invoices; ++i) {
         ++pages.back();
         used += 1.0 / 6.0;
-        if (i + 1 < invoices && total <= hundredths(used)) {
+        // A layout without lengths (none designed yet) keeps a cheque on one page.
+        if (i + 1 < invoices && total > 0 && total <= hundredths(used)) {
             pages.push_back(0);
             used = start;
         }

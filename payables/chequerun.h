@@ -43,7 +43,8 @@ struct ChequePageLayout {
     // receive the lines. A layout without cheque section is cut as one whose first section is.
     double usedAtStart() const;
     // The number of invoices each page of a cheque of `invoices` invoices holds (one page
-    // without invoices for a cheque that pays none): each stub line is 1/6 inch.
+    // without invoices for a cheque that pays none): each stub line is 1/6 inch. A layout
+    // whose sections have no length keeps every cheque on one page.
     std::vector<int> pagesOf(int invoices) const;
 };
 

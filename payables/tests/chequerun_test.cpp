@@ -139,6 +139,7 @@ TEST(ChequePages, StubLinesOfASixthOfAnInchFillTheStubLeftOutOfTheStart) {
     EXPECT_EQ(l.pagesOf(22), (std::vector<int>{21, 1}));
     l.leadingLines = 0;
     EXPECT_EQ(l.pagesOf(24), (std::vector<int>{24}));
+    EXPECT_EQ(ChequePageLayout().pagesOf(40), (std::vector<int>{40}));
 }
 
 TEST_F(ChequeRuns, ChequesAreNumberedFromTheFirstNumberAndTheCounterFollowsTheLastPage) {
