@@ -38,8 +38,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -1267,14 +1265,9 @@ void Tap08_frm::btnPRINTClick() {
     }
     qr.report().printerName = printer;
     if (PrintDialog2->isChecked()) {
-        QPrinter setup;
-        if (!printer.isEmpty())
-            setup.setPrinterName(printer);
-        QPrintDialog dialog(&setup, this);
         // Cancelled: nothing prints and nothing is offered; the screen stays open.
-        if (execModal(dialog) != QDialog::Accepted)
+        if (!choosePrinter(this, printer))
             return;
-        printer = setup.printerName();
         qr.report().printerName = printer;
     }
     if (qr.nothingToPrint()) {

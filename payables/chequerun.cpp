@@ -86,20 +86,27 @@ ChequeRun::ChequeRun(Connection& company, RecordLocks& locks, QString user, int 
 ChequeRun::~ChequeRun() = default;
 
 int ChequeRun::periodOf(const QDate& date) {
-    const ledger::PeriodSettings settings = ledger::PeriodSettings::read(m_company);
+    if (const auto known = m_periods.constFind(date); known != m_periods.constEnd())
+        return *known;
+    const int period = findPeriod(date);
+    m_periods.insert(date, period);
+    return period;
+}
+
+int ChequeRun::findPeriod(const QDate& date) {
+    if (!m_settings)
+        m_settings =
+            std::make_unique<ledger::PeriodSettings>(ledger::PeriodSettings::read(m_company));
+    const ledger::PeriodSettings& settings = *m_settings;
     if (settings.periodType == 1)
         return settings.periodOf(ledger::Module::Payables, date, m_language);
     if (settings.periods == 13) {
-        if (const auto known = m_answers.constFind(date); known != m_answers.constEnd())
-            return *known;
         if (!m_question)
             throw Error(msg("ap09.periodNeeded", m_language));
         for (;;) {
             const std::optional<int> answer = m_question(date);
-            if (answer && *answer >= 1 && *answer <= 13) {
-                m_answers.insert(date, *answer);
+            if (answer && *answer >= 1 && *answer <= 13)
                 return *answer;
-            }
         }
     }
     // The period of the date's month; the first period when no period names that month.
@@ -125,6 +132,9 @@ ChequeRunPlan ChequeRun::plan(int slot, const QString& firstNumber,
     qint64 next = firstNumber.trimmed().toLongLong(&ok);
     if (!ok || next < 0)
         throw Error(msg("ap09.firstNumberNotWhole", m_language));
+    // The settings and the periods found (or answered) hold for one run.
+    m_settings.reset();
+    m_periods.clear();
     ChequeRunPlan plan;
     plan.slot = slot;
     ChequeRecords records(m_company, m_language);

@@ -19,6 +19,7 @@ class RecordLocks;
 namespace orvel::ledger {
 class JournalWriter;
 struct JournalEntry;
+struct PeriodSettings;
 } // namespace orvel::ledger
 
 namespace orvel::payables {
@@ -102,20 +103,23 @@ public:
     void post(const ChequeRunPlan& plan);
 
     // The period of a cheque date: by the date's period range (date-sensitive companies), by
-    // the question (13 periods), else the period of the date's month.
+    // the question (13 periods), else the period of the date's month. Each date is settled
+    // once a run.
     int periodOf(const QDate& date);
 
 private:
     ledger::JournalEntry entryOf(const ChequeRunPlan& plan, size_t index) const;
     int journalOf(int bankAccount);
+    int findPeriod(const QDate& date);
 
     Connection& m_company;
     RecordLocks& m_locks;
     QString m_user;
     int m_language;
     ChequePeriodQuestion m_question;
-    QHash<QDate, int> m_answers;
+    QHash<QDate, int> m_periods;
     std::unique_ptr<ledger::JournalWriter> m_writer;
+    std::unique_ptr<ledger::PeriodSettings> m_settings;
 };
 
 } // namespace orvel::payables
