@@ -356,3 +356,34 @@ TEST_F(ChequeRuns, ThirteenPeriodsAskThePeriodOfEachDateOnce) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM tjlh WHERE Tjlh_period = 13"), 3);
     expectBooksSound();
 }
+
+TEST_F(ChequeRuns, TaxLinesAreReportedAndTheChangesQueuedForTheRemoteCopy) {
+    shared.module.RemoteCopyOn = true;
+    db.exec("INSERT INTO taxratesP (TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
+            "TaxRates_Code) VALUES (5015, 'VAT 20', 20, 7)");
+    db.exec("UPDATE ctrl SET Ctrl_TaxSystem = 1");
+    const int seq = addCheque("S1", RunBank, {"A1"});
+    ChequeRecords records(db, 1);
+    TaxWorkRow paid{QStringLiteral("VAT 20"), 20, test::money("20"), test::money("100"), 4};
+    TaxWorkRow nothing{QStringLiteral("VAT 20"), 20, Currency(), Currency(), 4};
+    records.writeTaxLines(seq, {paid, nothing});
+    // The other bank account's cheque keeps its tax lines.
+    const int other = addCheque("S2", RunBankEuro, {"A2"});
+    records.writeTaxLines(other, {paid});
+    printAndPost(0, "1050");
+    QSqlQuery t = db.exec("SELECT TaxRep_Code, TaxRep_Reference, TaxRep_Gross, TaxRep_VAT, "
+                          "TaxRep_TypeCode FROM TaxRepP");
+    ASSERT_TRUE(t.next());
+    EXPECT_EQ(t.value(0).toInt(), 7);
+    EXPECT_EQ(t.value(1).toString(), "1050");
+    EXPECT_DOUBLE_EQ(t.value(2).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(t.value(3).toDouble(), 20);
+    EXPECT_EQ(t.value(4).toInt(), 4);
+    EXPECT_FALSE(t.next());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM apchVAT WHERE HeaderSeq = ?", {seq}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM apchVAT WHERE HeaderSeq = ?", {other}), 1);
+    const QStringList queued = test::queuedRemoteChanges(shared);
+    EXPECT_TRUE(queued.contains("sup 1 S1")) << queued.join('|').toStdString();
+    EXPECT_TRUE(queued.contains("cap 0 S1,A1,1050,20260312")) << queued.join('|').toStdString();
+    expectBooksSound();
+}
