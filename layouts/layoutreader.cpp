@@ -35,11 +35,13 @@ LayoutFamily statementLayouts() {
 }
 
 LayoutFamily chequeLayouts(int catalogueSize) {
-    return family(QStringLiteral("apfrm"),
-                  {QStringLiteral("apchqfrm"), QStringLiteral("apchqfrm1"),
-                   QStringLiteral("apchqfrm2"), QStringLiteral("Apchqfrm_"),
-                   QStringLiteral("Apchqfrm1_")},
-                  QStringLiteral("apChqfrm"), catalogueSize);
+    LayoutFamily f = family(QStringLiteral("apfrm"),
+                            {QStringLiteral("apchqfrm"), QStringLiteral("apchqfrm1"),
+                             QStringLiteral("apchqfrm2"), QStringLiteral("Apchqfrm_"),
+                             QStringLiteral("Apchqfrm1_")},
+                            QStringLiteral("apChqfrm"), catalogueSize);
+    f.base.numberedSections = true;
+    return f;
 }
 
 LayoutFamily invoiceLayouts(int documentType, int catalogueSize) {
@@ -93,7 +95,17 @@ QString pictureListPath(const QString& companyFolder, const LayoutFamily& family
     return companyFolder + QLatin1Char('/') + name + QStringLiteral(".dat");
 }
 
-std::optional<Section> sectionOfBand(const QString& band) {
+std::optional<Section> sectionOfBand(const QString& band, bool numbered) {
+    if (numbered) {
+        const QString b = band.trimmed();
+        if (b.startsWith(QLatin1Char('1')))
+            return Section::Header;
+        if (b.startsWith(QLatin1Char('2')))
+            return Section::Detail;
+        if (b.startsWith(QLatin1Char('3')))
+            return Section::Footer;
+        return std::nullopt;
+    }
     const QString b = band.trimmed();
     if (b.size() != 1)
         return std::nullopt;
@@ -162,7 +174,8 @@ Layout readLayout(Connection& company, const LayoutTables& tables, int catalogue
                                               "FROM %2 ORDER BY %1index")
                                    .arg(tables.elementPrefix, tables.elements));
     while (q.next()) {
-        const std::optional<Section> section = sectionOfBand(q.value(2).toString());
+        const std::optional<Section> section =
+            sectionOfBand(q.value(2).toString(), tables.numberedSections);
         if (!section)
             continue;
         LayoutElement e;

@@ -18,6 +18,9 @@ struct LayoutTables {
     QString styles;        // arecfrm2
     QString elementPrefix; // Arecfrm_
     QString pagePrefix;    // Arecfrm1_
+    // The elements name their section "1", "2" or "3" (top to bottom) by the band's first
+    // character: the cheque layouts.
+    bool numberedSections = false;
 };
 
 // A kind of printed document whose look the user designs: its registry of named layouts, its
@@ -49,7 +52,8 @@ QString pictureListPath(const QString& companyFolder, const LayoutFamily& family
 enum class Section { Header, Detail, Footer };
 // The section of a band letter: "H", "h", "E", "e" header; "D", "d" detail; "F", "f", "B",
 // "b" footer; nothing for any other text (such a row is not placed).
-std::optional<Section> sectionOfBand(const QString& band);
+// With `numbered`, the first character "1", "2" or "3" names header, detail or footer.
+std::optional<Section> sectionOfBand(const QString& band, bool numbered = false);
 
 enum class ElementKind { Picture, Field, Text };
 // What an element's text prints: "~" the layout's picture; two digits and a hyphen naming an
