@@ -169,9 +169,10 @@ TEST_F(DesignerScreen, ChequePageDialogNeedsExactlyOneChequeSection) {
 TEST_F(DesignerScreen, DocumentTypeWindowCreatesCopiesAndRefusesTheDefault) {
     company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 1");
     company.exec("DELETE FROM taxrates");
+    int code = 0;
     for (const char* d : {"VAT 20", "VAT 5", "Zero"})
         company.exec("INSERT INTO taxrates (TaxRates_Code, TaxRates_Description) VALUES (?, ?)",
-                     {QString::fromLatin1(d).left(3) + QString::number(qHash(d) % 100), d});
+                     {++code, QString::fromLatin1(d)});
     TSelForm_frm frm;
     frm.FormActivate();
     EXPECT_EQ(frm.invoiceFields().size(), 80);
