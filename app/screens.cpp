@@ -44,6 +44,8 @@
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "purchasing/cf01_frm.h"
+#include "layouts/ut09_frm.h"
+#include "layouts/ut11_frm.h"
 #include "receivables/ar01_frm.h"
 #include "receivables/ar02_frm.h"
 #include "receivables/ar03_frm.h"
@@ -282,6 +284,11 @@ void registerModuleScreens() {
                                     [] { return new inventory::Tfa01_frm(); });
     addScreen<purchasing::Tcf01_frm>(QStringLiteral("cf01"),
                                      [] { return new purchasing::Tcf01_frm(); });
+    addScreen<layouts::Tut09_frm>(QStringLiteral("ut09"), [] { return new layouts::Tut09_frm(); });
+    addScreen<layouts::Tut10_frm>(QStringLiteral("ut10"), [] { return new layouts::Tut10_frm(); });
+    addScreen<layouts::Tut12_frm>(QStringLiteral("ut12"), [] { return new layouts::Tut12_frm(); });
+    addScreen<layouts::TSelForm_frm>(QStringLiteral("ut11"),
+                                     [] { return new layouts::TSelForm_frm(); });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
     addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });

@@ -8,6 +8,7 @@
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "layouts/layoutunits.h"
+#include "layouts/samplecheque.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -752,6 +753,12 @@ void TLayoutDesigner::PagePropertiesClick() {
 
 void TLayoutDesigner::TestPrintClick() {
     SaveDesign();
+    if (cheque() && m_company)
+        prepareSampleCheque(*m_company, ModuleLink.pgmdrive + QStringLiteral("/sql"),
+                            ModuleLink.comp, ModuleLink.session_id, m_options,
+                            {message(5), message(6), message(7), message(8), message(9),
+                             message(10), message(11)},
+                            QDateTime::currentDateTime());
     const auto print = testPrints().value(m_document);
     if (print)
         print(*this);

@@ -62,7 +62,9 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"ar08", "Tar08_frm"}, {"cf01", "Tcf01_frm"}, {"iv08", "Tiv08_frm"},
                  {"iv10", "Tiv10_frm"}, {"iv12", "Tiv12_frm"}, {"iv07", "Tiv07_frm"},
                  {"iv09", "Tiv09_frm"}, {"gl10", "Tgl10_frm"}, {"ar06", "Tar06_frm"},
-                 {"ar15", "Tar15_frm"}, {"ap04", "Tap04_frm"}, {"ut08", "Tut08_frm"}};
+                 {"ar15", "Tar15_frm"}, {"ap04", "Tap04_frm"}, {"ut08", "Tut08_frm"},
+                 {"ut09", "Tut09_frm"}, {"ut10", "Tut10_frm"}, {"ut12", "Tut12_frm"},
+                 {"ut11", "TSelForm_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
