@@ -10,8 +10,8 @@ namespace orvel::layouts {
 
 SampleChequeTables prepareSampleCheque(Connection& company, const QString& sqlFolder,
                                        const QString& companyNumber, int session,
-                                       const ChequeOptions& options,
-                                       const SampleChequeTexts& texts, const QDateTime& now) {
+                                       const ChequeOptions& options, const SampleChequeTexts& texts,
+                                       const QDateTime& now) {
     ScriptRunner runner(company);
     const QDir sql(sqlFolder);
     SampleChequeTables t;

@@ -26,7 +26,7 @@ struct SampleChequeTables {
 // invoices of 100.00.
 SampleChequeTables prepareSampleCheque(Connection& company, const QString& sqlFolder,
                                        const QString& companyNumber, int session,
-                                       const ChequeOptions& options,
-                                       const SampleChequeTexts& texts, const QDateTime& now);
+                                       const ChequeOptions& options, const SampleChequeTexts& texts,
+                                       const QDateTime& now);
 
 } // namespace orvel::layouts

@@ -9,6 +9,7 @@
 #include "foundation/defaultinfo.h"
 #include "layouts/layoutunits.h"
 #include "layouts/samplecheque.h"
+#include "layouts/screenparts.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -393,12 +394,7 @@ TLayoutDesigner::TLayoutDesigner(DesignedDocument document, const QString& code,
     setCentralWidget(central);
     auto* page = new QVBoxLayout(central);
     page->setContentsMargins(8, 8, 8, 4);
-    Banner = withObjectName(new QLabel(windowTitle(), central), "Banner");
-    QFont bannerFont = Banner->font();
-    bannerFont.setPointSize(bannerFont.pointSize() + 4);
-    bannerFont.setBold(true);
-    Banner->setFont(bannerFont);
-    page->addWidget(Banner);
+    Banner = addBanner(page, central, windowTitle());
 
     ScrollBox1 = withObjectName(new QScrollArea(central), "ScrollBox1");
     auto* sheet = new QWidget;
@@ -422,16 +418,8 @@ TLayoutDesigner::TLayoutDesigner(DesignedDocument document, const QString& code,
     ScrollBox1->setMinimumSize(900, 420);
     page->addWidget(ScrollBox1, 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    ExitBtn = namedButton("ExitBtn", "Exit");
-    HelpBtn = namedButton("HelpBtn", "Help");
-    bottom->addWidget(ExitBtn);
-    bottom->addWidget(HelpBtn);
-    page->addLayout(bottom);
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QString::fromUtf8(designerLines(document)));
-    IntlStrings1->setVisible(false);
+    addExitAndHelp(page, ExitBtn, HelpBtn);
+    IntlStrings1 = hiddenLines(central, QString::fromUtf8(designerLines(document)));
     connect(ExitBtn, &QPushButton::clicked, this,
             guardedHandler(this, &TLayoutDesigner::ExitClick));
     connect(HelpBtn, &QPushButton::clicked, this,
@@ -754,11 +742,11 @@ void TLayoutDesigner::PagePropertiesClick() {
 void TLayoutDesigner::TestPrintClick() {
     SaveDesign();
     if (cheque() && m_company)
-        prepareSampleCheque(*m_company, ModuleLink.pgmdrive + QStringLiteral("/sql"),
-                            ModuleLink.comp, ModuleLink.session_id, m_options,
-                            {message(5), message(6), message(7), message(8), message(9),
-                             message(10), message(11)},
-                            QDateTime::currentDateTime());
+        prepareSampleCheque(
+            *m_company, ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp,
+            ModuleLink.session_id, m_options,
+            {message(5), message(6), message(7), message(8), message(9), message(10), message(11)},
+            QDateTime::currentDateTime());
     const auto print = testPrints().value(m_document);
     if (print)
         print(*this);

@@ -8,6 +8,7 @@
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "layouts/layoutfields.h"
+#include "layouts/screenparts.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -48,12 +49,7 @@ TSelForm_frm::TSelForm_frm(QWidget* parent) : TfrmVeltMain(parent) {
     auto* central = new QWidget(this);
     setCentralWidget(central);
     auto* page = new QVBoxLayout(central);
-    Banner = withObjectName(new QLabel(windowTitle(), central), "Banner");
-    QFont bannerFont = Banner->font();
-    bannerFont.setPointSize(bannerFont.pointSize() + 4);
-    bannerFont.setBold(true);
-    Banner->setFont(bannerFont);
-    page->addWidget(Banner);
+    Banner = addBanner(page, central, windowTitle());
     auto* row = new QHBoxLayout;
     Label1 = namedLabel("Label1", "Document type");
     FormType = withObjectName(new QComboBox(central), "FormType");
@@ -94,16 +90,8 @@ TSelForm_frm::TSelForm_frm(QWidget* parent) : TfrmVeltMain(parent) {
     side->addStretch(1);
     middle->addLayout(side);
     page->addLayout(middle, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    ExitBtn = namedButton("ExitBtn", "Exit");
-    HelpBtn = namedButton("HelpBtn", "Help");
-    bottom->addWidget(ExitBtn);
-    bottom->addWidget(HelpBtn);
-    page->addLayout(bottom);
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QStringLiteral("\nTax\n\ntotal"));
-    IntlStrings1->setVisible(false);
+    addExitAndHelp(page, ExitBtn, HelpBtn);
+    IntlStrings1 = hiddenLines(central, QStringLiteral("\nTax\n\ntotal"));
 
     connect(FormType, &QComboBox::currentIndexChanged, this,
             guardedHandler(this, &TSelForm_frm::FormTypeChange));

@@ -197,19 +197,20 @@ TEST_F(LayoutStoreTest, PictureListIsFoundWhateverTheCaseOfItsName) {
 namespace {
 
 TEST_F(LayoutStoreTest, SampleChequeFillsTheSessionsChequeTables) {
-    const SampleChequeTexts texts{"Sample", "Street", "Laval", "QC", "Canada", "H7A 1A1",
-                                  "Two hundred"};
+    const SampleChequeTexts texts{"Sample", "Street",  "Laval",      "QC",
+                                  "Canada", "H7A 1A1", "Two hundred"};
     for (int pass = 0; pass < 2; ++pass) { // a second test print starts afresh
-        const SampleChequeTables t =
-            prepareSampleCheque(db, installation.programFolder() + "/sql", "1", 42,
-                                ChequeOptions{0, 1, 1, 3, 2}, texts, QDateTime(QDate(2027, 3, 31), QTime()));
+        const SampleChequeTables t = prepareSampleCheque(
+            db, installation.programFolder() + "/sql", "1", 42, ChequeOptions{0, 1, 1, 3, 2}, texts,
+            QDateTime(QDate(2027, 3, 31), QTime()));
         EXPECT_EQ(t.header, "apchqh42");
         EXPECT_EQ(t.detail, "apchqd42");
         EXPECT_EQ(db.scalar("SELECT Apchqh_nom FROM apchqh42").toString(), "Sample 1");
         EXPECT_EQ(db.scalar("SELECT Apchqh_adr2 FROM apchqh42").toString(), "Street 2");
         EXPECT_DOUBLE_EQ(db.scalar("SELECT Apchqh_Montant FROM apchqh42").toDouble(), 200);
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM apchqd42").toInt(), 5);
-        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM apchqd42 WHERE Apchqd_invoice IS NULL").toInt(), 3);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM apchqd42 WHERE Apchqd_invoice IS NULL").toInt(),
+                  3);
         EXPECT_DOUBLE_EQ(db.scalar("SELECT SUM(Apchqd_payment) FROM apchqd42").toDouble(), 200);
         EXPECT_EQ(db.scalar("SELECT MAX(Apchqd_invoice) FROM apchqd42").toString(), "002");
     }
