@@ -515,7 +515,8 @@ void TLayoutDesigner::FormActivate() {
     execModal(*Chooser);
     m_number = Chooser->chosenNumber();
 
-    m_page = readLayoutPage(*m_company, tables()).value_or(LayoutPage{});
+    // A layout without a page row starts on a letter page of three visible sections.
+    m_page = readLayoutPage(*m_company, tables()).value_or(LayoutPage{11, 8.5, 3, 5, 2});
     if (cheque()) {
         m_options = readChequeOptions(*m_company, optionsTable());
         PagePropertiesClick();
