@@ -28,6 +28,8 @@
 #include "inventory/iv19_frm.h"
 #include "inventory/iv20_frm.h"
 #include "invoicing/fa020_frm.h"
+#include "layouts/ut09_frm.h"
+#include "layouts/ut11_frm.h"
 #include "ledger/gl01_frm.h"
 #include "ledger/gl03_frm.h"
 #include "ledger/gl04_frm.h"
@@ -341,6 +343,11 @@ void registerModuleScreens() {
                                      [] { return new purchasing::Tcf12_frm(); });
     addScreen<purchasing::Tcf07_frm>(QStringLiteral("cf07"),
                                      [] { return new purchasing::Tcf07_frm(); });
+    addScreen<layouts::Tut09_frm>(QStringLiteral("ut09"), [] { return new layouts::Tut09_frm(); });
+    addScreen<layouts::Tut10_frm>(QStringLiteral("ut10"), [] { return new layouts::Tut10_frm(); });
+    addScreen<layouts::Tut12_frm>(QStringLiteral("ut12"), [] { return new layouts::Tut12_frm(); });
+    addScreen<layouts::TSelForm_frm>(QStringLiteral("ut11"),
+                                     [] { return new layouts::TSelForm_frm(); });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
     addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });

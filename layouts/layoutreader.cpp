@@ -5,7 +5,9 @@
 #include "platform/error.h"
 #include "platform/texts.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -138,24 +140,31 @@ ElementText readElementText(const QString& text, int catalogueSize) {
     return {ElementKind::Text, 0};
 }
 
+std::optional<LayoutPage> readLayoutPage(Connection& company, const LayoutTables& tables) {
+    if (!isSafeIdentifier(tables.page))
+        throw Error(msg("common.invalidTableName").arg(tables.page));
+    QSqlQuery q = company.exec(QStringLiteral("SELECT %1page_len, %1page_width, %1header_len, "
+                                              "%1detail_len, %1footer_len FROM %2")
+                                   .arg(tables.pagePrefix, tables.page));
+    if (!q.next())
+        return std::nullopt;
+    LayoutPage page;
+    page.length = q.value(0).toDouble();
+    page.width = q.value(1).toDouble();
+    page.header = q.value(2).toDouble();
+    page.detail = q.value(3).toDouble();
+    page.footer = q.value(4).toDouble();
+    return page;
+}
+
 Layout readLayout(Connection& company, const LayoutTables& tables, int catalogueSize) {
     for (const QString& name : {tables.elements, tables.page, tables.styles})
         if (!isSafeIdentifier(name))
             throw Error(msg("common.invalidTableName").arg(name));
     Layout layout;
-    {
-        QSqlQuery q = company.exec(
-            QStringLiteral("SELECT %1page_len, %1page_width, %1header_len, %1detail_len, "
-                           "%1footer_len FROM %2")
-                .arg(tables.pagePrefix, tables.page));
-        if (q.next()) {
-            layout.hasPageRow = true;
-            layout.page.length = q.value(0).toDouble();
-            layout.page.width = q.value(1).toDouble();
-            layout.page.header = q.value(2).toDouble();
-            layout.page.detail = q.value(3).toDouble();
-            layout.page.footer = q.value(4).toDouble();
-        }
+    if (const std::optional<LayoutPage> page = readLayoutPage(company, tables)) {
+        layout.hasPageRow = true;
+        layout.page = *page;
     }
     struct Style {
         int style = 0, size = 0, width = 0;
@@ -227,8 +236,19 @@ QString firstCommaTextItem(const QString& line) {
     return s.section(QLatin1Char(','), 0, 0).trimmed();
 }
 
+QString existingFileIgnoringCase(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists())
+        return path;
+    const QStringList names = info.dir().entryList(QDir::Files);
+    for (const QString& name : names)
+        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return info.dir().filePath(name);
+    return path;
+}
+
 QString pictureOfList(const QString& listFile) {
-    QFile f(listFile);
+    QFile f(existingFileIgnoringCase(listFile));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = f.readAll();

@@ -97,6 +97,9 @@ struct Layout {
     QString picturePath; // from the picture list; empty when there is none
 };
 
+// The page row of a layout's page table (nothing when the table has no row).
+std::optional<LayoutPage> readLayoutPage(Connection& company, const LayoutTables& tables);
+
 // Reads a layout's three tables (elements in table order, styles matched by element number;
 // an element without a style row reads size, style and width 0).
 Layout readLayout(Connection& company, const LayoutTables& tables, int catalogueSize);
@@ -104,6 +107,10 @@ Layout readLayout(Connection& company, const LayoutTables& tables, int catalogue
 // when it has one, otherwise the base list.
 Layout readLayout(Connection& company, const LayoutFamily& family, int number,
                   const QString& companyFolder);
+
+// The file of `path`'s folder whose name matches path's name without regard to case
+// ("apChqfrm.dat", "apchqfrm.dat"): path itself when it exists or nothing matches.
+QString existingFileIgnoringCase(const QString& path);
 
 // The first item of a picture list file (one comma-text line: "path","1","1"); empty when the
 // file cannot be read or holds no item.
