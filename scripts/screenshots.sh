@@ -19,7 +19,7 @@ printf '[language]\nstr=1\n\n[pgmdrive]\nstr=%s\n\n[datadrive]\nstr=%s\n' "$inst
 rm -rf "$out"
 mkdir -p "$out"
 # The tour ends the program itself; the time limit only guards against a hang.
-ORVEL_SCREENSHOT_TOUR="$out" timeout 300 \
+ORVEL_SCREENSHOT_TOUR="$out" timeout 1200 \
     xvfb-run -a -s "-screen 0 1280x800x24" "$inst/bin/orvel" "$settings"
 echo "Pictures in $out:"
 ls "$out"
