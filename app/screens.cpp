@@ -28,6 +28,7 @@
 #include "inventory/iv19_frm.h"
 #include "inventory/iv20_frm.h"
 #include "invoicing/fa020_frm.h"
+#include "invoicing/fa02_frm.h"
 #include "ledger/gl01_frm.h"
 #include "ledger/gl03_frm.h"
 #include "ledger/gl04_frm.h"
@@ -264,6 +265,8 @@ void registerModuleScreens() {
                                       [] { return new receivables::Tar15_frm(); });
     addScreen<invoicing::Tfa020_frm>(QStringLiteral("fa020"),
                                      [] { return new invoicing::Tfa020_frm(); });
+    addScreen<invoicing::Tfa02_frm>(QStringLiteral("fa02"),
+                                    [] { return new invoicing::Tfa02_frm(); });
     addScreen<receivables::Tarterms_frm>(QStringLiteral("arterms"),
                                          [] { return new receivables::Tarterms_frm(); });
     addScreen<receivables::Tarterr_frm>(QStringLiteral("arterr"),
