@@ -10,6 +10,7 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
+#include "invoicing/documentscreen.h"
 #include "invoicing/fa020_dialogs.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
@@ -37,14 +38,6 @@
 namespace orvel::invoicing {
 
 namespace {
-
-QLabel* fa02AmountLabel(const char* name) {
-    QLabel* l = namedLabel(name, "");
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(110);
-    l->setFrameShape(QFrame::StyledPanel);
-    return l;
-}
 
 // A typed quantity or price: blank is 0; a text that is not a number is refused.
 double typedNumber(const QString& text) {
@@ -191,10 +184,10 @@ void Tfa02_frm::build() {
     Label9 = namedLabel("Label9", "G.S.T");
     Label10 = namedLabel("Label10", "P.S.T.");
     Label11 = namedLabel("Label11", "TOTAL");
-    SubTotal = fa02AmountLabel("SubTotal");
-    Gst = fa02AmountLabel("Gst");
-    Pst = fa02AmountLabel("Pst");
-    Total = fa02AmountLabel("Total");
+    SubTotal = documentAmountLabel("SubTotal");
+    Gst = documentAmountLabel("Gst");
+    Pst = documentAmountLabel("Pst");
+    Total = documentAmountLabel("Total");
     for (auto [caption, amount] :
          {std::pair{Label8, SubTotal}, {Label9, Gst}, {Label10, Pst}, {Label11, Total}}) {
         totals->addWidget(caption);
@@ -363,14 +356,7 @@ void Tfa02_frm::showLineOutcome(const Tfa02_dm::LineOutcome& o) {
 void Tfa02_frm::showTotals() {
     if (!m_open)
         return;
-    const Dataset& h = m_dm->header();
-    auto money = [&h](const char* f) {
-        return h.field(QString::fromLatin1(f)).asCurrency().toString(2);
-    };
-    SubTotal->setText(money("Fahdr_total"));
-    Gst->setText(money("Fahdr_tax1"));
-    Pst->setText(money("Fahdr_tax2"));
-    Total->setText(money("Fahdr_g_total"));
+    showDocumentTotals(m_dm->header(), SubTotal, Gst, Pst, Total);
 }
 
 // ---- States -----------------------------------------------------------------------------------
