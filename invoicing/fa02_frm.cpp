@@ -384,6 +384,7 @@ void Tfa02_frm::ResetEntryScreen() {
     Fahdr_po->clear();
     DBLookupComboBox2->setCurrentIndex(0);
     Date_field->setDate(QDate::currentDate());
+    Du_date_Field->setDate(QDate::currentDate());
     SpinEdit1->setValue(1);
     Start_Panel->show();
     Accept_btn->setEnabled(false);
