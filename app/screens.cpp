@@ -29,6 +29,8 @@
 #include "inventory/iv20_frm.h"
 #include "invoicing/fa020_frm.h"
 #include "invoicing/fa02_frm.h"
+#include "layouts/ut09_frm.h"
+#include "layouts/ut11_frm.h"
 #include "ledger/gl01_frm.h"
 #include "ledger/gl03_frm.h"
 #include "ledger/gl04_frm.h"
@@ -36,6 +38,7 @@
 #include "ledger/gl08_frm.h"
 #include "ledger/gl09_frm.h"
 #include "ledger/gl12_frm.h"
+#include "ledger/gl14_frm.h"
 #include "ledger/gl15_frm.h"
 #include "ledger/gl16_frm.h"
 #include "ledger/gl20_frm.h"
@@ -45,8 +48,10 @@
 #include "ledger/glfs_frm.h"
 #include "payables/ap01_frm.h"
 #include "payables/ap02_frm.h"
+#include "payables/ap03_frm.h"
 #include "payables/ap04_frm.h"
 #include "payables/ap05_frm.h"
+#include "payables/ap06_frm.h"
 #include "payables/ap09_frm.h"
 #include "payables/ap11_frm.h"
 #include "payables/apterr_frm.h"
@@ -65,7 +70,10 @@
 #include "receivables/ar06_frm.h"
 #include "receivables/ar07_frm.h"
 #include "receivables/ar08_frm.h"
+#include "receivables/ar11_frm.h"
+#include "receivables/ar14_frm.h"
 #include "receivables/ar15_frm.h"
+#include "receivables/ar17_frm.h"
 #include "receivables/codetables_frm.h"
 #include "remote/ut08_frm.h"
 #include "reportwriter/gl18_frm.h"
@@ -267,6 +275,13 @@ void registerModuleScreens() {
                                      [] { return new invoicing::Tfa020_frm(); });
     addScreen<invoicing::Tfa02_frm>(QStringLiteral("fa02"),
                                     [] { return new invoicing::Tfa02_frm(); });
+    addScreen<receivables::Tar11_frm>(QStringLiteral("ar11"),
+                                      [] { return new receivables::Tar11_frm(); });
+    addScreen<receivables::Tar14_frm>(QStringLiteral("ar14"),
+                                      [] { return new receivables::Tar14_frm(); });
+    addScreen<receivables::Tar17_frm>(QStringLiteral("ar17"),
+                                      [] { return new receivables::Tar17_frm(); });
+    addScreen<ledger::Tgl14_frm>(QStringLiteral("gl14"), [] { return new ledger::Tgl14_frm(); });
     addScreen<receivables::Tarterms_frm>(QStringLiteral("arterms"),
                                          [] { return new receivables::Tarterms_frm(); });
     addScreen<receivables::Tarterr_frm>(QStringLiteral("arterr"),
@@ -287,6 +302,10 @@ void registerModuleScreens() {
                                    [] { return new payables::Tap05_frm(); });
     addScreen<payables::Tap11_frm>(QStringLiteral("ap11"),
                                    [] { return new payables::Tap11_frm(); });
+    addScreen<payables::Tap06_frm>(QStringLiteral("ap06"),
+                                   [] { return new payables::Tap06_frm(); });
+    addScreen<payables::Tap03_Frm>(QStringLiteral("ap03"),
+                                   [] { return new payables::Tap03_Frm(); });
     addScreen<inventory::Tiv01_frm>(QStringLiteral("iv01"),
                                     [] { return new inventory::Tiv01_frm(); });
     addScreen<inventory::Tiv02_frm>(QStringLiteral("iv02"),
@@ -327,6 +346,11 @@ void registerModuleScreens() {
                                      [] { return new purchasing::Tcf12_frm(); });
     addScreen<purchasing::Tcf07_frm>(QStringLiteral("cf07"),
                                      [] { return new purchasing::Tcf07_frm(); });
+    addScreen<layouts::Tut09_frm>(QStringLiteral("ut09"), [] { return new layouts::Tut09_frm(); });
+    addScreen<layouts::Tut10_frm>(QStringLiteral("ut10"), [] { return new layouts::Tut10_frm(); });
+    addScreen<layouts::Tut12_frm>(QStringLiteral("ut12"), [] { return new layouts::Tut12_frm(); });
+    addScreen<layouts::TSelForm_frm>(QStringLiteral("ut11"),
+                                     [] { return new layouts::TSelForm_frm(); });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
     addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });

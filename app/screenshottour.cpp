@@ -5,6 +5,7 @@
 #include "desktop/desktopview.h"
 #include "shell/mainmenu.h"
 #include "shell/mainwindow.h"
+#include "shell/modal.h"
 #include "system/firstrunsetup.h"
 #include "system/welcome.h"
 
@@ -134,9 +135,27 @@ void addScreens() {
           "gl07",   "glfs", "iv02f",   "gl16",   "ar05",  "fa01",  "gl18", "ap01", "ap02",
           "apterr", "ar08", "cf01",    "iv08",   "iv10",  "iv12",  "iv07", "iv09", "gl10",
           "ar06",   "ar15", "ap04",    "ut08",   "iv04",  "iv06",  "iv18", "iv19", "iv20",
-          "ar07",   "ar04", "ap09",    "fa020",  "fa02", "ap05",  "ap11",  "cf02", "cf12", "cf07"}) {
+          "ar07",   "ar04", "ap09",    "fa020",  "fa02",  "ap05",  "ap11", "cf02", "cf12",
+          "cf07",   "ar11", "ar14",    "ar17",   "gl14",  "ap06",  "ap03", "ut11"}) {
         const QString c = QString::fromLatin1(code);
         launchStep(c, [c] { LogoAppForm->ExecuteOption(c, captionOf(c)); });
+    }
+    // The layout designers open on their format chooser and page dialog: both are pictured and
+    // accepted, then the designer itself is pictured.
+    for (const char* code : {"ut09", "ut10", "ut12"}) {
+        const QString c = QString::fromLatin1(code);
+        launchStep(c, [c] {
+            auto guard = std::make_shared<ScriptedDialogsGuard>();
+            for (const char* part : {"_chooser", "_page"})
+                guard->answer([c, part](QDialog& d) {
+                    d.adjustSize();
+                    saveWindow(&d, c + QLatin1String(part));
+                    d.accept();
+                    return int(QDialog::Accepted);
+                });
+            LogoAppForm->ExecuteOption(c, captionOf(c));
+            QTimer::singleShot(SettleMs, qApp, [guard] {});
+        });
     }
     // The Tools entries: the Tools menu maintenance and the backup.
     for (const char* pgm : {"mtools", "Backup"}) {

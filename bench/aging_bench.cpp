@@ -56,10 +56,10 @@ void AgingReport(benchmark::State& state, bool postgres, bool summary) {
         return;
     AgingBooks books(postgres);
     Connection db(books.databases.company());
-    AgingOptions o;
+    receivables::AgingOptions o;
     o.reportDate = QDate(2026, 3, 31);
     o.today = QDate(2026, 6, 30);
-    o.limits = AgingLimits::read(db);
+    o.limits = receivables::AgingLimits::read(db);
     const QStringList abbreviations{"Inv", "Pay", "Adj", "Deb", "Cred", "Oth"};
     for (auto _ : state) {
         QElapsedTimer timer;

@@ -66,14 +66,6 @@ void setMaintenanceButtons(const QList<QWidget*>& browsing, const QList<QWidget*
         w->setEnabled(editing);
 }
 
-QPushButton* barButton(QWidget* parent, const char* name, const char* text, int tag) {
-    auto* b = new QPushButton(QString::fromLatin1(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setProperty("tag", tag);
-    b->setMinimumWidth(80);
-    return b;
-}
-
 MaintenanceBar addMaintenanceBar(QWidget* parent, QBoxLayout* page, DatasetBinding* binding,
                                  std::initializer_list<QPushButton*> extras) {
     MaintenanceBar bar;
@@ -103,34 +95,11 @@ MaintenanceBar addMaintenanceBar(QWidget* parent, QBoxLayout* page, DatasetBindi
     return bar;
 }
 
-QLabel* formLabel(QList<QLabel*>& labels, QWidget* parent, const char* text) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QStringLiteral("Label%1").arg(labels.size() + 1));
-    labels << l;
-    return l;
-}
-
 TVeltranaMaskEdit* headerEdit(const char* name, int length, int width, QWidget* parent) {
     auto* e = withObjectName(new TVeltranaMaskEdit(parent), name);
     e->setMaxLength(length);
     e->setFixedWidth(width);
     return e;
-}
-
-QWidget* noticeFrame(QWidget* parent, QList<QLabel*>& labels,
-                     std::initializer_list<const char*> lines) {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QStringLiteral("Shape1"));
-    frame->setFrameShape(QFrame::Box);
-    frame->setStyleSheet(QStringLiteral("QFrame#Shape1 { background: rgb(255, 251, 230); "
-                                        "border: 1px solid rgb(120, 120, 120); } QLabel { "
-                                        "color: rgb(40, 40, 40); background: transparent; }"));
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(12, 8, 12, 8);
-    column->setSpacing(2);
-    for (const char* line : lines)
-        column->addWidget(formLabel(labels, frame, line));
-    return frame;
 }
 
 QWidget* boxRow(QWidget* parent, std::initializer_list<QWidget*> widgets) {
@@ -141,27 +110,6 @@ QWidget* boxRow(QWidget* parent, std::initializer_list<QWidget*> widgets) {
         l->addWidget(widget);
     l->addStretch();
     return w;
-}
-
-ProcedureBar addProcedureBar(QWidget* parent, QBoxLayout* page, const char* runName,
-                             const char* runText) {
-    ProcedureBar b;
-    b.progress = new QProgressBar(parent);
-    b.progress->setObjectName(QStringLiteral("ProgressBar1"));
-    b.progress->setTextVisible(false);
-    page->addWidget(b.progress);
-    page->addStretch();
-    auto* bar = new QHBoxLayout;
-    b.run = barButton(parent, runName, runText, 0);
-    b.help = barButton(parent, "HelpBtn", "Help", 13);
-    b.exit = barButton(parent, "ExitBtn", "Exit", 13);
-    bar->addWidget(b.run);
-    bar->addStretch();
-    bar->addWidget(b.help);
-    bar->addWidget(b.exit);
-    page->addLayout(bar);
-    b.buttons = bar;
-    return b;
 }
 
 } // namespace orvel::inventory

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/procedurescreen.h"
+
 #include <QList>
 #include <QString>
 #include <initializer_list>
@@ -43,9 +45,12 @@ private:
 // skips the box's exit checks).
 QToolButton* listButton(const char* name, QWidget* parent);
 
-// A button of a maintenance screen's bottom bar; tag 13 marks the buttons that skip the exit
-// checks of the box being left (Cancel, Exit).
-QPushButton* barButton(QWidget* parent, const char* name, const char* text, int tag);
+// The procedure-screen kit of forms/procedurescreen.h, under the names this folder uses.
+using orvel::addProcedureBar;
+using orvel::barButton;
+using orvel::formLabel;
+using orvel::noticeFrame;
+using orvel::ProcedureBar;
 
 // The states of a maintenance screen's buttons: `browsing` only while no record is edited,
 // `onRecord` also need a record, `whileEditing` only while one is edited.
@@ -61,27 +66,10 @@ struct MaintenanceBar {
 MaintenanceBar addMaintenanceBar(QWidget* parent, QBoxLayout* page, DatasetBinding* binding,
                                  std::initializer_list<QPushButton*> extras = {});
 
-// A caption of a screen's boxes, named Label1, Label2, ... in the order made.
-QLabel* formLabel(QList<QLabel*>& labels, QWidget* parent, const char* text);
 // A masked edit of `length` characters, `width` pixels wide.
 TVeltranaMaskEdit* headerEdit(const char* name, int length, int width, QWidget* parent);
 
-// The framed notice of a procedure screen (the skin's message colours): one caption per line,
-// named as formLabel names them, so the screen's text table translates them.
-QWidget* noticeFrame(QWidget* parent, QList<QLabel*>& labels,
-                     std::initializer_list<const char*> lines);
-
 // Boxes side by side on one row of a grid (a box and its list button), left-aligned.
 QWidget* boxRow(QWidget* parent, std::initializer_list<QWidget*> widgets);
-
-// The foot of a procedure screen: its progress bar, then the button that runs it with Help and
-// Exit on the right (tag 13, so leaving a box towards them skips its checks).
-struct ProcedureBar {
-    QProgressBar* progress;
-    QPushButton *run, *help, *exit;
-    QBoxLayout* buttons; // the row of buttons, for a screen's further ones
-};
-ProcedureBar addProcedureBar(QWidget* parent, QBoxLayout* page, const char* runName,
-                             const char* runText);
 
 } // namespace orvel::inventory

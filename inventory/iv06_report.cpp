@@ -90,16 +90,10 @@ std::unique_ptr<ListRowSource> transactionListRows(Connection& company,
 
 Tiv06_qrfrm::Tiv06_qrfrm() {
     Report& r = m_report;
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = QPageLayout::Portrait;
-    r.font = QFont(QStringLiteral("Arial"), 8);
-    r.printIfEmpty = true;
+    Band& header =
+        addCompanyListPage(r, QStringLiteral("List of transactions"), QPageLayout::Portrait, 8, 96);
     QFont bold = r.font;
     bold.setBold(true);
-    Band& header = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), 96);
-    header.addLabel(QStringLiteral("CompanyName"), QString(), {0, 0, 450, 22}).font =
-        QFont(QStringLiteral("Arial"), 14, QFont::Bold);
-    addListHeader(r, header, QStringLiteral("List of transactions"));
     header.addLabel(QStringLiteral("Subtitle"), QString(), {0, 76, 300, 16}).font = bold;
 
     // A group per product (line and item code: two products sharing an item code stay apart).

@@ -69,16 +69,10 @@ Tiv09_qrfrm::Tiv09_qrfrm(bool byBin)
     : m_report(byBin ? QStringLiteral("Tiv09_qrfrm2") : QStringLiteral("Tiv09_qrfrm")),
       m_byBin(byBin) {
     Report& r = m_report;
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = QPageLayout::Portrait;
-    r.font = QFont(QStringLiteral("Arial"), 8);
-    r.printIfEmpty = true;
+    addCompanyListPage(r, QStringLiteral("Physical count analysis report"), QPageLayout::Portrait,
+                       8, 80);
     QFont bold = r.font;
     bold.setBold(true);
-    Band& header = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), 80);
-    header.addLabel(QStringLiteral("CompanyName"), QString(), {0, 0, 450, 22}).font =
-        QFont(QStringLiteral("Arial"), 14, QFont::Bold);
-    addListHeader(r, header, QStringLiteral("Physical count analysis report"));
     Band& title = r.addBand(BandType::Title, QStringLiteral("TitleBand1"), 20);
     title
         .addLabel(QStringLiteral("QRLabelGroupTitle"),

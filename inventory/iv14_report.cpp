@@ -95,16 +95,10 @@ std::unique_ptr<ListRowSource> kitRows(const QList<KitListing>& kits) {
 
 Tiv14_qrfrm::Tiv14_qrfrm() {
     Report& r = m_report;
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = QPageLayout::Portrait;
-    r.font = QFont(QStringLiteral("Arial"), 9);
-    r.printIfEmpty = true;
+    Band& header =
+        addCompanyListPage(r, QStringLiteral("List of kits"), QPageLayout::Portrait, 9, 100);
     QFont bold = r.font;
     bold.setBold(true);
-    Band& header = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), 100);
-    header.addLabel(QStringLiteral("CompanyName"), QString(), {0, 0, 450, 22}).font =
-        QFont(QStringLiteral("Arial"), 14, QFont::Bold);
-    addListHeader(r, header, QStringLiteral("List of kits"));
     header.addLabel(QStringLiteral("QRLabel5"), QStringLiteral("Line code"), {0, 76, 80, 16}).font =
         bold;
     header.addLabel(QStringLiteral("QRLabel6"), QStringLiteral("Item code"), {85, 76, 160, 16})

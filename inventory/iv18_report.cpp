@@ -9,16 +9,9 @@ using namespace orvel::report;
 
 Tiv18_qrfrm::Tiv18_qrfrm() {
     Report& r = m_report;
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = QPageLayout::Portrait;
-    r.font = QFont(QStringLiteral("Arial"), 9);
-    r.printIfEmpty = true;
+    addCompanyListPage(r, QStringLiteral("Change product code"), QPageLayout::Portrait, 9, 80);
     QFont bold = r.font;
     bold.setBold(true);
-    Band& header = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), 80);
-    header.addLabel(QStringLiteral("CompanyName"), QString(), {0, 0, 450, 22}).font =
-        QFont(QStringLiteral("Arial"), 14, QFont::Bold);
-    addListHeader(r, header, QStringLiteral("Change product code"));
     Band& title = r.addBand(BandType::Title, QStringLiteral("TitleBand1"), 50);
     title.addLabel(QStringLiteral("QRLabel5"), QStringLiteral("Old product code"), {0, 4, 180, 16})
         .font = bold;

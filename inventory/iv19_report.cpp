@@ -152,16 +152,10 @@ std::unique_ptr<ListRowSource> serialListRows(Connection& company, const SerialL
 
 Tiv19_qrfrm::Tiv19_qrfrm() {
     Report& r = m_report;
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = QPageLayout::Landscape;
-    r.font = QFont(QStringLiteral("Arial"), 8);
-    r.printIfEmpty = true;
+    Band& header = addCompanyListPage(r, QStringLiteral("List of serial numbers"),
+                                      QPageLayout::Landscape, 8, 96);
     QFont bold = r.font;
     bold.setBold(true);
-    Band& header = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), 96);
-    header.addLabel(QStringLiteral("CompanyName"), QString(), {0, 0, 450, 22}).font =
-        QFont(QStringLiteral("Arial"), 14, QFont::Bold);
-    addListHeader(r, header, QStringLiteral("List of serial numbers"));
     for (const auto& [name, caption, left] :
          std::array<std::tuple<const char*, const char*, double>, 3>{
              {{"QRLabel10", "Line code", 0},

@@ -5,7 +5,9 @@
 #include "platform/error.h"
 #include "platform/texts.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -35,11 +37,13 @@ LayoutFamily statementLayouts() {
 }
 
 LayoutFamily chequeLayouts(int catalogueSize) {
-    return family(QStringLiteral("apfrm"),
-                  {QStringLiteral("apchqfrm"), QStringLiteral("apchqfrm1"),
-                   QStringLiteral("apchqfrm2"), QStringLiteral("Apchqfrm_"),
-                   QStringLiteral("Apchqfrm1_")},
-                  QStringLiteral("apChqfrm"), catalogueSize);
+    LayoutFamily f = family(QStringLiteral("apfrm"),
+                            {QStringLiteral("apchqfrm"), QStringLiteral("apchqfrm1"),
+                             QStringLiteral("apchqfrm2"), QStringLiteral("Apchqfrm_"),
+                             QStringLiteral("Apchqfrm1_")},
+                            QStringLiteral("apChqfrm"), catalogueSize);
+    f.base.numberedSections = true;
+    return f;
 }
 
 LayoutFamily invoiceLayouts(int documentType, int catalogueSize) {
@@ -93,7 +97,17 @@ QString pictureListPath(const QString& companyFolder, const LayoutFamily& family
     return companyFolder + QLatin1Char('/') + name + QStringLiteral(".dat");
 }
 
-std::optional<Section> sectionOfBand(const QString& band) {
+std::optional<Section> sectionOfBand(const QString& band, bool numbered) {
+    if (numbered) {
+        const QString b = band.trimmed();
+        if (b.startsWith(QLatin1Char('1')))
+            return Section::Header;
+        if (b.startsWith(QLatin1Char('2')))
+            return Section::Detail;
+        if (b.startsWith(QLatin1Char('3')))
+            return Section::Footer;
+        return std::nullopt;
+    }
     const QString b = band.trimmed();
     if (b.size() != 1)
         return std::nullopt;
@@ -126,24 +140,31 @@ ElementText readElementText(const QString& text, int catalogueSize) {
     return {ElementKind::Text, 0};
 }
 
+std::optional<LayoutPage> readLayoutPage(Connection& company, const LayoutTables& tables) {
+    if (!isSafeIdentifier(tables.page))
+        throw Error(msg("common.invalidTableName").arg(tables.page));
+    QSqlQuery q = company.exec(QStringLiteral("SELECT %1page_len, %1page_width, %1header_len, "
+                                              "%1detail_len, %1footer_len FROM %2")
+                                   .arg(tables.pagePrefix, tables.page));
+    if (!q.next())
+        return std::nullopt;
+    LayoutPage page;
+    page.length = q.value(0).toDouble();
+    page.width = q.value(1).toDouble();
+    page.header = q.value(2).toDouble();
+    page.detail = q.value(3).toDouble();
+    page.footer = q.value(4).toDouble();
+    return page;
+}
+
 Layout readLayout(Connection& company, const LayoutTables& tables, int catalogueSize) {
     for (const QString& name : {tables.elements, tables.page, tables.styles})
         if (!isSafeIdentifier(name))
             throw Error(msg("common.invalidTableName").arg(name));
     Layout layout;
-    {
-        QSqlQuery q = company.exec(
-            QStringLiteral("SELECT %1page_len, %1page_width, %1header_len, %1detail_len, "
-                           "%1footer_len FROM %2")
-                .arg(tables.pagePrefix, tables.page));
-        if (q.next()) {
-            layout.hasPageRow = true;
-            layout.page.length = q.value(0).toDouble();
-            layout.page.width = q.value(1).toDouble();
-            layout.page.header = q.value(2).toDouble();
-            layout.page.detail = q.value(3).toDouble();
-            layout.page.footer = q.value(4).toDouble();
-        }
+    if (const std::optional<LayoutPage> page = readLayoutPage(company, tables)) {
+        layout.hasPageRow = true;
+        layout.page = *page;
     }
     struct Style {
         int style = 0, size = 0, width = 0;
@@ -162,7 +183,8 @@ Layout readLayout(Connection& company, const LayoutTables& tables, int catalogue
                                               "FROM %2 ORDER BY %1index")
                                    .arg(tables.elementPrefix, tables.elements));
     while (q.next()) {
-        const std::optional<Section> section = sectionOfBand(q.value(2).toString());
+        const std::optional<Section> section =
+            sectionOfBand(q.value(2).toString(), tables.numberedSections);
         if (!section)
             continue;
         LayoutElement e;
@@ -214,8 +236,19 @@ QString firstCommaTextItem(const QString& line) {
     return s.section(QLatin1Char(','), 0, 0).trimmed();
 }
 
+QString existingFileIgnoringCase(const QString& path) {
+    const QFileInfo info(path);
+    if (info.exists())
+        return path;
+    const QStringList names = info.dir().entryList(QDir::Files);
+    for (const QString& name : names)
+        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return info.dir().filePath(name);
+    return path;
+}
+
 QString pictureOfList(const QString& listFile) {
-    QFile f(listFile);
+    QFile f(existingFileIgnoringCase(listFile));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = f.readAll();

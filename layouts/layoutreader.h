@@ -18,6 +18,9 @@ struct LayoutTables {
     QString styles;        // arecfrm2
     QString elementPrefix; // Arecfrm_
     QString pagePrefix;    // Arecfrm1_
+    // The elements name their section "1", "2" or "3" (top to bottom) by the band's first
+    // character: the cheque layouts.
+    bool numberedSections = false;
 };
 
 // A kind of printed document whose look the user designs: its registry of named layouts, its
@@ -49,7 +52,8 @@ QString pictureListPath(const QString& companyFolder, const LayoutFamily& family
 enum class Section { Header, Detail, Footer };
 // The section of a band letter: "H", "h", "E", "e" header; "D", "d" detail; "F", "f", "B",
 // "b" footer; nothing for any other text (such a row is not placed).
-std::optional<Section> sectionOfBand(const QString& band);
+// With `numbered`, the first character "1", "2" or "3" names header, detail or footer.
+std::optional<Section> sectionOfBand(const QString& band, bool numbered = false);
 
 enum class ElementKind { Picture, Field, Text };
 // What an element's text prints: "~" the layout's picture; two digits and a hyphen naming an
@@ -93,6 +97,9 @@ struct Layout {
     QString picturePath; // from the picture list; empty when there is none
 };
 
+// The page row of a layout's page table (nothing when the table has no row).
+std::optional<LayoutPage> readLayoutPage(Connection& company, const LayoutTables& tables);
+
 // Reads a layout's three tables (elements in table order, styles matched by element number;
 // an element without a style row reads size, style and width 0).
 Layout readLayout(Connection& company, const LayoutTables& tables, int catalogueSize);
@@ -100,6 +107,10 @@ Layout readLayout(Connection& company, const LayoutTables& tables, int catalogue
 // when it has one, otherwise the base list.
 Layout readLayout(Connection& company, const LayoutFamily& family, int number,
                   const QString& companyFolder);
+
+// The file of `path`'s folder whose name matches path's name without regard to case
+// ("apChqfrm.dat", "apchqfrm.dat"): path itself when it exists or nothing matches.
+QString existingFileIgnoringCase(const QString& path);
 
 // The first item of a picture list file (one comma-text line: "path","1","1"); empty when the
 // file cannot be read or holds no item.

@@ -444,10 +444,37 @@ std::optional<SourceDocument> SourceDocuments::sale(const LedgerLineKey& line) {
 }
 
 std::optional<SourceDocument> SourceDocuments::purchase(const LedgerLineKey& line) {
-    const auto h = firstRow(m_company,
-                            QStringLiteral("SELECT * FROM apori WHERE Reference = ? AND Date >= ? "
-                                           "AND Date < ? ORDER BY Seq"),
-                            {line.reference, line.date, line.date.addDays(1)});
+    return purchaseDocument(firstRow(m_company,
+                                     QStringLiteral("SELECT * FROM apori WHERE Reference = ? AND "
+                                                    "Date >= ? AND Date < ? ORDER BY Seq"),
+                                     {line.reference, line.date, line.date.addDays(1)}));
+}
+
+std::optional<SourceDocument> SourceDocuments::purchaseOfItem(const PayableItemKey& item) {
+    return purchaseDocument(firstRow(
+        m_company,
+        QStringLiteral("SELECT * FROM apori WHERE Reference = ? AND Supplier = ? AND Date >= ? "
+                       "AND Date < ? AND COALESCE(Dr_cr_reference, '') = ? ORDER BY Seq"),
+        {item.invoice, item.supplier, item.date, item.date.addDays(1), item.reference.trimmed()}));
+}
+
+std::optional<QString> SourceDocuments::purchaseOrderOfItem(const PayableItemKey& item) {
+    const std::optional<SourceDocument> d = purchaseOfItem(item);
+    if (!d || d->purchaseOrder.isEmpty())
+        return std::nullopt;
+    return d->purchaseOrder;
+}
+
+std::optional<SourceDocument> SourceDocuments::disbursementOfItem(const PayableItemKey& item) {
+    return paymentDocument(
+        firstRow(m_company,
+                 QStringLiteral("SELECT * FROM cdorihdr WHERE Reference = ? AND Supplier = ? AND "
+                                "Date >= ? AND Date < ? ORDER BY Seq"),
+                 {item.reference, item.supplier, item.date, item.date.addDays(1)}),
+        false);
+}
+
+std::optional<SourceDocument> SourceDocuments::purchaseDocument(const std::optional<QSqlQuery>& h) {
     if (!h)
         return std::nullopt;
     SourceDocument d;
@@ -479,6 +506,7 @@ std::optional<SourceDocument> SourceDocuments::purchase(const LedgerLineKey& lin
         d.header << value("QRLabel10", "Name", s->value(0).toString())
                  << value("QRLabel11", "Address",
                           s->value(1).toString() + QStringLiteral(", ") + s->value(2).toString());
+    d.purchaseOrder = text(*h, "PO");
     d.comments = h->value("Comments").toString();
     d.sections << distribution(*h, 11, [this](const QVariant& a) { return accountDescription(a); });
     return d;
@@ -486,12 +514,17 @@ std::optional<SourceDocument> SourceDocuments::purchase(const LedgerLineKey& lin
 
 std::optional<SourceDocument> SourceDocuments::receiptOrDisbursement(const LedgerLineKey& line,
                                                                      bool receipt) {
-    const auto h =
+    return paymentDocument(
         firstRow(m_company,
                  QStringLiteral(
                      "SELECT * FROM %1 WHERE Reference = ? AND Date >= ? AND Date < ? ORDER BY Seq")
                      .arg(receipt ? "crorihdr" : "cdorihdr"),
-                 {line.reference, line.date, line.date.addDays(1)});
+                 {line.reference, line.date, line.date.addDays(1)}),
+        receipt);
+}
+
+std::optional<SourceDocument> SourceDocuments::paymentDocument(const std::optional<QSqlQuery>& h,
+                                                               bool receipt) {
     if (!h)
         return std::nullopt;
     SourceDocument d;

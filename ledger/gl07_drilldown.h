@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class QSqlQuery;
+
 namespace orvel {
 class Connection;
 }
@@ -70,6 +72,7 @@ public:
     };
     QList<Value> header;
     QString comments;
+    QString purchaseOrder; // a purchase's order number, empty when none
     struct Section {
         QString name; // control prefix of its titles
         QStringList titles;
@@ -86,6 +89,14 @@ public:
     mutable std::shared_ptr<report::ListRowSource> rows;
 };
 
+// A payables open item (cap or caph row) whose source document is looked for.
+struct PayableItemKey {
+    QString supplier;
+    QString invoice;
+    QString reference;
+    QDate date;
+};
+
 // Finds and reads the source document of a ledger line. Reads only; every value is bound.
 class SourceDocuments {
 public:
@@ -97,6 +108,15 @@ public:
     std::optional<QString> purchaseOrderOf(const LedgerLineKey& line);
     // The document of the line; `purchaseOrder` prints the receipts of the purchase's order.
     SourceDocument find(const LedgerLineKey& line, bool purchaseOrder = false);
+    // The purchase document of a payables open item: the supplier's archived purchase of that
+    // invoice and date whose debit/credit reference is the item's reference.
+    std::optional<SourceDocument> purchaseOfItem(const PayableItemKey& item);
+    std::optional<QString> purchaseOrderOfItem(const PayableItemKey& item);
+    // The disbursement of a payables open item: the supplier's disbursement of that reference
+    // and date, with the invoices it paid.
+    std::optional<SourceDocument> disbursementOfItem(const PayableItemKey& item);
+    // The receipts of a purchase order with their lines and totals, or why there are none.
+    SourceDocument orderReceipts(const QString& order);
 
 private:
     SourceDocument generalJournal(const LedgerLineKey& line);
@@ -104,7 +124,9 @@ private:
     std::optional<SourceDocument> sale(const LedgerLineKey& line);
     std::optional<SourceDocument> receiptOrDisbursement(const LedgerLineKey& line, bool receipt);
     std::optional<SourceDocument> purchase(const LedgerLineKey& line);
-    SourceDocument orderReceipts(const QString& order);
+    std::optional<SourceDocument> purchaseDocument(const std::optional<QSqlQuery>& row);
+    std::optional<SourceDocument> paymentDocument(const std::optional<QSqlQuery>& row,
+                                                  bool receipt);
     std::optional<SourceDocument> batch(const LedgerLineKey& line, bool receipts);
     QString accountDescription(const QVariant& account);
     QString yesNo(const QVariant& flag) const;

@@ -9,8 +9,12 @@
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
+#include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
+#include "layouts/layoutreader.h"
+#include "payables/chequereport.h"
+#include "payables/chequerun.h"
 #include "payables/picks.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -18,19 +22,25 @@
 #include "shell/modal.h"
 #include "shell/screenregistry.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -700,7 +710,7 @@ void Tap08_frm::setPageState() {
     for (QPushButton* b : {Button1, Button2, ExportButton})
         b->setEnabled(create);
     PrintDialog->setVisible(create);
-    PrintDialog2->hide();
+    PrintDialog2->setVisible(current == TabSheet3);
     updateEditButtons();
 }
 
@@ -1136,9 +1146,146 @@ void Tap08_frm::ComboBox3Change() {
     Cheque_number->setText(data.isEmpty() ? QString() : data.value(2).toString());
 }
 
+TUpdate_dlg::TUpdate_dlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Update_dlg"));
+    setWindowTitle(msg("ap09.endOfPrinting", MainLink.language));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* layout = new QVBoxLayout(this);
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* inner = new QVBoxLayout(frame);
+    Label1 =
+        withObjectName(new QLabel(msg("ap09.updateQuestion", MainLink.language), frame), "Label1");
+    Label1->setWordWrap(true);
+    inner->addWidget(Label1);
+    layout->addWidget(frame);
+    auto* buttons = new QHBoxLayout;
+    OKBtn = withObjectName(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
+    CancelBtn =
+        withObjectName(new QPushButton(msg("common.cancel", MainLink.language), this), "CancelBtn");
+    OKBtn->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    layout->addLayout(buttons);
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
+}
+
+namespace {
+
+// The cheque printer of the settings and its tray when the system has that printer (names
+// compared without regard to case); nothing otherwise.
+std::optional<std::pair<QString, QString>> chequePrinterSettings() {
+    const DefaultInfo settings(MainLink.pgmdrive + QStringLiteral("/") + DefaultInfo::FileName);
+    const QString name = settings.setting(QStringLiteral("apchequeprinter")).trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    for (const QString& installed : QPrinterInfo::availablePrinterNames())
+        if (installed.compare(name, Qt::CaseInsensitive) == 0)
+            return std::pair{installed, settings.setting(QStringLiteral("chequesapbin"),
+                                                         QStringLiteral("Auto"))};
+    return std::nullopt;
+}
+
+} // namespace
+
 void Tap08_frm::btnPRINTClick() {
-    // The cheque run is not available yet.
-    showInformation(TPlaceholder_frm::notice(MainLink.language), this);
+    bool whole = false;
+    Cheque_number->text().trimmed().toLongLong(&whole);
+    if (!whole) {
+        Cheque_number->setFocus();
+        return;
+    }
+    const QList<QWidget*> buttons = findChildren<QWidget*>();
+    QList<QWidget*> disabled;
+    for (QWidget* w : buttons)
+        if (qobject_cast<QAbstractButton*>(w) && w->isEnabled()) {
+            w->setEnabled(false);
+            disabled << w;
+        }
+    const auto restore = qScopeGuard([&] {
+        for (QWidget* w : disabled)
+            w->setEnabled(true);
+    });
+    const int language = MainLink.language;
+    const int slot = chosenBankSlot(ComboBox3);
+    Connection& db = m_dm->connection();
+    if (slot < 0) {
+        showInformation(message(3, 13), this);
+        return;
+    }
+
+    // The base layout or the named one of the format list.
+    const layouts::LayoutFamily family = layouts::chequeLayouts(ChequeCatalogueSize);
+    const int number = cbxFormat->currentIndex() > 0
+                           ? layouts::layoutNumber(db, family, cbxFormat->currentText())
+                           : 0;
+    const layouts::LayoutTables tables = layouts::layoutTables(family, number);
+    const QString optionsTable = number > 0 ? runtimeTableName(QStringLiteral("apchqfrm4_"), number)
+                                            : QStringLiteral("apchqfrm4");
+    const ChequePageLayout sections = ChequePageLayout::read(db, tables.page, optionsTable);
+    const layouts::Layout layout = layouts::readLayout(db, tables, ChequeCatalogueSize);
+
+    ChequeRun run(db, sessionRecordLocks(), MainLink.user, language);
+    run.setPeriodQuestion([this](const QDate& date) -> std::optional<int> {
+        QInputDialog question(this);
+        question.setObjectName(QStringLiteral("PeriodQuestion"));
+        question.setWindowTitle(message(3, 14));
+        question.setLabelText(QStringLiteral("     Date: ") +
+                              QLocale().toString(date, QLocale::ShortFormat));
+        if (execModal(question) != QDialog::Accepted)
+            return std::nullopt;
+        bool ok = false;
+        const int period = question.textValue().trimmed().toInt(&ok);
+        return ok ? std::optional<int>(period) : std::nullopt;
+    });
+    const ChequeRunPlan plan = run.plan(slot, Cheque_number->text(), sections);
+    if (plan.cheques.empty()) {
+        showInformation(message(3, 13), this);
+        return;
+    }
+    // Every cheque is checked before any is numbered or printed.
+    if (const std::optional<QString> refusal = run.check(plan)) {
+        showWarning(*refusal, this);
+        return;
+    }
+    run.number(plan);
+    Cheque_number->setText(QString::number(plan.nextNumber));
+
+    ChequePrintOptions options;
+    options.companyName = MainLink.comp_name;
+    options.currencyTarget = slot + 1;
+    Tap10_qrfrm1 qr(layout, sections, plan, options);
+    QString printer = report::sessionPrinterName();
+    if (const auto chequePrinter = chequePrinterSettings()) {
+        printer = chequePrinter->first;
+        qr.report().paperBin = chequePrinter->second;
+    }
+    qr.report().printerName = printer;
+    if (PrintDialog2->isChecked()) {
+        // Cancelled: nothing prints and nothing is offered; the screen stays open.
+        if (!choosePrinter(this, printer))
+            return;
+        qr.report().printerName = printer;
+    }
+    if (qr.nothingToPrint()) {
+        showInformation(message(3, 13), this);
+        return;
+    }
+    const report::RenderedDocument doc = report::ReportEngine().generate(qr.report());
+    const bool printed = printCheques ? printCheques(doc) : report::printDocument(doc, printer);
+    if (!printed) {
+        showWarning(msg("common.printerNotAvailable", language), this);
+        return;
+    }
+    TUpdate_dlg update(this);
+    if (execModal(update) == QDialog::Accepted) {
+        run.post(plan);
+        showInformation(msg("ap09.updateComplete", language), this);
+    }
+    close();
 }
 
 // ---- Keys and closing

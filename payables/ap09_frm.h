@@ -3,11 +3,13 @@
 #include "forms/veltmain.h"
 #include "payables/ap09_dm.h"
 #include "payables/chequelist.h"
+#include "report/document.h"
 #include "shell/listreport.h"
 
 #include <QDialog>
 #include <QStandardItemModel>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -51,6 +53,15 @@ public:
 private:
     QStandardItemModel m_model;
     std::vector<PickerRow> m_rows;
+};
+
+// "End of printing": whether the printed cheques are to be posted (OK) or not (Cancel).
+class TUpdate_dlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TUpdate_dlg(QWidget* parent = nullptr);
+    QLabel* Label1;
+    QPushButton *OKBtn, *CancelBtn;
 };
 
 // "Cheque printing": the cheque list of a bank account is created from the open payables and
@@ -102,6 +113,9 @@ public:
     // Print page.
     void ComboBox3Change();
     void btnPRINTClick();
+
+    // Prints the cheques of a run (the report engine's printing when not set; a test sets it).
+    std::function<bool(const report::RenderedDocument&)> printCheques;
 
     // The cheque shown on the edit page, as the controls hold it.
     const Cheque& cheque() const { return m_cheque; }

@@ -56,6 +56,53 @@ QList<PayableItem> disbursementItems(const Disbursement& disbursement, Currency 
     return items;
 }
 
+int writeDisbursementHeader(Connection& company, const Disbursement& disbursement,
+                            const QString& user) {
+    QStringList columns{QStringLiteral("Reference"), QStringLiteral("Supplier"),
+                        QStringLiteral("\"date\""),  QStringLiteral("Not_to_sup"),
+                        QStringLiteral("Comments"),  QStringLiteral("Stamp"),
+                        QStringLiteral("\"user\"")};
+    QVariantList values{disbursement.reference,
+                        disbursement.supplier,
+                        disbursement.date,
+                        int(disbursement.notToSupplier),
+                        disbursement.memo,
+                        QDate::currentDate(),
+                        user};
+    // Every line is kept, also one without an amount; the columns beyond hold 0.
+    for (int i = 0; i < DisbursementLines; ++i) {
+        const DisbursementLine line = size_t(i) < disbursement.lines.size()
+                                          ? disbursement.lines[size_t(i)]
+                                          : DisbursementLine();
+        columns << QStringLiteral("Account%1").arg(i + 1) << QStringLiteral("Debit%1").arg(i + 1)
+                << QStringLiteral("Credit%1").arg(i + 1);
+        values << line.account << QVariant::fromValue(line.debit)
+               << QVariant::fromValue(line.credit);
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    // Kept prepared: a run writes a header for every cheque or disbursement.
+    return company
+        .scalarPrepared(
+            QStringLiteral("INSERT INTO cdorihdr (%1) VALUES (%2) RETURNING Seq")
+                .arg(columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+            values)
+        .toInt();
+}
+
+void writeDisbursementDetail(Connection& company, const Disbursement& disbursement,
+                             const QString& supplier, int headerSeq,
+                             const DisbursementInvoice& invoice) {
+    company.execPrepared(
+        QStringLiteral("INSERT INTO cdoridet (Reference, Supplier, \"date\", Header_seq, Invoice, "
+                       "Invoice_date, Invoice_due_date, Invoice_amount, Invoice_payment) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {disbursement.reference, supplier, disbursement.date, headerSeq, invoice.invoice,
+         invoice.date, invoice.dueDate, QVariant::fromValue(invoice.amount),
+         QVariant::fromValue(invoice.payment)});
+}
+
 } // namespace orvel::payables
 
 namespace orvel::payables {
@@ -132,28 +179,14 @@ ledger::JournalWriter& DisbursementPosting::writer() {
     return *m_writer;
 }
 
-QSqlQuery& DisbursementPosting::statement(const QString& sql) {
-    auto it = m_statements.find(sql);
-    if (it == m_statements.end()) {
-        QSqlQuery q(m_company.database());
-        if (!q.prepare(sql))
-            throw Error(q.lastError().text());
-        it = m_statements.insert(sql, q);
-    }
-    return *it;
-}
-
 std::optional<DisbursementPosting::Supplier>
 DisbursementPosting::findSupplier(const QString& code) {
-    QSqlQuery& q = statement(
-        QStringLiteral("SELECT Sup_code, Sup_name, Sup_currency FROM sup WHERE Sup_code = ?"));
-    q.bindValue(0, code.trimmed());
-    if (!q.exec())
-        throw Error(q.lastError().text());
     std::optional<Supplier> found;
-    if (q.next())
-        found = Supplier{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()};
-    q.finish();
+    m_company.readPrepared(
+        QStringLiteral("SELECT Sup_code, Sup_name, Sup_currency FROM sup WHERE Sup_code = ?"),
+        {code.trimmed()}, [&](const QSqlQuery& q) {
+            found = Supplier{q.value(0).toString(), q.value(1).toString(), q.value(2).toInt()};
+        });
     return found;
 }
 
@@ -275,46 +308,6 @@ std::optional<Ap05Refusal> DisbursementPosting::check(const Disbursement& disbur
     return std::nullopt;
 }
 
-int DisbursementPosting::writeDocument(const Disbursement& disbursement) {
-    static const QString sql = [] {
-        QStringList columns{QStringLiteral("Reference"), QStringLiteral("Supplier"),
-                            QStringLiteral("\"date\""),  QStringLiteral("Not_to_sup"),
-                            QStringLiteral("Comments"),  QStringLiteral("Stamp"),
-                            QStringLiteral("\"user\"")};
-        for (int i = 1; i <= DisbursementLines; ++i)
-            columns << QStringLiteral("Account%1").arg(i) << QStringLiteral("Debit%1").arg(i)
-                    << QStringLiteral("Credit%1").arg(i);
-        QStringList marks;
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            marks << QStringLiteral("?");
-        return QStringLiteral("INSERT INTO cdorihdr (%1) VALUES (%2) RETURNING Seq")
-            .arg(columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-    }();
-    QVariantList values{disbursement.reference,
-                        disbursement.supplier,
-                        disbursement.date,
-                        int(disbursement.notToSupplier),
-                        disbursement.memo,
-                        QDate::currentDate(),
-                        m_user};
-    // Every line is kept, also one without an amount; the columns beyond hold 0.
-    for (int i = 0; i < DisbursementLines; ++i) {
-        const DisbursementLine line = size_t(i) < disbursement.lines.size()
-                                          ? disbursement.lines[size_t(i)]
-                                          : DisbursementLine();
-        values << line.account << QVariant::fromValue(line.debit)
-               << QVariant::fromValue(line.credit);
-    }
-    QSqlQuery& q = statement(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, m_company.bindable(values[i]));
-    if (!q.exec() || !q.next())
-        throw Error(q.lastError().text());
-    const int seq = q.value(0).toInt();
-    q.finish();
-    return seq;
-}
-
 std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
                                                      const std::vector<TaxWorkRow>& taxRows) {
     Disbursement disbursement = typed;
@@ -365,7 +358,7 @@ std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
             controlCredits += line.credit;
         }
     }
-    const int headerSeq = writeDocument(disbursement);
+    const int headerSeq = writeDisbursementHeader(m_company, disbursement, m_user);
 
     if (supplier) {
         const QList<PayableItem> rows =
@@ -374,14 +367,8 @@ std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
             items.post(rows);
         for (const DisbursementInvoice& invoice : disbursement.invoices)
             if (invoice.payment > Currency())
-                m_company.execPrepared(
-                    QStringLiteral("INSERT INTO cdoridet (Reference, Supplier, \"date\", "
-                                   "Header_seq, Invoice, Invoice_date, Invoice_due_date, "
-                                   "Invoice_amount, Invoice_payment) "
-                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                    {disbursement.reference, supplier->code, disbursement.date, headerSeq,
-                     invoice.invoice, invoice.date, invoice.dueDate,
-                     QVariant::fromValue(invoice.amount), QVariant::fromValue(invoice.payment)});
+                writeDisbursementDetail(m_company, disbursement, supplier->code, headerSeq,
+                                        invoice);
         m_company.execPrepared(
             QStringLiteral("UPDATE sup SET Sup_date_last_pmt = ? WHERE Sup_code = ?"),
             {disbursement.date, supplier->code});

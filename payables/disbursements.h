@@ -92,6 +92,15 @@ int disbursementJournal(int currency);
 QList<PayableItem> disbursementItems(const Disbursement& disbursement, Currency controlDebits,
                                      Currency controlCredits);
 
+// The archive of a posted disbursement or printed cheque: the cdorihdr row (every line kept, the
+// columns beyond the lines hold 0; Stamp today, User the poster), returning its Seq, and one
+// cdoridet row per invoice paid. Both run in the caller's transaction when one is open.
+int writeDisbursementHeader(Connection& company, const Disbursement& disbursement,
+                            const QString& user);
+void writeDisbursementDetail(Connection& company, const Disbursement& disbursement,
+                             const QString& supplier, int headerSeq,
+                             const DisbursementInvoice& invoice);
+
 // Where the screen takes the user after a refusal.
 enum class Ap05Focus { None, Supplier, Reference, Date, Memo, Distribution };
 
@@ -166,10 +175,7 @@ private:
     ledger::JournalEntry journalEntry(const Disbursement& disbursement, const Supplier* supplier);
     std::optional<Ap05Refusal> journalRefusal(const ledger::JournalError& e) const;
     int journalOf(const Disbursement& disbursement, const Supplier* supplier);
-    int writeDocument(const Disbursement& disbursement);
     ledger::JournalWriter& writer();
-    // A statement kept prepared for the life of this posting (its connection stays open).
-    QSqlQuery& statement(const QString& sql);
 
     Connection& m_company;
     RecordLocks& m_locks;
@@ -184,7 +190,6 @@ private:
     int m_proTax = 0;
     std::vector<TaxRate> m_taxRates;
     std::unique_ptr<ledger::JournalWriter> m_writer;
-    QHash<QString, QSqlQuery> m_statements;
     std::chrono::milliseconds m_lockTimeout = std::chrono::seconds(30);
 };
 

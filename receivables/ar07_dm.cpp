@@ -125,13 +125,6 @@ AgingLimits AgingLimits::read(Connection& company) {
     return l;
 }
 
-int AgingLimits::column(qint64 age) const {
-    for (int k = 0; k < 4; ++k)
-        if (age <= days[k])
-            return k + 1;
-    return 5;
-}
-
 qint64 InvoiceAges::age(const QString& invoice, const QDate& date, const QDate& dueDate) {
     if (!m_invoice || *m_invoice != invoice) {
         m_invoice = invoice;
@@ -174,7 +167,7 @@ std::vector<AgingClient> agingOfAccounts(Connection& company, const AgingOptions
                                   ? ConvertCurrency(o.rates, o.conversion, c.currency, r.amount)
                                   : r.amount;
                 item.days = days;
-                item.column = o.limits.column(days);
+                item.column = o.limits.columnOf(days);
                 balance += r.amount;
                 c.totals[0] += item.amount;
                 c.totals[item.column] += item.amount;
@@ -200,7 +193,7 @@ std::array<Currency, 5> clientAgingBuckets(Connection& company, const QString& c
     InvoiceAges ages(asOf, false);
     while (q.next()) {
         const qint64 days = ages.age(q.value(0).toString(), dateOf(q.value(1)), dateOf(q.value(2)));
-        buckets[limits.column(days) - 1] += Currency::fromVariant(q.value(3));
+        buckets[limits.columnOf(days) - 1] += Currency::fromVariant(q.value(3));
     }
     return buckets;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/agingbuckets.h"
+
 #include "foundation/currency.h"
 #include "foundation/money.h"
 #include "report/masterlist.h"
@@ -18,14 +20,13 @@ namespace orvel::receivables {
 
 // The company's aging limits: the upper bound in days of columns 1 to 4 (column 5 takes every
 // older item), the fifth "older than" limit, and the names of the five columns.
-struct AgingLimits {
-    std::array<int, 5> days{30, 60, 90, 120, 150}; // Ctrl_ar_days1 .. Ctrl_ar_days5
-    std::array<QString, 5> names;                  // Ctrl_ar_dname1 .. Ctrl_ar_dname5
+// The column of an age is the shared rule (orvel::AgingLimits::columnOf): the first whose
+// limit the age does not pass; a negative age (an item dated after the report date) goes to
+// column 1.
+struct AgingLimits : orvel::AgingLimits { // days: Ctrl_ar_days1 .. Ctrl_ar_days5
+    std::array<QString, 5> names;         // Ctrl_ar_dname1 .. Ctrl_ar_dname5
     // An empty limit counts as 999 days.
     static AgingLimits read(Connection& company);
-    // The column (1 to 5) of an age: the first whose limit the age does not pass; a negative
-    // age (an item dated after the report date) goes to column 1.
-    int column(qint64 age) const;
 };
 
 // The ages of one client's items, walked by invoice number, then entry order: every row of

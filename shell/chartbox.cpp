@@ -26,14 +26,18 @@ bool printChart(QWidget* owner, const report::ChartData& chart, bool askPrinter)
         if (execModal(dialog) != QDialog::Accepted)
             return false;
     }
+    paintChartPage(printer, chart);
+    return true;
+}
+
+void paintChartPage(QPaintDevice& device, const report::ChartData& chart) {
     QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
+    if (!painter.begin(&device))
+        return;
     const QRect page = painter.viewport();
     painter.setWindow(0, 0, 1000, 1000 * page.height() / std::max(1, page.width()));
     report::paintChart(painter, QRectF(painter.window()), chart);
     painter.end();
-    return true;
 }
 
 } // namespace orvel

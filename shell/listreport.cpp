@@ -41,14 +41,20 @@ void printListReport(const ListReportSteps& steps, bool printDialog, int) {
     steps.setBusy(true);
     const auto restore = qScopeGuard([&] { steps.setBusy(false); });
     QString printer = report::sessionPrinterName();
-    if (printDialog) {
-        QPrinter setup;
-        QPrintDialog dialog(&setup, steps.owner);
-        if (execModal(dialog) != QDialog::Accepted)
-            return;
-        printer = setup.printerName();
-    }
+    if (printDialog && !choosePrinter(steps.owner, printer))
+        return;
     report::printDocument(renderList(steps), printer);
+}
+
+bool choosePrinter(QWidget* owner, QString& printer) {
+    QPrinter setup;
+    if (!printer.isEmpty())
+        setup.setPrinterName(printer);
+    QPrintDialog dialog(&setup, owner);
+    if (execModal(dialog) != QDialog::Accepted)
+        return false;
+    printer = setup.printerName();
+    return true;
 }
 
 void previewListReport(const ListReportSteps& steps, int language) {

@@ -28,6 +28,9 @@ ListReportSteps listReportSteps(QWidget* owner, const QList<QWidget*>& buttons,
 // The export product is cleared; with `printDialog` the print dialog is shown first (a cancel
 // prints nothing); the report is printed on the chosen or the session's printer.
 void printListReport(const ListReportSteps& steps, bool printDialog, int language);
+// The printer dialog (through execModal) starting on `printer`; on OK `printer` becomes the
+// chosen one. False when the user cancelled.
+bool choosePrinter(QWidget* owner, QString& printer);
 void previewListReport(const ListReportSteps& steps, int language);
 // The export dialog on the report; true when it ended with OK (the screen then closes).
 bool exportListReport(const ListReportSteps& steps, int language);

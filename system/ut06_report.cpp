@@ -86,6 +86,19 @@ void addListHeader(Report& r, Band& header, const QString& title) {
     header.addShape(QStringLiteral("QRShape1"), ShapeKind::HorizontalLine, {0, 70, 720, 4});
 }
 
+Band& addCompanyListPage(Report& r, const QString& title, QPageLayout::Orientation orientation,
+                         double points, double height) {
+    r.page.pageSize = QPageSize(QPageSize::Letter);
+    r.page.orientation = orientation;
+    r.font = QFont(QStringLiteral("Arial"), points);
+    r.printIfEmpty = true;
+    Band& header = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), height);
+    header.addLabel(QStringLiteral("CompanyName"), QString(), {0, 0, 450, 22}).font =
+        QFont(QStringLiteral("Arial"), 14, QFont::Bold);
+    addListHeader(r, header, title);
+    return header;
+}
+
 namespace {
 
 void setUpPage(Report& r) {

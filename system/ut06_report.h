@@ -33,6 +33,12 @@ void translateReport(report::Report& report, Connection& languages, const QStrin
 // The page header of a list: title, date, time, page, user and a line under them (the
 // company name, if any, is the caller's).
 void addListHeader(report::Report& r, report::Band& header, const QString& title);
+// The page of a company's list: letter in the orientation given, Arial of `points`, printed
+// even without a row, and its page header of `height` pixels holding the company's name
+// ("CompanyName", 14 points bold) over the list's header (addListHeader).
+report::Band& addCompanyListPage(report::Report& r, const QString& title,
+                                 QPageLayout::Orientation orientation, double points,
+                                 double height);
 // Column titles (name, caption, place) in the page header and again in the band
 // "ExcelTitles", which only a spreadsheet export turns on.
 void addTitles(report::Report& r, report::Band& header,

@@ -375,13 +375,13 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
         << openScreen("ar06")->windowTitle().toStdString();
     closeScreen("ar06");
     // A command that is not built yet names the option as the user chose it.
-    doubleClick("Change client code");
-    QWidget* notice = openScreen("ar17");
+    doubleClick("Client labels");
+    QWidget* notice = openScreen("ar10");
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->windowTitle(), "Change client code");
+    EXPECT_EQ(notice->windowTitle(), "Client labels");
     ASSERT_TRUE(notice->findChild<QLabel*>("lblCode"));
-    EXPECT_EQ(notice->findChild<QLabel*>("lblCode")->text(), "Change client code");
-    closeScreen("ar17");
+    EXPECT_EQ(notice->findChild<QLabel*>("lblCode")->text(), "Client labels");
+    closeScreen("ar10");
 
     // ---- Help, About and Contact, from the tree and from the Help menu.
     enter("Help topics");

@@ -51,6 +51,14 @@ TEST(LayoutReader, BandLettersGiveTheirSectionAndOthersNone) {
         EXPECT_EQ(sectionOfBand(QString::fromLatin1(b)), Section::Footer) << b;
     for (const char* b : {"", "X", "HD", "2"})
         EXPECT_FALSE(sectionOfBand(QString::fromLatin1(b))) << b;
+    // Cheque layouts number their sections by the band's first character.
+    EXPECT_EQ(sectionOfBand(QStringLiteral("1"), true), Section::Header);
+    EXPECT_EQ(sectionOfBand(QStringLiteral("2 stub"), true), Section::Detail);
+    EXPECT_EQ(sectionOfBand(QStringLiteral("3"), true), Section::Footer);
+    for (const char* b : {"", "H", "4"})
+        EXPECT_FALSE(sectionOfBand(QString::fromLatin1(b), true)) << b;
+    EXPECT_TRUE(chequeLayouts(18).base.numberedSections);
+    EXPECT_TRUE(layoutTables(chequeLayouts(18), 3).numberedSections);
 }
 
 TEST(LayoutReader, PageIsLandscapeOnlyAboveEightAndAHalfInches) {

@@ -1,6 +1,8 @@
 #include "payables/ap09_frm.h"
+#include "report/document.h"
 #include "shell/modal.h"
 #include "shell/screenregistry.h"
+#include "testsupport/invariants.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
@@ -52,6 +54,32 @@ protected:
     Tap08_frm frm;
 };
 
+// The cheque list of S1 (A and B, 155.00) ready on the print page of bank 1010 from its
+// counter 501; the printed pages are kept instead of going to a printer.
+class ChequeRunScreen : public ChequeScreen {
+protected:
+    void SetUp() override {
+        for (int account : {1010, 2100, 5900})
+            if (value("SELECT COUNT(*) FROM glm WHERE Glm_account = ?", {account}).toInt() == 0)
+                company.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'A')",
+                             {account});
+        company.exec("UPDATE sup SET Sup_current_bal = 155 WHERE Sup_code = 'S1'");
+        frm.show();
+        frm.FormActivate();
+        frm.Due_before->setDate(QDate::currentDate().addDays(30));
+        frm.dm().createList(frm.listOptions());
+        frm.PageControl1->setCurrentWidget(frm.TabSheet3);
+        frm.ComboBox3->setCurrentIndex(0);
+        frm.ComboBox3Change();
+        frm.PrintDialog2->setChecked(false);
+        frm.printCheques = [this](const report::RenderedDocument& doc) {
+            printedPages += doc.pageCount();
+            return true;
+        };
+    }
+    int printedPages = 0;
+};
+
 class FrenchChequeScreen : public ChequeScreen {
 protected:
     FrenchChequeScreen() : ChequeScreen(2) {}
@@ -74,9 +102,11 @@ TEST_F(ChequeScreen, OpensOnTheCreatePageWithTheBankAccountsBySlot) {
     EXPECT_EQ(frm.listOptions().bankAccount, 1030);
     EXPECT_FALSE(frm.Button1->isEnabled() && frm.PageControl1->currentWidget() != frm.TabSheet1);
 
-    // The cheque run is not there yet: its button says so.
+    // A first number that is not a whole number: the box gets the focus, nothing else.
+    frm.Cheque_number->setText("70a");
     frm.btnPRINTClick();
-    EXPECT_EQ(messages->texts().value(0), TPlaceholder_frm::notice(1));
+    EXPECT_TRUE(messages->texts().isEmpty());
+    EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
 TEST_F(ChequeScreen, TheListIsCreatedAndEditedWithThePicker) {
@@ -218,4 +248,60 @@ TEST_F(ChequeScreen, UnderAVatSystemASavedChequeGetsItsTaxLines) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM apchVAT").toInt(), 1);
     EXPECT_EQ(value("SELECT TaxAmount FROM apchVAT").toDouble(), 100.0);
     EXPECT_EQ(value("SELECT Type FROM apchVAT").toInt(), 4);
+}
+
+TEST_F(ChequeRunScreen, OkInEndOfPrintingPostsTheRunAndClosesTheScreen) {
+    ASSERT_EQ(frm.Cheque_number->text(), "501");
+    EXPECT_TRUE(frm.PrintDialog2->isVisible());
+    dialogs.answer([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "Update_dlg");
+        return int(QDialog::Accepted);
+    });
+    frm.btnPRINTClick();
+    EXPECT_EQ(printedPages, 1);
+    EXPECT_EQ(dialogs.shown(), QStringList{"Update_dlg"});
+    EXPECT_EQ(messages->texts(), QStringList{"Update complete"});
+    EXPECT_EQ(value("SELECT Ctrl_ap_chqno1 FROM ctrl").toInt(), 502);
+    EXPECT_EQ(value("SELECT Tjlh_reference FROM tjlh").toString(), "501");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM apchqh").toInt(), 0);
+    EXPECT_EQ(Currency::fromVariant(value("SELECT Sup_current_bal FROM sup")), Currency());
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+    EXPECT_TRUE(test::checkPayableInvariants(company));
+}
+
+TEST_F(ChequeRunScreen, CancelInThePrintDialogOffersNoUpdateAndKeepsTheScreenOpen) {
+    frm.PrintDialog2->setChecked(true);
+    frm.btnPRINTClick(); // no answer: the print dialog is cancelled
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_FALSE(dialogs.shown().contains("Update_dlg"));
+    EXPECT_EQ(printedPages, 0);
+    EXPECT_TRUE(frm.isVisible());
+    EXPECT_TRUE(frm.btnPRINT->isEnabled());
+    // The cheque kept its number; nothing is posted and the counter stays.
+    EXPECT_EQ(value("SELECT Apchqh_cheque FROM apchqh").toString(), "501");
+    EXPECT_EQ(value("SELECT Ctrl_ap_chqno1 FROM ctrl").toInt(), 501);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM tjlh").toInt(), 0);
+}
+
+TEST_F(ChequeRunScreen, CancelInEndOfPrintingPostsNothingAndClosesTheScreen) {
+    dialogs.answer([](QDialog&) { return int(QDialog::Rejected); });
+    frm.btnPRINTClick();
+    EXPECT_EQ(printedPages, 1);
+    EXPECT_EQ(dialogs.shown(), QStringList{"Update_dlg"});
+    EXPECT_TRUE(messages->texts().isEmpty());
+    EXPECT_EQ(value("SELECT Ctrl_ap_chqno1 FROM ctrl").toInt(), 501);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM tjlh").toInt(), 0);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM apchqh").toInt(), 1);
+    EXPECT_FALSE(frm.isVisible());
+}
+
+TEST_F(ChequeRunScreen, ARefusedChequeStopsTheRunBeforeAnyNumber) {
+    company.exec("DELETE FROM glm WHERE Glm_account = 2100");
+    frm.btnPRINTClick();
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_TRUE(messages->texts().value(0).contains("501"));
+    EXPECT_EQ(printedPages, 0);
+    EXPECT_TRUE(value("SELECT Apchqh_cheque FROM apchqh").toString().trimmed().isEmpty());
+    EXPECT_TRUE(frm.isVisible());
 }

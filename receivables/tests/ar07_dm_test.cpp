@@ -45,19 +45,19 @@ protected:
         i.amount = test::money(amount);
         OpenItemWriter(db, "ADMIN", 1).post({i});
     }
-    AgingOptions options() {
-        AgingOptions o;
+    receivables::AgingOptions options() {
+        receivables::AgingOptions o;
         o.reportDate = March31;
         o.today = QDate(2026, 6, 30);
-        o.limits = AgingLimits::read(db);
+        o.limits = receivables::AgingLimits::read(db);
         return o;
     }
     // "invoice:days/column amount" of each item of one client.
-    QStringList aged(const std::vector<AgingClient>& clients, const char* code) {
+    QStringList aged(const std::vector<receivables::AgingClient>& clients, const char* code) {
         QStringList out;
-        for (const AgingClient& c : clients)
+        for (const receivables::AgingClient& c : clients)
             if (c.code == QLatin1String(code))
-                for (const AgingItem& i : c.items)
+                for (const receivables::AgingItem& i : c.items)
                     out << QStringLiteral("%1:%2/%3 %4")
                                .arg(i.invoice)
                                .arg(i.days)
@@ -65,9 +65,9 @@ protected:
                                .arg(i.amount.toString(2));
         return out;
     }
-    QStringList codes(const std::vector<AgingClient>& clients) {
+    QStringList codes(const std::vector<receivables::AgingClient>& clients) {
         QStringList out;
-        for (const AgingClient& c : clients)
+        for (const receivables::AgingClient& c : clients)
             out << c.code;
         return out;
     }
@@ -79,11 +79,11 @@ protected:
 } // namespace
 
 TEST_F(Aging, ColumnsOfAges) {
-    const AgingLimits limits = AgingLimits::read(db);
+    const receivables::AgingLimits limits = receivables::AgingLimits::read(db);
     const std::pair<int, int> cases[] = {{-1, 1}, {0, 1},   {30, 1},  {31, 2},  {60, 2},
                                          {90, 3}, {120, 4}, {121, 5}, {5000, 5}};
     for (auto [age, column] : cases)
-        EXPECT_EQ(limits.column(age), column) << age;
+        EXPECT_EQ(limits.columnOf(age), column) << age;
     EXPECT_EQ(limits.names[4], "Over 120");
 }
 
@@ -91,13 +91,13 @@ TEST_F(Aging, RowsOfAnInvoiceAgeFromItsFirstRow) {
     item("A001", "1001", QDate(2026, 2, 14), "100.00", "1", QDate(2026, 3, 16));
     item("A001", "1002", QDate(2026, 3, 1), "50.00", "1", QDate(2026, 3, 31));
     item("A001", "1001", QDate(2026, 3, 21), "-40.00", "2");
-    AgingOptions o = options();
+    receivables::AgingOptions o = options();
     EXPECT_EQ(aged(agingOfAccounts(db, o), "A001"),
               (QStringList{"1001:45/2 100.00", "1001:45/2 -40.00", "1002:30/1 50.00"}));
     o.useDueDate = true;
     EXPECT_EQ(aged(agingOfAccounts(db, o), "A001"),
               (QStringList{"1001:15/1 100.00", "1001:15/1 -40.00", "1002:0/1 50.00"}));
-    const std::vector<AgingClient> clients = agingOfAccounts(db, o);
+    const std::vector<receivables::AgingClient> clients = agingOfAccounts(db, o);
     ASSERT_EQ(clients.size(), 1u);
     EXPECT_EQ(clients[0].totals[0], test::money("110.00"));
     EXPECT_EQ(clients[0].totals[1], test::money("110.00"));
@@ -107,7 +107,7 @@ TEST_F(Aging, RowsOfAnInvoiceAgeFromItsFirstRow) {
 TEST_F(Aging, SubsequentItemsAreLeftOutOrAgedNegative) {
     item("A001", "1001", QDate(2026, 3, 1), "100.00");
     item("A001", "1003", QDate(2026, 4, 1), "20.00");
-    AgingOptions o = options();
+    receivables::AgingOptions o = options();
     EXPECT_EQ(aged(agingOfAccounts(db, o), "A001"), QStringList{"1001:30/1 100.00"});
     o.includeSubsequent = true;
     EXPECT_EQ(aged(agingOfAccounts(db, o), "A001"),
@@ -117,8 +117,8 @@ TEST_F(Aging, SubsequentItemsAreLeftOutOrAgedNegative) {
 TEST_F(Aging, EachClientStartsWithoutARememberedInvoiceAndRunsRepeat) {
     item("A001", "1001", QDate(2026, 1, 1), "100.00");
     item("B001", "1001", QDate(2026, 3, 11), "70.00");
-    const AgingOptions o = options();
-    const std::vector<AgingClient> first = agingOfAccounts(db, o);
+    const receivables::AgingOptions o = options();
+    const std::vector<receivables::AgingClient> first = agingOfAccounts(db, o);
     EXPECT_EQ(aged(first, "A001"), QStringList{"1001:89/3 100.00"});
     EXPECT_EQ(aged(first, "B001"), QStringList{"1001:20/1 70.00"});
     EXPECT_EQ(aged(agingOfAccounts(db, o), "B001"), aged(first, "B001"));
@@ -128,7 +128,7 @@ TEST_F(Aging, OlderThanKeepsRowsAtLeastThatOld) {
     item("A001", "1001", QDate(2026, 3, 31).addDays(-90), "10.00");
     item("A001", "1002", QDate(2026, 3, 31).addDays(-89), "20.00");
     item("A001", "1003", QDate(2026, 3, 31).addDays(-130), "30.00");
-    AgingOptions o = options();
+    receivables::AgingOptions o = options();
     o.olderThan = 3;
     EXPECT_EQ(aged(agingOfAccounts(db, o), "A001"),
               (QStringList{"1001:90/3 10.00", "1003:130/5 30.00"}));
@@ -139,8 +139,8 @@ TEST_F(Aging, OlderThanKeepsRowsAtLeastThatOld) {
 TEST_F(Aging, BalanceOfTheReportDateOrOfTheClientFile) {
     item("A001", "1001", QDate(2026, 3, 10), "100.00");
     item("A001", "1001", QDate(2026, 4, 5), "-100.00", "2");
-    AgingOptions o = options();
-    std::vector<AgingClient> clients = agingOfAccounts(db, o);
+    receivables::AgingOptions o = options();
+    std::vector<receivables::AgingClient> clients = agingOfAccounts(db, o);
     ASSERT_EQ(codes(clients), QStringList{"A001"});
     EXPECT_EQ(clients[0].totals[0], test::money("100.00"));
     o.reportDate = o.today; // after 5 Apr: the client file's balance is 0
@@ -157,27 +157,27 @@ TEST_F(Aging, ClientSelection) {
         item(c, "1", QDate(2026, 3, 1), "10.00");
     struct Case {
         const char* what;
-        std::function<void(AgingOptions&)> set;
+        std::function<void(receivables::AgingOptions&)> set;
         QStringList expected;
     };
     const QList<Case> cases{
-        {"active", [](AgingOptions&) {}, {"A001", "B001", "C001", "e001"}},
+        {"active", [](receivables::AgingOptions&) {}, {"A001", "B001", "C001", "e001"}},
         {"inactive",
-         [](AgingOptions& o) { o.accounts = report::AccountStatus::Inactive; },
+         [](receivables::AgingOptions& o) { o.accounts = report::AccountStatus::Inactive; },
          {"D001"}},
-        {"territory", [](AgingOptions& o) { o.territory = "T2"; }, {"C001"}},
+        {"territory", [](receivables::AgingOptions& o) { o.territory = "T2"; }, {"C001"}},
         {"range by character code",
-         [](AgingOptions& o) {
+         [](receivables::AgingOptions& o) {
              o.fromClient = "B";
              o.toClient = "Z";
          },
          {"B001", "C001"}},
-        {"from only", [](AgingOptions& o) { o.fromClient = "C"; }, {"C001", "e001"}},
-        {"currency 1", [](AgingOptions& o) { o.printCurrency = 1; }, {"C001"}},
-        {"home currency", [](AgingOptions& o) { o.printCurrency = 0; }, {"A001", "B001", "e001"}},
+        {"from only", [](receivables::AgingOptions& o) { o.fromClient = "C"; }, {"C001", "e001"}},
+        {"currency 1", [](receivables::AgingOptions& o) { o.printCurrency = 1; }, {"C001"}},
+        {"home currency", [](receivables::AgingOptions& o) { o.printCurrency = 0; }, {"A001", "B001", "e001"}},
     };
     for (const Case& c : cases) {
-        AgingOptions o = options();
+        receivables::AgingOptions o = options();
         c.set(o);
         EXPECT_EQ(codes(agingOfAccounts(db, o)), c.expected) << c.what;
     }
@@ -186,7 +186,7 @@ TEST_F(Aging, ClientSelection) {
 TEST_F(Aging, ConversionAndHistory) {
     client("C001", "Cedar", 1);
     item("C001", "1", QDate(2026, 3, 1), "100.00");
-    AgingOptions o = options();
+    receivables::AgingOptions o = options();
     o.rates = CurrencyRates::fromCompany(1.25, 1, 1, 1);
     o.conversion = 1; // home: 100 USD at 1.25
     EXPECT_EQ(aged(agingOfAccounts(db, o), "C001"), QStringList{"1:30/1 125.00"});
@@ -198,7 +198,7 @@ TEST_F(Aging, ConversionAndHistory) {
             {QDate(2025, 12, 1), QDate(2025, 12, 1)});
     o = options();
     o.history = true;
-    const std::vector<AgingClient> clients = agingOfAccounts(db, o);
+    const std::vector<receivables::AgingClient> clients = agingOfAccounts(db, o);
     EXPECT_EQ(codes(clients), (QStringList{"A001", "B001", "C001"}));
     EXPECT_EQ(aged(clients, "B001"), QStringList{"7:120/4 5.00"});
 }
@@ -207,7 +207,7 @@ TEST_F(Aging, ReportsPrintItemsUnderTheirClientsWithTotals) {
     item("A001", "1001", QDate(2026, 2, 14), "100.00");
     item("A001", "1001", QDate(2026, 3, 21), "-40.00", "2");
     item("B001", "2001", QDate(2025, 11, 1), "10.00");
-    AgingOptions o = options();
+    receivables::AgingOptions o = options();
     const QStringList abbreviations{"Inv", "Pmt", "Adj", "Deb", "Cre", "Res"};
     const std::array<QString, 5> names{"Current", "31-60", "61-90", "91-120", "Over 120"};
     auto texts = [](const report::RenderedDocument& doc) {

@@ -73,7 +73,7 @@ TEST_F(AgingScreen, ChoicesOfTheScreen) {
     EXPECT_EQ(frm.ComboBox1->itemData(3).toInt(), 3);
     EXPECT_EQ(frm.ComboBox2->itemData(3).toInt(), 4);
 
-    AgingOptions o = frm.options();
+    receivables::AgingOptions o = frm.options();
     EXPECT_EQ(o.olderThan, 0);
     EXPECT_EQ(o.printCurrency, -1);
     frm.ComboBox3->setCurrentIndex(2);

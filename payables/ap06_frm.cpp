@@ -1,0 +1,311 @@
+#include "payables/ap06_frm.h"
+
+#include "forms/exceptionlog.h"
+#include "forms/maskedit.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/connectionstring.h"
+#include "foundation/datamodules.h"
+#include "foundation/dates.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/linksection.h"
+#include "foundation/money.h"
+#include "payables/picks.h"
+#include "report/engine.h"
+#include "report/exportdialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvel::payables {
+
+Tap06_frm::Tap06_frm(QWidget* parent) : Tap06_frm(openCompanyConnectionString(), parent) {}
+
+Tap06_frm::Tap06_frm(const QString& companyConnection, QWidget* parent)
+    : TfrmVeltMain(parent), m_dm(std::make_unique<Tap06_dm>(companyConnection)) {
+    setObjectName(QStringLiteral("Tap06_frm"));
+    setWindowTitle(QStringLiteral("Aging of accounts"));
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(12, 12, 12, 8);
+    page->setSpacing(8);
+
+    auto* columns = new QHBoxLayout;
+    auto* grid = new QGridLayout;
+    auto label = [&](const char* name, const char* text, int row) {
+        auto* l = withObjectName(new QLabel(QString::fromUtf8(text), central), name);
+        grid->addWidget(l, row, 0);
+        return l;
+    };
+    Label1 = label("Label1", "Enter the date for calculation", 0);
+    report_date = withObjectName(new QDateEdit(central), "report_date");
+    report_date->setCalendarPopup(true);
+    report_date->setDisplayFormat(shortDateFormat());
+    grid->addWidget(report_date, 0, 1);
+    auto supplierLine = [&](const char* name, const char* text, TVeltranaMaskEdit*& edit,
+                            const char* editName, QToolButton*& button, const char* buttonName,
+                            int row) {
+        auto* l = label(name, text, row);
+        edit = withObjectName(new TVeltranaMaskEdit(central), editName);
+        edit->setMaxLength(10);
+        edit->setFixedWidth(120);
+        button = withObjectName(new QToolButton(central), buttonName);
+        button->setIcon(searchIcon());
+        button->setFocusPolicy(Qt::NoFocus);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(button, row, 2, Qt::AlignLeft);
+        return l;
+    };
+    Label2 = supplierLine("Label2", "From supplier", FromSupplier, "FromSupplier", BitBtn1,
+                          "BitBtn1", 1);
+    Label3 = supplierLine("Label3", "To supplier", ToSupplier, "ToSupplier", BitBtn2, "BitBtn2", 2);
+    auto comboLine = [&](const char* name, const char* text, QComboBox*& combo,
+                         const char* comboName, int row) {
+        auto* l = label(name, text, row);
+        combo = withObjectName(new QComboBox(central), comboName);
+        combo->setMinimumWidth(180);
+        grid->addWidget(combo, row, 1, 1, 2);
+        return l;
+    };
+    Label4 = comboLine("Label4", "Print transactions older than", older_than, "older_than", 3);
+    Label5 = comboLine("Label5", "Print which currency", ComboBox2, "ComboBox2", 4);
+    Label6 = comboLine("Label6", "Convert to which currency", ComboBox1, "ComboBox1", 5);
+    AllLabel = withObjectName(new QLabel(QStringLiteral("All"), central), "AllLabel");
+    AllLabel->hide();
+    grid->setColumnStretch(3, 1);
+    columns->addLayout(grid, 1);
+
+    auto* right = new QVBoxLayout;
+    cbx_Active = withObjectName(new TRadioGroup(central), "cbx_Active");
+    cbx_Active->setTitle(QStringLiteral("Accounts"));
+    cbx_Active->setItems(
+        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
+    cbx_Active->setItemIndex(0);
+    right->addWidget(cbx_Active);
+    auto check = [&](const char* name, const char* text, bool on) {
+        auto* c = withObjectName(new QCheckBox(QString::fromUtf8(text), central), name);
+        c->setChecked(on);
+        right->addWidget(c);
+        return c;
+    };
+    use_du_date = check("use_du_date", "Use invoice due date", false);
+    Include_subsequent = check("Include_subsequent", "Include subsequent transactions", false);
+    SupplierComments = check("SupplierComments", "Print comments from supplier file", false);
+    zerobalance = check("zerobalance", "Print suppliers with zero balance", false);
+    CheckBox1 = check("CheckBox1", "Print from history data", false);
+    Detailed_report = check("Detailed_report", "Detailed report", true);
+    PrintDialog = check("PrintDialog", "Display Print Dialog box", true);
+    right->addStretch();
+    columns->addLayout(right);
+    page->addLayout(columns);
+    page->addStretch();
+
+    IntlStrings1 = withObjectName(new QPlainTextEdit(this), "IntlStrings1");
+    IntlStrings1->hide();
+    IntlStrings1->setPlainText(QStringLiteral("Pur\nPay\nAdj\nDeb\nCre\nDis\nDefault\n"
+                                              "No conversion"));
+
+    const ReportButtonRow row = addReportButtonRow(central, page);
+    PrintBtn = row.print;
+    PreviewBtn = row.preview;
+    ExportBtn = row.exportButton;
+    HelpBtn = row.help;
+    ExitBtn = row.exit;
+    connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tap06_frm::Button1Click));
+    connect(PreviewBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tap06_frm::Button2Click));
+    connect(ExportBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tap06_frm::ExportButtonClick));
+    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(HelpBtn, &QPushButton::clicked, this,
+            [] { runGuarded([] { showScreenHelp(QStringLiteral("ap06_frm")); }); });
+    connect(BitBtn1, &QToolButton::clicked, this,
+            [this] { runGuarded([&] { pick(FromSupplier); }); });
+    connect(BitBtn2, &QToolButton::clicked, this,
+            [this] { runGuarded([&] { pick(ToSupplier); }); });
+    connect(Detailed_report, &QCheckBox::toggled, this,
+            guardedHandler(this, &Tap06_frm::Detailed_reportClick));
+    connect(CheckBox1, &QCheckBox::toggled, this, guardedHandler(this, &Tap06_frm::CheckBox1Click));
+}
+
+Tap06_frm::~Tap06_frm() = default;
+
+QString Tap06_frm::message(int line) const {
+    return memoLines(IntlStrings1->toPlainText()).value(line);
+}
+
+void Tap06_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    const QString table = QStringLiteral("ap06") + MainLink.LangStr;
+    TranslateForm(this, table);
+    m_dm->open();
+    Connection languages(languageConnectionString(MainLink.connection));
+    const QString texts = languageTableName(table, MainLink.language, intlSetting());
+    for (Tap06_qrfrm* r : {&m_detailed, &m_summary}) {
+        r->translate(languages, texts);
+        r->spreadsheetExport = [] {
+            return report::exportProduct().trimmed().toUpper() == QLatin1String("EXCEL");
+        };
+    }
+    const PayableAgingSettings& s = m_dm->settings();
+    older_than->clear();
+    for (const QString& title : s.titles)
+        older_than->addItem(title);
+    older_than->addItem(AllLabel->text());
+    older_than->setCurrentIndex(5);
+    report_date->setDate(QDate::currentDate());
+    // Each entry keeps its currency number, so an unnamed currency shifts nothing.
+    ComboBox2->clear();
+    ComboBox2->addItem(AllLabel->text(), -1);
+    for (const ledger::CurrencyChoice& c : s.currencies.printedChoices(message(Ap06Line::Default)))
+        ComboBox2->addItem(c.text, c.number);
+    ComboBox1->clear();
+    for (const ledger::CurrencyChoice& c : s.currencies.conversionChoices(
+             message(Ap06Line::NoConversion), message(Ap06Line::Default)))
+        ComboBox1->addItem(c.text, c.number);
+    ComboBox1->setCurrentIndex(0);
+    ComboBox2->setCurrentIndex(0);
+    SetCurrencyRates(s.currencies.rates);
+    InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
+                            QString::fromLatin1(DefaultInfo::FileName),
+                        s.currencies.signs);
+    cbx_Active->setItemIndex(0);
+    report_date->setFocus();
+}
+
+QString Tap06_frm::message(Ap06Line line) const {
+    return message(int(line));
+}
+
+PayableAgingSelection Tap06_frm::selection() const {
+    PayableAgingSelection s;
+    s.agingDate = report_date->date();
+    s.today = QDate::currentDate();
+    s.accounts = static_cast<report::AccountStatus>(qBound(0, cbx_Active->itemIndex(), 2));
+    s.fromSupplier = FromSupplier->Text().trimmed();
+    s.toSupplier = ToSupplier->Text().trimmed();
+    s.olderThan = older_than->currentIndex() < 0 ? 5 : older_than->currentIndex();
+    const int printed = ComboBox2->currentData().isValid() ? ComboBox2->currentData().toInt() : -1;
+    if (printed >= 0)
+        s.printCurrency = printed;
+    s.conversion = ComboBox1->currentData().toInt();
+    s.byDueDate = use_du_date->isChecked();
+    s.includeSubsequent = Include_subsequent->isChecked();
+    s.zeroBalance = zerobalance->isChecked();
+    s.history = CheckBox1->isChecked();
+    return s;
+}
+
+Tap06_qrfrm& Tap06_frm::chosenReport() {
+    return Detailed_report->isChecked() ? m_detailed : m_summary;
+}
+
+void Tap06_frm::loadRows() {
+    FormActivate();
+    const PayableAgingSelection s = selection();
+    QStringList types;
+    for (int i = 0; i < 6; ++i)
+        types << message(i);
+    const PayableAging aging = m_dm->run(s, types);
+    m_rows = payableAgingRows(aging);
+    Tap06_qrfrm& r = chosenReport();
+    r.setSource(m_rows.get());
+    // The amounts take the symbol of the conversion, else that of the printed currency.
+    const int currency = s.conversion > 0  ? s.conversion
+                         : s.printCurrency ? *s.printCurrency + 1
+                                           : 0;
+    r.prepare(ModuleLink.comp_name, ModuleLink.username, formatDate(s.agingDate),
+              m_dm->settings().titles, currency,
+              SupplierComments->isChecked() && SupplierComments->isEnabled(), aging.total);
+}
+
+report::RenderedDocument Tap06_frm::render() {
+    loadRows();
+    return report::ReportEngine().generate(chosenReport().report());
+}
+
+ListReportSteps Tap06_frm::steps() {
+    return listReportSteps(
+        this, {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn}, [this] { loadRows(); },
+        [this]() -> report::Report& { return chosenReport().report(); });
+}
+
+void Tap06_frm::Button1Click() {
+    printListReport(steps(), PrintDialog->isChecked(), MainLink.language);
+}
+
+void Tap06_frm::Button2Click() {
+    previewListReport(steps(), MainLink.language);
+}
+
+void Tap06_frm::ExportButtonClick() {
+    const QString from = FromSupplier->Text().trimmed();
+    const QString to = ToSupplier->Text().trimmed();
+    if (!to.isEmpty() && from > to) {
+        FromSupplier->SetText(QString());
+        ToSupplier->SetText(QString());
+        FromSupplier->setFocus();
+        return;
+    }
+    if (exportListReport(steps(), MainLink.language))
+        close();
+}
+
+void Tap06_frm::Detailed_reportClick() {
+    SupplierComments->setEnabled(Detailed_report->isChecked());
+}
+
+void Tap06_frm::CheckBox1Click() {
+    // History rows are never a balance: every supplier of the range prints.
+    if (CheckBox1->isChecked())
+        zerobalance->setChecked(false);
+    zerobalance->setEnabled(!CheckBox1->isChecked());
+}
+
+void Tap06_frm::pick(TVeltranaMaskEdit* edit) {
+    const QString code = pickCode(this, PickKind::Supplier, edit->Text(), false);
+    if (!code.isEmpty())
+        edit->SetText(code);
+    edit->setFocus();
+}
+
+void Tap06_frm::FormKeyDown(QKeyEvent* key) {
+    bool handled = true;
+    runGuarded([&] {
+        const bool ctrl = key->modifiers() & Qt::ControlModifier;
+        if (key->key() == Qt::Key_F1)
+            showScreenHelp(QStringLiteral("ap06_frm"));
+        else if (key->key() == Qt::Key_F2 && FromSupplier->hasFocus())
+            pick(FromSupplier);
+        else if (key->key() == Qt::Key_F2 && ToSupplier->hasFocus())
+            pick(ToSupplier);
+        else if (ctrl && key->key() == Qt::Key_E)
+            ExportButtonClick();
+        else if (ctrl && key->key() == Qt::Key_P)
+            Button1Click();
+        else if (ctrl && key->key() == Qt::Key_R)
+            Button2Click();
+        else
+            handled = false;
+    });
+    if (handled) {
+        key->accept();
+        return;
+    }
+    TfrmVeltMain::FormKeyDown(key);
+}
+
+} // namespace orvel::payables

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "forms/veltmain.h"
+#include "payables/ap06_dm.h"
+#include "payables/ap06_report.h"
+#include "report/document.h"
+#include "shell/listreport.h"
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace orvel {
+class TRadioGroup;
+class TVeltranaMaskEdit;
+} // namespace orvel
+
+namespace orvel::payables {
+
+// The message lines of the screen's memo.
+enum class Ap06Line : int {
+    Purchase = 0, // the abbreviations of the types "1" to "6" are lines 0 to 5
+    Default = 6,  // the home currency in the currency lists
+    NoConversion = 7,
+};
+
+// "Aging of accounts": prints, previews or exports the aging of the suppliers' open items (or
+// their history) at a date, detailed or summary. Writes nothing.
+class Tap06_frm : public TfrmVeltMain {
+    Q_OBJECT
+public:
+    explicit Tap06_frm(const QString& companyConnection, QWidget* parent = nullptr);
+    explicit Tap06_frm(QWidget* parent = nullptr);
+    ~Tap06_frm() override;
+
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* key) override;
+    void Button1Click(); // print
+    void Button2Click(); // preview
+    void ExportButtonClick();
+    void Detailed_reportClick();
+    void CheckBox1Click();
+
+    PayableAgingSelection selection() const;
+    Tap06_qrfrm& chosenReport();
+    // The chosen report laid out for the current choices.
+    report::RenderedDocument render();
+    Tap06_dm& dm() { return *m_dm; }
+
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *AllLabel;
+    QDateEdit* report_date;
+    TRadioGroup* cbx_Active;
+    TVeltranaMaskEdit *FromSupplier, *ToSupplier;
+    QToolButton *BitBtn1, *BitBtn2;
+    QComboBox *older_than, *ComboBox1, *ComboBox2;
+    QCheckBox *use_du_date, *Include_subsequent, *SupplierComments, *zerobalance, *CheckBox1,
+        *Detailed_report, *PrintDialog;
+    QPushButton *PrintBtn, *PreviewBtn, *ExportBtn, *ExitBtn, *HelpBtn;
+    QPlainTextEdit* IntlStrings1;
+
+private:
+    QString message(int line) const;
+    QString message(Ap06Line line) const;
+    ListReportSteps steps();
+    void loadRows();
+    void pick(TVeltranaMaskEdit* edit);
+
+    std::unique_ptr<Tap06_dm> m_dm;
+    Tap06_qrfrm m_detailed{false};
+    Tap06_qrfrm m_summary{true};
+    std::unique_ptr<report::ListRowSource> m_rows;
+    bool m_activated = false;
+};
+
+} // namespace orvel::payables

@@ -1,0 +1,182 @@
+#include "receivables/ar14_frm.h"
+
+#include "forms/errorform.h"
+#include "forms/exceptionlog.h"
+#include "forms/maskedit.h"
+#include "forms/procedurescreen.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/datamodules.h"
+#include "foundation/linksection.h"
+#include "receivables/picks.h"
+#include "shell/modal.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvel::receivables {
+
+Tar14_frm::Tar14_frm(QWidget* parent) : Tar14_frm(openCompanyConnectionString(), parent) {}
+
+Tar14_frm::Tar14_frm(const QString& companyConnection, QWidget* parent)
+    : TfrmVeltMain(parent), m_company(companyConnection) {
+    setObjectName(QStringLiteral("Tar14_frm"));
+    setWindowTitle(QStringLiteral("Suspend client credit"));
+    QVBoxLayout* page = procedurePage(this);
+    QWidget* central = page->parentWidget();
+    auto* top = new QHBoxLayout;
+    auto* grid = new QGridLayout;
+    DateTimePicker1 = withObjectName(new QDateTimeEdit(central), "DateTimePicker1");
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(shortDateFormat() + QStringLiteral(" HH:mm"));
+    grid->addWidget(formLabel(Labels, central, "Enter the date for calculation"), 0, 0);
+    grid->addWidget(DateTimePicker1, 0, 1, 1, 2);
+    auto line = [&](const char* caption, const char* editName, const char* buttonName,
+                    TVeltranaMaskEdit*& edit, QToolButton** button, int row, int length,
+                    int width) {
+        grid->addWidget(formLabel(Labels, central, caption), row, 0);
+        edit = withObjectName(new TVeltranaMaskEdit(central), editName);
+        edit->setMaxLength(length);
+        edit->setFixedWidth(width);
+        grid->addWidget(edit, row, 1);
+        if (!button)
+            return;
+        *button = withObjectName(new QToolButton(central), buttonName);
+        (*button)->setIcon(searchIcon());
+        (*button)->setFocusPolicy(Qt::NoFocus);
+        grid->addWidget(*button, row, 2, Qt::AlignLeft);
+    };
+    line("From client", "Edit1", "SearchBtn1", Edit1, &SearchBtn1, 1, 10, 110);
+    line("To client", "Edit2", "SearchBtn2", Edit2, &SearchBtn2, 2, 10, 110);
+    line("Which territory", "Edit3", "SearchBtn3", Edit3, &SearchBtn3, 3, 12, 110);
+    line("Minimum amount", "Edit4", nullptr, Edit4, nullptr, 4, 15, 110);
+    auto check = [&](const char* name, const char* text, bool on, int row) {
+        auto* box = withObjectName(new QCheckBox(QString::fromUtf8(text), central), name);
+        box->setChecked(on);
+        grid->addWidget(box, row, 0, 1, 3);
+        return box;
+    };
+    CheckBox1 = check("CheckBox1", "Use invoice due date", false, 5);
+    CheckBox2 = check("CheckBox2", "Include subsequent transactions", false, 6);
+    CheckBox3 = check("CheckBox3", "Client reactivation", true, 7);
+    CheckBox4 = check("CheckBox4", "Block invoices", true, 8);
+    CheckBox5 = check("CheckBox5", "Block orders", false, 9);
+    grid->setColumnStretch(3, 1);
+    top->addLayout(grid, 3);
+    RadioGroup1 = withObjectName(new TRadioGroup(central), "RadioGroup1");
+    RadioGroup1->setTitle(QStringLiteral("Credit hold on balance over "));
+    RadioGroup1->setItems({QStringLiteral("Current"), QStringLiteral("30"), QStringLiteral("60"),
+                           QStringLiteral("90"), QStringLiteral("120")});
+    RadioGroup1->setItemIndex(4);
+    top->addWidget(RadioGroup1, 2, Qt::AlignTop);
+    page->addLayout(top);
+    m_bar = addProcedureBar(central, page, "ProceedBtn", "Proceed");
+    ProgressBar1 = m_bar.progress;
+    ProceedBtn = m_bar.run;
+    HelpBtn = m_bar.help;
+    ExitBtn = m_bar.exit;
+    connect(ProceedBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tar14_frm::ProceedBtnClick));
+    m_bar.connectHelpAndExit(this);
+    const QList<std::tuple<QToolButton*, TVeltranaMaskEdit*, PickKind>> picks{
+        {SearchBtn1, Edit1, PickKind::Client},
+        {SearchBtn2, Edit2, PickKind::Client},
+        {SearchBtn3, Edit3, PickKind::Territory}};
+    for (const auto& [button, edit, kind] : picks)
+        connect(button, &QToolButton::clicked, this,
+                [this, edit = edit, kind = kind] { runGuarded([&] { pick(edit, int(kind)); }); });
+    resize(600, 420);
+}
+
+Tar14_frm::~Tar14_frm() = default;
+
+void Tar14_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    TranslateForm(this, QStringLiteral("ar14") + MainLink.LangStr);
+    m_company.open();
+    DateTimePicker1->setDateTime(QDateTime::currentDateTime());
+    QSqlQuery q = m_company.exec(QStringLiteral(
+        "SELECT Ctrl_ar_dname1, Ctrl_ar_dname2, Ctrl_ar_dname3, Ctrl_ar_dname4, Ctrl_ar_dname5 "
+        "FROM ctrl"));
+    if (q.next())
+        for (int i = 0; i < 5; ++i)
+            if (!q.value(i).toString().trimmed().isEmpty())
+                RadioGroup1->setItemText(i, q.value(i).toString().trimmed());
+    m_dayLimits.clear();
+    for (int column = 1; column <= 5; ++column)
+        m_dayLimits << creditDayLimit(m_company, column);
+    RadioGroup1->setItemIndex(4);
+    DateTimePicker1->setFocus();
+}
+
+CreditSuspensionOptions Tar14_frm::options() const {
+    CreditSuspensionOptions o;
+    o.reportDate = DateTimePicker1->date();
+    o.fromClient = Edit1->Text().trimmed();
+    o.toClient = Edit2->Text().trimmed();
+    o.territory = Edit3->Text().trimmed();
+    o.minimum = Currency::parse(Edit4->Text().trimmed()).value_or(Currency());
+    o.dayLimit = m_dayLimits.value(RadioGroup1->itemIndex(), 999);
+    o.useDueDate = CheckBox1->isChecked();
+    o.includeSubsequent = CheckBox2->isChecked();
+    o.reactivate = CheckBox3->isChecked();
+    o.blockInvoices = CheckBox4->isChecked();
+    o.blockOrders = CheckBox5->isChecked();
+    return o;
+}
+
+void Tar14_frm::ProceedBtnClick() {
+    FormActivate();
+    m_bar.setBusy(true);
+    auto enable = qScopeGuard([this] { m_bar.setBusy(false); });
+    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setValue(0);
+    suspendClientCredit(m_company, options());
+    ProgressBar1->setValue(1);
+    execModal(Finished_dlg());
+    close();
+}
+
+void Tar14_frm::pick(TVeltranaMaskEdit* edit, int kind) {
+    FormActivate();
+    const QString code = pickCode(this, PickKind(kind), edit->Text(), false);
+    if (!code.trimmed().isEmpty())
+        edit->SetText(code.trimmed());
+    edit->setFocus();
+}
+
+void Tar14_frm::FormKeyDown(QKeyEvent* key) {
+    if (key->modifiers() == Qt::NoModifier) {
+        if (key->key() == Qt::Key_F1) {
+            showScreenHelp(objectName());
+            key->accept();
+            return;
+        }
+        if (key->key() == Qt::Key_F2) {
+            for (auto [edit, kind] :
+                 {std::pair{Edit1, PickKind::Client}, std::pair{Edit2, PickKind::Client},
+                  std::pair{Edit3, PickKind::Territory}})
+                if (edit->hasFocus()) {
+                    pick(edit, int(kind));
+                    key->accept();
+                    return;
+                }
+        }
+    }
+    TfrmVeltMain::FormKeyDown(key);
+}
+
+} // namespace orvel::receivables

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "forms/procedurescreen.h"
+#include "forms/veltmain.h"
+#include "foundation/connection.h"
+#include "receivables/creditsuspension.h"
+
+#include <QList>
+
+class QCheckBox;
+class QDateTimeEdit;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+
+namespace orvel {
+class TRadioGroup;
+class TVeltranaMaskEdit;
+} // namespace orvel
+
+namespace orvel::receivables {
+
+// "Suspend client credit": puts the selected clients whose balance has been outstanding too
+// long on credit hold, and takes those back under the minimum off it (suspendClientCredit),
+// then shows the finished notice and closes.
+class Tar14_frm : public TfrmVeltMain {
+    Q_OBJECT
+public:
+    explicit Tar14_frm(const QString& companyConnection, QWidget* parent = nullptr);
+    explicit Tar14_frm(QWidget* parent = nullptr);
+    ~Tar14_frm() override;
+
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* key) override;
+    void ProceedBtnClick();
+    // The options the boxes give: an unreadable minimum counts as 0.
+    CreditSuspensionOptions options() const;
+
+    QList<QLabel*> Labels;
+    QDateTimeEdit* DateTimePicker1;
+    TVeltranaMaskEdit *Edit1, *Edit2, *Edit3, *Edit4;
+    QToolButton *SearchBtn1, *SearchBtn2, *SearchBtn3;
+    QCheckBox *CheckBox1, *CheckBox2, *CheckBox3, *CheckBox4, *CheckBox5;
+    TRadioGroup* RadioGroup1;
+    QProgressBar* ProgressBar1;
+    QPushButton *ProceedBtn, *HelpBtn, *ExitBtn;
+
+private:
+    void pick(TVeltranaMaskEdit* edit, int kind);
+    ProcedureBar m_bar;
+    Connection m_company;
+    QList<int> m_dayLimits; // of the five aging columns
+    bool m_activated = false;
+};
+
+} // namespace orvel::receivables
