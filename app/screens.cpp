@@ -28,6 +28,7 @@
 #include "inventory/iv19_frm.h"
 #include "inventory/iv20_frm.h"
 #include "invoicing/fa020_frm.h"
+#include "invoicing/fa02_frm.h"
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
 #include "ledger/gl01_frm.h"
@@ -272,6 +273,8 @@ void registerModuleScreens() {
                                       [] { return new receivables::Tar15_frm(); });
     addScreen<invoicing::Tfa020_frm>(QStringLiteral("fa020"),
                                      [] { return new invoicing::Tfa020_frm(); });
+    addScreen<invoicing::Tfa02_frm>(QStringLiteral("fa02"),
+                                    [] { return new invoicing::Tfa02_frm(); });
     addScreen<receivables::Tar11_frm>(QStringLiteral("ar11"),
                                       [] { return new receivables::Tar11_frm(); });
     addScreen<receivables::Tar14_frm>(QStringLiteral("ar14"),

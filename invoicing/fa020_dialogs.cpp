@@ -56,7 +56,15 @@ void Tfa020_frm2::showEvent(QShowEvent* e) {
 // ---- "Payment" ------------------------------------------------------------------------------
 
 Tfa020payment_frm::Tfa020payment_frm(Tfa020_dm& dm, Tfa020_frm2& wrongTotal, QWidget* parent)
-    : TfrmSubVeltMain(parent), m_dm(dm), m_wrongTotal(wrongTotal) {
+    : Tfa020payment_frm(
+          Document{
+              [&dm] { return dm.proposedPayments(); },
+              [&dm] { return dm.header().field(QStringLiteral("Fahdr_g_total")).asCurrency(); },
+              [&dm](const std::array<Currency, 10>& a) { dm.setPayments(a); }},
+          wrongTotal, parent) {}
+
+Tfa020payment_frm::Tfa020payment_frm(Document document, Tfa020_frm2& wrongTotal, QWidget* parent)
+    : TfrmSubVeltMain(parent), m_document(std::move(document)), m_wrongTotal(wrongTotal) {
     setObjectName(QStringLiteral("Tfa020payment_frm"));
     setWindowTitle(QStringLiteral("Payment"));
     auto* page = new QVBoxLayout(this);
@@ -115,10 +123,10 @@ void Tfa020payment_frm::prepareModes(const std::array<PaymentMode, 10>& modes) {
 
 void Tfa020payment_frm::FormActivate() {
     // The whole invoice starts on the client's account.
-    const std::array<Currency, 10> proposal = m_dm.proposedPayments();
+    const std::array<Currency, 10> proposal = m_document.proposal();
     for (size_t i = 0; i < 10; ++i)
         pmt_entry[i]->setText(proposal[i].toString(2));
-    DBText7->setText(m_dm.header().field(QStringLiteral("Fahdr_g_total")).asCurrency().toString(2));
+    DBText7->setText(m_document.grandTotal().toString(2));
     showTotal();
     Label1->setText(QString());
     for (QLineEdit* e : pmt_entry)
@@ -149,8 +157,8 @@ void Tfa020payment_frm::showTotal() {
 
 void Tfa020payment_frm::Button1Click() {
     const std::array<Currency, 10> a = amounts();
-    m_dm.setPayments(a);
-    if (paymentsBalance(a, m_dm.header().field(QStringLiteral("Fahdr_g_total")).asCurrency())) {
+    m_document.setPayments(a);
+    if (paymentsBalance(a, m_document.grandTotal())) {
         Label1->setText(QStringLiteral("1"));
         accept();
         return;

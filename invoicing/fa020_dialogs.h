@@ -39,7 +39,14 @@ protected:
 class Tfa020payment_frm : public TfrmSubVeltMain {
     Q_OBJECT
 public:
+    // What the dialog reads and writes of the document being paid.
+    struct Document {
+        std::function<std::array<Currency, 10>()> proposal;
+        std::function<Currency()> grandTotal;
+        std::function<void(const std::array<Currency, 10>&)> setPayments;
+    };
     Tfa020payment_frm(Tfa020_dm& dm, Tfa020_frm2& wrongTotal, QWidget* parent = nullptr);
+    Tfa020payment_frm(Document document, Tfa020_frm2& wrongTotal, QWidget* parent = nullptr);
     // The modes of the company (labels and visibility).
     void prepareModes(const std::array<PaymentMode, 10>& modes);
     void FormActivate();
@@ -62,7 +69,7 @@ protected:
 
 private:
     void showTotal();
-    Tfa020_dm& m_dm;
+    Document m_document;
     Tfa020_frm2& m_wrongTotal;
 };
 

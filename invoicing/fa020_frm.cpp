@@ -10,6 +10,7 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
+#include "invoicing/documentscreen.h"
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/settaxable_frm.h"
 #include "invoicing/taxes_frm.h"
@@ -42,22 +43,6 @@
 #include <QVBoxLayout>
 
 namespace orvel::invoicing {
-
-namespace {
-
-QLabel* amountLabel(const char* name) {
-    QLabel* l = namedLabel(name, "");
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(110);
-    l->setFrameShape(QFrame::StyledPanel);
-    // Hidden at the start panel, the amounts keep their place beside their captions.
-    QSizePolicy policy = l->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    l->setSizePolicy(policy);
-    return l;
-}
-
-} // namespace
 
 Tfa020_frm::Tfa020_frm(QWidget* parent)
     : Tfa020_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
@@ -186,10 +171,10 @@ void Tfa020_frm::build() {
     Label9 = namedLabel("Label9", "G.S.T");
     Label10 = namedLabel("Label10", "P.S.T.");
     Label11 = namedLabel("Label11", "TOTAL");
-    SubTotal = amountLabel("SubTotal");
-    Gst = amountLabel("Gst");
-    Pst = amountLabel("Pst");
-    Total = amountLabel("Total");
+    SubTotal = documentAmountLabel("SubTotal");
+    Gst = documentAmountLabel("Gst");
+    Pst = documentAmountLabel("Pst");
+    Total = documentAmountLabel("Total");
     int column = 0;
     for (auto [caption, amount] :
          {std::pair{Label8, SubTotal}, {Label9, Gst}, {Label10, Pst}, {Label11, Total}}) {
@@ -201,9 +186,9 @@ void Tfa020_frm::build() {
     Label12 = namedLabel("Label12", "Sub-Total");
     Label13 = namedLabel("Label13", "Taxes");
     Label14 = namedLabel("Label14", "TOTAL");
-    VatSubTotal = amountLabel("VatSubTotal");
-    VatTaxes = amountLabel("VatTaxes");
-    VatTotal = amountLabel("VatTotal");
+    VatSubTotal = documentAmountLabel("VatSubTotal");
+    VatTaxes = documentAmountLabel("VatTaxes");
+    VatTotal = documentAmountLabel("VatTotal");
     btnVATDetails = namedButton("btnVATDetails", "&Details");
     column = 0;
     for (auto [caption, amount] :
@@ -463,16 +448,10 @@ void Tfa020_frm::showTotals() {
     if (!m_invoiceOpen)
         return;
     const Dataset& h = m_dm->header();
-    auto money = [&h](const char* f) {
-        return h.field(QString::fromLatin1(f)).asCurrency().toString(2);
-    };
-    SubTotal->setText(money("Fahdr_total"));
-    Gst->setText(money("Fahdr_tax1"));
-    Pst->setText(money("Fahdr_tax2"));
-    Total->setText(money("Fahdr_g_total"));
-    VatSubTotal->setText(money("Fahdr_total"));
+    showDocumentTotals(h, SubTotal, Gst, Pst, Total);
+    VatSubTotal->setText(SubTotal->text());
     VatTaxes->setText(m_dm->taxTotal().toString(2));
-    VatTotal->setText(money("Fahdr_g_total"));
+    VatTotal->setText(Total->text());
 }
 
 // ---- The client ------------------------------------------------------------------------------

@@ -1,0 +1,637 @@
+#include "invoicing/fa02_frm.h"
+
+#include "forms/datasetbinding.h"
+#include "forms/datasetmodel.h"
+#include "forms/dbcontrols.h"
+#include "forms/exceptionlog.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/datamodules.h"
+#include "foundation/linksection.h"
+#include "foundation/money.h"
+#include "invoicing/documentscreen.h"
+#include "invoicing/fa020_dialogs.h"
+#include "picklists/picklists.h"
+#include "platform/error.h"
+#include "platform/messages.h"
+#include "platform/texts.h"
+#include "shell/modal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvel::invoicing {
+
+namespace {
+
+// A typed quantity or price: blank is 0; a text that is not a number is refused.
+double typedNumber(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const double v =
+        QLocale::c().toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    if (!ok)
+        throw Error(msg("fa02.notANumber"));
+    return v;
+}
+
+} // namespace
+
+Tfa02_frm::Tfa02_frm(QWidget* parent)
+    : Tfa02_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
+
+Tfa02_frm::Tfa02_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
+    : TfrmVeltMain(parent), m_connection(std::make_unique<Connection>(companyConnection)),
+      m_locks(locks) {
+    setObjectName(QStringLiteral("Tfa02_frm"));
+    setWindowTitle(QStringLiteral("Invoice/order/quote entry - current period is "));
+    Tfa02_dm::Options o;
+    o.session = ModuleLink.session_id;
+    o.sqlFolder = ModuleLink.pgmdrive + QStringLiteral("/sql");
+    o.companyNumber = ModuleLink.comp.isEmpty() ? QStringLiteral("1") : ModuleLink.comp;
+    o.user = ModuleLink.user;
+    o.language = MainLink.language;
+    m_dm = std::make_unique<Tfa02_dm>(*m_connection, o);
+    m_posting = std::make_unique<DocumentPosting>(*m_connection, m_locks, ModuleLink.user,
+                                                  MainLink.language);
+    build();
+    WrongTotalForm = new Tfa020_frm2(this);
+    Tfa020payment_frm::Document paid{
+        [this] {
+            return proposePayments(
+                       readPaymentModes(*m_connection),
+                       m_dm->header().field(QStringLiteral("Fahdr_g_total")).asCurrency(),
+                       m_clientPaymentMode, m_receivablesAccount)
+                .amounts;
+        },
+        [this] { return m_dm->header().field(QStringLiteral("Fahdr_g_total")).asCurrency(); },
+        [this](const std::array<Currency, 10>& a) {
+            for (int n = 1; n <= 10; ++n)
+                m_dm->header()
+                    .field(QStringLiteral("Fahdr_pmt%1").arg(n))
+                    .setAsCurrency(a[size_t(n - 1)]);
+        }};
+    PaymentForm = new Tfa020payment_frm(std::move(paid), *WrongTotalForm, this);
+    InitDatePickers(this);
+}
+
+Tfa02_frm::~Tfa02_frm() {
+    // The grid and its binding go before the data module whose lines they show.
+    delete DBGrid3;
+    delete m_binding;
+    try {
+        m_dm->close();
+    } catch (...) {
+    }
+}
+
+void Tfa02_frm::build() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(12, 12, 12, 8);
+
+    Start_Panel = withObjectName(new QFrame(central), "Start_Panel");
+    Start_Panel->setFrameShape(QFrame::StyledPanel);
+    auto* start = new QHBoxLayout(Start_Panel);
+    SpeedButton1 = namedButton("SpeedButton1", "Invoice");
+    SpeedButton3 = namedButton("SpeedButton3", "Order");
+    SpeedButton4 = namedButton("SpeedButton4", "Quote");
+    SpeedButton5 = namedButton("SpeedButton5", "Reprint");
+    start->addStretch();
+    for (QPushButton* b : {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5}) {
+        b->setMinimumWidth(120);
+        start->addWidget(b);
+    }
+    start->addStretch();
+    page->addWidget(Start_Panel);
+
+    auto* header = new QGridLayout;
+    Label1 = namedLabel("Label1", "Client");
+    Client_code = withObjectName(new QLineEdit(central), "Client_code");
+    Client_code->setMaxLength(10);
+    Client_code->setMaximumWidth(130);
+    Search_btn = withObjectName(new QToolButton(central), "Search_btn");
+    Search_btn->setIcon(searchIcon());
+    Search_btn->setToolTip(QStringLiteral("List of clients"));
+    Search_btn->setFocusPolicy(Qt::NoFocus);
+    DBText1 = namedLabel("DBText1", "");
+    DBText2 = namedLabel("DBText2", "");
+    DBText3 = namedLabel("DBText3", "");
+    DBText4 = namedLabel("DBText4", "");
+    DBText5 = namedLabel("DBText5", "");
+    display_doc = withObjectName(new QCheckBox(QStringLiteral("Display document number"), central),
+                                 "display_doc");
+    Doc_type = namedLabel("Doc_type", "");
+    auto* client = new QHBoxLayout;
+    client->addWidget(Client_code);
+    client->addWidget(Search_btn);
+    client->addWidget(Doc_type);
+    client->addStretch();
+    header->addWidget(Label1, 0, 0);
+    header->addLayout(client, 0, 1);
+    int row = 1;
+    for (QLabel* l : {DBText1, DBText2, DBText3, DBText4, DBText5})
+        header->addWidget(l, row++, 1);
+    header->addWidget(display_doc, row++, 1);
+
+    Label3 = namedLabel("Label3", "Date");
+    Label4 = namedLabel("Label4", "Due date");
+    Label5 = namedLabel("Label5", "Client P.O.");
+    Date_field = withObjectName(new QDateEdit(central), "Date_field");
+    Date_field->setCalendarPopup(true);
+    Du_date_Field = withObjectName(new QDateEdit(central), "Du_date_Field");
+    Du_date_Field->setCalendarPopup(true);
+    Fahdr_po = withObjectName(new QLineEdit(central), "Fahdr_po");
+    Fahdr_po->setMaxLength(20);
+    Label6 = namedLabel("Label6", "Sales rep.");
+    DBLookupComboBox2 = withObjectName(new QComboBox(central), "DBLookupComboBox2");
+    DBLookupComboBox2->setMinimumWidth(190);
+    header->addWidget(Label3, 0, 2);
+    header->addWidget(Date_field, 0, 3);
+    header->addWidget(Label4, 1, 2);
+    header->addWidget(Du_date_Field, 1, 3);
+    header->addWidget(Label5, 2, 2);
+    header->addWidget(Fahdr_po, 2, 3);
+    header->addWidget(Label6, 3, 2);
+    header->addWidget(DBLookupComboBox2, 3, 3);
+    header->setColumnStretch(1, 1);
+    page->addLayout(header);
+
+    DBGrid3 = withObjectName(new TVeltranaDBGrid(central), "DBGrid3");
+    page->addWidget(DBGrid3, 1);
+
+    auto* totals = new QHBoxLayout;
+    totals->addStretch();
+    Label8 = namedLabel("Label8", "Sub-Total");
+    Label9 = namedLabel("Label9", "G.S.T");
+    Label10 = namedLabel("Label10", "P.S.T.");
+    Label11 = namedLabel("Label11", "TOTAL");
+    SubTotal = documentAmountLabel("SubTotal");
+    Gst = documentAmountLabel("Gst");
+    Pst = documentAmountLabel("Pst");
+    Total = documentAmountLabel("Total");
+    for (auto [caption, amount] :
+         {std::pair{Label8, SubTotal}, {Label9, Gst}, {Label10, Pst}, {Label11, Total}}) {
+        totals->addWidget(caption);
+        totals->addWidget(amount);
+    }
+    page->addLayout(totals);
+
+    auto* bar = new QHBoxLayout;
+    Print_document_check = withObjectName(new QCheckBox(QStringLiteral("Print document"), central),
+                                          "Print_document_check");
+    Label15 = namedLabel("Label15", "# Copies");
+    SpinEdit1 = withObjectName(new QSpinBox(central), "SpinEdit1");
+    SpinEdit1->setRange(1, 10);
+    Accept_btn = namedButton("Accept_btn", "Accept");
+    Cancel_btn = namedButton("Cancel_btn", "Cancel");
+    Exit_btn = namedButton("Exit_btn", "Exit");
+    Help_btn = namedButton("Help_btn", "Help");
+    for (QWidget* w : std::initializer_list<QWidget*>{Print_document_check, Label15, SpinEdit1})
+        bar->addWidget(w);
+    bar->addStretch();
+    for (QPushButton* b : {Accept_btn, Cancel_btn, Help_btn, Exit_btn})
+        bar->addWidget(b);
+    page->addLayout(bar);
+
+    connect(SpeedButton1, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { startDocument(DocType::Invoice); }); });
+    connect(SpeedButton3, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { startDocument(DocType::Order); }); });
+    connect(SpeedButton4, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { startDocument(DocType::Quote); }); });
+    connect(SpeedButton5, &QPushButton::clicked, this,
+            [this] { showInformation(msg("screenregistry.optionNotAvailableYet"), this); });
+    connect(Client_code, &QLineEdit::editingFinished, this,
+            guardedHandler(this, &Tfa02_frm::Client_codeExit));
+    connect(Search_btn, &QToolButton::clicked, this,
+            guardedHandler(this, &Tfa02_frm::Search_btnClick));
+    connect(Date_field, &QDateEdit::editingFinished, this,
+            guardedHandler(this, &Tfa02_frm::Date_fieldExit));
+    connect(Du_date_Field, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (m_open)
+            runGuarded([&] { m_dm->header().field(QStringLiteral("Fahdr_du_date")).setAsDate(d); });
+    });
+    connect(Fahdr_po, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (m_open)
+            runGuarded([&] { m_dm->header().field(QStringLiteral("Fahdr_po")).setAsString(t); });
+    });
+    connect(DBLookupComboBox2, &QComboBox::activated, this, [this] {
+        if (m_open)
+            runGuarded([this] { m_dm->setSalesrep(DBLookupComboBox2->currentData().toString()); });
+    });
+    connect(Accept_btn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tfa02_frm::Accept_btnClick));
+    connect(Cancel_btn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tfa02_frm::Cancel_btnClick));
+    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
+    connect(Help_btn, &QPushButton::clicked, this,
+            [] { runGuarded([] { showScreenHelp(QStringLiteral("fa02_frm")); }); });
+    DBGrid3->installEventFilter(this);
+    Client_code->installEventFilter(this);
+    resize(960, 640);
+}
+
+void Tfa02_frm::InitDateFields(const QString& format) {
+    InitDatePickers(this, format);
+}
+
+void Tfa02_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    const QString table = QStringLiteral("fa02") + MainLink.LangStr;
+    TranslateForm(this, table);
+    for (QWidget* dialog : std::initializer_list<QWidget*>{PaymentForm, WrongTotalForm})
+        TranslateForm(dialog, table);
+    m_dm->open();
+    m_posting->readSettings();
+    m_receivablesAccount =
+        m_connection->scalar(QStringLiteral("SELECT Ctrl_ar_accnt FROM ctrl")).toInt();
+    PaymentForm->prepareModes(readPaymentModes(*m_connection));
+
+    // The active salesreps.
+    QSqlQuery q = m_connection->exec(
+        QStringLiteral("SELECT Slsm_code, Slsm_nom FROM slsm WHERE Slsm_inactive IS NULL OR "
+                       "Slsm_inactive = 0 ORDER BY Slsm_code"));
+    DBLookupComboBox2->addItem(QString(), QString());
+    while (q.next())
+        DBLookupComboBox2->addItem(q.value(0).toString().trimmed() + QStringLiteral("  ") +
+                                       q.value(1).toString(),
+                                   q.value(0).toString());
+    q.finish();
+
+    m_binding = new DatasetBinding(m_dm->lines(), this);
+    if (auto* model = qobject_cast<DatasetModel*>(m_binding->model()))
+        model->setColumns({"Fadet_line_code", "Fadet_item_code", "Fadet_desc", "Fadet_qty_order",
+                           "Fadet_qty_ship", "Fadet_price", "Fadet_discount", "Fadet_total"});
+    DBGrid3->SetDataSource(m_binding);
+    DBGrid3->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    hookLineFields();
+    connect(&m_dm->lines(), &Dataset::rowChanged, this, [this](int) { showTotals(); });
+    if (const auto range = m_dm->documentDateRange())
+        Date_field->setDateRange(range->first, range->second);
+    Print_document_check->setChecked(true);
+    ResetEntryScreen();
+}
+
+// The grid's typed cells run the line rules of the document model; the values the rules write
+// themselves go to the fields as they are.
+void Tfa02_frm::hookLineFields() {
+    Dataset& lines = m_dm->lines();
+    auto hook = [this, &lines](const char* column, auto rule) {
+        lines.field(QString::fromLatin1(column)).OnSetText = [this, rule](Field& f,
+                                                                          const QString& text) {
+            if (m_inLineRule) {
+                f.setValue(text);
+                return;
+            }
+            m_inLineRule = true;
+            struct Reset {
+                bool& flag;
+                ~Reset() { flag = false; }
+            } reset{m_inLineRule};
+            rule(text);
+        };
+    };
+    hook("Fadet_line_code",
+         [this](const QString& text) { showLineOutcome(m_dm->enterLineCode(text)); });
+    hook("Fadet_item_code", [this](const QString& text) {
+        const QString lineCode = m_dm->lines().field(QStringLiteral("Fadet_line_code")).asString();
+        showLineOutcome(m_dm->enterProduct(lineCode, text));
+    });
+    hook("Fadet_desc",
+         [this](const QString& text) { showLineOutcome(m_dm->enterDescription(text)); });
+    hook("Fadet_qty_order", [this](const QString& text) {
+        for (const QString& w : m_dm->setQtyOrder(typedNumber(text)))
+            showInformation(w, this);
+    });
+    hook("Fadet_qty_ship", [this](const QString& text) { m_dm->setQtyShip(typedNumber(text)); });
+    hook("Fadet_price", [this](const QString& text) {
+        if (!m_dm->setPrice(typedNumber(text)))
+            showInformation(fa02Text(Fa02Line::KitPriceRefused), this);
+    });
+    hook("Fadet_discount", [this](const QString& text) { m_dm->setDiscount(typedNumber(text)); });
+}
+
+void Tfa02_frm::showLineOutcome(const Tfa02_dm::LineOutcome& o) {
+    using R = Tfa02_dm::LineOutcome::Result;
+    for (const QString& w : o.warnings)
+        showInformation(w, this);
+    if (o.result == R::OfferEquivalent) {
+        const bool yes = askYesNo(
+            fa02Text(Fa02Line::OfferEquivalent) + o.equivalent + QStringLiteral("?"), this);
+        showLineOutcome(m_dm->acceptEquivalent(yes));
+        return;
+    }
+    if (o.result == R::Refused) {
+        if (o.inactive)
+            showInformation(productInactiveText(), this);
+        else if (o.message)
+            showInformation(fa02Text(*o.message), this);
+    } else if (o.message) {
+        showInformation(fa02Text(*o.message), this);
+    }
+    showTotals();
+}
+
+void Tfa02_frm::showTotals() {
+    if (!m_open)
+        return;
+    showDocumentTotals(m_dm->header(), SubTotal, Gst, Pst, Total);
+}
+
+// ---- States -----------------------------------------------------------------------------------
+
+void Tfa02_frm::SetEntryPanelsEnabled(bool enabled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{Date_field, Du_date_Field, Fahdr_po, DBGrid3})
+        w->setEnabled(enabled);
+    for (QLabel* l : {SubTotal, Gst, Pst, Total})
+        l->setVisible(enabled);
+}
+
+void Tfa02_frm::ResetEntryScreen() {
+    m_open = false;
+    m_clientPaymentMode.clear();
+    for (QLabel* l : {DBText1, DBText2, DBText3, DBText4, DBText5, Doc_type}) {
+        l->clear();
+        l->hide();
+    }
+    for (QLabel* l : {SubTotal, Gst, Pst, Total})
+        l->clear();
+    Client_code->clear();
+    Client_code->setReadOnly(false);
+    Client_code->setEnabled(false);
+    Search_btn->setEnabled(false);
+    Fahdr_po->clear();
+    DBLookupComboBox2->setCurrentIndex(0);
+    Date_field->setDate(QDate::currentDate());
+    Du_date_Field->setDate(QDate::currentDate());
+    SpinEdit1->setValue(1);
+    Start_Panel->show();
+    Accept_btn->setEnabled(false);
+    Cancel_btn->setEnabled(false);
+    SetEntryPanelsEnabled(false);
+}
+
+void Tfa02_frm::startDocument(DocType type) {
+    if (m_open)
+        return;
+    m_dm->newDocument(type, m_store);
+    m_open = true;
+    Start_Panel->hide();
+    const QPushButton* button = type == DocType::Invoice ? SpeedButton1
+                                : type == DocType::Order ? SpeedButton3
+                                                         : SpeedButton4;
+    Doc_type->setText(button->text().remove(QLatin1Char('&')));
+    Doc_type->show();
+    Client_code->setEnabled(true);
+    Search_btn->setEnabled(true);
+    Accept_btn->setEnabled(true);
+    Cancel_btn->setEnabled(true);
+    Date_field->setDate(QDate::currentDate());
+    SetEntryPanelsEnabled(false);
+    Client_code->setFocus();
+}
+
+void Tfa02_frm::Cancel_btnClick() {
+    m_dm->newDocument(DocType::Invoice); // empties the lines
+    ResetEntryScreen();
+}
+
+// ---- The client -------------------------------------------------------------------------------
+
+bool Tfa02_frm::takeClient(const QString& typed) {
+    const QString code = typed.trimmed();
+    QSqlQuery q = m_connection->exec(
+        QStringLiteral("SELECT Cli_code, Cli_name, Cli_adr1, Cli_adr2, Cli_city, Cli_postal_code, "
+                       "Cli_tel, Cli_country, Cli_charge_to, Cli_Inactive, Cli_credit_hold, "
+                       "Cli_PaymentMode, Cli_copies, Cli_du_days, Cli_salesrep FROM cli "
+                       "WHERE Cli_code = ?"),
+        {code});
+    if (code.isEmpty() || !q.next()) {
+        SetEntryPanelsEnabled(false);
+        return false;
+    }
+    QStringList c;
+    for (int i = 0; i < 9; ++i)
+        c << q.value(i).toString().trimmed();
+    const bool inactive = q.value(9).toInt() != 0;
+    const bool creditHold = q.value(10).toInt() != 0;
+    m_clientPaymentMode = q.value(11).toString();
+    const int copies = q.value(12).toInt();
+    const int dueDays = q.value(13).toInt();
+    const QString salesrep = q.value(14).toString();
+    q.finish();
+    if (inactive) {
+        showInformation(msg("fa02.clientInactive"), this);
+        return false;
+    }
+    // An invoice is refused for a client on credit hold; orders and quotes are not.
+    if (creditHold && m_dm->docType() == DocType::Invoice) {
+        showInformation(msg("fa02.creditHold"), this);
+        return false;
+    }
+    // The document is charged to the charge-to client when there is one; the ship-to address
+    // stays the chosen client's.
+    const QString chargeTo = c[8];
+    m_dm->setClient(chargeTo.isEmpty() ? c[0] : chargeTo, chargeTo.isEmpty() ? QString() : c[0]);
+    Dataset& h = m_dm->header();
+    const char* ship[] = {"Fahdr_shp_nom", "Fahdr_shp_adr1", "Fahdr_shp_adr2",   "Fahdr_shp_city",
+                          "Fahdr_shp_cp",  "Fahdr_shp_tel",  "Fahdr_shp_country"};
+    for (int i = 0; i < 7; ++i)
+        h.field(QString::fromLatin1(ship[i])).setAsString(c[i + 1]);
+    h.field(QStringLiteral("Fahdr_du_date")).setAsDate(Date_field->date().addDays(dueDays));
+    m_dm->setShipPostalCode(c[5]);
+    m_dm->setSalesrep(salesrep);
+    DBLookupComboBox2->setCurrentIndex(std::max(0, DBLookupComboBox2->findData(salesrep)));
+    Client_code->setText(c[0]);
+    const QList<QLabel*> labels{DBText1, DBText2, DBText3, DBText4, DBText5};
+    for (int i = 0; i < 5; ++i) {
+        labels[i]->setText(c[i + 1]);
+        labels[i]->show();
+    }
+    Du_date_Field->setDate(h.field(QStringLiteral("Fahdr_du_date")).asDate());
+    SpinEdit1->setValue(std::clamp(copies, 1, 10));
+    SetEntryPanelsEnabled(true);
+    showTotals();
+    return true;
+}
+
+void Tfa02_frm::Client_codeExit() {
+    if (!m_open || Client_code->isReadOnly())
+        return;
+    QWidget* next = QApplication::focusWidget();
+    if (next == Search_btn || next == Cancel_btn || next == Exit_btn)
+        return;
+    if (!takeClient(Client_code->text()))
+        Client_code->setFocus();
+}
+
+void Tfa02_frm::Search_btnClick() {
+    if (!m_open || Client_code->isReadOnly())
+        return;
+    ModuleLink.field = Client_code->text();
+    {
+        Tclient_lookfrm list(*m_connection, ModuleLink);
+        execModal(list);
+    }
+    const QString code = ModuleLink.field.trimmed();
+    if (!code.isEmpty())
+        takeClient(code);
+    Client_code->setFocus();
+}
+
+void Tfa02_frm::Date_fieldExit() {
+    if (!m_open)
+        return;
+    const QDate date = Date_field->date();
+    if (const auto range = m_dm->documentDateRange();
+        range && (date < range->first || date > range->second)) {
+        showInformation(msg("fa02.dateOutsideRange"), this);
+        Date_field->setFocus();
+        return;
+    }
+    m_dm->setDate(date);
+    Du_date_Field->setDate(m_dm->header().field(QStringLiteral("Fahdr_du_date")).asDate());
+}
+
+// ---- Lines ------------------------------------------------------------------------------------
+
+void Tfa02_frm::appendLine() {
+    m_dm->lines().checkBrowseMode();
+    m_dm->newLine();
+    Client_code->setReadOnly(true);
+    DBGrid3->setCurrentIndex(DBGrid3->model()->index(m_dm->lines().currentRow(), 0));
+}
+
+void Tfa02_frm::deleteLine() {
+    if (m_dm->lines().isEmpty())
+        return;
+    m_dm->deleteLine();
+    showTotals();
+    Client_code->setReadOnly(!m_dm->lines().isEmpty());
+}
+
+// ---- Accept -----------------------------------------------------------------------------------
+
+void Tfa02_frm::Accept_btnClick() {
+    if (!m_open)
+        return;
+    Dataset& lines = m_dm->lines();
+    lines.checkBrowseMode();
+    if (m_dm->header().field(QStringLiteral("Fahdr_client")).asString().trimmed().isEmpty()) {
+        Client_code->setFocus();
+        return;
+    }
+    m_dm->setDate(Date_field->date());
+    PostingDocument doc = documentOf(*m_dm);
+    if (const std::optional<AcceptStop> stop = checkAccept(*m_connection, doc)) {
+        showInformation(msg(*stop == AcceptStop::PurchaseOrderRequired ? "fa02.poRequired"
+                                                                       : "fa02.salesrepMissing"),
+                        this);
+        return;
+    }
+    if (!m_dm->taxSetup().vat)
+        m_dm->reconcileDocumentTaxes();
+    showTotals();
+    if (m_dm->docType() == DocType::Invoice) {
+        PaymentForm->FormActivate();
+        execModal(*PaymentForm);
+        if (!PaymentForm->accepted())
+            return;
+    }
+    SaveRequest request;
+    request.clientPaymentMode = m_clientPaymentMode;
+    const SaveResult r = m_posting->SaveDocument(documentOf(*m_dm), request);
+    if (!r.saved) {
+        showInformation(r.line ? fa02Text(*r.line) : r.refusal, this);
+        return;
+    }
+    if (display_doc->isChecked())
+        showInformation(msg("fa02.savedNumber").arg(r.number), this);
+    Cancel_btnClick();
+}
+
+// ---- Keys -------------------------------------------------------------------------------------
+
+void Tfa02_frm::FormKeyDown(QKeyEvent* key) {
+    if (key->key() == Qt::Key_F7) {
+        key->accept();
+        if (m_open)
+            runGuarded([this] { Accept_btnClick(); });
+        return;
+    }
+    if (key->key() == Qt::Key_F1) {
+        key->accept();
+        runGuarded([] { showScreenHelp(QStringLiteral("fa02_frm")); });
+        return;
+    }
+    if (!m_open && key->modifiers() == Qt::NoModifier) {
+        const std::optional<DocType> type =
+            key->key() == Qt::Key_I   ? std::optional(DocType::Invoice)
+            : key->key() == Qt::Key_O ? std::optional(DocType::Order)
+            : key->key() == Qt::Key_Q ? std::optional(DocType::Quote)
+                                      : std::nullopt;
+        if (type) {
+            key->accept();
+            runGuarded([this, t = *type] { startDocument(t); });
+            return;
+        }
+        if (key->key() == Qt::Key_P) {
+            key->accept();
+            SpeedButton5->click();
+            return;
+        }
+    }
+    TfrmVeltMain::FormKeyDown(key);
+}
+
+bool Tfa02_frm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DBGrid3 && event->type() == QEvent::FocusIn) {
+        runGuarded([this] {
+            if (m_open && m_dm->lines().isEmpty() &&
+                m_dm->lines().state() == Dataset::State::Browse)
+                appendLine();
+        });
+    } else if (watched == DBGrid3 && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool lastRow = DBGrid3->currentIndex().row() == m_dm->lines().fetchedCount() - 1;
+        if (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Down && lastRow)) {
+            runGuarded([this] { appendLine(); });
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && key->modifiers() & Qt::ControlModifier) {
+            runGuarded([this] { deleteLine(); });
+            return true;
+        }
+    } else if (watched == Client_code && event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
+        runGuarded([this] { Search_btnClick(); });
+        return true;
+    } else if (watched == Client_code && event->type() == QEvent::MouseButtonDblClick) {
+        runGuarded([this] { Search_btnClick(); });
+        return true;
+    }
+    return TfrmVeltMain::eventFilter(watched, event);
+}
+
+} // namespace orvel::invoicing

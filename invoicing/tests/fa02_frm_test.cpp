@@ -1,0 +1,144 @@
+#include "forms/dbcontrols.h"
+#include "inventory/tests/inventorytestdata.h"
+#include "invoicing/fa020_dialogs.h"
+#include "invoicing/fa02_frm.h"
+#include "platform/messages.h"
+#include "testsupport/invariants.h"
+#include "testsupport/screenshots.h"
+#include "testsupport/session.h"
+#include "testsupport/values.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::invoicing;
+using test::money;
+
+namespace {
+
+// The invoice entry screen on the default company (Canadian taxes, GST 5, PST 10 in Québec):
+// client C1 in Québec taxed both ways, client HOLD on credit hold, product AB/100 at 100.00
+// with 5 on hand in store 1.
+class InvoiceScreen : public test::SessionTest {
+protected:
+    explicit InvoiceScreen(int language = 1) : test::SessionTest(language) {
+        company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_fed_rate = 5, Ctrl_pro_rate1 = 10, "
+                     "Ctrl_HST_Rate_5 = 0, Ctrl_Manual_Numbering = 0, Ctrl_fa_invoice = 0, "
+                     "Ctrl_fa_order = 0, Ctrl_FreightTax1 = 0, Ctrl_FreightTax2 = 0, "
+                     "Ctrl_RepeatLineCode = 0");
+        company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_adr1, Cli_city, Cli_postal_code, "
+                     "Cli_current_bal, Cli_currency, Cli_tax_fed, Cli_tax_pro, Cli_du_days, "
+                     "Cli_credit_hold, Cli_copies, Cli_credit_limit, Cli_salesrep) VALUES ('C1', "
+                     "'Garage Tremblay', '12 rue Principale', 'Montréal', 'H2X 1Y4', 0, 0, 1, 1, "
+                     "30, 0, 2, 0, 'S1'), ('HOLD', 'Late Payer', '', '', 'H2X 1Y4', 0, 0, 1, 1, "
+                     "0, 1, 1, 0, 'S1')");
+        company.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_inactive, Slsm_taux1) VALUES "
+                     "('S1', 'Marie', 0, 0)");
+        test::addProductRow(company, "AB ", "100", false, 1, 100);
+        company.exec("UPDATE ivprod SET Ivprod_tax1 = 1, Ivprod_tax2 = 1, Ivprod_fed_tax_rate = "
+                     "'1-  Default', Ivprod_core_price = 0, Ivprod_price_unit = 0");
+        test::addStockRow(company, "AB ", "100", 1);
+        company.exec("UPDATE ivinv SET Ivinv_qty1 = 5, Ivinv_qty2 = 0, Ivinv_qty3 = 0, "
+                     "Ivinv_qty4 = 0, Ivinv_qty5 = 0");
+        frm.FormActivate();
+    }
+    // Types a cell of the current line as the grid does.
+    void typeCell(const char* column, const QString& text) {
+        frm.dm().lines().field(QString::fromLatin1(column)).setAsString(text);
+    }
+    Tfa02_frm frm;
+};
+
+class FrenchInvoiceScreen : public InvoiceScreen {
+protected:
+    FrenchInvoiceScreen() : InvoiceScreen(2) {}
+};
+
+} // namespace
+
+TEST_F(InvoiceScreen, AnInvoiceIsTypedPaidAndPosted) {
+    Connection languages(installation.languageConnection());
+    test::expectCaptionsTranslated(languages, &frm, "fa02");
+    EXPECT_TRUE(frm.Start_Panel->isVisibleTo(&frm));
+    EXPECT_FALSE(frm.Accept_btn->isEnabled());
+
+    QTest::keyClick(&frm, Qt::Key_I);
+    ASSERT_TRUE(frm.documentOpen());
+    QTest::keyClicks(frm.Client_code, "C1");
+    frm.Client_codeExit();
+    EXPECT_EQ(frm.DBText1->text(), "Garage Tremblay");
+    EXPECT_TRUE(frm.DBGrid3->isEnabled());
+
+    frm.appendLine();
+    typeCell("Fadet_line_code", "AB");
+    typeCell("Fadet_item_code", "100");
+    typeCell("Fadet_qty_order", "2");
+    typeCell("Fadet_qty_ship", "2");
+    frm.dm().lines().checkBrowseMode();
+    EXPECT_EQ(frm.SubTotal->text(), "200.00");
+    EXPECT_EQ(frm.Total->text(), "230.00");
+    test::saveShot(frm, "fa02_en");
+
+    // The payment dialog proposes the whole total (taxes reconciled) on the client's account.
+    QString asked;
+    dialogs.answer([&asked](QDialog& d) {
+        auto& p = static_cast<Tfa020payment_frm&>(d);
+        asked = p.DBText7->text();
+        EXPECT_EQ(p.DBText1->text(), asked);
+        p.Button1Click();
+        return p.result();
+    });
+    frm.display_doc->setChecked(true);
+    QTest::keyClick(&frm, Qt::Key_F7);
+    EXPECT_TRUE(messages->texts().contains("Document number: 1")) << messages->texts().join("|");
+    EXPECT_EQ(Currency::fromVariant(value("SELECT Fahdr_g_total FROM fahdr")).toString(2), asked);
+    EXPECT_EQ(Currency::fromVariant(value("SELECT Car_amount FROM car")).toString(2), asked);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fadet").toInt(), 1);
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+    EXPECT_TRUE(frm.Start_Panel->isVisibleTo(&frm));
+    EXPECT_TRUE(frm.dm().lines().isEmpty());
+}
+
+TEST_F(InvoiceScreen, CancelAndF7OutsideADocument) {
+    QTest::keyClick(&frm, Qt::Key_F7); // nothing is being entered: nothing happens
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    frm.startDocument(DocType::Invoice);
+    frm.Client_code->setText("C1");
+    frm.Client_codeExit();
+    frm.appendLine();
+    typeCell("Fadet_line_code", "AB");
+    typeCell("Fadet_item_code", "100");
+    frm.dm().lines().checkBrowseMode();
+    frm.Cancel_btnClick();
+    EXPECT_TRUE(frm.Start_Panel->isVisibleTo(&frm));
+    EXPECT_TRUE(frm.dm().lines().isEmpty());
+    EXPECT_TRUE(frm.Client_code->text().isEmpty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 0);
+}
+
+TEST_F(InvoiceScreen, ACreditHoldRefusesAnInvoiceNotAnOrder) {
+    frm.startDocument(DocType::Invoice);
+    frm.Client_code->setText("HOLD");
+    frm.Client_codeExit();
+    EXPECT_FALSE(frm.DBGrid3->isEnabled());
+    EXPECT_FALSE(messages->texts().isEmpty());
+    frm.Cancel_btnClick();
+    frm.startDocument(DocType::Order);
+    frm.Client_code->setText("HOLD");
+    frm.Client_codeExit();
+    EXPECT_TRUE(frm.DBGrid3->isEnabled());
+}
+
+TEST_F(FrenchInvoiceScreen, TheScreenIsInFrench) {
+    Connection languages(installation.languageConnection());
+    test::expectCaptionsTranslated(languages, &frm, "fa02");
+    frm.startDocument(DocType::Invoice);
+    frm.Client_code->setText("C1");
+    frm.Client_codeExit();
+    test::saveShot(frm, "fa02_fr");
+}
