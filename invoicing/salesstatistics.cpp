@@ -14,7 +14,7 @@ namespace {
 // The class of the transaction lock that keeps two sessions from creating one statistics row.
 constexpr int StatisticsRowLockClass = 7111;
 
-struct TableSpec {
+struct TableLayout {
     const char* name;
     const char* prefix;
     QStringList keyColumns;
@@ -22,8 +22,8 @@ struct TableSpec {
     bool zeroedStart; // a new row starts with every numeric column at 0
 };
 
-const TableSpec& specOf(StatisticsTable t) {
-    static const TableSpec specs[] = {
+const TableLayout& layoutOf(StatisticsTable t) {
+    static const TableLayout layouts[] = {
         {"svstatc", "Svstatc", {"Svstatc_client"}, false, true},
         {"svstatcp",
          "Svstatcp",
@@ -42,7 +42,7 @@ const TableSpec& specOf(StatisticsTable t) {
          false},
         {"svstatml", "Svstatml", {"Svstatml_store", "Svstatml_line_code"}, true, false},
     };
-    return specs[static_cast<int>(t)];
+    return layouts[static_cast<int>(t)];
 }
 
 QVariantList keyOf(StatisticsTable t, const StatisticsLine& l, const StatisticsProduct& p) {
@@ -71,10 +71,10 @@ QVariantList keyOf(StatisticsTable t, const StatisticsLine& l, const StatisticsP
 
 // Adds the row's figures to its bucket and sets the document columns; the number of rows
 // changed (0 when the row does not exist).
-int updateRow(Connection& company, const TableSpec& spec, int bucket, const QVariantList& key,
+int updateRow(Connection& company, const TableLayout& layout, int bucket, const QVariantList& key,
               Currency amount, Currency cost, double quantity, double price,
               const StatisticsDocument& doc) {
-    const QString p = QLatin1String(spec.prefix);
+    const QString p = QLatin1String(layout.prefix);
     const QString dols = QStringLiteral("%1_dols%2").arg(p).arg(bucket);
     const QString costs = QStringLiteral("%1_cost%2").arg(p).arg(bucket);
     const QString qty = QStringLiteral("%1_Qty%2").arg(p).arg(bucket);
@@ -83,19 +83,19 @@ int updateRow(Connection& company, const TableSpec& spec, int bucket, const QVar
                        "%3 = ROUND(CAST(COALESCE(%3, 0) + ? AS NUMERIC), 4), "
                        "%4 = ROUND(CAST(COALESCE(%4, 0) + ? AS NUMERIC), 6), "
                        "%5_date = ?, %5_invoice = ?, %5_total = ?")
-            .arg(QLatin1String(spec.name), dols, costs, qty, p);
+            .arg(QLatin1String(layout.name), dols, costs, qty, p);
     QVariantList values{QVariant::fromValue(amount),
                         QVariant::fromValue(cost),
                         quantity,
                         doc.date,
                         doc.invoice,
-                        spec.converted ? doc.convertedTotal : doc.total};
+                        layout.converted ? doc.convertedTotal : doc.total};
     if (p == QLatin1String("Svstatcp")) {
         sql += QStringLiteral(", Svstatcp_price = ?");
         values << price;
     }
     QStringList where;
-    for (const QString& c : spec.keyColumns)
+    for (const QString& c : layout.keyColumns)
         where << c + QStringLiteral(" = ?");
     sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     values << key;
@@ -132,7 +132,7 @@ void SalesStatistics::add(const StatisticsLine& line) {
         QString text = QString::number(static_cast<int>(t));
         for (const QVariant& k : key)
             text += QChar(0x1f) + k.toString().toUpper();
-        const Currency amount = specOf(t).converted ? line.converted : line.net;
+        const Currency amount = layoutOf(t).converted ? line.converted : line.net;
         auto found = m_index.constFind(text);
         if (found == m_index.constEnd()) {
             m_index.insert(text, m_rows.size());
@@ -149,9 +149,9 @@ void SalesStatistics::add(const StatisticsLine& line) {
 
 void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) {
     for (const Row& r : m_rows) {
-        const TableSpec& spec = specOf(r.table);
+        const TableLayout& layout = layoutOf(r.table);
         auto update = [&] {
-            return updateRow(company, spec, doc.bucket, r.key, r.amount, r.cost, r.quantity,
+            return updateRow(company, layout, doc.bucket, r.key, r.amount, r.cost, r.quantity,
                              r.price, doc);
         };
         bool existed = update() > 0;
@@ -160,7 +160,7 @@ void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) 
             // that created it meanwhile is seen.
             const QString serialize = company.dialect().transactionLock();
             if (!serialize.isEmpty()) {
-                QString text = QLatin1String(spec.name);
+                QString text = QLatin1String(layout.name);
                 for (const QVariant& k : r.key)
                     text += QChar(0x1f) + k.toString().toUpper();
                 company.exec(serialize,
@@ -168,14 +168,15 @@ void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) 
                 existed = update() > 0;
             }
             if (!existed) {
-                if (spec.zeroedStart)
-                    insertStatisticsRow(company, QLatin1String(spec.name), spec.keyColumns, r.key);
+                if (layout.zeroedStart)
+                    insertStatisticsRow(company, QLatin1String(layout.name), layout.keyColumns,
+                                        r.key);
                 else
                     company.execPrepared(
                         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(QLatin1String(spec.name),
-                                 spec.keyColumns.join(QStringLiteral(", ")),
-                                 QStringList(spec.keyColumns.size(), QStringLiteral("?"))
+                            .arg(QLatin1String(layout.name),
+                                 layout.keyColumns.join(QStringLiteral(", ")),
+                                 QStringList(layout.keyColumns.size(), QStringLiteral("?"))
                                      .join(QStringLiteral(", "))),
                         r.key);
                 update();
