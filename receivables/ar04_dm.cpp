@@ -385,10 +385,12 @@ QString Tar04_dm::termsDescription(int terms) {
         .toString();
 }
 
-QString writeTraceAttachment(const QByteArray& bytes, const QString& type) {
+QString writeTraceAttachment(const QByteArray& bytes, const QString& type, const QString& folder) {
     const QString suffix =
         type.trimmed().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ? "pdf" : "doc";
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/ar04-XXXXXX.") + suffix);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        throw Error(msg("ar04.attachmentNotWritten").arg(folder));
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("ar04-XXXXXX.") + suffix));
     file.setAutoRemove(false);
     if (!file.open() || file.write(bytes) != bytes.size())
         throw Error(msg("ar04.attachmentNotWritten").arg(file.errorString()));

@@ -142,8 +142,9 @@ private:
     std::unique_ptr<Dataset> m_clients;
 };
 
-// Writes an e-mail attachment of the trace to a new temporary file named by the program,
-// ending in ".pdf" for a "pdf" attachment and ".doc" otherwise; returns its path.
-QString writeTraceAttachment(const QByteArray& bytes, const QString& type);
+// Writes an e-mail attachment of the trace to a new file named by the program in `folder` (the
+// screen's own temporary folder, removed with the screen), ending in ".pdf" for a "pdf"
+// attachment and ".doc" otherwise; returns its path.
+QString writeTraceAttachment(const QByteArray& bytes, const QString& type, const QString& folder);
 
 } // namespace orvel::receivables

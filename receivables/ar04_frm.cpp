@@ -702,7 +702,10 @@ void Tar04_frm::dbgEmailDblClick() {
     if (row < 0 || row >= int(m_mail.size()))
         return;
     const ClientMailRow& m = m_mail[std::size_t(row)];
-    openUrl(QUrl::fromLocalFile(writeTraceAttachment(m.attachment, m.attachmentType)));
+    if (!m_attachments)
+        m_attachments = std::make_unique<QTemporaryDir>();
+    openUrl(QUrl::fromLocalFile(
+        writeTraceAttachment(m.attachment, m.attachmentType, m_attachments->path())));
 }
 
 void Tar04_frm::SpeedButton3Click() {

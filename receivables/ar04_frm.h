@@ -5,6 +5,7 @@
 #include "receivables/inquiryprints.h"
 #include "report/chart.h"
 
+#include <QTemporaryDir>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -114,6 +115,7 @@ private:
     InquiryPrintContext printContext();
 
     std::unique_ptr<Tar04_dm> m_dm;
+    std::unique_ptr<QTemporaryDir> m_attachments; // opened attachments, removed with the screen
     std::vector<InfoField> m_info;
     std::vector<InquiryItem> m_items;
     std::vector<ClientMailRow> m_mail;

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -194,14 +195,15 @@ TEST_F(ClientInquiry, StatisticsChartContactsAndTrace) {
     const auto trace = dm.mailTrace("C001");
     ASSERT_EQ(trace.size(), 1u);
     EXPECT_TRUE(dm.mailTrace("C001' OR '1'='1").empty());
-    const QString path = writeTraceAttachment(trace[0].attachment, trace[0].attachmentType);
+    QTemporaryDir folder;
+    const QString path =
+        writeTraceAttachment(trace[0].attachment, trace[0].attachmentType, folder.path());
     EXPECT_TRUE(path.endsWith(".doc"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("%PDF-1.4 bytes"));
-    f.remove();
-    const QString pdf = writeTraceAttachment("x", "PDF");
+    const QString pdf = writeTraceAttachment("x", "PDF", folder.path());
     EXPECT_TRUE(pdf.endsWith(".pdf"));
-    EXPECT_NE(pdf, writeTraceAttachment("x", "pdf"));
-    QFile::remove(pdf);
+    EXPECT_TRUE(pdf.startsWith(folder.path()));
+    EXPECT_NE(pdf, writeTraceAttachment("x", "pdf", folder.path()));
 }
