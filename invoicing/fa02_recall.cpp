@@ -226,7 +226,7 @@ RecallOutcome DocumentRecall::recall(Tfa02_dm& dm, DocType sought, const QString
                                            "SUM(Car_amount) > 0"),
                             {client, QDate::currentDate()})
             .isValid())
-        out.warnings << msg("fa02.recallOverdue");
+        out.warnings << msg("fa02.recallOverdue", m_language);
 
     // The document is held from here until the recall is released.
     const bool same = m_recalled && m_recalled->type == sought && m_recalled->number == number;
@@ -313,8 +313,9 @@ RecallOutcome DocumentRecall::recall(Tfa02_dm& dm, DocType sought, const QString
         if (dm.lines().field(QStringLiteral("Fadet_qty_order")).asFloat() > 0 &&
             balance + dm.header().field(QStringLiteral("Fahdr_g_total")).asCurrency() >
                 Currency::fromUnits(creditLimit))
-            out.warnings << fa02Text(Fa02Line::CreditLimit) + QLatin1Char('\n') +
-                                fa02Text(Fa02Line::CurrentBalance) + formatAmount(balance);
+            out.warnings << fa02Text(Fa02Line::CreditLimit, m_language) + QLatin1Char('\n') +
+                                fa02Text(Fa02Line::CurrentBalance, m_language) +
+                                formatAmount(balance);
     }
     if (!dm.lines().isEmpty())
         dm.lines().first();

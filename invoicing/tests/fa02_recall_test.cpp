@@ -5,6 +5,7 @@
 #include "invoicing/fa02_frm.h"
 #include "invoicing/fa02_recall.h"
 #include "invoicing/fa02_recall_frm.h"
+#include "picklists/picklists.h"
 #include "shell/recordlockdlg.h"
 #include "testsupport/invariants.h"
 #include "testsupport/session.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -446,4 +448,40 @@ TEST_F(RecallScreen, OrderEntryAsksWhetherTheNumberIsAnOrderOrAQuote) {
                     "'1'")
                   .toInt(),
               56);
+}
+
+TEST_F(RecallScreen, TheDocumentListOffersTheOrdersOfAnInvoice) {
+    QTest::keyClick(&frm, Qt::Key_I);
+    QStringList offered;
+    auto choose = [&offered](const char* number) {
+        return [&offered, number](QDialog& d) {
+            auto& list = dynamic_cast<TPickList&>(d);
+            list.FormActivate();
+            offered.clear();
+            for (int i = 0; i < list.rowCount(); ++i)
+                offered << list.cellText(i, "Fahdr_invoice");
+            if (*number)
+                EXPECT_TRUE(list.selectRow("Fahdr_invoice", number));
+            list.DBGrid1DblClick();
+            return int(QDialog::Accepted);
+        };
+    };
+    // F2 in the number field opens the list; nothing chosen recalls nothing.
+    dialogs.answer([](QDialog& d) {
+        dynamic_cast<TPickList&>(d).Button3Click();
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(frm.Recall->Order_no, Qt::Key_F2);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(frm.dm().lines().isEmpty());
+
+    dialogs.answer(choose("55"));
+    frm.Recall->BitBtn1->click();
+    EXPECT_EQ(offered, (QStringList{"62", "61", "60", "55"})); // orders only, newest first
+    EXPECT_EQ(frm.Recall->Order_no->text(), "55");
+    EXPECT_EQ(frm.dm().lines().fetchedCount(), 2);
+    EXPECT_EQ(lockCount(), 1);
+    // Once recalled, the list does nothing until Cancel.
+    frm.Recall->BitBtn1->click();
+    EXPECT_EQ(dialogs.shown().size(), 2);
 }
