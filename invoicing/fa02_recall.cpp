@@ -6,7 +6,6 @@
 #include "platform/texts.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace orvel::invoicing {
 
@@ -357,8 +356,10 @@ void DocumentRecall::copyLines(Tfa02_dm& dm, DocType type, const QString& number
         rows.push_back(std::move(values));
     }
     q.finish();
+    Transaction transaction(m_company);
     for (const QVariantList& values : rows)
         m_company.execPrepared(insert, values);
+    transaction.commit();
     dm.lines().refresh();
 }
 

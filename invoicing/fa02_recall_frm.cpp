@@ -64,6 +64,7 @@ void Tfa02_recall::showCaption(DocType type) {
 }
 
 void Tfa02_recall::documentStarted(DocType type) {
+    recurringRun = false;
     showCaption(type);
     m_service.setQuoteConversion(false);
     Order_no->clear();

@@ -39,7 +39,8 @@ public:
     void Order_noExit();
     void BitBtn1Click();
 
-    // Set while the recurring invoices are being made: no credit-hold or e-mail refusal.
+    // Set while the recurring invoices are being made: no credit-hold or e-mail refusal, no
+    // credit-limit warning. A document started clears it.
     bool recurringRun = false;
     // After a recall: the screen takes the recalled client (payment mode, store, totals).
     std::function<void(const RecallOutcome&)> OnRecalled;

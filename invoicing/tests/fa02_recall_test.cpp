@@ -414,6 +414,10 @@ TEST_F(RecallScreen, AnOrderRecalledIntoAnInvoiceIsPostedAndGone) {
     ASSERT_EQ(value("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '1'").toInt(), 1)
         << messages->texts().join("|").toStdString();
     EXPECT_EQ(value("SELECT Fahdr_order FROM fahdr WHERE Fahdr_doc = '1'").toInt(), 55);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fadet d JOIN fahdr h ON h.Fahdr_doc = d.Fadet_doc AND "
+                    "h.Fahdr_invoice = d.Fadet_invoice WHERE d.Fadet_doc = '1'")
+                  .toInt(),
+              2);
     EXPECT_EQ(value("SELECT Fahdr_date FROM fahdr WHERE Fahdr_doc = '1'").toDate(),
               QDate::currentDate());
     EXPECT_EQ(
