@@ -135,6 +135,10 @@ QString DocumentRecall::recalledNumber() const {
     return m_recalled ? m_recalled->number : QString();
 }
 
+QString DocumentRecall::recalledShipTo() const {
+    return m_recalled ? m_recalled->shipTo : QString();
+}
+
 void DocumentRecall::fillRequest(SaveRequest& request) const {
     if (!m_recalled)
         return;
@@ -302,7 +306,7 @@ RecallOutcome DocumentRecall::recall(Tfa02_dm& dm, DocType sought, const QString
     if (m_recalled && !same)
         m_locks.UnlockRecord(QStringLiteral("fahdr"), lockKey(m_recalled->type, m_recalled->number),
                              m_session);
-    m_recalled = Recalled{sought, number, store};
+    m_recalled = Recalled{sought, number, store, h("Fahdr_charge_to").asString().trimmed()};
     if (invoice)
         out.copies = copies;
 

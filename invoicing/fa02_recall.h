@@ -68,6 +68,9 @@ public:
     bool recalled() const { return m_recalled.has_value(); }
     DocType recalledType() const;
     QString recalledNumber() const;
+    // The ship-to client of the recalled document (its Fahdr_charge_to): a ship-to field left
+    // unchanged against it takes nothing again.
+    QString recalledShipTo() const;
     // Set in order entry when a quote is recalled to become an order: the save numbers it
     // as a new order.
     void setQuoteConversion(bool on) { m_quoteConversion = on; }
@@ -84,6 +87,7 @@ private:
         DocType type;
         QString number;
         int store = 0;
+        QString shipTo;
     };
     void copyLines(Tfa02_dm& dm, DocType type, const QString& number);
 

@@ -25,8 +25,9 @@ namespace {
 
 // Company 1 on the Canadian system (GST 5, PST 10 in Québec), terms 1 "Net 30". Clients: C1
 // (salesrep S1, 30 days), HOLD (credit on hold), BLOCK (orders blocked), MAIL (invoices by
-// e-mail). Product AB/100 at 100.00, 5 on hand in store 1, 3 of them on client orders.
-// Saved: order 55 of C1 (3 shipped at 100.00 with cost 10.00, and a comment line), quote 56
+// e-mail), SHIP. Product AB/100 at 100.00, 5 on hand in store 1, 3 of them on client orders.
+// Saved: order 55 of C1 shipped to SHIP (3 shipped at 100.00 with cost 10.00, and a comment
+// line), quote 56
 // of C1, recurring template 57 of C1 whose end date was never set, and one order each of
 // HOLD (61), BLOCK (60) and MAIL (62). The saved totals are wrong on purpose: a recall
 // rebuilds them from the lines.
@@ -40,7 +41,7 @@ protected:
         company.exec("DELETE FROM EMailMessages");
         company.exec("INSERT INTO arterms (Arterms_code, Arterms_desc, Arterms_days) VALUES "
                      "(1, 'Net 30', 30)");
-        for (const char* c : {"C1", "HOLD", "BLOCK", "MAIL"})
+        for (const char* c : {"C1", "HOLD", "BLOCK", "MAIL", "SHIP"})
             company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_adr1, Cli_city, "
                          "Cli_postal_code, Cli_current_bal, Cli_currency, Cli_tax_fed, "
                          "Cli_tax_pro, Cli_du_days, Cli_credit_hold, Cli_block_orders, "
@@ -59,6 +60,7 @@ protected:
         company.exec("UPDATE ivinv SET Ivinv_qty1 = 5, Ivinv_cost1 = 1, Ivinv_qty2 = 0, "
                      "Ivinv_qty3 = 0, Ivinv_qty4 = 0, Ivinv_qty5 = 0, Ivinv_cli_order = 3");
         saveDocument("2", "55", "C1");
+        company.exec("UPDATE fahdr SET Fahdr_charge_to = 'SHIP' WHERE Fahdr_invoice = '55'");
         company.exec("INSERT INTO fapkey (Fapkey_line_code, Fapkey_item_code, Fapkey_store, "
                      "Fapkey_invoice, Fapkey_qty) VALUES ('AB ', '100', 1, '55', 3)");
         saveDocument("3", "56", "C1");
@@ -182,6 +184,8 @@ TEST_F(DocumentRecallTest, AnOrderIntoAnInvoiceIsCopiedWithItsLinesAndTodaysDate
     EXPECT_EQ(r.client, "C1");
     EXPECT_EQ(r.copies, 2);
     EXPECT_EQ(header("Fahdr_client").asString(), "C1");
+    EXPECT_EQ(header("Fahdr_charge_to").asString(), "SHIP");
+    EXPECT_EQ(recall.recalledShipTo(), "SHIP");
     EXPECT_EQ(header("Fahdr_doc").asString(), "1");
     EXPECT_EQ(header("Fahdr_order").asInteger(), 55);
     EXPECT_EQ(header("Fahdr_po").asString(), "PO-7");
