@@ -364,6 +364,15 @@ TEST_F(RecallScreen, InInvoiceEntryAQuoteNumberIsNotFound) {
               QStringList{"There is no document of this type with this number."});
     EXPECT_TRUE(frm.dm().lines().isEmpty());
     EXPECT_FALSE(frm.DBGrid3->isEnabled());
+    EXPECT_EQ(frm.Recall->Order_no->text(), "56");
+
+    // An order of a client on credit hold: the message, the number emptied, nothing held.
+    messages->clear();
+    typeNumber("61");
+    EXPECT_EQ(messages->texts(), QStringList{msg("fa02.creditHold")});
+    EXPECT_TRUE(frm.Recall->Order_no->text().isEmpty());
+    EXPECT_TRUE(frm.dm().lines().isEmpty());
+    EXPECT_EQ(lockCount(), 0);
 }
 
 TEST_F(RecallScreen, TheSecondSessionIsToldWhoHasTheOrder) {
