@@ -12,6 +12,7 @@
 #include "foundation/money.h"
 #include "invoicing/documentscreen.h"
 #include "invoicing/fa020_dialogs.h"
+#include "invoicing/fa02_recall_frm.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -144,6 +145,13 @@ void Tfa02_frm::build() {
     client->addWidget(Client_code);
     client->addWidget(Search_btn);
     client->addWidget(Doc_type);
+    Recall = new Tfa02_recall(*this, *m_dm, *m_connection, m_locks);
+    client->addLayout(Recall->controls());
+    Recall->OnRecalled = [this](const RecallOutcome& r) {
+        m_clientPaymentMode = r.paymentMode;
+        m_store = m_dm->header().field(QStringLiteral("Fahdr_store")).asInteger();
+        showTotals();
+    };
     client->addStretch();
     header->addWidget(Label1, 0, 0);
     header->addLayout(client, 0, 1);
@@ -405,6 +413,7 @@ void Tfa02_frm::startDocument(DocType type) {
     Doc_type->show();
     Client_code->setEnabled(true);
     Search_btn->setEnabled(true);
+    Recall->documentStarted(type);
     Accept_btn->setEnabled(true);
     Cancel_btn->setEnabled(true);
     Date_field->setDate(QDate::currentDate());
@@ -413,6 +422,7 @@ void Tfa02_frm::startDocument(DocType type) {
 }
 
 void Tfa02_frm::Cancel_btnClick() {
+    Recall->clear();
     m_dm->newDocument(DocType::Invoice); // empties the lines
     ResetEntryScreen();
 }
@@ -561,6 +571,7 @@ void Tfa02_frm::Accept_btnClick() {
     }
     SaveRequest request;
     request.clientPaymentMode = m_clientPaymentMode;
+    Recall->fillRequest(request);
     const SaveResult r = m_posting->SaveDocument(documentOf(*m_dm), request);
     if (!r.saved) {
         showInformation(r.line ? fa02Text(*r.line) : r.refusal, this);

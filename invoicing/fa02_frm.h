@@ -27,6 +27,7 @@ namespace orvel::invoicing {
 
 class Tfa020payment_frm;
 class Tfa020_frm2;
+class Tfa02_recall;
 
 // "Invoice/order/quote entry - current period is ": quotes, orders and invoices of product
 // lines for one client. The start panel chooses the kind of document; a client accepted opens
@@ -80,6 +81,8 @@ public:
 
     Tfa020payment_frm* PaymentForm;
     Tfa020_frm2* WrongTotalForm;
+    // The recall of a saved order, quote or recurring document (Order_no, BitBtn1).
+    Tfa02_recall* Recall;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
