@@ -25,6 +25,7 @@ class TVeltranaDBGrid;
 
 namespace orvel::invoicing {
 
+class Fa02SerialDialogs;
 class Tfa020payment_frm;
 class Tfa020_frm2;
 
@@ -80,6 +81,8 @@ public:
 
     Tfa020payment_frm* PaymentForm;
     Tfa020_frm2* WrongTotalForm;
+    // "Serial Number", "Enter serial number", "Enter serial numbers" and "Enter range".
+    Fa02SerialDialogs* SerialDialogs;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
