@@ -78,6 +78,15 @@ void TSerialFrm::FormActivate(const QStringList& serials) {
     DBGrid1->setFocus();
 }
 
+QString TSerialFrm::choose(DocumentSerials& serials) {
+    Dataset& lines = serials.lines();
+    FormActivate(
+        serials.availableSerials(lines.field(QStringLiteral("Fadet_line_code")).asString(),
+                                 lines.field(QStringLiteral("Fadet_item_code")).asString()));
+    execModal(*this);
+    return m_chosen;
+}
+
 void TSerialFrm::DBGrid1DblClick() {
     const QTableWidgetItem* item = DBGrid1->currentItem();
     if (!item)
@@ -190,13 +199,9 @@ void Tfa02_serialout_frm::reject() {
 void Tfa02_serialout_frm::Search_btnClick() {
     if (!m_serials)
         return;
-    Dataset& lines = m_serials->lines();
-    m_list.FormActivate(
-        m_serials->availableSerials(lines.field(QStringLiteral("Fadet_line_code")).asString(),
-                                    lines.field(QStringLiteral("Fadet_item_code")).asString()));
-    execModal(m_list);
-    if (!m_list.chosen().isEmpty())
-        VeltranaMaskEdit1->setText(m_list.chosen());
+    const QString chosen = m_list.choose(*m_serials);
+    if (!chosen.isEmpty())
+        VeltranaMaskEdit1->setText(chosen);
     VeltranaMaskEdit1->setFocus();
 }
 
@@ -361,13 +366,9 @@ void Tfa02_serial_frm::Search_btnClick() {
     const int row = DBGrid1->currentRow();
     if (row < 0 || row >= m_rows.size())
         return;
-    Dataset& lines = m_serials->lines();
-    m_list.FormActivate(
-        m_serials->availableSerials(lines.field(QStringLiteral("Fadet_line_code")).asString(),
-                                    lines.field(QStringLiteral("Fadet_item_code")).asString()));
-    execModal(m_list);
-    if (!m_list.chosen().isEmpty())
-        DBGrid1->item(row, 1)->setText(m_list.chosen()); // runs the typed-serial check
+    const QString chosen = m_list.choose(*m_serials);
+    if (!chosen.isEmpty())
+        DBGrid1->item(row, 1)->setText(chosen); // runs the typed-serial check
     DBGrid1->setCurrentCell(row, 1);
     DBGrid1->setFocus();
 }

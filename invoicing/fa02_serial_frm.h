@@ -27,6 +27,8 @@ public:
     // Shows the serials and empties the choice.
     void FormActivate(const QStringList& serials);
     QString chosen() const { return m_chosen; }
+    // Shows the free serials of the current line's product: the serial chosen, or empty.
+    QString choose(DocumentSerials& serials);
     void DBGrid1DblClick();
     void Button3Click();
 

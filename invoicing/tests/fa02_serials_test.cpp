@@ -99,6 +99,14 @@ protected:
         d.RadioGroup1->setItemIndex(credit ? 1 : 0);
         QTest::mouseClick(d.Button1, Qt::LeftButton);
     }
+    // The payment dialog accepts its proposal.
+    void answerPayment() {
+        dialogs.answer([](QDialog& d) {
+            auto& p = static_cast<Tfa020payment_frm&>(d);
+            p.Button1Click();
+            return p.result();
+        });
+    }
     QString lastMessage() {
         return messages->texts().isEmpty() ? QString() : messages->texts().last();
     }
@@ -239,11 +247,7 @@ TEST_F(SerialEntry, TheInvoiceAsksEveryUnitsSerialAndChecksEachRowsStore) {
             range.ToNum->setText(to);
             return 1;
         });
-    dialogs.answer([](QDialog& d) {
-        auto& p = static_cast<Tfa020payment_frm&>(d);
-        p.Button1Click();
-        return p.result();
-    });
+    answerPayment();
     QTest::keyClick(&frm, Qt::Key_F7);
     ASSERT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 1) << messages->texts().join("|");
     EXPECT_EQ(rows("SELECT Ivserout_serial, Ivserout_invoice FROM ivserout WHERE "
@@ -290,11 +294,7 @@ TEST_F(SerialEntry, AWholeInvoiceTypedWithKeysPostsItsSerialUnit) {
     typeLine("SR", "500", "1");
     EXPECT_EQ(frm.dm().lines().field("Fadet_Serial").asString(), "1003");
     test::saveShot(frm, "fa02_serials_en");
-    dialogs.answer([](QDialog& d) {
-        auto& p = static_cast<Tfa020payment_frm&>(d);
-        p.Button1Click();
-        return p.result();
-    });
+    answerPayment();
     QTest::keyClick(&frm, Qt::Key_F7);
     ASSERT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 1) << messages->texts().join("|");
     EXPECT_GE(value("SELECT COUNT(*) FROM fadet").toInt(), 4); // the kit's component follows it
