@@ -185,6 +185,9 @@ TEST_F(SerialEntry, OneUnitsSerialIsRefusedByStoreReservationSaleAndDocument) {
     EXPECT_TRUE(frm.dm().lines().field("Fadet_IsACredit").asBool());
     EXPECT_LT(frm.dm().lines().field("Fadet_qty_ship").asFloat(), 0);
     EXPECT_EQ(frm.SerialDialogs->serialList(), QStringList({"5001001", "5005001"}));
+    // A deleted line gives its serial back to the document.
+    QTest::keyClick(frm.DBGrid3, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(frm.SerialDialogs->serialList(), QStringList({"5001001"}));
 
     // Cancel keeps the line without a serial; an order offers no transaction type.
     QTest::keyClick(frm.DBGrid3, Qt::Key_Down);
