@@ -414,12 +414,18 @@ void Fa02SerialDialogs::lineEntered(const Tfa02_dm::LineOutcome& outcome, int st
     if (!m_serials.serialized(lines.field(QStringLiteral("Fadet_line_code")).asString(),
                               lines.field(QStringLiteral("Fadet_item_code")).asString()))
         return;
+    askUnitSerial(store);
+}
+
+bool Fa02SerialDialogs::askUnitSerial(int store) {
     SerialOutFrm->FormActivate(m_serials, m_dm.docType(), store,
-                               lines.field(QStringLiteral("Fadet_Serial")).asString(),
+                               m_dm.lines().field(QStringLiteral("Fadet_Serial")).asString(),
                                recurringRun);
     execModal(*SerialOutFrm);
-    if (!SerialOutFrm->cancelled())
-        m_serials.takeUnit(SerialOutFrm->serial(), SerialOutFrm->transaction());
+    if (SerialOutFrm->cancelled())
+        return false;
+    m_serials.takeUnit(SerialOutFrm->serial(), SerialOutFrm->transaction());
+    return true;
 }
 
 bool Fa02SerialDialogs::checkInvoiceSerials(int store) {

@@ -128,6 +128,9 @@ public:
     void translate(const QString& table);
     // After a product rule of the current line: a serialized unit asks its serial.
     void lineEntered(const Tfa02_dm::LineOutcome& outcome, int store);
+    // "Enter serial number" for the current line (also the line menu's "Change serial
+    // number"): false when cancelled.
+    bool askUnitSerial(int store);
     // Before an invoice is saved: false when the user cancelled "Enter serial numbers".
     bool checkInvoiceSerials(int store);
     // The screen's serial list (item code followed by serial).
