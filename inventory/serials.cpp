@@ -5,6 +5,7 @@
 #include "inventory/productkey.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace orvel::inventory {
@@ -46,6 +47,35 @@ SerialUnit findSerialUnit(Connection& company, const QString& lineCode, const QS
                            {line, itemCode, serial})
                    .toInt() > 0;
     return unit;
+}
+
+SerialRange readSerialRange(const QString& fromText, const QString& toText, int units) {
+    const auto number = [](const QString& text, qint64& value) {
+        const QString t = text.trimmed();
+        if (t.isEmpty() || std::any_of(t.begin(), t.end(), [](QChar c) { return !c.isDigit(); }))
+            return false;
+        bool ok = false;
+        value = t.toLongLong(&ok); // refuses what does not fit in 64 bits
+        return ok;
+    };
+    SerialRange range;
+    qint64 from = 0, to = 0;
+    if (!number(fromText, from) || !number(toText, to))
+        return range;
+    if (to < from || to - from != static_cast<qint64>(units) - 1) {
+        range.result = SerialRange::Result::WrongSize;
+        return range;
+    }
+    range.result = SerialRange::Result::Accepted;
+    range.first = from;
+    return range;
+}
+
+QStringList SerialRange::serials(int units) const {
+    QStringList out;
+    for (int i = 0; i < units; ++i)
+        out << QString::number(first + i);
+    return out;
 }
 
 bool productHasUnitsInStock(Connection& company, const QString& lineCode, const QString& itemCode) {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace orvel::inventory {
@@ -48,6 +49,18 @@ enum class SerialMove { In, Out, Transfer, None };
 // Adjustment bring units in; a Sale and a decreasing Adjustment (only when the batch tracks
 // serial numbers) take one out; a transfer moves units between stores.
 SerialMove serialMoveOf(MovementType type, double quantity, bool trackAdjustments);
+
+// A run of serial numbers typed as its first and last number ("Enter range"): both are
+// whole numbers of at most 64 bits (blanks around them ignored) and the run holds exactly
+// `units` numbers. `first` is the first number when the run is accepted.
+struct SerialRange {
+    enum class Result { Accepted, NotANumber, WrongSize };
+    Result result = Result::NotANumber;
+    qint64 first = 0;
+    // The numbers of the run as decimal texts, first to last.
+    QStringList serials(int units) const;
+};
+SerialRange readSerialRange(const QString& fromText, const QString& toText, int units);
 
 // The message lines of the adjustment screen that refuse a serial number.
 enum class SerialRefusal {

@@ -77,6 +77,12 @@ QString fa02Text(Fa02Line line, int language) {
         return text("fa02.serialUnknown");
     case Fa02Line::SerialTwice:
         return text("fa02.serialTwice");
+    case Fa02Line::SerialOtherStore:
+        return text("fa02.serialOtherStore");
+    case Fa02Line::SerialSold:
+        return text("fa02.serialSold");
+    case Fa02Line::SerialReserved:
+        return text("fa02.serialReserved");
     case Fa02Line::CurrentBalance:
         return text("fa02.currentBalance");
     case Fa02Line::NumberTaken:

@@ -13,6 +13,7 @@
 #include "invoicing/documentscreen.h"
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_recall_frm.h"
+#include "invoicing/fa02_serial_frm.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -90,6 +91,7 @@ Tfa02_frm::Tfa02_frm(const QString& companyConnection, RecordLocks& locks, QWidg
                     .setAsCurrency(a[size_t(n - 1)]);
         }};
     PaymentForm = new Tfa020payment_frm(std::move(paid), *WrongTotalForm, this);
+    SerialDialogs = new Fa02SerialDialogs(*m_connection, *m_dm, this);
     InitDatePickers(this);
 }
 
@@ -270,6 +272,7 @@ void Tfa02_frm::FormActivate() {
     TranslateForm(this, table);
     for (QWidget* dialog : std::initializer_list<QWidget*>{PaymentForm, WrongTotalForm})
         TranslateForm(dialog, table);
+    SerialDialogs->translate(table);
     m_dm->open();
     m_posting->readSettings();
     m_receivablesAccount =
@@ -358,6 +361,7 @@ void Tfa02_frm::showLineOutcome(const Tfa02_dm::LineOutcome& o) {
     } else if (o.message) {
         showInformation(fa02Text(*o.message), this);
     }
+    SerialDialogs->lineEntered(o, m_store);
     showTotals();
 }
 
@@ -560,6 +564,8 @@ void Tfa02_frm::Accept_btnClick() {
                         this);
         return;
     }
+    if (!SerialDialogs->checkInvoiceSerials(m_store))
+        return;
     if (!m_dm->taxSetup().vat)
         m_dm->reconcileDocumentTaxes();
     showTotals();

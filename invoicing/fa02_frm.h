@@ -25,6 +25,7 @@ class TVeltranaDBGrid;
 
 namespace orvel::invoicing {
 
+class Fa02SerialDialogs;
 class Tfa020payment_frm;
 class Tfa020_frm2;
 class Tfa02_recall;
@@ -83,6 +84,8 @@ public:
     Tfa020_frm2* WrongTotalForm;
     // The recall of a saved order, quote or recurring document (Order_no, BitBtn1).
     Tfa02_recall* Recall;
+    // "Serial Number", "Enter serial number", "Enter serial numbers" and "Enter range".
+    Fa02SerialDialogs* SerialDialogs;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -301,31 +301,23 @@ std::optional<Cf02Line> Tcf02_dm::typeSerial(int row, int index, const QString& 
 }
 
 RangeOutcome Tcf02_dm::fillRange(int row, const QString& fromText, const QString& toText) {
-    const auto number = [](const QString& text, qint64& value) {
-        const QString t = text.trimmed();
-        if (t.isEmpty() || std::any_of(t.begin(), t.end(), [](QChar c) { return !c.isDigit(); }))
-            return false;
-        bool ok = false;
-        value = t.toLongLong(&ok); // refuses what does not fit in 64 bits
-        return ok;
-    };
-    qint64 from = 0, to = 0;
-    if (!number(fromText, from) || !number(toText, to))
-        return RangeOutcome::NotANumber;
     const int units = serialUnits(row);
-    if (to < from || to - from != static_cast<qint64>(units) - 1)
+    const inventory::SerialRange range = inventory::readSerialRange(fromText, toText, units);
+    if (range.result == inventory::SerialRange::Result::NotANumber)
+        return RangeOutcome::NotANumber;
+    if (range.result == inventory::SerialRange::Result::WrongSize)
         return RangeOutcome::WrongSize;
     fillSerialRows(row);
     QStringList& serials = m_receipt.lines[row].serials;
     for (QString& s : serials)
         s.clear();
+    const QStringList run = range.serials(units);
     for (int i = 0; i < units; ++i) {
-        const QString s = QString::number(from + i);
-        if (const std::optional<Cf02Line> refused = checkSerial(row, i, s)) {
+        if (const std::optional<Cf02Line> refused = checkSerial(row, i, run[i])) {
             m_refusal = *refused;
             return RangeOutcome::Refused;
         }
-        serials[i] = s;
+        serials[i] = run[i];
     }
     return RangeOutcome::Filled;
 }

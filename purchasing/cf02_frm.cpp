@@ -1,6 +1,7 @@
 #include "purchasing/cf02_frm.h"
 
 #include "forms/exceptionlog.h"
+#include "forms/rangeform.h"
 #include "forms/translate.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
@@ -117,32 +118,6 @@ Tcf02_frm2::Tcf02_frm2(QWidget* parent) : TfrmSubVeltMain(parent) {
 
 ReceiveBy Tcf02_frm2::receiveBy() const {
     return RadioGroup1->itemIndex() == 1 ? ReceiveBy::CompleteOrder : ReceiveBy::ItemByItem;
-}
-
-// ---- "Enter range"
-
-TRangeFrm::TRangeFrm(QWidget* parent) : TfrmSubVeltMain(parent) {
-    setObjectName(QStringLiteral("TRangeFrm"));
-    setWindowTitle(QStringLiteral("Enter range"));
-    auto* page = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    Label1 = withObjectName(new QLabel(QStringLiteral("From serial number"), this), "Label1");
-    Label2 = withObjectName(new QLabel(QStringLiteral("To serial number"), this), "Label2");
-    FromNum = entryEdit("FromNum", 23, 220, this);
-    ToNum = entryEdit("ToNum", 23, 220, this);
-    for (TVeltranaMaskEdit* e : {FromNum, ToNum})
-        e->setInputMask(QStringLiteral("#######################;_"));
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(FromNum, 0, 1);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(ToNum, 1, 1);
-    page->addLayout(grid);
-    OKBtn = entryButton(this, "OKBtn", "OK");
-    CancelBtn = entryButton(this, "CancelBtn", "Cancel");
-    page->addLayout(cf02ButtonBar({OKBtn, CancelBtn}));
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    resize(400, 130);
 }
 
 // ---- "Enter serial numbers"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/rangeform.h"
 #include "forms/veltmain.h"
 #include "purchasing/cf02_dm.h"
 
@@ -53,17 +54,6 @@ public:
 
 protected:
     void reject() override {} // OK is the only way out
-};
-
-// "Enter range": the first and last serial numbers of a run.
-class TRangeFrm : public TfrmSubVeltMain {
-    Q_OBJECT
-public:
-    explicit TRangeFrm(QWidget* parent = nullptr);
-
-    QLabel *Label1, *Label2;
-    TVeltranaMaskEdit *FromNum, *ToNum;
-    QPushButton *OKBtn, *CancelBtn;
 };
 
 // "Enter serial numbers": one number per unit of a receipt line.
