@@ -12,6 +12,7 @@
 #include "foundation/money.h"
 #include "invoicing/documentscreen.h"
 #include "invoicing/fa020_dialogs.h"
+#include "invoicing/fa02_linedialogs.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -247,6 +248,9 @@ void Tfa02_frm::build() {
             [] { runGuarded([] { showScreenHelp(QStringLiteral("fa02_frm")); }); });
     DBGrid3->installEventFilter(this);
     Client_code->installEventFilter(this);
+    LineGrid = new Fa02LineGrid(*this, *m_connection, *m_dm);
+    header->addWidget(LineGrid->DepartmentLabel, 4, 2);
+    header->addWidget(LineGrid->Department, 4, 3);
     resize(960, 640);
 }
 
@@ -263,6 +267,7 @@ void Tfa02_frm::FormActivate() {
     for (QWidget* dialog : std::initializer_list<QWidget*>{PaymentForm, WrongTotalForm})
         TranslateForm(dialog, table);
     m_dm->open();
+    LineGrid->FormActivate(table);
     m_posting->readSettings();
     m_receivablesAccount =
         m_connection->scalar(QStringLiteral("SELECT Ctrl_ar_accnt FROM ctrl")).toInt();
@@ -397,6 +402,7 @@ void Tfa02_frm::startDocument(DocType type) {
         return;
     m_dm->newDocument(type, m_store);
     m_open = true;
+    LineGrid->startDocument();
     Start_Panel->hide();
     const QPushButton* button = type == DocType::Invoice ? SpeedButton1
                                 : type == DocType::Order ? SpeedButton3

@@ -27,6 +27,7 @@ namespace orvel::invoicing {
 
 class Tfa020payment_frm;
 class Tfa020_frm2;
+class Fa02LineGrid;
 
 // "Invoice/order/quote entry - current period is ": quotes, orders and invoices of product
 // lines for one client. The start panel chooses the kind of document; a client accepted opens
@@ -80,6 +81,8 @@ public:
 
     Tfa020payment_frm* PaymentForm;
     Tfa020_frm2* WrongTotalForm;
+    // The line grid's keys, exit rules, department, stock status, pop-up menu and dialogs.
+    Fa02LineGrid* LineGrid = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
