@@ -254,6 +254,15 @@ void TfrmNonstock::reject() {
         TfrmSubVeltMain::reject();
 }
 
+namespace {
+
+// Column names come in the case the engine gives them.
+bool sameColumn(const QString& column, const char* name) {
+    return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 // ---- The line grid -----------------------------------------------------------------------------
 
 Fa02LineGrid::Fa02LineGrid(Tfa02_frm& frm, Connection& company, Tfa02_dm& dm)
@@ -394,8 +403,7 @@ bool Fa02LineGrid::gridKey(QKeyEvent* key, QWidget* editor) {
         return false;
     const QString column = columnOfCurrentCell();
     if (key->key() == Qt::Key_F2 && mods == Qt::NoModifier &&
-        (column == QLatin1String("Fadet_line_code") ||
-         column == QLatin1String("Fadet_item_code"))) {
+        (sameColumn(column, "Fadet_line_code") || sameColumn(column, "Fadet_item_code"))) {
         runGuarded([this] { DBGrid3EditButtonClick(); });
         return true;
     }
@@ -437,7 +445,7 @@ void Fa02LineGrid::clearSelectedCell() {
     if (column.isEmpty())
         return;
     Field& f = lines.field(column);
-    if (f.readOnly() || column == QLatin1String("Fadet_total"))
+    if (f.readOnly() || sameColumn(column, "Fadet_total"))
         return;
     if (lines.state() == Dataset::State::Browse)
         lines.edit();
@@ -454,7 +462,7 @@ void Fa02LineGrid::DBGrid3ColEnter(int column) {
     const Field* f = model ? model->fieldAt(column) : nullptr;
     m_dm.lines()
         .field(QStringLiteral("Fadet_core"))
-        .setReadOnly(f && f->name() == QLatin1String("Fadet_core"));
+        .setReadOnly(f && sameColumn(f->name(), "Fadet_core"));
 }
 
 void Fa02LineGrid::DBGrid3Exit() {

@@ -85,7 +85,7 @@ protected:
         auto* model = qobject_cast<DatasetModel*>(frm.DBGrid3->DataSource()->model());
         ASSERT_NE(model, nullptr);
         for (int c = 0; c < model->columnCount(); ++c)
-            if (model->fieldAt(c)->name() == QLatin1String(column))
+            if (model->fieldAt(c)->name().compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
                 frm.DBGrid3->setCurrentIndex(frm.DBGrid3->model()->index(row, c));
     }
     Tfa02_frm frm;
