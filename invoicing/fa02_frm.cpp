@@ -267,7 +267,6 @@ void Tfa02_frm::FormActivate() {
     for (QWidget* dialog : std::initializer_list<QWidget*>{PaymentForm, WrongTotalForm})
         TranslateForm(dialog, table);
     m_dm->open();
-    LineGrid->FormActivate(table);
     m_posting->readSettings();
     m_receivablesAccount =
         m_connection->scalar(QStringLiteral("SELECT Ctrl_ar_accnt FROM ctrl")).toInt();
@@ -291,6 +290,7 @@ void Tfa02_frm::FormActivate() {
     DBGrid3->SetDataSource(m_binding);
     DBGrid3->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     hookLineFields();
+    LineGrid->FormActivate(table);
     connect(&m_dm->lines(), &Dataset::rowChanged, this, [this](int) { showTotals(); });
     if (const auto range = m_dm->documentDateRange())
         Date_field->setDateRange(range->first, range->second);

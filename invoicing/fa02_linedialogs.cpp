@@ -19,6 +19,7 @@
 #include "platform/texts.h"
 #include "shell/modal.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -312,7 +313,6 @@ Fa02LineGrid::Fa02LineGrid(Tfa02_frm& frm, Connection& company, Tfa02_dm& dm)
             PopupMenu1->popup(grid->viewport()->mapToGlobal(at));
     });
     grid->installEventFilter(this);
-    grid->viewport()->installEventFilter(this);
     connect(Department, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Fa02LineGrid::DepartmentExit));
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
@@ -342,6 +342,16 @@ void Fa02LineGrid::FormActivate(const QString& languageTable) {
         priceLists[static_cast<size_t>(n - 1)]->setTitle(name.isEmpty() ? QString::number(n)
                                                                         : name);
     }
+    // Esc in an open cell editor closes it keeping the text typed (the editor's own Esc would
+    // throw the text away).
+    if (QAbstractItemDelegate* cells = m_frm.DBGrid3->itemDelegate())
+        connect(cells, &QAbstractItemDelegate::closeEditor, this,
+                [this, cells](QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+                    const QModelIndex at = m_frm.DBGrid3->currentIndex();
+                    if (hint == QAbstractItemDelegate::RevertModelCache && editor && at.isValid())
+                        runGuarded(
+                            [&] { cells->setModelData(editor, m_frm.DBGrid3->model(), at); });
+                });
     // The grid's cell selection decides the core flag's read-only rule.
     if (QItemSelectionModel* selection = m_frm.DBGrid3->selectionModel())
         connect(selection, &QItemSelectionModel::currentColumnChanged, this,
@@ -374,33 +384,17 @@ QString Fa02LineGrid::columnOfCurrentCell() const {
 }
 
 bool Fa02LineGrid::eventFilter(QObject* watched, QEvent* event) {
-    // A cell editor opened in the grid gets the same keys.
-    if (watched == m_frm.DBGrid3->viewport() && event->type() == QEvent::ChildAdded) {
-        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(event)->child()))
-            child->installEventFilter(this);
-        return false;
-    }
-    if (event->type() == QEvent::KeyPress && inGrid(qobject_cast<QWidget*>(watched)) &&
-        watched != m_frm.DBGrid3->viewport())
-        return gridKey(static_cast<QKeyEvent*>(event),
-                       watched == m_frm.DBGrid3 ? nullptr : static_cast<QWidget*>(watched));
+    if (watched == m_frm.DBGrid3 && event->type() == QEvent::KeyPress)
+        return gridKey(static_cast<QKeyEvent*>(event));
     return QObject::eventFilter(watched, event);
 }
 
-bool Fa02LineGrid::gridKey(QKeyEvent* key, QWidget* editor) {
-    const bool inEditor = editor != nullptr;
+bool Fa02LineGrid::gridKey(QKeyEvent* key) {
     if (!m_frm.documentOpen())
         return false;
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    if (key->key() == Qt::Key_Escape) {
-        // The values typed stay: an open cell editor gives its text to the line.
-        if (inEditor)
-            QMetaObject::invokeMethod(m_frm.DBGrid3, "commitData", Q_ARG(QWidget*, editor));
-        return true;
-    }
-    // In an open cell editor the other keys edit the text.
-    if (inEditor)
-        return false;
+    if (key->key() == Qt::Key_Escape)
+        return true; // swallowed: the line being edited stays
     const QString column = columnOfCurrentCell();
     if (key->key() == Qt::Key_F2 && mods == Qt::NoModifier &&
         (sameColumn(column, "Fadet_line_code") || sameColumn(column, "Fadet_item_code"))) {

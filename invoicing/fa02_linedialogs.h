@@ -136,8 +136,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // `editor`: the open cell editor the key went to (none: the grid itself).
-    bool gridKey(QKeyEvent* key, QWidget* editor);
+    bool gridKey(QKeyEvent* key);
     bool inGrid(const QWidget* w) const;
     QString columnOfCurrentCell() const;
     DatasetModel* columns() const; // the grid's columns

@@ -236,11 +236,14 @@ TEST_F(LineGrid, GridKeysDeleteClearsACellEscKeepsCtrlDeleteRemoves) {
     QTest::keyClick(frm.DBGrid3, Qt::Key_Delete);
     EXPECT_TRUE(lines().field("Fadet_desc").asString().isEmpty());
 
-    lines().edit();
-    lines().field("Fadet_desc").setValue("Typed");
-    QTest::keyClick(frm.DBGrid3, Qt::Key_Escape);
+    // Esc in an open cell editor keeps the text typed.
+    frm.DBGrid3->edit(frm.DBGrid3->currentIndex());
+    auto* editor = frm.DBGrid3->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "Typed");
+    QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(lines().field("Fadet_desc").asString(), "Typed");
-    lines().post();
+    EXPECT_EQ(lines().recordCount(), 2);
 
     QTest::keyClick(frm.DBGrid3, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(lines().recordCount(), 1);
