@@ -11,6 +11,7 @@
 #include "inventory/linepricing.h"
 #include "inventory/picking.h"
 #include "inventory/productkey.h"
+#include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_dm.h"
 #include "invoicing/fa02_frm.h"
 #include "invoicing/fa02_lines.h"
@@ -42,33 +43,7 @@ namespace orvel::invoicing {
 // ---- "Change sales account" -------------------------------------------------------------------
 
 TChange_account::TChange_account(Connection& company, Tfa02_dm& dm, QWidget* parent)
-    : TfrmSubVeltMain(parent), m_company(company), m_dm(dm) {
-    setObjectName(QStringLiteral("TChange_account"));
-    setWindowTitle(QStringLiteral("Change sales account"));
-    auto* page = new QVBoxLayout(this);
-    Label1 = namedLabel("Label1", "Sales account number");
-    DBEdit1 = withObjectName(new QLineEdit(this), "DBEdit1");
-    DBEdit1->setMaxLength(10);
-    DBEdit1->setMaximumWidth(120);
-    Search_btn = withObjectName(new QToolButton(this), "Search_btn");
-    Search_btn->setIcon(searchIcon());
-    Search_btn->setToolTip(QStringLiteral("List of accounts"));
-    Search_btn->setFocusPolicy(Qt::NoFocus);
-    auto* account = new QHBoxLayout;
-    account->addWidget(Label1);
-    account->addWidget(DBEdit1);
-    account->addWidget(Search_btn);
-    account->addStretch();
-    page->addLayout(account);
-    Button1 = namedButton("Button1", "Ok");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    page->addLayout(buttons);
-    connect(Search_btn, &QToolButton::clicked, this,
-            guardedHandler(this, &TChange_account::Search_btnClick));
-    connect(Button1, &QPushButton::clicked, this,
-            guardedHandler(this, &TChange_account::Button1Click));
+    : ChangeSalesAccountDialog("TChange_account", parent), m_company(company), m_dm(dm) {
     resize(360, 100);
 }
 

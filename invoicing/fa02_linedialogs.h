@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/veltmain.h"
+#include "invoicing/fa020_dialogs.h"
 
 #include <QObject>
 #include <QString>
@@ -29,20 +30,15 @@ class Tfa02_frm;
 // "Change sales account": the sales account of the current document line, with the account
 // list. Leaving the box (other than for the list) checks the account in the chart; "Ok"
 // writes it into the line.
-class TChange_account : public TfrmSubVeltMain {
+class TChange_account : public ChangeSalesAccountDialog {
     Q_OBJECT
 public:
     TChange_account(Connection& company, Tfa02_dm& dm, QWidget* parent = nullptr);
     void FormShow();
-    void Search_btnClick();
+    void Search_btnClick() override;
     // False (after message 21, focus back in the box) when the account is not in the chart.
     bool DBEdit1Exit();
-    void Button1Click();
-
-    QLabel* Label1;
-    QLineEdit* DBEdit1;
-    QToolButton* Search_btn;
-    QPushButton* Button1;
+    void Button1Click() override;
 
 private:
     Connection& m_company;
