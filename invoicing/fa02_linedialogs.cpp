@@ -122,7 +122,7 @@ TRecent_frm::TRecent_frm(Connection& company, QWidget* parent)
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     page->addWidget(DBGrid1, 1);
     btnOk = namedButton("btnOk", "OK");
     auto* buttons = new QHBoxLayout;
@@ -162,7 +162,6 @@ void TRecent_frm::FormActivate() {
         DBGrid1->setItem(r, 4, cell(locale.toString(l.discount, 'g', 10), true));
         DBGrid1->setItem(r, 5, cell(l.po, false));
     }
-    DBGrid1->resizeColumnsToContents();
 }
 
 // ---- "Cost" ------------------------------------------------------------------------------------
@@ -250,6 +249,7 @@ Fa02LineGrid::Fa02LineGrid(Tfa02_frm& frm, Connection& company, Tfa02_dm& dm)
     Department->setMaximumWidth(90);
     Department->setText(QStringLiteral("0"));
     StockStatus = new QLabel(&frm);
+    StockStatus->setContentsMargins(0, 0, 8, 0);
     frm.StatusBar1->addPermanentWidget(StockStatus);
 
     PopupMenu1 = withObjectName(new QMenu(&frm), "PopupMenu1");

@@ -5,11 +5,14 @@
 #include "invoicing/fa02_frm.h"
 #include "invoicing/fa02_linedialogs.h"
 #include "invoicing/fa02_lines.h"
+#include "invoicing/settaxable_frm.h"
 #include "platform/messages.h"
+#include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -156,6 +159,7 @@ TEST_F(LineGrid, PreviousInvoicesJoinLinesToTheirOwnDocument) {
     dialogs.answer([&](QDialog& d) {
         auto& recent = static_cast<TRecent_frm&>(d);
         shownRows = recent.DBGrid1->rowCount();
+        test::saveShot(recent, "fa02_recent_en");
         client = recent.DBText1->text();
         product = recent.DBText2->text();
         return 1;
@@ -172,6 +176,7 @@ TEST_F(LineGrid, ANonStockLineAsksItsCostOnceAndACoreLineNever) {
     dialogs.answer([](QDialog& d) {
         auto& cost = static_cast<TfrmNonstock&>(d);
         EXPECT_EQ(cost.Edit1->text(), "0.00");
+        test::saveShot(cost, "fa02_cost_en");
         cost.Edit1->setText("12.34567");
         cost.OKBtn->click();
         return d.result();
@@ -289,6 +294,7 @@ TEST_F(LineGrid, ChangeSalesAccountChecksTheChart) {
     dialogs.answer([this](QDialog& d) {
         auto& change = static_cast<TChange_account&>(d);
         EXPECT_EQ(change.DBEdit1->text(), "4000");
+        test::saveShot(change, "fa02_account_en");
         change.DBEdit1->setText("4999");
         change.Button1Click(); // not in the chart: refused, still open
         EXPECT_EQ(messages->texts(), QStringList{msg("fa02.accountNotOnFile")});
@@ -299,4 +305,66 @@ TEST_F(LineGrid, ChangeSalesAccountChecksTheChart) {
     grid().Changecost1->trigger();
     EXPECT_EQ(lines().field("Fadet_sales_accnt").asInteger(), 4217);
     EXPECT_EQ(lines().state(), Dataset::State::Browse);
+}
+
+TEST_F(LineGrid, LeavingTheGridForTheDepartmentAsksTheCostThenOffsets) {
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    productLine("100");
+    nonStockLine("Labour", "1");
+    frm.DBGrid3->setFocus();
+    QApplication::processEvents();
+    dialogs.answer([](QDialog& d) {
+        static_cast<TfrmNonstock&>(d).Edit1->setText("20");
+        static_cast<TfrmNonstock&>(d).OKBtn->click();
+        return d.result();
+    });
+    grid().Department->setFocus(); // the grid is left
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.shown(), QStringList{"TfrmNonstock"});
+    lines().last();
+    EXPECT_DOUBLE_EQ(lines().field("unitcost").asFloat(), 20);
+
+    grid().Department->selectAll();
+    QTest::keyClicks(grid().Department, "10");
+    frm.DBGrid3->setFocus(); // the department is left
+    QApplication::processEvents();
+    EXPECT_EQ(accounts().at(0), std::pair(4010, 5010));
+    EXPECT_EQ(dialogs.shown().size(), 1) << "the cost is not asked again";
+}
+
+TEST_F(LineGrid, SetTaxCodesRetaxesTheLine) {
+    productLine("100");
+    EXPECT_EQ(frm.Total->text(), "115.00");
+    dialogs.answer([](QDialog& d) {
+        auto& taxable = static_cast<TfrmSetTaxable&>(d);
+        EXPECT_EQ(taxable.chkTaxable[1]->text(), fa02Text(Fa02Line::CaptionTax2));
+        taxable.chkTaxable[1]->setChecked(false);
+        taxable.btnOkClick();
+        return taxable.result();
+    });
+    grid().Settaxcode1->trigger();
+    EXPECT_FALSE(lines().field("Fadet_tax2_code").asBool());
+    EXPECT_EQ(frm.Total->text(), "105.00");
+}
+
+class FrenchLineGrid : public test::SessionTest {
+protected:
+    FrenchLineGrid() : test::SessionTest(2) { frm.FormActivate(); }
+    Tfa02_frm frm;
+};
+
+TEST_F(FrenchLineGrid, TheLineMenuAndDialogsAreTranslated) {
+    Connection languages(installation.languageConnection());
+    Fa02LineGrid& grid = *frm.LineGrid;
+    for (QWidget* dialog : std::initializer_list<QWidget*>{grid.ChangeAccountForm, grid.RecentForm,
+                                                           grid.NonstockForm})
+        test::expectCaptionsTranslated(languages, dialog, "fa02");
+    EXPECT_EQ(grid.Changecost1->text(), "Changer le compte de ventes");
+    EXPECT_EQ(grid.Pricelist1->title(), "Liste de prix");
+    EXPECT_EQ(grid.RecentForm->DBGrid1->horizontalHeaderItem(0)->text(), "Facture");
+    for (QWidget* dialog : std::initializer_list<QWidget*>{grid.ChangeAccountForm, grid.RecentForm,
+                                                           grid.NonstockForm})
+        test::saveShot(*dialog, dialog->objectName() + "_fr");
 }
