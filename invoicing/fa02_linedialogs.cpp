@@ -290,8 +290,10 @@ Fa02LineGrid::Fa02LineGrid(Tfa02_frm& frm, Connection& company, Tfa02_dm& dm)
     grid->installEventFilter(this);
     connect(Department, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Fa02LineGrid::DepartmentExit));
+    // The grid is left for another control of the screen; a dialog or another window taking
+    // the focus (the product list, a message) does not leave it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (inGrid(old) && !inGrid(now))
+        if (inGrid(old) && now && !inGrid(now) && now->window() == m_frm.window())
             runGuarded([this] { DBGrid3Exit(); });
     });
 }
