@@ -9,16 +9,17 @@
 #include "foundation/dataset.h"
 #include "foundation/linksection.h"
 #include "inventory/linepricing.h"
-#include "inventory/picking.h"
 #include "inventory/productkey.h"
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_dm.h"
 #include "invoicing/fa02_frm.h"
 #include "invoicing/fa02_lines.h"
 #include "invoicing/settaxable_frm.h"
+#include "picklists/picklists.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/modal.h"
+#include "shell/pickfromlist.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
@@ -394,8 +395,10 @@ void Fa02LineGrid::DBGrid3EditButtonClick() {
     const QString item =
         lines.isEmpty() ? QString() : lines.field(QStringLiteral("Fadet_item_code")).asString();
     const QString start = line.trimmed().isEmpty() ? item : inventory::padLineCode(line) + item;
-    const QString chosen = inventory::pickProduct(m_company, start);
-    if (chosen.isEmpty())
+    TLineCode_lookfrm list(m_company);
+    const QString chosen =
+        pickFromList(&m_frm, list, QStringLiteral("ivgetlc"), start, /*hideAdd=*/true);
+    if (chosen.isEmpty() || chosen == start.trimmed())
         return;
     if (lines.isEmpty())
         m_frm.appendLine();
