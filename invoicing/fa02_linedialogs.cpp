@@ -364,6 +364,9 @@ QString Fa02LineGrid::columnOfCurrentCell() const {
 bool Fa02LineGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_frm.DBGrid3 && event->type() == QEvent::KeyPress)
         return gridKey(static_cast<QKeyEvent*>(event));
+    // The department is typed while the lines are: in the entry state.
+    if (watched == m_frm.DBGrid3 && event->type() == QEvent::EnabledChange)
+        Department->setEnabled(m_frm.DBGrid3->isEnabled());
     return QObject::eventFilter(watched, event);
 }
 

@@ -101,6 +101,7 @@ TEST_F(LineGrid, TheDepartmentOffsetsTheAccountsOfLinesWithAProduct) {
     productLine("O'RING");
     nonStockLine("Labour", "1");
     const int otherAccount = accounts().at(2).first;
+    EXPECT_TRUE(grid().Department->isEnabled());
 
     for (const auto& [typed, sales100, salesRing] :
          {std::tuple{"10", 4010, 4110}, {"0", 4000, 4100}, {"-5", 3995, 4095}}) {
@@ -364,6 +365,7 @@ TEST_F(FrenchLineGrid, TheLineMenuAndDialogsAreTranslated) {
     EXPECT_EQ(grid.Changecost1->text(), "Changer le compte de ventes");
     EXPECT_EQ(grid.Pricelist1->title(), "Liste de prix");
     EXPECT_EQ(grid.RecentForm->DBGrid1->horizontalHeaderItem(0)->text(), "Facture");
+    EXPECT_FALSE(grid.Department->isEnabled()) << "no document: no department";
     for (QWidget* dialog : std::initializer_list<QWidget*>{grid.ChangeAccountForm, grid.RecentForm,
                                                            grid.NonstockForm})
         test::saveShot(*dialog, dialog->objectName() + "_fr");
