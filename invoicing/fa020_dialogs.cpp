@@ -188,13 +188,9 @@ void Tfa020payment_frm::FormKeyDown(QKeyEvent* key) {
 
 // ---- "Change sales account" -----------------------------------------------------------------
 
-Tfa020Change_account::Tfa020Change_account(Tfa020_dm& dm,
-                                           std::function<void(const QString&)> refuse,
-                                           std::function<QString()> unknownAccountText,
-                                           QWidget* parent)
-    : TfrmSubVeltMain(parent), m_dm(dm), m_refuse(std::move(refuse)),
-      m_unknownAccountText(std::move(unknownAccountText)) {
-    setObjectName(QStringLiteral("Tfa020Change_account"));
+ChangeSalesAccountDialog::ChangeSalesAccountDialog(const char* name, QWidget* parent)
+    : TfrmSubVeltMain(parent) {
+    setObjectName(QString::fromLatin1(name));
     setWindowTitle(QStringLiteral("Change sales account"));
     auto* page = new QVBoxLayout(this);
     Label1 = namedLabel("Label1", "Sales account number");
@@ -221,6 +217,13 @@ Tfa020Change_account::Tfa020Change_account(Tfa020_dm& dm,
     connect(Button1, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Button1Click(); }); });
 }
+
+Tfa020Change_account::Tfa020Change_account(Tfa020_dm& dm,
+                                           std::function<void(const QString&)> refuse,
+                                           std::function<QString()> unknownAccountText,
+                                           QWidget* parent)
+    : ChangeSalesAccountDialog("Tfa020Change_account", parent), m_dm(dm),
+      m_refuse(std::move(refuse)), m_unknownAccountText(std::move(unknownAccountText)) {}
 
 void Tfa020Change_account::FormShow() {
     DBEdit1->setText(

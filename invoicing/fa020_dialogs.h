@@ -73,23 +73,33 @@ private:
     Tfa020_frm2& m_wrongTotal;
 };
 
+// The boxes of a "Change sales account" dialog (both entry screens have one): "Sales account
+// number" with the account list button, and "Ok", wired to the two handlers.
+class ChangeSalesAccountDialog : public TfrmSubVeltMain {
+    Q_OBJECT
+public:
+    ChangeSalesAccountDialog(const char* name, QWidget* parent);
+    virtual void Search_btnClick() = 0;
+    virtual void Button1Click() = 0;
+    QLabel* Label1;
+    QLineEdit* DBEdit1;
+    QToolButton* Search_btn;
+    QPushButton* Button1;
+};
+
 // "Change sales account": the sales account of the current line, with the account list.
 // Leaving the account (other than for the list) checks it against the chart of accounts;
 // `refuse` shows the message.
-class Tfa020Change_account : public TfrmSubVeltMain {
+class Tfa020Change_account : public ChangeSalesAccountDialog {
     Q_OBJECT
 public:
     Tfa020Change_account(Tfa020_dm& dm, std::function<void(const QString&)> refuse,
                          std::function<QString()> unknownAccountText, QWidget* parent = nullptr);
     void FormShow();
-    void Search_btnClick();
+    void Search_btnClick() override;
     // False (after the message) when the account typed is not in the chart.
     bool DBEdit1Exit();
-    void Button1Click();
-    QLabel* Label1;
-    QLineEdit* DBEdit1;
-    QToolButton* Search_btn;
-    QPushButton* Button1;
+    void Button1Click() override;
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -108,6 +108,8 @@ public:
 
     // Makes and empties the work tables, reads the tax setup and opens the datasets.
     void open();
+    // The department added to the accounts of the lines entered from now on.
+    void setDepartment(int department) { m_options.department = department; }
     // Drops the work tables.
     void close();
 

@@ -12,6 +12,7 @@
 #include "foundation/money.h"
 #include "invoicing/documentscreen.h"
 #include "invoicing/fa020_dialogs.h"
+#include "invoicing/fa02_linedialogs.h"
 #include "invoicing/fa02_recall_frm.h"
 #include "invoicing/fa02_serial_frm.h"
 #include "picklists/picklists.h"
@@ -257,6 +258,9 @@ void Tfa02_frm::build() {
             [] { runGuarded([] { showScreenHelp(QStringLiteral("fa02_frm")); }); });
     DBGrid3->installEventFilter(this);
     Client_code->installEventFilter(this);
+    LineGrid = new Fa02LineGrid(*this, *m_connection, *m_dm);
+    header->addWidget(LineGrid->DepartmentLabel, 4, 2);
+    header->addWidget(LineGrid->Department, 4, 3);
     resize(960, 640);
 }
 
@@ -297,6 +301,7 @@ void Tfa02_frm::FormActivate() {
     DBGrid3->SetDataSource(m_binding);
     DBGrid3->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     hookLineFields();
+    LineGrid->FormActivate(table);
     connect(&m_dm->lines(), &Dataset::rowChanged, this, [this](int) { showTotals(); });
     if (const auto range = m_dm->documentDateRange())
         Date_field->setDateRange(range->first, range->second);
@@ -409,6 +414,7 @@ void Tfa02_frm::startDocument(DocType type) {
         return;
     m_dm->newDocument(type, m_store);
     m_open = true;
+    LineGrid->startDocument();
     Start_Panel->hide();
     const QPushButton* button = type == DocType::Invoice ? SpeedButton1
                                 : type == DocType::Order ? SpeedButton3

@@ -29,6 +29,7 @@ class Fa02SerialDialogs;
 class Tfa020payment_frm;
 class Tfa020_frm2;
 class Tfa02_recall;
+class Fa02LineGrid;
 
 // "Invoice/order/quote entry - current period is ": quotes, orders and invoices of product
 // lines for one client. The start panel chooses the kind of document; a client accepted opens
@@ -86,6 +87,8 @@ public:
     Tfa02_recall* Recall;
     // "Serial Number", "Enter serial number", "Enter serial numbers" and "Enter range".
     Fa02SerialDialogs* SerialDialogs;
+    // The line grid's keys, exit rules, department, stock status, pop-up menu and dialogs.
+    Fa02LineGrid* LineGrid = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
