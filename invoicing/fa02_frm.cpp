@@ -108,49 +108,24 @@ void Tfa02_frm::build() {
     auto* page = new QVBoxLayout(central);
     page->setContentsMargins(12, 12, 12, 8);
 
-    Start_Panel = withObjectName(new QFrame(central), "Start_Panel");
-    Start_Panel->setFrameShape(QFrame::StyledPanel);
-    auto* start = new QHBoxLayout(Start_Panel);
     SpeedButton1 = namedButton("SpeedButton1", "Invoice");
     SpeedButton3 = namedButton("SpeedButton3", "Order");
     SpeedButton4 = namedButton("SpeedButton4", "Quote");
     SpeedButton5 = namedButton("SpeedButton5", "Reprint");
-    start->addStretch();
-    for (QPushButton* b : {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5}) {
-        b->setMinimumWidth(120);
-        start->addWidget(b);
-    }
-    start->addStretch();
+    Start_Panel =
+        documentStartPanel(central, {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5}, 120);
     page->addWidget(Start_Panel);
 
     auto* header = new QGridLayout;
-    Label1 = namedLabel("Label1", "Client");
-    Client_code = withObjectName(new QLineEdit(central), "Client_code");
-    Client_code->setMaxLength(10);
-    Client_code->setMaximumWidth(130);
-    Search_btn = withObjectName(new QToolButton(central), "Search_btn");
-    Search_btn->setIcon(searchIcon());
-    Search_btn->setToolTip(QStringLiteral("List of clients"));
-    Search_btn->setFocusPolicy(Qt::NoFocus);
-    DBText1 = namedLabel("DBText1", "");
-    DBText2 = namedLabel("DBText2", "");
-    DBText3 = namedLabel("DBText3", "");
-    DBText4 = namedLabel("DBText4", "");
-    DBText5 = namedLabel("DBText5", "");
+    const DocumentClientBox client = addDocumentClientBox(
+        header, central, QStringLiteral("List of clients"),
+        {Label1, Client_code, Search_btn, DBText1, DBText2, DBText3, DBText4, DBText5});
     display_doc = withObjectName(new QCheckBox(QStringLiteral("Display document number"), central),
                                  "display_doc");
     Doc_type = namedLabel("Doc_type", "");
-    auto* client = new QHBoxLayout;
-    client->addWidget(Client_code);
-    client->addWidget(Search_btn);
-    client->addWidget(Doc_type);
-    client->addStretch();
-    header->addWidget(Label1, 0, 0);
-    header->addLayout(client, 0, 1);
-    int row = 1;
-    for (QLabel* l : {DBText1, DBText2, DBText3, DBText4, DBText5})
-        header->addWidget(l, row++, 1);
-    header->addWidget(display_doc, row++, 1);
+    client.codeRow->addWidget(Doc_type);
+    client.codeRow->addStretch();
+    header->addWidget(display_doc, client.nextRow, 1);
 
     Label3 = namedLabel("Label3", "Date");
     Label4 = namedLabel("Label4", "Due date");
@@ -180,37 +155,14 @@ void Tfa02_frm::build() {
 
     auto* totals = new QHBoxLayout;
     totals->addStretch();
-    Label8 = namedLabel("Label8", "Sub-Total");
-    Label9 = namedLabel("Label9", "G.S.T");
-    Label10 = namedLabel("Label10", "P.S.T.");
-    Label11 = namedLabel("Label11", "TOTAL");
-    SubTotal = documentAmountLabel("SubTotal");
-    Gst = documentAmountLabel("Gst");
-    Pst = documentAmountLabel("Pst");
-    Total = documentAmountLabel("Total");
-    for (auto [caption, amount] :
-         {std::pair{Label8, SubTotal}, {Label9, Gst}, {Label10, Pst}, {Label11, Total}}) {
-        totals->addWidget(caption);
-        totals->addWidget(amount);
-    }
+    auto* amounts = new QGridLayout;
+    addDocumentTotals(amounts, {Label8, Label9, Label10, Label11, SubTotal, Gst, Pst, Total});
+    totals->addLayout(amounts);
     page->addLayout(totals);
 
-    auto* bar = new QHBoxLayout;
-    Print_document_check = withObjectName(new QCheckBox(QStringLiteral("Print document"), central),
-                                          "Print_document_check");
-    Label15 = namedLabel("Label15", "# Copies");
-    SpinEdit1 = withObjectName(new QSpinBox(central), "SpinEdit1");
-    SpinEdit1->setRange(1, 10);
-    Accept_btn = namedButton("Accept_btn", "Accept");
-    Cancel_btn = namedButton("Cancel_btn", "Cancel");
-    Exit_btn = namedButton("Exit_btn", "Exit");
-    Help_btn = namedButton("Help_btn", "Help");
-    for (QWidget* w : std::initializer_list<QWidget*>{Print_document_check, Label15, SpinEdit1})
-        bar->addWidget(w);
-    bar->addStretch();
-    for (QPushButton* b : {Accept_btn, Cancel_btn, Help_btn, Exit_btn})
-        bar->addWidget(b);
-    page->addLayout(bar);
+    addDocumentButtonBar(page, central, "SpeedButton6",
+                         {SpeedButton6, Print_document_check, Label15, SpinEdit1, Accept_btn,
+                          Cancel_btn, Exit_btn, Help_btn});
 
     connect(SpeedButton1, &QPushButton::clicked, this,
             [this] { runGuarded([this] { startDocument(DocType::Invoice); }); });
@@ -479,8 +431,7 @@ bool Tfa02_frm::takeClient(const QString& typed) {
 void Tfa02_frm::Client_codeExit() {
     if (!m_open || Client_code->isReadOnly())
         return;
-    QWidget* next = QApplication::focusWidget();
-    if (next == Search_btn || next == Cancel_btn || next == Exit_btn)
+    if (focusGoesTo({Search_btn, Cancel_btn, Exit_btn}))
         return;
     if (!takeClient(Client_code->text()))
         Client_code->setFocus();
@@ -574,15 +525,11 @@ void Tfa02_frm::Accept_btnClick() {
 // ---- Keys -------------------------------------------------------------------------------------
 
 void Tfa02_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F7) {
-        key->accept();
-        if (m_open)
-            runGuarded([this] { Accept_btnClick(); });
+    if (documentCommandKey(
+            key, m_open, [this] { Accept_btnClick(); }, QStringLiteral("fa02_frm")))
         return;
-    }
-    if (key->key() == Qt::Key_F1) {
-        key->accept();
-        runGuarded([] { showScreenHelp(QStringLiteral("fa02_frm")); });
+    if (key->key() == Qt::Key_F7) {
+        key->accept(); // nothing is being entered
         return;
     }
     if (!m_open && key->modifiers() == Qt::NoModifier) {
@@ -623,11 +570,7 @@ bool Tfa02_frm::eventFilter(QObject* watched, QEvent* event) {
             runGuarded([this] { deleteLine(); });
             return true;
         }
-    } else if (watched == Client_code && event->type() == QEvent::KeyPress &&
-               static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
-        runGuarded([this] { Search_btnClick(); });
-        return true;
-    } else if (watched == Client_code && event->type() == QEvent::MouseButtonDblClick) {
+    } else if (opensPickList(watched, event, Client_code)) {
         runGuarded([this] { Search_btnClick(); });
         return true;
     }

@@ -76,6 +76,7 @@ public:
     QCheckBox* Print_document_check;
     QLabel* Label15;
     QSpinBox* SpinEdit1;
+    QPushButton* SpeedButton6; // "E-Mail to"
     QPushButton *Accept_btn, *Cancel_btn, *Exit_btn, *Help_btn;
 
     Tfa020payment_frm* PaymentForm;
