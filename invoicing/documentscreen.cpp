@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QUrl>
 
 namespace orvel::invoicing {
 
@@ -117,6 +118,12 @@ void addDocumentButtonBar(QBoxLayout* page, QWidget* parent, const char* emailNa
     for (QPushButton* b : {c.accept, c.cancel, c.help, c.exit})
         row->addWidget(b);
     page->addLayout(row);
+}
+
+QUrl documentMailUrl(const QString& address) {
+    return QUrl(QStringLiteral("mailto:") +
+                    QString::fromLatin1(QUrl::toPercentEncoding(address.trimmed(), "@")),
+                QUrl::StrictMode);
 }
 
 bool opensPickList(QObject* watched, QEvent* event, const QWidget* box) {

@@ -16,6 +16,7 @@ class QObject;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
+class QUrl;
 class QWidget;
 
 namespace orvel {
@@ -76,6 +77,10 @@ struct DocumentButtonControls {
 };
 void addDocumentButtonBar(QBoxLayout* page, QWidget* parent, const char* emailName,
                           DocumentButtonControls controls);
+
+// The "mailto:" address of a client's e-mail, the address encoded so that nothing in it
+// becomes a header or another recipient of the message.
+QUrl documentMailUrl(const QString& address);
 
 // ---- Keys ------------------------------------------------------------------------------------
 

@@ -405,9 +405,7 @@ void Tfa020_frm::showTotals() {
 // ---- The client ------------------------------------------------------------------------------
 
 bool Tfa020_frm::emailSenderSet() {
-    const QString sender =
-        m_dm->connection().scalar(QStringLiteral("SELECT Sender FROM EMailMessages")).toString();
-    if (!sender.trimmed().isEmpty())
+    if (invoicing::emailSenderSet(m_dm->connection()))
         return true;
     showInformation(message(Fa020Line::NoEmailSender), this);
     return false;
@@ -574,7 +572,7 @@ void Tfa020_frm::btnVATDetailsClick() {
 
 void Tfa020_frm::SpeedButton2Click() {
     if (const std::optional<ServiceClient>& c = m_dm->client(); c && !c->email.isEmpty())
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + c->email));
+        QDesktopServices::openUrl(documentMailUrl(c->email));
 }
 
 // ---- Accept and Cancel ----------------------------------------------------------------------

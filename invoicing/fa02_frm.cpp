@@ -127,31 +127,11 @@ void Tfa02_frm::build() {
     client.codeRow->addStretch();
     header->addWidget(display_doc, client.nextRow, 1);
 
-    Label3 = namedLabel("Label3", "Date");
-    Label4 = namedLabel("Label4", "Due date");
-    Label5 = namedLabel("Label5", "Client P.O.");
-    Date_field = withObjectName(new QDateEdit(central), "Date_field");
-    Date_field->setCalendarPopup(true);
-    Du_date_Field = withObjectName(new QDateEdit(central), "Du_date_Field");
-    Du_date_Field->setCalendarPopup(true);
-    Fahdr_po = withObjectName(new QLineEdit(central), "Fahdr_po");
-    Fahdr_po->setMaxLength(20);
-    Label6 = namedLabel("Label6", "Sales rep.");
-    DBLookupComboBox2 = withObjectName(new QComboBox(central), "DBLookupComboBox2");
-    DBLookupComboBox2->setMinimumWidth(190);
-    header->addWidget(Label3, 0, 2);
-    header->addWidget(Date_field, 0, 3);
-    header->addWidget(Label4, 1, 2);
-    header->addWidget(Du_date_Field, 1, 3);
-    header->addWidget(Label5, 2, 2);
-    header->addWidget(Fahdr_po, 2, 3);
-    header->addWidget(Label6, 3, 2);
-    header->addWidget(DBLookupComboBox2, 3, 3);
-    header->setColumnStretch(1, 1);
+    buildHeaderSide(header, central, client.nextRow + 1);
     page->addLayout(header);
 
     DBGrid3 = withObjectName(new TVeltranaDBGrid(central), "DBGrid3");
-    page->addWidget(DBGrid3, 1);
+    page->addWidget(buildPages(central, DBGrid3), 1);
 
     auto* totals = new QHBoxLayout;
     totals->addStretch();
@@ -178,18 +158,6 @@ void Tfa02_frm::build() {
             guardedHandler(this, &Tfa02_frm::Search_btnClick));
     connect(Date_field, &QDateEdit::editingFinished, this,
             guardedHandler(this, &Tfa02_frm::Date_fieldExit));
-    connect(Du_date_Field, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        if (m_open)
-            runGuarded([&] { m_dm->header().field(QStringLiteral("Fahdr_du_date")).setAsDate(d); });
-    });
-    connect(Fahdr_po, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (m_open)
-            runGuarded([&] { m_dm->header().field(QStringLiteral("Fahdr_po")).setAsString(t); });
-    });
-    connect(DBLookupComboBox2, &QComboBox::activated, this, [this] {
-        if (m_open)
-            runGuarded([this] { m_dm->setSalesrep(DBLookupComboBox2->currentData().toString()); });
-    });
     connect(Accept_btn, &QPushButton::clicked, this,
             guardedHandler(this, &Tfa02_frm::Accept_btnClick));
     connect(Cancel_btn, &QPushButton::clicked, this,
@@ -199,7 +167,7 @@ void Tfa02_frm::build() {
             [] { runGuarded([] { showScreenHelp(QStringLiteral("fa02_frm")); }); });
     DBGrid3->installEventFilter(this);
     Client_code->installEventFilter(this);
-    resize(960, 640);
+    resize(1080, 720);
 }
 
 void Tfa02_frm::InitDateFields(const QString& format) {
@@ -242,6 +210,7 @@ void Tfa02_frm::FormActivate() {
     if (const auto range = m_dm->documentDateRange())
         Date_field->setDateRange(range->first, range->second);
     Print_document_check->setChecked(true);
+    prepareHeaderSide();
     ResetEntryScreen();
 }
 
@@ -316,6 +285,10 @@ void Tfa02_frm::showTotals() {
 void Tfa02_frm::SetEntryPanelsEnabled(bool enabled) {
     for (QWidget* w : std::initializer_list<QWidget*>{Date_field, Du_date_Field, Fahdr_po, DBGrid3})
         w->setEnabled(enabled);
+    for (QWidget* w : std::initializer_list<QWidget*>{ShipInfo_box, Terms_combo, DBLookupComboBox2,
+                                                      Comm_edit, ShipVia_combo, TabSheet2,
+                                                      ship_to, BitBtn2})
+        w->setEnabled(enabled);
     for (QLabel* l : {SubTotal, Gst, Pst, Total})
         l->setVisible(enabled);
 }
@@ -338,6 +311,7 @@ void Tfa02_frm::ResetEntryScreen() {
     Date_field->setDate(QDate::currentDate());
     Du_date_Field->setDate(QDate::currentDate());
     SpinEdit1->setValue(1);
+    clearHeaderSide();
     Start_Panel->show();
     Accept_btn->setEnabled(false);
     Cancel_btn->setEnabled(false);
@@ -361,6 +335,7 @@ void Tfa02_frm::startDocument(DocType type) {
     Cancel_btn->setEnabled(true);
     Date_field->setDate(QDate::currentDate());
     SetEntryPanelsEnabled(false);
+    startHeaderSide();
     Client_code->setFocus();
 }
 
@@ -369,108 +344,13 @@ void Tfa02_frm::Cancel_btnClick() {
     ResetEntryScreen();
 }
 
-// ---- The client -------------------------------------------------------------------------------
-
-bool Tfa02_frm::takeClient(const QString& typed) {
-    const QString code = typed.trimmed();
-    QSqlQuery q = m_connection->exec(
-        QStringLiteral("SELECT Cli_code, Cli_name, Cli_adr1, Cli_adr2, Cli_city, Cli_postal_code, "
-                       "Cli_tel, Cli_country, Cli_charge_to, Cli_Inactive, Cli_credit_hold, "
-                       "Cli_PaymentMode, Cli_copies, Cli_du_days, Cli_salesrep FROM cli "
-                       "WHERE Cli_code = ?"),
-        {code});
-    if (code.isEmpty() || !q.next()) {
-        SetEntryPanelsEnabled(false);
-        return false;
-    }
-    QStringList c;
-    for (int i = 0; i < 9; ++i)
-        c << q.value(i).toString().trimmed();
-    const bool inactive = q.value(9).toInt() != 0;
-    const bool creditHold = q.value(10).toInt() != 0;
-    m_clientPaymentMode = q.value(11).toString();
-    const int copies = q.value(12).toInt();
-    const int dueDays = q.value(13).toInt();
-    const QString salesrep = q.value(14).toString();
-    q.finish();
-    if (inactive) {
-        showInformation(msg("fa02.clientInactive"), this);
-        return false;
-    }
-    // An invoice is refused for a client on credit hold; orders and quotes are not.
-    if (creditHold && m_dm->docType() == DocType::Invoice) {
-        showInformation(msg("fa02.creditHold"), this);
-        return false;
-    }
-    // The document is charged to the charge-to client when there is one; the ship-to address
-    // stays the chosen client's.
-    const QString chargeTo = c[8];
-    m_dm->setClient(chargeTo.isEmpty() ? c[0] : chargeTo, chargeTo.isEmpty() ? QString() : c[0]);
-    Dataset& h = m_dm->header();
-    const char* ship[] = {"Fahdr_shp_nom", "Fahdr_shp_adr1", "Fahdr_shp_adr2",   "Fahdr_shp_city",
-                          "Fahdr_shp_cp",  "Fahdr_shp_tel",  "Fahdr_shp_country"};
-    for (int i = 0; i < 7; ++i)
-        h.field(QString::fromLatin1(ship[i])).setAsString(c[i + 1]);
-    h.field(QStringLiteral("Fahdr_du_date")).setAsDate(Date_field->date().addDays(dueDays));
-    m_dm->setShipPostalCode(c[5]);
-    m_dm->setSalesrep(salesrep);
-    DBLookupComboBox2->setCurrentIndex(std::max(0, DBLookupComboBox2->findData(salesrep)));
-    Client_code->setText(c[0]);
-    const QList<QLabel*> labels{DBText1, DBText2, DBText3, DBText4, DBText5};
-    for (int i = 0; i < 5; ++i) {
-        labels[i]->setText(c[i + 1]);
-        labels[i]->show();
-    }
-    Du_date_Field->setDate(h.field(QStringLiteral("Fahdr_du_date")).asDate());
-    SpinEdit1->setValue(std::clamp(copies, 1, 10));
-    SetEntryPanelsEnabled(true);
-    showTotals();
-    return true;
-}
-
-void Tfa02_frm::Client_codeExit() {
-    if (!m_open || Client_code->isReadOnly())
-        return;
-    if (focusGoesTo({Search_btn, Cancel_btn, Exit_btn}))
-        return;
-    if (!takeClient(Client_code->text()))
-        Client_code->setFocus();
-}
-
-void Tfa02_frm::Search_btnClick() {
-    if (!m_open || Client_code->isReadOnly())
-        return;
-    ModuleLink.field = Client_code->text();
-    {
-        Tclient_lookfrm list(*m_connection, ModuleLink);
-        execModal(list);
-    }
-    const QString code = ModuleLink.field.trimmed();
-    if (!code.isEmpty())
-        takeClient(code);
-    Client_code->setFocus();
-}
-
-void Tfa02_frm::Date_fieldExit() {
-    if (!m_open)
-        return;
-    const QDate date = Date_field->date();
-    if (const auto range = m_dm->documentDateRange();
-        range && (date < range->first || date > range->second)) {
-        showInformation(msg("fa02.dateOutsideRange"), this);
-        Date_field->setFocus();
-        return;
-    }
-    m_dm->setDate(date);
-    Du_date_Field->setDate(m_dm->header().field(QStringLiteral("Fahdr_du_date")).asDate());
-}
-
 // ---- Lines ------------------------------------------------------------------------------------
 
 void Tfa02_frm::appendLine() {
     m_dm->lines().checkBrowseMode();
     m_dm->newLine();
     Client_code->setReadOnly(true);
+    ship_to->setReadOnly(true);
     DBGrid3->setCurrentIndex(DBGrid3->model()->index(m_dm->lines().currentRow(), 0));
 }
 
@@ -480,6 +360,7 @@ void Tfa02_frm::deleteLine() {
     m_dm->deleteLine();
     showTotals();
     Client_code->setReadOnly(!m_dm->lines().isEmpty());
+    ship_to->setReadOnly(!m_dm->lines().isEmpty());
 }
 
 // ---- Accept -----------------------------------------------------------------------------------
@@ -555,6 +436,8 @@ void Tfa02_frm::FormKeyDown(QKeyEvent* key) {
 bool Tfa02_frm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBGrid3 && event->type() == QEvent::FocusIn) {
         runGuarded([this] {
+            if (purchaseOrderMissing())
+                return;
             if (m_open && m_dm->lines().isEmpty() &&
                 m_dm->lines().state() == Dataset::State::Browse)
                 appendLine();
@@ -573,6 +456,14 @@ bool Tfa02_frm::eventFilter(QObject* watched, QEvent* event) {
     } else if (opensPickList(watched, event, Client_code)) {
         runGuarded([this] { Search_btnClick(); });
         return true;
+    } else if (opensPickList(watched, event, ship_to)) {
+        runGuarded([this] { BitBtn2Click(); });
+        return true;
+    } else if ((watched == Client_code || watched == ship_to) &&
+               event->type() == QEvent::FocusIn) {
+        // Once the document has lines its client and ship-to stay.
+        static_cast<QLineEdit*>(watched)->setReadOnly(m_open && !m_dm->lines().isEmpty());
+        m_clientChanged = m_clientChanged || watched == Client_code;
     }
     return TfrmVeltMain::eventFilter(watched, event);
 }
