@@ -357,7 +357,10 @@ TEST_F(FrenchInvoiceHeaderScreen, TheHeaderIsInFrench) {
     Connection languages(installation.languageConnection());
     test::expectCaptionsTranslated(languages, &frm, "fa02");
     EXPECT_EQ(frm.ShipInfo_box->title(), "Information d'expédition");
+    test::saveShot(frm, "fa02_start_fr");
     frm.startDocument(DocType::Invoice);
     typeClient("SHIP");
     test::saveShot(frm, "fa02_header_fr");
+    frm.PageControl1->setCurrentWidget(frm.TabSheet2);
+    test::saveShot(frm, "fa02_comments_fr");
 }
