@@ -285,9 +285,9 @@ void Tfa02_frm::showTotals() {
 void Tfa02_frm::SetEntryPanelsEnabled(bool enabled) {
     for (QWidget* w : std::initializer_list<QWidget*>{Date_field, Du_date_Field, Fahdr_po, DBGrid3})
         w->setEnabled(enabled);
-    for (QWidget* w : std::initializer_list<QWidget*>{ShipInfo_box, Terms_combo, DBLookupComboBox2,
-                                                      Comm_edit, ShipVia_combo, TabSheet2,
-                                                      ship_to, BitBtn2})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ShipInfo_box, Terms_combo, DBLookupComboBox2, Comm_edit,
+                                         ShipVia_combo, TabSheet2, ship_to, BitBtn2})
         w->setEnabled(enabled);
     for (QLabel* l : {SubTotal, Gst, Pst, Total})
         l->setVisible(enabled);
@@ -459,8 +459,7 @@ bool Tfa02_frm::eventFilter(QObject* watched, QEvent* event) {
     } else if (opensPickList(watched, event, ship_to)) {
         runGuarded([this] { BitBtn2Click(); });
         return true;
-    } else if ((watched == Client_code || watched == ship_to) &&
-               event->type() == QEvent::FocusIn) {
+    } else if ((watched == Client_code || watched == ship_to) && event->type() == QEvent::FocusIn) {
         // Once the document has lines its client and ship-to stay.
         static_cast<QLineEdit*>(watched)->setReadOnly(m_open && !m_dm->lines().isEmpty());
         m_clientChanged = m_clientChanged || watched == Client_code;
