@@ -227,6 +227,39 @@ TEST_F(InvoiceHeaderScreen, TypedClientsAreCheckedByDocumentType) {
     EXPECT_TRUE(frm.DBGrid3->isEnabled());
 }
 
+// The client list (F2 in the code): a refused client stays refused when chosen again; the same
+// client chosen again leaves the header as the user changed it.
+TEST_F(InvoiceHeaderScreen, TheClientListRunsTheSameChecks) {
+    auto choose = [this](const char* code) {
+        dialogs.answer([code](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "client_lookfrm");
+            ModuleLink.field = QString::fromLatin1(code);
+            return 1;
+        });
+        QTest::keyClick(frm.Client_code, Qt::Key_F2);
+    };
+    frm.startDocument(DocType::Invoice);
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        messages->clear();
+        choose("PAYH");
+        EXPECT_EQ(messages->texts(), QStringList{msg("fa02.creditHold")});
+        EXPECT_FALSE(frm.DBGrid3->isEnabled());
+    }
+    choose("SHIP");
+    EXPECT_EQ(header("Fahdr_client"), "PAY");
+    EXPECT_EQ(header("Fahdr_charge_to"), "SHIP");
+    ASSERT_TRUE(frm.DBGrid3->isEnabled());
+    QTest::keyClicks(frm.Shp_adr2, "Door 4");
+    choose("PAY");
+    EXPECT_EQ(header("Fahdr_shp_adr2"), "Door 4");
+    EXPECT_EQ(header("Fahdr_shp_nom"), "Garage Tremblay");
+    // Once there are lines the list does nothing.
+    addLine("AB", "100", "1");
+    QTest::keyClick(frm.Client_code, Qt::Key_F2);
+    EXPECT_EQ(dialogs.shown().size(), 4);
+}
+
 // A ship-to client typed after the client: its address, salesrep and terms are the document's;
 // an unknown one is refused. The lines are priced again for the ship-to client (its special
 // price).
