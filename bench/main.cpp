@@ -1,13 +1,13 @@
 // The one main of the benchmark program: every bench/*.cpp only registers benchmarks.
-#include <QGuiApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv) {
-    // Rich text (the financial statements) needs the fonts of a GUI application; without a
-    // display the offscreen platform serves.
+    // Rich text (the financial statements) needs the fonts of a GUI application, the screens
+    // measured need widgets; without a display the offscreen platform serves.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

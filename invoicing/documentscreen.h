@@ -1,6 +1,23 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+#include <initializer_list>
+
+class QBoxLayout;
+class QCheckBox;
+class QEvent;
+class QFrame;
+class QGridLayout;
+class QKeyEvent;
 class QLabel;
+class QLineEdit;
+class QObject;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+class QUrl;
+class QWidget;
 
 namespace orvel {
 class Dataset;
@@ -8,14 +25,73 @@ class Dataset;
 
 namespace orvel::invoicing {
 
-// Pieces shared by the document entry screens (invoices, service invoices).
+// Pieces shared by the document entry screens (invoices, service invoices): the start panel,
+// the client box, the totals, the bottom bar and the keys they answer alike. Each builder
+// names its controls with the names both screens' language tables use.
+
+// The start panel: its buttons centred, each at least `buttonWidth` wide.
+QFrame* documentStartPanel(QWidget* parent, std::initializer_list<QPushButton*> buttons,
+                           int buttonWidth);
+
+// The client box in the first two columns of `header`: "Client" (Label1), the code
+// (Client_code, ten characters) with its list button (Search_btn, not in the tab order), then
+// one row for each of the five client labels (DBText1 .. DBText5, name, two address lines,
+// city, postal code). The controls made are put into the screen's members given.
+struct DocumentClientControls {
+    QLabel*& caption;
+    QLineEdit*& code;
+    QToolButton*& search;
+    QLabel *&name, *&address1, *&address2, *&city, *&postalCode;
+};
+struct DocumentClientBox {
+    QBoxLayout* codeRow = nullptr; // takes more controls after the list button
+    int nextRow = 0;               // the first free row of `header` below the box
+};
+DocumentClientBox addDocumentClientBox(QGridLayout* header, QWidget* parent,
+                                       const QString& listHint, DocumentClientControls controls);
 
 // A right-aligned framed amount of the totals panel; hidden, it keeps its place beside its
 // caption.
 QLabel* documentAmountLabel(const char* name);
 
+// The Canadian totals in one row of `grid`: "Sub-Total" (Label8, SubTotal), "G.S.T" (Label9,
+// Gst), "P.S.T." (Label10, Pst) and "TOTAL" (Label11, Total).
+struct DocumentTotalsControls {
+    QLabel *&subTotalCaption, *&tax1Caption, *&tax2Caption, *&totalCaption;
+    QLabel *&subTotal, *&tax1, *&tax2, *&total;
+};
+void addDocumentTotals(QGridLayout* grid, DocumentTotalsControls controls);
+
 // The header's sub-total, first and second taxes and grand total, to cents.
 void showDocumentTotals(const Dataset& header, QLabel* subTotal, QLabel* tax1, QLabel* tax2,
                         QLabel* total);
+
+// The bottom bar: "E-Mail to" (named `emailName`), "Print document", "# Copies" (1 .. 10), then
+// on the right Accept, Cancel, Help and Exit.
+struct DocumentButtonControls {
+    QPushButton*& email;
+    QCheckBox*& print;
+    QLabel*& copiesCaption;
+    QSpinBox*& copies;
+    QPushButton *&accept, *&cancel, *&exit, *&help;
+};
+void addDocumentButtonBar(QBoxLayout* page, QWidget* parent, const char* emailName,
+                          DocumentButtonControls controls);
+
+// The "mailto:" address of a client's e-mail, the address encoded so that nothing in it
+// becomes a header or another recipient of the message.
+QUrl documentMailUrl(const QString& address);
+
+// ---- Keys ------------------------------------------------------------------------------------
+
+// F2 in a code box, or a double click on it: the event opens the box's pick list.
+bool opensPickList(QObject* watched, QEvent* event, const QWidget* box);
+// Leaving a box towards one of these controls (the pick-list, Cancel and Exit buttons) skips
+// its exit check.
+bool focusGoesTo(std::initializer_list<const QWidget*> controls);
+// The screen's own keys: F7 accepts while a document is being entered, F1 opens the help page.
+// True when the key was one of them (and is accepted).
+bool documentCommandKey(QKeyEvent* key, bool documentOpen, const std::function<void()>& accept,
+                        const QString& helpPage);
 
 } // namespace orvel::invoicing

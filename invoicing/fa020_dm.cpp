@@ -196,35 +196,7 @@ void Tfa020_dm::newInvoice() {
 }
 
 std::optional<ServiceClient> Tfa020_dm::findClient(const QString& codeOrAlphaKey) {
-    const QString key = codeOrAlphaKey.trimmed();
-    if (key.isEmpty())
-        return std::nullopt;
-    for (const char* column : {"Cli_code", "Cli_AphaKey"}) {
-        QSqlQuery q = m_company.exec(
-            QStringLiteral("SELECT Cli_code, Cli_name, Cli_adr1, Cli_adr2, Cli_city, "
-                           "Cli_postal_code, Cli_country, Cli_tel, Cli_email, Cli_salesrep, "
-                           "Cli_ship_via, Cli_charge_to, Cli_terms, Cli_copies, Cli_currency, "
-                           "Cli_du_days, Cli_Inactive, Cli_credit_hold, Cli_email_invoice "
-                           "FROM cli WHERE %1 = ? ORDER BY Cli_code")
-                .arg(QLatin1String(column)),
-            {key});
-        if (!q.next())
-            continue;
-        ServiceClient c;
-        int i = 0;
-        for (QString* s : {&c.code, &c.name, &c.address1, &c.address2, &c.city, &c.postalCode,
-                           &c.country, &c.phone, &c.email, &c.salesrep, &c.shipVia, &c.chargeTo})
-            *s = q.value(i++).toString();
-        c.terms = q.value(i++).toInt();
-        c.copies = q.value(i++).toInt();
-        c.currency = q.value(i++).toInt();
-        c.dueDays = q.value(i++).toInt();
-        c.inactive = q.value(i++).toInt() != 0;
-        c.creditHold = q.value(i++).toInt() != 0;
-        c.emailInvoice = q.value(i++).toInt() != 0;
-        return c;
-    }
-    return std::nullopt;
+    return findDocumentClient(m_company, codeOrAlphaKey);
 }
 
 void Tfa020_dm::takeClient(const ServiceClient& c) {

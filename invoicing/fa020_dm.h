@@ -4,6 +4,7 @@
 #include "foundation/currency.h"
 #include "foundation/dataset.h"
 #include "foundation/periods.h"
+#include "invoicing/fa02_client.h"
 #include "invoicing/fa02_dm.h"
 #include "invoicing/serviceinvoices.h"
 
@@ -22,15 +23,7 @@ class RecordLocks;
 namespace orvel::invoicing {
 
 // A client as the service invoice takes it.
-struct ServiceClient {
-    QString code, name, address1, address2, city, postalCode, country, phone, email;
-    QString salesrep, shipVia, chargeTo;
-    int terms = 0;
-    int copies = 1;
-    int currency = 0;
-    int dueDays = 0;
-    bool inactive = false, creditHold = false, emailInvoice = false;
-};
+using ServiceClient = DocumentClient;
 
 // The data module of the service invoice entry: the header being entered (a dataset on fahdr
 // that is never posted) and the lines in the session's work table fadettmp<session>. The rules

@@ -85,45 +85,21 @@ void Tfa020_frm::build() {
     auto* page = new QVBoxLayout(central);
     page->setContentsMargins(12, 12, 12, 8);
 
-    Start_Panel = withObjectName(new QFrame(central), "Start_Panel");
-    Start_Panel->setFrameShape(QFrame::StyledPanel);
-    auto* start = new QHBoxLayout(Start_Panel);
     SpeedButton1 = namedButton("SpeedButton1", "Invoice");
-    SpeedButton1->setMinimumWidth(140);
-    start->addStretch();
-    start->addWidget(SpeedButton1);
-    start->addStretch();
+    Start_Panel = documentStartPanel(central, {SpeedButton1}, 140);
     page->addWidget(Start_Panel);
 
     auto* header = new QGridLayout;
-    Label1 = namedLabel("Label1", "Client");
-    Client_code = withObjectName(new QLineEdit(central), "Client_code");
-    Client_code->setMaxLength(10);
-    Client_code->setMaximumWidth(130);
-    Search_btn = withObjectName(new QToolButton(central), "Search_btn");
-    Search_btn->setIcon(searchIcon());
-    Search_btn->setToolTip(QStringLiteral("Client list"));
-    Search_btn->setFocusPolicy(Qt::NoFocus);
-    DBText1 = namedLabel("DBText1", "");
-    DBText2 = namedLabel("DBText2", "");
-    DBText3 = namedLabel("DBText3", "");
-    DBText4 = namedLabel("DBText4", "");
-    DBText5 = namedLabel("DBText5", "");
+    const DocumentClientBox client = addDocumentClientBox(
+        header, central, QStringLiteral("Client list"),
+        {Label1, Client_code, Search_btn, DBText1, DBText2, DBText3, DBText4, DBText5});
+    client.codeRow->addStretch();
     show_num = withObjectName(new QCheckBox(QStringLiteral("Display document number"), central),
                               "show_num");
     Label2 = namedLabel("Label2", "Comments");
     DBMemo1 = withObjectName(new QPlainTextEdit(central), "DBMemo1");
     DBMemo1->setFixedHeight(50);
-    auto* client = new QHBoxLayout;
-    client->addWidget(Client_code);
-    client->addWidget(Search_btn);
-    client->addStretch();
-    header->addWidget(Label1, 0, 0);
-    header->addLayout(client, 0, 1);
-    int row = 1;
-    for (QLabel* l : {DBText1, DBText2, DBText3, DBText4, DBText5})
-        header->addWidget(l, row++, 1);
-    header->addWidget(show_num, row++, 1);
+    header->addWidget(show_num, client.nextRow, 1);
 
     Panel3 = withObjectName(new QWidget(central), "Panel3");
     auto* dates = new QGridLayout(Panel3);
@@ -167,20 +143,7 @@ void Tfa020_frm::build() {
     // The totals: Canadian taxes, or the VAT system's one amount with its details.
     Panel6 = withObjectName(new QFrame(central), "Panel6");
     auto* canadian = new QGridLayout(Panel6);
-    Label8 = namedLabel("Label8", "Sub-Total");
-    Label9 = namedLabel("Label9", "G.S.T");
-    Label10 = namedLabel("Label10", "P.S.T.");
-    Label11 = namedLabel("Label11", "TOTAL");
-    SubTotal = documentAmountLabel("SubTotal");
-    Gst = documentAmountLabel("Gst");
-    Pst = documentAmountLabel("Pst");
-    Total = documentAmountLabel("Total");
-    int column = 0;
-    for (auto [caption, amount] :
-         {std::pair{Label8, SubTotal}, {Label9, Gst}, {Label10, Pst}, {Label11, Total}}) {
-        canadian->addWidget(caption, 0, column++);
-        canadian->addWidget(amount, 0, column++);
-    }
+    addDocumentTotals(canadian, {Label8, Label9, Label10, Label11, SubTotal, Gst, Pst, Total});
     pnlVat = withObjectName(new QFrame(central), "pnlVat");
     auto* vat = new QGridLayout(pnlVat);
     Label12 = namedLabel("Label12", "Sub-Total");
@@ -190,7 +153,7 @@ void Tfa020_frm::build() {
     VatTaxes = documentAmountLabel("VatTaxes");
     VatTotal = documentAmountLabel("VatTotal");
     btnVATDetails = namedButton("btnVATDetails", "&Details");
-    column = 0;
+    int column = 0;
     for (auto [caption, amount] :
          {std::pair{Label12, VatSubTotal}, {Label13, VatTaxes}, {Label14, VatTotal}}) {
         vat->addWidget(caption, 0, column++);
@@ -203,24 +166,9 @@ void Tfa020_frm::build() {
     totals->addWidget(pnlVat);
     page->addLayout(totals);
 
-    auto* bar = new QHBoxLayout;
-    SpeedButton2 = namedButton("SpeedButton2", "E-Mail to");
-    Print_document_check = withObjectName(new QCheckBox(QStringLiteral("Print document"), central),
-                                          "Print_document_check");
-    Label15 = namedLabel("Label15", "# Copies");
-    SpinEdit1 = withObjectName(new QSpinBox(central), "SpinEdit1");
-    SpinEdit1->setRange(1, 10);
-    Accept_btn = namedButton("Accept_btn", "Accept");
-    Cancel_btn = namedButton("Cancel_btn", "Cancel");
-    Exit_btn = namedButton("Exit_btn", "Exit");
-    Help_btn = namedButton("Help_btn", "Help");
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{SpeedButton2, Print_document_check, Label15, SpinEdit1})
-        bar->addWidget(w);
-    bar->addStretch();
-    for (QPushButton* b : {Accept_btn, Cancel_btn, Help_btn, Exit_btn})
-        bar->addWidget(b);
-    page->addLayout(bar);
+    addDocumentButtonBar(page, central, "SpeedButton2",
+                         {SpeedButton2, Print_document_check, Label15, SpinEdit1, Accept_btn,
+                          Cancel_btn, Exit_btn, Help_btn});
 
     IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
     IntlStrings1->hide();
@@ -457,9 +405,7 @@ void Tfa020_frm::showTotals() {
 // ---- The client ------------------------------------------------------------------------------
 
 bool Tfa020_frm::emailSenderSet() {
-    const QString sender =
-        m_dm->connection().scalar(QStringLiteral("SELECT Sender FROM EMailMessages")).toString();
-    if (!sender.trimmed().isEmpty())
+    if (invoicing::emailSenderSet(m_dm->connection()))
         return true;
     showInformation(message(Fa020Line::NoEmailSender), this);
     return false;
@@ -482,8 +428,7 @@ bool Tfa020_frm::clientAccepted(const ServiceClient& c, bool checkCreditHold) {
 void Tfa020_frm::Client_codeExit() {
     if (m_filling || !m_invoiceOpen)
         return;
-    QWidget* next = QApplication::focusWidget();
-    if (next == Search_btn || next == Cancel_btn || next == Exit_btn)
+    if (focusGoesTo({Search_btn, Cancel_btn, Exit_btn}))
         return;
     std::optional<ServiceClient> c = m_dm->findClient(Client_code->text());
     if (!c) {
@@ -547,8 +492,7 @@ void Tfa020_frm::Search_btnClick() {
 void Tfa020_frm::Date_fieldExit() {
     if (!m_invoiceOpen || m_filling)
         return;
-    QWidget* next = QApplication::focusWidget();
-    if (next == Help_btn || next == Exit_btn || next == Cancel_btn)
+    if (focusGoesTo({Help_btn, Exit_btn, Cancel_btn}))
         return;
     const QDate date = Date_field->date();
     if (const auto range = m_dm->dateRange();
@@ -628,7 +572,7 @@ void Tfa020_frm::btnVATDetailsClick() {
 
 void Tfa020_frm::SpeedButton2Click() {
     if (const std::optional<ServiceClient>& c = m_dm->client(); c && !c->email.isEmpty())
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + c->email));
+        QDesktopServices::openUrl(documentMailUrl(c->email));
 }
 
 // ---- Accept and Cancel ----------------------------------------------------------------------
@@ -694,16 +638,9 @@ void Tfa020_frm::Cancel_btnClick() {
 // ---- Keys -------------------------------------------------------------------------------------
 
 void Tfa020_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F7 && m_invoiceOpen) {
-        key->accept();
-        runGuarded([this] { Accept_btnClick(); });
+    if (documentCommandKey(
+            key, m_invoiceOpen, [this] { Accept_btnClick(); }, QStringLiteral("fa020_frm")))
         return;
-    }
-    if (key->key() == Qt::Key_F1) {
-        key->accept();
-        runGuarded([] { showScreenHelp(QStringLiteral("fa020_frm")); });
-        return;
-    }
     TfrmVeltMain::FormKeyDown(key);
 }
 
@@ -737,11 +674,7 @@ bool Tfa020_frm::eventFilter(QObject* watched, QEvent* event) {
             });
             return true;
         }
-    } else if (watched == Client_code && event->type() == QEvent::KeyPress &&
-               static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
-        runGuarded([this] { Search_btnClick(); });
-        return true;
-    } else if (watched == Client_code && event->type() == QEvent::MouseButtonDblClick) {
+    } else if (opensPickList(watched, event, Client_code)) {
         runGuarded([this] { Search_btnClick(); });
         return true;
     }

@@ -990,6 +990,26 @@ void Tfa02_dm::setTaxFlag(int tax, bool on) {
     postLine();
 }
 
+void Tfa02_dm::repriceLines() {
+    m_lines->checkBrowseMode();
+    const int current = currentLineId();
+    for (m_lines->first(); !m_lines->eof(); m_lines->next()) {
+        inventory::PricedLine priced = pricedLineOfCurrent();
+        if (!findProduct(priced.line, priced.item))
+            continue; // comment and non-stock lines keep their typed price
+        editLine();
+        const int salesAccount = priced.salesAccount;
+        m_pricing->priceLine(priced);
+        m_pricing->setLineProductDefaults(priced);
+        priced.salesAccount = salesAccount;
+        writePricedLine(priced);
+        recalculate();
+        postLine();
+    }
+    if (current >= 0)
+        m_lines->locate(QStringLiteral("Fadet_line"), current);
+}
+
 LineTaxBasis Tfa02_dm::taxBasisOfCurrent() const {
     const Dataset& d = *m_lines;
     LineTaxBasis b;

@@ -185,6 +185,9 @@ public:
     // the line has no product.
     QList<double> priceListPrices();
     void setTaxFlag(int tax, bool on); // 1 .. 12
+    // The ship-to client changed: every line is priced again and takes its product's tax codes
+    // and flags for the new ship-to client (its sales account stays).
+    void repriceLines();
     // Deletes the current line with its core line, its kit components and its serial rows.
     void deleteLine();
     // The current line's product figures in the document's store.

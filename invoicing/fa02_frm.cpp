@@ -112,116 +112,49 @@ void Tfa02_frm::build() {
     auto* page = new QVBoxLayout(central);
     page->setContentsMargins(12, 12, 12, 8);
 
-    Start_Panel = withObjectName(new QFrame(central), "Start_Panel");
-    Start_Panel->setFrameShape(QFrame::StyledPanel);
-    auto* start = new QHBoxLayout(Start_Panel);
     SpeedButton1 = namedButton("SpeedButton1", "Invoice");
     SpeedButton3 = namedButton("SpeedButton3", "Order");
     SpeedButton4 = namedButton("SpeedButton4", "Quote");
     SpeedButton5 = namedButton("SpeedButton5", "Reprint");
-    start->addStretch();
-    for (QPushButton* b : {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5}) {
-        b->setMinimumWidth(120);
-        start->addWidget(b);
-    }
-    start->addStretch();
+    Start_Panel =
+        documentStartPanel(central, {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5}, 120);
     page->addWidget(Start_Panel);
 
     auto* header = new QGridLayout;
-    Label1 = namedLabel("Label1", "Client");
-    Client_code = withObjectName(new QLineEdit(central), "Client_code");
-    Client_code->setMaxLength(10);
-    Client_code->setMaximumWidth(130);
-    Search_btn = withObjectName(new QToolButton(central), "Search_btn");
-    Search_btn->setIcon(searchIcon());
-    Search_btn->setToolTip(QStringLiteral("List of clients"));
-    Search_btn->setFocusPolicy(Qt::NoFocus);
-    DBText1 = namedLabel("DBText1", "");
-    DBText2 = namedLabel("DBText2", "");
-    DBText3 = namedLabel("DBText3", "");
-    DBText4 = namedLabel("DBText4", "");
-    DBText5 = namedLabel("DBText5", "");
+    const DocumentClientBox client = addDocumentClientBox(
+        header, central, QStringLiteral("List of clients"),
+        {Label1, Client_code, Search_btn, DBText1, DBText2, DBText3, DBText4, DBText5});
     display_doc = withObjectName(new QCheckBox(QStringLiteral("Display document number"), central),
                                  "display_doc");
     Doc_type = namedLabel("Doc_type", "");
-    auto* client = new QHBoxLayout;
-    client->addWidget(Client_code);
-    client->addWidget(Search_btn);
-    client->addWidget(Doc_type);
+    client.codeRow->addWidget(Doc_type);
     Recall = new Tfa02_recall(*this, *m_dm, *m_connection, m_locks);
-    client->addLayout(Recall->controls());
+    client.codeRow->addLayout(Recall->controls());
     Recall->OnRecalled = [this](const RecallOutcome& r) {
         m_clientPaymentMode = r.paymentMode;
         m_store = m_dm->header().field(QStringLiteral("Fahdr_store")).asInteger();
         showTotals();
     };
-    client->addStretch();
-    header->addWidget(Label1, 0, 0);
-    header->addLayout(client, 0, 1);
-    int row = 1;
-    for (QLabel* l : {DBText1, DBText2, DBText3, DBText4, DBText5})
-        header->addWidget(l, row++, 1);
-    header->addWidget(display_doc, row++, 1);
+    client.codeRow->addStretch();
+    header->addWidget(display_doc, client.nextRow, 1);
 
-    Label3 = namedLabel("Label3", "Date");
-    Label4 = namedLabel("Label4", "Due date");
-    Label5 = namedLabel("Label5", "Client P.O.");
-    Date_field = withObjectName(new QDateEdit(central), "Date_field");
-    Date_field->setCalendarPopup(true);
-    Du_date_Field = withObjectName(new QDateEdit(central), "Du_date_Field");
-    Du_date_Field->setCalendarPopup(true);
-    Fahdr_po = withObjectName(new QLineEdit(central), "Fahdr_po");
-    Fahdr_po->setMaxLength(20);
-    Label6 = namedLabel("Label6", "Sales rep.");
-    DBLookupComboBox2 = withObjectName(new QComboBox(central), "DBLookupComboBox2");
-    DBLookupComboBox2->setMinimumWidth(190);
-    header->addWidget(Label3, 0, 2);
-    header->addWidget(Date_field, 0, 3);
-    header->addWidget(Label4, 1, 2);
-    header->addWidget(Du_date_Field, 1, 3);
-    header->addWidget(Label5, 2, 2);
-    header->addWidget(Fahdr_po, 2, 3);
-    header->addWidget(Label6, 3, 2);
-    header->addWidget(DBLookupComboBox2, 3, 3);
-    header->setColumnStretch(1, 1);
+    buildHeaderSide(header, central, client.nextRow + 1);
     page->addLayout(header);
 
     DBGrid3 = withObjectName(new TVeltranaDBGrid(central), "DBGrid3");
-    page->addWidget(DBGrid3, 1);
+    LineGrid = new Fa02LineGrid(*this, *m_connection, *m_dm);
+    page->addWidget(buildPages(central, DBGrid3), 1);
 
     auto* totals = new QHBoxLayout;
     totals->addStretch();
-    Label8 = namedLabel("Label8", "Sub-Total");
-    Label9 = namedLabel("Label9", "G.S.T");
-    Label10 = namedLabel("Label10", "P.S.T.");
-    Label11 = namedLabel("Label11", "TOTAL");
-    SubTotal = documentAmountLabel("SubTotal");
-    Gst = documentAmountLabel("Gst");
-    Pst = documentAmountLabel("Pst");
-    Total = documentAmountLabel("Total");
-    for (auto [caption, amount] :
-         {std::pair{Label8, SubTotal}, {Label9, Gst}, {Label10, Pst}, {Label11, Total}}) {
-        totals->addWidget(caption);
-        totals->addWidget(amount);
-    }
+    auto* amounts = new QGridLayout;
+    addDocumentTotals(amounts, {Label8, Label9, Label10, Label11, SubTotal, Gst, Pst, Total});
+    totals->addLayout(amounts);
     page->addLayout(totals);
 
-    auto* bar = new QHBoxLayout;
-    Print_document_check = withObjectName(new QCheckBox(QStringLiteral("Print document"), central),
-                                          "Print_document_check");
-    Label15 = namedLabel("Label15", "# Copies");
-    SpinEdit1 = withObjectName(new QSpinBox(central), "SpinEdit1");
-    SpinEdit1->setRange(1, 10);
-    Accept_btn = namedButton("Accept_btn", "Accept");
-    Cancel_btn = namedButton("Cancel_btn", "Cancel");
-    Exit_btn = namedButton("Exit_btn", "Exit");
-    Help_btn = namedButton("Help_btn", "Help");
-    for (QWidget* w : std::initializer_list<QWidget*>{Print_document_check, Label15, SpinEdit1})
-        bar->addWidget(w);
-    bar->addStretch();
-    for (QPushButton* b : {Accept_btn, Cancel_btn, Help_btn, Exit_btn})
-        bar->addWidget(b);
-    page->addLayout(bar);
+    addDocumentButtonBar(page, central, "SpeedButton6",
+                         {SpeedButton6, Print_document_check, Label15, SpinEdit1, Accept_btn,
+                          Cancel_btn, Exit_btn, Help_btn});
 
     connect(SpeedButton1, &QPushButton::clicked, this,
             [this] { runGuarded([this] { startDocument(DocType::Invoice); }); });
@@ -237,18 +170,6 @@ void Tfa02_frm::build() {
             guardedHandler(this, &Tfa02_frm::Search_btnClick));
     connect(Date_field, &QDateEdit::editingFinished, this,
             guardedHandler(this, &Tfa02_frm::Date_fieldExit));
-    connect(Du_date_Field, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        if (m_open)
-            runGuarded([&] { m_dm->header().field(QStringLiteral("Fahdr_du_date")).setAsDate(d); });
-    });
-    connect(Fahdr_po, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (m_open)
-            runGuarded([&] { m_dm->header().field(QStringLiteral("Fahdr_po")).setAsString(t); });
-    });
-    connect(DBLookupComboBox2, &QComboBox::activated, this, [this] {
-        if (m_open)
-            runGuarded([this] { m_dm->setSalesrep(DBLookupComboBox2->currentData().toString()); });
-    });
     connect(Accept_btn, &QPushButton::clicked, this,
             guardedHandler(this, &Tfa02_frm::Accept_btnClick));
     connect(Cancel_btn, &QPushButton::clicked, this,
@@ -258,10 +179,7 @@ void Tfa02_frm::build() {
             [] { runGuarded([] { showScreenHelp(QStringLiteral("fa02_frm")); }); });
     DBGrid3->installEventFilter(this);
     Client_code->installEventFilter(this);
-    LineGrid = new Fa02LineGrid(*this, *m_connection, *m_dm);
-    header->addWidget(LineGrid->DepartmentLabel, 4, 2);
-    header->addWidget(LineGrid->Department, 4, 3);
-    resize(960, 640);
+    resize(1080, 720);
 }
 
 void Tfa02_frm::InitDateFields(const QString& format) {
@@ -306,6 +224,7 @@ void Tfa02_frm::FormActivate() {
     if (const auto range = m_dm->documentDateRange())
         Date_field->setDateRange(range->first, range->second);
     Print_document_check->setChecked(true);
+    prepareHeaderSide();
     ResetEntryScreen();
 }
 
@@ -381,6 +300,10 @@ void Tfa02_frm::showTotals() {
 void Tfa02_frm::SetEntryPanelsEnabled(bool enabled) {
     for (QWidget* w : std::initializer_list<QWidget*>{Date_field, Du_date_Field, Fahdr_po, DBGrid3})
         w->setEnabled(enabled);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ShipInfo_box, Terms_combo, DBLookupComboBox2, Comm_edit,
+                                         ShipVia_combo, TabSheet2, ship_to, BitBtn2})
+        w->setEnabled(enabled);
     for (QLabel* l : {SubTotal, Gst, Pst, Total})
         l->setVisible(enabled);
 }
@@ -403,6 +326,7 @@ void Tfa02_frm::ResetEntryScreen() {
     Date_field->setDate(QDate::currentDate());
     Du_date_Field->setDate(QDate::currentDate());
     SpinEdit1->setValue(1);
+    clearHeaderSide();
     Start_Panel->show();
     Accept_btn->setEnabled(false);
     Cancel_btn->setEnabled(false);
@@ -428,6 +352,7 @@ void Tfa02_frm::startDocument(DocType type) {
     Cancel_btn->setEnabled(true);
     Date_field->setDate(QDate::currentDate());
     SetEntryPanelsEnabled(false);
+    startHeaderSide();
     Client_code->setFocus();
 }
 
@@ -437,109 +362,13 @@ void Tfa02_frm::Cancel_btnClick() {
     ResetEntryScreen();
 }
 
-// ---- The client -------------------------------------------------------------------------------
-
-bool Tfa02_frm::takeClient(const QString& typed) {
-    const QString code = typed.trimmed();
-    QSqlQuery q = m_connection->exec(
-        QStringLiteral("SELECT Cli_code, Cli_name, Cli_adr1, Cli_adr2, Cli_city, Cli_postal_code, "
-                       "Cli_tel, Cli_country, Cli_charge_to, Cli_Inactive, Cli_credit_hold, "
-                       "Cli_PaymentMode, Cli_copies, Cli_du_days, Cli_salesrep FROM cli "
-                       "WHERE Cli_code = ?"),
-        {code});
-    if (code.isEmpty() || !q.next()) {
-        SetEntryPanelsEnabled(false);
-        return false;
-    }
-    QStringList c;
-    for (int i = 0; i < 9; ++i)
-        c << q.value(i).toString().trimmed();
-    const bool inactive = q.value(9).toInt() != 0;
-    const bool creditHold = q.value(10).toInt() != 0;
-    m_clientPaymentMode = q.value(11).toString();
-    const int copies = q.value(12).toInt();
-    const int dueDays = q.value(13).toInt();
-    const QString salesrep = q.value(14).toString();
-    q.finish();
-    if (inactive) {
-        showInformation(msg("fa02.clientInactive"), this);
-        return false;
-    }
-    // An invoice is refused for a client on credit hold; orders and quotes are not.
-    if (creditHold && m_dm->docType() == DocType::Invoice) {
-        showInformation(msg("fa02.creditHold"), this);
-        return false;
-    }
-    // The document is charged to the charge-to client when there is one; the ship-to address
-    // stays the chosen client's.
-    const QString chargeTo = c[8];
-    m_dm->setClient(chargeTo.isEmpty() ? c[0] : chargeTo, chargeTo.isEmpty() ? QString() : c[0]);
-    Dataset& h = m_dm->header();
-    const char* ship[] = {"Fahdr_shp_nom", "Fahdr_shp_adr1", "Fahdr_shp_adr2",   "Fahdr_shp_city",
-                          "Fahdr_shp_cp",  "Fahdr_shp_tel",  "Fahdr_shp_country"};
-    for (int i = 0; i < 7; ++i)
-        h.field(QString::fromLatin1(ship[i])).setAsString(c[i + 1]);
-    h.field(QStringLiteral("Fahdr_du_date")).setAsDate(Date_field->date().addDays(dueDays));
-    m_dm->setShipPostalCode(c[5]);
-    m_dm->setSalesrep(salesrep);
-    DBLookupComboBox2->setCurrentIndex(std::max(0, DBLookupComboBox2->findData(salesrep)));
-    Client_code->setText(c[0]);
-    const QList<QLabel*> labels{DBText1, DBText2, DBText3, DBText4, DBText5};
-    for (int i = 0; i < 5; ++i) {
-        labels[i]->setText(c[i + 1]);
-        labels[i]->show();
-    }
-    Du_date_Field->setDate(h.field(QStringLiteral("Fahdr_du_date")).asDate());
-    SpinEdit1->setValue(std::clamp(copies, 1, 10));
-    SetEntryPanelsEnabled(true);
-    showTotals();
-    return true;
-}
-
-void Tfa02_frm::Client_codeExit() {
-    if (!m_open || Client_code->isReadOnly())
-        return;
-    QWidget* next = QApplication::focusWidget();
-    if (next == Search_btn || next == Cancel_btn || next == Exit_btn)
-        return;
-    if (!takeClient(Client_code->text()))
-        Client_code->setFocus();
-}
-
-void Tfa02_frm::Search_btnClick() {
-    if (!m_open || Client_code->isReadOnly())
-        return;
-    ModuleLink.field = Client_code->text();
-    {
-        Tclient_lookfrm list(*m_connection, ModuleLink);
-        execModal(list);
-    }
-    const QString code = ModuleLink.field.trimmed();
-    if (!code.isEmpty())
-        takeClient(code);
-    Client_code->setFocus();
-}
-
-void Tfa02_frm::Date_fieldExit() {
-    if (!m_open)
-        return;
-    const QDate date = Date_field->date();
-    if (const auto range = m_dm->documentDateRange();
-        range && (date < range->first || date > range->second)) {
-        showInformation(msg("fa02.dateOutsideRange"), this);
-        Date_field->setFocus();
-        return;
-    }
-    m_dm->setDate(date);
-    Du_date_Field->setDate(m_dm->header().field(QStringLiteral("Fahdr_du_date")).asDate());
-}
-
 // ---- Lines ------------------------------------------------------------------------------------
 
 void Tfa02_frm::appendLine() {
     m_dm->lines().checkBrowseMode();
     m_dm->newLine();
     Client_code->setReadOnly(true);
+    ship_to->setReadOnly(true);
     DBGrid3->setCurrentIndex(DBGrid3->model()->index(m_dm->lines().currentRow(), 0));
 }
 
@@ -549,6 +378,7 @@ void Tfa02_frm::deleteLine() {
     m_dm->deleteLine();
     showTotals();
     Client_code->setReadOnly(!m_dm->lines().isEmpty());
+    ship_to->setReadOnly(!m_dm->lines().isEmpty());
 }
 
 // ---- Accept -----------------------------------------------------------------------------------
@@ -597,15 +427,11 @@ void Tfa02_frm::Accept_btnClick() {
 // ---- Keys -------------------------------------------------------------------------------------
 
 void Tfa02_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F7) {
-        key->accept();
-        if (m_open)
-            runGuarded([this] { Accept_btnClick(); });
+    if (documentCommandKey(
+            key, m_open, [this] { Accept_btnClick(); }, QStringLiteral("fa02_frm")))
         return;
-    }
-    if (key->key() == Qt::Key_F1) {
-        key->accept();
-        runGuarded([] { showScreenHelp(QStringLiteral("fa02_frm")); });
+    if (key->key() == Qt::Key_F7) {
+        key->accept(); // nothing is being entered
         return;
     }
     if (!m_open && key->modifiers() == Qt::NoModifier) {
@@ -631,6 +457,8 @@ void Tfa02_frm::FormKeyDown(QKeyEvent* key) {
 bool Tfa02_frm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBGrid3 && event->type() == QEvent::FocusIn) {
         runGuarded([this] {
+            if (purchaseOrderMissing())
+                return;
             if (m_open && m_dm->lines().isEmpty() &&
                 m_dm->lines().state() == Dataset::State::Browse)
                 appendLine();
@@ -646,13 +474,16 @@ bool Tfa02_frm::eventFilter(QObject* watched, QEvent* event) {
             runGuarded([this] { deleteLine(); });
             return true;
         }
-    } else if (watched == Client_code && event->type() == QEvent::KeyPress &&
-               static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
+    } else if (opensPickList(watched, event, Client_code)) {
         runGuarded([this] { Search_btnClick(); });
         return true;
-    } else if (watched == Client_code && event->type() == QEvent::MouseButtonDblClick) {
-        runGuarded([this] { Search_btnClick(); });
+    } else if (opensPickList(watched, event, ship_to)) {
+        runGuarded([this] { BitBtn2Click(); });
         return true;
+    } else if ((watched == Client_code || watched == ship_to) && event->type() == QEvent::FocusIn) {
+        // Once the document has lines its client and ship-to stay.
+        static_cast<QLineEdit*>(watched)->setReadOnly(m_open && !m_dm->lines().isEmpty());
+        m_clientChanged = m_clientChanged || watched == Client_code;
     }
     return TfrmVeltMain::eventFilter(watched, event);
 }

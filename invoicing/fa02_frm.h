@@ -2,6 +2,7 @@
 
 #include "forms/veltmain.h"
 #include "invoicing/documentposting.h"
+#include "invoicing/fa02_client.h"
 #include "invoicing/fa02_dm.h"
 
 #include <QDate>
@@ -11,11 +12,14 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QFrame;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 class QToolButton;
 
 namespace orvel {
@@ -53,7 +57,18 @@ public:
     // The start buttons: Invoice, Order, Quote (Reprint shows the not-available notice).
     void startDocument(DocType type);
     void Client_codeExit();
+    // The typed client (code or alphabetic key) taken with its checks; false when refused.
+    bool ApplyTypedClient(const QString& typed);
     void Search_btnClick();
+    // The ship-to client: its list button (F2 in the field) and the typed code.
+    void BitBtn2Click();
+    void ship_toExit();
+    // A purchase-order number required by the client is missing: the message and the focus
+    // to the P.O. field; true when so.
+    bool purchaseOrderMissing();
+    void ComboBox3Change();   // the store of the next document
+    void SpeedButton6Click(); // "E-Mail to"
+    void Date_fieldChange();
     void Date_fieldExit();
     void Accept_btnClick();
     void Cancel_btnClick();
@@ -79,6 +94,23 @@ public:
     QCheckBox* Print_document_check;
     QLabel* Label15;
     QSpinBox* SpinEdit1;
+    QPushButton* SpeedButton6; // "E-Mail to"
+    // The store, the ship-to client and the rest of the header.
+    QLabel* Store_label;
+    QComboBox* ComboBox3;
+    QLabel *ShipTo_label, *Credit_label, *Credit_amount;
+    QLineEdit* ship_to;
+    QToolButton* BitBtn2;
+    QGroupBox* ShipInfo_box;
+    QLineEdit *Shp_nom, *Shp_adr1, *Shp_adr2, *Shp_city, *Shp_cp, *Shp_tel, *Shp_prov, *Shp_country;
+    QLabel *Terms_label, *Comm_label, *ShipVia_label;
+    QComboBox *Terms_combo, *ShipVia_combo;
+    QLineEdit* Comm_edit;
+    QTabWidget* PageControl1;
+    QWidget *TabSheet1, *TabSheet2; // the lines, "Comments"
+    QLabel *Memo_label, *CliComments_label, *DateShp_label;
+    QPlainTextEdit *Memo_edit, *CliComments_memo;
+    QDateEdit* DateShp_field;
     QPushButton *Accept_btn, *Cancel_btn, *Exit_btn, *Help_btn;
 
     Tfa020payment_frm* PaymentForm;
@@ -104,11 +136,26 @@ private:
     std::unique_ptr<Connection> m_connection;
     std::unique_ptr<Tfa02_dm> m_dm;
     std::unique_ptr<DocumentPosting> m_posting;
+    std::unique_ptr<DocumentClientChoice> m_clients;
+    // The header's controls show the header (the handlers that write it stay still meanwhile).
+    void showHeader();
+    void buildHeaderSide(QGridLayout* header, QWidget* central, int clientRows);
+    QTabWidget* buildPages(QWidget* central, QWidget* lines);
+    void prepareHeaderSide();
+    void clearHeaderSide();
+    void startHeaderSide();
+    void takeClientShown(const DocumentClient& billed);
+    void showCaption();
+    bool showClientRefusal(const DocumentClientChoice::Outcome& outcome);
+    void showCredit(const std::optional<Currency>& credit);
+    QList<int> m_stores; // the store of each item of ComboBox3
+    bool m_filling = false;
+    bool m_clientChanged = false;
     RecordLocks& m_locks;
     DatasetBinding* m_binding = nullptr;
     QString m_clientPaymentMode;
     int m_receivablesAccount = 0;
-    int m_store = 1; // the document store: the first store until the store choice comes
+    int m_store = 0; // the document store: the user's store, or the one chosen in ComboBox3
     bool m_activated = false;
     bool m_open = false;       // a document is being entered (client or entry state)
     bool m_inLineRule = false; // a rule of the document model is writing the line
