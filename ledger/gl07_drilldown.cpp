@@ -159,12 +159,15 @@ std::unique_ptr<Report> SourceDocument::layOut(const QString& company) const {
     }
     auto cell = [&](int c, double top) { return QRectF(lefts[c], top, sizes[c] - 4, 16); };
     auto alignOf = [this](int c) { return c < leftColumns ? Qt::AlignLeft : Qt::AlignRight; };
-    Band& group =
-        r->addGroup(QStringLiteral("GroupHeaderBand1"), QStringLiteral("Section"), 26, 24);
+    Band& group = r->addGroup(QStringLiteral("GroupHeaderBand1"), QStringLiteral("Section"),
+                              10 + 16 * titleLines, 24);
     for (int s = 0; s < sections.size(); ++s)
         for (int c = 0; c < sections[s].titles.size() && c < columns; ++c) {
+            QRectF place = cell(c, 6);
+            place.setHeight(16 * titleLines);
             ReportControl& t = addBoldLabel(group, sections[s].name + QString::number(c + 1),
-                                            sections[s].titles[c], cell(c, 6), alignOf(c));
+                                            sections[s].titles[c], place, alignOf(c));
+            t.wordWrap = titleLines > 1;
             t.enabled = false;
         }
     group.beforePrint = [this](Band& band, const EvalContext& ctx) {
@@ -680,7 +683,8 @@ SourceDocument SourceDocuments::orderReceipts(const QString& order) {
                               {},
                               QString()};
     d.leftColumns = 3;
-    d.widths = {62, 80, 150, 62, 50, 68, 68, 90, 90};
+    d.widths = {60, 68, 150, 58, 64, 80, 84, 76, 80};
+    d.titleLines = 2;
     Currency ordered, received;
     while (r.next()) {
         if (d.header.isEmpty()) {

@@ -84,6 +84,7 @@ public:
     QList<Section> sections;
     int leftColumns = 2;  // the first columns are texts aligned left, the others amounts
     QList<double> widths; // column widths in points; empty: equal columns across the page
+    int titleLines = 1;   // lines of the column titles (long titles over narrow columns wrap)
     // The columns of the rows: 7, or more when a section's titles or rows have more.
     int columnCount() const;
 
