@@ -213,8 +213,8 @@ RecomputedTaxes recomputeDocumentTaxes(const TaxSetup& setup, int province,
             continue;
         }
         const FlexibleHits hits = kind == 2 ? flexibleHits(province, line) : FlexibleHits{};
-        // A province in both lists counts as GST here.
-        const double r = hits.gst ? gst : hst;
+        // As on the line: HST where the HST list names the province, else GST.
+        const double r = hits.hst ? hst : gst;
         const bool listed = hits.gst || hits.hst;
         if (fed && listed)
             t1 += toFourDecimals(a * r);
@@ -231,6 +231,18 @@ RecomputedTaxes recomputeDocumentTaxes(const TaxSetup& setup, int province,
         base = b2;
     result.tax2 = RoundToCents(toFourDecimals(base * pst));
     return result;
+}
+
+std::optional<qsizetype> lineTakingTaxDifference(const QList<Currency>& lineTaxes,
+                                                 Currency difference) {
+    const Currency zero;
+    for (qsizetype i = 0; i < lineTaxes.size(); ++i)
+        if (lineTaxes[i] > zero && lineTaxes[i] + difference > zero)
+            return i;
+    for (qsizetype i = 0; i < lineTaxes.size(); ++i)
+        if (lineTaxes[i] < zero && lineTaxes[i] + difference < zero)
+            return i;
+    return std::nullopt;
 }
 
 } // namespace orvel::invoicing

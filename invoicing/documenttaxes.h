@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace orvel {
 class Connection;
@@ -86,12 +87,21 @@ std::array<Currency, 12> freightTaxes(const TaxSetup& setup, int province, Curre
 
 // The document's tax 1 and tax 2 recomputed from its lines (Canadian system): tax 1 on the
 // sum of the lines, PST on the sum of the taxable amounts (with their tax 1 for Québec and
-// Prince Edward Island), each rounded once to cents.
+// Prince Edward Island), each rounded once to cents. A line's tax-1 rate is chosen as the line
+// computation chooses it (a flexible line listed for HST and GST bears HST), so the document
+// and its lines differ only by rounding and by the PST charged on tax 1.
 struct RecomputedTaxes {
     Currency tax1;
     Currency tax2;
 };
 RecomputedTaxes recomputeDocumentTaxes(const TaxSetup& setup, int province,
                                        const QList<LineTaxBasis>& lines);
+
+// The line (index in `lineTaxes`) that takes a difference between a document's tax and the sum
+// of its lines' tax: the first whose tax stays above 0 with it (a tax above 0 for a rise, above
+// the fall for a fall); when none, the first whose tax stays below 0 with it (a credit's
+// lines). Nothing when no line can take it without its tax changing sign.
+std::optional<qsizetype> lineTakingTaxDifference(const QList<Currency>& lineTaxes,
+                                                 Currency difference);
 
 } // namespace orvel::invoicing

@@ -1180,14 +1180,14 @@ void Tfa02_dm::reconcileDocumentTaxes() {
         if (d.isZero())
             continue;
         const QString column = taxColumn("Fadet_tax", n);
-        for (m_lines->first(); !m_lines->eof(); m_lines->next()) {
-            const Currency tax = m_lines->field(column).asCurrency();
-            if (d > Currency() ? tax > Currency() : tax > -d) {
-                m_lines->edit();
-                m_lines->field(column).setAsCurrency(tax + d);
-                m_lines->post();
-                break;
-            }
+        QList<Currency> taxes;
+        for (m_lines->first(); !m_lines->eof(); m_lines->next())
+            taxes << m_lines->field(column).asCurrency();
+        if (const std::optional<qsizetype> i = lineTakingTaxDifference(taxes, d)) {
+            m_lines->setRecNo(int(*i) + 1);
+            m_lines->edit();
+            m_lines->field(column).setAsCurrency(taxes[*i] + d);
+            m_lines->post();
         }
         moveHeader(taxColumn("Fahdr_tax", n), d);
         moveHeader(QStringLiteral("Fahdr_g_total"), d);

@@ -218,13 +218,12 @@ TaxReconciliation ReconcileTaxes(const TaxSetup& setup, ServiceInvoice& invoice)
         if (d.isZero())
             continue;
         r.difference[n] = d;
-        for (int i = 0; i < invoice.lines.size(); ++i) {
-            Currency& tax = invoice.lines[i].taxes[n];
-            if (d > Currency() ? tax > Currency() : tax > -d) {
-                tax += d;
-                r.line[n] = i;
-                break;
-            }
+        QList<Currency> taxes;
+        for (const ServiceLine& line : invoice.lines)
+            taxes << line.taxes[n];
+        if (const std::optional<qsizetype> i = lineTakingTaxDifference(taxes, d)) {
+            invoice.lines[*i].taxes[n] += d;
+            r.line[n] = int(*i);
         }
         invoice.taxes[n] += d;
         invoice.grandTotal += d;

@@ -85,8 +85,8 @@ struct TaxReconciliation {
     std::array<std::optional<int>, 2> line{};
 };
 // Canadian system: makes the header's taxes 1 and 2 the taxes of the taxable sums (each
-// rounded once) and moves the difference onto the first line that can take it (one with a tax
-// above 0 for a rise, above the difference for a fall) and into the grand total.
+// rounded once) and moves the difference onto the first line that can take it
+// (`lineTakingTaxDifference`) and into the grand total.
 TaxReconciliation ReconcileTaxes(const TaxSetup& setup, ServiceInvoice& invoice);
 
 // Why a save was refused; nothing was written.
@@ -150,6 +150,5 @@ std::optional<ServiceRefusal> SaveServiceInvoice(Connection& company, ServiceInv
 // The check of a typed invoice number: not a 32-bit whole number 14, 11 characters or more
 // 13, used by an invoice or in the invoice history 12.
 std::optional<Fa020Line> CheckManualNumber(Connection& company, const QString& text);
-
 
 } // namespace orvel::invoicing

@@ -28,7 +28,7 @@ QString text(const QSqlQuery& q, const char* column) {
     return q.value(QString::fromLatin1(column)).toString().trimmed();
 }
 SourceDocument::Value value(const char* control, const char* caption, const QString& text) {
-    return {QString::fromLatin1(control), QString::fromLatin1(caption), text};
+    return {QString::fromLatin1(control), QString::fromLatin1(caption), text, {}};
 }
 
 // The one row of a statement, or nothing.
@@ -39,7 +39,28 @@ std::optional<QSqlQuery> firstRow(Connection& c, const QString& sql, const QVari
     return q;
 }
 
-constexpr int Columns = 7; // fields C1..C7 of a section's rows
+constexpr int MinColumns = 7; // fields C1..C7 at least of a section's rows
+
+// The name and address of a client or supplier as header values: the name, then the address
+// lines and the city with its province under one caption, blank parts left out.
+QList<SourceDocument::Value> nameAndAddress(const QSqlQuery& q, const QString& prefix) {
+    auto field = [&](const char* name) {
+        return q.value(prefix + QLatin1String(name)).toString().trimmed();
+    };
+    QStringList lines;
+    for (const QString& part : {field("adr1"), field("adr2")})
+        if (!part.isEmpty())
+            lines << part;
+    QStringList place;
+    for (const QString& part : {field("city"), field("prov")})
+        if (!part.isEmpty())
+            place << part;
+    if (!place.isEmpty())
+        lines << place.join(QStringLiteral(", "));
+    SourceDocument::Value address = value("QRLabel11", "Address", lines.value(0));
+    address.more = lines.mid(1);
+    return {value("QRLabel10", "Name", field("name")), address};
+}
 
 } // namespace
 
@@ -69,6 +90,16 @@ QString printoutName(SourceKind kind) {
     return {};
 }
 
+int SourceDocument::columnCount() const {
+    qsizetype columns = MinColumns;
+    for (const Section& s : sections) {
+        columns = std::max(columns, s.titles.size());
+        for (const QStringList& row : s.rows)
+            columns = std::max(columns, row.size());
+    }
+    return int(columns);
+}
+
 std::unique_ptr<Report> SourceDocument::layOut(const QString& company) const {
     auto r = std::make_unique<Report>(printoutName(kind));
     r->page.pageSize = QPageSize(QPageSize::Letter);
@@ -83,39 +114,60 @@ std::unique_ptr<Report> SourceDocument::layOut(const QString& company) const {
     page.printOnFirstPage = true;
     setHeaderTexts(*r, company, QString(), QString());
 
-    // The header block: two columns of caption and value.
-    const int rowsOfBlock = int((header.size() + 1) / 2);
-    Band& block = r->addBand(BandType::Title, QStringLiteral("TitleBand1"), rowsOfBlock * 18 + 8);
+    // The header block: two columns of caption and value; a value of several lines (an
+    // address) makes its row taller.
+    auto linesOf = [this](qsizetype i) {
+        return i < header.size() ? 1 + header[i].more.size() : 0;
+    };
+    QList<double> tops;
+    double height = 0;
+    for (qsizetype i = 0; i < header.size(); i += 2) {
+        tops << height << height;
+        height += 18.0 * double(std::max(linesOf(i), linesOf(i + 1)));
+    }
+    Band& block = r->addBand(BandType::Title, QStringLiteral("TitleBand1"), height + 8);
     for (int i = 0; i < header.size(); ++i) {
         const double left = (i % 2) * 360;
-        const double top = (i / 2) * 18;
+        const double top = tops[i];
         addBoldLabel(block, header[i].control, header[i].caption, {left, top, 140, 16});
         block.addLabel(header[i].control + QStringLiteral("Value"), header[i].text,
                        {left + 145, top, 210, 16});
+        for (int m = 0; m < header[i].more.size(); ++m)
+            block.addLabel(header[i].control + QStringLiteral("Value%1").arg(m + 2),
+                           header[i].more[m], {left + 145, top + 18.0 * (m + 1), 210, 16});
     }
 
     // The sections: one group per section, its titles in the header, its totals in the
     // footer; the rows are the detail lines.
+    const int columns = columnCount();
     QStringList fields{QStringLiteral("Section")};
-    for (int c = 1; c <= Columns; ++c)
+    for (int c = 1; c <= columns; ++c)
         fields << QStringLiteral("C%1").arg(c);
     rows = std::make_shared<ListRowSource>(fields);
     for (int s = 0; s < sections.size(); ++s)
         for (const QStringList& row : sections[s].rows) {
             QVariantList values{s};
-            for (int c = 0; c < Columns; ++c)
+            for (int c = 0; c < columns; ++c)
                 values << row.value(c);
             rows->addRow(values);
         }
-    const double width = 720.0 / Columns;
-    auto alignOf = [](int c) { return c < 2 ? Qt::AlignLeft : Qt::AlignRight; };
-    Band& group =
-        r->addGroup(QStringLiteral("GroupHeaderBand1"), QStringLiteral("Section"), 26, 24);
+    // Each column's left edge and width: the given widths, or equal columns over 720 points.
+    QList<double> lefts, sizes;
+    for (int c = 0; c < columns; ++c) {
+        sizes << (widths.size() == columns ? widths[c] : 720.0 / columns);
+        lefts << (c == 0 ? 0.0 : lefts[c - 1] + sizes[c - 1]);
+    }
+    auto cell = [&](int c, double top) { return QRectF(lefts[c], top, sizes[c] - 4, 16); };
+    auto alignOf = [this](int c) { return c < leftColumns ? Qt::AlignLeft : Qt::AlignRight; };
+    Band& group = r->addGroup(QStringLiteral("GroupHeaderBand1"), QStringLiteral("Section"),
+                              10 + 16 * titleLines, 24);
     for (int s = 0; s < sections.size(); ++s)
-        for (int c = 0; c < sections[s].titles.size() && c < Columns; ++c) {
-            ReportControl& t =
-                addBoldLabel(group, sections[s].name + QString::number(c + 1),
-                             sections[s].titles[c], {c * width, 6, width - 4, 16}, alignOf(c));
+        for (int c = 0; c < sections[s].titles.size() && c < columns; ++c) {
+            QRectF place = cell(c, 6);
+            place.setHeight(16 * titleLines);
+            ReportControl& t = addBoldLabel(group, sections[s].name + QString::number(c + 1),
+                                            sections[s].titles[c], place, alignOf(c));
+            t.wordWrap = titleLines > 1;
             t.enabled = false;
         }
     group.beforePrint = [this](Band& band, const EvalContext& ctx) {
@@ -127,21 +179,20 @@ std::unique_ptr<Report> SourceDocument::layOut(const QString& company) const {
         return true;
     };
     Band& detail = r->addBand(BandType::Detail, QStringLiteral("DetailBand1"), 18);
-    for (int c = 0; c < Columns; ++c)
-        detail.addField(QStringLiteral("QRDBText%1").arg(c + 1), fields[c + 1],
-                        {c * width, 1, width - 4, 16}, QString(), alignOf(c));
+    for (int c = 0; c < columns; ++c)
+        detail.addField(QStringLiteral("QRDBText%1").arg(c + 1), fields[c + 1], cell(c, 1),
+                        QString(), alignOf(c));
     Band& footer = *group.groupFooter;
-    for (int c = 0; c < Columns; ++c) {
-        ReportControl& t = footer.addExpression(QStringLiteral("Total%1").arg(c + 1),
-                                                {c * width, 4, width - 4, 16}, Aggregate::None,
-                                                QString(), QString(), alignOf(c));
+    for (int c = 0; c < columns; ++c) {
+        ReportControl& t = footer.addExpression(QStringLiteral("Total%1").arg(c + 1), cell(c, 4),
+                                                Aggregate::None, QString(), QString(), alignOf(c));
         t.font = QFont(QStringLiteral("Arial"), 9, QFont::Bold);
     }
-    footer.beforePrint = [this](Band& band, const EvalContext& ctx) {
+    footer.beforePrint = [this, columns](Band& band, const EvalContext& ctx) {
         const int s = ctx.field(QStringLiteral("Section")).toInt();
         if (s < 0 || s >= sections.size() || sections[s].totals.isEmpty())
             return false;
-        for (int c = 0; c < Columns; ++c) {
+        for (int c = 0; c < columns; ++c) {
             ReportControl* t = band.control(QStringLiteral("Total%1").arg(c + 1));
             const QString value = c == 0 && sections[s].totals.value(0).isEmpty()
                                       ? sections[s].totalCaption
@@ -422,9 +473,10 @@ std::optional<SourceDocument> SourceDocuments::sale(const LedgerLineKey& line) {
     const auto c = firstRow(
         m_company,
         QStringLiteral(
-            "SELECT Cli_name, Cli_adr1, Cli_city, Cli_currency FROM cli WHERE Cli_code = ?"),
+            "SELECT Cli_name, Cli_adr1, Cli_adr2, Cli_city, Cli_prov, Cli_currency FROM cli "
+            "WHERE Cli_code = ?"),
         {text(*h, "Client")});
-    d.currency = c ? c->value(3).toInt() : 0;
+    d.currency = c ? c->value(QStringLiteral("Cli_currency")).toInt() : 0;
     d.header = {value("QRLabel1", "Client code", text(*h, "Client")),
                 value("QRLabel2", "Direct cash sale", yesNo(h->value("Direct_cash_sale"))),
                 value("QRLabel3", "Transaction date", dateText(h->value("Date"))),
@@ -435,9 +487,7 @@ std::optional<SourceDocument> SourceDocuments::sale(const LedgerLineKey& line) {
                 value("QRLabel8", "Time of entry:", dateText(h->value("Stamp"))),
                 value("QRLabel9", "Entered by:", text(*h, "user"))};
     if (!cash && c)
-        d.header << value("QRLabel10", "Name", c->value(0).toString())
-                 << value("QRLabel11", "Address",
-                          c->value(1).toString() + QStringLiteral(", ") + c->value(2).toString());
+        d.header << nameAndAddress(*c, QStringLiteral("Cli_"));
     d.comments = h->value("Comments").toString();
     d.sections << distribution(*h, 11, [this](const QVariant& a) { return accountDescription(a); });
     return d;
@@ -451,11 +501,14 @@ std::optional<SourceDocument> SourceDocuments::purchase(const LedgerLineKey& lin
 }
 
 std::optional<SourceDocument> SourceDocuments::purchaseOfItem(const PayableItemKey& item) {
-    return purchaseDocument(firstRow(
-        m_company,
-        QStringLiteral("SELECT * FROM apori WHERE Reference = ? AND Supplier = ? AND Date >= ? "
-                       "AND Date < ? AND COALESCE(Dr_cr_reference, '') = ? ORDER BY Seq"),
-        {item.invoice, item.supplier, item.date, item.date.addDays(1), item.reference.trimmed()}));
+    return purchaseDocument(
+        firstRow(
+            m_company,
+            QStringLiteral("SELECT * FROM apori WHERE Reference = ? AND Supplier = ? AND Date >= ? "
+                           "AND Date < ? AND COALESCE(Dr_cr_reference, '') = ? ORDER BY Seq"),
+            {item.invoice, item.supplier, item.date, item.date.addDays(1),
+             item.reference.trimmed()}),
+        true);
 }
 
 std::optional<QString> SourceDocuments::purchaseOrderOfItem(const PayableItemKey& item) {
@@ -471,10 +524,11 @@ std::optional<SourceDocument> SourceDocuments::disbursementOfItem(const PayableI
                  QStringLiteral("SELECT * FROM cdorihdr WHERE Reference = ? AND Supplier = ? AND "
                                 "Date >= ? AND Date < ? ORDER BY Seq"),
                  {item.reference, item.supplier, item.date, item.date.addDays(1)}),
-        false);
+        false, true);
 }
 
-std::optional<SourceDocument> SourceDocuments::purchaseDocument(const std::optional<QSqlQuery>& h) {
+std::optional<SourceDocument> SourceDocuments::purchaseDocument(const std::optional<QSqlQuery>& h,
+                                                                bool partyAlways) {
     if (!h)
         return std::nullopt;
     SourceDocument d;
@@ -489,9 +543,10 @@ std::optional<SourceDocument> SourceDocuments::purchaseDocument(const std::optio
     const auto s = firstRow(
         m_company,
         QStringLiteral(
-            "SELECT Sup_name, Sup_adr1, Sup_city, Sup_currency FROM sup WHERE Sup_code = ?"),
+            "SELECT Sup_name, Sup_adr1, Sup_adr2, Sup_city, Sup_prov, Sup_currency FROM sup "
+            "WHERE Sup_code = ?"),
         {text(*h, "Supplier")});
-    d.currency = s ? s->value(3).toInt() : 0;
+    d.currency = s ? s->value(QStringLiteral("Sup_currency")).toInt() : 0;
     d.header = {value("QRLabel1", "Supplier:", text(*h, "Supplier")),
                 value("QRLabel2", "Cash purchase", yesNo(h->value("Direct_cash_purchase"))),
                 value("QRLabel3", "Transaction date", dateText(h->value("Date"))),
@@ -502,10 +557,8 @@ std::optional<SourceDocument> SourceDocuments::purchaseDocument(const std::optio
                 value("QRLabel12", "P.O. number", text(*h, "PO")),
                 value("QRLabel8", "Time entered:", dateText(h->value("Stamp"))),
                 value("QRLabel9", "Entered by:", text(*h, "user"))};
-    if (!cash && s)
-        d.header << value("QRLabel10", "Name", s->value(0).toString())
-                 << value("QRLabel11", "Address",
-                          s->value(1).toString() + QStringLiteral(", ") + s->value(2).toString());
+    if ((partyAlways || !cash) && s)
+        d.header << nameAndAddress(*s, QStringLiteral("Sup_"));
     d.purchaseOrder = text(*h, "PO");
     d.comments = h->value("Comments").toString();
     d.sections << distribution(*h, 11, [this](const QVariant& a) { return accountDescription(a); });
@@ -524,7 +577,7 @@ std::optional<SourceDocument> SourceDocuments::receiptOrDisbursement(const Ledge
 }
 
 std::optional<SourceDocument> SourceDocuments::paymentDocument(const std::optional<QSqlQuery>& h,
-                                                               bool receipt) {
+                                                               bool receipt, bool partyAlways) {
     if (!h)
         return std::nullopt;
     SourceDocument d;
@@ -553,7 +606,7 @@ std::optional<SourceDocument> SourceDocuments::paymentDocument(const std::option
             value("QRLabel4", "Reference", text(*h, "Reference"))};
     d.header << value("QRLabel8", "Time entered:", dateText(h->value("Stamp")))
              << value("QRLabel9", "Entered by:", text(*h, "user"));
-    if (!notFrom && party)
+    if ((partyAlways || !notFrom) && party)
         d.header << value("QRLabel10", "Name", party->value(0).toString());
     d.comments = h->value("Comments").toString();
     d.sections << distribution(*h, 20, [this](const QVariant& a) { return accountDescription(a); });
@@ -620,12 +673,18 @@ SourceDocument SourceDocuments::orderReceipts(const QString& order) {
         m_company.exec(QStringLiteral("SELECT * FROM cfrhd WHERE Cfrhd_order_number = ? ORDER BY "
                                       "Cfrhd_order_number, Cfrhd_packing_slip"),
                        {order});
+    // A receipt's row (packing slip, date received, store) stands over its lines (line code,
+    // item code, description, unit cost, discount, quantities ordered and received, costs).
     SourceDocument::Section s{QStringLiteral("Lines"),
-                              {"Packing slip", "Description", "Unit cost", "Discount",
-                               "Quantity received", "Total cost", "Total received"},
+                              {"Packing slip", "Date received", "Description", "Unit cost",
+                               "Discount", "Quantity ordered", "Quantity received", "Total cost",
+                               "Total received"},
                               {},
                               {},
                               QString()};
+    d.leftColumns = 3;
+    d.widths = {60, 68, 150, 58, 64, 80, 84, 76, 80};
+    d.titleLines = 2;
     Currency ordered, received;
     while (r.next()) {
         if (d.header.isEmpty()) {
@@ -644,7 +703,7 @@ SourceDocument SourceDocuments::orderReceipts(const QString& order) {
         QSqlQuery l = m_company.exec(
             QStringLiteral(
                 "SELECT Cfrdet_line_code, Cfrdet_item_code, Cfrdet_desc, Cfrdet_price, "
-                "Cfrdet_discount, Cfrdet_qty_received FROM cfrdet WHERE "
+                "Cfrdet_discount, Cfrdet_qty_received, Cfrdet_qty_order FROM cfrdet WHERE "
                 "Cfrdet_paking_slip = ? AND Cfrdet_order_number = ? ORDER BY Cfrdet_line"),
             {slip, order});
         while (l.next()) {
@@ -670,9 +729,14 @@ SourceDocument SourceDocuments::orderReceipts(const QString& order) {
                 (1 - discount / 100) * price.toDouble() * l.value(5).toDouble());
             ordered += costOrdered;
             received += costReceived;
-            s.rows << QStringList{l.value(1).toString(),     l.value(2).toString(),
-                                  formatAmount(price),       QString::number(discount, 'f', 2),
-                                  l.value(5).toString(),     formatAmount(costOrdered),
+            s.rows << QStringList{l.value(0).toString(),
+                                  l.value(1).toString(),
+                                  l.value(2).toString(),
+                                  formatAmount(price, 3),
+                                  QString::number(discount, 'f', 2),
+                                  QString::number(l.value(6).toDouble()),
+                                  QString::number(l.value(5).toDouble()),
+                                  formatAmount(costOrdered),
                                   formatAmount(costReceived)};
         }
     }
@@ -687,6 +751,8 @@ SourceDocument SourceDocuments::orderReceipts(const QString& order) {
     }
     d.kind = SourceKind::PurchaseOrderReceipts;
     s.totals = {QString(),
+                QString(),
+                QString(),
                 QString(),
                 QString(),
                 QString(),

@@ -69,6 +69,7 @@ public:
         QString control; // caption control name
         QString caption;
         QString text;
+        QStringList more; // lines printed under the text (the rest of an address)
     };
     QList<Value> header;
     QString comments;
@@ -81,6 +82,11 @@ public:
         QString totalCaption;
     };
     QList<Section> sections;
+    int leftColumns = 2;  // the first columns are texts aligned left, the others amounts
+    QList<double> widths; // column widths in points; empty: equal columns across the page
+    int titleLines = 1;   // lines of the column titles (long titles over narrow columns wrap)
+    // The columns of the rows: 7, or more when a section's titles or rows have more.
+    int columnCount() const;
 
     // The report of the document: page header (title, company, user and time of entry), the
     // header block, each section with its titles, rows and totals, the comments.
@@ -109,11 +115,12 @@ public:
     // The document of the line; `purchaseOrder` prints the receipts of the purchase's order.
     SourceDocument find(const LedgerLineKey& line, bool purchaseOrder = false);
     // The purchase document of a payables open item: the supplier's archived purchase of that
-    // invoice and date whose debit/credit reference is the item's reference.
+    // invoice and date whose debit/credit reference is the item's reference. The supplier's
+    // name and address print whatever the document (the inquiry is about that supplier).
     std::optional<SourceDocument> purchaseOfItem(const PayableItemKey& item);
     std::optional<QString> purchaseOrderOfItem(const PayableItemKey& item);
     // The disbursement of a payables open item: the supplier's disbursement of that reference
-    // and date, with the invoices it paid.
+    // and date, with the invoices it paid and the supplier's name.
     std::optional<SourceDocument> disbursementOfItem(const PayableItemKey& item);
     // The receipts of a purchase order with their lines and totals, or why there are none.
     SourceDocument orderReceipts(const QString& order);
@@ -124,9 +131,12 @@ private:
     std::optional<SourceDocument> sale(const LedgerLineKey& line);
     std::optional<SourceDocument> receiptOrDisbursement(const LedgerLineKey& line, bool receipt);
     std::optional<SourceDocument> purchase(const LedgerLineKey& line);
-    std::optional<SourceDocument> purchaseDocument(const std::optional<QSqlQuery>& row);
-    std::optional<SourceDocument> paymentDocument(const std::optional<QSqlQuery>& row,
-                                                  bool receipt);
+    // `partyAlways`: the supplier's name (and a purchase's address) print even for a direct
+    // cash purchase or a disbursement not to a supplier, as the supplier inquiry prints them.
+    std::optional<SourceDocument> purchaseDocument(const std::optional<QSqlQuery>& row,
+                                                   bool partyAlways = false);
+    std::optional<SourceDocument> paymentDocument(const std::optional<QSqlQuery>& row, bool receipt,
+                                                  bool partyAlways = false);
     std::optional<SourceDocument> batch(const LedgerLineKey& line, bool receipts);
     QString accountDescription(const QVariant& account);
     QString yesNo(const QVariant& flag) const;

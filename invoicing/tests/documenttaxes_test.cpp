@@ -138,4 +138,30 @@ TEST(DocumentTaxes, RecomputedDocumentTaxesFromTheLines) {
     r = recomputeDocumentTaxes(s, 6, {line("100", true, true, "2", "_QC", "_ON")});
     EXPECT_TRUE(r.tax1.isZero());
     EXPECT_EQ(r.tax2, money("8.00"));
+    // A flexible line listed for both HST and GST bears HST, as on the line.
+    const LineTaxBasis both = line("100", true, false, "2", "_ON", "_ON");
+    EXPECT_EQ(lineTaxes(s, 5, both)[0], money("13.00"));
+    EXPECT_EQ(recomputeDocumentTaxes(s, 5, {both}).tax1, money("13.00"));
+}
+
+TEST(DocumentTaxes, TheLineThatTakesADifferenceKeepsItsSign) {
+    struct Case {
+        QList<const char*> taxes;
+        const char* difference;
+        std::optional<qsizetype> line;
+    };
+    const Case cases[] = {
+        {{"0.00", "0.02", "0.02"}, "0.01", 1},    // a rise: the first tax above 0
+        {{"0.01", "0.02"}, "-0.01", 1},           // a fall: the first tax above it
+        {{"0.00", "0.00"}, "0.01", std::nullopt}, // nothing can take it
+        {{"-20.00"}, "-1.00", 0},                 // a credit's PST on its tax 1
+        {{"-0.01", "-0.05"}, "0.01", 1},          // a credit's rounding: stays below 0
+        {{"-10.00", "20.00"}, "0.50", 1},         // a sale line comes first
+    };
+    for (const Case& c : cases) {
+        QList<Currency> taxes;
+        for (const char* t : c.taxes)
+            taxes << money(t);
+        EXPECT_EQ(lineTakingTaxDifference(taxes, money(c.difference)), c.line) << c.difference;
+    }
 }

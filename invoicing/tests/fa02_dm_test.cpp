@@ -127,6 +127,101 @@ TEST_F(DocumentModel, RoundingDifferencesGoToTheFirstLineThatCanTakeThem) {
     EXPECT_EQ(header("Fahdr_g_total"), money("1.04"));
 }
 
+// The line figures follow the line rule (each tax rounded per line, PST on the amount alone);
+// the reconciled document takes tax 1 and PST of its sums (PST on amount and tax 1 in Québec and
+// Prince Edward Island). After the check the lines add up to the header again.
+TEST_F(DocumentModel, LineAndDocumentTaxesAgreeAfterTheCheck) {
+    company.exec("UPDATE ctrl SET Ctrl_pro_rate3 = 10, Ctrl_HST_Rate_2 = 0, Ctrl_pro_rate10 = 7");
+    dm->close();
+    dm = openModel(company, 7);
+    struct Line {
+        double price, qty;
+    };
+    struct Case {
+        const char* name;
+        const char* postalCode;
+        QList<Line> lines;
+        const char* lineTax1; // the header's tax 1 and 2 as the lines add them up
+        const char* lineTax2;
+        const char* tax1; // the reconciled document's
+        const char* tax2;
+        const char* grandTotal;
+        bool flexibleInBothLists = false;
+    };
+    const Case cases[] = {
+        {"Quebec compounds", "H2X 1Y4", {{100, 2}}, "10.00", "20.00", "10.00", "21.00", "231.00"},
+        {"PEI compounds", "C1A 4P3", {{100, 2}}, "10.00", "20.00", "10.00", "21.00", "231.00"},
+        {"BC does not", "V6B 1A1", {{100, 2}}, "10.00", "14.00", "10.00", "14.00", "224.00"},
+        {"Ontario HST", "M5V 2T6", {{100, 2}}, "26.00", "0.00", "26.00", "0.00", "226.00"},
+        {"Unknown province", "", {{100, 2}}, "10.00", "20.00", "10.00", "20.00", "230.00"},
+        {"Quebec credit",
+         "H2X 1Y4",
+         {{100, -2}},
+         "-10.00",
+         "-20.00",
+         "-10.00",
+         "-21.00",
+         "-231.00"},
+        {"Quebec sale and credit",
+         "H2X 1Y4",
+         {{100, 2}, {100, -1}},
+         "5.00",
+         "10.00",
+         "5.00",
+         "10.50",
+         "115.50"},
+        {"Quebec rounding",
+         "H2X 1Y4",
+         {{0.33, 1}, {0.33, 1}, {0.33, 1}},
+         "0.06",
+         "0.09",
+         "0.05",
+         "0.10",
+         "1.14"},
+        {"Flexible in both lists",
+         "M5V 2T6",
+         {{100, 1}},
+         "13.00",
+         "0.00",
+         "13.00",
+         "0.00",
+         "113.00",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        company.exec("UPDATE ivprod SET Ivprod_fed_tax_rate = ?, Ivprod_gst_flex_rate = ?, "
+                     "Ivprod_hst_flex_rate = ?",
+                     c.flexibleInBothLists ? QVariantList{"2 - Flexible", "_ON_QC", "_NS_ON"}
+                                           : QVariantList{"1-  Default", "", ""});
+        startInvoice(c.postalCode);
+        for (const Line& l : c.lines) {
+            ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+            dm->setPrice(l.price);
+            dm->setQtyShip(l.qty);
+        }
+        dm->lines().checkBrowseMode();
+        EXPECT_EQ(header("Fahdr_tax1"), money(c.lineTax1));
+        EXPECT_EQ(header("Fahdr_tax2"), money(c.lineTax2));
+        dm->reconcileDocumentTaxes();
+        EXPECT_EQ(header("Fahdr_tax1"), money(c.tax1));
+        EXPECT_EQ(header("Fahdr_tax2"), money(c.tax2));
+        EXPECT_EQ(header("Fahdr_g_total"), money(c.grandTotal));
+        Currency lines1, lines2, amounts;
+        for (dm->lines().first(); !dm->lines().eof(); dm->lines().next()) {
+            lines1 += dm->lines().field("Fadet_tax1").asCurrency();
+            lines2 += dm->lines().field("Fadet_tax2").asCurrency();
+            amounts += dm->lines().field("Fadet_total").asCurrency();
+        }
+        EXPECT_EQ(lines1, header("Fahdr_tax1"));
+        EXPECT_EQ(lines2, header("Fahdr_tax2"));
+        EXPECT_EQ(amounts + lines1 + lines2, header("Fahdr_g_total"));
+        // A second check finds nothing more to move.
+        dm->reconcileDocumentTaxes();
+        EXPECT_EQ(header("Fahdr_g_total"), money(c.grandTotal));
+    }
+}
+
 TEST_F(DocumentModel, FreightTaxesAreReplacedAndNoLineAbsorbsThem) {
     company.exec("UPDATE ctrl SET Ctrl_FreightTax1 = 1");
     company.exec("UPDATE ivprod SET Ivprod_tax2 = 0");

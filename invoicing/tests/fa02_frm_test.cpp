@@ -85,10 +85,12 @@ TEST_F(InvoiceScreen, AnInvoiceIsTypedPaidAndPosted) {
     test::saveShot(frm, "fa02_en");
 
     // The payment dialog proposes the whole total (taxes reconciled) on the client's account.
-    QString asked;
-    dialogs.answer([&asked](QDialog& d) {
+    QString asked, shown;
+    dialogs.answer([&](QDialog& d) {
         auto& p = static_cast<Tfa020payment_frm&>(d);
         asked = p.DBText7->text();
+        shown = frm.Total->text(); // the screen shows the reconciled total
+        EXPECT_EQ(frm.Pst->text(), "21.00");
         EXPECT_EQ(p.DBText1->text(), asked);
         p.Button1Click();
         return p.result();
@@ -96,6 +98,9 @@ TEST_F(InvoiceScreen, AnInvoiceIsTypedPaidAndPosted) {
     frm.display_doc->setChecked(true);
     QTest::keyClick(&frm, Qt::Key_F7);
     EXPECT_TRUE(messages->texts().contains("Document number: 1")) << messages->texts().join("|");
+    EXPECT_EQ(asked, "231.00");
+    EXPECT_EQ(shown, asked);
+    EXPECT_EQ(Currency::fromVariant(value("SELECT SUM(Fadet_tax2) FROM fadet")).toString(2), "21.00");
     EXPECT_EQ(Currency::fromVariant(value("SELECT Fahdr_g_total FROM fahdr")).toString(2), asked);
     EXPECT_EQ(Currency::fromVariant(value("SELECT Car_amount FROM car")).toString(2), asked);
     EXPECT_EQ(value("SELECT COUNT(*) FROM fadet").toInt(), 1);

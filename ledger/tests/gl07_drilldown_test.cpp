@@ -124,8 +124,33 @@ TEST_F(Drilldown, PurchasesWithAnOrderOfferTheOrdersReceipts) {
     const SourceDocument receipts = find(3, "P1", day, 1, true);
     ASSERT_EQ(receipts.kind, SourceKind::PurchaseOrderReceipts);
     ASSERT_EQ(receipts.sections[0].rows.size(), 2);
-    EXPECT_EQ(receipts.sections[0].rows[1][5], "40.00"); // cost ordered
-    EXPECT_EQ(receipts.sections[0].rows[1][6], "27.00"); // 0.9 x 10 x 3
+    EXPECT_EQ(receipts.sections[0].rows[1].mid(0, 3), (QStringList{"A", "W1", "Widget"}));
+    EXPECT_EQ(receipts.sections[0].rows[1][5], "0");     // quantity ordered (none given)
+    EXPECT_EQ(receipts.sections[0].rows[1][6], "3");     // quantity received
+    EXPECT_EQ(receipts.sections[0].rows[1][7], "40.00"); // cost ordered
+    EXPECT_EQ(receipts.sections[0].rows[1][8], "27.00"); // 0.9 x 10 x 3
+    EXPECT_EQ(receipts.columnCount(), 9);
+}
+
+TEST_F(Drilldown, APurchaseShowsTheSuppliersWholeAddressUnlessPaidCash) {
+    db.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_adr1, Sup_adr2, Sup_city, Sup_prov, "
+            "Sup_currency) VALUES ('S1', 'Paper Mill', '12 Mill Road', '', 'Sherbrooke', 'QC', 0)");
+    db.exec("INSERT INTO apori (Reference, Supplier, Date, Trx_type, PO, Direct_cash_purchase, "
+            "Account1, Debit1) VALUES ('P1', 'S1', ?, '1', '', 0, 1000, 5)",
+            {day});
+    const SourceDocument purchase = find(3, "P1", day);
+    ASSERT_EQ(purchase.kind, SourceKind::Purchase);
+    EXPECT_EQ(headerText(purchase, "QRLabel10"), "Paper Mill");
+    EXPECT_EQ(headerText(purchase, "QRLabel11"), "12 Mill Road");
+    // The empty second line is left out; the city takes its province.
+    const report::RenderedDocument doc =
+        report::ReportEngine().generate(*purchase.layOut("Demo Company"));
+    QStringList texts;
+    for (const auto& item : doc.pages.at(0).items)
+        texts << item.text;
+    EXPECT_TRUE(texts.contains("Sherbrooke, QC"));
+    db.exec("UPDATE apori SET Direct_cash_purchase = 1");
+    EXPECT_EQ(headerText(find(3, "P1", day), "QRLabel10"), "<none>");
 }
 
 TEST_F(Drilldown, AReceiptWithoutItsDocumentFallsBackOnTheBatch) {

@@ -213,7 +213,7 @@ TEST_F(SupplierInquiry, SourceDocumentsOfTheStatementLines) {
     });
     openLine(0);
     EXPECT_EQ(shownReports.last(), "Tap03cf04_qrfrm");
-    const QStringList costs = texts(documents.back(), "QRDBText6");
+    const QStringList costs = texts(documents.back(), "QRDBText8");
     EXPECT_TRUE(costs.contains("50.00"));
     EXPECT_TRUE(costs.contains("0.00"));
     // The debit opens its own document, the disbursement its cheque with the invoice paid.
@@ -228,6 +228,56 @@ TEST_F(SupplierInquiry, SourceDocumentsOfTheStatementLines) {
     EXPECT_TRUE(frm.Button5->isEnabled());
     // The three printouts render to PDF.
     EXPECT_EQ(pdfs, 4);
+}
+
+TEST_F(SupplierInquiry, ThePrintoutsShowTheAddressAndTheOrderedColumns) {
+    company.exec("UPDATE sup SET Sup_adr1 = '12 Mill Road', Sup_adr2 = 'Unit 4', Sup_city = "
+                 "'Sherbrooke', Sup_prov = 'QC' WHERE Sup_code = 'S1'");
+    company.exec("UPDATE cfrdet SET Cfrdet_qty_order = 5, Cfrdet_price = 10.125");
+    // A direct cash purchase still prints the supplier's name and whole address.
+    company.exec("UPDATE apori SET Direct_cash_purchase = 1 WHERE Trx_type = '1'");
+    dialogs.answer([](QDialog&) { return int(QDialog::Accepted); });
+    openLine(0);
+    ASSERT_EQ(shownReports.last(), "Tap03_qrfrm");
+    const report::RenderedDocument purchase = documents.back();
+    EXPECT_EQ(texts(purchase, "QRLabel10Value"), QStringList{"Supplier S1"});
+    EXPECT_EQ(texts(purchase, "QRLabel11Value"), QStringList{"12 Mill Road"});
+    EXPECT_EQ(texts(purchase, "QRLabel11Value2"), QStringList{"Unit 4"});
+    EXPECT_EQ(texts(purchase, "QRLabel11Value3"), QStringList{"Sherbrooke, QC"});
+    EXPECT_EQ(texts(purchase, "QRLabel1"), QStringList{"Supplier code"});
+    EXPECT_EQ(texts(purchase, "QRLabel12"), QStringList{"Purchase order #"});
+    EXPECT_EQ(texts(purchase, "QRLabel12Value"), QStringList{"PO9"});
+
+    // The order's receipts: a row per receipt, then its lines with their line code, item
+    // code, unit cost to three decimals and the quantities ordered and received.
+    dialogs.answer([](QDialog& d) {
+        static_cast<Twhich_rep_frm&>(d).RadioGroup1->setItemIndex(1);
+        return int(QDialog::Accepted);
+    });
+    openLine(0);
+    ASSERT_EQ(shownReports.last(), "Tap03cf04_qrfrm");
+    const report::RenderedDocument receipts = documents.back();
+    QStringList titles;
+    for (int c = 1; c <= 9; ++c)
+        titles << texts(receipts, QStringLiteral("Lines%1").arg(c)).value(0);
+    EXPECT_EQ(titles, (QStringList{"Packing slip", "Date received", "Description", "Unit cost",
+                                   "Discount", "Quantity ordered", "Quantity received",
+                                   "Total cost", "Total received"}));
+    EXPECT_EQ(texts(receipts, "QRDBText1"), (QStringList{"PS1", "1", "PS2", "1"}));
+    EXPECT_EQ(texts(receipts, "QRDBText2").value(1), "PAPER");
+    EXPECT_EQ(texts(receipts, "QRDBText3").value(1), "Paper");
+    EXPECT_EQ(texts(receipts, "QRDBText4").value(1), "10.125");
+    EXPECT_EQ(texts(receipts, "QRDBText6").value(1), "5");
+    EXPECT_EQ(texts(receipts, "QRDBText7").value(1), "2");
+    EXPECT_EQ(texts(receipts, "QRDBText9").value(1), "20.25");
+    EXPECT_TRUE(texts(receipts, "Total8").contains("$50.00"))
+        << texts(receipts, "Total8").join("|").toStdString();
+
+    // The disbursement prints the supplier's name.
+    openLine(2);
+    ASSERT_EQ(shownReports.last(), "Tap03_qrfrm2");
+    EXPECT_EQ(texts(documents.back(), "QRLabel10Value"), QStringList{"Supplier S1"});
+    EXPECT_EQ(pdfs, 3);
 }
 
 TEST_F(SupplierInquiry, OrdersNotFoundOrNotReceived) {
