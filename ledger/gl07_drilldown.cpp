@@ -7,6 +7,7 @@
 #include "foundation/periods.h"
 #include "ledger/gl07_dm.h"
 #include "ledger/reportlayout.h"
+#include "platform/texts.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -699,7 +700,7 @@ SourceDocument SourceDocuments::orderReceipts(const QString& order) {
         }
         const QString slip = text(r, "Cfrhd_packing_slip");
         s.rows << QStringList{slip, dateText(r.value("Cfhrd_date_received")),
-                              QStringLiteral("Store: ") + text(r, "Cfrhd_store")};
+                              msg("gl07.receiptStore").arg(text(r, "Cfrhd_store"))};
         QSqlQuery l = m_company.exec(
             QStringLiteral(
                 "SELECT Cfrdet_line_code, Cfrdet_item_code, Cfrdet_desc, Cfrdet_price, "
