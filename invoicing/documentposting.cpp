@@ -401,6 +401,7 @@ struct DocumentPosting::Run {
           type(d.type) {}
 
     const ProductInfo& product(const QString& lineCode, const QString& itemCode);
+    void readProducts();
     Currency kitCost(size_t kitLine);
     void takeApartRecalled();
     void releaseRecalledLine(const QString& lineCode, const QString& itemCode, double qtyOrder,
@@ -426,31 +427,77 @@ struct DocumentPosting::Run {
     void postJournal();
 };
 
+namespace {
+
+const char* const ProductColumns = "SELECT Ivprod_kit, Ivprod_pkg_wght, Ivprod_price_unit, "
+                                   "Ivprod_std_cost, Ivprod_core_price, Ivprod_core_cost, "
+                                   "Ivprod_sup1, Ivprod_line_code, Ivprod_item_code FROM ivprod";
+
+ProductInfo productInfoOf(const QSqlQuery& q) {
+    ProductInfo info;
+    info.exists = true;
+    info.kit = q.value(0).toInt() != 0;
+    info.weight = q.value(1).toDouble();
+    info.priceUnit = q.value(2).toDouble() == 0 ? 1 : q.value(2).toDouble();
+    info.stdCost = q.value(3).isNull() ? Currency() : Currency::fromVariant(q.value(3));
+    info.corePrice = q.value(4).toDouble();
+    info.coreCost = q.value(5).isNull() ? Currency() : Currency::fromVariant(q.value(5));
+    info.supplier = q.value(6).toString();
+    return info;
+}
+
+} // namespace
+
 const ProductInfo& DocumentPosting::Run::product(const QString& lineCode, const QString& itemCode) {
     const QString key = inventory::productKey(lineCode, itemCode);
     auto found = products.constFind(key);
     if (found != products.constEnd())
         return *found;
     ProductInfo info;
-    if (!itemCode.isEmpty()) {
-        QSqlQuery& q = db.queryPrepared(
-            QStringLiteral("SELECT Ivprod_kit, Ivprod_pkg_wght, Ivprod_price_unit, "
-                           "Ivprod_std_cost, Ivprod_core_price, Ivprod_core_cost, Ivprod_sup1 "
-                           "FROM ivprod WHERE Ivprod_line_code = ? AND Ivprod_item_code = ?"),
-            {padLineCode(lineCode), itemCode});
-        if (q.next()) {
-            info.exists = true;
-            info.kit = q.value(0).toInt() != 0;
-            info.weight = q.value(1).toDouble();
-            info.priceUnit = q.value(2).toDouble() == 0 ? 1 : q.value(2).toDouble();
-            info.stdCost = q.value(3).isNull() ? Currency() : Currency::fromVariant(q.value(3));
-            info.corePrice = q.value(4).toDouble();
-            info.coreCost = q.value(5).isNull() ? Currency() : Currency::fromVariant(q.value(5));
-            info.supplier = q.value(6).toString();
+    if (!itemCode.isEmpty())
+        db.readPrepared(QString::fromLatin1(ProductColumns) +
+                            QStringLiteral(" WHERE Ivprod_line_code = ? AND Ivprod_item_code = ?"),
+                        {padLineCode(lineCode), itemCode},
+                        [&](const QSqlQuery& q) { info = productInfoOf(q); });
+    return *products.insert(key, info);
+}
+
+void DocumentPosting::Run::readProducts() {
+    // The document's products in statements of up to ten (one exchange with a server instead
+    // of one for each line); a key typed in another case than stored is read on its own.
+    constexpr qsizetype Batch = 10;
+    QStringList keys;
+    QList<QPair<QString, QString>> wanted;
+    for (const PostingLine& l : doc.lines) {
+        if (l.isEmpty() || l.itemCode.isEmpty())
+            continue;
+        const QString key = inventory::productKey(l.lineCode, l.itemCode);
+        if (products.contains(key) || keys.contains(key))
+            continue;
+        keys << key;
+        wanted << qMakePair(padLineCode(l.lineCode), l.itemCode);
+    }
+    for (qsizetype from = 0; from < wanted.size(); from += Batch) {
+        const qsizetype count = std::min(Batch, wanted.size() - from);
+        QStringList terms;
+        QVariantList values;
+        for (qsizetype i = from; i < from + count; ++i) {
+            terms << QStringLiteral("(Ivprod_line_code = ? AND Ivprod_item_code = ?)");
+            values << wanted[i].first << wanted[i].second;
+        }
+        QSqlQuery& q =
+            db.queryPrepared(QString::fromLatin1(ProductColumns) + QStringLiteral(" WHERE ") +
+                                 terms.join(QStringLiteral(" OR ")),
+                             values);
+        while (q.next()) {
+            const QString key = inventory::productKey(q.value(7).toString(), q.value(8).toString());
+            if (keys.contains(key))
+                products.insert(key, productInfoOf(q));
         }
         q.finish();
     }
-    return *products.insert(key, info);
+    for (const auto& [line, item] : wanted)
+        product(line, item);
 }
 
 Currency DocumentPosting::Run::kitCost(size_t kitLine) {
@@ -1324,6 +1371,7 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
         doc.setValue("Fahdr_stamp", QDate::currentDate());
         for (const char* c : {"Fahdr_total", "Fahdr_tax1", "Fahdr_tax2", "Fahdr_g_total"})
             doc.setValue(c, QVariant::fromValue(doc.money(c).roundedToCents()));
+        run.readProducts();
         double weight = 0;
         for (const PostingLine& l : doc.lines)
             if (!l.isEmpty() && run.product(l.lineCode, l.itemCode).exists)
