@@ -111,10 +111,14 @@ public:
     void afterOpen(QSqlDatabase& db, const ConnectionString& cs) const override {
         // A large posting (a year end, a batch of invoices) fires the ledger triggers for each
         // line: its statement journals stay in memory and a 32 MB page cache keeps its pages
-        // from being spilled to the log again and again before it commits.
+        // from being spilled to the log again and again before it commits. The log is copied
+        // into the database every 10,000 pages (40 MB) instead of 1,000: postings touch the same
+        // pages again and again (counters, totals, index ends), so each copy writes a page once
+        // for many commits, and its disk flushes come ten times less often.
         executeBatch(db, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
                                         "PRAGMA foreign_keys=ON; PRAGMA busy_timeout=30000; "
-                                        "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;"));
+                                        "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY; "
+                                        "PRAGMA wal_autocheckpoint=10000;"));
         auto* folder = new QByteArray(QFile::encodeName(cs.dataSource()));
         if (sqlite3_create_function_v2(
                 sqliteHandleOf(db), "orvel_lock_held", 2, SQLITE_UTF8, folder, lockHeldFunction,

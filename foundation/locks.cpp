@@ -66,11 +66,13 @@ int RecordLocks::removeStale(const QString& where, const QVariantList& params) {
 }
 
 std::optional<LockRow> RecordLocks::holderOf(const QString& table, const QString& key) {
-    QSqlQuery q = m_system.exec(QString::fromLatin1(SelectLock), {table, key});
-    if (!q.next())
-        return std::nullopt;
-    LockRow row = rowOf(q);
+    // Kept prepared: a posting asks for the lock rows of every document it saves.
+    QSqlQuery& q = m_system.queryPrepared(QString::fromLatin1(SelectLock), {table, key});
+    const bool found = q.next();
+    const LockRow row = found ? rowOf(q) : LockRow{};
     q.finish(); // no read left open while the row may be deleted
+    if (!found)
+        return std::nullopt;
     // Left by a program that ended without removing its locks: removed, unless its session
     // was taken again meanwhile.
     if (!m_sessionHeld(row.session) && deleteStale(QStringLiteral("Lck_table = ? AND Lck_key = ?"),
@@ -109,8 +111,8 @@ bool RecordLocks::LockRecord(const QString& table, const QString& key, const QSt
 
 void RecordLocks::WaitRecordsUnlocked(const QString& table, const QStringList& keys, int language,
                                       std::chrono::milliseconds timeout) {
-    QSqlQuery q =
-        m_system.exec(QStringLiteral("SELECT Lck_key FROM Locks WHERE Lck_table = ?"), {table});
+    QSqlQuery& q = m_system.queryPrepared(
+        QStringLiteral("SELECT Lck_key FROM Locks WHERE Lck_table = ?"), {table});
     QSet<QString> held;
     while (q.next())
         held.insert(q.value(0).toString().toUpper()); // the key column ignores case

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/texts.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -159,12 +160,12 @@ std::optional<StockRow> readStockRow(Connection& company, const QString& lineCod
                                      const QString& itemCode, int store) {
     const QString line = padLineCode(lineCode);
     const QString forUpdate = company.inTransaction() ? company.dialect().forUpdate() : QString();
-    // Kept prepared: postings read a stock row for every line.
-    StockRow r;
-    if (!company.readPrepared(stockRowSelect() +
+    // Kept prepared, its text made once: postings read a stock row for every line.
+    static const QString select = stockRowSelect() +
                                   " WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? "
-                                  "AND Ivinv_store = ?" +
-                                  forUpdate,
+                                  "AND Ivinv_store = ?";
+    StockRow r;
+    if (!company.readPrepared(forUpdate.isEmpty() ? select : select + forUpdate,
                               {line, itemCode, store},
                               [&](const QSqlQuery& q) { r = stockRowFrom(q); }))
         return std::nullopt;
@@ -223,11 +224,12 @@ StockRow insertStockRow(Connection& company, const QString& lineCode, const QStr
     return r;
 }
 
-void writeStockRow(Connection& company, const StockRow& r) {
-    QStringList sets;
-    for (const QString& c : stockEngineColumns())
-        sets << c + " = ?";
+namespace {
+
+// The values writeStockRow writes, in the order of stockEngineColumns().
+QVariantList stockEngineValues(const StockRow& r) {
     QVariantList v;
+    v.reserve(stockEngineColumns().size() + 3);
     for (int layer = 1; layer <= 5; ++layer)
         v << r.qty(layer);
     for (int layer = 1; layer <= 5; ++layer)
@@ -240,15 +242,54 @@ void writeStockRow(Connection& company, const StockRow& r) {
     v << r.Ivinv_ytd_sold << r.Ivinv_ytd_rec << r.Ivinv_ytd_adj << r.Ivinv_ytd_trans
       << r.Ivinv_ytd_dols_sold.toDouble() << r.Ivinv_ytd_dols_cost.toDouble();
     v << r.Ivinv_qty_hist0 << dateValue(r.Ivinv_date_lst_sale) << dateValue(r.Ivinv_date_lst_rc);
-    v << r.Ivinv_Line_Code << r.Ivinv_item_code << r.Ivinv_store;
+    return v;
+}
+
+void updateStockRow(Connection& company, const QString& sql, QVariantList values,
+                    const StockRow& r) {
+    values << r.Ivinv_Line_Code << r.Ivinv_item_code << r.Ivinv_store;
     // Prepared once per connection: a count or a month of postings writes many rows.
-    if (company.execPrepared("UPDATE ivinv SET " + sets.join(", ") +
-                                 " WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND "
-                                 "Ivinv_store = ?",
-                             v) != 1)
+    if (company.execPrepared(sql, values) != 1)
         throw Error(msg("inventory.stockRowGone")
                         .arg(r.Ivinv_Line_Code.trimmed(), r.Ivinv_item_code)
                         .arg(r.Ivinv_store));
+}
+
+QString stockRowUpdate(const QStringList& columns) {
+    QStringList sets;
+    for (const QString& c : columns)
+        sets << c + " = ?";
+    return "UPDATE ivinv SET " + sets.join(", ") +
+           " WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND Ivinv_store = ?";
+}
+
+} // namespace
+
+void writeStockRow(Connection& company, const StockRow& r) {
+    static const QString update = stockRowUpdate(stockEngineColumns());
+    updateStockRow(company, update, stockEngineValues(r), r);
+}
+
+void writeStockRowChanges(Connection& company, const StockRow& before, const StockRow& after) {
+    const QVariantList was = stockEngineValues(before);
+    const QVariantList now = stockEngineValues(after);
+    quint64 changed = 0;
+    QStringList columns;
+    QVariantList values;
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if (now[i] != was[i]) {
+            changed |= quint64(1) << i;
+            columns << stockEngineColumns()[i];
+            values << now[i];
+        }
+    if (changed == 0)
+        return;
+    // One statement per set of changed columns, made once: a sale changes the same few.
+    static QHash<quint64, QString> updates;
+    auto found = updates.constFind(changed);
+    if (found == updates.constEnd())
+        found = updates.insert(changed, stockRowUpdate(columns));
+    updateStockRow(company, *found, values, after);
 }
 
 std::optional<StockFigures> readStockFigures(Connection& company, const QString& lineCode,

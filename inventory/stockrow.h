@@ -102,6 +102,9 @@ StockRow insertStockRow(Connection& company, const QString& lineCode, const QStr
 // Writes back the layers, the engine's counters and dates; a layer whose cost is 0 is written
 // without a date. The row must exist.
 void writeStockRow(Connection& company, const StockRow& row);
+// Writes only the columns writeStockRow would write differently from `before` (the row as it
+// was read): a sale moves a layer and the sold counters, not all 33 columns. The row must exist.
+void writeStockRowChanges(Connection& company, const StockRow& before, const StockRow& after);
 
 // Adds to the purchase-order columns of a stock row: `onOrder` to the quantity on order
 // (`Ivinv_on_order`), `ordered` to the quantities ordered this month and this year

@@ -401,6 +401,7 @@ struct DocumentPosting::Run {
           type(d.type) {}
 
     const ProductInfo& product(const QString& lineCode, const QString& itemCode);
+    void readProducts();
     Currency kitCost(size_t kitLine);
     void takeApartRecalled();
     void releaseRecalledLine(const QString& lineCode, const QString& itemCode, double qtyOrder,
@@ -426,31 +427,77 @@ struct DocumentPosting::Run {
     void postJournal();
 };
 
+namespace {
+
+const char* const ProductColumns = "SELECT Ivprod_kit, Ivprod_pkg_wght, Ivprod_price_unit, "
+                                   "Ivprod_std_cost, Ivprod_core_price, Ivprod_core_cost, "
+                                   "Ivprod_sup1, Ivprod_line_code, Ivprod_item_code FROM ivprod";
+
+ProductInfo productInfoOf(const QSqlQuery& q) {
+    ProductInfo info;
+    info.exists = true;
+    info.kit = q.value(0).toInt() != 0;
+    info.weight = q.value(1).toDouble();
+    info.priceUnit = q.value(2).toDouble() == 0 ? 1 : q.value(2).toDouble();
+    info.stdCost = q.value(3).isNull() ? Currency() : Currency::fromVariant(q.value(3));
+    info.corePrice = q.value(4).toDouble();
+    info.coreCost = q.value(5).isNull() ? Currency() : Currency::fromVariant(q.value(5));
+    info.supplier = q.value(6).toString();
+    return info;
+}
+
+} // namespace
+
 const ProductInfo& DocumentPosting::Run::product(const QString& lineCode, const QString& itemCode) {
     const QString key = inventory::productKey(lineCode, itemCode);
     auto found = products.constFind(key);
     if (found != products.constEnd())
         return *found;
     ProductInfo info;
-    if (!itemCode.isEmpty()) {
-        QSqlQuery& q = db.queryPrepared(
-            QStringLiteral("SELECT Ivprod_kit, Ivprod_pkg_wght, Ivprod_price_unit, "
-                           "Ivprod_std_cost, Ivprod_core_price, Ivprod_core_cost, Ivprod_sup1 "
-                           "FROM ivprod WHERE Ivprod_line_code = ? AND Ivprod_item_code = ?"),
-            {padLineCode(lineCode), itemCode});
-        if (q.next()) {
-            info.exists = true;
-            info.kit = q.value(0).toInt() != 0;
-            info.weight = q.value(1).toDouble();
-            info.priceUnit = q.value(2).toDouble() == 0 ? 1 : q.value(2).toDouble();
-            info.stdCost = q.value(3).isNull() ? Currency() : Currency::fromVariant(q.value(3));
-            info.corePrice = q.value(4).toDouble();
-            info.coreCost = q.value(5).isNull() ? Currency() : Currency::fromVariant(q.value(5));
-            info.supplier = q.value(6).toString();
+    if (!itemCode.isEmpty())
+        db.readPrepared(QString::fromLatin1(ProductColumns) +
+                            QStringLiteral(" WHERE Ivprod_line_code = ? AND Ivprod_item_code = ?"),
+                        {padLineCode(lineCode), itemCode},
+                        [&](const QSqlQuery& q) { info = productInfoOf(q); });
+    return *products.insert(key, info);
+}
+
+void DocumentPosting::Run::readProducts() {
+    // The document's products in statements of up to ten (one exchange with a server instead
+    // of one for each line); a key typed in another case than stored is read on its own.
+    constexpr qsizetype Batch = 10;
+    QStringList keys;
+    QList<QPair<QString, QString>> wanted;
+    for (const PostingLine& l : doc.lines) {
+        if (l.isEmpty() || l.itemCode.isEmpty())
+            continue;
+        const QString key = inventory::productKey(l.lineCode, l.itemCode);
+        if (products.contains(key) || keys.contains(key))
+            continue;
+        keys << key;
+        wanted << qMakePair(padLineCode(l.lineCode), l.itemCode);
+    }
+    for (qsizetype from = 0; from < wanted.size(); from += Batch) {
+        const qsizetype count = std::min(Batch, wanted.size() - from);
+        QStringList terms;
+        QVariantList values;
+        for (qsizetype i = from; i < from + count; ++i) {
+            terms << QStringLiteral("(Ivprod_line_code = ? AND Ivprod_item_code = ?)");
+            values << wanted[i].first << wanted[i].second;
+        }
+        QSqlQuery& q =
+            db.queryPrepared(QString::fromLatin1(ProductColumns) + QStringLiteral(" WHERE ") +
+                                 terms.join(QStringLiteral(" OR ")),
+                             values);
+        while (q.next()) {
+            const QString key = inventory::productKey(q.value(7).toString(), q.value(8).toString());
+            if (keys.contains(key))
+                products.insert(key, productInfoOf(q));
         }
         q.finish();
     }
-    return *products.insert(key, info);
+    for (const auto& [line, item] : wanted)
+        product(line, item);
 }
 
 Currency DocumentPosting::Run::kitCost(size_t kitLine) {
@@ -545,10 +592,11 @@ void DocumentPosting::Run::insertHeader() {
     // lock of the number on PostgreSQL (SQLite's write transactions exclude each other).
     const QString serialize = db.dialect().transactionLock();
     if (!serialize.isEmpty())
-        db.exec(serialize, {DocumentNumberLockClass,
-                            static_cast<int>(qHash(docCode(type) + number) & 0x7fffffff)});
-    if (db.scalar(QStringLiteral("SELECT 1 FROM fahdr WHERE Fahdr_doc = ? AND Fahdr_invoice = ?"),
-                  {docCode(type), number})
+        db.execPrepared(serialize, {DocumentNumberLockClass,
+                                    static_cast<int>(qHash(docCode(type) + number) & 0x7fffffff)});
+    if (db.scalarPrepared(
+              QStringLiteral("SELECT 1 FROM fahdr WHERE Fahdr_doc = ? AND Fahdr_invoice = ?"),
+              {docCode(type), number})
             .isValid())
         throw Fa02Line::NumberTaken;
     doc.header.remove(QStringLiteral("fahdr_recurr"));
@@ -571,6 +619,7 @@ void DocumentPosting::Run::postStock(PostingLine& l, const ProductInfo& info,
         inventory::readStockRow(db, l.lineCode, l.itemCode, store);
     if (!row)
         return;
+    const inventory::StockRow read = *row;
     const QString line = padLineCode(l.lineCode);
     if (mode != 3) {
         if (!info.kit && !l.core) {
@@ -602,7 +651,7 @@ void DocumentPosting::Run::postStock(PostingLine& l, const ProductInfo& info,
                                                "NUMERIC), 6) WHERE Ivinv_Line_Code = ? AND "
                                                "Ivinv_item_code = ? AND Ivinv_store = ?"),
                                 {l.qtyOrder - l.qtyShip, line, l.itemCode, store});
-            inventory::writeStockRow(db, *row);
+            inventory::writeStockRowChanges(db, read, *row);
         }
         LogRemoteChange(db, QStringLiteral("ivinv"),
                         inventory::stockRowKey(store, line, l.itemCode), RemoteChanged);
@@ -778,7 +827,9 @@ int DocumentPosting::Run::insertLine(const PostingLine& l, const QString& docTyp
                                      const QString& lineNumber, const QString& serialNumbers,
                                      double weight, bool wantLineNumber,
                                      std::optional<std::pair<double, double>> orderFigures) {
-    static const QString columns = [] {
+    // Two statements: a line without service or device details (most lines) leaves their
+    // columns null without binding them.
+    auto statement = [](bool details) {
         QStringList c{
             "Fadet_doc",         "Fadet_invoice",    "Fadet_Sort",          "Fadet_line_code",
             "Fadet_item_code",   "Fadet_desc",       "Fadet_kit",           "Fadet_core",
@@ -789,10 +840,15 @@ int DocumentPosting::Run::insertLine(const PostingLine& l, const QString& docTyp
             "Fadet_Available"};
         for (int n = 1; n <= 12; ++n)
             c << numbered("Fadet_tax", n, "_code") << numbered("Fadet_tax", n);
-        c << lineDetailColumns();
-        return c.join(QStringLiteral(", "));
-    }();
-    static const int count = static_cast<int>(columns.count(QLatin1Char(',')) + 1);
+        if (details)
+            c << lineDetailColumns();
+        return QStringLiteral("INSERT INTO fadet (%1) VALUES (%2)")
+            .arg(c.join(QStringLiteral(", ")),
+                 QStringList(c.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    };
+    static const QString withDetails = statement(true);
+    static const QString withoutDetails = statement(false);
+    const QString& sql = l.details.isEmpty() ? withoutDetails : withDetails;
     QVariantList v{
         docType,
         lineNumber,
@@ -822,16 +878,14 @@ int DocumentPosting::Run::insertLine(const PostingLine& l, const QString& docTyp
     for (size_t n = 0; n < 12; ++n)
         v << int(l.taxFlags[n])
           << QVariant::fromValue(n < 2 ? l.taxes[n].roundedToCents() : l.taxes[n]);
-    for (const QString& d : lineDetailColumns())
-        v << l.details.value(d, QVariant(QMetaType::fromType<QString>()));
-    const QString sql =
-        QStringLiteral("INSERT INTO fadet (%1) VALUES (%2)")
-            .arg(columns, QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")));
+    if (!l.details.isEmpty())
+        for (const QString& d : lineDetailColumns())
+            v << l.details.value(d, QVariant(QMetaType::fromType<QString>()));
     if (!wantLineNumber) {
         db.execPrepared(sql, v);
         return 0;
     }
-    return db.scalar(sql + QStringLiteral(" RETURNING Fadet_line"), v).toInt();
+    return db.scalarPrepared(sql + QStringLiteral(" RETURNING Fadet_line"), v).toInt();
 }
 
 void DocumentPosting::Run::keepOrderKey(const PostingLine& l, int savedLine) {
@@ -1265,16 +1319,16 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
     }
 
     Transaction transaction(m_company);
+    QString clientPaymentMode;
     try {
         if (receivables) {
-            QSqlQuery& c = m_company.queryPrepared(
-                QStringLiteral("SELECT Cli_currency, Cli_name FROM cli WHERE Cli_code = ?"),
-                {run.client});
-            if (c.next()) {
-                run.currency = std::clamp(c.value(0).toInt(), 0, 4);
-                run.clientName = c.value(1).toString();
-            }
-            c.finish();
+            m_company.readPrepared(QStringLiteral("SELECT Cli_currency, Cli_name, "
+                                                  "Cli_PaymentMode FROM cli WHERE Cli_code = ?"),
+                                   {run.client}, [&](const QSqlQuery& c) {
+                                       run.currency = std::clamp(c.value(0).toInt(), 0, 4);
+                                       run.clientName = c.value(1).toString();
+                                       clientPaymentMode = c.value(2).toString();
+                                   });
         }
         if (request.recalled)
             run.takeApartRecalled();
@@ -1293,11 +1347,12 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
                 anyPayment = anyPayment || !doc.money(numbered("Fahdr_pmt", i)).isZero();
             if (!anyPayment) {
                 const QString mode =
-                    m_company
-                        .scalar(
-                            QStringLiteral("SELECT Cli_PaymentMode FROM cli WHERE Cli_code = ?"),
-                            {run.client})
-                        .toString();
+                    receivables ? clientPaymentMode
+                                : m_company
+                                      .scalarPrepared(QStringLiteral("SELECT Cli_PaymentMode "
+                                                                     "FROM cli WHERE Cli_code = ?"),
+                                                      {run.client})
+                                      .toString();
                 for (size_t i = 0; i < 10; ++i)
                     if (!mode.isEmpty() && s.modeNames[i] == mode)
                         doc.setValue(numbered("Fahdr_pmt", static_cast<int>(i) + 1),
@@ -1316,6 +1371,7 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
         doc.setValue("Fahdr_stamp", QDate::currentDate());
         for (const char* c : {"Fahdr_total", "Fahdr_tax1", "Fahdr_tax2", "Fahdr_g_total"})
             doc.setValue(c, QVariant::fromValue(doc.money(c).roundedToCents()));
+        run.readProducts();
         double weight = 0;
         for (const PostingLine& l : doc.lines)
             if (!l.isEmpty() && run.product(l.lineCode, l.itemCode).exists)

@@ -141,8 +141,9 @@ QString NextDocumentNumber(Connection& company, DocType type) {
     // rollback gives the number back.
     const QString number =
         company
-            .scalar(QStringLiteral("UPDATE ctrl SET %1 = COALESCE(%1, 0) + 1 RETURNING %1")
-                        .arg(counterColumn(type)))
+            .scalarPrepared(QStringLiteral("UPDATE ctrl SET %1 = COALESCE(%1, 0) + 1 RETURNING %1")
+                                .arg(counterColumn(type)),
+                            {})
             .toString();
     if (number.isEmpty())
         throw Error(msg("fa02.noCounter"));

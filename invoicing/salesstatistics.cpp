@@ -69,37 +69,118 @@ QVariantList keyOf(StatisticsTable t, const StatisticsLine& l, const StatisticsP
     return {};
 }
 
-// Adds the row's figures to its bucket and sets the document columns; the number of rows
-// changed (0 when the row does not exist).
-int updateRow(Connection& company, const TableLayout& layout, int bucket, const QVariantList& key,
-              Currency amount, Currency cost, double quantity, double price,
-              const StatisticsDocument& doc) {
-    const QString p = QLatin1String(layout.prefix);
-    const QString dols = QStringLiteral("%1_dols%2").arg(p).arg(bucket);
-    const QString costs = QStringLiteral("%1_cost%2").arg(p).arg(bucket);
-    const QString qty = QStringLiteral("%1_Qty%2").arg(p).arg(bucket);
-    QString sql =
-        QStringLiteral("UPDATE %1 SET %2 = ROUND(CAST(COALESCE(%2, 0) + ? AS NUMERIC), 4), "
-                       "%3 = ROUND(CAST(COALESCE(%3, 0) + ? AS NUMERIC), 4), "
-                       "%4 = ROUND(CAST(COALESCE(%4, 0) + ? AS NUMERIC), 6), "
-                       "%5_date = ?, %5_invoice = ?, %5_total = ?")
-            .arg(QLatin1String(layout.name), dols, costs, qty, p);
-    QVariantList values{QVariant::fromValue(amount),
-                        QVariant::fromValue(cost),
-                        quantity,
-                        doc.date,
-                        doc.invoice,
-                        layout.converted ? doc.convertedTotal : doc.total};
-    if (p == QLatin1String("Svstatcp")) {
-        sql += QStringLiteral(", Svstatcp_price = ?");
-        values << price;
+// The columns of a table that a new row starts at 0 in (every integer, float and money
+// column but the autoincrement); they never change while the program runs.
+const QStringList& numericColumnsOf(Connection& company, const QString& table) {
+    static QHash<QString, QStringList> numericColumns;
+    const QString cacheKey =
+        QString::number(static_cast<int>(company.dialect().engine())) + table.toLower();
+    auto found = numericColumns.constFind(cacheKey);
+    if (found == numericColumns.constEnd()) {
+        QStringList names;
+        for (const TableColumn& c : company.dialect().tableColumns(company, table)) {
+            if (c.autoIncrement)
+                continue;
+            const QString type = c.declaredType.toUpper();
+            if (type.contains(QLatin1String("INT")) || type.contains(QLatin1String("NUMERIC")) ||
+                type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("DOUBLE")) ||
+                type.contains(QLatin1String("FLOAT")))
+                names << c.name;
+        }
+        found = numericColumns.insert(cacheKey, names);
     }
+    return *found;
+}
+
+// The statement of a zeroed new row: the key columns bound, the other numeric ones 0.
+const QString& zeroedInsertOf(Connection& company, const QString& table,
+                              const QStringList& keyColumns) {
+    static QHash<QString, QString> statements;
+    const QString cacheKey = QString::number(static_cast<int>(company.dialect().engine())) +
+                             table.toLower() + QChar(0x1f) + keyColumns.join(QChar(0x1f));
+    auto found = statements.constFind(cacheKey);
+    if (found == statements.constEnd()) {
+        QStringList names = keyColumns;
+        QStringList marks(keyColumns.size(), QStringLiteral("?"));
+        for (const QString& c : numericColumnsOf(company, table)) {
+            if (keyColumns.contains(c, Qt::CaseInsensitive))
+                continue;
+            names << c;
+            marks << QStringLiteral("0");
+        }
+        found = statements.insert(cacheKey, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(table, names.join(QStringLiteral(", ")),
+                                                     marks.join(QStringLiteral(", "))));
+    }
+    return *found;
+}
+
+// The figures a document moves in one row: the bucket's amount, cost and quantity by
+// increments, and the document columns (date, invoice, total; the client-product table also
+// keeps the price).
+QStringList documentColumnsOf(const TableLayout& layout) {
+    const QString p = QLatin1String(layout.prefix);
+    QStringList c{p + QStringLiteral("_date"), p + QStringLiteral("_invoice"),
+                  p + QStringLiteral("_total")};
+    if (p == QLatin1String("Svstatcp"))
+        c << QStringLiteral("Svstatcp_price");
+    return c;
+}
+
+// The statements of one table and bucket, made once: the update that adds a row's figures
+// (the figures first, then the key) and the insert of a new row already holding them (the
+// key first, then the figures). A new row ends as an existing row of zeros (or of nulls, in
+// the store tables) the update moved would.
+struct RowStatements {
+    QString update;
+    QString insert;
+};
+
+const RowStatements& statementsOf(Connection& company, StatisticsTable table, int bucket) {
+    static QHash<int, RowStatements> statements;
+    const int cacheKey =
+        (static_cast<int>(company.dialect().engine()) * 16 + static_cast<int>(table)) * 16 + bucket;
+    auto found = statements.constFind(cacheKey);
+    if (found != statements.constEnd())
+        return *found;
+    const TableLayout& layout = layoutOf(table);
+    const QString p = QLatin1String(layout.prefix);
+    const QString name = QLatin1String(layout.name);
+    const QStringList figures{QStringLiteral("%1_dols%2").arg(p).arg(bucket),
+                              QStringLiteral("%1_cost%2").arg(p).arg(bucket),
+                              QStringLiteral("%1_Qty%2").arg(p).arg(bucket)};
+    const QStringList documentColumns = documentColumnsOf(layout);
+
+    RowStatements s;
+    QStringList sets{
+        QStringLiteral("%1 = ROUND(CAST(COALESCE(%1, 0) + ? AS NUMERIC), 4)").arg(figures[0]),
+        QStringLiteral("%1 = ROUND(CAST(COALESCE(%1, 0) + ? AS NUMERIC), 4)").arg(figures[1]),
+        QStringLiteral("%1 = ROUND(CAST(COALESCE(%1, 0) + ? AS NUMERIC), 6)").arg(figures[2])};
+    for (const QString& c : documentColumns)
+        sets << c + QStringLiteral(" = ?");
     QStringList where;
     for (const QString& c : layout.keyColumns)
         where << c + QStringLiteral(" = ?");
-    sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    values << key;
-    return company.execPrepared(sql, values);
+    s.update = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                   .arg(name, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+
+    // The quantity passes through the column's floating type as the update's sum does.
+    QStringList names = layout.keyColumns + figures + documentColumns;
+    QStringList values(layout.keyColumns.size(), QStringLiteral("?"));
+    values << QStringLiteral("ROUND(CAST(? AS NUMERIC), 4)")
+           << QStringLiteral("ROUND(CAST(? AS NUMERIC), 4)")
+           << QStringLiteral("ROUND(CAST(CAST(? AS DOUBLE PRECISION) AS NUMERIC), 6)");
+    for (qsizetype i = 0; i < documentColumns.size(); ++i)
+        values << QStringLiteral("?");
+    if (layout.zeroedStart)
+        for (const QString& c : numericColumnsOf(company, name))
+            if (!names.contains(c, Qt::CaseInsensitive)) {
+                names << c;
+                values << QStringLiteral("0");
+            }
+    s.insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(name, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    return *statements.insert(cacheKey, s);
 }
 
 } // namespace
@@ -150,11 +231,17 @@ void SalesStatistics::add(const StatisticsLine& line) {
 void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) {
     for (const Row& r : m_rows) {
         const TableLayout& layout = layoutOf(r.table);
-        auto update = [&] {
-            return updateRow(company, layout, doc.bucket, r.key, r.amount, r.cost, r.quantity,
-                             r.price, doc);
-        };
-        bool existed = update() > 0;
+        const RowStatements& statements = statementsOf(company, r.table, doc.bucket);
+        QVariantList figures{QVariant::fromValue(r.amount),
+                             QVariant::fromValue(r.cost),
+                             r.quantity,
+                             doc.date,
+                             doc.invoice,
+                             layout.converted ? doc.convertedTotal : doc.total};
+        if (r.table == StatisticsTable::ClientProduct)
+            figures << r.price;
+        auto update = [&] { return company.execPrepared(statements.update, figures + r.key) > 0; };
+        bool existed = update();
         if (!existed) {
             // A new row: taken under a lock of the key, then looked for again, so a session
             // that created it meanwhile is seen.
@@ -163,24 +250,12 @@ void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) 
                 QString text = QLatin1String(layout.name);
                 for (const QVariant& k : r.key)
                     text += QChar(0x1f) + k.toString().toUpper();
-                company.exec(serialize,
-                             {StatisticsRowLockClass, static_cast<int>(qHash(text) & 0x7fffffff)});
-                existed = update() > 0;
+                company.execPrepared(serialize, {StatisticsRowLockClass,
+                                                 static_cast<int>(qHash(text) & 0x7fffffff)});
+                existed = update();
             }
-            if (!existed) {
-                if (layout.zeroedStart)
-                    insertStatisticsRow(company, QLatin1String(layout.name), layout.keyColumns,
-                                        r.key);
-                else
-                    company.execPrepared(
-                        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(QLatin1String(layout.name),
-                                 layout.keyColumns.join(QStringLiteral(", ")),
-                                 QStringList(layout.keyColumns.size(), QStringLiteral("?"))
-                                     .join(QStringLiteral(", "))),
-                        r.key);
-                update();
-            }
+            if (!existed)
+                company.execPrepared(statements.insert, r.key + figures);
         }
         if (r.table == StatisticsTable::Store)
             LogRemoteChange(company, QStringLiteral("svstatm"), QString::number(r.key[0].toInt()),
@@ -190,36 +265,7 @@ void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) 
 
 void insertStatisticsRow(Connection& company, const QString& table, const QStringList& keyColumns,
                          const QVariantList& keyValues) {
-    // The numeric columns of a table never change while the program runs.
-    static QHash<QString, QStringList> numericColumns;
-    const QString cacheKey =
-        QString::number(static_cast<int>(company.dialect().engine())) + table.toLower();
-    auto found = numericColumns.constFind(cacheKey);
-    if (found == numericColumns.constEnd()) {
-        QStringList names;
-        for (const TableColumn& c : company.dialect().tableColumns(company, table)) {
-            if (c.autoIncrement)
-                continue;
-            const QString type = c.declaredType.toUpper();
-            if (type.contains(QLatin1String("INT")) || type.contains(QLatin1String("NUMERIC")) ||
-                type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("DOUBLE")) ||
-                type.contains(QLatin1String("FLOAT")))
-                names << c.name;
-        }
-        found = numericColumns.insert(cacheKey, names);
-    }
-    QStringList names = keyColumns;
-    QStringList marks(keyColumns.size(), QStringLiteral("?"));
-    for (const QString& c : *found) {
-        if (keyColumns.contains(c, Qt::CaseInsensitive))
-            continue;
-        names << c;
-        marks << QStringLiteral("0");
-    }
-    company.execPrepared(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-        keyValues);
+    company.execPrepared(zeroedInsertOf(company, table, keyColumns), keyValues);
 }
 
 bool addSalesrepSale(Connection& company, const QString& salesrep, Currency amount) {
