@@ -1387,14 +1387,20 @@ void Dataset::insertRow(bool atEnd) {
 }
 
 void Dataset::removeCurrentFromView() {
-    const int allIndex = m_view[static_cast<size_t>(m_cur)];
+    // The row removed is the one current when the removal starts: a listener of the signals
+    // below (a grid moving its selection) may move the cursor meanwhile, which must not change
+    // which row goes.
+    const int row = m_cur;
+    const int allIndex = m_view[static_cast<size_t>(row)];
     if (!quiet())
-        emit rowRemoveBegun(m_cur);
-    m_view.erase(m_view.begin() + m_cur);
+        emit rowRemoveBegun(row);
+    m_view.erase(m_view.begin() + row);
     m_all.erase(m_all.begin() + allIndex);
     for (int& v : m_view)
         if (v > allIndex)
             --v;
+    // The cursor stays on a row that exists before anyone hears of the removal.
+    m_cur = m_view.empty() ? -1 : qMin(row, static_cast<int>(m_view.size()) - 1);
     if (!quiet())
         emit rowRemoveEnded();
 }

@@ -203,6 +203,25 @@ TEST_F(DatasetTest, CancelRestoresTheRowAndDropsANewOne) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM cli WHERE Cli_name = 'Midway Inc'"), 1);
 }
 
+// A grid told of a removal may move its selection, and so the cursor, before the row is gone:
+// the row removed is still the one that was current, and the rows shown stay those left.
+TEST_F(DatasetTest, ARemovalStaysOnItsRowWhenAListenerMovesTheCursor) {
+    auto ds = clients();
+    QObject::connect(ds.get(), &Dataset::rowRemoveBegun, [&](int) { ds->setRecNo(1); });
+    QStringList seen;
+    QObject::connect(ds.get(), &Dataset::rowRemoveEnded,
+                     [&] { seen << ds->field("Cli_code").asString(); });
+    ds->locate("Cli_code", "ZED");
+    ds->remove();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cli WHERE Cli_code = 'ZED'"), 0);
+    EXPECT_EQ(ds->recordCount(), 2);
+    EXPECT_EQ(seen, QStringList({"MID"}));
+    QStringList left;
+    for (ds->first(); !ds->eof(); ds->next())
+        left << ds->field("Cli_code").asString();
+    EXPECT_EQ(left, QStringList({"ABC", "MID"}));
+}
+
 TEST_F(DatasetTest, QuotesSemicolonsAndExactMoneyRoundTrip) {
     const QString nasty = "O'Brien; DROP TABLE cli; --";
     {
