@@ -9,16 +9,32 @@
 #include <QStyle>
 #include <QTableView>
 
+#include <utility>
+
 namespace orvel {
 
 DatasetModel::DatasetModel(Dataset& dataset, QObject* parent)
     : QAbstractTableModel(parent), m_dataset(dataset) {
     rebuildColumns();
+    // A re-read while a typed cell is written is held back: a model reset would close the
+    // view's editor before the view could move on to the next cell.
     connect(&m_dataset, &Dataset::resetBegun, this, [this] {
+        if (m_committing) {
+            if (!m_heldReset)
+                m_heldRows = m_dataset.fetchedCount();
+            m_heldReset = true;
+            return;
+        }
         m_syncing = true;
         beginResetModel();
     });
     connect(&m_dataset, &Dataset::resetEnded, this, [this] {
+        if (m_heldReset) {
+            const std::vector<Field*> before = m_columns;
+            rebuildColumns();
+            m_heldColumns = m_heldColumns || before != m_columns;
+            return;
+        }
         rebuildColumns();
         endResetModel();
         m_syncing = false;
@@ -26,34 +42,51 @@ DatasetModel::DatasetModel(Dataset& dataset, QObject* parent)
         selectCurrent();
     });
     connect(&m_dataset, &Dataset::rowInsertBegun, this, [this](int row) {
+        if (m_heldReset)
+            return;
         m_syncing = true;
         beginInsertRows(QModelIndex(), row, row);
     });
     connect(&m_dataset, &Dataset::rowInsertEnded, this, [this] {
+        if (m_heldReset)
+            return;
         endInsertRows();
         m_syncing = false;
     });
     connect(&m_dataset, &Dataset::rowsFetchBegun, this, [this](int first, int last) {
+        if (m_heldReset)
+            return;
         m_syncing = true;
         beginInsertRows(QModelIndex(), first, last);
     });
     connect(&m_dataset, &Dataset::rowsFetchEnded, this, [this] {
+        if (m_heldReset)
+            return;
         endInsertRows();
         m_syncing = false;
     });
     connect(&m_dataset, &Dataset::rowRemoveBegun, this, [this](int row) {
+        if (m_heldReset)
+            return;
         m_syncing = true;
         beginRemoveRows(QModelIndex(), row, row);
     });
     connect(&m_dataset, &Dataset::rowRemoveEnded, this, [this] {
+        if (m_heldReset)
+            return;
         endRemoveRows();
         m_syncing = false;
     });
     connect(&m_dataset, &Dataset::rowChanged, this, [this](int row) {
-        if (row >= 0 && !m_columns.empty())
+        if (!m_heldReset && row >= 0 && row < rowCount() && !m_columns.empty())
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
-    connect(&m_dataset, &Dataset::currentRowChanged, this, [this] { selectCurrent(); });
+    connect(&m_dataset, &Dataset::currentRowChanged, this, [this] {
+        if (m_committing)
+            m_currentPending = true;
+        else
+            selectCurrent();
+    });
 }
 
 void DatasetModel::setColumns(const QStringList& fieldNames) {
@@ -82,7 +115,9 @@ Field* DatasetModel::fieldAt(int column) const {
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_dataset.fetchedCount();
+    if (parent.isValid())
+        return 0;
+    return m_heldReset ? m_heldRows : m_dataset.fetchedCount();
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const {
@@ -124,7 +159,8 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
     if (!f)
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (m_dataset.canModify() && !f->readOnly() && !f->calculated())
+    if (m_dataset.canModify() && !f->readOnly() && !f->calculated() &&
+        !m_readOnlyColumns.contains(f->name().toLower()))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
@@ -133,16 +169,55 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     Field* f = fieldAt(index.column());
     if (!f || role != Qt::EditRole || index.row() >= m_dataset.fetchedCount())
         return false;
+    // The view's current cell and open editor stay put while the write and its rules run.
+    const bool outer = !m_committing;
+    m_committing = true;
+    bool written = false;
     try {
         m_dataset.setRecNo(index.row() + 1);
         m_dataset.edit();
         f->setAsString(value.toString());
-        return true;
+        written = true;
     } catch (const Error& e) {
         report(e.message());
     } catch (const Abort&) {
     }
-    return false;
+    if (outer)
+        endCommit();
+    return written;
+}
+
+// The rows re-read during the commit reach the views as rows added or removed and changed
+// values, which keeps the open editor; the cursor moved by the rules is shown once the view
+// has finished with its editor.
+void DatasetModel::endCommit() {
+    m_committing = false;
+    if (m_heldReset) {
+        if (m_heldColumns) {
+            beginResetModel();
+            m_heldReset = false;
+            m_heldColumns = false;
+            endResetModel();
+            applyColumnWidths();
+        } else {
+            const int rows = m_dataset.fetchedCount();
+            if (rows > m_heldRows) {
+                beginInsertRows(QModelIndex(), m_heldRows, rows - 1);
+                m_heldReset = false;
+                endInsertRows();
+            } else if (rows < m_heldRows) {
+                beginRemoveRows(QModelIndex(), rows, m_heldRows - 1);
+                m_heldReset = false;
+                endRemoveRows();
+            }
+            m_heldReset = false;
+            if (rows > 0 && columnCount() > 0)
+                emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
+        }
+    }
+    if (std::exchange(m_currentPending, false))
+        QMetaObject::invokeMethod(
+            this, [this] { selectCurrent(); }, Qt::QueuedConnection);
 }
 
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const {

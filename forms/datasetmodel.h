@@ -24,6 +24,8 @@ public:
     // The fields shown, in this order; empty: every visible field of the dataset.
     void setColumns(const QStringList& fieldNames);
     Field* fieldAt(int column) const;
+    // A column shown but not typed in, while the dataset's own rules still write its field.
+    void setColumnReadOnly(const QString& fieldName) { m_readOnlyColumns << fieldName.toLower(); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -36,6 +38,10 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+    // True while a cell typed in a view is being written: the rules of the dataset it runs may
+    // move the cursor, add rows or re-read the dataset while the view's editor is still open.
+    bool committing() const { return m_committing; }
+
     // Shows the model in a view: whole-row selection, column widths from the fields, and
     // the view's current row and the dataset's cursor following each other.
     void attach(QTableView* view);
@@ -46,12 +52,21 @@ private:
     void selectCurrent();
     void viewRowChanged(int row);
     void report(const QString& message) const;
+    void endCommit();
 
     Dataset& m_dataset;
     QStringList m_names;
+    QStringList m_readOnlyColumns;
     std::vector<Field*> m_columns;
     QPointer<QTableView> m_view;
     bool m_syncing = false;
+    bool m_committing = false;
+    // A re-read of the dataset during a commit: the views keep the rows they had (and their
+    // open editor) until the commit ends, then learn the rows added or removed and the values.
+    bool m_heldReset = false;
+    int m_heldRows = 0;
+    bool m_heldColumns = false;
+    bool m_currentPending = false;
 };
 
 } // namespace orvel

@@ -472,12 +472,43 @@ void TVeltranaDBGrid::SetDataSource(DataBinding* binding) {
                     runGuarded([&] { m_binding->setCurrentRow(current.row()); });
             });
     connect(binding, &DataBinding::recordChanged, this, [this] {
-        if (!m_binding)
-            return;
-        const int row = m_binding->currentRow();
-        if (row >= 0 && row != currentIndex().row())
-            setCurrentIndex(model()->index(row, std::max(0, currentIndex().column())));
+        if (m_committing)
+            m_followPending = true;
+        else
+            followRecord();
     });
+}
+
+void TVeltranaDBGrid::followRecord() {
+    if (!m_binding)
+        return;
+    const int row = m_binding->currentRow();
+    if (row >= 0 && row != currentIndex().row() && row < model()->rowCount())
+        setCurrentIndex(model()->index(row, std::max(0, currentIndex().column())));
+}
+
+void TVeltranaDBGrid::commitData(QWidget* editor) {
+    const bool outer = !m_committing;
+    m_committing = true;
+    QTableView::commitData(editor);
+    if (!outer)
+        return;
+    // The view hides an editor it lets go of (its row removed by the rules).
+    if (editor && editor->isHidden())
+        m_droppedEditor = editor;
+    m_committing = false;
+    if (std::exchange(m_followPending, false))
+        QMetaObject::invokeMethod(
+            this, [this] { followRecord(); }, Qt::QueuedConnection);
+}
+
+void TVeltranaDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (editor && editor == m_droppedEditor) {
+        m_droppedEditor = nullptr;
+        setFocus();
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
 }
 
 void TVeltranaDBGrid::fireMouseDown(QMouseEvent* event) {

@@ -153,10 +153,19 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void fireMouseDown(QMouseEvent* event);
+    void followRecord();
     QPointer<DataBinding> m_binding;
+    // A typed cell being written: the record moves its rules make are followed only once
+    // the editor is done, so the typed Tab or Enter still moves from the edited cell.
+    bool m_committing = false;
+    bool m_followPending = false;
+    // The editor of a row the rules removed while its text was written: already gone.
+    QPointer<QWidget> m_droppedEditor;
     class TitleModel* m_titles;
 };
 

@@ -691,15 +691,20 @@ QStringList Tfa02_dm::expandKit(const Product& kit) {
     struct Component {
         QString line, item;
         double qty;
+        QString desc;
     };
     QList<Component> components;
+    // A component line is described by the component product itself.
     QSqlQuery q = m_company.exec(
-        QStringLiteral("SELECT Ivkit_kit_line_code, Ivkit_kit_item_code, Ivkit_kit_qty FROM "
-                       "ivkit WHERE Ivkit_line_code = ? AND Ivkit_item_code = ? "
-                       "ORDER BY Ivkit_kit_line_no"),
+        QStringLiteral("SELECT k.Ivkit_kit_line_code, k.Ivkit_kit_item_code, k.Ivkit_kit_qty, "
+                       "COALESCE(p.Ivprod_desc_1, k.Ivkit_kit_desc) FROM ivkit k LEFT JOIN "
+                       "ivprod p ON p.Ivprod_line_code = k.Ivkit_kit_line_code AND "
+                       "p.Ivprod_item_code = k.Ivkit_kit_item_code WHERE k.Ivkit_line_code = ? "
+                       "AND k.Ivkit_item_code = ? ORDER BY k.Ivkit_kit_line_no"),
         {kit.line, kit.item});
     while (q.next())
-        components.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
+        components.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
+                           q.value(3).toString()});
     q.finish();
     const double kits = m_lines->field(QStringLiteral("Fadet_qty_order")).asFloat();
     for (const Component& c : components) {
@@ -718,7 +723,7 @@ QStringList Tfa02_dm::expandKit(const Product& kit) {
         d.field(QStringLiteral("Fadet_price")).setAsFloat(0);
         d.field(QStringLiteral("Fadet_kit")).setAsBool(true);
         d.field(QStringLiteral("Fadet_core")).setAsBool(false);
-        d.field(QStringLiteral("Fadet_desc")).setAsString(kit.desc);
+        d.field(QStringLiteral("Fadet_desc")).setAsString(c.desc);
         d.field(QStringLiteral("Fadet_bin_loc")).setAsString(figures ? figures->bin : QString());
         postLine();
     }

@@ -213,9 +213,12 @@ void Tfa02_frm::FormActivate() {
     q.finish();
 
     m_binding = new DatasetBinding(m_dm->lines(), this);
-    if (auto* model = qobject_cast<DatasetModel*>(m_binding->model()))
+    if (auto* model = qobject_cast<DatasetModel*>(m_binding->model())) {
         model->setColumns({"Fadet_line_code", "Fadet_item_code", "Fadet_desc", "Fadet_qty_order",
-                           "Fadet_qty_ship", "Fadet_price", "Fadet_discount", "Fadet_total"});
+                           "Fadet_qty_ship", "Fadet_price", "Fadet_discount", "Fadet_bo",
+                           "Fadet_total"});
+        model->setColumnReadOnly(QStringLiteral("Fadet_total"));
+    }
     DBGrid3->SetDataSource(m_binding);
     DBGrid3->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     hookLineFields();

@@ -1,0 +1,160 @@
+#include "forms/datasetmodel.h"
+#include "forms/dbcontrols.h"
+#include "inventory/tests/inventorytestdata.h"
+#include "invoicing/fa02_frm.h"
+#include "testsupport/session.h"
+#include "testsupport/values.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+using namespace orvel::invoicing;
+
+namespace {
+
+// The invoice entry typed key by key into its line grid: client C1, product AB/100 at 100.00
+// with a core price of 12 (its rule fills the line and adds a core line), kit AB/KIT at 50.00
+// made of one CP/P1 and two CP/P2 (its rule adds the component lines).
+class TypedLines : public test::SessionTest {
+protected:
+    TypedLines() {
+        company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_fed_rate = 5, Ctrl_pro_rate1 = 10, "
+                     "Ctrl_HST_Rate_5 = 0, Ctrl_Manual_Numbering = 0, Ctrl_FreightTax1 = 0, "
+                     "Ctrl_FreightTax2 = 0, Ctrl_RepeatLineCode = 0");
+        company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_adr1, Cli_city, Cli_postal_code, "
+                     "Cli_current_bal, Cli_currency, Cli_tax_fed, Cli_tax_pro, Cli_du_days, "
+                     "Cli_credit_hold, Cli_copies, Cli_credit_limit, Cli_salesrep) VALUES ('C1', "
+                     "'Garage Tremblay', '12 rue Principale', 'Montréal', 'H2X 1Y4', 0, 0, 1, 1, "
+                     "30, 0, 1, 0, '')");
+        test::addProductRow(company, "AB ", "100", false, 1, 100);
+        test::addProductRow(company, "AB ", "KIT", true, 5, 50);
+        test::addProductRow(company, "CP ", "P1", false, 1, 0);
+        test::addProductRow(company, "CP ", "P2", false, 1, 0);
+        company.exec("UPDATE ivprod SET Ivprod_tax1 = 1, Ivprod_tax2 = 1, Ivprod_fed_tax_rate = "
+                     "'1-  Default', Ivprod_core_price = 0, Ivprod_price_unit = 0");
+        company.exec("UPDATE ivprod SET Ivprod_core_price = 12, Ivprod_core_cost = 4 WHERE "
+                     "Ivprod_item_code = '100'");
+        for (const auto& [item, qty] : {std::pair{"P1", 1.0}, std::pair{"P2", 2.0}})
+            company.exec("INSERT INTO ivkit (Ivkit_line_code, Ivkit_item_code, "
+                         "Ivkit_kit_line_code, Ivkit_kit_item_code, Ivkit_kit_qty, "
+                         "Ivkit_kit_desc) VALUES ('AB ', 'KIT', 'CP ', ?, ?, 'Old text')",
+                         {item, qty});
+        for (const char* line : {"AB ", "CP "})
+            for (const char* item : {"100", "KIT", "P1", "P2"})
+                test::addStockRow(company, line, item, 1);
+        company.exec("UPDATE ivinv SET Ivinv_qty1 = 50, Ivinv_qty2 = 0, Ivinv_qty3 = 0, "
+                     "Ivinv_qty4 = 0, Ivinv_qty5 = 0");
+        frm.FormActivate();
+        frm.show();
+        frm.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&frm));
+        frm.startDocument(DocType::Invoice);
+        frm.Client_code->setText("C1");
+        frm.Client_codeExit();
+        frm.DBGrid3->setFocus(); // an empty grid starts its first line
+        QApplication::processEvents();
+    }
+    Dataset& lines() { return frm.dm().lines(); }
+    // Keys go where the user's keys go: the open cell editor, else the grid.
+    QWidget* target() {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w : frm.DBGrid3;
+    }
+    void type(const QString& text) {
+        for (QChar c : text)
+            QTest::keyClick(target(), c.toLatin1());
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(target(), key, modifiers);
+        QApplication::processEvents(); // Enter commits its cell once the key is handled
+    }
+    // "Item|Tab|Qty": texts typed, "|" a Tab between cells.
+    void typeCells(const QString& cells) {
+        const QStringList parts = cells.split(QLatin1Char('|'));
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                press(Qt::Key_Tab);
+            type(parts[i]);
+        }
+    }
+    QString cell(int row, const char* column) {
+        lines().checkBrowseMode();
+        lines().setRecNo(row + 1);
+        return lines().field(QString::fromLatin1(column)).asString().trimmed();
+    }
+    QString row(int r) {
+        return cell(r, "Fadet_item_code") + QLatin1Char('/') + cell(r, "Fadet_desc") +
+               QLatin1Char('/') + cell(r, "Fadet_qty_order") + QLatin1Char('/') +
+               cell(r, "Fadet_qty_ship") + QLatin1Char('/') + cell(r, "Fadet_price");
+    }
+    QString currentColumn() {
+        auto* model = qobject_cast<DatasetModel*>(frm.DBGrid3->DataSource()->model());
+        Field* f = model ? model->fieldAt(frm.DBGrid3->currentIndex().column()) : nullptr;
+        return f ? f->name() : QString();
+    }
+    Tfa02_frm frm;
+};
+
+} // namespace
+
+TEST_F(TypedLines, EveryCellOfEveryLineTakesTheTypedText) {
+    QAbstractItemModel* grid = frm.DBGrid3->model();
+    QStringList titles;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        titles << grid->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, QStringList({"Line", "Item", "Description", "Qty order", "Qty ship", "Price",
+                                   "Dis.", "bo", "Total"}));
+    EXPECT_FALSE(grid->flags(grid->index(0, 8)) & Qt::ItemIsEditable);
+
+    // A product whose rule fills the line and adds its core line below it.
+    typeCells("AB|100||2|2|95");
+    press(Qt::Key_Enter);
+    EXPECT_EQ(currentColumn().toLower(), "fadet_price");
+    ASSERT_EQ(lines().recordCount(), 2);
+    EXPECT_EQ(row(0), "100/Part 100/2/2/95");
+    cell(1, "Fadet_core");
+    EXPECT_TRUE(lines().field("Fadet_core").asBool());
+    EXPECT_EQ(cell(1, "Fadet_qty_ship"), "2");
+
+    // Down on the last row starts a new line; a kit whose rule adds its components below it.
+    frm.DBGrid3->setCurrentIndex(frm.DBGrid3->model()->index(1, 0));
+    press(Qt::Key_Down);
+    ASSERT_EQ(lines().recordCount(), 3);
+    typeCells("AB|KIT||3|3|45");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(currentColumn().toLower(), "fadet_discount");
+    press(Qt::Key_Escape);
+    ASSERT_EQ(lines().recordCount(), 5);
+    EXPECT_EQ(row(2), "KIT/Part KIT/3/3/45");
+    // Component lines carry the component's own description, scaled to the kits shipped.
+    EXPECT_EQ(row(3), "P1/Part P1/3/3/0");
+    EXPECT_EQ(row(4), "P2/Part P2/6/6/0");
+}
+
+TEST_F(TypedLines, ALineTypedOverAboveLaterLinesKeepsTakingKeys) {
+    typeCells("AB|100||1|1");
+    press(Qt::Key_Enter);
+    ASSERT_EQ(lines().recordCount(), 2);
+    frm.DBGrid3->setCurrentIndex(frm.DBGrid3->model()->index(1, 0));
+    press(Qt::Key_Insert);
+    typeCells("AB|100||4|4");
+    press(Qt::Key_Enter);
+    ASSERT_EQ(lines().recordCount(), 4);
+
+    // Back on the first line, the kit typed over its item moves the later lines after its
+    // components; the next cells still take what is typed.
+    press(Qt::Key_Home, Qt::ControlModifier);
+    press(Qt::Key_Right);
+    typeCells("KIT||2|2|40");
+    press(Qt::Key_Enter);
+    EXPECT_EQ(currentColumn().toLower(), "fadet_price");
+    EXPECT_EQ(frm.DBGrid3->currentIndex().row(), 0);
+    EXPECT_EQ(row(0), "KIT/Part KIT/2/2/40");
+    EXPECT_EQ(cell(1, "Fadet_item_code"), "P1");
+    EXPECT_EQ(cell(2, "Fadet_item_code"), "P2");
+    EXPECT_EQ(cell(2, "Fadet_qty_ship"), "4");
+}
