@@ -2,6 +2,7 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_frm.h"
+#include "invoicing/tests/invoicecompany.h"
 #include "platform/messages.h"
 #include "testsupport/invariants.h"
 #include "testsupport/screenshots.h"
@@ -27,10 +28,7 @@ namespace {
 class InvoiceScreen : public test::SessionTest {
 protected:
     explicit InvoiceScreen(int language = 1) : test::SessionTest(language) {
-        company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_fed_rate = 5, Ctrl_pro_rate1 = 10, "
-                     "Ctrl_HST_Rate_5 = 0, Ctrl_Manual_Numbering = 0, Ctrl_fa_invoice = 0, "
-                     "Ctrl_fa_order = 0, Ctrl_FreightTax1 = 0, Ctrl_FreightTax2 = 0, "
-                     "Ctrl_RepeatLineCode = 0");
+        test::useInvoiceSettings(company, ", Ctrl_fa_invoice = 0, Ctrl_fa_order = 0");
         company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_adr1, Cli_city, Cli_postal_code, "
                      "Cli_current_bal, Cli_currency, Cli_tax_fed, Cli_tax_pro, Cli_du_days, "
                      "Cli_credit_hold, Cli_copies, Cli_credit_limit, Cli_salesrep) VALUES ('C1', "
@@ -100,7 +98,8 @@ TEST_F(InvoiceScreen, AnInvoiceIsTypedPaidAndPosted) {
     EXPECT_TRUE(messages->texts().contains("Document number: 1")) << messages->texts().join("|");
     EXPECT_EQ(asked, "231.00");
     EXPECT_EQ(shown, asked);
-    EXPECT_EQ(Currency::fromVariant(value("SELECT SUM(Fadet_tax2) FROM fadet")).toString(2), "21.00");
+    EXPECT_EQ(Currency::fromVariant(value("SELECT SUM(Fadet_tax2) FROM fadet")).toString(2),
+              "21.00");
     EXPECT_EQ(Currency::fromVariant(value("SELECT Fahdr_g_total FROM fahdr")).toString(2), asked);
     EXPECT_EQ(Currency::fromVariant(value("SELECT Car_amount FROM car")).toString(2), asked);
     EXPECT_EQ(value("SELECT COUNT(*) FROM fadet").toInt(), 1);

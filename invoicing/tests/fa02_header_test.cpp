@@ -3,6 +3,7 @@
 #include "invoicing/documentscreen.h"
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_frm.h"
+#include "invoicing/tests/invoicecompany.h"
 #include "platform/messages.h"
 #include "testsupport/invariants.h"
 #include "testsupport/screenshots.h"
@@ -39,10 +40,8 @@ namespace {
 class InvoiceHeaderScreen : public test::SessionTest {
 protected:
     explicit InvoiceHeaderScreen(int language = 1) : test::SessionTest(language) {
-        company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_fed_rate = 5, Ctrl_pro_rate1 = 10, "
-                     "Ctrl_HST_Rate_5 = 0, Ctrl_Manual_Numbering = 0, Ctrl_fa_invoice = 0, "
-                     "Ctrl_fa_order = 0, Ctrl_FreightTax1 = 0, Ctrl_FreightTax2 = 0, "
-                     "Ctrl_RepeatLineCode = 0, Ctrl_PeriodType = 1");
+        test::useInvoiceSettings(company,
+                                 ", Ctrl_fa_invoice = 0, Ctrl_fa_order = 0, Ctrl_PeriodType = 1");
         company.exec("DELETE FROM ivmag");
         test::addStore(company, 1, "Montréal");
         test::addStore(company, 2, "Québec");

@@ -6,6 +6,7 @@
 #include "invoicing/fa02_linedialogs.h"
 #include "invoicing/fa02_lines.h"
 #include "invoicing/settaxable_frm.h"
+#include "invoicing/tests/invoicecompany.h"
 #include "platform/messages.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
@@ -31,14 +32,8 @@ namespace {
 class LineGrid : public test::SessionTest {
 protected:
     LineGrid() {
-        company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_fed_rate = 5, Ctrl_pro_rate1 = 10, "
-                     "Ctrl_HST_Rate_5 = 0, Ctrl_Manual_Numbering = 0, Ctrl_FreightTax1 = 0, "
-                     "Ctrl_FreightTax2 = 0, Ctrl_RepeatLineCode = 0");
-        company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_adr1, Cli_city, Cli_postal_code, "
-                     "Cli_current_bal, Cli_currency, Cli_tax_fed, Cli_tax_pro, Cli_du_days, "
-                     "Cli_credit_hold, Cli_copies, Cli_credit_limit, Cli_salesrep) VALUES ('C1', "
-                     "'Garage Tremblay', '12 rue Principale', 'Montréal', 'H2X 1Y4', 150, 0, 1, "
-                     "1, 30, 0, 1, 300, '')");
+        test::useInvoiceSettings(company);
+        test::addGarageTremblay(company, 150, 1, 300, QString());
         test::addProductRow(company, "AB ", "100", false, 1, 100);
         test::addProductRow(company, "AB ", "O'RING", false, 1, 4);
         company.exec("UPDATE ivprod SET Ivprod_tax1 = 1, Ivprod_tax2 = 1, Ivprod_fed_tax_rate = "

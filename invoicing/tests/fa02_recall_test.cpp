@@ -5,6 +5,7 @@
 #include "invoicing/fa02_frm.h"
 #include "invoicing/fa02_recall.h"
 #include "invoicing/fa02_recall_frm.h"
+#include "invoicing/tests/invoicecompany.h"
 #include "picklists/picklists.h"
 #include "shell/recordlockdlg.h"
 #include "testsupport/invariants.h"
@@ -34,10 +35,8 @@ namespace {
 class SavedDocuments : public test::SessionTest {
 protected:
     explicit SavedDocuments(int language = 1) : test::SessionTest(language) {
-        company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_fed_rate = 5, Ctrl_pro_rate1 = 10, "
-                     "Ctrl_HST_Rate_5 = 0, Ctrl_Manual_Numbering = 0, Ctrl_fa_invoice = 0, "
-                     "Ctrl_fa_order = 0, Ctrl_fa_quote = 0, Ctrl_FreightTax1 = 0, "
-                     "Ctrl_FreightTax2 = 0, Ctrl_RepeatLineCode = 0, Ctrl_UpdateType = 0");
+        test::useInvoiceSettings(company, ", Ctrl_fa_invoice = 0, Ctrl_fa_order = 0, "
+                                          "Ctrl_fa_quote = 0, Ctrl_UpdateType = 0");
         company.exec("DELETE FROM EMailMessages");
         company.exec("INSERT INTO arterms (Arterms_code, Arterms_desc, Arterms_days) VALUES "
                      "(1, 'Net 30', 30)");

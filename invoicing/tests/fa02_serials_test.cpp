@@ -6,6 +6,7 @@
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_frm.h"
 #include "invoicing/fa02_serial_frm.h"
+#include "invoicing/tests/invoicecompany.h"
 #include "testsupport/invariants.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
@@ -30,9 +31,7 @@ namespace {
 class SerialEntry : public test::SessionTest {
 protected:
     explicit SerialEntry(int language = 1) : test::SessionTest(language) {
-        company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_fed_rate = 5, Ctrl_pro_rate1 = 10, "
-                     "Ctrl_HST_Rate_5 = 0, Ctrl_Manual_Numbering = 0, Ctrl_fa_invoice = 0, "
-                     "Ctrl_FreightTax1 = 0, Ctrl_FreightTax2 = 0, Ctrl_RepeatLineCode = 0");
+        test::useInvoiceSettings(company, ", Ctrl_fa_invoice = 0");
         company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_postal_code, Cli_current_bal, "
                      "Cli_currency, Cli_tax_fed, Cli_tax_pro, Cli_du_days, Cli_credit_hold, "
                      "Cli_copies, Cli_credit_limit, Cli_salesrep) VALUES ('C1', 'Garage "

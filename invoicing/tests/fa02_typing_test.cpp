@@ -2,6 +2,7 @@
 #include "forms/dbcontrols.h"
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/fa02_frm.h"
+#include "invoicing/tests/invoicecompany.h"
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
@@ -22,14 +23,8 @@ namespace {
 class TypedLines : public test::SessionTest {
 protected:
     TypedLines() {
-        company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_fed_rate = 5, Ctrl_pro_rate1 = 10, "
-                     "Ctrl_HST_Rate_5 = 0, Ctrl_Manual_Numbering = 0, Ctrl_FreightTax1 = 0, "
-                     "Ctrl_FreightTax2 = 0, Ctrl_RepeatLineCode = 0");
-        company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_adr1, Cli_city, Cli_postal_code, "
-                     "Cli_current_bal, Cli_currency, Cli_tax_fed, Cli_tax_pro, Cli_du_days, "
-                     "Cli_credit_hold, Cli_copies, Cli_credit_limit, Cli_salesrep) VALUES ('C1', "
-                     "'Garage Tremblay', '12 rue Principale', 'Montréal', 'H2X 1Y4', 0, 0, 1, 1, "
-                     "30, 0, 1, 0, '')");
+        test::useInvoiceSettings(company);
+        test::addGarageTremblay(company, 0, 1, 0, QString());
         test::addProductRow(company, "AB ", "100", false, 1, 100);
         test::addProductRow(company, "AB ", "KIT", true, 5, 50);
         test::addProductRow(company, "CP ", "P1", false, 1, 0);

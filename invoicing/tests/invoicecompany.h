@@ -1,0 +1,31 @@
+#pragma once
+
+#include "foundation/connection.h"
+
+#include <QString>
+
+namespace orvel::test {
+
+// The invoice entry's company settings of the screen tests: Canadian taxes (federal 5 %,
+// provincial 10 %, no HST), numbers given by the program, no freight taxes, a line code not
+// repeated on the next line. `more` adds settings of one test (", Ctrl_fa_invoice = 0", ...).
+inline void useInvoiceSettings(Connection& company, const QString& more = QString()) {
+    company.exec(QStringLiteral("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_fed_rate = 5, "
+                                "Ctrl_pro_rate1 = 10, Ctrl_HST_Rate_5 = 0, "
+                                "Ctrl_Manual_Numbering = 0, Ctrl_FreightTax1 = 0, "
+                                "Ctrl_FreightTax2 = 0, Ctrl_RepeatLineCode = 0") +
+                 more);
+}
+
+// Client C1, "Garage Tremblay" in Montréal, both taxes charged, 30 days, not on hold.
+inline void addGarageTremblay(Connection& company, double balance, int copies, double creditLimit,
+                              const QString& salesrep) {
+    company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_adr1, Cli_city, Cli_postal_code, "
+                 "Cli_current_bal, Cli_currency, Cli_tax_fed, Cli_tax_pro, Cli_du_days, "
+                 "Cli_credit_hold, Cli_copies, Cli_credit_limit, Cli_salesrep) VALUES ('C1', "
+                 "'Garage Tremblay', '12 rue Principale', 'Montréal', 'H2X 1Y4', ?, 0, 1, 1, 30, "
+                 "0, ?, ?, ?)",
+                 {balance, copies, creditLimit, salesrep});
+}
+
+} // namespace orvel::test
