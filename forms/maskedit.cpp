@@ -349,4 +349,15 @@ void TVeltranaCustomMaskEdit::inputMethodEvent(QInputMethodEvent* event) {
     QLineEdit::inputMethodEvent(event);
 }
 
+bool clearReversedRange(TVeltranaCustomMaskEdit* from, TVeltranaCustomMaskEdit* to) {
+    const QString first = from->Text().trimmed();
+    const QString last = to->Text().trimmed();
+    if (last.isEmpty() || QString::compare(first, last, Qt::CaseSensitive) <= 0)
+        return false;
+    from->SetText(QString());
+    to->SetText(QString());
+    from->setFocus();
+    return true;
+}
+
 } // namespace orvel

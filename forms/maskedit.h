@@ -108,4 +108,8 @@ public:
     using TVeltranaCustomMaskEdit::TVeltranaCustomMaskEdit;
 };
 
+// A code range typed backwards ("to" not empty and before "from") is emptied and the focus goes
+// back to "from"; true when it was.
+bool clearReversedRange(TVeltranaCustomMaskEdit* from, TVeltranaCustomMaskEdit* to);
+
 } // namespace orvel

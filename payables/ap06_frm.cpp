@@ -252,14 +252,8 @@ void Tap06_frm::Button2Click() {
 }
 
 void Tap06_frm::ExportButtonClick() {
-    const QString from = FromSupplier->Text().trimmed();
-    const QString to = ToSupplier->Text().trimmed();
-    if (!to.isEmpty() && from > to) {
-        FromSupplier->SetText(QString());
-        ToSupplier->SetText(QString());
-        FromSupplier->setFocus();
+    if (clearReversedRange(FromSupplier, ToSupplier))
         return;
-    }
     if (exportListReport(steps(), MainLink.language))
         close();
 }

@@ -283,14 +283,8 @@ void Tar07_frm::PreviewBtnClick() {
 }
 
 void Tar07_frm::ExportBtnClick() {
-    const QString from = Edit1->Text().trimmed();
-    const QString to = Edit2->Text().trimmed();
-    if (!to.isEmpty() && QString::compare(from, to, Qt::CaseSensitive) > 0) {
-        Edit1->SetText(QString());
-        Edit2->SetText(QString());
-        Edit1->setFocus();
+    if (clearReversedRange(Edit1, Edit2))
         return;
-    }
     if (exportListReport(steps(), MainLink.language))
         close();
 }

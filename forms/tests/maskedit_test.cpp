@@ -205,3 +205,21 @@ TEST(MaskEdit, EditingKeysWorkThroughTheMask) {
     QTest::keyClicks(s.code, "7");
     EXPECT_EQ(s.code->EditText(), "0_/_5/1999");
 }
+
+// A code range typed backwards is emptied; a range in order, or open at its end, is kept.
+TEST(MaskEdit, AReversedRangeIsEmptiedAndAnOrderedOneKept) {
+    struct Case {
+        const char *from, *to;
+        bool reversed;
+    };
+    for (const Case& c : {Case{"B100", "A100", true}, Case{"A100", "B100", false},
+                          Case{"B100", "", false}, Case{"a100", "B100", true}}) {
+        SCOPED_TRACE(std::string(c.from) + "-" + c.to);
+        TVeltranaMaskEdit from, to;
+        from.SetText(QString::fromLatin1(c.from));
+        to.SetText(QString::fromLatin1(c.to));
+        EXPECT_EQ(clearReversedRange(&from, &to), c.reversed);
+        EXPECT_EQ(from.Text(), c.reversed ? QString() : QString::fromLatin1(c.from));
+        EXPECT_EQ(to.Text(), c.reversed ? QString() : QString::fromLatin1(c.to));
+    }
+}
