@@ -18,8 +18,9 @@ namespace orvel {
 Currency RoundToCents(double x);
 // The same routine under its other name.
 Currency RoundTo2Decimals(double x);
-// An amount typed by the user ("1,234.5": thousands separators and spaces are ignored), rounded
-// to cents; nothing when the text is empty or not a number.
+// An amount typed by the user ("1,234.5": thousands separators and spaces are ignored; "12,50",
+// a lone comma before one or two digits, is a decimal comma), rounded to cents; nothing when the
+// text is empty or not a number.
 std::optional<Currency> parseTypedAmount(const QString& text);
 // The same, 0 for empty text or text that is not a number.
 Currency typedAmount(const QString& text);

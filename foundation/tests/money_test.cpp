@@ -75,6 +75,34 @@ TEST(Rounding, ThreeDecimalsAndFaults) {
     EXPECT_EQ(RoundToCents(900000000000000.0), Currency::fromUnits(900000000000000));
 }
 
+TEST(TypedAmounts, ThousandsSeparatorsAndTheDecimalComma) {
+    const struct {
+        const char* typed;
+        const char* amount; // nullptr: refused
+    } cases[] = {
+        {"1,234.5", "1234.50"},
+        {"1,234", "1234.00"},
+        {"1 234,56", "1234.56"},
+        {"12,50", "12.50"},
+        {"12,5", "12.50"},
+        {"-0,05", "-0.05"},
+        {"1,234,567", "1234567.00"},
+        {" 7 ", "7.00"},
+        {"2.675", "2.68"},
+        {"", nullptr},
+        {"abc", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Currency> parsed = parseTypedAmount(QString::fromUtf8(c.typed));
+        if (c.amount) {
+            ASSERT_TRUE(parsed.has_value()) << c.typed;
+            EXPECT_EQ(*parsed, money(c.amount)) << c.typed;
+        } else {
+            EXPECT_FALSE(parsed.has_value()) << c.typed;
+        }
+    }
+}
+
 // The arithmetic above is integer arithmetic on the bits of the double. On x86-64 the C++
 // `long double` is the same 80-bit extended format with a 64-bit significand; where it is,
 // a large sample of amounts near half cents must agree with it, operation for operation.
