@@ -37,12 +37,7 @@ protected:
                      "0, 1, 1, 0, 'S1')");
         company.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_inactive, Slsm_taux1) VALUES "
                      "('S1', 'Marie', 0, 0)");
-        test::addProductRow(company, "AB ", "100", false, 1, 100);
-        company.exec("UPDATE ivprod SET Ivprod_tax1 = 1, Ivprod_tax2 = 1, Ivprod_fed_tax_rate = "
-                     "'1-  Default', Ivprod_core_price = 0, Ivprod_price_unit = 0");
-        test::addStockRow(company, "AB ", "100", 1);
-        company.exec("UPDATE ivinv SET Ivinv_qty1 = 5, Ivinv_qty2 = 0, Ivinv_qty3 = 0, "
-                     "Ivinv_qty4 = 0, Ivinv_qty5 = 0");
+        test::addTaxedProduct(company);
         frm.FormActivate();
     }
     // Types a cell of the current line as the grid does.

@@ -1,5 +1,4 @@
 #include "foundation/money.h"
-#include "inventory/tests/inventorytestdata.h"
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_frm.h"
 #include "invoicing/fa02_recall_frm.h"
@@ -41,12 +40,7 @@ protected:
                      "0, 1, 1, 1, 0, 1, 0, 'S1')");
         company.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_inactive, Slsm_taux1) VALUES "
                      "('S1', 'Marie', 0, 0)");
-        test::addProductRow(company, "AB ", "100", false, 1, 100);
-        company.exec("UPDATE ivprod SET Ivprod_tax1 = 1, Ivprod_tax2 = 1, Ivprod_fed_tax_rate = "
-                     "'1-  Default', Ivprod_core_price = 0, Ivprod_price_unit = 0");
-        test::addStockRow(company, "AB ", "100", 1);
-        company.exec("UPDATE ivinv SET Ivinv_qty1 = 5, Ivinv_qty2 = 0, Ivinv_qty3 = 0, "
-                     "Ivinv_qty4 = 0, Ivinv_qty5 = 0");
+        test::addTaxedProduct(company);
     }
     void open() {
         frm = std::make_unique<Tfa02_frm>();
@@ -165,18 +159,26 @@ TEST_F(InvoiceTotals, AFreightThatIsNotAnAmountIsRefused) {
     EXPECT_EQ(messages->texts(), QStringList{msg("fa02.freightNotAmount")});
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 0);
-    // An emptied freight is none.
+    // An emptied freight is none; a negative one (freight given back) is taken with its tax.
     typeFreight(frm->Freight_field, "");
     EXPECT_EQ(header("Fahdr_Freight"), money("0"));
     EXPECT_EQ(frm->Total->text(), "$115.00");
+    typeFreight(frm->Freight_field, "-5");
+    EXPECT_EQ(header("Fahdr_Freight"), money("-5.00"));
+    EXPECT_EQ(header("Fahdr_g_total"), money("109.75"));
 }
 
 TEST_F(InvoiceTotals, AVatCompanyShowsItsTaxesAndTheirDetails) {
     company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 1, Ctrl_FreightTax1 = 1");
     company.exec("DELETE FROM taxrates");
+    open(); // no tax rate: said once, and the screen opens
+    EXPECT_EQ(messages->texts(), QStringList{msg("fa020.noTaxRates")});
+    frm.reset();
+    messages->clear();
     company.exec("INSERT INTO taxrates (TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
                  "TaxRates_Code) VALUES (2000, 'Tax A', 5, 1), (2010, 'Tax B', 10, 2)");
     open();
+    EXPECT_TRUE(messages->texts().isEmpty());
     EXPECT_TRUE(frm->Panel5->isHidden());
     EXPECT_FALSE(frm->pnlVat->isHidden());
     EXPECT_TRUE(frm->btnVATDetails->isHidden()) << "no details before a client";
