@@ -4,6 +4,7 @@
 #include "forms/screenhooks.h"
 #include "forms/widgets.h"
 #include "foundation/dataset.h"
+#include "foundation/money.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,7 +70,43 @@ QLabel* documentAmountLabel(const char* name) {
     return l;
 }
 
-void addDocumentTotals(QGridLayout* grid, DocumentTotalsControls c) {
+DocumentFreight documentFreight(QWidget* parent, const char* captionName, const char* editName) {
+    DocumentFreight f;
+    f.caption = namedLabel(captionName, "Freight");
+    f.amount = withObjectName(new QLineEdit(parent), editName);
+    f.amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    f.amount->setMaxLength(14);
+    f.amount->setMinimumWidth(100);
+    f.amount->setMaximumWidth(120);
+    QSizePolicy policy = f.amount->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    f.amount->setSizePolicy(policy);
+    return f;
+}
+
+namespace {
+
+// Caption and amount pairs in one row of `grid`, from column 0; the freight goes after the
+// first pair when there is one.
+int addTotalsRow(QGridLayout* grid, std::initializer_list<std::pair<QLabel*, QWidget*>> pairs,
+                 DocumentFreight freight) {
+    int column = 0;
+    bool first = true;
+    for (auto [caption, amount] : pairs) {
+        grid->addWidget(caption, 0, column++);
+        grid->addWidget(amount, 0, column++);
+        if (first && freight.caption) {
+            grid->addWidget(freight.caption, 0, column++);
+            grid->addWidget(freight.amount, 0, column++);
+        }
+        first = false;
+    }
+    return column;
+}
+
+} // namespace
+
+void addDocumentTotals(QGridLayout* grid, DocumentTotalsControls c, DocumentFreight freight) {
     c.subTotalCaption = namedLabel("Label8", "Sub-Total");
     c.tax1Caption = namedLabel("Label9", "G.S.T");
     c.tax2Caption = namedLabel("Label10", "P.S.T.");
@@ -78,25 +115,53 @@ void addDocumentTotals(QGridLayout* grid, DocumentTotalsControls c) {
     c.tax1 = documentAmountLabel("Gst");
     c.tax2 = documentAmountLabel("Pst");
     c.total = documentAmountLabel("Total");
-    int column = 0;
-    for (auto [caption, amount] : {std::pair{c.subTotalCaption, c.subTotal},
-                                   {c.tax1Caption, c.tax1},
-                                   {c.tax2Caption, c.tax2},
-                                   {c.totalCaption, c.total}}) {
-        grid->addWidget(caption, 0, column++);
-        grid->addWidget(amount, 0, column++);
-    }
+    addTotalsRow(grid,
+                 {{c.subTotalCaption, c.subTotal},
+                  {c.tax1Caption, c.tax1},
+                  {c.tax2Caption, c.tax2},
+                  {c.totalCaption, c.total}},
+                 freight);
+}
+
+void addDocumentVatTotals(QWidget* parent, DocumentVatControls c, DocumentFreight freight) {
+    c.panel = withObjectName(new QFrame(parent), "pnlVat");
+    auto* grid = new QGridLayout(c.panel);
+    c.subTotalCaption = namedLabel("Label12", "Sub-Total");
+    c.taxesCaption = namedLabel("Label13", "Taxes");
+    c.totalCaption = namedLabel("Label14", "TOTAL");
+    c.subTotal = documentAmountLabel("VatSubTotal");
+    c.taxes = documentAmountLabel("VatTaxes");
+    c.total = documentAmountLabel("VatTotal");
+    c.details = namedButton("btnVATDetails", "&Details");
+    const int column = addTotalsRow(
+        grid,
+        {{c.subTotalCaption, c.subTotal}, {c.taxesCaption, c.taxes}, {c.totalCaption, c.total}},
+        freight);
+    grid->addWidget(c.details, 0, column);
+}
+
+QString documentAmountText(Currency amount, AmountShown shown) {
+    return shown == AmountShown::WithSymbol ? formatCurrency(amount) : amount.toString(2);
 }
 
 void showDocumentTotals(const Dataset& h, QLabel* subTotal, QLabel* tax1, QLabel* tax2,
-                        QLabel* total) {
-    auto money = [&h](const char* f) {
-        return h.field(QString::fromLatin1(f)).asCurrency().toString(2);
+                        QLabel* total, AmountShown shown) {
+    auto money = [&h, shown](const char* f) {
+        return documentAmountText(h.field(QString::fromLatin1(f)).asCurrency(), shown);
     };
     subTotal->setText(money("Fahdr_total"));
     tax1->setText(money("Fahdr_tax1"));
     tax2->setText(money("Fahdr_tax2"));
     total->setText(money("Fahdr_g_total"));
+}
+
+void showDocumentVatTotals(const Dataset& h, Currency taxTotal, QLabel* subTotal, QLabel* taxes,
+                           QLabel* total, AmountShown shown) {
+    subTotal->setText(
+        documentAmountText(h.field(QStringLiteral("Fahdr_total")).asCurrency(), shown));
+    taxes->setText(documentAmountText(taxTotal, shown));
+    total->setText(
+        documentAmountText(h.field(QStringLiteral("Fahdr_g_total")).asCurrency(), shown));
 }
 
 void addDocumentButtonBar(QBoxLayout* page, QWidget* parent, const char* emailName,

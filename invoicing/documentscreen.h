@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/currency.h"
+
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -54,17 +56,47 @@ DocumentClientBox addDocumentClientBox(QGridLayout* header, QWidget* parent,
 // caption.
 QLabel* documentAmountLabel(const char* name);
 
-// The Canadian totals in one row of `grid`: "Sub-Total" (Label8, SubTotal), "G.S.T" (Label9,
-// Gst), "P.S.T." (Label10, Pst) and "TOTAL" (Label11, Total).
+// The freight of a totals panel: its caption and the edit of the amount (right-aligned). Both
+// panels of a screen have one; a screen without freight passes none.
+struct DocumentFreight {
+    QLabel* caption = nullptr;
+    QLineEdit* amount = nullptr;
+};
+DocumentFreight documentFreight(QWidget* parent, const char* captionName, const char* editName);
+
+// The Canadian totals in one row of `grid`: "Sub-Total" (Label8, SubTotal), the freight when
+// given, "G.S.T" (Label9, Gst), "P.S.T." (Label10, Pst) and "TOTAL" (Label11, Total).
 struct DocumentTotalsControls {
     QLabel *&subTotalCaption, *&tax1Caption, *&tax2Caption, *&totalCaption;
     QLabel *&subTotal, *&tax1, *&tax2, *&total;
 };
-void addDocumentTotals(QGridLayout* grid, DocumentTotalsControls controls);
+void addDocumentTotals(QGridLayout* grid, DocumentTotalsControls controls,
+                       DocumentFreight freight = {});
+
+// How the totals show their amounts: to cents, or with the currency symbol selected
+// (`formatCurrency`).
+enum class AmountShown { Plain, WithSymbol };
+QString documentAmountText(Currency amount, AmountShown shown);
 
 // The header's sub-total, first and second taxes and grand total, to cents.
 void showDocumentTotals(const Dataset& header, QLabel* subTotal, QLabel* tax1, QLabel* tax2,
-                        QLabel* total);
+                        QLabel* total, AmountShown shown = AmountShown::Plain);
+
+// The VAT system's totals panel (pnlVat): "Sub-Total" (Label12, VatSubTotal), the freight when
+// given, "Taxes" (Label13, VatTaxes), "TOTAL" (Label14, VatTotal) and "&Details"
+// (btnVATDetails), in one row.
+struct DocumentVatControls {
+    QFrame*& panel;
+    QLabel *&subTotalCaption, *&taxesCaption, *&totalCaption;
+    QLabel *&subTotal, *&taxes, *&total;
+    QPushButton*& details;
+};
+void addDocumentVatTotals(QWidget* parent, DocumentVatControls controls,
+                          DocumentFreight freight = {});
+// The VAT panel's amounts: the header's sub-total and grand total, and `taxTotal` (the
+// header's TaxTotal: grand total - total - freight).
+void showDocumentVatTotals(const Dataset& header, Currency taxTotal, QLabel* subTotal,
+                           QLabel* taxes, QLabel* total, AmountShown shown = AmountShown::Plain);
 
 // The bottom bar: "E-Mail to" (named `emailName`), "Print document", "# Copies" (1 .. 10), then
 // on the right Accept, Cancel, Help and Exit.

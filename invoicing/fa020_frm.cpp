@@ -144,22 +144,8 @@ void Tfa020_frm::build() {
     Panel6 = withObjectName(new QFrame(central), "Panel6");
     auto* canadian = new QGridLayout(Panel6);
     addDocumentTotals(canadian, {Label8, Label9, Label10, Label11, SubTotal, Gst, Pst, Total});
-    pnlVat = withObjectName(new QFrame(central), "pnlVat");
-    auto* vat = new QGridLayout(pnlVat);
-    Label12 = namedLabel("Label12", "Sub-Total");
-    Label13 = namedLabel("Label13", "Taxes");
-    Label14 = namedLabel("Label14", "TOTAL");
-    VatSubTotal = documentAmountLabel("VatSubTotal");
-    VatTaxes = documentAmountLabel("VatTaxes");
-    VatTotal = documentAmountLabel("VatTotal");
-    btnVATDetails = namedButton("btnVATDetails", "&Details");
-    int column = 0;
-    for (auto [caption, amount] :
-         {std::pair{Label12, VatSubTotal}, {Label13, VatTaxes}, {Label14, VatTotal}}) {
-        vat->addWidget(caption, 0, column++);
-        vat->addWidget(amount, 0, column++);
-    }
-    vat->addWidget(btnVATDetails, 0, column);
+    addDocumentVatTotals(central, {pnlVat, Label12, Label13, Label14, VatSubTotal, VatTaxes,
+                                   VatTotal, btnVATDetails});
     auto* totals = new QHBoxLayout;
     totals->addStretch();
     totals->addWidget(Panel6);
@@ -397,9 +383,7 @@ void Tfa020_frm::showTotals() {
         return;
     const Dataset& h = m_dm->header();
     showDocumentTotals(h, SubTotal, Gst, Pst, Total);
-    VatSubTotal->setText(SubTotal->text());
-    VatTaxes->setText(m_dm->taxTotal().toString(2));
-    VatTotal->setText(Total->text());
+    showDocumentVatTotals(h, m_dm->taxTotal(), VatSubTotal, VatTaxes, VatTotal);
 }
 
 // ---- The client ------------------------------------------------------------------------------

@@ -100,6 +100,7 @@ Tfa02_frm::~Tfa02_frm() {
     // The grid and its binding go before the data module whose lines they show.
     delete DBGrid3;
     delete m_binding;
+    SelectCurrencySymbol(0);
     try {
         m_dm->close();
     } catch (...) {
@@ -145,12 +146,7 @@ void Tfa02_frm::build() {
     LineGrid = new Fa02LineGrid(*this, *m_connection, *m_dm);
     page->addWidget(buildPages(central, DBGrid3), 1);
 
-    auto* totals = new QHBoxLayout;
-    totals->addStretch();
-    auto* amounts = new QGridLayout;
-    addDocumentTotals(amounts, {Label8, Label9, Label10, Label11, SubTotal, Gst, Pst, Total});
-    totals->addLayout(amounts);
-    page->addLayout(totals);
+    buildTotals(page, central);
 
     addDocumentButtonBar(page, central, "SpeedButton6",
                          {SpeedButton6, Print_document_check, Label15, SpinEdit1, Accept_btn,
@@ -228,6 +224,7 @@ void Tfa02_frm::FormActivate() {
         Date_field->setDateRange(range->first, range->second);
     Print_document_check->setChecked(true);
     prepareHeaderSide();
+    prepareTotals();
     ResetEntryScreen();
 }
 
@@ -295,7 +292,7 @@ void Tfa02_frm::showLineOutcome(const Tfa02_dm::LineOutcome& o) {
 void Tfa02_frm::showTotals() {
     if (!m_open)
         return;
-    showDocumentTotals(m_dm->header(), SubTotal, Gst, Pst, Total);
+    showTotalsPanels();
 }
 
 // ---- States -----------------------------------------------------------------------------------
@@ -307,8 +304,7 @@ void Tfa02_frm::SetEntryPanelsEnabled(bool enabled) {
          std::initializer_list<QWidget*>{ShipInfo_box, Terms_combo, DBLookupComboBox2, Comm_edit,
                                          ShipVia_combo, TabSheet2, ship_to, BitBtn2})
         w->setEnabled(enabled);
-    for (QLabel* l : {SubTotal, Gst, Pst, Total})
-        l->setVisible(enabled);
+    setTotalsShown(enabled);
 }
 
 void Tfa02_frm::ResetEntryScreen() {
@@ -318,8 +314,7 @@ void Tfa02_frm::ResetEntryScreen() {
         l->clear();
         l->hide();
     }
-    for (QLabel* l : {SubTotal, Gst, Pst, Total})
-        l->clear();
+    clearTotals();
     Client_code->clear();
     Client_code->setReadOnly(false);
     Client_code->setEnabled(false);
@@ -391,6 +386,9 @@ void Tfa02_frm::Accept_btnClick() {
         return;
     Dataset& lines = m_dm->lines();
     lines.checkBrowseMode();
+    for (QLineEdit* freight : {Freight_field, VatFreight_field}) // F7 while typing the freight
+        if (!freightExit(freight))
+            return;
     if (m_dm->header().field(QStringLiteral("Fahdr_client")).asString().trimmed().isEmpty()) {
         Client_code->setFocus();
         return;

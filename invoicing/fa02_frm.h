@@ -8,6 +8,7 @@
 #include <QDate>
 #include <memory>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -77,6 +78,10 @@ public:
     void deleteLine();
     void ResetEntryScreen();
     void SetEntryPanelsEnabled(bool enabled);
+    // The freight typed in either totals panel; a text that is not an amount is refused
+    // (false, after the message).
+    bool freightExit(QLineEdit* field);
+    void btnVATDetailsClick(); // "Taxes"
 
     // The controls the language tables name.
     QFrame* Start_Panel;
@@ -91,6 +96,12 @@ public:
     TVeltranaDBGrid* DBGrid3;
     QLabel *Label8, *Label9, *Label10, *Label11;
     QLabel *SubTotal, *Gst, *Pst, *Total;
+    // The totals: the Canadian panel (Panel5) or the VAT panel (pnlVat), each with its freight.
+    QFrame *Panel5, *pnlVat;
+    QLabel *Label12, *Label13, *Label14, *VatSubTotal, *VatTaxes, *VatTotal;
+    QLabel *Freight_label, *VatFreight_label;
+    QLineEdit *Freight_field, *VatFreight_field;
+    QPushButton* btnVATDetails;
     QCheckBox* Print_document_check;
     QLabel* Label15;
     QSpinBox* SpinEdit1;
@@ -124,11 +135,18 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void build();
     void hookLineFields();
     void showTotals();
+    // The totals panels (fa02_totals.cpp).
+    void buildTotals(QBoxLayout* page, QWidget* central);
+    void prepareTotals();
+    void showTotalsPanels();
+    void setTotalsShown(bool shown);
+    void clearTotals();
     void showLineOutcome(const Tfa02_dm::LineOutcome& outcome);
     // Takes the client typed or chosen; false (after the message) when refused.
     bool takeClient(const QString& code);

@@ -8,6 +8,7 @@
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
+#include "foundation/money.h"
 #include "invoicing/documentscreen.h"
 #include "invoicing/fa02_linedialogs.h"
 #include "picklists/picklists.h"
@@ -422,6 +423,7 @@ void Tfa02_frm::takeClientShown(const DocumentClient& c) {
     CliComments_memo->setPlainText(c.comments);
     m_filling = false;
     showHeader();
+    SelectCurrencySymbol(c.currency); // the totals show the client's currency
     SetEntryPanelsEnabled(true);
     showTotals();
 }

@@ -37,12 +37,7 @@ protected:
                      "0, 1, 1, 0, 'S1')");
         company.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_inactive, Slsm_taux1) VALUES "
                      "('S1', 'Marie', 0, 0)");
-        test::addProductRow(company, "AB ", "100", false, 1, 100);
-        company.exec("UPDATE ivprod SET Ivprod_tax1 = 1, Ivprod_tax2 = 1, Ivprod_fed_tax_rate = "
-                     "'1-  Default', Ivprod_core_price = 0, Ivprod_price_unit = 0");
-        test::addStockRow(company, "AB ", "100", 1);
-        company.exec("UPDATE ivinv SET Ivinv_qty1 = 5, Ivinv_qty2 = 0, Ivinv_qty3 = 0, "
-                     "Ivinv_qty4 = 0, Ivinv_qty5 = 0");
+        test::addTaxedProduct(company);
         frm.FormActivate();
     }
     // Types a cell of the current line as the grid does.
@@ -78,8 +73,8 @@ TEST_F(InvoiceScreen, AnInvoiceIsTypedPaidAndPosted) {
     typeCell("Fadet_qty_order", "2");
     typeCell("Fadet_qty_ship", "2");
     frm.dm().lines().checkBrowseMode();
-    EXPECT_EQ(frm.SubTotal->text(), "200.00");
-    EXPECT_EQ(frm.Total->text(), "230.00");
+    EXPECT_EQ(frm.SubTotal->text(), "$200.00");
+    EXPECT_EQ(frm.Total->text(), "$230.00");
     test::saveShot(frm, "fa02_en");
 
     // The payment dialog proposes the whole total (taxes reconciled) on the client's account.
@@ -88,7 +83,7 @@ TEST_F(InvoiceScreen, AnInvoiceIsTypedPaidAndPosted) {
         auto& p = static_cast<Tfa020payment_frm&>(d);
         asked = p.DBText7->text();
         shown = frm.Total->text(); // the screen shows the reconciled total
-        EXPECT_EQ(frm.Pst->text(), "21.00");
+        EXPECT_EQ(frm.Pst->text(), "$21.00");
         EXPECT_EQ(p.DBText1->text(), asked);
         p.Button1Click();
         return p.result();
@@ -97,7 +92,7 @@ TEST_F(InvoiceScreen, AnInvoiceIsTypedPaidAndPosted) {
     QTest::keyClick(&frm, Qt::Key_F7);
     EXPECT_TRUE(messages->texts().contains("Document number: 1")) << messages->texts().join("|");
     EXPECT_EQ(asked, "231.00");
-    EXPECT_EQ(shown, asked);
+    EXPECT_EQ(shown, "$" + asked); // with the home currency's symbol
     EXPECT_EQ(Currency::fromVariant(value("SELECT SUM(Fadet_tax2) FROM fadet")).toString(2),
               "21.00");
     EXPECT_EQ(Currency::fromVariant(value("SELECT Fahdr_g_total FROM fahdr")).toString(2), asked);

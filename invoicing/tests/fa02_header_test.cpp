@@ -142,7 +142,7 @@ TEST_F(InvoiceHeaderScreen, AChargeToClientIsBilledAndTheChosenOneShippedTo) {
     EXPECT_TRUE(frm.DBGrid3->isEnabled());
 
     addLine("AB", "100", "2");
-    EXPECT_EQ(frm.SubTotal->text(), "200.00");
+    EXPECT_EQ(frm.SubTotal->text(), "$200.00");
     // Once the document has lines, the client and ship-to stay.
     frm.Client_code->setFocus();
     EXPECT_TRUE(frm.Client_code->isReadOnly());
@@ -282,7 +282,7 @@ TEST_F(InvoiceHeaderScreen, AShipToClientTakesTheAddressAndRepricesTheLines) {
     EXPECT_EQ(header("Fahdr_shp_cp"), "G1R 4P5");
     EXPECT_EQ(frm.Shp_city->text(), "Québec");
     addLine("AB", "100", "1");
-    EXPECT_EQ(frm.SubTotal->text(), "80.00");
+    EXPECT_EQ(frm.SubTotal->text(), "$80.00");
 
     // The model prices every line again when the ship-to client changes back.
     frm.dm().setClient("PAY", "PAY");

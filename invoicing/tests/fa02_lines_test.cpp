@@ -211,12 +211,12 @@ TEST_F(LineGrid, TheCostDialogRefusesAText) {
 
 TEST_F(LineGrid, APriceListEntryRepricesTheLine) {
     productLine("100", "2");
-    EXPECT_EQ(frm.SubTotal->text(), "200.00");
+    EXPECT_EQ(frm.SubTotal->text(), "$200.00");
     grid().priceListItems[2]->trigger(); // "Price list" 3
     EXPECT_DOUBLE_EQ(lines().field("Fadet_price").asFloat(), 80);
-    EXPECT_EQ(frm.SubTotal->text(), "160.00");
+    EXPECT_EQ(frm.SubTotal->text(), "$160.00");
     grid().priceListItems[1]->trigger();
-    EXPECT_EQ(frm.SubTotal->text(), "180.00");
+    EXPECT_EQ(frm.SubTotal->text(), "$180.00");
     EXPECT_EQ(grid().priceLists[0]->title().isEmpty(), false);
 }
 
@@ -231,7 +231,7 @@ TEST_F(LineGrid, GridKeysDeleteClearsACellEscKeepsCtrlDeleteRemoves) {
     EXPECT_DOUBLE_EQ(lines().field("Fadet_qty_ship").asFloat(), 0);
     EXPECT_DOUBLE_EQ(lines().field("Fadet_qty_order").asFloat(), 2);
     EXPECT_EQ(lines().state(), Dataset::State::Browse);
-    EXPECT_EQ(frm.SubTotal->text(), "12.00") << "the totals follow the cleared quantity";
+    EXPECT_EQ(frm.SubTotal->text(), "$12.00") << "the totals follow the cleared quantity";
 
     selectCell(0, "Fadet_desc");
     QTest::keyClick(frm.DBGrid3, Qt::Key_Delete);
@@ -332,7 +332,7 @@ TEST_F(LineGrid, LeavingTheGridForTheDepartmentAsksTheCostThenOffsets) {
 
 TEST_F(LineGrid, SetTaxCodesRetaxesTheLine) {
     productLine("100");
-    EXPECT_EQ(frm.Total->text(), "115.00");
+    EXPECT_EQ(frm.Total->text(), "$115.00");
     dialogs.answer([](QDialog& d) {
         auto& taxable = static_cast<TfrmSetTaxable&>(d);
         EXPECT_EQ(taxable.chkTaxable[1]->text(), fa02Text(Fa02Line::CaptionTax2));
@@ -342,7 +342,7 @@ TEST_F(LineGrid, SetTaxCodesRetaxesTheLine) {
     });
     grid().Settaxcode1->trigger();
     EXPECT_FALSE(lines().field("Fadet_tax2_code").asBool());
-    EXPECT_EQ(frm.Total->text(), "105.00");
+    EXPECT_EQ(frm.Total->text(), "$105.00");
 }
 
 class FrenchLineGrid : public test::SessionTest {

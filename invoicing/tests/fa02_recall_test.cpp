@@ -396,7 +396,7 @@ TEST_F(RecallScreen, TheSecondSessionIsToldWhoHasTheOrder) {
     EXPECT_EQ(frm.Client_code->text(), "C1");
     EXPECT_EQ(frm.DBText1->text(), "Client C1");
     EXPECT_TRUE(frm.DBGrid3->isEnabled());
-    EXPECT_EQ(frm.Total->text(), "356.50");
+    EXPECT_EQ(frm.Total->text(), "$356.50");
     EXPECT_EQ(lockCount(), 1);
     // A second number is ignored until Cancel, which frees the order.
     typeNumber("60");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/connection.h"
+#include "inventory/tests/inventorytestdata.h"
 
 #include <QString>
 
@@ -26,6 +27,17 @@ inline void addGarageTremblay(Connection& company, double balance, int copies, d
                  "'Garage Tremblay', '12 rue Principale', 'Montréal', 'H2X 1Y4', ?, 0, 1, 1, 30, "
                  "0, ?, ?, ?)",
                  {balance, copies, creditLimit, salesrep});
+}
+
+// Product AB/100 at 100.00, taxed both ways at the default federal rate, with 5 on hand in
+// store 1.
+inline void addTaxedProduct(Connection& company) {
+    addProductRow(company, "AB ", "100", false, 1, 100);
+    company.exec("UPDATE ivprod SET Ivprod_tax1 = 1, Ivprod_tax2 = 1, Ivprod_fed_tax_rate = "
+                 "'1-  Default', Ivprod_core_price = 0, Ivprod_price_unit = 0");
+    addStockRow(company, "AB ", "100", 1);
+    company.exec("UPDATE ivinv SET Ivinv_qty1 = 5, Ivinv_qty2 = 0, Ivinv_qty3 = 0, "
+                 "Ivinv_qty4 = 0, Ivinv_qty5 = 0");
 }
 
 } // namespace orvel::test

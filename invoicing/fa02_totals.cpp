@@ -1,0 +1,131 @@
+// The totals of the invoice entry: the Canadian panel (sub-total, freight, GST, PST, total) or
+// the VAT panel (sub-total, freight, taxes, total and their details), the freight typed in
+// either, and the currency symbol the amounts show: the client's while a document is entered,
+// the home one otherwise.
+#include "invoicing/fa02_frm.h"
+
+#include "forms/exceptionlog.h"
+#include "forms/widgets.h"
+#include "foundation/datamodules.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/linksection.h"
+#include "foundation/money.h"
+#include "invoicing/documentscreen.h"
+#include "invoicing/taxes_frm.h"
+#include "ledger/reportchoices.h"
+#include "platform/messages.h"
+#include "platform/texts.h"
+#include "shell/modal.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace orvel::invoicing {
+
+void Tfa02_frm::buildTotals(QBoxLayout* page, QWidget* central) {
+    Panel5 = withObjectName(new QFrame(central), "Panel5");
+    const DocumentFreight canadian = documentFreight(central, "Freight_label", "Freight_field");
+    Freight_label = canadian.caption;
+    Freight_field = canadian.amount;
+    addDocumentTotals(new QGridLayout(Panel5),
+                      {Label8, Label9, Label10, Label11, SubTotal, Gst, Pst, Total}, canadian);
+    const DocumentFreight vat = documentFreight(central, "VatFreight_label", "VatFreight_field");
+    VatFreight_label = vat.caption;
+    VatFreight_field = vat.amount;
+    addDocumentVatTotals(
+        central,
+        {pnlVat, Label12, Label13, Label14, VatSubTotal, VatTaxes, VatTotal, btnVATDetails}, vat);
+    pnlVat->hide();
+    auto* totals = new QHBoxLayout;
+    totals->addStretch();
+    totals->addWidget(Panel5);
+    totals->addWidget(pnlVat);
+    page->addLayout(totals);
+
+    for (QLineEdit* field : {Freight_field, VatFreight_field})
+        connect(field, &QLineEdit::editingFinished, this,
+                [this, field] { runGuarded([this, field] { freightExit(field); }); });
+    connect(btnVATDetails, &QPushButton::clicked, this,
+            guardedHandler(this, &Tfa02_frm::btnVATDetailsClick));
+}
+
+// At activation: the company's currency rates and symbols, and the panel of its tax system.
+void Tfa02_frm::prepareTotals() {
+    const ledger::CompanyCurrencies currencies = ledger::CompanyCurrencies::read(*m_connection);
+    SetCurrencyRates(currencies.rates);
+    InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
+                            QString::fromLatin1(DefaultInfo::FileName),
+                        currencies.signs);
+    const bool vat = m_dm->taxSetup().vat;
+    Panel5->setVisible(!vat);
+    pnlVat->setVisible(vat);
+    if (vat && m_dm->taxSetup().vatCount == 0)
+        showInformation(msg("fa020.noTaxRates"), this);
+}
+
+void Tfa02_frm::showTotalsPanels() {
+    const Dataset& h = m_dm->header();
+    showDocumentTotals(h, SubTotal, Gst, Pst, Total, AmountShown::WithSymbol);
+    showDocumentVatTotals(h, m_dm->taxTotal(), VatSubTotal, VatTaxes, VatTotal,
+                          AmountShown::WithSymbol);
+    const QString freight = h.field(QStringLiteral("Fahdr_Freight")).asCurrency().toString(2);
+    for (QLineEdit* field : {Freight_field, VatFreight_field})
+        if (!field->isModified()) // a freight being typed stays as typed
+            field->setText(freight);
+}
+
+void Tfa02_frm::setTotalsShown(bool shown) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{SubTotal, Gst, Pst, Total, VatSubTotal, VatTaxes, VatTotal,
+                                         Freight_field, VatFreight_field, btnVATDetails})
+        w->setVisible(shown);
+}
+
+// Back to the start state: no amount, and the home currency's symbol.
+void Tfa02_frm::clearTotals() {
+    for (QLabel* l : {SubTotal, Gst, Pst, Total, VatSubTotal, VatTaxes, VatTotal})
+        l->clear();
+    for (QLineEdit* field : {Freight_field, VatFreight_field})
+        field->clear();
+    SelectCurrencySymbol(0);
+}
+
+bool Tfa02_frm::freightExit(QLineEdit* field) {
+    if (!m_open || !field->isModified())
+        return true;
+    const QString text = field->text().trimmed();
+    const std::optional<Currency> typed =
+        text.isEmpty() ? std::optional(Currency()) : parseTypedAmount(text);
+    field->setModified(false);
+    if (!typed) {
+        showTotalsPanels(); // the freight as it was
+        showInformation(msg("fa02.freightNotAmount"), this);
+        field->setFocus();
+        field->selectAll();
+        return false;
+    }
+    if (*typed != m_dm->header().field(QStringLiteral("Fahdr_Freight")).asCurrency())
+        m_dm->setFreight(*typed);
+    showTotals();
+    return true;
+}
+
+void Tfa02_frm::btnVATDetailsClick() {
+    if (!m_open)
+        return;
+    TfrmTaxes dialog(m_dm->header(), m_dm->taxSetup(), QStringLiteral("fa02"), this);
+    dialog.FormShow();
+    execModal(dialog);
+}
+
+void Tfa02_frm::closeEvent(QCloseEvent* event) {
+    SelectCurrencySymbol(0); // no other screen keeps the client's symbol
+    TfrmVeltMain::closeEvent(event);
+}
+
+} // namespace orvel::invoicing
