@@ -7,10 +7,12 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QToolTip>
 #include <cfenv>
@@ -441,7 +443,22 @@ private:
     QStringList m_pending;
 };
 
+// A cell editor left without a change writes nothing: tabbing over a cell does not run its
+// field's rules again (which could, say, price a line again over a price typed beside it).
+class UnchangedCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        const QByteArray property = editor->metaObject()->userProperty().name();
+        if (!property.isEmpty() && editor->property(property) == index.data(Qt::EditRole))
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+};
+
 TVeltranaDBGrid::TVeltranaDBGrid(QWidget* parent) : QTableView(parent) {
+    setItemDelegate(new UnchangedCellDelegate(this));
     m_titles = new TitleModel(this);
     setModel(m_titles);
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -528,12 +528,13 @@ Tfa02_dm::LineOutcome Tfa02_dm::enterProduct(const QString& lineCode, const QStr
     if (itemCode.startsWith(QLatin1Char('.'))) {
         const QString serial = itemCode.mid(1, 17).trimmed();
         QSqlQuery q = m_company.exec(
-            QStringLiteral("SELECT Ivserin_line_code, Ivserin_item_code FROM ivserin WHERE "
-                           "UPPER(Ivserin_serial) = UPPER(?)"),
+            QStringLiteral("SELECT Ivserin_line_code, Ivserin_item_code, Ivserin_serial FROM "
+                           "ivserin WHERE UPPER(Ivserin_serial) = UPPER(?)"),
             {serial});
         if (q.next()) {
             m_lines->field(QStringLiteral("Fadet_line_code")).setAsString(q.value(0).toString());
             m_lines->field(QStringLiteral("Fadet_item_code")).setAsString(q.value(1).toString());
+            o.serial = q.value(2).toString().trimmed();
             q.finish();
             postLine();
             o.result = LineOutcome::Result::FoundBySerial;

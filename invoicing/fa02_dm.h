@@ -154,6 +154,7 @@ public:
         std::optional<Fa02Line> message;
         bool inactive = false; // "This product is inactive."
         QString equivalent;    // OfferEquivalent: the equivalent's key
+        QString serial;        // FoundBySerial: the serial found, spelt as the stock keeps it
         QStringList warnings;  // line 11 texts of short kit components, in order
     };
     // A product typed on the current line (line code + item code): own key (line code padded),

@@ -341,7 +341,8 @@ void Tfa02_frm::startDocument(DocType type) {
     const QPushButton* button = type == DocType::Invoice ? SpeedButton1
                                 : type == DocType::Order ? SpeedButton3
                                                          : SpeedButton4;
-    Doc_type->setText(button->text().remove(QLatin1Char('&')));
+    Doc_type->setText(type == DocType::Recurring ? Recall->lblRecurringNo->text()
+                                                 : button->text().remove(QLatin1Char('&')));
     Doc_type->show();
     Client_code->setEnabled(true);
     Search_btn->setEnabled(true);
@@ -406,7 +407,7 @@ void Tfa02_frm::Accept_btnClick() {
     if (!m_dm->taxSetup().vat)
         m_dm->reconcileDocumentTaxes();
     showTotals();
-    if (m_dm->docType() == DocType::Invoice) {
+    if (m_dm->docType() == DocType::Invoice || m_dm->docType() == DocType::Recurring) {
         PaymentForm->FormActivate();
         execModal(*PaymentForm);
         if (!PaymentForm->accepted())

@@ -414,13 +414,19 @@ void Fa02SerialDialogs::lineEntered(const Tfa02_dm::LineOutcome& outcome, int st
     if (!m_serials.serialized(lines.field(QStringLiteral("Fadet_line_code")).asString(),
                               lines.field(QStringLiteral("Fadet_item_code")).asString()))
         return;
-    askUnitSerial(store);
+    // A product found by its serial asks for that serial, checked like a typed one.
+    if (outcome.result == R::FoundBySerial)
+        askUnitSerial(store, outcome.serial);
+    else
+        askUnitSerial(store);
 }
 
 bool Fa02SerialDialogs::askUnitSerial(int store) {
-    SerialOutFrm->FormActivate(m_serials, m_dm.docType(), store,
-                               m_dm.lines().field(QStringLiteral("Fadet_Serial")).asString(),
-                               recurringRun);
+    return askUnitSerial(store, m_dm.lines().field(QStringLiteral("Fadet_Serial")).asString());
+}
+
+bool Fa02SerialDialogs::askUnitSerial(int store, const QString& text) {
+    SerialOutFrm->FormActivate(m_serials, m_dm.docType(), store, text, recurringRun);
     execModal(*SerialOutFrm);
     if (SerialOutFrm->cancelled())
         return false;

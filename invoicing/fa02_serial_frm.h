@@ -131,6 +131,8 @@ public:
     // "Enter serial number" for the current line (also the line menu's "Change serial
     // number"): false when cancelled.
     bool askUnitSerial(int store);
+    // The same, the serial box starting with `text`.
+    bool askUnitSerial(int store, const QString& text);
     // Before an invoice is saved: false when the user cancelled "Enter serial numbers".
     bool checkInvoiceSerials(int store);
     // The screen's serial list (item code followed by serial).

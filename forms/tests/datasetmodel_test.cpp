@@ -4,10 +4,12 @@
 #include "platform/messages.h"
 #include "testsupport/testdb.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -172,4 +174,36 @@ TEST_F(DatasetModelTest, GridTitlesGivenBeforeTheDatasetOpensApplyWhenItDoes) {
     other.SetDataSource(&binding);
     other.SetTitles({"Code", "Nom"});
     EXPECT_EQ(other.model()->headerData(1, Qt::Horizontal).toString().toLower(), "cli_name");
+}
+
+// The data grid writes a cell back only when its editor changed it: tabbing over a cell leaves
+// the row alone and runs none of the field's rules.
+TEST_F(DatasetModelTest, TheGridWritesOnlyACellWhoseEditorChanged) {
+    ScriptedMessagesGuard messages;
+    DatasetBinding binding(ds);
+    TVeltranaDBGrid grid;
+    grid.SetDataSource(&binding);
+    QStringList written;
+    ds.field("Cli_name").OnSetText = [&](Field& f, const QString& text) {
+        written << text;
+        f.setValue(text);
+    };
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    const QModelIndex name = grid.model()->index(1, 1);
+    grid.setCurrentIndex(name);
+    grid.edit(name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_EQ(ds.state(), Dataset::State::Browse);
+
+    grid.setCurrentIndex(name);
+    grid.edit(name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QTest::keyClicks(QApplication::focusWidget(), " Inc.");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(written, QStringList{"Client 2 Inc."});
+    EXPECT_EQ(ds.field("Cli_name").asString(), "Client 2 Inc.");
+    ds.cancel();
 }

@@ -120,6 +120,24 @@ TEST_F(InvoiceScreen, CancelAndF7OutsideADocument) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 0);
 }
 
+TEST_F(InvoiceScreen, CancelInTheClientStateReturnsToTheStartState) {
+    frm.startDocument(DocType::Invoice);
+    frm.Client_code->setText("HOLD"); // refused: the screen stays in the client state
+    frm.Client_codeExit();
+    ASSERT_TRUE(frm.documentOpen());
+    ASSERT_FALSE(frm.DBGrid3->isEnabled());
+    frm.Cancel_btnClick();
+    EXPECT_FALSE(frm.documentOpen());
+    EXPECT_TRUE(frm.Start_Panel->isVisibleTo(&frm));
+    EXPECT_FALSE(frm.Accept_btn->isEnabled());
+    EXPECT_FALSE(frm.Cancel_btn->isEnabled());
+    EXPECT_TRUE(frm.Client_code->text().isEmpty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM " + frm.dm().linesTable()).toInt(), 0);
+    QTest::keyClick(&frm, Qt::Key_F7);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 0);
+}
+
 TEST_F(InvoiceScreen, ACreditHoldRefusesAnInvoiceNotAnOrder) {
     frm.startDocument(DocType::Invoice);
     frm.Client_code->setText("HOLD");

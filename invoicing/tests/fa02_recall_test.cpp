@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -500,4 +501,58 @@ TEST_F(RecallScreen, TheDocumentListOffersTheOrdersOfAnInvoice) {
     // Once recalled, the list does nothing until Cancel.
     frm.Recall->BitBtn1->click();
     EXPECT_EQ(dialogs.shown().size(), 2);
+}
+
+// The screen offers no start for a recurring template; the recurring dialogs start one as
+// below. A recalled template is checked like an order, asks for its payments and is saved
+// again under its own number, without touching stock, receivables or the journal.
+TEST_F(RecallScreen, ARecalledRecurringTemplateIsCheckedAndSavedUnderItsOwnNumber) {
+    EXPECT_EQ(frm.Start_Panel->findChildren<QPushButton*>().size(), 4);
+    saveDocument("5", "63", "BLOCK");
+    company.exec("UPDATE cli SET Cli_po_req = 1 WHERE Cli_code = 'C1'");
+    const QVariant counter = value("SELECT Ctrl_recuring_doc FROM ctrl");
+    frm.startDocument(DocType::Recurring);
+    EXPECT_FALSE(frm.Recall->lblRecurringNo->isHidden());
+    EXPECT_EQ(frm.Doc_type->text(), frm.Recall->lblRecurringNo->text());
+    typeNumber("63"); // its client's orders are blocked
+    EXPECT_EQ(messages->texts(), QStringList{recallStopText(RecallStop::OrdersBlocked, 1)});
+    EXPECT_TRUE(frm.dm().lines().isEmpty());
+    EXPECT_EQ(lockCount(), 0);
+
+    typeNumber("57");
+    ASSERT_EQ(frm.dm().lines().fetchedCount(), 2);
+    EXPECT_EQ(lockCount(), 1);
+    frm.Fahdr_po->selectAll();
+    QTest::keyClick(frm.Fahdr_po, Qt::Key_Delete);
+    messages->clear();
+    QTest::keyClick(&frm, Qt::Key_F7); // the client wants a P.O.
+    EXPECT_EQ(messages->texts(), QStringList{msg("fa02.poRequired")});
+    QTest::keyClicks(frm.Fahdr_po, "PO-8");
+    dialogs.answer([](QDialog& d) {
+        auto& p = static_cast<Tfa020payment_frm&>(d);
+        p.Button1Click();
+        return p.result();
+    });
+    QTest::keyClick(&frm, Qt::Key_F7);
+    EXPECT_EQ(dialogs.shown(), QStringList{"Tfa020payment_frm"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '5'").toInt(), 2)
+        << messages->texts().join("|").toStdString();
+    EXPECT_EQ(value("SELECT Fahdr_po FROM fahdr WHERE Fahdr_doc = '5' AND Fahdr_invoice = '57'")
+                  .toString()
+                  .trimmed(),
+              "PO-8");
+    EXPECT_EQ(value("SELECT Fahdr_start_date FROM fahdr WHERE Fahdr_doc = '5' AND Fahdr_invoice "
+                    "= '57'")
+                  .toDate(),
+              QDate(2026, 1, 1));
+    EXPECT_EQ(
+        value("SELECT COUNT(*) FROM fadet WHERE Fadet_doc = '5' AND Fadet_invoice = '57'").toInt(),
+        2);
+    EXPECT_EQ(value("SELECT Ctrl_recuring_doc FROM ctrl"), counter);
+    EXPECT_DOUBLE_EQ(value("SELECT Ivinv_qty1 FROM ivinv").toDouble(), 5);
+    EXPECT_DOUBLE_EQ(value("SELECT Ivinv_cli_order FROM ivinv").toDouble(), 3);
+    for (const char* table : {"car", "tjlh", "ivserout"})
+        EXPECT_EQ(value(QString("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0) << table;
+    EXPECT_EQ(lockCount(), 0);
+    EXPECT_TRUE(frm.Start_Panel->isVisibleTo(&frm));
 }

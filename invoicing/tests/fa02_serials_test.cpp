@@ -330,3 +330,67 @@ TEST_F(FrenchSerialEntry, TheSerialDialogsAreInFrench) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 0); // cancelled: nothing saved
     test::saveShot(frm, "fa02_serials_fr");
 }
+
+TEST_F(SerialEntry, ASerialTypedAfterAFullStopAsksForThatSerialWithTheUnitsChecks) {
+    company.exec("INSERT INTO ivserin (Ivserin_line_code, Ivserin_item_code, Ivserin_serial, "
+                 "Ivserin_store, Ivserin_qty, Ivserin_Reserved, Ivserin_supplier, Ivserin_date) "
+                 "VALUES ('SR ', '500', 'AB-9', 1, 1, 0, 'SUP', ?)",
+                 {QDate(2026, 1, 5)});
+    startInvoice();
+    frm.appendLine();
+    // Found by its serial (in any case): the product's codes only, and "Enter serial number"
+    // starting with that serial as the stock spells it.
+    QString shown;
+    dialogs.answer([&](QDialog& dialog) {
+        auto& d = static_cast<Tfa02_serialout_frm&>(dialog);
+        shown = d.VeltranaMaskEdit1->text();
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        return d.result();
+    });
+    typeCell(1, ".ab-9");
+    frm.dm().lines().checkBrowseMode();
+    EXPECT_EQ(shown, "AB-9");
+    EXPECT_EQ(frm.dm().lines().field("Fadet_item_code").asString(), "500");
+    EXPECT_TRUE(frm.dm().lines().field("Fadet_desc").asString().isEmpty());
+    EXPECT_EQ(frm.dm().lines().field("Fadet_price").asFloat(), 0);
+    EXPECT_EQ(frm.dm().lines().field("Fadet_Serial").asString(), "AB-9");
+
+    // Each refusal keeps the dialog open on the serial typed; Cancel leaves the line without.
+    struct Case {
+        const char* typed;
+        bool credit;
+        Fa02Line expected;
+    };
+    for (const Case& c :
+         {Case{".2001", false, Fa02Line::SerialOtherStore},
+          Case{".3001", false, Fa02Line::SerialReserved},
+          Case{".4001", false, Fa02Line::SerialSold}, Case{". AB-9", false, Fa02Line::SerialTwice},
+          Case{".1002", true, Fa02Line::SerialUnknown}}) {
+        SCOPED_TRACE(c.typed);
+        bool refused = false;
+        dialogs.answer([&](QDialog& dialog) {
+            auto& d = static_cast<Tfa02_serialout_frm&>(dialog);
+            shown = d.VeltranaMaskEdit1->text();
+            d.RadioGroup1->setItemIndex(c.credit ? 1 : 0);
+            QTest::mouseClick(d.Button1, Qt::LeftButton);
+            refused = d.cancelled() && lastMessage() == fa02Text(c.expected);
+            QTest::mouseClick(d.Button2, Qt::LeftButton);
+            return d.result();
+        });
+        frm.dm().lines().last();
+        QTest::keyClick(frm.DBGrid3, Qt::Key_Down);
+        typeCell(1, c.typed);
+        frm.dm().lines().checkBrowseMode();
+        EXPECT_EQ(shown, QString(c.typed).mid(1).trimmed());
+        EXPECT_TRUE(refused) << lastMessage().toStdString();
+        EXPECT_TRUE(frm.dm().lines().field("Fadet_Serial").asString().isEmpty());
+    }
+    // A serial in no stock is refused before any dialog (line 23).
+    const int asked = dialogs.shown().size();
+    frm.dm().lines().last();
+    QTest::keyClick(frm.DBGrid3, Qt::Key_Down);
+    typeCell(1, ".5001");
+    EXPECT_EQ(lastMessage(), fa02Text(Fa02Line::SerialUnknown));
+    EXPECT_EQ(dialogs.shown().size(), asked);
+    EXPECT_EQ(frm.SerialDialogs->serialList(), QStringList({"500AB-9"}));
+}

@@ -1,14 +1,18 @@
 #include "forms/datasetmodel.h"
 #include "forms/dbcontrols.h"
 #include "inventory/tests/inventorytestdata.h"
+#include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_frm.h"
+#include "invoicing/fa02_serial_frm.h"
 #include "invoicing/tests/invoicecompany.h"
+#include "testsupport/invariants.h"
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -152,4 +156,96 @@ TEST_F(TypedLines, ALineTypedOverAboveLaterLinesKeepsTakingKeys) {
     EXPECT_EQ(cell(1, "Fadet_item_code"), "P1");
     EXPECT_EQ(cell(2, "Fadet_item_code"), "P2");
     EXPECT_EQ(cell(2, "Fadet_qty_ship"), "4");
+}
+
+TEST_F(TypedLines, APriceTypedSurvivesTabbingOverTheItemCell) {
+    typeCells("AB|100||2|2|95");
+    // Back over the line's cells to its item and on again, changing nothing.
+    press(Qt::Key_Tab);
+    EXPECT_EQ(currentColumn().toLower(), "fadet_discount");
+    for (int i = 0; i < 5; ++i)
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(currentColumn().toLower(), "fadet_item_code");
+    for (int i = 0; i < 2; ++i)
+        press(Qt::Key_Tab);
+    EXPECT_EQ(currentColumn().toLower(), "fadet_qty_order");
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    press(Qt::Key_Enter);
+    EXPECT_EQ(row(0), "100/Part 100/2/2/95");
+    EXPECT_EQ(lines().recordCount(), 2); // the core line was not added again
+    EXPECT_EQ(frm.dm().header().field("Fahdr_total").asCurrency(), test::money("214.00"));
+}
+
+// A whole invoice from the keyboard: the client, a product with its core line, a kit with its
+// components and a serialized unit found by its serial typed after a full stop, then F7 and the
+// payment.
+TEST_F(TypedLines, AWholeInvoiceTypedWithKeysIsPosted) {
+    test::addProductRow(company, "SR ", "500", false, 300, 500, true);
+    test::addStockRow(company, "SR ", "500", 1);
+    company.exec("UPDATE ivprod SET Ivprod_tax1 = 1, Ivprod_tax2 = 1, Ivprod_fed_tax_rate = "
+                 "'1-  Default', Ivprod_core_price = 0, Ivprod_price_unit = 0 WHERE "
+                 "Ivprod_item_code = '500'");
+    company.exec("UPDATE ivinv SET Ivinv_qty1 = 2, Ivinv_cost1 = 300, Ivinv_qty2 = 0, Ivinv_qty3 = "
+                 "0, Ivinv_qty4 = 0, Ivinv_qty5 = 0 WHERE Ivinv_item_code = '500'");
+    company.exec("INSERT INTO ivserin (Ivserin_line_code, Ivserin_item_code, Ivserin_serial, "
+                 "Ivserin_store, Ivserin_qty, Ivserin_Reserved, Ivserin_supplier, Ivserin_date) "
+                 "VALUES ('SR ', '500', 'X-1001', 1, 1, 0, 'SUP', ?)",
+                 {QDate(2026, 1, 5)});
+    company.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_inactive, Slsm_taux1) VALUES "
+                 "('S1', 'Marie', 0, 0)");
+    company.exec("UPDATE cli SET Cli_salesrep = 'S1'");
+
+    frm.Cancel_btnClick();
+    press(Qt::Key_I);
+    frm.Client_code->setFocus();
+    type("C1");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(frm.DBGrid3->isEnabled()) << frm.Client_code->text().toStdString();
+    frm.DBGrid3->setFocus();
+    QApplication::processEvents();
+
+    typeCells("AB|100||2|2");
+    press(Qt::Key_Enter);
+    lines().last();
+    press(Qt::Key_Down);
+    typeCells("AB|KIT||1|1");
+    press(Qt::Key_Enter);
+    lines().last();
+    press(Qt::Key_Down);
+    QString asked;
+    dialogs.answer([&](QDialog& dialog) {
+        auto& d = static_cast<Tfa02_serialout_frm&>(dialog);
+        asked = d.serial();
+        QTest::keyClick(d.VeltranaMaskEdit1, Qt::Key_End);
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+        return d.result();
+    });
+    typeCells("|.x-1001||1|1|450");
+    press(Qt::Key_Enter);
+    EXPECT_EQ(asked, "X-1001");
+    ASSERT_EQ(lines().recordCount(), 6) << messages->texts().join("|").toStdString();
+    EXPECT_EQ(row(5), "500//1/1/450");
+    EXPECT_EQ(cell(5, "Fadet_Serial"), "X-1001");
+
+    dialogs.answer([](QDialog& d) {
+        auto& p = static_cast<Tfa020payment_frm&>(d);
+        p.Button1Click();
+        return p.result();
+    });
+    press(Qt::Key_F7);
+    ASSERT_EQ(value("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '1'").toInt(), 1)
+        << messages->texts().join("|").toStdString();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fadet").toInt(), 6);
+    EXPECT_EQ(value("SELECT Ivserout_invoice FROM ivserout WHERE Ivserout_serial = 'X-1001'")
+                  .toString()
+                  .trimmed(),
+              value("SELECT Fahdr_invoice FROM fahdr").toString().trimmed());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ivserin").toInt(), 0);
+    EXPECT_DOUBLE_EQ(value("SELECT Ivinv_qty1 FROM ivinv WHERE Ivinv_item_code = '500'").toDouble(),
+                     1);
+    // 2 x 100 + core 2 x 12 + kit 50 + 450 = 724.00 before taxes.
+    EXPECT_EQ(Currency::fromVariant(value("SELECT Fahdr_total FROM fahdr")), test::money("724.00"));
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+    EXPECT_TRUE(frm.Start_Panel->isVisibleTo(&frm));
 }
