@@ -215,6 +215,8 @@ void Tfa02_frm::FormActivate() {
                            "Fadet_total"});
         model->setColumnReadOnly(QStringLiteral("Fadet_total"));
     }
+    // A back-ordered line is marked "X", as the bank items mark theirs, in either language.
+    m_dm->lines().field(QStringLiteral("Fadet_bo")).setDisplayFormat(QStringLiteral("X;"));
     DBGrid3->SetDataSource(m_binding);
     DBGrid3->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     hookLineFields();
