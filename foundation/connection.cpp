@@ -67,13 +67,22 @@ struct SqliteStatements {
     }
 };
 
-QMutex sqliteStatementsMutex;
-QHash<const Connection*, std::shared_ptr<SqliteStatements>> sqliteStatementsOf;
+struct SqliteStatementsTable {
+    QMutex mutex;
+    QHash<const Connection*, std::shared_ptr<SqliteStatements>> byConnection;
+};
+
+// Never destroyed: a connection may still close while the program's statics go.
+SqliteStatementsTable& sqliteStatementsTable() {
+    static auto* table = new SqliteStatementsTable;
+    return *table;
+}
 
 void dropSqliteStatements(const Connection* c) {
     std::shared_ptr<SqliteStatements> dropped;
-    QMutexLocker lock(&sqliteStatementsMutex);
-    dropped = sqliteStatementsOf.take(c);
+    SqliteStatementsTable& table = sqliteStatementsTable();
+    QMutexLocker lock(&table.mutex);
+    dropped = table.byConnection.take(c);
 }
 
 // True when the driver binds the value as NULL (a null variant, a null string, byte array,
@@ -318,10 +327,11 @@ namespace {
 // execPrepared on SQLite: the kept statement of `sql`, its values bound, run once; nothing
 // when the driver gives no engine handle.
 std::optional<int> execKeptSqlite(Connection& c, const QString& sql, const QVariantList& params) {
+    SqliteStatementsTable& table = sqliteStatementsTable();
     std::shared_ptr<SqliteStatements> kept;
     {
-        QMutexLocker lock(&sqliteStatementsMutex);
-        kept = sqliteStatementsOf.value(&c);
+        QMutexLocker lock(&table.mutex);
+        kept = table.byConnection.value(&c);
     }
     if (!kept) {
         const QVariant h = c.database().driver()->handle();
@@ -329,8 +339,8 @@ std::optional<int> execKeptSqlite(Connection& c, const QString& sql, const QVari
             return std::nullopt;
         kept = std::make_shared<SqliteStatements>();
         kept->handle = *static_cast<sqlite3* const*>(h.constData());
-        QMutexLocker lock(&sqliteStatementsMutex);
-        sqliteStatementsOf.insert(&c, kept);
+        QMutexLocker lock(&table.mutex);
+        table.byConnection.insert(&c, kept);
     }
     sqlite3* handle = kept->handle;
     auto failed = [&](sqlite3_stmt* s) {
