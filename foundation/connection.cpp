@@ -5,8 +5,13 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QTime>
+#include <QUuid>
+#include <sqlite3.h>
 
 namespace orvel {
 
@@ -43,6 +48,98 @@ void dropHandle(const QString& name) {
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+namespace {
+
+// The statements execPrepared keeps on a SQLite connection, run through the engine's own
+// interface: binding through the Qt driver costs more than the engine's work on most of a
+// posting's short statements. A connection's statements live from their first run until
+// close(); they are kept here, by connection, and used only by the connection's thread.
+struct SqliteStatements {
+    sqlite3* handle = nullptr;
+    QHash<QString, sqlite3_stmt*> statements;
+    ~SqliteStatements() {
+        for (sqlite3_stmt* s : std::as_const(statements))
+            sqlite3_finalize(s);
+    }
+};
+
+struct SqliteStatementsTable {
+    QMutex mutex;
+    QHash<const Connection*, std::shared_ptr<SqliteStatements>> byConnection;
+};
+
+// Never destroyed: a connection may still close while the program's statics go.
+SqliteStatementsTable& sqliteStatementsTable() {
+    static auto* table = new SqliteStatementsTable;
+    return *table;
+}
+
+void dropSqliteStatements(const Connection* c) {
+    std::shared_ptr<SqliteStatements> dropped;
+    SqliteStatementsTable& table = sqliteStatementsTable();
+    QMutexLocker lock(&table.mutex);
+    dropped = table.byConnection.take(c);
+}
+
+// True when the driver binds the value as NULL (a null variant, a null string, byte array,
+// date or uuid, an invalid date-time or time).
+bool bindsNull(const QVariant& v) {
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !static_cast<const QDateTime*>(v.constData())->isValid();
+    case QMetaType::QDate:
+        return static_cast<const QDate*>(v.constData())->isNull();
+    case QMetaType::QTime:
+        return !static_cast<const QTime*>(v.constData())->isValid();
+    case QMetaType::QUuid:
+        return static_cast<const QUuid*>(v.constData())->isNull();
+    default:
+        return false;
+    }
+}
+
+int bindText(sqlite3_stmt* s, int i, const QString& text) {
+    return sqlite3_bind_text16(s, i, text.utf16(), int(text.size() * sizeof(QChar)),
+                               SQLITE_TRANSIENT);
+}
+
+// Binds one value exactly as the Qt SQLite driver binds it, so a kept statement writes what
+// exec writes.
+int bindSqliteValue(sqlite3_stmt* s, int i, const QVariant& v) {
+    if (bindsNull(v))
+        return sqlite3_bind_null(s, i);
+    switch (v.userType()) {
+    case QMetaType::QByteArray: {
+        const auto* bytes = static_cast<const QByteArray*>(v.constData());
+        return sqlite3_bind_blob(s, i, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(s, i, v.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(s, i, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(s, i, v.toLongLong());
+    case QMetaType::QDateTime:
+        return bindText(s, i, v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+        return bindText(s, i, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    case QMetaType::QString:
+        return bindText(s, i, *static_cast<const QString*>(v.constData()));
+    default:
+        return bindText(s, i, v.toString());
+    }
 }
 
 } // namespace
@@ -157,6 +254,7 @@ void Connection::open() {
 void Connection::close() {
     m_readers.reset();
     m_prepared.clear();
+    dropSqliteStatements(this);
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -224,7 +322,74 @@ QSqlQuery& Connection::queryPrepared(const QString& sql, const QVariantList& par
     return q;
 }
 
+namespace {
+
+// execPrepared on SQLite: the kept statement of `sql`, its values bound, run once; nothing
+// when the driver gives no engine handle.
+std::optional<int> execKeptSqlite(Connection& c, const QString& sql, const QVariantList& params) {
+    SqliteStatementsTable& table = sqliteStatementsTable();
+    std::shared_ptr<SqliteStatements> kept;
+    {
+        QMutexLocker lock(&table.mutex);
+        kept = table.byConnection.value(&c);
+    }
+    if (!kept) {
+        const QVariant h = c.database().driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+            return std::nullopt;
+        kept = std::make_shared<SqliteStatements>();
+        kept->handle = *static_cast<sqlite3* const*>(h.constData());
+        QMutexLocker lock(&table.mutex);
+        table.byConnection.insert(&c, kept);
+    }
+    sqlite3* handle = kept->handle;
+    auto failed = [&](sqlite3_stmt* s) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(handle)).trimmed();
+        if (s)
+            sqlite3_reset(s);
+        throw Error(msg("common.databaseErrorStatement").arg(text, sql.simplified()));
+    };
+    sqlite3_stmt*& s = kept->statements[sql];
+    if (!s) {
+        const QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v3(handle, text.constData(), int(text.size()),
+                               SQLITE_PREPARE_PERSISTENT, &s, &tail) != SQLITE_OK) {
+            s = nullptr;
+            kept->statements.remove(sql);
+            failed(nullptr);
+        }
+        if (!s || !QByteArray(tail).trimmed().isEmpty()) {
+            // No statement, or more than one: refused as the driver refuses them.
+            sqlite3_finalize(s);
+            s = nullptr;
+            kept->statements.remove(sql);
+            throw Error(msg("common.databaseErrorStatement")
+                            .arg(QStringLiteral("Unable to execute multiple statements at a time"),
+                                 sql.simplified()));
+        }
+    }
+    sqlite3_stmt* statement = s;
+    if (sqlite3_bind_parameter_count(statement) != params.size())
+        throw Error(msg("common.databaseErrorStatement")
+                        .arg(QStringLiteral("Parameter count mismatch"), sql.simplified()));
+    for (int i = 0; i < params.size(); ++i)
+        if (bindSqliteValue(statement, i + 1, c.bindable(params[i])) != SQLITE_OK)
+            failed(statement);
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        failed(statement);
+    const int changed = sqlite3_changes(handle);
+    sqlite3_reset(statement);
+    return changed;
+}
+
+} // namespace
+
 int Connection::execPrepared(const QString& sql, const QVariantList& params) {
+    if (engine() == Engine::SQLite)
+        if (const std::optional<int> changed = execKeptSqlite(*this, sql, params))
+            return *changed;
     QSqlQuery& q = queryPrepared(sql, params);
     const int affected = q.numRowsAffected();
     q.finish();

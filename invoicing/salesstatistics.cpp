@@ -45,6 +45,18 @@ const TableLayout& layoutOf(StatisticsTable t) {
     return layouts[static_cast<int>(t)];
 }
 
+// A key's text with a-z made capitals: the letters both engines compare without regard to
+// case. Other letters are left as they are, so two lines share a row only where every engine
+// finds their keys equal; keys one engine holds equal and kept apart here are written one
+// after the other and still add up in that engine's row.
+QString keyText(const QVariant& key) {
+    QString text = key.toString();
+    for (QChar& c : text)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - ('a' - 'A'));
+    return text;
+}
+
 QVariantList keyOf(StatisticsTable t, const StatisticsLine& l, const StatisticsProduct& p) {
     switch (t) {
     case StatisticsTable::Client:
@@ -212,7 +224,7 @@ void SalesStatistics::add(const StatisticsLine& line) {
         const QVariantList key = keyOf(t, line, product);
         QString text = QString::number(static_cast<int>(t));
         for (const QVariant& k : key)
-            text += QChar(0x1f) + k.toString().toUpper();
+            text += QChar(0x1f) + keyText(k);
         const Currency amount = layoutOf(t).converted ? line.converted : line.net;
         auto found = m_index.constFind(text);
         if (found == m_index.constEnd()) {

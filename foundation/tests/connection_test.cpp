@@ -2,11 +2,13 @@
 #include "platform/error.h"
 #include "testsupport/testdb.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -138,6 +140,64 @@ TEST_F(ConnectionTest, TextComparesWithoutCaseAndValuesRoundTrip) {
                        {QVariant::fromValue(Currency::fromDouble(0.3))})
                   .toInt(),
               1);
+}
+
+// A statement kept by execPrepared stores every kind of value exactly as exec stores it (the
+// same value and, on SQLite, the same storage class), counts the rows it changed, stays usable
+// after the engine refused it once, and is made again on a connection closed and reopened.
+TEST_F(ConnectionTest, KeptStatementsWriteWhatExecWrites) {
+    Connection::createCatalog(server.connectionString());
+    Connection c(server.connectionString());
+    c.executeBatch("CREATE TABLE kept (k_row INT, k_text {{TEXT 20}}, k_memo {{MEMO}}, "
+                   "k_int INT, k_bit {{BIT}}, k_float {{FLOAT}}, k_money {{MONEY}}, "
+                   "k_date {{DATE}}, k_stamp {{DATETIME}}, k_blob {{BLOB}})");
+    c.exec("CREATE UNIQUE INDEX kept_k1 ON kept (k_row)");
+    const QString insert =
+        "INSERT INTO kept (k_row, k_text, k_memo, k_int, k_bit, k_float, "
+        "k_money, k_date, k_stamp, k_blob) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    const QList<QVariantList> cases{
+        {"Éric Ñandú", QString(""), 7, true, 2.5,
+         QVariant::fromValue(Currency::fromDouble(12.3456)), QDate(2026, 1, 15),
+         QDateTime(QDate(2026, 1, 15), QTime(13, 45, 7, 120)), QByteArray("\x01\x02", 2)},
+        {QString(), QVariant(QMetaType::fromType<QString>()), qlonglong(123456), false, -0.1,
+         QVariant::fromValue(Currency()), QDate(), QDateTime(),
+         QVariant(QMetaType::fromType<QByteArray>())},
+        {"x", "multi\nline", QVariant(QMetaType::fromType<int>()),
+         QVariant(QMetaType::fromType<bool>()), QVariant(QMetaType::fromType<double>()),
+         QVariant(QMetaType::fromType<double>()), QVariant(QMetaType::fromType<QDate>()),
+         QVariant(QMetaType::fromType<QDateTime>()), QByteArray("")},
+    };
+    int row = 0;
+    for (const QVariantList& values : cases) {
+        c.exec(insert, QVariantList{++row} + values);
+        EXPECT_EQ(c.execPrepared(insert, QVariantList{100 + row} + values), 1);
+    }
+    const QString columns = test::onPostgres()
+                                ? "k_text, k_memo, k_int, k_bit, k_float, k_money, k_date, "
+                                  "k_stamp, k_blob"
+                                : "k_text, typeof(k_text), k_memo, typeof(k_memo), k_int, "
+                                  "typeof(k_int), k_bit, typeof(k_bit), k_float, "
+                                  "typeof(k_float), k_money, typeof(k_money), k_date, "
+                                  "typeof(k_date), k_stamp, typeof(k_stamp), k_blob, "
+                                  "typeof(k_blob)";
+    for (int r = 1; r <= row; ++r) {
+        QSqlQuery byExec = c.exec("SELECT " + columns + " FROM kept WHERE k_row = ?", {r});
+        QSqlQuery kept = c.exec("SELECT " + columns + " FROM kept WHERE k_row = ?", {100 + r});
+        ASSERT_TRUE(byExec.next() && kept.next());
+        for (int i = 0; i < byExec.record().count(); ++i) {
+            EXPECT_EQ(byExec.value(i).isNull(), kept.value(i).isNull()) << r << " column " << i;
+            EXPECT_EQ(byExec.value(i).toString(), kept.value(i).toString()) << r << " column " << i;
+        }
+    }
+
+    const QString update = "UPDATE kept SET k_int = ? WHERE k_row > ?";
+    EXPECT_EQ(c.execPrepared(update, {5, 100}), 3);
+    EXPECT_EQ(c.execPrepared(update, {5, 1000}), 0);
+    EXPECT_THROW(c.execPrepared(insert, QVariantList{101} + cases[0]), Error);
+    EXPECT_EQ(c.execPrepared(insert, QVariantList{200} + cases[0]), 1);
+    c.close();
+    EXPECT_EQ(c.execPrepared(update, {6, 199}), 1);
+    EXPECT_EQ(c.scalar("SELECT k_int FROM kept WHERE k_row = 200").toInt(), 6);
 }
 
 TEST_F(ConnectionTest, NestedTransactionsCommitOnlyAtTheOutermost) {

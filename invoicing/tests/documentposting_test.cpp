@@ -269,6 +269,36 @@ TEST_F(InvoicePosting, ACreditLineLowersEveryStatisticsTableAndPeriodThirteenCou
     expectBooksKept();
 }
 
+// Lines whose codes the database holds for one key add up in one statistics row; codes it
+// holds apart stay apart. Letters of another case than a-z ("é", "É") are equal on one engine
+// and not on the other: each row holds exactly the lines its engine matches to it.
+TEST_F(InvoicePosting, StatisticsRowsFollowTheDatabaseComparisonOfCodes) {
+    std::vector<PostingLine> lines{line("100", 1, 10), line("100", 2, 10), line("é1", 1, 10),
+                                   line("É1", 2, 10)};
+    lines[1].lineCode = "ab ";
+    PostingDocument d = invoice(lines);
+    pay(d, 2, "67.20");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(rows("SELECT Svstatp_Qty3 FROM svstatp WHERE Svstatp_item_code = '100'"),
+              QStringList({"3.00"}));
+    EXPECT_EQ(rows("SELECT Svstatcp_Qty3 FROM svstatcp WHERE Svstatcp_item_code = '100'"),
+              QStringList({"3.00"}));
+    const bool accentsFolded =
+        number("SELECT COUNT(*) FROM svstatp WHERE Svstatp_item_code = ? AND "
+               "Svstatp_item_code = ?",
+               {"é1", "É1"}) > 0;
+    for (const char* t : {"svstatp", "svstatcp", "svstatmp"}) {
+        const QString p = QString(t).left(1).toUpper() + QString(t).mid(1);
+        const QString sql = QStringLiteral("SELECT %1_Qty3 FROM %2 WHERE %1_item_code = ?")
+                                .arg(p, QString::fromLatin1(t));
+        EXPECT_EQ(rows(sql, {"é1"}), QStringList({accentsFolded ? "3.00" : "1.00"})) << t;
+        EXPECT_EQ(rows(sql, {"É1"}), QStringList({accentsFolded ? "3.00" : "2.00"})) << t;
+    }
+    EXPECT_EQ(rows("SELECT Svstatl_Qty3 FROM svstatl"), QStringList({"6.00"}));
+    expectBooksKept();
+}
+
 TEST_F(InvoicePosting, AFailureInTheLastTableLeavesEverythingAsItWas) {
     PostingDocument d = invoice({line("100", 1, 100), line("200", 2, 10)});
     pay(d, 2, "134.40");
