@@ -121,10 +121,7 @@ public:
                                         "PRAGMA foreign_keys=ON; PRAGMA busy_timeout=30000; "
                                         "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY; "
                                         "PRAGMA wal_autocheckpoint=10000;"));
-        static const bool foreground =
-            qEnvironmentVariableIntValue("ORVEL_SQLITE_FOREGROUND_CHECKPOINT") == 1;
-        if (!foreground)
-            attachWalCheckpointer(sqliteHandleOf(db));
+        attachWalCheckpointer(sqliteHandleOf(db));
         auto* folder = new QByteArray(QFile::encodeName(cs.dataSource()));
         if (sqlite3_create_function_v2(
                 sqliteHandleOf(db), "orvel_lock_held", 2, SQLITE_UTF8, folder, lockHeldFunction,
