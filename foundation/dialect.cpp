@@ -3,6 +3,7 @@
 #include "foundation/catalogbackup.h"
 #include "foundation/connection.h"
 #include "foundation/sessionlock.h"
+#include "foundation/walcheckpointer.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 
@@ -114,11 +115,13 @@ public:
         // from being spilled to the log again and again before it commits. The log is copied
         // into the database every 10,000 pages (40 MB) instead of 1,000: postings touch the same
         // pages again and again (counters, totals, index ends), so each copy writes a page once
-        // for many commits, and its disk flushes come ten times less often.
+        // for many commits, and its disk flushes come ten times less often. The copy runs on a
+        // thread of the file (walcheckpointer.h), not on the committing one.
         executeBatch(db, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
                                         "PRAGMA foreign_keys=ON; PRAGMA busy_timeout=30000; "
                                         "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY; "
                                         "PRAGMA wal_autocheckpoint=10000;"));
+        attachWalCheckpointer(sqliteHandleOf(db));
         auto* folder = new QByteArray(QFile::encodeName(cs.dataSource()));
         if (sqlite3_create_function_v2(
                 sqliteHandleOf(db), "orvel_lock_held", 2, SQLITE_UTF8, folder, lockHeldFunction,
