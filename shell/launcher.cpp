@@ -359,9 +359,11 @@ void Launcher::prepare(QWidget* form, const FormSpec& definition, const QString&
     const QString format = shortDateFormat();
     if (definition.setup & DatePickers)
         InitDatePickers(form, format);
-    if (definition.setup & DateFields)
+    // A screen without the slot has no date field or mask of its own to stamp.
+    const QMetaObject* meta = form->metaObject();
+    if ((definition.setup & DateFields) && meta->indexOfMethod("InitDateFields(QString)") >= 0)
         QMetaObject::invokeMethod(form, "InitDateFields", Q_ARG(QString, format));
-    if (definition.setup & CurrencyMasks)
+    if ((definition.setup & CurrencyMasks) && meta->indexOfMethod("InitReportCurrencyMasks()") >= 0)
         QMetaObject::invokeMethod(form, "InitReportCurrencyMasks");
     if (!(definition.setup & NotTranslated) && m_hooks.translate && !MainLink.LangStr.isEmpty())
         m_hooks.translate(form, (definition.table.isEmpty() ? command : definition.table) +
