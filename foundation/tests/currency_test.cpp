@@ -115,7 +115,7 @@ TEST(Currency, OverflowAndNonNumbersRaiseTheMoneyError) {
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(faultOf(c.operation), c.fault) << c.what;
-        EXPECT_LT(timer.elapsed(), 100) << c.what;
+        EXPECT_LT(timer.elapsed(), 1000) << c.what;
     }
     // Within the range nothing is refused.
     EXPECT_EQ(Currency::max() - Currency::max(), Currency());

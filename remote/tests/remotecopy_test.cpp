@@ -394,7 +394,7 @@ TEST_F(RemoteCopyTest, TheProgramsThreadReplaysUntilStoppedAndStopsWithinItsLimi
     thread.start(QThread::IdlePriority);
     QElapsedTimer waited;
     waited.start();
-    while (queued(pc) > 250 && waited.elapsed() < 30000)
+    while (queued(pc) >= 250 && waited.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QElapsedTimer stopping;
     stopping.start();
