@@ -81,9 +81,11 @@
 #include "shell/modal.h"
 #include "shell/screenregistry.h"
 #include "statements/gl10_frm.h"
+#include "system/apundo_frm.h"
 #include "system/backup_frm.h"
 #include "system/mcomp_frm.h"
 #include "system/mtools_frm.h"
+#include "system/undoar_frm.h"
 #include "system/ut02_frm.h"
 #include "system/ut03_frm.h"
 #include "system/ut06_frm.h"
@@ -365,6 +367,8 @@ void registerModuleScreens() {
     addScreen<Tut13_frm>(QStringLiteral("ut13"), [] { return new Tut13_frm(settingsPath()); });
     addScreen<remote::Tut08_frm>(QStringLiteral("ut08"),
                                  [] { return new remote::Tut08_frm(settingsPath()); });
+    addScreen<Tapundo_frm>(QStringLiteral("apundo"), [] { return new Tapundo_frm(); });
+    addScreen<Tundoar_frm>(QStringLiteral("undoar"), [] { return new Tundoar_frm(); });
 }
 
 } // namespace orvel

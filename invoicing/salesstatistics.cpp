@@ -275,6 +275,30 @@ void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) 
     }
 }
 
+void SalesStatistics::takeBack(Connection& company, int bucket) {
+    for (const Row& r : m_rows) {
+        const TableLayout& layout = layoutOf(r.table);
+        const QString p = QLatin1String(layout.prefix);
+        QStringList where;
+        for (const QString& c : layout.keyColumns)
+            where << c + QStringLiteral(" = ?");
+        const QString sql =
+            QStringLiteral("UPDATE %1 SET %2_dols%3 = ROUND(CAST(COALESCE(%2_dols%3, 0) - ? AS "
+                           "NUMERIC), 4), %2_cost%3 = ROUND(CAST(COALESCE(%2_cost%3, 0) - ? AS "
+                           "NUMERIC), 4), %2_Qty%3 = ROUND(CAST(COALESCE(%2_Qty%3, 0) - ? AS "
+                           "NUMERIC), 6) WHERE %4")
+                .arg(QLatin1String(layout.name), p, QString::number(bucket),
+                     where.join(QStringLiteral(" AND ")));
+        const int moved =
+            company.execPrepared(sql, QVariantList{QVariant::fromValue(r.amount),
+                                                   QVariant::fromValue(r.cost), r.quantity} +
+                                          r.key);
+        if (moved > 0 && r.table == StatisticsTable::Store)
+            LogRemoteChange(company, QStringLiteral("svstatm"), QString::number(r.key[0].toInt()),
+                            RemoteChanged);
+    }
+}
+
 void insertStatisticsRow(Connection& company, const QString& table, const QStringList& keyColumns,
                          const QVariantList& keyValues) {
     company.execPrepared(zeroedInsertOf(company, table, keyColumns), keyValues);

@@ -83,6 +83,9 @@ public:
     void add(const StatisticsLine& line);
     bool isEmpty() const { return m_rows.empty(); }
     void write(Connection& company, const StatisticsDocument& document);
+    // Takes the rows' figures back out of a bucket (an undone invoice): only rows that exist
+    // move, their last-document columns stay; the store table's row is queued as changed.
+    void takeBack(Connection& company, int bucket);
 
 private:
     struct Row {

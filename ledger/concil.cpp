@@ -114,8 +114,11 @@ bool BankReconciliationItems::removeForUndo(ConcilType type, const QString& refe
                                             const QString& code, const QDate& date, int language) {
     Transaction t(m_company);
     const std::optional<ConcilItem> item = find(type, reference, code, date);
-    if (!item)
+    if (!item) {
+        // Nothing to remove is not a failure: the caller's transaction goes on.
+        t.commit();
         return false;
+    }
     if (item->tagged)
         throw Error(msg("concil.alreadyReconciled", language).arg(reference));
     m_company.exec(QStringLiteral("DELETE FROM concil WHERE Concil_seq = ?"), {item->seq});

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ledger/postedundo.h"
+
+namespace orvel::invoicing {
+
+// The message lines of the receivable undo screen's memo (as those of the payable one).
+enum class UndoarLine : int {
+    Invoice = 0,
+    Debit = 1,
+    Credit = 2,
+    Adjustment = 3,
+    Payment = 4,
+    Confirm = 5,
+    Refused = 6,
+};
+
+// The data module of "Undo accounts receivable transactions": an invoice of the invoicing module
+// with every open item of its invoice and the receipts that paid it, or a receipt whole. Besides
+// the shared rules, an invoice is refused when a product of it has no stock row any more, when
+// its journal entry is gone, or when it has no document (a sale entered in receivables); its
+// undo also takes back what the invoice posting did to stock, statistics, salesrep, cores,
+// serial numbers and the stock history, and deletes the document.
+class Tundoar_dm : public ledger::PostedTransactionUndo {
+public:
+    Tundoar_dm(Connection& company, QString user, int language);
+
+protected:
+    std::optional<ledger::UndoRefusal> checkInvoice(const ledger::UndoItem& item) override;
+    void reverseInvoice(const ledger::UndoItem& item) override;
+};
+
+} // namespace orvel::invoicing

@@ -1,0 +1,400 @@
+#include "ledger/postedundo.h"
+
+#include "foundation/connection.h"
+#include "foundation/dialect.h"
+#include "foundation/locks.h"
+#include "foundation/periods.h"
+#include "foundation/remotequeue.h"
+#include "ledger/journalwriter.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace orvel::ledger {
+
+const UndoLedger PayableUndo{
+    PayableItems,    "Cap_",        ConcilType::Cheque,
+    "apori",         "Supplier",    "cdorihdr",
+    "cdoridet",      "CapUndo",     "aporidel",
+    "CdoriHdrDel",   "cdoridetDel", "glundoap",
+    "cap",           "sup",         "Sup_purch_mth",
+    "Sup_purch_ytd", "Sup_",        {Journal::Purchases, Journal::Disbursements}};
+const UndoLedger ReceivableUndo{
+    ReceivableItems, "Car_",        ConcilType::Deposit,
+    "arori",         "Client",      "crorihdr",
+    "croridet",      "CarUndo",     "aroriDel",
+    "CroriHdrDel",   "croridetDel", "glundo",
+    "car",           "cli",         "Cli_sales_mth",
+    "Cli_sales_ytd", "Cli_",        {Journal::Sales, Journal::Receipts}};
+
+namespace {
+
+bool isType(const QString& type, const char* code) {
+    return type == QLatin1String(code);
+}
+
+// The kind of a journal number (1 to 6), its currency set aside.
+int journalKind(int journal) {
+    return journal < 10 ? journal : journal / 10;
+}
+
+} // namespace
+
+std::optional<int> undoTypeLine(const QString& type) {
+    static const char* const codes[] = {"1", "4", "5", "3", "2"};
+    for (int line = 0; line < 5; ++line)
+        if (type.trimmed() == QLatin1String(codes[line]))
+            return line;
+    return std::nullopt;
+}
+
+PostedTransactionUndo::PostedTransactionUndo(Connection& company, const UndoLedger& ledger,
+                                             QString user, int language)
+    : m_company(company), m_ledger(ledger), m_user(std::move(user)), m_language(language) {}
+
+PostedTransactionUndo::~PostedTransactionUndo() = default;
+
+QString PostedTransactionUndo::column(const char* name) const {
+    return QLatin1String(m_ledger.prefix) + QLatin1String(name);
+}
+
+std::vector<UndoItem> PostedTransactionUndo::statement(const QString& owner) {
+    const QString items = QString::fromLatin1(m_ledger.items.items);
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("SELECT %1seq, %2, %1invoice, COALESCE(%1ref, ''), %1date, %1type, "
+                       "%1du_date, %1amount, %1memo FROM %3 WHERE %2 = ? "
+                       "ORDER BY %1invoice, %1seq")
+            .arg(QLatin1String(m_ledger.prefix), QLatin1String(m_ledger.items.ownerColumn), items),
+        {owner});
+    std::vector<UndoItem> out;
+    while (q.next()) {
+        UndoItem item;
+        item.seq = q.value(0).toInt();
+        item.owner = q.value(1).toString();
+        item.invoice = q.value(2).toString();
+        item.ref = q.value(3).toString().trimmed();
+        item.date = q.value(4).toDate();
+        item.type = q.value(5).toString().trimmed();
+        item.dueDate = q.value(6).toDate();
+        item.amount = Currency::fromVariant(q.value(7));
+        item.memo = q.value(8).toString();
+        out.push_back(item);
+    }
+    return out;
+}
+
+std::vector<UndoOwner> PostedTransactionUndo::owners() {
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("SELECT %1code, %1name, %1tel, %1currency FROM %2 ORDER BY %1code")
+            .arg(QLatin1String(m_ledger.ownerPrefix), QLatin1String(m_ledger.items.ownerTable)));
+    std::vector<UndoOwner> out;
+    while (q.next())
+        out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                       q.value(3).toInt()});
+    return out;
+}
+
+std::vector<UndoneItem> PostedTransactionUndo::undone(const QString& owner) {
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("SELECT %1seq, %1invoice, COALESCE(%1ref, ''), %1date, %1type, %1du_date, "
+                       "%1amount, %1memo, %1fed_tax, %1pro_tax, %1user, %1Stamp FROM %2 "
+                       "WHERE %3 = ? ORDER BY %1seq")
+            .arg(QLatin1String(m_ledger.prefix), QLatin1String(m_ledger.itemAudit),
+                 // The audit tables name the owner column like the open items.
+                 QLatin1String(m_ledger.items.ownerColumn)),
+        {owner});
+    std::vector<UndoneItem> out;
+    while (q.next()) {
+        UndoneItem item;
+        item.seq = q.value(0).toInt();
+        item.owner = owner;
+        item.invoice = q.value(1).toString();
+        item.ref = q.value(2).toString().trimmed();
+        item.date = q.value(3).toDate();
+        item.type = q.value(4).toString().trimmed();
+        item.dueDate = q.value(5).toDate();
+        item.amount = Currency::fromVariant(q.value(6));
+        item.memo = q.value(7).toString();
+        item.fedTax = Currency::fromVariant(q.value(8));
+        item.proTax = Currency::fromVariant(q.value(9));
+        item.user = q.value(10).toString();
+        item.stamp = q.value(11).toDate();
+        out.push_back(item);
+    }
+    return out;
+}
+
+std::vector<UndoneJournalLine> PostedTransactionUndo::journalOf(const UndoneItem& item) {
+    const QString reference = isType(item.type, "2") ? item.ref : item.invoice;
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("SELECT Gla_account, Gla_description, Gla_debit, Gla_credit FROM %1 "
+                       "WHERE UPPER(Gla_reference) = UPPER(?) AND Gla_date = ? ORDER BY Gla_inc")
+            .arg(QLatin1String(m_ledger.journalAudit)),
+        {reference, item.date});
+    std::vector<UndoneJournalLine> out;
+    while (q.next())
+        out.push_back({q.value(0).toInt(), q.value(1).toString(), Currency::fromVariant(q.value(2)),
+                       Currency::fromVariant(q.value(3))});
+    return out;
+}
+
+std::optional<UndoItem> PostedTransactionUndo::reread(int seq) {
+    const QString items = QString::fromLatin1(m_ledger.items.items);
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3seq = ?")
+            .arg(QLatin1String(m_ledger.items.ownerColumn), items, QLatin1String(m_ledger.prefix)),
+        {seq});
+    if (!q.next())
+        return std::nullopt;
+    for (const UndoItem& item : statement(q.value(0).toString()))
+        if (item.seq == seq)
+            return item;
+    return std::nullopt;
+}
+
+bool PostedTransactionUndo::inHistory(const QString& owner, const QString& ref, const QDate& date) {
+    return m_company
+               .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UPPER(%2) = UPPER(?) AND "
+                                      "UPPER(%3ref) = UPPER(?) AND %3date = ?")
+                           .arg(QLatin1String(m_ledger.items.history),
+                                QLatin1String(m_ledger.items.ownerColumn),
+                                QLatin1String(m_ledger.prefix)),
+                       {owner, ref, date})
+               .toInt() > 0;
+}
+
+std::optional<UndoRefusal>
+PostedTransactionUndo::refusalOf(const UndoItem& item, const std::vector<UndoItem>& statement) {
+    BankReconciliationItems bank(m_company);
+    auto unreconcilable = [&](const UndoItem& payment) {
+        const std::optional<ConcilItem> found =
+            bank.find(m_ledger.concilType, payment.ref, payment.owner, payment.date);
+        return !found || found->tagged;
+    };
+    if (!item.ref.isEmpty() && inHistory(item.owner, item.ref, item.date))
+        return UndoRefusal::InHistory;
+    if (!item.ref.isEmpty() && isType(item.type, "2") && unreconcilable(item))
+        return UndoRefusal::NotReconcilable;
+    if (isType(item.type, "1") && item.ref.isEmpty()) {
+        std::vector<const UndoItem*> ofInvoice;
+        for (const UndoItem& row : statement)
+            if (row.invoice == item.invoice)
+                ofInvoice.push_back(&row);
+        // A cheque or receipt of the invoice that went to history would leave its other rows
+        // there while its journal entry is taken back.
+        for (const UndoItem* row : ofInvoice)
+            if (row->seq != item.seq && !row->ref.isEmpty() &&
+                inHistory(row->owner, row->ref, row->date))
+                return UndoRefusal::InHistory;
+        if (ofInvoice.size() >= 2)
+            for (const UndoItem* row : ofInvoice)
+                if (isType(row->type, "2") && unreconcilable(*row))
+                    return UndoRefusal::PaymentReconciled;
+        return checkInvoice(item);
+    }
+    if (!isType(item.type, "1") && !isType(item.type, "2"))
+        return UndoRefusal::NotOnItsOwn;
+    return std::nullopt;
+}
+
+std::variant<UndoRefusal, UndoResult> PostedTransactionUndo::undo(const UndoItem& selected,
+                                                                  RecordLocks* locks) {
+    if (selected.seq == 0)
+        return UndoRefusal::NoSelection;
+    if (locks)
+        locks->WaitRecordUnlocked(QString::fromLatin1(m_ledger.items.ownerTable), selected.owner,
+                                  m_language);
+    prepareRemoteQueue(m_company);
+
+    Transaction t(m_company);
+    const std::optional<UndoItem> item = reread(selected.seq);
+    if (!item)
+        return UndoRefusal::NoSelection;
+    m_period = PeriodOfDate(readPeriodRanges(m_company), item->date).value_or(0);
+    const std::vector<UndoItem> rows = statement(item->owner);
+    if (const std::optional<UndoRefusal> refusal = refusalOf(*item, rows))
+        return *refusal;
+
+    // The rows to take back, in statement order, each with the reference of its journal entry.
+    std::vector<std::pair<const UndoItem*, QString>> walk;
+    QSet<int> taken;
+    auto take = [&](const UndoItem& row, const QString& reference) {
+        if (!taken.contains(row.seq)) {
+            taken.insert(row.seq);
+            walk.emplace_back(&row, reference);
+        }
+    };
+    QStringList payments;
+    if (isType(item->type, "1")) {
+        for (const UndoItem& row : rows)
+            if (row.invoice == item->invoice) {
+                const bool payment = isType(row.type, "2");
+                take(row, payment ? row.ref : row.invoice);
+                if (payment && !row.ref.isEmpty() && !payments.contains(row.ref))
+                    payments << row.ref;
+            }
+    } else {
+        payments << item->ref;
+    }
+    // Every cheque or receipt met is taken back whole: every invoice it paid and the debit or
+    // credit it left.
+    for (const QString& ref : payments)
+        for (const UndoItem& row : rows)
+            if (row.ref == ref)
+                take(row, ref);
+
+    UndoResult result;
+    for (const auto& [row, reference] : walk)
+        undoItem(*row, reference, result);
+    t.commit();
+    return result;
+}
+
+void PostedTransactionUndo::undoItem(const UndoItem& item, const QString& reference,
+                                     UndoResult& result) {
+    if (isType(item.type, "2") || isType(item.type, "4") || isType(item.type, "5")) {
+        BankReconciliationItems(m_company).removeForUndo(m_ledger.concilType, reference, item.owner,
+                                                         item.date, m_language);
+    }
+    result.journalLines += deleteJournalEntry(reference, item.date);
+    if (isType(item.type, "1"))
+        reverseInvoice(item);
+    deleteSourceDocuments(item);
+    updateOwnerTotals(item);
+    LogRemoteChange(m_company, QString::fromLatin1(m_ledger.remoteItems),
+                    openItemRemoteKey(item.owner, item.invoice, item.ref, item.date),
+                    RemoteDeleted);
+    writeItemAudit(item);
+    m_company.exec(QStringLiteral("DELETE FROM %1 WHERE %2seq = ?")
+                       .arg(QLatin1String(m_ledger.items.items), QLatin1String(m_ledger.prefix)),
+                   {item.seq});
+    ++result.items;
+}
+
+std::optional<EntryKey> PostedTransactionUndo::findJournalEntry(const QString& reference,
+                                                                const QDate& date) {
+    // Only the ledger's own journals: a sale and a purchase may share a number and a date.
+    QSqlQuery q = m_company.exec(
+        QStringLiteral("SELECT Tjlh_period, Tjlh_journal, Tjlh_reference FROM tjlh WHERE "
+                       "UPPER(Tjlh_reference) = UPPER(?) AND Tjlh_date = ? "
+                       "ORDER BY Tjlh_period, Tjlh_journal"),
+        {reference.trimmed(), date});
+    while (q.next()) {
+        const int journal = q.value(1).toInt();
+        const int kind = journalKind(journal);
+        if (kind == m_ledger.journals[0] || kind == m_ledger.journals[1])
+            return EntryKey{q.value(0).toInt(), journal, q.value(2).toString(), date};
+    }
+    return std::nullopt;
+}
+
+int PostedTransactionUndo::deleteJournalEntry(const QString& reference, const QDate& date) {
+    const std::optional<EntryKey> key = findJournalEntry(reference, date);
+    if (!key)
+        return 0;
+    JournalWriter writer(m_company, m_language);
+    const JournalEntry entry = writer.read(*key);
+    const QString audit =
+        QStringLiteral("INSERT INTO %1 (Gla_reference, Gla_date, Gla_journal, Gla_account, "
+                       "Gla_description, Gla_debit, Gla_credit) VALUES (?, ?, ?, ?, "
+                       "(SELECT MAX(Glm_description) FROM glm WHERE Glm_account = ?), ?, ?)")
+            .arg(QLatin1String(m_ledger.journalAudit));
+    for (const JournalLine& line : entry.lines)
+        m_company.execPrepared(audit,
+                               {key->reference, date, key->journal, line.account, line.account,
+                                QVariant::fromValue(line.debit), QVariant::fromValue(line.credit)});
+    writer.remove(*key);
+    m_period = key->period;
+    return int(entry.lines.size());
+}
+
+void PostedTransactionUndo::moveToAudit(const char* table, const char* audit, const QString& where,
+                                        const QVariantList& values) {
+    // Every column but the identity, which the audit table numbers itself; the flag of the
+    // disbursement header is named after the other side there.
+    QHash<QString, QString> source;
+    for (const TableColumn& c : m_company.dialect().tableColumns(m_company, QLatin1String(table)))
+        source.insert(c.name.toLower(), c.name);
+    QStringList into, from;
+    for (const TableColumn& c : m_company.dialect().tableColumns(m_company, QLatin1String(audit))) {
+        if (c.autoIncrement)
+            continue;
+        QString name = c.name.toLower();
+        if (name == QLatin1String("not_from_sup"))
+            name = QStringLiteral("not_to_sup");
+        // Quoted: the documents have a column named User.
+        if (source.contains(name)) {
+            into << QLatin1Char('"') + c.name + QLatin1Char('"');
+            from << QLatin1Char('"') + source.value(name) + QLatin1Char('"');
+        }
+    }
+    m_company.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE %5")
+                       .arg(QLatin1String(audit), into.join(QStringLiteral(", ")),
+                            from.join(QStringLiteral(", ")), QLatin1String(table), where),
+                   values);
+    m_company.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(table), where),
+                   values);
+}
+
+void PostedTransactionUndo::deleteSourceDocuments(const UndoItem& item) {
+    const QString owner = QLatin1String(m_ledger.ownerOfDocument);
+    const QString byKey = QStringLiteral("Reference = ? AND %1 = ? AND Date = ?").arg(owner);
+    auto documents = [&] {
+        moveToAudit(m_ledger.documents, m_ledger.documentAudit, byKey,
+                    {item.invoice, item.owner, item.date});
+    };
+    auto receipts = [&] {
+        const QVariantList key{item.ref, item.owner, item.date};
+        moveToAudit(m_ledger.lines, m_ledger.lineAudit,
+                    byKey + QStringLiteral(" AND Header_seq IN (SELECT Seq FROM %1 WHERE %2)")
+                                .arg(QLatin1String(m_ledger.headers), byKey),
+                    key + key);
+        moveToAudit(m_ledger.headers, m_ledger.headerAudit, byKey, key);
+    };
+    if (isType(item.type, "1") || isType(item.type, "3"))
+        documents();
+    else if (isType(item.type, "2"))
+        receipts();
+    else if (isType(item.type, "4") || isType(item.type, "5")) {
+        documents();
+        receipts();
+    }
+}
+
+void PostedTransactionUndo::updateOwnerTotals(const UndoItem& item) {
+    moveOwnerBalance(m_company, m_ledger.items, item.owner, -item.amount);
+    if (isType(item.type, "1"))
+        m_company.exec(
+            QStringLiteral("UPDATE %1 SET %2 = ROUND(COALESCE(%2, 0) - ?, 4), "
+                           "%3 = ROUND(COALESCE(%3, 0) - ?, 4) WHERE %4 = ?")
+                .arg(QLatin1String(m_ledger.items.ownerTable), QLatin1String(m_ledger.monthColumn),
+                     QLatin1String(m_ledger.yearColumn), QLatin1String(m_ledger.items.codeColumn)),
+            {QVariant::fromValue(item.amount), QVariant::fromValue(item.amount), item.owner});
+    LogRemoteChange(m_company, QString::fromLatin1(m_ledger.remoteOwner), item.owner,
+                    RemoteChanged);
+}
+
+void PostedTransactionUndo::writeItemAudit(const UndoItem& item) {
+    // The open item's own columns that the audit table has, then the day and user of the undo.
+    QHash<QString, QString> source;
+    const QString items = QString::fromLatin1(m_ledger.items.items);
+    for (const TableColumn& c : m_company.dialect().tableColumns(m_company, items))
+        source.insert(c.name.toLower(), c.name);
+    const QString stamp = column("stamp").toLower(), user = column("user").toLower();
+    QStringList into, from;
+    for (const TableColumn& c :
+         m_company.dialect().tableColumns(m_company, QLatin1String(m_ledger.itemAudit))) {
+        const QString name = c.name.toLower();
+        if (c.autoIncrement || name == stamp || name == user || !source.contains(name))
+            continue;
+        into << c.name;
+        from << source.value(name);
+    }
+    into << column("Stamp") << column("user");
+    m_company.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3, ?, ? FROM %4 WHERE %5seq = ?")
+                       .arg(QLatin1String(m_ledger.itemAudit), into.join(QStringLiteral(", ")),
+                            from.join(QStringLiteral(", ")), items, QLatin1String(m_ledger.prefix)),
+                   {QDate::currentDate(), m_user, item.seq});
+}
+
+} // namespace orvel::ledger

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "foundation/currency.h"
+#include "foundation/openitems.h"
+#include "ledger/concil.h"
+#include "ledger/journalwriter.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace orvel {
+class Connection;
+class RecordLocks;
+} // namespace orvel
+
+namespace orvel::ledger {
+
+// The undo of a posted subledger transaction, shared by payables (cap, suppliers) and
+// receivables (car, clients): the refusal rules, the walk over the open items of one invoice or
+// one cheque/receipt, the deletions with their audit copies and the remote-copy rows. One undo
+// runs in one transaction on the company connection: everything is taken back or nothing is.
+
+// The tables of one ledger as the undo uses them.
+struct UndoLedger {
+    const OpenItemLedger& items; // cap / car
+    const char* prefix;          // "Cap_" / "Car_"
+    ConcilType concilType;       // cheques / deposits
+    const char* documents;       // apori / arori (purchases, sales, adjustments)
+    const char* ownerOfDocument; // "Supplier" / "Client"
+    const char* headers;         // cdorihdr / crorihdr (disbursements, receipts)
+    const char* lines;           // cdoridet / croridet
+    const char* itemAudit;       // CapUndo / CarUndo
+    const char* documentAudit;   // aporidel / aroriDel
+    const char* headerAudit;     // CdoriHdrDel / CroriHdrDel
+    const char* lineAudit;       // cdoridetDel / croridetDel
+    const char* journalAudit;    // glundoap / glundo
+    const char* remoteItems;     // "cap" / "car"
+    const char* remoteOwner;     // "sup" / "cli"
+    const char* monthColumn;     // Sup_purch_mth / Cli_sales_mth
+    const char* yearColumn;      // Sup_purch_ytd / Cli_sales_ytd
+    const char* ownerPrefix;     // "Sup_" / "Cli_"
+    int journals[2];             // the kinds of journal the ledger posts to
+};
+extern const UndoLedger PayableUndo;
+extern const UndoLedger ReceivableUndo;
+
+// The memo line of both undo screens naming an open item's type: 0 "1" (purchase or invoice),
+// 1 "4" debit, 2 "5" credit, 3 "3" adjustment, 4 "2" payment; nothing for another code.
+std::optional<int> undoTypeLine(const QString& type);
+
+// One open item as the statement shows it.
+struct UndoItem {
+    int seq = 0;
+    QString owner;
+    QString invoice;
+    QString ref;
+    QDate date;
+    QString type;
+    QDate dueDate;
+    Currency amount;
+    QString memo;
+};
+
+// An owner (supplier, client) as the first page lists it.
+struct UndoOwner {
+    QString code;
+    QString name;
+    QString phone;
+    int currency = 0;
+};
+
+// A row of the audit table of undone open items.
+struct UndoneItem : UndoItem {
+    Currency fedTax;
+    Currency proTax;
+    QString user;
+    QDate stamp;
+};
+
+// A journal line kept when its entry was undone.
+struct UndoneJournalLine {
+    int account = 0;
+    QString description;
+    Currency debit;
+    Currency credit;
+};
+
+// Why an undo is refused. Every refusal changes nothing.
+enum class UndoRefusal {
+    NoSelection,       // no row selected, or it is no longer open
+    InHistory,         // the item, or a cheque/receipt of its invoice, went to history
+    NotReconcilable,   // a payment without a reconciliation item, or a reconciled one
+    PaymentReconciled, // a payment of the invoice is reconciled or has no item
+    InChequeRun,       // the purchase is selected for the next cheque run
+    NotOnItsOwn,       // an adjustment, debit or credit: undone with its invoice or cheque
+    ProductMissing,    // a product of the invoice has no stock row any more
+    JournalMissing,    // the invoice's journal entry is gone
+    DocumentMissing,   // no invoice document: a sale entered in receivables
+};
+
+// What one undo took back.
+struct UndoResult {
+    int items = 0;        // open items deleted
+    int journalLines = 0; // journal lines deleted
+};
+
+class PostedTransactionUndo {
+public:
+    PostedTransactionUndo(Connection& company, const UndoLedger& ledger, QString user,
+                          int language);
+    virtual ~PostedTransactionUndo();
+    PostedTransactionUndo(const PostedTransactionUndo&) = delete;
+    PostedTransactionUndo& operator=(const PostedTransactionUndo&) = delete;
+
+    // The open items of an owner in statement order: by invoice, then in posting order, so the
+    // rows of one invoice stand together.
+    std::vector<UndoItem> statement(const QString& owner);
+
+    std::vector<UndoOwner> owners();
+    // The undone open items of an owner, oldest first, and the journal lines kept with one:
+    // those of its invoice (its reference for a payment) and date.
+    std::vector<UndoneItem> undone(const QString& owner);
+    std::vector<UndoneJournalLine> journalOf(const UndoneItem& item);
+
+    // Checks the refusal rules on the selected row and, when none applies, takes back the
+    // transaction: a purchase or invoice with every open item of its invoice and every open
+    // item of the cheques or receipts that paid it; a payment with every open item of its
+    // cheque or receipt. Waits for the owner's lock row first when `locks` are given (an
+    // orvel::Error after the timeout, nothing written). Any failure rolls everything back.
+    std::variant<UndoRefusal, UndoResult> undo(const UndoItem& selected,
+                                               RecordLocks* locks = nullptr);
+
+    // The period of the undo: the period of the selected row's date, then that of the last
+    // journal entry deleted.
+    int period() const { return m_period; }
+
+protected:
+    // Further refusals of an invoice (type "1", no reference), after the shared ones.
+    virtual std::optional<UndoRefusal> checkInvoice(const UndoItem& item) = 0;
+    // What the invoice's posting did outside the ledger, taken back for its type "1" row.
+    virtual void reverseInvoice(const UndoItem&) {}
+
+    // The first journal entry of the ledger's journals with this reference and date.
+    std::optional<EntryKey> findJournalEntry(const QString& reference, const QDate& date);
+
+    Connection& m_company;
+    const UndoLedger& m_ledger;
+    QString m_user;
+    int m_language;
+    int m_period = 0;
+
+private:
+    std::optional<UndoItem> reread(int seq);
+    bool inHistory(const QString& owner, const QString& ref, const QDate& date);
+    std::optional<UndoRefusal> refusalOf(const UndoItem& item,
+                                         const std::vector<UndoItem>& statement);
+    void undoItem(const UndoItem& item, const QString& reference, UndoResult& result);
+    int deleteJournalEntry(const QString& reference, const QDate& date);
+    void deleteSourceDocuments(const UndoItem& item);
+    void moveToAudit(const char* table, const char* audit, const QString& where,
+                     const QVariantList& values);
+    void updateOwnerTotals(const UndoItem& item);
+    void writeItemAudit(const UndoItem& item);
+    QString column(const char* name) const;
+};
+
+} // namespace orvel::ledger

@@ -1,0 +1,20 @@
+#include "payables/apundo_dm.h"
+
+#include "foundation/connection.h"
+
+namespace orvel::payables {
+
+Tapundo_dm::Tapundo_dm(Connection& company, QString user, int language)
+    : PostedTransactionUndo(company, ledger::PayableUndo, std::move(user), language) {}
+
+std::optional<ledger::UndoRefusal> Tapundo_dm::checkInvoice(const ledger::UndoItem& item) {
+    if (m_company
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM apchqd WHERE UPPER(Apchqd_fou) = "
+                                   "UPPER(?) AND UPPER(Apchqd_invoice) = UPPER(?)"),
+                    {item.owner, item.invoice})
+            .toInt() > 0)
+        return ledger::UndoRefusal::InChequeRun;
+    return std::nullopt;
+}
+
+} // namespace orvel::payables

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ledger/postedundo.h"
+
+namespace orvel::payables {
+
+// The message lines of the undo screen's memo: the type names, the question and the refusal.
+enum class ApundoLine : int {
+    Purchase = 0,
+    Debit = 1,
+    Credit = 2,
+    Adjustment = 3,
+    Payment = 4,
+    Confirm = 5,
+    Refused = 6,
+};
+
+// The data module of "Undo A/P transactions": the suppliers, a supplier's statement and undone
+// transactions, and the undo of a posted purchase or payment. A purchase selected for the next
+// cheque run is refused besides the shared rules.
+class Tapundo_dm : public ledger::PostedTransactionUndo {
+public:
+    Tapundo_dm(Connection& company, QString user, int language);
+
+protected:
+    std::optional<ledger::UndoRefusal> checkInvoice(const ledger::UndoItem& item) override;
+};
+
+} // namespace orvel::payables
