@@ -192,7 +192,9 @@ PostedTransactionUndo::refusalOf(const UndoItem& item, const std::vector<UndoIte
                     return UndoRefusal::PaymentReconciled;
         return checkInvoice(item);
     }
-    if (!isType(item.type, "1") && !isType(item.type, "2"))
+    // A payment names its cheque or receipt by its reference: without one there is nothing
+    // to take back with it.
+    if (!isType(item.type, "1") && !(isType(item.type, "2") && !item.ref.isEmpty()))
         return UndoRefusal::NotOnItsOwn;
     return std::nullopt;
 }

@@ -167,8 +167,7 @@ void TUndoScreen::FormActivate() {
     const QString table = m_setup.code + MainLink.LangStr;
     TranslateForm(this, table);
     Connection languages(languageConnectionString(MainLink.connection));
-    m_report.translate(languages,
-                       languageTableName(table, MainLink.language, intlSetting()).mid(4));
+    m_report.translate(languages, languageTableName(table, MainLink.language, intlSetting()));
     m_company.open();
     m_owners = m_dm->owners();
     std::vector<QStringList> rows;

@@ -230,6 +230,14 @@ TEST_F(PayableUndo, RefusalsChangeNothing) {
          [&] { db.exec("DELETE FROM caph"); }},
         {"debit on its own", nothing, [&] { return row("S1", "A1", "4"); },
          UndoRefusal::NotOnItsOwn, nothing},
+        {"payment without a reference",
+         [&] {
+             db.exec("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_ref, Cap_date, Cap_type, "
+                     "Cap_amount) VALUES ('S1', 'A2', '', ?, '2', -5)",
+                     {ChequeDay});
+         },
+         [&] { return row("S1", "A2", "2"); }, UndoRefusal::NotOnItsOwn,
+         [&] { db.exec("DELETE FROM cap WHERE Cap_type = '2' AND Cap_invoice = 'A2'"); }},
         {"nothing selected", nothing, [] { return UndoItem{}; }, UndoRefusal::NoSelection, nothing},
     };
     for (const Case& c : cases) {
