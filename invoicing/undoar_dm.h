@@ -4,17 +4,6 @@
 
 namespace orvel::invoicing {
 
-// The message lines of the receivable undo screen's memo (as those of the payable one).
-enum class UndoarLine : int {
-    Invoice = 0,
-    Debit = 1,
-    Credit = 2,
-    Adjustment = 3,
-    Payment = 4,
-    Confirm = 5,
-    Refused = 6,
-};
-
 // The data module of "Undo accounts receivable transactions": an invoice of the invoicing module
 // with every open item of its invoice and the receipts that paid it, or a receipt whole. Besides
 // the shared rules, an invoice is refused when a product of it has no stock row any more, when

@@ -48,6 +48,17 @@ struct UndoLedger {
 extern const UndoLedger PayableUndo;
 extern const UndoLedger ReceivableUndo;
 
+// The message lines of both undo screens' memo: the type names, the question and the refusal.
+enum class UndoLine : int {
+    Sale = 0, // a purchase or an invoice
+    Debit = 1,
+    Credit = 2,
+    Adjustment = 3,
+    Payment = 4,
+    Confirm = 5,
+    Refused = 6,
+};
+
 // The memo line of both undo screens naming an open item's type: 0 "1" (purchase or invoice),
 // 1 "4" debit, 2 "5" credit, 3 "3" adjustment, 4 "2" payment; nothing for another code.
 std::optional<int> undoTypeLine(const QString& type);

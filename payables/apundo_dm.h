@@ -4,17 +4,6 @@
 
 namespace orvel::payables {
 
-// The message lines of the undo screen's memo: the type names, the question and the refusal.
-enum class ApundoLine : int {
-    Purchase = 0,
-    Debit = 1,
-    Credit = 2,
-    Adjustment = 3,
-    Payment = 4,
-    Confirm = 5,
-    Refused = 6,
-};
-
 // The data module of "Undo A/P transactions": the suppliers, a supplier's statement and undone
 // transactions, and the undo of a posted purchase or payment. A purchase selected for the next
 // cheque run is refused besides the shared rules.

@@ -9,6 +9,8 @@
 #include "foundation/dates.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
+#include "invoicing/undoar_dm.h"
+#include "payables/apundo_dm.h"
 #include "platform/messages.h"
 #include "report/engine.h"
 #include "report/preview.h"
@@ -58,6 +60,40 @@ QString dateText(const QDate& d) {
 }
 
 } // namespace
+
+UndoScreenSetup undoScreenSetup(bool payables) {
+    UndoScreenSetup s;
+    s.code = payables ? QStringLiteral("apundo") : QStringLiteral("undoar");
+    s.formName = payables ? QStringLiteral("Tapundo_frm") : QStringLiteral("Tundoar_frm");
+    s.reportName = payables ? QStringLiteral("Tundoap_qrfrm") : QStringLiteral("Tundoar_qrfrm");
+    s.caption = payables ? QStringLiteral("Undo A/P transactions")
+                         : QStringLiteral("Undo accounts receivable transactions");
+    const QString owner = payables ? QStringLiteral("Supplier") : QStringLiteral("Client");
+    s.listPage = payables ? QStringLiteral("List of suppliers") : QStringLiteral("List of clients");
+    s.statementPage = owner + QStringLiteral(" statement");
+    s.ownerTitles = {owner + QStringLiteral(" code"), QStringLiteral("Name"),
+                     QStringLiteral("Telephone")};
+    s.statementTitles = {owner, "Invoice", "Reference", "Date", "Type", "Due date", "Amount"};
+    s.memo = {payables ? QStringLiteral("Purchase") : QStringLiteral("Invoice"),
+              QStringLiteral("Debit"),
+              QStringLiteral("Credit"),
+              QStringLiteral("Adjustment"),
+              QStringLiteral("Payment"),
+              QStringLiteral("Undo the selected transaction and every entry that goes with it? "
+                             "This cannot be reversed."),
+              QStringLiteral("The selected transaction cannot be undone.")};
+    s.reportTitle = payables ? QStringLiteral("Deleted transactions - accounts payable")
+                             : QStringLiteral("Deleted transactions - accounts receivable");
+    s.reportOwner = owner;
+    s.dataModule =
+        [payables](Connection& company) -> std::unique_ptr<ledger::PostedTransactionUndo> {
+        if (payables)
+            return std::make_unique<payables::Tapundo_dm>(company, ModuleLink.user,
+                                                          MainLink.language);
+        return std::make_unique<invoicing::Tundoar_dm>(company, ModuleLink.user, MainLink.language);
+    };
+    return s;
+}
 
 TUndoScreen::TUndoScreen(UndoScreenSetup setup, const QString& companyConnection, QWidget* parent)
     : TfrmVeltMain(parent), m_setup(std::move(setup)), m_company(companyConnection),
@@ -253,7 +289,7 @@ void TUndoScreen::PageControl1Change() {
 
 void TUndoScreen::Button1Click() {
     FormActivate();
-    if (!askYesNo(message(5), this))
+    if (!askYesNo(message(int(ledger::UndoLine::Confirm)), this))
         return;
     const int row = DBGrid2->currentRow();
     const ledger::UndoItem selected = row >= 0 && size_t(row) < m_statement.size()
@@ -261,7 +297,7 @@ void TUndoScreen::Button1Click() {
                                           : ledger::UndoItem{};
     const auto outcome = m_dm->undo(selected, &sessionRecordLocks());
     if (std::holds_alternative<ledger::UndoRefusal>(outcome)) {
-        showInformation(message(6), this);
+        showInformation(message(int(ledger::UndoLine::Refused)), this);
         DBGrid2->setFocus();
         return;
     }
@@ -279,7 +315,7 @@ report::RenderedDocument TUndoScreen::render() {
     for (const ledger::UndoneItem& i : m_undone)
         lines.push_back(m_dm->journalOf(i));
     QStringList types;
-    for (int line = 0; line < 5; ++line)
+    for (int line = int(ledger::UndoLine::Sale); line <= int(ledger::UndoLine::Payment); ++line)
         types << message(line);
     m_report.setRows(owner, m_undone, lines, types);
     const int taxSystem =

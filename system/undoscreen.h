@@ -33,6 +33,9 @@ struct UndoScreenSetup {
     std::function<std::unique_ptr<ledger::PostedTransactionUndo>(Connection&)> dataModule;
 };
 
+// The setups of the two windows: payables (apundo) and receivables (undoar).
+UndoScreenSetup undoScreenSetup(bool payables);
+
 // The window of an undo of posted transactions: the list of owners (suppliers or clients), the
 // chosen owner's statement with the undo button, and its undone transactions with the journal
 // lines kept for each and their printed list. Read-only grids; Enter in the list opens the

@@ -5,6 +5,7 @@
 #include "invoicing/documentposting.h"
 #include "invoicing/invoicereversal.h"
 #include "invoicing/undoar_dm.h"
+#include "ledger/tests/undocases.h"
 #include "receivables/openitems.h"
 #include "receivables/receipts.h"
 #include "testsupport/faultinjection.h"
@@ -184,11 +185,6 @@ protected:
         EXPECT_TRUE(test::checkLedgerInvariants(db));
         EXPECT_TRUE(test::checkReceivableInvariants(db));
     }
-    static UndoResult done(const std::variant<UndoRefusal, UndoResult>& outcome) {
-        EXPECT_TRUE(std::holds_alternative<UndoResult>(outcome));
-        return std::holds_alternative<UndoResult>(outcome) ? std::get<UndoResult>(outcome)
-                                                           : UndoResult{};
-    }
 
     test::Installation installation;
     test::CompanyModule shared{installation};
@@ -209,7 +205,7 @@ TEST_F(ReceivableUndo, AnInvoiceTakesBackItsStockStatisticsDocumentAndReceipt) {
     receipt("R1", {{number, "100"}, {other, "56"}});
     shared.module.RemoteCopyOn = true;
 
-    const UndoResult result = done(undo.undo(row(number, "1"), &locks));
+    const UndoResult result = test::undoneAll(undo.undo(row(number, "1"), &locks));
     EXPECT_EQ(result.items, 3); // the invoice and both payments of the receipt
     EXPECT_EQ(undo.period(), 3);
     EXPECT_EQ(test::changedRows(before, books()), QStringList{});
@@ -231,7 +227,7 @@ TEST_F(ReceivableUndo, AReceiptTakesBackEveryInvoiceItPaid) {
     const QString second = invoice({line("200", 1, 50)});
     const QStringList before = books();
     receipt("R1", {{first, "112"}, {second, "56"}});
-    const UndoResult result = done(undo.undo(row(first, "2")));
+    const UndoResult result = test::undoneAll(undo.undo(row(first, "2")));
     EXPECT_EQ(result.items, 2);
     EXPECT_EQ(test::changedRows(before, books()), QStringList{});
     expectBooksSound();
@@ -254,7 +250,7 @@ TEST_F(ReceivableUndo, AnArchivedInvoiceIsReversedAndItsDocumentDeleted) {
         db.exec(QStringLiteral("DELETE FROM %1").arg(from));
     }
     ASSERT_EQ(count("fahdra"), 1);
-    done(undo.undo(row(number, "1")));
+    test::undoneAll(undo.undo(row(number, "1")));
     EXPECT_EQ(count("fahdra"), 0);
     EXPECT_EQ(count("fadeta"), 0);
     EXPECT_EQ(test::tableRows(db, Stock), stockBefore);
@@ -290,15 +286,8 @@ TEST_F(ReceivableUndo, RefusalsChangeNothing) {
         item.amount = money("-5");
         writer.post({item});
     }
-    struct Case {
-        const char* name;
-        std::function<void()> arrange;
-        std::function<UndoItem()> selected;
-        UndoRefusal refusal;
-        std::function<void()> restore;
-    };
     auto nothing = [] {};
-    const Case cases[] = {
+    const test::UndoRefusalCase cases[] = {
         {"receipt reconciled", [&] { db.exec("UPDATE concil SET Concil_tag = 1"); },
          [&] { return row(paid, "2"); }, UndoRefusal::NotReconcilable,
          [&] { db.exec("UPDATE concil SET Concil_tag = 0"); }},
@@ -334,18 +323,10 @@ TEST_F(ReceivableUndo, RefusalsChangeNothing) {
         {"adjustment on its own", nothing, [&] { return row(open, "3"); }, UndoRefusal::NotOnItsOwn,
          nothing},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.arrange();
-        const QStringList before = everything();
-        const auto outcome = undo.undo(c.selected());
-        ASSERT_TRUE(std::holds_alternative<UndoRefusal>(outcome));
-        EXPECT_EQ(std::get<UndoRefusal>(outcome), c.refusal);
-        EXPECT_EQ(test::changedRows(before, everything()), QStringList{});
-        c.restore();
-    }
+    test::expectRefusals(
+        undo, cases, [this] { return everything(); }, test::changedRows);
     // The adjustment goes with its invoice.
-    EXPECT_EQ(done(undo.undo(row(open, "1"))).items, 2);
+    EXPECT_EQ(test::undoneAll(undo.undo(row(open, "1"))).items, 2);
     expectBooksSound();
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/locks.h"
+#include "ledger/tests/undocases.h"
 #include "payables/apundo_dm.h"
 #include "payables/disbursements.h"
 #include "payables/purchases.h"
@@ -107,11 +108,6 @@ protected:
         EXPECT_TRUE(test::checkLedgerInvariants(db));
         EXPECT_TRUE(test::checkPayableInvariants(db));
     }
-    static UndoResult done(const std::variant<UndoRefusal, UndoResult>& outcome) {
-        EXPECT_TRUE(std::holds_alternative<UndoResult>(outcome));
-        return std::holds_alternative<UndoResult>(outcome) ? std::get<UndoResult>(outcome)
-                                                           : UndoResult{};
-    }
 
     test::Installation installation;
     test::CompanyModule shared{installation};
@@ -134,7 +130,7 @@ TEST_F(PayableUndo, APurchaseTakesBackItsChequeWithTheOtherInvoicesItPaid) {
     cheque("S1", "CHQ1", {{"A1", "100"}, {"A2", "50"}}, "150");
     shared.module.RemoteCopyOn = true;
 
-    const UndoResult result = done(undo.undo(row("S1", "A1", "1"), &locks));
+    const UndoResult result = test::undoneAll(undo.undo(row("S1", "A1", "1"), &locks));
     EXPECT_EQ(result.items, 3);
     EXPECT_EQ(result.journalLines, 4);
     // The purchase A2 stays, unpaid again; nothing of A1 and of the cheque is left.
@@ -176,7 +172,7 @@ TEST_F(PayableUndo, APaymentTakesBackTheWholeChequeAndItsDebit) {
     cheque("S1", "CHQ1", {{"A1", "100"}, {"A2", "50"}}, "170");
     ASSERT_EQ(count("cap"), 5);
 
-    const UndoResult result = done(undo.undo(row("S1", "A2", "2")));
+    const UndoResult result = test::undoneAll(undo.undo(row("S1", "A2", "2")));
     EXPECT_EQ(result.items, 3);
     EXPECT_EQ(test::changedRows(before, books()), QStringList{});
     expectBooksSound();
@@ -189,15 +185,8 @@ TEST_F(PayableUndo, RefusalsChangeNothing) {
     purchase("S1", "A2", "50");
     cheque("S1", "CHQ1", {{"A1", "100"}}, "100");
     purchase("S1", "A1", "10", "4", PurchaseDay.addDays(1));
-    struct Case {
-        const char* name;
-        std::function<void()> arrange;
-        std::function<UndoItem()> selected;
-        UndoRefusal refusal;
-        std::function<void()> restore;
-    };
     auto nothing = [] {};
-    const Case cases[] = {
+    const test::UndoRefusalCase cases[] = {
         {"payment reconciled", [&] { db.exec("UPDATE concil SET Concil_tag = 1"); },
          [&] { return row("S1", "A1", "2"); }, UndoRefusal::NotReconcilable,
          [&] { db.exec("UPDATE concil SET Concil_tag = 0"); }},
@@ -240,20 +229,12 @@ TEST_F(PayableUndo, RefusalsChangeNothing) {
          [&] { db.exec("DELETE FROM cap WHERE Cap_type = '2' AND Cap_invoice = 'A2'"); }},
         {"nothing selected", nothing, [] { return UndoItem{}; }, UndoRefusal::NoSelection, nothing},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.arrange();
-        const QStringList before = everything();
-        const auto outcome = undo.undo(c.selected());
-        ASSERT_TRUE(std::holds_alternative<UndoRefusal>(outcome));
-        EXPECT_EQ(std::get<UndoRefusal>(outcome), c.refusal);
-        EXPECT_EQ(test::changedRows(before, everything()), QStringList{});
-        c.restore();
-    }
+    test::expectRefusals(
+        undo, cases, [this] { return everything(); }, test::changedRows);
     // A debit is taken back with its purchase.
     const QStringList before = books();
-    EXPECT_EQ(done(undo.undo(row("S1", "A2", "1"))).items, 1);
-    EXPECT_EQ(done(undo.undo(row("S1", "A1", "1"))).items, 3);
+    EXPECT_EQ(test::undoneAll(undo.undo(row("S1", "A2", "1"))).items, 1);
+    EXPECT_EQ(test::undoneAll(undo.undo(row("S1", "A1", "1"))).items, 3);
     EXPECT_EQ(count("cap"), 0);
     EXPECT_EQ(count("tjlh"), 0);
     expectBooksSound();
