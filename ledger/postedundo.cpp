@@ -294,7 +294,9 @@ int PostedTransactionUndo::deleteJournalEntry(const QString& reference, const QD
     const std::optional<EntryKey> key = findJournalEntry(reference, date);
     if (!key)
         return 0;
-    JournalWriter writer(m_company, m_language);
+    if (!m_writer)
+        m_writer = std::make_unique<JournalWriter>(m_company, m_language);
+    JournalWriter& writer = *m_writer;
     const JournalEntry entry = writer.read(*key);
     const QString audit =
         QStringLiteral("INSERT INTO %1 (Gla_reference, Gla_date, Gla_journal, Gla_account, "
@@ -310,29 +312,40 @@ int PostedTransactionUndo::deleteJournalEntry(const QString& reference, const QD
     return int(entry.lines.size());
 }
 
-void PostedTransactionUndo::moveToAudit(const char* table, const char* audit, const QString& where,
-                                        const QVariantList& values) {
-    // Every column but the identity, which the audit table numbers itself; the flag of the
-    // disbursement header is named after the other side there.
+const std::pair<QString, QString>&
+PostedTransactionUndo::copiedColumns(const QString& table, const QString& audit,
+                                     const QStringList& skipped) {
+    const QString key = table + QLatin1Char('>') + audit;
+    auto found = m_copies.constFind(key);
+    if (found != m_copies.constEnd())
+        return *found;
+    // Every column of the audit table the source has, but the identity, which the audit table
+    // numbers itself; the flag of the disbursement header is named after the other side there.
+    // Quoted: the documents have a column named User.
     QHash<QString, QString> source;
-    for (const TableColumn& c : m_company.dialect().tableColumns(m_company, QLatin1String(table)))
+    for (const TableColumn& c : m_company.dialect().tableColumns(m_company, table))
         source.insert(c.name.toLower(), c.name);
     QStringList into, from;
-    for (const TableColumn& c : m_company.dialect().tableColumns(m_company, QLatin1String(audit))) {
-        if (c.autoIncrement)
-            continue;
+    for (const TableColumn& c : m_company.dialect().tableColumns(m_company, audit)) {
         QString name = c.name.toLower();
+        if (c.autoIncrement || skipped.contains(name))
+            continue;
         if (name == QLatin1String("not_from_sup"))
             name = QStringLiteral("not_to_sup");
-        // Quoted: the documents have a column named User.
         if (source.contains(name)) {
             into << QLatin1Char('"') + c.name + QLatin1Char('"');
             from << QLatin1Char('"') + source.value(name) + QLatin1Char('"');
         }
     }
+    return *m_copies.insert(key,
+                            {into.join(QStringLiteral(", ")), from.join(QStringLiteral(", "))});
+}
+
+void PostedTransactionUndo::moveToAudit(const char* table, const char* audit, const QString& where,
+                                        const QVariantList& values) {
+    const auto& [into, from] = copiedColumns(QLatin1String(table), QLatin1String(audit), {});
     m_company.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE %5")
-                       .arg(QLatin1String(audit), into.join(QStringLiteral(", ")),
-                            from.join(QStringLiteral(", ")), QLatin1String(table), where),
+                       .arg(QLatin1String(audit), into, from, QLatin1String(table), where),
                    values);
     m_company.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(table), where),
                    values);
@@ -378,24 +391,13 @@ void PostedTransactionUndo::updateOwnerTotals(const UndoItem& item) {
 
 void PostedTransactionUndo::writeItemAudit(const UndoItem& item) {
     // The open item's own columns that the audit table has, then the day and user of the undo.
-    QHash<QString, QString> source;
     const QString items = QString::fromLatin1(m_ledger.items.items);
-    for (const TableColumn& c : m_company.dialect().tableColumns(m_company, items))
-        source.insert(c.name.toLower(), c.name);
-    const QString stamp = column("stamp").toLower(), user = column("user").toLower();
-    QStringList into, from;
-    for (const TableColumn& c :
-         m_company.dialect().tableColumns(m_company, QLatin1String(m_ledger.itemAudit))) {
-        const QString name = c.name.toLower();
-        if (c.autoIncrement || name == stamp || name == user || !source.contains(name))
-            continue;
-        into << c.name;
-        from << source.value(name);
-    }
-    into << column("Stamp") << column("user");
-    m_company.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3, ?, ? FROM %4 WHERE %5seq = ?")
-                       .arg(QLatin1String(m_ledger.itemAudit), into.join(QStringLiteral(", ")),
-                            from.join(QStringLiteral(", ")), items, QLatin1String(m_ledger.prefix)),
+    const auto& [into, from] = copiedColumns(items, QLatin1String(m_ledger.itemAudit),
+                                             {column("stamp").toLower(), column("user").toLower()});
+    m_company.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT %5, ?, ? FROM %6 WHERE "
+                                  "%7seq = ?")
+                       .arg(QLatin1String(m_ledger.itemAudit), into, column("Stamp"),
+                            column("user"), from, items, QLatin1String(m_ledger.prefix)),
                    {QDate::currentDate(), m_user, item.seq});
 }
 

@@ -6,8 +6,10 @@
 #include "ledger/journalwriter.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -163,6 +165,8 @@ protected:
     QString m_user;
     int m_language;
     int m_period = 0;
+    QHash<QString, std::pair<QString, QString>> m_copies;
+    std::unique_ptr<JournalWriter> m_writer; // its statements stay prepared between undos
 
 private:
     std::optional<UndoItem> reread(int seq);
@@ -176,6 +180,9 @@ private:
                      const QVariantList& values);
     void updateOwnerTotals(const UndoItem& item);
     void writeItemAudit(const UndoItem& item);
+    // The column lists (into, from) that copy a row of `table` to `audit`, made once.
+    const std::pair<QString, QString>& copiedColumns(const QString& table, const QString& audit,
+                                                     const QStringList& skipped);
     QString column(const char* name) const;
 };
 
