@@ -1,4 +1,5 @@
 #include "foundation/linksection.h"
+#include "ledger/tests/reportscreenhelpers.h"
 #include "system/apundo_frm.h"
 #include "system/undoar_frm.h"
 #include "testsupport/masterfiles.h"
@@ -32,7 +33,7 @@ protected:
         company.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (1091, 'Bank')");
         purchase("P1", "100");
         purchase("P2", "40");
-        entry(4, "CHQ1", Day.addDays(1), 2100, 1091, "100");
+        test::postTwoLines(company, 4, 3, "CHQ1", Day.addDays(1), 2100, 1091, "100");
         item("P1", "CHQ1", "2", "-100", Day.addDays(1));
         company.exec("INSERT INTO cdorihdr (Reference, Supplier, Date, Not_to_sup) VALUES "
                      "('CHQ1', 'S1', ?, 0)",
@@ -51,20 +52,8 @@ protected:
         frm.show();
         frm.FormActivate();
     }
-    void entry(int journal, const char* reference, const QDate& date, int debit, int credit,
-               const char* amount) {
-        company.exec("INSERT INTO tjlh (Tjlh_period, Tjlh_journal, Tjlh_reference, Tjlh_date, "
-                     "Tjlh_type) VALUES (3, ?, ?, ?, '3')",
-                     {journal, QString::fromLatin1(reference), date});
-        for (auto [account, debitSide] : {std::pair{debit, true}, {credit, false}})
-            company.exec("INSERT INTO tjld (Tjld_period, Tjld_journal, Tjld_reference, Tjld_date, "
-                         "Tjld_account, Tjld_debit, Tjld_credit) VALUES (3, ?, ?, ?, ?, ?, ?)",
-                         {journal, QString::fromLatin1(reference), date, account,
-                          QVariant::fromValue(debitSide ? test::money(amount) : Currency()),
-                          QVariant::fromValue(debitSide ? Currency() : test::money(amount))});
-    }
     void purchase(const char* invoice, const char* amount) {
-        entry(3, invoice, Day, 5010, 2100, amount);
+        test::postTwoLines(company, 3, 3, QString::fromLatin1(invoice), Day, 5010, 2100, amount);
         item(invoice, "", "1", amount, Day);
         company.exec("INSERT INTO apori (Reference, Supplier, Date, Trx_type) VALUES (?, 'S1', ?, "
                      "'1')",
@@ -92,14 +81,6 @@ protected:
     void press(Qt::Key key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         frm.FormKeyDown(&event);
-    }
-    static QStringList texts(const report::RenderedDocument& doc, const QString& control) {
-        QStringList out;
-        for (const auto& page : doc.pages)
-            for (const auto& item : page.items)
-                if (item.control && item.control->name == control)
-                    out << item.text;
-        return out;
     }
 
     Tapundo_frm frm;
@@ -152,11 +133,11 @@ TEST_F(UndoScreens, FromTheKeyboardAPurchaseIsUndoneWithItsChequeAndListed) {
     EXPECT_EQ(column(frm.DBGrid4, 0), (QStringList{"5010", "2100"}));
     frm.Button2Click();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(texts(shown[0], "QRLabelTitle"),
+    EXPECT_EQ(test::printedTexts(shown[0], "QRLabelTitle"),
               QStringList{"Deleted transactions - accounts payable"});
-    EXPECT_EQ(texts(shown[0], "QRDB_invoice"), (QStringList{"P1", "P1"}));
-    EXPECT_EQ(texts(shown[0], "QRDBGla_account").size(), 4);
-    EXPECT_EQ(texts(shown[0], "QRSysDataCount"), QStringList{"2"});
+    EXPECT_EQ(test::printedTexts(shown[0], "QRDB_invoice"), (QStringList{"P1", "P1"}));
+    EXPECT_EQ(test::printedTexts(shown[0], "QRDBGla_account").size(), 4);
+    EXPECT_EQ(test::printedTexts(shown[0], "QRSysDataCount"), QStringList{"2"});
 }
 
 TEST_F(UndoScreens, EveryCaptionHasItsTranslations) {
@@ -184,9 +165,9 @@ TEST_F(UndoScreensInFrench, TheWindowAndItsReportSpeakFrench) {
     EXPECT_EQ(frm.DBGrid3->item(0, 4)->text(), "Achat");
     frm.Button2Click();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(texts(shown[0], "QRLabelTitle"),
+    EXPECT_EQ(test::printedTexts(shown[0], "QRLabelTitle"),
               QStringList{"Transactions annulées - comptes fournisseurs"});
-    EXPECT_EQ(texts(shown[0], "QRLabelGst"), QStringList{"Taxe 1"});
+    EXPECT_EQ(test::printedTexts(shown[0], "QRLabelGst"), QStringList{"Taxe 1"});
     for (int tab = 0; tab < frm.PageControl1->count(); ++tab) {
         frm.PageControl1->setCurrentIndex(tab);
         test::saveShot(frm, QStringLiteral("apundo-fr-tab%1").arg(tab));
