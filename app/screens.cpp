@@ -29,6 +29,7 @@
 #include "inventory/iv20_frm.h"
 #include "invoicing/fa020_frm.h"
 #include "invoicing/fa02_frm.h"
+#include "invoicing/fa03_frm.h"
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
 #include "ledger/gl01_frm.h"
@@ -365,6 +366,8 @@ void registerModuleScreens() {
     addScreen<Tut13_frm>(QStringLiteral("ut13"), [] { return new Tut13_frm(settingsPath()); });
     addScreen<remote::Tut08_frm>(QStringLiteral("ut08"),
                                  [] { return new remote::Tut08_frm(settingsPath()); });
+    addScreen<invoicing::Tfa03_frm>(QStringLiteral("fa03"),
+                                    [] { return new invoicing::Tfa03_frm(); });
 }
 
 } // namespace orvel
