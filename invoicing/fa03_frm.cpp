@@ -8,6 +8,7 @@
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "foundation/dates.h"
+#include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "ledger/reportlayout.h"
 #include "picklists/picklists.h"
@@ -82,55 +83,41 @@ Tfa03_frm::Tfa03_frm(const QString& companyConnection, QWidget* parent)
         l = withObjectName(new QLabel(QString::fromUtf8(text), central), name);
         grid->addWidget(l, row, 0);
     };
-    auto box = [&](TVeltranaMaskEdit*& e, const char* name, int maxLength, int width) {
+    // A code box with its label and its list button, on a row of its own.
+    auto codeRow = [&](QLabel*& l, const char* labelName, const char* text, TVeltranaMaskEdit*& e,
+                       const char* name, int maxLength, QToolButton*& b, const char* button) {
+        label(l, labelName, text);
         e = withObjectName(new TVeltranaMaskEdit(central), name);
         e->setMaxLength(maxLength);
-        e->setFixedWidth(width);
+        e->setFixedWidth(maxLength > 6 ? 120 : 70);
         grid->addWidget(e, row, 1);
-    };
-    auto search = [&](QToolButton*& b, const char* name) {
-        b = withObjectName(new QToolButton(central), name);
+        b = withObjectName(new QToolButton(central), button);
         b->setIcon(searchIcon());
         b->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(b, row, 2, Qt::AlignLeft);
+        grid->addWidget(b, row++, 2, Qt::AlignLeft);
+    };
+    auto dateRow = [&](QLabel*& l, const char* labelName, const char* text, QDateEdit*& e,
+                       const char* name) {
+        label(l, labelName, text);
+        e = withObjectName(new QDateEdit(central), name);
+        e->setCalendarPopup(true);
+        grid->addWidget(e, row++, 1);
     };
     label(lblAccounts, "lblAccounts", "Accounts");
     cbx_Active = withObjectName(new QComboBox(central), "cbx_Active");
     cbx_Active->addItems(
         {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
     grid->addWidget(cbx_Active, row++, 1);
-    label(Label1, "Label1", "From client");
-    box(FromClient, "FromClient", 10, 120);
-    search(SearchBtn1, "SearchBtn1");
-    ++row;
-    label(Label2, "Label2", "To client");
-    box(ToClient, "ToClient", 10, 120);
-    search(SearchBtn2, "SearchBtn2");
-    ++row;
-    label(Label3, "Label3", "From invoice");
-    box(FromNumber, "FromNumber", 10, 120);
-    search(SearchBtn3, "SearchBtn3");
-    ++row;
-    label(Label4, "Label4", "To invoice");
-    box(ToNumber, "ToNumber", 10, 120);
-    search(SearchBtn4, "SearchBtn4");
-    ++row;
-    label(Label5, "Label5", "Store");
-    box(which_store, "which_store", 6, 70);
-    search(SearchBtn5, "SearchBtn5");
-    ++row;
-    label(Label6, "Label6", "From date");
-    From_date_IOQ = withObjectName(new QDateEdit(central), "From_date_IOQ");
-    From_date_IOQ->setCalendarPopup(true);
-    grid->addWidget(From_date_IOQ, row++, 1);
-    label(Label7, "Label7", "To date");
-    To_date_IOQ = withObjectName(new QDateEdit(central), "To_date_IOQ");
-    To_date_IOQ->setCalendarPopup(true);
-    grid->addWidget(To_date_IOQ, row++, 1);
-    label(Label8, "Label8", "Salesrep");
-    box(edtRep, "edtRep", 10, 120);
-    search(SearchBtn6, "SearchBtn6");
-    ++row;
+    codeRow(Label1, "Label1", "From client", FromClient, "FromClient", 10, SearchBtn1,
+            "SearchBtn1");
+    codeRow(Label2, "Label2", "To client", ToClient, "ToClient", 10, SearchBtn2, "SearchBtn2");
+    codeRow(Label3, "Label3", "From invoice", FromNumber, "FromNumber", 10, SearchBtn3,
+            "SearchBtn3");
+    codeRow(Label4, "Label4", "To invoice", ToNumber, "ToNumber", 10, SearchBtn4, "SearchBtn4");
+    codeRow(Label5, "Label5", "Store", which_store, "which_store", 6, SearchBtn5, "SearchBtn5");
+    dateRow(Label6, "Label6", "From date", From_date_IOQ, "From_date_IOQ");
+    dateRow(Label7, "Label7", "To date", To_date_IOQ, "To_date_IOQ");
+    codeRow(Label8, "Label8", "Salesrep", edtRep, "edtRep", 10, SearchBtn6, "SearchBtn6");
     label(Label9, "Label9", "Print which currency");
     ComboBox2 = withObjectName(new QComboBox(central), "ComboBox2");
     grid->addWidget(ComboBox2, row++, 1, 1, 2);
@@ -181,7 +168,7 @@ Tfa03_frm::Tfa03_frm(const QString& companyConnection, QWidget* parent)
             guardedHandler(this, &Tfa03_frm::ExportButtonClick));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
     connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("Tfa03_frm")); }); });
+            [] { runGuarded([] { showScreenHelp(QStringLiteral("fa03_frm")); }); });
     connect(RadioDoc, &TRadioGroup::itemIndexChanged, this,
             guardedHandler(this, &Tfa03_frm::RadioDocClick));
     connect(CheckBox1, &QCheckBox::clicked, this, guardedHandler(this, &Tfa03_frm::CheckBox1Click));
@@ -218,6 +205,9 @@ void Tfa03_frm::FormActivate() {
     m_dm->open();
     const RegisterSettings& s = m_dm->settings();
     SetCurrencyRates(s.currencies.rates);
+    InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
+                            QString::fromLatin1(DefaultInfo::FileName),
+                        s.currencies.signs);
     which_store->SetText(s.firstStore);
     ComboBox2->clear();
     ComboBox2->addItem(msg("fa03.allCurrencies"), -1);
@@ -431,7 +421,7 @@ void Tfa03_frm::FormKeyDown(QKeyEvent* key) {
             {FromClient, Pick::Client}, {ToClient, Pick::Client},   {FromNumber, Pick::Document},
             {ToNumber, Pick::Document}, {which_store, Pick::Store}, {edtRep, Pick::Salesrep}};
         if (key->key() == Qt::Key_F1) {
-            showScreenHelp(QStringLiteral("Tfa03_frm"));
+            showScreenHelp(QStringLiteral("fa03_frm"));
         } else if (ctrl && key->key() == Qt::Key_P) {
             Button1Click();
         } else if (ctrl && key->key() == Qt::Key_R) {

@@ -1,5 +1,6 @@
 #include "invoicing/fa03_dm.h"
 #include "invoicing/fa03_report.h"
+#include "ledger/tests/reportscreenhelpers.h"
 #include "platform/error.h"
 #include "report/engine.h"
 #include "testsupport/installation.h"
@@ -290,11 +291,8 @@ TEST_F(DocumentRegister, TheReportRowsFollowTheDocumentsAndTheirLines) {
                                                   "Labour", "Filter", "Cash", "Visa", "3"}));
         // The column captions repeat above the documents only for the spreadsheet.
         const auto captions = [&] {
-            int n = 0;
-            for (const auto& page : report::ReportEngine().generate(form.report()).pages)
-                for (const auto& item : page.items)
-                    n += item.control && item.control->name == "ColQtyx";
-            return n;
+            return test::printedTexts(report::ReportEngine().generate(form.report()), "ColQtyx")
+                .size();
         };
         EXPECT_EQ(captions(), 0);
         form.columnCaptions = [] { return true; };
@@ -314,13 +312,6 @@ TEST_F(DocumentRegister, AnEmptySelectionPrintsZeroTotals) {
     form.load(r, p);
     const report::RenderedDocument doc = report::ReportEngine().generate(form.report());
     ASSERT_EQ(doc.pageCount(), 1);
-    QString count, margin;
-    for (const auto& item : doc.pages[0].items) {
-        if (item.control && item.control->name == "EntryCount")
-            count = item.text;
-        if (item.control && item.control->name == "ReportMargin")
-            margin = item.text;
-    }
-    EXPECT_EQ(count, "0");
-    EXPECT_EQ(margin, "0.00");
+    EXPECT_EQ(test::printedTexts(doc, "EntryCount"), QStringList{"0"});
+    EXPECT_EQ(test::printedTexts(doc, "ReportMargin"), QStringList{"0.00"});
 }

@@ -2,6 +2,7 @@
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "invoicing/fa03_frm.h"
+#include "ledger/tests/reportscreenhelpers.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "testsupport/session.h"
@@ -31,6 +32,7 @@ class RegisterScreen : public test::SessionTest {
 protected:
     explicit RegisterScreen(int language = 1) : test::SessionTest(language) {
         company.exec("UPDATE ctrl SET Ctrl_curr1_name = 'USD', Ctrl_curr1_rate = 1.25, "
+                     "Ctrl_curr1_sign = 'U$', "
                      "Ctrl_curr2_name = '', Ctrl_curr3_name = 'EUR', Ctrl_curr3_rate = 1.5, "
                      "Ctrl_curr4_name = '', Ctrl_pmt_name1 = 'Cash', Ctrl_TaxSystem = 0");
         company.exec("DELETE FROM ivmag");
@@ -59,15 +61,6 @@ protected:
         frm.FormActivate();
         frm.From_date_IOQ->setDate(QDate(2026, 1, 1));
         frm.To_date_IOQ->setDate(QDate(2026, 12, 31));
-    }
-    // The texts a control printed, in order.
-    static QStringList printed(const report::RenderedDocument& doc, const QString& control) {
-        QStringList out;
-        for (const auto& page : doc.pages)
-            for (const auto& item : page.items)
-                if (item.control && item.control->name == control)
-                    out << item.text;
-        return out;
     }
     static QStringList items(const QComboBox* box) {
         QStringList out;
@@ -134,28 +127,38 @@ TEST_F(RegisterScreen, PrintsTheCurrentDocumentsOrTheHistory) {
     activate();
     std::optional<report::RenderedDocument> doc = frm.render();
     ASSERT_TRUE(doc);
-    EXPECT_EQ(printed(*doc, "QRDBInvoice"), (QStringList{"1001", "1002"}));
-    EXPECT_EQ(printed(*doc, "EntryCount"), QStringList{"2"});
-    EXPECT_EQ(printed(*doc, "PaymentName1"), QStringList{"Cash"});
-    EXPECT_EQ(printed(*doc, "ColQty"), QStringList{"Quantity"});
-    EXPECT_EQ(printed(*doc, "QRTitle"), QStringList{"Invoice/order/quote register - detailed"});
+    EXPECT_EQ(test::printedTexts(*doc, "QRDBInvoice"), (QStringList{"1001", "1002"}));
+    EXPECT_EQ(test::printedTexts(*doc, "EntryCount"), QStringList{"2"});
+    EXPECT_EQ(test::printedTexts(*doc, "PaymentName1"), QStringList{"Cash"});
+    EXPECT_EQ(test::printedTexts(*doc, "ColQty"), QStringList{"Quantity"});
+    EXPECT_EQ(test::printedTexts(*doc, "QRTitle"),
+              QStringList{"Invoice/order/quote register - detailed"});
     EXPECT_EQ(frm.currentReport().rows().rowCount(), 2u);
+    // Without a conversion the foreign client's line is in its home value, without a symbol;
+    // converted to USD both lines carry its sign (a blank stands for the symbol otherwise).
+    EXPECT_EQ(test::printedTexts(*doc, "QRDBTotal"), (QStringList{" 100.00", " 100.00"}));
+    frm.ComboBox1->setCurrentIndex(2);
+    doc = frm.render();
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(test::printedTexts(*doc, "QRDBTotal"), (QStringList{"U$80.00", "U$80.00"}));
+    frm.ComboBox1->setCurrentIndex(0);
     // The history report over the invoice history.
     frm.chkCurrent->setChecked(false);
     doc = frm.render();
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->report->name, "Tfa03_qrfrm2");
-    EXPECT_EQ(printed(*doc, "QRDBInvoice"), QStringList{"0901"});
-    EXPECT_EQ(printed(*doc, "ReportTotalCaption"), QStringList{"TOTAL FOR REPORT"});
+    EXPECT_EQ(test::printedTexts(*doc, "QRDBInvoice"), QStringList{"0901"});
+    EXPECT_EQ(test::printedTexts(*doc, "ReportTotalCaption"), QStringList{"TOTAL FOR REPORT"});
     // One total line a document: no document band, the document in the footer.
     frm.chkCurrent->setChecked(true);
     frm.chkSummary->click();
     doc = frm.render();
     ASSERT_TRUE(doc);
-    EXPECT_TRUE(printed(*doc, "QRDBInvoice").isEmpty());
-    EXPECT_TRUE(printed(*doc, "QRDBDesc").isEmpty());
-    EXPECT_EQ(printed(*doc, "FooterInvoice"), (QStringList{"1001", "1002"}));
-    EXPECT_EQ(printed(*doc, "QRTitle"), QStringList{"Invoice/order/quote register - totals"});
+    EXPECT_TRUE(test::printedTexts(*doc, "QRDBInvoice").isEmpty());
+    EXPECT_TRUE(test::printedTexts(*doc, "QRDBDesc").isEmpty());
+    EXPECT_EQ(test::printedTexts(*doc, "FooterInvoice"), (QStringList{"1001", "1002"}));
+    EXPECT_EQ(test::printedTexts(*doc, "QRTitle"),
+              QStringList{"Invoice/order/quote register - totals"});
 }
 
 TEST_F(RegisterScreen, PreviewByKeyboardAndACancelledPrintDialog) {
@@ -244,6 +247,6 @@ TEST_F(FrenchRegisterScreen, CaptionsAndReportAreFrench) {
     EXPECT_EQ(items(frm.ComboBox1).first(), "Aucune conversion");
     std::optional<report::RenderedDocument> doc = frm.render();
     ASSERT_TRUE(doc);
-    EXPECT_EQ(printed(*doc, "ColQty"), QStringList{"Quantité"});
-    EXPECT_EQ(printed(*doc, "ColTax1"), QStringList{"TPS"});
+    EXPECT_EQ(test::printedTexts(*doc, "ColQty"), QStringList{"Quantité"});
+    EXPECT_EQ(test::printedTexts(*doc, "ColTax1"), QStringList{"TPS"});
 }
