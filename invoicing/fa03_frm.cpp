@@ -89,7 +89,7 @@ Tfa03_frm::Tfa03_frm(const QString& companyConnection, QWidget* parent)
         label(l, labelName, text);
         e = withObjectName(new TVeltranaMaskEdit(central), name);
         e->setMaxLength(maxLength);
-        e->setFixedWidth(maxLength > 6 ? 120 : 70);
+        e->setFixedWidth(120);
         grid->addWidget(e, row, 1);
         b = withObjectName(new QToolButton(central), button);
         b->setIcon(searchIcon());
@@ -219,8 +219,7 @@ void Tfa03_frm::FormActivate() {
         ComboBox1->addItem(c.text, c.number);
     ComboBox1->setCurrentIndex(0);
     ComboBox2->setCurrentIndex(0);
-    From_date_IOQ->setDisplayFormat(shortDateFormat());
-    To_date_IOQ->setDisplayFormat(shortDateFormat());
+    InitDatePickers(this);
     From_date_IOQ->setDate(s.yearStart.isValid() ? s.yearStart
                                                  : QDate(QDate::currentDate().year(), 1, 1));
     To_date_IOQ->setDate(QDate::currentDate());

@@ -8,6 +8,7 @@
 #include "testsupport/session.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -134,6 +135,9 @@ TEST_F(RegisterScreen, PrintsTheCurrentDocumentsOrTheHistory) {
     EXPECT_EQ(test::printedTexts(*doc, "QRTitle"),
               QStringList{"Invoice/order/quote register - detailed"});
     EXPECT_EQ(frm.currentReport().rows().rowCount(), 2u);
+    const QString shots = QCoreApplication::applicationDirPath() + "/screens";
+    QDir().mkpath(shots);
+    report::renderPageImage(*doc, 0, 96).save(shots + "/fa03-page1.png");
     // Without a conversion the foreign client's line is in its home value, without a symbol;
     // converted to USD both lines carry its sign (a blank stands for the symbol otherwise).
     EXPECT_EQ(test::printedTexts(*doc, "QRDBTotal"), (QStringList{" 100.00", " 100.00"}));
