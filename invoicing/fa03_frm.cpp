@@ -336,40 +336,34 @@ QList<QWidget*> Tfa03_frm::runButtons() const {
     return out;
 }
 
-void Tfa03_frm::Button1Click() {
-    report::setExportProduct(QString());
+bool Tfa03_frm::runReport(const std::function<bool(const ListReportSteps&)>& step) {
     ButtonsBusy busy(runButtons());
     Tfa03_qrfrm* form = prepareRun();
     if (!form)
-        return;
-    const ListReportSteps steps = listReportSteps(
-        this, {}, [] {}, [form]() -> report::Report& { return form->report(); });
-    printListReport(steps, PrintDialog->isChecked(), MainLink.language);
+        return false;
+    return step(listReportSteps(
+        this, {}, [] {}, [form]() -> report::Report& { return form->report(); }));
+}
+
+void Tfa03_frm::Button1Click() {
+    report::setExportProduct(QString());
+    runReport([this](const ListReportSteps& steps) {
+        printListReport(steps, PrintDialog->isChecked(), MainLink.language);
+        return true;
+    });
 }
 
 void Tfa03_frm::Button2Click() {
     report::setExportProduct(QString());
-    ButtonsBusy busy(runButtons());
-    Tfa03_qrfrm* form = prepareRun();
-    if (!form)
-        return;
-    const ListReportSteps steps = listReportSteps(
-        this, {}, [] {}, [form]() -> report::Report& { return form->report(); });
-    previewListReport(steps, MainLink.language);
+    runReport([](const ListReportSteps& steps) {
+        previewListReport(steps, MainLink.language);
+        return true;
+    });
 }
 
 void Tfa03_frm::ExportButtonClick() {
-    bool exported = false;
-    {
-        ButtonsBusy busy(runButtons());
-        Tfa03_qrfrm* form = prepareRun();
-        if (!form)
-            return;
-        const ListReportSteps steps = listReportSteps(
-            this, {}, [] {}, [form]() -> report::Report& { return form->report(); });
-        exported = exportListReport(steps, MainLink.language);
-    }
-    if (exported)
+    // After an export ended with OK the screen closes.
+    if (runReport([](const ListReportSteps& s) { return exportListReport(s, MainLink.language); }))
         close();
 }
 

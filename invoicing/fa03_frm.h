@@ -5,6 +5,7 @@
 #include "invoicing/fa03_report.h"
 #include "report/document.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,7 @@ class QPushButton;
 class QToolButton;
 
 namespace orvel {
+struct ListReportSteps;
 class TRadioGroup;
 class TVeltranaMaskEdit;
 } // namespace orvel
@@ -69,6 +71,9 @@ private:
     enum class Pick { Client, Document, Store, Salesrep };
     void pick(TVeltranaMaskEdit* box, Pick kind);
     QList<QWidget*> runButtons() const;
+    // The buttons off, the run's report prepared and handed to `step`; false when a check
+    // refused the run or the step said so.
+    bool runReport(const std::function<bool(const ListReportSteps&)>& step);
     QString line(int n) const;
 
     std::unique_ptr<Tfa03_dm> m_dm;
