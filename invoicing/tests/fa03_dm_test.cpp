@@ -297,6 +297,13 @@ TEST_F(DocumentRegister, TheReportRowsFollowTheDocumentsAndTheirLines) {
         EXPECT_EQ(captions(), 0);
         form.columnCaptions = [] { return true; };
         EXPECT_EQ(captions(), 1);
+        // The ship-to address on the document row when asked.
+        RegisterPrint withShipTo = p;
+        withShipTo.shipTo = true;
+        form.load(dm.read(s), withShipTo);
+        const report::RenderedDocument shipped = report::ReportEngine().generate(form.report());
+        EXPECT_EQ(test::printedTexts(shipped, "QRDBShipTo3").value(0), "Laval");
+        EXPECT_TRUE(test::printedTexts(doc, "QRDBShipTo3").isEmpty());
     }
 }
 
