@@ -76,6 +76,7 @@
 #include "receivables/ar17_frm.h"
 #include "receivables/codetables_frm.h"
 #include "remote/ut08_frm.h"
+#include "repair/repair_frm.h"
 #include "reportwriter/gl18_frm.h"
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
@@ -365,6 +366,7 @@ void registerModuleScreens() {
     addScreen<Tut13_frm>(QStringLiteral("ut13"), [] { return new Tut13_frm(settingsPath()); });
     addScreen<remote::Tut08_frm>(QStringLiteral("ut08"),
                                  [] { return new remote::Tut08_frm(settingsPath()); });
+    addScreen<repair::Trepair>(QStringLiteral("repair"), [] { return new repair::Trepair(); });
 }
 
 } // namespace orvel
