@@ -282,55 +282,52 @@ void Trepair_dm::rebuildStockOrderQuantities() {
     report(0, 0);
 }
 
-void Trepair_dm::rebuildClientOrderKeys() {
-    struct Key {
-        QString line, item, order, client;
-        int store = 0;
-        int lineNumber = 0;
-        double qty = 0;
-        double price = 0;
-        QVariant date;
-    };
-    std::vector<Key> keys;
-    QHash<QString, size_t> index;
-    {
-        QSqlQuery q = m_company.exec(QStringLiteral(
-            "SELECT d.Fadet_line_code, d.Fadet_item_code, h.Fahdr_store, d.Fadet_invoice, "
-            "d.Fadet_line, h.Fahdr_client, d.Fadet_qty_order, d.Fadet_price, h.Fahdr_date, "
-            "d.Fadet_core FROM fahdr h JOIN fadet d ON d.Fadet_doc = h.Fahdr_doc AND "
-            "d.Fadet_invoice = h.Fahdr_invoice WHERE d.Fadet_doc = '2' ORDER BY "
-            "h.Fahdr_invoice, d.Fadet_line"));
-        while (q.next()) {
-            const QString line = q.value(0).toString();
-            if (line.trimmed().isEmpty() || isYes(q.value(9)))
-                continue;
-            Key k{inventory::padLineCode(line), q.value(1).toString(), q.value(3).toString(),
-                  q.value(5).toString(),        q.value(2).toInt(),    q.value(4).toInt(),
-                  q.value(6).toDouble(),        q.value(7).toDouble(), q.value(8)};
-            const QString text = joinedKey({k.line, k.item, QString::number(k.store), k.order});
-            auto found = index.constFind(text);
-            if (found == index.constEnd()) {
-                index.insert(text, keys.size());
-                keys.push_back(k);
-            } else {
-                Key& kept = keys[*found];
-                kept.qty += k.qty;
-                kept.lineNumber = k.lineNumber;
-                kept.price = k.price;
-            }
+// One row of an open-order key table (fapkey, cfpkey): an order's product in its store.
+struct OrderKey {
+    QString line, item, order, partner;
+    int store = 0;
+    int lineNumber = 0;
+    double qty = 0;
+    double price = 0;
+    QVariant date;
+};
+
+// The keys of the order lines read, one per order, store and product: the quantities added,
+// the line number of the first line (or of the last, `lastLine`) and the price of the last.
+class OrderKeys {
+public:
+    explicit OrderKeys(bool lastLine) : m_lastLine(lastLine) {}
+    void add(const OrderKey& k) {
+        const QString text = joinedKey({k.line, k.item, QString::number(k.store), k.order});
+        auto found = m_index.constFind(text);
+        if (found == m_index.constEnd()) {
+            m_index.insert(text, m_keys.size());
+            m_keys.push_back(k);
+            return;
         }
+        OrderKey& kept = m_keys[*found];
+        kept.qty += k.qty;
+        kept.price = k.price;
+        if (m_lastLine)
+            kept.lineNumber = k.lineNumber;
     }
+    const std::vector<OrderKey>& keys() const { return m_keys; }
+
+private:
+    bool m_lastLine;
+    std::vector<OrderKey> m_keys;
+    QHash<QString, size_t> m_index;
+};
+
+void Trepair_dm::writeOrderKeys(const QString& table, const QString& insert,
+                                const std::vector<OrderKey>& keys) {
     const int total = static_cast<int>(keys.size());
     Transaction transaction(m_company);
-    m_company.truncateTable(QStringLiteral("fapkey"));
+    m_company.truncateTable(table);
     int done = 0;
-    for (const Key& k : keys) {
-        m_company.execPrepared(
-            QStringLiteral("INSERT INTO fapkey (Fapkey_line_code, Fapkey_item_code, Fapkey_store, "
-                           "Fapkey_invoice, Fapkey_line, Fapkey_client, Fapkey_qty, "
-                           "Fapkey_price, Fapkey_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {k.line, k.item, k.store, k.order, k.lineNumber, k.client, sixDecimals(k.qty), k.price,
-             k.date});
+    for (const OrderKey& k : keys) {
+        m_company.execPrepared(insert, {k.line, k.item, k.store, k.order, k.lineNumber, k.partner,
+                                        sixDecimals(k.qty), k.price, k.date});
         if (++done % ProgressEvery == 0)
             report(done, total);
     }
@@ -338,64 +335,52 @@ void Trepair_dm::rebuildClientOrderKeys() {
     report(0, 0);
 }
 
+void Trepair_dm::rebuildClientOrderKeys() {
+    OrderKeys keys(true);
+    QSqlQuery q = m_company.exec(QStringLiteral(
+        "SELECT d.Fadet_line_code, d.Fadet_item_code, h.Fahdr_store, d.Fadet_invoice, "
+        "d.Fadet_line, h.Fahdr_client, d.Fadet_qty_order, d.Fadet_price, h.Fahdr_date, "
+        "d.Fadet_core FROM fahdr h JOIN fadet d ON d.Fadet_doc = h.Fahdr_doc AND "
+        "d.Fadet_invoice = h.Fahdr_invoice WHERE d.Fadet_doc = '2' ORDER BY h.Fahdr_invoice, "
+        "d.Fadet_line"));
+    while (q.next()) {
+        const QString line = q.value(0).toString();
+        if (line.trimmed().isEmpty() || isYes(q.value(9)))
+            continue;
+        keys.add({inventory::padLineCode(line), q.value(1).toString(), q.value(3).toString(),
+                  q.value(5).toString(), q.value(2).toInt(), q.value(4).toInt(),
+                  q.value(6).toDouble(), q.value(7).toDouble(), q.value(8)});
+    }
+    writeOrderKeys(QStringLiteral("fapkey"),
+                   QStringLiteral("INSERT INTO fapkey (Fapkey_line_code, Fapkey_item_code, "
+                                  "Fapkey_store, Fapkey_invoice, Fapkey_line, Fapkey_client, "
+                                  "Fapkey_qty, Fapkey_price, Fapkey_date) VALUES (?, ?, ?, ?, ?, "
+                                  "?, ?, ?, ?)"),
+                   keys.keys());
+}
+
 void Trepair_dm::rebuildPurchaseOrderKeys() {
-    struct Key {
-        QString line, item, order, supplier;
-        int store = 0;
-        int lineNumber = 0;
-        double qty = 0;
-        double cost = 0;
-        QVariant date;
-    };
-    std::vector<Key> keys;
-    QHash<QString, size_t> index;
-    {
-        QSqlQuery q = m_company.exec(QStringLiteral(
-            "SELECT d.Cfdet_line_code, d.Cfdet_item_code, h.Cfhdr_store, d.Cfdet_order_number, "
-            "d.Cfdet_line, h.Cfhdr_supplier, d.Cfdet_qty_order, d.Cfdet_qty_received, "
-            "d.Cfdet_price, h.Cfhdr_date FROM cfhdr h JOIN cfdet d ON d.Cfdet_doc = h.Cfhdr_doc "
-            "AND d.Cfdet_order_number = h.Cfhdr_order_number WHERE d.Cfdet_doc = '2' ORDER BY "
-            "h.Cfhdr_order_number, d.Cfdet_line"));
-        while (q.next()) {
-            const double outstanding = q.value(6).toDouble() - q.value(7).toDouble();
-            if (outstanding <= 0)
-                continue;
-            Key k{inventory::padLineCode(q.value(0).toString()),
-                  q.value(1).toString(),
-                  q.value(3).toString(),
-                  q.value(5).toString().trimmed(),
-                  q.value(2).toInt(),
-                  q.value(4).toInt(),
-                  outstanding,
-                  q.value(8).toDouble(),
-                  q.value(9)};
-            const QString text = joinedKey({k.line, k.item, QString::number(k.store), k.order});
-            auto found = index.constFind(text);
-            if (found == index.constEnd()) {
-                index.insert(text, keys.size());
-                keys.push_back(k);
-            } else {
-                keys[*found].qty += k.qty;
-                keys[*found].cost = k.cost;
-            }
-        }
+    OrderKeys keys(false);
+    QSqlQuery q = m_company.exec(QStringLiteral(
+        "SELECT d.Cfdet_line_code, d.Cfdet_item_code, h.Cfhdr_store, d.Cfdet_order_number, "
+        "d.Cfdet_line, h.Cfhdr_supplier, d.Cfdet_qty_order, d.Cfdet_qty_received, "
+        "d.Cfdet_price, h.Cfhdr_date FROM cfhdr h JOIN cfdet d ON d.Cfdet_doc = h.Cfhdr_doc "
+        "AND d.Cfdet_order_number = h.Cfhdr_order_number WHERE d.Cfdet_doc = '2' ORDER BY "
+        "h.Cfhdr_order_number, d.Cfdet_line"));
+    while (q.next()) {
+        const double outstanding = q.value(6).toDouble() - q.value(7).toDouble();
+        if (outstanding <= 0)
+            continue;
+        keys.add({inventory::padLineCode(q.value(0).toString()), q.value(1).toString(),
+                  q.value(3).toString(), q.value(5).toString().trimmed(), q.value(2).toInt(),
+                  q.value(4).toInt(), outstanding, q.value(8).toDouble(), q.value(9)});
     }
-    const int total = static_cast<int>(keys.size());
-    Transaction transaction(m_company);
-    m_company.truncateTable(QStringLiteral("cfpkey"));
-    int done = 0;
-    for (const Key& k : keys) {
-        m_company.execPrepared(
-            QStringLiteral("INSERT INTO cfpkey (Cfpkey_line_code, Cfpkey_item_code, Cfpkey_store, "
-                           "Cfpkey_order, Cfpkey_line, Cfpkey_supplier, Cfpkey_qty, Cfpkey_cost, "
-                           "Cfpkey_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {k.line, k.item, k.store, k.order, k.lineNumber, k.supplier, sixDecimals(k.qty), k.cost,
-             k.date});
-        if (++done % ProgressEvery == 0)
-            report(done, total);
-    }
-    transaction.commit();
-    report(0, 0);
+    writeOrderKeys(QStringLiteral("cfpkey"),
+                   QStringLiteral("INSERT INTO cfpkey (Cfpkey_line_code, Cfpkey_item_code, "
+                                  "Cfpkey_store, Cfpkey_order, Cfpkey_line, Cfpkey_supplier, "
+                                  "Cfpkey_qty, Cfpkey_cost, Cfpkey_date) VALUES (?, ?, ?, ?, ?, "
+                                  "?, ?, ?, ?)"),
+                   keys.keys());
 }
 
 } // namespace orvel::repair

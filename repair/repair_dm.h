@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace orvel {
 class Connection;
@@ -16,6 +17,8 @@ struct OpenItemLedger;
 } // namespace orvel
 
 namespace orvel::repair {
+
+struct OrderKey;
 
 // The progress of a running rebuild: `done` of `total` steps (0 of 0 when it is over).
 using Progress = std::function<void(int done, int total)>;
@@ -77,6 +80,8 @@ public:
 
 private:
     void rebuildOwnerBalances(const OpenItemLedger& ledger);
+    void writeOrderKeys(const QString& table, const QString& insert,
+                        const std::vector<OrderKey>& keys);
     void report(int done, int total) {
         if (m_progress)
             m_progress(done, total);
