@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -101,7 +102,7 @@ private:
 // The insert of a rebuilt row: its key, the twelve buckets of amount, cost and quantity, and 0
 // in every other numeric column (the last invoice's number and total, the buckets beyond 12);
 // the last invoice's date stays empty.
-QString insertOf(Connection& company, StatisticsTable table) {
+QString insertOf(Connection& company, StatisticsTable table, int rowCount) {
     const invoicing::StatisticsTableLayout layout = invoicing::statisticsTableLayout(table);
     QStringList names = layout.keyColumns;
     QStringList values(layout.keyColumns.size(), QStringLiteral("?"));
@@ -115,9 +116,14 @@ QString insertOf(Connection& company, StatisticsTable table) {
             names << c;
             values << QStringLiteral("0");
         }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(layout.name, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    const QString tuple = QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QStringList tuples(rowCount, tuple);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(layout.name, names.join(QStringLiteral(", ")), tuples.join(QStringLiteral(", ")));
 }
+
+// Rows are written this many to a statement (under both engines' limits of bound values).
+constexpr int RowsPerInsert = 100;
 
 // The lines of one source (the archive or the current documents) counted by the rebuild.
 struct Source {
@@ -206,24 +212,35 @@ StatisticsOutcome Trepair_dm::rebuildSalesStatistics(const QDate& firstDate) {
 
     const std::vector<Row>& rows = totals.rows();
     const double perRow = rows.empty() ? 0 : double(total) / double(rows.size());
-    QHash<int, QString> inserts;
     Transaction transaction(m_company);
+    int written = 0;
     for (StatisticsTable t : invoicing::allStatisticsTables()) {
         m_company.truncateTable(invoicing::statisticsTableLayout(t).name);
-        inserts.insert(static_cast<int>(t), insertOf(m_company, t));
-    }
-    int written = 0;
-    for (const Row& r : rows) {
-        QVariantList values = r.key;
-        for (const Currency& a : r.amount)
-            values << QVariant::fromValue(a);
-        for (const Currency& c : r.cost)
-            values << QVariant::fromValue(c);
-        for (double qty : r.quantity)
-            values << std::round(qty * 1e6) / 1e6;
-        m_company.execPrepared(inserts.value(static_cast<int>(r.table)), values);
-        if (++written % 256 == 0)
+        std::vector<const Row*> ofTable;
+        for (const Row& r : rows)
+            if (r.table == t)
+                ofTable.push_back(&r);
+        const QString fullInsert = insertOf(m_company, t, RowsPerInsert);
+        for (size_t first = 0; first < ofTable.size(); first += RowsPerInsert) {
+            const size_t count = std::min<size_t>(RowsPerInsert, ofTable.size() - first);
+            QVariantList values;
+            for (size_t k = first; k < first + count; ++k) {
+                const Row& r = *ofTable[k];
+                values << r.key;
+                for (const Currency& a : r.amount)
+                    values << QVariant::fromValue(a);
+                for (const Currency& c : r.cost)
+                    values << QVariant::fromValue(c);
+                for (double qty : r.quantity)
+                    values << std::round(qty * 1e6) / 1e6;
+            }
+            m_company.execPrepared(count == RowsPerInsert
+                                       ? fullInsert
+                                       : insertOf(m_company, t, static_cast<int>(count)),
+                                   values);
+            written += static_cast<int>(count);
             report(total + static_cast<int>(written * perRow), steps);
+        }
     }
     transaction.commit();
     report(0, 0);
