@@ -61,6 +61,13 @@ LedgerPeriod ledgerPeriodOf(const QString& text) {
 Trepair_dm::Trepair_dm(Connection& company, int retainedEarnings)
     : m_company(company), m_retainedEarnings(retainedEarnings) {}
 
+void Trepair_dm::holdTables(const QStringList& tables) {
+    // SQLite's transactions already hold the database's write lock from their start.
+    if (m_company.engine() == Engine::PostgreSQL)
+        m_company.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
+                           .arg(tables.join(QStringLiteral(", "))));
+}
+
 int Trepair_dm::retainedEarningsOf(Connection& system, int companyNumber) {
     return system
         .scalarPrepared(QStringLiteral("SELECT Comp_Ret_Earn_accnt FROM comp WHERE Comp_Code = ?"),
@@ -71,6 +78,8 @@ int Trepair_dm::retainedEarningsOf(Connection& system, int companyNumber) {
 // ---- General-ledger balances -----------------------------------------------------------------
 
 Trepair_dm::LedgerOutcome Trepair_dm::rebuildLedgerBalances(const QString& periodText) {
+    Transaction held(m_company);
+    holdTables({QStringLiteral("glm")});
     const LedgerPeriod choice = ledgerPeriodOf(periodText);
     if (!choice.valid)
         return LedgerOutcome::InvalidPeriod;
@@ -147,7 +156,6 @@ Trepair_dm::LedgerOutcome Trepair_dm::rebuildLedgerBalances(const QString& perio
                      .arg(sets.join(QStringLiteral(", ")));
     }
     const int total = static_cast<int>(accounts.size());
-    Transaction transaction(m_company);
     int done = 0;
     for (const Account& a : accounts) {
         QVariantList values;
@@ -161,7 +169,7 @@ Trepair_dm::LedgerOutcome Trepair_dm::rebuildLedgerBalances(const QString& perio
         if (++done % ProgressEvery == 0)
             report(done, total);
     }
-    transaction.commit();
+    held.commit();
     // The one-period rebuild leaves the bar full, the other empties it.
     if (choice.period)
         report(total, total);
@@ -173,6 +181,8 @@ Trepair_dm::LedgerOutcome Trepair_dm::rebuildLedgerBalances(const QString& perio
 // ---- Client and supplier balances ------------------------------------------------------------
 
 void Trepair_dm::rebuildOwnerBalances(const OpenItemLedger& ledger) {
+    Transaction held(m_company);
+    holdTables({QLatin1String(ledger.ownerTable)});
     QHash<QString, Currency> sums;
     {
         QSqlQuery q = m_company.exec(
@@ -196,14 +206,13 @@ void Trepair_dm::rebuildOwnerBalances(const OpenItemLedger& ledger) {
             .arg(QLatin1String(ledger.ownerTable), QLatin1String(ledger.balanceColumn),
                  QLatin1String(ledger.codeColumn));
     const int total = static_cast<int>(owners.size());
-    Transaction transaction(m_company);
     int done = 0;
     for (const QString& owner : owners) {
         m_company.execPrepared(update, {QVariant::fromValue(sums.value(owner)), owner});
         if (++done % ProgressEvery == 0)
             report(done, total);
     }
-    transaction.commit();
+    held.commit();
     report(0, 0);
 }
 
@@ -218,6 +227,8 @@ void Trepair_dm::rebuildSupplierBalances() {
 // ---- Open-order quantities and keys ----------------------------------------------------------
 
 void Trepair_dm::rebuildStockOrderQuantities() {
+    Transaction held(m_company);
+    holdTables({QStringLiteral("ivinv")});
     struct Figure {
         QString line, item;
         int store = 0;
@@ -264,7 +275,6 @@ void Trepair_dm::rebuildStockOrderQuantities() {
         }
     }
     const int total = static_cast<int>(ordered.size() + onOrder.size());
-    Transaction transaction(m_company);
     m_company.exec(QStringLiteral("UPDATE ivinv SET Ivinv_cli_order = 0, Ivinv_on_order = 0"));
     int done = 0;
     for (const auto& [figures, column] :
@@ -278,7 +288,7 @@ void Trepair_dm::rebuildStockOrderQuantities() {
                 report(done, total);
         }
     }
-    transaction.commit();
+    held.commit();
     report(0, 0);
 }
 
@@ -336,6 +346,8 @@ void Trepair_dm::writeOrderKeys(const QString& table, const QString& insert,
 }
 
 void Trepair_dm::rebuildClientOrderKeys() {
+    Transaction held(m_company);
+    holdTables({QStringLiteral("fapkey")});
     OrderKeys keys(true);
     QSqlQuery q = m_company.exec(QStringLiteral(
         "SELECT d.Fadet_line_code, d.Fadet_item_code, h.Fahdr_store, d.Fadet_invoice, "
@@ -357,9 +369,12 @@ void Trepair_dm::rebuildClientOrderKeys() {
                                   "Fapkey_qty, Fapkey_price, Fapkey_date) VALUES (?, ?, ?, ?, ?, "
                                   "?, ?, ?, ?)"),
                    keys.keys());
+    held.commit();
 }
 
 void Trepair_dm::rebuildPurchaseOrderKeys() {
+    Transaction held(m_company);
+    holdTables({QStringLiteral("cfpkey")});
     OrderKeys keys(false);
     QSqlQuery q = m_company.exec(QStringLiteral(
         "SELECT d.Cfdet_line_code, d.Cfdet_item_code, h.Cfhdr_store, d.Cfdet_order_number, "
@@ -381,6 +396,7 @@ void Trepair_dm::rebuildPurchaseOrderKeys() {
                                   "Cfpkey_qty, Cfpkey_cost, Cfpkey_date) VALUES (?, ?, ?, ?, ?, "
                                   "?, ?, ?, ?)"),
                    keys.keys());
+    held.commit();
 }
 
 } // namespace orvel::repair

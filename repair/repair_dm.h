@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -79,6 +80,10 @@ public:
     StatisticsOutcome rebuildSalesStatistics(const QDate& firstDate);
 
 private:
+    // Keeps other sessions from writing the tables until the rebuild's transaction ends, so no
+    // posting made while it reads is overwritten by what it writes: a posting that wrote them
+    // first is waited for, one that comes later adds to the rebuilt totals.
+    void holdTables(const QStringList& tables);
     void rebuildOwnerBalances(const OpenItemLedger& ledger);
     void writeOrderKeys(const QString& table, const QString& insert,
                         const std::vector<OrderKey>& keys);

@@ -72,6 +72,9 @@ Trepair::Trepair(const QString& companyConnection, QWidget* parent)
         {"Please enter the period of the General", "Ledger that you wish to reconstitute.",
          "The period has to be between 1 to 13.", "If you wish to reconstitute all periods",
          "leave the period field blank."});
+    // Greyed with the period box when another rebuild is chosen.
+    Shape1->setStyleSheet(Shape1->styleSheet() +
+                          QStringLiteral(" QLabel:disabled { color: rgb(150, 150, 150); }"));
     QLabel* periodLabel = formLabel(Labels, central, "Period");
     Edit1 = withObjectName(new QLineEdit(central), "Edit1");
     Edit1->setMaxLength(2);

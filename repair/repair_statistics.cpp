@@ -161,6 +161,11 @@ bool isSet(const QVariant& v) {
 } // namespace
 
 StatisticsOutcome Trepair_dm::rebuildSalesStatistics(const QDate& firstDate) {
+    QStringList targets;
+    for (StatisticsTable t : invoicing::allStatisticsTables())
+        targets << invoicing::statisticsTableLayout(t).name;
+    Transaction held(m_company);
+    holdTables(targets);
     static const Source sources[] = {{"fahdra", "fadeta", "Fahdra", "Fadeta", false},
                                      {"fahdr", "fadet", "Fahdr", "Fadet", true}};
     const std::array<int, 13> periodOfMonth = periodsOfMonths(m_company);
@@ -212,7 +217,6 @@ StatisticsOutcome Trepair_dm::rebuildSalesStatistics(const QDate& firstDate) {
 
     const std::vector<Row>& rows = totals.rows();
     const double perRow = rows.empty() ? 0 : double(total) / double(rows.size());
-    Transaction transaction(m_company);
     int written = 0;
     for (StatisticsTable t : invoicing::allStatisticsTables()) {
         m_company.truncateTable(invoicing::statisticsTableLayout(t).name);
@@ -242,7 +246,7 @@ StatisticsOutcome Trepair_dm::rebuildSalesStatistics(const QDate& firstDate) {
             report(total + static_cast<int>(written * perRow), steps);
         }
     }
-    transaction.commit();
+    held.commit();
     report(0, 0);
     return outcome;
 }
