@@ -62,10 +62,9 @@ Trepair_dm::Trepair_dm(Connection& company, int retainedEarnings)
     : m_company(company), m_retainedEarnings(retainedEarnings) {}
 
 void Trepair_dm::holdTables(const QStringList& tables) {
-    // SQLite's transactions already hold the database's write lock from their start.
-    if (m_company.engine() == Engine::PostgreSQL)
-        m_company.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
-                           .arg(tables.join(QStringLiteral(", "))));
+    const QString hold = m_company.dialect().holdTablesAgainstWriters(tables);
+    if (!hold.isEmpty())
+        m_company.exec(hold);
 }
 
 int Trepair_dm::retainedEarningsOf(Connection& system, int companyNumber) {
