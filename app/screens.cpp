@@ -77,6 +77,7 @@
 #include "receivables/ar17_frm.h"
 #include "receivables/codetables_frm.h"
 #include "remote/ut08_frm.h"
+#include "repair/repair_frm.h"
 #include "reportwriter/gl18_frm.h"
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
@@ -368,6 +369,7 @@ void registerModuleScreens() {
                                  [] { return new remote::Tut08_frm(settingsPath()); });
     addScreen<invoicing::Tfa03_frm>(QStringLiteral("fa03"),
                                     [] { return new invoicing::Tfa03_frm(); });
+    addScreen<repair::Trepair>(QStringLiteral("repair"), [] { return new repair::Trepair(); });
 }
 
 } // namespace orvel

@@ -268,6 +268,7 @@ public:
     void recoverInterruptedRestores(const ConnectionString&) const override {}
     QString transactionLock() const override { return {}; }
     QString forUpdate() const override { return {}; }
+    QString holdTablesAgainstWriters(const QStringList&) const override { return {}; }
 };
 
 class PostgresDialect final : public SqlDialect {
@@ -491,6 +492,13 @@ public:
             "SELECT pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))");
     }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
+    QString holdTablesAgainstWriters(const QStringList& tables) const override {
+        for (const QString& t : tables)
+            if (!isSafeIdentifier(t))
+                throw Error(msg("common.invalidTableName").arg(t));
+        return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
+            .arg(tables.join(QStringLiteral(", ")));
+    }
 };
 
 } // namespace

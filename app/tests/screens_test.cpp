@@ -126,7 +126,10 @@ TEST_F(ModuleScreens, StandAloneCommandsRunModallyAndAreFreedAfterwards) {
     const struct {
         const char* code;
         const char* className;
-    } cases[] = {{"mcomp", "Tmcomp_frm"}, {"Backup", "TBackup"}, {"mtools", "Tmtools_frm"}};
+    } cases[] = {{"mcomp", "Tmcomp_frm"},
+                 {"Backup", "TBackup"},
+                 {"mtools", "Tmtools_frm"},
+                 {"repair", "Trepair"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
