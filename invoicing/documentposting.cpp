@@ -418,7 +418,7 @@ struct DocumentPosting::Run {
     int insertLine(const PostingLine& l, const QString& doc, const QString& number,
                    const QString& serialNumbers, double weight, bool wantLineNumber,
                    std::optional<std::pair<double, double>> orderFigures);
-    void keepOrderKey(const PostingLine& l, int savedLine);
+    void addToOrderKey(const PostingLine& l, const QString& order, double qty, int savedLine);
     void addToBackOrder(const PostingLine& l, const ProductInfo& info);
     void writeBackOrderTotals();
     void addTaxReportLines(const PostingLine& l);
@@ -888,20 +888,23 @@ int DocumentPosting::Run::insertLine(const PostingLine& l, const QString& docTyp
     return db.scalarPrepared(sql + QStringLiteral(" RETURNING Fadet_line"), v).toInt();
 }
 
-void DocumentPosting::Run::keepOrderKey(const PostingLine& l, int savedLine) {
+// The client-order key of a product in an order holds what the order's lines of that product
+// still reserve, so a product on two lines counts both; the line and price are the last line's.
+void DocumentPosting::Run::addToOrderKey(const PostingLine& l, const QString& order, double qty,
+                                         int savedLine) {
     const QString line = padLineCode(l.lineCode);
-    if (db.execPrepared(
-            QStringLiteral("UPDATE fapkey SET Fapkey_client = ?, Fapkey_qty = ?, "
-                           "Fapkey_line = ?, Fapkey_price = ?, Fapkey_date = ? WHERE "
-                           "Fapkey_line_code = ? AND Fapkey_item_code = ? AND "
-                           "Fapkey_store = ? AND Fapkey_invoice = ?"),
-            {client, l.qtyOrder, savedLine, l.price, date, line, l.itemCode, store, number}) == 0)
-        db.execPrepared(
-            QStringLiteral("INSERT INTO fapkey (Fapkey_line_code, Fapkey_item_code, "
-                           "Fapkey_store, Fapkey_invoice, Fapkey_line, Fapkey_client, "
-                           "Fapkey_qty, Fapkey_price, Fapkey_date) VALUES (?, ?, ?, "
-                           "?, ?, ?, ?, ?, ?)"),
-            {line, l.itemCode, store, number, savedLine, client, l.qtyOrder, l.price, date});
+    if (db.execPrepared(QStringLiteral("UPDATE fapkey SET Fapkey_client = ?, Fapkey_qty = "
+                                       "ROUND(CAST(COALESCE(Fapkey_qty, 0) + ? AS NUMERIC), 6), "
+                                       "Fapkey_line = ?, Fapkey_price = ?, Fapkey_date = ? WHERE "
+                                       "Fapkey_line_code = ? AND Fapkey_item_code = ? AND "
+                                       "Fapkey_store = ? AND Fapkey_invoice = ?"),
+                        {client, qty, savedLine, l.price, date, line, l.itemCode, store, order}) ==
+        0)
+        db.execPrepared(QStringLiteral("INSERT INTO fapkey (Fapkey_line_code, Fapkey_item_code, "
+                                       "Fapkey_store, Fapkey_invoice, Fapkey_line, Fapkey_client, "
+                                       "Fapkey_qty, Fapkey_price, Fapkey_date) VALUES (?, ?, ?, "
+                                       "?, ?, ?, ?, ?, ?)"),
+                        {line, l.itemCode, store, order, savedLine, client, qty, l.price, date});
 }
 
 void DocumentPosting::Run::addToBackOrder(const PostingLine& l, const ProductInfo& info) {
@@ -971,20 +974,8 @@ void DocumentPosting::Run::addToBackOrder(const PostingLine& l, const ProductInf
         backOrderTotals.taxes[n] += b.taxes[n];
     const int savedLine =
         insertLine(b, docCode(DocType::Order), backOrder, {}, 0, true, std::nullopt);
+    addToOrderKey(b, backOrder, rest, savedLine);
     const QString line = padLineCode(l.lineCode);
-    if (db.execPrepared(
-            QStringLiteral("UPDATE fapkey SET Fapkey_client = ?, Fapkey_qty = "
-                           "ROUND(CAST(COALESCE(Fapkey_qty, 0) + ? AS NUMERIC), 6), "
-                           "Fapkey_line = ?, Fapkey_price = ?, Fapkey_date = ? WHERE "
-                           "Fapkey_line_code = ? AND Fapkey_item_code = ? AND "
-                           "Fapkey_store = ? AND Fapkey_invoice = ?"),
-            {client, rest, savedLine, l.price, date, line, l.itemCode, store, backOrder}) == 0)
-        db.execPrepared(
-            QStringLiteral("INSERT INTO fapkey (Fapkey_line_code, Fapkey_item_code, "
-                           "Fapkey_store, Fapkey_invoice, Fapkey_line, Fapkey_client, "
-                           "Fapkey_qty, Fapkey_price, Fapkey_date) VALUES (?, ?, ?, "
-                           "?, ?, ?, ?, ?, ?)"),
-            {line, l.itemCode, store, backOrder, savedLine, client, rest, l.price, date});
     if (db.execPrepared(QStringLiteral("UPDATE ivinv SET Ivinv_cli_order = "
                                        "ROUND(CAST(COALESCE(Ivinv_cli_order, 0) + ? AS NUMERIC), "
                                        "6) WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND "
@@ -1228,7 +1219,7 @@ void DocumentPosting::Run::postLine(size_t index) {
     const int saved =
         insertLine(l, docCode(type), number, serialNumbers, weight, orderKey, orderFigures);
     if (orderKey)
-        keepOrderKey(l, saved);
+        addToOrderKey(l, number, l.qtyOrder, saved);
     if (invoice && l.bo && l.qtyShip < l.qtyOrder)
         addToBackOrder(l, info);
     if (invoice && s.vat)

@@ -434,7 +434,8 @@ TEST_F(InvoicePosting, AnOrderReservesStockAndKeepsOneKeyPerProduct) {
     ASSERT_TRUE(r.saved) << r.refusal.toStdString();
     EXPECT_EQ(r.number, "1");
     EXPECT_EQ(number("SELECT Ivinv_cli_order FROM ivinv WHERE Ivinv_item_code = '100'"), 5);
-    EXPECT_EQ(rows("SELECT Fapkey_qty, Fapkey_client FROM fapkey"), QStringList({"2.00 C1"}));
+    // The key holds what both lines of the product reserve, as the stock row does.
+    EXPECT_EQ(rows("SELECT Fapkey_qty, Fapkey_client FROM fapkey"), QStringList({"5.00 C1"}));
     EXPECT_EQ(company.scalar("SELECT Fapkey_line FROM fapkey").toInt(),
               company.scalar("SELECT MAX(Fadet_line) FROM fadet").toInt());
     EXPECT_EQ(rows("SELECT Ivserin_Reserved, Ivserin_ReservedOrder FROM ivserin"),
