@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -33,6 +34,18 @@ QPushButton* footerButton(SkinImage* footer, const char* name, const char* text)
     b->setMinimumWidth(100);
     b->setAutoDefault(false);
     return b;
+}
+
+// Enter on a button presses it; elsewhere it moves to the next control, as in every window.
+bool enterPressesButton(QWidget* dialog, QKeyEvent* key) {
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    auto* button = qobject_cast<QPushButton*>(dialog->focusWidget());
+    if (!button || !button->isEnabled())
+        return false;
+    key->accept();
+    button->click();
+    return true;
 }
 
 } // namespace
@@ -188,6 +201,11 @@ void Tmcomp_SelTablesF::showEvent(QShowEvent* event) {
     FormActivate();
 }
 
+void Tmcomp_SelTablesF::FormKeyDown(QKeyEvent* key) {
+    if (!enterPressesButton(this, key))
+        TfrmSubVeltMain::FormKeyDown(key);
+}
+
 void Tmcomp_SelTablesF::btnOkClick() {
     // Without a company to copy from there is nothing to accept.
     if (choice().source <= 0)
@@ -220,8 +238,11 @@ TCopy_data::TCopy_data(QWidget* parent) : TfrmSubVeltMain(parent) {
     LabelMsg->setWordWrap(true);
     LabelMsg->setFrameShape(QFrame::StyledPanel);
     LabelMsg->setMinimumSize(469, 137);
+    LabelMsg->setMaximumHeight(180);
     LabelMsg->setMargin(12);
-    body->addWidget(LabelMsg, 1);
+    body->addStretch(1);
+    body->addWidget(LabelMsg);
+    body->addStretch(1);
     layout->addWidget(ImgBkg_01, 1);
 
     ImgBotFrm = new SkinImage(this);
@@ -261,7 +282,13 @@ void TCopy_data::FormActivate() {
 
 void TCopy_data::showEvent(QShowEvent* event) {
     TfrmSubVeltMain::showEvent(event);
+    m_fill = Fill::Nothing; // closed by Escape or its frame: Cancel
     FormActivate();
+}
+
+void TCopy_data::FormKeyDown(QKeyEvent* key) {
+    if (!enterPressesButton(this, key))
+        TfrmSubVeltMain::FormKeyDown(key);
 }
 
 void TCopy_data::OKBtnClick() {

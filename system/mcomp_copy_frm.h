@@ -33,6 +33,7 @@ public:
 
     void FormActivate();
     void btnOkClick();
+    void FormKeyDown(QKeyEvent* key) override;
 
     QLabel* Label1;
     QComboBox* ComboBox1;
@@ -73,6 +74,7 @@ public:
     void OKBtnClick();
     void btnOtherClick();
     void CancelBtnClick();
+    void FormKeyDown(QKeyEvent* key) override;
 
     QLabel* LabelMsg;
     QPlainTextEdit* Memo1;
