@@ -13,20 +13,22 @@ namespace {
 using bench::ProductFile;
 using bench::withoutServer;
 
-// A new company filled from a company of 20,000 products (60,000 stock rows) and 20,000
-// clients, every box ticked: the whole copy with its resets in one transaction. The new
+// A new company filled from a company of range(1) products (three stock rows each) and as
+// many clients, every box ticked: the whole copy with its resets in one transaction. The new
 // company's empty database is made again, untimed, before each copy.
 void CopyCompany(benchmark::State& state) {
     const bool postgres = state.range(0) != 0;
     if (withoutServer(state, postgres))
         return;
-    ProductFile file(postgres, 20000);
+    const int rows = int(state.range(1));
+    ProductFile file(postgres, rows);
     {
         Connection source(file.company());
         source.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < "
-                    "19999) INSERT INTO cli (Cli_code, Cli_name, Cli_current_bal, Cli_sales_ytd, "
+                    "?) INSERT INTO cli (Cli_code, Cli_name, Cli_current_bal, Cli_sales_ytd, "
                     "Cli_credit_limit) SELECT CAST(100000 + i AS TEXT), 'Client', 125.5, 900, "
-                    "5000 FROM n");
+                    "5000 FROM n",
+                    {rows - 1});
     }
     QTemporaryDir data;
     const CompanyCopyPlace place{QString(bench::benchSqlFolder()).chopped(4), data.path(), 1};
@@ -51,4 +53,10 @@ void CopyCompany(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(CopyCompany)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(CopyCompany)
+    ->Args({0, 20000})
+    ->Args({1, 20000})
+    ->Args({0, 10})
+    ->Args({1, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

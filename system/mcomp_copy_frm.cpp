@@ -28,6 +28,38 @@ void translateOnce(QWidget* dialog, bool& done) {
         TranslateForm(dialog, QStringLiteral("mcomp") + MainLink.LangStr);
 }
 
+// The dialogs' frame: the skinned body above the skinned footer that holds the buttons
+// (right-aligned, in the order given).
+struct DialogFrame {
+    SkinImage* body;
+    SkinImage* footer;
+    QVBoxLayout* bodyLayout;
+    QHBoxLayout* buttons;
+};
+
+DialogFrame makeFrame(QDialog* dialog) {
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    DialogFrame f;
+    f.body = new SkinImage(dialog);
+    f.body->setObjectName(QStringLiteral("ImgBkg_01"));
+    f.bodyLayout = new QVBoxLayout(f.body);
+    layout->addWidget(f.body, 1);
+    f.footer = new SkinImage(dialog);
+    f.footer->setObjectName(QStringLiteral("ImgBotFrm"));
+    f.buttons = new QHBoxLayout(f.footer);
+    f.buttons->addStretch(1);
+    layout->addWidget(f.footer);
+    return f;
+}
+
+void dressFrame(QDialog* dialog, const DialogFrame& f) {
+    ApplySkinBackground(f.body);
+    ApplySkinFooter(f.footer);
+    applyFormStyle(dialog);
+}
+
 QPushButton* footerButton(SkinImage* footer, const char* name, const char* text) {
     auto* b = new QPushButton(QString::fromLatin1(text), footer);
     b->setObjectName(QString::fromLatin1(name));
@@ -54,12 +86,10 @@ Tmcomp_SelTablesF::Tmcomp_SelTablesF(QWidget* parent) : TfrmSubVeltMain(parent) 
     setObjectName(QStringLiteral("Tmcomp_SelTablesF"));
     setWindowTitle(QStringLiteral("Select data from another company"));
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    ImgBkg_01 = new SkinImage(this);
-    ImgBkg_01->setObjectName(QStringLiteral("ImgBkg_01"));
-    auto* body = new QVBoxLayout(ImgBkg_01);
+    const DialogFrame frame = makeFrame(this);
+    ImgBkg_01 = frame.body;
+    ImgBotFrm = frame.footer;
+    QVBoxLayout* body = frame.bodyLayout;
     body->setContentsMargins(16, 14, 16, 10);
     body->setSpacing(10);
 
@@ -127,18 +157,11 @@ Tmcomp_SelTablesF::Tmcomp_SelTablesF(QWidget* parent) : TfrmSubVeltMain(parent) 
     grid->addWidget(gbSystem, 0, 2, 2, 1);
     body->addLayout(grid);
     body->addStretch(1);
-    layout->addWidget(ImgBkg_01, 1);
-
-    ImgBotFrm = new SkinImage(this);
-    ImgBotFrm->setObjectName(QStringLiteral("ImgBotFrm"));
-    auto* footer = new QHBoxLayout(ImgBotFrm);
-    footer->addStretch(1);
     btnOk = footerButton(ImgBotFrm, "btnOk", "&OK");
     btnOk->setDefault(true);
     btnClose = footerButton(ImgBotFrm, "btnClose", "&Cancel");
-    footer->addWidget(btnOk);
-    footer->addWidget(btnClose);
-    layout->addWidget(ImgBotFrm);
+    frame.buttons->addWidget(btnOk);
+    frame.buttons->addWidget(btnClose);
 
     // Keyboard order: the company, then the boxes group by group, then the buttons.
     QWidget* previous = ComboBox1;
@@ -151,9 +174,7 @@ Tmcomp_SelTablesF::Tmcomp_SelTablesF(QWidget* parent) : TfrmSubVeltMain(parent) 
     }
     connect(btnOk, &QPushButton::clicked, this, &Tmcomp_SelTablesF::btnOkClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    ApplySkinBackground(ImgBkg_01);
-    ApplySkinFooter(ImgBotFrm);
-    applyFormStyle(this);
+    dressFrame(this, frame);
 }
 
 void Tmcomp_SelTablesF::setCompanies(const QStringList& names, const QList<int>& numbers) {
@@ -217,12 +238,10 @@ TCopy_data::TCopy_data(QWidget* parent) : TfrmSubVeltMain(parent) {
     setObjectName(QStringLiteral("TCopy_data"));
     setWindowTitle(QStringLiteral("Copy default data to new company"));
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    ImgBkg_01 = new SkinImage(this);
-    ImgBkg_01->setObjectName(QStringLiteral("ImgBkg_01"));
-    auto* body = new QVBoxLayout(ImgBkg_01);
+    const DialogFrame frame = makeFrame(this);
+    ImgBkg_01 = frame.body;
+    ImgBotFrm = frame.footer;
+    QVBoxLayout* body = frame.bodyLayout;
     body->setContentsMargins(60, 40, 60, 40);
     Memo1 = new QPlainTextEdit(ImgBkg_01);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -243,20 +262,12 @@ TCopy_data::TCopy_data(QWidget* parent) : TfrmSubVeltMain(parent) {
     body->addStretch(1);
     body->addWidget(LabelMsg);
     body->addStretch(1);
-    layout->addWidget(ImgBkg_01, 1);
-
-    ImgBotFrm = new SkinImage(this);
-    ImgBotFrm->setObjectName(QStringLiteral("ImgBotFrm"));
-    auto* footer = new QHBoxLayout(ImgBotFrm);
-    footer->addStretch(1);
     btnOther = footerButton(ImgBotFrm, "btnOther", "O&ther");
     OKBtn = footerButton(ImgBotFrm, "OKBtn", "&OK");
     OKBtn->setDefault(true);
     CancelBtn = footerButton(ImgBotFrm, "CancelBtn", "&Cancel");
-    footer->addWidget(btnOther);
-    footer->addWidget(OKBtn);
-    footer->addWidget(CancelBtn);
-    layout->addWidget(ImgBotFrm);
+    for (QPushButton* b : {btnOther, OKBtn, CancelBtn})
+        frame.buttons->addWidget(b);
     setTabOrder(OKBtn, btnOther);
     setTabOrder(btnOther, CancelBtn);
 
@@ -264,9 +275,7 @@ TCopy_data::TCopy_data(QWidget* parent) : TfrmSubVeltMain(parent) {
     connect(OKBtn, &QPushButton::clicked, this, &TCopy_data::OKBtnClick);
     connect(btnOther, &QPushButton::clicked, this, &TCopy_data::btnOtherClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TCopy_data::CancelBtnClick);
-    ApplySkinBackground(ImgBkg_01);
-    ApplySkinFooter(ImgBotFrm);
-    applyFormStyle(this);
+    dressFrame(this, frame);
     resize(666, 444);
 }
 
