@@ -106,6 +106,11 @@ protected:
         const int named = layouts::createFormat(source, layouts::statementFormats(), "Monthly", 1,
                                                 {inst.programFolder() + "/sql", "1", folder1});
         ASSERT_EQ(named, 2);
+        // An order format: its tables are made from the invoice scripts.
+        layouts::ensureDefaultFormat(source, "fafrm2", 1);
+        ASSERT_EQ(layouts::createFormat(source, layouts::invoiceFormats(2), "Large", 1,
+                                        {inst.programFolder() + "/sql", "1", folder1}),
+                  2);
         QFile picture(layouts::pictureListPath(folder1, layouts::statementLayouts(), 2));
         ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
         picture.write("pictures");
@@ -194,11 +199,13 @@ TEST_F(CompanyCopyTest, TickedKeysCopyTheirTablesAndResetWhatTheyCarry) {
     while (formats.next())
         names << formats.value(0).toString() + " " + formats.value(1).toString();
     EXPECT_EQ(names, QStringList({"1 Default", "2 Monthly"}));
-    for (const char* t : {"arecfrm_2", "arecfrm1_2", "arecfrm2_2"}) {
+    for (const char* t :
+         {"arecfrm_2", "arecfrm1_2", "arecfrm2_2", "fa2frm_2", "fa2frm1_2", "fa2frm2_2"}) {
         ASSERT_TRUE(target.tableExists(t)) << t;
         EXPECT_EQ(count(target, t), count(source, t)) << t;
     }
     EXPECT_EQ(count(target, "arecfrm_2"), 2);
+    EXPECT_EQ(count(target, "fafrm2"), 2);
     EXPECT_EQ(target.scalar("SELECT MAX(Arecfrm_index) FROM arecfrm_2").toInt(),
               source.scalar("SELECT MAX(Arecfrm_index) FROM arecfrm_2").toInt());
     const QString folder2 = companyFolder(inst.dataFolder(), "2");
