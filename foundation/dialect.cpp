@@ -269,6 +269,7 @@ public:
     QString transactionLock() const override { return {}; }
     QString forUpdate() const override { return {}; }
     QString holdTablesAgainstWriters(const QStringList&) const override { return {}; }
+    void followIdentity(Connection&, const QString&) const override {}
 };
 
 class PostgresDialect final : public SqlDialect {
@@ -498,6 +499,16 @@ public:
                 throw Error(msg("common.invalidTableName").arg(t));
         return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
             .arg(tables.join(QStringLiteral(", ")));
+    }
+    void followIdentity(Connection& c, const QString& table) const override {
+        if (!isSafeIdentifier(table))
+            throw Error(msg("common.invalidTableName").arg(table));
+        for (const TableColumn& column : tableColumns(c, table))
+            if (column.autoIncrement)
+                c.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                                      "COALESCE((SELECT MAX(%1) FROM %2), 0) + 1, false)")
+                           .arg(column.name, table),
+                       {table.toLower(), column.name.toLower()});
     }
 };
 
