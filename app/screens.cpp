@@ -29,6 +29,8 @@
 #include "inventory/iv20_frm.h"
 #include "invoicing/fa020_frm.h"
 #include "invoicing/fa02_frm.h"
+#include "invoicing/fa06_frm.h"
+#include "invoicing/fa16_frm.h"
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
 #include "ledger/gl01_frm.h"
@@ -365,6 +367,10 @@ void registerModuleScreens() {
     addScreen<Tut13_frm>(QStringLiteral("ut13"), [] { return new Tut13_frm(settingsPath()); });
     addScreen<remote::Tut08_frm>(QStringLiteral("ut08"),
                                  [] { return new remote::Tut08_frm(settingsPath()); });
+    addScreen<invoicing::Tfa16_frm>(QStringLiteral("fa16"),
+                                    [] { return new invoicing::Tfa16_frm(); });
+    addScreen<invoicing::Tfa06_frm>(QStringLiteral("fa06"),
+                                    [] { return new invoicing::Tfa06_frm(); });
 }
 
 } // namespace orvel

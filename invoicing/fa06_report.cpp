@@ -74,9 +74,11 @@ Tfa06_qrfrm::Tfa06_qrfrm() {
     addTitles(h, lineColumns(), QString(), 58);
     h.addShape(QStringLiteral("QRShape1"), ShapeKind::HorizontalLine, {0, 90, 960, 4});
 
-    m_titles = &r.addBand(BandType::ColumnHeader, QStringLiteral("TitleBand1"), 34);
-    addTitles(*m_titles, lineColumns(), QStringLiteral("x"), 2);
-    m_titles->enabled = false;
+    Band& titles = r.addBand(BandType::ColumnHeader, QStringLiteral("TitleBand1"), 34);
+    addTitles(titles, lineColumns(), QStringLiteral("x"), 2);
+    titles.beforePrint = [this](Band&, const EvalContext&) {
+        return spreadsheetExport && spreadsheetExport();
+    };
 
     Band& d = r.addBand(BandType::Detail, QStringLiteral("DetailBand1"), 34);
     d.addField(QStringLiteral("QRDBText1"), QStringLiteral("Fahdr_client"), {0, 1, 90, 15});
@@ -117,12 +119,11 @@ Tfa06_qrfrm::Tfa06_qrfrm() {
 }
 
 void Tfa06_qrfrm::prepare(const QString& companyName, const QString& userName,
-                          const QString& kindName, int currency, bool excel) {
+                          const QString& kindName, int currency) {
     ledger::setHeaderTexts(m_report, companyName, userName, QString());
     m_report.control(QStringLiteral("SortBy"))->caption = kindName;
     for (const QString& n : {QStringLiteral("NumberTitle"), QStringLiteral("NumberTitlex")})
         m_report.control(n)->caption = kindName;
-    m_titles->enabled = excel;
     ledger::applyReportCurrency(
         m_report, {QStringLiteral("QRDBText9"), QStringLiteral("QRDBText10")}, currency);
 }
@@ -138,9 +139,11 @@ TqrfrmBackOrders::TqrfrmBackOrders() {
     addTitles(h, backOrderColumns(), QString(), 58);
     h.addShape(QStringLiteral("QRShape1"), ShapeKind::HorizontalLine, {0, 90, 960, 4});
 
-    m_titles = &r.addBand(BandType::ColumnHeader, QStringLiteral("TitleBand1"), 34);
-    addTitles(*m_titles, backOrderColumns(), QStringLiteral("x"), 2);
-    m_titles->enabled = false;
+    Band& titles = r.addBand(BandType::ColumnHeader, QStringLiteral("TitleBand1"), 34);
+    addTitles(titles, backOrderColumns(), QStringLiteral("x"), 2);
+    titles.beforePrint = [this](Band&, const EvalContext&) {
+        return spreadsheetExport && spreadsheetExport();
+    };
 
     Band& d = r.addBand(BandType::Detail, QStringLiteral("DetailBand1"), 17);
     d.addField(QStringLiteral("QRDBText1"), QStringLiteral("Fadet_line_code"), {0, 1, 40, 15});
@@ -155,9 +158,8 @@ TqrfrmBackOrders::TqrfrmBackOrders() {
                kQuantityMask, Qt::AlignRight);
 }
 
-void TqrfrmBackOrders::prepare(const QString& companyName, const QString& userName, bool excel) {
+void TqrfrmBackOrders::prepare(const QString& companyName, const QString& userName) {
     ledger::setHeaderTexts(m_report, companyName, userName, QString());
-    m_titles->enabled = excel;
 }
 
 void TqrfrmBackOrders::translate(Connection& languages, const QString& table) {

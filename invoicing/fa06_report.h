@@ -3,6 +3,7 @@
 #include "report/reportmodel.h"
 
 #include <QString>
+#include <functional>
 
 namespace orvel {
 class Connection;
@@ -21,14 +22,14 @@ public:
     // `kindName` names the documents ("invoice", ...) in the sort line and the number column;
     // `currency` is the choice of the symbol of the amounts (0 none, 1 home, 2-5).
     void prepare(const QString& companyName, const QString& userName, const QString& kindName,
-                 int currency, bool excel);
+                 int currency);
     void translate(Connection& languages, const QString& table);
     void setSource(report::RowSource* source) { m_report.source = source; }
+    // Whether the run goes to a spreadsheet: the column titles then print as a first row.
+    std::function<bool()> spreadsheetExport;
 
 private:
     report::Report m_report{QStringLiteral("Tfa06_qrfrm")};
-    report::Band* m_titles = nullptr;
-    QString m_sortCaption;
 };
 
 // "List of orders to be delivered": Letter, landscape; the order lines the last back-order
@@ -37,13 +38,13 @@ class TqrfrmBackOrders {
 public:
     TqrfrmBackOrders();
     report::Report& report() { return m_report; }
-    void prepare(const QString& companyName, const QString& userName, bool excel);
+    void prepare(const QString& companyName, const QString& userName);
     void translate(Connection& languages, const QString& table);
     void setSource(report::RowSource* source) { m_report.source = source; }
+    std::function<bool()> spreadsheetExport;
 
 private:
     report::Report m_report{QStringLiteral("TqrfrmBackOrders")};
-    report::Band* m_titles = nullptr;
 };
 
 } // namespace orvel::invoicing

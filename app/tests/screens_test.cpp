@@ -71,7 +71,7 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"ar11", "Tar11_frm"},   {"ar14", "Tar14_frm"}, {"ar17", "Tar17_frm"},
                  {"gl14", "Tgl14_frm"},   {"ap06", "Tap06_frm"}, {"ap03", "Tap03_Frm"},
                  {"ut09", "Tut09_frm"},   {"ut10", "Tut10_frm"}, {"ut12", "Tut12_frm"},
-                 {"ut11", "TSelForm_frm"}};
+                 {"ut11", "TSelForm_frm"}, {"fa16", "Tfa16_frm"}, {"fa06", "Tfa06_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);

@@ -189,7 +189,7 @@ TEST_F(LineList, ReportRowsPrintTheLinesAndTheGrandTotal) {
     const auto lines = documentLines(company, s, rates);
     const auto rows = documentLineRows(lines);
     Tfa06_qrfrm form;
-    form.prepare("Company", "ADMIN", "invoice", 0, false);
+    form.prepare("Company", "ADMIN", "invoice", 0);
     form.setSource(rows.get());
     const report::RenderedDocument doc = report::ReportEngine().generate(form.report());
     QStringList numbers, serials, totals;
@@ -359,7 +359,7 @@ TEST_F(BackOrders, ReportShowsTheMarkedOrderLinesOnceWithTheirOrdersClient) {
     EXPECT_EQ(lines[2].qtyOrder, 8);
     const auto rows = backOrderRows(lines);
     TqrfrmBackOrders form;
-    form.prepare("Company", "ADMIN", false);
+    form.prepare("Company", "ADMIN");
     form.setSource(rows.get());
     const report::RenderedDocument doc = report::ReportEngine().generate(form.report());
     QStringList clients;
