@@ -56,41 +56,24 @@ Tfa06_frm::Tfa06_frm(const QString& companyConnection, QWidget* parent)
 
     auto* columns = new QHBoxLayout;
     auto* grid = new QGridLayout;
-    auto boxLine = [&](const char* labelName, const char* text, TVeltranaMaskEdit*& box,
-                       const char* boxName, int length, int width, QToolButton*& button,
-                       const char* buttonName, const char* hint, int row) {
-        auto* l = withObjectName(new QLabel(QString::fromUtf8(text), central), labelName);
-        box = withObjectName(new TVeltranaMaskEdit(central), boxName);
-        box->setMaxLength(length);
-        box->setFixedWidth(width);
-        button = withObjectName(new QToolButton(central), buttonName);
-        button->setIcon(searchIcon());
-        button->setToolTip(QString::fromUtf8(hint));
-        button->setFocusPolicy(Qt::NoFocus);
-        l->setBuddy(box);
-        grid->addWidget(l, row, 0);
-        grid->addWidget(box, row, 1);
-        grid->addWidget(button, row, 2, Qt::AlignLeft);
-        return l;
-    };
-    Label1 = boxLine("Label1", "From client", FromClient, "FromClient", 10, 120, SpeedButton1,
-                     "SpeedButton1", "List of clients", 0);
-    Label2 = boxLine("Label2", "To client", ToClient, "ToClient", 10, 120, SpeedButton2,
-                     "SpeedButton2", "List of clients", 1);
-    Label3 = boxLine("Label3", "From line code", FromLineCode, "FromLineCode", 3, 50, SpeedButton3,
-                     "SpeedButton3", "List of products", 2);
-    Label4 = boxLine("Label4", "To line code", ToLineCode, "ToLineCode", 3, 50, SpeedButton4,
-                     "SpeedButton4", "List of products", 3);
-    Label5 = boxLine("Label5", "From item code", FromItemCode, "FromItemCode", 20, 200,
-                     SpeedButton5, "SpeedButton5", "List of products", 4);
-    Label6 = boxLine("Label6", "To item code", ToItemCode, "ToItemCode", 20, 200, SpeedButton6,
-                     "SpeedButton6", "List of products", 5);
-    Label7 = boxLine("Label7", "From invoice", FromOrder, "FromOrder", 10, 120, SpeedButton7,
-                     "SpeedButton7", "List of invoices/orders/quotes", 6);
-    Label8 = boxLine("Label8", "To invoice", ToOrder, "ToOrder", 10, 120, SpeedButton8,
-                     "SpeedButton8", "List of invoices/orders/quotes", 7);
-    Label9 = boxLine("Label9", "Store", which_store, "which_store", 4, 60, SpeedButton9,
-                     "SpeedButton9", "List of stores", 8);
+    Label1 = addPickLine(grid, central, 0, "Label1", "From client", FromClient, "FromClient", 10,
+                         120, SpeedButton1, "SpeedButton1", "List of clients");
+    Label2 = addPickLine(grid, central, 1, "Label2", "To client", ToClient, "ToClient", 10, 120,
+                         SpeedButton2, "SpeedButton2", "List of clients");
+    Label3 = addPickLine(grid, central, 2, "Label3", "From line code", FromLineCode, "FromLineCode",
+                         3, 50, SpeedButton3, "SpeedButton3", "List of products");
+    Label4 = addPickLine(grid, central, 3, "Label4", "To line code", ToLineCode, "ToLineCode", 3,
+                         50, SpeedButton4, "SpeedButton4", "List of products");
+    Label5 = addPickLine(grid, central, 4, "Label5", "From item code", FromItemCode, "FromItemCode",
+                         20, 200, SpeedButton5, "SpeedButton5", "List of products");
+    Label6 = addPickLine(grid, central, 5, "Label6", "To item code", ToItemCode, "ToItemCode", 20,
+                         200, SpeedButton6, "SpeedButton6", "List of products");
+    Label7 = addPickLine(grid, central, 6, "Label7", "From invoice", FromOrder, "FromOrder", 10,
+                         120, SpeedButton7, "SpeedButton7", "List of invoices/orders/quotes");
+    Label8 = addPickLine(grid, central, 7, "Label8", "To invoice", ToOrder, "ToOrder", 10, 120,
+                         SpeedButton8, "SpeedButton8", "List of invoices/orders/quotes");
+    Label9 = addPickLine(grid, central, 8, "Label9", "Store", which_store, "which_store", 4, 60,
+                         SpeedButton9, "SpeedButton9", "List of stores");
     auto comboLine = [&](const char* name, const char* text, QComboBox*& combo,
                          const char* comboName, int row) {
         auto* l = withObjectName(new QLabel(QString::fromUtf8(text), central), name);
@@ -345,28 +328,12 @@ void Tfa06_frm::pick(TVeltranaMaskEdit* box) {
 }
 
 void Tfa06_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = true;
-    runGuarded([&] {
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        auto* box = qobject_cast<TVeltranaMaskEdit*>(focusWidget());
-        if (key->key() == Qt::Key_F1)
-            showScreenHelp(QStringLiteral("fa06_frm"));
-        else if (key->key() == Qt::Key_F2 && box)
-            pick(box);
-        else if (ctrl && key->key() == Qt::Key_E)
-            ExportButtonClick();
-        else if (ctrl && key->key() == Qt::Key_P)
-            Button1Click();
-        else if (ctrl && key->key() == Qt::Key_R)
-            Button2Click();
-        else
-            handled = false;
-    });
-    if (handled) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
+    if (!handleListScreenKey(key, focusWidget(),
+                             {QStringLiteral("fa06_frm"),
+                              [this](TVeltranaMaskEdit* box) { pick(box); },
+                              [this] { ExportButtonClick(); }, [this] { Button1Click(); },
+                              [this] { Button2Click(); }}))
+        TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::invoicing

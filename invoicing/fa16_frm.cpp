@@ -36,33 +36,16 @@ Tfa16_frm::Tfa16_frm(const QString& companyConnection, QWidget* parent)
     page->setContentsMargins(12, 12, 12, 8);
     page->setSpacing(8);
     auto* grid = new QGridLayout;
-    auto boxLine = [&](const char* labelName, const char* text, TVeltranaMaskEdit*& box,
-                       const char* boxName, int length, int width, QToolButton*& button,
-                       const char* buttonName, const char* hint, int row) {
-        auto* l = withObjectName(new QLabel(QString::fromUtf8(text), central), labelName);
-        box = withObjectName(new TVeltranaMaskEdit(central), boxName);
-        box->setMaxLength(length);
-        box->setFixedWidth(width);
-        button = withObjectName(new QToolButton(central), buttonName);
-        button->setIcon(searchIcon());
-        button->setToolTip(QString::fromUtf8(hint));
-        button->setFocusPolicy(Qt::NoFocus);
-        l->setBuddy(box);
-        grid->addWidget(l, row, 0);
-        grid->addWidget(box, row, 1);
-        grid->addWidget(button, row, 2, Qt::AlignLeft);
-        return l;
-    };
-    Label1 = boxLine("Label1", "From client", FromClient, "FromClient", 10, 120, SpeedButton1,
-                     "SpeedButton1", "List of clients", 0);
-    Label2 = boxLine("Label2", "To client", ToClient, "ToClient", 10, 120, SpeedButton2,
-                     "SpeedButton2", "List of clients", 1);
-    Label3 = boxLine("Label3", "Line code", Line, "Line", 3, 50, SpeedButton3, "SpeedButton3",
-                     "List of products", 2);
-    Label4 = boxLine("Label4", "From item code", From_item, "From_item", 20, 200, SpeedButton4,
-                     "SpeedButton4", "List of products", 3);
-    Label5 = boxLine("Label5", "To item code", To_item, "To_item", 20, 200, SpeedButton5,
-                     "SpeedButton5", "List of products", 4);
+    Label1 = addPickLine(grid, central, 0, "Label1", "From client", FromClient, "FromClient", 10,
+                         120, SpeedButton1, "SpeedButton1", "List of clients");
+    Label2 = addPickLine(grid, central, 1, "Label2", "To client", ToClient, "ToClient", 10, 120,
+                         SpeedButton2, "SpeedButton2", "List of clients");
+    Label3 = addPickLine(grid, central, 2, "Label3", "Line code", Line, "Line", 3, 50, SpeedButton3,
+                         "SpeedButton3", "List of products");
+    Label4 = addPickLine(grid, central, 3, "Label4", "From item code", From_item, "From_item", 20,
+                         200, SpeedButton4, "SpeedButton4", "List of products");
+    Label5 = addPickLine(grid, central, 4, "Label5", "To item code", To_item, "To_item", 20, 200,
+                         SpeedButton5, "SpeedButton5", "List of products");
     Label6 = withObjectName(new QLabel(QStringLiteral("Accounts"), central), "Label6");
     cbx_Active = withObjectName(new QComboBox(central), "cbx_Active");
     cbx_Active->addItems(
@@ -174,28 +157,12 @@ void Tfa16_frm::pick(TVeltranaMaskEdit* box) {
 }
 
 void Tfa16_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = true;
-    runGuarded([&] {
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        auto* box = qobject_cast<TVeltranaMaskEdit*>(focusWidget());
-        if (key->key() == Qt::Key_F1)
-            showScreenHelp(QStringLiteral("fa16_frm"));
-        else if (key->key() == Qt::Key_F2 && box)
-            pick(box);
-        else if (ctrl && key->key() == Qt::Key_E)
-            ExportButtonClick();
-        else if (ctrl && key->key() == Qt::Key_P)
-            Button1Click();
-        else if (ctrl && key->key() == Qt::Key_R)
-            Button2Click();
-        else
-            handled = false;
-    });
-    if (handled) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
+    if (!handleListScreenKey(key, focusWidget(),
+                             {QStringLiteral("fa16_frm"),
+                              [this](TVeltranaMaskEdit* box) { pick(box); },
+                              [this] { ExportButtonClick(); }, [this] { Button1Click(); },
+                              [this] { Button2Click(); }}))
+        TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::invoicing

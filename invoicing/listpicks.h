@@ -1,10 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+
+class QGridLayout;
+class QKeyEvent;
+class QLabel;
+class QToolButton;
+class QWidget;
 
 namespace orvel {
 class Connection;
 class TVeltranaCustomMaskEdit;
+class TVeltranaMaskEdit;
 } // namespace orvel
 
 namespace orvel::invoicing {
@@ -16,5 +24,20 @@ namespace orvel::invoicing {
 enum class ListPick { Client, Line, Item, Store, Document };
 void pickIntoListBox(Connection& company, TVeltranaCustomMaskEdit* box, ListPick kind,
                      const QString& lineCode = {}, const QString& docType = {});
+
+// One line of a list screen's grid at `row`: the label (the box's buddy), the box of
+// `length` characters and its list button with its hint.
+QLabel* addPickLine(QGridLayout* grid, QWidget* parent, int row, const char* labelName,
+                    const char* text, TVeltranaMaskEdit*& box, const char* boxName, int length,
+                    int width, QToolButton*& button, const char* buttonName, const char* hint);
+
+// The keys of a list screen: F1 its help page, F2 the list of the box that has the focus,
+// Ctrl+E export, Ctrl+P print, Ctrl+R preview. True when the key was one of them.
+struct ListScreenKeys {
+    QString helpPage;
+    std::function<void(TVeltranaMaskEdit*)> pick;
+    std::function<void()> exportReport, print, preview;
+};
+bool handleListScreenKey(QKeyEvent* key, QWidget* focus, const ListScreenKeys& keys);
 
 } // namespace orvel::invoicing
