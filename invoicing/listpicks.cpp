@@ -10,6 +10,7 @@
 #include "shell/modal.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
@@ -86,9 +87,14 @@ QLabel* addPickLine(QGridLayout* grid, QWidget* parent, int row, const char* lab
     button->setToolTip(QString::fromUtf8(hint));
     button->setFocusPolicy(Qt::NoFocus);
     label->setBuddy(box);
+    // The list button right after its box, whatever the width of the other boxes.
+    auto* line = new QHBoxLayout;
+    line->setSpacing(4);
+    line->addWidget(box);
+    line->addWidget(button);
+    line->addStretch();
     grid->addWidget(label, row, 0);
-    grid->addWidget(box, row, 1);
-    grid->addWidget(button, row, 2, Qt::AlignLeft);
+    grid->addLayout(line, row, 1, 1, 2);
     return label;
 }
 
