@@ -86,7 +86,8 @@ void DocumentLineList(benchmark::State& state, bool postgres) {
     }
 }
 
-// The back-order allocation over the 25,000 order lines, then the report's rows.
+// The back-order allocation over the 25,000 order lines, then the report's rows; the second
+// run also clears the marks of the first.
 void BackOrderAllocation(benchmark::State& state, bool postgres) {
     if (bench::withoutServer(state, postgres))
         return;
@@ -119,8 +120,8 @@ BENCHMARK_CAPTURE(DocumentLineList, PostgreSQL, true)
 BENCHMARK_CAPTURE(BackOrderAllocation, SQLite, false)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(2);
 BENCHMARK_CAPTURE(BackOrderAllocation, PostgreSQL, true)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(2);

@@ -126,7 +126,10 @@ BackOrderOutcome allocateBackOrders(Connection& company, const BackOrderSelectio
         "UPDATE ivinv SET Ivinv_TempTreated = 0, Ivinv_TempQty = COALESCE(Ivinv_qty1, 0) + "
         "COALESCE(Ivinv_qty2, 0) + COALESCE(Ivinv_qty3, 0) + COALESCE(Ivinv_qty4, 0) + "
         "COALESCE(Ivinv_qty5, 0)"));
-    company.exec(QStringLiteral("UPDATE fadet SET CanBeInvoiced = 0, OnHand = 0"));
+    // Only the rows not yet clear are written: a company's lines are mostly clear already.
+    company.exec(QStringLiteral(
+        "UPDATE fadet SET CanBeInvoiced = 0, OnHand = 0 WHERE CanBeInvoiced IS NULL OR "
+        "CanBeInvoiced <> 0 OR OnHand IS NULL OR OnHand <> 0"));
 
     QString sql = QStringLiteral(
         "SELECT Fahdr_date, Fadet_invoice, Fadet_line, Fadet_line_code, Fadet_item_code, "
@@ -165,10 +168,14 @@ BackOrderOutcome allocateBackOrders(Connection& company, const BackOrderSelectio
 
     // The free stock of each product and store met, as the allocation lowers it.
     struct Stock {
+        QString line, item;
+        int store = 0;
         bool exists = false;
         double free = 0;
+        bool changed = false;
     };
     QHash<QString, Stock> stock;
+    QVariantList allocated; // the lines marked, by identity
     for (const Candidate& c : candidates) {
         // Nothing ordered (or a return) is not a back order and never adds stock.
         if (c.line.trimmed().isEmpty() || !(c.quantity > 0))
@@ -176,11 +183,11 @@ BackOrderOutcome allocateBackOrders(Connection& company, const BackOrderSelectio
         const QString key = inventory::stockRowKey(c.store, c.line, c.item);
         auto found = stock.find(key);
         if (found == stock.end()) {
-            Stock st;
+            Stock st{inventory::padLineCode(c.line), c.item, c.store};
             const QVariant free = company.scalarPrepared(
                 QStringLiteral("SELECT Ivinv_TempQty FROM ivinv WHERE Ivinv_Line_Code = ? AND "
                                "Ivinv_item_code = ? AND Ivinv_store = ?"),
-                {inventory::padLineCode(c.line), c.item, c.store});
+                {st.line, st.item, st.store});
             st.exists = free.isValid();
             st.free = free.toDouble();
             found = stock.insert(key, st);
@@ -188,16 +195,26 @@ BackOrderOutcome allocateBackOrders(Connection& company, const BackOrderSelectio
         if (!found->exists || c.quantity > found->free)
             continue;
         found->free -= c.quantity;
-        company.execPrepared(
-            QStringLiteral("UPDATE ivinv SET Ivinv_TempQty = ? WHERE Ivinv_Line_Code = ? AND "
-                           "Ivinv_item_code = ? AND Ivinv_store = ?"),
-            {found->free, inventory::padLineCode(c.line), c.item, c.store});
-        company.execPrepared(QStringLiteral("UPDATE fadet SET CanBeInvoiced = 1 WHERE "
-                                            "Fadet_doc = '2' AND Fadet_invoice = ? AND "
-                                            "Fadet_line = ?"),
-                             {c.order, c.id});
-        ++outcome.allocated;
+        found->changed = true;
+        allocated << c.id;
     }
+    for (const Stock& st : std::as_const(stock))
+        if (st.changed)
+            company.execPrepared(
+                QStringLiteral("UPDATE ivinv SET Ivinv_TempQty = ? WHERE Ivinv_Line_Code = ? AND "
+                               "Ivinv_item_code = ? AND Ivinv_store = ?"),
+                {st.free, st.line, st.item, st.store});
+    // The marked lines, a few hundred identities a statement.
+    constexpr qsizetype Chunk = 500;
+    for (qsizetype from = 0; from < allocated.size(); from += Chunk) {
+        const QVariantList ids = allocated.mid(from, Chunk);
+        QStringList marks(ids.size(), QStringLiteral("?"));
+        company.exec(QStringLiteral("UPDATE fadet SET CanBeInvoiced = 1 WHERE Fadet_doc = '2' "
+                                    "AND Fadet_line IN (%1)")
+                         .arg(marks.join(QLatin1Char(','))),
+                     ids);
+    }
+    outcome.allocated = int(allocated.size());
     transaction.commit();
     return outcome;
 }
