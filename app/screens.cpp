@@ -30,6 +30,8 @@
 #include "invoicing/fa020_frm.h"
 #include "invoicing/fa02_frm.h"
 #include "invoicing/fa03_frm.h"
+#include "invoicing/fa06_frm.h"
+#include "invoicing/fa16_frm.h"
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
 #include "ledger/gl01_frm.h"
@@ -370,6 +372,10 @@ void registerModuleScreens() {
     addScreen<invoicing::Tfa03_frm>(QStringLiteral("fa03"),
                                     [] { return new invoicing::Tfa03_frm(); });
     addScreen<repair::Trepair>(QStringLiteral("repair"), [] { return new repair::Trepair(); });
+    addScreen<invoicing::Tfa16_frm>(QStringLiteral("fa16"),
+                                    [] { return new invoicing::Tfa16_frm(); });
+    addScreen<invoicing::Tfa06_frm>(QStringLiteral("fa06"),
+                                    [] { return new invoicing::Tfa06_frm(); });
 }
 
 } // namespace orvel
