@@ -29,6 +29,9 @@
 #include "inventory/iv20_frm.h"
 #include "invoicing/fa020_frm.h"
 #include "invoicing/fa02_frm.h"
+#include "invoicing/fa07_frm.h"
+#include "invoicing/fa11_frm.h"
+#include "invoicing/fa25_frm.h"
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
 #include "ledger/gl01_frm.h"
@@ -365,6 +368,12 @@ void registerModuleScreens() {
     addScreen<Tut13_frm>(QStringLiteral("ut13"), [] { return new Tut13_frm(settingsPath()); });
     addScreen<remote::Tut08_frm>(QStringLiteral("ut08"),
                                  [] { return new remote::Tut08_frm(settingsPath()); });
+    addScreen<invoicing::Tfa07_frm>(QStringLiteral("fa07"),
+                                    [] { return new invoicing::Tfa07_frm(); });
+    addScreen<invoicing::Tfa11_frm>(QStringLiteral("fa11"),
+                                    [] { return new invoicing::Tfa11_frm(); });
+    addScreen<invoicing::Tfa25_frm>(QStringLiteral("fa25"),
+                                    [] { return new invoicing::Tfa25_frm(); });
 }
 
 } // namespace orvel

@@ -58,8 +58,8 @@ public:
         for (QSqlQuery q = module.Database2.exec("SELECT TableName, Action, keyvalue FROM "
                                                  "RemoteUpd ORDER BY TableName, keyvalue");
              q.next();)
-            queued << QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(),
-                                                     q.value(2).toString());
+            queued << QStringLiteral("%1 %2 %3")
+                          .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
         return queued;
     }
 
