@@ -129,14 +129,15 @@ void launchStep(const QString& name, const std::function<void()>& open) {
 
 void addScreens() {
     for (const char* code :
-         {"gl01", "gl03",    "gl04",   "gl08",  "gl09", "gl15", "gl22",   "gl23",  "ar01", "ar02",
-          "ar03", "arterms", "arterr", "iv01",  "iv14", "iv15", "iv16",   "ut02",  "ut03", "ut06",
-          "ut07", "ut13",    "mcomp",  "ar05f", "gl20", "gl25", "gl12",   "gl07",  "glfs", "iv02f",
-          "gl16", "ar05",    "fa01",   "gl18",  "ap01", "ap02", "apterr", "ar08",  "cf01", "iv08",
-          "iv10", "iv12",    "iv07",   "iv09",  "gl10", "ar06", "ar15",   "ap04",  "ut08", "iv04",
-          "iv06", "iv18",    "iv19",   "iv20",  "ar07", "ar04", "ap09",   "fa020", "fa02", "ap05",
-          "ap11", "cf02",    "cf12",   "cf07",  "ar11", "ar14", "ar17",   "gl14",  "ap06", "ap03",
-          "ut11", "fa07",    "fa11",   "fa25"}) {
+         {"gl01",   "gl03", "gl04",    "gl08",   "gl09",  "gl15",  "gl22", "gl23", "ar01",
+          "ar02",   "ar03", "arterms", "arterr", "iv01",  "iv14",  "iv15", "iv16", "ut02",
+          "ut03",   "ut06", "ut07",    "ut13",   "mcomp", "ar05f", "gl20", "gl25", "gl12",
+          "gl07",   "glfs", "iv02f",   "gl16",   "ar05",  "fa01",  "gl18", "ap01", "ap02",
+          "apterr", "ar08", "cf01",    "iv08",   "iv10",  "iv12",  "iv07", "iv09", "gl10",
+          "ar06",   "ar15", "ap04",    "ut08",   "iv04",  "iv06",  "iv18", "iv19", "iv20",
+          "ar07",   "ar04", "ap09",    "fa020",  "fa02",  "ap05",  "ap11", "cf02", "cf12",
+          "cf07",   "ar11", "ar14",    "ar17",   "gl14",  "ap06",  "ap03", "ut11",
+          "fa07",   "fa11", "fa25"}) {
         const QString c = QString::fromLatin1(code);
         launchStep(c, [c] { LogoAppForm->ExecuteOption(c, captionOf(c)); });
     }
