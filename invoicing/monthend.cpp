@@ -48,9 +48,6 @@ HistoryColumns historyColumns(Connection& db, const QString& history, const QStr
     return {into.join(QStringLiteral(", ")), from.join(QStringLiteral(", "))};
 }
 
-// Invoices go in statements of up to this many numbers.
-constexpr qsizetype MonthEndBatch = 200;
-
 } // namespace
 
 InvoicingMonthEndResult runInvoicingMonthEnd(Connection& company, const QDate& upTo,
@@ -69,74 +66,81 @@ InvoicingMonthEndResult runInvoicingMonthEnd(Connection& company, const QDate& u
                                 "ELSE COALESCE(Ctrl_fa_period, 0) + 1 END"));
     const int mode = company.scalar(QStringLiteral("SELECT Ctrl_UpdateType FROM ctrl")).toInt();
 
-    // The invoices dated up to the day, whatever the time, or without date; held until the
-    // end, so none moves or changes under the procedure.
+    // The invoices dated up to the day, whatever the time, or without date; under a batch-update
+    // mode not those the batch update has still to post.
+    QString chosen = QStringLiteral("Fahdr_doc = '1' AND (Fahdr_date IS NULL OR Fahdr_date < ?)");
+    if (mode != 0)
+        chosen += QStringLiteral(" AND (Fahdr_Updated IS NULL OR Fahdr_Updated <> 0)");
+    const QVariantList day{upTo.addDays(1)};
+    // Read for update: no other workstation changes or removes them until the commit.
     QStringList numbers;
     {
-        QSqlQuery q = company.exec(QStringLiteral("SELECT Fahdr_invoice, Fahdr_Updated FROM fahdr "
-                                                  "WHERE Fahdr_doc = '1' AND (Fahdr_date IS NULL "
-                                                  "OR Fahdr_date < ?) ORDER BY Fahdr_Sort, "
-                                                  "Fahdr_invoice") +
-                                       company.dialect().forUpdate(),
-                                   {upTo.addDays(1)});
-        while (q.next()) {
-            const QVariant updated = q.value(1);
-            if (mode != 0 && !updated.isNull() && updated.toInt() == 0)
-                ++done.heldBack;
-            else
-                numbers << q.value(0).toString();
-        }
+        QSqlQuery q = company.exec(QStringLiteral("SELECT Fahdr_invoice FROM fahdr WHERE ") +
+                                       chosen + company.dialect().forUpdate(),
+                                   day);
+        while (q.next())
+            numbers << q.value(0).toString();
     }
-    std::set<std::tuple<QString, QString, QString>> products;
-    for (qsizetype from = 0; from < numbers.size(); from += MonthEndBatch) {
-        const QStringList batch = numbers.mid(from, MonthEndBatch);
-        QVariantList keys;
-        for (const QString& n : batch)
-            keys << n;
-        const QString in =
-            QStringLiteral(" IN (") +
-            QStringList(batch.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
-            QLatin1Char(')');
-        const int copied = company.execPrepared(
-            QStringLiteral("INSERT INTO fahdra (%1) SELECT %2 FROM fahdr WHERE Fahdr_doc = '1' "
-                           "AND Fahdr_invoice%3 ORDER BY Fahdr_Sort, Fahdr_invoice")
-                .arg(headers.into, headers.from, in),
-            keys);
-        done.lines += company.execPrepared(
-            QStringLiteral("INSERT INTO fadeta (%1) SELECT %2 FROM fadet WHERE Fadet_doc = '1' "
-                           "AND Fadet_invoice%3 ORDER BY Fadet_line")
-                .arg(lines.into, lines.from, in),
-            keys);
-        {
-            QSqlQuery& q = company.queryPrepared(
-                QStringLiteral("SELECT DISTINCT h.Fahdr_client, d.Fadet_line_code, "
-                               "d.Fadet_item_code FROM fadet d JOIN fahdr h ON h.Fahdr_doc = "
-                               "d.Fadet_doc AND h.Fahdr_invoice = d.Fadet_invoice WHERE "
-                               "d.Fadet_doc = '1' AND d.Fadet_invoice%1")
-                    .arg(in),
-                keys);
-            while (q.next())
-                if (!q.value(2).toString().isEmpty())
-                    products.insert({q.value(0).toString(),
-                                     inventory::padLineCode(q.value(1).toString()),
-                                     q.value(2).toString()});
-            q.finish();
-        }
-        for (const QString& n : batch)
-            LogRemoteChange(company, QStringLiteral("fahdr"), n, RemoteDeleted);
-        company.execPrepared(
-            QStringLiteral("DELETE FROM fadet WHERE Fadet_doc = '1' AND Fadet_invoice%1").arg(in),
-            keys);
-        const int removed = company.execPrepared(
-            QStringLiteral("DELETE FROM fahdr WHERE Fahdr_doc = '1' AND Fahdr_invoice%1").arg(in),
-            keys);
-        // Another workstation removed one of them meanwhile: nothing is moved.
-        if (copied != static_cast<int>(batch.size()) || removed != static_cast<int>(batch.size()))
-            throw Error(msg("fa11.changedMeanwhile"));
-        done.moved += removed;
+    done.heldBack = company
+                        .scalar(QStringLiteral("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '1' "
+                                               "AND (Fahdr_date IS NULL OR Fahdr_date < ?)"),
+                                day)
+                        .toInt() -
+                    static_cast<int>(numbers.size());
+    const int total = static_cast<int>(numbers.size());
+    const auto step = [&](int quarter) {
         if (progress)
-            progress(done.moved, static_cast<int>(numbers.size()));
+            progress(total * quarter / 4, total);
+    };
+    step(0);
+
+    // Set-based, each statement choosing the invoices again by the same condition: an invoice
+    // another workstation saves meanwhile would change a count, and the whole run is undone.
+    const QString linesChosen =
+        QStringLiteral("Fadet_doc = '1' AND EXISTS (SELECT 1 FROM fahdr h WHERE h.Fahdr_doc = "
+                       "fadet.Fadet_doc AND h.Fahdr_invoice = fadet.Fadet_invoice AND ") +
+        QString(chosen).replace(QStringLiteral("Fahdr_"), QStringLiteral("h.Fahdr_")) +
+        QLatin1Char(')');
+    const int copied =
+        company
+            .exec(QStringLiteral("INSERT INTO fahdra (%1) SELECT %2 FROM fahdr WHERE %3 ORDER BY "
+                                 "Fahdr_Sort, Fahdr_invoice")
+                      .arg(headers.into, headers.from, chosen),
+                  day)
+            .numRowsAffected();
+    done.lines = company
+                     .exec(QStringLiteral("INSERT INTO fadeta (%1) SELECT %2 FROM fadet WHERE %3 "
+                                          "ORDER BY Fadet_line")
+                               .arg(lines.into, lines.from, linesChosen),
+                           day)
+                     .numRowsAffected();
+    step(1);
+    std::set<std::tuple<QString, QString, QString>> products;
+    {
+        QSqlQuery q = company.exec(
+            QStringLiteral("SELECT DISTINCT h.Fahdr_client, d.Fadet_line_code, d.Fadet_item_code "
+                           "FROM fadet d JOIN fahdr h ON h.Fahdr_doc = d.Fadet_doc AND "
+                           "h.Fahdr_invoice = d.Fadet_invoice WHERE ") +
+                QString(chosen).replace(QStringLiteral("Fahdr_"), QStringLiteral("h.Fahdr_")),
+            day);
+        while (q.next())
+            if (!q.value(2).toString().isEmpty())
+                products.insert({q.value(0).toString(),
+                                 inventory::padLineCode(q.value(1).toString()),
+                                 q.value(2).toString()});
     }
+    for (const QString& n : numbers)
+        LogRemoteChange(company, QStringLiteral("fahdr"), n, RemoteDeleted);
+    step(2);
+    const int linesRemoved =
+        company.exec(QStringLiteral("DELETE FROM fadet WHERE ") + linesChosen, day)
+            .numRowsAffected();
+    const int removed =
+        company.exec(QStringLiteral("DELETE FROM fahdr WHERE ") + chosen, day).numRowsAffected();
+    if (copied != total || removed != total || linesRemoved != done.lines)
+        throw Error(msg("fa11.changedMeanwhile"));
+    done.moved = removed;
+    step(3);
     // A core bank that the client has settled (as many returned as sold) is dropped once one
     // of its products has moved into the history.
     for (const auto& [client, line, item] : products)
@@ -147,6 +151,7 @@ InvoicingMonthEndResult runInvoicingMonthEnd(Connection& company, const QDate& u
             {client, line, item});
     done.period = company.scalar(QStringLiteral("SELECT Ctrl_fa_period FROM ctrl")).toInt();
     transaction.commit();
+    step(4);
     return done;
 }
 
