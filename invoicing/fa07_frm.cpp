@@ -1,5 +1,6 @@
 #include "invoicing/fa07_frm.h"
 
+#include "forms/documentlist.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/procedurescreen.h"
@@ -50,13 +51,7 @@ void Tfa07_frm::build() {
     auto* body = new QHBoxLayout;
     page->addLayout(body, 1);
 
-    DBGrid1 = withObjectName(new QTableWidget(0, 4, central), "DBGrid1");
-    DBGrid1->setHorizontalHeaderLabels({"Number", "Client", "Date", "Name"});
-    DBGrid1->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
+    DBGrid1 = documentList(central, "DBGrid1", {"Number", "Client", "Date", "Name"});
     body->addWidget(DBGrid1, 3);
 
     auto* side = new QVBoxLayout;
@@ -106,13 +101,7 @@ void Tfa07_frm::build() {
     side->addStretch();
     body->addLayout(side, 2);
 
-    auto* bar = new QHBoxLayout;
-    Help_btn = withObjectName(new QPushButton(QStringLiteral("Help"), central), "Help_btn");
-    Exit_btn = withObjectName(new QPushButton(QStringLiteral("Exit"), central), "Exit_btn");
-    bar->addStretch();
-    bar->addWidget(Help_btn);
-    bar->addWidget(Exit_btn);
-    page->addLayout(bar);
+    page->addLayout(helpExitBar(central, Help_btn, Exit_btn));
 
     connect(DBGrid1, &QTableWidget::currentCellChanged, this,
             [this](int r) { runGuarded([&] { Table1AfterScroll(r); }); });
