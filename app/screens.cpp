@@ -31,7 +31,10 @@
 #include "invoicing/fa02_frm.h"
 #include "invoicing/fa03_frm.h"
 #include "invoicing/fa06_frm.h"
+#include "invoicing/fa07_frm.h"
+#include "invoicing/fa11_frm.h"
 #include "invoicing/fa16_frm.h"
+#include "invoicing/fa25_frm.h"
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
 #include "ledger/gl01_frm.h"
@@ -376,6 +379,12 @@ void registerModuleScreens() {
                                     [] { return new invoicing::Tfa16_frm(); });
     addScreen<invoicing::Tfa06_frm>(QStringLiteral("fa06"),
                                     [] { return new invoicing::Tfa06_frm(); });
+    addScreen<invoicing::Tfa07_frm>(QStringLiteral("fa07"),
+                                    [] { return new invoicing::Tfa07_frm(); });
+    addScreen<invoicing::Tfa11_frm>(QStringLiteral("fa11"),
+                                    [] { return new invoicing::Tfa11_frm(); });
+    addScreen<invoicing::Tfa25_frm>(QStringLiteral("fa25"),
+                                    [] { return new invoicing::Tfa25_frm(); });
 }
 
 } // namespace orvel

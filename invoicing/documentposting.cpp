@@ -10,6 +10,7 @@
 #include "inventory/movements.h"
 #include "inventory/productkey.h"
 #include "inventory/stockrow.h"
+#include "invoicing/orderholdings.h"
 #include "invoicing/salesstatistics.h"
 #include "ledger/journalwriter.h"
 #include "platform/error.h"
@@ -404,8 +405,6 @@ struct DocumentPosting::Run {
     void readProducts();
     Currency kitCost(size_t kitLine);
     void takeApartRecalled();
-    void releaseRecalledLine(const QString& lineCode, const QString& itemCode, double qtyOrder,
-                             bool core, int recalledStore, const QString& recalledNumber);
     void insertHeader();
     void postLine(size_t index);
     void postStock(PostingLine& l, const ProductInfo& info, Currency& extendedCost, double& balance,
@@ -527,28 +526,6 @@ Currency DocumentPosting::Run::kitCost(size_t kitLine) {
     return total;
 }
 
-void DocumentPosting::Run::releaseRecalledLine(const QString& lineCode, const QString& itemCode,
-                                               double qtyOrder, bool core, int recalledStore,
-                                               const QString& recalledNumber) {
-    const QString line = padLineCode(lineCode);
-    if (!core) {
-        if (db.execPrepared(QStringLiteral("UPDATE ivinv SET Ivinv_cli_order = "
-                                           "ROUND(CAST(COALESCE(Ivinv_cli_order, 0) - ? AS "
-                                           "NUMERIC), 6) WHERE Ivinv_Line_Code = ? AND "
-                                           "Ivinv_item_code = ? AND Ivinv_store = ?"),
-                            {qtyOrder, line, itemCode, recalledStore}) > 0)
-            LogRemoteChange(db, QStringLiteral("ivinv"),
-                            inventory::stockRowKey(recalledStore, line, itemCode), RemoteChanged);
-    } else if (inventory::readStockRow(db, line, itemCode, recalledStore)) {
-        LogRemoteChange(db, QStringLiteral("ivinv"),
-                        inventory::stockRowKey(recalledStore, line, itemCode), RemoteChanged);
-    }
-    db.execPrepared(QStringLiteral("DELETE FROM fapkey WHERE Fapkey_line_code = ? AND "
-                                   "Fapkey_item_code = ? AND Fapkey_store = ? AND "
-                                   "Fapkey_invoice = ?"),
-                    {line, itemCode, recalledStore, recalledNumber});
-}
-
 void DocumentPosting::Run::takeApartRecalled() {
     const SaveRequest::Recalled& r = *request.recalled;
     const QString code = docCode(r.type);
@@ -558,29 +535,8 @@ void DocumentPosting::Run::takeApartRecalled() {
                                        "Fahdr_invoice = ?"),
                         {code, r.number}) == 0)
         throw Refused{msg("fa02post.recalledGone", p.m_language).arg(r.number)};
-    if (r.type == DocType::Order) {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT Fadet_line_code, Fadet_item_code, "
-                                             "Fadet_qty_order, Fadet_core FROM fadet WHERE "
-                                             "Fadet_doc = ? AND Fadet_invoice = ? ORDER BY "
-                                             "Fadet_line"),
-                              {code, r.number});
-        struct Released {
-            QString line, item;
-            double qty;
-            bool core;
-        };
-        std::vector<Released> lines;
-        while (q.next())
-            lines.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
-                             q.value(3).toInt() != 0});
-        q.finish();
-        for (const Released& l : lines)
-            if (!l.item.isEmpty() || !l.line.trimmed().isEmpty())
-                releaseRecalledLine(l.line, l.item, l.qty, l.core, r.store, r.number);
-        db.execPrepared(QStringLiteral("UPDATE ivserin SET Ivserin_Reserved = 0 WHERE "
-                                       "Ivserin_ReservedOrder = ?"),
-                        {r.number});
-    }
+    if (r.type == DocType::Order)
+        releaseOrderHoldings(db, r.number, r.store);
     db.execPrepared(QStringLiteral("DELETE FROM fadet WHERE Fadet_doc = ? AND Fadet_invoice = ?"),
                     {code, r.number});
     if (doc.value("Fahdr_order").toString().isEmpty() && r.type != type)
@@ -1282,15 +1238,8 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
     for (const PostingLine& l : doc.lines)
         if (!l.itemCode.isEmpty())
             products << inventory::productKey(l.lineCode, l.itemCode);
-    if (request.recalled && request.recalled->type == DocType::Order) {
-        QSqlQuery q = m_company.exec(QStringLiteral("SELECT Fadet_line_code, Fadet_item_code FROM "
-                                                    "fadet WHERE Fadet_doc = ? AND Fadet_invoice "
-                                                    "= ?"),
-                                     {docCode(request.recalled->type), request.recalled->number});
-        while (q.next())
-            if (!q.value(1).toString().isEmpty())
-                products << inventory::productKey(q.value(0).toString(), q.value(1).toString());
-    }
+    if (request.recalled && request.recalled->type == DocType::Order)
+        products << documentProducts(m_company, request.recalled->type, request.recalled->number);
     products.removeDuplicates();
     const bool receivables = run.invoice && s.updateType != 3;
     try {
