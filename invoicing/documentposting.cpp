@@ -418,6 +418,8 @@ struct DocumentPosting::Run {
                    const QString& serialNumbers, double weight, bool wantLineNumber,
                    std::optional<std::pair<double, double>> orderFigures);
     void addToOrderKey(const PostingLine& l, const QString& order, double qty, int savedLine);
+    static bool reservesStock(const PostingLine& l);
+    void addClientOrderQuantity(const PostingLine& l, double qty);
     void addToBackOrder(const PostingLine& l, const ProductInfo& info);
     void writeBackOrderTotals();
     void addTaxReportLines(const PostingLine& l);
@@ -930,13 +932,25 @@ void DocumentPosting::Run::addToBackOrder(const PostingLine& l, const ProductInf
         backOrderTotals.taxes[n] += b.taxes[n];
     const int savedLine =
         insertLine(b, docCode(DocType::Order), backOrder, {}, 0, true, std::nullopt);
-    addToOrderKey(b, backOrder, rest, savedLine);
+    // The back order reserves as an order saved from the screen does: a core line nothing,
+    // since giving the order back releases none.
+    if (reservesStock(b)) {
+        addClientOrderQuantity(b, rest);
+        addToOrderKey(b, backOrder, rest, savedLine);
+    }
+}
+
+bool DocumentPosting::Run::reservesStock(const PostingLine& l) {
+    return !l.lineCode.trimmed().isEmpty() && !l.core;
+}
+
+void DocumentPosting::Run::addClientOrderQuantity(const PostingLine& l, double qty) {
     const QString line = padLineCode(l.lineCode);
     if (db.execPrepared(QStringLiteral("UPDATE ivinv SET Ivinv_cli_order = "
                                        "ROUND(CAST(COALESCE(Ivinv_cli_order, 0) + ? AS NUMERIC), "
                                        "6) WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND "
                                        "Ivinv_store = ?"),
-                        {rest, line, l.itemCode, store}) > 0)
+                        {qty, line, l.itemCode, store}) > 0)
         LogRemoteChange(db, QStringLiteral("ivinv"),
                         inventory::stockRowKey(store, line, l.itemCode), RemoteChanged);
 }
@@ -1156,14 +1170,8 @@ void DocumentPosting::Run::postLine(size_t index) {
             if (l.costAccount != 0 && !l.kit)
                 addTo(costTable, l.costAccount, Currency::fromDouble(l.cost).roundedToCents());
         }
-    } else if (type == DocType::Order && !l.lineCode.trimmed().isEmpty() && !l.core &&
-               db.execPrepared(QStringLiteral("UPDATE ivinv SET Ivinv_cli_order = "
-                                              "ROUND(CAST(COALESCE(Ivinv_cli_order, 0) + ? AS "
-                                              "NUMERIC), 6) WHERE Ivinv_Line_Code = ? AND "
-                                              "Ivinv_item_code = ? AND Ivinv_store = ?"),
-                               {l.qtyOrder, line, l.itemCode, store}) > 0) {
-        LogRemoteChange(db, QStringLiteral("ivinv"),
-                        inventory::stockRowKey(store, line, l.itemCode), RemoteChanged);
+    } else if (type == DocType::Order && reservesStock(l)) {
+        addClientOrderQuantity(l, l.qtyOrder);
     }
 
     QString serialNumbers;
@@ -1171,7 +1179,7 @@ void DocumentPosting::Run::postLine(size_t index) {
         serialNumbers = postSerials(l);
     else if (type == DocType::Order && !l.lineCode.trimmed().isEmpty())
         postSerials(l);
-    const bool orderKey = type == DocType::Order && !l.lineCode.trimmed().isEmpty() && !l.core;
+    const bool orderKey = type == DocType::Order && reservesStock(l);
     const int saved =
         insertLine(l, docCode(type), number, serialNumbers, weight, orderKey, orderFigures);
     if (orderKey)

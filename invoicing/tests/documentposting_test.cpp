@@ -3,6 +3,7 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/documentposting.h"
 #include "invoicing/fa02_dm.h"
+#include "invoicing/orderholdings.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
@@ -420,6 +421,38 @@ TEST_F(InvoicePosting, ShortShippedLinesMakeOneBackOrderPerInvoice) {
                           "Fahdr_invoice = '2'")
                   .toString(),
               "2");
+    expectBooksKept();
+}
+
+// A back order reserves what an order saved from the screen reserves, so giving it back
+// (recall or purge) leaves the stock rows as they were: a core line reserves nothing.
+TEST_F(InvoicePosting, ABackOrderGivesBackWhatItReserved) {
+    PostingLine part = line("100", 1, 10, 3);
+    part.bo = true;
+    PostingLine core = line("200", 0, 20, 2);
+    core.bo = true;
+    core.core = true;
+    PostingLine again = line("100", 0, 10, 4); // the same product on a second line
+    again.bo = true;
+    PostingDocument d = invoice({part, core, again});
+    pay(d, 2, "11.20");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    ASSERT_EQ(r.backOrder, "1");
+    EXPECT_EQ(rows("SELECT Ivinv_item_code, Ivinv_cli_order FROM ivinv ORDER BY "
+                   "Ivinv_item_code"),
+              QStringList({"100.00 6.00", "200.00 0.00"}));
+    EXPECT_EQ(rows("SELECT Fapkey_item_code, Fapkey_qty FROM fapkey"),
+              QStringList({"100.00 6.00"}));
+    {
+        Transaction t(company);
+        releaseOrderHoldings(company, r.backOrder, 1);
+        t.commit();
+    }
+    EXPECT_EQ(rows("SELECT Ivinv_item_code, Ivinv_cli_order FROM ivinv ORDER BY "
+                   "Ivinv_item_code"),
+              QStringList({"100.00 0.00", "200.00 0.00"}));
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fapkey").toInt(), 0);
     expectBooksKept();
 }
 

@@ -4,6 +4,7 @@
 #include "report/engine.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/session.h"
+#include "testsupport/values.h"
 
 #include <gtest/gtest.h>
 
@@ -202,8 +203,9 @@ TEST_F(LineList, ReportRowsPrintTheLinesAndTheGrandTotal) {
                 serials << item.text;
             if (name == "QRExpr1" || name == "QRExpr2")
                 totals << item.text.trimmed();
-            if (name == "NumberTitle")
+            if (name == "NumberTitle") {
                 EXPECT_EQ(item.text, "invoice");
+            }
         }
     EXPECT_EQ(numbers, QStringList({"10", "11", "12", "9", "10"}));
     EXPECT_EQ(serials, QStringList({"S-1"}));
