@@ -29,6 +29,12 @@
 #include "inventory/iv20_frm.h"
 #include "invoicing/fa020_frm.h"
 #include "invoicing/fa02_frm.h"
+#include "invoicing/fa03_frm.h"
+#include "invoicing/fa06_frm.h"
+#include "invoicing/fa07_frm.h"
+#include "invoicing/fa11_frm.h"
+#include "invoicing/fa16_frm.h"
+#include "invoicing/fa25_frm.h"
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
 #include "ledger/gl01_frm.h"
@@ -76,6 +82,7 @@
 #include "receivables/ar17_frm.h"
 #include "receivables/codetables_frm.h"
 #include "remote/ut08_frm.h"
+#include "repair/repair_frm.h"
 #include "reportwriter/gl18_frm.h"
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
@@ -369,6 +376,19 @@ void registerModuleScreens() {
                                  [] { return new remote::Tut08_frm(settingsPath()); });
     addScreen<Tapundo_frm>(QStringLiteral("apundo"), [] { return new Tapundo_frm(); });
     addScreen<Tundoar_frm>(QStringLiteral("undoar"), [] { return new Tundoar_frm(); });
+    addScreen<invoicing::Tfa03_frm>(QStringLiteral("fa03"),
+                                    [] { return new invoicing::Tfa03_frm(); });
+    addScreen<repair::Trepair>(QStringLiteral("repair"), [] { return new repair::Trepair(); });
+    addScreen<invoicing::Tfa16_frm>(QStringLiteral("fa16"),
+                                    [] { return new invoicing::Tfa16_frm(); });
+    addScreen<invoicing::Tfa06_frm>(QStringLiteral("fa06"),
+                                    [] { return new invoicing::Tfa06_frm(); });
+    addScreen<invoicing::Tfa07_frm>(QStringLiteral("fa07"),
+                                    [] { return new invoicing::Tfa07_frm(); });
+    addScreen<invoicing::Tfa11_frm>(QStringLiteral("fa11"),
+                                    [] { return new invoicing::Tfa11_frm(); });
+    addScreen<invoicing::Tfa25_frm>(QStringLiteral("fa25"),
+                                    [] { return new invoicing::Tfa25_frm(); });
 }
 
 } // namespace orvel

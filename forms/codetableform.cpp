@@ -129,7 +129,7 @@ void TCodeTable_frm::EditBtnClick() {
         return;
     m_dm->table().edit();
     afterNavigate();
-    Edits.value(1)->setFocus();
+    Edits.value(1, Edits.first())->setFocus();
 }
 
 void TCodeTable_frm::DeleteBtnClick() {
@@ -147,6 +147,11 @@ void TCodeTable_frm::SaveBtnClick() {
     if (!m_dm->editing())
         return;
     m_binding->updateRecord();
+    if (const QString refusal = m_dm->refusalOfSave(); !refusal.isEmpty()) {
+        showWarning(refusal, this);
+        Edits.first()->setFocus();
+        return;
+    }
     m_dm->save();
     afterNavigate();
 }

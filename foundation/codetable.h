@@ -30,6 +30,9 @@ public:
     void save();
     void cancelEdit();
     void deleteCurrent();
+    // Why the row being added or edited cannot be saved, in the user's language; empty when it
+    // can. The screen asks it before saving (a table's own checks override it).
+    virtual QString refusalOfSave() { return {}; }
     // A code typed while adding that already exists: the addition is dropped and the existing
     // row is edited instead. False for a new code (the addition goes on).
     bool switchToExisting(const QString& code);

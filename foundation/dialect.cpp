@@ -268,6 +268,8 @@ public:
     void recoverInterruptedRestores(const ConnectionString&) const override {}
     QString transactionLock() const override { return {}; }
     QString forUpdate() const override { return {}; }
+    QString holdTablesAgainstWriters(const QStringList&) const override { return {}; }
+    void followIdentity(Connection&, const QString&) const override {}
 };
 
 class PostgresDialect final : public SqlDialect {
@@ -491,6 +493,23 @@ public:
             "SELECT pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))");
     }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
+    QString holdTablesAgainstWriters(const QStringList& tables) const override {
+        for (const QString& t : tables)
+            if (!isSafeIdentifier(t))
+                throw Error(msg("common.invalidTableName").arg(t));
+        return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
+            .arg(tables.join(QStringLiteral(", ")));
+    }
+    void followIdentity(Connection& c, const QString& table) const override {
+        if (!isSafeIdentifier(table))
+            throw Error(msg("common.invalidTableName").arg(table));
+        for (const TableColumn& column : tableColumns(c, table))
+            if (column.autoIncrement)
+                c.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                                      "COALESCE((SELECT MAX(%1) FROM %2), 0) + 1, false)")
+                           .arg(column.name, table),
+                       {table.toLower(), column.name.toLower()});
+    }
 };
 
 } // namespace

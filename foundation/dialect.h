@@ -169,6 +169,14 @@ public:
     // ends (" FOR UPDATE"), so a read-change-write of a row never loses another session's
     // change. Empty where a write transaction already excludes every other writer (SQLite).
     virtual QString forUpdate() const = 0;
+    // A statement that keeps other sessions from writing the tables (they may still read them)
+    // until the current transaction ends. Empty where a write transaction already excludes
+    // every other writer (SQLite).
+    virtual QString holdTablesAgainstWriters(const QStringList& tables) const = 0;
+    // After rows were inserted into `table` with their numbered-by-the-database column given
+    // (a copy keeping the numbers), the next number the database gives follows the highest
+    // there. SQLite's AUTOINCREMENT does so by itself; a PostgreSQL identity is set forward.
+    virtual void followIdentity(Connection& c, const QString& table) const = 0;
 };
 
 // The SQLite file of a catalog: "<data source>/<catalog lower-cased>.db".

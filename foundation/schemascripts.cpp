@@ -496,6 +496,9 @@ QStringList languageTables() {
     for (const char* code : ScreenCodes)
         tables << QString::fromLatin1(code) + QStringLiteral("enu");
     tables << QStringLiteral("ut08en") << QStringLiteral("ut08enu") << QStringLiteral("ut08fr");
+    // The repair utility's texts, after the fixed list so no table moves.
+    tables << QStringLiteral("repairen") << QStringLiteral("repairfr")
+           << QStringLiteral("repairenu");
     return tables;
 }
 

@@ -120,6 +120,26 @@ std::optional<double> evaluatePriceFormula(Connection& company, const QString& f
     });
 }
 
+std::optional<FormulaFigures> readFormulaFigures(Connection& company, const QString& line,
+                                                 const QString& item) {
+    const std::optional<ProductPrices> product = readProductPrices(company, line, item);
+    if (!product)
+        return std::nullopt;
+    return FormulaFigures{product->cost, product->prices, 0};
+}
+
+std::optional<double> evaluatePriceFormula(const QString& formula, const FormulaFigures& figures) {
+    return evaluateFormula(formula, [&](const QString& name) -> std::optional<double> {
+        if (name == QLatin1String("C"))
+            return figures.cost;
+        if (name == QLatin1String("CA") || name == QLatin1String("CM"))
+            return figures.averageCost;
+        if (name.size() == 2 && name[0] == u'P' && name[1] >= u'1' && name[1] <= u'9')
+            return figures.prices[name[1].digitValue() - 1];
+        return std::nullopt;
+    });
+}
+
 QStringList readPriceLevelNames(Connection& company) {
     QStringList names;
     QSqlQuery c = company.exec(

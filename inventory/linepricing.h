@@ -59,6 +59,19 @@ std::optional<double> evaluatePriceFormula(Connection& company, const QString& f
                                            const QString& line, const QString& item, int store,
                                            bool zeroWithoutProduct = false);
 
+// A product's figures that a price formula reads: C, P1 to P9, and CA and CM (the average
+// cost of a stock row; 0 when there is none or its quantities sum to 0).
+struct FormulaFigures {
+    double cost = 0;
+    std::array<double, 9> prices{};
+    double averageCost = 0;
+};
+// The figures of a product (nothing when it is not on file).
+std::optional<FormulaFigures> readFormulaFigures(Connection& company, const QString& line,
+                                                 const QString& item);
+// A price formula over figures already read (a list prices many rows of one product).
+std::optional<double> evaluatePriceFormula(const QString& formula, const FormulaFigures& figures);
+
 // The names of price levels 1 to 9 (Ctrl_pl_name1 .. 5 of the company row, Ivctrl_pl_name6 .. 9
 // of the inventory control row), trimmed; empty where the row is missing.
 QStringList readPriceLevelNames(Connection& company);

@@ -10,6 +10,7 @@
 #include "inventory/movements.h"
 #include "inventory/productkey.h"
 #include "inventory/stockrow.h"
+#include "invoicing/orderholdings.h"
 #include "invoicing/salesstatistics.h"
 #include "ledger/journalwriter.h"
 #include "platform/error.h"
@@ -404,8 +405,6 @@ struct DocumentPosting::Run {
     void readProducts();
     Currency kitCost(size_t kitLine);
     void takeApartRecalled();
-    void releaseRecalledLine(const QString& lineCode, const QString& itemCode, double qtyOrder,
-                             bool core, int recalledStore, const QString& recalledNumber);
     void insertHeader();
     void postLine(size_t index);
     void postStock(PostingLine& l, const ProductInfo& info, Currency& extendedCost, double& balance,
@@ -418,7 +417,9 @@ struct DocumentPosting::Run {
     int insertLine(const PostingLine& l, const QString& doc, const QString& number,
                    const QString& serialNumbers, double weight, bool wantLineNumber,
                    std::optional<std::pair<double, double>> orderFigures);
-    void keepOrderKey(const PostingLine& l, int savedLine);
+    void addToOrderKey(const PostingLine& l, const QString& order, double qty, int savedLine);
+    static bool reservesStock(const PostingLine& l);
+    void addClientOrderQuantity(const PostingLine& l, double qty);
     void addToBackOrder(const PostingLine& l, const ProductInfo& info);
     void writeBackOrderTotals();
     void addTaxReportLines(const PostingLine& l);
@@ -527,28 +528,6 @@ Currency DocumentPosting::Run::kitCost(size_t kitLine) {
     return total;
 }
 
-void DocumentPosting::Run::releaseRecalledLine(const QString& lineCode, const QString& itemCode,
-                                               double qtyOrder, bool core, int recalledStore,
-                                               const QString& recalledNumber) {
-    const QString line = padLineCode(lineCode);
-    if (!core) {
-        if (db.execPrepared(QStringLiteral("UPDATE ivinv SET Ivinv_cli_order = "
-                                           "ROUND(CAST(COALESCE(Ivinv_cli_order, 0) - ? AS "
-                                           "NUMERIC), 6) WHERE Ivinv_Line_Code = ? AND "
-                                           "Ivinv_item_code = ? AND Ivinv_store = ?"),
-                            {qtyOrder, line, itemCode, recalledStore}) > 0)
-            LogRemoteChange(db, QStringLiteral("ivinv"),
-                            inventory::stockRowKey(recalledStore, line, itemCode), RemoteChanged);
-    } else if (inventory::readStockRow(db, line, itemCode, recalledStore)) {
-        LogRemoteChange(db, QStringLiteral("ivinv"),
-                        inventory::stockRowKey(recalledStore, line, itemCode), RemoteChanged);
-    }
-    db.execPrepared(QStringLiteral("DELETE FROM fapkey WHERE Fapkey_line_code = ? AND "
-                                   "Fapkey_item_code = ? AND Fapkey_store = ? AND "
-                                   "Fapkey_invoice = ?"),
-                    {line, itemCode, recalledStore, recalledNumber});
-}
-
 void DocumentPosting::Run::takeApartRecalled() {
     const SaveRequest::Recalled& r = *request.recalled;
     const QString code = docCode(r.type);
@@ -558,29 +537,8 @@ void DocumentPosting::Run::takeApartRecalled() {
                                        "Fahdr_invoice = ?"),
                         {code, r.number}) == 0)
         throw Refused{msg("fa02post.recalledGone", p.m_language).arg(r.number)};
-    if (r.type == DocType::Order) {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT Fadet_line_code, Fadet_item_code, "
-                                             "Fadet_qty_order, Fadet_core FROM fadet WHERE "
-                                             "Fadet_doc = ? AND Fadet_invoice = ? ORDER BY "
-                                             "Fadet_line"),
-                              {code, r.number});
-        struct Released {
-            QString line, item;
-            double qty;
-            bool core;
-        };
-        std::vector<Released> lines;
-        while (q.next())
-            lines.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(),
-                             q.value(3).toInt() != 0});
-        q.finish();
-        for (const Released& l : lines)
-            if (!l.item.isEmpty() || !l.line.trimmed().isEmpty())
-                releaseRecalledLine(l.line, l.item, l.qty, l.core, r.store, r.number);
-        db.execPrepared(QStringLiteral("UPDATE ivserin SET Ivserin_Reserved = 0 WHERE "
-                                       "Ivserin_ReservedOrder = ?"),
-                        {r.number});
-    }
+    if (r.type == DocType::Order)
+        releaseOrderHoldings(db, r.number, r.store);
     db.execPrepared(QStringLiteral("DELETE FROM fadet WHERE Fadet_doc = ? AND Fadet_invoice = ?"),
                     {code, r.number});
     if (doc.value("Fahdr_order").toString().isEmpty() && r.type != type)
@@ -888,20 +846,23 @@ int DocumentPosting::Run::insertLine(const PostingLine& l, const QString& docTyp
     return db.scalarPrepared(sql + QStringLiteral(" RETURNING Fadet_line"), v).toInt();
 }
 
-void DocumentPosting::Run::keepOrderKey(const PostingLine& l, int savedLine) {
+// The client-order key of a product in an order holds what the order's lines of that product
+// still reserve, so a product on two lines counts both; the line and price are the last line's.
+void DocumentPosting::Run::addToOrderKey(const PostingLine& l, const QString& order, double qty,
+                                         int savedLine) {
     const QString line = padLineCode(l.lineCode);
-    if (db.execPrepared(
-            QStringLiteral("UPDATE fapkey SET Fapkey_client = ?, Fapkey_qty = ?, "
-                           "Fapkey_line = ?, Fapkey_price = ?, Fapkey_date = ? WHERE "
-                           "Fapkey_line_code = ? AND Fapkey_item_code = ? AND "
-                           "Fapkey_store = ? AND Fapkey_invoice = ?"),
-            {client, l.qtyOrder, savedLine, l.price, date, line, l.itemCode, store, number}) == 0)
-        db.execPrepared(
-            QStringLiteral("INSERT INTO fapkey (Fapkey_line_code, Fapkey_item_code, "
-                           "Fapkey_store, Fapkey_invoice, Fapkey_line, Fapkey_client, "
-                           "Fapkey_qty, Fapkey_price, Fapkey_date) VALUES (?, ?, ?, "
-                           "?, ?, ?, ?, ?, ?)"),
-            {line, l.itemCode, store, number, savedLine, client, l.qtyOrder, l.price, date});
+    if (db.execPrepared(QStringLiteral("UPDATE fapkey SET Fapkey_client = ?, Fapkey_qty = "
+                                       "ROUND(CAST(COALESCE(Fapkey_qty, 0) + ? AS NUMERIC), 6), "
+                                       "Fapkey_line = ?, Fapkey_price = ?, Fapkey_date = ? WHERE "
+                                       "Fapkey_line_code = ? AND Fapkey_item_code = ? AND "
+                                       "Fapkey_store = ? AND Fapkey_invoice = ?"),
+                        {client, qty, savedLine, l.price, date, line, l.itemCode, store, order}) ==
+        0)
+        db.execPrepared(QStringLiteral("INSERT INTO fapkey (Fapkey_line_code, Fapkey_item_code, "
+                                       "Fapkey_store, Fapkey_invoice, Fapkey_line, Fapkey_client, "
+                                       "Fapkey_qty, Fapkey_price, Fapkey_date) VALUES (?, ?, ?, "
+                                       "?, ?, ?, ?, ?, ?)"),
+                        {line, l.itemCode, store, order, savedLine, client, qty, l.price, date});
 }
 
 void DocumentPosting::Run::addToBackOrder(const PostingLine& l, const ProductInfo& info) {
@@ -971,25 +932,25 @@ void DocumentPosting::Run::addToBackOrder(const PostingLine& l, const ProductInf
         backOrderTotals.taxes[n] += b.taxes[n];
     const int savedLine =
         insertLine(b, docCode(DocType::Order), backOrder, {}, 0, true, std::nullopt);
+    // The back order reserves as an order saved from the screen does: a core line nothing,
+    // since giving the order back releases none.
+    if (reservesStock(b)) {
+        addClientOrderQuantity(b, rest);
+        addToOrderKey(b, backOrder, rest, savedLine);
+    }
+}
+
+bool DocumentPosting::Run::reservesStock(const PostingLine& l) {
+    return !l.lineCode.trimmed().isEmpty() && !l.core;
+}
+
+void DocumentPosting::Run::addClientOrderQuantity(const PostingLine& l, double qty) {
     const QString line = padLineCode(l.lineCode);
-    if (db.execPrepared(
-            QStringLiteral("UPDATE fapkey SET Fapkey_client = ?, Fapkey_qty = "
-                           "ROUND(CAST(COALESCE(Fapkey_qty, 0) + ? AS NUMERIC), 6), "
-                           "Fapkey_line = ?, Fapkey_price = ?, Fapkey_date = ? WHERE "
-                           "Fapkey_line_code = ? AND Fapkey_item_code = ? AND "
-                           "Fapkey_store = ? AND Fapkey_invoice = ?"),
-            {client, rest, savedLine, l.price, date, line, l.itemCode, store, backOrder}) == 0)
-        db.execPrepared(
-            QStringLiteral("INSERT INTO fapkey (Fapkey_line_code, Fapkey_item_code, "
-                           "Fapkey_store, Fapkey_invoice, Fapkey_line, Fapkey_client, "
-                           "Fapkey_qty, Fapkey_price, Fapkey_date) VALUES (?, ?, ?, "
-                           "?, ?, ?, ?, ?, ?)"),
-            {line, l.itemCode, store, backOrder, savedLine, client, rest, l.price, date});
     if (db.execPrepared(QStringLiteral("UPDATE ivinv SET Ivinv_cli_order = "
                                        "ROUND(CAST(COALESCE(Ivinv_cli_order, 0) + ? AS NUMERIC), "
                                        "6) WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND "
                                        "Ivinv_store = ?"),
-                        {rest, line, l.itemCode, store}) > 0)
+                        {qty, line, l.itemCode, store}) > 0)
         LogRemoteChange(db, QStringLiteral("ivinv"),
                         inventory::stockRowKey(store, line, l.itemCode), RemoteChanged);
 }
@@ -1209,14 +1170,8 @@ void DocumentPosting::Run::postLine(size_t index) {
             if (l.costAccount != 0 && !l.kit)
                 addTo(costTable, l.costAccount, Currency::fromDouble(l.cost).roundedToCents());
         }
-    } else if (type == DocType::Order && !l.lineCode.trimmed().isEmpty() && !l.core &&
-               db.execPrepared(QStringLiteral("UPDATE ivinv SET Ivinv_cli_order = "
-                                              "ROUND(CAST(COALESCE(Ivinv_cli_order, 0) + ? AS "
-                                              "NUMERIC), 6) WHERE Ivinv_Line_Code = ? AND "
-                                              "Ivinv_item_code = ? AND Ivinv_store = ?"),
-                               {l.qtyOrder, line, l.itemCode, store}) > 0) {
-        LogRemoteChange(db, QStringLiteral("ivinv"),
-                        inventory::stockRowKey(store, line, l.itemCode), RemoteChanged);
+    } else if (type == DocType::Order && reservesStock(l)) {
+        addClientOrderQuantity(l, l.qtyOrder);
     }
 
     QString serialNumbers;
@@ -1224,11 +1179,11 @@ void DocumentPosting::Run::postLine(size_t index) {
         serialNumbers = postSerials(l);
     else if (type == DocType::Order && !l.lineCode.trimmed().isEmpty())
         postSerials(l);
-    const bool orderKey = type == DocType::Order && !l.lineCode.trimmed().isEmpty() && !l.core;
+    const bool orderKey = type == DocType::Order && reservesStock(l);
     const int saved =
         insertLine(l, docCode(type), number, serialNumbers, weight, orderKey, orderFigures);
     if (orderKey)
-        keepOrderKey(l, saved);
+        addToOrderKey(l, number, l.qtyOrder, saved);
     if (invoice && l.bo && l.qtyShip < l.qtyOrder)
         addToBackOrder(l, info);
     if (invoice && s.vat)
@@ -1291,15 +1246,8 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
     for (const PostingLine& l : doc.lines)
         if (!l.itemCode.isEmpty())
             products << inventory::productKey(l.lineCode, l.itemCode);
-    if (request.recalled && request.recalled->type == DocType::Order) {
-        QSqlQuery q = m_company.exec(QStringLiteral("SELECT Fadet_line_code, Fadet_item_code FROM "
-                                                    "fadet WHERE Fadet_doc = ? AND Fadet_invoice "
-                                                    "= ?"),
-                                     {docCode(request.recalled->type), request.recalled->number});
-        while (q.next())
-            if (!q.value(1).toString().isEmpty())
-                products << inventory::productKey(q.value(0).toString(), q.value(1).toString());
-    }
+    if (request.recalled && request.recalled->type == DocType::Order)
+        products << documentProducts(m_company, request.recalled->type, request.recalled->number);
     products.removeDuplicates();
     const bool receivables = run.invoice && s.updateType != 3;
     try {

@@ -222,9 +222,7 @@ void SalesStatistics::add(const StatisticsLine& line) {
     const StatisticsProduct product = statisticsProductOf(line.lineCode, line.itemCode);
     for (StatisticsTable t : m_tables) {
         const QVariantList key = keyOf(t, line, product);
-        QString text = QString::number(static_cast<int>(t));
-        for (const QVariant& k : key)
-            text += QChar(0x1f) + keyText(k);
+        const QString text = statisticsRowText(t, key);
         const Currency amount = layoutOf(t).converted ? line.converted : line.net;
         auto found = m_index.constFind(text);
         if (found == m_index.constEnd()) {
@@ -302,6 +300,26 @@ void SalesStatistics::takeBack(Connection& company, int bucket) {
 void insertStatisticsRow(Connection& company, const QString& table, const QStringList& keyColumns,
                          const QVariantList& keyValues) {
     company.execPrepared(zeroedInsertOf(company, table, keyColumns), keyValues);
+}
+
+StatisticsTableLayout statisticsTableLayout(StatisticsTable table) {
+    const TableLayout& l = layoutOf(table);
+    return {QLatin1String(l.name), QLatin1String(l.prefix), l.keyColumns, l.converted};
+}
+
+QVariantList statisticsRowKey(StatisticsTable table, const StatisticsLine& line) {
+    return keyOf(table, line, statisticsProductOf(line.lineCode, line.itemCode));
+}
+
+QString statisticsRowText(StatisticsTable table, const QVariantList& key) {
+    QString text = QString::number(static_cast<int>(table));
+    for (const QVariant& k : key)
+        text += QChar(0x1f) + keyText(k);
+    return text;
+}
+
+const QStringList& statisticsNumericColumns(Connection& company, const QString& table) {
+    return numericColumnsOf(company, table);
 }
 
 bool addSalesrepSale(Connection& company, const QString& salesrep, Currency amount) {

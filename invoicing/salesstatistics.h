@@ -106,6 +106,21 @@ private:
 void insertStatisticsRow(Connection& company, const QString& table, const QStringList& keyColumns,
                          const QVariantList& keyValues);
 
+// What a rebuild of the tables from the invoice lines needs of a table: its name, column prefix
+// and key columns, whether its amounts are in home currency, the row key of a line (the
+// non-stock key applied) and the text that groups keys as both engines compare them.
+struct StatisticsTableLayout {
+    QString name;
+    QString prefix;
+    QStringList keyColumns;
+    bool converted = false;
+};
+StatisticsTableLayout statisticsTableLayout(StatisticsTable table);
+QVariantList statisticsRowKey(StatisticsTable table, const StatisticsLine& line);
+QString statisticsRowText(StatisticsTable table, const QVariantList& key);
+// Every integer, float and money column of a statistics table but the autoincrement.
+const QStringList& statisticsNumericColumns(Connection& company, const QString& table);
+
 // The salesrep's sales totals of a posted sale (home currency): the year and month totals grow
 // by the amount and the last sale becomes it; the salesrep is queued ("slsm", action 0). False
 // when the salesrep does not exist (nothing changes).

@@ -1,5 +1,6 @@
 #include "purchasing/cf07_frm.h"
 
+#include "forms/documentlist.h"
 #include "forms/exceptionlog.h"
 #include "forms/translate.h"
 #include "foundation/connection.h"
@@ -55,13 +56,7 @@ void Tcf07_frm::build() {
     page->addWidget(PageControl1, 1);
 
     auto* orders = new QHBoxLayout(TabSheet1);
-    DBGrid1 = withObjectName(new QTableWidget(0, 4, TabSheet1), "DBGrid1");
-    DBGrid1->setHorizontalHeaderLabels({"Number", "Ship to", "Date", "Ship to name"});
-    DBGrid1->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
+    DBGrid1 = documentList(TabSheet1, "DBGrid1", {"Number", "Ship to", "Date", "Ship to name"});
     orders->addWidget(DBGrid1, 3);
     auto* side = new QVBoxLayout;
     side->addWidget(entryLabel(Labels, TabSheet1, "Number to delete"));
@@ -108,13 +103,7 @@ void Tcf07_frm::build() {
     slips->addWidget(ProgressBar1);
     slips->addStretch();
 
-    auto* bar = new QHBoxLayout;
-    Help_btn = withObjectName(new QPushButton(QStringLiteral("Help"), central), "Help_btn");
-    Exit_btn = withObjectName(new QPushButton(QStringLiteral("Exit"), central), "Exit_btn");
-    bar->addStretch();
-    bar->addWidget(Help_btn);
-    bar->addWidget(Exit_btn);
-    page->addLayout(bar);
+    page->addLayout(helpExitBar(central, Help_btn, Exit_btn));
 
     connect(DBGrid1, &QTableWidget::currentCellChanged, this,
             [this](int row) { runGuarded([&] { orderChosen(row); }); });

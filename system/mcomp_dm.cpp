@@ -97,6 +97,19 @@ void Tmcomp_dm::insertCreatorRights(int company, const CompanyCreation& how) {
                   values);
 }
 
+int Tmcomp_dm::retainedEarningsAccount(const CompanyCreation& how) {
+    // A company filled from another takes its retained-earnings account, whatever chart it
+    // got; otherwise the account of the default chart.
+    if (how.copy) {
+        const QVariant account = m_system.scalar(
+            QStringLiteral("SELECT Comp_Ret_Earn_accnt FROM comp WHERE Comp_Code = ?"),
+            {how.copy->source});
+        if (account.isValid() && !account.isNull())
+            return account.toInt();
+    }
+    return 3100;
+}
+
 void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how) {
     if (entry.code <= 0)
         throw Error(msg("mcomp.companyNumberMustWholeNumber", m_language));
@@ -118,20 +131,26 @@ void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how
         CreateCompanyDatabase(m_system, QDir(how.programFolder).filePath(QStringLiteral("sql")),
                               entry.code, how.progress);
         created = true;
-        if (how.defaultData) {
+        if (how.copy) {
+            Connection company(companyString);
+            CompanyCopyPlace place{how.programFolder, how.dataFolder, how.language};
+            copyCompanyData(company, entry.code, *how.copy, place, how.progress);
+        } else if (how.defaultData) {
             Connection company(companyString);
             Transaction loading(company);
             loadDefaultCompanyData(company, how.programFolder, how.language, entry.code);
             loading.commit();
         }
+        const int retainedEarnings = retainedEarningsAccount(how);
         Transaction transaction(m_system);
         m_system.exec(
             QStringLiteral("INSERT INTO comp (Comp_Code, Comp_Name, Comp_Adr1, Comp_adr2, "
                            "Comp_city, Comp_Prov, Comp_Country, Comp_Postal_code, Comp_telephone, "
                            "Comp_Contact, Comp_Passwd, Comp_Ret_Earn_accnt) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 3100)"),
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {entry.code, entry.name, entry.adr1, entry.adr2, entry.city, entry.province,
-             entry.country, entry.postalCode, entry.telephone, entry.contact, password});
+             entry.country, entry.postalCode, entry.telephone, entry.contact, password,
+             retainedEarnings});
         insertCreatorRights(entry.code, how);
         transaction.commit();
     } catch (...) {

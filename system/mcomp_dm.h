@@ -3,6 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/schemascripts.h"
 #include "foundation/sessionlock.h"
+#include "system/companycopy.h"
 
 #include <QString>
 #include <memory>
@@ -27,6 +28,8 @@ struct CompanyCreation {
     QString creator;     // user code of the logged-in user
     int openCompany = 1; // the company whose rights the creator's new rights row copies
     bool defaultData = true;
+    // Data taken from another company instead of the default data (the copy dialog).
+    std::optional<CompanyCopyChoice> copy;
     int language = 1; // language of the default data
     SchemaProgress progress;
 };
@@ -48,7 +51,8 @@ public:
     static std::optional<int> companyNumber(const QString& typed);
     bool companyExists(int company);
 
-    // Adds a company: its folder, its database with its tables, the default data when asked,
+    // Adds a company: its folder, its database with its tables, the default data when asked
+    // or the data of another company (whose retained-earnings account the new company takes),
     // then its comp row and the creator's rights row (a copy of the creator's rights in the
     // open company, without the plug-in modules' rights) in one transaction. Any failure
     // undoes all of it: no database, and no folder unless it was there before. The company
@@ -66,6 +70,7 @@ private:
     std::unique_ptr<CompanyHold> holdCompany(int company);
     void checkName(const CompanyEntry& entry) const;
     void insertCreatorRights(int company, const CompanyCreation& how);
+    int retainedEarningsAccount(const CompanyCreation& how);
 
     Connection m_system;
     int m_language;

@@ -14,6 +14,7 @@
 #include "platform/texts.h"
 #include "system/countries.h"
 #include "system/firstrunsetup.h"
+#include "system/mcomp_copy_frm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,6 +71,7 @@ Tmcomp_frm::Tmcomp_frm(QWidget* parent)
         list.exec();
         return ModuleLink.fieldAsInt();
     };
+    chooseData = [this](CompanyCreation& how) { askData(how); };
     build();
     connect(m_binding, &DataBinding::recordChanged, this, [this] {
         if (!editing())
@@ -508,6 +510,11 @@ void Tmcomp_frm::SaveClick() {
             how.progress = [this](int done, int total, const QString& script) {
                 progress(done, total, script);
             };
+            // A number taken meanwhile is refused before the user chooses the data.
+            if (m_dm->companyExists(e.code))
+                throw Error(msg("mcomp.companyAlreadyExists").arg(e.code));
+            if (chooseData)
+                chooseData(how);
             ProgressBar1->setValue(0);
             ProgressBar1->show();
             lblProgress->show();
@@ -526,6 +533,30 @@ void Tmcomp_frm::SaveClick() {
     lblProgress->hide();
     m_comp->cancel();
     reopen(e.code);
+}
+
+TCopy_data& Tmcomp_frm::copyDialog() {
+    if (!m_copyDialog)
+        m_copyDialog = new TCopy_data(this);
+    return *m_copyDialog;
+}
+
+void Tmcomp_frm::askData(CompanyCreation& how) {
+    // Every company of the table, those added in this window included.
+    QStringList names;
+    QList<int> numbers;
+    QSqlQuery q = m_dm->system().exec(
+        QStringLiteral("SELECT Comp_Name, Comp_Code FROM comp ORDER BY Comp_Code"));
+    while (q.next()) {
+        names << q.value(0).toString();
+        numbers << q.value(1).toInt();
+    }
+    TCopy_data& dialog = copyDialog();
+    dialog.setCompanies(names, numbers);
+    dialog.exec();
+    how.defaultData = dialog.fill() == TCopy_data::Fill::Default;
+    if (dialog.fill() == TCopy_data::Fill::Copy)
+        how.copy = dialog.copy();
 }
 
 void Tmcomp_frm::progress(int done, int total, const QString& script) {

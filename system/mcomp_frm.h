@@ -19,6 +19,7 @@ namespace orvel {
 
 class Dataset;
 class DatasetBinding;
+class TCopy_data;
 class TDBNavigator;
 class TVeltranaDBEdit;
 class TVeltranaMaskEdit;
@@ -57,6 +58,11 @@ public:
 
     // The company pick list: returns the number chosen, 0 for none. Tests replace it.
     std::function<int(QWidget* owner)> pickCompany;
+    // How a new company is filled (default data, another company's data or nothing): the
+    // default-data dialog, asked when Save adds a company. Tests replace it.
+    std::function<void(CompanyCreation& how)> chooseData;
+    // The default-data dialog (made when first asked; it keeps the source company chosen).
+    TCopy_data& copyDialog();
 
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9,
         *Label10;
@@ -101,7 +107,10 @@ private:
     void reopen(int company);
     void progress(int done, int total, const QString& script);
 
+    void askData(CompanyCreation& how);
+
     std::unique_ptr<Tmcomp_dm> m_dm;
+    TCopy_data* m_copyDialog = nullptr;
     std::unique_ptr<Dataset> m_comp;
     DatasetBinding* m_binding = nullptr;
     ProvinceBox m_provinceBox = ProvinceBox::Free;

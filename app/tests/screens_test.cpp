@@ -49,29 +49,31 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
     const struct {
         const char* code;
         const char* className;
-    } cases[] = {{"gl01", "Tgl01_frm"},   {"gl15", "Tgl15_frm"}, {"ut02", "Tut02_frm"},
-                 {"ut03", "Tut03_frm"},   {"ut13", "Tut13_frm"}, {"ut06", "Tut06_frm"},
-                 {"ut07", "Tut07_frm"},   {"gl22", "Tgl22_frm"}, {"gl03", "Tgl03_frm"},
-                 {"gl04", "Tgl04_frm"},   {"gl08", "Tgl08_frm"}, {"gl09", "Tgl09_frm"},
-                 {"gl23", "Tgl23_frm"},   {"iv01", "Tiv01_frm"}, {"iv14", "Tiv14_frm"},
-                 {"iv15", "Tiv15_frm"},   {"iv16", "Tiv16_frm"}, {"gl20", "Tgl20_frm"},
-                 {"gl25", "Tgl25_frm"},   {"gl12", "Tgl12_frm"}, {"gl07", "Tgl07_frm"},
-                 {"glfs", "Tglfs_frm"},   {"iv02", "Tiv02_frm"}, {"gl16", "Tgl16_frm"},
-                 {"ar05", "Tar05_frm"},   {"fa01", "Tfa01_frm"}, {"gl18", "Tgl18_frm"},
-                 {"ap01", "Tap01_frm"},   {"ap02", "Tap02_frm"}, {"apterr", "Tapterr_frm"},
-                 {"ar08", "Tar08_frm"},   {"cf01", "Tcf01_frm"}, {"cf02", "Tcf02_frm"},
-                 {"cf12", "Tcf12_frm"},   {"cf07", "Tcf07_frm"}, {"iv08", "Tiv08_frm"},
-                 {"iv10", "Tiv10_frm"},   {"iv12", "Tiv12_frm"}, {"iv07", "Tiv07_frm"},
-                 {"iv09", "Tiv09_frm"},   {"gl10", "Tgl10_frm"}, {"ar06", "Tar06_frm"},
-                 {"ar15", "Tar15_frm"},   {"ap04", "Tap04_frm"}, {"ut08", "Tut08_frm"},
-                 {"iv04", "Tiv04_frm"},   {"iv06", "Tiv06_frm"}, {"iv18", "Tiv18_frm"},
-                 {"iv19", "Tiv19_frm"},   {"iv20", "Tiv20_frm"}, {"ar07", "Tar07_frm"},
-                 {"ar04", "Tar04_frm"},   {"ap09", "Tap08_frm"}, {"fa020", "Tfa020_frm"},
-                 {"fa02", "Tfa02_frm"},   {"ap05", "Tap05_frm"}, {"ap11", "Tap11_frm"},
-                 {"ar11", "Tar11_frm"},   {"ar14", "Tar14_frm"}, {"ar17", "Tar17_frm"},
-                 {"gl14", "Tgl14_frm"},   {"ap06", "Tap06_frm"}, {"ap03", "Tap03_Frm"},
-                 {"ut09", "Tut09_frm"},   {"ut10", "Tut10_frm"}, {"ut12", "Tut12_frm"},
-                 {"ut11", "TSelForm_frm"},   {"apundo", "Tapundo_frm"}, {"undoar", "Tundoar_frm"}};
+    } cases[] = {{"gl01", "Tgl01_frm"},    {"gl15", "Tgl15_frm"},     {"ut02", "Tut02_frm"},
+                 {"ut03", "Tut03_frm"},    {"ut13", "Tut13_frm"},     {"ut06", "Tut06_frm"},
+                 {"ut07", "Tut07_frm"},    {"gl22", "Tgl22_frm"},     {"gl03", "Tgl03_frm"},
+                 {"gl04", "Tgl04_frm"},    {"gl08", "Tgl08_frm"},     {"gl09", "Tgl09_frm"},
+                 {"gl23", "Tgl23_frm"},    {"iv01", "Tiv01_frm"},     {"iv14", "Tiv14_frm"},
+                 {"iv15", "Tiv15_frm"},    {"iv16", "Tiv16_frm"},     {"gl20", "Tgl20_frm"},
+                 {"gl25", "Tgl25_frm"},    {"gl12", "Tgl12_frm"},     {"gl07", "Tgl07_frm"},
+                 {"glfs", "Tglfs_frm"},    {"iv02", "Tiv02_frm"},     {"gl16", "Tgl16_frm"},
+                 {"ar05", "Tar05_frm"},    {"fa01", "Tfa01_frm"},     {"gl18", "Tgl18_frm"},
+                 {"ap01", "Tap01_frm"},    {"ap02", "Tap02_frm"},     {"apterr", "Tapterr_frm"},
+                 {"ar08", "Tar08_frm"},    {"cf01", "Tcf01_frm"},     {"cf02", "Tcf02_frm"},
+                 {"cf12", "Tcf12_frm"},    {"cf07", "Tcf07_frm"},     {"iv08", "Tiv08_frm"},
+                 {"iv10", "Tiv10_frm"},    {"iv12", "Tiv12_frm"},     {"iv07", "Tiv07_frm"},
+                 {"iv09", "Tiv09_frm"},    {"gl10", "Tgl10_frm"},     {"ar06", "Tar06_frm"},
+                 {"ar15", "Tar15_frm"},    {"ap04", "Tap04_frm"},     {"ut08", "Tut08_frm"},
+                 {"iv04", "Tiv04_frm"},    {"iv06", "Tiv06_frm"},     {"iv18", "Tiv18_frm"},
+                 {"iv19", "Tiv19_frm"},    {"iv20", "Tiv20_frm"},     {"ar07", "Tar07_frm"},
+                 {"ar04", "Tar04_frm"},    {"ap09", "Tap08_frm"},     {"fa020", "Tfa020_frm"},
+                 {"fa02", "Tfa02_frm"},    {"ap05", "Tap05_frm"},     {"ap11", "Tap11_frm"},
+                 {"ar11", "Tar11_frm"},    {"ar14", "Tar14_frm"},     {"ar17", "Tar17_frm"},
+                 {"gl14", "Tgl14_frm"},    {"ap06", "Tap06_frm"},     {"ap03", "Tap03_Frm"},
+                 {"ut09", "Tut09_frm"},    {"ut10", "Tut10_frm"},     {"ut12", "Tut12_frm"},
+                 {"ut11", "TSelForm_frm"}, {"apundo", "Tapundo_frm"}, {"undoar", "Tundoar_frm"},
+                 {"fa03", "Tfa03_frm"},    {"fa16", "Tfa16_frm"},     {"fa06", "Tfa06_frm"},
+                 {"fa07", "Tfa07_frm"},    {"fa11", "Tfa11_frm"},     {"fa25", "Tfa25_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
@@ -126,7 +128,10 @@ TEST_F(ModuleScreens, StandAloneCommandsRunModallyAndAreFreedAfterwards) {
     const struct {
         const char* code;
         const char* className;
-    } cases[] = {{"mcomp", "Tmcomp_frm"}, {"Backup", "TBackup"}, {"mtools", "Tmtools_frm"}};
+    } cases[] = {{"mcomp", "Tmcomp_frm"},
+                 {"Backup", "TBackup"},
+                 {"mtools", "Tmtools_frm"},
+                 {"repair", "Trepair"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);

@@ -213,7 +213,7 @@ TEST_F(SchemaTest, LanguageDatabaseHasEveryScreenTextTableAndHelp) {
         expected.insert(table.toLower(), "ap01en");
     expected.insert("help", "help");
     expected.insert("messages", "messages");
-    EXPECT_EQ(languageTables().size(), 436);
+    EXPECT_EQ(languageTables().size(), 439);
     checkDatabase(languages, expected);
 }
 

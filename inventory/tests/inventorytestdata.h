@@ -5,7 +5,9 @@
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 namespace orvel::test {
 
@@ -50,6 +52,16 @@ public:
     RemoteCopySession(const RemoteCopySession&) = delete;
     RemoteCopySession& operator=(const RemoteCopySession&) = delete;
     int queuedRows() { return module.Database2.scalar("SELECT COUNT(*) FROM RemoteUpd").toInt(); }
+    // The queued rows as "table action key", by table and key.
+    QStringList queuedChanges() {
+        QStringList queued;
+        for (QSqlQuery q = module.Database2.exec("SELECT TableName, Action, keyvalue FROM "
+                                                 "RemoteUpd ORDER BY TableName, keyvalue");
+             q.next();)
+            queued << QStringLiteral("%1 %2 %3")
+                          .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        return queued;
+    }
 
     TCo_DataModule module;
 

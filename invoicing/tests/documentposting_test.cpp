@@ -3,6 +3,7 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/documentposting.h"
 #include "invoicing/fa02_dm.h"
+#include "invoicing/orderholdings.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
@@ -423,6 +424,38 @@ TEST_F(InvoicePosting, ShortShippedLinesMakeOneBackOrderPerInvoice) {
     expectBooksKept();
 }
 
+// A back order reserves what an order saved from the screen reserves, so giving it back
+// (recall or purge) leaves the stock rows as they were: a core line reserves nothing.
+TEST_F(InvoicePosting, ABackOrderGivesBackWhatItReserved) {
+    PostingLine part = line("100", 1, 10, 3);
+    part.bo = true;
+    PostingLine core = line("200", 0, 20, 2);
+    core.bo = true;
+    core.core = true;
+    PostingLine again = line("100", 0, 10, 4); // the same product on a second line
+    again.bo = true;
+    PostingDocument d = invoice({part, core, again});
+    pay(d, 2, "11.20");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    ASSERT_EQ(r.backOrder, "1");
+    EXPECT_EQ(rows("SELECT Ivinv_item_code, Ivinv_cli_order FROM ivinv ORDER BY "
+                   "Ivinv_item_code"),
+              QStringList({"100.00 6.00", "200.00 0.00"}));
+    EXPECT_EQ(rows("SELECT Fapkey_item_code, Fapkey_qty FROM fapkey"),
+              QStringList({"100.00 6.00"}));
+    {
+        Transaction t(company);
+        releaseOrderHoldings(company, r.backOrder, 1);
+        t.commit();
+    }
+    EXPECT_EQ(rows("SELECT Ivinv_item_code, Ivinv_cli_order FROM ivinv ORDER BY "
+                   "Ivinv_item_code"),
+              QStringList({"100.00 0.00", "200.00 0.00"}));
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fapkey").toInt(), 0);
+    expectBooksKept();
+}
+
 TEST_F(InvoicePosting, AnOrderReservesStockAndKeepsOneKeyPerProduct) {
     company.exec("INSERT INTO ivserin (Ivserin_line_code, Ivserin_item_code, Ivserin_serial, "
                  "Ivserin_store, Ivserin_qty, Ivserin_Reserved) VALUES ('AB ', '100', 'S9', 1, "
@@ -434,7 +467,8 @@ TEST_F(InvoicePosting, AnOrderReservesStockAndKeepsOneKeyPerProduct) {
     ASSERT_TRUE(r.saved) << r.refusal.toStdString();
     EXPECT_EQ(r.number, "1");
     EXPECT_EQ(number("SELECT Ivinv_cli_order FROM ivinv WHERE Ivinv_item_code = '100'"), 5);
-    EXPECT_EQ(rows("SELECT Fapkey_qty, Fapkey_client FROM fapkey"), QStringList({"2.00 C1"}));
+    // The key holds what both lines of the product reserve, as the stock row does.
+    EXPECT_EQ(rows("SELECT Fapkey_qty, Fapkey_client FROM fapkey"), QStringList({"5.00 C1"}));
     EXPECT_EQ(company.scalar("SELECT Fapkey_line FROM fapkey").toInt(),
               company.scalar("SELECT MAX(Fadet_line) FROM fadet").toInt());
     EXPECT_EQ(rows("SELECT Ivserin_Reserved, Ivserin_ReservedOrder FROM ivserin"),

@@ -55,6 +55,7 @@ TEST_P(CompaniesScreen, TranslatedAndAddsACompanyWithItsDatabase) {
     ScreenSession session(inst, language);
     ScriptedMessagesGuard messages;
     Tmcomp_frm screen;
+    screen.chooseData = [](CompanyCreation&) {}; // the default data
     screen.FormActivate();
     expectEveryCaptionTranslated(screen, "mcomp", language == 2 ? "fr" : "en");
     EXPECT_EQ(screen.windowTitle(),
@@ -155,6 +156,7 @@ TEST(CompaniesScreenEdits, KeepsWhatItDoesNotShowAndDeletesOnlyWhenConfirmed) {
     }
     const QString hash = sys.scalar("SELECT Comp_Passwd FROM comp WHERE Comp_Code = 2").toString();
     Tmcomp_frm screen;
+    screen.chooseData = [](CompanyCreation&) {}; // the default data
     screen.FormActivate();
     screen.DBNavigator1->BtnClick(TDBNavigator::nbLast);
     ASSERT_EQ(screen.shownCompany(), 2);

@@ -1,0 +1,270 @@
+#include "invoicing/fa06_dm.h"
+
+#include "foundation/connection.h"
+#include "foundation/periods.h"
+#include "inventory/productkey.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace orvel::invoicing {
+
+namespace {
+
+// A line code compared without its padding blanks.
+QString bareLineCode(const QString& code) {
+    QString s = code;
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    return s;
+}
+
+} // namespace
+
+bool textInRange(const QString& value, const QString& from, const QString& to) {
+    if (!from.isEmpty() && QString::compare(value, from) < 0)
+        return false;
+    if (!to.isEmpty() && QString::compare(value, to) > 0)
+        return false;
+    return true;
+}
+
+std::vector<DocumentLineRow> documentLines(Connection& company, const LineListSelection& s,
+                                           const CurrencyRates& rates) {
+    QString sql = QStringLiteral(
+        "SELECT Fadet_line_code, Fadet_item_code, Fadet_invoice, Fahdr_client, Cli_name, "
+        "Fadet_Serial, Fahdr_date, Fadet_qty_order, Fadet_qty_ship, Fadet_price, Fadet_discount, "
+        "Fadet_total, Fadet_cost, Fahdr_store, Cli_currency, Ivprod_serial_no "
+        "FROM fadet INNER JOIN fahdr ON Fahdr_doc = Fadet_doc AND Fahdr_invoice = Fadet_invoice "
+        "INNER JOIN cli ON Cli_code = Fahdr_client "
+        "LEFT JOIN ivprod ON Ivprod_line_code = Fadet_line_code AND "
+        "Ivprod_item_code = Fadet_item_code WHERE Fadet_doc = ?");
+    QVariantList params{QString::number(s.kind)};
+    if (s.accounts == 0)
+        sql += QStringLiteral(" AND (Cli_inactive IS NULL OR Cli_inactive = 0)");
+    else if (s.accounts == 1)
+        sql += QStringLiteral(" AND Cli_inactive <> 0");
+    if (s.store) {
+        sql += QStringLiteral(" AND Fahdr_store = ?");
+        params << *s.store;
+    }
+    if (s.printCurrency) {
+        sql += *s.printCurrency == 0
+                   ? QStringLiteral(" AND (Cli_currency = ? OR Cli_currency IS NULL)")
+                   : QStringLiteral(" AND Cli_currency = ?");
+        params << *s.printCurrency;
+    }
+    const QString fromLine = bareLineCode(s.fromLine), toLine = bareLineCode(s.toLine);
+    // With one currency the amounts stay in it; with all of them they become home amounts.
+    const int target = s.printCurrency ? *s.printCurrency + 1 : 0;
+    std::vector<DocumentLineRow> rows;
+    QSqlQuery q = company.exec(sql, params);
+    while (q.next()) {
+        const QString line = bareLineCode(q.value(0).toString());
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.toUpper() == QLatin1String("N"))
+            continue;
+        DocumentLineRow r;
+        r.line = line;
+        r.item = q.value(1).toString();
+        r.number = q.value(2).toString();
+        r.client = q.value(3).toString();
+        if (!textInRange(line, fromLine, toLine) || !textInRange(r.item, s.fromItem, s.toItem) ||
+            !textInRange(r.client, s.fromClient, s.toClient) ||
+            !textInRange(r.number, s.fromNumber, s.toNumber))
+            continue;
+        r.clientName = q.value(4).toString();
+        r.date = dateOf(q.value(6));
+        r.qtyOrder = q.value(7).toDouble();
+        r.shipped = s.kind == 1 ? q.value(8).toDouble() : 0;
+        r.price = q.value(9).toDouble();
+        // The discount given on what was shipped (an invoice line's shipped quantity).
+        r.discount =
+            Currency::fromDouble(q.value(8).toDouble() * r.price * q.value(10).toDouble() / 100);
+        const int currency = std::clamp(q.value(14).toInt(), 0, 4);
+        r.total = ConvertCurrency(rates, target, currency, Currency::fromVariant(q.value(11)));
+        r.cost = ConvertCurrency(rates, target, currency, Currency::fromVariant(q.value(12)));
+        r.store = q.value(13).toInt();
+        r.showSerial = s.kind == 1 && !q.value(15).isNull() && q.value(15).toInt() != 0;
+        r.serial = r.showSerial ? q.value(5).toString() : QString();
+        rows.push_back(std::move(r));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        if (const int c = QString::compare(a.line, b.line))
+            return c < 0;
+        if (const int c = QString::compare(a.item, b.item))
+            return c < 0;
+        return QString::compare(a.number, b.number) < 0;
+    });
+    return rows;
+}
+
+std::unique_ptr<report::ListRowSource> documentLineRows(const std::vector<DocumentLineRow>& lines) {
+    auto rows = std::make_unique<report::ListRowSource>(QStringList{
+        "Fahdr_client", "Cli_name", "Fahdr_invoice", "Fahdr_date", "Fadet_qty_order", "shipped",
+        "price", "discount", "total", "cost", "Fahdr_store", "Fadet_Serial", "ShowSerial"});
+    for (const DocumentLineRow& l : lines)
+        rows->addRow({l.client, l.clientName, l.number, l.date, l.qtyOrder, l.shipped, l.price,
+                      l.discount.toDouble(), l.total.toDouble(), l.cost.toDouble(), l.store,
+                      l.serial, l.showSerial});
+    return rows;
+}
+
+BackOrderOutcome allocateBackOrders(Connection& company, const BackOrderSelection& s) {
+    struct Candidate {
+        QDate date;
+        QString order;
+        qint64 id = 0;
+        QString line, item;
+        double quantity = 0;
+        int store = 0;
+    };
+    BackOrderOutcome outcome;
+    Transaction transaction(company);
+    company.exec(QStringLiteral(
+        "UPDATE ivinv SET Ivinv_TempTreated = 0, Ivinv_TempQty = COALESCE(Ivinv_qty1, 0) + "
+        "COALESCE(Ivinv_qty2, 0) + COALESCE(Ivinv_qty3, 0) + COALESCE(Ivinv_qty4, 0) + "
+        "COALESCE(Ivinv_qty5, 0)"));
+    // Only the rows not yet clear are written: a company's lines are mostly clear already.
+    company.exec(QStringLiteral(
+        "UPDATE fadet SET CanBeInvoiced = 0, OnHand = 0 WHERE CanBeInvoiced IS NULL OR "
+        "CanBeInvoiced <> 0 OR OnHand IS NULL OR OnHand <> 0"));
+
+    QString sql = QStringLiteral(
+        "SELECT Fahdr_date, Fadet_invoice, Fadet_line, Fadet_line_code, Fadet_item_code, "
+        "Fadet_qty_order, Fahdr_store, Fahdr_client FROM fadet INNER JOIN fahdr ON "
+        "Fahdr_doc = Fadet_doc AND Fahdr_invoice = Fadet_invoice INNER JOIN cli ON "
+        "Cli_code = Fahdr_client WHERE Fadet_doc = '2'");
+    QVariantList params;
+    if (s.store) {
+        sql += QStringLiteral(" AND Fahdr_store = ?");
+        params << *s.store;
+    }
+    const QString fromLine = bareLineCode(s.fromLine), toLine = bareLineCode(s.toLine);
+    std::vector<Candidate> candidates;
+    {
+        QSqlQuery q = company.exec(sql, params);
+        while (q.next()) {
+            Candidate c{dateOf(q.value(0)),    q.value(1).toString(), q.value(2).toLongLong(),
+                        q.value(3).toString(), q.value(4).toString(), q.value(5).toDouble(),
+                        q.value(6).toInt()};
+            if (!textInRange(c.order, s.fromOrder, s.toOrder) ||
+                !textInRange(q.value(7).toString(), s.fromClient, s.toClient) ||
+                !textInRange(bareLineCode(c.line), fromLine, toLine) ||
+                !textInRange(c.item, s.fromItem, s.toItem))
+                continue;
+            candidates.push_back(std::move(c));
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        if (const int c = QString::compare(a.order, b.order))
+            return c < 0;
+        return a.id < b.id;
+    });
+    outcome.candidates = int(candidates.size());
+
+    // The free stock of each product and store met, as the allocation lowers it.
+    struct Stock {
+        QString line, item;
+        int store = 0;
+        bool exists = false;
+        double free = 0;
+        bool changed = false;
+    };
+    QHash<QString, Stock> stock;
+    QVariantList allocated; // the lines marked, by identity
+    for (const Candidate& c : candidates) {
+        // Nothing ordered (or a return) is not a back order and never adds stock.
+        if (c.line.trimmed().isEmpty() || !(c.quantity > 0))
+            continue;
+        const QString key = inventory::stockRowKey(c.store, c.line, c.item);
+        auto found = stock.find(key);
+        if (found == stock.end()) {
+            Stock st{inventory::padLineCode(c.line), c.item, c.store};
+            const QVariant free = company.scalarPrepared(
+                QStringLiteral("SELECT Ivinv_TempQty FROM ivinv WHERE Ivinv_Line_Code = ? AND "
+                               "Ivinv_item_code = ? AND Ivinv_store = ?"),
+                {st.line, st.item, st.store});
+            st.exists = free.isValid();
+            st.free = free.toDouble();
+            found = stock.insert(key, st);
+        }
+        if (!found->exists || c.quantity > found->free)
+            continue;
+        found->free -= c.quantity;
+        found->changed = true;
+        allocated << c.id;
+    }
+    for (const Stock& st : std::as_const(stock))
+        if (st.changed)
+            company.execPrepared(
+                QStringLiteral("UPDATE ivinv SET Ivinv_TempQty = ? WHERE Ivinv_Line_Code = ? AND "
+                               "Ivinv_item_code = ? AND Ivinv_store = ?"),
+                {st.free, st.line, st.item, st.store});
+    // The marked lines, a few hundred identities a statement.
+    constexpr qsizetype Chunk = 500;
+    for (qsizetype from = 0; from < allocated.size(); from += Chunk) {
+        const QVariantList ids = allocated.mid(from, Chunk);
+        QStringList marks(ids.size(), QStringLiteral("?"));
+        company.exec(QStringLiteral("UPDATE fadet SET CanBeInvoiced = 1 WHERE Fadet_doc = '2' "
+                                    "AND Fadet_line IN (%1)")
+                         .arg(marks.join(QLatin1Char(','))),
+                     ids);
+    }
+    outcome.allocated = int(allocated.size());
+    transaction.commit();
+    return outcome;
+}
+
+std::vector<BackOrderRow> backOrderLines(Connection& company) {
+    QSqlQuery q = company.exec(QStringLiteral(
+        "SELECT Fadet_line_code, Fadet_item_code, Fadet_desc, Cli_name, Fadet_invoice, "
+        "Fahdr_date, Fadet_qty_order, Ivinv_qty1, Ivinv_qty2, Ivinv_qty3, Ivinv_qty4, "
+        "Ivinv_qty5, Fadet_line FROM fadet INNER JOIN fahdr ON Fahdr_doc = Fadet_doc AND "
+        "Fahdr_invoice = Fadet_invoice INNER JOIN cli ON Cli_code = Fahdr_client "
+        "LEFT JOIN ivinv ON Ivinv_Line_Code = Fadet_line_code AND "
+        "Ivinv_item_code = Fadet_item_code AND Ivinv_store = Fahdr_store "
+        "WHERE Fadet_doc = '2' AND CanBeInvoiced = 1"));
+    std::vector<std::pair<qint64, BackOrderRow>> rows;
+    while (q.next()) {
+        BackOrderRow r;
+        r.line = q.value(0).toString();
+        r.item = q.value(1).toString();
+        r.description = q.value(2).toString();
+        r.clientName = q.value(3).toString();
+        r.order = q.value(4).toString();
+        r.date = dateOf(q.value(5));
+        r.qtyOrder = q.value(6).toDouble();
+        for (int i = 7; i < 12; ++i)
+            r.inStock += q.value(i).toDouble();
+        rows.emplace_back(q.value(12).toLongLong(), std::move(r));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        if (const int c =
+                QString::compare(a.second.clientName, b.second.clientName, Qt::CaseInsensitive))
+            return c < 0;
+        if (const int c = QString::compare(a.second.order, b.second.order))
+            return c < 0;
+        return a.first < b.first;
+    });
+    std::vector<BackOrderRow> out;
+    out.reserve(rows.size());
+    for (auto& r : rows)
+        out.push_back(std::move(r.second));
+    return out;
+}
+
+std::unique_ptr<report::ListRowSource> backOrderRows(const std::vector<BackOrderRow>& lines) {
+    auto rows = std::make_unique<report::ListRowSource>(
+        QStringList{"Fadet_line_code", "Fadet_item_code", "Fadet_desc", "cli_name", "Fadet_invoice",
+                    "fahdr_date", "Fadet_qty_order", "InvQty"});
+    for (const BackOrderRow& l : lines)
+        rows->addRow(
+            {l.line, l.item, l.description, l.clientName, l.order, l.date, l.qtyOrder, l.inStock});
+    return rows;
+}
+
+} // namespace orvel::invoicing

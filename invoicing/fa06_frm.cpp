@@ -1,0 +1,339 @@
+#include "invoicing/fa06_frm.h"
+
+#include "forms/exceptionlog.h"
+#include "forms/maskedit.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "forms/widgets.h"
+#include "foundation/connection.h"
+#include "foundation/connectionstring.h"
+#include "foundation/datamodules.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/linksection.h"
+#include "invoicing/listpicks.h"
+#include "platform/error.h"
+#include "platform/messages.h"
+#include "platform/texts.h"
+#include "report/engine.h"
+#include "report/exportdialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvel::invoicing {
+
+namespace {
+
+const char* const Fa06Messages =
+    "invoice\norder\nquote\nrecurring doc\n"
+    "The stock on hand will now be allocated to the open orders, oldest order first.\n"
+    "From \nTo \nAll\nDefault\nNo conversion\n\n\n\n\n\n\n\n\n"
+    "This store does not exist.";
+
+} // namespace
+
+Tfa06_frm::Tfa06_frm(QWidget* parent) : Tfa06_frm(openCompanyConnectionString(), parent) {}
+
+Tfa06_frm::Tfa06_frm(const QString& companyConnection, QWidget* parent)
+    : TfrmVeltMain(parent), m_company(std::make_unique<Connection>(companyConnection)) {
+    setObjectName(QStringLiteral("Tfa06_frm"));
+    setWindowTitle(QStringLiteral("List of invoices/orders/quotes"));
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(12, 12, 12, 8);
+    page->setSpacing(8);
+
+    auto* columns = new QHBoxLayout;
+    auto* grid = new QGridLayout;
+    Label1 = addPickLine(grid, central, 0, "Label1", "From client", FromClient, "FromClient", 10,
+                         120, SpeedButton1, "SpeedButton1", "List of clients");
+    Label2 = addPickLine(grid, central, 1, "Label2", "To client", ToClient, "ToClient", 10, 120,
+                         SpeedButton2, "SpeedButton2", "List of clients");
+    Label3 = addPickLine(grid, central, 2, "Label3", "From line code", FromLineCode, "FromLineCode",
+                         3, 50, SpeedButton3, "SpeedButton3", "List of products");
+    Label4 = addPickLine(grid, central, 3, "Label4", "To line code", ToLineCode, "ToLineCode", 3,
+                         50, SpeedButton4, "SpeedButton4", "List of products");
+    Label5 = addPickLine(grid, central, 4, "Label5", "From item code", FromItemCode, "FromItemCode",
+                         20, 200, SpeedButton5, "SpeedButton5", "List of products");
+    Label6 = addPickLine(grid, central, 5, "Label6", "To item code", ToItemCode, "ToItemCode", 20,
+                         200, SpeedButton6, "SpeedButton6", "List of products");
+    Label7 = addPickLine(grid, central, 6, "Label7", "From invoice", FromOrder, "FromOrder", 10,
+                         120, SpeedButton7, "SpeedButton7", "List of invoices/orders/quotes");
+    Label8 = addPickLine(grid, central, 7, "Label8", "To invoice", ToOrder, "ToOrder", 10, 120,
+                         SpeedButton8, "SpeedButton8", "List of invoices/orders/quotes");
+    Label9 = addPickLine(grid, central, 8, "Label9", "Store", which_store, "which_store", 4, 60,
+                         SpeedButton9, "SpeedButton9", "List of stores");
+    auto comboLine = [&](const char* name, const char* text, QComboBox*& combo,
+                         const char* comboName, int row) {
+        auto* l = withObjectName(new QLabel(QString::fromUtf8(text), central), name);
+        combo = withObjectName(new QComboBox(central), comboName);
+        combo->setMinimumWidth(180);
+        l->setBuddy(combo);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(combo, row, 1, 1, 2, Qt::AlignLeft);
+        return l;
+    };
+    Label10 = comboLine("Label10", "Print which currency", ComboBox1, "ComboBox1", 9);
+    Label11 = comboLine("Label11", "Convert to which currency", ComboBox2, "ComboBox2", 10);
+    grid->setColumnStretch(3, 1);
+    columns->addLayout(grid, 1);
+
+    auto* right = new QVBoxLayout;
+    cbx_Active = withObjectName(new TRadioGroup(central), "cbx_Active");
+    cbx_Active->setTitle(QStringLiteral("Accounts"));
+    cbx_Active->setItems(
+        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
+    cbx_Active->setItemIndex(0);
+    right->addWidget(cbx_Active);
+    Print_sort = withObjectName(new TRadioGroup(central), "Print_sort");
+    Print_sort->setTitle(QStringLiteral("Print"));
+    Print_sort->setItems({QStringLiteral("Invoice"), QStringLiteral("Order"),
+                          QStringLiteral("Quote"), QStringLiteral("Backorders to be delivered")});
+    Print_sort->setItemIndex(0);
+    right->addWidget(Print_sort);
+    PrintDialog = withObjectName(new QCheckBox(QStringLiteral("Display print dialog"), central),
+                                 "PrintDialog");
+    PrintDialog->setChecked(true);
+    right->addWidget(PrintDialog);
+    right->addStretch();
+    columns->addLayout(right);
+    page->addLayout(columns);
+    page->addStretch();
+
+    IntlStrings1 = withObjectName(new QPlainTextEdit(this), "IntlStrings1");
+    IntlStrings1->hide();
+    IntlStrings1->setPlainText(QString::fromUtf8(Fa06Messages));
+
+    const ReportButtonRow row = addReportButtonRow(central, page);
+    PrintBtn = row.print;
+    PreviewBtn = row.preview;
+    ExportBtn = row.exportButton;
+    HelpBtn = row.help;
+    ExitBtn = row.exit;
+    connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tfa06_frm::Button1Click));
+    connect(PreviewBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tfa06_frm::Button2Click));
+    connect(ExportBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tfa06_frm::ExportButtonClick));
+    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    connect(HelpBtn, &QPushButton::clicked, this,
+            [] { runGuarded([] { showScreenHelp(QStringLiteral("fa06_frm")); }); });
+    connect(Print_sort, &TRadioGroup::itemIndexChanged, this,
+            [this] { runGuarded([this] { Print_sortClick(); }); });
+    connect(which_store, &TVeltranaCustomMaskEdit::exited, this, [this] {
+        if (QApplication::focusWidget() != ExitBtn)
+            runGuarded([this] { which_storeExit(); });
+    });
+    const QList<std::pair<QToolButton*, TVeltranaMaskEdit*>> picks{
+        {SpeedButton1, FromClient}, {SpeedButton2, ToClient},     {SpeedButton3, FromLineCode},
+        {SpeedButton4, ToLineCode}, {SpeedButton5, FromItemCode}, {SpeedButton6, ToItemCode},
+        {SpeedButton7, FromOrder},  {SpeedButton8, ToOrder},      {SpeedButton9, which_store}};
+    for (const auto& [button, box] : picks)
+        connect(button, &QToolButton::clicked, this,
+                [this, box = box] { runGuarded([&] { pick(box); }); });
+    for (auto* r : {&LineReport.spreadsheetExport, &BackOrderReport.spreadsheetExport})
+        *r = [] { return report::exportProduct().trimmed().toUpper() == QLatin1String("EXCEL"); };
+}
+
+Tfa06_frm::~Tfa06_frm() = default;
+
+QString Tfa06_frm::message(Fa06Line line) const {
+    return memoLines(IntlStrings1->toPlainText()).value(int(line));
+}
+
+void Tfa06_frm::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    const QString table = QStringLiteral("fa06") + MainLink.LangStr;
+    TranslateForm(this, table);
+    Connection languages(languageConnectionString(MainLink.connection));
+    const QString texts = languageTableName(table, MainLink.language, intlSetting());
+    LineReport.translate(languages, texts);
+    BackOrderReport.translate(languages, texts);
+    m_stores.clear();
+    QSqlQuery q = m_company->exec(
+        QStringLiteral("SELECT Ivmag_store_number FROM ivmag ORDER BY Ivmag_store_number"));
+    while (q.next())
+        m_stores << q.value(0).toInt();
+    if (!m_stores.isEmpty())
+        which_store->SetText(QString::number(m_stores.first()));
+    m_currencies = ledger::CompanyCurrencies::read(*m_company);
+    ComboBox1->clear();
+    ComboBox1->addItem(message(Fa06Line::All), -1);
+    for (const ledger::CurrencyChoice& c : m_currencies.printedChoices(message(Fa06Line::Default)))
+        ComboBox1->addItem(c.text, c.number);
+    ComboBox2->clear();
+    for (const ledger::CurrencyChoice& c : m_currencies.conversionChoices(
+             message(Fa06Line::NoConversion), message(Fa06Line::Default)))
+        ComboBox2->addItem(c.text, c.number);
+    ComboBox1->setCurrentIndex(0);
+    ComboBox2->setCurrentIndex(0);
+    SetCurrencyRates(m_currencies.rates);
+    InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
+                            QString::fromLatin1(DefaultInfo::FileName),
+                        m_currencies.signs);
+    cbx_Active->setItemIndex(0);
+    Print_sortClick();
+    FromClient->setFocus();
+}
+
+void Tfa06_frm::Print_sortClick() {
+    // The fourth choice ranges over order numbers.
+    const int kind = std::clamp(Print_sort->itemIndex(), 0, 3);
+    const QString name = message(kind == 3 ? Fa06Line::Order : static_cast<Fa06Line>(kind));
+    Label7->setText(message(Fa06Line::From) + name);
+    Label8->setText(message(Fa06Line::To) + name);
+}
+
+bool Tfa06_frm::backOrders() const {
+    return Print_sort->itemIndex() == 3;
+}
+
+std::optional<int> Tfa06_frm::store() const {
+    const QString s = which_store->Text().trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int n = s.toInt(&ok);
+    if (!ok)
+        throw Error(msg("inventory.storeNotANumber").arg(s));
+    return n;
+}
+
+bool Tfa06_frm::which_storeExit() {
+    const QString s = which_store->Text().trimmed();
+    bool ok = false;
+    const int n = s.toInt(&ok);
+    if (s.isEmpty() || (ok && m_stores.contains(n)))
+        return true;
+    showInformation(ok ? message(Fa06Line::UnknownStore) : msg("inventory.storeNotANumber").arg(s),
+                    this);
+    which_store->setFocus();
+    return false;
+}
+
+LineListSelection Tfa06_frm::lineSelection() const {
+    LineListSelection s;
+    s.accounts = qBound(0, cbx_Active->itemIndex(), 2);
+    s.kind = qBound(0, Print_sort->itemIndex(), 2) + 1;
+    s.fromClient = FromClient->Text().trimmed();
+    s.toClient = ToClient->Text().trimmed();
+    s.fromLine = FromLineCode->Text().trimmed();
+    s.toLine = ToLineCode->Text().trimmed();
+    s.fromItem = FromItemCode->Text().trimmed();
+    s.toItem = ToItemCode->Text().trimmed();
+    s.fromNumber = FromOrder->Text().trimmed();
+    s.toNumber = ToOrder->Text().trimmed();
+    s.store = store();
+    const int printed = ComboBox1->currentData().isValid() ? ComboBox1->currentData().toInt() : -1;
+    if (printed >= 0)
+        s.printCurrency = printed;
+    return s;
+}
+
+BackOrderSelection Tfa06_frm::backOrderSelection() const {
+    const LineListSelection l = lineSelection();
+    return {l.fromNumber, l.toNumber, l.fromClient, l.toClient, l.fromLine,
+            l.toLine,     l.fromItem, l.toItem,     l.store};
+}
+
+bool Tfa06_frm::rangesAccepted() {
+    for (auto [from, to] : {std::pair{FromClient, ToClient}, std::pair{FromLineCode, ToLineCode},
+                            std::pair{FromItemCode, ToItemCode}, std::pair{FromOrder, ToOrder}})
+        if (clearReversedRange(from, to))
+            return false;
+    return true;
+}
+
+report::Report& Tfa06_frm::chosenReport() {
+    return backOrders() ? BackOrderReport.report() : LineReport.report();
+}
+
+void Tfa06_frm::loadRows() {
+    FormActivate();
+    if (backOrders()) {
+        const BackOrderSelection s = backOrderSelection();
+        showInformation(message(Fa06Line::Allocation), this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        lastAllocation = allocateBackOrders(*m_company, s);
+        m_rows = backOrderRows(backOrderLines(*m_company));
+        BackOrderReport.setSource(m_rows.get());
+        BackOrderReport.prepare(ModuleLink.comp_name, ModuleLink.username);
+        return;
+    }
+    const LineListSelection s = lineSelection();
+    m_rows = documentLineRows(documentLines(*m_company, s, m_currencies.currencyRates()));
+    LineReport.setSource(m_rows.get());
+    // The amounts take the symbol of the printed currency, else that of the conversion list.
+    const int currency = s.printCurrency ? *s.printCurrency + 1 : ComboBox2->currentData().toInt();
+    LineReport.prepare(ModuleLink.comp_name, ModuleLink.username,
+                       message(static_cast<Fa06Line>(s.kind - 1)), currency);
+}
+
+report::RenderedDocument Tfa06_frm::render() {
+    loadRows();
+    return report::ReportEngine().generate(chosenReport());
+}
+
+ListReportSteps Tfa06_frm::steps() {
+    return listReportSteps(
+        this, {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn}, [this] { loadRows(); },
+        [this]() -> report::Report& { return chosenReport(); });
+}
+
+void Tfa06_frm::Button1Click() {
+    if (rangesAccepted())
+        printListReport(steps(), PrintDialog->isChecked(), MainLink.language);
+}
+
+void Tfa06_frm::Button2Click() {
+    if (rangesAccepted())
+        previewListReport(steps(), MainLink.language);
+}
+
+void Tfa06_frm::ExportButtonClick() {
+    if (rangesAccepted() && exportListReport(steps(), MainLink.language))
+        close();
+}
+
+void Tfa06_frm::pick(TVeltranaMaskEdit* box) {
+    if (box == FromClient || box == ToClient)
+        pickIntoListBox(*m_company, box, ListPick::Client);
+    else if (box == FromLineCode || box == ToLineCode)
+        pickIntoListBox(*m_company, box, ListPick::Line);
+    else if (box == FromItemCode)
+        pickIntoListBox(*m_company, box, ListPick::Item, FromLineCode->Text().trimmed());
+    else if (box == ToItemCode)
+        pickIntoListBox(*m_company, box, ListPick::Item, ToLineCode->Text().trimmed());
+    else if (box == FromOrder || box == ToOrder)
+        pickIntoListBox(*m_company, box, ListPick::Document, QString(),
+                        QString::number(backOrders() ? 2 : lineSelection().kind));
+    else if (box == which_store)
+        pickIntoListBox(*m_company, box, ListPick::Store);
+}
+
+void Tfa06_frm::FormKeyDown(QKeyEvent* key) {
+    if (!handleListScreenKey(key, focusWidget(),
+                             {QStringLiteral("fa06_frm"),
+                              [this](TVeltranaMaskEdit* box) { pick(box); },
+                              [this] { ExportButtonClick(); }, [this] { Button1Click(); },
+                              [this] { Button2Click(); }}))
+        TfrmVeltMain::FormKeyDown(key);
+}
+
+} // namespace orvel::invoicing
