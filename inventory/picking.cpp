@@ -8,7 +8,7 @@
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/texts.h"
-#include "shell/modal.h"
+#include "shell/listchoice.h"
 #include "shell/recordlockdlg.h"
 
 namespace orvel::inventory {
@@ -16,16 +16,7 @@ namespace orvel::inventory {
 namespace {
 
 template <class List> QString pick(Connection& company, const QString& start) {
-    const int detail = ModuleLink.detail;
-    ModuleLink.detail = 0;
-    ModuleLink.field = start;
-    struct Restore {
-        int detail;
-        ~Restore() { ModuleLink.detail = detail; }
-    } restore{detail};
-    List list(company, ModuleLink);
-    execModal(list);
-    const QString chosen = ModuleLink.field;
+    const QString chosen = listChoice<List>(company, start);
     return chosen == start ? QString() : chosen;
 }
 

@@ -7,7 +7,7 @@
 #include "foundation/linksection.h"
 #include "inventory/productkey.h"
 #include "picklists/picklists.h"
-#include "shell/modal.h"
+#include "shell/listchoice.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,29 +16,6 @@
 #include <QToolButton>
 
 namespace orvel::invoicing {
-
-namespace {
-
-// The list shown over the screen without its Add/Edit buttons, `start` handed in; the value
-// it hands back (empty when closed without a choice).
-template <class List>
-QString listChoice(Connection& company, const QString& start,
-                   const std::function<void(List&)>& setUp = {}) {
-    const int detail = ModuleLink.detail;
-    ModuleLink.detail = 0;
-    ModuleLink.field = start;
-    struct Restore {
-        int detail;
-        ~Restore() { ModuleLink.detail = detail; }
-    } restore{detail};
-    List list(company, ModuleLink);
-    if (setUp)
-        setUp(list);
-    execModal(list);
-    return ModuleLink.field;
-}
-
-} // namespace
 
 void pickIntoListBox(Connection& company, TVeltranaCustomMaskEdit* box, ListPick kind,
                      const QString& lineCode, const QString& docType) {

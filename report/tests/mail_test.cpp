@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <future>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -134,7 +135,9 @@ TEST(Mail, SendsBySmtpWithBccOnlyInTheEnvelope) {
     EXPECT_TRUE(headers.contains("To: ann@example.com, bob@example.com\r\n"));
     EXPECT_TRUE(headers.contains("Cc: carol@example.com\r\n"));
     EXPECT_FALSE(server.data.contains("dave@example.com")) << "no Bcc anywhere in the message";
-    EXPECT_FALSE(headers.contains("Bcc", Qt::CaseInsensitive));
+    // No header field named Bcc (the boundary's random hex digits may spell "bcc").
+    EXPECT_FALSE(headers.contains(
+        QRegularExpression("(^|\r\n)Bcc:", QRegularExpression::CaseInsensitiveOption)));
     EXPECT_TRUE(headers.contains(
         "Subject: =?UTF-8?B?" +
         QString::fromLatin1(QString("Facture n° 1042").toUtf8().toBase64()) + "?="));
