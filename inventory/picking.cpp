@@ -17,7 +17,7 @@ namespace {
 
 template <class List> QString pick(Connection& company, const QString& start) {
     const QString chosen = listChoice<List>(company, start);
-    return chosen == start ? QString() : chosen;
+    return chosen == start.trimmed() ? QString() : chosen;
 }
 
 } // namespace

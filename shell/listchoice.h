@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/linksection.h"
-#include "shell/modal.h"
+#include "shell/pickfromlist.h"
 
 #include <QString>
 #include <functional>
@@ -10,25 +10,17 @@ namespace orvel {
 
 class Connection;
 
-// A pick list of the session's module link shown modally without its Add/Edit buttons (the
-// link's detail flag is 0 for the call and restored afterwards): `start` is put in the
-// exchange field first, `setUp` may adjust the list before it shows; returns what the list
-// leaves in the exchange field (`start` itself when it was closed without a choice).
+// A pick list of the session's module link, translated and shown modally without its Add/Edit
+// button (`pickFromList`): `start` is put in the exchange field first and `setUp` may adjust
+// the list before it shows. Returns what the list leaves in the exchange field, trimmed (the
+// start itself when it was closed without a choice).
 template <class List>
 QString listChoice(Connection& company, const QString& start,
                    const std::function<void(List&)>& setUp = {}) {
-    const int detail = ModuleLink.detail;
-    ModuleLink.detail = 0;
-    ModuleLink.field = start;
-    struct Restore {
-        int detail;
-        ~Restore() { ModuleLink.detail = detail; }
-    } restore{detail};
     List list(company, ModuleLink);
     if (setUp)
         setUp(list);
-    execModal(list);
-    return ModuleLink.field;
+    return pickFromList(nullptr, list, list.definition().translation, start, /*hideAdd=*/true);
 }
 
 } // namespace orvel

@@ -143,6 +143,19 @@ TEST_F(SpecialPriceScreen, InEnglish) {
     test::saveShot(frm, "fa16-en");
 }
 
+// The pick list of a box speaks the user's language.
+TEST_F(FrenchSpecialPriceScreen, F2OpensTheClientListInFrench) {
+    QString title;
+    dialogs.answer([&](QDialog& d) {
+        title = d.windowTitle().trimmed();
+        return int(QDialog::Rejected);
+    });
+    frm.FromClient->setFocus();
+    QTest::keyClick(frm.FromClient, Qt::Key_F2);
+    EXPECT_EQ(title, "Liste des clients");
+    EXPECT_TRUE(frm.FromClient->Text().isEmpty());
+}
+
 TEST_F(FrenchSpecialPriceScreen, InFrench) {
     EXPECT_EQ(frm.windowTitle(), "Liste des prix spéciaux");
     EXPECT_EQ(frm.cbx_Active->itemText(2), "Tous");
