@@ -1,10 +1,11 @@
 # Sourced: mariadb_server_start creates and starts a throw-away MariaDB server in a temporary
-# folder, listening on a Unix socket there and on loopback port ORVEL_MARIADB_PORT (3399 by
-# default), with a user `orvel` (password `orvel`) that may create databases, and sets
+# folder, listening on a Unix socket there and on loopback port ORVEL_MARIADB_PORT (a free one by
+# default, see orvel_free_port in pg-cluster.sh), with a user `orvel` (password `orvel`) that may create databases, and sets
 # ORVEL_MARIADB_CONN (the remote-copy tests run when it is set); mariadb_server_stop stops it
 # and removes the folder. MariaDB does not run as root, so as root the server runs as mysql.
 mariadb_server_start() {
-    local port=${ORVEL_MARIADB_PORT:-3399} user
+    local port user
+    port=${ORVEL_MARIADB_PORT:-$(orvel_free_port)}
     user=$(id -un)
     ORVEL_MARIADB_DIR=$(mktemp -d /tmp/orvel-mariadb.XXXXXX)
     chmod 755 "$ORVEL_MARIADB_DIR"

@@ -13,9 +13,26 @@ pg_as_owner() {
     if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
 
+# A free loopback port: random in 20000-59999, taken when nothing answers on it. Two test runs
+# on one machine thus never ask for the same port (the cluster listens on its socket only, but
+# the port names the socket and keys the shared memory).
+orvel_free_port() {
+    local p i
+    for i in $(seq 1 100); do
+        p=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
+            echo "$p"
+            return 0
+        fi
+    done
+    echo "no free port found" >&2
+    return 1
+}
+
 pg_cluster_start() {
-    local bin
+    local bin port
     bin=$(pg_bin)
+    port=${ORVEL_PG_PORT:-$(orvel_free_port)}
     ORVEL_PG_DIR=$(mktemp -d /tmp/orvel-pg.XXXXXX)
     chmod 755 "$ORVEL_PG_DIR"
     [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$ORVEL_PG_DIR"
@@ -24,9 +41,9 @@ pg_cluster_start() {
     pg_as_owner "$bin/initdb" -D "$ORVEL_PG_DIR/data" -U "$user" --auth=trust -E UTF8 \
         --locale=C.UTF-8 >"$ORVEL_PG_DIR/initdb.log" 2>&1
     pg_as_owner "$bin/pg_ctl" -D "$ORVEL_PG_DIR/data" -l "$ORVEL_PG_DIR/server.log" -w \
-        -o "-k $ORVEL_PG_DIR -c listen_addresses='' -p ${ORVEL_PG_PORT:-5499} -c fsync=off -c max_connections=200" \
+        -o "-k $ORVEL_PG_DIR -c listen_addresses='' -p $port -c fsync=off -c max_connections=200" \
         start >/dev/null
-    ORVEL_PG_CONN="Provider=PostgreSQL;Data Source=$ORVEL_PG_DIR;Port=${ORVEL_PG_PORT:-5499};Database=postgres;User ID=$user"
+    ORVEL_PG_CONN="Provider=PostgreSQL;Data Source=$ORVEL_PG_DIR;Port=$port;Database=postgres;User ID=$user"
     export ORVEL_PG_DIR ORVEL_PG_CONN
 }
 
