@@ -4,12 +4,47 @@
 # same batch files and the compiler cache serves the second (CMake's own unity files name the
 # sources by absolute path). Its sources are then headers to GCC, whose warning about test
 # fixtures in an unnamed namespace is meaningless here.
-function(_orvel_build_cost target)
+#
+# The target's moc output (automoc's mocs_compilation.cpp, which includes the moc file of every
+# header with Q_OBJECT) is compiled inside the last batch, by a path relative to the batch, so no
+# target pays a compilation of its own for it that parses the Qt headers again.
+#
+# Precompiled headers: one for the libraries and one for the tests (orvel_precompiled_headers
+# below); every target reuses the one of its kind.
+# orvel_precompiled_headers(): the two precompiled headers, each made once by a target of its
+# own that compiles nothing else: the libraries' (Qt Core) and the tests' (Qt Core and Sql,
+# GoogleTest, and the printers of our types the tests rely on). GCC takes a precompiled header
+# only when the flags and the macros defined when it was made are as they were: every library
+# and every test is built with the same flags, and each maker links the Qt modules (whose
+# QT_<MODULE>_LIB macros the headers test) that every target of its kind links. The warning
+# -Winvalid-pch (CMake's) says when a compilation could not use it.
+function(orvel_precompiled_headers)
+    set(_empty ${PROJECT_BINARY_DIR}/pch/empty.cpp)
+    file(CONFIGURE OUTPUT ${_empty} CONTENT "// Only the precompiled header is made here.\n")
+    add_library(orvel_pch_libraries OBJECT ${_empty})
+    target_link_libraries(orvel_pch_libraries PRIVATE Qt6::Core)
+    add_library(orvel_pch_tests OBJECT ${_empty})
+    # Not Qt6::Test: it defines QT_TESTCASE_BUILDDIR as each test's own folder, which GCC would
+    # find changed; none of these headers uses it.
+    target_link_libraries(orvel_pch_tests PRIVATE Qt6::Core Qt6::Sql Qt6::Widgets
+                                                  GTest::gtest GTest::gmock)
+    target_include_directories(orvel_pch_tests PRIVATE ${PROJECT_SOURCE_DIR})
+    foreach(_t orvel_pch_libraries orvel_pch_tests)
+        set_target_properties(${_t} PROPERTIES AUTOMOC OFF)
+    endforeach()
+    target_precompile_headers(orvel_pch_libraries PRIVATE <QtCore>)
+    target_precompile_headers(orvel_pch_tests PRIVATE <QtCore> <QtSql> <gtest/gtest.h>
+                              ${PROJECT_SOURCE_DIR}/testsupport/printers.h)
+endfunction()
+
+# _orvel_build_cost(<target> PCH <headers...>) makes the precompiled header of its kind;
+# _orvel_build_cost(<target> REUSE <host>) reuses the one <host> makes.
+function(_orvel_build_cost target mode)
     if(ORVEL_UNITY_BUILD)
         get_target_property(_sources ${target} SOURCES)
+        set(_batches "")
         set(_batch "")
         set(_count 0)
-        set(_number 0)
         foreach(_s IN LISTS _sources)
             if(NOT _s MATCHES "\\.cpp$")
                 continue()
@@ -20,18 +55,31 @@ function(_orvel_build_cost target)
             string(APPEND _batch "#include \"${_path}\"\n")
             math(EXPR _count "${_count} + 1")
             if(_count EQUAL ORVEL_UNITY_BATCH)
-                _orvel_write_batch(${target} ${_number} "${_batch}")
+                list(APPEND _batches "${_batch}")
                 set(_batch "")
                 set(_count 0)
-                math(EXPR _number "${_number} + 1")
             endif()
         endforeach()
-        if(_count GREATER 0)
-            _orvel_write_batch(${target} ${_number} "${_batch}")
+        if(_count GREATER 0 OR NOT _batches)
+            list(APPEND _batches "${_batch}")
         endif()
+        # The moc output joins the last batch; automoc then compiles nothing of its own.
+        set(_mocs ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp)
+        set_source_files_properties(${_mocs} PROPERTIES HEADER_FILE_ONLY ON GENERATED ON)
+        list(POP_BACK _batches _last)
+        list(APPEND _batches "${_last}#include \"../${target}_autogen/mocs_compilation.cpp\"\n")
+        set(_number 0)
+        foreach(_text IN LISTS _batches)
+            _orvel_write_batch(${target} ${_number} "${_text}")
+            math(EXPR _number "${_number} + 1")
+        endforeach()
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
-    target_precompile_headers(${target} PRIVATE ${ARGN})
+    if(mode STREQUAL "REUSE")
+        target_precompile_headers(${target} REUSE_FROM ${ARGN})
+    else()
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
 endfunction()
 
 function(_orvel_write_batch target number text)
@@ -59,7 +107,7 @@ function(orvel_add_library name)
     target_include_directories(orvel_${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(orvel_${name} PUBLIC ${ARG_LINKS})
     target_compile_options(orvel_${name} PRIVATE -Wall -Wextra)
-    _orvel_build_cost(orvel_${name} <QtCore>)
+    _orvel_build_cost(orvel_${name} REUSE orvel_pch_libraries)
 endfunction()
 
 # orvel_add_tests(<folder> SOURCES ... LINKS ...): one test executable per folder.
@@ -69,8 +117,7 @@ function(orvel_add_tests name)
     target_link_libraries(${name}_tests PRIVATE ${ARG_LINKS} orvel_testsupport GTest::gtest
                                                 GTest::gmock)
     target_compile_options(${name}_tests PRIVATE -Wall -Wextra)
-    _orvel_build_cost(${name}_tests <QtCore> <QtSql> <gtest/gtest.h>
-                      ${PROJECT_SOURCE_DIR}/testsupport/printers.h)
+    _orvel_build_cost(${name}_tests REUSE orvel_pch_tests)
     # Every test sees the printers of our types; without precompiled headers it gets them by a
     # forced include, as the precompiled header gives them otherwise.
     if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
