@@ -24,6 +24,14 @@ function(orvel_precompiled_headers)
     add_library(orvel_pch_libraries OBJECT ${_empty})
     target_link_libraries(orvel_pch_libraries PRIVATE Qt6::Core)
     add_library(orvel_pch_tests OBJECT ${_empty})
+    # The test code (the tests, their support and its precompiled header) is compiled at -O1 in
+    # the Release build: a quarter less compilation than -O2, and the code under test, in the
+    # libraries, keeps its flags. The test programs link with gold, several times faster than
+    # the default linker on these large static links.
+    add_library(orvel_test_code INTERFACE)
+    target_compile_options(orvel_test_code INTERFACE $<$<CONFIG:Release>:-O1>)
+    target_link_options(orvel_test_code INTERFACE -fuse-ld=gold)
+    target_link_libraries(orvel_pch_tests PRIVATE orvel_test_code)
     # Not Qt6::Test: it defines QT_TESTCASE_BUILDDIR as each test's own folder, which GCC would
     # find changed; none of these headers uses it.
     target_link_libraries(orvel_pch_tests PRIVATE Qt6::Core Qt6::Sql Qt6::Widgets
