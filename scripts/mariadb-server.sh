@@ -3,6 +3,9 @@
 # default, see orvel_free_port in pg-cluster.sh), with a user `orvel` (password `orvel`) that may create databases, and sets
 # ORVEL_MARIADB_CONN (the remote-copy tests run when it is set); mariadb_server_stop stops it
 # and removes the folder. MariaDB does not run as root, so as root the server runs as mysql.
+# orvel_free_port is pg-cluster.sh's; this file may be sourced alone.
+declare -F orvel_free_port >/dev/null || source "$(dirname "${BASH_SOURCE[0]}")/pg-cluster.sh"
+
 mariadb_server_start() {
     local port user
     port=${ORVEL_MARIADB_PORT:-$(orvel_free_port)}

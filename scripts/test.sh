@@ -7,14 +7,26 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVEL_BUILD_DIR:-$root/build}"
 jobs=$(nproc)
-phase_start=$(date +%s)
+run_start=$(date +%s)
+phase_start=$run_start
+phases=""
 phase() { # phase NAME: prints the time since the previous phase ended
     local now
     now=$(date +%s)
-    echo "--- $1: $((now - phase_start)) s"
+    part "$1" $((now - phase_start))
     phase_start=$now
 }
+part() { # part NAME SECONDS: prints the time of a part of the phase under way
+    echo "--- $1: $2 s"
+    phases+="$(printf '%-26s %6s s' "$1" "$2")"$'\n'
+}
+summary() { # the phase times again at the end, so the budget is checked at a glance
+    echo "=== Phase times ($jobs cores)"
+    printf '%s' "$phases"
+    printf '%-26s %6s s\n' "in all" "$(( $(date +%s) - run_start ))"
+}
 
+trap summary EXIT
 "$root/scripts/install-deps.sh"
 phase "dependencies"
 if [ ! -f "$build/build.ninja" ]; then
@@ -26,34 +38,49 @@ phase "build"
 
 source "$root/scripts/pg-cluster.sh"
 source "$root/scripts/mariadb-server.sh"
-trap 'pg_cluster_stop; mariadb_server_stop' EXIT
+trap 'pg_cluster_stop; mariadb_server_stop; summary' EXIT
 pg_cluster_start
 mariadb_server_start
+phase "test servers"
 logs=$(mktemp -d)
+# Each run writes its own time to $logs/<engine>.time, so the side-by-side runs are timed apart.
+timed() { # timed ENGINE COMMAND...
+    local start rc=0
+    start=$(date +%s)
+    "${@:2}" || rc=$?
+    echo $(( $(date +%s) - start )) >"$logs/$1.time"
+    return $rc
+}
 run_sqlite() { (cd "$build" && env -u ORVEL_TEST_PG ctest --output-on-failure -j "$1"); }
 run_pg() { (cd "$build" && ORVEL_TEST_PG="$ORVEL_PG_CONN" ctest --output-on-failure -j "$1"); }
 
 if [ "$jobs" -ge 4 ]; then
     half=$(( (jobs + 1) / 2 ))
     echo "=== Tests on SQLite and on PostgreSQL, side by side"
-    run_sqlite "$half" >"$logs/sqlite.log" 2>&1 &
+    timed sqlite run_sqlite "$half" >"$logs/sqlite.log" 2>&1 &
     sqlite_pid=$!
     pg_rc=0
-    run_pg "$half" >"$logs/pg.log" 2>&1 || pg_rc=$?
+    timed pg run_pg "$half" >"$logs/pg.log" 2>&1 || pg_rc=$?
     sqlite_rc=0
     wait "$sqlite_pid" || sqlite_rc=$?
     echo "=== Tests on SQLite"
     cat "$logs/sqlite.log"
     echo "=== Tests on PostgreSQL"
     cat "$logs/pg.log"
+    part "SQLite tests (beside)" "$(cat "$logs/sqlite.time")"
+    part "PostgreSQL tests (beside)" "$(cat "$logs/pg.time")"
     phase "tests on both engines"
     rm -rf "$logs"
     [ "$sqlite_rc" -eq 0 ] && [ "$pg_rc" -eq 0 ]
 else
     echo "=== Tests on SQLite"
-    run_sqlite "$jobs"
+    sqlite_rc=0
+    run_sqlite "$jobs" || sqlite_rc=$?
     phase "SQLite tests"
     echo "=== Tests on PostgreSQL"
-    run_pg "$jobs"
+    pg_rc=0
+    run_pg "$jobs" || pg_rc=$?
     phase "PostgreSQL tests"
+    rm -rf "$logs"
+    [ "$sqlite_rc" -eq 0 ] && [ "$pg_rc" -eq 0 ]
 fi
