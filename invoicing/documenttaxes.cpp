@@ -218,8 +218,9 @@ RecomputedTaxes recomputeDocumentTaxes(const TaxSetup& setup, int province,
         const bool listed = hits.gst || hits.hst;
         if (fed && listed)
             t1 += toFourDecimals(a * r);
+        // The PST base takes tax 1 only where tax 1 is charged on the line.
         if (pro) {
-            b2 += listed ? toFourDecimals(a * (1 + r)) : a;
+            b2 += fed && listed ? toFourDecimals(a * (1 + r)) : a;
             b += a;
         }
     }

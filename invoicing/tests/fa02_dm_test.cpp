@@ -222,6 +222,30 @@ TEST_F(DocumentModel, LineAndDocumentTaxesAgreeAfterTheCheck) {
     }
 }
 
+// A client exempt from GST in Québec: no tax 1 is charged, so the QST base holds the amounts
+// alone, a flexible line's as well as a standard one's (QST 9.975 % on the freight too).
+TEST_F(DocumentModel, QstOfAGstExemptClientTakesNoGstIntoItsBase) {
+    company.exec("UPDATE ctrl SET Ctrl_pro_rate1 = 9.975, Ctrl_FreightTax1 = 1, "
+                 "Ctrl_FreightTax2 = 1");
+    company.exec("UPDATE cli SET Cli_tax_fed = 0");
+    addProduct("AB ", "200", 200, 5);
+    company.exec("UPDATE ivprod SET Ivprod_fed_tax_rate = '2 - Flexible', "
+                 "Ivprod_gst_flex_rate = '_QC_ON', Ivprod_hst_flex_rate = '_NS' WHERE "
+                 "Ivprod_item_code = '200'");
+    dm->close();
+    dm = openModel(company, 7);
+    startInvoice("H2X 1Y4");
+    ASSERT_EQ(enter("AB", "200").result, Result::Filled);
+    ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    dm->setPrice(50);
+    dm->lines().checkBrowseMode();
+    dm->setFreight(money("10.00"));
+    dm->reconcileDocumentTaxes();
+    EXPECT_TRUE(header("Fahdr_tax1").isZero());
+    EXPECT_EQ(header("Fahdr_tax2"), money("25.94"));
+    EXPECT_EQ(header("Fahdr_g_total"), money("285.94"));
+}
+
 TEST_F(DocumentModel, FreightTaxesAreReplacedAndNoLineAbsorbsThem) {
     company.exec("UPDATE ctrl SET Ctrl_FreightTax1 = 1");
     company.exec("UPDATE ivprod SET Ivprod_tax2 = 0");
