@@ -14,9 +14,13 @@ namespace {
 const std::array<const char*, 13> ProvinceCodes = {"NL", "PE", "NS", "NB", "QC",    "ON", "MB",
                                                    "SK", "AB", "BC", "YT", "NT-NU", "**"};
 
-// The product of a money amount and a percent rate as the tax rules form it, in double.
-double percentOf(Currency amount, double rate) {
-    return amount.toDouble() * rate * 0.01;
+// A percent rate of the company settings as the decimal it was typed as: the float 9.975
+// is 9.975, not 9.97500038...
+ExactDecimal exactRate(float percent) {
+    return ExactDecimal::fromFloat(percent, 6);
+}
+ExactDecimal exactRate(double percent) {
+    return ExactDecimal::fromDouble(percent, 6);
 }
 
 // A product kept to four decimals, halves to even (the four-decimal sums of the tax check).
@@ -141,7 +145,12 @@ int federalKind(const QString& fedTaxRate) {
 
 Currency lineAmount(double price, double qtyShip, double discount, double priceUnit) {
     const double unit = priceUnit == 0 ? 1.0 : priceUnit;
-    return RoundToCents(price * qtyShip * (1 - discount * 0.01)).multipliedBy(unit);
+    // Price, quantity and discount are taken as the decimals they were typed as, and their
+    // exact product is rounded once.
+    const ExactDecimal net =
+        ExactDecimal::fromDouble(price) * ExactDecimal::fromDouble(qtyShip, 6) *
+        (ExactDecimal::whole(100) - ExactDecimal::fromDouble(discount, 6)).percent();
+    return net.toCents().multipliedBy(unit);
 }
 
 std::array<Currency, 12> lineTaxes(const TaxSetup& setup, int province, const LineTaxBasis& line) {
@@ -149,7 +158,7 @@ std::array<Currency, 12> lineTaxes(const TaxSetup& setup, int province, const Li
     if (setup.vat) {
         for (size_t n = 0; n < 12; ++n)
             if (line.flags[n])
-                taxes[n] = RoundToCents(percentOf(line.total, setup.vatRates[n]));
+                taxes[n] = PercentOfToCents(line.total, exactRate(setup.vatRates[n]));
         return taxes;
     }
     if (line.flags[0]) {
@@ -166,10 +175,10 @@ std::array<Currency, 12> lineTaxes(const TaxSetup& setup, int province, const Li
                 rate = setup.gst;
         }
         if (rate)
-            taxes[0] = RoundToCents(percentOf(line.total, *rate));
+            taxes[0] = PercentOfToCents(line.total, exactRate(*rate));
     }
     if (line.flags[1])
-        taxes[1] = RoundToCents(toFourDecimals(percentOf(line.total, setup.pstOf(province))));
+        taxes[1] = PercentOfToCents(line.total, exactRate(setup.pstOf(province)));
     return taxes;
 }
 
@@ -179,15 +188,15 @@ std::array<Currency, 12> freightTaxes(const TaxSetup& setup, int province, Curre
     if (setup.vat) {
         for (size_t n = 0; n < 12; ++n)
             if (setup.freightTaxable[n] && clientFlags[n])
-                taxes[n] = RoundToCents(percentOf(freight, setup.vatRates[n]));
+                taxes[n] = PercentOfToCents(freight, exactRate(setup.vatRates[n]));
         return taxes;
     }
     if (setup.freightTaxable[0] && clientFlags[0])
-        taxes[0] = RoundToCents(percentOf(freight, setup.tax1Rate(province)));
+        taxes[0] = PercentOfToCents(freight, exactRate(setup.tax1Rate(province)));
     if (setup.freightTaxable[1] && clientFlags[1]) {
         const bool onTax1 = province == Quebec || province == PrinceEdwardIsland;
         taxes[1] =
-            RoundToCents(percentOf(onTax1 ? freight + taxes[0] : freight, setup.pstOf(province)));
+            PercentOfToCents(onTax1 ? freight + taxes[0] : freight, exactRate(setup.pstOf(province)));
     }
     return taxes;
 }

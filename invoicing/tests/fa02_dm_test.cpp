@@ -222,6 +222,25 @@ TEST_F(DocumentModel, LineAndDocumentTaxesAgreeAfterTheCheck) {
     }
 }
 
+// Line amounts are worked exactly and rounded once, halves away from zero.
+TEST_F(DocumentModel, LineAmountsRoundHalfCentsAwayFromZero) {
+    struct Case {
+        double price, qty, discount;
+        const char* total;
+    };
+    startInvoice("T2P");
+    for (const Case& c : {Case{2.65, 1.5, 0, "3.98"}, Case{350.96, -1.5, 12.5, "-460.64"},
+                          Case{0.35, 3, 50, "0.53"}}) {
+        ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+        dm->setPrice(c.price);
+        dm->setQtyShip(c.qty);
+        dm->setDiscount(c.discount);
+        EXPECT_EQ(dm->lines().field("Fadet_total").asCurrency(), money(c.total)) << c.price;
+    }
+    dm->lines().checkBrowseMode();
+    EXPECT_EQ(header("Fahdr_total"), money("-456.13"));
+}
+
 // A client exempt from GST in Québec: no tax 1 is charged, so the QST base holds the amounts
 // alone, a flexible line's as well as a standard one's (QST 9.975 % on the freight too).
 TEST_F(DocumentModel, QstOfAGstExemptClientTakesNoGstIntoItsBase) {
