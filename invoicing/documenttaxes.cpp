@@ -5,7 +5,6 @@
 #include "platform/texts.h"
 
 #include <QSqlQuery>
-#include <cmath>
 
 namespace orvel::invoicing {
 
@@ -21,11 +20,6 @@ ExactDecimal exactRate(float percent) {
 }
 ExactDecimal exactRate(double percent) {
     return ExactDecimal::fromDouble(percent, 6);
-}
-
-// A product kept to four decimals, halves to even (the four-decimal sums of the tax check).
-double toFourDecimals(double x) {
-    return std::nearbyint(x * 10000.0) / 10000.0;
 }
 
 struct FlexibleHits {
@@ -203,43 +197,46 @@ std::array<Currency, 12> freightTaxes(const TaxSetup& setup, int province, Curre
 
 RecomputedTaxes recomputeDocumentTaxes(const TaxSetup& setup, int province,
                                        const QList<LineTaxBasis>& lines) {
-    double t1 = 0, b2 = 0, b = 0;
-    const double r1 = setup.tax1Rate(province) * 0.01;
-    const double gst = setup.gst * 0.01;
-    const double hst =
-        province < UnknownProvince ? setup.hst[static_cast<size_t>(province)] * 0.01 : 0.0;
+    // Exact sums of products kept to four decimals (halves to even); each tax is rounded once.
+    const auto fourDecimals = [](const ExactDecimal& x) {
+        return x.rounded(4, Rounding::HalfToEven);
+    };
+    Currency t1, b2, b;
+    const ExactDecimal r1 = exactRate(setup.tax1Rate(province)).percent();
+    const ExactDecimal gst = exactRate(setup.gst).percent();
+    const ExactDecimal hst =
+        exactRate(province < UnknownProvince ? setup.hst[static_cast<size_t>(province)] : 0.0f)
+            .percent();
+    const ExactDecimal one = ExactDecimal::whole(1);
     for (const LineTaxBasis& line : lines) {
-        const double a = line.total.toDouble();
+        const ExactDecimal a = ExactDecimal::of(line.total);
         const int kind = federalKind(line.fedTaxRate);
         const bool fed = line.flags[0], pro = line.flags[1];
         if (kind == 1) {
             if (fed)
-                t1 += toFourDecimals(a * r1);
+                t1 += fourDecimals(a * r1);
             if (pro) {
-                b2 += fed ? toFourDecimals(a * (1 + r1)) : a;
-                b += a;
+                b2 += fed ? fourDecimals(a * (one + r1)) : line.total;
+                b += line.total;
             }
             continue;
         }
         const FlexibleHits hits = kind == 2 ? flexibleHits(province, line) : FlexibleHits{};
         // As on the line: HST where the HST list names the province, else GST.
-        const double r = hits.hst ? hst : gst;
+        const ExactDecimal r = hits.hst ? hst : gst;
         const bool listed = hits.gst || hits.hst;
         if (fed && listed)
-            t1 += toFourDecimals(a * r);
+            t1 += fourDecimals(a * r);
         // The PST base takes tax 1 only where tax 1 is charged on the line.
         if (pro) {
-            b2 += fed && listed ? toFourDecimals(a * (1 + r)) : a;
-            b += a;
+            b2 += fed && listed ? fourDecimals(a * (one + r)) : line.total;
+            b += line.total;
         }
     }
     RecomputedTaxes result;
-    result.tax1 = RoundToCents(t1);
-    double base = b;
-    double pst = setup.pstOf(province) * 0.01;
-    if (province == Quebec || province == PrinceEdwardIsland)
-        base = b2;
-    result.tax2 = RoundToCents(toFourDecimals(base * pst));
+    result.tax1 = t1.roundedToCents();
+    const bool onTax1 = province == Quebec || province == PrinceEdwardIsland;
+    result.tax2 = PercentOfToCents(onTax1 ? b2 : b, exactRate(setup.pstOf(province)));
     return result;
 }
 
