@@ -783,6 +783,32 @@ TEST_F(InvoicePosting, UnderTheTwelveTaxSystemTheTaxesGoToTheirAccountsAndTheTax
     expectBooksKept();
 }
 
+// The VAT on the freight has its own tax-report amounts: the return holds what the ledger does.
+TEST_F(InvoicePosting, TheTaxReportHoldsTheVatOfTheFreightAsTheLedgerDoes) {
+    company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 1, Ctrl_FreightAccount = 4000");
+    company.exec("DELETE FROM taxrates");
+    company.exec("INSERT INTO taxrates (TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
+                 "TaxRates_Code) VALUES (2300, 'VAT', 5, 101)");
+    PostingDocument d = invoice({line("100", 1, 100)});
+    d.lines[0].taxFlags[1] = false;
+    d.lines[0].taxes[1] = Currency();
+    d.setValue("Fahdr_tax2", QVariant::fromValue(Currency()));
+    d.setValue("Fahdr_Freight", QVariant::fromValue(money("33.07")));
+    d.setValue("Fahdr_tax1", QVariant::fromValue(money("6.65"))); // 5.00 + 1.65 on the freight
+    d.setValue("Fahdr_g_total", QVariant::fromValue(money("139.72")));
+    pay(d, 2, "139.72");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(amount("SELECT SUM(TaxRep_VAT) FROM TaxRep WHERE TaxRep_Code = 101"),
+              money("6.65"));
+    EXPECT_EQ(amount("SELECT SUM(TaxRep_Gross) FROM TaxRep WHERE TaxRep_Code = 101"),
+              money("133.07"));
+    EXPECT_EQ(amount("SELECT SUM(Tjld_credit) - SUM(Tjld_debit) FROM tjld WHERE Tjld_account = "
+                     "2300"),
+              money("6.65"));
+    expectBooksKept();
+}
+
 TEST_F(InvoicePosting, AcceptStopsForAMissingPurchaseOrderOrSalesrep) {
     company.exec("UPDATE cli SET Cli_po_req = 1");
     PostingDocument d = invoice({line("100", 1, 100)});
