@@ -378,12 +378,13 @@ ExactDecimal ExactDecimal::operator-(const ExactDecimal& o) const {
     return *this + ExactDecimal(-o.m_mantissa, o.m_scale);
 }
 
-Currency ExactDecimal::rounded(int decimals, Rounding rule) const {
+Currency ExactDecimal::dividedBy(std::int64_t divisor, int decimals, Rounding rule) const {
     // The raw count of Currency is the value times 10^4.
     if (m_scale <= 4)
-        return Currency::divide(checkedProduct(m_mantissa, powerOfTen(4 - m_scale)), 1, rule,
+        return Currency::divide(checkedProduct(m_mantissa, powerOfTen(4 - m_scale)), divisor, rule,
                                 decimals);
-    return Currency::divide(m_mantissa, powerOfTen(m_scale - 4), rule, decimals);
+    return Currency::divide(m_mantissa, checkedProduct(powerOfTen(m_scale - 4), divisor), rule,
+                            decimals);
 }
 
 Currency PercentOfToCents(Currency amount, const ExactDecimal& ratePercent) {

@@ -51,7 +51,9 @@ public:
     ExactDecimal percent() const { return ExactDecimal(m_mantissa, m_scale + 2); }
     bool isZero() const { return m_mantissa == 0; }
     // Rounded once to `decimals` decimals (0 to 4) by the rule.
-    Currency rounded(int decimals, Rounding rule) const;
+    Currency rounded(int decimals, Rounding rule) const { return dividedBy(1, decimals, rule); }
+    // The exact quotient by a whole divisor (not 0), rounded once.
+    Currency dividedBy(std::int64_t divisor, int decimals, Rounding rule) const;
     Currency toCents() const { return rounded(2, Rounding::HalfAwayFromZero); }
 
 private:
