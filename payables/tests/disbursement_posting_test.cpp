@@ -170,6 +170,20 @@ TEST_F(DisbursementPostings, TheSupplierMovesByExactlyThePayablesControl) {
     EXPECT_EQ(count("cdorihdr"), 5);
 }
 
+// A disbursement that only applies a credit of 30.00 to an invoice of 30.00 settles both
+// and moves no account.
+TEST_F(DisbursementPostings, ACreditAppliedToAnInvoiceSettlesBothWithoutAJournalEntry) {
+    const Disbursement d = paying("S1", {"30", "-30"}, {});
+    EXPECT_FALSE(posting.check(d));
+    ASSERT_FALSE(posting.post(d));
+    EXPECT_EQ(items("S1"), (QStringList{"A 2 -30.00", "B 2 30.00"}));
+    EXPECT_EQ(balance("S1"), Currency());
+    EXPECT_EQ(count("tjlh"), 0);
+    EXPECT_EQ(count("tjld"), 0);
+    EXPECT_EQ(count("cdorihdr"), 1);
+    expectBooksSound();
+}
+
 TEST_F(DisbursementPostings, TheJournalFollowsTheSupplierOrTheBank) {
     Disbursement foreign = paying("F2", {}, {});
     EXPECT_EQ(posting.journalOf(foreign), 43);
