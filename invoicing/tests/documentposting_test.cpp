@@ -364,6 +364,24 @@ TEST_F(InvoicePosting, RefusalsWriteNothing) {
     EXPECT_EQ(company.scalar("SELECT Ctrl_fa_invoice FROM ctrl").toInt(), 0);
 }
 
+// The open fiscal year runs through 2026 (a year more may be posted before the year end):
+// an invoice of the closed year or beyond is refused by the posting itself.
+TEST_F(InvoicePosting, AnInvoiceOutsideTheOpenFiscalYearIsRefused) {
+    company.exec("UPDATE ctrl SET Ctrl_PeriodType = 1");
+    for (const QDate& date : {QDate(2025, 12, 28), QDate(2028, 3, 15)}) {
+        PostingDocument d = invoice({line("100", 1, 100)});
+        d.setValue("Fahdr_date", date);
+        pay(d, 2, "112.00");
+        const SaveResult r = save(d);
+        EXPECT_FALSE(r.saved) << date.toString(Qt::ISODate).toStdString();
+        EXPECT_TRUE(r.refusal.contains("outside the open fiscal year"))
+            << r.refusal.toStdString();
+    }
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fahdr").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM tjld").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM car").toInt(), 0);
+}
+
 TEST_F(InvoicePosting, AReferenceAlreadyInTheJournalGetsASuffix) {
     for (int n = 0; n < 3; ++n) {
         company.exec("UPDATE ctrl SET Ctrl_fa_invoice = 0");
