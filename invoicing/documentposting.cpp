@@ -64,7 +64,7 @@ QVariant nullableDate(const QDate& d) {
 
 // The net amount of a quantity of a line: (1 - discount %) x price x quantity, to 1/10000.
 Currency netAmount(double price, double discount, double quantity) {
-    return Currency::fromDouble((1.0 - discount / 100.0) * price * quantity);
+    return lineNet(price, quantity, discount).rounded(4, Rounding::HalfAwayFromZero);
 }
 
 } // namespace

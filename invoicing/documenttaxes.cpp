@@ -137,14 +137,19 @@ int federalKind(const QString& fedTaxRate) {
     return c.digitValue();
 }
 
+ExactDecimal lineNet(double price, double quantity, double discount) {
+    // Price, quantity and discount are taken as the decimals they were typed as.
+    return ExactDecimal::fromDouble(price) * ExactDecimal::fromDouble(quantity, 6) *
+           (ExactDecimal::whole(100) - ExactDecimal::fromDouble(discount, 6)).percent();
+}
+
 Currency lineAmount(double price, double qtyShip, double discount, double priceUnit) {
     const double unit = priceUnit == 0 ? 1.0 : priceUnit;
-    // Price, quantity and discount are taken as the decimals they were typed as, and their
-    // exact product is rounded once.
-    const ExactDecimal net =
-        ExactDecimal::fromDouble(price) * ExactDecimal::fromDouble(qtyShip, 6) *
-        (ExactDecimal::whole(100) - ExactDecimal::fromDouble(discount, 6)).percent();
-    return net.toCents().multipliedBy(unit);
+    return lineNet(price, qtyShip, discount).toCents().multipliedBy(unit);
+}
+
+Currency taxAtRate(Currency amount, float ratePercent) {
+    return PercentOfToCents(amount, exactRate(ratePercent));
 }
 
 std::array<Currency, 12> lineTaxes(const TaxSetup& setup, int province, const LineTaxBasis& line) {
