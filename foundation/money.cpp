@@ -3,6 +3,10 @@
 #include "platform/inifile.h"
 #include "platform/texts.h"
 
+#include <QLocale>
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -257,6 +261,135 @@ void setFormat(const QString& symbol, bool before, int negativeBefore, int negat
 }
 
 } // namespace
+
+namespace {
+
+using WideInt = Currency::Wide;
+
+WideInt checkedProduct(WideInt a, WideInt b) {
+    WideInt r;
+    if (__builtin_mul_overflow(a, b, &r))
+        throw MoneyError(MoneyError::Fault::Overflow);
+    return r;
+}
+
+WideInt powerOfTen(int n) {
+    if (n < 0 || n > 37)
+        throw MoneyError(MoneyError::Fault::Overflow);
+    WideInt p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
+} // namespace
+
+ExactDecimal ExactDecimal::fromShortestText(const QString& text, int maxDecimals) {
+    // "-1.25", "1e-05", "1.2345e+20": the shortest round-trip text of a finite number.
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        negative = text.at(i++) == QLatin1Char('-');
+    WideInt mantissa = 0;
+    int scale = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('.')) {
+            point = true;
+        } else if (c.isDigit()) {
+            mantissa = checkedProduct(mantissa, 10) + c.digitValue();
+            if (point)
+                ++scale;
+        } else {
+            break;
+        }
+    }
+    if (i < text.size() && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
+        bool ok = false;
+        const int exponent = text.mid(i + 1).toInt(&ok);
+        if (!ok || exponent > 30)
+            throw MoneyError(MoneyError::Fault::Overflow);
+        scale -= exponent;
+    }
+    if (scale < 0) {
+        mantissa = checkedProduct(mantissa, powerOfTen(-scale));
+        scale = 0;
+    }
+    ExactDecimal d(negative ? -mantissa : mantissa, scale);
+    if (scale > maxDecimals) {
+        if (scale - maxDecimals > 37)
+            return ExactDecimal();
+        const WideInt unit = powerOfTen(scale - maxDecimals);
+        WideInt q = mantissa / unit;
+        if (2 * (mantissa % unit) >= unit)
+            ++q;
+        d = ExactDecimal(negative ? -q : q, maxDecimals);
+    }
+    return d.normalized();
+}
+
+ExactDecimal ExactDecimal::fromDouble(double value, int maxDecimals) {
+    if (std::isnan(value))
+        throw MoneyError(MoneyError::Fault::NotANumber);
+    if (!std::isfinite(value))
+        throw MoneyError(MoneyError::Fault::Overflow);
+    return fromShortestText(QString::number(value, 'g', QLocale::FloatingPointShortest),
+                            maxDecimals);
+}
+
+ExactDecimal ExactDecimal::fromFloat(float value, int maxDecimals) {
+    if (std::isnan(value))
+        throw MoneyError(MoneyError::Fault::NotANumber);
+    if (!std::isfinite(value))
+        throw MoneyError(MoneyError::Fault::Overflow);
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return fromShortestText(QString::fromLatin1(buffer, end - buffer), maxDecimals);
+}
+
+ExactDecimal ExactDecimal::normalized() const {
+    ExactDecimal d = *this;
+    while (d.m_scale > 0 && d.m_mantissa % 10 == 0) {
+        d.m_mantissa /= 10;
+        --d.m_scale;
+    }
+    if (d.m_mantissa == 0)
+        d.m_scale = 0;
+    return d;
+}
+
+ExactDecimal ExactDecimal::operator*(const ExactDecimal& o) const {
+    return ExactDecimal(checkedProduct(m_mantissa, o.m_mantissa), m_scale + o.m_scale)
+        .normalized();
+}
+
+ExactDecimal ExactDecimal::operator+(const ExactDecimal& o) const {
+    const int scale = std::max(m_scale, o.m_scale);
+    const WideInt a = checkedProduct(m_mantissa, powerOfTen(scale - m_scale));
+    const WideInt b = checkedProduct(o.m_mantissa, powerOfTen(scale - o.m_scale));
+    WideInt sum;
+    if (__builtin_add_overflow(a, b, &sum))
+        throw MoneyError(MoneyError::Fault::Overflow);
+    return ExactDecimal(sum, scale).normalized();
+}
+
+ExactDecimal ExactDecimal::operator-(const ExactDecimal& o) const {
+    return *this + ExactDecimal(-o.m_mantissa, o.m_scale);
+}
+
+Currency ExactDecimal::dividedBy(std::int64_t divisor, int decimals, Rounding rule) const {
+    // The raw count of Currency is the value times 10^4.
+    if (m_scale <= 4)
+        return Currency::divide(checkedProduct(m_mantissa, powerOfTen(4 - m_scale)), divisor, rule,
+                                decimals);
+    return Currency::divide(m_mantissa, checkedProduct(powerOfTen(m_scale - 4), divisor), rule,
+                            decimals);
+}
+
+Currency PercentOfToCents(Currency amount, const ExactDecimal& ratePercent) {
+    return (ExactDecimal::of(amount) * ratePercent.percent()).toCents();
+}
 
 Currency RoundToCents(double x) {
     return roundToCents(x, true);

@@ -29,6 +29,44 @@ Currency typedAmount(const QString& text);
 Currency RoundToCentsExtended(double x);
 // Three decimals, halves away from zero, with the same extended arithmetic.
 double RoundTo3Decimals(double x);
+// An exact decimal number, mantissa x 10^-scale on 128 bits, for the products of amounts,
+// quantities, prices and rates that are rounded once to money. A double or float becomes the
+// decimal of its shortest text (2.65 is 2.65, the float 9.975 is 9.975), kept to at most
+// `maxDecimals` decimals (halves away from zero: the binary noise of a computed price).
+// Products and sums are exact; one beyond 128 bits throws MoneyError(Overflow).
+class ExactDecimal {
+public:
+    using Wide = Currency::Wide;
+    constexpr ExactDecimal() = default;
+    static ExactDecimal of(Currency amount) { return ExactDecimal(amount.raw(), 4); }
+    static ExactDecimal whole(std::int64_t units) { return ExactDecimal(units, 0); }
+    static ExactDecimal fromDouble(double value, int maxDecimals = 8);
+    static ExactDecimal fromFloat(float value, int maxDecimals = 8);
+
+    ExactDecimal operator*(const ExactDecimal& o) const;
+    ExactDecimal operator+(const ExactDecimal& o) const;
+    ExactDecimal operator-(const ExactDecimal& o) const;
+    ExactDecimal& operator+=(const ExactDecimal& o) { return *this = *this + o; }
+    // The number divided by 100 (a percent rate as a fraction).
+    ExactDecimal percent() const { return ExactDecimal(m_mantissa, m_scale + 2); }
+    bool isZero() const { return m_mantissa == 0; }
+    // Rounded once to `decimals` decimals (0 to 4) by the rule.
+    Currency rounded(int decimals, Rounding rule) const { return dividedBy(1, decimals, rule); }
+    // The exact quotient by a whole divisor (not 0), rounded once.
+    Currency dividedBy(std::int64_t divisor, int decimals, Rounding rule) const;
+    Currency toCents() const { return rounded(2, Rounding::HalfAwayFromZero); }
+
+private:
+    ExactDecimal(Wide mantissa, int scale) : m_mantissa(mantissa), m_scale(scale) {}
+    static ExactDecimal fromShortestText(const QString& text, int maxDecimals);
+    ExactDecimal normalized() const;
+    Wide m_mantissa = 0;
+    int m_scale = 0;
+};
+
+// An amount times a percent rate, rounded once to cents, halves away from zero.
+Currency PercentOfToCents(Currency amount, const ExactDecimal& ratePercent);
+
 // The currency field's rule: the fraction of v is rounded to cents with halves to even, on
 // the double v really is (2.125 gives 2.12, 0.005 gives 0.01, 2.675 gives 2.67). Differs from
 // Currency::roundedToCentsHalfEven, which reads the double's shortest decimal text.

@@ -121,7 +121,7 @@ void UpdateTaxRepTable(Connection& company, TaxRepTable table, int code, int typ
         company.exec(QStringLiteral("UPDATE %1 SET TaxRep_Gross = ?, TaxRep_VAT = ? "
                                     "WHERE TaxRep_Inc = ?")
                          .arg(name),
-                     {gross.toDouble(), vat.toDouble(), q.value(0)});
+                     {QVariant::fromValue(gross), QVariant::fromValue(vat), q.value(0)});
         return;
     }
     company.exec(
@@ -129,7 +129,8 @@ void UpdateTaxRepTable(Connection& company, TaxRepTable table, int code, int typ
                        "TaxRep_Purchase, TaxRep_TypeCode, TaxRep_Gross, TaxRep_VAT) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?)")
             .arg(name),
-        {code, date, reference, purchase, typeCode, netAmount.toDouble(), taxAmount.toDouble()});
+        {code, date, reference, purchase, typeCode, QVariant::fromValue(netAmount),
+         QVariant::fromValue(taxAmount)});
 }
 
 } // namespace orvel

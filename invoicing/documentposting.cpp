@@ -64,7 +64,7 @@ QVariant nullableDate(const QDate& d) {
 
 // The net amount of a quantity of a line: (1 - discount %) x price x quantity, to 1/10000.
 Currency netAmount(double price, double discount, double quantity) {
-    return Currency::fromDouble((1.0 - discount / 100.0) * price * quantity);
+    return lineNet(price, quantity, discount).rounded(4, Rounding::HalfAwayFromZero);
 }
 
 } // namespace
@@ -423,6 +423,7 @@ struct DocumentPosting::Run {
     void addToBackOrder(const PostingLine& l, const ProductInfo& info);
     void writeBackOrderTotals();
     void addTaxReportLines(const PostingLine& l);
+    void addFreightTaxReportLines();
     void writeCoreLines();
     void postReceivables();
     void postJournal();
@@ -983,6 +984,23 @@ void DocumentPosting::Run::addTaxReportLines(const PostingLine& l) {
                               date, number, l.total, l.taxes[n], false);
 }
 
+// The freight's taxes are what the header holds beyond the lines' taxes: reported on the
+// freight, so the tax return holds every tax the ledger does.
+void DocumentPosting::Run::addFreightTaxReportLines() {
+    const Currency freight = doc.money("Fahdr_Freight");
+    if (freight.isZero())
+        return;
+    for (size_t n = 0; n < 12; ++n) {
+        Currency tax = doc.money(numbered("Fahdr_tax", static_cast<int>(n) + 1));
+        for (const PostingLine& l : doc.lines)
+            if (!l.isEmpty())
+                tax -= l.taxes[n];
+        if (!tax.isZero())
+            UpdateTaxRepTable(db, TaxRepTable::Sales, s.vatCode[n], freight > Currency() ? 3 : 5,
+                              date, number, freight, tax, false);
+    }
+}
+
 void DocumentPosting::Run::writeCoreLines() {
     std::vector<CoreLineRow> rows;
     if (doc.coreRows)
@@ -1333,6 +1351,8 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
             if (!doc.lines[i].isEmpty())
                 run.postLine(i);
         run.writeBackOrderTotals();
+        if (run.invoice && s.vat)
+            run.addFreightTaxReportLines();
         if (run.invoice) {
             run.writeCoreLines();
             if (run.statistics && !run.statistics->isEmpty()) {

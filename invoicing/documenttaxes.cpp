@@ -5,7 +5,6 @@
 #include "platform/texts.h"
 
 #include <QSqlQuery>
-#include <cmath>
 
 namespace orvel::invoicing {
 
@@ -14,14 +13,13 @@ namespace {
 const std::array<const char*, 13> ProvinceCodes = {"NL", "PE", "NS", "NB", "QC",    "ON", "MB",
                                                    "SK", "AB", "BC", "YT", "NT-NU", "**"};
 
-// The product of a money amount and a percent rate as the tax rules form it, in double.
-double percentOf(Currency amount, double rate) {
-    return amount.toDouble() * rate * 0.01;
+// A percent rate of the company settings as the decimal it was typed as: the float 9.975
+// is 9.975, not 9.97500038...
+ExactDecimal exactRate(float percent) {
+    return ExactDecimal::fromFloat(percent, 6);
 }
-
-// A product kept to four decimals, halves to even (the four-decimal sums of the tax check).
-double toFourDecimals(double x) {
-    return std::nearbyint(x * 10000.0) / 10000.0;
+ExactDecimal exactRate(double percent) {
+    return ExactDecimal::fromDouble(percent, 6);
 }
 
 struct FlexibleHits {
@@ -139,9 +137,19 @@ int federalKind(const QString& fedTaxRate) {
     return c.digitValue();
 }
 
+ExactDecimal lineNet(double price, double quantity, double discount) {
+    // Price, quantity and discount are taken as the decimals they were typed as.
+    return ExactDecimal::fromDouble(price) * ExactDecimal::fromDouble(quantity, 6) *
+           (ExactDecimal::whole(100) - ExactDecimal::fromDouble(discount, 6)).percent();
+}
+
 Currency lineAmount(double price, double qtyShip, double discount, double priceUnit) {
     const double unit = priceUnit == 0 ? 1.0 : priceUnit;
-    return RoundToCents(price * qtyShip * (1 - discount * 0.01)).multipliedBy(unit);
+    return lineNet(price, qtyShip, discount).toCents().multipliedBy(unit);
+}
+
+Currency taxAtRate(Currency amount, float ratePercent) {
+    return PercentOfToCents(amount, exactRate(ratePercent));
 }
 
 std::array<Currency, 12> lineTaxes(const TaxSetup& setup, int province, const LineTaxBasis& line) {
@@ -149,7 +157,7 @@ std::array<Currency, 12> lineTaxes(const TaxSetup& setup, int province, const Li
     if (setup.vat) {
         for (size_t n = 0; n < 12; ++n)
             if (line.flags[n])
-                taxes[n] = RoundToCents(percentOf(line.total, setup.vatRates[n]));
+                taxes[n] = PercentOfToCents(line.total, exactRate(setup.vatRates[n]));
         return taxes;
     }
     if (line.flags[0]) {
@@ -166,10 +174,10 @@ std::array<Currency, 12> lineTaxes(const TaxSetup& setup, int province, const Li
                 rate = setup.gst;
         }
         if (rate)
-            taxes[0] = RoundToCents(percentOf(line.total, *rate));
+            taxes[0] = PercentOfToCents(line.total, exactRate(*rate));
     }
     if (line.flags[1])
-        taxes[1] = RoundToCents(toFourDecimals(percentOf(line.total, setup.pstOf(province))));
+        taxes[1] = PercentOfToCents(line.total, exactRate(setup.pstOf(province)));
     return taxes;
 }
 
@@ -179,57 +187,61 @@ std::array<Currency, 12> freightTaxes(const TaxSetup& setup, int province, Curre
     if (setup.vat) {
         for (size_t n = 0; n < 12; ++n)
             if (setup.freightTaxable[n] && clientFlags[n])
-                taxes[n] = RoundToCents(percentOf(freight, setup.vatRates[n]));
+                taxes[n] = PercentOfToCents(freight, exactRate(setup.vatRates[n]));
         return taxes;
     }
     if (setup.freightTaxable[0] && clientFlags[0])
-        taxes[0] = RoundToCents(percentOf(freight, setup.tax1Rate(province)));
+        taxes[0] = PercentOfToCents(freight, exactRate(setup.tax1Rate(province)));
     if (setup.freightTaxable[1] && clientFlags[1]) {
         const bool onTax1 = province == Quebec || province == PrinceEdwardIsland;
         taxes[1] =
-            RoundToCents(percentOf(onTax1 ? freight + taxes[0] : freight, setup.pstOf(province)));
+            PercentOfToCents(onTax1 ? freight + taxes[0] : freight, exactRate(setup.pstOf(province)));
     }
     return taxes;
 }
 
 RecomputedTaxes recomputeDocumentTaxes(const TaxSetup& setup, int province,
                                        const QList<LineTaxBasis>& lines) {
-    double t1 = 0, b2 = 0, b = 0;
-    const double r1 = setup.tax1Rate(province) * 0.01;
-    const double gst = setup.gst * 0.01;
-    const double hst =
-        province < UnknownProvince ? setup.hst[static_cast<size_t>(province)] * 0.01 : 0.0;
+    // Exact sums of products kept to four decimals (halves to even); each tax is rounded once.
+    const auto fourDecimals = [](const ExactDecimal& x) {
+        return x.rounded(4, Rounding::HalfToEven);
+    };
+    Currency t1, b2, b;
+    const ExactDecimal r1 = exactRate(setup.tax1Rate(province)).percent();
+    const ExactDecimal gst = exactRate(setup.gst).percent();
+    const ExactDecimal hst =
+        exactRate(province < UnknownProvince ? setup.hst[static_cast<size_t>(province)] : 0.0f)
+            .percent();
+    const ExactDecimal one = ExactDecimal::whole(1);
     for (const LineTaxBasis& line : lines) {
-        const double a = line.total.toDouble();
+        const ExactDecimal a = ExactDecimal::of(line.total);
         const int kind = federalKind(line.fedTaxRate);
         const bool fed = line.flags[0], pro = line.flags[1];
         if (kind == 1) {
             if (fed)
-                t1 += toFourDecimals(a * r1);
+                t1 += fourDecimals(a * r1);
             if (pro) {
-                b2 += fed ? toFourDecimals(a * (1 + r1)) : a;
-                b += a;
+                b2 += fed ? fourDecimals(a * (one + r1)) : line.total;
+                b += line.total;
             }
             continue;
         }
         const FlexibleHits hits = kind == 2 ? flexibleHits(province, line) : FlexibleHits{};
         // As on the line: HST where the HST list names the province, else GST.
-        const double r = hits.hst ? hst : gst;
+        const ExactDecimal r = hits.hst ? hst : gst;
         const bool listed = hits.gst || hits.hst;
         if (fed && listed)
-            t1 += toFourDecimals(a * r);
+            t1 += fourDecimals(a * r);
+        // The PST base takes tax 1 only where tax 1 is charged on the line.
         if (pro) {
-            b2 += listed ? toFourDecimals(a * (1 + r)) : a;
-            b += a;
+            b2 += fed && listed ? fourDecimals(a * (one + r)) : line.total;
+            b += line.total;
         }
     }
     RecomputedTaxes result;
-    result.tax1 = RoundToCents(t1);
-    double base = b;
-    double pst = setup.pstOf(province) * 0.01;
-    if (province == Quebec || province == PrinceEdwardIsland)
-        base = b2;
-    result.tax2 = RoundToCents(toFourDecimals(base * pst));
+    result.tax1 = t1.roundedToCents();
+    const bool onTax1 = province == Quebec || province == PrinceEdwardIsland;
+    result.tax2 = PercentOfToCents(onTax1 ? b2 : b, exactRate(setup.pstOf(province)));
     return result;
 }
 

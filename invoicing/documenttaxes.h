@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/currency.h"
+#include "foundation/money.h"
 
 #include <QList>
 #include <QString>
@@ -68,9 +69,14 @@ struct LineTaxBasis {
 // orvel::Error when that character is not a digit.
 int federalKind(const QString& fedTaxRate);
 
-// The line amount: RoundToCents(price x shipped x (1 - discount %)) times the price unit
-// (Ivprod_price_unit; 0 counts as 1).
+// The net of a line's price, quantity and discount, price x quantity x (1 - discount %), as
+// an exact decimal of the values typed (not yet rounded).
+ExactDecimal lineNet(double price, double quantity, double discount);
+// The line amount: the line net rounded once to cents (halves away from zero), times the
+// price unit (Ivprod_price_unit; 0 counts as 1).
 Currency lineAmount(double price, double qtyShip, double discount, double priceUnit);
+// An amount at a tax rate of the company settings (percent), rounded once to cents.
+Currency taxAtRate(Currency amount, float ratePercent);
 
 // The taxes of one line. Canadian system: taxes 1 and 2 (3 .. 12 are 0): tax 1 at the
 // province's HST or GST (flexible lines: HST where the HST list names the province, else GST

@@ -321,7 +321,8 @@ void Tfa020_dm::amountChanged() {
     Dataset& l = *m_lines;
     const Currency before = l.field(QStringLiteral("Fadet_total")).asCurrency();
     // A zero amount clears the line: its total and its taxes follow the amount typed.
-    const Currency total = RoundToCents(l.field(QStringLiteral("Fadet_perc_comm")).asFloat());
+    const Currency total =
+        ExactDecimal::fromDouble(l.field(QStringLiteral("Fadet_perc_comm")).asFloat()).toCents();
     m_inRule = true;
     l.field(QStringLiteral("Fadet_total")).setAsCurrency(total);
     m_inRule = false;

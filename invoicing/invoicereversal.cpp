@@ -7,6 +7,7 @@
 #include "inventory/productkey.h"
 #include "inventory/serials.h"
 #include "inventory/stockrow.h"
+#include "invoicing/documenttaxes.h"
 #include "invoicing/salesstatistics.h"
 
 #include <QRegularExpression>
@@ -274,7 +275,9 @@ bool ReverseInvoice(Connection& company, const QString& number, int bucket) {
 
     SalesStatistics statistics;
     for (const ReversedLine& l : lines) {
-        const Currency net = Currency::fromDouble((1.0 - l.discount / 100.0) * l.price * l.qty);
+        // The net the posting recorded for the line.
+        const Currency net =
+            lineNet(l.price, l.qty, l.discount).rounded(4, Rounding::HalfAwayFromZero);
         const Currency converted = ConvertCurrency(rates, 0, currency, net);
         const bool product = !l.itemCode.isEmpty();
         if (product)

@@ -210,10 +210,9 @@ TaxReconciliation ReconcileTaxes(const TaxSetup& setup, ServiceInvoice& invoice)
         for (size_t n = 0; n < 2; ++n)
             if (line.flags[n])
                 taxable[n] += line.total;
-    const std::array<double, 2> rates{double(setup.tax1Rate(province)),
-                                      double(setup.pstOf(province))};
+    const std::array<float, 2> rates{setup.tax1Rate(province), setup.pstOf(province)};
     for (size_t n = 0; n < 2; ++n) {
-        const Currency expected = RoundToCents(rates[n] * 0.01 * taxable[n].toDouble());
+        const Currency expected = taxAtRate(taxable[n], rates[n]);
         const Currency d = expected - invoice.taxes[n];
         if (d.isZero())
             continue;

@@ -1,6 +1,7 @@
 #include "ledger/journalwriter.h"
 
 #include "foundation/connection.h"
+#include "foundation/dates.h"
 #include "foundation/money.h"
 #include "platform/texts.h"
 
@@ -88,11 +89,25 @@ int PeriodSettings::periodOf(Module module, const QDate& date, int language, boo
         return sessionPeriod.value_or(currentPeriod(module));
     if (openingBalance)
         return 0;
+    // Periods repeat every year: a date of a closed or a later year would still find one.
+    checkPostingDate(date, language);
     try {
         return postingPeriodOfDate(ranges, date, language);
     } catch (const Error& e) {
         throw JournalError(JournalError::Fault::DateOutsidePeriods, e.message());
     }
+}
+
+void PeriodSettings::checkPostingDate(const QDate& date, int language,
+                                      bool closedYearOnly) const {
+    if (ranges.empty() || !date.isValid())
+        return;
+    const bool inside = closedYearOnly ? date >= ranges.front().from
+                                       : IsDateInFiscalRange(1, ranges, date);
+    if (!inside)
+        throw JournalError(JournalError::Fault::DateOutsidePeriods,
+                           msg("journalwriter.dateOutsideOpenFiscalYear", language)
+                               .arg(formatDate(date)));
 }
 
 EntryTotals entryTotals(const std::vector<JournalLine>& lines) {

@@ -54,8 +54,14 @@ struct PeriodSettings {
     // current period (or `sessionPeriod` when the screen changed it for the session).
     // Date-sensitive companies: the period whose range holds the date, or 0 for an opening
     // balance of the general journal. Throws JournalError (InvalidDate, DateOutsidePeriods).
+    // Every posting of a date-sensitive company is checked by checkPostingDate first.
     int periodOf(Module module, const QDate& date, int language, bool openingBalance = false,
                  std::optional<int> sessionPeriod = std::nullopt) const;
+    // The one check of a posting's date against the open fiscal year (from the first period's
+    // start to a year after the last period's end, as the entry screens accept it): throws
+    // JournalError (DateOutsidePeriods) with its message in the language. `closedYearOnly`
+    // refuses only a date before the open year (a year closed by the year end).
+    void checkPostingDate(const QDate& date, int language, bool closedYearOnly = false) const;
     // The transaction dates the entry screens of the modules accept: from a year before the
     // first period's start to the end of the last period (any valid date without periods).
     QDate firstEntryDate() const;

@@ -98,6 +98,8 @@ int ChequeRun::findPeriod(const QDate& date) {
         m_settings =
             std::make_unique<ledger::PeriodSettings>(ledger::PeriodSettings::read(m_company));
     const ledger::PeriodSettings& settings = *m_settings;
+    // A cheque is never dated in a year the year end has closed.
+    settings.checkPostingDate(date, m_language, true);
     if (settings.periodType == 1)
         return settings.periodOf(ledger::Module::Payables, date, m_language);
     if (settings.periods == 13) {

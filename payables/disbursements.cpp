@@ -301,7 +301,9 @@ std::optional<Ap05Refusal> DisbursementPosting::check(const Disbursement& disbur
         if (writer().exists(entry.key()))
             return disbursementTextRefusal(msg("ap04.referenceExists", m_language),
                                            Ap05Focus::Reference);
-        writer().check(entry);
+        // A disbursement that only applies credits to invoices moves no account.
+        if (!entry.lines.empty())
+            writer().check(entry);
     } catch (const ledger::JournalError& e) {
         return journalRefusal(e);
     }
@@ -339,7 +341,11 @@ std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
     if (std::optional<Ap05Refusal> refusal = checkDisbursement(disbursement, supplier))
         return refusal;
     try {
-        writer().post(journalEntry(disbursement, supplier ? &*supplier : nullptr));
+        // A disbursement that only applies credits to invoices posts its open items and no
+        // journal entry.
+        const ledger::JournalEntry entry = journalEntry(disbursement, supplier ? &*supplier : nullptr);
+        if (!entry.lines.empty())
+            writer().post(entry);
     } catch (const ledger::JournalError& e) {
         return journalRefusal(e);
     }

@@ -35,7 +35,7 @@ std::vector<StatementItem> statementItemsOf(Connection& company, const QString& 
                                             const QDate& cutOff, bool byDate) {
     QSqlQuery q = company.exec(
         QStringLiteral("SELECT Car_invoice, Car_ref, Car_date, Car_type, Car_du_date, Car_amount, "
-                       "Car_pro_tax, Car_fed_tax FROM car WHERE Car_client = ? AND Car_date <= ? "
+                       "Car_pro_tax, Car_fed_tax, Car_InterestRecord FROM car WHERE Car_client = ? AND Car_date <= ? "
                        "ORDER BY %1")
             .arg(byDate ? QStringLiteral("Car_date, Car_seq")
                         : QStringLiteral("Car_InvSort, Car_invoice, Car_seq")),
@@ -45,7 +45,7 @@ std::vector<StatementItem> statementItemsOf(Connection& company, const QString& 
         out.push_back({client, q.value(0).toString(), q.value(1).toString(), dateOf(q.value(2)),
                        q.value(3).toString(), dateOf(q.value(4)), Currency::fromVariant(q.value(5)),
                        Currency::fromVariant(q.value(6)), Currency::fromVariant(q.value(7)),
-                       false});
+                       q.value(8).toInt() != 0});
     return out;
 }
 
@@ -108,17 +108,19 @@ std::vector<StatementLine> statementLines(Connection& company,
         };
         const std::vector<StatementItem> items =
             statementItemsOf(company, client.code, printDay, options.byDate);
-        // The balance of each invoice group up to the print date, converted row by row.
-        QHash<QString, Currency> groupBalance;
-        for (const StatementItem& i : items)
-            groupBalance[i.invoice.toUpper()] += convert(i.amount);
+        // The interest of each item, as the charge pass charges it (in the converted amounts).
+        std::vector<Currency> interest(items.size());
+        try {
+            interest = itemInterest(items, printDay, options.ratePercent, convert);
+        } catch (const Error&) {
+            // A failing computation prints no interest.
+        }
 
         std::array<Currency, 8> scratch{}; // Curr_1 .. Curr_8 less the page counter
         Currency running;
         QString rememberedInvoice;
         QDate rememberedDate;
         bool remembered = false;
-        QHash<QString, bool> interestTaken;
         const std::size_t first = out.size();
         for (const StatementItem& i : items) {
             StatementLine line = base;
@@ -134,19 +136,7 @@ std::vector<StatementLine> statementLines(Connection& company,
                 rememberedDate = i.date;
                 remembered = true;
             }
-            if (options.ratePercent > 0 && bearsInterest(i.type, i.invoice, i.ref) &&
-                i.dueDate.isValid() && printDay > i.dueDate &&
-                !interestTaken.value(i.invoice.toUpper())) {
-                interestTaken.insert(i.invoice.toUpper(), true);
-                try {
-                    const Currency interest =
-                        interestOf(groupBalance.value(i.invoice.toUpper()), options.ratePercent,
-                                   i.dueDate.daysTo(printDay));
-                    line.interest = interest < Currency() ? Currency() : interest;
-                } catch (const Error&) {
-                    line.interest = Currency();
-                }
-            }
+            line.interest = interest[std::size_t(&i - items.data())];
             line.fields[17] = formatDate(i.date, options.dateFormat);
             line.fields[18] = i.invoice;
             line.fields[19] =

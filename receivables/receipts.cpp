@@ -330,7 +330,9 @@ std::optional<ReceiptRefusal> ReceiptPosting::check(const Receipt& receipt, int 
         if (writer().exists(entry.key()))
             return journalRefusal(
                 ledger::JournalError(ledger::JournalError::Fault::DuplicateKey, QString()));
-        writer().check(entry);
+        // A receipt that only applies credits to invoices moves no account.
+        if (!entry.lines.empty())
+            writer().check(entry);
     } catch (const ledger::JournalError& e) {
         return journalRefusal(e);
     }
@@ -366,8 +368,11 @@ std::optional<ReceiptRefusal> ReceiptPosting::post(const Receipt& typed, int pos
     if (std::optional<ReceiptRefusal> refusal = checkReceipt(receipt, client))
         return refusal;
     try {
-        writer().post(
-            journalEntry(receipt, client ? &*client : nullptr, periodOf(receipt, postingPeriod)));
+        // A receipt that only applies credits to invoices posts its open items and no entry.
+        const ledger::JournalEntry entry =
+            journalEntry(receipt, client ? &*client : nullptr, periodOf(receipt, postingPeriod));
+        if (!entry.lines.empty())
+            writer().post(entry);
     } catch (const ledger::JournalError& e) {
         return journalRefusal(e);
     }

@@ -143,7 +143,69 @@ bool bearsInterest(const QString& type, const QString& invoice, const QString& r
 }
 
 Currency interestOf(Currency balance, double ratePercent, qint64 days) {
-    return RoundToCents(balance.toDouble() * ratePercent / 100.0 / 365.0 * double(days));
+    return (ExactDecimal::of(balance) * ExactDecimal::fromDouble(ratePercent, 6).percent() *
+            ExactDecimal::whole(days))
+        .dividedBy(365, 2, Rounding::HalfAwayFromZero);
+}
+
+std::vector<Currency> itemInterest(const std::vector<StatementItem>& items, const QDate& printDay,
+                                   double ratePercent,
+                                   const std::function<Currency(Currency)>& convert) {
+    std::vector<Currency> out(items.size());
+    if (!(ratePercent > 0) || !std::isfinite(ratePercent))
+        return out;
+    const auto value = [&](Currency amount) { return convert ? convert(amount) : amount; };
+    QHash<QString, Currency> balance;  // of each invoice group up to the print date
+    QHash<QString, QDate> chargedOn;   // groups of earlier interest charges: the charge's date
+    QHash<QString, Currency> retained; // what the interest rows of those groups still hold
+    for (const StatementItem& i : items) {
+        if (i.date > printDay)
+            continue;
+        const QString key = i.invoice.toUpper();
+        balance[key] += value(i.amount);
+        if (i.interest) {
+            retained[key] += value(i.amount);
+            if (i.type == QLatin1String(CarType::Invoice))
+                chargedOn[key] = i.date;
+        }
+    }
+    QSet<QString> taken;
+    QDate earliestDue;
+    Currency running;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const StatementItem& i = items[k];
+        if (i.date > printDay || i.interest || !bearsInterest(i.type, i.invoice, i.ref) ||
+            !i.dueDate.isValid() || i.dueDate >= printDay)
+            continue;
+        const QString key = i.invoice.toUpper();
+        if (taken.contains(key))
+            continue;
+        taken.insert(key);
+        // A running total that never goes below 0: a group whose balance is a credit lowers
+        // the interest of the groups before it, never of those after it.
+        const Currency before = running;
+        running = std::max(Currency(), running + interestOf(balance.value(key), ratePercent,
+                                                            i.dueDate.daysTo(printDay)));
+        out[k] = running - before;
+        if (out[k] > Currency() && (!earliestDue.isValid() || i.dueDate < earliestDue))
+            earliestDue = i.dueDate;
+    }
+    if (!earliestDue.isValid())
+        return out;
+    Currency already;
+    for (auto g = chargedOn.cbegin(); g != chargedOn.cend(); ++g)
+        if (g.value() > earliestDue)
+            already += retained.value(g.key());
+    for (Currency& interest : out) {
+        if (already <= Currency())
+            break;
+        if (interest <= Currency())
+            continue;
+        const Currency part = std::min(interest, already);
+        interest -= part;
+        already -= part;
+    }
+    return out;
 }
 
 qint64 lastInterestNumber(Connection& company, QChar prefix) {
@@ -353,14 +415,16 @@ InterestOutcome InterestPasses::charge(const std::vector<StatementClient>& clien
         outcome.charged += interest;
     };
 
+    // The rows come grouped by client: each client's interest as its statement prints it.
     const StatementClient* current = nullptr;
-    Currency running;
-    QSet<QString> charged; // invoice groups already counted for the current client
+    std::vector<StatementItem> clientRows;
     auto flush = [&] {
-        if (current && running > Currency())
-            post(*current, running);
-        running = Currency();
-        charged.clear();
+        Currency total;
+        for (const Currency& c : itemInterest(clientRows, printDate, ratePercent))
+            total += c;
+        if (current && total > Currency())
+            post(*current, total);
+        clientRows.clear();
     };
     for (const StatementItem& row : open.rows) {
         const StatementClient* client = interestClientOf(clients, run.index, row.client);
@@ -368,18 +432,7 @@ InterestOutcome InterestPasses::charge(const std::vector<StatementClient>& clien
             flush();
             current = client;
         }
-        if (row.date > printDate || !bearsInterest(row.type, row.invoice, row.ref) ||
-            !row.dueDate.isValid() || row.dueDate >= printDate)
-            continue;
-        // An invoice of several rows bears interest once, on its balance.
-        const QString key = interestGroupKey(row.client, row.invoice);
-        if (charged.contains(key))
-            continue;
-        charged.insert(key);
-        running +=
-            interestOf(open.invoiceBalance.value(key), ratePercent, row.dueDate.daysTo(printDate));
-        if (running < Currency())
-            running = Currency();
+        clientRows.push_back(row);
     }
     flush();
     transaction.commit();

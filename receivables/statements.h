@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -63,8 +64,22 @@ struct StatementItem {
 // An open item bears interest when it is an invoice, or a debit note standing alone (its
 // invoice number is its reference).
 bool bearsInterest(const QString& type, const QString& invoice, const QString& ref);
-// The interest of a balance over a number of days at an annual rate in percent, to the cent.
+// The interest of a balance over a number of days at an annual rate in percent: the exact
+// product balance x rate / 100 / 365 x days, rounded once to the cent, halves away from zero.
 Currency interestOf(Currency balance, double ratePercent, qint64 days);
+
+// The interest of one client's open items at a print date, item by item (aligned with
+// `items`), as the statement prints it and the charge pass charges it. Only items dated up to
+// the print date count. Each overdue invoice (or lone debit note) bears interest once, at its
+// group's first row, on the balance of its group up to the print date, from its due date; an
+// interest charge bears none. The items' interest adds up to a running total kept at 0 or
+// above (an item's share is what it moved that total by). What earlier charges dated after
+// the earliest of those due dates still hold (charged less reversed) was charged for days
+// counted again here, so it is taken off the first items' interest: no day is charged twice.
+// `convert` gives the amount the statement works in (the identity when empty).
+std::vector<Currency> itemInterest(const std::vector<StatementItem>& items, const QDate& printDay,
+                                   double ratePercent,
+                                   const std::function<Currency(Currency)>& convert = {});
 
 // What the interest passes did.
 struct InterestOutcome {

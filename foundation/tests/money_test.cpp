@@ -241,3 +241,22 @@ TEST_F(CurrencyTables, SymbolsFormatsAndReportMasks) {
     EXPECT_EQ(formatAmount(money("999.999")), "1,000.00");
     EXPECT_EQ(formatAmount(money("-100")), "-100.00");
 }
+
+// Exact decimal products: the decimals typed, multiplied without binary error, rounded once.
+TEST(ExactDecimalTest, ProductsOfTypedDecimalsAreRoundedOnce) {
+    const auto d = [](double x) { return ExactDecimal::fromDouble(x); };
+    EXPECT_EQ((d(1.5) * d(2.65)).toCents(), money("3.98"));                   // 3.975
+    EXPECT_EQ((d(-1.5) * d(350.96) * d(87.5).percent()).toCents(), money("-460.64")); // -460.635
+    EXPECT_EQ((d(0.1) + d(0.2)).rounded(4, Rounding::HalfAwayFromZero), money("0.3"));
+    EXPECT_EQ((d(2.5) - d(3)).toCents(), money("-0.50"));
+    EXPECT_EQ(ExactDecimal::fromDouble(1.0 / 3.0).rounded(4, Rounding::HalfAwayFromZero),
+              money("0.3333")); // kept to eight decimals
+    EXPECT_EQ(ExactDecimal::fromDouble(1.5e-9).toCents(), money("0"));
+    EXPECT_EQ(ExactDecimal::fromDouble(1.25e3).toCents(), money("1250"));
+    // The float rate 9.975 is the decimal 9.975.
+    EXPECT_EQ(PercentOfToCents(money("2.6565"), ExactDecimal::fromFloat(9.975f)), money("0.26"));
+    EXPECT_EQ(PercentOfToCents(money("10.00"), ExactDecimal::fromFloat(9.975f)), money("1.00"));
+    EXPECT_EQ(PercentOfToCents(money("-0.10"), ExactDecimal::fromFloat(5.0f)), money("-0.01"));
+    EXPECT_THROW(d(1e30) * d(1e30), MoneyError);
+    EXPECT_THROW(ExactDecimal::fromDouble(std::nan("")), MoneyError);
+}

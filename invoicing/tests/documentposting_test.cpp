@@ -364,6 +364,24 @@ TEST_F(InvoicePosting, RefusalsWriteNothing) {
     EXPECT_EQ(company.scalar("SELECT Ctrl_fa_invoice FROM ctrl").toInt(), 0);
 }
 
+// The open fiscal year runs through 2026 (a year more may be posted before the year end):
+// an invoice of the closed year or beyond is refused by the posting itself.
+TEST_F(InvoicePosting, AnInvoiceOutsideTheOpenFiscalYearIsRefused) {
+    company.exec("UPDATE ctrl SET Ctrl_PeriodType = 1");
+    for (const QDate& date : {QDate(2025, 12, 28), QDate(2028, 3, 15)}) {
+        PostingDocument d = invoice({line("100", 1, 100)});
+        d.setValue("Fahdr_date", date);
+        pay(d, 2, "112.00");
+        const SaveResult r = save(d);
+        EXPECT_FALSE(r.saved) << date.toString(Qt::ISODate).toStdString();
+        EXPECT_TRUE(r.refusal.contains("outside the open fiscal year"))
+            << r.refusal.toStdString();
+    }
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fahdr").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM tjld").toInt(), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM car").toInt(), 0);
+}
+
 TEST_F(InvoicePosting, AReferenceAlreadyInTheJournalGetsASuffix) {
     for (int n = 0; n < 3; ++n) {
         company.exec("UPDATE ctrl SET Ctrl_fa_invoice = 0");
@@ -780,6 +798,32 @@ TEST_F(InvoicePosting, UnderTheTwelveTaxSystemTheTaxesGoToTheirAccountsAndTheTax
     EXPECT_EQ(rows("SELECT Tjld_account, Tjld_credit FROM tjld WHERE Tjld_account IN (2300, "
                    "2310) ORDER BY Tjld_account"),
               QStringList({"2300.00 7.50", "2310.00 10.50"}));
+    expectBooksKept();
+}
+
+// The VAT on the freight has its own tax-report amounts: the return holds what the ledger does.
+TEST_F(InvoicePosting, TheTaxReportHoldsTheVatOfTheFreightAsTheLedgerDoes) {
+    company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 1, Ctrl_FreightAccount = 4000");
+    company.exec("DELETE FROM taxrates");
+    company.exec("INSERT INTO taxrates (TaxRates_Account, TaxRates_Description, TaxRates_Rate, "
+                 "TaxRates_Code) VALUES (2300, 'VAT', 5, 101)");
+    PostingDocument d = invoice({line("100", 1, 100)});
+    d.lines[0].taxFlags[1] = false;
+    d.lines[0].taxes[1] = Currency();
+    d.setValue("Fahdr_tax2", QVariant::fromValue(Currency()));
+    d.setValue("Fahdr_Freight", QVariant::fromValue(money("33.07")));
+    d.setValue("Fahdr_tax1", QVariant::fromValue(money("6.65"))); // 5.00 + 1.65 on the freight
+    d.setValue("Fahdr_g_total", QVariant::fromValue(money("139.72")));
+    pay(d, 2, "139.72");
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(amount("SELECT SUM(TaxRep_VAT) FROM TaxRep WHERE TaxRep_Code = 101"),
+              money("6.65"));
+    EXPECT_EQ(amount("SELECT SUM(TaxRep_Gross) FROM TaxRep WHERE TaxRep_Code = 101"),
+              money("133.07"));
+    EXPECT_EQ(amount("SELECT SUM(Tjld_credit) - SUM(Tjld_debit) FROM tjld WHERE Tjld_account = "
+                     "2300"),
+              money("6.65"));
     expectBooksKept();
 }
 

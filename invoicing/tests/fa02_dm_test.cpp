@@ -222,6 +222,85 @@ TEST_F(DocumentModel, LineAndDocumentTaxesAgreeAfterTheCheck) {
     }
 }
 
+// Line amounts are worked exactly and rounded once, halves away from zero.
+TEST_F(DocumentModel, LineAmountsRoundHalfCentsAwayFromZero) {
+    struct Case {
+        double price, qty, discount;
+        const char* total;
+    };
+    startInvoice("T2P");
+    for (const Case& c : {Case{2.65, 1.5, 0, "3.98"}, Case{350.96, -1.5, 12.5, "-460.64"},
+                          Case{0.35, 3, 50, "0.53"}}) {
+        ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+        dm->setPrice(c.price);
+        dm->setQtyShip(c.qty);
+        dm->setDiscount(c.discount);
+        EXPECT_EQ(dm->lines().field("Fadet_total").asCurrency(), money(c.total)) << c.price;
+    }
+    dm->lines().checkBrowseMode();
+    EXPECT_EQ(header("Fahdr_total"), money("-456.13"));
+}
+
+// The document's taxes are exact sums rounded once: QST 9.975 % of 2.53 + GST 0.13 is
+// 0.26498..., 0.26 (not 0.2650 then 0.27); Nova Scotia HST 15 % of 12,571.10 is exactly
+// 1,885.665, 1,885.67, as the lines already hold it.
+TEST_F(DocumentModel, DocumentTaxesAreExactSumsRoundedOnce) {
+    company.exec("UPDATE ctrl SET Ctrl_pro_rate1 = 9.975, Ctrl_HST_Rate_3 = 15, "
+                 "Ctrl_PST_Rate_3 = 0");
+    dm->close();
+    dm = openModel(company, 7);
+    struct Case {
+        const char* postalCode;
+        QList<double> prices;
+        const char* tax1;
+        const char* tax2;
+    };
+    for (const Case& c : {Case{"H2X 1Y4", {2.53}, "0.13", "0.26"},
+                          Case{"B3H 1A1", {4190.37, 4190.37, 4190.36}, "1885.67", "0.00"}}) {
+        SCOPED_TRACE(c.postalCode);
+        startInvoice(c.postalCode);
+        for (double price : c.prices) {
+            ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+            dm->setPrice(price);
+        }
+        dm->lines().checkBrowseMode();
+        dm->reconcileDocumentTaxes();
+        EXPECT_EQ(header("Fahdr_tax1"), money(c.tax1));
+        EXPECT_EQ(header("Fahdr_tax2"), money(c.tax2));
+        Currency lines1, lines2;
+        for (dm->lines().first(); !dm->lines().eof(); dm->lines().next()) {
+            lines1 += dm->lines().field("Fadet_tax1").asCurrency();
+            lines2 += dm->lines().field("Fadet_tax2").asCurrency();
+        }
+        EXPECT_EQ(lines1, header("Fahdr_tax1"));
+        EXPECT_EQ(lines2, header("Fahdr_tax2"));
+    }
+}
+
+// A client exempt from GST in Québec: no tax 1 is charged, so the QST base holds the amounts
+// alone, a flexible line's as well as a standard one's (QST 9.975 % on the freight too).
+TEST_F(DocumentModel, QstOfAGstExemptClientTakesNoGstIntoItsBase) {
+    company.exec("UPDATE ctrl SET Ctrl_pro_rate1 = 9.975, Ctrl_FreightTax1 = 1, "
+                 "Ctrl_FreightTax2 = 1");
+    company.exec("UPDATE cli SET Cli_tax_fed = 0");
+    addProduct("AB ", "200", 200, 5);
+    company.exec("UPDATE ivprod SET Ivprod_fed_tax_rate = '2 - Flexible', "
+                 "Ivprod_gst_flex_rate = '_QC_ON', Ivprod_hst_flex_rate = '_NS' WHERE "
+                 "Ivprod_item_code = '200'");
+    dm->close();
+    dm = openModel(company, 7);
+    startInvoice("H2X 1Y4");
+    ASSERT_EQ(enter("AB", "200").result, Result::Filled);
+    ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    dm->setPrice(50);
+    dm->lines().checkBrowseMode();
+    dm->setFreight(money("10.00"));
+    dm->reconcileDocumentTaxes();
+    EXPECT_TRUE(header("Fahdr_tax1").isZero());
+    EXPECT_EQ(header("Fahdr_tax2"), money("25.94"));
+    EXPECT_EQ(header("Fahdr_g_total"), money("285.94"));
+}
+
 TEST_F(DocumentModel, FreightTaxesAreReplacedAndNoLineAbsorbsThem) {
     company.exec("UPDATE ctrl SET Ctrl_FreightTax1 = 1");
     company.exec("UPDATE ivprod SET Ivprod_tax2 = 0");

@@ -334,6 +334,23 @@ TEST_F(ChequeRuns, EveryChequeIsCheckedBeforeAnyIsNumbered) {
     EXPECT_THROW(run.plan(0, "10a", threeSections()), Error);
 }
 
+// A cheque dated in the year the year end closed (the open year starts 1 January 2026) stops
+// the run before anything is numbered or posted.
+TEST_F(ChequeRuns, AChequeDatedInTheClosedYearStopsTheRun) {
+    const int seq = addCheque("S1", RunBank, {"A1"});
+    db.exec("UPDATE apchqh SET Apchqh_date_imp = ? WHERE Apchqh_seq = ?",
+            {QDate(2025, 12, 28), seq});
+    try {
+        planOf(0, "1050");
+        ADD_FAILURE() << "the run was planned";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("outside the open fiscal year"))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(counter(), 1050);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tjlh"), 0);
+}
+
 TEST_F(ChequeRuns, ThirteenPeriodsAskThePeriodOfEachDateOnce) {
     db.exec("UPDATE ctrl SET Ctrl_periods = 13");
     QList<QDate> asked;

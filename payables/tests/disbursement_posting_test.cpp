@@ -170,6 +170,37 @@ TEST_F(DisbursementPostings, TheSupplierMovesByExactlyThePayablesControl) {
     EXPECT_EQ(count("cdorihdr"), 5);
 }
 
+// A disbursement that only applies a credit of 30.00 to an invoice of 30.00 settles both
+// and moves no account.
+TEST_F(DisbursementPostings, ACreditAppliedToAnInvoiceSettlesBothWithoutAJournalEntry) {
+    const Disbursement d = paying("S1", {"30", "-30"}, {});
+    EXPECT_FALSE(posting.check(d));
+    ASSERT_FALSE(posting.post(d));
+    EXPECT_EQ(items("S1"), (QStringList{"A 2 -30.00", "B 2 30.00"}));
+    EXPECT_EQ(balance("S1"), Currency());
+    EXPECT_EQ(count("tjlh"), 0);
+    EXPECT_EQ(count("tjld"), 0);
+    EXPECT_EQ(count("cdorihdr"), 1);
+    expectBooksSound();
+}
+
+// A disbursement dated in the closed year or beyond the open one is refused by the posting.
+TEST_F(DisbursementPostings, ADateOutsideTheOpenFiscalYearIsRefused) {
+    db.exec("UPDATE ctrl SET Ctrl_PeriodType = 1");
+    posting.readSettings();
+    for (const QDate& date : {QDate(2025, 12, 28), QDate(2028, 3, 15)}) {
+        Disbursement d =
+            paying("S1", {"30"}, {lineOf(Payables, "30", "0"), lineOf(Bank, "0", "30")});
+        d.date = date;
+        const std::optional<Ap05Refusal> refusal = posting.post(d);
+        ASSERT_TRUE(refusal);
+        EXPECT_TRUE(refusal->text.contains("outside the open fiscal year"));
+        EXPECT_EQ(refusal->focus, Ap05Focus::Date);
+    }
+    for (const char* table : {"tjlh", "concil", "cap", "cdorihdr", "cdoridet"})
+        EXPECT_EQ(count(table), 0) << table;
+}
+
 TEST_F(DisbursementPostings, TheJournalFollowsTheSupplierOrTheBank) {
     Disbursement foreign = paying("F2", {}, {});
     EXPECT_EQ(posting.journalOf(foreign), 43);

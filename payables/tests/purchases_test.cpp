@@ -226,6 +226,23 @@ TEST_F(PurchasePostings, ADirectCashPurchaseIsJournalThreeWithoutSupplierOrItem)
     expectBooksSound();
 }
 
+// A purchase dated in the closed year or beyond the open one is refused by the posting.
+TEST_F(PurchasePostings, ADateOutsideTheOpenFiscalYearIsRefused) {
+    db.exec("UPDATE ctrl SET Ctrl_PeriodType = 1");
+    posting.readSettings();
+    for (const QDate& date : {QDate(2025, 12, 28), QDate(2028, 3, 15)}) {
+        PurchaseEntry e = purchaseOf("S1", "Y1", "100");
+        e.date = date;
+        const std::optional<Ap04Refusal> refusal = posting.post(e);
+        ASSERT_TRUE(refusal);
+        EXPECT_TRUE(refusal->text.contains("outside the open fiscal year"))
+            << refusal->text.toStdString();
+    }
+    EXPECT_EQ(count("tjlh"), 0);
+    EXPECT_EQ(count("cap"), 0);
+    EXPECT_EQ(supplierValue("Sup_current_bal"), Currency());
+}
+
 TEST_F(PurchasePostings, RefusalsNameTheirLineAndWriteNothing) {
     ASSERT_FALSE(posting.post(purchaseOf("S10", "A10", "10")));
     ASSERT_FALSE(posting.post(purchaseOf("S10", "A1", "10")));

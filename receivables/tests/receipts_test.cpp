@@ -14,6 +14,7 @@
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -196,6 +197,27 @@ TEST_F(ReceiptPostingTest, AReceiptPaysTheInvoiceAndFilesTheRestUnderItsReferenc
     EXPECT_EQ(Currency::fromVariant(db.scalar("SELECT Concil_montant FROM concil")),
               test::money("150"));
     EXPECT_EQ(balance(), test::money("-90"));
+    expectBooksSound();
+}
+
+// A receipt that only applies a credit note to an invoice settles both and moves no account.
+TEST_F(ReceiptPostingTest, ACreditAppliedToAnInvoiceSettlesBothWithoutAJournalEntry) {
+    owes("C001", "1001", "30", QDate(2026, 2, 3));
+    owes("C001", "CN1", "-30", QDate(2026, 2, 10), "5");
+    Receipt r = receipt("R9", {});
+    r.invoices = groups();
+    ASSERT_EQ(r.invoices.size(), 2u);
+    for (ReceiptInvoice& i : r.invoices)
+        i.payment = i.amount;
+    EXPECT_FALSE(posting.check(r, 3));
+    ASSERT_FALSE(posting.post(r, 3));
+    EXPECT_EQ(count("tjlh"), 0);
+    EXPECT_EQ(count("tjld"), 0);
+    EXPECT_EQ(balance(), test::money("0"));
+    EXPECT_TRUE(groups().empty() ||
+                std::all_of(groups().begin(), groups().end(),
+                            [](const ReceiptInvoice& i) { return i.amount.isZero(); }));
+    EXPECT_EQ(count("crorihdr"), 1);
     expectBooksSound();
 }
 

@@ -1,6 +1,7 @@
 #include "foundation/connection.h"
 #include "foundation/periods.h"
 #include "platform/error.h"
+#include "receivables/ar08_report.h"
 #include "receivables/openitems.h"
 #include "receivables/statements.h"
 #include "testsupport/faultinjection.h"
@@ -143,6 +144,55 @@ TEST_F(InterestPassesTest, ChargesOverdueInterestThenReversesAndChargesAgainNext
     // A second reversal run finds nothing more to take back than the new charge.
     EXPECT_EQ(passes.reverse(clients(), next).reversed, test::money("15.29"));
     EXPECT_EQ(passes.reverse(clients(), next).reversals, 0);
+    expectBooksSound();
+}
+
+// The interest a statement prints for each client is the charge the pass posts.
+Currency statementInterest(Connection& db, const std::vector<StatementClient>& clients,
+                           const char* client, const QDate& printDate) {
+    StatementOptions o;
+    o.printDate = QDateTime(printDate, QTime(10, 0));
+    o.ratePercent = 18;
+    Currency total;
+    for (const StatementLine& l : statementLines(db, clients, o, 50))
+        if (l.client == QLatin1String(client))
+            total += l.interest;
+    return total;
+}
+
+// A client who paid 5.00 of a 14.79 charge: the next day the unpaid 9.79 is taken back and
+// the 31 days (15.29) are charged less the 5.00 already paid for them, so 15.29 is charged in
+// all. A payment dated after the print date does not lower the interest up to it, and a
+// half cent (1,001.25 at 18 % for 73 days = 36.045) is charged up. The statement prints
+// each charge.
+TEST_F(InterestPassesTest, NoDayIsChargedTwiceAndTheStatementPrintsTheCharge) {
+    item("A001", "1001", "1000", PrintDate.addDays(-30));
+    EXPECT_EQ(passes.charge(clients(), PrintDate, 18).charged, test::money("14.79"));
+    item("A001", "i000000001", "-5", PrintDate, "2", "P1", PrintDate);
+    item("B002", "5001", "1001.25", PrintDate.addDays(-72));
+    item("C003", "6001", "1000", PrintDate.addDays(-29));
+    item("C003", "6001", "-400", PrintDate.addDays(-29), "2", "P2", PrintDate.addDays(5));
+
+    const QDate next = PrintDate.addDays(1);
+    EXPECT_EQ(passes.reverse(clients(), next).reversed, test::money("9.79"));
+    const std::vector<StatementClient> all = clients();
+    const Currency printedA = statementInterest(db, all, "A001", next);
+    const Currency printedB = statementInterest(db, all, "B002", next);
+    const Currency printedC = statementInterest(db, all, "C003", next);
+    EXPECT_EQ(passes.charge(all, next, 18).charged, test::money("10.29") + test::money("36.05") +
+                                                        test::money("14.79"));
+    const auto charged = [&](const char* client) {
+        return Currency::fromVariant(
+            db.scalar("SELECT SUM(Car_amount) FROM car WHERE Car_InterestRecord = 1 AND "
+                      "Car_client = ?",
+                      {QString::fromLatin1(client)}));
+    };
+    EXPECT_EQ(charged("A001"), test::money("15.29"));
+    EXPECT_EQ(charged("B002"), test::money("36.05"));
+    EXPECT_EQ(charged("C003"), test::money("14.79"));
+    EXPECT_EQ(printedA, test::money("10.29"));
+    EXPECT_EQ(printedB, test::money("36.05"));
+    EXPECT_EQ(printedC, test::money("14.79"));
     expectBooksSound();
 }
 
