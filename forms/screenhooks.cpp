@@ -53,8 +53,9 @@ void showScreenHelp(const QString& formName) {
     const HelpPages pages = LoadHelpPages(formName);
     const DefaultInfo info(MainLink.pgmdrive + QLatin1Char('/') +
                            QString::fromLatin1(DefaultInfo::FileName));
-    const QString site = info.plain(msg("common.helpsite1"));
-    ShowInHelpBrowser(site + (MainLink.language == 1 ? pages.en : pages.fr));
+    ShowInHelpBrowser(helpPageAddress(info.plain(msg("common.helpsite1")),
+                                      MainLink.language == 1 ? pages.en : pages.fr,
+                                      MainLink.pgmdrive, MainLink.language));
 }
 
 } // namespace orvel

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QUrl>
 #include <map>
 #include <memory>
 
@@ -298,6 +301,19 @@ QString helpTopicsAddress(int language, const QString& helpSite1, const QString&
 QString desktopHelpAddress(int language, const QString& helpSite1, const QString& helpSite2) {
     return language == 1 ? helpSite1 + QStringLiteral("TheDesktop.html")
                          : helpSite2 + QStringLiteral("LeBureau.html");
+}
+
+QString helpPageAddress(const QString& site, const QString& page, const QString& programFolder,
+                        int language) {
+    QString base = site.trimmed();
+    if (base.isEmpty())
+        base = QUrl::fromLocalFile(QDir(programFolder).filePath(QStringLiteral("help")) +
+                                   QLatin1Char('/'))
+                   .toString();
+    const QUrl address(base + page);
+    if (address.isLocalFile() && !QFileInfo::exists(address.toLocalFile()))
+        return base + (language == 2 ? HelpPages().fr : HelpPages().en);
+    return base + page;
 }
 
 bool ShowInHelpBrowser(const QString& address) {

@@ -45,6 +45,12 @@ HelpPages LoadHelpPages(const QString& formName);
 QString helpTopicsAddress(int language, const QString& helpSite1, const QString& helpSite2);
 QString desktopHelpAddress(int language, const QString& helpSite1, const QString& helpSite2);
 
+// The address of a help page: on the help site of the settings file, or, without a site, among
+// the installation's own pages (`<program folder>/help`); a page the installation does not hold
+// gives its help topics page in the user's language.
+QString helpPageAddress(const QString& site, const QString& page, const QString& programFolder,
+                        int language);
+
 // Shows a help address in the system's browser (there is no embedded browser here). Only
 // web and file addresses are opened; false when the address is refused or cannot be shown.
 bool ShowInHelpBrowser(const QString& address);

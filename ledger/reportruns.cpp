@@ -11,8 +11,6 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QToolButton>
 #include <QWidget>
 
@@ -20,15 +18,8 @@ namespace orvel::ledger {
 
 bool printReport(QWidget* owner, bool askPrinter,
                  const std::function<report::RenderedDocument()>& layOut) {
-    QString printer = report::sessionPrinterName();
-    if (askPrinter) {
-        QPrinter setup;
-        QPrintDialog dialog(&setup, owner);
-        if (execModal(dialog) != QDialog::Accepted)
-            return false;
-        printer = setup.printerName();
-    }
-    return report::printDocument(layOut(), printer);
+    return report::printReport(owner, askPrinter, layOut, MainLink.language) ==
+           report::PrintResult::Printed;
 }
 
 void previewReport(QWidget* owner, report::Report& r, const report::RenderedDocument& doc) {

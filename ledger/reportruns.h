@@ -25,9 +25,9 @@ namespace orvel::ledger {
 
 // The runs and keys every report screen of the ledger shares.
 
-// Print: on the session's printer, or on the one chosen in the print dialog first when
-// `askPrinter` (a cancelled dialog prints nothing and lays nothing out). False when the dialog
-// was cancelled or the printer is not available.
+// Print: on the session's printer, or through the print dialog (any printer or a PDF file)
+// when `askPrinter` or when there is no printer (a cancelled dialog prints nothing and lays
+// nothing out). False when the dialog was cancelled or nothing could be printed.
 bool printReport(QWidget* owner, bool askPrinter,
                  const std::function<report::RenderedDocument()>& layOut);
 void previewReport(QWidget* owner, report::Report& r, const report::RenderedDocument& doc);

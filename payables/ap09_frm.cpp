@@ -19,6 +19,7 @@
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/engine.h"
+#include "report/preview.h"
 #include "shell/modal.h"
 #include "shell/screenregistry.h"
 
@@ -524,6 +525,7 @@ void Tap08_frm::buildPrintPage() {
     Cheque_number = namedEdit(TabSheet3, "Cheque_number", 10);
     cbxFormat = withObjectName(new QComboBox(TabSheet3), "cbxFormat");
     btnPRINT = namedButton("btnPRINT", "Print");
+    btnPREVIEW = namedButton("btnPREVIEW", "Preview");
     PrintDialog2 = withObjectName(
         new QCheckBox(QStringLiteral("Display Print Dialog box"), TabSheet3), "PrintDialog2");
     grid->addWidget(Label24, 0, 0);
@@ -533,12 +535,18 @@ void Tap08_frm::buildPrintPage() {
     grid->addWidget(Label26, 2, 0);
     grid->addWidget(cbxFormat, 2, 1);
     grid->addWidget(PrintDialog2, 3, 1);
-    grid->addWidget(btnPRINT, 4, 1, Qt::AlignLeft);
+    auto* printButtons = new QHBoxLayout;
+    printButtons->addWidget(btnPRINT);
+    printButtons->addWidget(btnPREVIEW);
+    printButtons->addStretch();
+    grid->addLayout(printButtons, 4, 1);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(5, 1);
     connect(ComboBox3, &QComboBox::activated, this,
             guardedHandler(this, &Tap08_frm::ComboBox3Change));
     connect(btnPRINT, &QPushButton::clicked, this, guardedHandler(this, &Tap08_frm::btnPRINTClick));
+    connect(btnPREVIEW, &QPushButton::clicked, this,
+            guardedHandler(this, &Tap08_frm::btnPREVIEWClick));
 }
 
 QString Tap08_frm::message(int list, int line) const {
@@ -1192,6 +1200,14 @@ std::optional<std::pair<QString, QString>> chequePrinterSettings() {
 } // namespace
 
 void Tap08_frm::btnPRINTClick() {
+    runCheques(false);
+}
+
+void Tap08_frm::btnPREVIEWClick() {
+    runCheques(true);
+}
+
+void Tap08_frm::runCheques(bool preview) {
     bool whole = false;
     Cheque_number->text().trimmed().toLongLong(&whole);
     if (!whole) {
@@ -1251,35 +1267,37 @@ void Tap08_frm::btnPRINTClick() {
         showWarning(*refusal, this);
         return;
     }
-    run.number(plan);
-    Cheque_number->setText(QString::number(plan.nextNumber));
 
     ChequePrintOptions options;
     options.companyName = MainLink.comp_name;
     options.currencyTarget = slot + 1;
     Tap10_qrfrm1 qr(layout, sections, plan, options);
-    QString printer = report::sessionPrinterName();
+    // The cheque printer of the settings file when it is installed, else the session's; the
+    // print dialog (any printer or a PDF file) when asked for or when neither is installed.
     if (const auto chequePrinter = chequePrinterSettings()) {
-        printer = chequePrinter->first;
+        qr.report().printerName = chequePrinter->first;
         qr.report().paperBin = chequePrinter->second;
-    }
-    qr.report().printerName = printer;
-    if (PrintDialog2->isChecked()) {
-        // Cancelled: nothing prints and nothing is offered; the screen stays open.
-        if (!choosePrinter(this, printer))
-            return;
-        qr.report().printerName = printer;
     }
     if (qr.nothingToPrint()) {
         showInformation(message(3, 13), this);
         return;
     }
     const report::RenderedDocument doc = report::ReportEngine().generate(qr.report());
-    const bool printed = printCheques ? printCheques(doc) : report::printDocument(doc, printer);
-    if (!printed) {
-        showWarning(msg("common.printerNotAvailable", language), this);
-        return;
+    // The numbers are used only by cheques that were printed (or exported from the preview):
+    // a cancelled or failed print leaves the list and the first number as they were.
+    if (preview) {
+        report::TReportPreview shown(this, &qr.report(), doc, language);
+        shown.setWindowState(shown.windowState() | Qt::WindowMaximized);
+        execModal(shown);
+        if (!shown.delivered())
+            return;
+    } else {
+        report::PrintJob job(this, language, qr.report().printerName, PrintDialog2->isChecked());
+        if (!job.print(doc) || !job.finish())
+            return;
     }
+    run.number(plan);
+    Cheque_number->setText(QString::number(plan.nextNumber));
     TUpdate_dlg update(this);
     if (execModal(update) == QDialog::Accepted) {
         run.post(plan);

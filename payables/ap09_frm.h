@@ -113,9 +113,7 @@ public:
     // Print page.
     void ComboBox3Change();
     void btnPRINTClick();
-
-    // Prints the cheques of a run (the report engine's printing when not set; a test sets it).
-    std::function<bool(const report::RenderedDocument&)> printCheques;
+    void btnPREVIEWClick();
 
     // The cheque shown on the edit page, as the controls hold it.
     const Cheque& cheque() const { return m_cheque; }
@@ -154,6 +152,7 @@ public:
     QComboBox *ComboBox3, *cbxFormat;
     QLineEdit* Cheque_number;
     QPushButton* btnPRINT;
+    QPushButton* btnPREVIEW;
     QCheckBox* PrintDialog2;
     // Bottom bar.
     QPushButton *Button1, *Button2, *ExportButton, *Buttonadd_, *Buttonedit_, *Buttondelete_,
@@ -171,6 +170,9 @@ private:
     void buildCreatePage();
     void buildEditPage();
     void buildPrintPage();
+    // The run of the print page: planned and checked, then printed or previewed; numbered
+    // and offered for posting only once printed.
+    void runCheques(bool preview);
     void fillBanks();
     void reloadSequences();
     void showCheque();

@@ -63,8 +63,8 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
                                 ModuleLink.user.isEmpty() ? MainLink.user : ModuleLink.user)) {
     setObjectName(QStringLiteral("Tar08_frm"));
     setWindowTitle(QStringLiteral("Account statements"));
-    printDocument = [](const report::RenderedDocument& doc, const QString& printer) {
-        return report::printDocument(doc, printer);
+    printDocument = [](const report::RenderedDocument& doc, report::PrintJob& job) {
+        return job.print(doc);
     };
     auto* central = new QWidget(this);
     setCentralWidget(central);
@@ -360,8 +360,10 @@ void Tar08_frm::PrintBtnClick() {
         const QString named = settings.setting(QStringLiteral("statementprinter")).trimmed();
         const bool installed =
             !named.isEmpty() && QPrinterInfo::availablePrinterNames().contains(named);
-        const QString printer = installed ? named : report::sessionPrinterName();
         const StatementOptions o = options(r);
+        // One print job for the run: chosen once (the dialog when no printer is installed),
+        // every statement in it, so a PDF file holds them all.
+        report::PrintJob job(this, MainLink.language, named);
         for (const StatementClient& client :
              statementClients(m_dm->connection(), selection(), StatementPurpose::Print)) {
             std::unique_ptr<Tar08_qrfrm> form =
@@ -369,9 +371,11 @@ void Tar08_frm::PrintBtnClick() {
             if (installed)
                 form->report().paperBin = statementBin(
                     settings.setting(QStringLiteral("statementsbin"), QStringLiteral("Auto")));
-            if (!form->lines().empty())
-                printDocument(report::ReportEngine().generate(form->report()), printer);
+            if (!form->lines().empty() &&
+                !printDocument(report::ReportEngine().generate(form->report()), job))
+                break;
         }
+        job.finish();
     });
 }
 
@@ -435,6 +439,8 @@ void Tar08_frm::EmailBtnClick() {
     auto restore = qScopeGuard([&] { setBusy(false); });
     const StatementOptions o = options(*r);
     QStringList notSent;
+    report::PrintJob job(this, MainLink.language);
+    bool printing = true;
     for (const StatementClient& client :
          statementClients(m_dm->connection(), selection(), StatementPurpose::Print)) {
         statusBar()->showMessage(client.name);
@@ -465,11 +471,11 @@ void Tar08_frm::EmailBtnClick() {
             const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
             m_dm->writeTrace(client, Edit6->text(), Memo1->toPlainText(),
                              QFileInfo(file).fileName(), bytes);
-        } else if (printOthers && !form->lines().empty()) {
-            printDocument(report::ReportEngine().generate(form->report()),
-                          report::sessionPrinterName());
+        } else if (printOthers && printing && !form->lines().empty()) {
+            printing = printDocument(report::ReportEngine().generate(form->report()), job);
         }
     }
+    job.finish();
     statusBar()->clearMessage();
     QString done = message(Ar08Line::MailDone);
     if (!notSent.isEmpty())

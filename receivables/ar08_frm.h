@@ -23,6 +23,10 @@ class TRadioGroup;
 class TVeltranaMaskEdit;
 } // namespace orvel
 
+namespace orvel::report {
+class PrintJob;
+}
+
 namespace orvel::receivables {
 
 // The message lines of the screen's memo.
@@ -61,7 +65,7 @@ public:
     Tar08_dm& dm() { return *m_dm; }
 
     // How a statement reaches the printer (a test records it instead).
-    std::function<bool(const report::RenderedDocument&, const QString& printer)> printDocument;
+    std::function<bool(const report::RenderedDocument&, report::PrintJob& job)> printDocument;
 
     TRadioGroup *RadioGroup1, *RadioGroup2;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9,

@@ -4,6 +4,7 @@
 #include "foundation/linksection.h"
 #include "foundation/numbermask.h"
 #include "platform/error.h"
+#include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/rtf.h"
 
@@ -14,12 +15,14 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <map>
+#include <utility>
 
 namespace orvel::report {
 
@@ -607,32 +610,161 @@ std::optional<QPrinter::PaperSource> paperSourceNamed(const QString& bin) {
 }
 } // namespace
 
-bool printDocument(const RenderedDocument& doc, const QString& printerName, int firstPage,
-                   int lastPage) {
-    QPrinter printer(QPrinter::HighResolution);
-    QString name = printerName;
-    if (name.isEmpty() && doc.report)
-        name = doc.report->printerName;
-    if (!name.isEmpty()) {
-        if (!QPrinterInfo::availablePrinterNames().contains(name))
+namespace {
+
+std::function<int(QDialog&)>& modalRunner() {
+    static std::function<int(QDialog&)> runner;
+    return runner;
+}
+
+bool showPrintDialog(QPrinter& printer, QWidget* owner) {
+    QPrintDialog dialog(&printer, owner);
+    dialog.setObjectName(QStringLiteral("PrintDialog"));
+    // A page range may be chosen; the pages a report has are known only once it is laid out.
+    dialog.setOptions(dialog.options() | QAbstractPrintDialog::PrintPageRange);
+    dialog.setMinMax(1, 9999);
+    return runModal(dialog) == QDialog::Accepted;
+}
+
+PrintChooser& printChooser() {
+    static PrintChooser chooser = showPrintDialog;
+    return chooser;
+}
+
+QString installedPrinter(const QString& name) {
+    if (name.trimmed().isEmpty())
+        return {};
+    for (const QString& installed : QPrinterInfo::availablePrinterNames())
+        if (installed.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return installed;
+    return {};
+}
+
+} // namespace
+
+int runModal(QDialog& dialog) {
+    return modalRunner() ? modalRunner()(dialog) : dialog.exec();
+}
+
+void setModalRunner(std::function<int(QDialog&)> runner) {
+    modalRunner() = std::move(runner);
+}
+
+PrintChooserGuard::PrintChooserGuard(PrintChooser chooser)
+    : m_previous(std::exchange(printChooser(), std::move(chooser))) {}
+
+PrintChooserGuard::~PrintChooserGuard() {
+    printChooser() = std::move(m_previous);
+}
+
+PrintJob::PrintJob(QWidget* owner, int language, QString printer, bool askPrinter)
+    : m_owner(owner), m_language(language), m_printerName(std::move(printer)),
+      m_askPrinter(askPrinter) {}
+
+PrintJob::~PrintJob() {
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+}
+
+bool PrintJob::choose() {
+    if (m_state != State::Open)
+        return m_state == State::Chosen || m_state == State::Finished;
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QString installed = installedPrinter(m_printerName);
+    if (installed.isEmpty())
+        installed = installedPrinter(sessionPrinterName());
+    if (!installed.isEmpty())
+        m_printer->setPrinterName(installed);
+    if (installed.isEmpty() || m_askPrinter) {
+        // Without an installed printer the dialog offers the others and a PDF file; the
+        // dialog starts on the system's default printer.
+        const PrintChooser& chooser = printChooser();
+        if (!(chooser ? chooser(*m_printer, m_owner) : showPrintDialog(*m_printer, m_owner))) {
+            m_state = State::Cancelled;
             return false;
-        printer.setPrinterName(name);
-    } else if (QPrinterInfo::defaultPrinterName().isEmpty()) {
+        }
+    }
+    m_state = State::Chosen;
+    return true;
+}
+
+QString PrintJob::pdfFile() const {
+    return m_printer && m_printer->outputFormat() == QPrinter::PdfFormat
+               ? m_printer->outputFileName()
+               : QString();
+}
+
+void PrintJob::fail(const QString& why) {
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+    m_state = State::Failed;
+    showWarning(why, m_owner);
+}
+
+bool PrintJob::print(const RenderedDocument& doc, int firstPage, int lastPage) {
+    if (!choose() || m_state != State::Chosen)
+        return false;
+    if (m_printer->printRange() == QPrinter::PageRange && m_printer->fromPage() > 0) {
+        firstPage = m_printer->fromPage();
+        lastPage = m_printer->toPage();
+    }
+    if (lastPage <= 0 || lastPage > doc.pageCount())
+        lastPage = doc.pageCount();
+    firstPage = std::max(1, firstPage);
+    if (firstPage > lastPage)
+        return true; // nothing of this document is asked for
+    // The report's own page, whatever the dialog showed; the paper bin of its document type.
+    m_printer->setFullPage(true);
+    m_printer->setPageLayout(QPageLayout(doc.page.pageSize, doc.page.orientation, QMarginsF()));
+    if (!m_painter) {
+        if (doc.report && !doc.report->paperBin.isEmpty() && pdfFile().isEmpty())
+            if (auto source = paperSourceNamed(doc.report->paperBin))
+                m_printer->setPaperSource(*source);
+        if (doc.report)
+            m_printer->setDocName(doc.report->title.isEmpty() ? doc.report->name
+                                                              : doc.report->title);
+        m_painter = std::make_unique<QPainter>();
+        if (!m_painter->begin(m_printer.get())) {
+            fail(pdfFile().isEmpty()
+                     ? msg("common.printerNotAvailable", m_language)
+                     : msg("common.cannotWriteFileNamed", m_language)
+                           .arg(QFileInfo(pdfFile()).absoluteFilePath()));
+            return false;
+        }
+    }
+    for (int n = firstPage; n <= lastPage; ++n) {
+        if (m_pages > 0 && !m_printer->newPage()) {
+            fail(msg("common.printerNotAvailable", m_language));
+            return false;
+        }
+        renderPage(doc, n - 1, *m_painter, m_printer->logicalDpiX(), m_printer->logicalDpiY());
+        ++m_pages;
+    }
+    return true;
+}
+
+bool PrintJob::finish() {
+    if (m_state != State::Chosen)
+        return m_state == State::Finished;
+    if (m_painter && m_painter->isActive() && !m_painter->end()) {
+        fail(msg("common.printerNotAvailable", m_language));
         return false;
     }
-    printer.setFullPage(true);
-    printer.setPageLayout(QPageLayout(doc.page.pageSize, doc.page.orientation, QMarginsF()));
-    if (doc.report && !doc.report->paperBin.isEmpty())
-        if (auto source = paperSourceNamed(doc.report->paperBin))
-            printer.setPaperSource(*source);
-    if (doc.report)
-        printer.setDocName(doc.report->title.isEmpty() ? doc.report->name : doc.report->title);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    renderToDevice(doc, printer, painter, firstPage, lastPage);
-    painter.end();
+    m_state = State::Finished;
+    if (m_pages > 0 && !pdfFile().isEmpty())
+        showInformation(
+            msg("print.pdfWritten", m_language).arg(QFileInfo(pdfFile()).absoluteFilePath()),
+            m_owner);
     return true;
+}
+
+PrintResult printReport(QWidget* owner, bool askPrinter,
+                        const std::function<RenderedDocument()>& layOut, int language,
+                        const QString& printer) {
+    PrintJob job(owner, language, printer, askPrinter);
+    if (!job.choose())
+        return PrintResult::Cancelled;
+    return job.print(layOut()) && job.finish() ? PrintResult::Printed : PrintResult::Failed;
 }
 
 QString sessionPrinterName() {

@@ -20,8 +20,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -41,11 +41,25 @@ void setExportProduct(const QString& product) {
     exportProductRef() = product;
 }
 
+QString defaultExportPath(const Report* report, const QString& extension) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    QString name = report ? (report->title.trimmed().isEmpty() ? report->name : report->title)
+                          : QString();
+    // Characters a file name cannot hold on the desktops the file may be copied to.
+    static const QRegularExpression unsafe(QStringLiteral(R"([/\\:*?"<>|\x00-\x1f])"));
+    name = name.replace(unsafe, QStringLiteral(" ")).simplified();
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name = QStringLiteral("report");
+    return QDir(folder).filePath(name + QLatin1Char('.') + extension);
+}
+
 QList<ExportProductTag> exportProducts(bool withPdf) {
     QList<ExportProductTag> list = {{QStringLiteral("Word"), QStringLiteral("docx"), false, false},
                                     {QStringLiteral("Excel"), QStringLiteral("xlsx"), true, false}};
     if (withPdf)
-        list.append({QStringLiteral("Adobe Acrobat Reader"), QStringLiteral("pdf"), false, true});
+        list.append({QStringLiteral("PDF"), QStringLiteral("pdf"), false, true});
     return list;
 }
 
@@ -217,13 +231,11 @@ TExportDialog::TExportDialog(QWidget* owner, TStatusBox* statusBox, Report* repo
     top->addLayout(buttons);
 
     connect(ProductCombo, &QComboBox::currentIndexChanged, this, [this] { ProductComboChange(); });
-    connect(TargetAppButton, &QCheckBox::toggled, this, [this] { TargetAppButtonClick(); });
     connect(AllButton, &QCheckBox::toggled, this, [this] { AllButtonClick(); });
     connect(FileButton, &QPushButton::clicked, this, [this] { FileButtonClick(); });
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     translate();
-    TargetAppButtonClick();
     AllButtonClick();
 }
 
@@ -269,6 +281,9 @@ int TExportDialog::Execute() {
         return 0;
     }
     ProductCombo->setCurrentIndex(0);
+    // The file is proposed in the user's documents folder, named after the report.
+    if (FileNameEdit->text().trimmed().isEmpty())
+        FileNameEdit->setText(defaultExportPath(m_report, currentProduct().extension));
     ProductComboChange();
     return exec();
 }
@@ -308,13 +323,6 @@ void TExportDialog::ProductComboChange() {
     }
 }
 
-void TExportDialog::TargetAppButtonClick() {
-    const bool enabled = !TargetAppButton->isChecked();
-    FileNameEdit->setEnabled(enabled);
-    FileNameLabel->setEnabled(enabled);
-    FileButton->setEnabled(enabled);
-}
-
 void TExportDialog::AllButtonClick() {
     const bool enabled = !AllButton->isChecked();
     for (QWidget* w : {static_cast<QWidget*>(FromBox), static_cast<QWidget*>(ToBox),
@@ -326,11 +334,16 @@ void TExportDialog::FileButtonClick() {
     const ExportProductTag p = currentProduct();
     const QString filter = QStringLiteral("%1 (*.%2)").arg(p.name, p.extension);
     QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("ExportFileDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(p.extension);
-    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    // Starts where the file named in the box would go (the documents folder at first).
+    const QString typed = resolvedFileName();
+    const QString proposed = typed.isEmpty() ? defaultExportPath(m_report, p.extension) : typed;
+    dialog.setDirectory(QFileInfo(proposed).absolutePath());
+    dialog.selectFile(QFileInfo(proposed).fileName());
+    if (runModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         FileNameEdit->setText(dialog.selectedFiles().first());
 }
 
@@ -371,14 +384,13 @@ bool TExportDialog::OKButtonClick() {
         showWarning(IntlStrings1.value(NothingToExport), this);
         return false;
     }
-    QString file;
-    if (!TargetAppButton->isChecked()) {
-        file = resolvedFileName();
-        if (file.isEmpty()) {
-            showWarning(IntlStrings1.value(InvalidFileName), this);
-            FileNameEdit->setFocus();
-            return false;
-        }
+    // Every export goes to the file named (the documents folder when no folder is typed);
+    // "Start target application" then opens it.
+    const QString file = resolvedFileName();
+    if (file.isEmpty()) {
+        showWarning(IntlStrings1.value(InvalidFileName), this);
+        FileNameEdit->setFocus();
+        return false;
     }
     int first = 1;
     int last = std::numeric_limits<int>::max();
@@ -403,23 +415,18 @@ bool TExportDialog::OKButtonClick() {
     }
     const bool done = p.pdf ? runPdf(TargetAppButton->isChecked(), file, first, last)
                             : runExport(TargetAppButton->isChecked(), first, last, file, true);
-    if (done)
+    if (done) {
+        showInformation(msg("exportdialog.fileWritten", m_language)
+                            .arg(QDir::toNativeSeparators(m_exportedFile)),
+                        this);
         accept();
+    }
     return done;
 }
 
 bool TExportDialog::runPdf(bool startTarget, const QString& file, int firstPage, int lastPage) {
     setExportProduct(currentProduct().name);
-    QString path = file;
-    if (startTarget) {
-        QTemporaryFile temp(QDir::temp().filePath(QStringLiteral("orvel-report-XXXXXX.pdf")));
-        temp.setAutoRemove(false);
-        if (!temp.open()) {
-            showError(msg("common.cannotCreateTemporaryFile", m_language), this);
-            return false;
-        }
-        path = temp.fileName();
-    }
+    const QString& path = file;
     try {
         RenderedDocument doc = ReportEngine().generate(*m_report);
         if (firstPage > 1 || lastPage < doc.pageCount()) {

@@ -29,6 +29,9 @@ struct ExportProductTag {
     bool spreadsheet = false;
     bool pdf = false;
 };
+// Where an export is proposed: the user's documents folder (the home folder when there is
+// none), the file named after the report's title.
+QString defaultExportPath(const Report* report, const QString& extension);
 // The document formats the program writes itself, so they are always available.
 QList<ExportProductTag> exportProducts(bool withPdf);
 
@@ -64,7 +67,6 @@ public:
     int Execute();
 
     void ProductComboChange();
-    void TargetAppButtonClick();
     void AllButtonClick();
     void FileButtonClick();
     // Checks the entries and runs the export; false when an entry was refused.

@@ -114,8 +114,10 @@ void TReportPreview::updateControls() {
 }
 
 void TReportPreview::PrintButtonClick() {
-    if (!printDocument(m_doc))
-        showWarning(msg("common.printerNotAvailable", m_language), this);
+    // The print dialog, on the report's printer: any printer of the system or a PDF file.
+    PrintJob job(this, m_language, m_report ? m_report->printerName : QString(), true);
+    if (job.print(m_doc) && job.finish())
+        m_delivered = true;
 }
 
 void TReportPreview::ExportButtonClick() {
@@ -123,7 +125,8 @@ void TReportPreview::ExportButtonClick() {
         return;
     TStatusBox status(this, m_language);
     TExportDialog dialog(this, &status, m_report, m_language);
-    dialog.Execute();
+    if (dialog.Execute() == QDialog::Accepted)
+        m_delivered = true;
 }
 
 } // namespace orvel::report

@@ -22,6 +22,8 @@ public:
     double zoom() const { return m_zoom; }
     void PrintButtonClick();
     void ExportButtonClick();
+    // True once the report shown was printed or exported from the preview.
+    bool delivered() const { return m_delivered; }
 
     QPushButton* FirstPageButton;
     QPushButton* PrevPageButton;
@@ -44,6 +46,7 @@ private:
     int m_language;
     int m_page = 0;
     double m_zoom = 100;
+    bool m_delivered = false;
 };
 
 } // namespace orvel::report

@@ -1,9 +1,9 @@
 #include "shell/chartbox.h"
 
-#include "shell/modal.h"
+#include "foundation/linksection.h"
+#include "report/engine.h"
 
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
 
@@ -19,13 +19,12 @@ void TChartBox::paintEvent(QPaintEvent*) {
 }
 
 bool printChart(QWidget* owner, const report::ChartData& chart, bool askPrinter) {
-    QPrinter printer(QPrinter::HighResolution);
+    // The session's printer, or the print dialog (any printer or a PDF file).
+    report::PrintJob job(owner, MainLink.language, QString(), askPrinter);
+    if (!job.choose())
+        return false;
+    QPrinter& printer = *job.printer();
     printer.setPageOrientation(QPageLayout::Landscape);
-    if (askPrinter) {
-        QPrintDialog dialog(&printer, owner);
-        if (execModal(dialog) != QDialog::Accepted)
-            return false;
-    }
     paintChartPage(printer, chart);
     return true;
 }

@@ -5,8 +5,6 @@
 #include "report/preview.h"
 #include "shell/modal.h"
 
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScopeGuard>
 #include <QWidget>
 #include <utility>
@@ -36,25 +34,11 @@ ListReportSteps listReportSteps(QWidget* owner, const QList<QWidget*>& buttons,
     return s;
 }
 
-void printListReport(const ListReportSteps& steps, bool printDialog, int) {
+void printListReport(const ListReportSteps& steps, bool printDialog, int language) {
     report::setExportProduct(QString());
     steps.setBusy(true);
     const auto restore = qScopeGuard([&] { steps.setBusy(false); });
-    QString printer = report::sessionPrinterName();
-    if (printDialog && !choosePrinter(steps.owner, printer))
-        return;
-    report::printDocument(renderList(steps), printer);
-}
-
-bool choosePrinter(QWidget* owner, QString& printer) {
-    QPrinter setup;
-    if (!printer.isEmpty())
-        setup.setPrinterName(printer);
-    QPrintDialog dialog(&setup, owner);
-    if (execModal(dialog) != QDialog::Accepted)
-        return false;
-    printer = setup.printerName();
-    return true;
+    report::printReport(steps.owner, printDialog, [&] { return renderList(steps); }, language);
 }
 
 void previewListReport(const ListReportSteps& steps, int language) {

@@ -25,12 +25,10 @@ ListReportSteps listReportSteps(QWidget* owner, const QList<QWidget*>& buttons,
                                 std::function<void()> load,
                                 std::function<report::Report&()> report);
 
-// The export product is cleared; with `printDialog` the print dialog is shown first (a cancel
-// prints nothing); the report is printed on the chosen or the session's printer.
+// The export product is cleared; the report is printed on the session's printer, or through
+// the print dialog (any printer or a PDF file) with `printDialog` or when there is no printer
+// (a cancel prints nothing).
 void printListReport(const ListReportSteps& steps, bool printDialog, int language);
-// The printer dialog (through execModal) starting on `printer`; on OK `printer` becomes the
-// chosen one. False when the user cancelled.
-bool choosePrinter(QWidget* owner, QString& printer);
 void previewListReport(const ListReportSteps& steps, int language);
 // The export dialog on the report; true when it ended with OK (the screen then closes).
 bool exportListReport(const ListReportSteps& steps, int language);

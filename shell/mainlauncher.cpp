@@ -46,8 +46,10 @@ Launcher* installLauncher(TLogoAppForm& main) {
         }
     };
     h.showHelp = [window, pages] {
-        ShowInHelpBrowser(MainLink.language == 1 ? window->HelpSite1 + pages->en
-                                                 : window->HelpSite2 + pages->fr);
+        ShowInHelpBrowser(helpPageAddress(MainLink.language == 1 ? window->HelpSite1
+                                                                 : window->HelpSite2,
+                                          MainLink.language == 1 ? pages->en : pages->fr,
+                                          MainLink.pgmdrive, MainLink.language));
     };
     h.menuCaption = [window](const QString& code) {
         QString caption;

@@ -1,5 +1,7 @@
 #include "shell/modal.h"
 
+#include "report/engine.h"
+
 #include <QDialog>
 
 namespace orvel {
@@ -16,10 +18,13 @@ int execModal(QDialog& dialog) {
 
 ScriptedDialogsGuard::ScriptedDialogsGuard() {
     scripted = this;
+    // The report engine's own dialogs (the print dialog) are answered the same way.
+    report::setModalRunner([this](QDialog& dialog) { return run(dialog); });
 }
 
 ScriptedDialogsGuard::~ScriptedDialogsGuard() {
     scripted = nullptr;
+    report::setModalRunner({});
 }
 
 int ScriptedDialogsGuard::run(QDialog& dialog) {

@@ -39,8 +39,6 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -394,21 +392,13 @@ void Tgl10_frm::output(Output how) {
         execModal(preview);
         return;
     }
-    QString printer = report::sessionPrinterName();
-    int first = 1, last = 0;
-    if (PrintDialog->isChecked()) {
-        QPrinter setup;
-        QPrintDialog dialog(&setup, this);
-        if (execModal(dialog) != QDialog::Accepted)
-            return;
-        printer = setup.printerName();
-        if (setup.printRange() == QPrinter::PageRange) {
-            first = setup.fromPage();
-            last = setup.toPage();
-        }
-    }
-    // The orientation follows the landscape box, whatever the dialog chose.
-    report::printDocument(report::ReportEngine().generate(m_report.report()), printer, first, last);
+    // The orientation follows the landscape box, whatever the dialog chose; a page range chosen
+    // in the dialog is printed.
+    if (report::printReport(
+            this, PrintDialog->isChecked(),
+            [this] { return report::ReportEngine().generate(m_report.report()); },
+            MainLink.language) == report::PrintResult::Cancelled)
+        return;
     m_dm->Table3().refresh();
 }
 

@@ -22,8 +22,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -130,18 +128,8 @@ struct BusyScope {
 void TSystemList_frm::PrintBtnClick() {
     report::setExportProduct(QString());
     BusyScope busy([this](bool b) { setBusy(b); });
-    QString printer = report::sessionPrinterName();
-    if (CheckBox1->isChecked()) {
-        QPrinter setup;
-        if (!printer.isEmpty())
-            setup.setPrinterName(printer);
-        QPrintDialog dialog(&setup, this);
-        if (execModal(dialog) != QDialog::Accepted)
-            return;
-        printer = setup.printerName();
-    }
-    if (!report::printDocument(render(Use::Print), printer))
-        showWarning(msg("common.printerNotAvailable"), this);
+    report::printReport(
+        this, CheckBox1->isChecked(), [this] { return render(Use::Print); }, MainLink.language);
 }
 
 void TSystemList_frm::PreviewBtnClick() {

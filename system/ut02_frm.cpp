@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -1263,7 +1264,9 @@ void Tut02_frm::keyPressEvent(QKeyEvent* event) {
 }
 
 void Tut02_frm::btnHelpClick() {
-    ShowInHelpBrowser(m_helpSite + (m_link.language == 2 ? m_helpPages.fr : m_helpPages.en));
+    ShowInHelpBrowser(helpPageAddress(m_helpSite,
+                                      m_link.language == 2 ? m_helpPages.fr : m_helpPages.en,
+                                      QFileInfo(m_settingsPath).absolutePath(), m_link.language));
 }
 
 bool Tut02_frm::btnTestEmailClick() {

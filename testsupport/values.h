@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
 #include <vector>
@@ -36,6 +37,20 @@ inline void writeFile(const QString& path, const QString& text) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text.toUtf8());
+}
+
+// The text of a PDF file, page by page as laid out ("pdftotext -layout", poppler-utils);
+// pages end with a form feed. Empty, with a test failure, when the tool cannot read the file.
+inline QString pdfText(const QString& path) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!tool.waitForFinished(30000) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext (poppler-utils) could not read " << path.toStdString() << ": "
+                      << tool.errorString().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
 } // namespace orvel::test

@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +21,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -334,4 +338,22 @@ TEST(HelpBrowser, AddressesAreEncodedAndOnlyWebOrFilePagesOpen) {
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(messages->shown().size(), 1u);
     setUrlOpener(nullptr);
+}
+
+// Without a help site the installation's own pages are opened; a screen page the installation
+// does not hold gives its help topics in the user's language, never an address like
+// "http://gl08.html".
+TEST(HelpBrowser, WithoutASiteTheInstalledPagesOpen) {
+    QTemporaryDir program;
+    QDir(program.path()).mkpath("help");
+    QFile page(program.filePath("help/gl08.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    const QString local = QUrl::fromLocalFile(program.filePath("help") + "/").toString();
+    EXPECT_EQ(helpPageAddress("", "gl08.html", program.path(), 1), local + "gl08.html");
+    EXPECT_EQ(helpPageAddress(" ", "ap09.html", program.path(), 2), local + "OrvelFrancais.html");
+    EXPECT_EQ(helpPageAddress(local, "ap09.html", program.path(), 1),
+              local + "OrvelAccounting.html");
+    EXPECT_EQ(helpPageAddress("https://help.example/en/", "ap09.html", program.path(), 1),
+              "https://help.example/en/ap09.html");
 }

@@ -5,6 +5,7 @@
 #include "ledger/gl23_frm.h"
 #include "ledger/journalwriter.h"
 #include "ledger/tests/reportscreenhelpers.h"
+#include "foundation/linksection.h"
 #include "report/engine.h"
 #include "report/exportfilter.h"
 #include "report/spreadsheetfilter.h"
@@ -18,6 +19,8 @@
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -111,6 +114,34 @@ TEST_F(LedgerReportScreens, TrialBalanceInBothModesPrintsToPdfAndExportsToXlsx) 
     EXPECT_EQ(messages->texts().value(0),
               "You have selected a Date which is in a different year.  Change the Date or "
               "select the correct year.");
+}
+
+// Without any printer Print still prints: the print dialog is offered (its box unticked), and a
+// PDF file chosen there holds the trial balance.
+TEST_F(LedgerReportScreens, TrialBalancePrintsToAPdfFileWithoutAnyPrinter) {
+    postBooks();
+    company.exec("UPDATE ctrl SET Ctrl_PeriodType = 0, Ctrl_gl_period = 3");
+    const QString sessionPrinter = std::exchange(MainLink.printer, QString());
+    QTemporaryDir dir;
+    const QString file = dir.filePath("trial balance.pdf");
+    int asked = 0;
+    report::PrintChooserGuard chooser([&](QPrinter& printer, QWidget*) {
+        ++asked;
+        printer.setOutputFileName(file);
+        return true;
+    });
+    Tgl08_frm gl08;
+    gl08.FormActivate();
+    gl08.CheckBox1->setChecked(false);
+    gl08.PrintBtn->click();
+    MainLink.printer = sessionPrinter;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(messages->texts(), QStringList{"The PDF file was written: " + file});
+    const QString text = test::pdfText(file);
+    EXPECT_TRUE(text.contains("Demo Company"));
+    for (const char* account : {"1000", "1200", "3000", "4000"})
+        EXPECT_TRUE(text.contains(account)) << account;
+    EXPECT_TRUE(text.contains("680.00"));
 }
 
 TEST_F(LedgerReportScreens, GeneralLedgerListingAndSummary) {

@@ -1,20 +1,27 @@
 #include "payables/ap09_frm.h"
 #include "report/document.h"
+#include "report/engine.h"
+#include "report/preview.h"
 #include "shell/modal.h"
 #include "shell/screenregistry.h"
 #include "testsupport/invariants.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
+#include "testsupport/values.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace orvel;
 using namespace orvel::payables;
@@ -55,7 +62,8 @@ protected:
 };
 
 // The cheque list of S1 (A and B, 155.00) ready on the print page of bank 1010 from its
-// counter 501; the printed pages are kept instead of going to a printer.
+// counter 501; the cheques print to a PDF file, chosen as in the print dialog (or the choice is
+// cancelled when `accept` is false).
 class ChequeRunScreen : public ChequeScreen {
 protected:
     void SetUp() override {
@@ -72,12 +80,20 @@ protected:
         frm.ComboBox3->setCurrentIndex(0);
         frm.ComboBox3Change();
         frm.PrintDialog2->setChecked(false);
-        frm.printCheques = [this](const report::RenderedDocument& doc) {
-            printedPages += doc.pageCount();
-            return true;
-        };
     }
-    int printedPages = 0;
+    // The pages of the PDF file written (0 when none was).
+    int printedPages() const {
+        return QFile::exists(pdfFile) ? test::pdfText(pdfFile).count(QLatin1Char('\f')) : 0;
+    }
+    QTemporaryDir folder;
+    const QString pdfFile = folder.filePath("cheques.pdf");
+    bool accept = true;
+    int chosen = 0;
+    report::PrintChooserGuard chooser{[this](QPrinter& printer, QWidget*) {
+        ++chosen;
+        printer.setOutputFileName(pdfFile);
+        return accept;
+    }};
 };
 
 class FrenchChequeScreen : public ChequeScreen {
@@ -186,6 +202,9 @@ TEST_F(FrenchChequeScreen, FrenchWordsAndTexts) {
     EXPECT_EQ(messages->texts().value(0),
               QString::fromUtf8("La date n'est pas valide pour la plage de date"));
     test::saveShot(frm, "ap09_fr");
+    frm.PageControl1->setCurrentWidget(frm.TabSheet3);
+    EXPECT_EQ(frm.btnPREVIEW->text(), QString::fromUtf8("Aper\u00e7u"));
+    test::saveShot(frm, "ap09_print_fr");
 }
 
 TEST_F(ChequeScreen, ThePreviewCreatesTheTickedListAndTheGridChecksItsInvoices) {
@@ -251,6 +270,17 @@ TEST_F(ChequeScreen, UnderAVatSystemASavedChequeGetsItsTaxLines) {
 }
 
 TEST_F(ChequeRunScreen, OkInEndOfPrintingPostsTheRunAndClosesTheScreen) {
+    // A cheque layout: number, payee and amount in words on the cheque section.
+    company.exec("DELETE FROM apchqfrm1");
+    company.exec("INSERT INTO apchqfrm1 (Apchqfrm1_page_len, Apchqfrm1_page_width, "
+                 "Apchqfrm1_header_len, Apchqfrm1_detail_len, Apchqfrm1_footer_len) "
+                 "VALUES (11, 8.5, 3.5, 3.5, 3.5)");
+    for (auto [field, line, pos] : {std::tuple{"15- Cheque number", 0.5, 7.0},
+                                    {"18- Descriptive amount", 1.5, 0.5},
+                                    {"02- Supplier name", 2.0, 0.5}})
+        company.exec("INSERT INTO apchqfrm (Apchqfrm_field, Apchqfrm_band, Apchqfrm_line, "
+                     "Apchqfrm_pos) VALUES (?, '1', ?, ?)",
+                     {QString::fromLatin1(field), line, pos});
     ASSERT_EQ(frm.Cheque_number->text(), "501");
     EXPECT_TRUE(frm.PrintDialog2->isVisible());
     dialogs.answer([](QDialog& d) {
@@ -258,9 +288,15 @@ TEST_F(ChequeRunScreen, OkInEndOfPrintingPostsTheRunAndClosesTheScreen) {
         return int(QDialog::Accepted);
     });
     frm.btnPRINTClick();
-    EXPECT_EQ(printedPages, 1);
+    EXPECT_EQ(printedPages(), 1);
     EXPECT_EQ(dialogs.shown(), QStringList{"Update_dlg"});
-    EXPECT_EQ(messages->texts(), QStringList{"Update complete"});
+    EXPECT_EQ(messages->texts(),
+              (QStringList{"The PDF file was written: " + pdfFile, "Update complete"}));
+    // The cheque as printed: its number, payee and amount in words.
+    const QString text = test::pdfText(pdfFile);
+    EXPECT_TRUE(text.contains("501")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Paper Mill"));
+    EXPECT_TRUE(text.contains("ONE HUNDRED AND FIFTY FIVE DOLLARS")) << text.toStdString();
     EXPECT_EQ(value("SELECT Ctrl_ap_chqno1 FROM ctrl").toInt(), 502);
     EXPECT_EQ(value("SELECT Tjlh_reference FROM tjlh").toString(), "501");
     EXPECT_EQ(value("SELECT COUNT(*) FROM apchqh").toInt(), 0);
@@ -270,26 +306,48 @@ TEST_F(ChequeRunScreen, OkInEndOfPrintingPostsTheRunAndClosesTheScreen) {
     EXPECT_TRUE(test::checkPayableInvariants(company));
 }
 
-TEST_F(ChequeRunScreen, CancelInThePrintDialogOffersNoUpdateAndKeepsTheScreenOpen) {
+TEST_F(ChequeRunScreen, ACancelledOrFailedPrintUsesNoNumberAndKeepsTheScreenOpen) {
+    struct Case {
+        const char* what;
+        bool accept;
+        QString file;
+        int messages;
+    } cases[] = {{"cancelled", false, pdfFile, 0},
+                 {"cannot write", true, folder.filePath("no/such/folder/c.pdf"), 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages->clear();
+        report::PrintChooserGuard choice([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFileName(c.file);
+            return c.accept;
+        });
+        frm.btnPRINTClick();
+        EXPECT_FALSE(dialogs.shown().contains("Update_dlg"));
+        EXPECT_EQ(messages->texts().size(), c.messages);
+        EXPECT_FALSE(QFile::exists(c.file));
+        EXPECT_TRUE(frm.isVisible());
+        EXPECT_TRUE(frm.btnPRINT->isEnabled());
+        // No number is used: the list, the first number shown and the counter stay.
+        EXPECT_TRUE(value("SELECT Apchqh_cheque FROM apchqh").toString().trimmed().isEmpty());
+        EXPECT_EQ(frm.Cheque_number->text(), "501");
+        EXPECT_EQ(value("SELECT Ctrl_ap_chqno1 FROM ctrl").toInt(), 501);
+        EXPECT_EQ(value("SELECT COUNT(*) FROM tjlh").toInt(), 0);
+    }
+    // The print dialog itself when asked for, cancelled (no answer): the same.
+    report::PrintChooserGuard dialog({});
     frm.PrintDialog2->setChecked(true);
-    frm.btnPRINTClick(); // no answer: the print dialog is cancelled
-    EXPECT_EQ(dialogs.shown().size(), 1);
-    EXPECT_FALSE(dialogs.shown().contains("Update_dlg"));
-    EXPECT_EQ(printedPages, 0);
-    EXPECT_TRUE(frm.isVisible());
-    EXPECT_TRUE(frm.btnPRINT->isEnabled());
-    // The cheque kept its number; nothing is posted and the counter stays.
-    EXPECT_EQ(value("SELECT Apchqh_cheque FROM apchqh").toString(), "501");
-    EXPECT_EQ(value("SELECT Ctrl_ap_chqno1 FROM ctrl").toInt(), 501);
-    EXPECT_EQ(value("SELECT COUNT(*) FROM tjlh").toInt(), 0);
+    frm.btnPRINTClick();
+    EXPECT_EQ(dialogs.shown(), QStringList{"PrintDialog"});
+    EXPECT_TRUE(value("SELECT Apchqh_cheque FROM apchqh").toString().trimmed().isEmpty());
+    EXPECT_EQ(frm.Cheque_number->text(), "501");
 }
 
 TEST_F(ChequeRunScreen, CancelInEndOfPrintingPostsNothingAndClosesTheScreen) {
     dialogs.answer([](QDialog&) { return int(QDialog::Rejected); });
     frm.btnPRINTClick();
-    EXPECT_EQ(printedPages, 1);
+    EXPECT_EQ(printedPages(), 1);
     EXPECT_EQ(dialogs.shown(), QStringList{"Update_dlg"});
-    EXPECT_TRUE(messages->texts().isEmpty());
+    EXPECT_EQ(messages->texts(), QStringList{"The PDF file was written: " + pdfFile});
     EXPECT_EQ(value("SELECT Ctrl_ap_chqno1 FROM ctrl").toInt(), 501);
     EXPECT_EQ(value("SELECT COUNT(*) FROM tjlh").toInt(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM apchqh").toInt(), 1);
@@ -301,7 +359,41 @@ TEST_F(ChequeRunScreen, ARefusedChequeStopsTheRunBeforeAnyNumber) {
     frm.btnPRINTClick();
     ASSERT_EQ(messages->texts().size(), 1);
     EXPECT_TRUE(messages->texts().value(0).contains("501"));
-    EXPECT_EQ(printedPages, 0);
+    EXPECT_EQ(printedPages(), 0);
+    EXPECT_EQ(chosen, 0);
     EXPECT_TRUE(value("SELECT Apchqh_cheque FROM apchqh").toString().trimmed().isEmpty());
     EXPECT_TRUE(frm.isVisible());
+}
+
+// The preview shows the run before anything is numbered; closed without printing, no number
+// is used; printed from the preview (to a PDF file), the run is offered for posting.
+TEST_F(ChequeRunScreen, ThePreviewNumbersOnlyWhatItPrinted) {
+    dialogs.answer([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "ReportPreview");
+        return int(QDialog::Accepted);
+    });
+    test::saveShot(frm, "ap09_print_en");
+    frm.btnPREVIEWClick();
+    EXPECT_EQ(dialogs.shown(), QStringList{"ReportPreview"});
+    EXPECT_TRUE(value("SELECT Apchqh_cheque FROM apchqh").toString().trimmed().isEmpty());
+    EXPECT_EQ(frm.Cheque_number->text(), "501");
+    EXPECT_TRUE(frm.isVisible());
+
+    dialogs.answer([](QDialog& d) {
+        auto& preview = dynamic_cast<report::TReportPreview&>(d);
+        EXPECT_EQ(preview.PageLabel->text(), "Page 1 of 1");
+        preview.PrintButtonClick();
+        return int(QDialog::Accepted);
+    });
+    dialogs.answer([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), "Update_dlg");
+        return int(QDialog::Accepted);
+    });
+    frm.btnPREVIEWClick();
+    EXPECT_EQ(printedPages(), 1);
+    EXPECT_EQ(value("SELECT Ctrl_ap_chqno1 FROM ctrl").toInt(), 502);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM apchqh").toInt(), 0);
+    EXPECT_FALSE(frm.isVisible());
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+    EXPECT_TRUE(test::checkPayableInvariants(company));
 }

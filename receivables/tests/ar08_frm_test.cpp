@@ -58,7 +58,7 @@ protected:
                           QString::fromLatin1(c.email), c.byMail});
         for (const char* c : {"A001", "B002", "C003", "D004"})
             invoice(c, "1001", "1000", StatementDate.date().addDays(-30));
-        frm.printDocument = [this](const report::RenderedDocument& doc, const QString&) {
+        frm.printDocument = [this](const report::RenderedDocument& doc, report::PrintJob&) {
             printed << QString::number(doc.pageCount());
             return true;
         };

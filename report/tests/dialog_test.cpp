@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -61,7 +62,7 @@ TEST(ExportDialog, RefusesBadEntriesOnTheRightBox) {
     dialog.Execute();
     EXPECT_EQ(dialog.ProductCombo->itemText(0), "Word");
     EXPECT_EQ(dialog.ProductCombo->itemText(1), "Excel");
-    EXPECT_EQ(dialog.ProductCombo->itemText(2), "Adobe Acrobat Reader");
+    EXPECT_EQ(dialog.ProductCombo->itemText(2), "PDF");
 
     QTemporaryDir dir;
     dialog.TargetAppButton->setChecked(false);
@@ -112,7 +113,7 @@ TEST(ExportDialog, ProductChangesAndAFullExport) {
     d.select("Word");
     EXPECT_EQ(d.dialog.FileNameEdit->text(), d.dir.filePath("ledger.docx"));
     EXPECT_TRUE(d.dialog.BandGroupBox->isHidden());
-    d.select("Adobe Acrobat Reader");
+    d.select("PDF");
     EXPECT_TRUE(d.dialog.AllButton->isChecked());
     EXPECT_FALSE(d.dialog.AllButton->isEnabled());
     EXPECT_EQ(d.dialog.FileNameEdit->text(), d.dir.filePath("ledger.pdf"));
@@ -136,11 +137,43 @@ TEST(ExportDialog, ProductChangesAndAFullExport) {
     EXPECT_FALSE(d.status.HeaderCheck->isEnabled());
     EXPECT_EQ(d.status.ReportProgress->value(), d.status.ReportProgress->maximum());
 
-    // The PDF goes to the chosen file too.
-    d.select("Adobe Acrobat Reader");
+    // The PDF goes to the chosen file too, also when it is opened afterwards; each export says
+    // where it wrote.
+    d.select("PDF");
+    d.dialog.TargetAppButton->setChecked(true);
+    QString opened;
+    d.dialog.openFile = [&](const QString& path) {
+        opened = path;
+        return true;
+    };
     ASSERT_TRUE(d.dialog.OKButtonClick());
     EXPECT_TRUE(QFile::exists(d.dir.filePath("ledger.pdf")));
-    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_EQ(opened, d.dir.filePath("ledger.pdf"));
+    EXPECT_EQ(messages->texts(),
+              (QStringList{"The file was written: " + QDir::toNativeSeparators(d.dir.filePath("ledger.xlsx")),
+                           "The file was written: " + QDir::toNativeSeparators(d.dir.filePath("ledger.pdf"))}));
+}
+
+// The file is proposed in the documents folder, named after the report, and the name box
+// stays open to typing whether or not the file is opened afterwards.
+TEST(ExportDialog, ProposesTheDocumentsFolderAndTheReportsName) {
+    LedgerReport f(5);
+    f.report.title = QStringLiteral("Trial balance: 2026/03");
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    EXPECT_EQ(defaultExportPath(&f.report, "pdf"), QDir(folder).filePath("Trial balance 2026 03.pdf"));
+    f.report.title = QStringLiteral("../..");
+    EXPECT_EQ(defaultExportPath(&f.report, "xlsx"), QDir(folder).filePath("report.xlsx"));
+    TStatusBox status;
+    TExportDialog dialog(nullptr, &status, &f.report);
+    QMetaObject::invokeMethod(
+        &dialog, [&] { dialog.reject(); }, Qt::QueuedConnection);
+    dialog.Execute();
+    EXPECT_EQ(dialog.FileNameEdit->text(), QDir(folder).filePath("report.docx"));
+    EXPECT_TRUE(dialog.TargetAppButton->isChecked());
+    EXPECT_TRUE(dialog.FileNameEdit->isEnabled());
+    EXPECT_TRUE(dialog.FileButton->isEnabled());
 }
 
 TEST(ExportDialog, TheEmailTwinExportsWithWordToTheCallersFile) {

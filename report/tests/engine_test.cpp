@@ -2,9 +2,14 @@
 
 #include "foundation/linksection.h"
 #include "platform/error.h"
+#include "platform/messages.h"
+#include "report/preview.h"
 #include "report/rtf.h"
+#include "testsupport/values.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -192,4 +197,108 @@ TEST(ReportEngine, RichTextStartsEachRowOnANewSheetAndRunsOverPages) {
     // The page paints.
     const QImage first = renderPageImage(doc, 0, 50);
     EXPECT_NE(first.pixel(first.width() / 2, qRound(0.5 * 50)), QColor(Qt::white).rgb());
+}
+
+// Printing goes through the print dialog whenever no printer is installed (or it is asked
+// for): the dialog's choice, here a PDF file as a user picks "Print to file", is printed.
+TEST(PrintJob, PrintsToThePdfFileChosenAndSaysWhereItWent) {
+    ScriptedMessagesGuard messages;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ledger.pdf");
+    int asked = 0;
+    PrintChooserGuard chooser([&](QPrinter& printer, QWidget*) {
+        ++asked;
+        printer.setOutputFileName(file);
+        return true;
+    });
+    LedgerReport f(120);
+    bool laidOut = false;
+    const PrintResult result = printReport(
+        nullptr, true,
+        [&] {
+            laidOut = true;
+            return ReportEngine().generate(f.report);
+        },
+        1);
+    EXPECT_EQ(result, PrintResult::Printed);
+    EXPECT_TRUE(laidOut);
+    EXPECT_EQ(asked, 1);
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdfPageCount(pdf.readAll()), 3);
+    const QString text = orvel::test::pdfText(file);
+    EXPECT_TRUE(text.contains("General ledger"));
+    EXPECT_TRUE(text.contains("Entry 120"));
+    EXPECT_EQ(text.count('\f'), 3);
+    EXPECT_EQ(messages->texts(), QStringList{"The PDF file was written: " + file});
+
+    // Several documents in one job (a run of statements): one file holding them all, a page
+    // range chosen in the dialog applied to each.
+    const QString both = dir.filePath("both.pdf");
+    PrintChooserGuard range([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFileName(both);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        return true;
+    });
+    PrintJob job(nullptr, 1);
+    const RenderedDocument doc = ReportEngine().generate(f.report);
+    EXPECT_TRUE(job.print(doc));
+    EXPECT_TRUE(job.print(doc));
+    EXPECT_EQ(job.pdfFile(), both);
+    EXPECT_TRUE(job.finish());
+    EXPECT_EQ(orvel::test::pdfText(both).count('\f'), 4);
+}
+
+TEST(PrintJob, ACancelledDialogLaysNothingOutAndAFileThatCannotBeWrittenIsSaid) {
+    ScriptedMessagesGuard messages;
+    LedgerReport f(5);
+    int laidOut = 0;
+    auto layOut = [&] {
+        ++laidOut;
+        return ReportEngine().generate(f.report);
+    };
+    {
+        // The dialog itself, answered as the shell's scripted dialogs answer it.
+        QStringList shown;
+        setModalRunner([&](QDialog& d) {
+            shown << d.objectName();
+            return int(QDialog::Rejected);
+        });
+        EXPECT_EQ(printReport(nullptr, true, layOut, 1), PrintResult::Cancelled);
+        setModalRunner({});
+        EXPECT_EQ(shown, QStringList{"PrintDialog"});
+    }
+    EXPECT_EQ(laidOut, 0);
+    EXPECT_TRUE(messages->texts().isEmpty());
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("no/such/folder/ledger.pdf");
+    PrintChooserGuard chooser([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFileName(file);
+        return true;
+    });
+    EXPECT_EQ(printReport(nullptr, false, layOut, 2), PrintResult::Failed);
+    EXPECT_EQ(messages->texts(),
+              QStringList{"Impossible d'écrire le fichier " + QFileInfo(file).absoluteFilePath() +
+                          "."});
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+// The preview's Print goes through the dialog too (a PDF file without any printer) and the
+// preview remembers that its report left it.
+TEST(PrintJob, ThePreviewPrintsThroughTheDialog) {
+    ScriptedMessagesGuard messages;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("preview.pdf");
+    PrintChooserGuard chooser([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFileName(file);
+        return true;
+    });
+    LedgerReport f(5);
+    TReportPreview preview(nullptr, &f.report, ReportEngine().generate(f.report));
+    EXPECT_FALSE(preview.delivered());
+    preview.PrintButtonClick();
+    EXPECT_TRUE(preview.delivered());
+    EXPECT_TRUE(orvel::test::pdfText(file).contains("Entry 5"));
 }
