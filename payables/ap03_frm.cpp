@@ -1,5 +1,6 @@
 #include "payables/ap03_frm.h"
 
+#include "foundation/mailurl.h"
 #include "shell/chartbox.h"
 
 #include "forms/exceptionlog.h"
@@ -681,7 +682,7 @@ void Tap03_Frm::dbgEmailDblClick() {
 void Tap03_Frm::SpeedButton6Click() {
     const QString address = fields.value(QStringLiteral("Sup_email"))->text().trimmed();
     if (!address.isEmpty())
-        openUrl(QUrl(QStringLiteral("mailto:") + address));
+        openUrl(mailtoUrl(address));
 }
 
 void Tap03_Frm::DBGrid2DblClick() {
