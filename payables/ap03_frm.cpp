@@ -15,14 +15,14 @@
 #include "foundation/linksection.h"
 #include "foundation/money.h"
 #include "foundation/periods.h"
-#include "ledger/reportlayout.h"
-#include "ledger/yearlists.h"
+#include "foundation/yearlists.h"
 #include "payables/ap06_dm.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/preview.h"
+#include "report/reportlayout.h"
 #include "shell/modal.h"
 
 #include <QCheckBox>

@@ -14,7 +14,7 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
-#include "ledger/yearlists.h"
+#include "foundation/yearlists.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/engine.h"

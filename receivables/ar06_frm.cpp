@@ -10,11 +10,11 @@
 #include "foundation/linksection.h"
 #include "foundation/mailurl.h"
 #include "foundation/money.h"
-#include "ledger/reportchoices.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "receivables/openitems.h"
 #include "receivables/picks.h"
+#include "report/reportchoices.h"
 #include "shell/modal.h"
 
 #include <QCheckBox>

@@ -30,8 +30,9 @@ TEST(MailUrl, TheAddressIsEncodedIntoOneRecipient) {
 }
 
 TEST(MailUrl, SubjectAndCopiesAreTheirOwnEncodedParts) {
-    const QUrl url = mailtoUrl(QStringLiteral("a@x.example"), QStringLiteral("Invoice 12 & co?"),
-                               {QStringLiteral("b@x.example?bcc=c@x.example"), QStringLiteral(" ")});
+    const QUrl url =
+        mailtoUrl(QStringLiteral("a@x.example"), QStringLiteral("Invoice 12 & co?"),
+                  {QStringLiteral("b@x.example?bcc=c@x.example"), QStringLiteral(" ")});
     ASSERT_TRUE(url.isValid());
     const QUrlQuery query(url);
     EXPECT_EQ(query.queryItems(QUrl::FullyDecoded).size(), 2);
