@@ -1,12 +1,13 @@
 # cmake -DMANIFEST=<libraries.txt> -DSOURCE_DIR=<tree> -P CheckLayers.cmake
 #
-# Reads the libraries (one a line: name|folder|source,source,...) and refuses:
+# Reads the libraries (one a line: name|folder|source,source,...|level, the level being kit,
+# module or program as the top CMakeLists sets ORVEL_LEVEL) and refuses:
 #  - a service library (<folder>_core, foundation, platform_core) whose sources include a
 #    header of a screen library;
-#  - a source of a module folder that includes a screen header of another module folder.
-# Module folders are those giving a <folder>_core library, except the shared platform, report,
-# installer and system folders (the system folder gives the screens of every module its list
-# screen base and address boxes). Every refusal is printed; the script fails when there is one.
+#  - a source of a module folder that includes a screen header of another module folder (what
+#    several modules share lives in the kit, not in one of them).
+# Module folders are those of the module level. Every refusal is printed; the script fails when
+# there is one.
 
 file(STRINGS "${MANIFEST}" _lines)
 set(_libraries "")
@@ -19,6 +20,10 @@ foreach(_line IN LISTS _lines)
     list(GET _parts 0 _name)
     list(GET _parts 1 _folder)
     list(GET _parts 2 _sources)
+    set(_level "")
+    if(_n GREATER 3)
+        list(GET _parts 3 _level)
+    endif()
     string(REPLACE "," ";" _sources "${_sources}")
     list(APPEND _libraries ${_name})
     set(_folder_${_name} ${_folder})
@@ -28,7 +33,7 @@ foreach(_line IN LISTS _lines)
     else()
         set(_service_${_name} FALSE)
     endif()
-    if(_name STREQUAL "${_folder}_core" AND NOT _folder MATCHES "^(platform|report|installer|system)$")
+    if(_level STREQUAL "module")
         set(_module_${_folder} TRUE)
     endif()
     foreach(_s IN LISTS _sources)

@@ -113,7 +113,8 @@ function(orvel_add_library name)
         endif()
     endforeach()
     list(JOIN _sources "," _sources)
-    set_property(GLOBAL APPEND PROPERTY ORVEL_LIBRARY_MANIFEST "${name}|${_folder}|${_sources}")
+    set_property(GLOBAL APPEND PROPERTY ORVEL_LIBRARY_MANIFEST
+                 "${name}|${_folder}|${_sources}|${ORVEL_LEVEL}")
     target_include_directories(orvel_${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(orvel_${name} PUBLIC ${ARG_LINKS})
     target_compile_options(orvel_${name} PRIVATE -Wall -Wextra)
@@ -202,11 +203,12 @@ function(orvel_check_layers)
     add_test(NAME layers
              COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_BINARY_DIR}/orvel_libraries.txt
                      -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
-    # The check itself: a service that includes another module's screen header is refused.
+    # The check itself: a service that includes another module's screen header is refused, and
+    # so is a module that includes another module's screen kit header.
     add_test(NAME layers_refuse_a_screen_header_in_a_service
              COMMAND ${CMAKE_COMMAND} -DMANIFEST=${PROJECT_SOURCE_DIR}/cmake/layertest/libraries.txt
                      -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/cmake/layertest
                      -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake)
     set_tests_properties(layers_refuse_a_screen_header_in_a_service PROPERTIES
-        PASS_REGULAR_EXPRESSION "gl99/gl99_dm.cpp \\(a service\\) includes the screen header ar99/ar99_frm.h")
+        PASS_REGULAR_EXPRESSION "ar99/ar99_frm.cpp includes the screen header sy99/sy99_listscreen.h of another module.*gl99/gl99_dm.cpp \\(a service\\) includes the screen header ar99/ar99_frm.h")
 endfunction()

@@ -1,6 +1,7 @@
 #include "desktop/aboutdialogs.h"
 
 #include "desktop/desktopconfig.h"
+#include "foundation/mailurl.h"
 #include "platform/inifile.h"
 #include "platform/texts.h"
 
@@ -218,10 +219,7 @@ QUrl TContactUs::addressOf(const QString& text) {
     const QString t = text.trimmed();
     if (t.startsWith(QLatin1Char('w'), Qt::CaseInsensitive))
         return QUrl::fromUserInput(t);
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(t);
-    return url;
+    return mailtoUrl(t);
 }
 
 void TContactUs::Label3Click(QLabel* label) {

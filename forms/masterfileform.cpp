@@ -7,6 +7,7 @@
 #include "forms/masterscreen.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
+#include "foundation/mailurl.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 
@@ -356,10 +357,7 @@ void TMasterFile_frm::goToPicked(const QString& code) {
 void TMasterFile_frm::mailTo(const QString& address) const {
     if (address.trimmed().isEmpty())
         return;
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(address.trimmed());
-    QDesktopServices::openUrl(url);
+    QDesktopServices::openUrl(mailtoUrl(address));
 }
 
 bool TMasterFile_frm::masterFileKey(QKeyEvent* key) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "inventory/iv06_report.h"
-#include "ledger/reportchoices.h"
-#include "system/listscreen.h"
+#include "report/reportchoices.h"
+#include "shell/listscreen.h"
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 #include "inventory/iv16_report.h"
 #include "inventory/productkey.h"
 #include "platform/texts.h"
+#include "report/listpage.h"
 #include "report/rowsource.h"
-#include "system/ut06_report.h"
 
 #include <cmath>
 

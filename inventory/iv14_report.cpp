@@ -2,8 +2,8 @@
 
 #include "foundation/connection.h"
 #include "inventory/productkey.h"
+#include "report/listpage.h"
 #include "report/rowsource.h"
-#include "system/ut06_report.h"
 
 #include <QSqlQuery>
 #include <algorithm>

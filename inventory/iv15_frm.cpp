@@ -8,6 +8,7 @@
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
+#include "foundation/countries.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
@@ -16,8 +17,6 @@
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/recordlockdlg.h"
-#include "system/countries.h"
-#include "system/firstrunsetup.h"
 
 #include <QApplication>
 #include <QComboBox>

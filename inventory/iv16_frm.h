@@ -1,7 +1,7 @@
 #pragma once
 
 #include "inventory/iv16_report.h"
-#include "system/listscreen.h"
+#include "shell/listscreen.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "inventory/iv16_report.h"
 
 #include "foundation/connection.h"
+#include "report/listpage.h"
 #include "report/rowsource.h"
-#include "system/ut06_report.h"
 
 #include <QSqlQuery>
 

@@ -10,18 +10,18 @@
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
+#include "foundation/yearlists.h"
 #include "inventory/formrows.h"
 #include "inventory/iv18_report.h"
 #include "inventory/picking.h"
 #include "inventory/productcodechange.h"
 #include "inventory/productkey.h"
-#include "ledger/yearlists.h"
 #include "platform/messages.h"
 #include "report/engine.h"
+#include "report/listpage.h"
 #include "report/preview.h"
 #include "shell/modal.h"
 #include "shell/recordlockdlg.h"
-#include "system/ut06_report.h"
 
 #include <QApplication>
 #include <QGridLayout>

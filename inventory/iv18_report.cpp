@@ -1,7 +1,7 @@
 #include "inventory/iv18_report.h"
 
 #include "inventory/productcodechange.h"
-#include "system/ut06_report.h"
+#include "report/listpage.h"
 
 namespace orvel::inventory {
 

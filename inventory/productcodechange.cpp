@@ -2,8 +2,8 @@
 
 #include "foundation/connection.h"
 #include "foundation/locks.h"
+#include "foundation/yearlists.h"
 #include "inventory/productkey.h"
-#include "ledger/yearlists.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 

@@ -185,12 +185,6 @@ void addDocumentButtonBar(QBoxLayout* page, QWidget* parent, const char* emailNa
     page->addLayout(row);
 }
 
-QUrl documentMailUrl(const QString& address) {
-    return QUrl(QStringLiteral("mailto:") +
-                    QString::fromLatin1(QUrl::toPercentEncoding(address.trimmed(), "@")),
-                QUrl::StrictMode);
-}
-
 bool opensPickList(QObject* watched, QEvent* event, const QWidget* box) {
     if (watched != box)
         return false;

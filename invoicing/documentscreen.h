@@ -110,10 +110,6 @@ struct DocumentButtonControls {
 void addDocumentButtonBar(QBoxLayout* page, QWidget* parent, const char* emailName,
                           DocumentButtonControls controls);
 
-// The "mailto:" address of a client's e-mail, the address encoded so that nothing in it
-// becomes a header or another recipient of the message.
-QUrl documentMailUrl(const QString& address);
-
 // ---- Keys ------------------------------------------------------------------------------------
 
 // F2 in a code box, or a double click on it: the event opens the box's pick list.

@@ -9,6 +9,7 @@
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
+#include "foundation/mailurl.h"
 #include "foundation/messagechannel.h"
 #include "invoicing/documentscreen.h"
 #include "invoicing/fa020_dialogs.h"
@@ -556,7 +557,7 @@ void Tfa020_frm::btnVATDetailsClick() {
 
 void Tfa020_frm::SpeedButton2Click() {
     if (const std::optional<ServiceClient>& c = m_dm->client(); c && !c->email.isEmpty())
-        QDesktopServices::openUrl(documentMailUrl(c->email));
+        QDesktopServices::openUrl(mailtoUrl(c->email));
 }
 
 // ---- Accept and Cancel ----------------------------------------------------------------------

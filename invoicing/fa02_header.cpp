@@ -1,6 +1,7 @@
 // The header side of the invoice entry: the store of the document, the client and ship-to
 // client with their checks, the header fields, the comments page, the date picker and the
 // "E-Mail to" button.
+#include "foundation/mailurl.h"
 #include "invoicing/fa02_frm.h"
 
 #include "forms/dbcontrols.h"
@@ -565,7 +566,7 @@ void Tfa02_frm::SpeedButton6Click() {
     if (!m_open || !m_clients || !m_clients->billed())
         return;
     if (const QString address = m_clients->billed()->email; !address.isEmpty())
-        QDesktopServices::openUrl(documentMailUrl(address));
+        QDesktopServices::openUrl(mailtoUrl(address));
 }
 
 } // namespace orvel::invoicing

@@ -12,9 +12,9 @@
 #include "foundation/money.h"
 #include "invoicing/documentscreen.h"
 #include "invoicing/taxes_frm.h"
-#include "ledger/reportchoices.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
+#include "report/reportchoices.h"
 #include "shell/modal.h"
 
 #include <QCloseEvent>

@@ -10,12 +10,12 @@
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
-#include "ledger/reportlayout.h"
 #include "picklists/picklists.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
+#include "report/reportlayout.h"
 #include "shell/listreport.h"
 #include "shell/modal.h"
 

@@ -1,7 +1,7 @@
 #include "invoicing/fa03_report.h"
 
-#include "ledger/reportlayout.h"
 #include "platform/texts.h"
+#include "report/reportlayout.h"
 
 namespace orvel::invoicing {
 

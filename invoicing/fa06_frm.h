@@ -3,8 +3,8 @@
 #include "forms/veltmain.h"
 #include "invoicing/fa06_dm.h"
 #include "invoicing/fa06_report.h"
-#include "ledger/reportchoices.h"
 #include "report/document.h"
+#include "report/reportchoices.h"
 #include "shell/listreport.h"
 
 #include <memory>

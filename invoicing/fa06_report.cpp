@@ -1,6 +1,6 @@
 #include "invoicing/fa06_report.h"
 
-#include "ledger/reportlayout.h"
+#include "report/reportlayout.h"
 
 namespace orvel::invoicing {
 

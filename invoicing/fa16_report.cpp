@@ -3,7 +3,7 @@
 #include "foundation/connection.h"
 #include "inventory/linepricing.h"
 #include "inventory/productkey.h"
-#include "ledger/reportlayout.h"
+#include "report/reportlayout.h"
 
 #include <QHash>
 #include <QSqlQuery>

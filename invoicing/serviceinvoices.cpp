@@ -7,12 +7,12 @@
 #include "foundation/money.h"
 #include "foundation/periods.h"
 #include "foundation/remotequeue.h"
+#include "foundation/salestaxsetup.h"
 #include "invoicing/fa02_dm.h"
 #include "ledger/journalwriter.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "receivables/openitems.h"
-#include "system/ut02_taxes.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -4,7 +4,7 @@
 #include "foundation/currency.h"
 #include "foundation/dataset.h"
 #include "foundation/filterterm.h"
-#include "ledger/reportchoices.h"
+#include "report/reportchoices.h"
 
 #include <QList>
 #include <QObject>

@@ -13,11 +13,11 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
-#include "ledger/reportlayout.h"
+#include "foundation/yearlists.h"
 #include "ledger/reportruns.h"
-#include "ledger/yearlists.h"
 #include "platform/messages.h"
 #include "report/engine.h"
+#include "report/reportlayout.h"
 #include "shell/modal.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "forms/veltmain.h"
 #include "ledger/gl07_dm.h"
-#include "ledger/gl07_drilldown.h"
+#include "ledger/sourcedrilldown.h"
 #include "report/document.h"
 #include "shell/chartbox.h"
 

@@ -2,7 +2,8 @@
 
 #include "foundation/currency.h"
 #include "foundation/money.h"
-#include "ledger/reportchoices.h"
+#include "ledger/gl15_report.h"
+#include "report/reportchoices.h"
 
 #include <QDate>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ledger/gl08_report.h"
 
 #include "foundation/connection.h"
-#include "ledger/reportlayout.h"
+#include "report/reportlayout.h"
 
 #include <QSqlQuery>
 

@@ -3,7 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/numbermask.h"
 #include "foundation/periods.h"
-#include "ledger/reportlayout.h"
+#include "report/reportlayout.h"
 
 #include <QHash>
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
 #include "ledger/gl12_dm.h"
 
 #include "foundation/periods.h"
-#include "ledger/reportchoices.h"
 #include "platform/error.h"
 #include "platform/texts.h"
+#include "report/reportchoices.h"
 
 #include <QSqlQuery>
 #include <algorithm>

@@ -13,12 +13,12 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
-#include "ledger/reportchoices.h"
 #include "ledger/reportruns.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
+#include "report/reportchoices.h"
 
 #include <QAction>
 #include <QCheckBox>

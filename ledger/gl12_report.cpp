@@ -2,7 +2,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/money.h"
-#include "ledger/reportlayout.h"
+#include "report/reportlayout.h"
 
 namespace orvel::ledger {
 

@@ -2,8 +2,8 @@
 
 #include "foundation/connection.h"
 #include "ledger/balances.h"
-#include "ledger/reportchoices.h"
 #include "platform/error.h"
+#include "report/reportchoices.h"
 
 #include <QHash>
 #include <QSqlQuery>

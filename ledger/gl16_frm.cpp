@@ -9,12 +9,12 @@
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/money.h"
-#include "ledger/reportlayout.h"
 #include "ledger/reportruns.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
+#include "report/reportlayout.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 #include "ledger/gl16_report.h"
-#include "ledger/reportchoices.h"
 #include "report/document.h"
+#include "report/reportchoices.h"
 
 #include <functional>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/currency.h"
 #include "foundation/dataset.h"
-#include "ledger/reportchoices.h"
+#include "report/reportchoices.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "foundation/currency.h"
 #include "foundation/money.h"
 #include "ledger/journalsummary.h"
-#include "ledger/reportchoices.h"
+#include "report/reportchoices.h"
 
 #include <QDate>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ledger/gl25_report.h"
 
 #include "foundation/connection.h"
-#include "ledger/reportlayout.h"
+#include "report/reportlayout.h"
 
 #include <QHash>
 #include <QSqlQuery>

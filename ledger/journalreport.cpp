@@ -1,6 +1,6 @@
 #include "ledger/journalreport.h"
 
-#include "ledger/reportlayout.h"
+#include "report/reportlayout.h"
 
 namespace orvel::ledger {
 

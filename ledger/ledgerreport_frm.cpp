@@ -8,13 +8,13 @@
 #include "foundation/connectionstring.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/money.h"
-#include "ledger/reportlayout.h"
+#include "foundation/yearlists.h"
 #include "ledger/reportruns.h"
-#include "ledger/yearlists.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
+#include "report/reportlayout.h"
 #include "shell/modal.h"
 
 #include <QApplication>

@@ -2,8 +2,9 @@
 
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
-#include "ledger/reportchoices.h"
+#include "ledger/gl15_report.h"
 #include "report/document.h"
+#include "report/reportchoices.h"
 
 #include <optional>
 

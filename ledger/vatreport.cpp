@@ -1,7 +1,7 @@
 #include "ledger/vatreport.h"
 
 #include "foundation/connection.h"
-#include "ledger/reportchoices.h"
+#include "report/reportchoices.h"
 
 #include <QSqlQuery>
 #include <functional>

@@ -6,8 +6,8 @@
 #include "foundation/dialect.h"
 #include "foundation/remotequeue.h"
 #include "foundation/schemascripts.h"
+#include "foundation/yearlists.h"
 #include "ledger/journalwriter.h"
-#include "ledger/yearlists.h"
 #include "system/usersecurity.h"
 
 #include <QDir>

@@ -7,13 +7,13 @@
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
+#include "foundation/countries.h"
 #include "foundation/datamodules.h"
 #include "foundation/money.h"
 #include "payables/picks.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/recordlockdlg.h"
-#include "system/countries.h"
 
 #include <QApplication>
 #include <QCheckBox>

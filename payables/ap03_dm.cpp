@@ -5,7 +5,7 @@
 #include "foundation/money.h"
 #include "foundation/periods.h"
 #include "foundation/scriptrunner.h"
-#include "ledger/yearlists.h"
+#include "foundation/yearlists.h"
 #include "platform/error.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "payables/ap03_frm.h"
 
+#include "foundation/mailurl.h"
 #include "shell/chartbox.h"
 
 #include "forms/exceptionlog.h"
@@ -14,14 +15,14 @@
 #include "foundation/linksection.h"
 #include "foundation/money.h"
 #include "foundation/periods.h"
-#include "ledger/reportlayout.h"
-#include "ledger/yearlists.h"
+#include "foundation/yearlists.h"
 #include "payables/ap06_dm.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/preview.h"
+#include "report/reportlayout.h"
 #include "shell/modal.h"
 
 #include <QCheckBox>
@@ -681,7 +682,7 @@ void Tap03_Frm::dbgEmailDblClick() {
 void Tap03_Frm::SpeedButton6Click() {
     const QString address = fields.value(QStringLiteral("Sup_email"))->text().trimmed();
     if (!address.isEmpty())
-        openUrl(QUrl(QStringLiteral("mailto:") + address));
+        openUrl(mailtoUrl(address));
 }
 
 void Tap03_Frm::DBGrid2DblClick() {

@@ -2,7 +2,7 @@
 
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
-#include "ledger/gl07_drilldown.h"
+#include "ledger/sourcedrilldown.h"
 #include "payables/ap03_dm.h"
 #include "report/document.h"
 

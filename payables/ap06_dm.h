@@ -2,8 +2,8 @@
 
 #include "foundation/agingbuckets.h"
 #include "foundation/connection.h"
-#include "ledger/reportchoices.h"
 #include "report/masterlist.h"
+#include "report/reportchoices.h"
 #include "report/rowsource.h"
 
 #include <QDate>

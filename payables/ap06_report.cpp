@@ -2,8 +2,8 @@
 
 #include "foundation/money.h"
 #include "foundation/numbermask.h"
-#include "ledger/reportlayout.h"
 #include "report/masterlist.h"
+#include "report/reportlayout.h"
 
 namespace orvel::payables {
 

@@ -3,10 +3,10 @@
 #include "foundation/connection.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
-#include "ledger/reportlayout.h"
 #include "payables/openitems.h"
 #include "platform/error.h"
 #include "platform/texts.h"
+#include "report/reportlayout.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "payables/chequereport.h"
 
-#include "ledger/reportlayout.h"
+#include "report/reportlayout.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>

@@ -4,6 +4,7 @@
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/linksection.h"
+#include "foundation/mailurl.h"
 #include "platform/messages.h"
 #include "shell/modal.h"
 
@@ -53,7 +54,7 @@ bool confirmEntryDate(QWidget* owner, ledger::DateWarning warning,
 
 void mailTo(const QString& address) {
     if (!address.trimmed().isEmpty())
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + address.trimmed()));
+        QDesktopServices::openUrl(mailtoUrl(address));
 }
 
 EntryControls makeEntryControls(QWidget* form, QWidget* central, const char* supplierName) {

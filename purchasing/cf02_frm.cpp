@@ -6,6 +6,7 @@
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
+#include "foundation/mailurl.h"
 #include "foundation/messagechannel.h"
 #include "inventory/productkey.h"
 #include "picklists/picklists.h"
@@ -740,7 +741,7 @@ void Tcf02_frm::CancelClick() {
 void Tcf02_frm::SpeedButton2Click() {
     const QString email = m_dm->supplier().email.trimmed();
     if (!email.isEmpty())
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + email));
+        QDesktopServices::openUrl(mailtoUrl(email));
 }
 
 void Tcf02_frm::FormKeyDown(QKeyEvent* key) {

@@ -7,7 +7,7 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
-#include "ledger/yearlists.h"
+#include "foundation/yearlists.h"
 #include "picklists/picklists.h"
 #include "platform/messages.h"
 #include "platform/texts.h"

@@ -9,6 +9,7 @@
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
+#include "foundation/countries.h"
 #include "foundation/datamodules.h"
 #include "foundation/money.h"
 #include "platform/error.h"
@@ -17,7 +18,6 @@
 #include "receivables/ar01_rules.h"
 #include "receivables/picks.h"
 #include "shell/recordlockdlg.h"
-#include "system/countries.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "receivables/ar01_rules.h"
 
+#include "foundation/countries.h"
 #include "platform/texts.h"
-#include "system/countries.h"
 
 namespace orvel::receivables {
 

@@ -4,7 +4,7 @@
 #include "foundation/dataset.h"
 #include "foundation/filterterm.h"
 #include "foundation/scriptrunner.h"
-#include "ledger/yearlists.h"
+#include "foundation/yearlists.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 

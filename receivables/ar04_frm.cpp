@@ -1,5 +1,6 @@
 #include "receivables/ar04_frm.h"
 
+#include "foundation/mailurl.h"
 #include "shell/chartbox.h"
 
 #include "forms/exceptionlog.h"
@@ -13,7 +14,7 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
-#include "ledger/yearlists.h"
+#include "foundation/yearlists.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/engine.h"
@@ -712,8 +713,7 @@ void Tar04_frm::SpeedButton3Click() {
     Dataset& q = m_dm->clients();
     if (!q.active() || q.isEmpty())
         return;
-    openUrl(QUrl(QStringLiteral("mailto:") +
-                 q.value(QStringLiteral("Cli_email")).toString().trimmed()));
+    openUrl(mailtoUrl(q.value(QStringLiteral("Cli_email")).toString()));
 }
 
 InquiryPrintContext Tar04_frm::printContext() {

@@ -8,6 +8,7 @@
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
+#include "foundation/mailurl.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "receivables/openitems.h"
@@ -526,7 +527,7 @@ void Tar05_frm::CancelBtnClick() {
 
 void Tar05_frm::EmailBtnClick() {
     if (m_client && !m_client->email.isEmpty())
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + m_client->email));
+        QDesktopServices::openUrl(mailtoUrl(m_client->email));
 }
 
 void Tar05_frm::FormKeyDown(QKeyEvent* key) {

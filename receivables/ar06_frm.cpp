@@ -8,12 +8,13 @@
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
+#include "foundation/mailurl.h"
 #include "foundation/money.h"
-#include "ledger/reportchoices.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "receivables/openitems.h"
 #include "receivables/picks.h"
+#include "report/reportchoices.h"
 #include "shell/modal.h"
 
 #include <QCheckBox>
@@ -679,7 +680,7 @@ void Tar06_frm::CancelBtnClick() {
 
 void Tar06_frm::EmailBtnClick() {
     if (m_dm->client() && !m_dm->client()->email.isEmpty())
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + m_dm->client()->email));
+        QDesktopServices::openUrl(mailtoUrl(m_dm->client()->email));
 }
 
 void Tar06_frm::FormKeyDown(QKeyEvent* key) {

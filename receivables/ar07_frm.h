@@ -2,9 +2,9 @@
 
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
-#include "ledger/reportchoices.h"
 #include "receivables/ar07_report.h"
 #include "report/document.h"
+#include "report/reportchoices.h"
 #include "shell/listreport.h"
 
 #include <memory>

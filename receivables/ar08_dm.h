@@ -2,9 +2,9 @@
 
 #include "foundation/connection.h"
 #include "layouts/layoutreader.h"
-#include "ledger/reportchoices.h"
 #include "receivables/ar08_report.h"
 #include "receivables/statements.h"
+#include "report/reportchoices.h"
 
 #include <QByteArray>
 #include <QDateTime>

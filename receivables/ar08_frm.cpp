@@ -14,9 +14,9 @@
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/mail.h"
+#include "report/paperbins.h"
 #include "report/preview.h"
 #include "shell/modal.h"
-#include "system/printers_settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

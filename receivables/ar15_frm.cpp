@@ -9,10 +9,10 @@
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/money.h"
-#include "ledger/reportchoices.h"
 #include "receivables/picks.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
+#include "report/reportchoices.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/currency.h"
 #include "foundation/dates.h"
-#include "ledger/reportlayout.h"
+#include "report/reportlayout.h"
 
 #include <QSqlQuery>
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/dataset.h"
 #include "ledger/glfs_dm.h"
-#include "ledger/reportchoices.h"
+#include "report/reportchoices.h"
 #include "statements/statementcalc.h"
 
 #include <QByteArray>

@@ -13,7 +13,7 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
-#include "ledger/yearlists.h"
+#include "foundation/yearlists.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"

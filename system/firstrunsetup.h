@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system/countries.h"
+#include "foundation/countries.h"
 
 #include <QDate>
 #include <QDialog>

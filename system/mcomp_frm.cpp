@@ -5,6 +5,7 @@
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
 #include "forms/translate.h"
+#include "foundation/countries.h"
 #include "foundation/dataset.h"
 #include "foundation/linksection.h"
 #include "foundation/messagechannel.h"
@@ -12,7 +13,6 @@
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
-#include "system/countries.h"
 #include "system/firstrunsetup.h"
 #include "system/mcomp_copy_frm.h"
 

@@ -7,18 +7,6 @@
 
 namespace orvel {
 
-int BinNameToIndex(const QString& name) {
-    // Order matters: "MANUAL" is tested before "ENVMANUAL", as the documents always were.
-    static const char* const keywords[] = {
-        "FIRST", "UPPER",   "LOWER", "MIDDLE",      "MANUAL",        "ENVELOPE", "ENVMANUAL",
-        "AUTO",  "TRACTOR", "SMALL", "LARGEFORMAT", "LARGECAPACITY", "CASSETTE", "LAST"};
-    const QString upper = name.toUpper();
-    for (int i = 0; i < int(std::size(keywords)); ++i)
-        if (upper.contains(QLatin1String(keywords[i])))
-            return i;
-    return int(TQRBin::Auto);
-}
-
 QStringList availablePrinters() {
     return QPrinterInfo::availablePrinterNames();
 }

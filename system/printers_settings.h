@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/paperbins.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -7,29 +9,6 @@
 namespace orvel {
 
 class DefaultInfo;
-
-// The report pack's paper bins, in their order (a document printer's output bin).
-enum class TQRBin {
-    First,
-    Upper,
-    Lower,
-    Middle,
-    Manual,
-    Envelope,
-    EnvManual,
-    Auto,
-    Tractor,
-    SmallFormat,
-    LargeFormat,
-    LargeCapacity,
-    Cassette,
-    Last
-};
-
-// The paper bin of a tray name: the first of the keywords FIRST, UPPER, LOWER, MIDDLE,
-// MANUAL, ENVELOPE, ENVMANUAL, AUTO, TRACTOR, SMALL, LARGEFORMAT, LARGECAPACITY, CASSETTE,
-// LAST that the name holds (without regard to case) gives its bin; none gives Auto (7).
-int BinNameToIndex(const QString& name);
 
 // The tray names (media sources) of a printer of the system, in the order the printer gives
 // them (empty when the printer is unknown or reports none).

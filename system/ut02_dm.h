@@ -2,9 +2,9 @@
 
 #include "foundation/linksection.h"
 #include "foundation/periods.h"
+#include "foundation/salestaxsetup.h"
 #include "platform/messagekind.h"
 #include "system/rowbuffer.h"
-#include "system/ut02_taxes.h"
 
 #include <QDate>
 #include <QSet>

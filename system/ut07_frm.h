@@ -1,7 +1,7 @@
 #pragma once
 
-#include "system/listscreen.h"
-#include "system/ut06_report.h"
+#include "shell/listscreen.h"
+#include "system/userlists.h"
 
 namespace orvel {
 

@@ -367,24 +367,6 @@ TEST_F(InvoiceHeaderScreen, TheDateIsHeldToTheValidRange) {
     EXPECT_EQ(frm.Du_date_Field->date(), date.addDays(30));
 }
 
-TEST(DocumentMail, TheAddressIsEncodedIntoOneRecipient) {
-    const struct {
-        const char* address;
-        const char* url;
-    } cases[] = {
-        {"ap@mail.example", "mailto:ap@mail.example"},
-        {" ap@mail.example ", "mailto:ap@mail.example"},
-        {"a&b@x.example?cc=boss@x.example", "mailto:a%26b@x.example%3Fcc%3Dboss@x.example"},
-        {"a b@x.example", "mailto:a%20b@x.example"},
-    };
-    for (const auto& c : cases) {
-        const QUrl url = documentMailUrl(QString::fromLatin1(c.address));
-        EXPECT_TRUE(url.isValid());
-        EXPECT_EQ(url.toString(QUrl::FullyEncoded), QLatin1String(c.url));
-        EXPECT_TRUE(url.query().isEmpty());
-    }
-}
-
 TEST_F(FrenchInvoiceHeaderScreen, TheHeaderIsInFrench) {
     Connection languages(installation.languageConnection());
     test::expectCaptionsTranslated(languages, &frm, "fa02");

@@ -5,8 +5,8 @@
 
 #include "foundation/connection.h"
 #include "foundation/periods.h"
+#include "foundation/yearlists.h"
 #include "ledger/journalwriter.h"
-#include "ledger/yearlists.h"
 #include "testsupport/installation.h"
 #include "testsupport/values.h"
 

@@ -1,5 +1,5 @@
 #include "foundation/connection.h"
-#include "ledger/yearlists.h"
+#include "foundation/yearlists.h"
 #include "platform/error.h"
 #include "testsupport/installation.h"
 

@@ -1,5 +1,5 @@
 #include "foundation/connection.h"
-#include "ledger/yearlists.h"
+#include "foundation/yearlists.h"
 #include "payables/ap03_dm.h"
 #include "testsupport/installation.h"
 #include "testsupport/values.h"

@@ -2,7 +2,7 @@
 #include "forms/widgets.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
-#include "ledger/yearlists.h"
+#include "foundation/yearlists.h"
 #include "payables/ap03_frm.h"
 #include "report/engine.h"
 #include "testsupport/masterfiles.h"

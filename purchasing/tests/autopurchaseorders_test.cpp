@@ -1,7 +1,7 @@
 #include "foundation/connection.h"
 #include "foundation/locks.h"
+#include "foundation/yearlists.h"
 #include "inventory/tests/inventorytestdata.h"
-#include "ledger/yearlists.h"
 #include "platform/error.h"
 #include "purchasing/autopurchaseorders.h"
 #include "purchasing/purchaseorders.h"

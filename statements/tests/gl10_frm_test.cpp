@@ -1,7 +1,7 @@
 #include "forms/maskedit.h"
 #include "foundation/defaultinfo.h"
+#include "foundation/yearlists.h"
 #include "ledger/tagutils.h"
-#include "ledger/yearlists.h"
 #include "platform/error.h"
 #include "report/rtf.h"
 #include "statements/gl10_frm.h"

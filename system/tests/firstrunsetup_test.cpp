@@ -1,7 +1,7 @@
 #include "foundation/connection.h"
+#include "foundation/countries.h"
 #include "foundation/defaultinfo.h"
 #include "platform/messages.h"
-#include "system/countries.h"
 #include "system/firstrunsetup.h"
 #include "system/welcome.h"
 #include "testsupport/installation.h"

@@ -1,4 +1,4 @@
-#include "system/ut02_taxes.h"
+#include "foundation/salestaxsetup.h"
 
 namespace orvel {
 

@@ -4,8 +4,6 @@
 
 #include <QString>
 #include <memory>
-#include <tuple>
-#include <vector>
 
 namespace orvel {
 
@@ -22,27 +20,6 @@ std::unique_ptr<report::ListRowSource> userListRows(Connection& system, const QS
                                                     const QString& toUser);
 // The rows of the list of companies in number order (every column of comp).
 std::unique_ptr<report::ListRowSource> companyListRows(Connection& system);
-
-// Sets the captions of a report's labels from its screen-text table (rows of the report's
-// form name) in the Languages database: "<code><langCode>", langCode "en", "fr" or "enu".
-// A label whose name with "x" appended also exists (the column titles repeated for a
-// spreadsheet) gives that one the same text.
-void translateReport(report::Report& report, Connection& languages, const QString& code,
-                     const QString& langCode);
-
-// The page header of a list: title, date, time, page, user and a line under them (the
-// company name, if any, is the caller's).
-void addListHeader(report::Report& r, report::Band& header, const QString& title);
-// The page of a company's list: letter in the orientation given, Arial of `points`, printed
-// even without a row, and its page header of `height` pixels holding the company's name
-// ("CompanyName", 14 points bold) over the list's header (addListHeader).
-report::Band& addCompanyListPage(report::Report& r, const QString& title,
-                                 QPageLayout::Orientation orientation, double points,
-                                 double height);
-// Column titles (name, caption, place) in the page header and again in the band
-// "ExcelTitles", which only a spreadsheet export turns on.
-void addTitles(report::Report& r, report::Band& header,
-               const std::vector<std::tuple<QString, QString, QRectF>>& titles);
 
 // The printed list of users: letter, portrait, printed even without a line.
 class Tut06_qrfrm {

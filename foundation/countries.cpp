@@ -1,4 +1,4 @@
-#include "system/countries.h"
+#include "foundation/countries.h"
 
 namespace orvel {
 

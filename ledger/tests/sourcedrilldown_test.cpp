@@ -1,4 +1,4 @@
-#include "ledger/gl07_drilldown.h"
+#include "ledger/sourcedrilldown.h"
 #include "ledger/tests/reportfixture.h"
 #include "report/engine.h"
 

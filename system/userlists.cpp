@@ -1,6 +1,7 @@
-#include "system/ut06_report.h"
+#include "system/userlists.h"
 
 #include "foundation/connection.h"
+#include "report/listpage.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -54,51 +55,6 @@ std::unique_ptr<ListRowSource> companyListRows(Connection& system) {
     return rows;
 }
 
-void translateReport(Report& report, Connection& languages, const QString& code,
-                     const QString& langCode) {
-    if (langCode != QLatin1String("en") && langCode != QLatin1String("fr") &&
-        langCode != QLatin1String("enu"))
-        return;
-    QSqlQuery q =
-        languages.exec(QStringLiteral("SELECT ControlName, Caption FROM %1%2 WHERE FormName = ?")
-                           .arg(code, langCode),
-                       {report.name});
-    while (q.next()) {
-        const QString name = q.value(0).toString();
-        for (const QString& n : {name, name + QLatin1Char('x')})
-            if (ReportControl* c = report.control(n); c && c->kind == ControlKind::Label)
-                c->caption = q.value(1).toString();
-    }
-}
-
-void addListHeader(Report& r, Band& header, const QString& title) {
-    QFont bold = r.font;
-    bold.setBold(true);
-    header.addLabel(QStringLiteral("QRLabelTitle"), title, {0, 26, 450, 20}).font = bold;
-    header.addLabel(QStringLiteral("QRLabelDate"), QStringLiteral("Date :"), {520, 0, 60, 16});
-    header.addSystemData(QStringLiteral("QRSysData1"), SystemDataKind::Date, {580, 0, 140, 16});
-    header.addLabel(QStringLiteral("QRLabelTime"), QStringLiteral("Time :"), {520, 18, 60, 16});
-    header.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::Time, {580, 18, 140, 16});
-    header.addLabel(QStringLiteral("QRLabelPage"), QStringLiteral("Page :"), {520, 36, 60, 16});
-    header.addSystemData(QStringLiteral("QRSysData3"), SystemDataKind::PageNumber,
-                         {580, 36, 140, 16});
-    header.addLabel(QStringLiteral("UserName"), QString(), {0, 50, 300, 16});
-    header.addShape(QStringLiteral("QRShape1"), ShapeKind::HorizontalLine, {0, 70, 720, 4});
-}
-
-Band& addCompanyListPage(Report& r, const QString& title, QPageLayout::Orientation orientation,
-                         double points, double height) {
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = orientation;
-    r.font = QFont(QStringLiteral("Arial"), points);
-    r.printIfEmpty = true;
-    Band& header = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), height);
-    header.addLabel(QStringLiteral("CompanyName"), QString(), {0, 0, 450, 22}).font =
-        QFont(QStringLiteral("Arial"), 14, QFont::Bold);
-    addListHeader(r, header, title);
-    return header;
-}
-
 namespace {
 
 void setUpPage(Report& r) {
@@ -109,19 +65,6 @@ void setUpPage(Report& r) {
 }
 
 } // namespace
-
-void addTitles(Report& r, Band& header,
-               const std::vector<std::tuple<QString, QString, QRectF>>& titles) {
-    QFont bold = r.font;
-    bold.setBold(true);
-    Band& excel = r.addBand(BandType::ColumnHeader, QStringLiteral("ExcelTitles"), 20);
-    excel.enabled = false;
-    for (const auto& [name, caption, rect] : titles) {
-        header.addLabel(name, caption, rect.translated(0, 76)).font = bold;
-        excel.addLabel(name + QLatin1Char('x'), caption, rect.translated(0, 2)).font = bold;
-    }
-    header.addShape(QStringLiteral("QRShape2"), ShapeKind::HorizontalLine, {0, 94, 720, 4});
-}
 
 Tut06_qrfrm::Tut06_qrfrm() {
     Report& r = m_report;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/money.h"
-#include "ledger/gl15_report.h"
+#include "report/reportmodel.h"
 
 #include <QDate>
 #include <QList>

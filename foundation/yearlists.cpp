@@ -1,4 +1,4 @@
-#include "ledger/yearlists.h"
+#include "foundation/yearlists.h"
 
 #include "foundation/connection.h"
 #include "foundation/connectionstring.h"

@@ -1,8 +1,8 @@
-#include "ledger/reportchoices.h"
+#include "report/reportchoices.h"
 
 #include "foundation/connection.h"
 #include "foundation/periods.h"
-#include "ledger/yearlists.h"
+#include "foundation/yearlists.h"
 #include "platform/texts.h"
 
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "ledger/reportlayout.h"
+#include "report/reportlayout.h"
 
 #include "foundation/connection.h"
 #include "foundation/money.h"

@@ -1,4 +1,4 @@
-#include "system/listscreen.h"
+#include "shell/listscreen.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
@@ -13,10 +13,9 @@
 #include "platform/texts.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
+#include "report/listpage.h"
 #include "report/preview.h"
 #include "shell/modal.h"
-#include "system/printers_settings.h"
-#include "system/ut06_report.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "ledger/gl07_drilldown.h"
+#include "ledger/sourcedrilldown.h"
 
 #include "foundation/connection.h"
 #include "foundation/currency.h"
@@ -6,8 +6,8 @@
 #include "foundation/money.h"
 #include "foundation/periods.h"
 #include "ledger/gl07_dm.h"
-#include "ledger/reportlayout.h"
 #include "platform/texts.h"
+#include "report/reportlayout.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

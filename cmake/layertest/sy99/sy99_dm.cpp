@@ -1,0 +1,1 @@
+#include "sy99/sy99_dm.h"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "report/reportmodel.h"
+
+#include <QString>
+#include <tuple>
+#include <vector>
+
+namespace orvel {
+
+class Connection;
+
+// Sets the captions of a report's labels from its screen-text table (rows of the report's
+// form name) in the Languages database: "<code><langCode>", langCode "en", "fr" or "enu".
+// A label whose name with "x" appended also exists (the column titles repeated for a
+// spreadsheet) gives that one the same text.
+void translateReport(report::Report& report, Connection& languages, const QString& code,
+                     const QString& langCode);
+
+// The page header of a list: title, date, time, page, user and a line under them (the
+// company name, if any, is the caller's).
+void addListHeader(report::Report& r, report::Band& header, const QString& title);
+// The page of a company's list: letter in the orientation given, Arial of `points`, printed
+// even without a row, and its page header of `height` pixels holding the company's name
+// ("CompanyName", 14 points bold) over the list's header (addListHeader).
+report::Band& addCompanyListPage(report::Report& r, const QString& title,
+                                 QPageLayout::Orientation orientation, double points,
+                                 double height);
+// Column titles (name, caption, place) in the page header and again in the band
+// "ExcelTitles", which only a spreadsheet export turns on.
+void addTitles(report::Report& r, report::Band& header,
+               const std::vector<std::tuple<QString, QString, QRectF>>& titles);
+
+} // namespace orvel
