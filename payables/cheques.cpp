@@ -185,9 +185,18 @@ QList<int> ChequeRecords::sequences() {
     return out;
 }
 
+std::optional<Cheque> ChequeRecords::loadHeld(int seq) {
+    return read(seq, m_company.dialect().forUpdate());
+}
+
 std::optional<Cheque> ChequeRecords::load(int seq) {
+    return read(seq, QString());
+}
+
+std::optional<Cheque> ChequeRecords::read(int seq, const QString& hold) {
     QSqlQuery q = m_company.exec(
-        QStringLiteral("SELECT %1 FROM apchqh WHERE Apchqh_seq = ?").arg(HeaderColumns), {seq});
+        QStringLiteral("SELECT %1 FROM apchqh WHERE Apchqh_seq = ?").arg(HeaderColumns) + hold,
+        {seq});
     if (!q.next())
         return std::nullopt;
     Cheque c;
@@ -445,12 +454,15 @@ void ChequeRecords::save(Cheque& cheque, bool isNew) {
     t.commit();
 }
 
-void ChequeRecords::remove(int seq) {
+bool ChequeRecords::remove(int seq) {
     Transaction t(m_company);
-    m_company.exec(QStringLiteral("DELETE FROM apchqd WHERE Apchqd_seq = ?"), {seq});
-    m_company.exec(QStringLiteral("DELETE FROM apchVAT WHERE HeaderSeq = ?"), {seq});
-    m_company.exec(QStringLiteral("DELETE FROM apchqh WHERE Apchqh_seq = ?"), {seq});
+    m_company.execPrepared(QStringLiteral("DELETE FROM apchqd WHERE Apchqd_seq = ?"), {seq});
+    m_company.execPrepared(QStringLiteral("DELETE FROM apchVAT WHERE HeaderSeq = ?"), {seq});
+    const bool removed =
+        m_company.execPrepared(QStringLiteral("DELETE FROM apchqh WHERE Apchqh_seq = ?"), {seq}) ==
+        1;
     t.commit();
+    return removed;
 }
 
 TaxWork ChequeRecords::taxWork(const Cheque& cheque) {
