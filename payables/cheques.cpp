@@ -194,11 +194,14 @@ std::optional<Cheque> ChequeRecords::load(int seq) {
 }
 
 std::optional<Cheque> ChequeRecords::read(int seq, const QString& hold) {
-    QSqlQuery q = m_company.exec(
+    // Kept prepared: the cheque run reads every cheque again while it posts.
+    QSqlQuery& q = m_company.queryPrepared(
         QStringLiteral("SELECT %1 FROM apchqh WHERE Apchqh_seq = ?").arg(HeaderColumns) + hold,
         {seq});
-    if (!q.next())
+    if (!q.next()) {
+        q.finish();
         return std::nullopt;
+    }
     Cheque c;
     c.seq = q.value(0).toInt();
     c.supplier = q.value(1).toString();
@@ -218,13 +221,15 @@ std::optional<Cheque> ChequeRecords::read(int seq, const QString& hold) {
     }
     c.words = q.value(32).toString();
     c.taxPayment = q.value(33).toInt() != 0;
-    QSqlQuery l = m_company.exec(
+    q.finish();
+    QSqlQuery& l = m_company.queryPrepared(
         QStringLiteral("SELECT Apchqd_invoice, Apchqd_date, Apchqd_du_date, Apchqd_montant, "
                        "Apchqd_esc FROM apchqd WHERE Apchqd_seq = ? ORDER BY Apchqd_inc"),
         {seq});
     while (l.next())
         c.lines.push_back({l.value(0).toString(), l.value(1).toDate(), l.value(2).toDate(),
                            moneyOf(l.value(3)), moneyOf(l.value(4))});
+    l.finish();
     return c;
 }
 
