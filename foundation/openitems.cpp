@@ -73,9 +73,10 @@ QStringList invoicesOfOwner(Connection& company, const OpenItemLedger& ledger,
 
 Currency invoiceBalanceOf(Connection& company, const OpenItemLedger& ledger, const QString& owner,
                           const QString& invoice) {
+    // Kept prepared: a cheque run asks it for every line it posts.
     return Currency::fromRaw(
         company
-            .scalar(QStringLiteral("SELECT %1 AS MySum FROM %2 WHERE %3 = ? AND %4 = ?")
+            .scalarPrepared(QStringLiteral("SELECT %1 AS MySum FROM %2 WHERE %3 = ? AND %4 = ?")
                         .arg(company.dialect().exactMoneySum(QLatin1String(ledger.amountColumn)),
                              QLatin1String(ledger.items), QLatin1String(ledger.ownerColumn),
                              QLatin1String(ledger.invoiceColumn)),

@@ -133,4 +133,19 @@ void UpdateTaxRepTable(Connection& company, TaxRepTable table, int code, int typ
          QVariant::fromValue(taxAmount)});
 }
 
+int checkMonthEndPeriod(Connection& company, const QString& column, std::optional<int> expected,
+                        int language) {
+    if (!isSafeIdentifier(column))
+        throw Error(msg("common.invalidTableName").arg(column));
+    const int period =
+        company
+            .scalar(QStringLiteral("SELECT COALESCE(%1, 0) FROM ctrl ORDER BY Ctrl_record_no")
+                        .arg(column) +
+                    company.dialect().forUpdate())
+            .toInt();
+    if (expected && *expected != period)
+        throw Error(msg("monthend.periodClosedMeanwhile", language).arg(*expected).arg(period));
+    return period;
+}
+
 } // namespace orvel

@@ -44,6 +44,13 @@ bool IsCurrentPeriodDate(int mode, const QDate& date, const QDate& today = QDate
 bool CheckPeriodRanges(const std::vector<PeriodRange>& ranges,
                        std::size_t* overlappingRow = nullptr);
 
+// The first statement of a month end, inside its transaction: reads the ledger's period column
+// of ctrl (`column`, e.g. Ctrl_ar_period) holding the row until the transaction ends, and
+// refuses (orvel::Error naming both periods) when `expected` is given and the period is no longer
+// that one: another workstation closed that month meanwhile. Returns the period read.
+int checkMonthEndPeriod(Connection& company, const QString& column, std::optional<int> expected,
+                        int language);
+
 // The company's PeriodRanges rows (or PeriodRangesP, the previous year's) in period order.
 std::vector<PeriodRange> readPeriodRanges(Connection& company, bool previousYear = false);
 

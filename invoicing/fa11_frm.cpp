@@ -59,6 +59,9 @@ void Tfa11_frm::FormActivate() {
     m_activated = true;
     TranslateForm(this, QStringLiteral("fa11") + MainLink.LangStr);
     m_company.open();
+    // The period this screen closes: another workstation's month end of it refuses this one.
+    m_period = m_company.scalar(QStringLiteral("SELECT COALESCE(Ctrl_fa_period, 0) FROM ctrl"))
+                   .toInt();
     Date_field->setDate(QDate::currentDate());
     Date_field->setFocus();
 }
@@ -70,7 +73,8 @@ void Tfa11_frm::Button1Click() {
     auto enable = qScopeGuard([this] { m_bar.setBusy(false); });
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
-    runInvoicingMonthEnd(m_company, Date_field->date(), m_bar.reporter());
+    runInvoicingMonthEnd(m_company, Date_field->date(), m_bar.reporter(), m_period,
+                         MainLink.language);
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(1);
     execModal(Finished_dlg());

@@ -5,6 +5,7 @@
 #include "foundation/connection.h"
 
 #include <QList>
+#include <optional>
 
 class QDateEdit;
 class QLabel;
@@ -35,6 +36,7 @@ public:
 private:
     ProcedureBar m_bar;
     Connection m_company;
+    std::optional<int> m_period;
     bool m_activated = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/dialect.h"
+#include "foundation/periods.h"
 #include "foundation/remotequeue.h"
 #include "inventory/productkey.h"
 #include "platform/error.h"
@@ -51,7 +52,8 @@ HistoryColumns historyColumns(Connection& db, const QString& history, const QStr
 } // namespace
 
 InvoicingMonthEndResult runInvoicingMonthEnd(Connection& company, const QDate& upTo,
-                                             const std::function<void(int, int)>& progress) {
+                                             const std::function<void(int, int)>& progress,
+                                             std::optional<int> period, int language) {
     InvoicingMonthEndResult done;
     const HistoryColumns headers =
         historyColumns(company, QStringLiteral("fahdra"), QStringLiteral("fahdr"),
@@ -61,6 +63,8 @@ InvoicingMonthEndResult runInvoicingMonthEnd(Connection& company, const QDate& u
                        QStringLiteral("Fadeta_"), QStringLiteral("Fadet_"));
     prepareRemoteQueue(company);
     Transaction transaction(company);
+    // The period held first: a second month end of the same period waits, then is refused.
+    checkMonthEndPeriod(company, QStringLiteral("Ctrl_fa_period"), period, language);
     company.exec(QStringLiteral("UPDATE ctrl SET Ctrl_fa_period = CASE WHEN "
                                 "COALESCE(Ctrl_fa_period, 0) + 1 > Ctrl_periods THEN Ctrl_periods "
                                 "ELSE COALESCE(Ctrl_fa_period, 0) + 1 END"));

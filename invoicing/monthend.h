@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <functional>
+#include <optional>
 
 namespace orvel {
 class Connection;
@@ -28,8 +29,12 @@ struct InvoicingMonthEndResult {
 //   client returned at least as many cores as were sold;
 // - each moved invoice is queued for the remote copy ("fahdr", its number, deleted).
 // `progress` hears (invoices done, invoices selected). A database error throws and leaves
-// everything as it was, the period included.
+// everything as it was, the period included. `period`: the invoicing period the user closes
+// (read when the screen opened); another workstation's month end of it done meanwhile refuses
+// this one (orvel::Error), nothing changed.
 InvoicingMonthEndResult runInvoicingMonthEnd(Connection& company, const QDate& upTo,
-                                             const std::function<void(int, int)>& progress = {});
+                                             const std::function<void(int, int)>& progress = {},
+                                             std::optional<int> period = std::nullopt,
+                                             int language = 1);
 
 } // namespace orvel::invoicing

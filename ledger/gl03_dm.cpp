@@ -183,6 +183,14 @@ void Tgl03_dm::writeCopy(const QString& header, const QString& lines, const Jour
 
 void Tgl03_dm::deleteCopy(const QString& header, const QString& lines, const EntryKey& key) {
     const QVariantList values{key.period, key.reference, key.date};
+    // The header held first: a second save of the same copy waits, then deletes what this one
+    // wrote, so a copy never keeps two sets of lines.
+    if (const QString hold = m_connection.dialect().forUpdate(); !hold.isEmpty())
+        m_connection.exec(QStringLiteral("SELECT 1 FROM %1 WHERE Jglh_period = ? AND "
+                                         "Jglh_reference = ? AND Jglh_date = ?")
+                                  .arg(header) +
+                              hold,
+                          values);
     m_connection.exec(QStringLiteral("DELETE FROM %1 WHERE Jgld_period = ? AND Jgld_reference = ? "
                                      "AND Jgld_date = ?")
                           .arg(lines),

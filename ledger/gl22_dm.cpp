@@ -143,6 +143,10 @@ std::optional<EntryRefusal> Tgl22_dm::save(JournalEntry entry, bool isNew) {
         if (isNew) {
             writer.post(entry);
         } else {
+            // Held first, so the mark and type read are those the replaced lines carry.
+            Transaction t(m_connection);
+            writer.hold(entry.key()); // a removed entry: read refuses it
+
             // The entry's tax-remittance mark, as the posting that wrote it set it.
             const JournalEntry stored = writer.read(entry.key());
             const bool mark = std::any_of(stored.lines.begin(), stored.lines.end(),
@@ -152,6 +156,7 @@ std::optional<EntryRefusal> Tgl22_dm::save(JournalEntry entry, bool isNew) {
                     line.taxPayment = mark;
             entry.type = stored.type;
             writer.replace(entry);
+            t.commit();
         }
     } catch (const JournalError& e) {
         return refusalOf(e, Gl22Refusals);

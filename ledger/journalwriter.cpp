@@ -262,6 +262,29 @@ bool JournalWriter::exists(const EntryKey& key) {
     return found;
 }
 
+bool JournalWriter::hold(const EntryKey& key) {
+    const QString forUpdate = m_company.dialect().forUpdate();
+    if (forUpdate.isEmpty() || !m_company.inTransaction())
+        return exists(key);
+    const bool general = key.journal == Journal::General;
+    const QString sql =
+        (general ? QStringLiteral("SELECT 1 FROM jglh WHERE Jglh_period = ? AND Jglh_reference = ? "
+                                  "AND Jglh_date = ?")
+                 : QStringLiteral("SELECT 1 FROM tjlh WHERE Tjlh_period = ? AND Tjlh_journal = ? "
+                                  "AND Tjlh_reference = ? AND Tjlh_date = ?")) +
+        forUpdate;
+    QSqlQuery& q = statement(sql);
+    q.addBindValue(key.period);
+    if (!general)
+        q.addBindValue(key.journal);
+    q.addBindValue(key.reference);
+    q.addBindValue(key.date);
+    run(q, sql);
+    const bool found = q.next();
+    q.finish();
+    return found;
+}
+
 void JournalWriter::checkNotTaken(const EntryKey& key) {
     const bool general = key.journal == Journal::General;
     bool taken = exists(key);
@@ -340,16 +363,16 @@ void JournalWriter::writeLines(const JournalEntry& e,
     }
 }
 
-void JournalWriter::deleteEntryRows(const EntryKey& key, bool lines) {
+int JournalWriter::deleteEntryRows(const EntryKey& key, bool lines) {
     if (key.journal == Journal::General) {
         const QString table = lines ? QStringLiteral("Jgld") : QStringLiteral("Jglh");
-        m_company.exec(QStringLiteral("DELETE FROM %1 WHERE %1_period = ? AND %1_reference = ? "
+        return m_company.execPrepared(QStringLiteral("DELETE FROM %1 WHERE %1_period = ? AND %1_reference = ? "
                                       "AND %1_date = ?")
                            .arg(table),
                        {key.period, key.reference, key.date});
     } else {
         const QString table = lines ? QStringLiteral("Tjld") : QStringLiteral("Tjlh");
-        m_company.exec(QStringLiteral("DELETE FROM %1 WHERE %1_period = ? AND %1_journal = ? AND "
+        return m_company.execPrepared(QStringLiteral("DELETE FROM %1 WHERE %1_period = ? AND %1_journal = ? AND "
                                       "%1_reference = ? AND %1_date = ?")
                            .arg(table),
                        {key.period, key.journal, key.reference, key.date});
@@ -380,15 +403,18 @@ void JournalWriter::replace(const JournalEntry& entry) {
     checkKey(key);
     const std::vector<const JournalLine*> lines = checkLines(entry);
     Transaction t(m_company);
-    if (!exists(key))
+    // The header is held first: a second save or a removal of the entry waits for this one and
+    // then finds its lines (or no entry), so one entry never gets two sets of lines.
+    if (!hold(key))
         refuse(JournalError::Fault::NotFound, key.reference);
     deleteLines(key);
     // The header first: the database copies its memo into each new ledger line.
     const EntryTotals totals = entryTotals(entry.lines);
     const QVariant debit = QVariant::fromValue(totals.debit.roundedToCents());
     const QVariant credit = QVariant::fromValue(totals.credit.roundedToCents());
+    int updated = 0;
     if (entry.isGeneral())
-        m_company.exec(
+        updated = m_company.execPrepared(
             QStringLiteral("UPDATE jglh SET Jglh_type = ?, Jglh_tot_debit = ?, "
                            "Jglh_tot_credit = ?, Jglh_memo = ?, "
                            "Jglh_user = COALESCE(?, Jglh_user), "
@@ -399,7 +425,7 @@ void JournalWriter::replace(const JournalEntry& entry) {
              entry.stamp.isValid() ? QVariant(entry.stamp) : QVariant(QMetaType::fromType<QDate>()),
              key.period, key.reference, key.date});
     else
-        m_company.exec(
+        updated = m_company.execPrepared(
             QStringLiteral("UPDATE tjlh SET Tjlh_type = ?, Tjlh_tot_debit = ?, "
                            "Tjlh_tot_credit = ?, Tjlh_memo = ?, "
                            "Tjlh_user = COALESCE(?, Tjlh_user), "
@@ -410,16 +436,19 @@ void JournalWriter::replace(const JournalEntry& entry) {
              entry.user.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : entry.user,
              entry.stamp.isValid() ? QVariant(entry.stamp) : QVariant(QMetaType::fromType<QDate>()),
              key.period, key.journal, key.reference, key.date});
+    if (updated != 1)
+        refuse(JournalError::Fault::NotFound, key.reference);
     writeLines(entry, lines);
     t.commit();
 }
 
 void JournalWriter::remove(const EntryKey& key) {
     Transaction t(m_company);
-    if (!exists(key))
+    if (!hold(key))
         refuse(JournalError::Fault::NotFound, key.reference);
     deleteLines(key);
-    deleteEntryRows(key, false);
+    if (deleteEntryRows(key, false) != 1)
+        refuse(JournalError::Fault::NotFound, key.reference);
     t.commit();
 }
 
@@ -430,7 +459,7 @@ void JournalWriter::changePeriod(const EntryKey& key, int newPeriod) {
     if (newPeriod == key.period)
         return;
     Transaction t(m_company);
-    if (!exists(key))
+    if (!hold(key))
         refuse(JournalError::Fault::NotFound, key.reference);
     checkNotTaken(target);
     // The header moves first so that the ledger lines reposted by the database keep its memo.

@@ -168,6 +168,9 @@ public:
     void changePeriod(const EntryKey& key, int newPeriod);
 
     bool exists(const EntryKey& key);
+    // Inside the caller's transaction: whether the entry exists, its header held until the
+    // transaction ends (a save or removal of the entry by another session waits for it).
+    bool hold(const EntryKey& key);
     // The entry as stored (lines in the order they were written); NotFound when missing.
     JournalEntry read(const EntryKey& key);
 
@@ -186,7 +189,7 @@ private:
     void writeLines(const JournalEntry& entry, const std::vector<const JournalLine*>& lines);
     void deleteLines(const EntryKey& key);
     // The lines (or the header) of one entry of the general or another journal.
-    void deleteEntryRows(const EntryKey& key, bool lines);
+    int deleteEntryRows(const EntryKey& key, bool lines);
     QSqlQuery& statement(const QString& sql);
     void run(QSqlQuery& q, const QString& sql);
 

@@ -6,6 +6,8 @@
 #include "foundation/periods.h"
 #include "foundation/remotequeue.h"
 #include "ledger/journalwriter.h"
+#include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -209,6 +211,19 @@ std::variant<UndoRefusal, UndoResult> PostedTransactionUndo::undo(const UndoItem
     prepareRemoteQueue(m_company);
 
     Transaction t(m_company);
+    // The owner's row is held first: a second undo of the owner's rows (another workstation)
+    // waits for this one and then reads the statement as it left it, so one transaction is
+    // never taken back twice.
+    if (const QString hold = m_company.dialect().forUpdate(); !hold.isEmpty())
+        m_company.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (SELECT %3 FROM %4 WHERE "
+                                      "%5seq = ?)")
+                               .arg(QLatin1String(m_ledger.items.codeColumn),
+                                    QLatin1String(m_ledger.items.ownerTable),
+                                    QLatin1String(m_ledger.items.ownerColumn),
+                                    QLatin1String(m_ledger.items.items),
+                                    QLatin1String(m_ledger.prefix)) +
+                           hold,
+                       {selected.seq});
     const std::optional<UndoItem> item = reread(selected.seq);
     if (!item)
         return UndoRefusal::NoSelection;
@@ -267,9 +282,12 @@ void PostedTransactionUndo::undoItem(const UndoItem& item, const QString& refere
                     openItemRemoteKey(item.owner, item.invoice, item.ref, item.date),
                     RemoteDeleted);
     writeItemAudit(item);
-    m_company.exec(QStringLiteral("DELETE FROM %1 WHERE %2seq = ?")
-                       .arg(QLatin1String(m_ledger.items.items), QLatin1String(m_ledger.prefix)),
-                   {item.seq});
+    // Read under the owner's hold: the row is there, or the undo stops with nothing done.
+    if (m_company.execPrepared(QStringLiteral("DELETE FROM %1 WHERE %2seq = ?")
+                                   .arg(QLatin1String(m_ledger.items.items),
+                                        QLatin1String(m_ledger.prefix)),
+                               {item.seq}) != 1)
+        throw Error(msg("undo.itemGone", m_language));
     ++result.items;
 }
 

@@ -1257,6 +1257,12 @@ void Tap08_frm::runCheques(bool preview) {
         const int period = question.textValue().trimmed().toInt(&ok);
         return ok ? std::optional<int>(period) : std::nullopt;
     });
+    // One run of a bank account at a time, held from the plan to the posting.
+    QString holder;
+    if (!run.claimBank(slot, ModuleLink.session_id, &holder)) {
+        showWarning(msg("ap09.bankInRun", language).arg(holder), this);
+        return;
+    }
     const ChequeRunPlan plan = run.plan(slot, Cheque_number->text(), sections);
     if (plan.cheques.empty()) {
         showInformation(message(3, 13), this);
@@ -1300,8 +1306,14 @@ void Tap08_frm::runCheques(bool preview) {
     Cheque_number->setText(QString::number(plan.nextNumber));
     TUpdate_dlg update(this);
     if (execModal(update) == QDialog::Accepted) {
-        run.post(plan);
-        showInformation(msg("ap09.updateComplete", language), this);
+        const ChequeRunResult result = run.post(plan);
+        if (result.refused.isEmpty())
+            showInformation(msg("ap09.updateComplete", language), this);
+        else
+            showWarning(msg("ap09.runNotPosted", language)
+                                .arg(result.firstNumber, result.lastNumber) +
+                            QStringLiteral("\n") + result.refused.join(QLatin1Char('\n')),
+                        this);
     }
     close();
 }

@@ -28,13 +28,14 @@ Ap11Notice Tap11_dm::notice() {
                        "COALESCE(Ctrl_periods, 0) FROM ctrl ORDER BY Ctrl_record_no"));
     if (!q.next())
         return Ap11Notice::Procedure;
+    m_period = q.value(1).toInt();
     if (q.value(0).toInt() != 0)
         return Ap11Notice::DateMode;
     return q.value(1).toInt() >= q.value(2).toInt() ? Ap11Notice::YearEnd : Ap11Notice::Procedure;
 }
 
-PayableMonthEndResult Tap11_dm::run(const QDate& upTo) {
-    return PayableMonthEnd(m_connection).run(upTo);
+PayableMonthEndResult Tap11_dm::run(const QDate& upTo, int language) {
+    return PayableMonthEnd(m_connection).run(upTo, m_period, language);
 }
 
 } // namespace orvel::payables

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 namespace orvel::payables {
 
@@ -30,12 +31,15 @@ public:
     void open();
     void close();
 
+    // Also keeps the period it read: the period run() closes.
     Ap11Notice notice();
-    // Closes the month of the rows dated on or before `upTo`.
-    PayableMonthEndResult run(const QDate& upTo);
+    // Closes the month of the rows dated on or before `upTo`; refused when another workstation
+    // closed the period notice() read meanwhile.
+    PayableMonthEndResult run(const QDate& upTo, int language = 1);
 
 private:
     Connection m_connection;
+    std::optional<int> m_period;
 };
 
 } // namespace orvel::payables

@@ -144,7 +144,7 @@ void Tap11_frm::Button1Click() {
         Tap11_frm* form;
         ~Enable() { form->SetButtonsEnabled(true); }
     } enable{this};
-    m_dm->run(date_field->date());
+    m_dm->run(date_field->date(), MainLink.language);
     ProgressBar1->setValue(1);
     m_dm->close();
     execModal(Finished_dlg());

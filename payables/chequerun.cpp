@@ -1,6 +1,8 @@
 #include "payables/chequerun.h"
 
 #include "foundation/connection.h"
+#include "foundation/locks.h"
+#include "foundation/openitems.h"
 #include "foundation/remotequeue.h"
 #include "ledger/concil.h"
 #include "ledger/entryscreens.h"
@@ -83,7 +85,13 @@ std::vector<int> ChequePageLayout::pagesOf(int invoices) const {
 ChequeRun::ChequeRun(Connection& company, RecordLocks& locks, QString user, int language)
     : m_company(company), m_locks(locks), m_user(std::move(user)), m_language(language) {}
 
-ChequeRun::~ChequeRun() = default;
+ChequeRun::~ChequeRun() {
+    try {
+        releaseBank();
+    } catch (...) {
+        // A lock row left behind is removed as stale when the session ends.
+    }
+}
 
 int ChequeRun::periodOf(const QDate& date) {
     if (const auto known = m_periods.constFind(date); known != m_periods.constEnd())
@@ -224,6 +232,8 @@ std::optional<QString> ChequeRun::check(const ChequeRunPlan& plan) {
                             {cheque.supplier.trimmed()})
                     .toInt() == 0)
             return refused(msg("ap04.unknownSupplier", m_language).arg(cheque.supplier.trimmed()));
+        if (std::optional<QString> paid = paidInvoice(cheque))
+            return refused(*paid);
     }
     return std::nullopt;
 }
@@ -237,33 +247,141 @@ void ChequeRun::number(const ChequeRunPlan& plan) {
     transaction.commit();
 }
 
-void ChequeRun::post(const ChequeRunPlan& plan) {
-    if (std::optional<QString> refusal = check(plan))
-        throw Error(*refusal);
+bool ChequeRun::claimBank(int slot, int session, QString* holder) {
+    const QString key = QStringLiteral("%1/%2").arg(m_company.catalog()).arg(slot + 1);
+    if (m_claim && m_claim->first == key)
+        return true;
+    releaseBank();
+    if (!m_locks.LockRecord(QStringLiteral("apchqrun"), key, QStringLiteral("ap09"), session,
+                            m_user)) {
+        if (holder)
+            *holder = m_locks.current().user;
+        return false;
+    }
+    m_claim = std::pair{key, session};
+    return true;
+}
+
+void ChequeRun::releaseBank() {
+    if (!m_claim)
+        return;
+    const auto [key, session] = *m_claim;
+    m_claim.reset();
+    m_locks.UnlockRecord(QStringLiteral("apchqrun"), key, session);
+}
+
+namespace {
+
+bool sameLines(const std::vector<ChequeLine>& a, const std::vector<ChequeLine>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const ChequeLine& x, const ChequeLine& y) {
+                          return x.invoice == y.invoice && x.date == y.date &&
+                                 x.dueDate == y.dueDate && x.amount == y.amount &&
+                                 x.discount == y.discount;
+                      });
+}
+
+} // namespace
+
+std::optional<QString> ChequeRun::staleReason(const Cheque& planned,
+                                              const std::optional<Cheque>& stored) {
+    if (!stored)
+        return msg("ap09.chequeGone", m_language);
+    const Cheque& c = *stored;
+    if (c.number.trimmed() != planned.number || c.supplier.trimmed() != planned.supplier.trimmed() ||
+        c.date != planned.date || c.name != planned.name || c.amount != planned.amount ||
+        c.accounts != planned.accounts || c.distribution != planned.distribution ||
+        c.taxPayment != planned.taxPayment || !sameLines(c.lines, planned.lines))
+        return msg("ap09.chequeChanged", m_language);
+    return paidInvoice(c);
+}
+
+std::optional<QString> ChequeRun::paidInvoice(const Cheque& cheque) {
+    const QString supplier = cheque.supplier.trimmed();
+    if (supplier.isEmpty())
+        return std::nullopt;
+    for (const ChequeLine& line : cheque.lines) {
+        // Nothing left to pay on it (a line paying more than is open is the user's choice and
+        // stays allowed).
+        const Currency open = payableInvoiceBalance(m_company, supplier, line.invoice);
+        if (!line.amount.isZero() &&
+            (isSettled(open) || (line.amount > Currency()) != (open > Currency())))
+            return msg("ap09.invoicePaidSince", m_language).arg(line.invoice);
+    }
+    return std::nullopt;
+}
+
+ChequeRunResult ChequeRun::post(const ChequeRunPlan& plan) {
+    if (!m_writer)
+        m_writer = std::make_unique<ledger::JournalWriter>(m_company, m_language);
+    ChequeRunResult result;
+    if (!plan.pages.empty()) {
+        result.firstNumber = plan.pages.front().number;
+        result.lastNumber = plan.pages.back().number;
+    }
     ChequeRecords records(m_company, m_language);
     records.readSettings();
     const bool taxes = records.settings().taxSystem != 0;
     const std::vector<TaxRate> rates =
         taxes ? readTaxRates(m_company, TaxRepTable::Purchases) : std::vector<TaxRate>();
     PayableItemWriter items(m_company, m_locks, m_user, m_language);
-    QSet<QString> suppliers;
+    QStringList suppliers;
     for (const Cheque& cheque : plan.cheques)
-        if (!cheque.supplier.trimmed().isEmpty())
-            suppliers.insert(cheque.supplier.trimmed());
+        if (!cheque.supplier.trimmed().isEmpty() && !suppliers.contains(cheque.supplier.trimmed()))
+            suppliers << cheque.supplier.trimmed();
+    suppliers.sort();
     prepareRemoteQueue(m_company);
     for (const QString& supplier : suppliers)
         items.prepare(supplier);
     const int journal = journalOf(plan.bankAccount);
 
     Transaction transaction(m_company);
+    // The suppliers first, in one order: a payment posted meanwhile (its balance moves first)
+    // is then in the open items read below, and one posted later waits for this run.
+    const QString forUpdate = m_company.dialect().forUpdate();
+    if (!forUpdate.isEmpty())
+        for (const QString& supplier : suppliers)
+            m_company.scalarPrepared(
+                QStringLiteral("SELECT Sup_code FROM sup WHERE Sup_code = ?") + forUpdate,
+                {supplier});
     m_company.exec(QStringLiteral("UPDATE ctrl SET Ctrl_ap_chqno%1 = ?").arg(plan.slot + 1),
                    {plan.nextNumber});
     ledger::BankReconciliationItems bank(m_company);
+    QSet<QString> keys;
     for (size_t i = 0; i < plan.cheques.size(); ++i) {
         const Cheque& cheque = plan.cheques[i];
+        auto refuse = [&](const QString& why) {
+            result.refused << msg("ap09.chequeNotPosted", m_language)
+                                  .arg(cheque.number, cheque.name.trimmed(), why);
+        };
+        // The cheque as the list holds it now, held until the commit.
+        if (std::optional<QString> why = staleReason(cheque, records.loadHeld(cheque.seq))) {
+            refuse(*why);
+            continue;
+        }
         const QString supplier = cheque.supplier.trimmed();
         ledger::JournalEntry entry = entryOf(plan, i);
         entry.journal = journal;
+        const QString key = QStringLiteral("%1|%2|%3").arg(entry.period).arg(
+            entry.reference, entry.date.toString(Qt::ISODate));
+        if (keys.contains(key) || m_writer->exists(entry.key())) {
+            refuse(m_writer->message(ledger::JournalError::Fault::DuplicateKey, entry.reference));
+            continue;
+        }
+        keys.insert(key);
+        try {
+            m_writer->check(entry);
+        } catch (const ledger::JournalError& e) {
+            refuse(e.message());
+            continue;
+        }
+        if (!supplier.isEmpty() &&
+            !m_company.scalarPrepared(QStringLiteral("SELECT 1 FROM sup WHERE Sup_code = ?"),
+                                      {supplier})
+                 .isValid()) {
+            refuse(msg("ap04.unknownSupplier", m_language).arg(supplier));
+            continue;
+        }
         m_writer->post(entry);
         bank.addPrintedCheque(cheque.accounts[1], cheque.number, cheque.date, cheque.amount,
                               supplier, cheque.name);
@@ -284,35 +402,38 @@ void ChequeRun::post(const ChequeRunPlan& plan) {
             postTaxLines(m_company, TaxRepTable::Purchases, rates, rows, PurchaseTaxTypes,
                          cheque.date, cheque.number);
         }
-        if (supplier.isEmpty())
-            continue;
-        QList<PayableItem> paid;
-        for (const ChequeLine& line : cheque.lines) {
-            PayableItem item;
-            item.supplier = supplier;
-            item.invoice = line.invoice;
-            item.ref = cheque.number;
-            item.date = cheque.date;
-            item.dueDate = line.dueDate;
-            item.type = QString::fromLatin1(CapType::Payment);
-            item.amount = -line.amount;
-            paid << item;
+        if (!supplier.isEmpty()) {
+            QList<PayableItem> paid;
+            for (const ChequeLine& line : cheque.lines) {
+                PayableItem item;
+                item.supplier = supplier;
+                item.invoice = line.invoice;
+                item.ref = cheque.number;
+                item.date = cheque.date;
+                item.dueDate = line.dueDate;
+                item.type = QString::fromLatin1(CapType::Payment);
+                item.amount = -line.amount;
+                paid << item;
+            }
+            m_company.execPrepared(
+                QStringLiteral("UPDATE sup SET Sup_date_last_pmt = ? WHERE Sup_code = ?"),
+                {cheque.date, supplier});
+            if (paid.isEmpty())
+                LogRemoteChange(m_company, QStringLiteral("sup"), supplier, RemoteChanged);
+            else
+                items.post(paid);
+            for (const ChequeLine& line : cheque.lines)
+                writeDisbursementDetail(m_company, document, supplier, headerSeq,
+                                        {line.invoice, QString::fromLatin1(CapType::Purchase),
+                                         line.date, line.dueDate, line.amount, line.payment()});
         }
-        m_company.execPrepared(
-            QStringLiteral("UPDATE sup SET Sup_date_last_pmt = ? WHERE Sup_code = ?"),
-            {cheque.date, supplier});
-        if (paid.isEmpty())
-            LogRemoteChange(m_company, QStringLiteral("sup"), supplier, RemoteChanged);
-        else
-            items.post(paid);
-        for (const ChequeLine& line : cheque.lines)
-            writeDisbursementDetail(m_company, document, supplier, headerSeq,
-                                    {line.invoice, QString::fromLatin1(CapType::Purchase),
-                                     line.date, line.dueDate, line.amount, line.payment()});
+        // Held above: the row is there.
+        if (!records.remove(cheque.seq))
+            throw Error(msg("ap09.chequeGone", m_language));
+        ++result.posted;
     }
-    for (const Cheque& cheque : plan.cheques)
-        records.remove(cheque.seq);
     transaction.commit();
+    return result;
 }
 
 } // namespace orvel::payables

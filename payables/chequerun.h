@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
@@ -70,6 +71,15 @@ struct ChequeRunPlan {
     qint64 nextNumber = 0; // the number after the last page's
 };
 
+// What the posting of a printed run did: the cheques posted, and those printed but not posted,
+// each named (number and payee) with the reason: gone from the list, changed or renumbered since
+// the print, an invoice paid meanwhile, or refused by the journal's checks.
+struct ChequeRunResult {
+    int posted = 0;
+    QStringList refused;
+    QString firstNumber, lastNumber; // the numbers printed
+};
+
 // Asks the period of a cheque date (companies of 13 periods by module): a period from 1 to 13,
 // or nothing when the user gave none (the question is then asked again).
 using ChequePeriodQuestion = std::function<std::optional<int>(const QDate&)>;
@@ -94,13 +104,25 @@ public:
     ChequeRunPlan plan(int slot, const QString& firstNumber, const ChequePageLayout& layout);
     // The first cheque the posting would refuse, named in the message: an account not in the
     // chart, an entry that does not balance, a journal key taken (in the books or twice in the
-    // run), a period or date refused, a supplier that no longer exists. Writes nothing.
+    // run), a period or date refused, a supplier that no longer exists, an invoice with nothing
+    // left open (paid since the list was made). Writes nothing.
     std::optional<QString> check(const ChequeRunPlan& plan);
     // Gives each cheque of the list the number of its first page, in one transaction.
     void number(const ChequeRunPlan& plan);
-    // Posts the run in one transaction (see the class); a failure leaves everything as it was.
-    // Throws ledger::JournalError or orvel::Error.
-    void post(const ChequeRunPlan& plan);
+    // Posts the run in one transaction (see the class) from the cheque list as it stands then:
+    // each cheque of the plan is read again and held, and one that is gone, renumbered or
+    // changed since the plan, or pays an invoice with nothing left open, is left out
+    // (named in the result, nothing posted for it). The counter follows the last printed page
+    // whatever was left out. A failure leaves everything as it was. Throws
+    // ledger::JournalError or orvel::Error.
+    ChequeRunResult post(const ChequeRunPlan& plan);
+
+    // Holds the run of bank account `slot` for the session from the plan to the posting: a
+    // second run of the same bank account (another workstation, or another window) is
+    // refused while this one holds it; `holder` then names the user who holds it. Released by
+    // releaseBank or when the run goes.
+    bool claimBank(int slot, int session, QString* holder = nullptr);
+    void releaseBank();
 
     // The period of a cheque date: by the date's period range (date-sensitive companies), by
     // the question (13 periods), else the period of the date's month. Each date is settled
@@ -109,6 +131,10 @@ public:
 
 private:
     ledger::JournalEntry entryOf(const ChequeRunPlan& plan, size_t index) const;
+    // Why a cheque of the plan can no longer be posted as planned (read inside the posting's
+    // transaction); nothing when it can.
+    std::optional<QString> staleReason(const Cheque& planned, const std::optional<Cheque>& stored);
+    std::optional<QString> paidInvoice(const Cheque& cheque);
     int journalOf(int bankAccount);
     int findPeriod(const QDate& date);
 
@@ -120,6 +146,7 @@ private:
     QHash<QDate, int> m_periods;
     std::unique_ptr<ledger::JournalWriter> m_writer;
     std::unique_ptr<ledger::PeriodSettings> m_settings;
+    std::optional<std::pair<QString, int>> m_claim; // lock key, session
 };
 
 } // namespace orvel::payables

@@ -185,11 +185,23 @@ QList<int> ChequeRecords::sequences() {
     return out;
 }
 
+std::optional<Cheque> ChequeRecords::loadHeld(int seq) {
+    return read(seq, m_company.dialect().forUpdate());
+}
+
 std::optional<Cheque> ChequeRecords::load(int seq) {
-    QSqlQuery q = m_company.exec(
-        QStringLiteral("SELECT %1 FROM apchqh WHERE Apchqh_seq = ?").arg(HeaderColumns), {seq});
-    if (!q.next())
+    return read(seq, QString());
+}
+
+std::optional<Cheque> ChequeRecords::read(int seq, const QString& hold) {
+    // Kept prepared: the cheque run reads every cheque again while it posts.
+    QSqlQuery& q = m_company.queryPrepared(
+        QStringLiteral("SELECT %1 FROM apchqh WHERE Apchqh_seq = ?").arg(HeaderColumns) + hold,
+        {seq});
+    if (!q.next()) {
+        q.finish();
         return std::nullopt;
+    }
     Cheque c;
     c.seq = q.value(0).toInt();
     c.supplier = q.value(1).toString();
@@ -209,13 +221,15 @@ std::optional<Cheque> ChequeRecords::load(int seq) {
     }
     c.words = q.value(32).toString();
     c.taxPayment = q.value(33).toInt() != 0;
-    QSqlQuery l = m_company.exec(
+    q.finish();
+    QSqlQuery& l = m_company.queryPrepared(
         QStringLiteral("SELECT Apchqd_invoice, Apchqd_date, Apchqd_du_date, Apchqd_montant, "
                        "Apchqd_esc FROM apchqd WHERE Apchqd_seq = ? ORDER BY Apchqd_inc"),
         {seq});
     while (l.next())
         c.lines.push_back({l.value(0).toString(), l.value(1).toDate(), l.value(2).toDate(),
                            moneyOf(l.value(3)), moneyOf(l.value(4))});
+    l.finish();
     return c;
 }
 
@@ -445,12 +459,15 @@ void ChequeRecords::save(Cheque& cheque, bool isNew) {
     t.commit();
 }
 
-void ChequeRecords::remove(int seq) {
+bool ChequeRecords::remove(int seq) {
     Transaction t(m_company);
-    m_company.exec(QStringLiteral("DELETE FROM apchqd WHERE Apchqd_seq = ?"), {seq});
-    m_company.exec(QStringLiteral("DELETE FROM apchVAT WHERE HeaderSeq = ?"), {seq});
-    m_company.exec(QStringLiteral("DELETE FROM apchqh WHERE Apchqh_seq = ?"), {seq});
+    m_company.execPrepared(QStringLiteral("DELETE FROM apchqd WHERE Apchqd_seq = ?"), {seq});
+    m_company.execPrepared(QStringLiteral("DELETE FROM apchVAT WHERE HeaderSeq = ?"), {seq});
+    const bool removed =
+        m_company.execPrepared(QStringLiteral("DELETE FROM apchqh WHERE Apchqh_seq = ?"), {seq}) ==
+        1;
     t.commit();
+    return removed;
 }
 
 TaxWork ChequeRecords::taxWork(const Cheque& cheque) {

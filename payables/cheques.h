@@ -154,6 +154,9 @@ public:
     // The cheques of the list by sequence number.
     QList<int> sequences();
     std::optional<Cheque> load(int seq);
+    // The same inside the caller's transaction, holding the cheque's row until it ends, so no
+    // other session changes or removes it meanwhile.
+    std::optional<Cheque> loadHeld(int seq);
     // A new cheque: the next free number after the highest, the first listed bank account and
     // the default accounts, dated `today`.
     Cheque newCheque(const QDate& today);
@@ -192,8 +195,9 @@ public:
     // Writes the cheque and its lines in one transaction (a new sequence number when `seq` is
     // taken by another cheque of the list), after the checks passed.
     void save(Cheque& cheque, bool isNew);
-    // Deletes the cheque with its lines and tax lines in one transaction.
-    void remove(int seq);
+    // Deletes the cheque with its lines and tax lines in one transaction; false when no cheque
+    // of that number was there (another session removed it).
+    bool remove(int seq);
 
     // The tax lines of a saved cheque (VAT systems): one per distribution line on a tax account
     // with an amount above 0 (or of a zero rate with no amount), and the purchase amount
@@ -215,6 +219,7 @@ public:
 
 private:
     void writeCheque(const Cheque& cheque);
+    std::optional<Cheque> read(int seq, const QString& hold);
     Connection& m_company;
     int m_language;
     ChequeSettings m_settings;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <optional>
 
 namespace orvel {
 class Connection;
@@ -25,7 +26,11 @@ class PayableMonthEnd {
 public:
     explicit PayableMonthEnd(Connection& company);
 
-    PayableMonthEndResult run(const QDate& upTo);
+    // `period`: the payables period the user closes (read when the screen opened); another
+    // workstation's month end of it done meanwhile refuses this one (orvel::Error), nothing
+    // changed.
+    PayableMonthEndResult run(const QDate& upTo, std::optional<int> period = std::nullopt,
+                              int language = 1);
 
 private:
     Connection& m_company;

@@ -76,8 +76,11 @@ void Tar11_frm::FormActivate() {
     // period asks for the year end after this month end.
     QSqlQuery q = m_company.exec(
         QStringLiteral("SELECT Ctrl_PeriodType, Ctrl_ar_period, Ctrl_periods FROM ctrl"));
-    m_yearEndNotice =
-        q.next() && q.value(0).toInt() == 0 && q.value(1).toInt() == q.value(2).toInt();
+    const bool read = q.next();
+    // The period this screen closes: another workstation's month end of it refuses this one.
+    if (read)
+        m_period = q.value(1).toInt();
+    m_yearEndNotice = read && q.value(0).toInt() == 0 && q.value(1).toInt() == q.value(2).toInt();
     if (m_yearEndNotice) {
         const QStringList lines = memoLines(IntlStrings1->toPlainText());
         for (int i = 0; i < 5; ++i)
@@ -94,7 +97,7 @@ void Tar11_frm::ProceedBtnClick() {
     auto enable = qScopeGuard([this] { m_bar.setBusy(false); });
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
-    runMonthEnd(m_company, DateEdit1->date());
+    runMonthEnd(m_company, DateEdit1->date(), m_period, MainLink.language);
     ProgressBar1->setValue(1);
     execModal(Finished_dlg());
     close();

@@ -5,6 +5,7 @@
 #include "foundation/connection.h"
 
 #include <QList>
+#include <optional>
 
 class QDateEdit;
 class QLabel;
@@ -45,6 +46,7 @@ private:
     ProcedureBar m_bar;
     Connection m_company;
     bool m_activated = false;
+    std::optional<int> m_period;
     bool m_yearEndNotice = false;
 };
 

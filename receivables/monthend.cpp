@@ -3,6 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/currency.h"
 #include "foundation/openitems.h"
+#include "foundation/periods.h"
 #include "foundation/remotequeue.h"
 
 #include <QList>
@@ -60,10 +61,13 @@ QList<InvoiceGroup> settledGroups(Connection& company, const QDate& upTo) {
 
 } // namespace
 
-MonthEndResult runMonthEnd(Connection& company, const QDate& upTo) {
+MonthEndResult runMonthEnd(Connection& company, const QDate& upTo, std::optional<int> period,
+                           int language) {
     prepareRemoteQueue(company);
     MonthEndResult done;
     Transaction transaction(company);
+    // The period held first: a second month end of the same period waits, then is refused.
+    checkMonthEndPeriod(company, QStringLiteral("Ctrl_ar_period"), period, language);
     const bool keepHistory = company.scalar("SELECT Ctrl_ar_histo FROM ctrl").toInt() != 0;
     const QString groupRows = QStringLiteral("Car_client = ? AND Car_invoice = ? AND %1")
                                   .arg(QLatin1String(ItemsOfTheMonth));

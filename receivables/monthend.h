@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <optional>
 
 namespace orvel {
 class Connection;
@@ -23,6 +24,9 @@ struct MonthEndResult {
 // on unless it has reached Ctrl_periods. A client's balance keeps equal to the sum of its open
 // items: a group that is settled by less than a cent takes its remainder off the balance. A
 // database error throws orvel::Error and leaves everything as it was.
-MonthEndResult runMonthEnd(Connection& company, const QDate& upTo);
+// `period`: the receivable period the user closes (read when the screen opened); another
+// workstation's month end of it done meanwhile refuses this one (orvel::Error), nothing changed.
+MonthEndResult runMonthEnd(Connection& company, const QDate& upTo,
+                           std::optional<int> period = std::nullopt, int language = 1);
 
 } // namespace orvel::receivables

@@ -1,6 +1,7 @@
 #include "remote/remotecopy.h"
 
 #include "foundation/connection.h"
+#include "foundation/dialect.h"
 #include "foundation/periods.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -333,6 +334,10 @@ void RemoteReplay::apply(const QueuedChange& change, Connection& company,
         k.values);
 }
 
+int remotePassNumber(const QString& computer) {
+    return static_cast<int>(qHash(computer.trimmed().toUpper()) & 0x7fffffff);
+}
+
 ReplayResult RemoteReplay::pass(std::atomic<int>& busy, const std::function<bool()>& stop) {
     ReplayResult result;
     lastFailure.clear();
@@ -346,6 +351,14 @@ ReplayResult RemoteReplay::pass(std::atomic<int>& busy, const std::function<bool
             !m_server.configured())
             return result;
         Connection system(m_system);
+        // One pass at a time for a computer name: programs sharing the name (two sessions on
+        // one workstation) would otherwise replay the same rows, and a row queued after a
+        // change could reach the server before it. The pass that finds the name taken leaves
+        // the rows to the other.
+        const std::unique_ptr<ProcessLock> claim =
+            system.dialect().tryProcessLock(system, RemotePassLockKind, remotePassNumber(m_computer));
+        if (!claim)
+            return result;
         std::vector<QueuedChange> queue;
         {
             QSqlQuery q = system.exec(QStringLiteral("SELECT Upd_id, TableName, Action, keyvalue "

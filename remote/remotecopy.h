@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/dialect.h"
 #include "remote/remoteserver.h"
 #include "remote/remotetables.h"
 
@@ -63,10 +64,16 @@ struct ReplayResult {
     bool stopped = false; // a stop was requested before the end
 };
 
+// The process lock a replay pass holds for its computer name (see RemoteReplay::pass), and the
+// number of a name.
+inline constexpr ProcessLockKind RemotePassLockKind{"remotepass", 0x4F525250}; // "ORRP"
+int remotePassNumber(const QString& computer);
+
 // One replay pass: the rows this computer queued in RemoteUpd, in the order they were queued,
 // brought into the remote copy of company 1. Each applied row is deleted from the queue; a row
 // that fails stays and the rows of its key after it wait for a later pass. Connections are the
-// pass's own, made from the strings given; it throws nothing.
+// pass's own, made from the strings given; it throws nothing. A pass of another program with
+// the same computer name under way: this one does nothing (its rows are that pass's).
 class RemoteReplay {
 public:
     RemoteReplay(RemoteServer server, QString systemConnection, QString companyConnection,

@@ -9,6 +9,10 @@
 #include <QAtomicInt>
 #include <QHostAddress>
 #include <QSqlError>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QStringList>
 #include <QThread>
 
 namespace orvel::remote {
@@ -95,6 +99,73 @@ RemoteConnection::~RemoteConnection() {
         QSqlDatabase::removeDatabase(m_name);
 }
 
+void verifyServerCertificate(const QString& host, int port, const QString& caFile,
+                             int timeoutSeconds) {
+    const int wait = timeoutSeconds * 1000;
+    auto refuse = [&](const QString& detail) {
+        throw Error(msg("remote.certificateRefused").arg(host, detail));
+    };
+    QSslSocket socket;
+    socket.connectToHost(host, quint16(port));
+    if (!socket.waitForConnected(wait))
+        refuse(socket.errorString());
+    // The server's greeting: a packet of 3 length bytes, a sequence byte and the payload, whose
+    // capability flags must offer TLS.
+    QByteArray greeting;
+    while (greeting.size() < 4 ||
+           greeting.size() < 4 + (quint8(greeting[0]) | quint8(greeting[1]) << 8 |
+                                  quint8(greeting[2]) << 16)) {
+        if (!socket.waitForReadyRead(wait))
+            refuse(socket.errorString());
+        greeting += socket.readAll();
+    }
+    constexpr quint32 Protocol41 = 0x200, Ssl = 0x800, SecureConnection = 0x8000;
+    {
+        // protocol version, server version (zero-ended), thread id, 8 scramble bytes, filler,
+        // then the low two bytes of the capabilities.
+        const int versionEnd = greeting.indexOf('\0', 5);
+        const int at = versionEnd + 1 + 4 + 8 + 1;
+        if (versionEnd < 0 || greeting.size() < at + 2 ||
+            !((quint8(greeting[at]) | quint8(greeting[at + 1]) << 8) & Ssl))
+            refuse(msg("remote.noTlsOffered"));
+    }
+    // The TLS request: capabilities, largest packet, character set, 23 bytes of filler.
+    QByteArray request(32, '\0');
+    const quint32 flags = Protocol41 | Ssl | SecureConnection;
+    for (int i = 0; i < 4; ++i) {
+        request[i] = char((flags >> (8 * i)) & 0xff);
+        request[4 + i] = char(((16u << 20) >> (8 * i)) & 0xff);
+    }
+    request[8] = char(45); // utf8mb4
+    QByteArray packet;
+    packet.append(char(32)).append('\0').append('\0').append(char(1)).append(request);
+    socket.write(packet);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(caFile, QSsl::Pem));
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    socket.setSslConfiguration(tls);
+    socket.setPeerVerifyName(host);
+    socket.startClientEncryption();
+    if (socket.waitForEncrypted(wait)) {
+        socket.abort();
+        return;
+    }
+    const QList<QSslError> errors = socket.sslHandshakeErrors();
+    for (const QSslError& e : errors)
+        if (e.error() == QSslError::HostNameMismatch) {
+            const QSslCertificate cert = socket.peerCertificate();
+            QStringList names = cert.subjectInfo(QSslCertificate::CommonName);
+            for (const QString& name : cert.subjectAlternativeNames().values(QSsl::DnsEntry))
+                if (!names.contains(name))
+                    names << name;
+            refuse(msg("remote.certificateNamesAnotherHost").arg(names.join(QStringLiteral(", "))));
+        }
+    QStringList texts;
+    for (const QSslError& e : errors)
+        texts << e.errorString();
+    refuse(texts.isEmpty() ? socket.errorString() : texts.join(QStringLiteral("; ")));
+}
+
 void RemoteConnection::fail(const QString& what, const QString& detail) const {
     throw Error(msg("remote.serverFailed")
                     .arg(m_server.socket.isEmpty() ? m_server.host : m_server.socket, m_database,
@@ -123,8 +194,11 @@ void RemoteConnection::open() {
         options << QStringLiteral("UNIX_SOCKET=") + m_server.socket;
     // A server elsewhere is reached only through TLS, its certificate checked against the
     // certificate authority of the settings.
-    if (!m_server.local())
+    if (!m_server.local()) {
+        verifyServerCertificate(m_server.host, m_server.port, m_server.caFile,
+                                m_server.timeoutSeconds);
         options << QStringLiteral("CLIENT_SSL=1") << QStringLiteral("SSL_CA=") + m_server.caFile;
+    }
     db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open()) {
         const QString detail = db.lastError().text();

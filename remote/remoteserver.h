@@ -49,6 +49,14 @@ QString mobilePassword(const QString& login, const QString& folder = {});
 
 // One connection to a database of the remote server, through Qt's MySQL driver, made and
 // used on one thread. Every value is bound; statements run often are kept prepared.
+// The server's certificate checked before the database connection is made: the MySQL
+// handshake up to its TLS request, then a TLS handshake that verifies the chain against
+// `caFile` and that the certificate names `host` (Qt's MySQL driver cannot ask the client
+// library for the name check). Throws orvel::Error: a certificate naming another host, one the
+// authority did not sign, or a server that does not answer or offers no TLS.
+void verifyServerCertificate(const QString& host, int port, const QString& caFile,
+                             int timeoutSeconds);
+
 class RemoteConnection {
 public:
     RemoteConnection(const RemoteServer& server, const QString& database);

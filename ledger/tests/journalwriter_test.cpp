@@ -5,11 +5,13 @@
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
+#include "testsupport/twosessions.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <random>
 
 using namespace orvel;
@@ -419,4 +421,68 @@ TEST_F(JournalWriterTest, TrialBalancesFromTheChartAndFromTheLedgerAgree) {
         EXPECT_EQ(chart, ledger);
     }
     EXPECT_EQ(balancesFromLedger(db, 12).front().balance, money("520.10"));
+}
+
+// Two workstations save one entry at once, or one saves it while the other deletes it. Two
+// saves leave exactly one of the two sets of lines; a save and a delete leave the saved entry
+// or nothing (whichever came first, the delete is the last word), never lines without their
+// header. Rounds alternate the pair and the journal.
+TEST_F(JournalWriterTest, TwoSavesOrASaveAndADeleteOfOneEntryLeaveOneWholeEntry) {
+    const int rounds = test::concurrencyRounds(200);
+    auto journalOf = [](int round) { return round % 4 < 2 ? Journal::Receipts : Journal::General; };
+    auto keyOf = [&](int round) {
+        return entry(journalOf(round), 3, QStringLiteral("E%1").arg(round), {}).key();
+    };
+    auto linesFor = [](int side) {
+        return side == 0 ? std::vector<JournalLine>{debit(1000, "200"), credit(4000, "200")}
+                         : std::vector<JournalLine>{debit(1000, "150"), debit(1020, "150"),
+                                                    credit(4000, "300")};
+    };
+    test::TwoSessions::run(
+        rounds,
+        [&](int round) {
+            JournalWriter(db).post(entry(journalOf(round), 3, QStringLiteral("E%1").arg(round),
+                                         {debit(1000, "100"), credit(4000, "100")}));
+        },
+        [&](int side) -> test::TwoSessions::Step {
+            auto company = std::make_shared<Connection>(installation.companyConnection(1));
+            return [=](int round) {
+                JournalWriter writer(*company);
+                JournalEntry e = entry(journalOf(round), 3, QStringLiteral("E%1").arg(round),
+                                       linesFor(side));
+                if (round % 2 == 1 && side == 1)
+                    writer.remove(e.key());
+                else
+                    writer.replace(e);
+            };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            SCOPED_TRACE(round);
+            const bool deleting = round % 2 == 1;
+            const EntryKey key = keyOf(round);
+            JournalWriter writer(db);
+            // Lines of this round's key that have no header: never.
+            const bool general = key.journal == Journal::General;
+            const int lines =
+                general ? db.scalar("SELECT COUNT(*) FROM jgld WHERE Jgld_reference = ?",
+                                    {key.reference})
+                              .toInt()
+                        : db.scalar("SELECT COUNT(*) FROM tjld WHERE Tjld_reference = ?",
+                                    {key.reference})
+                              .toInt();
+            if (deleting) {
+                // Deleted after the save, or the save refused after the delete: gone either way.
+                EXPECT_FALSE(writer.exists(key));
+                EXPECT_EQ(lines, 0);
+                EXPECT_TRUE(outcome[1].done()) << outcome[1].refusal->toStdString();
+            } else {
+                EXPECT_TRUE(outcome[0].done() && outcome[1].done());
+                ASSERT_TRUE(writer.exists(key));
+                EXPECT_EQ(int(writer.read(key).lines.size()), lines);
+                EXPECT_TRUE(lines == 2 || lines == 3) << lines;
+            }
+            if (round % 20 == 0 || round + 1 == rounds)
+                EXPECT_TRUE(test::checkLedgerInvariants(db));
+        });
+    EXPECT_TRUE(test::checkLedgerInvariants(db));
 }

@@ -11,11 +11,13 @@
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
 #include "testsupport/tablerows.h"
+#include "testsupport/twosessions.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace orvel;
 using namespace orvel::payables;
@@ -260,4 +262,44 @@ TEST_F(PayableUndo, AFailureInTheMiddleLeavesEverythingAsItWas) {
     }
     EXPECT_EQ(test::changedRows(before, everything()), QStringList{});
     expectBooksSound();
+}
+
+// Two workstations undo the same purchase at once: one takes it back, the other is refused;
+// the supplier owes nothing and the books stay sound.
+TEST_F(PayableUndo, TwoUndosOfOnePurchaseTakeItBackOnce) {
+    const int rounds = test::concurrencyRounds(100);
+    UndoItem selected;
+    std::array<bool, 2> undone{};
+    test::TwoSessions::run(
+        rounds,
+        [&](int round) {
+            const QByteArray invoice = "U" + QByteArray::number(round);
+            purchase("S1", invoice.constData(), "100");
+            selected = row("S1", invoice.constData(), "1");
+            undone = {};
+        },
+        [&](int side) -> test::TwoSessions::Step {
+            auto connection = std::make_shared<Connection>(installation.companyConnection(1));
+            auto sideUndo = std::make_shared<Tapundo_dm>(*connection, "CLERK", 1);
+            return [=, &selected, &undone](int) {
+                (void)connection;
+                undone[size_t(side)] =
+                    std::holds_alternative<UndoResult>(sideUndo->undo(selected, nullptr));
+            };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(int(undone[0]) + int(undone[1]), 1);
+            // The other was refused (or stopped with the message of a change meanwhile).
+            for (const test::SideOutcome& side : outcome)
+                EXPECT_TRUE(side.done() || side.refusal->contains("nothing was undone"))
+                    << side.refusal->toStdString();
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM cap WHERE Cap_invoice = ?",
+                                {QStringLiteral("U%1").arg(round)})
+                          .toInt(),
+                      0);
+            EXPECT_EQ(supplierValue("Sup_current_bal"), Currency());
+            if (round % 10 == 0 || round + 1 == rounds)
+                expectBooksSound();
+        });
 }

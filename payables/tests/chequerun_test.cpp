@@ -4,15 +4,19 @@
 #include "ledger/journalwriter.h"
 #include "payables/chequerun.h"
 #include "payables/cheques.h"
+#include "payables/openitems.h"
 #include "platform/error.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/twosessions.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace orvel;
 using namespace orvel::payables;
@@ -302,9 +306,21 @@ TEST_F(ChequeRuns, EveryChequeIsCheckedBeforeAnyIsNumbered) {
     ASSERT_TRUE(refusal);
     EXPECT_TRUE(refusal->contains("1051")) << refusal->toStdString();
     EXPECT_TRUE(refusal->contains("Name S2")) << refusal->toStdString();
-    EXPECT_THROW(run.post(planOf(0, "1050")), Error);
-    EXPECT_EQ(counter(), 1050);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tjlh"), 0);
+    // Posted all the same (printed regardless): the faulty cheque is left out and named, the
+    // other posts, the counter follows the last page.
+    {
+        const ChequeRunPlan plan = planOf(0, "1040");
+        run.number(plan);
+        const ChequeRunResult result = run.post(plan);
+        EXPECT_EQ(result.posted, 1);
+        ASSERT_EQ(result.refused.size(), 1);
+        EXPECT_TRUE(result.refused.front().contains("1041")) << result.refused.front().toStdString();
+        EXPECT_FALSE(result.refused.front().contains("Nothing was printed"));
+        EXPECT_EQ(counter(), 1042);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tjlh"), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM apchqh"), 1);
+        expectBooksSound();
+    }
 
     // A journal key already in the books.
     db.exec("UPDATE apchqh SET Apchqh_accnt3 = ?, Apchqh_dist3 = 0, Apchqh_dist2 = -1000 "
@@ -403,4 +419,177 @@ TEST_F(ChequeRuns, TaxLinesAreReportedAndTheChangesQueuedForTheRemoteCopy) {
     EXPECT_TRUE(queued.contains("sup 1 S1")) << queued.join('|').toStdString();
     EXPECT_TRUE(queued.contains("cap 0 S1,A1,1050,20260312")) << queued.join('|').toStdString();
     expectBooksSound();
+}
+
+// ---- The list as it stands when the run posts
+
+TEST_F(ChequeRuns, AChequeGoneChangedRenumberedOrPaidSinceThePrintIsNamedAndNotPosted) {
+    const struct {
+        const char* what;
+        const char* reason;
+        std::function<void(int seq)> meanwhile;
+    } cases[] = {
+        {"gone", "no longer in the cheque list",
+         [this](int seq) {
+             ChequeRecords(db, 1).remove(seq);
+         }},
+        {"changed", "changed or renumbered",
+         [this](int seq) {
+             ChequeRecords records(db, 1);
+             records.readSettings();
+             Cheque c = *records.load(seq);
+             c.lines.front().amount = test::money("600");
+             fixDistribution(c);
+             c.amount = c.linesPayment();
+             records.save(c, false);
+         }},
+        {"renumbered", "changed or renumbered",
+         [this](int seq) {
+             db.exec("UPDATE apchqh SET Apchqh_cheque = '7' WHERE Apchqh_seq = ?", {seq});
+         }},
+        {"paid", "invoice A1 was paid",
+         [this](int) {
+             PayableItemWriter items(db, locks, "CLERK", 1);
+             items.prepare("S1");
+             PayableItem paid;
+             paid.supplier = "S1";
+             paid.invoice = "A1";
+             paid.ref = "EFT";
+             paid.date = RunDay;
+             paid.type = QString::fromLatin1(CapType::Payment);
+             paid.amount = test::money("-1000");
+             items.post({paid});
+         }},
+    };
+    int first = 1050;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec("DELETE FROM cap WHERE Cap_type = '2'");
+        db.exec("UPDATE sup SET Sup_current_bal = 3000");
+        db.exec("DELETE FROM apchqd");
+        db.exec("DELETE FROM apchqh");
+        const int seq = addCheque("S1", RunBank, {"A1"});
+        addCheque("S2", RunBank, {"A2"});
+        const QString n1 = QString::number(first), n2 = QString::number(first + 1);
+        const ChequeRunPlan plan = planOf(0, n1.toLatin1().constData());
+        ASSERT_FALSE(run.check(plan));
+        run.number(plan);
+        const int entries = count("SELECT COUNT(*) FROM tjlh");
+        const Currency bank =
+            money("SELECT COALESCE(SUM(Gla_amount), 0) FROM gla WHERE Gla_accnt = ?", {RunBank});
+        c.meanwhile(seq);
+        const ChequeRunResult result = run.post(plan);
+        EXPECT_EQ(result.posted, 1);
+        ASSERT_EQ(result.refused.size(), 1);
+        const QString& refusal = result.refused.front();
+        EXPECT_TRUE(refusal.contains(n1) && refusal.contains("Name S1") &&
+                    refusal.contains(c.reason))
+            << refusal.toStdString();
+        EXPECT_FALSE(refusal.contains("Nothing was printed"));
+        EXPECT_EQ(result.firstNumber, n1);
+        EXPECT_EQ(result.lastNumber, n2);
+        EXPECT_EQ(counter(), first + 2);
+        // Only the second cheque went to the books.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM tjlh"), entries + 1);
+        EXPECT_EQ(money("SELECT COALESCE(SUM(Gla_amount), 0) FROM gla WHERE Gla_accnt = ?",
+                        {RunBank}),
+                  bank - test::money("1000"));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM cap WHERE Cap_ref = ?", {n1}), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM cap WHERE Cap_ref = ?", {n2}), 1);
+        expectBooksSound();
+        first += 10;
+    }
+}
+
+TEST_F(ChequeRuns, AChequeForAnInvoicePaidMeanwhileIsRefusedBeforeAnythingIsPrinted) {
+    addCheque("S1", RunBank, {"A1", "B1"});
+    PayableItemWriter items(db, locks, "CLERK", 1);
+    items.prepare("S1");
+    // Paid in full through the payments screen since the list was made.
+    PayableItem part;
+    part.supplier = "S1";
+    part.invoice = "B1";
+    part.ref = "P1";
+    part.date = RunDay;
+    part.type = QString::fromLatin1(CapType::Payment);
+    part.amount = test::money("-1000");
+    items.post({part});
+    const std::optional<QString> refusal = run.check(planOf(0, "1050"));
+    ASSERT_TRUE(refusal);
+    EXPECT_TRUE(refusal->contains("invoice B1 was paid")) << refusal->toStdString();
+    EXPECT_TRUE(refusal->contains("Name S1"));
+}
+
+TEST_F(ChequeRuns, OneRunOfABankAccountAtATime) {
+    Connection otherCompany{installation.companyConnection(1)};
+    ChequeRun other{otherCompany, locks, "CLERK", 1};
+    ASSERT_TRUE(run.claimBank(0, 7));
+    QString holder;
+    EXPECT_FALSE(other.claimBank(0, 8, &holder));
+    EXPECT_EQ(holder, "ADMIN");
+    // Another bank account is free.
+    EXPECT_TRUE(other.claimBank(1, 8));
+    other.releaseBank();
+    run.releaseBank();
+    EXPECT_TRUE(other.claimBank(0, 8));
+}
+
+// Two workstations run the cheques of one bank account at once, both from the plan to the
+// posting (the claim of the screen left out): one invoice of 1,000.00 is paid exactly once.
+// Even rounds give both runs the same first number, odd rounds different ones.
+TEST_F(ChequeRuns, TwoRunsOfOneBankPayTheInvoiceOnce) {
+    const int rounds = test::concurrencyRounds(150);
+    db.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_current_bal) VALUES ('S9', 'Supplier 9', 0)");
+    std::array<ChequeRunResult, 2> results;
+    test::TwoSessions::run(
+        rounds,
+        [&](int round) {
+            const QString invoice = QStringLiteral("R%1").arg(round);
+            db.exec("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_ref, Cap_date, Cap_du_date, "
+                    "Cap_type, Cap_amount) VALUES ('S9', ?, 'R', ?, ?, '1', 1000)",
+                    {invoice, QDate(2026, 2, 1), QDate(2026, 3, 1)});
+            db.exec("UPDATE sup SET Sup_current_bal = Sup_current_bal + 1000 WHERE Sup_code = 'S9'");
+            addCheque("S9", RunBank, {invoice});
+            results = {};
+        },
+        [&](int side) -> test::TwoSessions::Step {
+            auto system = std::make_shared<Connection>(installation.systemConnection());
+            auto sideLocks = std::make_shared<RecordLocks>(*system, [](int) { return true; });
+            auto company = std::make_shared<Connection>(installation.companyConnection(1));
+            auto sideRun = std::make_shared<ChequeRun>(*company, *sideLocks, "ADMIN", 1);
+            return [=, &results](int round) {
+                const int first = 10000 + 10 * round + (side == 1 && round % 2 ? 5 : 0);
+                const ChequeRunPlan plan =
+                    sideRun->plan(0, QString::number(first), threeSections());
+                sideRun->number(plan);
+                results[size_t(side)] = sideRun->post(plan);
+                (void)system;
+                (void)sideLocks;
+                (void)company;
+            };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            SCOPED_TRACE(round);
+            const QString invoice = QStringLiteral("R%1").arg(round);
+            EXPECT_TRUE(outcome[0].done()) << outcome[0].refusal->toStdString();
+            EXPECT_TRUE(outcome[1].done()) << outcome[1].refusal->toStdString();
+            EXPECT_EQ(results[0].posted + results[1].posted, 1);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM cap WHERE Cap_invoice = ? AND Cap_type = '2'",
+                            {invoice}),
+                      1);
+            EXPECT_EQ(money("SELECT SUM(Cap_amount) FROM cap WHERE Cap_invoice = ?", {invoice}),
+                      Currency());
+            EXPECT_EQ(count("SELECT COUNT(*) FROM apchqh"), 0);
+            // The run that posted nothing names the cheque it left out (when it planned it at
+            // all: a plan made after the other run posted finds the list empty).
+            const ChequeRunResult& idle = results[0].posted ? results[1] : results[0];
+            EXPECT_EQ(idle.refused.size(), idle.firstNumber.isEmpty() ? 0 : 1);
+            EXPECT_EQ(money("SELECT Sup_current_bal FROM sup WHERE Sup_code = 'S9'"), Currency());
+            EXPECT_EQ(money("SELECT COALESCE(SUM(Gla_amount), 0) FROM gla WHERE Gla_accnt = ?",
+                            {RunBank}),
+                      test::money(QByteArray::number(-1000 * (round + 1)).constData()));
+            EXPECT_EQ(count("SELECT COUNT(*) FROM tjlh"), round + 1);
+            if (round % 10 == 0 || round + 1 == rounds)
+                expectBooksSound();
+        });
 }

@@ -7,10 +7,12 @@
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/twosessions.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace orvel;
 using namespace orvel::payables;
@@ -171,4 +173,34 @@ TEST_F(PayableMonthEnds, AFailureLeavesTheBooksAsTheyWere) {
     EXPECT_EQ(apPeriod(), 3);
     EXPECT_TRUE(test::queuedRemoteChanges(shared).isEmpty());
     EXPECT_TRUE(test::checkPayableInvariants(db));
+}
+
+// Two workstations close the same month at once: the period moves on once, the settled
+// invoices go to the history once, and the later month end is refused with a message.
+TEST_F(PayableMonthEnds, TwoMonthEndsOfOnePeriodAdvanceItOnce) {
+    const int rounds = test::concurrencyRounds(100);
+    int period = 0;
+    test::TwoSessions::run(
+        rounds,
+        [&](int round) {
+            period = 1 + round % 10;
+            db.exec("UPDATE ctrl SET Ctrl_ap_period = ?", {period});
+            seedItems();
+        },
+        [&](int) -> test::TwoSessions::Step {
+            auto company = std::make_shared<Connection>(installation.companyConnection(1));
+            return [company, &period](int) { PayableMonthEnd(*company).run(MonthEndDay, period); };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(db.scalar("SELECT Ctrl_ap_period FROM ctrl").toInt(), period + 1);
+            EXPECT_EQ(int(outcome[0].done()) + int(outcome[1].done()), 1);
+            for (const test::SideOutcome& side : outcome)
+                EXPECT_TRUE(side.done() || side.refusal->contains("closed period"))
+                    << side.refusal->toStdString();
+            // B of S1 (3 rows), B of S2 (2), F of S2's March rows (2): once each.
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM caph").toInt(), 7);
+            if (round % 10 == 0)
+                EXPECT_TRUE(test::checkPayableInvariants(db));
+        });
 }

@@ -7,9 +7,11 @@
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/twosessions.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace orvel;
 using namespace orvel::receivables;
@@ -169,4 +171,40 @@ TEST_F(ReceivableMonthEnd, AFailureInTheMiddleLeavesEverythingAsItWas) {
     EXPECT_EQ(runMonthEnd(db, may31).settledInvoices, 2);
     EXPECT_EQ(totals(), "0.00 0.00 12 4");
     expectBooksSound();
+}
+
+// Two workstations close the same month at once: the period moves on once, the settled
+// invoice goes to the history once, and the later month end is refused with a message.
+TEST_F(ReceivableMonthEnd, TwoMonthEndsOfOnePeriodAdvanceItOnce) {
+    const int rounds = test::concurrencyRounds(100);
+    const QDate day(2026, 3, 31);
+    int period = 0;
+    test::TwoSessions::run(
+        rounds,
+        [&](int round) {
+            period = 1 + round % 10;
+            settings(period, 12, true);
+            const QByteArray invoice = "I" + QByteArray::number(round);
+            post("C1", invoice.constData(), day, "100");
+            post("C1", invoice.constData(), day, "-100");
+        },
+        [&](int) -> test::TwoSessions::Step {
+            auto company = std::make_shared<Connection>(installation.companyConnection(1));
+            return [company, &period](int) { runMonthEnd(*company, QDate(2026, 3, 31), period); };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(db.scalar("SELECT Ctrl_ar_period FROM ctrl").toInt(), period + 1);
+            EXPECT_EQ(int(outcome[0].done()) + int(outcome[1].done()), 1);
+            for (const test::SideOutcome& side : outcome)
+                EXPECT_TRUE(side.done() || side.refusal->contains("closed period"))
+                    << side.refusal->toStdString();
+            const QString invoice = QStringLiteral("I%1").arg(round);
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM carh WHERE Car_invoice = ?", {invoice}).toInt(),
+                      2);
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM car WHERE Car_invoice = ?", {invoice}).toInt(),
+                      0);
+            if (round % 10 == 0)
+                EXPECT_TRUE(test::checkReceivableInvariants(db));
+        });
 }

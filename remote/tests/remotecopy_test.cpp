@@ -5,13 +5,21 @@
 #include "remote/remotecopythread.h"
 #include "remote/tests/remotetest.h"
 #include "testsupport/installation.h"
+#include "testsupport/testdb.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/twosessions.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <array>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace orvel::remote {
 namespace {
@@ -419,6 +427,111 @@ TEST_F(RemoteCopyTest, AMobileLoginOfAnotherCustomerIsRefusedAndTheOwnOneAccepte
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("mine"));
     EXPECT_EQ(q.value(1).toString(), QStringLiteral("new'pwd\\"));
     EXPECT_EQ(setMobileLogin(customers, 99, "free", "x"), MobileLoginOutcome::NoCustomerRow);
+}
+
+// Two programs sharing one computer name replay at once: each queued row is applied by one of
+// them only, and a pass that finds the name taken leaves the rows alone.
+TEST_F(RemoteCopyTest, PassesOfOneComputerNameTakeTurns) {
+    for (int i = 0; i < 30; ++i) {
+        client(QStringLiteral("K%1").arg(i), QStringLiteral("Client %1").arg(i));
+        queue("cli", RemoteNew, QStringLiteral("K%1").arg(i));
+    }
+    {
+        const std::unique_ptr<ProcessLock> other = system.dialect().tryProcessLock(
+            system, RemotePassLockKind, remotePassNumber(ThisPc));
+        ASSERT_TRUE(other);
+        const ReplayResult held = pass();
+        EXPECT_EQ(held.applied, 0);
+        EXPECT_EQ(queued(), 30);
+    }
+    std::array<int, 2> applied{};
+    orvel::test::TwoSessions::run(
+        1, [](int) {},
+        [&](int side) -> orvel::test::TwoSessions::Step {
+            return [&, side](int) {
+                std::atomic<int> ownBusy{0};
+                applied[size_t(side)] = replay().pass(ownBusy).applied;
+            };
+        },
+        [&](int, const orvel::test::RoundOutcome&) {
+            EXPECT_EQ(applied[0] + applied[1], 30);
+            EXPECT_EQ(queued(), 0);
+            EXPECT_EQ(remote->count("cli", "Cli_code LIKE 'K%'"), 30);
+        });
+}
+
+// A server that answers as MySQL does up to the TLS request, then shows the certificate of
+// `name` (signed by the test authority of remote/tests/tls).
+class FakeTlsServer {
+public:
+    explicit FakeTlsServer(const QString& name) {
+        std::promise<int> port;
+        std::future<int> bound = port.get_future();
+        m_thread = std::thread([name, &port] {
+            QTcpServer server;
+            server.listen(QHostAddress::LocalHost);
+            port.set_value(server.serverPort());
+            if (!server.waitForNewConnection(10000))
+                return;
+            QTcpSocket* plain = server.nextPendingConnection();
+            QSslSocket socket;
+            socket.setSocketDescriptor(plain->socketDescriptor());
+            plain->setParent(nullptr);
+            // Greeting: protocol 10, version, thread id, scramble, filler, capabilities with SSL.
+            QByteArray payload;
+            payload.append(char(10)).append("10.11.0-fake").append('\0');
+            payload.append(QByteArray(4, '\1')).append(QByteArray(8, 'a')).append('\0');
+            payload.append(char(0x00)).append(char(0x8a)); // 0x8a00: SSL, protocol 41, secure
+            payload.append(char(45)).append(QByteArray(2, '\0')).append(QByteArray(2, '\0'));
+            payload.append(char(21)).append(QByteArray(10, '\0')).append(QByteArray(13, 'b'));
+            QByteArray packet;
+            packet.append(char(payload.size())).append('\0').append('\0').append('\0');
+            socket.write(packet + payload);
+            socket.waitForBytesWritten(5000);
+            // Exactly the TLS request: the client's TLS hello behind it is the handshake's.
+            socket.setReadBufferSize(36);
+            QByteArray request;
+            while (request.size() < 36 && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(5000)))
+                request += socket.read(36 - request.size());
+            socket.setReadBufferSize(0);
+            const QString dir = orvel::test::sourceDir() + QStringLiteral("/remote/tests/tls/");
+            QFile key(dir + name + QStringLiteral(".key"));
+            key.open(QIODevice::ReadOnly);
+            socket.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+            socket.setLocalCertificate(dir + name + QStringLiteral(".pem"));
+            socket.startServerEncryption();
+            socket.waitForEncrypted(5000);
+            socket.waitForDisconnected(2000);
+            delete plain;
+        });
+        m_port = bound.get();
+    }
+    ~FakeTlsServer() { m_thread.join(); }
+    int port() const { return m_port; }
+
+private:
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+TEST(RemoteServerCertificate, ACertificateNamingAnotherHostIsRefusedBeforeThePasswordGoes) {
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    const QString ca = orvel::test::sourceDir() + QStringLiteral("/remote/tests/tls/ca.pem");
+    {
+        FakeTlsServer server(QStringLiteral("otherhost.example"));
+        try {
+            verifyServerCertificate(QStringLiteral("localhost"), server.port(), ca, 5);
+            ADD_FAILURE() << "a certificate of otherhost.example was accepted for localhost";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains("otherhost.example")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("names another host")) << e.message().toStdString();
+        }
+    }
+    {
+        FakeTlsServer server(QStringLiteral("localhost"));
+        EXPECT_NO_THROW(verifyServerCertificate(QStringLiteral("localhost"), server.port(), ca, 5));
+    }
 }
 
 } // namespace
