@@ -554,6 +554,9 @@ void TDesktopModel::RedrawAllLayers(bool redraw) {
                     std::copy(std::begin(d.menu), std::end(d.menu), placement.menu);
                     IconData fresh;
                     GetCommandData(placement, fresh);
+                    // The icon keeps its place in the command tree: the next click, and the
+                    // next language, find its command by it.
+                    std::copy(std::begin(d.menu), std::end(d.menu), fresh.menu);
                     if (resolvePictures(fresh)) {
                         fresh.scale = d.scale;
                         fresh.alpha = d.alpha;

@@ -152,6 +152,19 @@ void TMasterFile_frm::showProvince(bool canada, bool states, const QString& prov
         m_province.states->setCurrentIndex(stateList.indexOf(province));
 }
 
+void TMasterFile_frm::keepChosenProvince(const QString& field) {
+    for (QComboBox* list : {m_province.canada, m_province.states})
+        connect(list, &QComboBox::activated, this, [this, list, field] {
+            runGuarded([&] {
+                Dataset& records = m_parts.dm->records();
+                if (m_showing || !records.active() || records.state() == Dataset::State::Browse)
+                    return;
+                m_province.other->setText(list->currentText());
+                records.setValue(field, list->currentText());
+            });
+        });
+}
+
 QString TMasterFile_frm::provinceOnScreen() const {
     if (m_province.canada->isVisibleTo(m_province.page))
         return m_province.canada->currentText();

@@ -91,6 +91,9 @@ protected:
     void showProvince(bool canada, bool states, const QString& province,
                       const QStringList& provinces, const QStringList& stateList);
     QString provinceOnScreen() const;
+    // A province chosen from a list is the record's at once (`field`, with the free box bound
+    // to it), so that a record shown again while another field is edited keeps it.
+    void keepChosenProvince(const QString& field);
 
     // Showing a record: false while one is shown already or the table is closed; the flags
     // take their columns. shownValue is a column of the record (null when there is none).

@@ -1,6 +1,9 @@
 #include "forms/widgets.h"
 
+#include "foundation/linksection.h"
+
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -48,6 +51,19 @@ void InitDatePickers(QWidget* form, const QString& format) {
     const QString qtFormat = toQtDateTimeFormat(format);
     for (QDateTimeEdit* picker : form->findChildren<QDateTimeEdit*>())
         picker->setDisplayFormat(qtFormat);
+    SpeakUserLanguage(form);
+}
+
+void SpeakUserLanguage(QWidget* form) {
+    const QLocale locale = MainLink.language == 2 ? QLocale(QLocale::French, QLocale::Canada)
+                                                  : QLocale(QLocale::English, QLocale::Canada);
+    for (QDateTimeEdit* picker : form->findChildren<QDateTimeEdit*>()) {
+        picker->setLocale(locale);
+        if (QCalendarWidget* calendar = picker->calendarWidget())
+            calendar->setLocale(locale);
+    }
+    for (QCalendarWidget* calendar : form->findChildren<QCalendarWidget*>())
+        calendar->setLocale(locale);
 }
 
 QLabel* namedLabel(const char* name, const char* text) {

@@ -26,6 +26,8 @@ template <typename W> W* withObjectName(W* widget, const char* name) {
 }
 // Gives every date picker of the form the display format (program-wide date letters).
 void InitDatePickers(QWidget* form, const QString& format = shortDateFormat());
+// Gives the date pickers and calendars of the form the user's language (month and day names).
+void SpeakUserLanguage(QWidget* form);
 
 // A label under its object name, with its text before translation.
 QLabel* namedLabel(const char* name, const char* text);

@@ -164,7 +164,9 @@ std::optional<AcceptStop> checkAccept(Connection& company, const PostingDocument
                        {doc.value("Fahdr_client").toString()})
                 .toInt() != 0)
         return AcceptStop::PurchaseOrderRequired;
-    if (doc.value("Fahdr_slsm").toString().trimmed().isEmpty())
+    // A document needs a salesrep once the company has salesreps.
+    if (doc.value("Fahdr_slsm").toString().trimmed().isEmpty() &&
+        company.scalar(QStringLiteral("SELECT COUNT(*) FROM slsm")).toInt() > 0)
         return AcceptStop::SalesrepMissing;
     return std::nullopt;
 }

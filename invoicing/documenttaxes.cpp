@@ -5,6 +5,7 @@
 #include "platform/texts.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace orvel::invoicing {
 
@@ -78,9 +79,57 @@ QString provinceCode(int province) {
     return QString::fromLatin1(ProvinceCodes[static_cast<size_t>(province)]);
 }
 
+int provinceFromName(const QString& name) {
+    struct Named {
+        const char8_t* english;
+        const char8_t* french;
+        int province;
+    };
+    static constexpr Named names[] = {
+        {u8"Newfoundland and Labrador", u8"Terre-Neuve-et-Labrador", 0},
+        {u8"Prince Edward Island", u8"Île-du-Prince-Édouard", 1},
+        {u8"Nova Scotia", u8"Nouvelle-Écosse", 2},
+        {u8"New Brunswick", u8"Nouveau-Brunswick", 3},
+        {u8"Québec", u8"Quebec", 4},
+        {u8"Ontario", u8"Ontario", 5},
+        {u8"Manitoba", u8"Manitoba", 6},
+        {u8"Saskatchewan", u8"Saskatchewan", 7},
+        {u8"Alberta", u8"Alberta", 8},
+        {u8"British Columbia", u8"Colombie-Britannique", 9},
+        {u8"Yukon", u8"Yukon", 10},
+        {u8"Northwest Territories", u8"Territoires du Nord-Ouest", 11},
+        {u8"Nunavut", u8"Nunavut", 11},
+    };
+    auto text = [](const char8_t* s) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(s));
+    };
+    const QString wanted = name.trimmed();
+    for (const Named& n : names)
+        if (wanted.compare(text(n.english), Qt::CaseInsensitive) == 0 ||
+            wanted.compare(text(n.french), Qt::CaseInsensitive) == 0)
+            return n.province;
+    const QString code = wanted.toUpper();
+    for (int p = 0; p < UnknownProvince; ++p)
+        if (code == provinceCode(p))
+            return p;
+    return code == QLatin1String("NT") || code == QLatin1String("NU") ? 11 : UnknownProvince;
+}
+
+TaxNames taxNames(const TaxSetup& setup, int province) {
+    const bool known = province >= 0 && province < UnknownProvince;
+    const bool harmonized = known && setup.hst[static_cast<size_t>(province)] > 0;
+    const bool quebec = province == Quebec || !known;
+    return {msg(harmonized ? "invoicing.taxHst" : "invoicing.taxGst"),
+            msg(quebec ? "invoicing.taxQst" : "invoicing.taxPst")};
+}
+
 float TaxSetup::pstOf(int province) const {
     return province >= 0 && province < UnknownProvince ? pst[static_cast<size_t>(province)]
                                                        : pst[Quebec];
+}
+
+bool TaxSetup::pstOnTax1Of(int province) const {
+    return pstOnTax1 && (province == Quebec || province == PrinceEdwardIsland);
 }
 
 float TaxSetup::tax1Rate(int province) const {
@@ -114,6 +163,13 @@ TaxSetup readTaxSetup(Connection& company) {
         }
     }
     q.finish();
+    // A database made before the column existed keeps the rule it was set up with.
+    QSqlQuery rule = company.exec(QStringLiteral("SELECT * FROM ctrl"));
+    if (rule.next()) {
+        const int column = rule.record().indexOf(QStringLiteral("Ctrl_PstOnTax1"));
+        s.pstOnTax1 = column < 0 || rule.value(column).isNull() || rule.value(column).toInt() != 0;
+    }
+    rule.finish();
     // Tax n is the n-th row of taxrates in table order, as the company settings keep them.
     QSqlQuery r =
         company.exec(QStringLiteral("SELECT TaxRates_Description, TaxRates_Rate, TaxRates_Account, "
@@ -193,7 +249,7 @@ std::array<Currency, 12> freightTaxes(const TaxSetup& setup, int province, Curre
     if (setup.freightTaxable[0] && clientFlags[0])
         taxes[0] = PercentOfToCents(freight, exactRate(setup.tax1Rate(province)));
     if (setup.freightTaxable[1] && clientFlags[1]) {
-        const bool onTax1 = province == Quebec || province == PrinceEdwardIsland;
+        const bool onTax1 = setup.pstOnTax1Of(province);
         taxes[1] =
             PercentOfToCents(onTax1 ? freight + taxes[0] : freight, exactRate(setup.pstOf(province)));
     }
@@ -240,7 +296,7 @@ RecomputedTaxes recomputeDocumentTaxes(const TaxSetup& setup, int province,
     }
     RecomputedTaxes result;
     result.tax1 = t1.roundedToCents();
-    const bool onTax1 = province == Quebec || province == PrinceEdwardIsland;
+    const bool onTax1 = setup.pstOnTax1Of(province);
     result.tax2 = PercentOfToCents(onTax1 ? b2 : b, exactRate(setup.pstOf(province)));
     return result;
 }

@@ -35,6 +35,10 @@ int ProvinceFromPostalCode(const QString& postalCode);
 // The code of a province index in the flexible tax lists ("NL" ... "NT-NU", "**").
 QString provinceCode(int province);
 
+// The province index of a province as the company and address lists name it, in English or
+// French ("Québec", "Quebec", "Ontario", "Île-du-Prince-Édouard"); any other name is 12.
+int provinceFromName(const QString& name);
+
 // The rates of the open company, read once when a document model opens.
 struct TaxSetup {
     bool vat = false;                      // Ctrl_TaxSystem not 0
@@ -47,6 +51,13 @@ struct TaxSetup {
     std::array<int, 12> vatCodes{};        // TaxRates_Code of tax n, 0 beyond the table
     int vatCount = 0;                      // rows of taxrates (at most 12 are used)
     std::array<bool, 12> freightTaxable{}; // Ctrl_FreightTax1 .. 12
+    // PST of Québec and Prince Edward Island charged on the amount plus tax 1
+    // (`Ctrl_PstOnTax1`: empty or 1, as companies set up before the provinces ended it keep;
+    // 0, as the setup writes for a new company: on the amount alone, like any province).
+    bool pstOnTax1 = true;
+
+    // The PST of this province is charged on the amount plus tax 1.
+    bool pstOnTax1Of(int province) const;
 
     // PST of a province; the unknown province takes Québec's.
     float pstOf(int province) const;
@@ -55,6 +66,14 @@ struct TaxSetup {
     float tax1Rate(int province) const;
 };
 TaxSetup readTaxSetup(Connection& company);
+
+// The names of tax 1 and tax 2 on a document of a province, in the user's language: "HST"
+// where the province has a harmonized rate, else "GST"; "QST" in Québec and for the unknown
+// province (which is taxed at Québec's rate), else "PST" (French TVH, TPS, TVQ, TVP).
+struct TaxNames {
+    QString tax1, tax2;
+};
+TaxNames taxNames(const TaxSetup& setup, int province);
 
 // What a line's taxes are computed from.
 struct LineTaxBasis {

@@ -383,6 +383,12 @@ void Tfa020_frm::showTotals() {
     if (!m_invoiceOpen)
         return;
     const Dataset& h = m_dm->header();
+    // The taxes named as the ship-to province charges them (QST in Québec, HST where harmonized).
+    const TaxNames names =
+        taxNames(m_dm->taxSetup(),
+                 ProvinceFromPostalCode(h.field(QStringLiteral("Fahdr_shp_cp")).asString()));
+    Label9->setText(names.tax1);
+    Label10->setText(names.tax2);
     showDocumentTotals(h, SubTotal, Gst, Pst, Total);
     showDocumentVatTotals(h, m_dm->taxTotal(), VatSubTotal, VatTaxes, VatTotal);
 }

@@ -1017,6 +1017,31 @@ void Tfa02_dm::repriceLines() {
         m_lines->locate(QStringLiteral("Fadet_line"), current);
 }
 
+namespace {
+// A flag column's value as Field::asBool reads it ("t", "true" or a number from some drivers).
+bool lineFlagValue(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == QLatin1String("true") || s == QLatin1String("t") || s.toLongLong() != 0;
+    }
+    return v.toBool();
+}
+} // namespace
+
+LineTaxBasis Tfa02_dm::taxBasisAt(int row) const {
+    const Dataset& d = *m_lines;
+    auto at = [&d, row](const QString& column) { return d.valueAt(row, d.field(column).index()); };
+    LineTaxBasis b;
+    b.total = Currency::fromVariant(at(QStringLiteral("Fadet_total")));
+    for (int n = 1; n <= 12; ++n)
+        b.flags[static_cast<size_t>(n - 1)] =
+            lineFlagValue(at(taxColumn("Fadet_tax", n) + QStringLiteral("_code")));
+    b.fedTaxRate = at(QStringLiteral("Fadet_fed_tax_rate")).toString();
+    b.gstFlex = at(QStringLiteral("fadet_gst_flex_rate")).toString();
+    b.hstFlex = at(QStringLiteral("fadet_hst_flex_rate")).toString();
+    return b;
+}
+
 LineTaxBasis Tfa02_dm::taxBasisOfCurrent() const {
     const Dataset& d = *m_lines;
     LineTaxBasis b;
@@ -1205,6 +1230,26 @@ void Tfa02_dm::reconcileDocumentTaxes() {
     m_freightTaxesAdded = {};
     applyFreightTaxes();
     m_lines->locate(QStringLiteral("Fadet_line"), current);
+}
+
+Tfa02_dm::TotalsToPost Tfa02_dm::totalsToPost() {
+    TotalsToPost t{headerMoney(QStringLiteral("Fahdr_tax1")),
+                   headerMoney(QStringLiteral("Fahdr_tax2")),
+                   headerMoney(QStringLiteral("Fahdr_g_total"))};
+    if (m_taxes.vat || m_lines->state() != Dataset::State::Browse)
+        return t;
+    while (m_lines->canFetchMore())
+        m_lines->fetchMore();
+    QList<LineTaxBasis> bases;
+    for (int row = 0; row < m_lines->fetchedCount(); ++row)
+        bases.append(taxBasisAt(row));
+    const RecomputedTaxes r = recomputeDocumentTaxes(m_taxes, province(), bases);
+    const Currency tax1 = r.tax1 + m_freightTaxesAdded[0];
+    const Currency tax2 = r.tax2 + m_freightTaxesAdded[1];
+    t.total = t.total + (tax1 - t.tax1) + (tax2 - t.tax2);
+    t.tax1 = tax1;
+    t.tax2 = tax2;
+    return t;
 }
 
 // ---- Serials --------------------------------------------------------------------------------

@@ -206,6 +206,13 @@ public:
 
     // ---- Taxes before saving (Canadian system) ----------------------------------------
     void reconcileDocumentTaxes();
+    // Tax 1, tax 2 and the grand total as Accept will save them: under the Canadian system,
+    // the lines' taxes recomputed by the computation reconcileDocumentTaxes applies, plus the
+    // freight taxes; under VAT, or while a line is being edited, the header's.
+    struct TotalsToPost {
+        Currency tax1, tax2, total;
+    };
+    TotalsToPost totalsToPost();
 
     // ---- Serials ----------------------------------------------------------------------
     // Appends empty serial rows to the current line up to |shipped| units.
@@ -254,6 +261,7 @@ private:
     void moveLinesToEnd(const QList<int>& lines);
     void keepCoreInStep(const Product& p, double quantity, bool orderChanged);
     LineTaxBasis taxBasisOfCurrent() const;
+    LineTaxBasis taxBasisAt(int row) const; // a shown line, without moving to it
     double priceUnitOf(const QString& line, const QString& item) const;
     Currency headerMoney(const QString& column) const;
     void setHeaderMoney(const QString& column, Currency value);

@@ -423,8 +423,11 @@ void Tfa02_frm::Accept_btnClick() {
         showInformation(r.line ? fa02Text(*r.line) : r.refusal, this);
         return;
     }
-    if (display_doc->isChecked())
-        showInformation(msg("fa02.savedNumber").arg(r.number), this);
+    // Every saved document says its number; a document to print says why it was not.
+    QString saved = msg("fa02.savedNumber").arg(r.number);
+    if (Print_document_check->isChecked())
+        saved += QStringLiteral("\n\n") + msg("fa02.notPrinted");
+    showInformation(saved, this);
     Cancel_btnClick();
 }
 

@@ -144,6 +144,9 @@ private:
     // The totals panels (fa02_totals.cpp).
     void buildTotals(QBoxLayout* page, QWidget* central);
     void prepareTotals();
+    // The captions of tax 1 and tax 2 by the document's province, else the company's.
+    void showTaxNames();
+    int m_companyProvince = 12;
     void showTotalsPanels();
     void setTotalsShown(bool shown);
     void clearTotals();

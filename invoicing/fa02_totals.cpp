@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 
 namespace orvel::invoicing {
 
@@ -66,11 +67,34 @@ void Tfa02_frm::prepareTotals() {
     pnlVat->setVisible(vat);
     if (vat && m_dm->taxSetup().vatCount == 0)
         showInformation(msg("fa020.noTaxRates"), this);
+    m_companyProvince = UnknownProvince;
+    if (Co_DataModule) {
+        QSqlQuery q = Co_DataModule->Database2.exec(
+            QStringLiteral("SELECT Comp_Prov FROM comp WHERE Comp_Code = ?"),
+            {ModuleLink.comp.toInt()});
+        if (q.next())
+            m_companyProvince = provinceFromName(q.value(0).toString());
+    }
+    showTaxNames();
+}
+
+void Tfa02_frm::showTaxNames() {
+    const TaxNames names =
+        taxNames(m_dm->taxSetup(), m_open ? m_dm->province() : m_companyProvince);
+    Label9->setText(names.tax1);
+    Label10->setText(names.tax2);
 }
 
 void Tfa02_frm::showTotalsPanels() {
     const Dataset& h = m_dm->header();
     showDocumentTotals(h, SubTotal, Gst, Pst, Total, AmountShown::WithSymbol);
+    showTaxNames();
+    if (m_open) { // what Accept will post, not the sum of the lines' rounded taxes
+        const Tfa02_dm::TotalsToPost posted = m_dm->totalsToPost();
+        Gst->setText(documentAmountText(posted.tax1, AmountShown::WithSymbol));
+        Pst->setText(documentAmountText(posted.tax2, AmountShown::WithSymbol));
+        Total->setText(documentAmountText(posted.total, AmountShown::WithSymbol));
+    }
     showDocumentVatTotals(h, m_dm->taxTotal(), VatSubTotal, VatTaxes, VatTotal,
                           AmountShown::WithSymbol);
     const QString freight = h.field(QStringLiteral("Fahdr_Freight")).asCurrency().toString(2);

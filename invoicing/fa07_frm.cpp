@@ -8,6 +8,7 @@
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
+#include "foundation/dates.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
 #include "invoicing/fa07_dm.h"
@@ -150,8 +151,7 @@ void Tfa07_frm::loadDocuments(int current) {
             DBGrid1->insertRow(n);
             DBGrid1->setItem(n, 0, new QTableWidgetItem(r.number));
             DBGrid1->setItem(n, 1, new QTableWidgetItem(r.client));
-            DBGrid1->setItem(
-                n, 2, new QTableWidgetItem(QLocale().toString(r.date, QLocale::ShortFormat)));
+            DBGrid1->setItem(n, 2, new QTableWidgetItem(formatDate(r.date)));
             DBGrid1->setItem(n, 3, new QTableWidgetItem(r.name));
         }
         current = rows.empty() ? -1 : std::clamp(current, 0, static_cast<int>(rows.size()) - 1);

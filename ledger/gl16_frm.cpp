@@ -7,6 +7,7 @@
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
+#include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/money.h"
 #include "ledger/reportruns.h"
@@ -56,7 +57,7 @@ int boxNumber(const TVeltranaMaskEdit* box) {
 }
 
 QString shortDate(const QDate& d) {
-    return QLocale().toString(d, QLocale::ShortFormat);
+    return formatDate(d);
 }
 
 } // namespace

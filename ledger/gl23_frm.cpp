@@ -3,6 +3,7 @@
 #include "forms/maskedit.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
+#include "foundation/dates.h"
 #include "foundation/money.h"
 
 #include <QCheckBox>
@@ -119,8 +120,7 @@ report::Report& Tgl23_frm::prepareRun(bool excel) {
     r.setRows(transactionJournalRows(company(), o, currentCurrencyRates(), work));
     r.setJournalLine(JournalCombo->currentText() + QStringLiteral(" - ") +
                      PrintedCombo->currentText());
-    const QString range = QLocale().toString(o.from, QLocale::ShortFormat) + QStringLiteral(" - ") +
-                          QLocale().toString(o.to, QLocale::ShortFormat);
+    const QString range = formatDate(o.from) + QStringLiteral(" - ") + formatDate(o.to);
     r.prepare(ModuleLink.comp_name, ModuleLink.username, messageLine(Gl23Line::Title),
               o.periodMode ? QString::number(o.period.trimmed().toInt()) : QString(), range,
               o.conversion > 0 ? o.conversion : o.printedCurrency + 1, SubtotalCheck->isChecked(),

@@ -80,6 +80,16 @@ int PeriodSettings::currentPeriod(Module module) const {
     return glPeriod;
 }
 
+int PeriodSettings::screenPeriod(Module module, const QDate& date) const {
+    if (periodType != 1)
+        return currentPeriod(module);
+    try {
+        return periodOf(module, date, 1);
+    } catch (const Error&) {
+        return currentPeriod(module);
+    }
+}
+
 int PeriodSettings::periodOf(Module module, const QDate& date, int language, bool openingBalance,
                              std::optional<int> sessionPeriod) const {
     if (!date.isValid())

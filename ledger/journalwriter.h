@@ -50,6 +50,10 @@ struct PeriodSettings {
 
     static PeriodSettings read(Connection& company);
     int currentPeriod(Module module) const;
+    // The period an entry screen opens on with `date` shown: date-sensitive companies, the
+    // period holding the date (the module's current period when none does); otherwise the
+    // module's current period.
+    int screenPeriod(Module module, const QDate& date) const;
     // The period an entry dated `date` goes to. Period-sensitive companies: the module's
     // current period (or `sessionPeriod` when the screen changed it for the session).
     // Date-sensitive companies: the period whose range holds the date, or 0 for an opening

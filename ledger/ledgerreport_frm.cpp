@@ -6,6 +6,7 @@
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
+#include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/money.h"
 #include "foundation/yearlists.h"
@@ -269,12 +270,12 @@ void TLedgerReport_frm::translateReport(report::Report& r) {
 QString TLedgerReport_frm::rangeText() const {
     if (!dateMode())
         return PeriodLabel->text() + QStringLiteral(" : ") + Period->Text().trimmed();
-    const QString from = QLocale().toString(DateEdit1->date(), QLocale::ShortFormat);
+    // Dates in the company's format, whatever the workstation's locale.
+    const QString from = formatDate(DateEdit1->date());
     if (m_parts.singleDate)
         return DateLabel1->text() + QStringLiteral(" : ") + from;
     return DateLabel1->text() + QStringLiteral(" : ") + from + QStringLiteral("  -  ") +
-           DateLabel2->text() + QStringLiteral(" : ") +
-           QLocale().toString(DateEdit2->date(), QLocale::ShortFormat);
+           DateLabel2->text() + QStringLiteral(" : ") + formatDate(DateEdit2->date());
 }
 
 std::optional<report::RenderedDocument> TLedgerReport_frm::render(bool excel) {

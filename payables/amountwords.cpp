@@ -179,7 +179,25 @@ std::array<CurrencyWords, 5> readCurrencyWords(Connection& company) {
     return out;
 }
 
+namespace {
+// The words as printed: single blanks between words, none at either end, none after a hyphen
+// that joins two words ("Soixante-Quinze").
+QString singleBlanks(const QString& words) {
+    return words.simplified().replace(QStringLiteral("- "), QStringLiteral("-"));
+}
+
+std::optional<QString> writtenAmount(Currency amount, const AmountWordsSetting& setting);
+} // namespace
+
 std::optional<QString> amountInWords(Currency amount, const AmountWordsSetting& setting) {
+    std::optional<QString> words = writtenAmount(amount, setting);
+    if (words)
+        *words = singleBlanks(*words);
+    return words;
+}
+
+namespace {
+std::optional<QString> writtenAmount(Currency amount, const AmountWordsSetting& setting) {
     const bool listCreation = setting.form == AmountWordsForm::ListCreation;
     const NumberWords& words = setting.french ? frenchWords() : setting.english;
     if (amount < Currency() || (listCreation && amount == Currency()))
@@ -212,5 +230,6 @@ std::optional<QString> amountInWords(Currency amount, const AmountWordsSetting& 
         out += words.joining + Blank + centDigits + Blank + setting.currency.cent;
     return out;
 }
+} // namespace
 
 } // namespace orvel::payables

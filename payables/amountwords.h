@@ -61,9 +61,8 @@ struct AmountWordsSetting {
 // Amounts of this many units or more cannot be written (nine digits of whole units).
 inline constexpr std::int64_t AmountWordsLimit = 1000000000;
 
-// The amount written out in words, as printed on a cheque. The text is not trimmed: it begins
-// with a blank and keeps the double blanks its pieces make. Nothing when the amount is
-// AmountWordsLimit or more.
+// The amount written out in words, as printed on a cheque, with single blanks between the words
+// and none at either end. Nothing when the amount is AmountWordsLimit or more.
 std::optional<QString> amountInWords(Currency amount, const AmountWordsSetting& setting);
 
 } // namespace orvel::payables

@@ -97,6 +97,7 @@ void Tap01_frm::build() {
     DBEdit6 = edit("DBEdit6", "Sup_prov", 220, TabSheet1);
     m_fieldEdits.removeAll(DBEdit6);
     m_province = {DBComboBox2, DBComboBox3, DBEdit6, TabSheet1};
+    keepChosenProvince(QStringLiteral("Sup_prov"));
     DBEdit8 = edit("DBEdit8", "Sup_postal_code", 110, TabSheet1);
     DBEdit9 = edit("DBEdit9", "Sup_tel", 160, TabSheet1);
     DBEdit10 = edit("DBEdit10", "Sup_fax", 160, TabSheet1);

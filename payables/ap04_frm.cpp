@@ -529,6 +529,7 @@ void Tap04_frm::PostBtnClick() {
         refuse(*refusal);
         return;
     }
+    showInformation(msg("ap04.posted").arg(e.invoice), this);
     setCaption();
     m_supplier.reset();
     reset_screen();

@@ -468,6 +468,7 @@ void Tap05_frm::PostBtnClick() {
         refuse(*refusal);
         return;
     }
+    showInformation(msg("ap05.posted").arg(d.reference), this);
     setCaption();
     resetScreen();
     Client_code_edit->setFocus();

@@ -127,7 +127,8 @@ DisbursementPosting::~DisbursementPosting() = default;
 
 void DisbursementPosting::readSettings() {
     m_settings = ledger::PeriodSettings::read(m_company);
-    m_period = m_settings.apPeriod;
+    // The screen opens on the period of the date it shows (today).
+    m_period = m_settings.screenPeriod(ledger::Module::Payables, QDate::currentDate());
     const ledger::DocumentAccounts accounts =
         ledger::DocumentAccounts::read(m_company, ledger::Module::Payables);
     for (int currency = 0; currency < 5; ++currency)

@@ -36,7 +36,8 @@ PurchasePosting::~PurchasePosting() = default;
 
 void PurchasePosting::readSettings() {
     m_settings = ledger::PeriodSettings::read(m_company);
-    m_period = m_settings.apPeriod;
+    // The screen opens on the period of the date it shows (today).
+    m_period = m_settings.screenPeriod(ledger::Module::Payables, QDate::currentDate());
     m_accounts = ledger::DocumentAccounts::read(m_company, ledger::Module::Payables);
     m_taxRates = readTaxRates(m_company, TaxRepTable::Purchases);
 }

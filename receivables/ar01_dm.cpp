@@ -176,8 +176,12 @@ Ar01Refusal Tar01_dm::inactiveNotice(const char* key, Ar01Page page, const QStri
 
 std::optional<Ar01Refusal> Tar01_dm::checkSalesrep(const QString& code) {
     const QString field = QStringLiteral("Cli_salesrep");
+    // A company that has no salesrep yet keeps clients without one.
     if (code.trimmed().isEmpty())
-        return Ar01Refusal{Ar01Line::SalesrepEmpty, {}, Ar01Page::General, field};
+        return connection().scalar(QStringLiteral("SELECT COUNT(*) FROM slsm")).toInt() > 0
+                   ? std::optional(
+                         Ar01Refusal{Ar01Line::SalesrepEmpty, {}, Ar01Page::General, field})
+                   : std::nullopt;
     QSqlQuery q = connection().exec(
         QStringLiteral("SELECT Slsm_inactive FROM slsm WHERE Slsm_code = ?"), {code});
     if (!q.next())

@@ -93,6 +93,7 @@ void Tar01_frm::build() {
     edProvince = edit("edProvince", "Cli_prov", 220, TabSheet1);
     m_fieldEdits.removeAll(edProvince);
     m_province = {cbProvince, cbState, edProvince, TabSheet1};
+    keepChosenProvince(QStringLiteral("Cli_prov"));
     DBEdit6 = edit("DBEdit6", "Cli_postal_code", 110, TabSheet1);
     DBEdit7 = edit("DBEdit7", "Cli_tel", 160, TabSheet1);
     DBEdit8 = edit("DBEdit8", "Cli_fax", 160, TabSheet1);

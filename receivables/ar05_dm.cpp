@@ -44,7 +44,8 @@ Tar05_dm::~Tar05_dm() {
 void Tar05_dm::open(const QString& sqlFolder, const QString& companyNumber) {
     m_connection.open();
     m_settings = ledger::PeriodSettings::read(m_connection);
-    m_period = m_settings.arPeriod;
+    // The screen opens on the period of the date it shows (today).
+    m_period = m_settings.screenPeriod(ledger::Module::Receivables, QDate::currentDate());
     m_accounts = ledger::DocumentAccounts::read(m_connection, ledger::Module::Receivables);
     m_taxRates = readTaxRates(m_connection, TaxRepTable::Sales);
     m_vat.drop(m_connection);

@@ -24,7 +24,8 @@ Tar06_dm::~Tar06_dm() {
 void Tar06_dm::open(const QString& sqlFolder, const QString& companyNumber) {
     m_connection.open();
     m_posting->reload();
-    m_period = settings().arPeriod;
+    // The screen opens on the period of the date it shows (today).
+    m_period = settings().screenPeriod(ledger::Module::Receivables, QDate::currentDate());
     m_vat.drop(m_connection);
     if (m_posting->accounts().taxSystem != 0 && !sqlFolder.isEmpty())
         m_vat.create(m_connection, sqlFolder, m_session, companyNumber);

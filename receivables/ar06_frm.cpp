@@ -6,6 +6,7 @@
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
+#include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/mailurl.h"
@@ -385,10 +386,8 @@ void Tar06_frm::showInvoices() {
                                    ? (prefix + QLatin1Char(' ') + i.invoice).left(10)
                                    : i.invoice;
         setCell(DBGrid1, row, InvoiceNumber, number, false, false);
-        setCell(DBGrid1, row, InvoiceDate, QLocale().toString(i.date, QLocale::ShortFormat), false,
-                false);
-        setCell(DBGrid1, row, InvoiceDue, QLocale().toString(i.dueDate, QLocale::ShortFormat),
-                false, false);
+        setCell(DBGrid1, row, InvoiceDate, formatDate(i.date), false, false);
+        setCell(DBGrid1, row, InvoiceDue, formatDate(i.dueDate), false, false);
         setCell(DBGrid1, row, InvoiceAmount, i.amount.toString(2), false, true);
         setCell(DBGrid1, row, InvoicePayment, i.payment.toString(2), true, true);
     }
@@ -666,6 +665,7 @@ void Tar06_frm::PostBtnClick() {
         refuse(*refusal);
         return;
     }
+    showInformation(msg("ar06.posted").arg(r.reference), this);
     m_lastDate = r.date;
     Edit3->clear();
     setCaption();

@@ -55,7 +55,7 @@ Trepair::Trepair(QWidget* parent) : Trepair(openCompanyConnectionString(), paren
 Trepair::Trepair(const QString& companyConnection, QWidget* parent)
     : TfrmVeltMain(parent), m_company(companyConnection) {
     setObjectName(QStringLiteral("repair"));
-    setWindowTitle(QStringLiteral("Torvanik Repair Utility"));
+    setWindowTitle(QStringLiteral("Orvel Repair Utility"));
     QVBoxLayout* page = procedurePage(this);
     QWidget* central = page->parentWidget();
 

@@ -42,7 +42,7 @@ enum class RepairLine {
     InvoicesWithoutPeriod = 18, // %1: how many
 };
 
-// "Torvanik Repair Utility": rebuilds, for the open company, the totals the postings keep
+// "Orvel Repair Utility": rebuilds, for the open company, the totals the postings keep
 // beside their detail rows (ledger balances, client and supplier balances, open-order
 // quantities and keys, sales statistics), each in one transaction. A stand-alone screen: the
 // launcher opens it only while no other screen is open.

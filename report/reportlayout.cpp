@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/money.h"
+#include "platform/texts.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -48,6 +49,14 @@ void translateReportCaptions(Report& r, Connection& languages, const QString& ta
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]+$"));
     if (!plain.match(table).hasMatch())
         return;
+    // The page header's own words, in the session's language, unless the table gives them.
+    const std::pair<const char*, const char*> headerWords[] = {{"QRLabelDate", "report.dateLabel"},
+                                                               {"QRLabelTime", "report.timeLabel"},
+                                                               {"QRLabelPage", "report.pageLabel"}};
+    for (const auto& [control, key] : headerWords)
+        if (ReportControl* c = r.control(QString::fromLatin1(control));
+            c && c->kind == ControlKind::Label)
+            c->caption = msg(key);
     QSqlQuery q = languages.exec(
         QStringLiteral("SELECT ControlName, Caption FROM %1 WHERE FormName = ?").arg(table),
         {r.name});

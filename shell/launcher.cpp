@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <exception>
 
@@ -65,6 +66,31 @@ private:
     QEventLoop m_loop;
 };
 
+// A window opens wholly inside the screen it opens on: smaller when it is larger than the
+// screen's free area, moved in when it reaches past an edge.
+void placeInsideScreen(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QSize decoration = frame.size() - window->geometry().size();
+    const QSize fit(std::min(frame.width(), free.width()), std::min(frame.height(), free.height()));
+    if (fit != frame.size())
+        window->resize((fit - decoration).expandedTo(window->minimumSize()));
+    QRect placed(frame.topLeft(), fit);
+    if (placed.right() > free.right())
+        placed.moveRight(free.right());
+    if (placed.bottom() > free.bottom())
+        placed.moveBottom(free.bottom());
+    if (placed.left() < free.left())
+        placed.moveLeft(free.left());
+    if (placed.top() < free.top())
+        placed.moveTop(free.top());
+    if (placed.topLeft() != frame.topLeft())
+        window->move(placed.topLeft());
+}
+
 void showModally(QWidget* screen) {
     if (auto* dialog = qobject_cast<QDialog*>(screen)) {
         execModal(*dialog);
@@ -73,6 +99,7 @@ void showModally(QWidget* screen) {
     screen->setWindowModality(Qt::ApplicationModal);
     HideWaiter waiter(screen);
     screen->show();
+    placeInsideScreen(screen);
     waiter.wait();
 }
 
@@ -300,8 +327,10 @@ void Launcher::launch(const QString& code, const QString& comp, const QString& u
         } else {
             QWidget* screen = forms->screen();
             m_open.insert(listed.toLower(), forms.release());
-            if (screen)
+            if (screen) {
                 screen->show();
+                placeInsideScreen(screen);
+            }
         }
     } else {
         const QString folder =
@@ -359,6 +388,7 @@ void Launcher::prepare(QWidget* form, const FormSpec& definition, const QString&
     const QString format = shortDateFormat();
     if (definition.setup & DatePickers)
         InitDatePickers(form, format);
+    SpeakUserLanguage(form);
     // A screen without the slot has no date field or mask of its own to stamp.
     const QMetaObject* meta = form->metaObject();
     if ((definition.setup & DateFields) && meta->indexOfMethod("InitDateFields(QString)") >= 0)

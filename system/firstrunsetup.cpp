@@ -108,6 +108,9 @@ void commitFirstRunSetup(Connection& company, Connection& system, const QString&
         }
         ctrl.setValue(QStringLiteral("Ctrl_fed_rate"), rateValue(gst));
         ctrl.setValue(QStringLiteral("Ctrl_pro_rate2"), rateValue(c.hst));
+        // QST and the PST of Prince Edward Island are no longer charged on the GST: a new
+        // company charges every provincial tax on the amount alone.
+        ctrl.setValue(QStringLiteral("Ctrl_PstOnTax1"), false);
     }
     ctrl.setValue(QStringLiteral("Ctrl_dollars1"), c.currencyDescription);
     ctrl.setValue(QStringLiteral("Ctrl_cents1"), c.fractionDescription);
@@ -151,7 +154,7 @@ TfrmDefaultInfo::TfrmDefaultInfo(Connection& company, Connection& system,
     : QDialog(parent), m_company(company), m_system(system), m_programFolder(programFolder),
       m_language(language) {
     setObjectName(QStringLiteral("frmDefaultInfo"));
-    setWindowTitle(QStringLiteral("Veltrana setup wizard"));
+    setWindowTitle(QStringLiteral("Orvel setup wizard"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     memCaptions = new QPlainTextEdit(this);
     memCaptions->setObjectName(QStringLiteral("memCaptions"));
@@ -305,11 +308,11 @@ TfrmDefaultInfo::TfrmDefaultInfo(Connection& company, Connection& system,
     lblCurrDescription = label("lblCurrDescription", QStringLiteral("Currency description"));
     edtCurrDescription = rate("edtCurrDescription");
     edtCurrDescription->setMaxLength(20);
-    edtCurrDescription->setText(QStringLiteral("Dollar"));
+    edtCurrDescription->setText(QStringLiteral("Dollars"));
     lblFractDescription = label("lblFractDescription", QStringLiteral("Fractions description"));
     edtFractDescription = rate("edtFractDescription");
     edtFractDescription->setMaxLength(20);
-    edtFractDescription->setText(QStringLiteral("Cent"));
+    edtFractDescription->setText(QStringLiteral("Cents"));
     g4->addRow(lblSymbol, edtSymbol);
     g4->addRow(lblAlignment, cbxAlignment);
     g4->addRow(lblCurrDescription, edtCurrDescription);

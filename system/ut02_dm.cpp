@@ -88,7 +88,8 @@ const QStringList& ctrlFlagColumns() {
                       QStringLiteral("Ctrl_RepeatLineCode"),
                       QStringLiteral("Ctrl_PrInvKit"),
                       QStringLiteral("Ctrl_PrOrKit"),
-                      QStringLiteral("Ctrl_PrQuotKit")};
+                      QStringLiteral("Ctrl_PrQuotKit"),
+                      QStringLiteral("Ctrl_PstOnTax1")};
         for (int n = 1; n <= FreightTaxFlags; ++n)
             c << freightTaxColumn(n);
         return c;

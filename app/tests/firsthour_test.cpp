@@ -240,6 +240,28 @@ protected:
         return title;
     }
 
+    // Clicks the icon of the current page labelled `label` as the mouse does; the command of
+    // the icon runs.
+    void clickIcon(const QString& label) {
+        TDesktopPage* page = desktop()->model().currentPage();
+        ASSERT_TRUE(page);
+        for (const auto& icon : page->icons) {
+            const QString shown =
+                icon->data.label.isEmpty() ? icon->data.caption : icon->data.label;
+            if (shown != label || icon->data.kind == -1)
+                continue;
+            const QPointF at = icon->location.center();
+            desktop()->PageViewMouseMove(Qt::NoButton, Qt::NoModifier, at);
+            desktop()->PageViewMouseDown(Qt::LeftButton, at);
+            desktop()->PageViewMouseUp(
+                Qt::LeftButton, desktop()->model().GetLayerInfoByTag(icon->tag)->location.center());
+            settle();
+            return;
+        }
+        FAIL() << "no icon " << label.toStdString() << " among "
+               << iconLabels(desktop()).join(", ").toStdString();
+    }
+
     test::Installation inst{1};
     ScriptedMessagesGuard messages;
     ScriptedDialogsGuard dialogs;
@@ -508,6 +530,118 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
     EXPECT_EQ(desktop()->MyLanguageComboBox->currentText(), "English");
     EXPECT_EQ(desktop()->MyPageControls->tabText(0), "Home");
     EXPECT_TRUE(treeItem(tree(), "Chart of accounts"));
+}
+
+// The labels of the current page's icons that run a command of their own (a module's group icon
+// has none).
+QStringList commandIconLabels(TDesktopView* desktop) {
+    QStringList out;
+    if (TDesktopPage* page = desktop->model().currentPage())
+        for (const auto& icon : page->icons)
+            if (icon->data.kind == 0)
+                out << (icon->data.label.isEmpty() ? icon->data.caption : icon->data.label);
+    return out;
+}
+
+// A Québec bakery's first day: the company set up for Québec charges QST on the price alone
+// and writes its currency words in the plural; every icon of the page opens its screen.
+class QuebecBakery : public FirstHour {
+protected:
+    void start() {
+        dialogs.answer([](QDialog& d) {
+            auto* wizard = qobject_cast<TfrmDefaultInfo*>(&d);
+            EXPECT_TRUE(wizard);
+            if (!wizard)
+                return 2;
+            EXPECT_EQ(wizard->windowTitle(), "Orvel setup wizard");
+            wizard->Edit1->setText(QString::fromUtf8("Boulangerie Saint-Roch"));
+            wizard->btnNext1->click();
+            wizard->cbxProvinces->setCurrentText(QString::fromUtf8("Québec"));
+            wizard->btnNext2->click();
+            EXPECT_EQ(wizard->lblPST->text(), "QST rate");
+            wizard->btnNext3->click();
+            EXPECT_EQ(wizard->edtCurrDescription->text(), "Dollars");
+            EXPECT_EQ(wizard->edtFractDescription->text(), "Cents");
+            wizard->btnNext4->click();
+            wizard->btnClose->click();
+            return wizard->result();
+        });
+        dialogs.answer([](QDialog&) { return 0; });
+        startOrvel(inst.settingsPath());
+        ASSERT_TRUE(activateOrvel());
+        settle();
+        ASSERT_TRUE(desktop());
+        // A window an icon opens with its own loop is closed from inside that loop.
+        QObject::connect(&closer, &QTimer::timeout, qApp, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ++closedModals;
+                modal->close();
+            }
+        });
+        closer.start(100);
+    }
+    // Clicks every icon of the page that runs a command: each opens a screen, a dialog or a
+    // message, and what it opened is closed again.
+    void everyIconOpens(const QString& language) {
+        SCOPED_TRACE(language.toStdString());
+        const QStringList labels = commandIconLabels(desktop());
+        ASSERT_GE(labels.size(), 15);
+        for (const QString& label : labels) {
+            const QStringList before = launcher()->OpenOptions();
+            const int dialogsBefore = int(dialogs.shown().size());
+            const qsizetype messagesBefore = messages->texts().size();
+            const int urlsBefore = int(opened.size());
+            const int modalsBefore = closedModals;
+            clickIcon(label);
+            const QStringList after = launcher()->OpenOptions();
+            EXPECT_TRUE(after != before || int(dialogs.shown().size()) > dialogsBefore ||
+                        messages->texts().size() > messagesBefore ||
+                        int(opened.size()) > urlsBefore || closedModals > modalsBefore)
+                << "icon opens nothing: " << label.toStdString();
+            for (const QString& code : after)
+                if (!before.contains(code))
+                    if (FormSet* forms = launcher()->openForms(code); forms && forms->screen())
+                        forms->screen()->close();
+            settle();
+        }
+    }
+    void switchTo(const QString& language) {
+        QComboBox* languages = desktop()->MyLanguageComboBox;
+        languages->setCurrentIndex(languages->findText(language));
+        emit languages->activated(languages->currentIndex());
+        settle();
+    }
+    QTimer closer;
+    int closedModals = 0;
+};
+
+TEST_F(QuebecBakery, IsSetUpForQuebecAndEveryIconOpensItsScreen) {
+    start();
+    Connection company(inst.companyConnection(1));
+    EXPECT_EQ(company.scalar("SELECT Ctrl_PstOnTax1 FROM ctrl").toString(), "0");
+    EXPECT_EQ(company.scalar("SELECT Ctrl_dollars1 FROM ctrl").toString(), "Dollars");
+    EXPECT_EQ(company.scalar("SELECT Ctrl_cents1 FROM ctrl").toString(), "Cents");
+    everyIconOpens("English");
+}
+
+// After a switch to French and back every icon still opens its screen and the page follows
+// the language (the icons kept their commands through the relabelling).
+TEST_F(QuebecBakery, AfterALanguageSwitchEveryIconStillOpens) {
+    start();
+    const QStringList englishIcons = iconLabels(desktop());
+    switchTo(QString::fromUtf8("Français"));
+    test::saveShot(*LogoAppForm, "quebec_desktop_fr");
+    EXPECT_EQ(MainLink.language, 2);
+    EXPECT_NE(iconLabels(desktop()), englishIcons);
+    everyIconOpens("French");
+    switchTo("English");
+    test::saveShot(*LogoAppForm, "quebec_desktop_en_again");
+    EXPECT_EQ(MainLink.language, 1);
+    QStringList shown = iconLabels(desktop()), expected = englishIcons;
+    shown.sort();
+    expected.sort();
+    EXPECT_EQ(shown, expected); // in the order the last hovered icon left them
+    everyIconOpens("English again");
 }
 
 } // namespace

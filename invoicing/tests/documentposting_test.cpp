@@ -838,6 +838,9 @@ TEST_F(InvoicePosting, AcceptStopsForAMissingPurchaseOrderOrSalesrep) {
     d.type = DocType::Order;
     d.setValue("Fahdr_po", "PO-7");
     EXPECT_EQ(checkAccept(company, d), AcceptStop::SalesrepMissing);
+    // A company without salesreps yet saves its documents without one.
+    company.exec("DELETE FROM slsm");
+    EXPECT_EQ(checkAccept(company, d), std::nullopt);
 }
 
 TEST_F(InvoicePosting, TheChangedRowsAreQueuedForTheRemoteCopyWithThePosting) {

@@ -113,6 +113,46 @@ TEST_F(DocumentModel, QuebecPstOnTaxOneIsReconciledOntoTheLineAndTheHeader) {
     EXPECT_EQ(dm->taxTotal(), money("15.50"));
 }
 
+// A company set up today (`Ctrl_PstOnTax1` 0) charges QST on the price alone: the totals the
+// screen shows before Accept are those the check leaves and the save writes; a company set up
+// before keeps the QST on the GST in both.
+TEST_F(DocumentModel, TheTotalsShownBeforeAcceptAreTheTotalsSaved) {
+    struct Case {
+        const char* name;
+        QVariant pstOnTax1;
+        const char* tax2;
+        const char* total;
+    };
+    const Case cases[] = {{"new company", 0, "9.98", "114.98"},
+                          {"company set up before", QVariant(), "10.47", "115.47"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        company.exec("UPDATE ctrl SET Ctrl_pro_rate1 = 9.975, Ctrl_PstOnTax1 = ?", {c.pstOnTax1});
+        dm->close();
+        dm = openModel(company, 7);
+        EXPECT_EQ(dm->taxSetup().pstOnTax1, c.pstOnTax1.isNull());
+        startInvoice("H2X 1Y4");
+        ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+        dm->lines().checkBrowseMode();
+        const Tfa02_dm::TotalsToPost shown = dm->totalsToPost();
+        EXPECT_EQ(shown.tax1, money("5.00"));
+        EXPECT_EQ(shown.tax2, money(c.tax2));
+        EXPECT_EQ(shown.total, money(c.total));
+        dm->reconcileDocumentTaxes();
+        const Tfa02_dm::SaveOutcome saved = dm->save();
+        ASSERT_TRUE(saved.saved);
+        auto stored = [&](const char* column) {
+            return Currency::fromVariant(
+                company.scalar(QStringLiteral("SELECT %1 FROM fahdr WHERE Fahdr_invoice = ?")
+                                   .arg(QLatin1String(column)),
+                               {saved.number}));
+        };
+        EXPECT_EQ(stored("Fahdr_tax1"), money("5.00"));
+        EXPECT_EQ(stored("Fahdr_tax2"), money(c.tax2));
+        EXPECT_EQ(stored("Fahdr_g_total"), money(c.total));
+    }
+}
+
 TEST_F(DocumentModel, RoundingDifferencesGoToTheFirstLineThatCanTakeThem) {
     company.exec("UPDATE ivprod SET Ivprod_price1 = 0.33, Ivprod_tax2 = 0");
     startInvoice("T2P"); // Alberta: GST only

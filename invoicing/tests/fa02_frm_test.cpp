@@ -4,6 +4,7 @@
 #include "invoicing/fa02_frm.h"
 #include "invoicing/tests/invoicecompany.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "testsupport/invariants.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
@@ -74,7 +75,8 @@ TEST_F(InvoiceScreen, AnInvoiceIsTypedPaidAndPosted) {
     typeCell("Fadet_qty_ship", "2");
     frm.dm().lines().checkBrowseMode();
     EXPECT_EQ(frm.SubTotal->text(), "$200.00");
-    EXPECT_EQ(frm.Total->text(), "$230.00");
+    // What Accept will post: the Québec tax of this company is charged on the GST too.
+    EXPECT_EQ(frm.Total->text(), "$231.00");
     test::saveShot(frm, "fa02_en");
 
     // The payment dialog proposes the whole total (taxes reconciled) on the client's account.
@@ -90,7 +92,8 @@ TEST_F(InvoiceScreen, AnInvoiceIsTypedPaidAndPosted) {
     });
     frm.display_doc->setChecked(true);
     QTest::keyClick(&frm, Qt::Key_F7);
-    EXPECT_TRUE(messages->texts().contains("Document number: 1")) << messages->texts().join("|");
+    EXPECT_TRUE(messages->texts().join("|").contains(msg("fa02.savedNumber").arg(1)))
+        << messages->texts().join("|").toStdString();
     EXPECT_EQ(asked, "231.00");
     EXPECT_EQ(shown, "$" + asked); // with the home currency's symbol
     EXPECT_EQ(Currency::fromVariant(value("SELECT SUM(Fadet_tax2) FROM fadet")).toString(2),

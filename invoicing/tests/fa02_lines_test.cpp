@@ -332,7 +332,7 @@ TEST_F(LineGrid, LeavingTheGridForTheDepartmentAsksTheCostThenOffsets) {
 
 TEST_F(LineGrid, SetTaxCodesRetaxesTheLine) {
     productLine("100");
-    EXPECT_EQ(frm.Total->text(), "$115.00");
+    EXPECT_EQ(frm.Total->text(), "$115.50"); // as posted: QST on the price and the GST
     dialogs.answer([](QDialog& d) {
         auto& taxable = static_cast<TfrmSetTaxable&>(d);
         EXPECT_EQ(taxable.chkTaxable[1]->text(), fa02Text(Fa02Line::CaptionTax2));

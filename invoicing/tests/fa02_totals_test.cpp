@@ -75,15 +75,16 @@ protected:
 } // namespace
 
 TEST_F(InvoiceTotals, FreightIsTaxedByItsFlagsAndTheInvoiceSavedWithIt) {
-    // Line 100.00: GST 5.00, PST 10.00. Freight 10.00: GST 0.50 when its first flag is set; PST
-    // on the freight and its GST in Québec, (10.00 + 0.50) x 10 % = 1.05, when both are.
+    // Line 100.00: GST 5.00, PST 10.50 as posted (this company charges the Québec tax on the
+    // GST too). Freight 10.00: GST 0.50 when its first flag is set; PST on the freight and its
+    // GST in Québec, (10.00 + 0.50) x 10 % = 1.05, when both are.
     struct Case {
         int flag1, flag2;
         const char *gst, *pst, *total;
     };
-    const Case cases[] = {{0, 0, "$5.00", "$10.00", "$125.00"},
-                          {1, 0, "$5.50", "$10.00", "$125.50"},
-                          {1, 1, "$5.50", "$11.05", "$126.55"}};
+    const Case cases[] = {{0, 0, "$5.00", "$10.50", "$125.50"},
+                          {1, 0, "$5.50", "$10.50", "$126.00"},
+                          {1, 1, "$5.50", "$11.55", "$127.05"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("flags %1 %2").arg(c.flag1).arg(c.flag2).toStdString());
         company.exec("UPDATE ctrl SET Ctrl_FreightTax1 = ?, Ctrl_FreightTax2 = ?",
@@ -141,7 +142,7 @@ TEST_F(InvoiceTotals, AFreightThatIsNotAnAmountIsRefused) {
     open();
     enterDocument(Qt::Key_I, "C1");
     typeFreight(frm->Freight_field, "12.50");
-    ASSERT_EQ(frm->Total->text(), "$128.13"); // 100 + 12.50 + 5.00 + 0.63 + 10.00
+    ASSERT_EQ(frm->Total->text(), "$128.63"); // 100 + 12.50 + 5.00 + 0.63 + 10.50
     for (const char* typed : {"abc", "12..5", "1O"}) {
         SCOPED_TRACE(typed);
         messages->clear();
@@ -149,7 +150,7 @@ TEST_F(InvoiceTotals, AFreightThatIsNotAnAmountIsRefused) {
         EXPECT_EQ(messages->texts(), QStringList{msg("fa02.freightNotAmount")});
         EXPECT_EQ(frm->Freight_field->text(), "12.50");
         EXPECT_EQ(header("Fahdr_Freight"), money("12.50"));
-        EXPECT_EQ(frm->Total->text(), "$128.13");
+        EXPECT_EQ(frm->Total->text(), "$128.63");
     }
     // F7 while a bad freight is typed: the message, nothing saved.
     messages->clear();
@@ -162,7 +163,7 @@ TEST_F(InvoiceTotals, AFreightThatIsNotAnAmountIsRefused) {
     // An emptied freight is none; a negative one (freight given back) is taken with its tax.
     typeFreight(frm->Freight_field, "");
     EXPECT_EQ(header("Fahdr_Freight"), money("0"));
-    EXPECT_EQ(frm->Total->text(), "$115.00");
+    EXPECT_EQ(frm->Total->text(), "$115.50");
     typeFreight(frm->Freight_field, "-5");
     EXPECT_EQ(header("Fahdr_Freight"), money("-5.00"));
     EXPECT_EQ(header("Fahdr_g_total"), money("109.75"));
@@ -207,13 +208,13 @@ TEST_F(InvoiceTotals, AClientsCurrencySymbolIsShownUntilTheScreenIsReset) {
     open();
     EXPECT_EQ(currencyFormat().symbol, "$");
     enterDocument(Qt::Key_O, "US1");
-    EXPECT_EQ(frm->Total->text(), "US$115.00");
+    EXPECT_EQ(frm->Total->text(), "US$115.50");
     // The order is saved; the next document starts with the home symbol.
     QTest::keyClick(frm.get(), Qt::Key_F7);
     ASSERT_EQ(value("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '2'").toInt(), 1);
     EXPECT_EQ(currencyFormat().symbol, "$");
     enterDocument(Qt::Key_I, "C1");
-    EXPECT_EQ(frm->Total->text(), "$115.00");
+    EXPECT_EQ(frm->Total->text(), "$115.50");
     frm->Cancel_btnClick();
 
     // The order recalled into an invoice shows its client's symbol; Cancel gives the home one.

@@ -1,5 +1,6 @@
 #include "forms/maskedit.h"
 #include "forms/widgets.h"
+#include "foundation/dates.h"
 #include "ledger/gl16_frm.h"
 #include "ledger/journalwriter.h"
 #include "ledger/tests/reportscreenhelpers.h"
@@ -146,7 +147,8 @@ TEST_F(SalesTaxScreen, WorksheetByDatePrintsTheDatesUnderTheirOwnCaptions) {
     ASSERT_TRUE(doc);
     EXPECT_EQ(text(*doc, "Curr_1"), "1,200.00"); // the tax payment is left out
     EXPECT_EQ(text(*doc, "QRLabelFromGst"), "From GST/HST date");
-    EXPECT_EQ(text(*doc, "Period1"), QLocale().toString(QDate(2026, 1, 10), QLocale::ShortFormat));
+    // In the company's date format, whatever the workstation's locale.
+    EXPECT_EQ(text(*doc, "Period1"), formatDate(QDate(2026, 1, 10)));
 }
 
 TEST_F(SalesTaxScreen, VatCompanyOpensOnTheVatPageWithSummaryAndDetail) {

@@ -1,5 +1,6 @@
 #include "forms/perioddialogs.h"
 #include "payables/ap04_frm.h"
+#include "platform/texts.h"
 #include "testsupport/invariants.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
@@ -71,7 +72,9 @@ TEST_F(PurchaseScreen, ASupplierFillsTheDocumentAndSavePostsIt) {
     EXPECT_EQ(frm.TotalDBEdit->text(), "100.00");
     EXPECT_EQ(frm.TotalCDEdit->text(), "100.00");
     frm.PostBtnClick();
-    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    // The posting ends with its message and the document's number.
+    EXPECT_EQ(messages->texts(), QStringList{msg("ap04.posted").arg("A-77")});
+    messages->clear();
     EXPECT_EQ(balance(), test::money("100"));
     EXPECT_EQ(value("SELECT COUNT(*) FROM apori").toInt(), 1);
     EXPECT_TRUE(test::checkLedgerInvariants(company));
@@ -134,7 +137,7 @@ TEST_F(PurchaseScreen, ACashPurchaseNeedsNoSupplierAndKeepsOffThePayables) {
     EXPECT_TRUE(frm.DBGrid1->item(4, 0)->text().isEmpty());
     messages->clear();
     frm.PostBtnClick();
-    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    EXPECT_EQ(messages->texts(), QStringList{msg("ap04.posted").arg("CASH1")});
     EXPECT_EQ(value("SELECT Tjlh_journal FROM tjlh").toInt(), 3);
     EXPECT_EQ(value("SELECT COUNT(*) FROM cap").toInt(), 0);
     EXPECT_TRUE(test::checkLedgerInvariants(company));

@@ -1,6 +1,7 @@
 #include "forms/perioddialogs.h"
 #include "payables/ap05_frm.h"
 #include "payables/openitems.h"
+#include "platform/texts.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/invariants.h"
 #include "testsupport/screenshots.h"
@@ -127,7 +128,8 @@ TEST_F(DisbursementScreen, TheOpenInvoicesAreListedOnceAndThePaymentsMoveTheLine
     frm.typePayment(0, "30");
     frm.DebCreRef->setText("CHQ1");
     frm.PostBtnClick();
-    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    // The posting ends with its message and its number.
+    EXPECT_EQ(messages->texts(), QStringList{msg("ap05.posted").arg("CHQ1")});
     EXPECT_EQ(balance(), test::money("58"));
     EXPECT_EQ(count("cdorihdr"), 1);
     EXPECT_EQ(count("cdoridet"), 2);
@@ -222,7 +224,7 @@ TEST_F(DisbursementScreen, ADisbursementNotToASupplierKeepsOffThePayables) {
     EXPECT_EQ(messages->texts().value(0), screen.message(Ap05Line::AccountNotInChart));
     messages->clear();
     screen.PostBtnClick();
-    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    EXPECT_EQ(messages->texts(), QStringList{msg("ap05.posted").arg("D1")});
     EXPECT_EQ(value("SELECT Tjlh_journal FROM tjlh").toInt(), 42);
     EXPECT_EQ(count("cap"), 4);
     EXPECT_EQ(value("SELECT Not_to_sup FROM cdorihdr").toInt(), 1);
@@ -256,7 +258,7 @@ TEST_F(DisbursementScreen, AFailedPostingLeavesTheBooksAndTheDistributionAsTheyW
     // Once the fault is gone the same disbursement posts.
     messages->clear();
     frm.PostBtnClick();
-    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    EXPECT_EQ(messages->texts(), QStringList{msg("ap05.posted").arg("CHQ9")});
     EXPECT_EQ(balance(), test::money("58"));
     EXPECT_TRUE(test::checkLedgerInvariants(company));
     EXPECT_TRUE(test::checkPayableInvariants(company));
@@ -297,7 +299,8 @@ TEST_F(DisbursementScreen, UnderVatTheTaxLinesAreConfirmedAndReportedUnlessATaxP
     dialogs.answer(confirmNet);
     messages->reply(QMessageBox::No); // not a payment of taxes
     vat.PostBtnClick();
-    EXPECT_EQ(messages->texts(), QStringList{vat.message(Ap05Line::TaxPayment)});
+    EXPECT_EQ(messages->texts(),
+              (QStringList{vat.message(Ap05Line::TaxPayment), msg("ap05.posted").arg("V1")}));
     EXPECT_EQ(count("TaxRepP"), 1);
     messages->clear();
     enter("V2");

@@ -130,7 +130,7 @@ TEST_F(ChequeScreen, TheListIsCreatedAndEditedWithThePicker) {
     frm.Due_before->setDate(QDate::currentDate().addDays(30));
     frm.dm().createList(frm.listOptions());
     EXPECT_EQ(value("SELECT Apchqh_desc FROM apchqh").toString(),
-              " ONE HUNDRED AND FIFTY FIVE DOLLARS");
+              "ONE HUNDRED AND FIFTY FIVE DOLLARS");
     frm.PageControl1->setCurrentWidget(frm.TabSheet2);
     ASSERT_EQ(frm.chequeCount(), 1);
     EXPECT_EQ(frm.VeltranaDBEdit31->text(), "S1");
@@ -148,10 +148,10 @@ TEST_F(ChequeScreen, TheListIsCreatedAndEditedWithThePicker) {
     EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
     EXPECT_FALSE(frm.isEditing());
     EXPECT_EQ(value("SELECT Apchqh_desc FROM apchqh").toString(),
-              " ONE HUNDRED AND FIFTEEN DOLLARS");
+              "ONE HUNDRED AND FIFTEEN DOLLARS");
     EXPECT_EQ(Currency::fromVariant(value("SELECT Apchqh_dist1 FROM apchqh")), test::money("115"));
     EXPECT_EQ(value("SELECT COUNT(*) FROM apchqd").toInt(), 1);
-    EXPECT_EQ(frm.DBText2->text(), " ONE HUNDRED AND FIFTEEN DOLLARS");
+    EXPECT_EQ(frm.DBText2->text(), "ONE HUNDRED AND FIFTEEN DOLLARS");
     frm.resize(1200, 700);
     test::saveShot(frm, "ap09_edit_en");
 }
@@ -194,7 +194,7 @@ TEST_F(FrenchChequeScreen, FrenchWordsAndTexts) {
     EXPECT_EQ(frm.windowTitle(), QString::fromUtf8("Impression des ch\u00e8ques"));
     frm.Due_before->setDate(QDate::currentDate().addDays(30));
     frm.dm().createList(frm.listOptions());
-    EXPECT_EQ(value("SELECT Apchqh_desc FROM apchqh").toString(), " Cent  Cinquante Cinq DOLLARS");
+    EXPECT_EQ(value("SELECT Apchqh_desc FROM apchqh").toString(), "Cent Cinquante Cinq DOLLARS");
     frm.PageControl1->setCurrentWidget(frm.TabSheet2);
     frm.VeltranaDBEdit9->setDate(QDate(1900, 1, 1));
     frm.Buttonedit();

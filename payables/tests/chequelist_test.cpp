@@ -141,7 +141,7 @@ TEST_F(ChequeListTest, OneChequePerSupplierWithItsDiscounts) {
     expectChequesBalance();
     EXPECT_TRUE(db.scalar("SELECT Apchqh_desc FROM apchqh WHERE Apchqh_seq = 1011")
                     .toString()
-                    .endsWith(" dollars"));
+                    .endsWith("dollars"));
     EXPECT_EQ(db.scalar("SELECT Apchqh_accnt1 FROM apchqh WHERE Apchqh_seq = 1011").toInt(),
               Payables);
     EXPECT_EQ(db.scalar("SELECT Apchqh_accnt3 FROM apchqh WHERE Apchqh_seq = 1011").toInt(),

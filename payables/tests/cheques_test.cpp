@@ -166,7 +166,7 @@ TEST_F(ChequeRecordsTest, TheSaveChecksRefuseInOrder) {
     bool changed = false, asks = false;
     EXPECT_FALSE(records.check(cheque, changed, asks, noWords()));
     EXPECT_EQ(cheque.amount, test::money("490"));
-    EXPECT_EQ(cheque.words.right(8), " DOLLARS");
+    EXPECT_TRUE(cheque.words.endsWith("DOLLARS")) << cheque.words.toStdString();
     EXPECT_FALSE(asks);
 }
 
@@ -248,7 +248,7 @@ TEST_F(ChequeRecordsTest, TheWordsFollowTheSupplierOrTheBankCurrency) {
     EXPECT_EQ(c.words, "45 CENTS"); // below one unit: the home cent word without supplier
     c.amount = test::money("1.45");
     ASSERT_TRUE(records.rebuildWords(c, noWords()));
-    EXPECT_TRUE(c.words.endsWith(" US DOLLARS 45 US CENTS"));
+    EXPECT_TRUE(c.words.endsWith("US DOLLARS 45 US CENTS")) << c.words.toStdString();
     records.setSupplier(c, QStringLiteral("U2"));
     EXPECT_EQ(c.accounts[0], PayablesUsd);
     c.accounts[1] = Bank;

@@ -94,6 +94,30 @@ TEST_F(ClientScreen, AddsAClientWithItsContactsAndRefusesAWrongPostalCode) {
     EXPECT_EQ(value("SELECT COUNT(*) FROM CliCon").toInt(), 1);
 }
 
+// A province chosen from the list stays chosen while the other fields are typed, and is the
+// one saved; a new client starts in the company's province; no salesrep is needed.
+TEST_F(ClientScreen, AProvinceChosenStaysWhenAnotherFieldIsEdited) {
+    test::setCompanyAddress(system, 1, "Canada", "Ontario");
+    company.exec("DELETE FROM slsm");
+    frm = std::make_unique<Tar01_frm>();
+    frm->FormActivate();
+    addClient("C7", "H2X 1Y4");
+    EXPECT_EQ(frm->provinceShown(), "Ontario");
+    const int quebec = frm->cbProvince->findText(QString::fromUtf8("Québec"));
+    ASSERT_GE(quebec, 0);
+    frm->cbProvince->setCurrentIndex(quebec);
+    emit frm->cbProvince->activated(quebec);
+    test::type(frm->DBEdit7, "514-555-0101");
+    test::type(frm->DBEdit2, "Boulangerie du coin");
+    EXPECT_EQ(frm->provinceShown(), QString::fromUtf8("Québec"));
+    frm->SaveBtnClick();
+    EXPECT_EQ(messages->texts(), QStringList());
+    ASSERT_FALSE(frm->dm().editing());
+    EXPECT_EQ(value("SELECT Cli_prov FROM cli WHERE Cli_code = 'C7'").toString(),
+              QString::fromUtf8("Québec"));
+    EXPECT_EQ(value("SELECT Cli_tel FROM cli WHERE Cli_code = 'C7'").toString(), "514-555-0101");
+}
+
 TEST_F(ClientScreen, TheCodeFieldFindsClientsAndLockedClientsShowTheirHolder) {
     addClient("C1", "K1A 0B1");
     frm->cbProvince->setCurrentText("Ontario");

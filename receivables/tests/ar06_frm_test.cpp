@@ -1,3 +1,4 @@
+#include "platform/texts.h"
 #include "receivables/ar06_frm.h"
 #include "receivables/openitems.h"
 #include "testsupport/faultinjection.h"
@@ -80,7 +81,8 @@ TEST_F(ReceiptScreen, PaymentsDriveTheLinesAndSavePostsTheReceipt) {
     frm.Edit2->setText("R1");
     frm.Edit3->setText("D1");
     frm.PostBtnClick();
-    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    // The posting ends with its message and its number.
+    EXPECT_EQ(messages->texts(), QStringList{msg("ar06.posted").arg("R1")});
     EXPECT_EQ(balance(), test::money("30"));
     EXPECT_EQ(value("SELECT COUNT(*) FROM car WHERE Car_type = '2' AND Car_invoice = '55'").toInt(),
               1);
@@ -173,7 +175,7 @@ TEST_F(ReceiptScreen, AFailedPostingIsReportedAndTheReceiptStaysOnScreen) {
     // Once the fault is gone the same receipt posts.
     messages->clear();
     frm.PostBtnClick();
-    EXPECT_TRUE(messages->texts().isEmpty());
+    EXPECT_EQ(messages->texts(), QStringList{msg("ar06.posted").arg("R1")});
     EXPECT_EQ(balance(), test::money("55"));
     EXPECT_TRUE(test::checkLedgerInvariants(company));
 }

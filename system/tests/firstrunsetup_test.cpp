@@ -65,6 +65,8 @@ TEST_F(FirstRunSetup, CanadaWritesEveryProvinceAndTheCompany) {
     EXPECT_DOUBLE_EQ(ctrl("Ctrl_fed_rate").toDouble(), 5);      // from the first province
     EXPECT_DOUBLE_EQ(ctrl("Ctrl_pro_rate2").toDouble(), 13);
     EXPECT_EQ(ctrl("Ctrl_TaxSystem").toInt(), 0);
+    // QST and the PST of Prince Edward Island on the amount alone.
+    EXPECT_EQ(ctrl("Ctrl_PstOnTax1").toString(), "0");
     EXPECT_EQ(ctrl("Ctrl_PeriodType").toInt(), 1);
     EXPECT_EQ(ctrl("Ctrl_Date_Frmt").toString(), QString("dd/mm/yyyy"));
     EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM ctrl").toInt(), 1);
@@ -161,7 +163,7 @@ TEST_F(FirstRunSetup, ChoosingACountryFillsItsCurrency) {
     w.rbOutside->setChecked(true);
     w.cbxCountry->setCurrentIndex(countryIndex("Switzerland"));
     EXPECT_EQ(w.edtSymbol->text(), QString("CHF"));
-    EXPECT_EQ(w.edtCurrDescription->text(), QString("Franc"));
+    EXPECT_EQ(w.edtCurrDescription->text(), QString("Francs"));
     w.Edit1->setText("Alpine");
     w.btnNext1Click();
     EXPECT_EQ(w.pcMain->currentWidget(), w.tsTaxInfo);
