@@ -392,8 +392,18 @@ TEST_F(JournalWriterTest, ThePeriodOfAnEntryFollowsTheCompanysPeriodType) {
     db.exec("DELETE FROM PeriodRanges WHERE Period = 12");
     PeriodSettings byDate = PeriodSettings::read(db);
     EXPECT_EQ(byDate.periodOf(Module::Receivables, QDate(2026, 3, 2), 1), 3);
-    // Only month and day count.
-    EXPECT_EQ(byDate.periodOf(Module::Payables, QDate(2031, 11, 30), 1), 11);
+    // Only month and day count, within the open fiscal year and the year after it.
+    EXPECT_EQ(byDate.periodOf(Module::Payables, QDate(2027, 11, 30), 1), 11);
+    // A date of a closed year or beyond the next one is refused, whatever its month.
+    for (const QDate& outside : {QDate(2025, 11, 30), QDate(2031, 11, 30)}) {
+        try {
+            byDate.periodOf(Module::Payables, outside, 1);
+            ADD_FAILURE() << "a date outside the open fiscal year was given a period";
+        } catch (const JournalError& e) {
+            EXPECT_EQ(e.fault(), JournalError::Fault::DateOutsidePeriods);
+            EXPECT_TRUE(e.message().contains("outside the open fiscal year"));
+        }
+    }
     EXPECT_EQ(byDate.periodOf(Module::GeneralLedger, QDate(2026, 3, 2), 1, true), 0);
     try {
         byDate.periodOf(Module::Receivables, QDate(2026, 12, 5), 1);

@@ -214,8 +214,8 @@ TEST_F(ReceiptPostingTest, ACreditAppliedToAnInvoiceSettlesBothWithoutAJournalEn
     EXPECT_EQ(count("tjlh"), 0);
     EXPECT_EQ(count("tjld"), 0);
     EXPECT_EQ(balance(), test::money("0"));
-    EXPECT_TRUE(groups().empty() ||
-                std::all_of(groups().begin(), groups().end(),
+    const std::vector<ReceiptInvoice> left = groups();
+    EXPECT_TRUE(std::all_of(left.begin(), left.end(),
                             [](const ReceiptInvoice& i) { return i.amount.isZero(); }));
     EXPECT_EQ(count("crorihdr"), 1);
     expectBooksSound();
