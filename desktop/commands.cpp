@@ -1,5 +1,7 @@
 #include "desktop/commands.h"
 
+#include "platform/texts.h"
+
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
@@ -356,16 +358,14 @@ void TCommandTree::ConvertMainMenuToTreeView(QTreeWidget* tree, const TMenuNode&
                 const TMenuNode enabledNode;
                 if (TCommandRecord* help = commands.GetCmdListPtr(12, 3, -1);
                     help && help->treeMark >= 0) {
-                    auto* item = new QTreeWidgetItem(
-                        root, {language == 2 ? QStringLiteral("Comment utiliser le Bureau")
-                                             : QStringLiteral("How to use the Desktop")});
+                    auto* item =
+                        new QTreeWidgetItem(root, {msg("desktopmodel.howUseDesktop", language)});
                     attach(item, help, enabledNode);
                 }
                 if (TCommandRecord* update = commands.GetCmdListPtr(12, 4, -1);
                     update && update->treeMark >= 0) {
-                    auto* item = new QTreeWidgetItem(
-                        root, {language == 2 ? QString::fromUtf8("Mise à jour Torvanik")
-                                             : QStringLiteral("Update Torvanik")});
+                    auto* item =
+                        new QTreeWidgetItem(root, {msg("desktopmodel.updateTorvanik", language)});
                     attach(item, update, enabledNode);
                 }
             }

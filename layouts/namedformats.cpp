@@ -93,7 +93,7 @@ bool ensureDefaultFormat(Connection& company, const QString& registry, int langu
     if (company.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(registry)).toInt() > 0)
         return false;
     company.exec(QStringLiteral("INSERT INTO %1 (Name) VALUES (?)").arg(registry),
-                 {language == 1 ? QStringLiteral("Default") : QStringLiteral("Défaut")});
+                 {msg("layouts.defaultFormatName", language)});
     tx.commit();
     return true;
 }

@@ -1113,9 +1113,7 @@ void Tut02_frm::taxCellChanged(QTableWidget* grid, bool sales, int row, int colu
         t.code = text.isEmpty() ? QVariant() : QVariant(text.toInt(&ok));
     }
     if (!ok)
-        showError(m_dm->language() == 1 ? QStringLiteral("\"%1\" is not a number.").arg(text)
-                                        : QStringLiteral("« %1 » n'est pas un nombre.").arg(text),
-                  this);
+        showError(msg("rowbuffer.notNumber", m_dm->language()).arg(text), this);
     fillTaxGrid(grid, sales);
 }
 
