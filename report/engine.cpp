@@ -725,10 +725,9 @@ bool PrintJob::print(const RenderedDocument& doc, int firstPage, int lastPage) {
                                                               : doc.report->title);
         m_painter = std::make_unique<QPainter>();
         if (!m_painter->begin(m_printer.get())) {
-            fail(pdfFile().isEmpty()
-                     ? msg("common.printerNotAvailable", m_language)
-                     : msg("common.cannotWriteFileNamed", m_language)
-                           .arg(QFileInfo(pdfFile()).absoluteFilePath()));
+            fail(pdfFile().isEmpty() ? msg("common.printerNotAvailable", m_language)
+                                     : msg("common.cannotWriteFileNamed", m_language)
+                                           .arg(QFileInfo(pdfFile()).absoluteFilePath()));
             return false;
         }
     }

@@ -45,8 +45,8 @@ QString defaultExportPath(const Report* report, const QString& extension) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    QString name = report ? (report->title.trimmed().isEmpty() ? report->name : report->title)
-                          : QString();
+    QString name =
+        report ? (report->title.trimmed().isEmpty() ? report->name : report->title) : QString();
     // Characters a file name cannot hold on the desktops the file may be copied to.
     static const QRegularExpression unsafe(QStringLiteral(R"([/\\:*?"<>|\x00-\x1f])"));
     name = name.replace(unsafe, QStringLiteral(" ")).simplified();

@@ -38,7 +38,8 @@ void printListReport(const ListReportSteps& steps, bool printDialog, int languag
     report::setExportProduct(QString());
     steps.setBusy(true);
     const auto restore = qScopeGuard([&] { steps.setBusy(false); });
-    report::printReport(steps.owner, printDialog, [&] { return renderList(steps); }, language);
+    report::printReport(
+        steps.owner, printDialog, [&] { return renderList(steps); }, language);
 }
 
 void previewListReport(const ListReportSteps& steps, int language) {

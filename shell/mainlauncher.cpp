@@ -46,10 +46,9 @@ Launcher* installLauncher(TLogoAppForm& main) {
         }
     };
     h.showHelp = [window, pages] {
-        ShowInHelpBrowser(helpPageAddress(MainLink.language == 1 ? window->HelpSite1
-                                                                 : window->HelpSite2,
-                                          MainLink.language == 1 ? pages->en : pages->fr,
-                                          MainLink.pgmdrive, MainLink.language));
+        ShowInHelpBrowser(helpPageAddress(
+            MainLink.language == 1 ? window->HelpSite1 : window->HelpSite2,
+            MainLink.language == 1 ? pages->en : pages->fr, MainLink.pgmdrive, MainLink.language));
     };
     h.menuCaption = [window](const QString& code) {
         QString caption;

@@ -149,9 +149,11 @@ TEST(ExportDialog, ProductChangesAndAFullExport) {
     ASSERT_TRUE(d.dialog.OKButtonClick());
     EXPECT_TRUE(QFile::exists(d.dir.filePath("ledger.pdf")));
     EXPECT_EQ(opened, d.dir.filePath("ledger.pdf"));
-    EXPECT_EQ(messages->texts(),
-              (QStringList{"The file was written: " + QDir::toNativeSeparators(d.dir.filePath("ledger.xlsx")),
-                           "The file was written: " + QDir::toNativeSeparators(d.dir.filePath("ledger.pdf"))}));
+    EXPECT_EQ(
+        messages->texts(),
+        (QStringList{
+            "The file was written: " + QDir::toNativeSeparators(d.dir.filePath("ledger.xlsx")),
+            "The file was written: " + QDir::toNativeSeparators(d.dir.filePath("ledger.pdf"))}));
 }
 
 // The file is proposed in the documents folder, named after the report, and the name box
@@ -162,7 +164,8 @@ TEST(ExportDialog, ProposesTheDocumentsFolderAndTheReportsName) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    EXPECT_EQ(defaultExportPath(&f.report, "pdf"), QDir(folder).filePath("Trial balance 2026 03.pdf"));
+    EXPECT_EQ(defaultExportPath(&f.report, "pdf"),
+              QDir(folder).filePath("Trial balance 2026 03.pdf"));
     f.report.title = QStringLiteral("../..");
     EXPECT_EQ(defaultExportPath(&f.report, "xlsx"), QDir(folder).filePath("report.xlsx"));
     TStatusBox status;

@@ -279,9 +279,8 @@ TEST(PrintJob, ACancelledDialogLaysNothingOutAndAFileThatCannotBeWrittenIsSaid) 
         return true;
     });
     EXPECT_EQ(printReport(nullptr, false, layOut, 2), PrintResult::Failed);
-    EXPECT_EQ(messages->texts(),
-              QStringList{"Impossible d'écrire le fichier " + QFileInfo(file).absoluteFilePath() +
-                          "."});
+    EXPECT_EQ(messages->texts(), QStringList{"Impossible d'écrire le fichier " +
+                                             QFileInfo(file).absoluteFilePath() + "."});
     EXPECT_FALSE(QFile::exists(file));
 }
 

@@ -242,8 +242,9 @@ TEST(CompanyListScreen, UserLabelByUseAndExportClosesOnOk) {
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("companies.xlsx")));
     EXPECT_TRUE(screen.ExportBtn->isEnabled());
     // The export says where it wrote.
-    EXPECT_EQ(messages->texts(), QStringList{"The file was written: " +
-                                             QDir::toNativeSeparators(dir.filePath("companies.xlsx"))});
+    EXPECT_EQ(messages->texts(),
+              QStringList{"The file was written: " +
+                          QDir::toNativeSeparators(dir.filePath("companies.xlsx"))});
 
     // The spreadsheet titles follow the product of the export being made, never a preview.
     const report::RenderedDocument excel = screen.render(TSystemList_frm::Use::Export);
