@@ -144,7 +144,7 @@ TEST_F(RepairScreen, TheKeyboardChoosesStartsAndLeaves) {
 
 TEST_F(FrenchRepairScreen, TheScreenSpeaksFrench) {
     test::saveShot(frm, "repair_fr");
-    EXPECT_EQ(frm.windowTitle(), "Utilitaire de réparation Torvanik");
+    EXPECT_EQ(frm.windowTitle(), "Utilitaire de réparation Orvel");
     EXPECT_EQ(frm.Button3->text(), "&Démarrer");
     EXPECT_EQ(frm.message(RepairLine::InvalidPeriod), "Veuillez entrer une période valide.");
 }
