@@ -134,9 +134,21 @@ function(orvel_add_tests name)
                                -include ${PROJECT_SOURCE_DIR}/testsupport/printers.h)
     endif()
     add_test(NAME ${name} COMMAND ${name}_tests)
+    # CTest starts the costliest programs first, so on a fresh clone (no timing history yet)
+    # the long suites do not start last and set the end of the run alone. The costs are the
+    # seconds of one loaded run; a folder not listed is short. The time limit leaves a loaded
+    # two-core machine room for the longest suite.
+    set(_costs invoicing=985 receivables=725 payables=725 ledger=405 system=405
+               inventory=303 shell=162 layouts=100 purchasing=92 foundation=82)
+    set(_cost 1)
+    foreach(_c IN LISTS _costs)
+        if(_c MATCHES "^${name}=([0-9]+)$")
+            set(_cost ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-        TIMEOUT 1200)
+        COST ${_cost} TIMEOUT 3000)
 endfunction()
 
 # True in <out> when <target> links Qt Widgets, directly or through what it links.

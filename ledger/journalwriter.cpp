@@ -254,35 +254,21 @@ std::vector<const JournalLine*> JournalWriter::checkLines(const JournalEntry& en
 }
 
 bool JournalWriter::exists(const EntryKey& key) {
-    const bool general = key.journal == Journal::General;
-    const QString sql =
-        general ? QStringLiteral("SELECT 1 FROM jglh WHERE Jglh_period = ? AND Jglh_reference = ? "
-                                 "AND Jglh_date = ?")
-                : QStringLiteral("SELECT 1 FROM tjlh WHERE Tjlh_period = ? AND Tjlh_journal = ? "
-                                 "AND Tjlh_reference = ? AND Tjlh_date = ?");
-    QSqlQuery& q = statement(sql);
-    q.addBindValue(key.period);
-    if (!general)
-        q.addBindValue(key.journal);
-    q.addBindValue(key.reference);
-    q.addBindValue(key.date);
-    run(q, sql);
-    const bool found = q.next();
-    q.finish();
-    return found;
+    return findHeader(key, QString());
 }
 
 bool JournalWriter::hold(const EntryKey& key) {
-    const QString forUpdate = m_company.dialect().forUpdate();
-    if (forUpdate.isEmpty() || !m_company.inTransaction())
-        return exists(key);
+    return findHeader(key, m_company.inTransaction() ? m_company.dialect().forUpdate() : QString());
+}
+
+bool JournalWriter::findHeader(const EntryKey& key, const QString& suffix) {
     const bool general = key.journal == Journal::General;
     const QString sql =
         (general ? QStringLiteral("SELECT 1 FROM jglh WHERE Jglh_period = ? AND Jglh_reference = ? "
                                   "AND Jglh_date = ?")
                  : QStringLiteral("SELECT 1 FROM tjlh WHERE Tjlh_period = ? AND Tjlh_journal = ? "
                                   "AND Tjlh_reference = ? AND Tjlh_date = ?")) +
-        forUpdate;
+        suffix;
     QSqlQuery& q = statement(sql);
     q.addBindValue(key.period);
     if (!general)

@@ -188,6 +188,8 @@ private:
     void checkKey(const EntryKey& key);
     std::vector<const JournalLine*> checkLines(const JournalEntry& entry);
     void checkNotTaken(const EntryKey& key);
+    // Whether the entry's header is there, read with `suffix` (the dialect's FOR UPDATE or none).
+    bool findHeader(const EntryKey& key, const QString& suffix);
     int periodsOfCompany();
     void writeHeader(const JournalEntry& entry, const EntryTotals& totals);
     void writeLines(const JournalEntry& entry, const std::vector<const JournalLine*>& lines);
