@@ -107,6 +107,20 @@ protected:
     int counter(int slot = 1) {
         return count(QStringLiteral("SELECT Ctrl_ap_chqno%1 FROM ctrl").arg(slot));
     }
+    // A payment of 1,000.00 of the supplier's invoice, made through the payments screen.
+    void payThroughPayments(const QString& supplier, const QString& invoice, const QString& ref) {
+        PayableItemWriter items(db, locks, "CLERK", 1);
+        items.prepare(supplier);
+        PayableItem paid;
+        paid.supplier = supplier;
+        paid.invoice = invoice;
+        paid.ref = ref;
+        paid.date = RunDay;
+        paid.type = QString::fromLatin1(CapType::Payment);
+        paid.amount = test::money("-1000");
+        items.post({paid});
+    }
+
     void expectBooksSound() {
         EXPECT_TRUE(test::checkLedgerInvariants(db));
         EXPECT_TRUE(test::checkPayableInvariants(db));
@@ -448,18 +462,7 @@ TEST_F(ChequeRuns, AChequeGoneChangedRenumberedOrPaidSinceThePrintIsNamedAndNotP
              db.exec("UPDATE apchqh SET Apchqh_cheque = '7' WHERE Apchqh_seq = ?", {seq});
          }},
         {"paid", "invoice A1 was paid",
-         [this](int) {
-             PayableItemWriter items(db, locks, "CLERK", 1);
-             items.prepare("S1");
-             PayableItem paid;
-             paid.supplier = "S1";
-             paid.invoice = "A1";
-             paid.ref = "EFT";
-             paid.date = RunDay;
-             paid.type = QString::fromLatin1(CapType::Payment);
-             paid.amount = test::money("-1000");
-             items.post({paid});
-         }},
+         [this](int) { payThroughPayments("S1", "A1", "EFT"); }},
     };
     int first = 1050;
     for (const auto& c : cases) {
@@ -503,17 +506,8 @@ TEST_F(ChequeRuns, AChequeGoneChangedRenumberedOrPaidSinceThePrintIsNamedAndNotP
 
 TEST_F(ChequeRuns, AChequeForAnInvoicePaidMeanwhileIsRefusedBeforeAnythingIsPrinted) {
     addCheque("S1", RunBank, {"A1", "B1"});
-    PayableItemWriter items(db, locks, "CLERK", 1);
-    items.prepare("S1");
     // Paid in full through the payments screen since the list was made.
-    PayableItem part;
-    part.supplier = "S1";
-    part.invoice = "B1";
-    part.ref = "P1";
-    part.date = RunDay;
-    part.type = QString::fromLatin1(CapType::Payment);
-    part.amount = test::money("-1000");
-    items.post({part});
+    payThroughPayments("S1", "B1", "P1");
     const std::optional<QString> refusal = run.check(planOf(0, "1050"));
     ASSERT_TRUE(refusal);
     EXPECT_TRUE(refusal->contains("invoice B1 was paid")) << refusal->toStdString();
