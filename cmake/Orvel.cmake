@@ -41,8 +41,10 @@ function(orvel_precompiled_headers)
         set_target_properties(${_t} PROPERTIES AUTOMOC OFF)
     endforeach()
     target_precompile_headers(orvel_pch_libraries PRIVATE <QtCore>)
+    # printers.h by its path in the source tree (found through the include path), so the
+    # generated header names no absolute path and a second clone's hits the compiler cache.
     target_precompile_headers(orvel_pch_tests PRIVATE <QtCore> <QtSql> <gtest/gtest.h>
-                              ${PROJECT_SOURCE_DIR}/testsupport/printers.h)
+                              <testsupport/printers.h>)
 endfunction()
 
 # _orvel_build_cost(<target> PCH <headers...>) makes the precompiled header of its kind;
