@@ -10,6 +10,9 @@
 #include <QUuid>
 #include <stdexcept>
 
+// The source folder this build was configured from (the build folder's sourcedir.cpp).
+const char* orvelSourceDirDefault();
+
 namespace orvel::test {
 
 bool onPostgres() {
@@ -24,7 +27,7 @@ const char* engineName() {
 
 QString sourceDir() {
     const QString fromEnv = qEnvironmentVariable("ORVEL_SOURCE_DIR");
-    return fromEnv.isEmpty() ? QStringLiteral(ORVEL_SOURCE_DIR_DEFAULT) : fromEnv;
+    return fromEnv.isEmpty() ? QString::fromUtf8(orvelSourceDirDefault()) : fromEnv;
 }
 
 void onTestServer(const QString& sql) {
