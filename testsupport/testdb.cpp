@@ -30,6 +30,10 @@ QString sourceDir() {
     return fromEnv.isEmpty() ? QString::fromUtf8(orvelSourceDirDefault()) : fromEnv;
 }
 
+QString besideTestProgram(const QString& relative) {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') + relative);
+}
+
 void onTestServer(const QString& sql) {
     const ConnectionString server = ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG"));
     const QString name = QStringLiteral("orvel-test-admin-") + QUuid::createUuid().toString();

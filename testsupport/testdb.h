@@ -40,4 +40,8 @@ void onTestServer(const QString& sql);
 // The source tree (for the real sql/ and data/ folders).
 QString sourceDir();
 
+// A path given relative to the folder of the running test program (programs and plug-ins the
+// build puts beside it), so no test is compiled with its clone's folder in it.
+QString besideTestProgram(const QString& relative);
+
 } // namespace orvel::test

@@ -5,6 +5,7 @@
 #include "picklists/picklists.h"
 #include "testsupport/installation.h"
 #include "testsupport/screenshots.h"
+#include "testsupport/testdb.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -415,7 +416,7 @@ TEST_F(PickLists, ScreenTextsNameTheControlsOfEachList) {
     lists.emplace_back(new Tcomp_lookfrm(*system, link));
     lists.emplace_back(new Tuser_lookfrm(*system, link));
     const QString folder =
-        qEnvironmentVariable("ORVEL_SOURCE_DIR", QStringLiteral(ORVEL_SOURCE_TREE)) +
+        test::sourceDir() +
         "/data/DefaultData/LangData/";
     for (const auto& list : lists) {
         for (const char* lang : {"en", "fr", "enu"}) {

@@ -6,6 +6,7 @@
 #include "shell/launcher.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
+#include "testsupport/testdb.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -408,7 +409,7 @@ TEST_F(LauncherTest, CodesWithoutAScreenGoToTheirPlugin) {
     EXPECT_FALSE(launcher->anyOpen());
 
     // A plug-in of a known code is listed until it posts its code back.
-    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVEL_TEST_PLUGINS "/libtp01.so"),
+    ASSERT_TRUE(QFile::copy(test::besideTestProgram(QStringLiteral(ORVEL_TEST_PLUGINS "/libtp01.so")),
                             plugins.filePath(QStringLiteral("libgl05.so"))));
     QTemporaryDir out;
     const QString record = out.filePath(QStringLiteral("call"));

@@ -1,5 +1,6 @@
 #include "platform/messages.h"
 #include "shell/plugins.h"
+#include "testsupport/testdb.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,7 +10,9 @@ using namespace orvel;
 
 namespace {
 
-const QString Plugins = QStringLiteral(ORVEL_TEST_PLUGINS);
+QString testPlugins() {
+    return test::besideTestProgram(QStringLiteral(ORVEL_TEST_PLUGINS));
+}
 
 TEST(Plugins, LibrariesAreNamedByPlainCodesInThePluginFolder) {
     EXPECT_EQ(pluginFolder("/opt/orvel/bin"), "/opt/orvel/bin/plugins");
@@ -35,23 +38,23 @@ protected:
 };
 
 TEST_F(PluginCall, ShowDllFormGetsCompanyUserAndLanguage) {
-    EXPECT_EQ(RunOptionDll(Plugins, "tp01", "3", "MARIE", "2", 2), PluginResult::Ran);
+    EXPECT_EQ(RunOptionDll(testPlugins(), "tp01", "3", "MARIE", "2", 2), PluginResult::Ran);
     EXPECT_EQ(called(), "3|MARIE|2");
     EXPECT_TRUE(messages->texts().isEmpty());
 
-    EXPECT_EQ(RunOptionDll(Plugins, "tp01", "1", "NOBODY", "1", 1), PluginResult::Denied);
+    EXPECT_EQ(RunOptionDll(testPlugins(), "tp01", "1", "NOBODY", "1", 1), PluginResult::Denied);
     EXPECT_EQ(messages->texts(), QStringList{"Access denied..."});
 }
 
 TEST_F(PluginCall, LibraryWithoutTheEntryIsReportedNotCalled) {
-    EXPECT_EQ(RunOptionDll(Plugins, "tp02", "1", "ADMIN", "1", 1), PluginResult::NoEntry);
+    EXPECT_EQ(RunOptionDll(testPlugins(), "tp02", "1", "ADMIN", "1", 1), PluginResult::NoEntry);
     ASSERT_EQ(messages->texts().size(), 1);
     EXPECT_TRUE(messages->texts()[0].startsWith("error loading option tp02  "));
     EXPECT_TRUE(messages->texts()[0].contains("ShowDllForm"));
 }
 
 TEST_F(PluginCall, MissingOrUnsafeNamesAreNotLoaded) {
-    EXPECT_EQ(RunOptionDll(Plugins, "zz99", "1", "ADMIN", "1", 1), PluginResult::NotLoaded);
+    EXPECT_EQ(RunOptionDll(testPlugins(), "zz99", "1", "ADMIN", "1", 1), PluginResult::NotLoaded);
     ASSERT_EQ(messages->texts().size(), 1);
     EXPECT_TRUE(messages->texts()[0].startsWith("error loading option zz99  "));
     EXPECT_TRUE(messages->texts()[0].contains("No such file"));
@@ -59,8 +62,8 @@ TEST_F(PluginCall, MissingOrUnsafeNamesAreNotLoaded) {
     // A real library one folder up is out of reach, whatever the code says.
     QTemporaryDir root;
     QDir(root.path()).mkdir("plugins");
-    ASSERT_TRUE(QFile::copy(Plugins + "/libtp01.so", root.filePath("libtp01.so")));
-    ASSERT_TRUE(QFile::copy(Plugins + "/libtp01.so", root.filePath("plugins/libtp01.so")));
+    ASSERT_TRUE(QFile::copy(testPlugins() + "/libtp01.so", root.filePath("libtp01.so")));
+    ASSERT_TRUE(QFile::copy(testPlugins() + "/libtp01.so", root.filePath("plugins/libtp01.so")));
     for (const char* code : {"../tp01", "../libtp01", "/tp01", "tp01/..", ".."}) {
         messages->clear();
         EXPECT_EQ(RunOptionDll(root.filePath("plugins"), code, "1", "ADMIN", "1", 1),

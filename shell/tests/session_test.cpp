@@ -1,6 +1,7 @@
 #include "foundation/connection.h"
 #include "foundation/sessionlock.h"
 #include "testsupport/installation.h"
+#include "testsupport/testdb.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -30,7 +31,7 @@ std::unique_ptr<QProcess> startOrvel(const test::Installation& inst) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(ORVEL_PROGRAM, {inst.settingsPath()});
+    p->start(test::besideTestProgram(QStringLiteral(ORVEL_PROGRAM)), {inst.settingsPath()});
     EXPECT_TRUE(p->waitForStarted(10000));
     return p;
 }
