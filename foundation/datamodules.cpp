@@ -32,6 +32,12 @@ QString openCompanyConnectionString() {
     return companyConnectionString(Co_DataModule->systemConnection(), ModuleLink.comp);
 }
 
+QString sessionSystemConnectionString() {
+    if (!Co_DataModule)
+        throw Error(QStringLiteral("The session's data module does not exist."));
+    return Co_DataModule->systemConnection();
+}
+
 RecordLocks& sessionRecordLocks() {
     if (!Co_DataModule)
         throw Error(QStringLiteral("The session's data module does not exist."));

@@ -58,6 +58,8 @@ extern TUserDataModule* UserDataModule;
 // The connection string of the company the session has open (ModuleLink.comp), for a module
 // screen that opens its own connection; an error when the session's data module is not made.
 QString openCompanyConnectionString();
+// The connection string of the session's system database, likewise.
+QString sessionSystemConnectionString();
 // The record locks of the session's data module, for a module screen's postings; an error when
 // the session's data module is not made.
 RecordLocks& sessionRecordLocks();

@@ -30,7 +30,7 @@ const int TypeCodes[] = {1, 2, 3, 4, 6};
 Tiv06_frm::Tiv06_frm(QWidget* parent) : Tiv06_frm(openCompanyConnectionString(), parent) {}
 
 Tiv06_frm::Tiv06_frm(const QString& companyConnection, QWidget* parent)
-    : TSystemList_frm(QStringLiteral("iv06"), companyConnection, parent) {
+    : TReportScreen(QStringLiteral("iv06"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tiv06_frm"));
     setWindowTitle(QStringLiteral("List of transactions"));
     QWidget* p = centralWidget();
@@ -97,26 +97,19 @@ Tiv06_frm::Tiv06_frm(const QString& companyConnection, QWidget* parent)
 
 Tiv06_frm::~Tiv06_frm() = default;
 
-void Tiv06_frm::showEvent(QShowEvent* event) {
-    TSystemList_frm::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    runGuarded([&] {
-        FormActivate();
-        InitDatePickers(this);
-        VeltranaMaskEdit1->setDate(QDate::currentDate());
-        VeltranaMaskEdit2->setDate(QDate::currentDate());
-        // The first two entries come translated; each named currency keeps its own number.
-        m_currencies = ledger::CompanyCurrencies::read(system());
-        m_conversions =
-            m_currencies.conversionChoices(ComboBox1->itemText(0), ComboBox1->itemText(1));
-        while (ComboBox1->count() > 2)
-            ComboBox1->removeItem(2);
-        for (int i = 2; i < m_conversions.size(); ++i)
-            ComboBox1->addItem(m_conversions[i].text);
-        ComboBox1->setCurrentIndex(0);
-    });
+void Tiv06_frm::activated() {
+    translateReport(report());
+    InitDatePickers(this);
+    VeltranaMaskEdit1->setDate(QDate::currentDate());
+    VeltranaMaskEdit2->setDate(QDate::currentDate());
+    // The first two entries come translated; each named currency keeps its own number.
+    m_currencies = ledger::CompanyCurrencies::read(connection());
+    m_conversions = m_currencies.conversionChoices(ComboBox1->itemText(0), ComboBox1->itemText(1));
+    while (ComboBox1->count() > 2)
+        ComboBox1->removeItem(2);
+    for (int i = 2; i < m_conversions.size(); ++i)
+        ComboBox1->addItem(m_conversions[i].text);
+    ComboBox1->setCurrentIndex(0);
 }
 
 TransactionListChoice Tiv06_frm::choice() const {
@@ -138,17 +131,18 @@ TransactionListChoice Tiv06_frm::choice() const {
     return c;
 }
 
-void Tiv06_frm::prepareReport(Use) {
+report::Report& Tiv06_frm::prepare(Use) {
     const TransactionListChoice c = choice();
-    m_rows = transactionListRows(system(), c, m_currencies.currencyRates());
+    m_rows = transactionListRows(connection(), c, m_currencies.currencyRates());
     m_report.setSource(m_rows.get());
     m_report.prepare(ModuleLink.comp_name, ModuleLink.user,
                      RadioGroup1->items().value(RadioGroup1->itemIndex()));
+    return report();
 }
 
 void Tiv06_frm::pickInto(TVeltranaMaskEdit* box) {
     FormActivate();
-    pickIntoBox(system(), box,
+    pickIntoBox(connection(), box,
                 box == store               ? PickBox::Store
                 : box == VeltranaMaskEdit3 ? PickBox::Line
                                            : PickBox::Item,

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "forms/reportscreen.h"
 #include "inventory/iv06_report.h"
 #include "report/reportchoices.h"
-#include "shell/listscreen.h"
 
 #include <memory>
 
@@ -20,7 +20,7 @@ namespace orvel::inventory {
 
 // "List of transactions": the movement history of a period, grouped by product, printed,
 // previewed or exported.
-class Tiv06_frm : public TSystemList_frm {
+class Tiv06_frm : public TReportScreen {
     Q_OBJECT
 public:
     explicit Tiv06_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -28,7 +28,7 @@ public:
     explicit Tiv06_frm(QWidget* parent = nullptr);
     ~Tiv06_frm() override;
 
-    report::Report& report() override { return m_report.report(); }
+    report::Report& report() { return m_report.report(); }
     // The choices as typed; throws orvel::Error for a store that is not a number.
     TransactionListChoice choice() const;
 
@@ -41,9 +41,10 @@ public:
     TRadioGroup* RadioGroup1;
 
 protected:
-    void prepareReport(Use use) override;
+    // The report captions, the dates of today and the currency conversions.
+    void activated() override;
+    report::Report& prepare(Use use) override;
     bool screenKey(QKeyEvent* key) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void pickInto(TVeltranaMaskEdit* box);
@@ -51,7 +52,6 @@ private:
     std::unique_ptr<report::ListRowSource> m_rows;
     ledger::CompanyCurrencies m_currencies;
     QList<ledger::CurrencyChoice> m_conversions;
-    bool m_shown = false;
 };
 
 } // namespace orvel::inventory

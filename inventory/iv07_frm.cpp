@@ -68,7 +68,7 @@ bool CountReportBoxes::listKey(QKeyEvent* key,
     return true;
 }
 
-CountReportBoxes addCountReportBoxes(TSystemList_frm* screen, QGridLayout* grid, int row,
+CountReportBoxes addCountReportBoxes(TReportScreen* screen, QGridLayout* grid, int row,
                                      QList<QLabel*>& labels, Connection& company) {
     CountReportBoxes b;
     b.screen = screen;
@@ -130,7 +130,7 @@ CountReportBoxes addCountReportBoxes(TSystemList_frm* screen, QGridLayout* grid,
 Tiv07_frm::Tiv07_frm(QWidget* parent) : Tiv07_frm(openCompanyConnectionString(), parent) {}
 
 Tiv07_frm::Tiv07_frm(const QString& companyConnection, QWidget* parent)
-    : TSystemList_frm(QStringLiteral("iv07"), companyConnection, parent) {
+    : TReportScreen(QStringLiteral("iv07"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tiv07_frm"));
     setWindowTitle(QStringLiteral("Physical count report"));
     QWidget* parent0 = centralWidget();
@@ -138,7 +138,7 @@ Tiv07_frm::Tiv07_frm(const QString& companyConnection, QWidget* parent)
     StoreBtn = listButton("StoreBtn", parent0);
     choices()->addWidget(formLabel(Labels, parent0, "Store #"), 0, 0);
     choices()->addWidget(boxRow(parent0, {store_no, StoreBtn}), 0, 1);
-    boxes = addCountReportBoxes(this, choices(), 1, Labels, system());
+    boxes = addCountReportBoxes(this, choices(), 1, Labels, connection());
     CheckBox10 = withObjectName(
         new QCheckBox(QStringLiteral("Print the quantity on hand"), parent0), "CheckBox10");
     CheckBox10->setChecked(true);
@@ -156,7 +156,7 @@ Tiv07_frm::~Tiv07_frm() = default;
 
 void Tiv07_frm::showEvent(QShowEvent* event) {
     boxes.status->setCurrentIndex(0); // "Active" at every activation
-    TSystemList_frm::showEvent(event);
+    TReportScreen::showEvent(event);
 }
 
 CountSheetChoice Tiv07_frm::choice() const {
@@ -166,10 +166,11 @@ CountSheetChoice Tiv07_frm::choice() const {
     return c;
 }
 
-void Tiv07_frm::prepareReport(Use) {
-    m_rows = countSheetRows(system(), choice());
+report::Report& Tiv07_frm::prepare(Use) {
+    m_rows = countSheetRows(connection(), choice());
     m_report.setSource(m_rows.get());
     m_report.prepare(ModuleLink.comp_name, ModuleLink.user, CheckBox10->isChecked());
+    return report();
 }
 
 void Tiv07_frm::storeListClick() {

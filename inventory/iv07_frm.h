@@ -1,7 +1,7 @@
 #pragma once
 
+#include "forms/reportscreen.h"
 #include "inventory/iv07_report.h"
-#include "shell/listscreen.h"
 
 #include <memory>
 
@@ -32,15 +32,15 @@ struct CountReportBoxes {
     // F2 in one of the store boxes, the line code or an item box opens its list.
     bool listKey(QKeyEvent* key, std::initializer_list<TVeltranaMaskEdit*> stores) const;
 
-    TSystemList_frm* screen = nullptr;
+    TReportScreen* screen = nullptr;
     Connection* company = nullptr;
 };
 // Lays the shared boxes out from `row` of the screen's choices and wires their lists.
-CountReportBoxes addCountReportBoxes(TSystemList_frm* screen, QGridLayout* grid, int row,
+CountReportBoxes addCountReportBoxes(TReportScreen* screen, QGridLayout* grid, int row,
                                      QList<QLabel*>& labels, Connection& company);
 
 // "Physical count report": count sheets of tags, three across, one per stock row.
-class Tiv07_frm : public TSystemList_frm {
+class Tiv07_frm : public TReportScreen {
     Q_OBJECT
 public:
     explicit Tiv07_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -48,7 +48,7 @@ public:
     explicit Tiv07_frm(QWidget* parent = nullptr);
     ~Tiv07_frm() override;
 
-    report::Report& report() override { return m_report.report(); }
+    report::Report& report() { return m_report.report(); }
     CountSheetChoice choice() const;
     void storeListClick();
 
@@ -59,7 +59,8 @@ public:
     QCheckBox* CheckBox10; // the book quantity on each tag
 
 protected:
-    void prepareReport(Use use) override;
+    void activated() override { translateReport(report()); }
+    report::Report& prepare(Use use) override;
     bool screenKey(QKeyEvent* key) override;
     void showEvent(QShowEvent* event) override;
 

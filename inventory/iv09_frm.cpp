@@ -23,7 +23,7 @@ namespace orvel::inventory {
 Tiv09_frm::Tiv09_frm(QWidget* parent) : Tiv09_frm(openCompanyConnectionString(), parent) {}
 
 Tiv09_frm::Tiv09_frm(const QString& companyConnection, QWidget* parent)
-    : TSystemList_frm(QStringLiteral("iv09"), companyConnection, parent) {
+    : TReportScreen(QStringLiteral("iv09"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tiv09_frm"));
     setWindowTitle(QStringLiteral("Physical count analysis report"));
     QWidget* parent0 = centralWidget();
@@ -35,7 +35,7 @@ Tiv09_frm::Tiv09_frm(const QString& companyConnection, QWidget* parent)
     choices()->addWidget(boxRow(parent0, {from_store_no, FromStoreBtn}), 0, 1);
     choices()->addWidget(formLabel(Labels, parent0, "To store #"), 0, 2);
     choices()->addWidget(boxRow(parent0, {to_store_no, ToStoreBtn}), 0, 3);
-    boxes = addCountReportBoxes(this, choices(), 1, Labels, system());
+    boxes = addCountReportBoxes(this, choices(), 1, Labels, connection());
     CheckBox10 =
         withObjectName(new QCheckBox(QStringLiteral("Differences only"), parent0), "CheckBox10");
     choices()->addWidget(CheckBox10, 6, 0, 1, 3);
@@ -57,7 +57,7 @@ report::Report& Tiv09_frm::report() {
 
 void Tiv09_frm::showEvent(QShowEvent* event) {
     boxes.status->setCurrentIndex(0); // "Active" at every activation
-    TSystemList_frm::showEvent(event);
+    TReportScreen::showEvent(event);
 }
 
 CountAnalysisChoice Tiv09_frm::choice() const {
@@ -69,18 +69,19 @@ CountAnalysisChoice Tiv09_frm::choice() const {
     return c;
 }
 
-void Tiv09_frm::prepareReport(Use) {
+report::Report& Tiv09_frm::prepare(Use) {
     const CountAnalysisChoice c = choice();
     Tiv09_qrfrm& printed = c.byBin ? m_byBin : m_byItem;
     // FormActivate translated the report of the order chosen then; the other once, here.
     if (!m_binTranslated) {
-        translateListReport(m_byBin.report());
-        translateListReport(m_byItem.report());
+        translateReport(m_byBin.report());
+        translateReport(m_byItem.report());
         m_binTranslated = true;
     }
-    m_rows = countAnalysisRows(system(), c);
+    m_rows = countAnalysisRows(connection(), c);
     printed.setSource(m_rows.get());
     printed.prepare(ModuleLink.comp_name, ModuleLink.user, c.differencesOnly, MainLink.language);
+    return report();
 }
 
 void Tiv09_frm::storeListClick(TVeltranaMaskEdit* box) {

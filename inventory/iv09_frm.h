@@ -7,7 +7,7 @@ namespace orvel::inventory {
 
 // "Physical count analysis report": book quantity, count and difference per stock row, by
 // item code or by bin location.
-class Tiv09_frm : public TSystemList_frm {
+class Tiv09_frm : public TReportScreen {
     Q_OBJECT
 public:
     explicit Tiv09_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -15,7 +15,7 @@ public:
     explicit Tiv09_frm(QWidget* parent = nullptr);
     ~Tiv09_frm() override;
 
-    report::Report& report() override;
+    report::Report& report();
     CountAnalysisChoice choice() const;
     void storeListClick(TVeltranaMaskEdit* box);
 
@@ -26,7 +26,8 @@ public:
     QCheckBox* CheckBox10; // differences only
 
 protected:
-    void prepareReport(Use use) override;
+    void activated() override { translateReport(report()); }
+    report::Report& prepare(Use use) override;
     bool screenKey(QKeyEvent* key) override;
     void showEvent(QShowEvent* event) override;
 

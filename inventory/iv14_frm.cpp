@@ -21,7 +21,7 @@ namespace orvel::inventory {
 Tiv14_frm::Tiv14_frm(QWidget* parent) : Tiv14_frm(openCompanyConnectionString(), parent) {}
 
 Tiv14_frm::Tiv14_frm(const QString& companyConnection, QWidget* parent)
-    : TSystemList_frm(QStringLiteral("iv14"), companyConnection, parent) {
+    : TReportScreen(QStringLiteral("iv14"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tiv14_frm"));
     setWindowTitle(QStringLiteral("List of kits"));
     const RangeBox line =
@@ -58,23 +58,24 @@ KitSelection Tiv14_frm::selection() const {
     return {Edit1->Text(), Edit2->Text(), Edit3->Text()};
 }
 
-void Tiv14_frm::prepareReport(Use) {
-    m_rows = kitRows(kitListings(system(), selection()));
+report::Report& Tiv14_frm::prepare(Use) {
+    m_rows = kitRows(kitListings(connection(), selection()));
     m_report.setSource(m_rows.get());
     m_report.prepare(ModuleLink.comp_name, ModuleLink.user, CheckBox2->isChecked(),
                      currencySymbol(0));
+    return report();
 }
 
 void Tiv14_frm::SearchBtn1Click() {
     FormActivate();
-    if (const QString key = pickProduct(system(), Edit1->Text()); !key.isEmpty())
+    if (const QString key = pickProduct(connection(), Edit1->Text()); !key.isEmpty())
         Edit1->SetText(key.left(3));
     Edit1->setFocus();
 }
 
 void Tiv14_frm::pickItem(TVeltranaMaskEdit* box) {
     FormActivate();
-    if (const QString key = pickProduct(system(), productKey(Edit1->Text(), box->Text()));
+    if (const QString key = pickProduct(connection(), productKey(Edit1->Text(), box->Text()));
         !key.isEmpty())
         box->SetText(splitProductKey(key).item);
     box->setFocus();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "forms/reportscreen.h"
 #include "inventory/iv14_report.h"
-#include "shell/listscreen.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ namespace orvel::inventory {
 
 // "List of kits": prints, previews or exports the kits of a line and range of item codes with
 // their components and totals.
-class Tiv14_frm : public TSystemList_frm {
+class Tiv14_frm : public TReportScreen {
     Q_OBJECT
 public:
     explicit Tiv14_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -24,7 +24,7 @@ public:
     explicit Tiv14_frm(QWidget* parent = nullptr);
     ~Tiv14_frm() override;
 
-    report::Report& report() override { return m_report.report(); }
+    report::Report& report() { return m_report.report(); }
     KitSelection selection() const;
     void SearchBtn1Click();
     void SearchBtn2Click();
@@ -36,7 +36,8 @@ public:
     QCheckBox* CheckBox2; // every kit on a new page
 
 protected:
-    void prepareReport(Use use) override;
+    void activated() override { translateReport(report()); }
+    report::Report& prepare(Use use) override;
     bool screenKey(QKeyEvent* key) override;
 
 private:

@@ -32,7 +32,7 @@ RangeBox addRangeBox(QGridLayout* grid, int row, const char* labelName, const QS
 Tiv16_frm::Tiv16_frm(QWidget* parent) : Tiv16_frm(openCompanyConnectionString(), parent) {}
 
 Tiv16_frm::Tiv16_frm(const QString& companyConnection, QWidget* parent)
-    : TSystemList_frm(QStringLiteral("iv16"), companyConnection, parent) {
+    : TReportScreen(QStringLiteral("iv16"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tiv16_frm"));
     setWindowTitle(QStringLiteral("List of stores"));
     const RangeBox from = addRangeBox(choices(), 0, "Label1", QStringLiteral("From store"), "Edit1",
@@ -55,22 +55,23 @@ Tiv16_frm::Tiv16_frm(const QString& companyConnection, QWidget* parent)
 
 Tiv16_frm::~Tiv16_frm() = default;
 
-void Tiv16_frm::prepareReport(Use use) {
-    m_rows = storeRows(system(), {Edit1->Text(), Edit2->Text()});
+report::Report& Tiv16_frm::prepare(Use use) {
+    m_rows = storeRows(connection(), {Edit1->Text(), Edit2->Text()});
     m_report.setSource(m_rows.get());
     m_report.prepare(ModuleLink.comp_name, ModuleLink.user, use == Use::Export);
+    return report();
 }
 
 void Tiv16_frm::SearchBtn1Click() {
     FormActivate();
-    if (const QString store = pickStore(system()); !store.isEmpty())
+    if (const QString store = pickStore(connection()); !store.isEmpty())
         Edit1->SetText(store);
     Edit1->setFocus();
 }
 
 void Tiv16_frm::SearchBtn2Click() {
     FormActivate();
-    if (const QString store = pickStore(system()); !store.isEmpty())
+    if (const QString store = pickStore(connection()); !store.isEmpty())
         Edit2->SetText(store);
     Edit2->setFocus();
 }

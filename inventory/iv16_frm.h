@@ -1,7 +1,7 @@
 #pragma once
 
+#include "forms/reportscreen.h"
 #include "inventory/iv16_report.h"
-#include "shell/listscreen.h"
 
 #include <memory>
 
@@ -15,7 +15,7 @@ class TVeltranaMaskEdit;
 namespace orvel::inventory {
 
 // "List of stores": prints, previews or exports the stores of a range of numbers.
-class Tiv16_frm : public TSystemList_frm {
+class Tiv16_frm : public TReportScreen {
     Q_OBJECT
 public:
     explicit Tiv16_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -23,7 +23,7 @@ public:
     explicit Tiv16_frm(QWidget* parent = nullptr);
     ~Tiv16_frm() override;
 
-    report::Report& report() override { return m_report.report(); }
+    report::Report& report() { return m_report.report(); }
     void SearchBtn1Click();
     void SearchBtn2Click();
 
@@ -32,7 +32,8 @@ public:
     QToolButton *SearchBtn1, *SearchBtn2;
 
 protected:
-    void prepareReport(Use use) override;
+    void activated() override { translateReport(report()); }
+    report::Report& prepare(Use use) override;
     bool screenKey(QKeyEvent* key) override;
 
 private:

@@ -27,7 +27,7 @@ namespace orvel::inventory {
 Tiv19_frm::Tiv19_frm(QWidget* parent) : Tiv19_frm(openCompanyConnectionString(), parent) {}
 
 Tiv19_frm::Tiv19_frm(const QString& companyConnection, QWidget* parent)
-    : TSystemList_frm(QStringLiteral("iv19"), companyConnection, parent) {
+    : TReportScreen(QStringLiteral("iv19"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tiv19_frm"));
     setWindowTitle(QStringLiteral("List of serial numbers"));
     QWidget* p = centralWidget();
@@ -98,11 +98,8 @@ Tiv19_frm::Tiv19_frm(const QString& companyConnection, QWidget* parent)
 
 Tiv19_frm::~Tiv19_frm() = default;
 
-void Tiv19_frm::showEvent(QShowEvent* event) {
-    TSystemList_frm::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
+void Tiv19_frm::activated() {
+    translateReport(report());
     InitDatePickers(this);
     m_marker = QDate::currentDate();
     FromDate->setDate(m_marker);
@@ -130,15 +127,16 @@ SerialListChoice Tiv19_frm::choice() const {
     return c;
 }
 
-void Tiv19_frm::prepareReport(Use) {
-    m_rows = serialListRows(system(), choice());
+report::Report& Tiv19_frm::prepare(Use) {
+    m_rows = serialListRows(connection(), choice());
     m_report.setSource(m_rows.get());
     m_report.prepare(ModuleLink.comp_name, ModuleLink.user);
+    return report();
 }
 
 void Tiv19_frm::pickInto(TVeltranaMaskEdit* box) {
     FormActivate();
-    pickIntoBox(system(), box,
+    pickIntoBox(connection(), box,
                 box == store      ? PickBox::Store
                 : box == LineCode ? PickBox::Line
                                   : PickBox::Item,

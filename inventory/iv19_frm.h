@@ -1,7 +1,7 @@
 #pragma once
 
+#include "forms/reportscreen.h"
 #include "inventory/iv19_report.h"
-#include "shell/listscreen.h"
 
 #include <QDate>
 #include <memory>
@@ -20,7 +20,7 @@ namespace orvel::inventory {
 
 // "List of serial numbers": the serial numbers in stock and sold of every serial product and
 // store, with their counts against the quantity on hand.
-class Tiv19_frm : public TSystemList_frm {
+class Tiv19_frm : public TReportScreen {
     Q_OBJECT
 public:
     explicit Tiv19_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -28,7 +28,7 @@ public:
     explicit Tiv19_frm(QWidget* parent = nullptr);
     ~Tiv19_frm() override;
 
-    report::Report& report() override { return m_report.report(); }
+    report::Report& report() { return m_report.report(); }
     // The choices as typed. The dates bound the list only once changed from the day the screen
     // opened: "From date" alone as a lower bound, both when "To date" changed too. Throws
     // orvel::Error for a store that is not a number.
@@ -43,16 +43,16 @@ public:
     QComboBox* cbx_Active;
 
 protected:
-    void prepareReport(Use use) override;
+    // The report captions and the dates of today (a date left at today is no bound).
+    void activated() override;
+    report::Report& prepare(Use use) override;
     bool screenKey(QKeyEvent* key) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void pickInto(TVeltranaMaskEdit* box);
     Tiv19_qrfrm m_report;
     std::unique_ptr<report::ListRowSource> m_rows;
     QDate m_marker;
-    bool m_shown = false;
 };
 
 } // namespace orvel::inventory

@@ -2,6 +2,7 @@
 
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
+#include "forms/reportscreen.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
@@ -16,7 +17,6 @@
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/reportlayout.h"
-#include "shell/listreport.h"
 #include "shell/modal.h"
 
 #include <QCheckBox>

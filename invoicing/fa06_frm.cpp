@@ -45,14 +45,11 @@ const char* const Fa06Messages =
 Tfa06_frm::Tfa06_frm(QWidget* parent) : Tfa06_frm(openCompanyConnectionString(), parent) {}
 
 Tfa06_frm::Tfa06_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_company(std::make_unique<Connection>(companyConnection)) {
+    : TReportScreen(QStringLiteral("fa06"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tfa06_frm"));
     setWindowTitle(QStringLiteral("List of invoices/orders/quotes"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(8);
+    QWidget* central = centralWidget();
+    page()->setSpacing(8);
 
     auto* columns = new QHBoxLayout;
     auto* grid = new QGridLayout;
@@ -102,33 +99,19 @@ Tfa06_frm::Tfa06_frm(const QString& companyConnection, QWidget* parent)
                           QStringLiteral("Quote"), QStringLiteral("Backorders to be delivered")});
     Print_sort->setItemIndex(0);
     right->addWidget(Print_sort);
-    PrintDialog = withObjectName(new QCheckBox(QStringLiteral("Display print dialog"), central),
-                                 "PrintDialog");
-    PrintDialog->setChecked(true);
-    right->addWidget(PrintDialog);
+    // The printer choice under the report choices, under its name of the screen's table.
+    page()->removeWidget(PrintDialogBox);
+    PrintDialogBox->setObjectName(QStringLiteral("PrintDialog"));
+    PrintDialogBox->setText(QStringLiteral("Display print dialog"));
+    right->addWidget(PrintDialogBox);
     right->addStretch();
     columns->addLayout(right);
-    page->addLayout(columns);
-    page->addStretch();
+    addBeforePrinterChoice(columns);
 
     IntlStrings1 = withObjectName(new QPlainTextEdit(this), "IntlStrings1");
     IntlStrings1->hide();
     IntlStrings1->setPlainText(QString::fromUtf8(Fa06Messages));
 
-    const ReportButtonRow row = addReportButtonRow(central, page);
-    PrintBtn = row.print;
-    PreviewBtn = row.preview;
-    ExportBtn = row.exportButton;
-    HelpBtn = row.help;
-    ExitBtn = row.exit;
-    connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tfa06_frm::Button1Click));
-    connect(PreviewBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tfa06_frm::Button2Click));
-    connect(ExportBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tfa06_frm::ExportButtonClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("fa06_frm")); }); });
     connect(Print_sort, &TRadioGroup::itemIndexChanged, this,
             [this] { runGuarded([this] { Print_sortClick(); }); });
     connect(which_store, &TVeltranaCustomMaskEdit::exited, this, [this] {
@@ -152,24 +135,21 @@ QString Tfa06_frm::message(Fa06Line line) const {
     return memoLines(IntlStrings1->toPlainText()).value(int(line));
 }
 
-void Tfa06_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    const QString table = QStringLiteral("fa06") + MainLink.LangStr;
+void Tfa06_frm::activated() {
+    const QString table = code() + MainLink.LangStr;
     TranslateForm(this, table);
     Connection languages(languageConnectionString(MainLink.connection));
     const QString texts = languageTableName(table, MainLink.language, intlSetting());
     LineReport.translate(languages, texts);
     BackOrderReport.translate(languages, texts);
     m_stores.clear();
-    QSqlQuery q = m_company->exec(
+    QSqlQuery q = connection().exec(
         QStringLiteral("SELECT Ivmag_store_number FROM ivmag ORDER BY Ivmag_store_number"));
     while (q.next())
         m_stores << q.value(0).toInt();
     if (!m_stores.isEmpty())
         which_store->SetText(QString::number(m_stores.first()));
-    m_currencies = ledger::CompanyCurrencies::read(*m_company);
+    m_currencies = ledger::CompanyCurrencies::read(connection());
     ComboBox1->clear();
     ComboBox1->addItem(message(Fa06Line::All), -1);
     for (const ledger::CurrencyChoice& c : m_currencies.printedChoices(message(Fa06Line::Default)))
@@ -249,20 +229,14 @@ BackOrderSelection Tfa06_frm::backOrderSelection() const {
             l.toLine,     l.fromItem, l.toItem,     l.store};
 }
 
-bool Tfa06_frm::rangesAccepted() {
-    for (auto [from, to] : {std::pair{FromClient, ToClient}, std::pair{FromLineCode, ToLineCode},
-                            std::pair{FromItemCode, ToItemCode}, std::pair{FromOrder, ToOrder}})
-        if (clearReversedRange(from, to))
-            return false;
-    return true;
+bool Tfa06_frm::choicesAccepted(Use) {
+    return rangesAccepted({{FromClient, ToClient},
+                           {FromLineCode, ToLineCode},
+                           {FromItemCode, ToItemCode},
+                           {FromOrder, ToOrder}});
 }
 
-report::Report& Tfa06_frm::chosenReport() {
-    return backOrders() ? BackOrderReport.report() : LineReport.report();
-}
-
-void Tfa06_frm::loadRows() {
-    FormActivate();
+report::Report& Tfa06_frm::prepare(Use) {
     if (backOrders()) {
         const BackOrderSelection s = backOrderSelection();
         showInformation(message(Fa06Line::Allocation), this);
@@ -270,70 +244,44 @@ void Tfa06_frm::loadRows() {
         struct Restore {
             ~Restore() { QApplication::restoreOverrideCursor(); }
         } restore;
-        lastAllocation = allocateBackOrders(*m_company, s);
-        m_rows = backOrderRows(backOrderLines(*m_company));
+        lastAllocation = allocateBackOrders(connection(), s);
+        m_rows = backOrderRows(backOrderLines(connection()));
         BackOrderReport.setSource(m_rows.get());
         BackOrderReport.prepare(ModuleLink.comp_name, ModuleLink.username);
-        return;
+        return BackOrderReport.report();
     }
     const LineListSelection s = lineSelection();
-    m_rows = documentLineRows(documentLines(*m_company, s, m_currencies.currencyRates()));
+    m_rows = documentLineRows(documentLines(connection(), s, m_currencies.currencyRates()));
     LineReport.setSource(m_rows.get());
     // The amounts take the symbol of the printed currency, else that of the conversion list.
     const int currency = s.printCurrency ? *s.printCurrency + 1 : ComboBox2->currentData().toInt();
     LineReport.prepare(ModuleLink.comp_name, ModuleLink.username,
                        message(static_cast<Fa06Line>(s.kind - 1)), currency);
-}
-
-report::RenderedDocument Tfa06_frm::render() {
-    loadRows();
-    return report::ReportEngine().generate(chosenReport());
-}
-
-ListReportSteps Tfa06_frm::steps() {
-    return listReportSteps(
-        this, {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn}, [this] { loadRows(); },
-        [this]() -> report::Report& { return chosenReport(); });
-}
-
-void Tfa06_frm::Button1Click() {
-    if (rangesAccepted())
-        printListReport(steps(), PrintDialog->isChecked(), MainLink.language);
-}
-
-void Tfa06_frm::Button2Click() {
-    if (rangesAccepted())
-        previewListReport(steps(), MainLink.language);
-}
-
-void Tfa06_frm::ExportButtonClick() {
-    if (rangesAccepted() && exportListReport(steps(), MainLink.language))
-        close();
+    return LineReport.report();
 }
 
 void Tfa06_frm::pick(TVeltranaMaskEdit* box) {
     if (box == FromClient || box == ToClient)
-        pickIntoListBox(*m_company, box, ListPick::Client);
+        pickIntoListBox(connection(), box, ListPick::Client);
     else if (box == FromLineCode || box == ToLineCode)
-        pickIntoListBox(*m_company, box, ListPick::Line);
+        pickIntoListBox(connection(), box, ListPick::Line);
     else if (box == FromItemCode)
-        pickIntoListBox(*m_company, box, ListPick::Item, FromLineCode->Text().trimmed());
+        pickIntoListBox(connection(), box, ListPick::Item, FromLineCode->Text().trimmed());
     else if (box == ToItemCode)
-        pickIntoListBox(*m_company, box, ListPick::Item, ToLineCode->Text().trimmed());
+        pickIntoListBox(connection(), box, ListPick::Item, ToLineCode->Text().trimmed());
     else if (box == FromOrder || box == ToOrder)
-        pickIntoListBox(*m_company, box, ListPick::Document, QString(),
+        pickIntoListBox(connection(), box, ListPick::Document, QString(),
                         QString::number(backOrders() ? 2 : lineSelection().kind));
     else if (box == which_store)
-        pickIntoListBox(*m_company, box, ListPick::Store);
+        pickIntoListBox(connection(), box, ListPick::Store);
 }
 
-void Tfa06_frm::FormKeyDown(QKeyEvent* key) {
-    if (!handleListScreenKey(key, focusWidget(),
-                             {QStringLiteral("fa06_frm"),
-                              [this](TVeltranaMaskEdit* box) { pick(box); },
-                              [this] { ExportButtonClick(); }, [this] { Button1Click(); },
-                              [this] { Button2Click(); }}))
-        TfrmVeltMain::FormKeyDown(key);
+bool Tfa06_frm::screenKey(QKeyEvent* key) {
+    auto* box = qobject_cast<TVeltranaMaskEdit*>(focusWidget());
+    if (key->key() != Qt::Key_F2 || !box)
+        return false;
+    pick(box);
+    return true;
 }
 
 } // namespace orvel::invoicing

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "forms/reportscreen.h"
 #include "invoicing/fa06_dm.h"
 #include "invoicing/fa06_report.h"
-#include "report/document.h"
 #include "report/reportchoices.h"
-#include "shell/listreport.h"
 
 #include <memory>
 
@@ -41,18 +39,13 @@ enum class Fa06Line : int {
 // "List of invoices/orders/quotes": prints, previews or exports the current lines of the
 // invoices, orders or quotes, or allocates the stock on hand to the open orders and lists the
 // order lines that can be delivered.
-class Tfa06_frm : public TfrmVeltMain {
+class Tfa06_frm : public TReportScreen {
     Q_OBJECT
 public:
     explicit Tfa06_frm(const QString& companyConnection, QWidget* parent = nullptr);
     explicit Tfa06_frm(QWidget* parent = nullptr);
     ~Tfa06_frm() override;
 
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-    void Button1Click(); // print
-    void Button2Click(); // preview
-    void ExportButtonClick();
     void Print_sortClick();
     // Leaving the store box: a store that is not on file is refused (false, focus back).
     bool which_storeExit();
@@ -60,10 +53,6 @@ public:
     bool backOrders() const;
     LineListSelection lineSelection() const;
     BackOrderSelection backOrderSelection() const;
-    // A reversed range is emptied (focus on its first box): false then.
-    bool rangesAccepted();
-    // The chosen report laid out for the current choices (back orders: allocated first).
-    report::RenderedDocument render();
     QString message(Fa06Line line) const;
 
     TRadioGroup *cbx_Active, *Print_sort;
@@ -74,25 +63,27 @@ public:
     QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4, *SpeedButton5,
         *SpeedButton6, *SpeedButton7, *SpeedButton8, *SpeedButton9;
     QComboBox *ComboBox1, *ComboBox2;
-    QCheckBox* PrintDialog;
-    QPushButton *PrintBtn, *PreviewBtn, *ExportBtn, *ExitBtn, *HelpBtn;
     QPlainTextEdit* IntlStrings1;
     Tfa06_qrfrm LineReport;
     TqrfrmBackOrders BackOrderReport;
     BackOrderOutcome lastAllocation;
 
+protected:
+    void activated() override;
+    // A reversed range is emptied (focus on its first box): false then.
+    bool choicesAccepted(Use use) override;
+    // The chosen report for the current choices (back orders: allocated first).
+    report::Report& prepare(Use use) override;
+    QString helpPage() const override { return QStringLiteral("fa06_frm"); }
+    bool screenKey(QKeyEvent* key) override;
+
 private:
-    report::Report& chosenReport();
-    ListReportSteps steps();
-    void loadRows();
     void pick(TVeltranaMaskEdit* box);
     std::optional<int> store() const;
 
-    std::unique_ptr<Connection> m_company;
     ledger::CompanyCurrencies m_currencies;
     std::unique_ptr<report::ListRowSource> m_rows;
     QList<int> m_stores;
-    bool m_activated = false;
 };
 
 } // namespace orvel::invoicing

@@ -27,15 +27,13 @@ namespace orvel::invoicing {
 Tfa16_frm::Tfa16_frm(QWidget* parent) : Tfa16_frm(openCompanyConnectionString(), parent) {}
 
 Tfa16_frm::Tfa16_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_company(std::make_unique<Connection>(companyConnection)) {
+    : TReportScreen(QStringLiteral("fa16"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tfa16_frm"));
     setWindowTitle(QStringLiteral("List of special prices"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(8);
-    auto* grid = new QGridLayout;
+    QWidget* central = centralWidget();
+    page()->setSpacing(8);
+    QGridLayout* grid = choices();
+    grid->setHorizontalSpacing(-1);
     Label1 = addPickLine(grid, central, 0, "Label1", "From client", FromClient, "FromClient", 10,
                          120, SpeedButton1, "SpeedButton1", "List of clients");
     Label2 = addPickLine(grid, central, 1, "Label2", "To client", ToClient, "ToClient", 10, 120,
@@ -55,27 +53,8 @@ Tfa16_frm::Tfa16_frm(const QString& companyConnection, QWidget* parent)
     grid->addWidget(Label6, 5, 0);
     grid->addWidget(cbx_Active, 5, 1, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(3, 1);
-    page->addLayout(grid);
-    PrintDialog = withObjectName(new QCheckBox(QStringLiteral("Display print dialog"), central),
-                                 "PrintDialog");
-    PrintDialog->setChecked(true);
-    page->addWidget(PrintDialog);
-    page->addStretch();
-
-    const ReportButtonRow row = addReportButtonRow(central, page);
-    PrintBtn = row.print;
-    PreviewBtn = row.preview;
-    ExportBtn = row.exportButton;
-    HelpBtn = row.help;
-    ExitBtn = row.exit;
-    connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tfa16_frm::Button1Click));
-    connect(PreviewBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tfa16_frm::Button2Click));
-    connect(ExportBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tfa16_frm::ExportButtonClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("fa16_frm")); }); });
+    PrintDialogBox->setObjectName(QStringLiteral("PrintDialog"));
+    PrintDialogBox->setText(QStringLiteral("Display print dialog"));
     for (auto [button, box] :
          {std::pair{SpeedButton1, FromClient}, std::pair{SpeedButton2, ToClient},
           std::pair{SpeedButton3, Line}, std::pair{SpeedButton4, From_item},
@@ -87,11 +66,8 @@ Tfa16_frm::Tfa16_frm(const QString& companyConnection, QWidget* parent)
 
 Tfa16_frm::~Tfa16_frm() = default;
 
-void Tfa16_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    const QString table = QStringLiteral("fa16") + MainLink.LangStr;
+void Tfa16_frm::activated() {
+    const QString table = code() + MainLink.LangStr;
     TranslateForm(this, table);
     Connection languages(languageConnectionString(MainLink.connection));
     m_report.translate(languages, languageTableName(table, MainLink.language, intlSetting()));
@@ -110,59 +86,33 @@ SpecialPriceSelection Tfa16_frm::selection() const {
     return s;
 }
 
-bool Tfa16_frm::rangesAccepted() {
-    return !clearReversedRange(FromClient, ToClient) && !clearReversedRange(From_item, To_item);
+bool Tfa16_frm::choicesAccepted(Use) {
+    return rangesAccepted({{FromClient, ToClient}, {From_item, To_item}});
 }
 
-void Tfa16_frm::loadRows() {
-    FormActivate();
-    m_rows = specialPriceRows(specialPriceEntries(*m_company, selection()), msg("fa16.badFormula"));
+report::Report& Tfa16_frm::prepare(Use) {
+    m_rows =
+        specialPriceRows(specialPriceEntries(connection(), selection()), msg("fa16.badFormula"));
     m_report.setSource(m_rows.get());
     m_report.prepare(ModuleLink.comp_name, ModuleLink.username);
-}
-
-report::RenderedDocument Tfa16_frm::render() {
-    loadRows();
-    return report::ReportEngine().generate(m_report.report());
-}
-
-ListReportSteps Tfa16_frm::steps() {
-    return listReportSteps(
-        this, {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn}, [this] { loadRows(); },
-        [this]() -> report::Report& { return m_report.report(); });
-}
-
-void Tfa16_frm::Button1Click() {
-    if (rangesAccepted())
-        printListReport(steps(), PrintDialog->isChecked(), MainLink.language);
-}
-
-void Tfa16_frm::Button2Click() {
-    if (rangesAccepted())
-        previewListReport(steps(), MainLink.language);
-}
-
-void Tfa16_frm::ExportButtonClick() {
-    if (rangesAccepted() && exportListReport(steps(), MainLink.language))
-        close();
+    return m_report.report();
 }
 
 void Tfa16_frm::pick(TVeltranaMaskEdit* box) {
     if (box == FromClient || box == ToClient)
-        pickIntoListBox(*m_company, box, ListPick::Client);
+        pickIntoListBox(connection(), box, ListPick::Client);
     else if (box == Line)
-        pickIntoListBox(*m_company, box, ListPick::Line);
+        pickIntoListBox(connection(), box, ListPick::Line);
     else
-        pickIntoListBox(*m_company, box, ListPick::Item, Line->Text().trimmed());
+        pickIntoListBox(connection(), box, ListPick::Item, Line->Text().trimmed());
 }
 
-void Tfa16_frm::FormKeyDown(QKeyEvent* key) {
-    if (!handleListScreenKey(key, focusWidget(),
-                             {QStringLiteral("fa16_frm"),
-                              [this](TVeltranaMaskEdit* box) { pick(box); },
-                              [this] { ExportButtonClick(); }, [this] { Button1Click(); },
-                              [this] { Button2Click(); }}))
-        TfrmVeltMain::FormKeyDown(key);
+bool Tfa16_frm::screenKey(QKeyEvent* key) {
+    auto* box = qobject_cast<TVeltranaMaskEdit*>(focusWidget());
+    if (key->key() != Qt::Key_F2 || !box)
+        return false;
+    pick(box);
+    return true;
 }
 
 } // namespace orvel::invoicing

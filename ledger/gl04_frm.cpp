@@ -30,7 +30,7 @@ Tgl04_frm::Tgl04_frm(const QString& companyConnection, QWidget* parent)
 
 Tgl04_frm::~Tgl04_frm() = default;
 
-void Tgl04_frm::activated() {
+void Tgl04_frm::settingsRead() {
     translateReport(m_byEntry.report());
     translateReport(m_byDate.report());
     m_workTable =

@@ -30,7 +30,7 @@ public:
 protected:
     int currentYearLine() const override { return Gl04Line::CurrentYear; }
     int periodMessageLine() const override { return Gl04Line::InvalidPeriod; }
-    void activated() override;
+    void settingsRead() override;
     bool datesAccepted() override;
     report::Report& prepareRun(bool excel) override;
 

@@ -30,7 +30,7 @@ Tgl08_frm::Tgl08_frm(const QString& companyConnection, QWidget* parent)
 
 Tgl08_frm::~Tgl08_frm() = default;
 
-void Tgl08_frm::activated() {
+void Tgl08_frm::settingsRead() {
     translateReport(m_periodReport.report());
     translateReport(m_dateReport.report());
 }

@@ -24,7 +24,7 @@ public:
 protected:
     int currentYearLine() const override { return 1; }
     int periodMessageLine() const override { return 0; }
-    void activated() override;
+    void settingsRead() override;
     report::Report& prepareRun(bool excel) override;
 
 private:

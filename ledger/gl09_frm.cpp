@@ -39,7 +39,7 @@ Tgl09_frm::Tgl09_frm(const QString& companyConnection, QWidget* parent)
 
 Tgl09_frm::~Tgl09_frm() = default;
 
-void Tgl09_frm::activated() {
+void Tgl09_frm::settingsRead() {
     translateReport(m_listing.report());
     translateReport(m_summary.report());
     m_summaryTable =

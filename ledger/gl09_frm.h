@@ -39,7 +39,7 @@ public:
 protected:
     int currentYearLine() const override { return Gl09Line::CurrentYear; }
     int periodMessageLine() const override { return Gl09Line::InvalidPeriod; }
-    void activated() override;
+    void settingsRead() override;
     report::Report& prepareRun(bool excel) override;
 
 private:

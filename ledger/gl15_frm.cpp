@@ -2,107 +2,66 @@
 
 #include "ledger/reportruns.h"
 
-#include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
+#include "platform/texts.h"
 #include "report/engine.h"
-#include "report/exportdialog.h"
-#include "report/preview.h"
-#include "shell/modal.h"
 
-#include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace orvel::ledger {
 
 Tgl15_frm::Tgl15_frm(QWidget* parent) : Tgl15_frm(openCompanyConnectionString(), parent) {}
 
 Tgl15_frm::Tgl15_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_company(companyConnection) {
+    : TReportScreen(QStringLiteral("gl15"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tgl15_frm"));
     setWindowTitle(QStringLiteral("Chart of accounts"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(10);
-
-    auto* grid = new QGridLayout;
-    const AccountBox from = addAccountBox(central, grid, 0, "Label1",
+    QWidget* central = centralWidget();
+    const AccountBox from = addAccountBox(central, choices(), 0, "Label1",
                                           QStringLiteral("From account"), "Edit1", "SearchBtn1");
-    const AccountBox to = addAccountBox(central, grid, 1, "Label2", QStringLiteral("To account"),
-                                        "Edit2", "SearchBtn2");
+    const AccountBox to = addAccountBox(central, choices(), 1, "Label2",
+                                        QStringLiteral("To account"), "Edit2", "SearchBtn2");
     Label1 = from.label;
     Edit1 = from.edit;
     SearchBtn1 = from.button;
     Label2 = to.label;
     Edit2 = to.edit;
     SearchBtn2 = to.button;
-    grid->setColumnStretch(3, 1);
-    page->addLayout(grid);
+    choices()->setColumnStretch(3, 1);
 
-    RadioGroup1 = new TRadioGroup(central);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1 = withObjectName(new TRadioGroup(central), "RadioGroup1");
     RadioGroup1->setTitle(QStringLiteral("Accounts"));
     RadioGroup1->setItems(
         {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
     RadioGroup1->setColumns(3);
     RadioGroup1->setItemIndex(0);
-    page->addWidget(RadioGroup1);
-    CheckBox1 = new QCheckBox(QStringLiteral("Display Print Dialog box"), central);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(true);
-    page->addWidget(CheckBox1);
-    DefaultLabel = new QLabel(QStringLiteral("Default"), central);
-    DefaultLabel->setObjectName(QStringLiteral("DefaultLabel"));
+    addBeforePrinterChoice(RadioGroup1);
+    // The word the list prints for an account in the default currency (translated).
+    DefaultLabel = withObjectName(new QLabel(QStringLiteral("Default"), central), "DefaultLabel");
     DefaultLabel->hide();
-    page->addStretch();
 
-    const ReportButtonRow row = addReportButtonRow(central, page);
-    PrintBtn = row.print;
-    PreviewBtn = row.preview;
-    ExportBtn = row.exportButton;
-    HelpBtn = row.help;
-    ExitBtn = row.exit;
-
-    connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl15_frm::PrintBtnClick));
-    connect(PreviewBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tgl15_frm::PreviewBtnClick));
-    connect(ExportBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tgl15_frm::ExportBtnClick));
     connect(SearchBtn1, &QToolButton::clicked, this,
             guardedHandler(this, &Tgl15_frm::SearchBtn1Click));
     connect(SearchBtn2, &QToolButton::clicked, this,
             guardedHandler(this, &Tgl15_frm::SearchBtn2Click));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("gl15_frm")); }); });
 }
 
 Tgl15_frm::~Tgl15_frm() = default;
 
-void Tgl15_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    const QString table = QStringLiteral("gl15") + MainLink.LangStr;
+void Tgl15_frm::activated() {
+    const QString table = code() + MainLink.LangStr;
     TranslateForm(this, table);
     Connection languages(languageConnectionString(MainLink.connection));
     m_report.translate(languages,
                        languageTableName(table, MainLink.language, intlSetting()).mid(4));
-    m_company.open();
 }
 
 ChartSelection Tgl15_frm::selection() const {
@@ -113,43 +72,16 @@ ChartSelection Tgl15_frm::selection() const {
     return s;
 }
 
-report::RenderedDocument Tgl15_frm::render(bool excel) {
-    FormActivate();
-    m_rows = chartRows(m_company, selection(), DefaultLabel->text());
+report::Report& Tgl15_frm::prepare(Use) {
+    m_rows = chartRows(connection(), selection(), DefaultLabel->text());
     m_report.setSource(m_rows.get());
-    m_report.prepare(ModuleLink.comp_name, ModuleLink.username, excel);
-    return report::ReportEngine().generate(m_report.report());
+    m_report.prepare(ModuleLink.comp_name, ModuleLink.username, false);
+    return m_report.report();
 }
 
 void Tgl15_frm::writePdf(const QString& path) {
-    report::writePdf(render(), path, MainLink.language);
-}
-
-void Tgl15_frm::PrintBtnClick() {
-    report::setExportProduct(QString());
-    ButtonsBusy busy({PrintBtn, PreviewBtn, ExportBtn});
-    printReport(this, CheckBox1->isChecked(), [this] { return render(); });
-}
-
-void Tgl15_frm::PreviewBtnClick() {
-    report::setExportProduct(QString());
-    ButtonsBusy busy({PrintBtn, PreviewBtn, ExportBtn});
-    const report::RenderedDocument doc = render();
-    previewReport(this, m_report.report(), doc);
-}
-
-void Tgl15_frm::ExportBtnClick() {
-    bool exported = false;
-    {
-        ButtonsBusy busy({PrintBtn, PreviewBtn, ExportBtn});
-        FormActivate();
-        m_rows = chartRows(m_company, selection(), DefaultLabel->text());
-        m_report.setSource(m_rows.get());
-        m_report.prepare(ModuleLink.comp_name, ModuleLink.username, false);
-        exported = exportReport(this, m_report.report());
-    }
-    if (exported)
-        close();
+    if (const auto doc = render())
+        report::writePdf(*doc, path, MainLink.language);
 }
 
 void Tgl15_frm::SearchBtn1Click() {
@@ -162,20 +94,11 @@ void Tgl15_frm::SearchBtn2Click() {
         Edit2->SetText(QString::number(account));
 }
 
-void Tgl15_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = false;
-    runGuarded([&] {
-        handled = runReportKey(
-            key, {[] { showScreenHelp(QStringLiteral("gl15_frm")); },
-                  [this] { Edit2->hasFocus() ? SearchBtn2Click() : SearchBtn1Click(); },
-                  [this] { PrintBtnClick(); }, [this] { PreviewBtnClick(); },
-                  [this] { ExportBtnClick(); }});
-    });
-    if (handled) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
+bool Tgl15_frm::screenKey(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F2)
+        return false;
+    Edit2->hasFocus() ? SearchBtn2Click() : SearchBtn1Click();
+    return true;
 }
 
 } // namespace orvel::ledger

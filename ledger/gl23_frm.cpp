@@ -75,7 +75,7 @@ Tgl23_frm::Tgl23_frm(const QString& companyConnection, QWidget* parent)
     }
     g->addWidget(SubtotalCheck, row, 0, 1, 2);
     g->setColumnStretch(2, 1);
-    CheckBox1->setText(QStringLiteral("Display printer setup dialog "));
+    PrintDialogBox->setText(QStringLiteral("Display printer setup dialog "));
     IntlStrings1->setPlainText(QStringLiteral(
         "Transaction journals\n\n\n\nThe period number is not valid.\n\n\nCurrent year\n"
         "Account\nDescription\nDebit\nCredit\nTransaction journals"));
@@ -83,7 +83,7 @@ Tgl23_frm::Tgl23_frm(const QString& companyConnection, QWidget* parent)
 
 Tgl23_frm::~Tgl23_frm() = default;
 
-void Tgl23_frm::activated() {
+void Tgl23_frm::settingsRead() {
     for (auto& l : m_layouts)
         translateReport(l->report());
     m_printed = m_currencies.printedChoices(PrintedCombo->itemText(0));
@@ -92,7 +92,7 @@ void Tgl23_frm::activated() {
         PrintedCombo->addItem(choice.text);
     m_workTable =
         JournalWorkTable::create(company(), sqlFolder(), MainLink.session_id, ModuleLink.comp);
-    CheckBox1->setFocus();
+    PrintDialogBox->setFocus();
 }
 
 TransactionJournalOptions Tgl23_frm::options() const {

@@ -38,7 +38,7 @@ public:
 protected:
     int currentYearLine() const override { return Gl23Line::CurrentYear; }
     int periodMessageLine() const override { return Gl23Line::InvalidPeriod; }
-    void activated() override;
+    void settingsRead() override;
     report::Report& prepareRun(bool excel) override;
 
 private:

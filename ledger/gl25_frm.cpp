@@ -79,7 +79,7 @@ Tgl25_frm::~Tgl25_frm() {
     disconnect(which_budget, nullptr, this, nullptr);
 }
 
-void Tgl25_frm::activated() {
+void Tgl25_frm::settingsRead() {
     translateReport(m_report.report());
     which_budget->SetText(budgetNames(company()).value(0));
 }

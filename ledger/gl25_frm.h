@@ -32,7 +32,7 @@ public:
 protected:
     int currentYearLine() const override { return CurrentYear; }
     int periodMessageLine() const override { return BadPeriod; }
-    void activated() override;
+    void settingsRead() override;
     // A run needs a budget that exists.
     bool datesAccepted() override;
     report::Report& prepareRun(bool excel) override;

@@ -36,13 +36,10 @@ namespace orvel::ledger {
 
 TLedgerReport_frm::TLedgerReport_frm(const QString& code, const QString& companyConnection,
                                      Parts parts, QWidget* parent)
-    : TfrmVeltMain(parent), m_code(code), m_parts(parts), m_company(companyConnection) {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(8);
-    auto* grid = new QGridLayout;
+    : TReportScreen(code, companyConnection, parent), m_parts(parts) {
+    QWidget* central = centralWidget();
+    auto* grid = choices();
+    page()->setSpacing(8);
     m_top = grid;
     // Row 0 is left to the screen's own first choice (topGrid()).
     int row = 1;
@@ -104,7 +101,6 @@ TLedgerReport_frm::TLedgerReport_frm(const QString& code, const QString& company
     grid->addWidget(YearLabel, row, 0);
     grid->addWidget(YearCombo, row, 1, 1, 2);
     grid->setColumnStretch(3, 1);
-    page->addLayout(grid);
 
     RadioGroup1 = new TRadioGroup(central);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
@@ -114,30 +110,12 @@ TLedgerReport_frm::TLedgerReport_frm(const QString& code, const QString& company
     RadioGroup1->setColumns(3);
     RadioGroup1->setItemIndex(0);
     RadioGroup1->setVisible(parts.accounts);
-    page->addWidget(RadioGroup1);
+    addBeforePrinterChoice(RadioGroup1);
     m_extra = new QGridLayout;
-    page->addLayout(m_extra);
-    CheckBox1 = new QCheckBox(QStringLiteral("Display Print Dialog box"), central);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(true);
-    page->addWidget(CheckBox1);
+    addBeforePrinterChoice(m_extra);
     IntlStrings1 = new QPlainTextEdit(central);
     IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
     IntlStrings1->hide();
-    page->addStretch();
-
-    const ReportButtonRow buttons = addReportButtonRow(central, page);
-    PrintBtn = buttons.print;
-    PreviewBtn = buttons.preview;
-    ExportBtn = buttons.exportButton;
-    HelpBtn = buttons.help;
-    ExitBtn = buttons.exit;
-    connect(PrintBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &TLedgerReport_frm::PrintBtnClick));
-    connect(PreviewBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &TLedgerReport_frm::PreviewBtnClick));
-    connect(ExportBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &TLedgerReport_frm::ExportBtnClick));
     connect(SearchBtn1, &QToolButton::clicked, this,
             guardedHandler(this, &TLedgerReport_frm::SearchBtn1Click));
     connect(SearchBtn2, &QToolButton::clicked, this,
@@ -152,9 +130,6 @@ TLedgerReport_frm::TLedgerReport_frm(const QString& code, const QString& company
                 Period->setFocus();
         });
     });
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { showScreenHelp(m_code + QStringLiteral("_frm")); }); });
 }
 
 TLedgerReport_frm::~TLedgerReport_frm() = default;
@@ -167,18 +142,14 @@ QString TLedgerReport_frm::sqlFolder() const {
     return MainLink.pgmdrive + QStringLiteral("/sql");
 }
 
-void TLedgerReport_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, m_code + MainLink.LangStr);
-    m_company.open();
-    const LedgerPeriods settings = LedgerPeriods::read(m_company);
+void TLedgerReport_frm::activated() {
+    TranslateForm(this, code() + MainLink.LangStr);
+    const LedgerPeriods settings = LedgerPeriods::read(company());
     m_periodType = settings.periodType;
     m_glPeriod = settings.glPeriod;
     m_periods = settings.periods;
     Period->SetText(QString::number(m_glPeriod));
-    m_currencies = CompanyCurrencies::read(m_company);
+    m_currencies = CompanyCurrencies::read(company());
     SetCurrencyRates(m_currencies.rates);
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
                             QString::fromLatin1(DefaultInfo::FileName),
@@ -205,10 +176,10 @@ void TLedgerReport_frm::FormActivate() {
         w->setVisible(dates);
     DateLabel2->setVisible(dates && !m_parts.singleDate);
     DateEdit2->setVisible(dates && !m_parts.singleDate);
-    const YearSpan span = readYearSpan(m_company, ReportYear{});
+    const YearSpan span = readYearSpan(company(), ReportYear{});
     if (!m_parts.singleDate && span.first.isValid())
         DateEdit1->setDate(span.first);
-    activated();
+    settingsRead();
     if (m_parts.accountRange)
         Edit1->setFocus();
 }
@@ -251,20 +222,13 @@ bool TLedgerReport_frm::PeriodExit() {
 bool TLedgerReport_frm::datesAccepted() {
     if (m_parts.periodOnly || (!dateMode() && !m_parts.alwaysDates))
         return true;
-    const YearSpan span = readYearSpan(m_company, year());
+    const YearSpan span = readYearSpan(company(), year());
     const QDate to = m_parts.singleDate ? DateEdit1->date() : DateEdit2->date();
     const DateCheck check = checkReportDates(span, DateEdit1->date(), to);
     if (check == DateCheck::Ok)
         return true;
     showInformation(dateCheckMessage(check, m_parts.singleDate), this);
     return false;
-}
-
-void TLedgerReport_frm::translateReport(report::Report& r) {
-    Connection languages(languageConnectionString(MainLink.connection));
-    translateReportCaptions(
-        r, languages,
-        languageTableName(m_code + MainLink.LangStr, MainLink.language, intlSetting()));
 }
 
 QString TLedgerReport_frm::rangeText() const {
@@ -279,52 +243,17 @@ QString TLedgerReport_frm::rangeText() const {
 }
 
 std::optional<report::RenderedDocument> TLedgerReport_frm::render(bool excel) {
+    if (!excel)
+        return TReportScreen::render();
     FormActivate();
     if (!datesAccepted())
         return std::nullopt;
-    return report::ReportEngine().generate(prepareRun(excel));
+    return report::ReportEngine().generate(prepareRun(true));
 }
 
 void TLedgerReport_frm::writePdf(const QString& path) {
     if (auto doc = render())
         report::writePdf(*doc, path, MainLink.language);
-}
-
-QList<QWidget*> TLedgerReport_frm::runButtons() const {
-    return {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn};
-}
-
-void TLedgerReport_frm::PrintBtnClick() {
-    FormActivate();
-    report::setExportProduct(QString());
-    if (!datesAccepted())
-        return;
-    ButtonsBusy busy(runButtons());
-    printReport(this, CheckBox1->isChecked(),
-                [this] { return report::ReportEngine().generate(prepareRun(false)); });
-}
-
-void TLedgerReport_frm::PreviewBtnClick() {
-    FormActivate();
-    report::setExportProduct(QString());
-    if (!datesAccepted())
-        return;
-    ButtonsBusy busy(runButtons());
-    report::Report& r = prepareRun(false);
-    previewReport(this, r, report::ReportEngine().generate(r));
-}
-
-void TLedgerReport_frm::ExportBtnClick() {
-    FormActivate();
-    if (!datesAccepted())
-        return;
-    bool exported = false;
-    {
-        ButtonsBusy busy(runButtons());
-        exported = exportReport(this, prepareRun(false));
-    }
-    if (exported)
-        close();
 }
 
 void TLedgerReport_frm::SearchBtn1Click() {
@@ -339,21 +268,11 @@ void TLedgerReport_frm::SearchBtn2Click() {
     Edit2->setFocus();
 }
 
-void TLedgerReport_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = false;
-    runGuarded([&] {
-        std::function<void()> list;
-        if (m_parts.accountRange)
-            list = [this] { Edit2->hasFocus() ? SearchBtn2Click() : SearchBtn1Click(); };
-        handled = runReportKey(key, {[this] { showScreenHelp(m_code + QStringLiteral("_frm")); },
-                                     list, [this] { PrintBtnClick(); },
-                                     [this] { PreviewBtnClick(); }, [this] { ExportBtnClick(); }});
-    });
-    if (handled) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
+bool TLedgerReport_frm::screenKey(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F2 || !m_parts.accountRange)
+        return false;
+    Edit2->hasFocus() ? SearchBtn2Click() : SearchBtn1Click();
+    return true;
 }
 
 } // namespace orvel::ledger

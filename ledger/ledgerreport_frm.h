@@ -1,7 +1,6 @@
 #pragma once
 
-#include "forms/veltmain.h"
-#include "foundation/connection.h"
+#include "forms/reportscreen.h"
 #include "ledger/gl15_report.h"
 #include "report/document.h"
 #include "report/reportchoices.h"
@@ -30,10 +29,9 @@ namespace orvel::ledger {
 
 // The window the ledger report screens (trial balance, general ledger, general and
 // transaction journals) share: the account activity and bounds, the period or the dates, the
-// currency conversion, the year, the printer-dialog choice and Print, Preview, Export, Help
-// and Exit. A screen says which of the choices it shows, adds its own, and prepares its
-// report for a run.
-class TLedgerReport_frm : public TfrmVeltMain {
+// currency conversion and the year, on the report screen base. A screen says which of the
+// choices it shows, adds its own, and prepares its report for a run.
+class TLedgerReport_frm : public TReportScreen {
     Q_OBJECT
 public:
     struct Parts {
@@ -48,19 +46,13 @@ public:
                       QWidget* parent = nullptr);
     ~TLedgerReport_frm() override;
 
-    // First activation: texts, the company's settings and the lists (once).
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-    void PrintBtnClick();
-    void PreviewBtnClick();
-    void ExportBtnClick();
     void SearchBtn1Click();
     void SearchBtn2Click();
     // The period box is left: false (focus back) for a blank or invalid period.
     bool PeriodExit();
 
-    // Lays the report out for the current choices; false when a date check refused the run
-    // (its message shown).
+    // Lays the report out for the current choices (`excel`: its spreadsheet copy); nothing
+    // when a date check refused the run (its message shown).
     std::optional<report::RenderedDocument> render(bool excel = false);
     void writePdf(const QString& path);
 
@@ -68,7 +60,7 @@ public:
     ReportYear year() const;
     int conversion() const; // 0 none, 1 home, 2 to 5
     bool dateMode() const { return m_periodType != 0 && !m_parts.periodOnly; }
-    Connection& company() { return m_company; }
+    Connection& company() { return connection(); }
 
     QLabel *Label1, *Label2, *PeriodLabel, *PeriodHint, *DateLabel1, *DateLabel2, *ConvertLabel,
         *YearLabel;
@@ -77,8 +69,6 @@ public:
     QDateEdit *DateEdit1, *DateEdit2;
     QComboBox *ConvertCombo, *YearCombo;
     TRadioGroup* RadioGroup1;
-    QCheckBox* CheckBox1;
-    QPushButton *PrintBtn, *PreviewBtn, *ExportBtn, *ExitBtn, *HelpBtn;
     QPlainTextEdit* IntlStrings1;
 
 protected:
@@ -89,7 +79,6 @@ protected:
     QGridLayout* topGrid() { return m_top; }
     // The screen's message lines (IntlStrings1) and its texts' table code ("gl08").
     QString messageLine(int line) const;
-    const QString& code() const { return m_code; }
     // The line of the memo that is the current year's entry, and the one of the period message.
     virtual int currentYearLine() const = 0;
     virtual int periodMessageLine() const = 0;
@@ -97,27 +86,28 @@ protected:
     virtual bool datesAccepted();
     // Builds the rows and texts of the report for a run and returns it.
     virtual report::Report& prepareRun(bool excel) = 0;
-    // Called once the company is open (first activation), for the screen's own lists.
-    virtual void activated() {}
+    // Called once the company's settings are read (first activation), for the screen's own
+    // lists.
+    virtual void settingsRead() {}
     QString rangeText() const;
-    // The captions of a report from the screen's text table.
-    void translateReport(report::Report& r);
     QString sqlFolder() const;
+
+    void activated() override;
+    bool choicesAccepted(Use) override { return datesAccepted(); }
+    report::Report& prepare(Use) override { return prepareRun(false); }
+    QString helpPage() const override { return code() + QStringLiteral("_frm"); }
+    bool screenKey(QKeyEvent* key) override;
     int m_periodType = 0;
     int m_glPeriod = 0;
     int m_periods = 12;
     CompanyCurrencies m_currencies;
 
 private:
-    QList<QWidget*> runButtons() const;
-    QString m_code;
     Parts m_parts;
-    Connection m_company;
     QList<CurrencyChoice> m_conversions;
     QList<int> m_years;
     QGridLayout* m_extra = nullptr;
     QGridLayout* m_top = nullptr;
-    bool m_activated = false;
 };
 
 } // namespace orvel::ledger

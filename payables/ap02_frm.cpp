@@ -24,16 +24,13 @@ namespace orvel::payables {
 Tap02_frm::Tap02_frm(QWidget* parent) : Tap02_frm(openCompanyConnectionString(), parent) {}
 
 Tap02_frm::Tap02_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_company(companyConnection) {
+    : TReportScreen(QStringLiteral("ap02"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tap02_frm"));
     setWindowTitle(QStringLiteral("List of suppliers"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(8);
-
-    auto* grid = new QGridLayout;
+    QWidget* central = centralWidget();
+    page()->setSpacing(8);
+    QGridLayout* grid = choices();
+    grid->setHorizontalSpacing(-1);
     auto line = [&](const char* labelName, const char* text, TVeltranaMaskEdit*& edit,
                     const char* editName, QToolButton*& button, const char* buttonName, int row,
                     int length) {
@@ -58,9 +55,8 @@ Tap02_frm::Tap02_frm(const QString& companyConnection, QWidget* parent)
                   "Search_btn2", 1, 10);
     Label3 = line("Label3", "Which territory", Terr, "Terr", BitBtn3, "BitBtn3", 2, 12);
     grid->setColumnStretch(3, 1);
-    page->addLayout(grid);
 
-    auto* choices = new QHBoxLayout;
+    auto* kinds = new QHBoxLayout;
     cbx_Active = withObjectName(new TRadioGroup(central), "cbx_Active");
     cbx_Active->setTitle(QStringLiteral("Accounts"));
     cbx_Active->setItems(
@@ -70,29 +66,10 @@ Tap02_frm::Tap02_frm(const QString& companyConnection, QWidget* parent)
     Detail_Summary->setTitle(QStringLiteral("Report"));
     Detail_Summary->setItems({QStringLiteral("Detailed"), QStringLiteral("Summary")});
     Detail_Summary->setItemIndex(0);
-    choices->addWidget(cbx_Active);
-    choices->addWidget(Detail_Summary);
-    page->addLayout(choices);
-    PrintDialog = withObjectName(new QCheckBox(QStringLiteral("Display Print Dialog box"), central),
-                                 "PrintDialog");
-    PrintDialog->setChecked(true);
-    page->addWidget(PrintDialog);
-    page->addStretch();
-
-    const ReportButtonRow row = addReportButtonRow(central, page);
-    PrintBtn = row.print;
-    PreviewBtn = row.preview;
-    ExportBtn = row.exportButton;
-    HelpBtn = row.help;
-    ExitBtn = row.exit;
-    connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tap02_frm::Button1Click));
-    connect(PreviewBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tap02_frm::Button2Click));
-    connect(ExportBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tap02_frm::ExportButtonClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("ap02_frm")); }); });
+    kinds->addWidget(cbx_Active);
+    kinds->addWidget(Detail_Summary);
+    addBeforePrinterChoice(kinds);
+    PrintDialogBox->setObjectName(QStringLiteral("PrintDialog"));
     connect(Search_btn1, &QToolButton::clicked, this,
             [this] { runGuarded([&] { pick(FromSupplier, false); }); });
     connect(Search_btn2, &QToolButton::clicked, this,
@@ -103,13 +80,9 @@ Tap02_frm::Tap02_frm(const QString& companyConnection, QWidget* parent)
 
 Tap02_frm::~Tap02_frm() = default;
 
-void Tap02_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    const QString table = QStringLiteral("ap02") + MainLink.LangStr;
+void Tap02_frm::activated() {
+    const QString table = code() + MainLink.LangStr;
     TranslateForm(this, table);
-    m_company.open();
     Connection languages(languageConnectionString(MainLink.connection));
     const QString texts = languageTableName(table, MainLink.language, intlSetting());
     for (Tap02_qrfrm* r : {&m_detailed, &m_summary}) {
@@ -136,35 +109,11 @@ Tap02_qrfrm& Tap02_frm::chosenReport() {
     return Detail_Summary->itemIndex() == 1 ? m_summary : m_detailed;
 }
 
-void Tap02_frm::loadRows() {
-    FormActivate();
-    m_rows = supplierListRows(m_company, selection());
+report::Report& Tap02_frm::prepare(Use) {
+    m_rows = supplierListRows(connection(), selection());
     chosenReport().setSource(m_rows.get());
     chosenReport().prepare(ModuleLink.comp_name, ModuleLink.username);
-}
-
-report::RenderedDocument Tap02_frm::render() {
-    loadRows();
-    return report::ReportEngine().generate(chosenReport().report());
-}
-
-ListReportSteps Tap02_frm::steps() {
-    return listReportSteps(
-        this, {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn}, [this] { loadRows(); },
-        [this]() -> report::Report& { return chosenReport().report(); });
-}
-
-void Tap02_frm::Button1Click() {
-    printListReport(steps(), PrintDialog->isChecked(), MainLink.language);
-}
-
-void Tap02_frm::Button2Click() {
-    previewListReport(steps(), MainLink.language);
-}
-
-void Tap02_frm::ExportButtonClick() {
-    if (exportListReport(steps(), MainLink.language))
-        close();
+    return chosenReport().report();
 }
 
 void Tap02_frm::pick(TVeltranaMaskEdit* edit, bool territory) {
@@ -175,32 +124,15 @@ void Tap02_frm::pick(TVeltranaMaskEdit* edit, bool territory) {
     edit->setFocus();
 }
 
-void Tap02_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = true;
-    runGuarded([&] {
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        if (key->key() == Qt::Key_F1)
-            showScreenHelp(QStringLiteral("ap02_frm"));
-        else if (key->key() == Qt::Key_F2 && FromSupplier->hasFocus())
-            pick(FromSupplier, false);
-        else if (key->key() == Qt::Key_F2 && ToSupplier->hasFocus())
-            pick(ToSupplier, false);
-        else if (key->key() == Qt::Key_F2 && Terr->hasFocus())
-            pick(Terr, true);
-        else if (ctrl && key->key() == Qt::Key_E)
-            ExportButtonClick();
-        else if (ctrl && key->key() == Qt::Key_P)
-            Button1Click();
-        else if (ctrl && key->key() == Qt::Key_R)
-            Button2Click();
-        else
-            handled = false;
-    });
-    if (handled) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
+bool Tap02_frm::screenKey(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F2)
+        return false;
+    for (TVeltranaMaskEdit* edit : {FromSupplier, ToSupplier, Terr})
+        if (edit->hasFocus()) {
+            pick(edit, edit == Terr);
+            return true;
+        }
+    return false;
 }
 
 } // namespace orvel::payables

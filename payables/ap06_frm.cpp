@@ -32,14 +32,12 @@ namespace orvel::payables {
 Tap06_frm::Tap06_frm(QWidget* parent) : Tap06_frm(openCompanyConnectionString(), parent) {}
 
 Tap06_frm::Tap06_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_dm(std::make_unique<Tap06_dm>(companyConnection)) {
+    : TReportScreen(QStringLiteral("ap06"), QString(), parent),
+      m_dm(std::make_unique<Tap06_dm>(companyConnection)) {
     setObjectName(QStringLiteral("Tap06_frm"));
     setWindowTitle(QStringLiteral("Aging of accounts"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(8);
+    QWidget* central = centralWidget();
+    page()->setSpacing(8);
 
     auto* columns = new QHBoxLayout;
     auto* grid = new QGridLayout;
@@ -105,31 +103,19 @@ Tap06_frm::Tap06_frm(const QString& companyConnection, QWidget* parent)
     zerobalance = check("zerobalance", "Print suppliers with zero balance", false);
     CheckBox1 = check("CheckBox1", "Print from history data", false);
     Detailed_report = check("Detailed_report", "Detailed report", true);
-    PrintDialog = check("PrintDialog", "Display Print Dialog box", true);
+    // The printer choice last of the boxes, under its name of the screen's table.
+    page()->removeWidget(PrintDialogBox);
+    PrintDialogBox->setObjectName(QStringLiteral("PrintDialog"));
+    right->addWidget(PrintDialogBox);
     right->addStretch();
     columns->addLayout(right);
-    page->addLayout(columns);
-    page->addStretch();
+    addBeforePrinterChoice(columns);
 
     IntlStrings1 = withObjectName(new QPlainTextEdit(this), "IntlStrings1");
     IntlStrings1->hide();
     IntlStrings1->setPlainText(QStringLiteral("Pur\nPay\nAdj\nDeb\nCre\nDis\nDefault\n"
                                               "No conversion"));
 
-    const ReportButtonRow row = addReportButtonRow(central, page);
-    PrintBtn = row.print;
-    PreviewBtn = row.preview;
-    ExportBtn = row.exportButton;
-    HelpBtn = row.help;
-    ExitBtn = row.exit;
-    connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tap06_frm::Button1Click));
-    connect(PreviewBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tap06_frm::Button2Click));
-    connect(ExportBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tap06_frm::ExportButtonClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("ap06_frm")); }); });
     connect(BitBtn1, &QToolButton::clicked, this,
             [this] { runGuarded([&] { pick(FromSupplier); }); });
     connect(BitBtn2, &QToolButton::clicked, this,
@@ -145,11 +131,8 @@ QString Tap06_frm::message(int line) const {
     return memoLines(IntlStrings1->toPlainText()).value(line);
 }
 
-void Tap06_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    const QString table = QStringLiteral("ap06") + MainLink.LangStr;
+void Tap06_frm::activated() {
+    const QString table = code() + MainLink.LangStr;
     TranslateForm(this, table);
     m_dm->open();
     Connection languages(languageConnectionString(MainLink.connection));
@@ -213,8 +196,11 @@ Tap06_qrfrm& Tap06_frm::chosenReport() {
     return Detailed_report->isChecked() ? m_detailed : m_summary;
 }
 
-void Tap06_frm::loadRows() {
-    FormActivate();
+bool Tap06_frm::choicesAccepted(Use use) {
+    return use != Use::Export || rangesAccepted({{FromSupplier, ToSupplier}});
+}
+
+report::Report& Tap06_frm::prepare(Use) {
     const PayableAgingSelection s = selection();
     QStringList types;
     for (int i = 0; i < 6; ++i)
@@ -230,32 +216,7 @@ void Tap06_frm::loadRows() {
     r.prepare(ModuleLink.comp_name, ModuleLink.username, formatDate(s.agingDate),
               m_dm->settings().titles, currency,
               SupplierComments->isChecked() && SupplierComments->isEnabled(), aging.total);
-}
-
-report::RenderedDocument Tap06_frm::render() {
-    loadRows();
-    return report::ReportEngine().generate(chosenReport().report());
-}
-
-ListReportSteps Tap06_frm::steps() {
-    return listReportSteps(
-        this, {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn}, [this] { loadRows(); },
-        [this]() -> report::Report& { return chosenReport().report(); });
-}
-
-void Tap06_frm::Button1Click() {
-    printListReport(steps(), PrintDialog->isChecked(), MainLink.language);
-}
-
-void Tap06_frm::Button2Click() {
-    previewListReport(steps(), MainLink.language);
-}
-
-void Tap06_frm::ExportButtonClick() {
-    if (clearReversedRange(FromSupplier, ToSupplier))
-        return;
-    if (exportListReport(steps(), MainLink.language))
-        close();
+    return r.report();
 }
 
 void Tap06_frm::Detailed_reportClick() {
@@ -276,30 +237,15 @@ void Tap06_frm::pick(TVeltranaMaskEdit* edit) {
     edit->setFocus();
 }
 
-void Tap06_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = true;
-    runGuarded([&] {
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        if (key->key() == Qt::Key_F1)
-            showScreenHelp(QStringLiteral("ap06_frm"));
-        else if (key->key() == Qt::Key_F2 && FromSupplier->hasFocus())
-            pick(FromSupplier);
-        else if (key->key() == Qt::Key_F2 && ToSupplier->hasFocus())
-            pick(ToSupplier);
-        else if (ctrl && key->key() == Qt::Key_E)
-            ExportButtonClick();
-        else if (ctrl && key->key() == Qt::Key_P)
-            Button1Click();
-        else if (ctrl && key->key() == Qt::Key_R)
-            Button2Click();
-        else
-            handled = false;
-    });
-    if (handled) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
+bool Tap06_frm::screenKey(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F2)
+        return false;
+    for (TVeltranaMaskEdit* edit : {FromSupplier, ToSupplier})
+        if (edit->hasFocus()) {
+            pick(edit);
+            return true;
+        }
+    return false;
 }
 
 } // namespace orvel::payables

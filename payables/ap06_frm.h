@@ -1,10 +1,8 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "forms/reportscreen.h"
 #include "payables/ap06_dm.h"
 #include "payables/ap06_report.h"
-#include "report/document.h"
-#include "shell/listreport.h"
 
 #include <memory>
 
@@ -32,25 +30,18 @@ enum class Ap06Line : int {
 
 // "Aging of accounts": prints, previews or exports the aging of the suppliers' open items (or
 // their history) at a date, detailed or summary. Writes nothing.
-class Tap06_frm : public TfrmVeltMain {
+class Tap06_frm : public TReportScreen {
     Q_OBJECT
 public:
     explicit Tap06_frm(const QString& companyConnection, QWidget* parent = nullptr);
     explicit Tap06_frm(QWidget* parent = nullptr);
     ~Tap06_frm() override;
 
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-    void Button1Click(); // print
-    void Button2Click(); // preview
-    void ExportButtonClick();
     void Detailed_reportClick();
     void CheckBox1Click();
 
     PayableAgingSelection selection() const;
     Tap06_qrfrm& chosenReport();
-    // The chosen report laid out for the current choices.
-    report::RenderedDocument render();
     Tap06_dm& dm() { return *m_dm; }
 
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *AllLabel;
@@ -60,22 +51,26 @@ public:
     QToolButton *BitBtn1, *BitBtn2;
     QComboBox *older_than, *ComboBox1, *ComboBox2;
     QCheckBox *use_du_date, *Include_subsequent, *SupplierComments, *zerobalance, *CheckBox1,
-        *Detailed_report, *PrintDialog;
-    QPushButton *PrintBtn, *PreviewBtn, *ExportBtn, *ExitBtn, *HelpBtn;
+        *Detailed_report;
     QPlainTextEdit* IntlStrings1;
+
+protected:
+    void activated() override;
+    // A supplier range typed backwards refuses the export.
+    bool choicesAccepted(Use use) override;
+    report::Report& prepare(Use use) override;
+    QString helpPage() const override { return QStringLiteral("ap06_frm"); }
+    bool screenKey(QKeyEvent* key) override;
 
 private:
     QString message(int line) const;
     QString message(Ap06Line line) const;
-    ListReportSteps steps();
-    void loadRows();
     void pick(TVeltranaMaskEdit* edit);
 
     std::unique_ptr<Tap06_dm> m_dm;
     Tap06_qrfrm m_detailed{false};
     Tap06_qrfrm m_summary{true};
     std::unique_ptr<report::ListRowSource> m_rows;
-    bool m_activated = false;
 };
 
 } // namespace orvel::payables

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "forms/reportscreen.h"
 #include "forms/veltmain.h"
 #include "payables/ap09_dm.h"
 #include "payables/chequelist.h"
 #include "report/document.h"
-#include "shell/listreport.h"
 
 #include <QDialog>
 #include <QStandardItemModel>

@@ -1,6 +1,7 @@
 #include "purchasing/cf12_frm.h"
 
 #include "forms/exceptionlog.h"
+#include "forms/reportscreen.h"
 #include "forms/translate.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
@@ -12,7 +13,6 @@
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "purchasing/entrywidgets.h"
-#include "shell/listreport.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

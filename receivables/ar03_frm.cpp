@@ -10,7 +10,6 @@
 #include "receivables/picks.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
-#include "shell/listreport.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -27,14 +26,11 @@ namespace orvel::receivables {
 Tar03_frm::Tar03_frm(QWidget* parent) : Tar03_frm(openCompanyConnectionString(), parent) {}
 
 Tar03_frm::Tar03_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_company(companyConnection) {
+    : TReportScreen(QStringLiteral("ar03"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tar03_frm"));
     setWindowTitle(QStringLiteral("List of clients"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(8);
+    QWidget* central = centralWidget();
+    page()->setSpacing(8);
 
     RadioGroup1 = withObjectName(new TRadioGroup(central), "RadioGroup1");
     RadioGroup1->setTitle(QStringLiteral("Accounts"));
@@ -42,9 +38,10 @@ Tar03_frm::Tar03_frm(const QString& companyConnection, QWidget* parent)
         {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
     RadioGroup1->setColumns(3);
     RadioGroup1->setItemIndex(0);
-    page->addWidget(RadioGroup1);
-
-    auto* grid = new QGridLayout;
+    // The accounts above the ranges, the order and the report below them.
+    QGridLayout* grid = choices();
+    grid->setHorizontalSpacing(-1);
+    grid->addWidget(RadioGroup1, 0, 0, 1, 4);
     auto line = [&](const char* labelName, const char* text, const char* editName,
                     const char* buttonName, QLabel*& label, TVeltranaMaskEdit*& edit,
                     QToolButton*& button, int row, int width) {
@@ -62,16 +59,15 @@ Tar03_frm::Tar03_frm(const QString& companyConnection, QWidget* parent)
         grid->addWidget(edit, row, 1);
         grid->addWidget(button, row, 2, Qt::AlignLeft);
     };
-    line("Label1", "From client", "Edit1", "SearchBtn1", Label1, Edit1, SearchBtn1, 0, 110);
-    line("Label2", "To client", "Edit2", "SearchBtn2", Label2, Edit2, SearchBtn2, 1, 110);
-    line("Label3", "From salesrep", "Edit3", "SearchBtn3", Label3, Edit3, SearchBtn3, 2, 110);
-    line("Label4", "To salesrep", "Edit4", "SearchBtn4", Label4, Edit4, SearchBtn4, 3, 110);
-    line("Label5", "Which territory", "Edit5", "SearchBtn5", Label5, Edit5, SearchBtn5, 4, 60);
+    line("Label1", "From client", "Edit1", "SearchBtn1", Label1, Edit1, SearchBtn1, 1, 110);
+    line("Label2", "To client", "Edit2", "SearchBtn2", Label2, Edit2, SearchBtn2, 2, 110);
+    line("Label3", "From salesrep", "Edit3", "SearchBtn3", Label3, Edit3, SearchBtn3, 3, 110);
+    line("Label4", "To salesrep", "Edit4", "SearchBtn4", Label4, Edit4, SearchBtn4, 4, 110);
+    line("Label5", "Which territory", "Edit5", "SearchBtn5", Label5, Edit5, SearchBtn5, 5, 60);
     Edit5->setMaxLength(3);
     grid->setColumnStretch(3, 1);
-    page->addLayout(grid);
 
-    auto* choices = new QHBoxLayout;
+    auto* order = new QHBoxLayout;
     RadioGroup2 = withObjectName(new TRadioGroup(central), "RadioGroup2");
     RadioGroup2->setTitle(QStringLiteral("Print the list in order of"));
     RadioGroup2->setItems({QStringLiteral("Clients"), QStringLiteral("Salesrep")});
@@ -80,29 +76,9 @@ Tar03_frm::Tar03_frm(const QString& companyConnection, QWidget* parent)
     RadioGroup3->setTitle(QStringLiteral("Report"));
     RadioGroup3->setItems({QStringLiteral("Detailed"), QStringLiteral("Summary")});
     RadioGroup3->setItemIndex(0);
-    choices->addWidget(RadioGroup2);
-    choices->addWidget(RadioGroup3);
-    page->addLayout(choices);
-    CheckBox1 = withObjectName(new QCheckBox(QStringLiteral("Display Print Dialog box"), central),
-                               "CheckBox1");
-    CheckBox1->setChecked(true);
-    page->addWidget(CheckBox1);
-    page->addStretch();
-
-    const ReportButtonRow row = addReportButtonRow(central, page);
-    PrintBtn = row.print;
-    PreviewBtn = row.preview;
-    ExportBtn = row.exportButton;
-    HelpBtn = row.help;
-    ExitBtn = row.exit;
-    connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar03_frm::PrintBtnClick));
-    connect(PreviewBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tar03_frm::PreviewBtnClick));
-    connect(ExportBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tar03_frm::ExportBtnClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("ar03_frm")); }); });
+    order->addWidget(RadioGroup2);
+    order->addWidget(RadioGroup3);
+    addBeforePrinterChoice(order);
     const QList<std::tuple<QToolButton*, TVeltranaMaskEdit*, PickKind>> picks{
         {SearchBtn1, Edit1, PickKind::Client},
         {SearchBtn2, Edit2, PickKind::Client},
@@ -116,15 +92,12 @@ Tar03_frm::Tar03_frm(const QString& companyConnection, QWidget* parent)
 
 Tar03_frm::~Tar03_frm() = default;
 
-void Tar03_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    const QString table = QStringLiteral("ar03") + MainLink.LangStr;
+void Tar03_frm::activated() {
+    const QString table = code() + MainLink.LangStr;
     TranslateForm(this, table);
-    m_company.open();
     const int taxSystem =
-        m_company.scalar(QStringLiteral("SELECT Ctrl_TaxSystem FROM ctrl ORDER BY Ctrl_record_no"))
+        connection()
+            .scalar(QStringLiteral("SELECT Ctrl_TaxSystem FROM ctrl ORDER BY Ctrl_record_no"))
             .toInt();
     Connection languages(languageConnectionString(MainLink.connection));
     const QString code = languageTableName(table, MainLink.language, intlSetting()).mid(4);
@@ -155,35 +128,11 @@ Tar03_qrfrm& Tar03_frm::chosenReport() {
     return RadioGroup3->itemIndex() == 1 ? m_summary : m_detailed;
 }
 
-void Tar03_frm::loadRows() {
-    FormActivate();
-    m_rows = clientListRows(m_company, selection());
+report::Report& Tar03_frm::prepare(Use) {
+    m_rows = clientListRows(connection(), selection());
     chosenReport().setSource(m_rows.get());
     chosenReport().prepare(ModuleLink.comp_name, ModuleLink.username);
-}
-
-report::RenderedDocument Tar03_frm::render() {
-    loadRows();
-    return report::ReportEngine().generate(chosenReport().report());
-}
-
-ListReportSteps Tar03_frm::steps() {
-    return listReportSteps(
-        this, {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn}, [this] { loadRows(); },
-        [this]() -> report::Report& { return chosenReport().report(); });
-}
-
-void Tar03_frm::PrintBtnClick() {
-    printListReport(steps(), CheckBox1->isChecked(), MainLink.language);
-}
-
-void Tar03_frm::PreviewBtnClick() {
-    previewListReport(steps(), MainLink.language);
-}
-
-void Tar03_frm::ExportBtnClick() {
-    if (exportListReport(steps(), MainLink.language))
-        close();
+    return chosenReport().report();
 }
 
 void Tar03_frm::pick(TVeltranaMaskEdit* edit, int kind) {
@@ -192,34 +141,19 @@ void Tar03_frm::pick(TVeltranaMaskEdit* edit, int kind) {
         edit->SetText(code);
 }
 
-void Tar03_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = true;
-    runGuarded([&] {
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        if (key->key() == Qt::Key_F1)
-            showScreenHelp(QStringLiteral("ar03_frm"));
-        else if (key->key() == Qt::Key_F2 && Edit2->hasFocus())
-            pick(Edit2, int(PickKind::Client));
-        else if (key->key() == Qt::Key_F2 && Edit3->hasFocus())
-            pick(Edit3, int(PickKind::Salesrep));
-        else if (key->key() == Qt::Key_F2 && Edit4->hasFocus())
-            pick(Edit4, int(PickKind::Salesrep));
-        else if (key->key() == Qt::Key_F2 && Edit5->hasFocus())
-            pick(Edit5, int(PickKind::Territory));
-        else if (ctrl && key->key() == Qt::Key_E)
-            ExportBtnClick();
-        else if (ctrl && key->key() == Qt::Key_P)
-            PrintBtnClick();
-        else if (ctrl && key->key() == Qt::Key_R)
-            PreviewBtnClick();
-        else
-            handled = false;
-    });
-    if (handled) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
+bool Tar03_frm::screenKey(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F2)
+        return false;
+    const QList<std::pair<TVeltranaMaskEdit*, PickKind>> lists{{Edit2, PickKind::Client},
+                                                               {Edit3, PickKind::Salesrep},
+                                                               {Edit4, PickKind::Salesrep},
+                                                               {Edit5, PickKind::Territory}};
+    for (const auto& [edit, kind] : lists)
+        if (edit->hasFocus()) {
+            pick(edit, int(kind));
+            return true;
+        }
+    return false;
 }
 
 } // namespace orvel::receivables

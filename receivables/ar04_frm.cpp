@@ -4,6 +4,7 @@
 #include "shell/chartbox.h"
 
 #include "forms/exceptionlog.h"
+#include "forms/reportscreen.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
@@ -19,7 +20,6 @@
 #include "platform/texts.h"
 #include "report/engine.h"
 #include "report/preview.h"
-#include "shell/listreport.h"
 #include "shell/modal.h"
 
 #include <QCheckBox>

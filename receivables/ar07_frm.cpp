@@ -31,14 +31,11 @@ namespace orvel::receivables {
 Tar07_frm::Tar07_frm(QWidget* parent) : Tar07_frm(openCompanyConnectionString(), parent) {}
 
 Tar07_frm::Tar07_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_company(companyConnection) {
+    : TReportScreen(QStringLiteral("ar07"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tar07_frm"));
     setWindowTitle(QStringLiteral("Aging of accounts"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(8);
+    QWidget* central = centralWidget();
+    page()->setSpacing(8);
 
     auto* top = new QHBoxLayout;
     auto* grid = new QGridLayout;
@@ -104,7 +101,7 @@ Tar07_frm::Tar07_frm(const QString& companyConnection, QWidget* parent)
     right->addWidget(RadioGroup2);
     right->addStretch();
     top->addLayout(right, 2);
-    page->addLayout(top);
+    addBeforePrinterChoice(top);
 
     auto* boxes = new QGridLayout;
     auto check = [&](const char* name, const char* text, int row, int column, bool on) {
@@ -120,29 +117,17 @@ Tar07_frm::Tar07_frm(const QString& companyConnection, QWidget* parent)
     Comments_chk = check("Comments_chk", "Print comments from the client file", 0, 1, false);
     ZeroBalance_chk = check("ZeroBalance_chk", "Print clients with zero balance", 1, 1, false);
     CheckBox1 = check("CheckBox1", "Print from history data", 2, 1, false);
-    CheckBox2 = check("CheckBox2", "Display Print Dialog box", 3, 1, true);
-    page->addLayout(boxes);
-    page->addStretch();
+    // The printer choice among the other boxes, under its name of the screen's table.
+    page()->removeWidget(PrintDialogBox);
+    PrintDialogBox->setObjectName(QStringLiteral("CheckBox2"));
+    boxes->addWidget(PrintDialogBox, 3, 1);
+    addBeforePrinterChoice(boxes);
 
     IntlStrings1 = new QPlainTextEdit(this);
     IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
     IntlStrings1->hide();
     IntlStrings1->setPlainText(QStringLiteral("Inv\nPay\nAdj\nDeb\nCred\nOth\nAll"));
 
-    const ReportButtonRow row = addReportButtonRow(central, page);
-    PrintBtn = row.print;
-    PreviewBtn = row.preview;
-    ExportBtn = row.exportButton;
-    HelpBtn = row.help;
-    ExitBtn = row.exit;
-    connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar07_frm::PrintBtnClick));
-    connect(PreviewBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tar07_frm::PreviewBtnClick));
-    connect(ExportBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tar07_frm::ExportBtnClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("ar07_frm")); }); });
     connect(CheckBox1, &QCheckBox::clicked, this, guardedHandler(this, &Tar07_frm::CheckBox1Click));
     connect(Detailed_report, &QCheckBox::clicked, this,
             guardedHandler(this, &Tar07_frm::Detailed_reportClick));
@@ -157,13 +142,9 @@ Tar07_frm::Tar07_frm(const QString& companyConnection, QWidget* parent)
 
 Tar07_frm::~Tar07_frm() = default;
 
-void Tar07_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    const QString table = QStringLiteral("ar07") + MainLink.LangStr;
+void Tar07_frm::activated() {
+    const QString table = code() + MainLink.LangStr;
     TranslateForm(this, table);
-    m_company.open();
     Connection languages(languageConnectionString(MainLink.connection));
     const QString code = languageTableName(table, MainLink.language, intlSetting()).mid(4);
     for (Tar07_qrfrm* r : {&m_detailed, &m_summary}) {
@@ -175,14 +156,14 @@ void Tar07_frm::FormActivate() {
     }
     DateTimePicker1->setDate(QDate::currentDate());
 
-    m_limits = AgingLimits::read(m_company);
+    m_limits = AgingLimits::read(connection());
     ComboBox3->clear();
     for (const QString& name : m_limits.names)
         ComboBox3->addItem(name);
     ComboBox3->addItem(message(int(Ar07Line::All)));
     ComboBox3->setCurrentIndex(5);
 
-    m_currencies = ledger::CompanyCurrencies::read(m_company);
+    m_currencies = ledger::CompanyCurrencies::read(connection());
     SetCurrencyRates(m_currencies.rates);
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
                             QString::fromLatin1(DefaultInfo::FileName),
@@ -245,14 +226,17 @@ Tar07_qrfrm& Tar07_frm::chosenReport() {
     return Detailed_report->isChecked() ? m_detailed : m_summary;
 }
 
-void Tar07_frm::loadRows() {
-    FormActivate();
+bool Tar07_frm::choicesAccepted(Use use) {
+    return use != Use::Export || rangesAccepted({{Edit1, Edit2}});
+}
+
+report::Report& Tar07_frm::prepare(Use) {
     const AgingOptions o = options();
     Tar07_qrfrm& form = chosenReport();
     QStringList abbreviations;
     for (int k = 0; k < 6; ++k)
         abbreviations << message(int(Ar07Line::FirstAbbreviation) + k);
-    m_rows = std::make_unique<AgingRowSource>(agingOfAccounts(m_company, o), form.summary(),
+    m_rows = std::make_unique<AgingRowSource>(agingOfAccounts(connection(), o), form.summary(),
                                               abbreviations);
     form.setSource(m_rows.get());
     form.printAddress = Address_chk->isChecked();
@@ -261,32 +245,7 @@ void Tar07_frm::loadRows() {
     const int target = o.conversion > 0 ? o.conversion : o.printCurrency + 1;
     form.prepare(ModuleLink.comp_name, ModuleLink.username, formatDate(o.reportDate),
                  m_limits.names, target);
-}
-
-report::RenderedDocument Tar07_frm::render() {
-    loadRows();
-    return report::ReportEngine().generate(chosenReport().report());
-}
-
-ListReportSteps Tar07_frm::steps() {
-    return listReportSteps(
-        this, {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn}, [this] { loadRows(); },
-        [this]() -> report::Report& { return chosenReport().report(); });
-}
-
-void Tar07_frm::PrintBtnClick() {
-    printListReport(steps(), CheckBox2->isChecked(), MainLink.language);
-}
-
-void Tar07_frm::PreviewBtnClick() {
-    previewListReport(steps(), MainLink.language);
-}
-
-void Tar07_frm::ExportBtnClick() {
-    if (clearReversedRange(Edit1, Edit2))
-        return;
-    if (exportListReport(steps(), MainLink.language))
-        close();
+    return form.report();
 }
 
 void Tar07_frm::pick(TVeltranaMaskEdit* edit, int kind) {
@@ -296,32 +255,15 @@ void Tar07_frm::pick(TVeltranaMaskEdit* edit, int kind) {
     edit->setFocus();
 }
 
-void Tar07_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = true;
-    runGuarded([&] {
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        if (key->key() == Qt::Key_F1)
-            showScreenHelp(QStringLiteral("ar07_frm"));
-        else if (key->key() == Qt::Key_F2 && Edit1->hasFocus())
-            pick(Edit1, int(PickKind::Client));
-        else if (key->key() == Qt::Key_F2 && Edit2->hasFocus())
-            pick(Edit2, int(PickKind::Client));
-        else if (key->key() == Qt::Key_F2 && Edit3->hasFocus())
-            pick(Edit3, int(PickKind::Territory));
-        else if (ctrl && key->key() == Qt::Key_E)
-            ExportBtnClick();
-        else if (ctrl && key->key() == Qt::Key_P)
-            PrintBtnClick();
-        else if (ctrl && key->key() == Qt::Key_R)
-            PreviewBtnClick();
-        else
-            handled = false;
-    });
-    if (handled) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
+bool Tar07_frm::screenKey(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F2)
+        return false;
+    for (TVeltranaMaskEdit* edit : {Edit1, Edit2, Edit3})
+        if (edit->hasFocus()) {
+            pick(edit, int(edit == Edit3 ? PickKind::Territory : PickKind::Client));
+            return true;
+        }
+    return false;
 }
 
 } // namespace orvel::receivables

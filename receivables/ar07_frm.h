@@ -1,11 +1,8 @@
 #pragma once
 
-#include "forms/veltmain.h"
-#include "foundation/connection.h"
+#include "forms/reportscreen.h"
 #include "receivables/ar07_report.h"
-#include "report/document.h"
 #include "report/reportchoices.h"
-#include "shell/listreport.h"
 
 #include <memory>
 
@@ -30,25 +27,18 @@ enum class Ar07Line : int { FirstAbbreviation = 0, All = 6 };
 
 // "Aging of accounts": prints, previews or exports the aging of the clients' receivables as
 // of a date, detailed or summary. Writes nothing.
-class Tar07_frm : public TfrmVeltMain {
+class Tar07_frm : public TReportScreen {
     Q_OBJECT
 public:
     explicit Tar07_frm(const QString& companyConnection, QWidget* parent = nullptr);
     explicit Tar07_frm(QWidget* parent = nullptr);
     ~Tar07_frm() override;
 
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-    void PrintBtnClick();
-    void PreviewBtnClick();
-    void ExportBtnClick();
     void CheckBox1Click();
     void Detailed_reportClick();
 
     AgingOptions options() const;
     Tar07_qrfrm& chosenReport();
-    // The chosen report laid out for the current choices.
-    report::RenderedDocument render();
 
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
     QDateEdit* DateTimePicker1;
@@ -57,23 +47,26 @@ public:
     TRadioGroup *RadioGroup1, *RadioGroup2;
     QComboBox *ComboBox1, *ComboBox2, *ComboBox3;
     QCheckBox *Address_chk, *DueDate_chk, *Subsequent_chk, *Comments_chk, *ZeroBalance_chk,
-        *CheckBox1, *Detailed_report, *CheckBox2;
+        *CheckBox1, *Detailed_report;
     QPlainTextEdit* IntlStrings1;
-    QPushButton *PrintBtn, *PreviewBtn, *ExportBtn, *ExitBtn, *HelpBtn;
+
+protected:
+    void activated() override;
+    // A client range typed backwards refuses the export.
+    bool choicesAccepted(Use use) override;
+    report::Report& prepare(Use use) override;
+    QString helpPage() const override { return QStringLiteral("ar07_frm"); }
+    bool screenKey(QKeyEvent* key) override;
 
 private:
     QString message(int line) const;
-    ListReportSteps steps();
     void pick(TVeltranaMaskEdit* edit, int kind);
-    void loadRows();
 
-    Connection m_company;
     Tar07_qrfrm m_detailed{false};
     Tar07_qrfrm m_summary{true};
     std::unique_ptr<AgingRowSource> m_rows;
     AgingLimits m_limits;
     ledger::CompanyCurrencies m_currencies;
-    bool m_activated = false;
 };
 
 } // namespace orvel::receivables

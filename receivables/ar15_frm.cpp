@@ -30,16 +30,13 @@ namespace orvel::receivables {
 Tar15_frm::Tar15_frm(QWidget* parent) : Tar15_frm(openCompanyConnectionString(), parent) {}
 
 Tar15_frm::Tar15_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_company(companyConnection) {
+    : TReportScreen(QStringLiteral("ar15"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tar15_frm"));
     setWindowTitle(QStringLiteral("List of deposits"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(8);
-
-    auto* grid = new QGridLayout;
+    QWidget* central = centralWidget();
+    page()->setSpacing(8);
+    QGridLayout* grid = choices();
+    grid->setHorizontalSpacing(-1);
     Label1 = namedLabel("Label1", "From date");
     Label2 = namedLabel("Label2", "To date");
     Label3 = namedLabel("Label3", "Which bank account");
@@ -74,9 +71,8 @@ Tar15_frm::Tar15_frm(const QString& companyConnection, QWidget* parent)
     line("Label4", "From client", "Edit1", "SearchBtn1", Label4, Edit1, SearchBtn1, 3);
     line("Label5", "To client", "Edit2", "SearchBtn2", Label5, Edit2, SearchBtn2, 4);
     grid->setColumnStretch(3, 1);
-    page->addLayout(grid);
 
-    auto* choices = new QHBoxLayout;
+    auto* orders = new QHBoxLayout;
     RadioGroup1 = withObjectName(new TRadioGroup(central), "RadioGroup1");
     RadioGroup1->setTitle(QStringLiteral("Order by"));
     RadioGroup1->setItems({QStringLiteral("Deposit number"), QStringLiteral("Client"),
@@ -87,29 +83,10 @@ Tar15_frm::Tar15_frm(const QString& companyConnection, QWidget* parent)
     RadioGroup2->setItems(
         {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
     RadioGroup2->setItemIndex(0);
-    choices->addWidget(RadioGroup1);
-    choices->addWidget(RadioGroup2, 0, Qt::AlignTop);
-    page->addLayout(choices);
-    CheckBox1 = withObjectName(new QCheckBox(QStringLiteral("Display print dialog box"), central),
-                               "CheckBox1");
-    CheckBox1->setChecked(true);
-    page->addWidget(CheckBox1);
-    page->addStretch();
-
-    const ReportButtonRow row = addReportButtonRow(central, page);
-    PrintBtn = row.print;
-    PreviewBtn = row.preview;
-    ExportBtn = row.exportButton;
-    HelpBtn = row.help;
-    ExitBtn = row.exit;
-    connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar15_frm::PrintBtnClick));
-    connect(PreviewBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tar15_frm::PreviewBtnClick));
-    connect(ExportBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tar15_frm::ExportBtnClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("ar15_frm")); }); });
+    orders->addWidget(RadioGroup1);
+    orders->addWidget(RadioGroup2, 0, Qt::AlignTop);
+    addBeforePrinterChoice(orders);
+    PrintDialogBox->setText(QStringLiteral("Display print dialog box"));
     for (auto [button, edit] : {std::pair{SearchBtn1, Edit1}, std::pair{SearchBtn2, Edit2}})
         connect(button, &QToolButton::clicked, this,
                 [this, edit = edit] { runGuarded([&] { pick(edit); }); });
@@ -122,17 +99,13 @@ void Tar15_frm::InitDateFields(const QString& format) {
     InitDatePickers(this, format);
 }
 
-void Tar15_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    const QString table = QStringLiteral("ar15") + MainLink.LangStr;
+void Tar15_frm::activated() {
+    const QString table = code() + MainLink.LangStr;
     TranslateForm(this, table);
-    m_company.open();
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
                             QString::fromLatin1(DefaultInfo::FileName),
-                        ledger::CompanyCurrencies::read(m_company).signs);
-    m_banks = depositBanks(m_company);
+                        ledger::CompanyCurrencies::read(connection()).signs);
+    m_banks = depositBanks(connection());
     ComboBox1->clear();
     for (const DepositBank& bank : m_banks)
         ComboBox1->addItem(bank.description);
@@ -164,35 +137,11 @@ DepositListSelection Tar15_frm::selection() const {
     return s;
 }
 
-void Tar15_frm::loadRows() {
-    FormActivate();
-    m_rows = depositListRows(m_company, selection());
+report::Report& Tar15_frm::prepare(Use) {
+    m_rows = depositListRows(connection(), selection());
     m_report.setSource(m_rows.get());
     m_report.prepare(ModuleLink.comp_name, ModuleLink.username, chosenBank());
-}
-
-report::RenderedDocument Tar15_frm::render() {
-    loadRows();
-    return report::ReportEngine().generate(m_report.report());
-}
-
-ListReportSteps Tar15_frm::steps() {
-    return listReportSteps(
-        this, {PrintBtn, PreviewBtn, ExportBtn, ExitBtn, HelpBtn}, [this] { loadRows(); },
-        [this]() -> report::Report& { return m_report.report(); });
-}
-
-void Tar15_frm::PrintBtnClick() {
-    printListReport(steps(), CheckBox1->isChecked(), MainLink.language);
-}
-
-void Tar15_frm::PreviewBtnClick() {
-    previewListReport(steps(), MainLink.language);
-}
-
-void Tar15_frm::ExportBtnClick() {
-    if (exportListReport(steps(), MainLink.language))
-        close();
+    return m_report.report();
 }
 
 void Tar15_frm::pick(TVeltranaMaskEdit* edit) {
@@ -201,30 +150,15 @@ void Tar15_frm::pick(TVeltranaMaskEdit* edit) {
         edit->SetText(code);
 }
 
-void Tar15_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = true;
-    runGuarded([&] {
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        if (key->key() == Qt::Key_F1)
-            showScreenHelp(QStringLiteral("ar15_frm"));
-        else if (key->key() == Qt::Key_F2 && Edit1->hasFocus())
-            pick(Edit1);
-        else if (key->key() == Qt::Key_F2 && Edit2->hasFocus())
-            pick(Edit2);
-        else if (ctrl && key->key() == Qt::Key_E)
-            ExportBtnClick();
-        else if (ctrl && key->key() == Qt::Key_P)
-            PrintBtnClick();
-        else if (ctrl && key->key() == Qt::Key_R)
-            PreviewBtnClick();
-        else
-            handled = false;
-    });
-    if (handled) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
+bool Tar15_frm::screenKey(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F2)
+        return false;
+    for (TVeltranaMaskEdit* edit : {Edit1, Edit2})
+        if (edit->hasFocus()) {
+            pick(edit);
+            return true;
+        }
+    return false;
 }
 
 } // namespace orvel::receivables

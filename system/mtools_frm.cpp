@@ -24,12 +24,6 @@ namespace orvel {
 
 namespace {
 
-QString sessionSystemConnection() {
-    if (!Co_DataModule)
-        throw Error(QStringLiteral("The session's data module does not exist."));
-    return Co_DataModule->systemConnection();
-}
-
 const QString TitleField = QStringLiteral("Application_name");
 const QString ProgramField = QStringLiteral("Application_pgm");
 const QString SecurityField = QStringLiteral("Application_security");
@@ -37,7 +31,7 @@ const QString TypeField = QStringLiteral("Application_type");
 
 } // namespace
 
-Tmtools_frm::Tmtools_frm(QWidget* parent) : Tmtools_frm(sessionSystemConnection(), parent) {}
+Tmtools_frm::Tmtools_frm(QWidget* parent) : Tmtools_frm(sessionSystemConnectionString(), parent) {}
 
 Tmtools_frm::Tmtools_frm(const QString& systemConnection, QWidget* parent)
     : TfrmVeltMain(parent), m_dm(std::make_unique<Tmtools_dm>(systemConnection)) {

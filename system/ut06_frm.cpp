@@ -2,6 +2,7 @@
 
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
+#include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "picklists/picklists.h"
 #include "shell/modal.h"
@@ -13,10 +14,10 @@
 
 namespace orvel {
 
-Tut06_frm::Tut06_frm(QWidget* parent) : Tut06_frm(sessionSystemConnection(), parent) {}
+Tut06_frm::Tut06_frm(QWidget* parent) : Tut06_frm(sessionSystemConnectionString(), parent) {}
 
 Tut06_frm::Tut06_frm(const QString& systemConnection, QWidget* parent)
-    : TSystemList_frm(QStringLiteral("ut06"), systemConnection, parent) {
+    : TReportScreen(QStringLiteral("ut06"), systemConnection, parent) {
     setObjectName(QStringLiteral("Tut06_frm"));
     setWindowTitle(QStringLiteral("List of users"));
     auto range = [this](const char* labelName, const QString& text, const char* editName,
@@ -50,16 +51,17 @@ Tut06_frm::Tut06_frm(const QString& systemConnection, QWidget* parent)
 
 Tut06_frm::~Tut06_frm() = default;
 
-void Tut06_frm::prepareReport(Use) {
-    m_rows = userListRows(system(), Edit1->Text(), Edit2->Text());
+report::Report& Tut06_frm::prepare(Use) {
+    m_rows = userListRows(connection(), Edit1->Text(), Edit2->Text());
     m_report.setSource(m_rows.get());
     m_report.prepare(ModuleLink.comp_name, ModuleLink.username, false);
+    return report();
 }
 
 void Tut06_frm::pickUser(TVeltranaMaskEdit* box) {
     FormActivate();
     ModuleLink.field.clear();
-    Tuser_lookfrm list(system(), ModuleLink);
+    Tuser_lookfrm list(connection(), ModuleLink);
     execModal(list);
     const QString code = ModuleLink.field.trimmed();
     if (code.isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/listscreen.h"
+#include "forms/reportscreen.h"
 #include "system/userlists.h"
 
 class QLabel;
@@ -11,7 +11,7 @@ namespace orvel {
 class TVeltranaMaskEdit;
 
 // "List of users": the users of the installation from one code to another.
-class Tut06_frm : public TSystemList_frm {
+class Tut06_frm : public TReportScreen {
     Q_OBJECT
 public:
     Tut06_frm(const QString& systemConnection, QWidget* parent = nullptr);
@@ -19,7 +19,7 @@ public:
     explicit Tut06_frm(QWidget* parent = nullptr);
     ~Tut06_frm() override;
 
-    report::Report& report() override { return m_report.report(); }
+    report::Report& report() { return m_report.report(); }
     Tut06_qrfrm& listReport() { return m_report; }
 
     // The user pick list for either range box; the code chosen goes into the box.
@@ -31,7 +31,8 @@ public:
     QToolButton *SearchBtn1, *SearchBtn2;
 
 protected:
-    void prepareReport(Use use) override;
+    void activated() override { translateReport(report()); }
+    report::Report& prepare(Use use) override;
     bool screenKey(QKeyEvent* key) override;
 
 private:

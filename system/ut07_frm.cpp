@@ -1,13 +1,14 @@
 #include "system/ut07_frm.h"
 
+#include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 
 namespace orvel {
 
-Tut07_frm::Tut07_frm(QWidget* parent) : Tut07_frm(sessionSystemConnection(), parent) {}
+Tut07_frm::Tut07_frm(QWidget* parent) : Tut07_frm(sessionSystemConnectionString(), parent) {}
 
 Tut07_frm::Tut07_frm(const QString& systemConnection, QWidget* parent)
-    : TSystemList_frm(QStringLiteral("ut07"), systemConnection, parent) {
+    : TReportScreen(QStringLiteral("ut07"), systemConnection, parent) {
     setObjectName(QStringLiteral("Tut07_frm"));
     setWindowTitle(QStringLiteral("List of companies"));
     resize(580, 150);
@@ -15,11 +16,12 @@ Tut07_frm::Tut07_frm(const QString& systemConnection, QWidget* parent)
 
 Tut07_frm::~Tut07_frm() = default;
 
-void Tut07_frm::prepareReport(Use use) {
-    m_rows = companyListRows(system());
+report::Report& Tut07_frm::prepare(Use use) {
+    m_rows = companyListRows(connection());
     m_report.setSource(m_rows.get());
     m_report.prepare(use == Use::Preview ? ModuleLink.username : ModuleLink.user,
                      int(m_rows->rowCount()), false);
+    return report();
 }
 
 } // namespace orvel

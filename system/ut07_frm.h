@@ -1,12 +1,12 @@
 #pragma once
 
-#include "shell/listscreen.h"
+#include "forms/reportscreen.h"
 #include "system/userlists.h"
 
 namespace orvel {
 
 // "List of companies": every company of the installation in number order.
-class Tut07_frm : public TSystemList_frm {
+class Tut07_frm : public TReportScreen {
     Q_OBJECT
 public:
     Tut07_frm(const QString& systemConnection, QWidget* parent = nullptr);
@@ -14,10 +14,11 @@ public:
     explicit Tut07_frm(QWidget* parent = nullptr);
     ~Tut07_frm() override;
 
-    report::Report& report() override { return m_report.report(); }
+    report::Report& report() { return m_report.report(); }
 
 protected:
-    void prepareReport(Use use) override;
+    void activated() override { translateReport(report()); }
+    report::Report& prepare(Use use) override;
 
 private:
     Tut07_qrfrm m_report;

@@ -115,7 +115,7 @@ TEST_F(InquiryScreens, ListsRenderFromTheirScreens) {
     Tiv19_frm iv19;
     iv19.show();
     iv19.FormActivate();
-    const report::RenderedDocument serials = iv19.render();
+    const report::RenderedDocument serials = *iv19.render();
     QStringList texts;
     for (const auto& page : serials.pages)
         for (const auto& item : page.items)
@@ -135,7 +135,7 @@ TEST_F(InquiryScreens, ListsRenderFromTheirScreens) {
                  {QDate::currentDate()});
     Tiv06_frm iv06;
     iv06.show();
-    const report::RenderedDocument list = iv06.render();
+    const report::RenderedDocument list = *iv06.render();
     texts.clear();
     for (const auto& page : list.pages)
         for (const auto& item : page.items)

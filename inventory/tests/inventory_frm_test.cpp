@@ -313,7 +313,7 @@ TEST_F(StoreScreen, TheListOfStoresPrintsTheRangeAsNumbers) {
     frm.FormActivate();
     frm.Edit1->SetText("2");
     frm.Edit2->SetText("10");
-    const report::RenderedDocument doc = frm.render();
+    const report::RenderedDocument doc = *frm.render();
     QStringList printed;
     for (const auto& page : doc.pages)
         for (const auto& item : page.items)

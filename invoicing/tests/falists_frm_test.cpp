@@ -58,14 +58,14 @@ protected:
 
 TEST_F(SpecialPriceScreen, ListsTheChosenAccountsWithTodaysPrices) {
     EXPECT_EQ(frm.cbx_Active->currentText(), "Active");
-    report::RenderedDocument doc = frm.render();
+    report::RenderedDocument doc = *frm.render();
     EXPECT_EQ(printed(doc, "QRDBText2"), QStringList{"Client A1"});
     EXPECT_EQ(printed(doc, "QRDBText6"), QStringList({"p1*0.9", "1234.5"}));
     EXPECT_EQ(printed(doc, "QRDBText7"), QStringList({"5", "10"}));
     EXPECT_EQ(printed(doc, "QRDBText8"), QStringList({"90.00", "1,234.50"}));
     EXPECT_EQ(printed(doc, "QRLabel4"), QStringList{"List of special prices"});
     frm.cbx_Active->setCurrentIndex(2);
-    doc = frm.render();
+    doc = *frm.render();
     EXPECT_EQ(printed(doc, "QRDBText2"), QStringList({"Client A1", "Client B1"}));
     EXPECT_EQ(printed(doc, "QRDBText8"), QStringList({"90.00", "1,234.50", "100.00"}));
 }
@@ -79,14 +79,14 @@ TEST_F(SpecialPriceScreen, ReversedRangesAreEmptiedAndNothingRuns) {
                           Case{"items", frm.From_item, frm.To_item}}) {
         c.from->SetText("B");
         c.to->SetText("A");
-        frm.Button2Click();
+        frm.PreviewBtnClick();
         EXPECT_TRUE(c.from->Text().isEmpty() && c.to->Text().isEmpty()) << c.what;
         EXPECT_TRUE(dialogs.shown().isEmpty()) << c.what;
         EXPECT_TRUE(frm.PreviewBtn->isEnabled() && frm.ExportBtn->isEnabled()) << c.what;
     }
     frm.FromClient->SetText("B");
     frm.ToClient->SetText("A");
-    frm.ExportButtonClick();
+    frm.ExportBtnClick();
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_TRUE(frm.ExportBtn->isEnabled());
     EXPECT_TRUE(frm.isVisible());
@@ -99,7 +99,7 @@ TEST_F(SpecialPriceScreen, PreviewKeepsTheChoicesAndPrintAsksForThePrinter) {
     QStringList names;
     dialogs.answer([&](QDialog& d) {
         EXPECT_NE(qobject_cast<report::TReportPreview*>(&d), nullptr);
-        names = printed(frm.render(), "QRDBText2");
+        names = printed(*frm.render(), "QRDBText2");
         return int(QDialog::Rejected);
     });
     QTest::keyClick(frm.FromClient, Qt::Key_R, Qt::ControlModifier);
@@ -108,7 +108,7 @@ TEST_F(SpecialPriceScreen, PreviewKeepsTheChoicesAndPrintAsksForThePrinter) {
     EXPECT_EQ(frm.cbx_Active->currentIndex(), 2);
     EXPECT_EQ(frm.FromClient->Text(), "B");
     // Print shows the printer dialog first; cancelled, nothing is printed.
-    frm.Button1Click();
+    frm.PrintBtnClick();
     EXPECT_EQ(dialogs.shown().size(), 2);
     EXPECT_TRUE(frm.PrintBtn->isEnabled());
 }
@@ -159,7 +159,7 @@ TEST_F(FrenchSpecialPriceScreen, F2OpensTheClientListInFrench) {
 TEST_F(FrenchSpecialPriceScreen, InFrench) {
     EXPECT_EQ(frm.windowTitle(), "Liste des prix spéciaux");
     EXPECT_EQ(frm.cbx_Active->itemText(2), "Tous");
-    EXPECT_EQ(printed(frm.render(), "QRLabel10"), QStringList{"Formules"});
+    EXPECT_EQ(printed(*frm.render(), "QRLabel10"), QStringList{"Formules"});
     test::saveShot(frm, "fa16-fr");
 }
 
@@ -209,19 +209,19 @@ protected:
 TEST_F(DocumentLineScreen, ListsTheLinesOfTheChosenKindAndCurrency) {
     EXPECT_EQ(frm.which_store->Text(), "1");
     frm.which_store->SetText("");
-    report::RenderedDocument doc = frm.render();
+    report::RenderedDocument doc = *frm.render();
     EXPECT_EQ(printed(doc, "QRDBText3"), QStringList({"10", "11"}));
     // Every currency: home amounts; C2's 100 US are 125.
     EXPECT_EQ(printed(doc, "QRDBText9"), QStringList({" 20.00", " 125.00"}));
     frm.ComboBox1->setCurrentIndex(frm.ComboBox1->findText("US"));
-    doc = frm.render();
+    doc = *frm.render();
     EXPECT_EQ(printed(doc, "QRDBText3"), QStringList{"11"});
     EXPECT_EQ(printed(doc, "QRDBText9"), QStringList{"US100.00"});
     frm.ComboBox1->setCurrentIndex(0);
     choose(1);
     EXPECT_EQ(frm.Label7->text(), "From order");
     EXPECT_EQ(frm.Label8->text(), "To order");
-    doc = frm.render();
+    doc = *frm.render();
     EXPECT_EQ(printed(doc, "QRDBText3"), QStringList({"20", "21"}));
     EXPECT_EQ(printed(doc, "QRDBText6"), QStringList({"0.0000", "0.0000"}));
     EXPECT_EQ(printed(doc, "SortBy"), QStringList{"order"});
@@ -230,7 +230,7 @@ TEST_F(DocumentLineScreen, ListsTheLinesOfTheChosenKindAndCurrency) {
 TEST_F(DocumentLineScreen, BackOrdersGoToTheOlderOrderAfterTheNotice) {
     choose(3);
     EXPECT_EQ(frm.Label7->text(), "From order");
-    const report::RenderedDocument doc = frm.render();
+    const report::RenderedDocument doc = *frm.render();
     ASSERT_EQ(messages->texts().size(), 1);
     EXPECT_TRUE(messages->texts().first().contains("allocated"));
     EXPECT_EQ(printed(doc, "QRDBText5"), QStringList{"20"});
@@ -243,7 +243,7 @@ TEST_F(DocumentLineScreen, BackOrdersGoToTheOlderOrderAfterTheNotice) {
 TEST_F(DocumentLineScreen, ReversedRangeOrUnknownStoreStopsTheRun) {
     frm.FromClient->SetText("B200");
     frm.ToClient->SetText("A100");
-    frm.Button2Click();
+    frm.PreviewBtnClick();
     EXPECT_TRUE(frm.FromClient->Text().isEmpty() && frm.ToClient->Text().isEmpty());
     EXPECT_TRUE(dialogs.shown().isEmpty());
     EXPECT_TRUE(messages->texts().isEmpty());
@@ -259,9 +259,9 @@ TEST_F(DocumentLineScreen, ReversedRangeOrUnknownStoreStopsTheRun) {
 
 TEST_F(DocumentLineScreen, OnlyASpreadsheetExportGetsTheTitleRow) {
     report::setExportProduct("Excel");
-    EXPECT_EQ(printed(frm.render(), "QRLabel19x"), QStringList{"Cost"});
+    EXPECT_EQ(printed(*frm.render(), "QRLabel19x"), QStringList{"Cost"});
     report::setExportProduct(QString());
-    EXPECT_TRUE(printed(frm.render(), "QRLabel19x").isEmpty());
+    EXPECT_TRUE(printed(*frm.render(), "QRLabel19x").isEmpty());
 }
 
 TEST_F(DocumentLineScreen, EveryCaptionHasItsTranslations) {

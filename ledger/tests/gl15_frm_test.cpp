@@ -60,7 +60,7 @@ TEST_F(ChartReport, TheChartPrintsToPdf) {
     const int active = value("SELECT COUNT(*) FROM glm WHERE Glm_inactive = 0").toInt();
     ASSERT_GT(active, 50);
 
-    report::RenderedDocument doc = gl15.render();
+    report::RenderedDocument doc = *gl15.render();
     int rows = 0;
     bool company1 = false;
     for (const auto& page : doc.pages)
@@ -86,7 +86,7 @@ TEST_F(ChartReport, TheChartPrintsToPdf) {
 
     // Only the inactive account, on one page; then a range.
     gl15.RadioGroup1->setItemIndex(1);
-    doc = gl15.render();
+    doc = *gl15.render();
     rows = 0;
     for (const auto& item : doc.pages.at(0).items)
         rows += item.control && item.control->name == "QRDBText1";
@@ -97,7 +97,7 @@ TEST_F(ChartReport, TheChartPrintsToPdf) {
     gl15.Edit2->SetText("1099");
     const int inRange =
         value("SELECT COUNT(*) FROM glm WHERE Glm_account BETWEEN 1000 AND 1099").toInt();
-    doc = gl15.render();
+    doc = *gl15.render();
     rows = 0;
     for (const auto& item : doc.pages.at(0).items)
         rows += item.control && item.control->name == "QRDBText1";

@@ -132,7 +132,7 @@ TEST_F(LedgerReportScreens, TrialBalancePrintsToAPdfFileWithoutAnyPrinter) {
     });
     Tgl08_frm gl08;
     gl08.FormActivate();
-    gl08.CheckBox1->setChecked(false);
+    gl08.PrintDialogBox->setChecked(false);
     gl08.PrintBtn->click();
     MainLink.printer = sessionPrinter;
     EXPECT_EQ(asked, 1);

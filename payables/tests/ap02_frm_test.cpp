@@ -86,35 +86,35 @@ TEST(SupplierListSelection, SuppliersAreChosenByStatusTerritoryAndRange) {
 
 TEST_F(SupplierList, TheFiltersOfTheList) {
     // Active: a never-set inactive flag is active.
-    EXPECT_EQ(codes(frm.render()).size(), 4);
-    EXPECT_TRUE(codes(frm.render()).contains("C2"));
+    EXPECT_EQ(codes(*frm.render()).size(), 4);
+    EXPECT_TRUE(codes(*frm.render()).contains("C2"));
     frm.cbx_Active->setItemIndex(1);
-    EXPECT_EQ(codes(frm.render()), QStringList{"B100"});
+    EXPECT_EQ(codes(*frm.render()), QStringList{"B100"});
     frm.cbx_Active->setItemIndex(2);
-    EXPECT_EQ(codes(frm.render()).size(), 5);
+    EXPECT_EQ(codes(*frm.render()).size(), 5);
     frm.FromSupplier->SetText("B100");
-    const QStringList fromB100 = codes(frm.render());
+    const QStringList fromB100 = codes(*frm.render());
     EXPECT_EQ(QSet<QString>(fromB100.begin(), fromB100.end()),
               (QSet<QString>{"B100", "C2", "b000"}));
     frm.FromSupplier->SetText("");
     frm.ToSupplier->SetText("A");
-    EXPECT_EQ(codes(frm.render()), QStringList{"A"});
+    EXPECT_EQ(codes(*frm.render()), QStringList{"A"});
     frm.ToSupplier->SetText("");
     frm.Terr->SetText("01");
-    EXPECT_EQ(codes(frm.render()), (QStringList{"A", "B100", "C2"}));
+    EXPECT_EQ(codes(*frm.render()), (QStringList{"A", "B100", "C2"}));
     // The summary's one date is the last purchase, under "Purchase".
     frm.Detail_Summary->setItemIndex(1);
     EXPECT_EQ(frm.chosenReport().report().control("QRLabel14")->caption, "Purchase");
-    EXPECT_EQ(texts(frm.render(), "QRDBText5").size(), 3);
+    EXPECT_EQ(texts(*frm.render(), "QRDBText5").size(), 3);
     EXPECT_EQ(frm.chosenReport().report().control("QRDBText5")->field, "Sup_date_last_purch");
 }
 
 TEST_F(SupplierList, OnlyASpreadsheetExportGetsTheTitleRow) {
     report::setExportProduct("Excel");
-    report::RenderedDocument doc = frm.render();
+    report::RenderedDocument doc = *frm.render();
     EXPECT_EQ(texts(doc, "QRLabel14x"), QStringList{"Purchase Payment Creation"});
     report::setExportProduct(QString());
-    EXPECT_TRUE(texts(frm.render(), "QRLabel10x").isEmpty());
+    EXPECT_TRUE(texts(*frm.render(), "QRLabel10x").isEmpty());
 }
 
 TEST_F(SupplierList, EveryCaptionHasItsTranslations) {

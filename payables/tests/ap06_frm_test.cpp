@@ -67,11 +67,11 @@ protected:
 TEST_F(PayableAgingScreen, TheNamedCurrencyKeepsItsNumberInBothLists) {
     EXPECT_EQ(frm.ComboBox2->count(), 3); // All, Default, EURO: the unnamed currency 1 is left out
     choose(frm.ComboBox2, "EURO");
-    EXPECT_EQ(texts(frm.render(), "QRDBSupCode"), QStringList{"C2"});
+    EXPECT_EQ(texts(*frm.render(), "QRDBSupCode"), QStringList{"C2"});
     choose(frm.ComboBox2, "All");
     choose(frm.ComboBox1, "EURO"); // C1's 150 at 2 is 200 EURO, H's 150 is 100
-    EXPECT_EQ(texts(frm.render(), "QRSupAmount"), (QStringList{"200.00", "150.00", "100.00"}));
-    EXPECT_EQ(texts(frm.render(), "QRTotAmount"), QStringList{"450.00"});
+    EXPECT_EQ(texts(*frm.render(), "QRSupAmount"), (QStringList{"200.00", "150.00", "100.00"}));
+    EXPECT_EQ(texts(*frm.render(), "QRTotAmount"), QStringList{"450.00"});
 }
 
 TEST_F(PayableAgingScreen, OlderThanInBothReportsAndTheColumnTitles) {
@@ -79,10 +79,10 @@ TEST_F(PayableAgingScreen, OlderThanInBothReportsAndTheColumnTitles) {
     EXPECT_EQ(frm.older_than->currentText(), "All");
     // H is 31 days old, C1 61, C2 91: older than "31-60" keeps C1 and C2.
     frm.older_than->setCurrentIndex(1);
-    EXPECT_EQ(texts(frm.render(), "QRDBSupCode"), (QStringList{"C1", "C2"}));
+    EXPECT_EQ(texts(*frm.render(), "QRDBSupCode"), (QStringList{"C1", "C2"}));
     frm.Detailed_report->setChecked(false);
     EXPECT_FALSE(frm.SupplierComments->isEnabled());
-    const report::RenderedDocument summary = frm.render();
+    const report::RenderedDocument summary = *frm.render();
     EXPECT_EQ(texts(summary, "QRDBSupCode"), (QStringList{"C1", "C2"}));
     EXPECT_EQ(texts(summary, "QRLabelCol3"), QStringList{"61-90"});
     // No currency chosen: the amounts print without a symbol.
@@ -98,16 +98,16 @@ TEST_F(PayableAgingScreen, HistoryUnticksZeroBalancesAndExportChecksTheRange) {
     EXPECT_TRUE(frm.zerobalance->isEnabled());
     frm.FromSupplier->SetText("Z");
     frm.ToSupplier->SetText("A");
-    frm.ExportButtonClick();
+    frm.ExportBtnClick();
     EXPECT_TRUE(frm.FromSupplier->Text().isEmpty());
     EXPECT_TRUE(frm.ToSupplier->Text().isEmpty());
 }
 
 TEST_F(PayableAgingScreen, OnlyASpreadsheetExportGetsTheTitleRow) {
     report::setExportProduct("Excel");
-    EXPECT_EQ(texts(frm.render(), "QRLabelCol1x"), QStringList{"Current"});
+    EXPECT_EQ(texts(*frm.render(), "QRLabelCol1x"), QStringList{"Current"});
     report::setExportProduct(QString());
-    EXPECT_TRUE(texts(frm.render(), "QRLabelCol1x").isEmpty());
+    EXPECT_TRUE(texts(*frm.render(), "QRLabelCol1x").isEmpty());
 }
 
 TEST_F(PayableAgingScreen, EveryCaptionHasItsTranslations) {

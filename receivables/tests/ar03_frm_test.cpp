@@ -89,9 +89,9 @@ TEST_F(ClientList, InactiveClientsOfARangeAndTerritory) {
     frm.Edit1->SetText("B");
     frm.Edit2->SetText("E9");
     frm.Edit5->SetText("ON");
-    EXPECT_EQ(codes(frm.render()), (QStringList{"B2", "E5"}));
+    EXPECT_EQ(codes(*frm.render()), (QStringList{"B2", "E5"}));
     frm.RadioGroup3->setItemIndex(1);
-    EXPECT_EQ(codes(frm.render()), (QStringList{"B2", "E5"}));
+    EXPECT_EQ(codes(*frm.render()), (QStringList{"B2", "E5"}));
 
     // Everything in salesrep order. A lower-case code is chosen as sorting after the capitals,
     // and printed in the order of the database, which ignores case.
@@ -100,24 +100,24 @@ TEST_F(ClientList, InactiveClientsOfARangeAndTerritory) {
     frm.Edit2->SetText("");
     frm.Edit5->SetText("");
     frm.RadioGroup2->setItemIndex(1);
-    const QStringList bySalesrep = codes(frm.render());
+    const QStringList bySalesrep = codes(*frm.render());
     EXPECT_EQ(bySalesrep.size(), 6);
     EXPECT_EQ(bySalesrep.mid(4), (QStringList{"B2", "E5"}));
     frm.RadioGroup2->setItemIndex(0);
     frm.Edit1->SetText("E");
-    EXPECT_EQ(codes(frm.render()), (QStringList{"a6", "E5"}));
+    EXPECT_EQ(codes(*frm.render()), (QStringList{"a6", "E5"}));
 }
 
 TEST_F(ClientList, OnlyASpreadsheetExportGetsTheTitleRow) {
     frm.RadioGroup1->setItemIndex(2);
     report::setExportProduct("Excel");
-    report::RenderedDocument doc = frm.render();
+    report::RenderedDocument doc = *frm.render();
     EXPECT_EQ(titleRows(doc), 1);
     report::setExportProduct(QString());
-    EXPECT_EQ(titleRows(frm.render()), 0);
+    EXPECT_EQ(titleRows(*frm.render()), 0);
     frm.RadioGroup3->setItemIndex(1);
     report::setExportProduct("EXCEL ");
-    EXPECT_EQ(titleRows(frm.render()), 1);
+    EXPECT_EQ(titleRows(*frm.render()), 1);
     report::setExportProduct(QString());
 }
 

@@ -94,23 +94,23 @@ TEST_F(AgingScreen, ChoicesOfTheScreen) {
 }
 
 TEST_F(AgingScreen, PrintsTheChosenReport) {
-    report::RenderedDocument doc = frm.render();
+    report::RenderedDocument doc = *frm.render();
     EXPECT_EQ(texts(doc, "QRDBText1"), QStringList{"A001"}); // B001's item comes later
     EXPECT_EQ(texts(doc, "QRDBDays"), QStringList{"45"});
     EXPECT_TRUE(texts(doc, "QRDBComments").isEmpty());
     frm.Comments_chk->setChecked(true);
     frm.Subsequent_chk->setChecked(true);
-    doc = frm.render();
+    doc = *frm.render();
     EXPECT_EQ(texts(doc, "QRDBText1"), (QStringList{"A001", "B001"}));
     EXPECT_EQ(texts(doc, "QRDBComments"), (QStringList{"Calls first", "Calls first"}));
     EXPECT_EQ(texts(doc, "QRDBDays"), (QStringList{"45", "-2"}));
     frm.Detailed_report->click();
-    doc = frm.render();
+    doc = *frm.render();
     EXPECT_EQ(texts(doc, "QRDBText1"), (QStringList{"A001", "B001"}));
     // Every currency: no symbol; the home currency's clients: its symbol.
     EXPECT_EQ(texts(doc, "TotalSum0"), QStringList{" 125.00"});
     frm.ComboBox1->setCurrentIndex(1);
-    EXPECT_EQ(texts(frm.render(), "TotalSum0"), QStringList{"$125.00"});
+    EXPECT_EQ(texts(*frm.render(), "TotalSum0"), QStringList{"$125.00"});
 }
 
 TEST_F(AgingScreen, AnInvertedRangeRefusesTheExport) {

@@ -92,7 +92,7 @@ TEST_F(DepositList, TheChoicesSelectTheDepositsOfTheBankInTheirOrder) {
 
     // Active (the default): the inactive client's deposit is left out; a client no longer in
     // the file counts as active and keeps its stored name.
-    report::RenderedDocument doc = frm.render();
+    report::RenderedDocument doc = *frm.render();
     EXPECT_EQ(lines(doc), (QStringList{"D1 D1 300.00", "R1 Alder Ltd 50.00", "R3 Gone Co 20.00"}));
     EXPECT_EQ(printed(doc, "DepositCount"), "3");
     EXPECT_TRUE(printed(doc, "DepositTotal").contains("370.00"));
@@ -134,7 +134,7 @@ TEST_F(DepositList, TheChoicesSelectTheDepositsOfTheBankInTheirOrder) {
         frm.DateEdit1->setDate(QDate(2026, 3, c.fromDay));
         frm.DateEdit2->setDate(QDate(2026, 3, c.toDay));
         frm.Edit1->SetText(QString::fromLatin1(c.fromClient));
-        EXPECT_EQ(lines(frm.render()), c.expected);
+        EXPECT_EQ(lines(*frm.render()), c.expected);
     }
 }
 
@@ -145,7 +145,7 @@ TEST_F(DepositList, TheOnlyBankOfSlotTwoPrintsInCurrencyOne) {
     ASSERT_EQ(frm.banks().size(), 1u);
     EXPECT_EQ(frm.banks()[0].slot, 2);
     EXPECT_EQ(frm.ComboBox1->count(), 1);
-    const report::RenderedDocument doc = frm.render();
+    const report::RenderedDocument doc = *frm.render();
     EXPECT_EQ(lines(doc), (QStringList{"R4 Alder Ltd 999.00"}));
     EXPECT_TRUE(printed(doc, "DepositTotal").contains("US$"))
         << printed(doc, "DepositTotal").toStdString();

@@ -147,7 +147,7 @@ TEST_P(UserListScreen, PreviewsTheChosenUsersAndPicksCodes) {
     TranslateForm(&screen, "ut06" + lang(language));
     screen.FormActivate();
     expectEveryCaptionTranslated(screen, "ut06", lang(language));
-    EXPECT_TRUE(screen.CheckBox1->isChecked());
+    EXPECT_TRUE(screen.PrintDialogBox->isChecked());
     saveShot(screen, "ut06_" + lang(language));
 
     // The range boxes as the user fills them: "To user" empty lists everyone.
@@ -159,13 +159,13 @@ TEST_P(UserListScreen, PreviewsTheChosenUsersAndPicksCodes) {
     for (const auto& r : ranges) {
         screen.Edit1->SetText(r.from);
         screen.Edit2->SetText(r.to);
-        const report::RenderedDocument doc = screen.render();
+        const report::RenderedDocument doc = *screen.render();
         EXPECT_EQ(printed(doc, "QRDBText1"), r.users) << r.from << "-" << r.to;
         EXPECT_EQ(doc.pageCount(), 1);
     }
     screen.Edit1->SetText("");
     screen.Edit2->SetText("");
-    const report::RenderedDocument doc = screen.render();
+    const report::RenderedDocument doc = *screen.render();
     EXPECT_EQ(printed(doc, "QRLabelTitle"),
               QStringList{language == 2 ? "Liste des usagers" : "List of Users"});
     EXPECT_EQ(printed(doc, "CompanyName"), QStringList{"First"});
@@ -224,12 +224,11 @@ TEST(CompanyListScreen, UserLabelByUseAndExportClosesOnOk) {
     Tut07_frm screen(inst.systemConnection());
     screen.show();
     screen.FormActivate();
-    const report::RenderedDocument preview = screen.render(TSystemList_frm::Use::Preview);
+    const report::RenderedDocument preview = *screen.render(TReportScreen::Use::Preview);
     EXPECT_EQ(printed(preview, "QRDBText1"), QStringList({"1", "2"}));
     EXPECT_EQ(printed(preview, "CompanyCount"), QStringList{"2"});
     EXPECT_EQ(printed(preview, "UserName"), QStringList{"Administrator"});
-    EXPECT_EQ(printed(screen.render(TSystemList_frm::Use::Print), "UserName"),
-              QStringList{"ADMIN"});
+    EXPECT_EQ(printed(*screen.render(TReportScreen::Use::Print), "UserName"), QStringList{"ADMIN"});
 
     // Cancelling the export keeps the screen; an export made closes it.
     answerExport(QString());
@@ -247,7 +246,7 @@ TEST(CompanyListScreen, UserLabelByUseAndExportClosesOnOk) {
                           QDir::toNativeSeparators(dir.filePath("companies.xlsx"))});
 
     // The spreadsheet titles follow the product of the export being made, never a preview.
-    const report::RenderedDocument excel = screen.render(TSystemList_frm::Use::Export);
+    const report::RenderedDocument excel = *screen.render(TReportScreen::Use::Export);
     EXPECT_EQ(printed(excel, "QRLabel5x"), QStringList{"Company"});
     dialogs.answer([](QDialog& d) {
         d.show();
@@ -256,5 +255,5 @@ TEST(CompanyListScreen, UserLabelByUseAndExportClosesOnOk) {
         return int(QDialog::Rejected);
     });
     screen.PreviewBtnClick();
-    EXPECT_TRUE(printed(screen.render(), "QRLabel5x").isEmpty());
+    EXPECT_TRUE(printed(*screen.render(), "QRLabel5x").isEmpty());
 }

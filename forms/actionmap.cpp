@@ -1,0 +1,81 @@
+#include "forms/actionmap.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+
+namespace orvel {
+
+namespace {
+
+constexpr Qt::KeyboardModifiers ChordModifiers =
+    Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+
+bool matches(const QKeyCombination& registered, const QKeyEvent* key) {
+    if (registered.key() != key->key())
+        return false;
+    const Qt::KeyboardModifiers wanted = registered.keyboardModifiers() & ChordModifiers;
+    return (key->modifiers() & wanted) == wanted;
+}
+
+} // namespace
+
+void ActionMap::setKeys(ScreenAction action, QList<QKeyCombination> keys) {
+    m_entries[action].keys = std::move(keys);
+}
+
+void ActionMap::connect(ScreenAction action, std::function<void()> handler) {
+    m_entries[action].handler = std::move(handler);
+}
+
+void ActionMap::bindButton(ScreenAction action, QAbstractButton* button) {
+    Entry& e = m_entries[action];
+    e.buttons.append(button);
+    button->setEnabled(e.enabled);
+}
+
+void ActionMap::setEnabled(ScreenAction action, bool enabled) {
+    Entry& e = m_entries[action];
+    e.enabled = enabled;
+    for (const QPointer<QAbstractButton>& b : e.buttons)
+        if (b)
+            b->setEnabled(enabled);
+}
+
+bool ActionMap::isEnabled(ScreenAction action) const {
+    const auto it = m_entries.find(action);
+    return it == m_entries.end() || it->second.enabled;
+}
+
+bool ActionMap::isConnected(ScreenAction action) const {
+    const auto it = m_entries.find(action);
+    return it != m_entries.end() && bool(it->second.handler);
+}
+
+bool ActionMap::runKey(const QKeyEvent* key) {
+    for (auto& [action, entry] : m_entries) {
+        for (const QKeyCombination& k : entry.keys)
+            if (matches(k, key))
+                return trigger(action);
+    }
+    return false;
+}
+
+bool ActionMap::trigger(ScreenAction action) {
+    const auto it = m_entries.find(action);
+    if (it == m_entries.end() || !it->second.handler || !it->second.enabled)
+        return false;
+    // A copy: the handler may connect another one or close the screen.
+    const std::function<void()> handler = it->second.handler;
+    handler();
+    return true;
+}
+
+void registerReportKeys(ActionMap& map) {
+    map.setKeys(ScreenAction::Help, {QKeyCombination(Qt::Key_F1)});
+    map.setKeys(ScreenAction::List, {QKeyCombination(Qt::Key_F2)});
+    map.setKeys(ScreenAction::Print, {QKeyCombination(Qt::ControlModifier, Qt::Key_P)});
+    map.setKeys(ScreenAction::Preview, {QKeyCombination(Qt::ControlModifier, Qt::Key_R)});
+    map.setKeys(ScreenAction::Export, {QKeyCombination(Qt::ControlModifier, Qt::Key_E)});
+}
+
+} // namespace orvel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QKeyCombination>
+#include <QList>
+#include <QPointer>
+#include <functional>
+#include <map>
+
+class QAbstractButton;
+class QKeyEvent;
+
+namespace orvel {
+
+// What a screen's buttons and keys do. A base registers the keys of the actions it offers
+// once; the screen connects each action to its handler and switches it on and off.
+enum class ScreenAction {
+    Help,    // F1
+    List,    // F2: the pick list of the box that has the focus
+    Print,   // Ctrl+P
+    Preview, // Ctrl+R
+    Export,  // Ctrl+E
+    Add,
+    Edit,
+    Save,
+    Cancel,
+    Delete,
+    First,
+    Prior,
+    Next,
+    Last,
+};
+
+// The actions of one screen: their keys, handlers, buttons and whether each is enabled.
+// A key matches when it is the registered key and at least its registered modifiers are held.
+class ActionMap {
+public:
+    // The keys that run `action` (the base's registration; a later call replaces them).
+    void setKeys(ScreenAction action, QList<QKeyCombination> keys);
+    // The handler of `action`; an action without one leaves its keys to the window.
+    void connect(ScreenAction action, std::function<void()> handler);
+    // A button that shows the action: enabling the action enables the button. Its click is
+    // connected by the screen (through guardedHandler, as every button).
+    void bindButton(ScreenAction action, QAbstractButton* button);
+    void setEnabled(ScreenAction action, bool enabled);
+    bool isEnabled(ScreenAction action) const;
+    bool isConnected(ScreenAction action) const;
+
+    // The action of a key: runs it when it is connected and enabled. True when it ran (the
+    // window consumes the key).
+    bool runKey(const QKeyEvent* key);
+    // Runs `action` as its key would; false when it is not connected or not enabled.
+    bool trigger(ScreenAction action);
+
+private:
+    struct Entry {
+        QList<QKeyCombination> keys;
+        std::function<void()> handler;
+        QList<QPointer<QAbstractButton>> buttons;
+        bool enabled = true;
+    };
+    std::map<ScreenAction, Entry> m_entries;
+};
+
+// The keys of a report screen: F1 help, F2 the list, Ctrl+P print, Ctrl+R preview,
+// Ctrl+E export.
+void registerReportKeys(ActionMap& map);
+
+} // namespace orvel

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "forms/actionmap.h"
+#include "forms/veltmain.h"
+#include "foundation/connection.h"
+#include "report/document.h"
+
+#include <QList>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+class QCheckBox;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace orvel {
+
+class TVeltranaCustomMaskEdit;
+
+namespace report {
+class Report;
+}
+
+// The base of the report screens: the screen's choices, "Display Print Dialog box", then
+// Print, Preview, Export, Help and Exit. It runs what every report screen does (the first
+// activation once, the choice checks before a run, the buttons off while a run lasts, the
+// spreadsheet titles of an Excel export, the screen closed after an export) and calls the
+// screen's hooks: `choicesAccepted` (the checks of the choices, which say what they refuse)
+// and `prepare` (reads the rows and returns the report for one use).
+class TReportScreen : public TfrmVeltMain {
+    Q_OBJECT
+public:
+    // What the report is made for (a screen may show another label for a preview).
+    enum class Use { Print, Preview, Export };
+
+    ~TReportScreen() override;
+
+    // The first activation (once): the connection opened, then the screen's `activated`
+    // hook (its lists, the captions of its report).
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* key) override;
+    void PrintBtnClick();
+    void PreviewBtnClick();
+    void ExportBtnClick();
+
+    // Lays the report out for the choices as `use` would; nothing when a check refused.
+    std::optional<report::RenderedDocument> render(Use use = Use::Preview);
+
+    ActionMap& actions() { return m_actions; }
+
+    // "Display Print Dialog box": object name "CheckBox1", which a screen whose text table
+    // names it otherwise renames.
+    QCheckBox* PrintDialogBox;
+    QPushButton *PrintBtn, *PreviewBtn, *ExportBtn, *HelpBtn, *ExitBtn;
+
+protected:
+    // `code` is the command code, which names the screen's text table; the screen reads on
+    // `connectionString` (empty: the screen opens no connection of its own).
+    TReportScreen(const QString& code, const QString& connectionString, QWidget* parent);
+
+    const QString& code() const { return m_code; }
+    Connection& connection() { return m_connection; }
+    // The page (choices, then the printer choice, then the buttons) and the grid at its top
+    // where a screen puts its option rows; `beforePrinterChoice` is where rows of another
+    // shape (a radio group) go.
+    QVBoxLayout* page() const { return m_page; }
+    QGridLayout* choices() const { return m_choices; }
+    void addBeforePrinterChoice(QWidget* row);
+    void addBeforePrinterChoice(QLayout* rows);
+
+    // Hooks. `activated` runs once, the connection open; `choicesAccepted` before each run
+    // of a use (false: the screen showed why and nothing runs); `prepare` reads the rows and
+    // returns the report for one use; `helpPage` names the help page (the window's object name).
+    virtual void activated() {}
+    virtual bool choicesAccepted(Use) { return true; }
+    virtual report::Report& prepare(Use use) = 0;
+    virtual QString helpPage() const;
+    // A screen's own keys (F2 the pick list of the box that has the focus), before the keys
+    // of the action map; true when the key was handled.
+    virtual bool screenKey(QKeyEvent*) { return false; }
+
+    // The captions of a report from the screen's text table (FormActivate does it for
+    // report(); a screen with a second report asks for it).
+    void translateReport(report::Report& r);
+    // The code ranges of the choices, in order: the first typed backwards is emptied and the
+    // focus goes to its first box (clearReversedRange); false then.
+    using CodeRange = std::pair<TVeltranaCustomMaskEdit*, TVeltranaCustomMaskEdit*>;
+    static bool rangesAccepted(std::initializer_list<CodeRange> ranges);
+    // The buttons the base switches off while a run lasts (and a screen's own run buttons).
+    void setBusy(bool busy);
+
+private:
+    QString m_code;
+    Connection m_connection;
+    bool m_ownConnection;
+    QVBoxLayout* m_page;
+    QGridLayout* m_choices;
+    QVBoxLayout* m_beforePrinter;
+    ActionMap m_actions;
+    bool m_activated = false;
+};
+
+// The print, preview and export steps of a screen of another kind that prints a report (an
+// inquiry's list): the screen says how its buttons are disabled meanwhile, how the chosen
+// report is loaded with its rows (`load`) and which report that is (`report`).
+struct ListReportSteps {
+    QWidget* owner = nullptr;
+    std::function<void(bool busy)> setBusy;
+    std::function<void()> load;
+    std::function<report::Report&()> report;
+};
+
+// Steps whose busy state disables `buttons` while a run lasts.
+ListReportSteps listReportSteps(QWidget* owner, const QList<QWidget*>& buttons,
+                                std::function<void()> load,
+                                std::function<report::Report&()> report);
+
+// The export product is cleared; the report is printed on the session's printer, or through
+// the print dialog (any printer or a PDF file) with `printDialog` or when there is no printer
+// (a cancel prints nothing).
+void printListReport(const ListReportSteps& steps, bool printDialog, int language);
+void previewListReport(const ListReportSteps& steps, int language);
+// The export dialog on the report; true when it ended with OK (the screen then closes).
+bool exportListReport(const ListReportSteps& steps, int language);
+
+// The column titles repeated for a spreadsheet (the band "ExcelTitles") print exactly when
+// the product of the export being made is Excel, so a print or preview never shows them.
+void followExportProduct(report::Report& r);
+
+} // namespace orvel
