@@ -79,6 +79,7 @@ std::optional<AdjustmentRefusal> AdjustmentPosting::post(const AdjustmentBatch& 
         m_company.exec(serialize,
                        {ReferenceLockClass,
                         static_cast<int>(qHash(batch.reference.trimmed().toUpper()) & 0x7fffffff)});
+    takeStockRows(batch);
     if (auto r = check(batch))
         return r;
     apply(batch);
@@ -314,6 +315,29 @@ void AdjustmentPosting::transferIn(const AdjustmentBatch& batch, const Adjustmen
     row.Ivinv_mth_trans += l.qty;
     row.Ivinv_ytd_trans += l.qty;
     postMovedRow(batch, l, row, l.qty, unitCost);
+}
+
+void AdjustmentPosting::takeStockRows(const AdjustmentBatch& batch) {
+    struct Key {
+        int store;
+        QString line, item;
+    };
+    std::vector<Key> keys;
+    for (const AdjustmentLine& l : batch.lines) {
+        keys.push_back({batch.store, l.lineCode, l.itemCode});
+        if (batch.type == MovementType::StockTransfer)
+            keys.push_back({batch.toStore, l.lineCode, l.itemCode});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.store != b.store)
+            return a.store < b.store;
+        if (const int c = padLineCode(a.line).compare(padLineCode(b.line), Qt::CaseInsensitive);
+            c != 0)
+            return c < 0;
+        return a.item.compare(b.item, Qt::CaseInsensitive) < 0;
+    });
+    for (const Key& k : keys)
+        stockRow(k.line, k.item, k.store);
 }
 
 std::optional<StockRow> AdjustmentPosting::stockRow(const QString& lineCode,

@@ -141,6 +141,10 @@ private:
     void postSerialOut(const AdjustmentBatch& batch, const AdjustmentLine& line);
     void transferSerials(const AdjustmentBatch& batch, const AdjustmentLine& line);
     bool storeExists(int store);
+    // Takes the stock rows of the batch (both stores of a transfer) in the order of their keys
+    // (store, line code, item code), as the count takes a store's rows, so that two postings
+    // naming the same products in another order never wait on each other.
+    void takeStockRows(const AdjustmentBatch& batch);
     // The stock row as the posting has it: read (for update) once, then its working copy.
     std::optional<StockRow> stockRow(const QString& lineCode, const QString& itemCode, int store);
     StockRow stockRowOrNew(const QString& lineCode, const QString& itemCode, int store);

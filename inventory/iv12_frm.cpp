@@ -65,6 +65,7 @@ void Tiv12_frm::FormActivate() {
     m_activated = true;
     TranslateForm(this, QStringLiteral("iv12") + MainLink.LangStr);
     m_company.open();
+    m_monthsClosed = MonthEnd(m_company, m_locks, MainLink.language).monthsClosed();
     edtDate->setDate(QDate::currentDate());
 }
 
@@ -84,7 +85,7 @@ void Tiv12_frm::Button1Click() {
     MonthEnd monthEnd(m_company, m_locks, MainLink.language);
     std::optional<LockRow> holder;
     try {
-        holder = monthEnd.run(edtDate->date());
+        holder = monthEnd.run(edtDate->date(), nullptr, std::chrono::seconds(30), m_monthsClosed);
     } catch (...) {
         ProgressBar1->setRange(0, 1);
         throw;

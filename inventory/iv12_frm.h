@@ -41,6 +41,9 @@ private:
     Connection m_company;
     RecordLocks& m_locks;
     bool m_activated = false;
+    // The month ends run when the screen opened: a run refuses when another workstation
+    // closed a month since.
+    int m_monthsClosed = 0;
 };
 
 } // namespace orvel::inventory

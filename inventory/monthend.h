@@ -24,18 +24,29 @@ struct MonthEndResult {
 // "iv12eom" marker for the remote copy in place of every row. Refused while an adjustment
 // screen is open anywhere; waits until no product is held locked; all of it in one
 // transaction, so a failure leaves the history and every stock row as they were.
+// Each run adds one to the count of month ends of the inventory control row
+// (`Ivctrl_eom_count`), taken first inside the transaction: a run told the count it was
+// started on (what `monthsClosed()` read when the screen opened) is refused when another
+// workstation closed a month since, so two workstations at once close the month once.
 class MonthEnd {
 public:
     MonthEnd(Connection& company, RecordLocks& locks, int language);
 
     // The adjustment screen's hold on the history ("ivtrxhh" "."), when a session has it open.
     std::optional<LockRow> adjustmentsOpen();
-    // The holder when refused (nothing changed). A database error, or a product lock not
-    // released within `lockTimeout`, throws orvel::Error with nothing changed.
+    // How many inventory month ends the company has run (0 before the first).
+    int monthsClosed();
+    // The holder when refused (nothing changed). A database error, a product lock not
+    // released within `lockTimeout`, or a count of month ends no longer `monthsClosed` (when
+    // given) throws orvel::Error with nothing changed.
     std::optional<LockRow> run(const QDate& upTo, MonthEndResult* result = nullptr,
-                               std::chrono::milliseconds lockTimeout = std::chrono::seconds(30));
+                               std::chrono::milliseconds lockTimeout = std::chrono::seconds(30),
+                               std::optional<int> monthsClosed = std::nullopt);
 
 private:
+    // The count of month ends, held until the transaction ends.
+    int takeMonthsClosed(std::optional<int> expected);
+
     Connection& m_company;
     RecordLocks& m_locks;
     int m_language;

@@ -123,15 +123,17 @@ std::optional<LockRow> CountUpdate::run(const CountUpdateOptions& options,
     const QDate today = options.today.isValid() ? options.today : QDate::currentDate();
     CountUpdateResult done;
     Transaction transaction(m_company);
-    const QHash<QString, double> since = options.considerTransactions
-                                             ? movementsSince(m_company, options.fromDate)
-                                             : QHash<QString, double>();
     // Every row of the store is read (for update) at once; the listing above names those the
     // count applies to.
     QHash<QString, StockRow> current;
     for (StockRow& row : readStockRows(m_company, options.store))
         current.insert(stockRowKey(row.Ivinv_store, row.Ivinv_Line_Code, row.Ivinv_item_code),
                        std::move(row));
+    // The movements since the count are summed once the rows are held: a movement posted
+    // meanwhile is then either in the sum and in the rows read, or in neither.
+    const QHash<QString, double> since = options.considerTransactions
+                                             ? movementsSince(m_company, options.fromDate)
+                                             : QHash<QString, double>();
     for (const CountedRow& r : rows) {
         const QString key = stockRowKey(r.store, r.line, r.item);
         auto row = current.find(key);

@@ -1,6 +1,9 @@
 #include "ledger/gl20_dm.h"
 
+#include "foundation/dialect.h"
 #include "foundation/money.h"
+#include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QSqlQuery>
 #include <limits>
@@ -53,6 +56,8 @@ BudgetLine lineFrom(const QSqlQuery& q) {
         line.periods[p] = Currency::fromVariant(q.value(p + 1));
     return line;
 }
+
+constexpr int BudgetNameLockClass = 0x474C3230; // "GL20"
 
 } // namespace
 
@@ -197,6 +202,12 @@ QList<int> Tgl20_dm::accounts(const AccountRange& range) {
 void Tgl20_dm::create(const QString& name, const AccountRange& range, BudgetBase base,
                       double percent) {
     Transaction t(m_db);
+    // The name taken first: of two workstations making one budget, the later finds it made.
+    if (const QString serialize = m_db.dialect().transactionLock(); !serialize.isEmpty())
+        m_db.exec(serialize, {BudgetNameLockClass,
+                              static_cast<int>(qHash(name.trimmed().toLower()) & 0x7fffffff)});
+    if (findBudget(m_db, name))
+        throw Error(msg("gl20.budgetExists").arg(name.trimmed()));
     m_db.exec(QStringLiteral("INSERT INTO budgeth (Budgeth_name) VALUES (?)"), {name});
     if (base != BudgetBase::Batch) {
         const QString block = chartBlock(base);
@@ -246,6 +257,11 @@ std::optional<BudgetLine> Tgl20_dm::line(const QString& name, int account) {
 
 void Tgl20_dm::saveLine(const QString& name, const BudgetLine& line) {
     Transaction t(m_db);
+    if (!m_db.scalar(QStringLiteral("SELECT Budgeth_name FROM budgeth WHERE Budgeth_name = ?") +
+                         m_db.dialect().forUpdate(),
+                     {name})
+             .isValid())
+        throw Error(msg("gl20.budgetGone").arg(name.trimmed()));
     if (this->line(name, line.account)) {
         QStringList sets;
         QVariantList values;

@@ -70,13 +70,16 @@ public:
     // LastYear copy Glm_budget1..13, Glm_current1..13 or Glm_ly1..13 raised by `percent` per
     // cent, in cents; None sets every period to 0; Batch makes only the budget, its lines
     // coming from allocate(). Period 14 starts at 0. One transaction: a failure leaves no
-    // budget and no line.
+    // budget and no line. A budget of that name made meanwhile (by another workstation) is
+    // refused with orvel::Error and nothing is made.
     void create(const QString& name, const AccountRange& range, BudgetBase base, double percent);
 
     QList<BudgetLine> lines(const QString& name) { return budgetLines(m_db, name); }
     std::optional<BudgetLine> line(const QString& name, int account);
     // Writes a line: the budget's line of that account when there is one, a new line
-    // otherwise (a budget never holds two lines of one account).
+    // otherwise (a budget never holds two lines of one account). The budget is held first, so
+    // two workstations saving one account write one line; a budget deleted meanwhile refuses
+    // (orvel::Error) with nothing written.
     void saveLine(const QString& name, const BudgetLine& line);
     void deleteLine(const QString& name, int account);
     // Deletes the budget's lines and the budget, in one transaction.

@@ -1,6 +1,7 @@
 #include "purchasing/autopurchaseorders.h"
 
 #include "foundation/connection.h"
+#include "foundation/dialect.h"
 #include "foundation/locks.h"
 #include "foundation/remotequeue.h"
 #include "foundation/yearlists.h"
@@ -74,43 +75,56 @@ QList<CreatedOrder> AutomaticPurchaseOrders::run(const AutoOrderRun& run,
         PurchaseOrder order;
         QString supplierName;
     };
-    QList<Planned> planned;
     QStringList products;
-    for (int s = 0; s < run.suppliers.size(); ++s) {
-        const AutoOrderSupplier& sup = run.suppliers[s];
-        const QList<NeededProduct> needed = SelectProductsNeeded(
-            m_company, sup.code, run.store, {}, run.quantity, run.cost, {}, historyTarget);
-        if (progress)
-            progress(s + 1, static_cast<int>(run.suppliers.size()));
-        if (needed.isEmpty())
-            continue;
-        Planned p;
-        PurchaseOrder& o = p.order;
-        o.supplier = sup.code.trimmed();
-        p.supplierName = readEntrySupplier(m_company, o.supplier).value_or(EntrySupplier{}).name;
-        o.date = run.date;
-        o.dateReq = sup.dateRequired;
-        o.dateProm = sup.datePromised;
-        o.store = run.store;
-        shipToCompany(m_system, run.company, o);
-        int lineNumber = 0;
-        for (const NeededProduct& n : needed) {
-            PurchaseOrderLine l;
-            l.line = ++lineNumber;
-            l.lineCode = n.lineCode;
-            l.itemCode = n.itemCode;
-            l.description = n.description;
-            l.qtyOrder = n.qty;
-            l.price = n.cost;
-            l.discount = sup.discount;
-            l.total = inventory::purchaseLineTotal(l.price, l.qtyOrder, l.discount, n.priceUnit);
-            l.binLoc = n.binLoc;
-            l.antDelDate = run.date.addDays(n.leadDays);
-            o.lines << l;
-            products << productKey(n.lineCode, n.itemCode);
+    const auto plan = [&] {
+        QList<Planned> planned;
+        products.clear();
+        for (int s = 0; s < run.suppliers.size(); ++s) {
+            const AutoOrderSupplier& sup = run.suppliers[s];
+            const QList<NeededProduct> needed = SelectProductsNeeded(
+                m_company, sup.code, run.store, {}, run.quantity, run.cost, {}, historyTarget);
+            if (progress)
+                progress(s + 1, static_cast<int>(run.suppliers.size()));
+            if (needed.isEmpty())
+                continue;
+            Planned p;
+            PurchaseOrder& o = p.order;
+            o.supplier = sup.code.trimmed();
+            p.supplierName =
+                readEntrySupplier(m_company, o.supplier).value_or(EntrySupplier{}).name;
+            o.date = run.date;
+            o.dateReq = sup.dateRequired;
+            o.dateProm = sup.datePromised;
+            o.store = run.store;
+            shipToCompany(m_system, run.company, o);
+            int lineNumber = 0;
+            for (const NeededProduct& n : needed) {
+                PurchaseOrderLine l;
+                l.line = ++lineNumber;
+                l.lineCode = n.lineCode;
+                l.itemCode = n.itemCode;
+                l.description = n.description;
+                l.qtyOrder = n.qty;
+                l.price = n.cost;
+                l.discount = sup.discount;
+                l.total =
+                    inventory::purchaseLineTotal(l.price, l.qtyOrder, l.discount, n.priceUnit);
+                l.binLoc = n.binLoc;
+                l.antDelDate = run.date.addDays(n.leadDays);
+                o.lines << l;
+                products << productKey(n.lineCode, n.itemCode);
+            }
+            planned << p;
         }
-        planned << p;
-    }
+        return planned;
+    };
+    // The order counter when the plan was read: every order posted since moved it on.
+    const auto counter = [&](const QString& hold) {
+        return m_company.scalar("SELECT COALESCE(Ivctrl_po_number, 0) FROM ivctrl" + hold)
+            .toLongLong();
+    };
+    const qint64 counterAtPlan = counter({});
+    QList<Planned> planned = plan();
     if (planned.isEmpty())
         return {};
 
@@ -119,6 +133,11 @@ QList<CreatedOrder> AutomaticPurchaseOrders::run(const AutoOrderRun& run,
     prepareRemoteQueue(m_company);
     QList<CreatedOrder> created;
     Transaction transaction(m_company);
+    // The counter's row held to the commit: a second run waits here. When an order was posted
+    // since the plan (another run, or an order typed meanwhile), what is short is read again,
+    // as it stands now, so no product is ordered twice.
+    if (counter(m_company.dialect().forUpdate()) != counterAtPlan)
+        planned = plan();
     PurchaseOrderPosting posting(m_company, m_locks, m_language);
     for (const Planned& p : planned)
         created << CreatedOrder{posting.PostPurchaseOrder(p.order), p.order.supplier,

@@ -28,6 +28,16 @@ struct SideOutcome {
 };
 using RoundOutcome = std::array<SideOutcome, 2>;
 
+// What the sides of a round refused, one line each ("" when both were done): what a test that
+// expects both postings to go through compares with "".
+inline QString refusals(const RoundOutcome& outcome) {
+    QString out;
+    for (size_t side = 0; side < outcome.size(); ++side)
+        if (outcome[side].refusal)
+            out += QStringLiteral("side %1: %2\n").arg(side).arg(*outcome[side].refusal);
+    return out;
+}
+
 // Two workstations at once: each side runs in a thread of its own on connections it opens
 // there (`open(side)` runs in that thread and returns the side's step), and in every round both
 // steps are released together by a barrier, after `prepare(round)` set the round up on the test's

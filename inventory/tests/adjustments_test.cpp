@@ -6,9 +6,12 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
+#include "testsupport/twosessions.h"
+#include "testsupport/workstation.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 using namespace orvel;
@@ -376,4 +379,34 @@ TEST_F(AdjustmentPostingTest, TwoSessionsSellingTheSameProductAtOnceBothCount) {
     const QStringList h = history("C9");
     EXPECT_TRUE(h == (QStringList{"1 3 7", "1 4 3"}) || h == (QStringList{"1 4 6", "1 3 3"}))
         << h.join(", ").toStdString();
+}
+
+// Two sessions sell the same two products at once, naming them in opposite orders: the rows are
+// taken in one order, so neither waits on the other for ever (no deadlock refused by the
+// database) and every sale counts.
+TEST_F(AdjustmentPostingTest, TwoBatchesNamingProductsInOppositeOrdersBothPost) {
+    stock("D1", 1, 1000);
+    stock("D2", 1, 1000);
+    module.RemoteCopyOn = false; // the posters' connections are not the session's
+    test::TwoSessions::run(
+        test::concurrencyRounds(100), [](int) {},
+        [&](int side) -> test::TwoSessions::Step {
+            auto w = std::make_shared<test::Workstation>(installation);
+            return [w, side, this](int round) {
+                AdjustmentBatch b =
+                    batch(MovementType::Sale, QStringLiteral("S%1-%2").arg(side).arg(round));
+                const QStringList items =
+                    side == 0 ? QStringList{"D1", "D2"} : QStringList{"D2", "D1"};
+                for (int i = 0; i < items.size(); ++i)
+                    b.lines << line(i + 1, items[i], 1);
+                if (AdjustmentPosting(w->company, w->locks, 1).post(b))
+                    throw Error("the sale was refused");
+            };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(test::refusals(outcome), "");
+            EXPECT_EQ(total("D1", 1), 1000 - 2 * (round + 1));
+            EXPECT_EQ(total("D2", 1), 1000 - 2 * (round + 1));
+        });
 }

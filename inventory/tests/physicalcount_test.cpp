@@ -1,5 +1,6 @@
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
+#include "inventory/adjustments.h"
 #include "inventory/costlayers.h"
 #include "inventory/iv01_minmax.h"
 #include "inventory/iv08_dm.h"
@@ -11,9 +12,12 @@
 #include "report/rowsource.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
+#include "testsupport/twosessions.h"
+#include "testsupport/workstation.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace orvel;
 using namespace orvel::inventory;
@@ -293,6 +297,54 @@ TEST_F(CountTest, AFailureOnTheLastRowOfTheUpdateLeavesEveryRow) {
     EXPECT_TRUE(queuedKeys().isEmpty());
 }
 
+// A count update and a sale of a counted product at once: the book ends at the count plus the
+// movements since the count whichever goes first, the sale never lost in between.
+TEST_F(CountTest, ACountAndASaleAtOnceKeepTheSale) {
+    session.module.RemoteCopyOn = false; // the workstations' connections are not the session's
+    stock("P1", 1, {10}, 10);
+    CountUpdateOptions o;
+    o.store = 1;
+    o.considerTransactions = true;
+    o.fromDate = countDay;
+    o.today = countDay.addDays(2);
+    test::TwoSessions::run(
+        test::concurrencyRounds(100),
+        [&](int) {
+            company.exec("DELETE FROM ivtrxdh");
+            company.exec("DELETE FROM ivtrxhh");
+            company.exec("UPDATE ivinv SET Ivinv_qty1 = 10, Ivinv_qty2 = 0, Ivinv_qty3 = 0, "
+                         "Ivinv_qty4 = 0, Ivinv_qty5 = 0 WHERE Ivinv_item_code = 'P1'");
+        },
+        [&](int side) -> test::TwoSessions::Step {
+            auto w = std::make_shared<test::Workstation>(installation);
+            if (side == 0)
+                return [w, o](int) {
+                    if (CountUpdate(w->company, w->locks, 1).run(o))
+                        throw Error("the count update was refused");
+                };
+            return [w, this](int round) {
+                AdjustmentBatch b;
+                b.reference = QStringLiteral("S%1").arg(round);
+                b.date = countDay.addDays(1);
+                b.type = MovementType::Sale;
+                b.store = 1;
+                AdjustmentLine l;
+                l.seq = 1;
+                l.lineCode = "AB ";
+                l.itemCode = "P1";
+                l.qty = 1;
+                b.lines << l;
+                if (AdjustmentPosting(w->company, w->locks, 1).post(b))
+                    throw Error("the sale was refused");
+            };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(test::refusals(outcome), "");
+            EXPECT_EQ(layersOf("P1", 1), "9/0/0/0/0");
+        });
+}
+
 namespace {
 
 class MonthEndTest : public CountTest {
@@ -389,6 +441,45 @@ TEST_F(MonthEndTest, AFailureOnTheLastStockRowLeavesEverything) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM ivtrxdh"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ivtrxhh"), 1);
     EXPECT_TRUE(queuedKeys().isEmpty());
+    EXPECT_EQ(monthEnd.monthsClosed(), 0);
+}
+
+// Two workstations run the end of month at once, each from a screen opened before either
+// ran: the history moves one month, once, and the later run is refused with a message.
+TEST_F(MonthEndTest, TwoMonthEndsAtOnceCloseTheMonthOnce) {
+    session.module.RemoteCopyOn = false; // the workstations' connections are not the session's
+    stock("P1", 1, {2, 0, 3, 0, 1}, 0);
+    int opened = 0;
+    test::TwoSessions::run(
+        test::concurrencyRounds(100),
+        [&](int) {
+            hist("P1", 1);
+            opened = MonthEnd(company, locks, 1).monthsClosed();
+        },
+        [&](int) -> test::TwoSessions::Step {
+            auto w = std::make_shared<test::Workstation>(installation);
+            return [w, this, &opened](int) {
+                if (MonthEnd(w->company, w->locks, 1)
+                        .run(countDay, nullptr, std::chrono::seconds(30), opened))
+                    throw Error("the month end was refused");
+            };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(int(outcome[0].done()) + int(outcome[1].done()), 1);
+            for (const test::SideOutcome& side : outcome)
+                EXPECT_TRUE(side.done() ||
+                            side.refusal->contains("ran the inventory end of month meanwhile"))
+                    << side.refusal->toStdString();
+            EXPECT_EQ(row("P1", 1), "6 0 0 0 40 0 1 2 12");
+            EXPECT_EQ(MonthEnd(company, locks, 1).monthsClosed(), opened + 1);
+        });
+    // A screen opened on the count as it stands runs.
+    hist("P1", 1);
+    MonthEnd monthEnd(company, locks, 1);
+    ASSERT_FALSE(
+        monthEnd.run(countDay, nullptr, std::chrono::seconds(30), monthEnd.monthsClosed()));
+    EXPECT_EQ(row("P1", 1), "6 0 0 0 40 0 1 2 12");
 }
 
 TEST_F(CountTest, MinMaxOfEveryStoreRowOfTheSelection) {

@@ -3,9 +3,12 @@
 #include "ledger/gl25_report.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
+#include "testsupport/twosessions.h"
 #include "testsupport/values.h"
 
+#include <array>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace orvel;
 using namespace orvel::ledger;
@@ -138,6 +141,51 @@ TEST_F(Budgets, AFailureAtTheThirdLineLeavesNoBudget) {
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM budgeth"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM budgetd"), 0);
+}
+
+// Two workstations make the same budget at once, then both add the same account to it: one
+// budget with one line per account; the later creation is refused with a message.
+TEST_F(Budgets, TwoWorkstationsMakeOneBudgetWithOneLinePerAccount) {
+    std::array<std::optional<QString>, 2> createRefused;
+    test::TwoSessions::run(
+        test::concurrencyRounds(100), [&](int) { createRefused = {}; },
+        [&](int side) -> test::TwoSessions::Step {
+            auto own = std::make_shared<Tgl20_dm>(installation.companyConnection(1));
+            return [own, side, &createRefused](int round) {
+                const QString name = QStringLiteral("Plan %1").arg(round);
+                try {
+                    own->create(name, {2, 5}, BudgetBase::Current, 0);
+                } catch (const Error& e) {
+                    createRefused[size_t(side)] = e.message();
+                }
+                own->allocate(name, 10, money(side == 0 ? "12.00" : "24.00"), 1, 12);
+            };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(test::refusals(outcome), "");
+            EXPECT_EQ(int(bool(createRefused[0])) + int(bool(createRefused[1])), 1);
+            for (const auto& refused : createRefused)
+                EXPECT_TRUE(!refused || refused->contains("already exists"))
+                    << refused->toStdString();
+            const QString name = QStringLiteral("Plan %1").arg(round);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM budgeth WHERE Budgeth_name = "
+                                           "'%1'")
+                                .arg(name)),
+                      1);
+            // Accounts 2 to 5 from the creation and account 10, one line each.
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM budgetd WHERE Budgetd_name = "
+                                           "'%1'")
+                                .arg(name)),
+                      5);
+            EXPECT_EQ(dm.lines(name).size(), 5);
+            const Currency total = dm.line(name, 10)->total();
+            EXPECT_TRUE(total == money("12.00") || total == money("24.00"));
+        });
+    // A budget deleted at another workstation takes no line.
+    dm.remove("Plan 0");
+    EXPECT_THROW(dm.saveLine("Plan 0", {3, amounts({"1.00"})}), Error);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM budgetd WHERE Budgetd_name = 'Plan 0'"), 0);
 }
 
 TEST_F(Budgets, TheReportPrintsThePeriodAndTheYearToDate) {

@@ -9,9 +9,13 @@
 #include "purchasing/stockreceipts.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
+#include "testsupport/twosessions.h"
+#include "testsupport/workstation.h"
 
 #include <QSqlQuery>
+#include <array>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace orvel;
 using namespace orvel::purchasing;
@@ -221,6 +225,42 @@ TEST_F(OrderRunTest, AFailureOnTheSecondSupplierLeavesEverythingAsItWas) {
     EXPECT_EQ(created[0].number, "1002");
     EXPECT_EQ(created[1].number, "1003");
     EXPECT_TRUE(invariants());
+}
+
+// Two workstations run the automatic orders of one supplier at once: the products short are
+// ordered once, by one run; the other finds them on order and makes no order.
+TEST_F(OrderRunTest, TwoRunsAtOnceOrderWhatIsShortOnce) {
+    product("P1", "S1", {{2, 1.0}}, 0, 0, 10, 20, 0);
+    product("P2", "S1", {}, 0, 0, 5, 20, 0);
+    session.module.RemoteCopyOn = false; // the workstations' connections are not the session's
+    std::array<int, 2> made{};
+    test::TwoSessions::run(
+        test::concurrencyRounds(100),
+        [&](int) {
+            for (const char* table : {"cfdet", "cfhdr", "cfpkey"})
+                company.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+            company.exec("UPDATE ivinv SET Ivinv_on_order = 0");
+            made = {};
+        },
+        [&](int side) -> test::TwoSessions::Step {
+            auto w = std::make_shared<test::Workstation>(installation);
+            return [w, side, &made, this](int) {
+                made[size_t(side)] = int(AutomaticPurchaseOrders(w->company, w->system, w->locks, 1)
+                                             .run(run({"S1"}))
+                                             .size());
+            };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(test::refusals(outcome), "");
+            EXPECT_EQ(made[0] + made[1], 1);
+            EXPECT_EQ(value("SELECT COUNT(*) FROM cfhdr").toInt(), 1);
+            EXPECT_EQ(value("SELECT COUNT(*) FROM cfdet").toInt(), 2);
+            EXPECT_EQ(onOrder("P1"), 8);
+            EXPECT_EQ(onOrder("P2"), 5);
+            if (round % 10 == 0)
+                EXPECT_TRUE(invariants());
+        });
 }
 
 // ---- The purge
