@@ -83,16 +83,21 @@ Currency supplierBalanceFromItems(Connection& company, const QString& supplier) 
 std::optional<QDate> findPurchaseInvoice(Connection& company, const QString& supplier,
                                          const QString& invoice) {
     for (const char* table : {"cap", "caph"}) {
-        // The engines may compare without case; the exact code and number decide.
-        QSqlQuery q =
-            company.exec(QStringLiteral("SELECT Cap_supplier, Cap_invoice, Cap_date FROM %1 WHERE "
-                                        "Cap_supplier = ? AND Cap_invoice = ? AND Cap_type = '1' "
-                                        "ORDER BY Cap_seq")
-                             .arg(QLatin1String(table)),
-                         {supplier, invoice});
-        while (q.next())
+        // The engines may compare without case; the exact code and number decide. Kept
+        // prepared: every purchase posting looks its invoice up.
+        QSqlQuery& q = company.queryPrepared(
+            QStringLiteral("SELECT Cap_supplier, Cap_invoice, Cap_date FROM %1 WHERE "
+                           "Cap_supplier = ? AND Cap_invoice = ? AND Cap_type = '1' "
+                           "ORDER BY Cap_seq")
+                .arg(QLatin1String(table)),
+            {supplier, invoice});
+        std::optional<QDate> found;
+        while (!found && q.next())
             if (q.value(0).toString() == supplier && q.value(1).toString() == invoice)
-                return dateOf(q.value(2));
+                found = dateOf(q.value(2));
+        q.finish();
+        if (found)
+            return found;
     }
     return std::nullopt;
 }
