@@ -97,7 +97,6 @@ public:
             return;
         const auto tally = Connection::statementTally();
         std::fprintf(stderr, "-- statements per posting\n");
-        (void)state;
         for (int i = 0; i < tally.size() && i < 40; ++i)
             std::fprintf(stderr, "%8.2f  %s\n", double(tally[i].second) / double(postings),
                          qPrintable(tally[i].first.left(150)));
