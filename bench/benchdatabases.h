@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace orvel::bench {
 
@@ -67,5 +68,43 @@ inline bool withoutServer(benchmark::State& state, bool postgres) {
     }
     return false;
 }
+
+// The statements and round trips of the measured postings, from start() to stop() (added up
+// over several spans), reported per posting as the counters "stmts" and "trips". With
+// ORVEL_BENCH_TALLY set, the statements run most often in the spans are printed too.
+class StatementMeter {
+public:
+    StatementMeter() : m_tally(!qEnvironmentVariableIsEmpty("ORVEL_BENCH_TALLY")) {
+        Connection::clearStatementTally();
+    }
+    ~StatementMeter() { Connection::setTallyStatements(false); }
+    void start() {
+        Connection::setTallyStatements(m_tally);
+        m_from = Connection::statementCounts();
+    }
+    void stop() {
+        Connection::setTallyStatements(false);
+        const StatementCounts d = Connection::statementCounts() - m_from;
+        m_total.statements += d.statements;
+        m_total.roundTrips += d.roundTrips;
+    }
+    void report(benchmark::State& state, qint64 postings) const {
+        if (postings <= 0)
+            return;
+        state.counters["stmts"] = double(m_total.statements) / double(postings);
+        state.counters["trips"] = double(m_total.roundTrips) / double(postings);
+        if (!m_tally)
+            return;
+        const auto tally = Connection::statementTally();
+        std::fprintf(stderr, "-- statements per posting\n");
+        for (int i = 0; i < tally.size() && i < 40; ++i)
+            std::fprintf(stderr, "%8.2f  %s\n", double(tally[i].second) / double(postings),
+                         qPrintable(tally[i].first.left(150)));
+    }
+
+private:
+    bool m_tally;
+    StatementCounts m_from, m_total;
+};
 
 } // namespace orvel::bench

@@ -86,6 +86,7 @@ void PrintAndPostChequeRun(benchmark::State& state) {
     QTemporaryDir folder;
     double layoutSeconds = 0, postingSeconds = 0;
     int pages = 0;
+    bench::StatementMeter meter;
     for (auto _ : state) {
         ChequeRun run(db, locks, QStringLiteral("ADMIN"), 1);
         const layouts::LayoutTables tables = layouts::chequeLayouts(ChequeCatalogueSize).base;
@@ -104,15 +105,18 @@ void PrintAndPostChequeRun(benchmark::State& state) {
 
         QElapsedTimer postingTimer;
         postingTimer.start();
+        meter.start();
         if (run.check(plan))
             state.SkipWithError("a cheque was refused");
         run.number(plan);
         run.post(plan);
+        meter.stop();
         postingSeconds = postingTimer.elapsed() / 1000.0;
     }
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM cdoridet")).toInt() !=
         RunCheques * RunInvoices)
         state.SkipWithError("the run did not post every invoice");
+    meter.report(state, state.iterations());
     state.counters["pages"] = pages;
     state.counters["layout_s"] = layoutSeconds;
     state.counters["posting_s"] = postingSeconds;

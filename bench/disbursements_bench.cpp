@@ -80,7 +80,9 @@ void PostDisbursementsThenMonthEnd(benchmark::State& state, bool postgres) {
     posting.readSettings();
     int posted = 0;
     double monthEnd = 0;
+    bench::StatementMeter meter;
     for (auto _ : state) {
+        meter.start();
         for (int i = 0; i < Disbursements; ++i) {
             Disbursement d;
             d.supplier = PayableBooks::supplier(i);
@@ -96,6 +98,7 @@ void PostDisbursementsThenMonthEnd(benchmark::State& state, bool postgres) {
                 state.SkipWithError("a disbursement was refused");
             ++posted;
         }
+        meter.stop();
         state.PauseTiming();
         const auto start = std::chrono::steady_clock::now();
         const PayableMonthEndResult done = PayableMonthEnd(company).run(QDate(2026, 3, 31));
@@ -104,6 +107,7 @@ void PostDisbursementsThenMonthEnd(benchmark::State& state, bool postgres) {
             state.SkipWithError("the month end did not remove every settled invoice");
         state.ResumeTiming();
     }
+    meter.report(state, posted);
     state.SetItemsProcessed(posted);
     state.counters["month_end_s"] = monthEnd;
 }

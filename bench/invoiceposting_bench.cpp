@@ -114,6 +114,8 @@ void PostFiveLineInvoices(benchmark::State& state) {
     RecordLocks locks(system, [](int) { return true; });
     DocumentPosting posting(db, locks, QStringLiteral("ADMIN"), 1);
     int round = 0;
+    bench::StatementMeter meter;
+    meter.start();
     for (auto _ : state) {
         state.PauseTiming();
         PostingDocument d = fiveLineInvoice(round++);
@@ -123,6 +125,8 @@ void PostFiveLineInvoices(benchmark::State& state) {
             break;
         }
     }
+    meter.stop();
+    meter.report(state, state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
 

@@ -53,6 +53,7 @@ void InvoicingMonthEnd(benchmark::State& state) {
     if (bench::withoutServer(state, postgres))
         return;
     constexpr int Invoices = 10000;
+    bench::StatementMeter meter;
     for (auto _ : state) {
         state.PauseTiming();
         bench::BenchDatabases databases(postgres, 1);
@@ -60,8 +61,10 @@ void InvoicingMonthEnd(benchmark::State& state) {
         company.open();
         fillInvoices(company, Invoices);
         state.ResumeTiming();
+        meter.start();
         const invoicing::InvoicingMonthEndResult r =
             invoicing::runInvoicingMonthEnd(company, QDate(2026, 3, 31));
+        meter.stop();
         state.PauseTiming();
         if (r.moved != Invoices || r.lines != Invoices * 5)
             state.SkipWithError("not every invoice moved");
@@ -69,6 +72,7 @@ void InvoicingMonthEnd(benchmark::State& state) {
         company.close();
         state.ResumeTiming();
     }
+    meter.report(state, state.iterations());
     state.SetItemsProcessed(state.iterations() * Invoices);
 }
 

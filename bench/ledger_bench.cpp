@@ -30,6 +30,8 @@ void PostEntriesThroughTheWriter(benchmark::State& state) {
         return;
     LedgerCompany company(postgres, 810);
     ledger::JournalWriter writer(company.db);
+    bench::StatementMeter meter;
+    meter.start();
     for (auto _ : state) {
         for (int i = 0; i < entries; ++i) {
             ledger::JournalEntry e;
@@ -47,6 +49,8 @@ void PostEntriesThroughTheWriter(benchmark::State& state) {
             writer.post(e);
         }
     }
+    meter.stop();
+    meter.report(state, state.iterations() * entries);
     state.SetItemsProcessed(state.iterations() * entries);
 }
 

@@ -68,6 +68,8 @@ void PostPurchases(benchmark::State& state) {
     posting.readSettings();
     constexpr int Purchases = 10000;
     int posted = 0;
+    bench::StatementMeter meter;
+    meter.start();
     for (auto _ : state) {
         for (int i = 0; i < Purchases; ++i) {
             PurchaseEntry e;
@@ -83,6 +85,8 @@ void PostPurchases(benchmark::State& state) {
             ++posted;
         }
     }
+    meter.stop();
+    meter.report(state, posted);
     state.SetItemsProcessed(posted);
 }
 

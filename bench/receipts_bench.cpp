@@ -72,6 +72,8 @@ void PostReceipts(benchmark::State& state, bool postgres) {
     ReceiptPosting posting(company, locks, QStringLiteral("ADMIN"), 1);
     posting.reload();
     int posted = 0;
+    bench::StatementMeter meter;
+    meter.start();
     for (auto _ : state) {
         for (int i = 0; i < Receipts; ++i) {
             Receipt r;
@@ -91,6 +93,8 @@ void PostReceipts(benchmark::State& state, bool postgres) {
             ++posted;
         }
     }
+    meter.stop();
+    meter.report(state, posted);
     state.SetItemsProcessed(posted);
 }
 

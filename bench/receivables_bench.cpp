@@ -1,3 +1,4 @@
+#include "bench/benchdatabases.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/locks.h"
@@ -140,6 +141,8 @@ void PostSales(benchmark::State& state) {
     dm.open();
     constexpr int Sales = 10000;
     int posted = 0;
+    bench::StatementMeter meter;
+    meter.start();
     for (auto _ : state) {
         for (int i = 0; i < Sales; ++i) {
             SaleEntry e;
@@ -155,6 +158,8 @@ void PostSales(benchmark::State& state) {
             ++posted;
         }
     }
+    meter.stop();
+    meter.report(state, posted);
     state.SetItemsProcessed(posted);
     Co_DataModule = nullptr;
 }

@@ -11,12 +11,28 @@
 #include <QSqlRecord>
 #include <QTime>
 #include <QUuid>
+#include <algorithm>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace orvel {
 
 namespace {
 QAtomicInt counter;
+
+std::atomic<qint64> statementsSent{0};
+std::atomic<qint64> roundTripsMade{0};
+std::atomic<bool> tallyOn{false};
+
+struct StatementTally {
+    QMutex mutex;
+    QHash<QString, qint64> counts;
+};
+
+StatementTally& statementTallyTable() {
+    static auto* tally = new StatementTally;
+    return *tally;
+}
 
 // Adds and opens the Qt handle `name` on the database of cs.
 void openHandle(const QString& name, const ConnectionString& cs) {
@@ -283,6 +299,43 @@ QVariant Connection::bindable(const QVariant& value) const {
     return value;
 }
 
+void Connection::count(const QString& sql, int roundTrips) const {
+    statementsSent.fetch_add(1, std::memory_order_relaxed);
+    roundTripsMade.fetch_add(engine() == Engine::SQLite ? 1 : roundTrips,
+                             std::memory_order_relaxed);
+    if (tallyOn.load(std::memory_order_relaxed)) {
+        StatementTally& t = statementTallyTable();
+        QMutexLocker lock(&t.mutex);
+        ++t.counts[sql.simplified()];
+    }
+}
+
+StatementCounts Connection::statementCounts() {
+    return {statementsSent.load(std::memory_order_relaxed),
+            roundTripsMade.load(std::memory_order_relaxed)};
+}
+
+void Connection::setTallyStatements(bool on) {
+    tallyOn.store(on, std::memory_order_relaxed);
+}
+
+void Connection::clearStatementTally() {
+    StatementTally& t = statementTallyTable();
+    QMutexLocker lock(&t.mutex);
+    t.counts.clear();
+}
+
+QList<QPair<QString, qint64>> Connection::statementTally() {
+    StatementTally& t = statementTallyTable();
+    QMutexLocker lock(&t.mutex);
+    QList<QPair<QString, qint64>> list;
+    for (auto it = t.counts.begin(); it != t.counts.end(); ++it)
+        list.append({it.key(), it.value()});
+    std::sort(list.begin(), list.end(),
+              [](const auto& a, const auto& b) { return a.second > b.second; });
+    return list;
+}
+
 void Connection::fail(const QSqlQuery& q, const QString& sql) const {
     const QSqlError e = q.lastError();
     const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
@@ -291,6 +344,8 @@ void Connection::fail(const QSqlQuery& q, const QString& sql) const {
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantList& params) {
     QSqlQuery q(database());
+    // With values the driver prepares the statement, runs it and drops it when q goes.
+    count(sql, params.isEmpty() ? 1 : 3);
     if (params.isEmpty()) {
         if (!q.exec(sql))
             fail(q, sql);
@@ -307,6 +362,7 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& params) {
 
 QSqlQuery& Connection::queryPrepared(const QString& sql, const QVariantList& params) {
     auto it = m_prepared.find(sql);
+    count(sql, it == m_prepared.end() ? 2 : 1);
     if (it == m_prepared.end()) {
         QSqlQuery q(database());
         q.setForwardOnly(true);
@@ -343,6 +399,7 @@ std::optional<int> execKeptSqlite(Connection& c, const QString& sql, const QVari
         table.byConnection.insert(&c, kept);
     }
     sqlite3* handle = kept->handle;
+    c.countStatement(sql);
     auto failed = [&](sqlite3_stmt* s) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(handle)).trimmed();
         if (s)
@@ -396,6 +453,34 @@ int Connection::execPrepared(const QString& sql, const QVariantList& params) {
     return affected;
 }
 
+int Connection::insertRows(const QString& insertInto, const QList<QVariantList>& rows) {
+    // Rows a statement: a few texts to keep prepared, far below either engine's limit of bound
+    // values.
+    constexpr qsizetype RowsPerStatement = 32;
+    int written = 0;
+    for (qsizetype from = 0; from < rows.size(); from += RowsPerStatement) {
+        const qsizetype n = std::min(RowsPerStatement, rows.size() - from);
+        const qsizetype columns = rows[from].size();
+        QString group = QStringLiteral("(?");
+        for (qsizetype c = 1; c < columns; ++c)
+            group += QStringLiteral(", ?");
+        group += QLatin1Char(')');
+        QString sql = insertInto + QStringLiteral(" VALUES ") + group;
+        QVariantList params;
+        params.reserve(n * columns);
+        for (qsizetype r = from; r < from + n; ++r) {
+            if (rows[r].size() != columns)
+                throw Error(msg("common.databaseErrorStatement")
+                                .arg(QStringLiteral("Rows of different lengths"), insertInto));
+            if (r > from)
+                sql += QStringLiteral(", ") + group;
+            params += rows[r];
+        }
+        written += execPrepared(sql, params);
+    }
+    return written;
+}
+
 bool Connection::readPrepared(const QString& sql, const QVariantList& params,
                               const std::function<void(const QSqlQuery&)>& read) {
     QSqlQuery& q = queryPrepared(sql, params);
@@ -414,6 +499,7 @@ QVariant Connection::scalarPrepared(const QString& sql, const QVariantList& para
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) {
     QSqlQuery q(database());
+    count(sql, 3);
     if (!q.prepare(sql))
         fail(q, sql);
     for (auto it = params.begin(); it != params.end(); ++it)
@@ -443,6 +529,7 @@ std::unique_ptr<RowReader> Connection::readRows(const QString& sql, const QVaria
         }
     }
     reader->m_query = QSqlQuery(db);
+    count(sql, params.isEmpty() ? 1 : 3);
     QSqlQuery& q = reader->m_query;
     d.prepareRowReader(q);
     if (!q.prepare(sql))
@@ -461,6 +548,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
 
 void Connection::executeBatch(const QString& sql) {
     QSqlDatabase db = database();
+    count(sql, 1);
     dialect().executeBatch(db, dialect().expandTokens(sql));
 }
 
@@ -477,6 +565,7 @@ void Connection::truncateTable(const QString& table) {
 void Connection::begin() {
     if (m_depth == 0) {
         QSqlDatabase db = database();
+        count(QStringLiteral("BEGIN"), 1);
         if (engine() == Engine::SQLite) {
             // Take the write lock at once: a deferred transaction that reads first and
             // writes later can fail when another session wrote meanwhile.
@@ -495,6 +584,7 @@ void Connection::commit() {
     if (--m_depth > 0)
         return;
     QSqlDatabase db = database();
+    count(QStringLiteral("COMMIT"), 1);
     if (m_rollbackOnly) {
         m_rollbackOnly = false;
         db.rollback();
@@ -516,6 +606,7 @@ void Connection::rollback() {
     }
     m_rollbackOnly = false;
     QSqlDatabase db = database();
+    count(QStringLiteral("ROLLBACK"), 1);
     db.rollback();
 }
 

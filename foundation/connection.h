@@ -17,6 +17,19 @@ namespace orvel {
 
 struct ReaderPool;
 
+// The statements the program sent to its databases, counted by every Connection of the
+// process (all threads): a benchmark reads them before and after a posting. A round trip is
+// one wait on the server: on PostgreSQL a statement with values that is not kept prepared
+// costs three (the driver prepares, runs and drops it), a kept one costs one after its first
+// run. On SQLite, where no statement waits on a server, round trips equal statements.
+struct StatementCounts {
+    qint64 statements = 0;
+    qint64 roundTrips = 0;
+    StatementCounts operator-(const StatementCounts& o) const {
+        return {statements - o.statements, roundTrips - o.roundTrips};
+    }
+};
+
 // The rows of a statement read a few at a time (a dataset's rows) while other statements run
 // on its connection; see SqlDialect::readsRowsOnOwnHandle. Where the engine steps the rows on
 // a handle of its own, the handle goes back to the connection once the rows are read or the
@@ -88,6 +101,10 @@ public:
     // statements: `read` gets the first row, when there is one; returns whether there was.
     bool readPrepared(const QString& sql, const QVariantList& params,
                       const std::function<void(const QSqlQuery&)>& read);
+    // Writes `rows` (each the values of the columns named in `insertInto`, as in
+    // "INSERT INTO t (a, b)") several rows a statement, in their order, each statement kept
+    // prepared as execPrepared keeps them; returns the number of rows written.
+    int insertRows(const QString& insertInto, const QList<QVariantList>& rows);
     // The first column of the first row of such a SELECT (invalid when there is no row).
     QVariant scalarPrepared(const QString& sql, const QVariantList& params);
     // A SELECT kept prepared in the same way and executed with the values bound: read its rows,
@@ -114,11 +131,25 @@ public:
     static void createCatalog(const QString& connectionString);
     static void dropCatalog(const QString& connectionString);
 
+    // The statements and round trips of every connection of the process so far.
+    static StatementCounts statementCounts();
+    // While on, each statement's text is tallied too (a benchmark finding its hot statements);
+    // statementTally() gives the texts with their counts, most run first.
+    static void setTallyStatements(bool on);
+    static void clearStatementTally();
+    static QList<QPair<QString, qint64>> statementTally();
+
+    // Counts a statement run on the connection's engine handle outside Connection (one round
+    // trip), as the counts above count every other one.
+    void countStatement(const QString& sql) const { count(sql, 1); }
+
     // Binds a value the way every statement of the program binds it.
     QVariant bindable(const QVariant& value) const;
 
 private:
     [[noreturn]] void fail(const QSqlQuery& q, const QString& sql) const;
+    // Counts one statement that costs `roundTrips` round trips on a server.
+    void count(const QString& sql, int roundTrips) const;
 
     QString m_name;
     QString m_connectionString;

@@ -84,6 +84,37 @@ Currency invoiceBalanceOf(Connection& company, const OpenItemLedger& ledger, con
             .toLongLong());
 }
 
+std::vector<Currency> invoiceBalancesOf(Connection& company, const OpenItemLedger& ledger,
+                                        const QString& owner, const QStringList& invoices) {
+    // One sum per invoice, each a branch of its own with the invoice's place: every invoice
+    // matches its rows exactly as the one-invoice query matches them.
+    constexpr qsizetype InvoicesPerStatement = 32;
+    const QString branch =
+        QStringLiteral("SELECT %5 AS Place, %1 AS MySum FROM %2 WHERE %3 = ? AND %4 = ?")
+            .arg(company.dialect().exactMoneySum(QLatin1String(ledger.amountColumn)),
+                 QLatin1String(ledger.items), QLatin1String(ledger.ownerColumn),
+                 QLatin1String(ledger.invoiceColumn));
+    std::vector<Currency> balances(size_t(invoices.size()));
+    for (qsizetype from = 0; from < invoices.size(); from += InvoicesPerStatement) {
+        const qsizetype n = std::min(InvoicesPerStatement, invoices.size() - from);
+        QStringList branches;
+        QVariantList params;
+        for (qsizetype k = 0; k < n; ++k) {
+            branches << branch.arg(k);
+            params << owner << invoices[from + k];
+        }
+        QSqlQuery& q =
+            company.queryPrepared(branches.join(QLatin1String(" UNION ALL ")), params);
+        while (q.next()) {
+            const qsizetype place = q.value(0).toLongLong();
+            if (place >= 0 && place < n)
+                balances[size_t(from + place)] = Currency::fromRaw(q.value(1).toLongLong());
+        }
+        q.finish();
+    }
+    return balances;
+}
+
 Currency ownerBalanceFromItems(Connection& company, const OpenItemLedger& ledger,
                                const QString& owner) {
     return Currency::fromRaw(

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <vector>
 #include <QStringList>
 
 namespace orvel {
@@ -57,6 +58,10 @@ bool moveOwnerBalance(Connection& company, const OpenItemLedger& ledger, const Q
 // invoice with several rows is named once per row).
 QStringList invoicesOfOwner(Connection& company, const OpenItemLedger& ledger,
                             const QString& owner);
+// The balances of several invoice groups of one owner, in the order of `invoices`, read by a
+// few statements (each invoice compared exactly as invoiceBalanceOf compares it).
+std::vector<Currency> invoiceBalancesOf(Connection& company, const OpenItemLedger& ledger,
+                                        const QString& owner, const QStringList& invoices);
 // The balance of one invoice group of an owner: the exact sum of its open rows.
 Currency invoiceBalanceOf(Connection& company, const OpenItemLedger& ledger, const QString& owner,
                           const QString& invoice);

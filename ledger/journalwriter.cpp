@@ -6,6 +6,7 @@
 #include "platform/texts.h"
 
 #include <QSet>
+#include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int ReferenceLength = 30;
 constexpr int DescSortLength = 40;
+// Accounts read by one statement, each text kept prepared (one per count up to this).
+constexpr int AccountsPerStatement = 32;
 
 } // namespace
 
@@ -173,29 +176,6 @@ void JournalWriter::refuse(JournalError::Fault fault, const QString& a, const QS
     throw JournalError(fault, message(fault, a, b));
 }
 
-QSqlQuery& JournalWriter::statement(const QString& sql) {
-    // Statements are prepared on the connection's handle of the moment: once the connection
-    // was closed and opened again (a new handle), they are prepared anew.
-    const QSqlDatabase db = m_company.database();
-    if (!m_statements.isEmpty() && m_statements.begin()->driver() != db.driver())
-        m_statements.clear();
-    auto it = m_statements.find(sql);
-    if (it == m_statements.end()) {
-        QSqlQuery q(db);
-        if (!q.prepare(sql))
-            throw Error(
-                QStringLiteral("Database error: %1\nStatement: %2").arg(q.lastError().text(), sql));
-        it = m_statements.insert(sql, q);
-    }
-    return *it;
-}
-
-void JournalWriter::run(QSqlQuery& q, const QString& sql) {
-    if (!q.exec())
-        throw Error(QStringLiteral("Database error: %1\nStatement: %2")
-                        .arg(q.lastError().databaseText().trimmed(), sql.simplified()));
-}
-
 int JournalWriter::periodsOfCompany() {
     if (!m_periods) {
         const QVariant v = m_company.scalar(
@@ -234,17 +214,33 @@ std::vector<const JournalLine*> JournalWriter::checkLines(const JournalEntry& en
     }
     if (written.empty())
         refuse(JournalError::Fault::NoLines);
-    const QString sql = QStringLiteral("SELECT Glm_inactive FROM glm WHERE Glm_account = ?");
-    for (int account : accounts) {
-        QSqlQuery& q = statement(sql);
-        q.addBindValue(account);
-        run(q, sql);
-        if (!q.next())
-            refuse(JournalError::Fault::UnknownAccount, QString::number(account));
-        const bool inactive = q.value(0).toInt() != 0;
+    // The accounts of the entry read together, a few statements at most.
+    QList<int> keys = accounts.values();
+    std::sort(keys.begin(), keys.end());
+    QHash<int, bool> inactive; // by account found
+    for (qsizetype from = 0; from < keys.size(); from += AccountsPerStatement) {
+        const qsizetype n = std::min<qsizetype>(AccountsPerStatement, keys.size() - from);
+        QString in = QStringLiteral("?");
+        for (qsizetype k = 1; k < n; ++k)
+            in += QStringLiteral(", ?");
+        QVariantList params;
+        for (qsizetype k = 0; k < n; ++k)
+            params << keys[from + k];
+        QSqlQuery& q = m_company.queryPrepared(
+            QStringLiteral("SELECT Glm_account, Glm_inactive FROM glm WHERE Glm_account IN (%1)")
+                .arg(in),
+            params);
+        while (q.next())
+            inactive.insert(q.value(0).toInt(), q.value(1).toInt() != 0);
         q.finish();
-        if (inactive && m_refuseInactive)
-            refuse(JournalError::Fault::InactiveAccount, QString::number(account));
+    }
+    // Faults named in the order of the lines.
+    for (const JournalLine* line : written) {
+        const auto found = inactive.constFind(line->account);
+        if (found == inactive.constEnd())
+            refuse(JournalError::Fault::UnknownAccount, QString::number(line->account));
+        if (*found && m_refuseInactive)
+            refuse(JournalError::Fault::InactiveAccount, QString::number(line->account));
     }
     const EntryTotals totals = entryTotals(entry.lines);
     if (totals.debit != totals.credit)
@@ -269,94 +265,87 @@ bool JournalWriter::findHeader(const EntryKey& key, const QString& suffix) {
                  : QStringLiteral("SELECT 1 FROM tjlh WHERE Tjlh_period = ? AND Tjlh_journal = ? "
                                   "AND Tjlh_reference = ? AND Tjlh_date = ?")) +
         suffix;
-    QSqlQuery& q = statement(sql);
-    q.addBindValue(key.period);
-    if (!general)
-        q.addBindValue(key.journal);
-    q.addBindValue(key.reference);
-    q.addBindValue(key.date);
-    run(q, sql);
-    const bool found = q.next();
-    q.finish();
-    return found;
+    return general ? m_company.readPrepared(sql, {key.period, key.reference, key.date}, {})
+                   : m_company.readPrepared(sql, {key.period, key.journal, key.reference, key.date},
+                                            {});
 }
 
 void JournalWriter::checkNotTaken(const EntryKey& key) {
-    const bool general = key.journal == Journal::General;
-    bool taken = exists(key);
+    if (exists(key) || isArchived(key))
+        refuseTaken(key);
+}
+
+bool JournalWriter::isArchived(const EntryKey& key) {
     // A general journal key may not repeat one of the archived entries either.
-    if (!taken && general)
-        taken = m_company
-                    .scalar(QStringLiteral("SELECT 1 FROM jglhori WHERE Jglh_period = ? AND "
-                                           "Jglh_reference = ? AND Jglh_date = ?"),
-                            {key.period, key.reference, key.date})
-                    .isValid();
-    if (taken)
-        refuse(JournalError::Fault::DuplicateKey,
-               general ? QStringLiteral("general") : QStringLiteral("transaction"));
+    return key.journal == Journal::General &&
+           m_company
+               .scalarPrepared(QStringLiteral("SELECT 1 FROM jglhori WHERE Jglh_period = ? AND "
+                                              "Jglh_reference = ? AND Jglh_date = ?"),
+                               {key.period, key.reference, key.date})
+               .isValid();
+}
+
+void JournalWriter::refuseTaken(const EntryKey& key) const {
+    refuse(JournalError::Fault::DuplicateKey, key.journal == Journal::General
+                                                  ? QStringLiteral("general")
+                                                  : QStringLiteral("transaction"));
 }
 
 void JournalWriter::writeHeader(const JournalEntry& e, const EntryTotals& totals) {
     const bool general = e.isGeneral();
+    // A key already in the journal writes nothing: the row count is the check, made by the
+    // statement that writes (another session's entry of the same key, not yet committed, is
+    // waited for, then found).
     const QString sql =
         general ? QStringLiteral("INSERT INTO jglh (Jglh_period, Jglh_reference, Jglh_date, "
                                  "Jglh_type, Jglh_tot_debit, Jglh_tot_credit, Jglh_memo, "
-                                 "Jglh_user, Jglh_stamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                 "Jglh_user, Jglh_stamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                                 "ON CONFLICT DO NOTHING")
                 : QStringLiteral("INSERT INTO tjlh (Tjlh_period, Tjlh_journal, Tjlh_reference, "
                                  "Tjlh_date, Tjlh_type, Tjlh_tot_debit, Tjlh_tot_credit, "
                                  "Tjlh_memo, Tjlh_user, Tjlh_stamp) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    QSqlQuery& q = statement(sql);
-    q.addBindValue(e.period);
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
+    QVariantList params{e.period};
     if (!general)
-        q.addBindValue(e.journal);
-    q.addBindValue(e.reference);
-    q.addBindValue(e.date);
-    q.addBindValue(e.type);
-    q.addBindValue(m_company.bindable(QVariant::fromValue(totals.debit.roundedToCents())));
-    q.addBindValue(m_company.bindable(QVariant::fromValue(totals.credit.roundedToCents())));
-    q.addBindValue(e.memo);
-    q.addBindValue(e.user);
-    q.addBindValue(e.stamp.isValid() ? e.stamp : QDate::currentDate());
-    if (!q.exec()) {
-        // Another session took the key between the test and the insert.
-        if (m_company.dialect().isUniqueViolation(q.lastError()))
-            refuse(JournalError::Fault::DuplicateKey,
-                   general ? QStringLiteral("general") : QStringLiteral("transaction"));
-        run(q, sql);
-    }
+        params << e.journal;
+    params << e.reference << e.date << e.type
+           << QVariant::fromValue(totals.debit.roundedToCents())
+           << QVariant::fromValue(totals.credit.roundedToCents()) << e.memo << e.user
+           << (e.stamp.isValid() ? e.stamp : QDate::currentDate());
+    if (m_company.execPrepared(sql, params) != 1)
+        refuseTaken(e.key());
 }
 
 void JournalWriter::writeLines(const JournalEntry& e,
                                const std::vector<const JournalLine*>& lines) {
     const bool general = e.isGeneral();
-    const QString sql =
+    const QString insertInto =
         general ? QStringLiteral("INSERT INTO jgld (Jgld_period, Jgld_reference, Jgld_date, "
-                                 "Jgld_account, Jgld_debit, Jgld_credit, Jgld_description) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?)")
+                                 "Jgld_account, Jgld_debit, Jgld_credit, Jgld_description)")
                 : QStringLiteral("INSERT INTO tjld (Tjld_period, Tjld_journal, Tjld_reference, "
                                  "Tjld_date, Tjld_account, Tjld_debit, Tjld_credit, "
-                                 "Tjld_description, Tjld_DescSort, Tjld_TaxPayment) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                 "Tjld_description, Tjld_DescSort, Tjld_TaxPayment)");
     const QString memoSort = e.memo.left(DescSortLength);
-    // One row at a time, in the caller's order: the database posts each line as it lands.
+    QList<QVariantList> rows;
+    rows.reserve(qsizetype(lines.size()));
     for (const JournalLine* line : lines) {
-        QSqlQuery& q = statement(sql);
-        q.addBindValue(e.period);
+        QVariantList row{e.period};
         if (!general)
-            q.addBindValue(e.journal);
-        q.addBindValue(e.reference);
-        q.addBindValue(e.date);
-        q.addBindValue(line->account);
-        q.addBindValue(m_company.bindable(QVariant::fromValue(line->debit)));
-        q.addBindValue(m_company.bindable(QVariant::fromValue(line->credit)));
-        q.addBindValue(line->description);
-        if (!general) {
-            q.addBindValue(line->descSort ? line->descSort->left(DescSortLength) : memoSort);
-            q.addBindValue(line->taxPayment ? 1 : 0);
-        }
-        run(q, sql);
+            row << e.journal;
+        row << e.reference << e.date << line->account << QVariant::fromValue(line->debit)
+            << QVariant::fromValue(line->credit) << line->description;
+        if (!general)
+            row << (line->descSort ? line->descSort->left(DescSortLength) : memoSort)
+                << (line->taxPayment ? 1 : 0);
+        rows << row;
     }
+    // Several rows a statement, in the caller's order: the database posts each line as it
+    // lands, row by row, in that order.
+    const int written = m_company.insertRows(insertInto, rows);
+    if (written != int(rows.size()))
+        throw Error(QStringLiteral("Database error: %1 of %2 journal lines written.")
+                        .arg(written)
+                        .arg(rows.size()));
 }
 
 int JournalWriter::deleteEntryRows(const EntryKey& key, bool lines) {
@@ -388,7 +377,9 @@ void JournalWriter::post(const JournalEntry& entry) {
     checkKey(entry.key());
     const std::vector<const JournalLine*> lines = checkLines(entry);
     Transaction t(m_company);
-    checkNotTaken(entry.key());
+    // A key taken in the journal is refused by the header's insert, which then writes nothing.
+    if (isArchived(entry.key()))
+        refuseTaken(entry.key());
     writeHeader(entry, entryTotals(entry.lines));
     writeLines(entry, lines);
     t.commit();

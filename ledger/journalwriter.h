@@ -159,8 +159,8 @@ public:
     // The checks of post (key, lines, accounts, balance) without writing; JournalError when
     // one fails. Entry screens run them before they ask their questions.
     void check(const JournalEntry& entry);
-    // Writes a new entry: the header (totals rounded to cents), then each line in order,
-    // one row at a time.
+    // Writes a new entry: the header (totals rounded to cents), then the lines in order,
+    // several rows a statement.
     void post(const JournalEntry& entry);
     // Replaces the lines of the existing entry with entry.key(): all old lines are deleted,
     // the header takes the new type, memo and totals (user and stamp when given), then the
@@ -188,6 +188,9 @@ private:
     void checkKey(const EntryKey& key);
     std::vector<const JournalLine*> checkLines(const JournalEntry& entry);
     void checkNotTaken(const EntryKey& key);
+    // Whether a general journal key names an archived entry (jglhori).
+    bool isArchived(const EntryKey& key);
+    [[noreturn]] void refuseTaken(const EntryKey& key) const;
     // Whether the entry's header is there, read with `suffix` (the dialect's FOR UPDATE or none).
     bool findHeader(const EntryKey& key, const QString& suffix);
     int periodsOfCompany();
@@ -196,14 +199,11 @@ private:
     void deleteLines(const EntryKey& key);
     // The lines (or the header) of one entry of the general or another journal.
     int deleteEntryRows(const EntryKey& key, bool lines);
-    QSqlQuery& statement(const QString& sql);
-    void run(QSqlQuery& q, const QString& sql);
 
     Connection& m_company;
     int m_language;
     bool m_refuseInactive = false;
     std::optional<int> m_periods;
-    QHash<QString, QSqlQuery> m_statements;
 };
 
 } // namespace orvel::ledger

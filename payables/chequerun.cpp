@@ -300,10 +300,16 @@ std::optional<QString> ChequeRun::paidInvoice(const Cheque& cheque) {
     const QString supplier = cheque.supplier.trimmed();
     if (supplier.isEmpty())
         return std::nullopt;
-    for (const ChequeLine& line : cheque.lines) {
+    // The balances of the cheque's invoices read together.
+    QStringList invoices;
+    for (const ChequeLine& line : cheque.lines)
+        invoices << line.invoice;
+    const std::vector<Currency> balances = payableInvoiceBalances(m_company, supplier, invoices);
+    for (size_t i = 0; i < cheque.lines.size(); ++i) {
+        const ChequeLine& line = cheque.lines[i];
         // Nothing left to pay on it (a line paying more than is open is the user's choice and
         // stays allowed).
-        const Currency open = payableInvoiceBalance(m_company, supplier, line.invoice);
+        const Currency open = balances[i];
         if (!line.amount.isZero() &&
             (isSettled(open) || (line.amount > Currency()) != (open > Currency())))
             return msg("ap09.invoicePaidSince", m_language).arg(line.invoice);
@@ -337,13 +343,17 @@ ChequeRunResult ChequeRun::post(const ChequeRunPlan& plan) {
 
     Transaction transaction(m_company);
     // The suppliers first, in one order: a payment posted meanwhile (its balance moves first)
-    // is then in the open items read below, and one posted later waits for this run.
+    // is then in the open items read below, and one posted later waits for this run. A
+    // supplier found here stays until the commit (held, or the whole database is).
     const QString forUpdate = m_company.dialect().forUpdate();
-    if (!forUpdate.isEmpty())
-        for (const QString& supplier : suppliers)
-            m_company.scalarPrepared(
-                QStringLiteral("SELECT Sup_code FROM sup WHERE Sup_code = ?") + forUpdate,
-                {supplier});
+    QSet<QString> present;
+    for (const QString& supplier : suppliers)
+        if (m_company
+                .scalarPrepared(QStringLiteral("SELECT Sup_code FROM sup WHERE Sup_code = ?") +
+                                    forUpdate,
+                                {supplier})
+                .isValid())
+            present.insert(supplier);
     m_company.exec(QStringLiteral("UPDATE ctrl SET Ctrl_ap_chqno%1 = ?").arg(plan.slot + 1),
                    {plan.nextNumber});
     ledger::BankReconciliationItems bank(m_company);
@@ -375,10 +385,7 @@ ChequeRunResult ChequeRun::post(const ChequeRunPlan& plan) {
             refuse(e.message());
             continue;
         }
-        if (!supplier.isEmpty() &&
-            !m_company.scalarPrepared(QStringLiteral("SELECT 1 FROM sup WHERE Sup_code = ?"),
-                                      {supplier})
-                 .isValid()) {
+        if (!supplier.isEmpty() && !present.contains(supplier)) {
             refuse(msg("ap04.unknownSupplier", m_language).arg(supplier));
             continue;
         }
@@ -422,10 +429,12 @@ ChequeRunResult ChequeRun::post(const ChequeRunPlan& plan) {
                 LogRemoteChange(m_company, QStringLiteral("sup"), supplier, RemoteChanged);
             else
                 items.post(paid);
+            QList<DisbursementInvoice> details;
             for (const ChequeLine& line : cheque.lines)
-                writeDisbursementDetail(m_company, document, supplier, headerSeq,
-                                        {line.invoice, QString::fromLatin1(CapType::Purchase),
-                                         line.date, line.dueDate, line.amount, line.payment()});
+                details << DisbursementInvoice{line.invoice, QString::fromLatin1(CapType::Purchase),
+                                               line.date, line.dueDate, line.amount,
+                                               line.payment()};
+            writeDisbursementDetails(m_company, document, supplier, headerSeq, details);
         }
         // Held above: the row is there.
         if (!records.remove(cheque.seq))

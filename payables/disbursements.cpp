@@ -91,16 +91,21 @@ int writeDisbursementHeader(Connection& company, const Disbursement& disbursemen
         .toInt();
 }
 
-void writeDisbursementDetail(Connection& company, const Disbursement& disbursement,
-                             const QString& supplier, int headerSeq,
-                             const DisbursementInvoice& invoice) {
-    company.execPrepared(
-        QStringLiteral("INSERT INTO cdoridet (Reference, Supplier, \"date\", Header_seq, Invoice, "
-                       "Invoice_date, Invoice_due_date, Invoice_amount, Invoice_payment) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {disbursement.reference, supplier, disbursement.date, headerSeq, invoice.invoice,
-         invoice.date, invoice.dueDate, QVariant::fromValue(invoice.amount),
-         QVariant::fromValue(invoice.payment)});
+void writeDisbursementDetails(Connection& company, const Disbursement& disbursement,
+                              const QString& supplier, int headerSeq,
+                              const QList<DisbursementInvoice>& invoices) {
+    QList<QVariantList> rows;
+    for (const DisbursementInvoice& invoice : invoices)
+        rows << QVariantList{disbursement.reference, supplier, disbursement.date, headerSeq,
+                             invoice.invoice, invoice.date, invoice.dueDate,
+                             QVariant::fromValue(invoice.amount),
+                             QVariant::fromValue(invoice.payment)};
+    if (company.insertRows(QStringLiteral("INSERT INTO cdoridet (Reference, Supplier, \"date\", "
+                                          "Header_seq, Invoice, Invoice_date, Invoice_due_date, "
+                                          "Invoice_amount, Invoice_payment)"),
+                           rows) != rows.size())
+        throw Error(QStringLiteral("Database error: the paid invoices of %1 were not all written.")
+                        .arg(disbursement.reference));
 }
 
 } // namespace orvel::payables
@@ -372,10 +377,11 @@ std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
             disbursementItems(disbursement, controlDebits, controlCredits);
         if (!rows.isEmpty())
             items.post(rows);
+        QList<DisbursementInvoice> paid;
         for (const DisbursementInvoice& invoice : disbursement.invoices)
             if (invoice.payment > Currency())
-                writeDisbursementDetail(m_company, disbursement, supplier->code, headerSeq,
-                                        invoice);
+                paid << invoice;
+        writeDisbursementDetails(m_company, disbursement, supplier->code, headerSeq, paid);
         m_company.execPrepared(
             QStringLiteral("UPDATE sup SET Sup_date_last_pmt = ? WHERE Sup_code = ?"),
             {disbursement.date, supplier->code});

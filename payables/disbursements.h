@@ -97,9 +97,10 @@ QList<PayableItem> disbursementItems(const Disbursement& disbursement, Currency 
 // cdoridet row per invoice paid. Both run in the caller's transaction when one is open.
 int writeDisbursementHeader(Connection& company, const Disbursement& disbursement,
                             const QString& user);
-void writeDisbursementDetail(Connection& company, const Disbursement& disbursement,
-                             const QString& supplier, int headerSeq,
-                             const DisbursementInvoice& invoice);
+// The cdoridet rows of the invoices paid, in their order, several rows a statement.
+void writeDisbursementDetails(Connection& company, const Disbursement& disbursement,
+                              const QString& supplier, int headerSeq,
+                              const QList<DisbursementInvoice>& invoices);
 
 // Where the screen takes the user after a refusal.
 enum class Ap05Focus { None, Supplier, Reference, Date, Memo, Distribution };

@@ -41,25 +41,34 @@ void PayableItemWriter::post(const QList<PayableItem>& items) {
     // posting, so two postings for one supplier add up one after the other.
     if (!moveOwnerBalance(m_company, PayableItems, supplier, total))
         throw Error(msg("payables.unknownSupplier", m_language).arg(supplier));
-    for (const PayableItem& item : items) {
-        m_company.execPrepared(
-            QStringLiteral(
-                "INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_ref, Cap_date, Cap_type, "
-                "Cap_du_date, Cap_amount, Cap_memo, Cap_user, Cap_stamp, Cap_SupSort, "
-                "Cap_InvSort, Cap_PO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {item.supplier, item.invoice, item.ref, item.date, item.type,
-             item.dueDate.isValid() ? QVariant(item.dueDate)
-                                    : QVariant(QMetaType::fromType<QDate>()),
-             QVariant::fromValue(item.amount), item.memo, m_user, stamp,
-             openItemSortKey(item.supplier), openItemSortKey(item.invoice), item.po});
+    QList<QVariantList> rows;
+    for (const PayableItem& item : items)
+        rows << QVariantList{item.supplier, item.invoice, item.ref, item.date, item.type,
+                             item.dueDate.isValid() ? QVariant(item.dueDate)
+                                                    : QVariant(QMetaType::fromType<QDate>()),
+                             QVariant::fromValue(item.amount), item.memo, m_user, stamp,
+                             openItemSortKey(item.supplier), openItemSortKey(item.invoice),
+                             item.po};
+    if (m_company.insertRows(QStringLiteral("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_ref, "
+                                            "Cap_date, Cap_type, Cap_du_date, Cap_amount, "
+                                            "Cap_memo, Cap_user, Cap_stamp, Cap_SupSort, "
+                                            "Cap_InvSort, Cap_PO)"),
+                             rows) != rows.size())
+        throw Error(msg("common.databaseErrorStatement")
+                        .arg(QStringLiteral("open items not written"), QStringLiteral("cap")));
+    for (const PayableItem& item : items)
         LogRemoteChange(m_company, QStringLiteral("cap"), payableItemRemoteKey(item), RemoteNew);
-    }
     LogRemoteChange(m_company, QStringLiteral("sup"), supplier, RemoteChanged);
     transaction.commit();
 }
 
 QStringList purchaseInvoicesOf(Connection& company, const QString& supplier) {
     return invoicesOfOwner(company, PayableItems, supplier);
+}
+
+std::vector<Currency> payableInvoiceBalances(Connection& company, const QString& supplier,
+                                             const QStringList& invoices) {
+    return invoiceBalancesOf(company, PayableItems, supplier, invoices);
 }
 
 Currency payableInvoiceBalance(Connection& company, const QString& supplier,
@@ -74,16 +83,21 @@ Currency supplierBalanceFromItems(Connection& company, const QString& supplier) 
 std::optional<QDate> findPurchaseInvoice(Connection& company, const QString& supplier,
                                          const QString& invoice) {
     for (const char* table : {"cap", "caph"}) {
-        // The engines may compare without case; the exact code and number decide.
-        QSqlQuery q =
-            company.exec(QStringLiteral("SELECT Cap_supplier, Cap_invoice, Cap_date FROM %1 WHERE "
-                                        "Cap_supplier = ? AND Cap_invoice = ? AND Cap_type = '1' "
-                                        "ORDER BY Cap_seq")
-                             .arg(QLatin1String(table)),
-                         {supplier, invoice});
-        while (q.next())
+        // The engines may compare without case; the exact code and number decide. Kept
+        // prepared: every purchase posting looks its invoice up.
+        QSqlQuery& q = company.queryPrepared(
+            QStringLiteral("SELECT Cap_supplier, Cap_invoice, Cap_date FROM %1 WHERE "
+                           "Cap_supplier = ? AND Cap_invoice = ? AND Cap_type = '1' "
+                           "ORDER BY Cap_seq")
+                .arg(QLatin1String(table)),
+            {supplier, invoice});
+        std::optional<QDate> found;
+        while (!found && q.next())
             if (q.value(0).toString() == supplier && q.value(1).toString() == invoice)
-                return dateOf(q.value(2));
+                found = dateOf(q.value(2));
+        q.finish();
+        if (found)
+            return found;
     }
     return std::nullopt;
 }

@@ -86,6 +86,9 @@ private:
 
 // The open purchase invoices of a supplier (Cap_invoice of its type "1" rows, by invoice).
 QStringList purchaseInvoicesOf(Connection& company, const QString& supplier);
+// The balances of several invoices of a supplier, in their order (see invoiceBalancesOf).
+std::vector<Currency> payableInvoiceBalances(Connection& company, const QString& supplier,
+                                             const QStringList& invoices);
 // The balance of one invoice of a supplier: the exact sum of its open rows.
 Currency payableInvoiceBalance(Connection& company, const QString& supplier,
                                const QString& invoice);

@@ -64,7 +64,8 @@ std::optional<PurchaseSupplier> PurchasePosting::findSupplier(const QString& cod
     const QString text = code.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    QSqlQuery q = m_company.exec(
+    // Kept prepared: every purchase posting reads its supplier.
+    QSqlQuery& q = m_company.queryPrepared(
         QStringLiteral("SELECT Sup_code, Sup_name, Sup_adr1, Sup_adr2, Sup_city, Sup_prov, "
                        "Sup_email, Sup_currency, Sup_du_days, Sup_inactive, Sup_accnt1, "
                        "Sup_accnt2, Sup_accnt3 FROM sup WHERE Sup_code = ?"),
@@ -86,8 +87,10 @@ std::optional<PurchaseSupplier> PurchasePosting::findSupplier(const QString& cod
         s.inactive = q.value(9).toBool();
         for (int i = 0; i < 3; ++i)
             s.accounts[size_t(i)] = q.value(10 + i).toInt();
+        q.finish();
         return s;
     }
+    q.finish();
     return std::nullopt;
 }
 
@@ -242,9 +245,10 @@ ledger::JournalEntry PurchasePosting::journalEntry(const PurchaseEntry& entry,
 void PurchasePosting::serializeInvoice(const QString& supplier, const QString& invoice) {
     const QString serialize = m_company.dialect().transactionLock();
     if (!serialize.isEmpty())
-        m_company.exec(serialize, {PurchaseNumberLockClass,
-                                   static_cast<int>(qHash(supplier + QLatin1Char(',') + invoice) &
-                                                    0x7fffffff)});
+        m_company.execPrepared(serialize,
+                               {PurchaseNumberLockClass,
+                                static_cast<int>(qHash(supplier + QLatin1Char(',') + invoice) &
+                                                 0x7fffffff)});
 }
 
 std::optional<Ap04Refusal> PurchasePosting::post(const PurchaseEntry& typed,

@@ -109,6 +109,41 @@ TEST_F(JournalWriterTest, LinesPostSignedAmountsToTheirPeriod) {
     EXPECT_TRUE(test::checkLedgerInvariants(db));
 }
 
+// More lines than one statement writes: every line lands, in the entry's order, on both kinds
+// of journal.
+TEST_F(JournalWriterTest, AnEntryOfManyLinesLandsInItsOrder) {
+    JournalWriter writer(db);
+    for (int journal : {Journal::Sales, Journal::General}) {
+        std::vector<JournalLine> lines;
+        QList<Currency> expected;
+        Currency total;
+        for (int k = 0; k < 70; ++k) {
+            const Currency amount = Currency::fromRaw(10000 * (k + 1) + k);
+            lines.push_back({1000, amount, Currency(), QStringLiteral("L%1").arg(k), std::nullopt,
+                             false});
+            expected << amount;
+            total += amount;
+        }
+        lines.push_back({4000, Currency(), total, QStringLiteral("total"), std::nullopt, false});
+        expected << -total;
+        writer.post(entry(journal, 4, QStringLiteral("MANY%1").arg(journal), lines));
+        const bool general = journal == Journal::General;
+        QSqlQuery q = db.exec(general ? "SELECT Jgld_debit - Jgld_credit, Jgld_description FROM "
+                                        "jgld ORDER BY Jgld_autoinc"
+                                      : "SELECT Tjld_debit - Tjld_credit, Tjld_description FROM "
+                                        "tjld ORDER BY Tjld_autoinc");
+        QList<Currency> written;
+        while (q.next())
+            written << Currency::fromVariant(q.value(0));
+        EXPECT_EQ(written, expected) << journal;
+        const JournalEntry back = writer.read(entry(journal, 4, QStringLiteral("MANY%1").arg(journal), {}).key());
+        ASSERT_EQ(back.lines.size(), 71u);
+        EXPECT_EQ(back.lines[69].description, QStringLiteral("L69"));
+        EXPECT_EQ(balance(1000, 4), general ? total + total : total);
+        EXPECT_TRUE(test::checkLedgerInvariants(db));
+    }
+}
+
 TEST_F(JournalWriterTest, AnOpeningEntryMovesOnlyTheOpeningColumn) {
     JournalWriter writer(db);
     writer.post(

@@ -74,6 +74,40 @@ TEST(SupplierTerms, DaysAfterTheDocumentOrADayOfTheNextMonth) {
     }
 }
 
+// The balances of many invoices read together are those read one by one: in the asked order,
+// over more invoices than one statement reads, an invoice asked twice, in another case, or
+// with no rows (zero), and another supplier's rows never mixed in.
+TEST_F(PayableItems, BalancesOfManyInvoicesMatchThoseReadOneByOne) {
+    PayableItemWriter writer(company(), locks, "ADMIN", 1);
+    const QDate day(2026, 1, 15);
+    QList<PayableItem> rows;
+    for (int k = 0; k < 40; ++k) {
+        const QString invoice = QStringLiteral("I%1").arg(k);
+        rows << payableItem("S1", invoice, "", day, CapType::Purchase, "10.25");
+        if (k % 3 == 0)
+            rows << payableItem("S1", invoice, "P", day, CapType::Payment, "-4.10");
+    }
+    writer.prepare("S1");
+    writer.post(rows);
+    writer.prepare("S10");
+    writer.post({payableItem("S10", "I5", "", day, CapType::Purchase, "1000")});
+    QStringList asked;
+    for (int k = 39; k >= 0; --k)
+        asked << QStringLiteral("I%1").arg(k);
+    asked << "i7" << "I5" << "NONE";
+    const std::vector<Currency> balances = payableInvoiceBalances(company(), "S1", asked);
+    ASSERT_EQ(balances.size(), size_t(asked.size()));
+    for (qsizetype i = 0; i < asked.size(); ++i)
+        EXPECT_EQ(balances[size_t(i)], payableInvoiceBalance(company(), "S1", asked[i]))
+            << asked[i].toStdString();
+    EXPECT_EQ(balances[0], test::money("6.15"));  // I39: paid in part
+    EXPECT_EQ(balances[1], test::money("10.25")); // I38
+    EXPECT_TRUE(balances.back().isZero());
+    // The 40 invoices of S1 and their 14 payments, written together.
+    EXPECT_EQ(company().scalar("SELECT COUNT(*) FROM cap WHERE Cap_supplier = 'S1'").toInt(), 54);
+    EXPECT_TRUE(test::checkPayableInvariants(company()));
+}
+
 TEST_F(PayableItems, APostingInsertsItsRowsMovesTheBalanceAndQueuesBoth) {
     shared.module.RemoteCopyOn = true;
     PayableItemWriter writer(company(), locks, "ADMIN", 1);
