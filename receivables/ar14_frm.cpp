@@ -7,6 +7,7 @@
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
+#include "foundation/agingbuckets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "receivables/picks.h"
@@ -114,7 +115,7 @@ void Tar14_frm::FormActivate() {
     if (q.next())
         for (int i = 0; i < 5; ++i)
             if (!q.value(i).toString().trimmed().isEmpty())
-                RadioGroup1->setItemText(i, q.value(i).toString().trimmed());
+                RadioGroup1->setItemText(i, agingColumnTitle(i + 1, q.value(i).toString()));
     m_dayLimits.clear();
     for (int column = 1; column <= 5; ++column)
         m_dayLimits << creditDayLimit(m_company, column);

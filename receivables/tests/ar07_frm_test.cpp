@@ -133,5 +133,13 @@ TEST_F(FrenchAgingScreen, InFrench) {
     EXPECT_EQ(frm.ComboBox3->currentText(), "Tous");
     EXPECT_EQ(frm.chosenReport().report().control("QRLabel5")->caption,
               QString::fromUtf8("Liste détaillée"));
+    // The stored default heading reads in French; the headings the company wrote stay.
+    EXPECT_EQ(frm.ComboBox3->itemText(0), "Courant");
+    EXPECT_EQ(frm.ComboBox3->itemText(1), "31-60");
+    frm.render();
+    for (const char* name : {"ColName1", "ColName1x"})
+        if (report::ReportControl* c = frm.chosenReport().report().control(name))
+            EXPECT_EQ(c->caption, "Courant") << name;
+    EXPECT_EQ(frm.chosenReport().report().control("ColName5")->caption, "Over 120");
     test::saveShot(frm, "ar07-fr");
 }
