@@ -315,7 +315,8 @@ TEST_F(ChequeScreen, UnderAVatSystemASavedChequeGetsItsTaxLines) {
 }
 
 TEST_F(ChequeRunScreen, OkInEndOfPrintingPostsTheRunAndClosesTheScreen) {
-    // A cheque layout: number, payee and amount in words on the cheque section.
+    // A cheque layout of its own: number, payee and amount in words on the cheque section.
+    company.exec("DELETE FROM apchqfrm");
     company.exec("DELETE FROM apchqfrm1");
     company.exec("INSERT INTO apchqfrm1 (Apchqfrm1_page_len, Apchqfrm1_page_width, "
                  "Apchqfrm1_header_len, Apchqfrm1_detail_len, Apchqfrm1_footer_len) "
