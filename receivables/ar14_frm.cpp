@@ -40,7 +40,8 @@ Tar14_frm::Tar14_frm(const QString& companyConnection, QWidget* parent)
     auto* grid = new QGridLayout;
     DateTimePicker1 = withObjectName(new QDateTimeEdit(central), "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(shortDateFormat() + QStringLiteral(" HH:mm"));
+    DateTimePicker1->setDisplayFormat(toQtDateTimeFormat(shortDateFormat()) +
+                                      QStringLiteral(" HH:mm"));
     grid->addWidget(formLabel(Labels, central, "Enter the date for calculation"), 0, 0);
     grid->addWidget(DateTimePicker1, 0, 1, 1, 2);
     auto line = [&](const char* caption, const char* editName, const char* buttonName,

@@ -1,5 +1,6 @@
 #include "forms/maskedit.h"
 #include "forms/widgets.h"
+#include "foundation/dates.h"
 #include "receivables/ar07_frm.h"
 #include "receivables/openitems.h"
 #include "report/engine.h"
@@ -65,6 +66,8 @@ protected:
 } // namespace
 
 TEST_F(AgingScreen, ChoicesOfTheScreen) {
+    // The aging date in the company's format (its "mm" is the month).
+    EXPECT_EQ(frm.DateTimePicker1->text(), formatDate(QDate(2026, 3, 31)));
     EXPECT_EQ(frm.ComboBox3->count(), 6);
     EXPECT_EQ(frm.ComboBox3->itemText(2), "61-90");
     EXPECT_EQ(frm.ComboBox3->currentText(), "All");
