@@ -3,9 +3,11 @@
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
 #include "forms/widgets.h"
+#include "foundation/linksection.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
+#include "report/engine.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -13,8 +15,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
@@ -188,22 +188,12 @@ void TfrmVeltMain::PrintForm() {
 }
 
 void printWidget(QWidget* widget) {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        showWarning(msg("veltmain.noPrinterInstalled"), widget);
-        return;
-    }
-    QPrinter printer(info, QPrinter::HighResolution);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw Error(msg("veltmain.windowCouldNotPrinted"));
-    const QPixmap shot = widget->grab();
-    const QRect page = painter.viewport();
-    QSize size = shot.size();
-    size.scale(page.size(), Qt::KeepAspectRatio);
-    painter.setViewport(page.x(), page.y(), size.width(), size.height());
-    painter.setWindow(shot.rect());
-    painter.drawPixmap(0, 0, shot);
+    // Like every print: the session's printer, else the print dialog (any printer of the
+    // system or a PDF file).
+    const QPixmap picture = widget->grab();
+    report::PrintJob job(widget, MainLink.language);
+    if (job.printPicture(picture))
+        job.finish();
 }
 
 TfrmSubVeltMain::TfrmSubVeltMain(QWidget* parent) : QDialog(parent) {

@@ -1,6 +1,24 @@
 #include "foundation/agingbuckets.h"
 
+#include "platform/texts.h"
+
+#include <string_view>
+
 namespace orvel {
+
+QString agingColumnTitle(int column, const QString& stored) {
+    static constexpr std::string_view Keys[] = {"ut02.agingCurrent", "ut02.aging30", "ut02.aging60",
+                                                "ut02.aging90", "ut02.aging120"};
+    const QString name = stored.trimmed();
+    if (column < 1 || column > 5)
+        return name;
+    const std::string_view key = Keys[column - 1];
+    for (TextLanguage language :
+         {TextLanguage::English, TextLanguage::French, TextLanguage::UsEnglish})
+        if (name.compare(msg(key, language), Qt::CaseInsensitive) == 0)
+            return msg(key);
+    return name;
+}
 
 int AgingLimits::columnOf(qint64 age) const {
     for (int i = 0; i < 4; ++i)

@@ -23,6 +23,13 @@ struct AgingLimits {
     int columnOf(qint64 age) const;
 };
 
+// The heading of aging column 1 to 5 as a report or screen shows it. The company's stored
+// names (Ctrl_ar_dname1..5, Ctrl_ap_dname1..5) are written in the language of whoever set the
+// company up; a name that is still the default of its column in any language ("Current",
+// "Courant", "30 Days", ...) is shown in the session's language, a name a user wrote is shown
+// as stored.
+QString agingColumnTitle(int column, const QString& stored);
+
 // How a run ages its rows.
 struct AgingRules {
     QDate agingDate;

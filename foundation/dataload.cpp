@@ -84,12 +84,16 @@ int loadTableFromFile(Connection& connection, const QString& table, const QStrin
         for (const QString& c : data.columns)
             if (!isSafeIdentifier(c))
                 throw Error(msg("dataload.invalidColumnName").arg(c));
-        QStringList marks;
-        for (int i = 0; i < data.columns.size(); ++i)
+        // Column names quoted, so that a column named by a reserved word ("index" of the
+        // layout style tables) loads too; lower-cased as PostgreSQL stores unquoted names.
+        QStringList columns, marks;
+        for (const QString& c : data.columns) {
+            columns << QLatin1Char('"') + c.toLower() + QLatin1Char('"');
             marks << QStringLiteral("?");
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table, data.columns.join(QLatin1String(", ")),
-                                     marks.join(QLatin1String(", ")));
+        }
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
         Transaction transaction(connection);
         QSqlQuery q(connection.database());
         if (!q.prepare(sql))

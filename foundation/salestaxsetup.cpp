@@ -1,5 +1,7 @@
 #include "foundation/salestaxsetup.h"
 
+#include "platform/texts.h"
+
 namespace orvel {
 
 const std::array<ProvinceTaxColumns, 12>& provinceTaxColumns() {
@@ -23,6 +25,100 @@ const std::array<ProvinceTaxColumns, 12>& provinceTaxColumns() {
 
 QString freightTaxColumn(int n) {
     return QStringLiteral("Ctrl_FreightTax%1").arg(n);
+}
+
+namespace {
+
+const std::array<const char*, 13> ProvinceCodes = {"NL", "PE", "NS", "NB", "QC",    "ON", "MB",
+                                                   "SK", "AB", "BC", "YT", "NT-NU", "**"};
+
+} // namespace
+
+int ProvinceFromPostalCode(const QString& postalCode) {
+    if (postalCode.isEmpty())
+        return UnknownProvince;
+    switch (postalCode.at(0).toUpper().unicode()) {
+    case 'A':
+        return 0;
+    case 'C':
+        return 1;
+    case 'B':
+        return 2;
+    case 'E':
+        return 3;
+    case 'G':
+    case 'H':
+    case 'J':
+        return 4;
+    case 'K':
+    case 'L':
+    case 'M':
+    case 'N':
+    case 'P':
+        return 5;
+    case 'R':
+        return 6;
+    case 'S':
+        return 7;
+    case 'T':
+        return 8;
+    case 'V':
+        return 9;
+    case 'Y':
+        return 10;
+    case 'X':
+        return 11;
+    default:
+        return UnknownProvince;
+    }
+}
+
+QString provinceCode(int province) {
+    if (province < 0 || province > UnknownProvince)
+        province = UnknownProvince;
+    return QString::fromLatin1(ProvinceCodes[static_cast<size_t>(province)]);
+}
+
+int provinceFromName(const QString& name) {
+    struct Named {
+        const char8_t* english;
+        const char8_t* french;
+        int province;
+    };
+    static constexpr Named names[] = {
+        {u8"Newfoundland and Labrador", u8"Terre-Neuve-et-Labrador", 0},
+        {u8"Prince Edward Island", u8"Île-du-Prince-Édouard", 1},
+        {u8"Nova Scotia", u8"Nouvelle-Écosse", 2},
+        {u8"New Brunswick", u8"Nouveau-Brunswick", 3},
+        {u8"Québec", u8"Quebec", 4},
+        {u8"Ontario", u8"Ontario", 5},
+        {u8"Manitoba", u8"Manitoba", 6},
+        {u8"Saskatchewan", u8"Saskatchewan", 7},
+        {u8"Alberta", u8"Alberta", 8},
+        {u8"British Columbia", u8"Colombie-Britannique", 9},
+        {u8"Yukon", u8"Yukon", 10},
+        {u8"Northwest Territories", u8"Territoires du Nord-Ouest", 11},
+        {u8"Nunavut", u8"Nunavut", 11},
+    };
+    auto text = [](const char8_t* s) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(s));
+    };
+    const QString wanted = name.trimmed();
+    for (const Named& n : names)
+        if (wanted.compare(text(n.english), Qt::CaseInsensitive) == 0 ||
+            wanted.compare(text(n.french), Qt::CaseInsensitive) == 0)
+            return n.province;
+    const QString code = wanted.toUpper();
+    for (int p = 0; p < UnknownProvince; ++p)
+        if (code == provinceCode(p))
+            return p;
+    return code == QLatin1String("NT") || code == QLatin1String("NU") ? 11 : UnknownProvince;
+}
+
+TaxNames taxNames(int province, bool harmonized) {
+    const bool quebec = province == Quebec || province < 0 || province >= UnknownProvince;
+    return {msg(harmonized ? "invoicing.taxHst" : "invoicing.taxGst"),
+            msg(quebec ? "invoicing.taxQst" : "invoicing.taxPst")};
 }
 
 } // namespace orvel

@@ -36,4 +36,29 @@ inline constexpr int MaxSalesTaxCodes = 12;
 inline constexpr int FreightTaxFlags = 13;
 QString freightTaxColumn(int n);
 
+// The provinces of the Canadian tax system, by index (0 Newfoundland and Labrador ... 11
+// Northwest Territories and Nunavut, as in provinceTaxColumns; 12 unknown).
+
+// Province index of a postal code by its first letter, upper-cased: A 0 (NL), C 1 (PE),
+// B 2 (NS), E 3 (NB), G H J 4 (QC), K L M N P 5 (ON), R 6 (MB), S 7 (SK), T 8 (AB), V 9 (BC),
+// Y 10 (YT), X 11 (NT-NU); any other first character or an empty code 12 ("**").
+inline constexpr int UnknownProvince = 12;
+inline constexpr int Quebec = 4;
+inline constexpr int PrinceEdwardIsland = 1;
+int ProvinceFromPostalCode(const QString& postalCode);
+// The code of a province index in the flexible tax lists ("NL" ... "NT-NU", "**").
+QString provinceCode(int province);
+
+// The province index of a province as the company and address lists name it, in English or
+// French ("Québec", "Quebec", "Ontario", "Île-du-Prince-Édouard"); any other name is 12.
+int provinceFromName(const QString& name);
+
+// The names of tax 1 and tax 2 in a province, in the user's language: "HST" where the
+// province has a harmonized rate, else "GST"; "QST" in Québec and for the unknown province
+// (which is taxed at Québec's rate), else "PST" (French TVH, TPS, TVQ, TVP).
+struct TaxNames {
+    QString tax1, tax2;
+};
+TaxNames taxNames(int province, bool harmonized);
+
 } // namespace orvel

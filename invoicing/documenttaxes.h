@@ -2,6 +2,7 @@
 
 #include "foundation/currency.h"
 #include "foundation/money.h"
+#include "foundation/salestaxsetup.h"
 
 #include <QList>
 #include <QString>
@@ -24,20 +25,6 @@ inline QString numbered(const char* prefix, int n, const char* suffix = "") {
 // Canadian system (0: tax 1 is GST or HST, tax 2 PST, both chosen by the province of the
 // ship-to postal code) or the VAT system (any other value: up to twelve taxes, the n-th row of
 // `taxrates` in table order being tax n). Every amount is rounded to cents by RoundToCents.
-
-// Province index of a postal code by its first letter, upper-cased: A 0 (NL), C 1 (PE),
-// B 2 (NS), E 3 (NB), G H J 4 (QC), K L M N P 5 (ON), R 6 (MB), S 7 (SK), T 8 (AB), V 9 (BC),
-// Y 10 (YT), X 11 (NT-NU); any other first character or an empty code 12 ("**").
-constexpr int UnknownProvince = 12;
-constexpr int Quebec = 4;
-constexpr int PrinceEdwardIsland = 1;
-int ProvinceFromPostalCode(const QString& postalCode);
-// The code of a province index in the flexible tax lists ("NL" ... "NT-NU", "**").
-QString provinceCode(int province);
-
-// The province index of a province as the company and address lists name it, in English or
-// French ("Québec", "Quebec", "Ontario", "Île-du-Prince-Édouard"); any other name is 12.
-int provinceFromName(const QString& name);
 
 // The rates of the open company, read once when a document model opens.
 struct TaxSetup {
@@ -67,12 +54,8 @@ struct TaxSetup {
 };
 TaxSetup readTaxSetup(Connection& company);
 
-// The names of tax 1 and tax 2 on a document of a province, in the user's language: "HST"
-// where the province has a harmonized rate, else "GST"; "QST" in Québec and for the unknown
-// province (which is taxed at Québec's rate), else "PST" (French TVH, TPS, TVQ, TVP).
-struct TaxNames {
-    QString tax1, tax2;
-};
+// The names of tax 1 and tax 2 on a document of a province (orvel::taxNames), harmonized
+// where the company's settings give the province an HST rate.
 TaxNames taxNames(const TaxSetup& setup, int province);
 
 // What a line's taxes are computed from.

@@ -398,9 +398,11 @@ void Fa02LineGrid::DBGrid3EditButtonClick() {
     const QString item =
         lines.isEmpty() ? QString() : lines.field(QStringLiteral("Fadet_item_code")).asString();
     const QString start = line.trimmed().isEmpty() ? item : inventory::padLineCode(line) + item;
+    // The list offers Add/Edit (the user's detail right), so the first product of a new
+    // company can be added from the line it is wanted on.
     TLineCode_lookfrm list(m_company);
     const QString chosen =
-        pickFromList(&m_frm, list, QStringLiteral("ivgetlc"), start, /*hideAdd=*/true);
+        pickFromList(&m_frm, list, QStringLiteral("ivgetlc"), start, /*hideAdd=*/false);
     if (chosen.isEmpty() || chosen == start.trimmed())
         return;
     if (lines.isEmpty())

@@ -18,7 +18,7 @@ PayableAgingSettings PayableAgingSettings::read(Connection& company) {
     if (q.next())
         for (int i = 0; i < 5; ++i) {
             s.limits.days[std::size_t(i)] = q.value(i).toInt();
-            s.titles[std::size_t(i)] = q.value(5 + i).toString().trimmed();
+            s.titles[std::size_t(i)] = agingColumnTitle(i + 1, q.value(5 + i).toString());
         }
     return s;
 }

@@ -49,7 +49,7 @@ Tap06_frm::Tap06_frm(const QString& companyConnection, QWidget* parent)
     Label1 = label("Label1", "Enter the date for calculation", 0);
     report_date = withObjectName(new QDateEdit(central), "report_date");
     report_date->setCalendarPopup(true);
-    report_date->setDisplayFormat(shortDateFormat());
+    report_date->setDisplayFormat(toQtDateTimeFormat(shortDateFormat()));
     grid->addWidget(report_date, 0, 1);
     auto supplierLine = [&](const char* name, const char* text, TVeltranaMaskEdit*& edit,
                             const char* editName, QToolButton*& button, const char* buttonName,

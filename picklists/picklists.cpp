@@ -738,7 +738,7 @@ void TFaDoc_lookfrm::runStep(Step step) {
                         {type});
     m_dataset->open();
     if (Field* d = m_dataset->findField(prefix + QStringLiteral("_date")))
-        d->setDisplayFormat(shortDateFormat());
+        d->setDisplayFormat(toQtDateTimeFormat(shortDateFormat()));
     m_model->applyColumnWidths();
 }
 

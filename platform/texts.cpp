@@ -2,8 +2,12 @@
 
 #include "platform/error.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QMutex>
+#include <QTranslator>
+#include <memory>
 
 namespace orvel {
 
@@ -82,6 +86,25 @@ TextLanguage textLanguage(int language, const QString& intl) {
 
 void setTextLanguageSource(std::function<int()> source) {
     languageSource() = std::move(source);
+}
+
+bool useQtTranslations(int language) {
+    // The one translator the program installs into the application, kept between calls so
+    // that a switch back to English can remove it.
+    static std::unique_ptr<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    if (textLanguage(language) != TextLanguage::French)
+        return true;
+    auto french = std::make_unique<QTranslator>();
+    if (!french->load(QStringLiteral("qtbase_fr"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(french.get());
+    installed = std::move(french);
+    return true;
 }
 
 QString msg(std::string_view key) {

@@ -32,6 +32,12 @@ TextLanguage textLanguage(int language, const QString& intl = intlSetting());
 // (MainLink.language); without one, English.
 void setTextLanguageSource(std::function<int()> source);
 
+// Qt's own texts (the buttons of message boxes and button boxes, the print and file dialogs)
+// in the language of a session language number: French installs Qt's French translation
+// (qtbase_fr of Qt's translations folder), any other language removes it. False when French
+// is asked and the translation is not installed (Qt's texts then stay English).
+bool useQtTranslations(int language);
+
 // The text of a key in the session's language, or in the language given.
 // A key the table does not hold gives the key itself (a test checks that every key used in
 // the sources is in the table).

@@ -93,6 +93,13 @@ void Tar01_dm::readSettings() {
     iv.finish();
     m_taxNames =
         names(QStringLiteral("taxrates"), QStringLiteral("TaxRates_Description")).mid(0, 12);
+    m_companyTaxNames.reset();
+    if (const int province = provinceFromName(companyProvince()); province != UnknownProvince) {
+        const QVariant hst = connection().scalar(
+            QStringLiteral("SELECT %1 FROM ctrl ORDER BY Ctrl_record_no")
+                .arg(QLatin1String(provinceTaxColumns()[static_cast<size_t>(province)].hstRate)));
+        m_companyTaxNames = orvel::taxNames(province, hst.toDouble() > 0);
+    }
     m_shipVias = names(QStringLiteral("ShipVias"), QStringLiteral("Name"));
     const char* registries[] = {"fafrm1", "fafrm2", "fafrm3", "arfrm"};
     for (int i = 0; i < 4; ++i)

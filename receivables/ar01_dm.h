@@ -7,6 +7,7 @@
 #include "foundation/locks.h"
 #include "foundation/masterfile.h"
 #include "foundation/masterrecord.h"
+#include "foundation/salestaxsetup.h"
 
 #include <QDate>
 #include <QList>
@@ -71,6 +72,9 @@ public:
     // Settings and lists read at open.
     int taxSystem() const { return m_taxSystem; }
     const QStringList& taxNames() const { return m_taxNames; } // taxrates, at most 12
+    // The names of tax 1 and tax 2 in the company's province, as the invoices name them
+    // (GST or HST, QST or PST); nothing when the company's province is not one of Canada's.
+    const std::optional<TaxNames>& companyTaxNames() const { return m_companyTaxNames; }
     const QList<NumberedChoice>& priceLists() const { return m_priceLists; }
     const QStringList& paymentModes() const { return m_paymentModes; }
     const QStringList& shipVias() const { return m_shipVias; }
@@ -118,6 +122,7 @@ private:
     int m_taxSystem = 0;
     int m_arCopies = 1;
     QStringList m_taxNames;
+    std::optional<TaxNames> m_companyTaxNames;
     QList<NumberedChoice> m_priceLists;
     QStringList m_paymentModes;
     QStringList m_shipVias;

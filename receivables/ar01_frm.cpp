@@ -400,6 +400,12 @@ void Tar01_frm::FormActivate() {
     DBCheckBox1->setVisible(!taxList);
     DBCheckBox2->setVisible(!taxList);
     CheckListBox1->setVisible(taxList);
+    // The two taxes named as the company's invoices name them (QST in Québec, HST where
+    // harmonized).
+    if (const std::optional<TaxNames>& names = m_dm->companyTaxNames()) {
+        DBCheckBox1->setText(msg("ar01.chargeTax").arg(names->tax1));
+        DBCheckBox2->setText(msg("ar01.chargeTax").arg(names->tax2));
+    }
     CheckListBox1->clear();
     for (const QString& name : m_dm->taxNames()) {
         auto* item = new QListWidgetItem(name, CheckListBox1);

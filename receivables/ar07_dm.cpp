@@ -120,7 +120,7 @@ AgingLimits AgingLimits::read(Connection& company) {
         bool ok = false;
         const int days = q.value(k).toInt(&ok);
         l.days[k] = q.value(k).isNull() || !ok ? 999 : days;
-        l.names[k] = q.value(5 + k).toString().trimmed();
+        l.names[k] = agingColumnTitle(k + 1, q.value(5 + k).toString());
     }
     return l;
 }

@@ -63,7 +63,7 @@ Tar07_frm::Tar07_frm(const QString& companyConnection, QWidget* parent)
     Label1 = label("Label1", "Enter the date for calculation", 0);
     DateTimePicker1 = withObjectName(new QDateEdit(central), "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(shortDateFormat());
+    DateTimePicker1->setDisplayFormat(toQtDateTimeFormat(shortDateFormat()));
     grid->addWidget(DateTimePicker1, 0, 1, Qt::AlignLeft);
     Label2 = label("Label2", "From client", 1);
     codeLine("Edit1", "SearchBtn1", Edit1, SearchBtn1, 1, 110, 10);

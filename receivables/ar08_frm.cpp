@@ -111,7 +111,8 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
     Label4 = withObjectName(new QLabel(QStringLiteral("Print date"), central), "Label4");
     DateTimePicker1 = withObjectName(new QDateTimeEdit(central), "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(shortDateFormat() + QStringLiteral(" HH:mm"));
+    DateTimePicker1->setDisplayFormat(toQtDateTimeFormat(shortDateFormat()) +
+                                      QStringLiteral(" HH:mm"));
     grid->addWidget(Label4, 3, 0);
     grid->addWidget(DateTimePicker1, 3, 1, 1, 2);
     lineOf("Label5", "Minimum balance to print", "Edit4", Label5, Edit4, 4, 110, 15);

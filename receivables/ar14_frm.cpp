@@ -7,6 +7,7 @@
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
+#include "foundation/agingbuckets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "receivables/picks.h"
@@ -39,7 +40,8 @@ Tar14_frm::Tar14_frm(const QString& companyConnection, QWidget* parent)
     auto* grid = new QGridLayout;
     DateTimePicker1 = withObjectName(new QDateTimeEdit(central), "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(shortDateFormat() + QStringLiteral(" HH:mm"));
+    DateTimePicker1->setDisplayFormat(toQtDateTimeFormat(shortDateFormat()) +
+                                      QStringLiteral(" HH:mm"));
     grid->addWidget(formLabel(Labels, central, "Enter the date for calculation"), 0, 0);
     grid->addWidget(DateTimePicker1, 0, 1, 1, 2);
     auto line = [&](const char* caption, const char* editName, const char* buttonName,
@@ -114,7 +116,7 @@ void Tar14_frm::FormActivate() {
     if (q.next())
         for (int i = 0; i < 5; ++i)
             if (!q.value(i).toString().trimmed().isEmpty())
-                RadioGroup1->setItemText(i, q.value(i).toString().trimmed());
+                RadioGroup1->setItemText(i, agingColumnTitle(i + 1, q.value(i).toString()));
     m_dayLimits.clear();
     for (int column = 1; column <= 5; ++column)
         m_dayLimits << creditDayLimit(m_company, column);

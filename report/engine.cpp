@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPdfWriter>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -723,13 +724,8 @@ bool PrintJob::print(const RenderedDocument& doc, int firstPage, int lastPage) {
         if (doc.report)
             m_printer->setDocName(doc.report->title.isEmpty() ? doc.report->name
                                                               : doc.report->title);
-        m_painter = std::make_unique<QPainter>();
-        if (!m_painter->begin(m_printer.get())) {
-            fail(pdfFile().isEmpty() ? msg("common.printerNotAvailable", m_language)
-                                     : msg("common.cannotWriteFileNamed", m_language)
-                                           .arg(QFileInfo(pdfFile()).absoluteFilePath()));
+        if (!beginPainting())
             return false;
-        }
     }
     for (int n = firstPage; n <= lastPage; ++n) {
         if (m_pages > 0 && !m_printer->newPage()) {
@@ -739,6 +735,35 @@ bool PrintJob::print(const RenderedDocument& doc, int firstPage, int lastPage) {
         renderPage(doc, n - 1, *m_painter, m_printer->logicalDpiX(), m_printer->logicalDpiY());
         ++m_pages;
     }
+    return true;
+}
+
+bool PrintJob::beginPainting() {
+    m_painter = std::make_unique<QPainter>();
+    if (m_painter->begin(m_printer.get()))
+        return true;
+    fail(pdfFile().isEmpty() ? msg("common.printerNotAvailable", m_language)
+                             : msg("common.cannotWriteFileNamed", m_language)
+                                   .arg(QFileInfo(pdfFile()).absoluteFilePath()));
+    return false;
+}
+
+bool PrintJob::printPicture(const QPixmap& picture) {
+    if (!choose() || m_state != State::Chosen)
+        return false;
+    if (!m_painter) {
+        m_printer->setPageOrientation(picture.width() > picture.height() ? QPageLayout::Landscape
+                                                                         : QPageLayout::Portrait);
+        if (!beginPainting())
+            return false;
+    } else if (m_pages > 0 && !m_printer->newPage()) {
+        fail(msg("common.printerNotAvailable", m_language));
+        return false;
+    }
+    const QRect page = m_painter->viewport();
+    const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
+    m_painter->drawPixmap(QRect(page.topLeft(), size), picture);
+    ++m_pages;
     return true;
 }
 

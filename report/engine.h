@@ -10,6 +10,7 @@
 class QDialog;
 class QPainter;
 class QPagedPaintDevice;
+class QPixmap;
 class QPrinter;
 class QWidget;
 
@@ -88,6 +89,10 @@ public:
     // dialog replaces them), choosing first when that was not done. False when cancelled or
     // when nothing could be printed (the user is told why).
     bool print(const RenderedDocument& doc, int firstPage = 1, int lastPage = 0);
+    // Prints a picture (the image of a window) on a page of its own, as large as the page
+    // holds it with its proportions kept; a picture wider than high turns the first page to
+    // landscape. False when cancelled or when nothing could be printed (the user is told why).
+    bool printPicture(const QPixmap& picture);
     // Ends the job: the file is complete, and the user is told where a PDF file was written.
     // True when every document was printed.
     bool finish();
@@ -101,6 +106,7 @@ public:
 private:
     enum class State { Open, Chosen, Cancelled, Failed, Finished };
     void fail(const QString& why);
+    bool beginPainting();
     QWidget* m_owner;
     int m_language;
     QString m_printerName;

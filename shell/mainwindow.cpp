@@ -229,6 +229,7 @@ int TLogoAppForm::sessionId() const {
 
 void TLogoAppForm::retranslate() {
     const int language = systemLanguage();
+    useQtTranslations(language);
     captionMainMenu(MainMenu, language);
     fillErrorMessages(language);
     LabelVersionSN->setText(versionText());

@@ -222,6 +222,7 @@ private:
         std::vector<std::pair<int, QVariant>> formats;
         while (rows.next())
             formats.emplace_back(rows.value(0).toInt(), rows.value(1));
+        bool baseCopied = false;
         for (const auto& [number, name] : formats) {
             m_company.exec(
                 QStringLiteral("INSERT INTO %1 (Number, Name) VALUES (?, ?)").arg(registry),
@@ -229,20 +230,31 @@ private:
             const bool base = number <= 1 || document.invoiceType == 4;
             if (base && number != 1)
                 continue; // a service format other than the default: the base tables hold it
-            const QStringList tables = layouts::formatTableNames(document, number);
-            for (std::size_t i = 0; i < document.tables.size(); ++i) {
-                const layouts::FormatTable& t = document.tables[i];
-                const QString& table = checkedTable(tables.at(int(i)));
-                if (!base)
-                    ScriptRunner(m_company).run(QDir(m_sql).filePath(t.script),
-                                                {catalogSubstitution(catalogOf(m_target)),
-                                                 {t.word, table, Qt::CaseInsensitive}});
-                copyWholeTable(m_company, m_choice.source, table);
-            }
-            const QString from = layouts::formatPictureList(document, number, m_sourceFolder);
-            m_files.push_back({from, QDir(m_targetFolder).filePath(QFileInfo(from).fileName())});
+            copyFormat(document, number);
+            baseCopied = baseCopied || base;
         }
+        // The base tables hold the default format before its registry row exists (the format
+        // screens add it when they first open; a new company ships a cheque layout there).
+        if (!baseCopied)
+            copyFormat(document, 1);
         dialect.followIdentity(m_company, registry);
+    }
+
+    // The tables and picture list of one format of the source.
+    void copyFormat(const layouts::FormatDocument& document, int number) {
+        const bool base = number <= 1 || document.invoiceType == 4;
+        const QStringList tables = layouts::formatTableNames(document, number);
+        for (std::size_t i = 0; i < document.tables.size(); ++i) {
+            const layouts::FormatTable& t = document.tables[i];
+            const QString& table = checkedTable(tables.at(int(i)));
+            if (!base)
+                ScriptRunner(m_company).run(QDir(m_sql).filePath(t.script),
+                                            {catalogSubstitution(catalogOf(m_target)),
+                                             {t.word, table, Qt::CaseInsensitive}});
+            copyWholeTable(m_company, m_choice.source, table);
+        }
+        const QString from = layouts::formatPictureList(document, number, m_sourceFolder);
+        m_files.push_back({from, QDir(m_targetFolder).filePath(QFileInfo(from).fileName())});
     }
 
     Connection& m_company;

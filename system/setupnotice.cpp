@@ -1,9 +1,8 @@
 #include "system/setupnotice.h"
 
-#include <QPainter>
+#include "forms/veltmain.h"
+
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -49,15 +48,7 @@ void TfrmSetup::showEvent(QShowEvent* event) {
 }
 
 void TfrmSetup::btnPrintClick() {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QPainter painter(&printer);
-    const QPixmap picture = grab();
-    const QRect page = painter.viewport();
-    const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
-    painter.drawPixmap(QRect(page.topLeft(), size), picture);
+    printWidget(this);
 }
 
 } // namespace orvel

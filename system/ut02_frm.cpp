@@ -718,6 +718,12 @@ void Tut02_frm::buildTaxRates() {
         cg->addWidget(pst, r, 2);
         cg->addWidget(accountField(QString::fromLatin1(p.account)), r++, 3);
     }
+    // Québec and Prince Edward Island: their PST on the amount alone, or on the amount plus
+    // tax 1 as before those provinces ended it.
+    cg->addWidget(bindCheck(QStringLiteral("Ctrl_PstOnTax1"),
+                            QStringLiteral("Charge the QST and the PST of Prince Edward Island on "
+                                           "the amount plus the GST")),
+                  r++, 0, 1, 4);
     cg->setRowStretch(r, 1);
     pcTaxes->addTab(canada, QStringLiteral("Canada"));
     grdSalesVat = taxGrid(QStringLiteral("grdSalesVat"), true);
@@ -940,6 +946,9 @@ void Tut02_frm::fillControls() {
     for (QCheckBox* box : findChildren<QCheckBox*>())
         if (c.hasColumn(box->objectName()))
             box->setChecked(c.flag(box->objectName()));
+    // A company made before the setting keeps the PST on tax 1: empty reads as ticked.
+    if (const QString onTax1 = QStringLiteral("Ctrl_PstOnTax1"); c.hasColumn(onTax1))
+        findChild<QCheckBox*>(onTax1)->setChecked(c.value(onTax1).isNull() || c.flag(onTax1));
     chkDisplayPW->setChecked(m_dm->displayPassword);
     chkUSEnglish->setChecked(m_dm->usEnglish);
     cbxDateFormat->setCurrentText(m_dm->dateFormat);

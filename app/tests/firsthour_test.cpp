@@ -8,8 +8,16 @@
 #include "forms/translate.h"
 #include "foundation/connection.h"
 #include "foundation/linksection.h"
+#include "inventory/tests/inventorytestdata.h"
+#include "invoicing/fa020_dialogs.h"
+#include "invoicing/fa02_frm.h"
+#include "invoicing/tests/invoicecompany.h"
 #include "ledger/gl01_frm.h"
+#include "ledger/ledgerreport_frm.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
+#include "receivables/ar01_frm.h"
+#include "report/engine.h"
 #include "shell/launcher.h"
 #include "shell/mainmenu.h"
 #include "shell/mainwindow.h"
@@ -18,7 +26,10 @@
 #include "system/firstrunsetup.h"
 #include "system/welcome.h"
 #include "testsupport/installation.h"
+#include "testsupport/invariants.h"
 #include "testsupport/screenshots.h"
+#include "testsupport/session.h"
+#include "testsupport/values.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -30,11 +41,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -642,6 +655,127 @@ TEST_F(QuebecBakery, AfterALanguageSwitchEveryIconStillOpens) {
     expected.sort();
     EXPECT_EQ(shown, expected); // in the order the last hovered icon left them
     everyIconOpens("English again");
+}
+
+// A Québec bakery's first day of work through the screens the program opens: the trial
+// balance printed to a PDF file with no printer, a client whose chosen province stays while
+// another field is typed, and an invoice whose totals are the same before and after Accept,
+// which ends with its number.
+TEST_F(QuebecBakery, AFirstDayOfWorkThroughTheScreens) {
+    start();
+    closer.stop(); // every window of this day is answered by the test
+    Connection company(inst.companyConnection(1));
+
+    // ---- The trial balance, printed without any printer: the print dialog's PDF file.
+    const QString sessionPrinter = std::exchange(MainLink.printer, QString());
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("trial balance.pdf");
+    {
+        report::PrintChooserGuard chooser([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        LogoAppForm->ExecuteOption("gl08", "Trial balance");
+        settle();
+        auto* gl08 = qobject_cast<ledger::TLedgerReport_frm*>(openScreen("gl08"));
+        ASSERT_TRUE(gl08);
+        gl08->CheckBox1->setChecked(false);
+        gl08->PrintBtn->click();
+        settle();
+        closeScreen("gl08");
+    }
+    MainLink.printer = sessionPrinter;
+    EXPECT_TRUE(messages->texts().contains("The PDF file was written: " + pdf))
+        << messages->texts().join("|").toStdString();
+    EXPECT_TRUE(test::pdfText(pdf).contains(QString::fromUtf8("Boulangerie Saint-Roch")));
+
+    // ---- A client: the tax boxes named as in Québec; a province chosen stays chosen while
+    // the phone is typed, and is the one saved.
+    LogoAppForm->ExecuteOption("ar01", "Clients");
+    settle();
+    auto* ar01 = qobject_cast<receivables::Tar01_frm*>(openScreen("ar01"));
+    ASSERT_TRUE(ar01);
+    EXPECT_EQ(ar01->DBCheckBox1->text(), "Charge GST");
+    EXPECT_EQ(ar01->DBCheckBox2->text(), "Charge QST");
+    ar01->AddBtnClick();
+    test::type(ar01->DBEdit1, "CAFE");
+    ar01->CodeExit();
+    test::type(ar01->DBEdit2, "Cafe du Coin");
+    test::type(ar01->DBEdit6, "H2X 1Y4");
+    EXPECT_EQ(ar01->provinceShown(), QString::fromUtf8("Québec")) << "the company's province";
+    auto choose = [&](const QString& province) {
+        const int index = ar01->cbProvince->findText(province);
+        ASSERT_GE(index, 0) << province.toStdString();
+        ar01->cbProvince->setCurrentIndex(index);
+        emit ar01->cbProvince->activated(index);
+    };
+    choose("Ontario");
+    test::type(ar01->DBEdit7, "514-555-0101");
+    EXPECT_EQ(ar01->provinceShown(), "Ontario");
+    choose(QString::fromUtf8("Québec"));
+    test::type(ar01->DBEdit7, "514-555-0102");
+    EXPECT_EQ(ar01->provinceShown(), QString::fromUtf8("Québec"));
+    ar01->SaveBtnClick();
+    EXPECT_FALSE(ar01->dm().editing()) << messages->texts().join("|").toStdString();
+    EXPECT_EQ(company.scalar("SELECT Cli_prov FROM cli WHERE Cli_code = 'CAFE'").toString(),
+              QString::fromUtf8("Québec"));
+    EXPECT_EQ(company.scalar("SELECT Cli_tel FROM cli WHERE Cli_code = 'CAFE'").toString(),
+              "514-555-0102");
+    closeScreen("ar01");
+
+    // ---- An invoice of 100.00: GST 5.00, QST 9.98 on the price alone, 114.98, shown before
+    // Accept and posted so; Accept ends with the invoice's number.
+    test::addTaxedProduct(company);
+    LogoAppForm->ExecuteOption("fa02", "Invoices");
+    settle();
+    auto* fa02 = qobject_cast<invoicing::Tfa02_frm*>(openScreen("fa02"));
+    ASSERT_TRUE(fa02);
+    fa02->startDocument(invoicing::DocType::Invoice);
+    ASSERT_TRUE(fa02->documentOpen());
+    QTest::keyClicks(fa02->Client_code, "CAFE");
+    fa02->Client_codeExit();
+    fa02->appendLine();
+    for (auto [column, text] : {std::pair{"Fadet_line_code", "AB"},
+                                {"Fadet_item_code", "100"},
+                                {"Fadet_qty_order", "1"},
+                                {"Fadet_qty_ship", "1"}})
+        fa02->dm()
+            .lines()
+            .field(QString::fromLatin1(column))
+            .setAsString(QString::fromLatin1(text));
+    fa02->dm().lines().checkBrowseMode();
+    EXPECT_EQ(fa02->Label9->text(), "GST");
+    EXPECT_EQ(fa02->Label10->text(), "QST");
+    EXPECT_EQ(fa02->Gst->text(), "$5.00");
+    EXPECT_EQ(fa02->Pst->text(), "$9.98");
+    EXPECT_EQ(fa02->Total->text(), "$114.98");
+    QString proposed;
+    dialogs.answer([&](QDialog& d) {
+        auto* payment = qobject_cast<invoicing::Tfa020payment_frm*>(&d);
+        EXPECT_TRUE(payment) << d.objectName().toStdString();
+        if (!payment)
+            return 0;
+        proposed = payment->DBText7->text();
+        payment->Button1Click();
+        return payment->result();
+    });
+    messages->clear();
+    fa02->Accept_btn->click();
+    EXPECT_EQ(proposed, "114.98");
+    const QVariant number = company.scalar("SELECT Fahdr_invoice FROM fahdr");
+    ASSERT_TRUE(number.isValid());
+    EXPECT_TRUE(
+        messages->texts().join("|").contains(msg("fa02.savedNumber").arg(number.toString())))
+        << messages->texts().join("|").toStdString();
+    auto stored = [&](const char* sql) {
+        return Currency::fromVariant(company.scalar(QString::fromLatin1(sql))).toString(2);
+    };
+    EXPECT_EQ(stored("SELECT Fahdr_tax1 FROM fahdr"), "5.00");
+    EXPECT_EQ(stored("SELECT Fahdr_tax2 FROM fahdr"), "9.98");
+    EXPECT_EQ(stored("SELECT Fahdr_g_total FROM fahdr"), "114.98");
+    EXPECT_EQ(stored("SELECT Car_amount FROM car"), "114.98");
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+    closeScreen("fa02");
 }
 
 } // namespace

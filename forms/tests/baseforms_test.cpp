@@ -5,13 +5,19 @@
 #include "forms/widgets.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "report/engine.h"
+#include "testsupport/values.h"
 
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -109,6 +115,36 @@ TEST(BaseForms, StatusBarShowsCompanyUserAndVersion) {
     EXPECT_EQ(GetFileVersionString(QCoreApplication::applicationFilePath(), 0),
               GetAppVersionString());
     EXPECT_EQ(GetFileVersionString("/bin/sh", 4), "");
+}
+
+// F10 prints the window like every print: without a printer the print dialog, where a PDF
+// file can be chosen; a cancelled dialog prints nothing and says nothing.
+TEST(BaseForms, F10PrintsTheWindowToAPdfFileWithoutAnyPrinter) {
+    test::SessionFixture session;
+    ScriptedMessagesGuard messages;
+    const QString sessionPrinter = std::exchange(MainLink.printer, QString());
+    const auto restore = qScopeGuard([&] { MainLink.printer = sessionPrinter; });
+    QTemporaryDir dir;
+    const QString file = dir.filePath("window.pdf");
+    bool choose = false;
+    int asked = 0;
+    report::PrintChooserGuard chooser([&](QPrinter& printer, QWidget*) {
+        ++asked;
+        printer.setOutputFileName(file);
+        return choose;
+    });
+    TfrmVeltMain window;
+    window.resize(500, 300);
+    QTest::keyClick(&window, Qt::Key_F10);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(messages->texts().isEmpty());
+
+    choose = true;
+    QTest::keyClick(&window, Qt::Key_F10);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(messages->texts(), QStringList{"The PDF file was written: " + file});
+    EXPECT_EQ(test::pdfText(file).count('\f'), 1) << "one page";
 }
 
 TEST(BaseForms, SkinColourAndTranslucency) {

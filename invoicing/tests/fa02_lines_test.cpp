@@ -7,6 +7,7 @@
 #include "invoicing/fa02_lines.h"
 #include "invoicing/settaxable_frm.h"
 #include "invoicing/tests/invoicecompany.h"
+#include "picklists/picklists.h"
 #include "platform/messages.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -266,6 +268,33 @@ TEST_F(LineGrid, F2InTheItemColumnPicksAProduct) {
     selectCell(0, "Fadet_price");
     QTest::keyClick(frm.DBGrid3, Qt::Key_F2);
     EXPECT_EQ(dialogs.shown().size(), 1);
+}
+
+TEST_F(LineGrid, TheProductListOffersAddToAUserWithTheRight) {
+    const int detail = ModuleLink.detail;
+    const auto restore = qScopeGuard([detail] { ModuleLink.detail = detail; });
+    frm.appendLine();
+    selectCell(0, "Fadet_item_code");
+    for (const int right : {1, 0}) {
+        ModuleLink.detail = right;
+        bool offered = false;
+        dialogs.answer([&](QDialog& dialog) {
+            auto* list = qobject_cast<TPickList*>(&dialog);
+            if (!list)
+                return 0;
+            list->show();
+            offered = list->Button4->isVisible();
+            if (offered)
+                list->Button4Click(); // closes the list with nothing chosen
+            else
+                list->hide();
+            return 0;
+        });
+        QTest::keyClick(frm.DBGrid3, Qt::Key_F2);
+        EXPECT_EQ(offered, right != 0);
+        EXPECT_EQ(ModuleLink.detail, right);
+        EXPECT_TRUE(lines().field("Fadet_item_code").asString().isEmpty());
+    }
 }
 
 TEST_F(LineGrid, LeavingTheGridWarnsOverTheCreditLimitAndShowsStock) {

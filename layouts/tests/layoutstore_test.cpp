@@ -122,6 +122,8 @@ TEST_F(LayoutStoreTest, SavedLabelsComeBackWhereTheyWere) {
 
 TEST_F(LayoutStoreTest, RowsTheDesignerDoesNotShowAreWrittenBack) {
     const LayoutTables tables = chequeLayouts(18).base;
+    db.exec("DELETE FROM apchqfrm"); // only this test's rows, not the shipped layout
+    db.exec("DELETE FROM apchqfrm2");
     db.exec("INSERT INTO apchqfrm (Apchqfrm_field, Apchqfrm_band, Apchqfrm_line, Apchqfrm_pos) "
             "VALUES ('Old header', 'H', 0.25, 1), ('17- Cheque amount', '1', 0.5, 6)");
     const int hidden = db.scalar("SELECT MIN(Apchqfrm_index) FROM apchqfrm").toInt();

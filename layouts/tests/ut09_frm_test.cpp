@@ -98,6 +98,7 @@ TEST_F(DesignerScreen, AtAHundredAndTwentyPixelsPerInchTopsAreStoredByThatDensit
 }
 
 TEST_F(DesignerScreen, ChequeRowsOfOtherBandsAreKeptAndPropertiesNameTheirEntry) {
+    company.exec("DELETE FROM apchqfrm"); // only this test's rows, not the shipped layout
     company.exec("INSERT INTO apchqfrm (Apchqfrm_field, Apchqfrm_band, Apchqfrm_line, "
                  "Apchqfrm_pos) VALUES ('Old', 'H', 0, 0), ('12- Invoice amount', '2', 0, 1), "
                  "('12 Main St', '1', 0.5, 1)");

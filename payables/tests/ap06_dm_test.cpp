@@ -1,9 +1,11 @@
 #include "foundation/agingbuckets.h"
 #include "foundation/connection.h"
+#include "foundation/linksection.h"
 #include "payables/ap06_dm.h"
 #include "testsupport/installation.h"
 #include "testsupport/values.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -72,6 +74,26 @@ TEST(AgingBuckets, DueDatesAndSubsequentRows) {
     ASSERT_TRUE(later);
     EXPECT_EQ(later->days, -1);
     EXPECT_EQ(later->column, 1);
+}
+
+TEST(AgingBuckets, DefaultTitlesFollowTheSessionLanguageAndTitlesAUserWroteStay) {
+    const int before = MainLink.language;
+    const auto restore = qScopeGuard([before] { MainLink.language = before; });
+    struct Case {
+        int language, column;
+        const char* stored;
+        const char* shown;
+    };
+    for (const Case& c : {Case{2, 1, "Current", "Courant"}, Case{2, 5, "120 Days +", "120 Jours +"},
+                          Case{2, 1, " CURRENT ", "Courant"}, Case{1, 2, "30 Jours", "30 Days"},
+                          Case{1, 1, "Current", "Current"}, Case{2, 3, "Due soon", "Due soon"},
+                          // another column's default is a name the user chose for this one
+                          Case{2, 2, "Current", "Current"}, Case{2, 4, "", ""}}) {
+        MainLink.language = c.language;
+        EXPECT_EQ(agingColumnTitle(c.column, QString::fromUtf8(c.stored)),
+                  QString::fromUtf8(c.shown))
+            << c.language << " " << c.column << " " << c.stored;
+    }
 }
 
 class PayableAgingRun : public ::testing::Test {

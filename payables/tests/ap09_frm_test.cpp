@@ -61,6 +61,19 @@ protected:
     Tap08_frm frm;
 };
 
+// The cheque list of what is due within 30 days created, and the print page shown on the first
+// bank account, printing without the print dialog.
+void readyToPrint(Tap08_frm& frm) {
+    frm.show();
+    frm.FormActivate();
+    frm.Due_before->setDate(QDate::currentDate().addDays(30));
+    frm.dm().createList(frm.listOptions());
+    frm.PageControl1->setCurrentWidget(frm.TabSheet3);
+    frm.ComboBox3->setCurrentIndex(0);
+    frm.ComboBox3Change();
+    frm.PrintDialog2->setChecked(false);
+}
+
 // The cheque list of S1 (A and B, 155.00) ready on the print page of bank 1010 from its
 // counter 501; the cheques print to a PDF file, chosen as in the print dialog (or the choice is
 // cancelled when `accept` is false).
@@ -72,14 +85,7 @@ protected:
                 company.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'A')",
                              {account});
         company.exec("UPDATE sup SET Sup_current_bal = 155 WHERE Sup_code = 'S1'");
-        frm.show();
-        frm.FormActivate();
-        frm.Due_before->setDate(QDate::currentDate().addDays(30));
-        frm.dm().createList(frm.listOptions());
-        frm.PageControl1->setCurrentWidget(frm.TabSheet3);
-        frm.ComboBox3->setCurrentIndex(0);
-        frm.ComboBox3Change();
-        frm.PrintDialog2->setChecked(false);
+        readyToPrint(frm);
     }
     // The pages of the PDF file written (0 when none was).
     int printedPages() const {
@@ -101,7 +107,46 @@ protected:
     FrenchChequeScreen() : ChequeScreen(2) {}
 };
 
+// A company as the installation makes it: its own cheque layout and currency words.
+class NewCompanyCheques : public test::SessionTest {};
+
 } // namespace
+
+// Nothing designed yet: the cheque prints from the layout the installation ships, with the
+// payee and address, the amount in figures and in words, and the stubs listing the invoice.
+TEST_F(NewCompanyCheques, ARunPrintsToAPdfFileFromTheShippedLayout) {
+    ASSERT_GT(value("SELECT COUNT(*) FROM apchqfrm").toInt(), 0);
+    const int bank = value("SELECT Ctrl_bank_accnt1 FROM ctrl").toInt();
+    company.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_adr1, Sup_city, Sup_currency, "
+                 "Sup_bank_account, Sup_pmt_discount, Sup_current_bal) VALUES ('FLOUR', "
+                 "'Moulin Rouge Flour', '12 Main St', 'Montreal', 0, ?, 0, 229.95)",
+                 {bank});
+    company.exec("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_date, Cap_du_date, Cap_type, "
+                 "Cap_amount) VALUES ('FLOUR', 'F-77', ?, ?, '1', ?)",
+                 {QDate::currentDate(), QDate::currentDate().addDays(10),
+                  QVariant::fromValue(test::money("229.95"))});
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath("cheques.pdf");
+    report::PrintChooserGuard chooser([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    Tap08_frm frm;
+    readyToPrint(frm);
+    dialogs.answer([](QDialog&) { return int(QDialog::Accepted); }); // End of printing: post
+    frm.btnPRINTClick();
+    const QString text = test::pdfText(pdf);
+    EXPECT_EQ(text.count(QLatin1Char('\f')), 1) << "one page";
+    EXPECT_TRUE(text.contains("TWO HUNDRED AND TWENTY NINE Dollars AND 95 Cents"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Moulin Rouge Flour"));
+    EXPECT_TRUE(text.contains("12 Main St"));
+    EXPECT_TRUE(text.contains("229.95"));
+    EXPECT_EQ(text.count("F-77"), 2) << "the invoice on both stubs";
+    EXPECT_EQ(value("SELECT Ctrl_ap_chqno1 FROM ctrl").toInt(), 2);
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+    EXPECT_TRUE(test::checkPayableInvariants(company));
+}
 
 TEST_F(ChequeScreen, OpensOnTheCreatePageWithTheBankAccountsBySlot) {
     frm.FormActivate();
@@ -270,7 +315,8 @@ TEST_F(ChequeScreen, UnderAVatSystemASavedChequeGetsItsTaxLines) {
 }
 
 TEST_F(ChequeRunScreen, OkInEndOfPrintingPostsTheRunAndClosesTheScreen) {
-    // A cheque layout: number, payee and amount in words on the cheque section.
+    // A cheque layout of its own: number, payee and amount in words on the cheque section.
+    company.exec("DELETE FROM apchqfrm");
     company.exec("DELETE FROM apchqfrm1");
     company.exec("INSERT INTO apchqfrm1 (Apchqfrm1_page_len, Apchqfrm1_page_width, "
                  "Apchqfrm1_header_len, Apchqfrm1_detail_len, Apchqfrm1_footer_len) "

@@ -177,6 +177,27 @@ TEST_F(ClientScreen, ActivationShowsOtherUsersChangesAndADoubleClickOpensTheList
     frm->hide();
 }
 
+TEST_F(ClientScreen, TheTaxBoxesAreNamedAsTheCompanysProvinceNamesItsTaxes) {
+    EXPECT_EQ(frm->DBCheckBox1->text(), "Charge GST");
+    EXPECT_EQ(frm->DBCheckBox2->text(), "Charge QST");
+    company.exec("UPDATE ctrl SET Ctrl_HST_Rate_6 = 13");
+    struct Case {
+        const char* province;
+        const char* tax1;
+        const char* tax2;
+    };
+    for (const Case& c :
+         {Case{"Ontario", "Charge HST", "Charge PST"}, Case{"Manitoba", "Charge GST", "Charge PST"},
+          // no province of Canada: the file's own captions
+          Case{"Vermont", "Charge G.S.T. / H.S.T.", "Charge P.S.T."}}) {
+        test::setCompanyAddress(system, 1, "Canada", c.province);
+        Tar01_frm other;
+        other.FormActivate();
+        EXPECT_EQ(other.DBCheckBox1->text(), c.tax1) << c.province;
+        EXPECT_EQ(other.DBCheckBox2->text(), c.tax2) << c.province;
+    }
+}
+
 TEST_F(ClientScreen, EveryCaptionHasItsTranslations) {
     Connection languages(installation.languageConnection());
     test::expectTranslations(*frm, "ar01", languages);
@@ -193,6 +214,8 @@ TEST_F(ClientScreen, InEnglish) {
 
 TEST_F(FrenchClientScreen, InFrench) {
     EXPECT_EQ(frm->SaveBtn->text(), "Enregistrer");
+    EXPECT_EQ(frm->DBCheckBox1->text(), "Charger la TPS");
+    EXPECT_EQ(frm->DBCheckBox2->text(), "Charger la TVQ");
     addClient("C1", "m1a 1a1");
     frm->SaveBtnClick();
     EXPECT_EQ(messages->texts(), QStringList{QString::fromUtf8(

@@ -1,5 +1,6 @@
 #include "forms/maskedit.h"
 #include "forms/widgets.h"
+#include "foundation/dates.h"
 #include "receivables/ar07_frm.h"
 #include "receivables/openitems.h"
 #include "report/engine.h"
@@ -65,6 +66,8 @@ protected:
 } // namespace
 
 TEST_F(AgingScreen, ChoicesOfTheScreen) {
+    // The aging date in the company's format (its "mm" is the month).
+    EXPECT_EQ(frm.DateTimePicker1->text(), formatDate(QDate(2026, 3, 31)));
     EXPECT_EQ(frm.ComboBox3->count(), 6);
     EXPECT_EQ(frm.ComboBox3->itemText(2), "61-90");
     EXPECT_EQ(frm.ComboBox3->currentText(), "All");
@@ -133,5 +136,13 @@ TEST_F(FrenchAgingScreen, InFrench) {
     EXPECT_EQ(frm.ComboBox3->currentText(), "Tous");
     EXPECT_EQ(frm.chosenReport().report().control("QRLabel5")->caption,
               QString::fromUtf8("Liste détaillée"));
+    // The stored default heading reads in French; the headings the company wrote stay.
+    EXPECT_EQ(frm.ComboBox3->itemText(0), "Courant");
+    EXPECT_EQ(frm.ComboBox3->itemText(1), "31-60");
+    frm.render();
+    for (const char* name : {"ColName1", "ColName1x"})
+        if (report::ReportControl* c = frm.chosenReport().report().control(name))
+            EXPECT_EQ(c->caption, "Courant") << name;
+    EXPECT_EQ(frm.chosenReport().report().control("ColName5")->caption, "Over 120");
     test::saveShot(frm, "ar07-fr");
 }

@@ -10,8 +10,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -267,6 +270,20 @@ TEST_F(Switching, ALanguageChangeWritesLangAndRetranslates) {
     EXPECT_TRUE(langs->actions().at(1)->isChecked());
     LogoAppForm->English1Click(1);
     EXPECT_EQ(readFile(inst.programFolder() + "/lang"), "en\n");
+}
+
+// Qt's own buttons and dialogs follow the switch, both ways, in a button box made before it.
+TEST_F(Switching, QtsOwnButtonsFollowTheLanguage) {
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_fr.qm"))
+        GTEST_SKIP() << "Qt's French translation (qt6-translations-l10n) is not installed";
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove('&'), "Cancel");
+    LogoAppForm->English1Click(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove('&'), "Annuler");
+    LogoAppForm->English1Click(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove('&'), "Cancel");
 }
 
 TEST_F(Switching, ExitAsksThenRemovesTheUsersLocksAndWritesTheGeometry) {

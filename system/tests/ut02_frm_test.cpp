@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -195,6 +196,21 @@ TEST_P(CompanyParametersScreen, EditsAndSavesWithF7) {
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(company.scalar("SELECT Ctrl_pl_name2 FROM ctrl").toString(), QString("Wholesale"));
     EXPECT_EQ(company.scalar("SELECT Ctrl_ArCopies FROM ctrl").toInt(), 4);
+}
+
+TEST_P(CompanyParametersScreen, TheQstOnGstSettingIsSavedAndAnOlderCompanyKeepsIt) {
+    company.exec("UPDATE ctrl SET Ctrl_PstOnTax1 = NULL"); // made before the setting
+    const auto texts = readTexts(langData("ut02" + lang()));
+    for (const int saved : {0, 1}) {
+        auto f = openScreen();
+        auto* onTax1 = f->findChild<QCheckBox*>("Ctrl_PstOnTax1");
+        ASSERT_NE(onTax1, nullptr);
+        EXPECT_EQ(onTax1->text(), texts["ctrl_pstontax1"].caption);
+        EXPECT_EQ(onTax1->isChecked(), saved == 0) << "empty or 1: ticked";
+        onTax1->click();
+        EXPECT_TRUE(f->btnSaveClick());
+        EXPECT_EQ(company.scalar("SELECT Ctrl_PstOnTax1 FROM ctrl").toInt(), saved);
+    }
 }
 
 TEST_P(CompanyParametersScreen, TextThatIsNoNumberIsRefusedWithAMessage) {
