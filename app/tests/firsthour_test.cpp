@@ -679,7 +679,7 @@ TEST_F(QuebecBakery, AFirstDayOfWorkThroughTheScreens) {
         settle();
         auto* gl08 = qobject_cast<ledger::TLedgerReport_frm*>(openScreen("gl08"));
         ASSERT_TRUE(gl08);
-        gl08->CheckBox1->setChecked(false);
+        gl08->PrintDialogBox->setChecked(false);
         gl08->PrintBtn->click();
         settle();
         closeScreen("gl08");

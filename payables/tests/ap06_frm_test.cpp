@@ -125,7 +125,7 @@ TEST_F(FrenchPayableAgingScreen, InFrench) {
               "Âge des comptes fournisseurs");
     EXPECT_EQ(frm.older_than->itemText(5), "Toutes");
     // The stored default heading prints in French; the headings the company wrote stay.
-    const report::RenderedDocument doc = frm.render();
+    const report::RenderedDocument doc = *frm.render();
     EXPECT_EQ(texts(doc, "QRLabelCol1"), QStringList{"Courant"});
     EXPECT_EQ(texts(doc, "QRLabelCol2"), QStringList{"31-60"});
     test::saveShot(frm, "ap06-fr");
