@@ -91,8 +91,11 @@ void PrintSavedInvoicesToPdf(benchmark::State& state) {
     fillSavedInvoices(db);
     QTemporaryDir folder;
     qint64 bytes = 0;
+    qint64 reading = 0, building = 0, layingOut = 0, writing = 0; // nanoseconds
+    QElapsedTimer step;
     for (auto _ : state) {
         for (int i = 1; i <= FormInvoices; ++i) {
+            step.start();
             const layouts::DocumentSelection selection{QStringLiteral("1"), QString::number(i)};
             std::optional<layouts::FormDocument> doc =
                 layouts::readInvoiceDocument(db, selection, {}, QStringLiteral("yyyy/MM/dd"));
@@ -100,15 +103,27 @@ void PrintSavedInvoicesToPdf(benchmark::State& state) {
                 state.SkipWithError("an invoice was not found");
                 return;
             }
-            layouts::InvoicePrintForm form(
-                layouts::readInvoiceLayout(db, selection.kind, 0, false, folder.path()),
-                std::move(*doc));
+            const layouts::Layout layout =
+                layouts::readInvoiceLayout(db, selection.kind, 0, false, folder.path());
+            reading += step.nsecsElapsed();
+            step.start();
+            layouts::InvoicePrintForm form(layout, std::move(*doc));
+            building += step.nsecsElapsed();
+            step.start();
+            const report::RenderedDocument pages = report::ReportEngine().generate(form.report());
+            layingOut += step.nsecsElapsed();
+            step.start();
             const QString file = folder.filePath(QStringLiteral("fa%1.pdf").arg(i));
-            report::writePdf(report::ReportEngine().generate(form.report()), file);
+            report::writePdf(pages, file);
+            writing += step.nsecsElapsed();
             bytes += QFileInfo(file).size();
         }
     }
     state.counters["pdf_kb"] = double(bytes) / 1024.0;
+    state.counters["read_s"] = reading / 1e9;
+    state.counters["build_s"] = building / 1e9;
+    state.counters["layout_s"] = layingOut / 1e9;
+    state.counters["pdf_s"] = writing / 1e9;
     state.SetItemsProcessed(FormInvoices);
 }
 

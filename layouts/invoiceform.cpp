@@ -145,10 +145,27 @@ FormValues valuesOf(const QSqlQuery& q) {
     return v;
 }
 
+// One row of a statement the printing of every document repeats (kept prepared).
 FormValues readOne(Connection& db, const QString& sql, const QVariantList& params) {
-    QSqlQuery q = db.exec(sql, params);
-    return q.next() ? valuesOf(q) : FormValues();
+    FormValues v;
+    db.readPrepared(sql, params, [&](const QSqlQuery& q) { v = valuesOf(q); });
+    return v;
 }
+
+// The columns the catalogue and the printing rules read of the client, product and control rows.
+const QString ClientColumns = QStringLiteral(
+    "Cli_code, Cli_name, Cli_adr1, Cli_adr2, Cli_city, Cli_prov, Cli_postal_code, Cli_country, "
+    "Cli_tel, Cli_fax, Cli_contact, Cli_terr, Cli_current_bal, Cli_sales_mth, Cli_sales_ytd, "
+    "Cli_bank, Cli_bank_tel, Cli_currency, Cli_language, Cli_email, Cli_email_invoice, "
+    "Cli_format1, Cli_format2, Cli_format3");
+const QString ProductColumns = QStringLiteral(
+    "Ivprod_um, Ivprod_desc_1, Ivprod_desc_2, Ivprod_price1, Ivprod_applies_to, "
+    "Ivprod_LongDesc, Ivprod_alt_key1, Ivprod_alt_key2, Ivprod_CommentsOnI, Ivprod_CommentsOnO, "
+    "Ivprod_CommentsOnQ");
+const QString ControlColumns = QStringLiteral(
+    "Ctrl_fed_tax_no, Ctrl_pro_tax_no, Ctrl_Decimal, Ctrl_PrInvKit, Ctrl_PrOrKit, "
+    "Ctrl_PrQuotKit, Ctrl_curr1_sign, Ctrl_curr2_sign, Ctrl_curr3_sign, Ctrl_curr4_sign, "
+    "Ctrl_EmailDocType");
 
 QString text(const FormValues& v, const char* key) {
     return v.value(QString::fromLatin1(key)).toString().trimmed();
@@ -200,23 +217,23 @@ std::optional<FormDocument> readInvoiceDocument(Connection& company,
         return std::nullopt;
     doc.company = companyRow;
     doc.dateFormat = dateFormat.isEmpty() ? shortDateFormat() : dateFormat;
-    doc.control = readOne(company, QStringLiteral("SELECT * FROM ctrl"), {});
+    doc.control = readOne(company, QStringLiteral("SELECT %1 FROM ctrl").arg(ControlColumns), {});
     const QString client = text(doc.header, "fahdr_client");
-    doc.client = readOne(company, QStringLiteral("SELECT * FROM cli WHERE Cli_code = ?"), {client});
+    const QString clientSql =
+        QStringLiteral("SELECT %1 FROM cli WHERE Cli_code = ?").arg(ClientColumns);
+    doc.client = readOne(company, clientSql, {client});
     // The ship-to client: the one chosen for shipping when the document is billed to another.
     const QString shipTo = text(doc.header, "fahdr_charge_to");
-    doc.shipTo =
-        shipTo.isEmpty() || shipTo.compare(client, Qt::CaseInsensitive) == 0
-            ? doc.client
-            : readOne(company, QStringLiteral("SELECT * FROM cli WHERE Cli_code = ?"), {shipTo});
-    doc.salesrep = readOne(company, QStringLiteral("SELECT * FROM slsm WHERE Slsm_code = ?"),
-                           {text(doc.header, "fahdr_slsm")});
-    {
-        QSqlQuery q =
-            company.exec(QStringLiteral("SELECT Arterms_desc FROM arterms WHERE Arterms_code = ?"),
-                         {doc.header.value(QStringLiteral("fahdr_terms"))});
-        doc.header.insert(QStringLiteral("terms"), q.next() ? q.value(0) : QVariant(QString()));
-    }
+    doc.shipTo = shipTo.isEmpty() || shipTo.compare(client, Qt::CaseInsensitive) == 0
+                     ? doc.client
+                     : readOne(company, clientSql, {shipTo});
+    doc.salesrep =
+        readOne(company, QStringLiteral("SELECT Slsm_code, Slsm_nom FROM slsm WHERE Slsm_code = ?"),
+                {text(doc.header, "fahdr_slsm")});
+    const QVariant terms = company.scalarPrepared(
+        QStringLiteral("SELECT Arterms_desc FROM arterms WHERE Arterms_code = ?"),
+        {doc.header.value(QStringLiteral("fahdr_terms"))});
+    doc.header.insert(QStringLiteral("terms"), terms.isValid() ? terms : QVariant(QString()));
     doc.quantityDecimals = doc.control.value(QStringLiteral("ctrl_decimal")).toInt() == 3 ? 3 : 2;
     const int currency = doc.client.value(QStringLiteral("cli_currency")).toInt();
     doc.currencySymbol = currency >= 1 && currency <= 4
@@ -243,7 +260,7 @@ std::optional<FormDocument> readInvoiceDocument(Connection& company,
     const bool otherLanguage =
         !language.isEmpty() && language != QLatin1String("0") && language != QLatin1String("1");
 
-    QSqlQuery lines = company.exec(
+    QSqlQuery& lines = company.queryPrepared(
         QStringLiteral("SELECT * FROM %1 WHERE %1_doc = ? AND %1_invoice = ? ORDER BY %1_line")
             .arg(det),
         {selection.kind, text(doc.header, "fahdr_invoice")});
@@ -260,8 +277,9 @@ std::optional<FormDocument> readInvoiceDocument(Connection& company,
         // A line without a product reads no product: its product entries print blank.
         if (!lineCode.isEmpty() || !itemCode.isEmpty())
             line.product = readOne(company,
-                                   QStringLiteral("SELECT * FROM ivprod WHERE Ivprod_line_code "
-                                                  "= ? AND Ivprod_item_code = ?"),
+                                   QStringLiteral("SELECT %1 FROM ivprod WHERE Ivprod_line_code "
+                                                  "= ? AND Ivprod_item_code = ?")
+                                       .arg(ProductColumns),
                                    {v.value(QStringLiteral("fadet_line_code")),
                                     v.value(QStringLiteral("fadet_item_code"))});
         const bool found = !line.product.isEmpty();
@@ -292,7 +310,8 @@ std::optional<FormDocument> readInvoiceDocument(Connection& company,
                      ? ordered - v.value(QStringLiteral("fadet_qty_ship")).toDouble()
                      : 0.0);
         const QString serials = v.value(QStringLiteral("fadet_serialnumbers")).toString();
-        for (const QString& s : serials.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+        static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+        for (const QString& s : serials.split(lineBreaks))
             if (!s.trimmed().isEmpty())
                 line.serials << s.trimmed();
         if (!line.serials.isEmpty())

@@ -2,6 +2,7 @@
 #include "foundation/schemascripts.h"
 #include "layouts/documentoutput.h"
 #include "layouts/invoiceform.h"
+#include "layouts/layoutstore.h"
 #include "layouts/namedformats.h"
 #include "platform/messages.h"
 #include "receivables/emailtrace.h"
@@ -250,6 +251,54 @@ TEST_F(InvoiceFormTest, ASecondLanguageClientGetsTheSecondDescriptionUnlessTheLi
     // The comment line has no product: its unit is blank, not the line before's.
     EXPECT_EQ(textsOf(doc.pages[0], "Element4"), (QStringList{"EA", "EA", ""}));
     EXPECT_EQ(textsOf(doc.pages[0], "Element5"), (QStringList{"12.500", "12.500", ""}));
+}
+
+TEST_F(InvoiceFormTest, SerialsAndLongDescriptionsPrintOnTheLineBelowAndThePictureInTheHeader) {
+    db.exec("UPDATE ivprod SET Ivprod_LongDesc = 'Long text', Ivprod_CommentsOnI = 1");
+    db.exec("INSERT INTO ivprod (Ivprod_line_code, Ivprod_item_code, Ivprod_desc_1) VALUES "
+            "('AAA', 'W2', 'Plain')");
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    const QString picture = folder.filePath("logo.png");
+    ASSERT_TRUE(logo.save(picture));
+    writePictureList(folder.filePath("fafrm1.dat"), picture);
+    layout("fa1frm", 11, 8.5, 1, 1,
+           {{"49-", "D", 0, 0.5},
+            {"75- Serial number", "D", 0, 1},
+            {"79-", "D", 0, 3},
+            {"~", "D", 0.1, 6}});
+    document("1", "9", 0);
+    auto line = [&](const char* item, const char* serials) {
+        db.exec("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_line_code, Fadet_item_code, "
+                "Fadet_desc, Fadet_qty_order, Fadet_SerialNumbers) VALUES ('1', '9', 'AAA', ?, "
+                "'x', 1, ?)",
+                {QString::fromLatin1(item), QString::fromLatin1(serials)});
+    };
+    line("W2", "SN-1\nSN-2"); // no long description, two serials
+    line("W1", "");           // a long description, no serial
+    line("W2", "");           // neither: no line below
+    const report::RenderedDocument doc = render({"1", "9"});
+    ASSERT_EQ(doc.pageCount(), 1);
+    const QStringList serials = textsOf(doc.pages[0], "Element2");
+    EXPECT_EQ(serials, (QStringList{"SN-1\nSN-2", ""}));
+    EXPECT_EQ(textsOf(doc.pages[0], "Element3"), (QStringList{"", "Long text"}));
+    double previous = -1;
+    int descriptions = 0;
+    for (const report::PlacedItem& item : doc.pages[0].items) {
+        if (item.control->name != "Element1")
+            continue;
+        ++descriptions;
+        EXPECT_GT(item.rect.top(), previous);
+        previous = item.rect.top();
+    }
+    EXPECT_EQ(descriptions, 3);
+    const report::ReportControl* logoItem = form->report().control("Element4");
+    ASSERT_TRUE(logoItem);
+    EXPECT_EQ(logoItem->parent->type, report::BandType::PageHeader);
+    // An unreadable picture is left out; the document prints.
+    QFile::remove(picture);
+    EXPECT_EQ(render({"1", "9"}).pageCount(), 1);
+    EXPECT_FALSE(form->report().control("Element4"));
 }
 
 TEST_F(InvoiceFormTest, HistoryNamedFormatsAndTheRecurringLayout) {
