@@ -9,12 +9,14 @@
 #include "report/engine.h"
 #include "report/mail.h"
 #include "testsupport/installation.h"
+#include "testsupport/twosessions.h"
 #include "testsupport/values.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -479,6 +481,37 @@ TEST_F(InvoiceFormTest, ACompanyWithoutTheRecurringLayoutGetsACopyOfTheInvoiceLa
     EXPECT_GT(
         db.scalar("INSERT INTO fa5frm (Fafrm_field) VALUES ('x') RETURNING Fafrm_index").toInt(),
         copy.elements[0].index);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InvoiceFormTest, TwoWorkstationsOpeningAnOldCompanyMakeTheRecurringLayoutOnce) {
+    layout("fa1frm", 11, 8.5, 3, 1, {{"01- Document number", "H", 0.5, 0.5}});
+    const QString sql = installation.programFolder() + "/sql";
+    std::array<std::atomic<int>, 2> made{};
+    test::TwoSessions::run(
+        test::concurrencyRounds(10),
+        [&](int) {
+            for (const char* t : {"fa5frm", "Fa5frm1", "fa5frm2"})
+                if (db.tableExists(t))
+                    db.exec(QString("DROP TABLE ") + t);
+        },
+        [&](int side) {
+            auto own = std::make_shared<Connection>(installation.companyConnection(1));
+            return [own, sql, side, &made](int) {
+                if (addMissingCompanyTables(*own, sql))
+                    ++made[std::size_t(side)];
+            };
+        },
+        [&](int round, const test::RoundOutcome& o) {
+            EXPECT_TRUE(o[0].done()) << o[0].refusal.value_or("").toStdString();
+            EXPECT_TRUE(o[1].done()) << o[1].refusal.value_or("").toStdString();
+            EXPECT_EQ(made[0] + made[1], round + 1);
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM fa5frm").toInt(), 1);
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Fa5frm1").toInt(), 1);
+        });
 }
 
 } // namespace
