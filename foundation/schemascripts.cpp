@@ -550,6 +550,54 @@ void createDatabaseFromScripts(Connection& system, const QString& sqlFolder, Sch
     transaction.commit();
 }
 
+bool addMissingCompanyTables(Connection& company, const QString& sqlFolder) {
+    struct Added {
+        const char* table;
+        const char* script;
+        const char* word;
+        const char* copyOf;
+    };
+    static const Added added[] = {
+        {"fa5frm", "fa1frmx.txt", "fa1frmx", "fa1frm"},
+        {"Fa5frm1", "Fa1frm1x.txt", "fa1frm1x", "Fa1frm1"},
+        {"fa5frm2", "fa1frm2x.txt", "fa1frm2x", "fa1frm2"},
+    };
+    // Most openings find everything there: nothing is written then.
+    bool missing = false;
+    for (const Added& a : added)
+        missing = missing || !company.tableExists(QString::fromLatin1(a.table));
+    if (!missing)
+        return false;
+    Transaction transaction(company);
+    // Two workstations opening the company at once: the second waits here, then finds the
+    // tables the first made.
+    if (const QString lock = company.dialect().transactionLock(); !lock.isEmpty())
+        company.exec(lock, {0x4F52, 5});
+    bool made = false;
+    ScriptRunner runner(company);
+    const QDir folder(sqlFolder);
+    for (const Added& a : added) {
+        const QString table = QString::fromLatin1(a.table);
+        if (company.tableExists(table))
+            continue;
+        runner.run(folder.filePath(QString::fromLatin1(a.script)),
+                   {{QString::fromLatin1(a.word), table, Qt::CaseInsensitive}});
+        const QString source = QString::fromLatin1(a.copyOf);
+        if (company.tableExists(source)) {
+            QStringList names;
+            for (const TableColumn& c : company.dialect().tableColumns(company, source))
+                names << QLatin1Char('"') + c.name.toLower() + QLatin1Char('"');
+            const QString list = names.join(QStringLiteral(", "));
+            company.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                             .arg(table, list, source));
+            company.dialect().followIdentity(company, table);
+        }
+        made = true;
+    }
+    transaction.commit();
+    return made;
+}
+
 void withJournalPurge(Connection& connection, const std::function<void()>& work) {
     if (!connection.inTransaction())
         throw Error(msg("schemascripts.purgeJournalLinesMustRun"));

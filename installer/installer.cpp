@@ -165,6 +165,7 @@ void Installer::createDatabases() {
         m_progress.advance();
         bulkLoad(companyDb, table, dataFolder + table, QStringLiteral("Vorn1"));
     }
+    addMissingCompanyTables(companyDb, sql);
 }
 
 void Installer::prepareCompanyFolder() {

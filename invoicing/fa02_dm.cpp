@@ -1458,12 +1458,12 @@ Tfa02_dm::SaveOutcome Tfa02_dm::save(const QString& typedNumber) {
 }
 
 void Tfa02_dm::logDocumentEmail(const QString& attachmentPath, const QString& messageText,
-                                const QString& subject) {
+                                const QString& subject, const QString& client) {
     receivables::ClientMailTrace trace;
     QSqlQuery q = m_company.exec(
         QStringLiteral(
             "SELECT Cli_code, Cli_name, Cli_contact, Cli_email FROM cli WHERE Cli_code = ?"),
-        {m_client});
+        {client.isEmpty() ? m_client : client});
     if (q.next()) {
         trace.client = q.value(0).toString();
         trace.name = q.value(1).toString();

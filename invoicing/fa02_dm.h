@@ -239,9 +239,10 @@ public:
     // save writes nothing and consumes no number.
     SaveOutcome save(const QString& typedNumber = {});
 
-    // The trace row of a document mailed to the client.
+    // The trace row of a document mailed to the client (the document's client when given, as
+    // for a reprint; else the client of the document entered).
     void logDocumentEmail(const QString& attachmentPath, const QString& messageText,
-                          const QString& subject);
+                          const QString& subject, const QString& client = {});
 
 private:
     struct Product;

@@ -47,12 +47,16 @@ LayoutFamily chequeLayouts(int catalogueSize) {
 }
 
 LayoutFamily invoiceLayouts(int documentType, int catalogueSize) {
-    const QString n = QString::number(std::clamp(documentType, 1, 4));
-    return family(QStringLiteral("fafrm") + n,
-                  {QStringLiteral("fa%1frm").arg(n), QStringLiteral("Fa%1frm1").arg(n),
-                   QStringLiteral("fa%1frm2").arg(n), QStringLiteral("Fafrm_"),
-                   QStringLiteral("Fafrm1_")},
-                  QStringLiteral("fafrm") + n, catalogueSize);
+    const QString n = QString::number(std::clamp(documentType, 1, 5));
+    // Recurring documents have no registry of their own and print the invoices' picture.
+    const QString listed = documentType == 5 ? QStringLiteral("1") : n;
+    LayoutFamily f = family(QStringLiteral("fafrm") + listed,
+                            {QStringLiteral("fa%1frm").arg(n), QStringLiteral("Fa%1frm1").arg(n),
+                             QStringLiteral("fa%1frm2").arg(n), QStringLiteral("Fafrm_"),
+                             QStringLiteral("Fafrm1_")},
+                            QStringLiteral("fafrm") + listed, catalogueSize);
+    f.base.invoice = true;
+    return f;
 }
 
 LayoutFamily purchaseOrderLayouts(int catalogueSize) {
@@ -125,12 +129,19 @@ std::optional<Section> sectionOfBand(const QString& band, bool numbered) {
     }
 }
 
-ElementText readElementText(const QString& text, int catalogueSize) {
+ElementText readElementText(const QString& text, int catalogueSize, bool vat) {
     if (text == QLatin1String("~"))
         return {ElementKind::Picture, 0};
+    const auto ascii = [](QChar c) { return c.isDigit() && c.unicode() < 128; };
     // Designers write a field as two digits, a hyphen and its caption ("12- City"); a text
     // that merely begins with digits ("12 Main St") prints as written.
     const QString t = text.trimmed();
+    if (vat && t.size() >= 4 && ascii(t.at(0)) && ascii(t.at(1)) && ascii(t.at(2)) &&
+        t.at(3) == QLatin1Char('-')) {
+        const int n = t.left(3).toInt();
+        return n >= 900 && n <= 919 ? ElementText{ElementKind::Field, n}
+                                    : ElementText{ElementKind::Text, 0};
+    }
     if (t.size() >= 3 && t.at(0).isDigit() && t.at(1).isDigit() && t.at(2) == QLatin1Char('-') &&
         t.at(0).unicode() < 128 && t.at(1).unicode() < 128) {
         const int n = t.left(2).toInt();
@@ -154,6 +165,17 @@ std::optional<LayoutPage> readLayoutPage(Connection& company, const LayoutTables
     page.header = q.value(2).toDouble();
     page.detail = q.value(3).toDouble();
     page.footer = q.value(4).toDouble();
+    q.finish();
+    if (tables.invoice) {
+        QSqlQuery o = company.exec(
+            QStringLiteral("SELECT %1Landscape, %1CommentDetLine FROM %2")
+                .arg(tables.pagePrefix, tables.page));
+        if (o.next()) {
+            if (!o.value(0).isNull())
+                page.landscapeColumn = o.value(0).toInt() != 0;
+            page.longDescriptionOnDetailLine = !o.value(1).isNull() && o.value(1).toInt() != 0;
+        }
+    }
     return page;
 }
 
@@ -190,7 +212,7 @@ Layout readLayout(Connection& company, const LayoutTables& tables, int catalogue
         LayoutElement e;
         e.index = q.value(0).toInt();
         e.text = q.value(1).toString();
-        const ElementText what = readElementText(e.text, catalogueSize);
+        const ElementText what = readElementText(e.text, catalogueSize, tables.invoice);
         e.kind = what.kind;
         e.field = what.field;
         // The picture always goes in the page header.

@@ -21,6 +21,9 @@ struct LayoutTables {
     // The elements name their section "1", "2" or "3" (top to bottom) by the band's first
     // character: the cheque layouts.
     bool numberedSections = false;
+    // Invoice layouts: VAT entries 900-919 beside the catalogue, and the page row's
+    // orientation and long-description columns.
+    bool invoice = false;
 };
 
 // A kind of printed document whose look the user designs: its registry of named layouts, its
@@ -32,8 +35,9 @@ struct LayoutFamily {
     int catalogueSize = 0;
 };
 
-// Client statements (35 catalogue entries), cheques, the four invoice document types (1 to
-// 4) and purchase orders.
+// Client statements (35 catalogue entries), cheques, the invoice document types (1 to 4, and
+// 5 the recurring documents, which have no named formats and print the invoices' picture)
+// and purchase orders.
 LayoutFamily statementLayouts();
 LayoutFamily chequeLayouts(int catalogueSize);
 LayoutFamily invoiceLayouts(int documentType, int catalogueSize);
@@ -57,12 +61,13 @@ std::optional<Section> sectionOfBand(const QString& band, bool numbered = false)
 
 enum class ElementKind { Picture, Field, Text };
 // What an element's text prints: "~" the layout's picture; two digits and a hyphen naming an
-// entry of the catalogue (1 to catalogueSize) that field; anything else the text itself.
+// entry of the catalogue (1 to catalogueSize) that field; with `vat`, three digits and a hyphen
+// naming 900 to 919 that VAT entry; anything else the text itself.
 struct ElementText {
     ElementKind kind = ElementKind::Text;
-    int field = 0; // catalogue entry, 1-based
+    int field = 0; // catalogue entry, 1-based; VAT entries keep their number (900-919)
 };
-ElementText readElementText(const QString& text, int catalogueSize);
+ElementText readElementText(const QString& text, int catalogueSize, bool vat = false);
 
 struct LayoutElement {
     int index = 0;
@@ -86,8 +91,13 @@ struct LayoutPage {
     double header = 0;
     double detail = 0;
     double footer = 0;
-    // Wider than 8.5 inches prints landscape.
-    bool landscape() const { return width > 8.5; }
+    // Invoice layouts: the orientation column (none when null) and whether the long
+    // description prints on the detail line.
+    std::optional<bool> landscapeColumn;
+    bool longDescriptionOnDetailLine = false;
+    // Wider than 8.5 inches prints landscape, unless an invoice layout's orientation column
+    // is set (true or false: portrait).
+    bool landscape() const { return width > 8.5 && !landscapeColumn.has_value(); }
 };
 
 struct Layout {

@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
+#include "report/paperbins.h"
 #include "report/rtf.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -274,7 +275,8 @@ struct Run {
 
     void finishPage(bool last) {
         if (pageFooter && pageFooter->enabled && (!last || pageFooter->printOnLastPage)) {
-            const EvalContext ctx = context(nullptr);
+            EvalContext ctx = context(nullptr);
+            ctx.lastPage = last;
             if (!pageFooter->beforePrint || pageFooter->beforePrint(*pageFooter, ctx))
                 placeAt(*pageFooter, nullptr,
                         paper.height() - report.page.margins.bottom() -
@@ -789,6 +791,20 @@ PrintResult printReport(QWidget* owner, bool askPrinter,
     if (!job.choose())
         return PrintResult::Cancelled;
     return job.print(layOut()) && job.finish() ? PrintResult::Printed : PrintResult::Failed;
+}
+
+PrintResult printDocument(QWidget* owner, Report& report, int language, const QString& printer,
+                          const QString& paperBin, int copies) {
+    report.printerName = printer;
+    report.paperBin = paperSourceOfBinName(paperBin);
+    PrintJob job(owner, language, printer);
+    if (!job.choose())
+        return PrintResult::Cancelled;
+    const RenderedDocument doc = ReportEngine().generate(report);
+    for (int copy = 0; copy < std::clamp(copies, 1, 10); ++copy)
+        if (!job.print(doc))
+            return PrintResult::Failed;
+    return job.finish() ? PrintResult::Printed : PrintResult::Failed;
 }
 
 QString sessionPrinterName() {

@@ -124,4 +124,11 @@ PrintResult printReport(QWidget* owner, bool askPrinter,
                         const std::function<RenderedDocument()>& layOut, int language,
                         const QString& printer = {});
 
+// The print of one saved document (invoice, order, quote, purchase order): on `printer` when
+// it is installed, else the session's printer, else the print dialog; from the paper bin of
+// that name (its keyword, BinNameToIndex); `copies` copies (1 to 10) one after the other in
+// one job. The report is laid out once, after the choice.
+PrintResult printDocument(QWidget* owner, Report& report, int language, const QString& printer,
+                          const QString& paperBin, int copies);
+
 } // namespace orvel::report

@@ -1,5 +1,6 @@
 #include "report/paperbins.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace orvel {
@@ -14,6 +15,15 @@ int BinNameToIndex(const QString& name) {
         if (upper.contains(QLatin1String(keywords[i])))
             return i;
     return int(TQRBin::Auto);
+}
+
+QString paperSourceOfBinName(const QString& name) {
+    static const char* const sources[] = {
+        "OnlyOne",     "Upper",          "Lower",    "Middle",  "Manual",
+        "Envelope",    "EnvelopeManual", "Auto",     "Tractor", "SmallFormat",
+        "LargeFormat", "LargeCapacity",  "Cassette", "Auto"};
+    const int index = std::clamp(BinNameToIndex(name), 0, int(std::size(sources)) - 1);
+    return QString::fromLatin1(sources[index]);
 }
 
 } // namespace orvel

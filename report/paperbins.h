@@ -26,5 +26,8 @@ enum class TQRBin {
 // MANUAL, ENVELOPE, ENVMANUAL, AUTO, TRACTOR, SMALL, LARGEFORMAT, LARGECAPACITY, CASSETTE,
 // LAST that the name holds (without regard to case) gives its bin; none gives Auto (7).
 int BinNameToIndex(const QString& name);
+// The report engine's paper source of a tray name (its BinNameToIndex bin): "Auto", "Upper",
+// "Lower", ...
+QString paperSourceOfBinName(const QString& name);
 
 } // namespace orvel

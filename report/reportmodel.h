@@ -67,6 +67,7 @@ struct EvalContext {
     int pageNumber = 0;
     int detailNumber = 0;
     const Report* report = nullptr;
+    bool lastPage = false; // set while the page footer of the report's last page prints
     QVariant field(const QString& name) const { return row ? row->value(name) : QVariant(); }
 };
 

@@ -5,6 +5,7 @@
 #include "forms/translate.h"
 #include "foundation/connection.h"
 #include "foundation/connectionstring.h"
+#include "foundation/schemascripts.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/locks.h"
@@ -521,6 +522,8 @@ void TLogoAppForm::openCompanyDatabase(int company) {
     if (isCompanyBusy(Co_DataModule->Database2, company))
         throw Error(msg("common.companyBusyElsewhere", systemLanguage()).arg(company));
     Co_DataModule->openCompany(QString::number(company));
+    // A company made by an older installation gets the tables added since.
+    addMissingCompanyTables(Co_DataModule->Database1, MainLink.pgmdrive + QStringLiteral("/sql"));
 }
 
 void TLogoAppForm::writeDateFormat() {

@@ -3,6 +3,7 @@
 #include "foundation/companydata.h"
 #include "foundation/connectionstring.h"
 #include "foundation/defaultinfo.h"
+#include "foundation/schemascripts.h"
 #include "foundation/sessionlock.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -140,6 +141,11 @@ void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how
             Transaction loading(company);
             loadDefaultCompanyData(company, how.programFolder, how.language, entry.code);
             loading.commit();
+        }
+        {
+            Connection company(companyString);
+            addMissingCompanyTables(company,
+                                    QDir(how.programFolder).filePath(QStringLiteral("sql")));
         }
         const int retainedEarnings = retainedEarningsAccount(how);
         Transaction transaction(m_system);

@@ -59,6 +59,30 @@ PrinterChoices LoadPrinterSettings(const DefaultInfo& settings) {
     return choices;
 }
 
+DocumentPrinter GetDocumentPrinter(const DefaultInfo& settings, int type) {
+    return GetDocumentPrinter(settings, type, availablePrinters());
+}
+
+DocumentPrinter GetDocumentPrinter(const DefaultInfo& settings, int type,
+                                   const QStringList& installed) {
+    // Rows of printerRows(): invoicing, order, quote, back orders.
+    const int row = type == 2 ? 2 : type == 3 ? 3 : type == 4 ? 4 : 1;
+    DocumentPrinter p;
+    const QString name =
+        settings.setting(QString::fromLatin1(printerRows()[row].printerKey)).trimmed();
+    const QString bin = settings.setting(QString::fromLatin1(printerRows()[row].trayKey)).trimmed();
+    if (!bin.isEmpty())
+        p.bin = bin;
+    if (!name.isEmpty())
+        for (int i = 0; i < installed.size(); ++i)
+            if (installed.at(i).compare(name, Qt::CaseInsensitive) == 0) {
+                p.index = i;
+                p.printer = installed.at(i);
+                break;
+            }
+    return p;
+}
+
 void SavePrinterSettings(const DefaultInfo& settings, const PrinterChoices& choices) {
     // Rows by position in printerRows(), in the order the keys are written.
     static const int printerOrder[] = {1, 2, 3, 0, 5, 6, 7, 4};

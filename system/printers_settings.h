@@ -39,6 +39,19 @@ using PrinterChoices = std::array<PrinterChoice, PrinterRowCount>;
 
 // The stored choices of every row (empty texts for keys that are missing).
 PrinterChoices LoadPrinterSettings(const DefaultInfo& settings);
+// The printer of a document type of invoicing: 1 invoice, 2 order, 3 quote, 4 back order (any
+// other an invoice). `index` is its position among the installed printers and `printer` its
+// name as installed, -1 and empty when the settings name none or one not installed (the
+// session's printer then serves); `bin` the type's paper bin, "Auto" when none is set.
+struct DocumentPrinter {
+    int index = -1;
+    QString printer;
+    QString bin = QStringLiteral("Auto");
+};
+DocumentPrinter GetDocumentPrinter(const DefaultInfo& settings, int type);
+DocumentPrinter GetDocumentPrinter(const DefaultInfo& settings, int type,
+                                   const QStringList& installed);
+
 // Writes the sixteen keys: the eight printers, then the eight trays.
 void SavePrinterSettings(const DefaultInfo& settings, const PrinterChoices& choices);
 

@@ -57,3 +57,37 @@ TEST(Printers, SettingsKeysRoundTripInTheirOrder) {
     // No printer on a test machine: an unknown printer lists no trays.
     EXPECT_TRUE(GetBinNames("no such printer").isEmpty());
 }
+
+TEST(Printers, EachDocumentTypeHasItsPrinterWhenInstalledAndItsBin) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Defaultinfo.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[settings]\ninvoiceprinter=Front\ninvoicebin=\norderprinter=orderprinter\n"
+            "ordersbin=Lower tray\nquoteprinter=Gone\nboprinter=Back office\nbobin=Manual feed\n");
+    f.close();
+    const DefaultInfo settings(path);
+    const QStringList installed{"Front", "ORDERPRINTER", "Back office"};
+    struct Case {
+        int type;
+        int index;
+        const char* printer;
+        const char* bin;
+        const char* source; // the engine's paper source of the bin
+    };
+    const Case cases[] = {
+        {1, 0, "Front", "Auto", "Auto"},               // an empty bin is "Auto"
+        {2, 1, "ORDERPRINTER", "Lower tray", "Lower"}, // names match without regard to case
+        {3, -1, "", "Auto", "Auto"},                   // not installed: the session's printer
+        {4, 2, "Back office", "Manual feed", "Manual"},
+        {7, 0, "Front", "Auto", "Auto"}, // any other type prints as an invoice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const DocumentPrinter p = GetDocumentPrinter(settings, c.type, installed);
+        EXPECT_EQ(p.index, c.index);
+        EXPECT_EQ(p.printer, QString::fromLatin1(c.printer));
+        EXPECT_EQ(p.bin, QString::fromLatin1(c.bin));
+        EXPECT_EQ(paperSourceOfBinName(p.bin), QString::fromLatin1(c.source));
+    }
+}
