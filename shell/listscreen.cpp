@@ -1,13 +1,13 @@
 #include "shell/listscreen.h"
 
 #include "forms/exceptionlog.h"
+#include "forms/screenhooks.h"
 #include "forms/skin.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "foundation/messagechannel.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -80,7 +80,7 @@ TSystemList_frm::TSystemList_frm(const QString& code, const QString& systemConne
             guardedHandler(this, &TSystemList_frm::ExportBtnClick));
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(HelpBtn, &QPushButton::clicked, this,
-            [] { PostCommandMessage(QStringLiteral("@help")); });
+            [this] { runGuarded([&] { showScreenHelp(m_code + QStringLiteral("_frm")); }); });
 }
 
 TSystemList_frm::~TSystemList_frm() = default;
@@ -160,7 +160,7 @@ void TSystemList_frm::FormKeyDown(QKeyEvent* key) {
         if (screenKey(key))
             return;
         if (key->key() == Qt::Key_F1)
-            PostCommandMessage(QStringLiteral("@help"));
+            runGuarded([&] { showScreenHelp(m_code + QStringLiteral("_frm")); });
         else if (ctrl && key->key() == Qt::Key_P)
             PrintBtnClick();
         else if (ctrl && key->key() == Qt::Key_R)
