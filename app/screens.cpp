@@ -306,8 +306,8 @@ void registerModuleScreens() {
                                      [] { return new payables::Tapterr_frm(); });
     addScreen<payables::Tap04_frm>(QStringLiteral("ap04"),
                                    [] { return new payables::Tap04_frm(); });
-    addScreen<payables::Tap08_frm>(QStringLiteral("ap09"),
-                                   [] { return new payables::Tap08_frm(); });
+    addScreen<payables::Tap09_frm>(QStringLiteral("ap09"),
+                                   [] { return new payables::Tap09_frm(); });
     addScreen<payables::Tap05_frm>(QStringLiteral("ap05"),
                                    [] { return new payables::Tap05_frm(); });
     addScreen<payables::Tap11_frm>(QStringLiteral("ap11"),

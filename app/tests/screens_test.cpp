@@ -91,7 +91,7 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"ar15", "Tar15_frm"},    {"ap04", "Tap04_frm"},     {"ut08", "Tut08_frm"},
                  {"iv04", "Tiv04_frm"},    {"iv06", "Tiv06_frm"},     {"iv18", "Tiv18_frm"},
                  {"iv19", "Tiv19_frm"},    {"iv20", "Tiv20_frm"},     {"ar07", "Tar07_frm"},
-                 {"ar04", "Tar04_frm"},    {"ap09", "Tap08_frm"},     {"fa020", "Tfa020_frm"},
+                 {"ar04", "Tar04_frm"},    {"ap09", "Tap09_frm"},     {"fa020", "Tfa020_frm"},
                  {"fa02", "Tfa02_frm"},    {"ap05", "Tap05_frm"},     {"ap11", "Tap11_frm"},
                  {"ar11", "Tar11_frm"},    {"ar14", "Tar14_frm"},     {"ar17", "Tar17_frm"},
                  {"gl14", "Tgl14_frm"},    {"ap06", "Tap06_frm"},     {"ap03", "Tap03_Frm"},

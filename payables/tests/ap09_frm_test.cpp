@@ -58,7 +58,7 @@ protected:
             return int(QDialog::Accepted);
         });
     }
-    Tap08_frm frm;
+    Tap09_frm frm;
 };
 
 // The cheque list of S1 (A and B, 155.00) ready on the print page of bank 1010 from its
