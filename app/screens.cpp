@@ -35,6 +35,7 @@
 #include "invoicing/fa11_frm.h"
 #include "invoicing/fa16_frm.h"
 #include "invoicing/fa25_frm.h"
+#include "invoicing/undoar_dm.h"
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
 #include "ledger/gl01_frm.h"
@@ -52,6 +53,7 @@
 #include "ledger/gl23_frm.h"
 #include "ledger/gl25_frm.h"
 #include "ledger/glfs_frm.h"
+#include "ledger/undoscreen.h"
 #include "payables/ap01_frm.h"
 #include "payables/ap02_frm.h"
 #include "payables/ap03_frm.h"
@@ -61,6 +63,7 @@
 #include "payables/ap09_frm.h"
 #include "payables/ap11_frm.h"
 #include "payables/apterr_frm.h"
+#include "payables/apundo_dm.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -88,11 +91,9 @@
 #include "shell/modal.h"
 #include "shell/screenregistry.h"
 #include "statements/gl10_frm.h"
-#include "system/apundo_frm.h"
 #include "system/backup_frm.h"
 #include "system/mcomp_frm.h"
 #include "system/mtools_frm.h"
-#include "system/undoar_frm.h"
 #include "system/ut02_frm.h"
 #include "system/ut03_frm.h"
 #include "system/ut06_frm.h"
@@ -305,8 +306,8 @@ void registerModuleScreens() {
                                      [] { return new payables::Tapterr_frm(); });
     addScreen<payables::Tap04_frm>(QStringLiteral("ap04"),
                                    [] { return new payables::Tap04_frm(); });
-    addScreen<payables::Tap08_frm>(QStringLiteral("ap09"),
-                                   [] { return new payables::Tap08_frm(); });
+    addScreen<payables::Tap09_frm>(QStringLiteral("ap09"),
+                                   [] { return new payables::Tap09_frm(); });
     addScreen<payables::Tap05_frm>(QStringLiteral("ap05"),
                                    [] { return new payables::Tap05_frm(); });
     addScreen<payables::Tap11_frm>(QStringLiteral("ap11"),
@@ -374,8 +375,15 @@ void registerModuleScreens() {
     addScreen<Tut13_frm>(QStringLiteral("ut13"), [] { return new Tut13_frm(settingsPath()); });
     addScreen<remote::Tut08_frm>(QStringLiteral("ut08"),
                                  [] { return new remote::Tut08_frm(settingsPath()); });
-    addScreen<Tapundo_frm>(QStringLiteral("apundo"), [] { return new Tapundo_frm(); });
-    addScreen<Tundoar_frm>(QStringLiteral("undoar"), [] { return new Tundoar_frm(); });
+    // The undo window of posted transactions with the setup of the module undone.
+    addScreen<ledger::TUndoScreen>(QStringLiteral("apundo"), [] {
+        return new ledger::TUndoScreen(payables::apUndoScreenSetup(),
+                                       openCompanyConnectionString());
+    });
+    addScreen<ledger::TUndoScreen>(QStringLiteral("undoar"), [] {
+        return new ledger::TUndoScreen(invoicing::undoArScreenSetup(),
+                                       openCompanyConnectionString());
+    });
     addScreen<invoicing::Tfa03_frm>(QStringLiteral("fa03"),
                                     [] { return new invoicing::Tfa03_frm(); });
     addScreen<repair::Trepair>(QStringLiteral("repair"), [] { return new repair::Trepair(); });

@@ -8,7 +8,7 @@ class QObject;
 namespace orvel {
 
 // The command message module screens post to the main window: the code of a closing screen,
-// "@help" for the prepared help page, or "!" and a command code to run that command. It is
+// or "!" and a command code to run that command. It is
 // posted, never sent, so it is handled after the poster's own handler has returned.
 class CommandMessageEvent : public QEvent {
 public:

@@ -3,11 +3,11 @@
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
 #include "forms/maskedit.h"
+#include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/linksection.h"
-#include "foundation/messagechannel.h"
 #include "inventory/formrows.h"
 #include "inventory/picking.h"
 #include "inventory/productkey.h"
@@ -171,7 +171,7 @@ void Tfa01_frm::build() {
             guardedHandler(this, &Tfa01_frm::Search1_btnClick));
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(HelpBtn, &QPushButton::clicked, this,
-            [] { PostCommandMessage(QStringLiteral("@help")); });
+            [] { runGuarded([&] { showScreenHelp(QStringLiteral("fa01_frm")); }); });
     connect(VeltranaDBEdit1, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tfa01_frm::VeltranaDBEdit1Exit));
     connect(VeltranaDBEdit3, &TVeltranaCustomMaskEdit::exited, this,
@@ -408,7 +408,7 @@ void Tfa01_frm::VeltranaDBEdit2Exit() {
 
 void Tfa01_frm::FormKeyDown(QKeyEvent* key) {
     MaintenanceKeys keys;
-    keys.help = [] { PostCommandMessage(QStringLiteral("@help")); };
+    keys.help = [] { showScreenHelp(QStringLiteral("fa01_frm")); };
     keys.prior = [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); };
     keys.next = [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); };
     keys.first = [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); };

@@ -10,7 +10,6 @@
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "foundation/messagechannel.h"
 #include "foundation/money.h"
 #include "inventory/formrows.h"
 #include "inventory/iv01_minmax_page.h"
@@ -417,7 +416,7 @@ void Tiv01_frm::build() {
             guardedHandler(this, &Tiv01_frm::KitDelBtnClick));
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(HelpBtn, &QPushButton::clicked, this,
-            [] { PostCommandMessage(QStringLiteral("@help")); });
+            [] { runGuarded([&] { showScreenHelp(QStringLiteral("iv01_frm")); }); });
     connect(DBEdit1, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tiv01_frm::LineCodeExit));
     connect(DBEdit2, &TVeltranaCustomMaskEdit::exited, this,
@@ -1090,7 +1089,7 @@ void Tiv01_frm::FormKeyDown(QKeyEvent* key) {
     }
     if ((page != 4 && page != 5) || key->key() == Qt::Key_F1) {
         MaintenanceKeys keys;
-        keys.help = [] { PostCommandMessage(QStringLiteral("@help")); };
+        keys.help = [] { showScreenHelp(QStringLiteral("iv01_frm")); };
         keys.prior = [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); };
         keys.next = [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); };
         keys.first = [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); };

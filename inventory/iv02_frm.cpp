@@ -5,11 +5,11 @@
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
+#include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "foundation/messagechannel.h"
 #include "inventory/formrows.h"
 #include "inventory/movements.h"
 #include "inventory/picking.h"
@@ -329,7 +329,7 @@ void Tiv02_frm::build() {
             guardedHandler(this, &Tiv02_frm::ButtoncancelClick));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
     connect(Help_btn, &QPushButton::clicked, this,
-            [] { PostCommandMessage(QStringLiteral("@help")); });
+            [] { runGuarded([&] { showScreenHelp(QStringLiteral("iv02_frm")); }); });
     resize(820, 560);
 }
 
@@ -655,7 +655,7 @@ void Tiv02_frm::FormKeyDown(QKeyEvent* key) {
             runGuarded([this] { ProductBtnClick(); });
         return;
     case Qt::Key_F1:
-        PostCommandMessage(QStringLiteral("@help"));
+        runGuarded([&] { showScreenHelp(QStringLiteral("iv02_frm")); });
         return;
     case Qt::Key_Insert:
         if (DBGrid1->hasFocus()) {

@@ -86,10 +86,8 @@ Tiv07_qrfrm::Tiv07_qrfrm() {
     r.page.orientation = QPageLayout::Portrait;
     r.font = QFont(QStringLiteral("Arial"), 8);
     r.printIfEmpty = true;
-    Band& header = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), 80);
-    header.addLabel(QStringLiteral("CompanyName"), QString(), {0, 0, 450, 22}).font =
-        QFont(QStringLiteral("Arial"), 14, QFont::Bold);
-    addListHeader(r, header, QStringLiteral("Physical count report"));
+    Band& header = report::addPageHeader(r, report::PageHeaderStyle::CompanyList,
+                                         QStringLiteral("Physical count report"), 80);
     Band& detail = r.addBand(BandType::Detail, QStringLiteral("DetailBand1"), 118);
     for (int place = 1; place <= 3; ++place) {
         const double left = (place - 1) * 240.0;

@@ -11,7 +11,6 @@
 #include "foundation/countries.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "foundation/messagechannel.h"
 #include "inventory/formrows.h"
 #include "inventory/picking.h"
 #include "platform/messages.h"
@@ -148,7 +147,7 @@ void Tiv15_frm::build() {
             guardedHandler(this, &Tiv15_frm::AccountBtnClick));
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(HelpBtn, &QPushButton::clicked, this,
-            [] { PostCommandMessage(QStringLiteral("@help")); });
+            [] { runGuarded([&] { showScreenHelp(QStringLiteral("iv15_frm")); }); });
     connect(DBEdit1, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tiv15_frm::NumberExit));
     connect(DBEdit2, &TVeltranaCustomMaskEdit::exited, this,
@@ -385,7 +384,7 @@ void Tiv15_frm::AccountExit() {
 
 void Tiv15_frm::FormKeyDown(QKeyEvent* key) {
     MaintenanceKeys keys;
-    keys.help = [] { PostCommandMessage(QStringLiteral("@help")); };
+    keys.help = [] { showScreenHelp(QStringLiteral("iv15_frm")); };
     keys.prior = [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); };
     keys.next = [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); };
     keys.first = [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); };

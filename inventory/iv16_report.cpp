@@ -51,10 +51,8 @@ Tiv16_qrfrm::Tiv16_qrfrm() {
     r.page.orientation = QPageLayout::Portrait;
     r.font = QFont(QStringLiteral("Arial"), 8);
     r.printIfEmpty = true;
-    Band& header = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), 100);
-    header.addLabel(QStringLiteral("CompanyName"), QString(), {0, 0, 450, 22}).font =
-        QFont(QStringLiteral("Arial"), 14, QFont::Bold);
-    addListHeader(r, header, QStringLiteral("List of stores"));
+    Band& header = report::addPageHeader(r, report::PageHeaderStyle::CompanyList,
+                                         QStringLiteral("List of stores"), 100);
     addTitles(r, header,
               {{"QRLabel5", "Store number     Store name", {0, 0, 200, 16}},
                {"QRLabel6", "Manager", {205, 0, 120, 16}},

@@ -116,10 +116,11 @@ void Tfa03_qrfrm::build() {
     r.source = m_rows.get();
 
     // Page header: company, title, date, time, page, user, the ranges and the column captions.
-    Band& header = ledger::addLedgerPageHeader(r, QString(), 100);
+    Band& header = report::addPageHeader(r, report::PageHeaderStyle::Ledger, QString(), 100);
     header.name = QStringLiteral("QRBand1");
     if (ReportControl* c = r.control(QStringLiteral("QRLabelTime")))
-        c->caption = m_history ? QStringLiteral("Time :") : QStringLiteral("Time:");
+        c->caption =
+            m_history ? report::headerWord(report::HeaderWord::Time) : QStringLiteral("Time:");
     if (ReportControl* c = r.control(QStringLiteral("UserName")))
         c->geometry = {780, 18, 195, 16};
     for (const char* name : {"QRLabelPage", "QRSysData3"})

@@ -67,7 +67,8 @@ const std::vector<Column>& backOrderColumns() {
 Tfa06_qrfrm::Tfa06_qrfrm() {
     Report& r = m_report;
     setLandscape(r);
-    Band& h = ledger::addLedgerPageHeader(r, QStringLiteral("List of invoices/order/quotes"), 96);
+    Band& h = report::addPageHeader(r, report::PageHeaderStyle::Ledger,
+                                    QStringLiteral("List of invoices/order/quotes"), 96);
     h.addLabel(QStringLiteral("SortLabel"), QStringLiteral("Sort by "), {150, 38, 80, 16},
                Qt::AlignRight);
     h.addLabel(QStringLiteral("SortBy"), QString(), {232, 38, 200, 16});
@@ -135,7 +136,8 @@ void Tfa06_qrfrm::translate(Connection& languages, const QString& table) {
 TqrfrmBackOrders::TqrfrmBackOrders() {
     Report& r = m_report;
     setLandscape(r);
-    Band& h = ledger::addLedgerPageHeader(r, QStringLiteral("List of orders to be delivered"), 96);
+    Band& h = report::addPageHeader(r, report::PageHeaderStyle::Ledger,
+                                    QStringLiteral("List of orders to be delivered"), 96);
     addTitles(h, backOrderColumns(), QString(), 58);
     h.addShape(QStringLiteral("QRShape1"), ShapeKind::HorizontalLine, {0, 90, 960, 4});
 

@@ -3,6 +3,7 @@
 #include "foundation/connection.h"
 #include "inventory/linepricing.h"
 #include "inventory/productkey.h"
+#include "report/pageheader.h"
 #include "report/reportlayout.h"
 
 #include <QHash>
@@ -185,14 +186,17 @@ Tfa16_qrfrm::Tfa16_qrfrm() {
     r.printIfEmpty = true;
 
     Band& h = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), 50);
-    h.addLabel(QStringLiteral("QRLabel1"), QStringLiteral("Date :"), {0, 5, 45, 16});
+    h.addLabel(QStringLiteral("QRLabel1"), report::headerWord(report::HeaderWord::Date),
+               {0, 5, 45, 16});
     h.addSystemData(QStringLiteral("QRSysData1"), SystemDataKind::Date, {45, 5, 100, 16});
     ledger::addBoldLabel(h, QStringLiteral("CompanyName"), QString(), {mm(39.7), 5, mm(96), 18},
                          Qt::AlignHCenter);
-    h.addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Page :"), {mm(160), 5, mm(20), 16});
+    h.addLabel(QStringLiteral("QRLabel2"), report::headerWord(report::HeaderWord::Page),
+               {mm(160), 5, mm(20), 16});
     h.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::PageNumber,
                     {mm(181), 5, mm(20), 16});
-    h.addLabel(QStringLiteral("QRLabel3"), QStringLiteral("Time :"), {0, 24, 45, 16});
+    h.addLabel(QStringLiteral("QRLabel3"), report::headerWord(report::HeaderWord::Time),
+               {0, 24, 45, 16});
     h.addSystemData(QStringLiteral("QRSysData3"), SystemDataKind::Time, {45, 24, 100, 16});
     ledger::addBoldLabel(h, QStringLiteral("QRLabel4"), QStringLiteral("List of special prices"),
                          {mm(39.7), 24, mm(96), 18}, Qt::AlignHCenter);

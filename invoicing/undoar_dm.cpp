@@ -1,5 +1,6 @@
 #include "invoicing/undoar_dm.h"
 
+#include "foundation/linksection.h"
 #include "invoicing/invoicereversal.h"
 
 namespace orvel::invoicing {
@@ -21,6 +22,14 @@ void Tundoar_dm::reverseInvoice(const ledger::UndoItem& item) {
     // The statistics bucket of the invoice's posting period: that of its journal entry, just
     // taken back, else of its date.
     ReverseInvoice(m_company, item.invoice, period() > 0 ? period() : 1);
+}
+
+ledger::UndoScreenSetup undoArScreenSetup() {
+    ledger::UndoScreenSetup s = ledger::undoScreenSetup(false);
+    s.dataModule = [](Connection& company) -> std::unique_ptr<ledger::PostedTransactionUndo> {
+        return std::make_unique<Tundoar_dm>(company, ModuleLink.user, MainLink.language);
+    };
+    return s;
 }
 
 } // namespace orvel::invoicing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/postedundo.h"
+#include "ledger/undosetup.h"
 
 namespace orvel::invoicing {
 
@@ -18,5 +19,9 @@ protected:
     std::optional<ledger::UndoRefusal> checkInvoice(const ledger::UndoItem& item) override;
     void reverseInvoice(const ledger::UndoItem& item) override;
 };
+
+// "Undo accounts receivable transactions": the undo window's names and texts with Tundoar_dm
+// on the session's user and language.
+ledger::UndoScreenSetup undoArScreenSetup();
 
 } // namespace orvel::invoicing

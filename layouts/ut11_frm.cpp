@@ -241,7 +241,8 @@ void TSelForm_frm::ExitClick() {
 }
 
 void TSelForm_frm::HelpClick() {
-    showScreenHelp(objectName());
+    // The layouts screen's pages are those of its form list.
+    showScreenHelp(QStringLiteral("ut11_frm"));
 }
 
 void TSelForm_frm::keyPressEvent(QKeyEvent* e) {

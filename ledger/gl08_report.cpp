@@ -20,7 +20,8 @@ Tgl08_qrfrm::Tgl08_qrfrm(bool dateMode)
     Report& r = m_report;
     r.font = QFont(QStringLiteral("Arial"), 8);
     r.printIfEmpty = true;
-    Band& header = addLedgerPageHeader(r, QStringLiteral("Trial Balance"), 100);
+    Band& header = report::addPageHeader(r, report::PageHeaderStyle::Ledger,
+                                         QStringLiteral("Trial Balance"), 100);
     const QStringList& amounts = dateMode ? DateAmounts : PeriodAmounts;
     auto titles = [&](Band& band, const QString& suffix, double top) {
         addBoldLabel(band, "QRLabelAccount" + suffix, "Account #", {0, top, 70, 16});

@@ -31,8 +31,9 @@ Tgl09_qrfrm::Tgl09_qrfrm(bool summary)
     Report& r = m_report;
     r.font = QFont(QStringLiteral("Arial"), 8);
     r.printIfEmpty = true;
-    Band& header = addLedgerPageHeader(
-        r, summary ? QStringLiteral("General ledger") : QStringLiteral("General Ledger"), 84);
+    Band& header = report::addPageHeader(
+        r, report::PageHeaderStyle::Ledger,
+        summary ? QStringLiteral("General ledger") : QStringLiteral("General Ledger"), 84);
     auto titles = [&](Band& band, const QString& suffix, double top) {
         addBoldLabel(band, "QRLabelAccount" + suffix, "Account #", {0, top, 70, 16});
         addBoldLabel(band, "QRLabelDesc" + suffix, "Description", {75, top, 300, 16});

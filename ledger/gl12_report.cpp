@@ -55,7 +55,8 @@ Tgl12_qrfrm::Tgl12_qrfrm() {
     r.font = QFont(QStringLiteral("Arial"), 9);
     r.printIfEmpty = true;
 
-    Band& header = addLedgerPageHeader(r, QStringLiteral("Bank Reconciliation"), 96);
+    Band& header = report::addPageHeader(r, report::PageHeaderStyle::Ledger,
+                                         QStringLiteral("Bank Reconciliation"), 96);
     header.addLabel(QStringLiteral("QRLabel5"), QStringLiteral("Period :"), {0, 40, 60, 16});
     header.addLabel(QStringLiteral("PeriodText"), QString(), {60, 40, 80, 16});
     header.addLabel(QStringLiteral("QRLabel6"), QStringLiteral("Bank account:"), {0, 58, 100, 16});

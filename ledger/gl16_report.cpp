@@ -1,5 +1,6 @@
 #include "ledger/gl16_report.h"
 
+#include "report/pageheader.h"
 #include "report/reportlayout.h"
 
 namespace orvel::ledger {
@@ -100,9 +101,11 @@ Tgl16_qrfrm::Tgl16_qrfrm() : m_report(QStringLiteral("Tgl16_qrfrm")) {
     ReportControl& company =
         h.addLabel(QStringLiteral("CompanyName"), QString(), {150, 0, 420, 20}, Qt::AlignHCenter);
     company.font = QFont(QStringLiteral("Arial"), 11, QFont::Bold);
-    h.addLabel(QStringLiteral("QRLabelDate"), QStringLiteral("Date :"), {0, 0, 50, 16});
+    h.addLabel(QStringLiteral("QRLabelDate"), report::headerWord(report::HeaderWord::Date),
+               {0, 0, 50, 16});
     h.addSystemData(QStringLiteral("QRSysData1"), SystemDataKind::Date, {50, 0, 100, 16});
-    h.addLabel(QStringLiteral("QRLabelTime"), QStringLiteral("Time :"), {0, 18, 50, 16});
+    h.addLabel(QStringLiteral("QRLabelTime"), report::headerWord(report::HeaderWord::Time),
+               {0, 18, 50, 16});
     h.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::Time, {50, 18, 100, 16});
     addBoldLabel(h, QStringLiteral("QRTitle"), QStringLiteral("Detailed Calculations"),
                  {150, 26, 420, 18}, Qt::AlignHCenter);

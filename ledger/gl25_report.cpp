@@ -57,7 +57,8 @@ Tgl25_qrfrm::Tgl25_qrfrm() : m_report(QStringLiteral("Tgl25_qrfrm")) {
     Report& r = m_report;
     r.font = QFont(QStringLiteral("Arial"), 8);
     r.printIfEmpty = true;
-    Band& header = addLedgerPageHeader(r, QStringLiteral("Budgets"), 100);
+    Band& header =
+        report::addPageHeader(r, report::PageHeaderStyle::Ledger, QStringLiteral("Budgets"), 100);
     auto titles = [&](Band& band, const QString& suffix, double top) {
         addBoldLabel(band, "QRLabelAccount" + suffix, "Account #", {0, top, 70, 16});
         addBoldLabel(band, "QRLabelDesc" + suffix, "Description", {75, top, 300, 16});

@@ -47,7 +47,7 @@ JournalReport::JournalReport(JournalReportKind kind)
     r.page.margins = kind == JournalReportKind::Entries ? QMarginsF(0.5, 0.5, 0.5, 0.5)
                                                         : QMarginsF(0.39, 0.39, 0.39, 0.39);
     const bool byAccount = kind == JournalReportKind::Accounts;
-    Band& header = addLedgerPageHeader(r, QString(), 96);
+    Band& header = report::addPageHeader(r, report::PageHeaderStyle::Ledger, QString(), 96);
     header.addLabel(QStringLiteral("QRLabelPeriod"), QStringLiteral("Period :"), {0, 36, 50, 16});
     header.addLabel(QStringLiteral("PeriodShow"), QString(), {50, 36, 80, 16});
     header.addLabel(QStringLiteral("JournalLine"), QString(), {150, 56, 420, 16}, Qt::AlignHCenter);

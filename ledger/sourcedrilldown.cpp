@@ -111,7 +111,8 @@ std::unique_ptr<Report> SourceDocument::layOut(const QString& company) const {
         {},          "General Journal",    "Sales and adjustments",   "Cash receipts",
         "Purchases", "Cash disbursements", "Purchase order receipts", "Invoice",
         "Invoice",   "Batch entries"};
-    Band& page = addLedgerPageHeader(*r, titles.value(int(kind)), 60);
+    Band& page =
+        report::addPageHeader(*r, report::PageHeaderStyle::Ledger, titles.value(int(kind)), 60);
     page.printOnFirstPage = true;
     setHeaderTexts(*r, company, QString(), QString());
 

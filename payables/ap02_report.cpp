@@ -73,7 +73,8 @@ Tap02_qrfrm::Tap02_qrfrm(bool summary)
     r.page.orientation = QPageLayout::Portrait;
     r.font = QFont(QStringLiteral("Arial"), 8);
     r.printIfEmpty = true;
-    Band& header = addListPageHeader(r, QStringLiteral("List of suppliers"), summary ? 90 : 118);
+    Band& header = report::addPageHeader(r, report::PageHeaderStyle::MasterList,
+                                         QStringLiteral("List of suppliers"), summary ? 90 : 118);
     const QList<ListTitle> titles =
         summary ? QList<ListTitle>{{"QRLabel10", "Supplier", 0, 70},
                                    {"QRLabel11", "Name/Address", 72, 250},

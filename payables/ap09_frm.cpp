@@ -54,7 +54,7 @@ namespace orvel::payables {
 // navigator's other buttons to the screen's handlers.
 class ChequeListBinding : public DataBinding {
 public:
-    explicit ChequeListBinding(Tap08_frm& screen) : m_screen(screen) {}
+    explicit ChequeListBinding(Tap09_frm& screen) : m_screen(screen) {}
     State state() const override {
         if (m_screen.isEditing())
             return State::Edit;
@@ -87,7 +87,7 @@ private:
             return;
         m_screen.moveTo(index);
     }
-    Tap08_frm& m_screen;
+    Tap09_frm& m_screen;
     int m_index = -1;
 };
 
@@ -224,9 +224,9 @@ void Tap09_frm2::Button1Click() {
 
 // ---- The screen
 
-Tap08_frm::Tap08_frm(QWidget* parent) : Tap08_frm(openCompanyConnectionString(), parent) {}
+Tap09_frm::Tap09_frm(QWidget* parent) : Tap09_frm(openCompanyConnectionString(), parent) {}
 
-Tap08_frm::Tap08_frm(const QString& companyConnection, QWidget* parent) : TfrmVeltMain(parent) {
+Tap09_frm::Tap09_frm(const QString& companyConnection, QWidget* parent) : TfrmVeltMain(parent) {
     setObjectName(QStringLiteral("Tap08_frm"));
     setWindowTitle(QStringLiteral("Cheque printing"));
     m_dm = std::make_unique<Tap09_dm>(companyConnection, ModuleLink.session_id, MainLink.language);
@@ -235,18 +235,18 @@ Tap08_frm::Tap08_frm(const QString& companyConnection, QWidget* parent) : TfrmVe
     InitDatePickers(this);
 }
 
-Tap08_frm::~Tap08_frm() {
+Tap09_frm::~Tap09_frm() {
     try {
         m_dm->close();
     } catch (...) {
     }
 }
 
-void Tap08_frm::InitDateFields(const QString& format) {
+void Tap09_frm::InitDateFields(const QString& format) {
     InitDatePickers(this, format);
 }
 
-void Tap08_frm::build() {
+void Tap09_frm::build() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
     auto* page = new QVBoxLayout(central);
@@ -292,23 +292,23 @@ void Tap08_frm::build() {
 
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this] { runGuarded([&] { PageControl1Change(); }); });
-    connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tap08_frm::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, guardedHandler(this, &Tap08_frm::Button2Click));
+    connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tap09_frm::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, guardedHandler(this, &Tap09_frm::Button2Click));
     connect(ExportButton, &QPushButton::clicked, this,
-            guardedHandler(this, &Tap08_frm::ExportButtonClick));
-    connect(Buttonadd_, &QPushButton::clicked, this, guardedHandler(this, &Tap08_frm::Buttonadd));
-    connect(Buttonedit_, &QPushButton::clicked, this, guardedHandler(this, &Tap08_frm::Buttonedit));
+            guardedHandler(this, &Tap09_frm::ExportButtonClick));
+    connect(Buttonadd_, &QPushButton::clicked, this, guardedHandler(this, &Tap09_frm::Buttonadd));
+    connect(Buttonedit_, &QPushButton::clicked, this, guardedHandler(this, &Tap09_frm::Buttonedit));
     connect(Buttondelete_, &QPushButton::clicked, this,
             [this] { runGuarded([&] { DBNavigator1->BtnClick(TDBNavigator::nbDelete); }); });
-    connect(Buttonsave_, &QPushButton::clicked, this, guardedHandler(this, &Tap08_frm::Buttonsave));
+    connect(Buttonsave_, &QPushButton::clicked, this, guardedHandler(this, &Tap09_frm::Buttonsave));
     connect(Buttoncancel, &QPushButton::clicked, this,
-            guardedHandler(this, &Tap08_frm::Buttoncancel_));
+            guardedHandler(this, &Tap09_frm::Buttoncancel_));
     connect(Help_btn, &QPushButton::clicked, this,
             [] { runGuarded([] { showScreenHelp(QStringLiteral("ap08_frm")); }); });
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void Tap08_frm::buildCreatePage() {
+void Tap09_frm::buildCreatePage() {
     TabSheet1 = withObjectName(new QWidget, "TabSheet1");
     PageControl1->addTab(TabSheet1, QStringLiteral("Create cheque list"));
     auto* grid = new QGridLayout(TabSheet1);
@@ -360,12 +360,12 @@ void Tap08_frm::buildCreatePage() {
     grid->setRowStretch(7, 1);
 
     connect(Create_New_List0, &QCheckBox::clicked, this,
-            guardedHandler(this, &Tap08_frm::Create_New_List0Click));
+            guardedHandler(this, &Tap09_frm::Create_New_List0Click));
     connect(next_report_date, &QDateEdit::editingFinished, this,
-            guardedHandler(this, &Tap08_frm::next_report_dateExit));
-    connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tap08_frm::AddBtnClick));
+            guardedHandler(this, &Tap09_frm::next_report_dateExit));
+    connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tap09_frm::AddBtnClick));
     connect(RemoveBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tap08_frm::RemoveBtnClick));
+            guardedHandler(this, &Tap09_frm::RemoveBtnClick));
     for (auto [button, box] : {std::pair{BitBtn1, FromSupplier}, {BitBtn2, Tosupplier}})
         connect(button, &QToolButton::clicked, this, [this, box = box] {
             runGuarded([&] {
@@ -376,7 +376,7 @@ void Tap08_frm::buildCreatePage() {
         });
 }
 
-void Tap08_frm::buildEditPage() {
+void Tap09_frm::buildEditPage() {
     TabSheet2 = withObjectName(new QWidget, "TabSheet2");
     PageControl1->addTab(TabSheet2, QStringLiteral("Edit cheque list"));
     auto* layout = new QVBoxLayout(TabSheet2);
@@ -493,17 +493,17 @@ void Tap08_frm::buildEditPage() {
     layout->addLayout(middle, 1);
 
     connect(VeltranaDBEdit31, &QLineEdit::editingFinished, this,
-            guardedHandler(this, &Tap08_frm::VeltranaDBEdit31Exit));
-    connect(BitBtn7, &QToolButton::clicked, this, guardedHandler(this, &Tap08_frm::BitBtn7Click));
-    connect(BitBtn8, &QToolButton::clicked, this, guardedHandler(this, &Tap08_frm::BitBtn8Click));
+            guardedHandler(this, &Tap09_frm::VeltranaDBEdit31Exit));
+    connect(BitBtn7, &QToolButton::clicked, this, guardedHandler(this, &Tap09_frm::BitBtn7Click));
+    connect(BitBtn8, &QToolButton::clicked, this, guardedHandler(this, &Tap09_frm::BitBtn8Click));
     connect(ComboBox2, &QComboBox::activated, this,
-            guardedHandler(this, &Tap08_frm::ComboBox2Change));
+            guardedHandler(this, &Tap09_frm::ComboBox2Change));
     connect(accountBoxes[3], &QLineEdit::editingFinished, this,
-            guardedHandler(this, &Tap08_frm::VeltranaDBEdit37Exit));
+            guardedHandler(this, &Tap09_frm::VeltranaDBEdit37Exit));
     connect(VeltranaDBEdit9, &QDateEdit::editingFinished, this,
-            guardedHandler(this, &Tap08_frm::VeltranaDBEdit9Exit));
+            guardedHandler(this, &Tap09_frm::VeltranaDBEdit9Exit));
     connect(InvoiceBtn, &QToolButton::clicked, this,
-            guardedHandler(this, &Tap08_frm::InvoicePicker));
+            guardedHandler(this, &Tap09_frm::InvoicePicker));
     connect(DBGrid1, &QTableWidget::cellChanged, this,
             [this](int row, int column) { runGuarded([&] { GridCellChanged(row, column); }); });
     VeltranaDBEdit31->installEventFilter(this);
@@ -513,7 +513,7 @@ void Tap08_frm::buildEditPage() {
     payee[0]->installEventFilter(this);
 }
 
-void Tap08_frm::buildPrintPage() {
+void Tap09_frm::buildPrintPage() {
     TabSheet3 = withObjectName(new QWidget, "TabSheet3");
     PageControl1->addTab(TabSheet3, QStringLiteral("Print cheques"));
     auto* grid = new QGridLayout(TabSheet3);
@@ -543,24 +543,24 @@ void Tap08_frm::buildPrintPage() {
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(5, 1);
     connect(ComboBox3, &QComboBox::activated, this,
-            guardedHandler(this, &Tap08_frm::ComboBox3Change));
-    connect(btnPRINT, &QPushButton::clicked, this, guardedHandler(this, &Tap08_frm::btnPRINTClick));
+            guardedHandler(this, &Tap09_frm::ComboBox3Change));
+    connect(btnPRINT, &QPushButton::clicked, this, guardedHandler(this, &Tap09_frm::btnPRINTClick));
     connect(btnPREVIEW, &QPushButton::clicked, this,
-            guardedHandler(this, &Tap08_frm::btnPREVIEWClick));
+            guardedHandler(this, &Tap09_frm::btnPREVIEWClick));
 }
 
-QString Tap08_frm::message(int list, int line) const {
+QString Tap09_frm::message(int list, int line) const {
     const QPlainTextEdit* memos[4] = {IntlStrings1, IntlStrings2, IntlStrings3, IntlStrings4};
     if (list < 1 || list > 4)
         return QString();
     return memoLines(memos[list - 1]->toPlainText()).value(line);
 }
 
-NumberWords Tap08_frm::chequeWords() const {
+NumberWords Tap09_frm::chequeWords() const {
     return englishNumberWords(memoLines(IntlStrings2->toPlainText()), ChequeWordsFirstLine);
 }
 
-void Tap08_frm::FormActivate() {
+void Tap09_frm::FormActivate() {
     if (m_activated)
         return;
     m_activated = true;
@@ -586,7 +586,7 @@ void Tap08_frm::FormActivate() {
         Create_New_List0->setFocus();
 }
 
-void Tap08_frm::fillBanks() {
+void Tap09_frm::fillBanks() {
     for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3}) {
         box->clear();
         for (const ChequeBank& bank : m_dm->banks())
@@ -595,17 +595,17 @@ void Tap08_frm::fillBanks() {
     }
 }
 
-int Tap08_frm::chosenBank(QComboBox* box) const {
+int Tap09_frm::chosenBank(QComboBox* box) const {
     const QVariantList data = box->currentData().toList();
     return data.isEmpty() ? 0 : data[0].toInt();
 }
 
-int Tap08_frm::chosenBankSlot(QComboBox* box) const {
+int Tap09_frm::chosenBankSlot(QComboBox* box) const {
     const QVariantList data = box->currentData().toList();
     return data.isEmpty() ? 0 : data[1].toInt();
 }
 
-void Tap08_frm::selectBank(QComboBox* box, int account) {
+void Tap09_frm::selectBank(QComboBox* box, int account) {
     for (int i = 0; i < box->count(); ++i)
         if (box->itemData(i).toList().value(0).toInt() == account) {
             box->setCurrentIndex(i);
@@ -616,12 +616,12 @@ void Tap08_frm::selectBank(QComboBox* box, int account) {
 
 // ---- Create page
 
-void Tap08_frm::Create_New_List0Click() {
+void Tap09_frm::Create_New_List0Click() {
     if (Create_New_List0->isChecked() && !m_dm->listIsEmpty())
         showInformation(message(1, int(Ap08Line::ListNotEmpty)), this);
 }
 
-bool Tap08_frm::dateRefused(QDateEdit* box) {
+bool Tap09_frm::dateRefused(QDateEdit* box) {
     if (m_dm->acceptsDate(box->date()))
         return false;
     showInformation(msg("ledger.dateOutsideValidRange"), this);
@@ -629,23 +629,23 @@ bool Tap08_frm::dateRefused(QDateEdit* box) {
     return true;
 }
 
-void Tap08_frm::next_report_dateExit() {
+void Tap09_frm::next_report_dateExit() {
     if (Help_btn->hasFocus() || Exit_btn->hasFocus() || AddBtn->hasFocus() || RemoveBtn->hasFocus())
         return;
     dateRefused(next_report_date);
 }
 
-void Tap08_frm::AddBtnClick() {
+void Tap09_frm::AddBtnClick() {
     const QString code = pickCode(this, PickKind::Supplier, QString(), true);
     if (!code.isEmpty())
         SupplierList->addItem(code);
 }
 
-void Tap08_frm::RemoveBtnClick() {
+void Tap09_frm::RemoveBtnClick() {
     delete SupplierList->takeItem(SupplierList->currentRow());
 }
 
-ChequeListOptions Tap08_frm::listOptions() const {
+ChequeListOptions Tap09_frm::listOptions() const {
     ChequeListOptions o;
     o.bankAccount = chosenBank(ComboBox1);
     o.chequeDate = next_report_date->date();
@@ -659,7 +659,7 @@ ChequeListOptions Tap08_frm::listOptions() const {
     return o;
 }
 
-void Tap08_frm::loadListReport() {
+void Tap09_frm::loadListReport() {
     if (Create_New_List0->isChecked()) {
         if (dateRefused(next_report_date))
             throw Abort();
@@ -674,28 +674,28 @@ void Tap08_frm::loadListReport() {
     m_qr.applyCurrency(chosenBankSlot(ComboBox1) + 1);
 }
 
-ListReportSteps Tap08_frm::steps() {
+ListReportSteps Tap09_frm::steps() {
     return listReportSteps(
         this, {Button1, Button2, ExportButton, Exit_btn, Help_btn}, [this] { loadListReport(); },
         [this]() -> report::Report& { return m_qr.report(); });
 }
 
-void Tap08_frm::Button1Click() {
+void Tap09_frm::Button1Click() {
     printListReport(steps(), PrintDialog->isChecked(), MainLink.language);
 }
 
-void Tap08_frm::Button2Click() {
+void Tap09_frm::Button2Click() {
     previewListReport(steps(), MainLink.language);
 }
 
-void Tap08_frm::ExportButtonClick() {
+void Tap09_frm::ExportButtonClick() {
     if (exportListReport(steps(), MainLink.language))
         close();
 }
 
 // ---- Pages
 
-void Tap08_frm::PageControl1Change() {
+void Tap09_frm::PageControl1Change() {
     if (!m_activated)
         return;
     if (PageControl1->currentWidget() == TabSheet1 && m_editing)
@@ -707,7 +707,7 @@ void Tap08_frm::PageControl1Change() {
     setPageState();
 }
 
-void Tap08_frm::setPageState() {
+void Tap09_frm::setPageState() {
     QWidget* current = PageControl1->currentWidget();
     const bool create = current == TabSheet1;
     const bool edit = current == TabSheet2;
@@ -722,7 +722,7 @@ void Tap08_frm::setPageState() {
     updateEditButtons();
 }
 
-void Tap08_frm::Set_Fields_State(int flag) {
+void Tap09_frm::Set_Fields_State(int flag) {
     const bool on = flag != 0;
     QList<QWidget*> fields{VeltranaDBEdit31, BitBtn7, BitBtn8,   VeltranaDBEdit9,
                            ComboBox2,        DBGrid1, InvoiceBtn};
@@ -742,7 +742,7 @@ void Tap08_frm::Set_Fields_State(int flag) {
     VeltranaDBEdit10->setEnabled(false);
 }
 
-void Tap08_frm::updateEditButtons() {
+void Tap09_frm::updateEditButtons() {
     const bool any = !m_sequences.isEmpty();
     Buttonadd_->setEnabled(!m_editing);
     Buttonedit_->setEnabled(!m_editing && any);
@@ -754,11 +754,11 @@ void Tap08_frm::updateEditButtons() {
 
 // ---- Edit page: moving and showing
 
-void Tap08_frm::reloadSequences() {
+void Tap09_frm::reloadSequences() {
     m_sequences = m_dm->records().sequences();
 }
 
-void Tap08_frm::moveTo(int index) {
+void Tap09_frm::moveTo(int index) {
     m_index = index;
     m_linesChanged = false;
     if (index >= 0 && index < m_sequences.size()) {
@@ -772,7 +772,7 @@ void Tap08_frm::moveTo(int index) {
     updateEditButtons();
 }
 
-void Tap08_frm::showCheque() {
+void Tap09_frm::showCheque() {
     m_filling = true;
     DBText1->setText(m_cheque.seq > 0 ? QString::number(m_cheque.seq) : QString());
     VeltranaDBEdit31->setText(m_cheque.supplier);
@@ -794,7 +794,7 @@ void Tap08_frm::showCheque() {
     m_filling = false;
 }
 
-void Tap08_frm::showDistribution() {
+void Tap09_frm::showDistribution() {
     for (int i = 0; i < ChequeDistributionLines; ++i) {
         accountBoxes[size_t(i)]->setText(m_cheque.accounts[size_t(i)]
                                              ? QString::number(m_cheque.accounts[size_t(i)])
@@ -805,7 +805,7 @@ void Tap08_frm::showDistribution() {
     DBText2->setText(m_cheque.words);
 }
 
-void Tap08_frm::showLines() {
+void Tap09_frm::showLines() {
     const bool filling = m_filling;
     m_filling = true;
     const int rows = int(m_cheque.lines.size()) + (m_editing ? 1 : 0);
@@ -826,7 +826,7 @@ void Tap08_frm::showLines() {
     m_filling = filling;
 }
 
-void Tap08_frm::collect() {
+void Tap09_frm::collect() {
     m_cheque.supplier = VeltranaDBEdit31->text().trimmed();
     QString* fields[7] = {&m_cheque.name,      &m_cheque.address1, &m_cheque.address2,
                           &m_cheque.city,      &m_cheque.province, &m_cheque.country,
@@ -840,7 +840,7 @@ void Tap08_frm::collect() {
         m_cheque.distribution[size_t(i)] = typedAmount(amountBoxes[size_t(i)]->text());
 }
 
-void Tap08_frm::rebuildWords() {
+void Tap09_frm::rebuildWords() {
     if (!m_dm->records().rebuildWords(m_cheque, chequeWords()))
         m_cheque.words.clear();
     VeltranaDBEdit10->setText(formatCurrency(m_cheque.amount));
@@ -849,7 +849,7 @@ void Tap08_frm::rebuildWords() {
 
 // ---- Edit page: buttons
 
-void Tap08_frm::Buttonadd() {
+void Tap09_frm::Buttonadd() {
     if (m_editing)
         return;
     m_cheque = m_dm->records().newCheque(QDate::currentDate());
@@ -863,7 +863,7 @@ void Tap08_frm::Buttonadd() {
     updateEditButtons();
 }
 
-void Tap08_frm::Buttonedit() {
+void Tap09_frm::Buttonedit() {
     if (m_editing || m_index < 0)
         return;
     m_editing = true;
@@ -875,7 +875,7 @@ void Tap08_frm::Buttonedit() {
     updateEditButtons();
 }
 
-void Tap08_frm::Buttondelete() {
+void Tap09_frm::Buttondelete() {
     if (m_editing || m_index < 0)
         return;
     m_dm->records().remove(m_cheque.seq);
@@ -883,7 +883,7 @@ void Tap08_frm::Buttondelete() {
     moveTo(std::min(m_index, int(m_sequences.size()) - 1));
 }
 
-void Tap08_frm::Buttoncancel_() {
+void Tap09_frm::Buttoncancel_() {
     if (!m_editing)
         return;
     m_editing = false;
@@ -892,7 +892,7 @@ void Tap08_frm::Buttoncancel_() {
     moveTo(m_index);
 }
 
-void Tap08_frm::Buttonsave() {
+void Tap09_frm::Buttonsave() {
     if (!m_editing)
         return;
     collect();
@@ -936,7 +936,7 @@ void Tap08_frm::Buttonsave() {
 
 // ---- Edit page: boxes
 
-void Tap08_frm::VeltranaDBEdit31Exit() {
+void Tap09_frm::VeltranaDBEdit31Exit() {
     if (!m_editing || m_filling)
         return;
     const QString code = VeltranaDBEdit31->text().trimmed();
@@ -973,7 +973,7 @@ void Tap08_frm::VeltranaDBEdit31Exit() {
     ComboBox2->setEnabled(false);
 }
 
-void Tap08_frm::BitBtn7Click() {
+void Tap09_frm::BitBtn7Click() {
     if (!m_editing || !m_cheque.lines.empty())
         return;
     const QString code = pickCode(this, PickKind::Supplier, VeltranaDBEdit31->text(), true);
@@ -985,7 +985,7 @@ void Tap08_frm::BitBtn7Click() {
     VeltranaDBEdit31->setFocus();
 }
 
-void Tap08_frm::BitBtn8Click() {
+void Tap09_frm::BitBtn8Click() {
     if (!m_editing)
         return;
     const QString code = pickCode(this, PickKind::Supplier, QString(), true);
@@ -996,7 +996,7 @@ void Tap08_frm::BitBtn8Click() {
     }
 }
 
-void Tap08_frm::ComboBox2Change() {
+void Tap09_frm::ComboBox2Change() {
     if (!m_editing)
         return;
     collect();
@@ -1010,7 +1010,7 @@ void Tap08_frm::ComboBox2Change() {
     accountBoxes[1]->setText(QString::number(m_cheque.accounts[1]));
 }
 
-void Tap08_frm::VeltranaDBEdit37Exit() {
+void Tap09_frm::VeltranaDBEdit37Exit() {
     if (!m_editing || Exit_btn->hasFocus() || Buttoncancel->hasFocus() ||
         accountButtons[0]->hasFocus())
         return;
@@ -1031,13 +1031,13 @@ void Tap08_frm::VeltranaDBEdit37Exit() {
     }
 }
 
-void Tap08_frm::VeltranaDBEdit9Exit() {
+void Tap09_frm::VeltranaDBEdit9Exit() {
     if (!m_editing || Help_btn->hasFocus() || Exit_btn->hasFocus() || Buttoncancel->hasFocus())
         return;
     dateRefused(VeltranaDBEdit9);
 }
 
-void Tap08_frm::AccountListClick(int line) {
+void Tap09_frm::AccountListClick(int line) {
     if (!m_editing)
         return;
     const int account = pickAccount(this);
@@ -1047,7 +1047,7 @@ void Tap08_frm::AccountListClick(int line) {
 
 // ---- Edit page: lines
 
-void Tap08_frm::GridCellChanged(int row, int column) {
+void Tap09_frm::GridCellChanged(int row, int column) {
     if (m_filling || !m_editing)
         return;
     const QString text =
@@ -1114,7 +1114,7 @@ void Tap08_frm::GridCellChanged(int row, int column) {
     showLines();
 }
 
-void Tap08_frm::DeleteLine(int row) {
+void Tap09_frm::DeleteLine(int row) {
     if (!m_editing || row < 0 || row >= int(m_cheque.lines.size()))
         return;
     m_cheque.lines.erase(m_cheque.lines.begin() + row);
@@ -1124,7 +1124,7 @@ void Tap08_frm::DeleteLine(int row) {
     showLines();
 }
 
-void Tap08_frm::InvoicePicker() {
+void Tap09_frm::InvoicePicker() {
     if (!m_editing || m_cheque.supplier.isEmpty())
         return;
     collect();
@@ -1149,7 +1149,7 @@ void Tap08_frm::InvoicePicker() {
 
 // ---- Print page
 
-void Tap08_frm::ComboBox3Change() {
+void Tap09_frm::ComboBox3Change() {
     const QVariantList data = ComboBox3->currentData().toList();
     Cheque_number->setText(data.isEmpty() ? QString() : data.value(2).toString());
 }
@@ -1199,15 +1199,15 @@ std::optional<std::pair<QString, QString>> chequePrinterSettings() {
 
 } // namespace
 
-void Tap08_frm::btnPRINTClick() {
+void Tap09_frm::btnPRINTClick() {
     runCheques(false);
 }
 
-void Tap08_frm::btnPREVIEWClick() {
+void Tap09_frm::btnPREVIEWClick() {
     runCheques(true);
 }
 
-void Tap08_frm::runCheques(bool preview) {
+void Tap09_frm::runCheques(bool preview) {
     bool whole = false;
     Cheque_number->text().trimmed().toLongLong(&whole);
     if (!whole) {
@@ -1320,7 +1320,7 @@ void Tap08_frm::runCheques(bool preview) {
 
 // ---- Keys and closing
 
-void Tap08_frm::FormKeyDown(QKeyEvent* key) {
+void Tap09_frm::FormKeyDown(QKeyEvent* key) {
     bool handled = true;
     runGuarded([&] {
         const bool ctrl = key->modifiers() & Qt::ControlModifier;
@@ -1365,7 +1365,7 @@ void Tap08_frm::FormKeyDown(QKeyEvent* key) {
     TfrmVeltMain::FormKeyDown(key);
 }
 
-bool Tap08_frm::eventFilter(QObject* watched, QEvent* event) {
+bool Tap09_frm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && watched == VeltranaDBEdit31) {
         // The supplier of a cheque with lines cannot change.
         VeltranaDBEdit31->setReadOnly(!m_cheque.lines.empty());
@@ -1403,7 +1403,7 @@ bool Tap08_frm::eventFilter(QObject* watched, QEvent* event) {
     return TfrmVeltMain::eventFilter(watched, event);
 }
 
-void Tap08_frm::closeEvent(QCloseEvent* event) {
+void Tap09_frm::closeEvent(QCloseEvent* event) {
     runGuarded([this] { m_dm->close(); });
     TfrmVeltMain::closeEvent(event);
 }

@@ -67,13 +67,15 @@ public:
 // "Cheque printing": the cheque list of a bank account is created from the open payables and
 // listed (first page), its cheques are edited one at a time with their invoices and
 // distribution (second page), and printed (third page). The data module keeps no cheque in an
-// open transaction: a cheque is edited in memory and saved in one transaction.
-class Tap08_frm : public TfrmVeltMain {
+// open transaction: a cheque is edited in memory and saved in one transaction. The window's
+// form name stays "Tap08_frm": the language tables (ap08en, ap08fr, ...) of the installations
+// key its texts by it.
+class Tap09_frm : public TfrmVeltMain {
     Q_OBJECT
 public:
-    explicit Tap08_frm(QWidget* parent = nullptr);
-    Tap08_frm(const QString& companyConnection, QWidget* parent = nullptr);
-    ~Tap08_frm() override;
+    explicit Tap09_frm(QWidget* parent = nullptr);
+    Tap09_frm(const QString& companyConnection, QWidget* parent = nullptr);
+    ~Tap09_frm() override;
 
     Tap09_dm& dm() { return *m_dm; }
 

@@ -1,6 +1,7 @@
 #include "payables/apundo_dm.h"
 
 #include "foundation/connection.h"
+#include "foundation/linksection.h"
 
 namespace orvel::payables {
 
@@ -15,6 +16,14 @@ std::optional<ledger::UndoRefusal> Tapundo_dm::checkInvoice(const ledger::UndoIt
             .toInt() > 0)
         return ledger::UndoRefusal::InChequeRun;
     return std::nullopt;
+}
+
+ledger::UndoScreenSetup apUndoScreenSetup() {
+    ledger::UndoScreenSetup s = ledger::undoScreenSetup(true);
+    s.dataModule = [](Connection& company) -> std::unique_ptr<ledger::PostedTransactionUndo> {
+        return std::make_unique<Tapundo_dm>(company, ModuleLink.user, MainLink.language);
+    };
+    return s;
 }
 
 } // namespace orvel::payables

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/postedundo.h"
+#include "ledger/undosetup.h"
 
 namespace orvel::payables {
 
@@ -14,5 +15,9 @@ public:
 protected:
     std::optional<ledger::UndoRefusal> checkInvoice(const ledger::UndoItem& item) override;
 };
+
+// "Undo A/P transactions": the undo window's names and texts with Tapundo_dm on the session's
+// user and language.
+ledger::UndoScreenSetup apUndoScreenSetup();
 
 } // namespace orvel::payables

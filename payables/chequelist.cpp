@@ -235,8 +235,8 @@ Tap08_qrfrm::Tap08_qrfrm() : m_report(QStringLiteral("Tap08_qrfrm")) {
     r.page.orientation = QPageLayout::Portrait;
     r.font = QFont(QStringLiteral("Arial"), 8);
     r.printIfEmpty = true;
-    Band& header =
-        ledger::addLedgerPageHeader(r, QStringLiteral("List of cheques to be issued"), 76);
+    Band& header = report::addPageHeader(r, report::PageHeaderStyle::Ledger,
+                                         QStringLiteral("List of cheques to be issued"), 76);
     header.addLabel(QStringLiteral("QRLabel20"), QStringLiteral("Apply discount date"),
                     {150, 56, 140, 16});
     header.addLabel(QStringLiteral("DiscountDate"), QString(), {290, 56, 120, 16});

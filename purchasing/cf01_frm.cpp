@@ -10,7 +10,6 @@
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "foundation/messagechannel.h"
 #include "inventory/productkey.h"
 #include "picklists/picklists.h"
 #include "platform/messages.h"
@@ -397,7 +396,7 @@ void Tcf01_frm::build() {
     connect(Cancel_btn, &QPushButton::clicked, this, guardedHandler(this, &Tcf01_frm::CancelClick));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
     connect(Help_btn, &QPushButton::clicked, this,
-            [] { PostCommandMessage(QStringLiteral("@help")); });
+            [] { runGuarded([&] { showScreenHelp(QStringLiteral("cf01_frm")); }); });
     resize(960, 680);
 }
 
@@ -781,7 +780,7 @@ void Tcf01_frm::FormKeyDown(QKeyEvent* key) {
             });
         return;
     case Qt::Key_F1:
-        PostCommandMessage(QStringLiteral("@help"));
+        runGuarded([&] { showScreenHelp(QStringLiteral("cf01_frm")); });
         return;
     case Qt::Key_Delete:
         if (DBGrid3->hasFocus() && (key->modifiers() & Qt::ControlModifier)) {

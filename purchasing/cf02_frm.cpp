@@ -2,12 +2,12 @@
 
 #include "forms/exceptionlog.h"
 #include "forms/rangeform.h"
+#include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/mailurl.h"
-#include "foundation/messagechannel.h"
 #include "inventory/productkey.h"
 #include "picklists/picklists.h"
 #include "platform/messages.h"
@@ -393,7 +393,7 @@ void Tcf02_frm::build() {
             guardedHandler(this, &Tcf02_frm::SpeedButton2Click));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
     connect(Help_btn, &QPushButton::clicked, this,
-            [] { PostCommandMessage(QStringLiteral("@help")); });
+            [] { runGuarded([&] { showScreenHelp(QStringLiteral("cf02_frm")); }); });
     resize(980, 640);
 }
 
@@ -760,7 +760,7 @@ void Tcf02_frm::FormKeyDown(QKeyEvent* key) {
             });
         return;
     case Qt::Key_F1:
-        PostCommandMessage(QStringLiteral("@help"));
+        runGuarded([&] { showScreenHelp(QStringLiteral("cf02_frm")); });
         return;
     case Qt::Key_Delete:
         if (DBGrid3->hasFocus()) {

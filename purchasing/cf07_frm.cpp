@@ -2,11 +2,11 @@
 
 #include "forms/documentlist.h"
 #include "forms/exceptionlog.h"
+#include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "foundation/messagechannel.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "purchasing/entrywidgets.h"
@@ -112,7 +112,7 @@ void Tcf07_frm::build() {
     connect(Button2, &QPushButton::clicked, this, guardedHandler(this, &Tcf07_frm::Button1Click));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
     connect(Help_btn, &QPushButton::clicked, this,
-            [] { PostCommandMessage(QStringLiteral("@help")); });
+            [] { runGuarded([&] { showScreenHelp(QStringLiteral("cf07_frm")); }); });
     resize(900, 520);
 }
 
@@ -203,7 +203,7 @@ void Tcf07_frm::Button1Click() {
 
 void Tcf07_frm::FormKeyDown(QKeyEvent* key) {
     if (key->key() == Qt::Key_F1) {
-        PostCommandMessage(QStringLiteral("@help"));
+        runGuarded([&] { showScreenHelp(QStringLiteral("cf07_frm")); });
         return;
     }
     TfrmVeltMain::FormKeyDown(key);

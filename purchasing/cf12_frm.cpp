@@ -2,12 +2,12 @@
 
 #include "forms/exceptionlog.h"
 #include "forms/reportscreen.h"
+#include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
-#include "foundation/messagechannel.h"
 #include "foundation/yearlists.h"
 #include "picklists/picklists.h"
 #include "platform/messages.h"
@@ -127,7 +127,7 @@ void Tcf12_frm::build() {
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tcf12_frm::Button1Click));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
     connect(Help_btn, &QPushButton::clicked, this,
-            [] { PostCommandMessage(QStringLiteral("@help")); });
+            [] { runGuarded([&] { showScreenHelp(QStringLiteral("cf12_frm")); }); });
     resize(900, 560);
 }
 
@@ -292,7 +292,7 @@ void Tcf12_frm::FormKeyDown(QKeyEvent* key) {
             runGuarded([this] { pickSupplier(std::max(0, DBGrid1->currentRow())); });
         return;
     case Qt::Key_F1:
-        PostCommandMessage(QStringLiteral("@help"));
+        runGuarded([&] { showScreenHelp(QStringLiteral("cf12_frm")); });
         return;
     case Qt::Key_Escape:
         if (DBGrid1->hasFocus())

@@ -15,7 +15,8 @@ Tcf12_qrfrm::Tcf12_qrfrm() : m_report(QStringLiteral("Tcf12_qrfrm")) {
     r.page.orientation = QPageLayout::Landscape;
     r.font = QFont(QStringLiteral("Arial"), 8);
     r.printIfEmpty = false;
-    Band& header = addListPageHeader(r, QStringLiteral("List of automatic purchase orders"), 104);
+    Band& header = report::addPageHeader(r, report::PageHeaderStyle::MasterList,
+                                         QStringLiteral("List of automatic purchase orders"), 104);
     header.addLabel(QStringLiteral("QRLabel5"), QStringLiteral("Date"), {0, 66, 60, 14});
     header.addLabel(QStringLiteral("OrderDate"), QString(), {62, 66, 200, 14});
     addListTitles(r, header,

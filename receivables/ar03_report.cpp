@@ -76,7 +76,8 @@ Tar03_qrfrm::Tar03_qrfrm(bool summary)
     r.printIfEmpty = true;
     QFont bold = r.font;
     bold.setBold(true);
-    Band& header = addListPageHeader(r, QStringLiteral("List of Clients"), 104);
+    Band& header = report::addPageHeader(r, report::PageHeaderStyle::MasterList,
+                                         QStringLiteral("List of Clients"), 104);
 
     // Column titles: name, caption, left, width (the spreadsheet band's own in one row).
     using Title = ListTitle;

@@ -3,6 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/money.h"
 #include "report/masterlist.h"
+#include "report/pageheader.h"
 
 #include <QHash>
 
@@ -173,9 +174,11 @@ Tar07_qrfrm::Tar07_qrfrm(bool summary)
     bold.setBold(true);
 
     Band& header = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), 96);
-    header.addLabel(QStringLiteral("QRLabel1"), QStringLiteral("Date :"), {0, 0, 50, 14});
+    header.addLabel(QStringLiteral("QRLabel1"), report::headerWord(report::HeaderWord::Date),
+                    {0, 0, 50, 14});
     header.addLabel(QStringLiteral("ReportDate"), QString(), {50, 0, 110, 14});
-    header.addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Time :"), {0, 16, 50, 14});
+    header.addLabel(QStringLiteral("QRLabel2"), report::headerWord(report::HeaderWord::Time),
+                    {0, 16, 50, 14});
     header.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::Time, {50, 16, 110, 14});
     header.addLabel(QStringLiteral("CompanyName"), QString(), {240, 0, 480, 20}, Qt::AlignHCenter)
         .font = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
@@ -189,7 +192,8 @@ Tar07_qrfrm::Tar07_qrfrm(bool summary)
                   {240, 40, 480, 16}, Qt::AlignHCenter)
         .font = bold;
     header.addLabel(QStringLiteral("UserName"), QString(), {240, 56, 480, 14}, Qt::AlignHCenter);
-    header.addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Page :"), {840, 0, 50, 14});
+    header.addLabel(QStringLiteral("QRLabel4"), report::headerWord(report::HeaderWord::Page),
+                    {840, 0, 50, 14});
     header.addSystemData(QStringLiteral("QRSysData3"), SystemDataKind::PageNumber,
                          {890, 0, 70, 14});
 

@@ -70,7 +70,8 @@ Tar15_qrfrm::Tar15_qrfrm() : m_report(QStringLiteral("Tar15_qrfrm")) {
     r.page.orientation = QPageLayout::Portrait;
     r.font = QFont(QStringLiteral("Arial"), 8);
     r.printIfEmpty = true;
-    Band& header = addListPageHeader(r, QStringLiteral("List of deposits"), 104);
+    Band& header = report::addPageHeader(r, report::PageHeaderStyle::MasterList,
+                                         QStringLiteral("List of deposits"), 104);
     header.addLabel(QStringLiteral("QRLabel5"), QStringLiteral("Bank account:"), {0, 66, 90, 14});
     header.addLabel(QStringLiteral("BankName"), QString(), {92, 66, 400, 14});
     addListTitles(r, header,

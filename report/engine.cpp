@@ -1,6 +1,7 @@
 #include "report/engine.h"
 
 #include "foundation/currency.h"
+#include "foundation/dates.h"
 #include "foundation/linksection.h"
 #include "foundation/numbermask.h"
 #include "platform/error.h"
@@ -233,13 +234,15 @@ struct Run {
                     item.value = pageNumber();
                     break;
                 case SystemDataKind::Date:
-                    item.value = now.date().toString(QStringLiteral("yyyy/MM/dd"));
+                    // The installation's short date format, as the reports' own dates.
+                    item.value = formatDate(now.date());
                     break;
                 case SystemDataKind::Time:
                     item.value = now.time().toString(QStringLiteral("HH:mm"));
                     break;
                 case SystemDataKind::DateTime:
-                    item.value = now.toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+                    item.value =
+                        formatDate(now.date()) + now.time().toString(QStringLiteral(" HH:mm"));
                     break;
                 case SystemDataKind::ReportTitle:
                     item.value = report.title;

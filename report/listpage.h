@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/pageheader.h"
 #include "report/reportmodel.h"
 
 #include <QString>
@@ -17,12 +18,8 @@ class Connection;
 void translateReport(report::Report& report, Connection& languages, const QString& code,
                      const QString& langCode);
 
-// The page header of a list: title, date, time, page, user and a line under them (the
-// company name, if any, is the caller's).
-void addListHeader(report::Report& r, report::Band& header, const QString& title);
 // The page of a company's list: letter in the orientation given, Arial of `points`, printed
-// even without a row, and its page header of `height` pixels holding the company's name
-// ("CompanyName", 14 points bold) over the list's header (addListHeader).
+// even without a row, and its page header of `height` pixels (PageHeaderStyle::CompanyList).
 report::Band& addCompanyListPage(report::Report& r, const QString& title,
                                  QPageLayout::Orientation orientation, double points,
                                  double height);

@@ -22,24 +22,6 @@ bool codeInRange(const QString& code, const QString& from, const QString& to) {
     return true;
 }
 
-Band& addListPageHeader(Report& r, const QString& title, double height) {
-    Band& header = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), height);
-    header.addLabel(QStringLiteral("QRLabel1"), QStringLiteral("Date :"), {0, 0, 50, 14});
-    header.addSystemData(QStringLiteral("QRSysData1"), SystemDataKind::Date, {50, 0, 110, 14});
-    header.addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Time :"), {0, 16, 50, 14});
-    header.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::Time, {50, 16, 110, 14});
-    header.addLabel(QStringLiteral("CompanyName"), QString(), {180, 0, 360, 20}, Qt::AlignHCenter)
-        .font = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
-    header.addLabel(QStringLiteral("QRLabel3"), title, {180, 22, 360, 18}, Qt::AlignHCenter).font =
-        QFont(QStringLiteral("Arial"), 11, QFont::Bold);
-    header.addLabel(QStringLiteral("UserName"), QString(), {180, 42, 360, 14}, Qt::AlignHCenter);
-    header.addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Page :"), {600, 0, 50, 14});
-    header.addSystemData(QStringLiteral("QRSysData3"), SystemDataKind::PageNumber,
-                         {650, 0, 70, 14});
-    header.addShape(QStringLiteral("QRShape1"), ShapeKind::HorizontalLine, {0, 60, 720, 4});
-    return header;
-}
-
 void addListTitles(Report& r, Band& header, const QList<ListTitle>& titles, double top,
                    std::function<bool()>* spreadsheet) {
     QFont bold = r.font;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/pageheader.h"
 #include "report/reportmodel.h"
 
 #include <QString>
@@ -21,11 +22,6 @@ bool statusIncludes(AccountStatus status, bool inactive);
 // A code within an inclusive range compared by character code (case-sensitive: "a" sorts
 // after "Z"); an empty bound leaves that side open.
 bool codeInRange(const QString& code, const QString& from, const QString& to);
-
-// The page header of a list: "Date :", "Time :" with their values, the company name
-// ("CompanyName"), the title ("QRLabel3"), the user ("UserName"), "Page :" with the page number
-// and a line under it; the column titles go below `titlesTop`.
-Band& addListPageHeader(Report& r, const QString& title, double height);
 
 // The column titles of a list: on the page header at `top` and, as one row of cells, on a band
 // that prints only while `spreadsheet` says a spreadsheet export is being made (each cell named

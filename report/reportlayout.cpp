@@ -20,23 +20,6 @@ ReportControl& addBoldLabel(Band& band, const QString& name, const QString& capt
     return c;
 }
 
-Band& addLedgerPageHeader(Report& r, const QString& title, double height) {
-    Band& h = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), height);
-    ReportControl& company =
-        h.addLabel(QStringLiteral("CompanyName"), QString(), {150, 0, 420, 20}, Qt::AlignHCenter);
-    company.font = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
-    addBoldLabel(h, QStringLiteral("QRTitle"), title, {150, 20, 420, 18}, Qt::AlignHCenter);
-    h.addLabel(QStringLiteral("QRLabelDate"), QStringLiteral("Date :"), {0, 0, 50, 16});
-    h.addSystemData(QStringLiteral("QRSysData1"), SystemDataKind::Date, {50, 0, 100, 16});
-    h.addLabel(QStringLiteral("QRLabelTime"), QStringLiteral("Time :"), {0, 18, 50, 16});
-    h.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::Time, {50, 18, 100, 16});
-    h.addLabel(QStringLiteral("QRLabelPage"), QStringLiteral("Page :"), {600, 0, 50, 16});
-    h.addSystemData(QStringLiteral("QRSysData3"), SystemDataKind::PageNumber, {650, 0, 70, 16});
-    h.addLabel(QStringLiteral("UserName"), QString(), {560, 18, 160, 16});
-    h.addLabel(QStringLiteral("RangeText"), QString(), {150, 38, 420, 16}, Qt::AlignHCenter);
-    return h;
-}
-
 void applyReportCurrency(Report& r, const QStringList& amountControls, int target) {
     QStringList masks(amountControls.size(), AmountMask);
     ApplyCurrencyToReport(masks, target);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/pageheader.h"
 #include "report/reportmodel.h"
 
 #include <QString>
@@ -15,11 +16,6 @@ namespace orvel::ledger {
 
 // The amount mask of the ledger reports; "$" becomes the chosen currency's symbol.
 inline const QString AmountMask = QStringLiteral("$###,###,##0.00");
-
-// A page header of `height` pixels: company name (bold, centred), the title ("QRTitle"),
-// "Date :", "Time :", "Page :" with their values at the right, the user ("UserName") and a
-// line for the range of the run ("RangeText").
-report::Band& addLedgerPageHeader(report::Report& r, const QString& title, double height);
 
 // A label in bold.
 report::ReportControl& addBoldLabel(report::Band& band, const QString& name, const QString& caption,

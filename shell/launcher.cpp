@@ -379,8 +379,6 @@ std::unique_ptr<FormSet> Launcher::createForms(const CommandSpec& command) {
     }
     for (const auto& [form, definition] : made)
         prepare(form, definition, command.code);
-    if (!command.helpForm.isEmpty() && m_hooks.loadHelpPages)
-        m_hooks.loadHelpPages(formNameOf(command.helpForm));
     return forms;
 }
 
@@ -427,23 +425,6 @@ bool Launcher::event(QEvent* e) {
 }
 
 void Launcher::MessageReceiver(const QString& text) {
-    if (text.startsWith(QLatin1Char('@'))) {
-        // The help of the screen the user is working in, which need not be the one opened
-        // last.
-        const QWidget* active = QApplication::activeWindow();
-        for (auto it = m_open.cbegin(); active && m_hooks.loadHelpPages && it != m_open.cend();
-             ++it) {
-            if (!it.value()->forms().contains(const_cast<QWidget*>(active)))
-                continue;
-            const CommandSpec* command = ScreenRegistry::instance().command(it.key());
-            if (command && !command->helpForm.isEmpty())
-                m_hooks.loadHelpPages(formNameOf(command->helpForm));
-            break;
-        }
-        if (m_hooks.showHelp)
-            m_hooks.showHelp();
-        return;
-    }
     if (text.startsWith(QLatin1Char('!'))) {
         const QString code = text.mid(1);
         if (code.isEmpty())

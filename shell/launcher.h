@@ -15,13 +15,12 @@ namespace orvel {
 
 // The command launcher: turns a command code into what the user asked for. It brings an
 // open screen to the front, or creates the command's screen with its dialogs and report
-// forms, prepares them (session record, date and currency formats, translation, help
-// pages) and shows them; runs the stand-alone commands modally and refuses them while
-// screens are open; sends every module's report codes to the report writer with a family
-// code; and hands a code without a screen to the plug-in library of that name. It also
-// serves the command messages (foundation/messagechannel.h) the screens post: a closing
-// screen's code frees it and its companions, "@help" shows the help page, "!code" runs a
-// command.
+// forms, prepares them (session record, date and currency formats, translation) and shows them;
+// runs the stand-alone commands modally and refuses them while screens are open; sends every
+// module's report codes to the report writer with a family code; and hands a code without a screen
+// to the plug-in library of that name. It also serves the command messages
+// (foundation/messagechannel.h) the screens post: a closing screen's code frees it and its
+// companions, "!code" runs a command. A screen shows its own help page (showScreenHelp).
 //
 // The lines of the main window's message list (Error_Messages, translated with the main
 // window), by name.
@@ -53,10 +52,6 @@ public:
         std::function<void(bool anyOpen)> openScreensChanged;
         // Translates a form from a language table (code + language code).
         std::function<void(QWidget* form, const QString& table)> translate;
-        // Prepares the help pages of a screen (its form name, e.g. "gl01_frm").
-        std::function<void(const QString& formName)> loadHelpPages;
-        // Shows the help page the screen prepared ("@help").
-        std::function<void()> showHelp;
         // The caption of a command's menu item; empty when the menu has none.
         std::function<QString(const QString& code)> menuCaption;
         // The main window's caption after a launch.

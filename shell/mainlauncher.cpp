@@ -10,13 +10,10 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QWidget>
-#include <memory>
 
 namespace orvel {
 
 Launcher* installLauncher(TLogoAppForm& main) {
-    // The help pages of the screen shown last, for its Help button's "@help".
-    auto pages = std::make_shared<HelpPages>();
     TLogoAppForm* window = &main;
 
     Launcher::Hooks h;
@@ -37,18 +34,6 @@ Launcher* installLauncher(TLogoAppForm& main) {
         } catch (const Error&) {
             // A screen without its language table keeps the texts it was made with.
         }
-    };
-    h.loadHelpPages = [pages](const QString& formName) {
-        try {
-            *pages = LoadHelpPages(formName);
-        } catch (const Error&) {
-            *pages = HelpPages();
-        }
-    };
-    h.showHelp = [window, pages] {
-        ShowInHelpBrowser(helpPageAddress(
-            MainLink.language == 1 ? window->HelpSite1 : window->HelpSite2,
-            MainLink.language == 1 ? pages->en : pages->fr, MainLink.pgmdrive, MainLink.language));
     };
     h.menuCaption = [window](const QString& code) {
         QString caption;

@@ -19,7 +19,7 @@ namespace {
 // A form is "Class[:letters][@table]": p date pickers, d date fields, m currency masks,
 // n not translated; @table names the language table when it is not the command's own.
 // Options: modal, alone (refused while screens are open), first (companions before the
-// screen), nohelp, help=Class (help pages of another form), none (nothing is shown).
+// screen), none (nothing is shown).
 const char* const CommandTable = R"(
 mcomp  | Tmcomp_frm      | TUpdateForm TCopy_data Tmcomp_SelTablesF | modal alone
 ap01   | Tap01_frm:p     | |
@@ -106,7 +106,7 @@ ut06   | Tut06_frm       | Tut06_qrfrm | first
 ut07   | Tut07_frm       | Tut07_qrfrm |
 ut09   | Tut09_frm       | Tut09_frm1 Tut09_frm2 Tut09_frm3:n TfrmWhichFormat |
 ut10   | Tut10_frm       | Tut10_frm1 Tut10_frm2 Tut10_frm3:n Tut10frmWhichFormat |
-ut11   | TSelForm_frm    | Tut11_frm Tut11_copy_frm Tut11_frm1 Tut11_frm2 Tut11_frm3 | help=Tut11_frm
+ut11   | TSelForm_frm    | Tut11_frm Tut11_copy_frm Tut11_frm1 Tut11_frm2 Tut11_frm3 |
 ut12   | Tut12_frm       | Tut12_frm1 Tut12_frm2 Tut12_frm3 Tut12WhichFormat |
 ut13   | Tut13_frm       | |
 arterr | Tarterr_frm     | |
@@ -116,7 +116,7 @@ undoar | Tundoar_frm     | Tundoar_qrfrm |
 apundo | Tapundo_frm     | Tundoap_qrfrm |
 mtools | Tmtools_frm     | | modal
 fa020  | Tfa020_frm:p    | Tfa020payment_frm Tfa020_frm2 Tfa020_doc_frm Tfa020Change_account TErrorForm TCredit_limit_Dlg TEoy_dlg TfrmTaxes TfrmSetTaxable |
-repair | Trepair         | | modal alone nohelp
+repair | Trepair         | | modal alone
 Backup | TBackup         | | modal alone
 import | -               | | alone none
 export | -               | | alone none
@@ -165,15 +165,8 @@ QList<CommandSpec> parseCommands() {
         c.standAlone = options.contains(QLatin1String("alone"));
         c.companionsFirst = options.contains(QLatin1String("first"));
         c.noScreen = options.contains(QLatin1String("none"));
-        if (!c.noScreen) {
+        if (!c.noScreen)
             c.screen = parseForm(screen);
-            c.helpForm = c.screen.className;
-            for (const QString& o : options)
-                if (o.startsWith(QLatin1String("help=")))
-                    c.helpForm = o.mid(5);
-            if (options.contains(QLatin1String("nohelp")))
-                c.helpForm.clear();
-        }
         commands << c;
     }
     return commands;
@@ -296,7 +289,6 @@ void ScreenRegistry::add(const QString& code, FormFactory screen) {
         CommandSpec c;
         c.code = code;
         c.screen.className = code;
-        c.helpForm = code;
         m_byCode.insert(key, static_cast<int>(m_commands.size()));
         m_commands << c;
     }

@@ -38,7 +38,6 @@ struct CommandSpec {
     bool modal = false;
     bool standAlone = false;
     bool noScreen = false; // import, export: nothing to show
-    QString helpForm;      // the help pages looked up; empty: none (repair)
 };
 
 // The name a form of a class carries (its object name, which translation looks up): the

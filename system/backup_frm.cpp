@@ -1,6 +1,7 @@
 #include "system/backup_frm.h"
 
 #include "forms/exceptionlog.h"
+#include "forms/screenhooks.h"
 #include "forms/skin.h"
 #include "forms/widgets.h"
 #include "foundation/catalogbackup.h"
@@ -8,7 +9,6 @@
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
-#include "foundation/messagechannel.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -424,7 +424,7 @@ void TBackup::Button2Click() {
 
 void TBackup::FormKeyDown(QKeyEvent* key) {
     if (key->key() == Qt::Key_F1) {
-        PostCommandMessage(QStringLiteral("@help"));
+        runGuarded([&] { showScreenHelp(QStringLiteral("Backup")); });
         key->accept();
         return;
     }

@@ -3,12 +3,12 @@
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
+#include "forms/screenhooks.h"
 #include "forms/skin.h"
 #include "forms/translate.h"
 #include "foundation/countries.h"
 #include "foundation/dataset.h"
 #include "foundation/linksection.h"
-#include "foundation/messagechannel.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -253,7 +253,7 @@ void Tmcomp_frm::build() {
     connect(btnCancel, &QPushButton::clicked, this, guardedHandler(this, &Tmcomp_frm::CancelClick));
     connect(btnList, &QPushButton::clicked, this, guardedHandler(this, &Tmcomp_frm::ListClick));
     connect(btnHelp, &QPushButton::clicked, this,
-            [] { PostCommandMessage(QStringLiteral("@help")); });
+            [] { runGuarded([&] { showScreenHelp(QStringLiteral("mcomp_frm")); }); });
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
     connect(DBEdit1, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tmcomp_frm::NumberExit));
@@ -638,7 +638,7 @@ bool Tmcomp_frm::eventFilter(QObject* watched, QEvent* event) {
 
 void Tmcomp_frm::FormKeyDown(QKeyEvent* key) {
     MaintenanceKeys keys;
-    keys.help = [] { PostCommandMessage(QStringLiteral("@help")); };
+    keys.help = [] { showScreenHelp(QStringLiteral("mcomp_frm")); };
     keys.prior = [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); };
     keys.next = [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); };
     keys.first = [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); };

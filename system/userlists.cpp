@@ -69,10 +69,8 @@ void setUpPage(Report& r) {
 Tut06_qrfrm::Tut06_qrfrm() {
     Report& r = m_report;
     setUpPage(r);
-    Band& header = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), 100);
-    header.addLabel(QStringLiteral("CompanyName"), QString(), {0, 0, 450, 22}).font =
-        QFont(QStringLiteral("Arial"), 14, QFont::Bold);
-    addListHeader(r, header, QStringLiteral("List of Users"));
+    Band& header = report::addPageHeader(r, report::PageHeaderStyle::CompanyList,
+                                         QStringLiteral("List of Users"), 100);
     addTitles(r, header,
               {{"QRLabel5", "User", {0, 0, 90, 16}},
                {"QRLabel6", "Name", {100, 0, 230, 16}},
@@ -102,8 +100,9 @@ void Tut06_qrfrm::prepare(const QString& companyName, const QString& userName, b
 Tut07_qrfrm::Tut07_qrfrm() {
     Report& r = m_report;
     setUpPage(r);
-    Band& header = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), 100);
-    addListHeader(r, header, QStringLiteral("List of Companies"));
+    // The list of companies has no company line: its title stands in the company's place.
+    Band& header = report::addPageHeader(r, report::PageHeaderStyle::CompanyList,
+                                         QStringLiteral("List of Companies"), 100);
     r.control(QStringLiteral("QRLabelTitle"))->geometry = QRectF(0, 0, 450, 22);
     r.control(QStringLiteral("QRLabelTitle"))->font =
         QFont(QStringLiteral("Arial"), 14, QFont::Bold);

@@ -1,7 +1,9 @@
 #include "app/screens.h"
 #include "desktop/desktopconfig.h"
 #include "forms/skin.h"
+#include "forms/translate.h"
 #include "forms/veltmain.h"
+#include "foundation/connection.h"
 #include "foundation/locks.h"
 #include "foundation/messagechannel.h"
 #include "foundation/sessionlock.h"
@@ -15,6 +17,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace orvel;
@@ -35,12 +39,33 @@ protected:
         ASSERT_TRUE(LogoAppForm->FormActivate());
         ScreenRegistry::instance().clearFactories();
         registerModuleScreens();
+        // Help pages are recorded, never opened.
+        setUrlOpener([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
     }
     void TearDown() override {
+        setUrlOpener({});
         ScreenRegistry::instance().clearFactories();
         ShellFixture::TearDown();
     }
     Launcher* launcher() const { return LogoAppForm->findChild<Launcher*>(); }
+    // F1 as the user presses it: to the focused control of the window, which is made active.
+    static void pressF1(QWidget* window) {
+        QApplication::setActiveWindow(window);
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key_F1);
+    }
+    QStringList openedPages() const {
+        QStringList pages;
+        for (const QUrl& url : opened)
+            pages << url.toString();
+        return pages;
+    }
+    QList<QUrl> opened;
 };
 
 // Every registered command opens its own screen (not the placeholder) from the session, and
@@ -66,12 +91,12 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"ar15", "Tar15_frm"},    {"ap04", "Tap04_frm"},     {"ut08", "Tut08_frm"},
                  {"iv04", "Tiv04_frm"},    {"iv06", "Tiv06_frm"},     {"iv18", "Tiv18_frm"},
                  {"iv19", "Tiv19_frm"},    {"iv20", "Tiv20_frm"},     {"ar07", "Tar07_frm"},
-                 {"ar04", "Tar04_frm"},    {"ap09", "Tap08_frm"},     {"fa020", "Tfa020_frm"},
+                 {"ar04", "Tar04_frm"},    {"ap09", "Tap09_frm"},     {"fa020", "Tfa020_frm"},
                  {"fa02", "Tfa02_frm"},    {"ap05", "Tap05_frm"},     {"ap11", "Tap11_frm"},
                  {"ar11", "Tar11_frm"},    {"ar14", "Tar14_frm"},     {"ar17", "Tar17_frm"},
                  {"gl14", "Tgl14_frm"},    {"ap06", "Tap06_frm"},     {"ap03", "Tap03_Frm"},
                  {"ut09", "Tut09_frm"},    {"ut10", "Tut10_frm"},     {"ut12", "Tut12_frm"},
-                 {"ut11", "TSelForm_frm"}, {"apundo", "Tapundo_frm"}, {"undoar", "Tundoar_frm"},
+                 {"ut11", "TSelForm_frm"}, {"apundo", "TUndoScreen"}, {"undoar", "TUndoScreen"},
                  {"fa03", "Tfa03_frm"},    {"fa16", "Tfa16_frm"},     {"fa06", "Tfa06_frm"},
                  {"fa07", "Tfa07_frm"},    {"fa11", "Tfa11_frm"},     {"fa25", "Tfa25_frm"}};
     for (const auto& c : cases) {
@@ -123,15 +148,16 @@ TEST_F(ModuleScreens, ReportDesignCommandsOpenTheirFamilysDefinitions) {
 }
 
 // The stand-alone commands run modally: the launch returns once the screen is closed, and the
-// screen is freed then.
+// screen is freed then. F1 on the company and backup screens opens their help page.
 TEST_F(ModuleScreens, StandAloneCommandsRunModallyAndAreFreedAfterwards) {
     const struct {
         const char* code;
         const char* className;
-    } cases[] = {{"mcomp", "Tmcomp_frm"},
-                 {"Backup", "TBackup"},
-                 {"mtools", "Tmtools_frm"},
-                 {"repair", "Trepair"}};
+        bool help;
+    } cases[] = {{"mcomp", "Tmcomp_frm", true},
+                 {"Backup", "TBackup", true},
+                 {"mtools", "Tmtools_frm", false},
+                 {"repair", "Trepair", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
@@ -149,6 +175,11 @@ TEST_F(ModuleScreens, StandAloneCommandsRunModallyAndAreFreedAfterwards) {
                 EXPECT_GT(tools->ComboBox1->count(), 20);
                 EXPECT_EQ(tools->SecurityCodes.size(), tools->ComboBox1->count());
                 EXPECT_TRUE(tools->SecurityCodes.contains(QStringLiteral("gl01")));
+            }
+            if (shown && c.help) {
+                opened.clear();
+                pressF1(shown.data());
+                EXPECT_EQ(opened.size(), 1);
             }
             if (shown)
                 shown->close();
@@ -184,6 +215,49 @@ TEST_F(ModuleScreens, AScreenWhoseActivationFailsClosesAfterTheMessage) {
         << messages->texts().front().toStdString();
     EXPECT_FALSE(screen);
     EXPECT_FALSE(launcher()->isListed(QStringLiteral("ut02")));
+}
+
+// The Help button and F1 of a screen open that screen's own page of the help table on the
+// session's help site, whichever screen was opened last.
+TEST_F(ModuleScreens, HelpOpensTheScreensOwnPage) {
+    setSetting(QStringLiteral("helpsite1"), QStringLiteral("https://help.example/en/"));
+    const struct {
+        const char* code;
+        const char* form;
+    } cases[] = {{"fa01", "fa01_frm"}, {"iv01", "iv01_frm"}, {"iv02", "iv02_frm"},
+                 {"iv15", "iv15_frm"}, {"cf01", "cf01_frm"}, {"cf02", "cf02_frm"},
+                 {"cf07", "cf07_frm"}, {"cf12", "cf12_frm"}, {"iv14", "iv14_frm"},
+                 {"ut06", "ut06_frm"}, {"ut11", "ut11_frm"}};
+    Connection languages(inst.languageConnection());
+    for (const auto& c : cases)
+        languages.exec("INSERT INTO help (app, helpen, helpfr) VALUES (?, ?, ?)",
+                       {QString::fromLatin1(c.form), QString::fromLatin1(c.code) + ".html",
+                        QString::fromLatin1(c.code) + "_fr.html"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString code = QString::fromLatin1(c.code);
+        LogoAppForm->ExecuteOption(code, QStringLiteral("Caption"));
+        processPosted();
+        FormSet* forms = launcher()->openForms(code);
+        ASSERT_NE(forms, nullptr) << messages->texts().join('\n').toStdString();
+        QPointer<QWidget> screen = forms->screen();
+        // Another screen shown after it changes nothing.
+        LogoAppForm->ExecuteOption(QStringLiteral("gl01"), QStringLiteral("Caption"));
+        processPosted();
+        QPushButton* help = nullptr;
+        for (QPushButton* b : screen->findChildren<QPushButton*>())
+            if (b->text().remove(QLatin1Char('&')) == QLatin1String("Help"))
+                help = b;
+        ASSERT_NE(help, nullptr);
+        opened.clear();
+        help->click();
+        pressF1(screen.data());
+        const QString page = QStringLiteral("https://help.example/en/") + code + ".html";
+        EXPECT_EQ(openedPages(), (QStringList{page, page}));
+        EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+        screen->close();
+        processPosted();
+    }
 }
 
 // A screen that keeps itself open (unsaved changes the user wants to keep) stays listed.

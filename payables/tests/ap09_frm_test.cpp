@@ -58,7 +58,7 @@ protected:
             return int(QDialog::Accepted);
         });
     }
-    Tap08_frm frm;
+    Tap09_frm frm;
 };
 
 // The cheque list of what is due within 30 days created, and the print page shown on the first

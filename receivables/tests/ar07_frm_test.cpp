@@ -1,6 +1,7 @@
 #include "forms/maskedit.h"
 #include "forms/widgets.h"
 #include "foundation/dates.h"
+#include "receivables/ar03_frm.h"
 #include "receivables/ar07_frm.h"
 #include "receivables/openitems.h"
 #include "report/engine.h"
@@ -145,4 +146,40 @@ TEST_F(FrenchAgingScreen, InFrench) {
             EXPECT_EQ(c->caption, "Courant") << name;
     EXPECT_EQ(frm.chosenReport().report().control("ColName5")->caption, "Over 120");
     test::saveShot(frm, "ar07-fr");
+}
+
+// The page headers of the aging and of the client list read in French, with the dates in the
+// installation's format.
+TEST_F(FrenchAgingScreen, PageHeadersOfTheListsReadInFrench) {
+    const QString format = shortDateFormat();
+    setShortDateFormat(QStringLiteral("dd-mm-yyyy"));
+    Tar03_frm clients;
+    clients.FormActivate();
+    const struct {
+        const char* name;
+        std::function<report::RenderedDocument()> render;
+        const char* date; // the control printing the date
+        QString dateText;
+    } reports[] = {
+        {"aging, summary", [&] { return *frm.render(); }, "ReportDate", "31-03-2026"},
+        {"aging, detail",
+         [&] {
+             frm.Detailed_report->click();
+             return *frm.render();
+         },
+         "ReportDate", "31-03-2026"},
+        {"client list", [&] { return *clients.render(); }, "QRSysData1",
+         formatDate(QDate::currentDate())},
+    };
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.name);
+        const report::RenderedDocument doc = r.render();
+        ASSERT_GE(doc.pageCount(), 1);
+        EXPECT_EQ(texts(doc, "QRLabel1").value(0), "Date :");
+        EXPECT_EQ(texts(doc, "QRLabel2").value(0), "Heure :");
+        EXPECT_EQ(texts(doc, "QRLabel4").value(0), "Page :");
+        EXPECT_EQ(texts(doc, QString::fromLatin1(r.date)).value(0), r.dateText);
+        EXPECT_EQ(r.dateText.mid(2, 1), "-");
+    }
+    setShortDateFormat(format);
 }

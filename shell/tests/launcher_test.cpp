@@ -63,8 +63,6 @@ protected:
         h.translate = [this](QWidget* form, const QString& table) {
             translated << form->objectName() + QLatin1Char('/') + table;
         };
-        h.loadHelpPages = [this](const QString& form) { helpForms << form; };
-        h.showHelp = [this] { ++helpShown; };
         h.openScreensChanged = [this](bool any) { anyOpen = any; };
         h.setCaption = [this](const QString& c) { caption = c; };
         h.reopenUserTables = [this] { ++userTablesReopened; };
@@ -95,8 +93,7 @@ protected:
     ScriptedMessagesGuard messages;
     QTemporaryDir plugins;
     std::unique_ptr<Launcher> launcher;
-    QStringList translated, helpForms, modalShown;
-    int helpShown = 0;
+    QStringList translated, modalShown;
     int userTablesReopened = 0;
     bool anyOpen = false;
     QString caption;
@@ -230,14 +227,12 @@ TEST_F(LauncherTest, ReportCodesOpenTheReportWriterWithTheirFamily) {
                           {"gl19", "gl19", "gl"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        helpForms.clear();
         launcher->RunOption(QString::fromLatin1(c.code));
         FormSet* forms = launcher->openForms(QString::fromLatin1(c.screen));
         ASSERT_NE(forms, nullptr);
         auto* screen = static_cast<TestScreen*>(forms->screen());
         EXPECT_EQ(screen->family, c.family);
         EXPECT_EQ(screen->mainFamily, c.family);
-        EXPECT_EQ(helpForms, QStringList{QString::fromLatin1(c.screen) + "_frm"});
         EXPECT_TRUE(MainLink.field.isEmpty());
         screen->close();
         processPosted();
@@ -304,7 +299,6 @@ TEST_F(LauncherTest, ScreensAreTranslatedFromTheirTables) {
     // ap05's period and VAT dialogs are marked untranslated.
     EXPECT_FALSE(translated.contains("period_frm/ap05en"));
     EXPECT_FALSE(translated.contains("frmVAT/ap05en"));
-    EXPECT_TRUE(helpForms.contains("ap08_frm"));
 }
 
 TEST_F(LauncherTest, ScreenThatFailsToBeMadeIsNotListed) {
@@ -345,10 +339,6 @@ TEST_F(LauncherTest, MessageChannelRequests) {
     EXPECT_EQ(static_cast<TestScreen*>(launcher->openForms("gl01")->screen())->caption,
               "Chart of accounts");
 
-    PostCommandMessage(QStringLiteral("@help"));
-    processPosted();
-    EXPECT_EQ(helpShown, 1);
-
     // A code posted while its screen still shows is released once the screen is hidden.
     QPointer<QWidget> screen = launcher->openForms("gl01")->screen();
     PostCommandMessage(QStringLiteral("GL01"));
@@ -364,23 +354,6 @@ TEST_F(LauncherTest, MessageChannelRequests) {
     PostCommandMessage(QStringLiteral("nonsense"));
     processPosted();
     EXPECT_FALSE(launcher->anyOpen());
-}
-
-// Help asked from a screen is that screen's, even with another screen opened after it.
-TEST_F(LauncherTest, HelpIsTheActiveScreens) {
-    useTestScreen(QStringLiteral("gl01"));
-    useTestScreen(QStringLiteral("gl15"));
-    launcher->RunOption(QStringLiteral("gl01"));
-    launcher->RunOption(QStringLiteral("gl15"));
-    ASSERT_EQ(helpForms.value(helpForms.size() - 1), "gl15_frm");
-    QWidget* first = launcher->openForms("gl01")->screen();
-    QApplication::setActiveWindow(first);
-    first->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
-    PostCommandMessage(QStringLiteral("@help"));
-    processPosted();
-    EXPECT_EQ(helpShown, 1);
-    EXPECT_EQ(helpForms.value(helpForms.size() - 1), "gl01_frm");
 }
 
 TEST_F(LauncherTest, AllSlotsTakenRefusesFurtherListedLaunches) {

@@ -1,7 +1,9 @@
+#include "foundation/datamodules.h"
 #include "foundation/linksection.h"
+#include "invoicing/undoar_dm.h"
 #include "ledger/tests/reportscreenhelpers.h"
-#include "system/apundo_frm.h"
-#include "system/undoar_frm.h"
+#include "ledger/undoscreen.h"
+#include "payables/apundo_dm.h"
 #include "testsupport/masterfiles.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
@@ -83,7 +85,7 @@ protected:
         frm.FormKeyDown(&event);
     }
 
-    Tapundo_frm frm;
+    ledger::TUndoScreen frm{payables::apUndoScreenSetup(), openCompanyConnectionString()};
     std::vector<report::RenderedDocument> shown;
 };
 
@@ -143,7 +145,7 @@ TEST_F(UndoScreens, FromTheKeyboardAPurchaseIsUndoneWithItsChequeAndListed) {
 TEST_F(UndoScreens, EveryCaptionHasItsTranslations) {
     Connection languages(installation.languageConnection());
     test::expectTranslations(frm, "apundo", languages);
-    Tundoar_frm receivables;
+    ledger::TUndoScreen receivables(invoicing::undoArScreenSetup(), openCompanyConnectionString());
     receivables.FormActivate();
     test::expectTranslations(receivables, "undoar", languages);
 }

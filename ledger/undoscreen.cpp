@@ -1,4 +1,4 @@
-#include "system/undoscreen.h"
+#include "ledger/undoscreen.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/screenhooks.h"
@@ -9,8 +9,6 @@
 #include "foundation/dates.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
-#include "invoicing/undoar_dm.h"
-#include "payables/apundo_dm.h"
 #include "platform/messages.h"
 #include "report/engine.h"
 #include "report/preview.h"
@@ -25,7 +23,7 @@
 #include <QVBoxLayout>
 #include <variant>
 
-namespace orvel {
+namespace orvel::ledger {
 
 namespace {
 
@@ -60,40 +58,6 @@ QString dateText(const QDate& d) {
 }
 
 } // namespace
-
-UndoScreenSetup undoScreenSetup(bool payables) {
-    UndoScreenSetup s;
-    s.code = payables ? QStringLiteral("apundo") : QStringLiteral("undoar");
-    s.formName = payables ? QStringLiteral("Tapundo_frm") : QStringLiteral("Tundoar_frm");
-    s.reportName = payables ? QStringLiteral("Tundoap_qrfrm") : QStringLiteral("Tundoar_qrfrm");
-    s.caption = payables ? QStringLiteral("Undo A/P transactions")
-                         : QStringLiteral("Undo accounts receivable transactions");
-    const QString owner = payables ? QStringLiteral("Supplier") : QStringLiteral("Client");
-    s.listPage = payables ? QStringLiteral("List of suppliers") : QStringLiteral("List of clients");
-    s.statementPage = owner + QStringLiteral(" statement");
-    s.ownerTitles = {owner + QStringLiteral(" code"), QStringLiteral("Name"),
-                     QStringLiteral("Telephone")};
-    s.statementTitles = {owner, "Invoice", "Reference", "Date", "Type", "Due date", "Amount"};
-    s.memo = {payables ? QStringLiteral("Purchase") : QStringLiteral("Invoice"),
-              QStringLiteral("Debit"),
-              QStringLiteral("Credit"),
-              QStringLiteral("Adjustment"),
-              QStringLiteral("Payment"),
-              QStringLiteral("Undo the selected transaction and every entry that goes with it? "
-                             "This cannot be reversed."),
-              QStringLiteral("The selected transaction cannot be undone.")};
-    s.reportTitle = payables ? QStringLiteral("Deleted transactions - accounts payable")
-                             : QStringLiteral("Deleted transactions - accounts receivable");
-    s.reportOwner = owner;
-    s.dataModule =
-        [payables](Connection& company) -> std::unique_ptr<ledger::PostedTransactionUndo> {
-        if (payables)
-            return std::make_unique<payables::Tapundo_dm>(company, ModuleLink.user,
-                                                          MainLink.language);
-        return std::make_unique<invoicing::Tundoar_dm>(company, ModuleLink.user, MainLink.language);
-    };
-    return s;
-}
 
 TUndoScreen::TUndoScreen(UndoScreenSetup setup, const QString& companyConnection, QWidget* parent)
     : TfrmVeltMain(parent), m_setup(std::move(setup)), m_company(companyConnection),
@@ -207,7 +171,7 @@ void TUndoScreen::FormActivate() {
     m_company.open();
     m_owners = m_dm->owners();
     std::vector<QStringList> rows;
-    for (const ledger::UndoOwner& o : m_owners)
+    for (const UndoOwner& o : m_owners)
         rows.push_back({o.code, o.name, o.phone});
     fillGrid(DBGrid1, rows);
     showOwner();
@@ -234,10 +198,10 @@ void TUndoScreen::showOwner() {
 
 void TUndoScreen::showStatement() {
     const QString owner = currentOwner();
-    m_statement = owner.isEmpty() ? std::vector<ledger::UndoItem>{} : m_dm->statement(owner);
+    m_statement = owner.isEmpty() ? std::vector<UndoItem>{} : m_dm->statement(owner);
     std::vector<QStringList> rows;
-    for (const ledger::UndoItem& i : m_statement) {
-        const std::optional<int> type = ledger::undoTypeLine(i.type);
+    for (const UndoItem& i : m_statement) {
+        const std::optional<int> type = undoTypeLine(i.type);
         rows.push_back({i.owner, i.invoice, i.ref, dateText(i.date),
                         type ? message(*type) : QString(), dateText(i.dueDate),
                         formatCurrency(i.amount)});
@@ -247,10 +211,10 @@ void TUndoScreen::showStatement() {
 
 void TUndoScreen::showUndone() {
     const QString owner = currentOwner();
-    m_undone = owner.isEmpty() ? std::vector<ledger::UndoneItem>{} : m_dm->undone(owner);
+    m_undone = owner.isEmpty() ? std::vector<UndoneItem>{} : m_dm->undone(owner);
     std::vector<QStringList> rows;
-    for (const ledger::UndoneItem& i : m_undone) {
-        const std::optional<int> type = ledger::undoTypeLine(i.type);
+    for (const UndoneItem& i : m_undone) {
+        const std::optional<int> type = undoTypeLine(i.type);
         rows.push_back({i.owner, i.invoice, i.ref, dateText(i.date),
                         type ? message(*type) : QString(), dateText(i.dueDate),
                         formatCurrency(i.amount)});
@@ -263,7 +227,7 @@ void TUndoScreen::showJournalLines() {
     const int row = DBGrid3->currentRow();
     std::vector<QStringList> rows;
     if (row >= 0 && size_t(row) < m_undone.size())
-        for (const ledger::UndoneJournalLine& l : m_dm->journalOf(m_undone[size_t(row)]))
+        for (const UndoneJournalLine& l : m_dm->journalOf(m_undone[size_t(row)]))
             rows.push_back({QString::number(l.account), l.description, formatAmount(l.debit),
                             formatAmount(l.credit)});
     fillGrid(DBGrid4, rows, {2, 3});
@@ -289,15 +253,14 @@ void TUndoScreen::PageControl1Change() {
 
 void TUndoScreen::Button1Click() {
     FormActivate();
-    if (!askYesNo(message(int(ledger::UndoLine::Confirm)), this))
+    if (!askYesNo(message(int(UndoLine::Confirm)), this))
         return;
     const int row = DBGrid2->currentRow();
-    const ledger::UndoItem selected = row >= 0 && size_t(row) < m_statement.size()
-                                          ? m_statement[size_t(row)]
-                                          : ledger::UndoItem{};
+    const UndoItem selected =
+        row >= 0 && size_t(row) < m_statement.size() ? m_statement[size_t(row)] : UndoItem{};
     const auto outcome = m_dm->undo(selected, &sessionRecordLocks());
-    if (std::holds_alternative<ledger::UndoRefusal>(outcome)) {
-        showInformation(message(int(ledger::UndoLine::Refused)), this);
+    if (std::holds_alternative<UndoRefusal>(outcome)) {
+        showInformation(message(int(UndoLine::Refused)), this);
         DBGrid2->setFocus();
         return;
     }
@@ -309,13 +272,13 @@ void TUndoScreen::Button1Click() {
 report::RenderedDocument TUndoScreen::render() {
     FormActivate();
     const int row = DBGrid1->currentRow();
-    const ledger::UndoOwner owner =
-        row >= 0 && size_t(row) < m_owners.size() ? m_owners[size_t(row)] : ledger::UndoOwner{};
-    std::vector<std::vector<ledger::UndoneJournalLine>> lines;
-    for (const ledger::UndoneItem& i : m_undone)
+    const UndoOwner owner =
+        row >= 0 && size_t(row) < m_owners.size() ? m_owners[size_t(row)] : UndoOwner{};
+    std::vector<std::vector<UndoneJournalLine>> lines;
+    for (const UndoneItem& i : m_undone)
         lines.push_back(m_dm->journalOf(i));
     QStringList types;
-    for (int line = int(ledger::UndoLine::Sale); line <= int(ledger::UndoLine::Payment); ++line)
+    for (int line = int(UndoLine::Sale); line <= int(UndoLine::Payment); ++line)
         types << message(line);
     m_report.setRows(owner, m_undone, lines, types);
     const int taxSystem =
@@ -352,4 +315,4 @@ void TUndoScreen::FormKeyDown(QKeyEvent* key) {
     TfrmVeltMain::FormKeyDown(key);
 }
 
-} // namespace orvel
+} // namespace orvel::ledger

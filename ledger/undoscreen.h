@@ -4,6 +4,7 @@
 #include "foundation/connection.h"
 #include "ledger/postedundo.h"
 #include "ledger/undoreport.h"
+#include "ledger/undosetup.h"
 #include "report/document.h"
 
 #include <QStringList>
@@ -17,24 +18,7 @@ class QTabWidget;
 class QTableWidget;
 class QWidget;
 
-namespace orvel {
-
-// What tells the two undo screens apart: their names, texts before translation and data module.
-struct UndoScreenSetup {
-    QString code;       // apundo, undoar: the language tables and the command
-    QString formName;   // Tapundo_frm, Tundoar_frm
-    QString reportName; // Tundoap_qrfrm, Tundoar_qrfrm
-    QString caption;
-    QString listPage, statementPage;
-    QStringList ownerTitles;     // code, name, telephone
-    QStringList statementTitles; // owner, invoice, reference, date, type, due date, amount
-    QStringList memo;            // the seven message lines
-    QString reportTitle, reportOwner;
-    std::function<std::unique_ptr<ledger::PostedTransactionUndo>(Connection&)> dataModule;
-};
-
-// The setups of the two windows: payables (apundo) and receivables (undoar).
-UndoScreenSetup undoScreenSetup(bool payables);
+namespace orvel::ledger {
 
 // The window of an undo of posted transactions: the list of owners (suppliers or clients), the
 // chosen owner's statement with the undo button, and its undone transactions with the journal
@@ -43,7 +27,7 @@ UndoScreenSetup undoScreenSetup(bool payables);
 class TUndoScreen : public TfrmVeltMain {
     Q_OBJECT
 public:
-    TUndoScreen(UndoScreenSetup setup, const QString& companyConnection, QWidget* parent);
+    TUndoScreen(UndoScreenSetup setup, const QString& companyConnection, QWidget* parent = nullptr);
     ~TUndoScreen() override;
 
     void FormActivate();
@@ -55,11 +39,11 @@ public:
     // The owner shown on the statement and undone pages (empty when the list is empty).
     QString currentOwner() const;
     void selectOwner(int row);
-    const std::vector<ledger::UndoItem>& statement() const { return m_statement; }
-    const std::vector<ledger::UndoneItem>& undone() const { return m_undone; }
+    const std::vector<UndoItem>& statement() const { return m_statement; }
+    const std::vector<UndoneItem>& undone() const { return m_undone; }
     // The report of the current owner's undone transactions, laid out.
     report::RenderedDocument render();
-    ledger::UndoneTransactionsReport& report() { return m_report; }
+    UndoneTransactionsReport& report() { return m_report; }
     QString message(int line) const;
 
     // How the report is shown (tests record it instead).
@@ -80,12 +64,12 @@ private:
 
     UndoScreenSetup m_setup;
     Connection m_company;
-    std::unique_ptr<ledger::PostedTransactionUndo> m_dm;
-    ledger::UndoneTransactionsReport m_report;
-    std::vector<ledger::UndoOwner> m_owners;
-    std::vector<ledger::UndoItem> m_statement;
-    std::vector<ledger::UndoneItem> m_undone;
+    std::unique_ptr<PostedTransactionUndo> m_dm;
+    UndoneTransactionsReport m_report;
+    std::vector<UndoOwner> m_owners;
+    std::vector<UndoItem> m_statement;
+    std::vector<UndoneItem> m_undone;
     bool m_activated = false;
 };
 
-} // namespace orvel
+} // namespace orvel::ledger

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "report/reportmodel.h"
+
+#include <QString>
+
+namespace orvel::report {
+
+// The words a page header prints before the date, the time and the page number ("Date :",
+// "Time :", "Page :" in English), in the session's language.
+enum class HeaderWord { Date, Time, Page };
+QString headerWord(HeaderWord word);
+
+// The page headers of the printed reports, as each family of reports lays them out. Every
+// style names its pieces as its reports' language tables know them; the company name
+// ("CompanyName") and the user ("UserName") are filled in when the report is run.
+enum class PageHeaderStyle {
+    // The ledger reports: "Date :" and "Time :" at the left, "Page :" at the right, the
+    // company (Arial 10 bold) and the title ("QRTitle", bold) centred, the user at the right
+    // and a centred line for the range of the run ("RangeText").
+    Ledger,
+    // The master lists: "Date :" and "Time :" at the left, "Page :" at the right, the company
+    // (Arial 12 bold), the title ("QRLabel3", Arial 11 bold) and the user centred, a line
+    // under them.
+    MasterList,
+    // The company lists: the company (Arial 14 bold) and the title ("QRLabelTitle", bold) at
+    // the left, "Date :", "Time :" and "Page :" at the right, the user under the title and a
+    // line under them.
+    CompanyList,
+};
+
+// Adds the page header band ("PageHeaderBand1") of `height` pixels to a report whose page is
+// 720 pixels wide.
+Band& addPageHeader(Report& r, PageHeaderStyle style, const QString& title, double height);
+
+} // namespace orvel::report
