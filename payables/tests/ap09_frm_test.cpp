@@ -63,7 +63,7 @@ protected:
 
 // The cheque list of what is due within 30 days created, and the print page shown on the first
 // bank account, printing without the print dialog.
-void readyToPrint(Tap08_frm& frm) {
+void readyToPrint(Tap09_frm& frm) {
     frm.show();
     frm.FormActivate();
     frm.Due_before->setDate(QDate::currentDate().addDays(30));
@@ -131,7 +131,7 @@ TEST_F(NewCompanyCheques, ARunPrintsToAPdfFileFromTheShippedLayout) {
         printer.setOutputFileName(pdf);
         return true;
     });
-    Tap08_frm frm;
+    Tap09_frm frm;
     readyToPrint(frm);
     dialogs.answer([](QDialog&) { return int(QDialog::Accepted); }); // End of printing: post
     frm.btnPRINTClick();
