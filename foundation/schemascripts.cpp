@@ -550,7 +550,7 @@ void createDatabaseFromScripts(Connection& system, const QString& sqlFolder, Sch
     transaction.commit();
 }
 
-bool addMissingCompanyTables(Connection& company, const QString& sqlFolder) {
+bool completeCompanySchema(Connection& company, const QString& sqlFolder) {
     struct Added {
         const char* table;
         const char* script;
@@ -562,10 +562,31 @@ bool addMissingCompanyTables(Connection& company, const QString& sqlFolder) {
         {"Fa5frm1", "Fa1frm1x.txt", "fa1frm1x", "Fa1frm1"},
         {"fa5frm2", "fa1frm2x.txt", "fa1frm2x", "fa1frm2"},
     };
+    // Columns added to a table since: a company made before reads and writes them like one
+    // made now (NULL in its rows until written).
+    struct AddedColumn {
+        const char* table;
+        const char* column;
+        const char* type;
+    };
+    static const AddedColumn addedColumns[] = {
+        {"ivctrl", "Ivctrl_eom_count", "int"},
+    };
+    const auto columnMissing = [&company](const AddedColumn& c) {
+        const QString table = QString::fromLatin1(c.table);
+        if (!company.tableExists(table))
+            return false;
+        for (const TableColumn& column : company.dialect().tableColumns(company, table))
+            if (column.name.compare(QLatin1String(c.column), Qt::CaseInsensitive) == 0)
+                return false;
+        return true;
+    };
     // Most openings find everything there: nothing is written then.
     bool missing = false;
     for (const Added& a : added)
         missing = missing || !company.tableExists(QString::fromLatin1(a.table));
+    for (const AddedColumn& c : addedColumns)
+        missing = missing || columnMissing(c);
     if (!missing)
         return false;
     Transaction transaction(company);
@@ -592,6 +613,14 @@ bool addMissingCompanyTables(Connection& company, const QString& sqlFolder) {
                              .arg(table, list, source));
             company.dialect().followIdentity(company, table);
         }
+        made = true;
+    }
+    for (const AddedColumn& c : addedColumns) {
+        if (!columnMissing(c))
+            continue;
+        company.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                         .arg(QLatin1String(c.table), QLatin1String(c.column),
+                              QLatin1String(c.type)));
         made = true;
     }
     transaction.commit();

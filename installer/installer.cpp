@@ -165,7 +165,7 @@ void Installer::createDatabases() {
         m_progress.advance();
         bulkLoad(companyDb, table, dataFolder + table, QStringLiteral("Vorn1"));
     }
-    addMissingCompanyTables(companyDb, sql);
+    completeCompanySchema(companyDb, sql);
 }
 
 void Installer::prepareCompanyFolder() {

@@ -523,7 +523,7 @@ void TLogoAppForm::openCompanyDatabase(int company) {
         throw Error(msg("common.companyBusyElsewhere", systemLanguage()).arg(company));
     Co_DataModule->openCompany(QString::number(company));
     // A company made by an older installation gets the tables added since.
-    addMissingCompanyTables(Co_DataModule->Database1, MainLink.pgmdrive + QStringLiteral("/sql"));
+    completeCompanySchema(Co_DataModule->Database1, MainLink.pgmdrive + QStringLiteral("/sql"));
 }
 
 void TLogoAppForm::writeDateFormat() {

@@ -144,7 +144,7 @@ void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how
         }
         {
             Connection company(companyString);
-            addMissingCompanyTables(company,
+            completeCompanySchema(company,
                                     QDir(how.programFolder).filePath(QStringLiteral("sql")));
         }
         const int retainedEarnings = retainedEarningsAccount(how);

@@ -1,5 +1,6 @@
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
+#include "foundation/schemascripts.h"
 #include "inventory/adjustments.h"
 #include "inventory/costlayers.h"
 #include "inventory/iv01_minmax.h"
@@ -442,6 +443,21 @@ TEST_F(MonthEndTest, AFailureOnTheLastStockRowLeavesEverything) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM ivtrxhh"), 1);
     EXPECT_TRUE(queuedKeys().isEmpty());
     EXPECT_EQ(monthEnd.monthsClosed(), 0);
+}
+
+// A company made before the month ends were counted gets the column when it is opened, and
+// its first month end then counts from nothing.
+TEST_F(MonthEndTest, ACompanyMadeBeforeTheCountGetsItsColumnWhenOpened) {
+    company.exec("ALTER TABLE ivctrl DROP COLUMN Ivctrl_eom_count");
+    const QString sql = installation.programFolder() + "/sql";
+    EXPECT_TRUE(completeCompanySchema(company, sql));
+    EXPECT_FALSE(completeCompanySchema(company, sql));
+    stock("P1", 1, {2}, 0);
+    hist("P1", 1);
+    MonthEnd monthEnd(company, locks, 1);
+    EXPECT_EQ(monthEnd.monthsClosed(), 0);
+    ASSERT_FALSE(monthEnd.run(countDay, nullptr, std::chrono::seconds(30), 0));
+    EXPECT_EQ(monthEnd.monthsClosed(), 1);
 }
 
 // Two workstations run the end of month at once, each from a screen opened before either

@@ -470,8 +470,8 @@ TEST_F(InvoiceFormTest, ACompanyWithoutTheRecurringLayoutGetsACopyOfTheInvoiceLa
         db.exec(QString("DROP TABLE ") + t);
     layout("fa1frm", 11, 8.5, 3, 1, {{"01- Document number", "H", 0.5, 0.5}});
     const QString sql = installation.programFolder() + "/sql";
-    EXPECT_TRUE(addMissingCompanyTables(db, sql));
-    EXPECT_FALSE(addMissingCompanyTables(db, sql));
+    EXPECT_TRUE(completeCompanySchema(db, sql));
+    EXPECT_FALSE(completeCompanySchema(db, sql));
     const Layout copy =
         readLayout(db, invoiceLayouts(5, InvoiceCatalogueSize).base, InvoiceCatalogueSize);
     ASSERT_EQ(copy.elements.size(), 1u);
@@ -501,7 +501,7 @@ TEST_F(InvoiceFormTest, TwoWorkstationsOpeningAnOldCompanyMakeTheRecurringLayout
         [&](int side) {
             auto own = std::make_shared<Connection>(installation.companyConnection(1));
             return [own, sql, side, &made](int) {
-                if (addMissingCompanyTables(*own, sql))
+                if (completeCompanySchema(*own, sql))
                     ++made[std::size_t(side)];
             };
         },
