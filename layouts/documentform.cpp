@@ -5,8 +5,6 @@
 #include "foundation/money.h"
 #include "foundation/numbermask.h"
 
-#include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QImage>
 #include <cmath>
 
@@ -171,22 +169,8 @@ DocumentForm::DocumentForm(const Layout& layout, const FormCatalogue& catalogue,
             if (entry->serialList)
                 top = 2;
         }
-        QFont font = r.font;
-        if (e.size > 0)
-            font.setPointSize(e.size);
-        font.setBold(e.bold());
-        font.setUnderline(e.underline());
-        const double height = std::ceil(font.pointSizeF() * 96.0 / 72.0 * 1.25);
         const bool right = entry && entry->rightAligned;
-        double width = e.width * PixelsPerInch;
-        if (width <= 0) {
-            // Sized to its text: a label by its caption, a field by the widest it prints.
-            const QString sample = !entry  ? e.text
-                                   : right ? QStringLiteral("$-999,999,999.99")
-                                           : QString(30, QLatin1Char('M'));
-            width = QGuiApplication::instance() ? QFontMetricsF(font).horizontalAdvance(sample) + 4
-                                                : sample.size() * font.pointSizeF() * 0.75;
-        }
+        const auto [font, height, width] = elementBox(r.font, e, entry.has_value(), right, 30);
         const QRectF geometry(left, top, width, height);
         ReportControl* c = nullptr;
         if (!entry) {

@@ -8,10 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QSqlQuery>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cmath>
 
 namespace orvel::layouts {
 
@@ -279,6 +282,27 @@ QString pictureOfList(const QString& listFile) {
     if (decoder.hasError())
         text = QString::fromLatin1(bytes); // written by an older designer in the local code page
     return firstCommaTextItem(text.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r')));
+}
+
+ElementBox elementBox(const QFont& reportFont, const LayoutElement& e, bool field,
+                      bool rightAligned, int fieldLetters) {
+    ElementBox box;
+    box.font = reportFont;
+    if (e.size > 0)
+        box.font.setPointSize(e.size);
+    box.font.setBold(e.bold());
+    box.font.setUnderline(e.underline());
+    box.height = std::ceil(box.font.pointSizeF() * 96.0 / 72.0 * 1.25);
+    box.width = e.width * 96.0;
+    if (box.width <= 0) {
+        const QString sample = !field         ? e.text
+                               : rightAligned ? QStringLiteral("$-999,999,999.99")
+                                              : QString(fieldLetters, QLatin1Char('M'));
+        box.width = QGuiApplication::instance()
+                        ? QFontMetricsF(box.font).horizontalAdvance(sample) + 4
+                        : sample.size() * box.font.pointSizeF() * 0.75;
+    }
+    return box;
 }
 
 } // namespace orvel::layouts

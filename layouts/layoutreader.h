@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -83,6 +84,17 @@ struct LayoutElement {
     bool bold() const { return style == 1; }
     bool underline() const { return style == 2; }
 };
+
+// How an element prints: its size and style over the report's font, the line height of that
+// font, and its width in pixels; a width of 0 sizes it to its text: a text by itself, a field
+// by the widest it prints (an amount when right-aligned, else `fieldLetters` wide letters).
+struct ElementBox {
+    QFont font;
+    double height = 0;
+    double width = 0;
+};
+ElementBox elementBox(const QFont& reportFont, const LayoutElement& e, bool field,
+                      bool rightAligned, int fieldLetters);
 
 // The page row, in inches.
 struct LayoutPage {

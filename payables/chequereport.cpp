@@ -2,8 +2,6 @@
 
 #include "report/reportlayout.h"
 
-#include <QFontMetricsF>
-#include <QGuiApplication>
 #include <cmath>
 
 namespace orvel::payables {
@@ -161,22 +159,9 @@ Tap10_qrfrm1::Tap10_qrfrm1(const layouts::Layout& layout, const ChequePageLayout
         double sectionTop = 0;
         for (int s = 0; s < section; ++s)
             sectionTop += lengths[size_t(s)];
-        QFont font = r.font;
-        if (e.size > 0)
-            font.setPointSize(e.size);
-        font.setBold(e.bold());
-        font.setUnderline(e.underline());
-        const double height = std::ceil(font.pointSizeF() * 96.0 / 72.0 * 1.25);
         const bool field = e.kind == layouts::ElementKind::Field;
         const bool right = field && rightAlignedChequeEntry(e.field);
-        double width = e.width * PixelsPerInch;
-        if (width <= 0) {
-            const QString sample = !field ? e.text
-                                          : (right ? QStringLiteral("$-999,999,999.99")
-                                                   : QString(40, QLatin1Char('M')));
-            width = QGuiApplication::instance() ? QFontMetricsF(font).horizontalAdvance(sample) + 4
-                                                : sample.size() * font.pointSizeF() * 0.75;
-        }
+        const auto [font, height, width] = layouts::elementBox(r.font, e, field, right, 40);
         const Qt::Alignment align = right ? Qt::AlignRight : Qt::AlignLeft;
         const double left = e.left * PixelsPerInch;
         const int n = e.field;

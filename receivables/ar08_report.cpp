@@ -3,8 +3,6 @@
 #include "foundation/connection.h"
 #include "foundation/periods.h"
 
-#include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QHash>
 #include <QSqlQuery>
 #include <algorithm>
@@ -299,23 +297,9 @@ Tar08_qrfrm::Tar08_qrfrm(const layouts::Layout& layout, std::vector<StatementLin
             c.stretch = true;
             continue;
         }
-        QFont font = r.font;
-        if (e.size > 0)
-            font.setPointSize(e.size);
-        font.setBold(e.bold());
-        font.setUnderline(e.underline());
-        const double height = std::ceil(font.pointSizeF() * 96.0 / 72.0 * 1.25);
         const bool right = e.kind == layouts::ElementKind::Field && isRightAlignedEntry(e.field);
-        double width = e.width * PixelsPerInch;
-        if (width <= 0) {
-            // Sized to its text: a label by its caption, a field by the widest it prints.
-            const QString sample =
-                e.kind == layouts::ElementKind::Text
-                    ? e.text
-                    : (right ? QStringLiteral("$-999,999,999.99") : QString(40, QLatin1Char('M')));
-            width = QGuiApplication::instance() ? QFontMetricsF(font).horizontalAdvance(sample) + 4
-                                                : sample.size() * font.pointSizeF() * 0.75;
-        }
+        const auto [font, height, width] = layouts::elementBox(
+            r.font, e, e.kind != layouts::ElementKind::Text, right, 40);
         const QRectF geometry(left, top, width, height);
         const Qt::Alignment align = right ? Qt::AlignRight : Qt::AlignLeft;
         ReportControl* c = nullptr;
