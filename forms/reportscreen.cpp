@@ -88,7 +88,11 @@ void TReportScreen::addBeforePrinterChoice(QLayout* rows) {
 }
 
 QString TReportScreen::helpPage() const {
-    return objectName();
+    // The help table names a screen as its command does ("iv14_frm" for the window Tiv14_frm).
+    QString name = objectName();
+    if (name.startsWith(QLatin1Char('T')) && name.endsWith(QLatin1String("_frm")))
+        name.remove(0, 1);
+    return name;
 }
 
 void TReportScreen::FormActivate() {

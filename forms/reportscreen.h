@@ -74,7 +74,8 @@ protected:
 
     // Hooks. `activated` runs once, the connection open; `choicesAccepted` before each run
     // of a use (false: the screen showed why and nothing runs); `prepare` reads the rows and
-    // returns the report for one use; `helpPage` names the help page (the window's object name).
+    // returns the report for one use; `helpPage` names the help page (the object name without
+    // its T, as the command names it).
     virtual void activated() {}
     virtual bool choicesAccepted(Use) { return true; }
     virtual report::Report& prepare(Use use) = 0;
