@@ -41,20 +41,6 @@
 
 namespace orvel::receivables {
 
-namespace {
-
-// The engine's name of a paper bin of the settings file.
-QString statementBin(const QString& settingsBin) {
-    static const char* const names[] = {
-        "OnlyOne",     "Upper",          "Lower",    "Middle",  "Manual",
-        "Envelope",    "EnvelopeManual", "Auto",     "Tractor", "SmallFormat",
-        "LargeFormat", "LargeCapacity",  "Cassette", "Auto"};
-    const int index = BinNameToIndex(settingsBin);
-    return QString::fromLatin1(names[std::clamp(index, 0, int(std::size(names)) - 1)]);
-}
-
-} // namespace
-
 Tar08_frm::Tar08_frm(QWidget* parent) : Tar08_frm(openCompanyConnectionString(), parent) {}
 
 Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
@@ -370,7 +356,7 @@ void Tar08_frm::PrintBtnClick() {
             std::unique_ptr<Tar08_qrfrm> form =
                 m_dm->makeReport({client}, o, m_dm->layoutOf(&client, companyFolderPath()));
             if (installed)
-                form->report().paperBin = statementBin(
+                form->report().paperBin = paperSourceOfBinName(
                     settings.setting(QStringLiteral("statementsbin"), QStringLiteral("Auto")));
             if (!form->lines().empty() &&
                 !printDocument(report::ReportEngine().generate(form->report()), job))
