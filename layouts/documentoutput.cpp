@@ -73,16 +73,19 @@ std::unique_ptr<InvoicePrintForm> DocumentOutput::form(const DocumentSelection& 
 DocumentOutput::Printed DocumentOutput::print(const DocumentSelection& selection, int formatNumber,
                                               bool recurring, const QString& printer,
                                               const QString& bin, int copies) {
-    Printed p;
     std::unique_ptr<InvoicePrintForm> f = form(selection, formatNumber, recurring);
-    if (!f)
-        return p;
+    return f ? print(*f, printer, bin, copies) : Printed{};
+}
+
+DocumentOutput::Printed DocumentOutput::print(InvoicePrintForm& form, const QString& printer,
+                                              const QString& bin, int copies) {
+    Printed p;
     p.found = true;
     p.copies = std::clamp(copies, 1, 10);
-    p.result =
-        report::printDocument(m_place.owner, f->report(), m_place.language, printer, bin, p.copies);
-    p.printer = f->report().printerName;
-    p.paperBin = f->report().paperBin;
+    p.result = report::printDocument(m_place.owner, form.report(), m_place.language, printer, bin,
+                                     p.copies);
+    p.printer = form.report().printerName;
+    p.paperBin = form.report().paperBin;
     return p;
 }
 
@@ -93,7 +96,13 @@ DocumentMailResult DocumentOutput::mail(const DocumentSelection& selection, int 
     std::unique_ptr<InvoicePrintForm> f = form(selection, formatNumber, recurring);
     if (!f)
         return DocumentMailResult::NotFound;
-    const FormValues& client = f->document().client;
+    return mail(*f, selection.number, sender, subject, body, pdf, trace);
+}
+
+DocumentMailResult DocumentOutput::mail(InvoicePrintForm& form, const QString& number,
+                                        const QString& sender, const QString& subject,
+                                        const QString& body, bool pdf, const MailTrace& trace) {
+    const FormValues& client = form.document().client;
     const QString address = client.value(QStringLiteral("cli_email")).toString().trimmed();
     if (address.isEmpty())
         return DocumentMailResult::NoAddress;
@@ -102,15 +111,15 @@ DocumentMailResult DocumentOutput::mail(const DocumentSelection& selection, int 
     QTemporaryDir folder;
     QString file;
     if (folder.isValid()) {
-        const QString path = folder.filePath(documentMailFileName(selection.number, pdf));
+        const QString path = folder.filePath(documentMailFileName(number, pdf));
         try {
             if (pdf) {
-                report::writePdf(report::ReportEngine().generate(f->report()), path,
+                report::writePdf(report::ReportEngine().generate(form.report()), path,
                                  m_place.language);
                 file = path;
             } else {
                 report::TStatusBox status(m_place.owner, m_place.language);
-                report::TExportDialog1 dialog(m_place.owner, &status, &f->report(),
+                report::TExportDialog1 dialog(m_place.owner, &status, &form.report(),
                                               m_place.language);
                 dialog.ExportFileName = path.chopped(4);
                 if (dialog.RunExport())
@@ -121,9 +130,8 @@ DocumentMailResult DocumentOutput::mail(const DocumentSelection& selection, int 
         }
     }
     if (file.isEmpty() || !QFileInfo(file).isFile() || QFileInfo(file).size() == 0) {
-        showWarning(
-            msg("layouts.documentNotExported", m_place.language).arg(selection.number.trimmed()),
-            m_place.owner);
+        showWarning(msg("layouts.documentNotExported", m_place.language).arg(number.trimmed()),
+                    m_place.owner);
         return DocumentMailResult::ExportFailed;
     }
     const QString fullSubject =

@@ -76,6 +76,8 @@ public:
     // `printer` empty: the session's printer; `copies` 1 to 10.
     Printed print(const DocumentSelection& selection, int formatNumber, bool recurring,
                   const QString& printer, const QString& bin, int copies);
+    // The same with a print form already built.
+    Printed print(InvoicePrintForm& form, const QString& printer, const QString& bin, int copies);
 
     // Writes the document to "fa<number>.pdf" (`pdf`) or, through the word-processor export,
     // "fa<number>.doc" in a folder of its own made for this mail, and sends it to the client's
@@ -88,6 +90,12 @@ public:
     DocumentMailResult mail(const DocumentSelection& selection, int formatNumber, bool recurring,
                             const QString& sender, const QString& subject, const QString& body,
                             bool pdf, const MailTrace& trace);
+    // The same with a print form already built for the document numbered `number`.
+    DocumentMailResult mail(InvoicePrintForm& form, const QString& number, const QString& sender,
+                            const QString& subject, const QString& body, bool pdf,
+                            const MailTrace& trace);
+
+    const DocumentOutputPlace& place() const { return m_place; }
 
 private:
     Connection& m_company;

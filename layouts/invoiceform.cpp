@@ -250,8 +250,8 @@ std::optional<FormDocument> readInvoiceDocument(Connection& company,
                              : kind == QLatin1String("2") ? "ctrl_prorkit"
                              : kind == QLatin1String("3") ? "ctrl_prquotkit"
                                                           : nullptr;
-    const bool kitsPrint =
-        !kitSetting || flagOf(doc.control.value(QString::fromLatin1(kitSetting)));
+    const bool kitsPrint = selection.kitLines.value_or(
+        !kitSetting || flagOf(doc.control.value(QString::fromLatin1(kitSetting))));
     const char* commentSetting = kind == QLatin1String("1")   ? "ivprod_commentsoni"
                                  : kind == QLatin1String("2") ? "ivprod_commentsono"
                                  : kind == QLatin1String("3") ? "ivprod_commentsonq"

@@ -23,6 +23,8 @@ struct DocumentSelection {
     QString kind;         // "1" invoice, "2" order, "3" quote, "5" recurring document
     QString number;       // Fahdr_invoice
     bool history = false; // fahdra and fadeta (invoices closed by the month end)
+    // Whether kit component lines print; none: the company's setting for the kind.
+    std::optional<bool> kitLines = std::nullopt;
 };
 
 // The document as the invoice form prints it: header, client (Fahdr_client), ship-to client

@@ -1,6 +1,8 @@
 #include "foundation/connection.h"
+#include "foundation/dates.h"
 #include "foundation/schemascripts.h"
 #include "layouts/documentoutput.h"
+#include "layouts/documentreprint.h"
 #include "layouts/invoiceform.h"
 #include "layouts/layoutstore.h"
 #include "layouts/namedformats.h"
@@ -125,10 +127,10 @@ protected:
         const QString p = table == "fahdr" ? "Fahdr_" : "Fahdra_";
         const QString d = table == "fahdr" ? "Fadet_" : "Fadeta_";
         db.exec(QString("INSERT INTO %1 (%2doc, %2invoice, %2client, %2charge_to, %2date, "
-                        "%2total, %2tax1, %2tax2, %2tax3, %2g_total) VALUES (?, ?, 'C1', 'SHIP', "
-                        "?, 100, 5, 7, 3.25, 123.45)")
+                        "%2total, %2tax1, %2tax2, %2tax3, %2g_total, %2Sort) VALUES (?, ?, 'C1', "
+                        "'SHIP', ?, 100, 5, 7, 3.25, 123.45, ?)")
                     .arg(table, p),
-                {kind, number, QDate(2026, 3, 2)});
+                {kind, number, QDate(2026, 3, 2), PadWithZeroes(number, 10)});
         for (int i = 1; i <= lines; ++i)
             db.exec(QString("INSERT INTO %1 (%2doc, %2invoice, %2line_code, %2item_code, %2desc, "
                             "%2qty_order, %2qty_ship, %2price, %2total, %2tax12) VALUES (?, ?, "
@@ -512,6 +514,118 @@ TEST_F(InvoiceFormTest, TwoWorkstationsOpeningAnOldCompanyMakeTheRecurringLayout
             EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM fa5frm").toInt(), 1);
             EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Fa5frm1").toInt(), 1);
         });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InvoiceFormTest, ARangeReprintsItsDocumentsInNumberOrderAndOffersInvoicesByMail) {
+    layout("fa1frm", 11, 8.5, 1, 1,
+           {{"01- Document number", "H", 0.2, 0.2}, {"49- Line description", "D", 0, 0.5}});
+    layout("fa2frm", 11, 8.5, 1, 1,
+           {{"01- Document number", "H", 0.2, 0.2}, {"49- Line description", "D", 0, 0.5}});
+    db.exec("UPDATE ctrl SET Ctrl_PrOrKit = 0, Ctrl_EmailDocType = 1");
+    db.exec("DELETE FROM EMailMessages");
+    db.exec("INSERT INTO EMailMessages (Sender, FASubject, FAMemo) VALUES ('', 'Invoice', 'Hi')");
+    for (const char* n : {"2", "100", "101", "105", "1000"})
+        document("1", n, 1);
+    document("2", "102", 1);
+    document("3", "103", 1);
+    document("1", "200", 1, "fahdra");
+    // A kit component line on invoice 100 and on order 102.
+    db.exec("UPDATE fadet SET Fadet_kit = 1, Fadet_desc = 'Kit part' WHERE Fadet_invoice IN "
+            "('100', '102')");
+    db.exec("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_line_code, Fadet_item_code, "
+            "Fadet_desc, Fadet_qty_order, Fadet_qty_ship) VALUES ('1', '100', 'AAA', 'W1', "
+            "'Main line', 1, 1), ('2', '102', 'AAA', 'W1', 'Main line', 1, 1)");
+
+    // Each print job goes to a file of its own; `jobs` holds their texts.
+    QStringList jobs;
+    report::PrintChooserGuard chooser([&](QPrinter& printer, QWidget*) {
+        printer.setOutputFileName(folder.filePath(QString("job%1.pdf").arg(jobs.size())));
+        jobs.append(printer.outputFileName());
+        return true;
+    });
+    auto jobTexts = [&] {
+        QStringList texts;
+        for (const QString& f : jobs)
+            texts.append(test::pdfText(f));
+        jobs.clear();
+        return texts;
+    };
+    DocumentOutput output(db, {folder.path(), 1, {}, "yyyy/MM/dd", nullptr});
+    const ReprintPrinter invoicePrinter{"invoiceprinter", "Lower", false};
+
+    // Numbers as numbers: 1000 lies outside 100 to 105; the order and quote between are left.
+    ReprintResult r = reprintDocuments(db, output, {"1", "100", "105"}, invoicePrinter);
+    EXPECT_EQ(r.printed, (QStringList{"100", "101", "105"}));
+    QStringList texts = jobTexts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[0].contains("Main line"));
+    EXPECT_FALSE(texts[0].contains("Kit part")) << "kit lines stay off invoices by default";
+    EXPECT_EQ(texts[0].count("100"), 1) << "one copy";
+
+    // Refusals: a first number that is none or names no invoice; nothing printed.
+    struct Refusal {
+        const char* first;
+        const char* last;
+        const char* message;
+    };
+    for (const Refusal& c :
+         {Refusal{"abc", "105", "\"abc\" is not a document number."},
+          Refusal{"100", "x1", "\"x1\" is not a document number."},
+          Refusal{"99", "105", "There is no document numbered 99 of this type."},
+          Refusal{"102", "102", "There is no document numbered 102 of this type."}}) {
+        SCOPED_TRACE(c.first);
+        messages->clear();
+        r = reprintDocuments(db, output, {"1", c.first, c.last}, invoicePrinter);
+        EXPECT_TRUE(r.refused);
+        EXPECT_EQ(messages->texts(), QStringList{c.message});
+    }
+    EXPECT_TRUE(jobTexts().isEmpty());
+
+    // One document, "0100" typed, two copies, kit lines asked for on invoices; an order prints
+    // its kit lines whatever the company says; a history invoice comes from fahdra.
+    r = reprintDocuments(db, output, {"1", "0100", "", 0, false, 2}, {"", "", true});
+    EXPECT_EQ(r.printed, QStringList{"100"});
+    r = reprintDocuments(db, output, {"2", "102", "102"}, invoicePrinter);
+    EXPECT_EQ(r.printed, QStringList{"102"});
+    r = reprintDocuments(db, output, {"1", "200", "200", 0, true}, invoicePrinter);
+    EXPECT_EQ(r.printed, QStringList{"200"});
+    texts = jobTexts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts[0].count("Kit part"), 2);
+    EXPECT_TRUE(texts[1].contains("Kit part"));
+    EXPECT_TRUE(texts[2].contains("Widget line 1"));
+
+    // With a sender, an invoice of a client who takes mail is offered: Yes mails it and does
+    // not print it, No prints it; orders are never offered.
+    db.exec("UPDATE EMailMessages SET Sender = 'me@x.com'");
+    auto* recorder = new report::RecordingMailSender;
+    report::MailSender::install(std::unique_ptr<report::MailSender>(recorder));
+    messages->clear();
+    messages->reply(QMessageBox::Yes);
+    messages->reply(QMessageBox::No);
+    r = reprintDocuments(db, output, {"1", "100", "101"}, invoicePrinter);
+    EXPECT_EQ(r.mailed, QStringList{"100"});
+    EXPECT_EQ(r.printed, QStringList{"101"});
+    // (Each print to a file is told too.)
+    EXPECT_EQ(messages->texts().filter("e-mail"),
+              (QStringList{"Would you like to e-mail invoice 100?",
+                           "Would you like to e-mail invoice 101?"}));
+    ASSERT_EQ(recorder->sent.size(), 1u);
+    EXPECT_EQ(recorder->sent[0].subject, "Invoice Att:Ann");
+    ASSERT_EQ(recorder->sent[0].attachments.size(), 1);
+    EXPECT_EQ(QFileInfo(recorder->sent[0].attachments[0]).fileName(), "fa100.pdf");
+    texts = jobTexts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains("101"));
+    messages->clear();
+    EXPECT_EQ(reprintDocuments(db, output, {"2", "102", "102"}, invoicePrinter).printed,
+              QStringList{"102"});
+    EXPECT_TRUE(messages->texts().filter("e-mail").isEmpty());
+    report::MailSender::install(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,96 @@
+#include "layouts/documentreprint.h"
+
+#include "foundation/connection.h"
+#include "foundation/dates.h"
+#include "platform/messages.h"
+#include "platform/texts.h"
+
+#include <QSqlQuery>
+
+namespace orvel::layouts {
+
+namespace {
+
+// The sort key of a typed document number (its value padded to the ten characters of the
+// documents' sort column), none when the text is no number of at most ten digits.
+std::optional<QString> sortKeyOf(const QString& typed) {
+    const QString t = typed.trimmed();
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    if (!ok || n < 0 || t.size() > 10)
+        return std::nullopt;
+    return PadWithZeroes(QString::number(n), 10);
+}
+
+bool flagOf(const QVariant& v) {
+    return !v.isNull() && (v.toBool() || v.toInt() != 0);
+}
+
+} // namespace
+
+ReprintResult reprintDocuments(Connection& company, DocumentOutput& output,
+                               const ReprintRange& range, const ReprintPrinter& printer) {
+    ReprintResult result;
+    const int language = output.place().language;
+    QWidget* owner = output.place().owner;
+    const QString kind = range.kind.trimmed();
+    const std::optional<QString> first = sortKeyOf(range.first);
+    const std::optional<QString> last =
+        range.last.trimmed().isEmpty() ? first : sortKeyOf(range.last);
+    if (!first || !last) {
+        showWarning(msg("layouts.reprintNoNumber", language)
+                        .arg((first ? range.last : range.first).trimmed()),
+                    owner);
+        result.refused = true;
+        return result;
+    }
+    const QString h = range.history ? QStringLiteral("fahdra") : QStringLiteral("fahdr");
+    std::vector<QString> numbers;
+    {
+        QSqlQuery q = company.exec(
+            QStringLiteral("SELECT %1_invoice, %1_Sort FROM %1 WHERE %1_doc = ? AND %1_Sort >= ? "
+                           "AND %1_Sort <= ? ORDER BY %1_Sort")
+                .arg(h),
+            {kind, *first, *last});
+        bool firstFound = false;
+        while (q.next()) {
+            numbers.push_back(q.value(0).toString().trimmed());
+            firstFound = firstFound || q.value(1).toString() == *first;
+        }
+        if (!firstFound) {
+            showWarning(msg("layouts.reprintNotFound", language).arg(range.first.trimmed()), owner);
+            result.refused = true;
+            return result;
+        }
+    }
+
+    const DocumentMailTexts texts = readDocumentMailTexts(company);
+    const bool invoices = kind == QLatin1String("1");
+    // Orders and quotes print their kit component lines whatever the company's setting.
+    const bool kitLines = invoices ? printer.kitLinesOnInvoices : true;
+    for (const QString& number : numbers) {
+        std::unique_ptr<InvoicePrintForm> form =
+            output.form({kind, number, range.history, kitLines}, range.formatNumber);
+        if (!form)
+            continue;
+        const FormValues& client = form->document().client;
+        const bool offerMail =
+            invoices && !texts.sender.isEmpty() &&
+            flagOf(client.value(QStringLiteral("cli_email_invoice"))) &&
+            !client.value(QStringLiteral("cli_email")).toString().trimmed().isEmpty();
+        if (offerMail && askYesNo(msg("layouts.reprintAskMail", language).arg(number), owner)) {
+            const bool pdf =
+                form->document().control.value(QStringLiteral("ctrl_emaildoctype")).toInt() != 0;
+            if (output.mail(*form, number, texts.sender, texts.invoiceSubject, texts.invoiceBody,
+                            pdf, {}) == DocumentMailResult::Sent)
+                result.mailed.append(number);
+            continue;
+        }
+        if (output.print(*form, printer.printer, printer.bin, std::clamp(range.copies, 1, 5))
+                .result == report::PrintResult::Printed)
+            result.printed.append(number);
+    }
+    return result;
+}
+
+} // namespace orvel::layouts

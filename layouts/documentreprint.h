@@ -1,0 +1,49 @@
+#pragma once
+
+#include "layouts/documentoutput.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace orvel {
+class Connection;
+}
+
+namespace orvel::layouts {
+
+// The documents of one kind whose numbers lie from `first` to `last`, printed or mailed again.
+struct ReprintRange {
+    QString kind;         // "1" invoices, "2" orders, "3" quotes
+    QString first;        // as typed
+    QString last;         // as typed; empty: the first alone
+    int formatNumber = 0; // the kind's named format, 0 its base layout
+    bool history = false; // fahdra and fadeta
+    int copies = 1;       // 1 to 5
+};
+
+// Where a reprint goes: the kind's printer and paper bin (an empty printer: the session's), and
+// whether kit component lines print on invoices (the installation's "print_kit" setting);
+// orders and quotes always print them.
+struct ReprintPrinter {
+    QString printer;
+    QString bin;
+    bool kitLinesOnInvoices = false;
+};
+
+struct ReprintResult {
+    bool refused = false; // told why; nothing printed
+    QStringList printed;  // the numbers, in the order they went out
+    QStringList mailed;
+};
+
+// Prints again every document of the range in the order of their numbers taken as numbers
+// (their sort key), each in its kind's layout (`formatNumber`, never the recurring one). An
+// invoice whose client takes invoices by e-mail at an address, when the company has a sender,
+// is offered by mail, asked in the user's language: Yes mails it (PDF, or the word-processor
+// file when Ctrl_EmailDocType is 0) and does not print it, No prints it. A first or last
+// number that is no number, or a first number that names no document of the kind, is refused
+// with a message. Nothing in the company changes.
+ReprintResult reprintDocuments(Connection& company, DocumentOutput& output,
+                               const ReprintRange& range, const ReprintPrinter& printer);
+
+} // namespace orvel::layouts
