@@ -105,7 +105,7 @@ struct LayoutPage {
     double footer = 0;
     // Invoice layouts: the orientation column (none when null) and whether the long
     // description prints on the detail line.
-    std::optional<bool> landscapeColumn;
+    std::optional<bool> landscapeColumn = std::nullopt;
     bool longDescriptionOnDetailLine = false;
     // Wider than 8.5 inches prints landscape, unless an invoice layout's orientation column
     // is set (true or false: portrait).
