@@ -22,6 +22,7 @@
 #include "report/preview.h"
 #include "shell/modal.h"
 #include "shell/screenregistry.h"
+#include "report/printersettings.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -39,7 +40,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -1181,24 +1181,6 @@ TUpdate_dlg::TUpdate_dlg(QWidget* parent) : QDialog(parent) {
     setFixedSize(sizeHint().expandedTo(QSize(380, 0)));
 }
 
-namespace {
-
-// The cheque printer of the settings and its tray when the system has that printer (names
-// compared without regard to case); nothing otherwise.
-std::optional<std::pair<QString, QString>> chequePrinterSettings() {
-    const DefaultInfo settings(MainLink.pgmdrive + QStringLiteral("/") + DefaultInfo::FileName);
-    const QString name = settings.setting(QStringLiteral("apchequeprinter")).trimmed();
-    if (name.isEmpty())
-        return std::nullopt;
-    for (const QString& installed : QPrinterInfo::availablePrinterNames())
-        if (installed.compare(name, Qt::CaseInsensitive) == 0)
-            return std::pair{installed, settings.setting(QStringLiteral("chequesapbin"),
-                                                         QStringLiteral("Auto"))};
-    return std::nullopt;
-}
-
-} // namespace
-
 void Tap09_frm::btnPRINTClick() {
     runCheques(false);
 }
@@ -1280,9 +1262,12 @@ void Tap09_frm::runCheques(bool preview) {
     Tap10_qrfrm1 qr(layout, sections, plan, options);
     // The cheque printer of the settings file when it is installed, else the session's; the
     // print dialog (any printer or a PDF file) when asked for or when neither is installed.
-    if (const auto chequePrinter = chequePrinterSettings()) {
-        qr.report().printerName = chequePrinter->first;
-        qr.report().paperBin = chequePrinter->second;
+    const DocumentPrinter chequePrinter =
+        printerOfRow(DefaultInfo(MainLink.pgmdrive + QStringLiteral("/") + DefaultInfo::FileName),
+                     SupplierChequesRow);
+    if (chequePrinter.index >= 0) {
+        qr.report().printerName = chequePrinter.printer;
+        qr.report().paperBin = paperSourceOfBinName(chequePrinter.bin);
     }
     if (qr.nothingToPrint()) {
         showInformation(message(3, 13), this);
@@ -1310,10 +1295,10 @@ void Tap09_frm::runCheques(bool preview) {
         if (result.refused.isEmpty())
             showInformation(msg("ap09.updateComplete", language), this);
         else
-            showWarning(msg("ap09.runNotPosted", language)
-                                .arg(result.firstNumber, result.lastNumber) +
-                            QStringLiteral("\n") + result.refused.join(QLatin1Char('\n')),
-                        this);
+            showWarning(
+                msg("ap09.runNotPosted", language).arg(result.firstNumber, result.lastNumber) +
+                    QStringLiteral("\n") + result.refused.join(QLatin1Char('\n')),
+                this);
     }
     close();
 }

@@ -5,7 +5,7 @@
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
-#include "system/printers_settings.h"
+#include "report/printersettings.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "forms/veltmain.h"
-#include "system/printers_settings.h"
+#include "report/printersettings.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "foundation/defaultinfo.h"
 #include "platform/inifile.h"
-#include "system/printers_settings.h"
+#include "report/printersettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -64,7 +64,8 @@ TEST(Printers, EachDocumentTypeHasItsPrinterWhenInstalledAndItsBin) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[settings]\ninvoiceprinter=Front\ninvoicebin=\norderprinter=orderprinter\n"
-            "ordersbin=Lower tray\nquoteprinter=Gone\nboprinter=Back office\nbobin=Manual feed\n");
+            "ordersbin=Lower tray\nquoteprinter=Gone\nboprinter=Back office\nbobin=Manual feed\n"
+            "apchequeprinter=front\nchequesapbin=Upper tray\n");
     f.close();
     const DefaultInfo settings(path);
     const QStringList installed{"Front", "ORDERPRINTER", "Back office"};
@@ -90,4 +91,9 @@ TEST(Printers, EachDocumentTypeHasItsPrinterWhenInstalledAndItsBin) {
         EXPECT_EQ(p.bin, QString::fromLatin1(c.bin));
         EXPECT_EQ(paperSourceOfBinName(p.bin), QString::fromLatin1(c.source));
     }
+    // The supplier cheques' row, found the same way.
+    const DocumentPrinter cheques = printerOfRow(settings, SupplierChequesRow, installed);
+    EXPECT_EQ(cheques.printer, "Front");
+    EXPECT_EQ(paperSourceOfBinName(cheques.bin), "Upper");
+    EXPECT_EQ(QString::fromLatin1(printerRows()[SupplierChequesRow].printerKey), "apchequeprinter");
 }

@@ -1,4 +1,4 @@
-#include "system/printers_settings.h"
+#include "report/printersettings.h"
 
 #include "foundation/defaultinfo.h"
 
@@ -65,8 +65,19 @@ DocumentPrinter GetDocumentPrinter(const DefaultInfo& settings, int type) {
 
 DocumentPrinter GetDocumentPrinter(const DefaultInfo& settings, int type,
                                    const QStringList& installed) {
-    // Rows of printerRows(): invoicing, order, quote, back orders.
-    const int row = type == 2 ? 2 : type == 3 ? 3 : type == 4 ? 4 : 1;
+    return printerOfRow(settings,
+                        type == 2   ? OrdersRow
+                        : type == 3 ? QuotesRow
+                        : type == 4 ? BackOrdersRow
+                                    : InvoicesRow,
+                        installed);
+}
+
+DocumentPrinter printerOfRow(const DefaultInfo& settings, int row) {
+    return printerOfRow(settings, row, availablePrinters());
+}
+
+DocumentPrinter printerOfRow(const DefaultInfo& settings, int row, const QStringList& installed) {
     DocumentPrinter p;
     const QString name =
         settings.setting(QString::fromLatin1(printerRows()[row].printerKey)).trimmed();

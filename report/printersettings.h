@@ -27,6 +27,17 @@ struct PrinterRow {
     bool shown;
 };
 inline constexpr int PrinterRowCount = 8;
+// The rows by what they print.
+enum PrinterRowOf : int {
+    StatementsRow,
+    InvoicesRow,
+    OrdersRow,
+    QuotesRow,
+    BackOrdersRow,
+    SupplierChequesRow,
+    PurchaseOrdersRow,
+    PayrollChequesRow
+};
 // Top to bottom: statements, invoicing, order, quote, back orders, supplier cheques, purchase
 // orders, payroll cheques (never shown; its keys are kept all the same).
 const std::array<PrinterRow, PrinterRowCount>& printerRows();
@@ -51,6 +62,9 @@ struct DocumentPrinter {
 DocumentPrinter GetDocumentPrinter(const DefaultInfo& settings, int type);
 DocumentPrinter GetDocumentPrinter(const DefaultInfo& settings, int type,
                                    const QStringList& installed);
+// The same for any row of the printers screen.
+DocumentPrinter printerOfRow(const DefaultInfo& settings, int row, const QStringList& installed);
+DocumentPrinter printerOfRow(const DefaultInfo& settings, int row);
 
 // Writes the sixteen keys: the eight printers, then the eight trays.
 void SavePrinterSettings(const DefaultInfo& settings, const PrinterChoices& choices);
