@@ -26,4 +26,13 @@ QUrl mailtoUrl(const QString& to, const QString& subject, const QStringList& cop
     return QUrl(text, QUrl::StrictMode);
 }
 
+QString attachmentFileName(const QString& prefix, const QString& code, bool pdf) {
+    QString name = code.trimmed();
+    for (QChar& c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') &&
+            c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    return prefix + name + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".doc"));
+}
+
 } // namespace orvel

@@ -12,4 +12,9 @@ namespace orvel {
 // "x@y.com?bcc=z@w.org&subject=x" stays one recipient and adds no header to the message.
 QUrl mailtoUrl(const QString& to, const QString& subject = {}, const QStringList& copies = {});
 
+// The file a document is attached as: `prefix` and the document's code or number, ".pdf" or
+// ".doc". Anything but ASCII letters, digits, "-" and "_" in the code becomes "_", so a code
+// never names a path outside the folder the file is written in.
+QString attachmentFileName(const QString& prefix, const QString& code, bool pdf);
+
 } // namespace orvel

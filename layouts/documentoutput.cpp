@@ -1,6 +1,7 @@
 #include "layouts/documentoutput.h"
 
 #include "foundation/connection.h"
+#include "foundation/mailurl.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -46,14 +47,7 @@ QString documentMailSubject(const QString& subject, const QString& contact) {
 }
 
 QString documentMailFileName(const QString& number, bool pdf) {
-    // The number names the file: anything but letters, digits, "-" and "_" becomes "_", so a
-    // number never reaches outside the folder.
-    QString name = QStringLiteral("fa") + number.trimmed();
-    for (QChar& c : name)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') &&
-            c != QLatin1Char('_'))
-            c = QLatin1Char('_');
-    return name + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".doc"));
+    return attachmentFileName(QStringLiteral("fa"), number, pdf);
 }
 
 DocumentOutput::DocumentOutput(Connection& company, DocumentOutputPlace place)

@@ -1,6 +1,7 @@
 #include "receivables/ar08_dm.h"
 
 #include "foundation/dates.h"
+#include "foundation/mailurl.h"
 #include "receivables/emailtrace.h"
 
 #include <QSqlQuery>
@@ -87,12 +88,7 @@ void Tar08_dm::writeTrace(const StatementClient& client, const QString& subject,
 }
 
 QString statementFileName(const QString& clientCode, bool pdf) {
-    QString name = QStringLiteral("stmt") + clientCode.trimmed();
-    for (QChar& c : name)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-') &&
-            c != QLatin1Char('_'))
-            c = QLatin1Char('_');
-    return name + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".doc"));
+    return attachmentFileName(QStringLiteral("stmt"), clientCode, pdf);
 }
 
 } // namespace orvel::receivables
