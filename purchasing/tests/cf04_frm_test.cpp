@@ -124,11 +124,17 @@ TEST_F(OrderListScreens, TheListToReceiveIsWrittenToPdfByProduct) {
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n"
                                                             << text.toStdString();
 
-    // By order, with the spreadsheet titles off in a print.
+    // By order: the column titles repeated for a spreadsheet are off outside an Excel export.
     frm.RadioGroup1->setItemIndex(2);
     const auto byOrder = frm.render();
     ASSERT_TRUE(byOrder);
     EXPECT_EQ(frm.report().name, "Tcf05_qrfrm3");
+    ASSERT_TRUE(frm.report().band("ExcelTitles"));
+    int spreadsheetTitles = 0;
+    for (const auto& page : byOrder->pages)
+        for (const auto& item : page.items)
+            spreadsheetTitles += item.control->parent->name == "ExcelTitles";
+    EXPECT_EQ(spreadsheetTitles, 0);
 }
 
 TEST_F(OrderListScreensFr, TheListsSpeakFrench) {

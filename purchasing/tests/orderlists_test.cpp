@@ -117,12 +117,18 @@ TEST_F(PurchaseLists, ReceivedLinesShowTheirCostBeforeDiscountAndTheirReceivedCo
     receiptLine("PS1", "", "XYZ", "1", "Loose", 3, 7, 0);
     // A line with no order line shows its net price.
     receiptLine("PS1", "9", "ABC", "300", "Not ordered", 2, 18, 10);
+    // A receipt whose only line names no order shows its band alone.
+    receipt("PS3", "9", "S1");
+    receiptLine("PS3", "", "XYZ", "2", "Loose", 1, 7, 0);
     // The order of this receipt is gone.
     receipt("PS2", "77", "S1");
     receiptLine("PS2", "77", "ABC", "100", "Paper", 1, 18, 0);
 
     const QList<Row> rows = received({});
-    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[3]["Cfrhd_packing_slip"].toString(), "PS3");
+    EXPECT_FALSE(rows[3]["HasLine"].toBool());
+    EXPECT_TRUE(rows[3]["cost_received"].isNull());
     EXPECT_EQ(amount(rows[0]["price"], 3), "20.000");
     EXPECT_EQ(amount(rows[0]["cost_received"]), "90.00");
     EXPECT_EQ(rows[0]["discount"].toString(), "10%");
@@ -132,6 +138,8 @@ TEST_F(PurchaseLists, ReceivedLinesShowTheirCostBeforeDiscountAndTheirReceivedCo
     EXPECT_EQ(amount(rows[2]["cost_received"]), "36.00");
     for (const Row& r : rows)
         EXPECT_EQ(r["Cfrhd_order_number"].toString(), "9");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(rows[i]["HasLine"].toBool());
 
     // The printed totals hold the listed lines only.
     Tcf04_qrfrm form;
@@ -143,7 +151,8 @@ TEST_F(PurchaseLists, ReceivedLinesShowTheirCostBeforeDiscountAndTheirReceivedCo
     for (const auto& page : doc.pages)
         for (const auto& item : page.items)
             texts << item.text.trimmed();
-    EXPECT_TRUE(texts.contains("126.00")) << texts.join('|').toStdString();
+    EXPECT_EQ(texts.count("126.00"), 2) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("PS3"));
     EXPECT_FALSE(texts.contains("Loose"));
 }
 
