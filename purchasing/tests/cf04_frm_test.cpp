@@ -10,8 +10,10 @@
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -135,6 +137,35 @@ TEST_F(OrderListScreens, TheListToReceiveIsWrittenToPdfByProduct) {
         for (const auto& item : page.items)
             spreadsheetTitles += item.control->parent->name == "ExcelTitles";
     EXPECT_EQ(spreadsheetTitles, 0);
+}
+
+// F2 opens the list of the box that has the focus; the box takes what the list gives.
+TEST_F(OrderListScreens, F2OpensTheListOfTheFocusedBox) {
+    Tcf05_frm frm;
+    frm.show();
+    QApplication::setActiveWindow(&frm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    frm.FormActivate();
+    const auto choose = [&](TVeltranaMaskEdit* box, const char* chosen) {
+        dialogs.answer([chosen](QDialog&) {
+            ModuleLink.field = QString::fromLatin1(chosen);
+            return 1;
+        });
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F2);
+    };
+    const struct {
+        TVeltranaMaskEdit* box;
+        const char* chosen;
+        const char* expected;
+    } cases[] = {{frm.FromLineCode, "ABC100", "ABC"}, {frm.ToItemCode, "ABC100", "100"},
+                 {frm.FromClient, "S1", "S1"},        {frm.ToOrder, "10", "10"},
+                 {frm.which_store, "2", "2"},         {frm.which_store, "0", "2"}};
+    for (const auto& c : cases) {
+        choose(c.box, c.chosen);
+        EXPECT_EQ(c.box->text(), c.expected) << c.box->objectName().toStdString();
+    }
+    EXPECT_EQ(dialogs.shown().size(), 6);
 }
 
 TEST_F(OrderListScreensFr, TheListsSpeakFrench) {
