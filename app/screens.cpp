@@ -69,6 +69,7 @@
 #include "platform/messages.h"
 #include "purchasing/cf01_frm.h"
 #include "purchasing/cf02_frm.h"
+#include "purchasing/cf03_frm.h"
 #include "purchasing/cf04_frm.h"
 #include "purchasing/cf05_frm.h"
 #include "purchasing/cf07_frm.h"
@@ -358,6 +359,10 @@ void registerModuleScreens() {
                                      [] { return new purchasing::Tcf12_frm(); });
     addScreen<purchasing::Tcf07_frm>(QStringLiteral("cf07"),
                                      [] { return new purchasing::Tcf07_frm(); });
+    addScreen<purchasing::Tcf03_frm>(QStringLiteral("cf03"),
+                                     [] { return new purchasing::Tcf03_frm(); });
+    addScreen<purchasing::Tcf03_frm>(QStringLiteral("cf03f"),
+                                     [] { return new purchasing::Tcf03_frm(); });
     addScreen<purchasing::Tcf04_frm>(QStringLiteral("cf04"),
                                      [] { return new purchasing::Tcf04_frm(); });
     addScreen<purchasing::Tcf05_frm>(QStringLiteral("cf05"),
