@@ -69,6 +69,9 @@
 #include "platform/messages.h"
 #include "purchasing/cf01_frm.h"
 #include "purchasing/cf02_frm.h"
+#include "purchasing/cf03_frm.h"
+#include "purchasing/cf04_frm.h"
+#include "purchasing/cf05_frm.h"
 #include "purchasing/cf07_frm.h"
 #include "purchasing/cf12_frm.h"
 #include "receivables/ar01_frm.h"
@@ -356,6 +359,14 @@ void registerModuleScreens() {
                                      [] { return new purchasing::Tcf12_frm(); });
     addScreen<purchasing::Tcf07_frm>(QStringLiteral("cf07"),
                                      [] { return new purchasing::Tcf07_frm(); });
+    addScreen<purchasing::Tcf03_frm>(QStringLiteral("cf03"),
+                                     [] { return new purchasing::Tcf03_frm(); });
+    addScreen<purchasing::Tcf03_frm>(QStringLiteral("cf03f"),
+                                     [] { return new purchasing::Tcf03_frm(); });
+    addScreen<purchasing::Tcf04_frm>(QStringLiteral("cf04"),
+                                     [] { return new purchasing::Tcf04_frm(); });
+    addScreen<purchasing::Tcf05_frm>(QStringLiteral("cf05"),
+                                     [] { return new purchasing::Tcf05_frm(); });
     addScreen<layouts::Tut09_frm>(QStringLiteral("ut09"), [] { return new layouts::Tut09_frm(); });
     addScreen<layouts::Tut10_frm>(QStringLiteral("ut10"), [] { return new layouts::Tut10_frm(); });
     addScreen<layouts::Tut12_frm>(QStringLiteral("ut12"), [] { return new layouts::Tut12_frm(); });

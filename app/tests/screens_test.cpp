@@ -98,7 +98,8 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"ut09", "Tut09_frm"},    {"ut10", "Tut10_frm"},     {"ut12", "Tut12_frm"},
                  {"ut11", "TSelForm_frm"}, {"apundo", "TUndoScreen"}, {"undoar", "TUndoScreen"},
                  {"fa03", "Tfa03_frm"},    {"fa16", "Tfa16_frm"},     {"fa06", "Tfa06_frm"},
-                 {"fa07", "Tfa07_frm"},    {"fa11", "Tfa11_frm"},     {"fa25", "Tfa25_frm"}};
+                 {"fa07", "Tfa07_frm"},    {"fa11", "Tfa11_frm"},     {"fa25", "Tfa25_frm"},
+                 {"cf04", "Tcf04_frm"},    {"cf05", "Tcf05_frm"},     {"cf03", "Tcf03_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
@@ -227,7 +228,8 @@ TEST_F(ModuleScreens, HelpOpensTheScreensOwnPage) {
     } cases[] = {{"fa01", "fa01_frm"}, {"iv01", "iv01_frm"}, {"iv02", "iv02_frm"},
                  {"iv15", "iv15_frm"}, {"cf01", "cf01_frm"}, {"cf02", "cf02_frm"},
                  {"cf07", "cf07_frm"}, {"cf12", "cf12_frm"}, {"iv14", "iv14_frm"},
-                 {"ut06", "ut06_frm"}, {"ut11", "ut11_frm"}};
+                 {"ut06", "ut06_frm"}, {"ut11", "ut11_frm"}, {"cf04", "cf04_frm"},
+                 {"cf05", "cf05_frm"}, {"cf03", "cf03_frm"}};
     Connection languages(inst.languageConnection());
     for (const auto& c : cases)
         languages.exec("INSERT INTO help (app, helpen, helpfr) VALUES (?, ?, ?)",
@@ -258,6 +260,39 @@ TEST_F(ModuleScreens, HelpOpensTheScreensOwnPage) {
         screen->close();
         processPosted();
     }
+}
+
+// The display and lists of purchase orders open from the program captioned in the session's
+// language.
+TEST_F(ModuleScreens, PurchaseOrderListsOpenCaptionedInTheSessionsLanguage) {
+    const struct {
+        int language;
+        const char* langStr;
+        const char *cf03, *cf04, *cf05;
+    } cases[] = {{1, "en", "Display of purchase orders", "List of orders received",
+                  "List of orders to receive"},
+                 {2, "fr", "Affichage des bons de commande", "Liste des commandes reçues",
+                  "Liste des commandes à recevoir"}};
+    const int language = MainLink.language;
+    const QString langStr = MainLink.LangStr;
+    for (const auto& c : cases) {
+        MainLink.language = ModuleLink.language = c.language;
+        MainLink.LangStr = ModuleLink.LangStr = QString::fromLatin1(c.langStr);
+        for (const auto& [code, title] :
+             {std::pair{"cf03", c.cf03}, std::pair{"cf04", c.cf04}, std::pair{"cf05", c.cf05}}) {
+            SCOPED_TRACE(code);
+            LogoAppForm->ExecuteOption(QString::fromLatin1(code), QStringLiteral("Caption"));
+            processPosted();
+            FormSet* forms = launcher()->openForms(QString::fromLatin1(code));
+            ASSERT_NE(forms, nullptr) << messages->texts().join('\n').toStdString();
+            QPointer<QWidget> screen = forms->screen();
+            EXPECT_EQ(screen->windowTitle(), QString::fromUtf8(title));
+            screen->close();
+            processPosted();
+        }
+    }
+    MainLink.language = ModuleLink.language = language;
+    MainLink.LangStr = ModuleLink.LangStr = langStr;
 }
 
 // A screen that keeps itself open (unsaved changes the user wants to keep) stays listed.
