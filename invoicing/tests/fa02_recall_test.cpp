@@ -66,7 +66,8 @@ protected:
         saveDocument("3", "56", "C1");
         saveDocument("5", "57", "C1");
         company.exec("UPDATE fahdr SET Fahdr_start_date = ?, Fahdr_end_date = ?, "
-                     "Fahdr_next_invoice_date = ? WHERE Fahdr_doc = '5'",
+                     "Fahdr_next_invoice_date = ?, Fahdr_duration = 1, Fahdr_dys_mths_yrs = 1 "
+                     "WHERE Fahdr_doc = '5'",
                      {QDate(2026, 1, 1), QDate(1899, 12, 30), QDate(2026, 2, 1)});
         saveDocument("2", "60", "BLOCK");
         saveDocument("2", "61", "HOLD");
