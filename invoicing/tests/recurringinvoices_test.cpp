@@ -1,17 +1,32 @@
+#include "forms/translate.h"
+#include "forms/widgets.h"
 #include "foundation/connection.h"
 #include "foundation/locks.h"
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/documentposting.h"
+#include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_dm.h"
+#include "invoicing/fa02_frm.h"
 #include "invoicing/fa02_recall.h"
+#include "invoicing/fa02_recall_frm.h"
+#include "invoicing/fa02_recurring_frm.h"
 #include "invoicing/recurringinvoices.h"
+#include "platform/error.h"
+#include "platform/texts.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
+#include "testsupport/session.h"
 #include "testsupport/twosessions.h"
 #include "testsupport/values.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -60,6 +75,60 @@ TEST(NextRecurrenceDate, MovesByDaysMonthsOrYearsAndKeepsMonthEnds) {
 // 2 "Charge" and 3 "Account" (both on the receivables account 1200). Product AB/100 (sales
 // 4000, cost 5000) with 100 on hand at 60.00 in store 1. Clients B, BA, C100, D, E, HOLD (credit
 // on hold) and MAIL (invoices by e-mail, no sender set up), each paying by "Account".
+void setUpRecurringCompany(Connection& company) {
+    company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_UpdateType = 0, Ctrl_fa_invoice = "
+                 "0, Ctrl_recuring_doc = 0, Ctrl_Manual_Numbering = 0, "
+                 "Ctrl_pmt_name1 = 'Cash', Ctrl_pmt_accnt1 = 1000, Ctrl_pmt_name2 = "
+                 "'Charge', Ctrl_pmt_accnt2 = 1200, Ctrl_pmt_name3 = 'Account', "
+                 "Ctrl_pmt_accnt3 = 1200, Ctrl_pmt_accnt4 = 0, Ctrl_pmt_accnt5 = 0, "
+                 "Ctrl_pmt_accnt6 = 0, Ctrl_fed_rate = 5, Ctrl_HST_Rate_6 = 13, "
+                 "Ctrl_pro_rate1 = 7, Ctrl_fa_period = 3");
+    company.exec("DELETE FROM EMailMessages");
+    company.exec("UPDATE ivctrl SET Ivctrl_fifo = 0");
+    company.exec("UPDATE ivmag SET Ivmag_inv_account = 1300 WHERE Ivmag_store_number = 1");
+    for (const char* c : {"B", "BA", "C100", "D", "E", "HOLD", "MAIL"})
+        company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_postal_code, Cli_currency, "
+                     "Cli_current_bal, Cli_sales_mth, Cli_sales_ytd, Cli_MaxCredit, "
+                     "Cli_tax_fed, Cli_tax_pro, Cli_credit_hold, Cli_email_invoice, "
+                     "Cli_credit_limit, Cli_PaymentMode) VALUES (?, ?, 'H2X 1Y4', 0, 0, 0, "
+                     "0, 0, 1, 1, ?, ?, 0, 'Account')",
+                     {c, QString("Client ") + c, QString(c) == "HOLD", QString(c) == "MAIL"});
+    company.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_vente_cumul, Slsm_vente_mois) "
+                 "VALUES ('S1', 'Rep', 0, 0)");
+    test::addProductRow(company, "AB ", "100", false, 60, 100);
+    company.exec("UPDATE ivprod SET Ivprod_sales_accnt = 4000, Ivprod_cost_accnt = 5000, "
+                 "Ivprod_tax1 = 1, Ivprod_tax2 = 1, Ivprod_fed_tax_rate = '1-  Default', "
+                 "Ivprod_price_unit = 1, Ivprod_core_price = 0");
+    test::addStockRow(company, "AB ", "100", 1);
+    company.exec("UPDATE ivinv SET Ivinv_qty1 = 100, Ivinv_cost1 = 60, Ivinv_qty2 = 0, "
+                 "Ivinv_qty3 = 0, Ivinv_qty4 = 0, Ivinv_qty5 = 0, Ivinv_cost2 = 0, "
+                 "Ivinv_cost3 = 0, Ivinv_cost4 = 0, Ivinv_cost5 = 0, Ivinv_mth_sold = 0, "
+                 "Ivinv_mth_dols_sold = 0, Ivinv_mth_dols_cost = 0, Ivinv_qty_hist0 = 0, "
+                 "Ivinv_backorder = 0, Ivinv_cli_order = 0");
+}
+
+// A recurring template of a client with one line (1 x AB/100 at 100.00), due `next`,
+// every `duration` units, started on `start`, with no end date and no payments.
+void addTemplate(Connection& company, const QString& number, const QString& client,
+                 const QDate& next, int duration = 1, int unit = 1,
+                 const QDate& start = {2026, 1, 15}) {
+    company.exec("INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client, Fahdr_date, "
+                 "Fahdr_slsm, Fahdr_comm, Fahdr_shp_cp, Fahdr_store, Fahdr_total, "
+                 "Fahdr_tax1, Fahdr_tax2, Fahdr_g_total, Fahdr_Freight, Fahdr_Sort, "
+                 "Fahdr_start_date, Fahdr_next_invoice_date, Fahdr_duration, "
+                 "Fahdr_dys_mths_yrs, Fahdr_type, Fahdr_pmt1, Fahdr_pmt2, Fahdr_pmt3) "
+                 "VALUES ('5', ?, ?, ?, 'S1', 0, 'H2X 1Y4', 1, 100, 5, 7, 112, 0, ?, ?, ?, ?, "
+                 "?, 0, 0, 0, 0)",
+                 {number, client, start, documentSortKey(number), start, next, duration, unit});
+    company.exec("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_line_code, "
+                 "Fadet_item_code, Fadet_desc, Fadet_kit, Fadet_core, Fadet_qty_order, "
+                 "Fadet_qty_ship, Fadet_bo, Fadet_tax1_code, Fadet_tax2_code, Fadet_price, "
+                 "Fadet_discount, Fadet_sales_accnt, Fadet_cost_accnt, Fadet_cost, "
+                 "Fadet_total, Fadet_tax1, Fadet_tax2) VALUES ('5', ?, 'AB ', '100', "
+                 "'Monthly service', 0, 0, 1, 1, 0, 1, 1, 100, 0, 4000, 5000, 60, 100, 5, 7)",
+                 {number});
+}
+
 class RecurringRun : public ::testing::Test {
 protected:
     test::Installation installation;
@@ -69,56 +138,11 @@ protected:
 
     void SetUp() override {
         company.open();
-        company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_UpdateType = 0, Ctrl_fa_invoice = "
-                     "0, Ctrl_recuring_doc = 0, Ctrl_Manual_Numbering = 0, "
-                     "Ctrl_pmt_name1 = 'Cash', Ctrl_pmt_accnt1 = 1000, Ctrl_pmt_name2 = "
-                     "'Charge', Ctrl_pmt_accnt2 = 1200, Ctrl_pmt_name3 = 'Account', "
-                     "Ctrl_pmt_accnt3 = 1200, Ctrl_pmt_accnt4 = 0, Ctrl_pmt_accnt5 = 0, "
-                     "Ctrl_pmt_accnt6 = 0, Ctrl_fed_rate = 5, Ctrl_HST_Rate_6 = 13, "
-                     "Ctrl_pro_rate1 = 7, Ctrl_fa_period = 3");
-        company.exec("DELETE FROM EMailMessages");
-        company.exec("UPDATE ivctrl SET Ivctrl_fifo = 0");
-        company.exec("UPDATE ivmag SET Ivmag_inv_account = 1300 WHERE Ivmag_store_number = 1");
-        for (const char* c : {"B", "BA", "C100", "D", "E", "HOLD", "MAIL"})
-            company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_postal_code, Cli_currency, "
-                         "Cli_current_bal, Cli_sales_mth, Cli_sales_ytd, Cli_MaxCredit, "
-                         "Cli_tax_fed, Cli_tax_pro, Cli_credit_hold, Cli_email_invoice, "
-                         "Cli_credit_limit, Cli_PaymentMode) VALUES (?, ?, 'H2X 1Y4', 0, 0, 0, "
-                         "0, 0, 1, 1, ?, ?, 0, 'Account')",
-                         {c, QString("Client ") + c, QString(c) == "HOLD", QString(c) == "MAIL"});
-        company.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_vente_cumul, Slsm_vente_mois) "
-                     "VALUES ('S1', 'Rep', 0, 0)");
-        test::addProductRow(company, "AB ", "100", false, 60, 100);
-        company.exec("UPDATE ivprod SET Ivprod_sales_accnt = 4000, Ivprod_cost_accnt = 5000, "
-                     "Ivprod_tax1 = 1, Ivprod_tax2 = 1, Ivprod_fed_tax_rate = '1-  Default', "
-                     "Ivprod_price_unit = 1, Ivprod_core_price = 0");
-        test::addStockRow(company, "AB ", "100", 1);
-        company.exec("UPDATE ivinv SET Ivinv_qty1 = 100, Ivinv_cost1 = 60, Ivinv_qty2 = 0, "
-                     "Ivinv_qty3 = 0, Ivinv_qty4 = 0, Ivinv_qty5 = 0, Ivinv_cost2 = 0, "
-                     "Ivinv_cost3 = 0, Ivinv_cost4 = 0, Ivinv_cost5 = 0, Ivinv_mth_sold = 0, "
-                     "Ivinv_mth_dols_sold = 0, Ivinv_mth_dols_cost = 0, Ivinv_qty_hist0 = 0, "
-                     "Ivinv_backorder = 0, Ivinv_cli_order = 0");
+        setUpRecurringCompany(company);
     }
-
-    // A recurring template of a client with one line (1 x AB/100 at 100.00), due `next`,
-    // every `duration` units, started on `start`, with no end date and no payments.
     void addTemplate(const QString& number, const QString& client, const QDate& next,
                      int duration = 1, int unit = 1, const QDate& start = {2026, 1, 15}) {
-        company.exec("INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client, Fahdr_date, "
-                     "Fahdr_slsm, Fahdr_comm, Fahdr_shp_cp, Fahdr_store, Fahdr_total, "
-                     "Fahdr_tax1, Fahdr_tax2, Fahdr_g_total, Fahdr_Freight, Fahdr_Sort, "
-                     "Fahdr_start_date, Fahdr_next_invoice_date, Fahdr_duration, "
-                     "Fahdr_dys_mths_yrs, Fahdr_type, Fahdr_pmt1, Fahdr_pmt2, Fahdr_pmt3) "
-                     "VALUES ('5', ?, ?, ?, 'S1', 0, 'H2X 1Y4', 1, 100, 5, 7, 112, 0, ?, ?, ?, ?, "
-                     "?, 0, 0, 0, 0)",
-                     {number, client, start, documentSortKey(number), start, next, duration, unit});
-        company.exec("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_line_code, "
-                     "Fadet_item_code, Fadet_desc, Fadet_kit, Fadet_core, Fadet_qty_order, "
-                     "Fadet_qty_ship, Fadet_bo, Fadet_tax1_code, Fadet_tax2_code, Fadet_price, "
-                     "Fadet_discount, Fadet_sales_accnt, Fadet_cost_accnt, Fadet_cost, "
-                     "Fadet_total, Fadet_tax1, Fadet_tax2) VALUES ('5', ?, 'AB ', '100', "
-                     "'Monthly service', 0, 0, 1, 1, 0, 1, 1, 100, 0, 4000, 5000, 60, 100, 5, 7)",
-                     {number});
+        ::addTemplate(company, number, client, next, duration, unit, start);
     }
 
     // The session's document model, posting and recall, and a run over them.
@@ -400,4 +424,160 @@ TEST_F(RecurringRun, TwoWorkstationsRunningAtOnceInvoiceEachTemplateOnce) {
                     {QDate(2026, 4, 20)}),
               6);
     expectBooksKept();
+}
+
+namespace {
+
+// The invoice entry screen of a session in the recurring company, with template 1 of client B
+// due 15 March 2026.
+class RecurringScreen : public test::SessionTest {
+protected:
+    explicit RecurringScreen(int language = 1) : test::SessionTest(language) {
+        setUpRecurringCompany(company);
+        addTemplate(company, "1", "B", {2026, 3, 15});
+        frm.FormActivate();
+    }
+    // Answers "Recurring transactions" with the choice given.
+    void choose(int item) {
+        dialogs.answer([item](QDialog& d) {
+            auto& r = static_cast<Trecurring_frm&>(d);
+            r.RadioGroup1->setItemIndex(item);
+            r.Button2Click();
+            return r.result();
+        });
+    }
+    Tfa02_frm frm;
+};
+
+class FrenchRecurringScreen : public RecurringScreen {
+protected:
+    FrenchRecurringScreen() : RecurringScreen(2) {}
+};
+
+} // namespace
+
+TEST_F(RecurringScreen, RecurringOnTheStartPanelInvoicesTheTemplatesDue) {
+    EXPECT_EQ(frm.SpeedButton2->text(), "&Recurring");
+    EXPECT_TRUE(frm.SpeedButton2->isVisibleTo(&frm));
+    choose(1);
+    QStringList refused;
+    dialogs.answer([&](QDialog& d) -> int {
+        auto& range = static_cast<Tselect_range_frm&>(d);
+        EXPECT_EQ(range.windowTitle(), "Invoice recurring transactions");
+        EXPECT_EQ(range.DateTimePicker3->date(), QDate::currentDate());
+        EXPECT_TRUE(range.CheckBox2->isChecked());
+        EXPECT_FALSE(range.CheckBox1->isChecked());
+        range.Edit1->setText("B"); // a From client alone is refused
+        range.Button1Click();
+        refused = messages->texts();
+        messages->clear();
+        range.Edit2->setText("D");
+        range.DateTimePicker1->setDate({2026, 3, 1});
+        range.DateTimePicker2->setDate({2026, 3, 31});
+        range.DateTimePicker3->setDate({2026, 3, 20});
+        range.Button1Click();
+        return range.result();
+    });
+    QTest::keyClick(&frm, Qt::Key_R);
+    EXPECT_EQ(dialogs.shown(), (QStringList{"Trecurring_frm", "Tselect_range_frm"}));
+    EXPECT_EQ(refused, QStringList{msg("fa02.recurringClientRange")});
+    EXPECT_EQ(messages->texts(),
+              QStringList{msg("fa02.recurringDone").arg(1) + "\n\n" + msg("fa02.notPrinted")});
+    EXPECT_EQ(
+        value("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '1' AND Fahdr_client = 'B'").toInt(),
+        1);
+    EXPECT_EQ(dateOf(value("SELECT Fahdr_next_invoice_date FROM fahdr WHERE Fahdr_doc = '5'")),
+              QDate(2026, 4, 20));
+    // The screen is back at its start, the template let go.
+    EXPECT_FALSE(frm.documentOpen());
+    EXPECT_TRUE(frm.Start_Panel->isVisibleTo(&frm));
+    EXPECT_FALSE(frm.Recall->recurringRun);
+    EXPECT_EQ(lockCount(), 0);
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+
+    // Create/Edit starts a recurring template; Cancel leaves the screen as it was.
+    choose(0);
+    frm.SpeedButton2->click();
+    EXPECT_TRUE(frm.documentOpen());
+    EXPECT_EQ(frm.Doc_type->text(), frm.Recall->lblRecurringNo->text());
+    frm.Cancel_btnClick();
+    dialogs.answer([](QDialog& d) {
+        static_cast<Trecurring_frm&>(d).Button1Click();
+        return 0;
+    });
+    frm.SpeedButton2->click();
+    EXPECT_FALSE(frm.documentOpen());
+    EXPECT_EQ(dialogs.shown().size(), 4);
+}
+
+TEST_F(FrenchRecurringScreen, TheRecurringDialogsSpeakTheSessionsLanguage) {
+    EXPECT_EQ(frm.SpeedButton2->text(), "&Récurrents");
+    Connection languages(installation.languageConnection());
+    Trecurring_frm choice;
+    Tselect_range_frm range(
+        company, []() -> RecurringInvoicing& { throw Error("unused"); }, 1);
+    for (QWidget* w : std::initializer_list<QWidget*>{&choice, &range}) {
+        TranslateForm(w, "fa02fr");
+        test::expectCaptionsTranslated(languages, w, "fa02");
+    }
+    // Its form name is longer than the tables keep: its rows are under the first 20 letters.
+    TranslateForm(range.Creating, "fa02fr");
+    EXPECT_EQ(range.Creating->Label2->text(), "Facture no");
+    EXPECT_EQ(choice.windowTitle(), "Transactions récurrentes");
+    EXPECT_EQ(choice.RadioGroup1->items(), (QStringList{"Créer/modifier une transaction récurrente",
+                                                        "Facturer les transactions récurrentes"}));
+    EXPECT_EQ(range.windowTitle(), "Facturer les transactions récurrentes");
+    EXPECT_EQ(range.CheckBox1->text(), "Utiliser la prochaine date de facturation");
+    EXPECT_EQ(range.Creating->windowTitle(), "Création des factures");
+    // A range refused in French.
+    range.Edit1->setText("D");
+    range.Edit2->setText("B");
+    range.Button1Click();
+    EXPECT_EQ(messages->texts(), QStringList{"Le client de départ vient après le client de fin."});
+}
+
+TEST_F(RecurringScreen, ATemplateIsEnteredWithItsScheduleAndRefusedWithoutRecurrence) {
+    company.exec("UPDATE cli SET Cli_salesrep = 'S1' WHERE Cli_code = 'B'");
+    company.exec("UPDATE ctrl SET Ctrl_recuring_doc = 1");
+    EXPECT_TRUE(frm.Schedule->box()->isHidden());
+    choose(0);
+    frm.SpeedButton2->click();
+    ASSERT_TRUE(frm.documentOpen());
+    EXPECT_FALSE(frm.Schedule->box()->isHidden());
+    EXPECT_EQ(frm.Schedule->Duration_edit->value(), 0);
+    QTest::keyClicks(frm.Client_code, "B");
+    frm.Client_codeExit();
+    auto pay = [this] {
+        dialogs.answer([](QDialog& d) {
+            auto& p = static_cast<Tfa020payment_frm&>(d);
+            p.Button1Click();
+            return p.result();
+        });
+    };
+    pay();
+    frm.Accept_btnClick(); // recurrence 0
+    EXPECT_EQ(messages->texts(), QStringList{msg("fa02.recurrenceMissing")});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '5'").toInt(), 1);
+    EXPECT_EQ(value("SELECT Ctrl_recuring_doc FROM ctrl").toInt(), 1);
+
+    messages->clear();
+    frm.Schedule->Duration_edit->setValue(2);
+    frm.Schedule->Unit_combo->setCurrentIndex(1);
+    frm.Schedule->NextDate_field->setDate({2026, 4, 30});
+    pay();
+    frm.Accept_btnClick();
+    EXPECT_EQ(messages->texts(),
+              QStringList{msg("fa02.savedNumber").arg("2") + "\n\n" + msg("fa02.notPrinted")});
+    EXPECT_EQ(value("SELECT Fahdr_duration FROM fahdr WHERE Fahdr_doc = '5' AND Fahdr_invoice = "
+                    "'2'")
+                  .toInt(),
+              2);
+    EXPECT_EQ(value("SELECT Fahdr_dys_mths_yrs FROM fahdr WHERE Fahdr_doc = '5' AND "
+                    "Fahdr_invoice = '2'")
+                  .toInt(),
+              1);
+    EXPECT_EQ(dateOf(value("SELECT Fahdr_next_invoice_date FROM fahdr WHERE Fahdr_doc = '5' AND "
+                           "Fahdr_invoice = '2'")),
+              QDate(2026, 4, 30));
+    EXPECT_TRUE(frm.Schedule->box()->isHidden());
 }
