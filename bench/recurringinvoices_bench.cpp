@@ -28,21 +28,26 @@ void addDocuments(Connection& db) {
     db.exec("UPDATE cli SET Cli_PaymentMode = 'Charge'");
     db.exec(QStringLiteral(
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client, Fahdr_date, "
-                "Fahdr_store, Fahdr_total, Fahdr_g_total, Fahdr_Sort) SELECT '1', CAST(i AS "
-                "TEXT), 'C' || CAST(i % 100 AS TEXT), ?, 1, 10, 10, CAST(i AS TEXT) FROM n")
-                .arg(Invoices),
-            {QDate(2025, 6, 1)});
+                "INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client, Fahdr_store, "
+                "Fahdr_total, Fahdr_g_total, Fahdr_Sort) SELECT '1', CAST(i AS TEXT), 'C' || "
+                "CAST(i % 100 AS TEXT), 1, 10, 10, CAST(i AS TEXT) FROM n")
+                .arg(Invoices));
     db.exec(QStringLiteral(
                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                "INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client, Fahdr_date, "
-                "Fahdr_slsm, Fahdr_comm, Fahdr_store, Fahdr_shp_cp, Fahdr_Freight, Fahdr_Sort, "
-                "Fahdr_start_date, Fahdr_next_invoice_date, Fahdr_duration, "
-                "Fahdr_dys_mths_yrs, Fahdr_pmt1, Fahdr_pmt2) SELECT '5', CAST(i AS TEXT), 'C' "
-                "|| CAST(i % 100 AS TEXT), ?, 'S1', 0, 1, 'H2X 1Y4', 0, CAST(i AS TEXT), ?, "
-                "CASE WHEN i % 5 = 0 THEN ? ELSE ? END, 1, 1, 0, 0 FROM n")
-                .arg(LaterTemplates + DueTemplates),
-            {QDate(2025, 12, 1), QDate(2025, 12, 1), QDate(2026, 1, 10), QDate(2026, 2, 10)});
+                "INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client, Fahdr_slsm, "
+                "Fahdr_comm, Fahdr_store, Fahdr_shp_cp, Fahdr_Freight, Fahdr_Sort, "
+                "Fahdr_duration, Fahdr_dys_mths_yrs, Fahdr_pmt1, Fahdr_pmt2) SELECT '5', "
+                "CAST(i AS TEXT), 'C' || CAST(i % 100 AS TEXT), 'S1', 0, 1, 'H2X 1Y4', 0, "
+                "CAST(i AS TEXT), 1, 1, 0, 0 FROM n")
+                .arg(LaterTemplates + DueTemplates));
+    // Dates are bound to plain updates, where each engine types them by their column.
+    db.exec("UPDATE fahdr SET Fahdr_date = ?", {QDate(2025, 12, 1)});
+    db.exec("UPDATE fahdr SET Fahdr_start_date = ?, Fahdr_next_invoice_date = ? WHERE "
+            "Fahdr_doc = '5'",
+            {QDate(2025, 12, 1), QDate(2026, 2, 10)});
+    db.exec("UPDATE fahdr SET Fahdr_next_invoice_date = ? WHERE Fahdr_doc = '5' AND "
+            "CAST(Fahdr_invoice AS INTEGER) % 5 = 0",
+            {QDate(2026, 1, 10)});
     db.exec(QStringLiteral(
                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                 "INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_line_code, Fadet_item_code, "
