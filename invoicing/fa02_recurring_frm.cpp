@@ -1,6 +1,7 @@
 #include "invoicing/fa02_recurring_frm.h"
 
 #include "forms/exceptionlog.h"
+#include "forms/screenhooks.h"
 #include "forms/widgets.h"
 #include "foundation/dataset.h"
 #include "foundation/dates.h"
@@ -212,7 +213,7 @@ Tselect_range_frm::Tselect_range_frm(Connection& company,
     Search_btn = withObjectName(new QToolButton(this), "Search_btn");
     BitBtn1 = withObjectName(new QToolButton(this), "BitBtn1");
     for (QToolButton* b : {Search_btn, BitBtn1}) {
-        b->setText(QStringLiteral("..."));
+        b->setIcon(searchIcon());
         b->setToolTip(QStringLiteral("List of clients"));
         b->setFocusPolicy(Qt::NoFocus);
     }

@@ -16,6 +16,7 @@
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
+#include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 #include "testsupport/twosessions.h"
 #include "testsupport/values.h"
@@ -467,6 +468,7 @@ TEST_F(RecurringScreen, RecurringOnTheStartPanelInvoicesTheTemplatesDue) {
         EXPECT_EQ(range.DateTimePicker3->date(), QDate::currentDate());
         EXPECT_TRUE(range.CheckBox2->isChecked());
         EXPECT_FALSE(range.CheckBox1->isChecked());
+        test::saveShot(range, "fa02_recurring_range_en");
         range.Edit1->setText("B"); // a From client alone is refused
         range.Button1Click();
         refused = messages->texts();
@@ -523,6 +525,8 @@ TEST_F(FrenchRecurringScreen, TheRecurringDialogsSpeakTheSessionsLanguage) {
     // Its form name is longer than the tables keep: its rows are under the first 20 letters.
     TranslateForm(range.Creating, "fa02fr");
     EXPECT_EQ(range.Creating->Label2->text(), "Facture no");
+    test::saveShot(choice, "fa02_recurring_fr");
+    test::saveShot(range, "fa02_recurring_range_fr");
     EXPECT_EQ(choice.windowTitle(), "Transactions récurrentes");
     EXPECT_EQ(choice.RadioGroup1->items(), (QStringList{"Créer/modifier une transaction récurrente",
                                                         "Facturer les transactions récurrentes"}));
