@@ -11,6 +11,7 @@
 #include "inventory/productkey.h"
 #include "inventory/stockrow.h"
 #include "invoicing/orderholdings.h"
+#include "invoicing/recurringinvoices.h"
 #include "invoicing/salesstatistics.h"
 #include "ledger/journalwriter.h"
 #include "platform/error.h"
@@ -1237,6 +1238,11 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
         return result;
     };
 
+    if (doc.type == DocType::Recurring)
+        if (const std::optional<QString> refusal =
+                recurringScheduleRefusal(doc.value("Fahdr_duration").toInt(),
+                                         doc.value("Fahdr_dys_mths_yrs").toInt(), m_language))
+            return refuse(*refusal);
     if (!request.typedNumber.isEmpty())
         if (const std::optional<Fa02Line> line =
                 checkTypedNumber(m_company, doc.type, request.typedNumber)) {
@@ -1374,6 +1380,9 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
             if (s.updateType == 0)
                 run.postJournal();
         }
+        if (request.withinTransaction)
+            if (const std::optional<QString> refusal = request.withinTransaction(run.number))
+                throw Refused{*refusal};
         transaction.commit();
     } catch (const Refused& r) {
         return refuse(r.text);

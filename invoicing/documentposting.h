@@ -10,6 +10,7 @@
 #include <QVariantHash>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -102,6 +103,10 @@ struct SaveRequest {
     std::optional<Recalled> recalled;
     QString clientPaymentMode; // Cli_PaymentMode when the payment dialog opened
     std::chrono::milliseconds lockTimeout = std::chrono::seconds(30);
+    // Rows that must commit with the document (a recurring template's dates), written inside
+    // the saving transaction after the document and before the commit, with its number. A
+    // text returned refuses the save: nothing is written and no number is consumed.
+    std::function<std::optional<QString>(const QString& number)> withinTransaction;
 };
 
 struct SaveResult {

@@ -14,6 +14,7 @@
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_linedialogs.h"
 #include "invoicing/fa02_recall_frm.h"
+#include "invoicing/fa02_recurring_frm.h"
 #include "invoicing/fa02_serial_frm.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
@@ -117,8 +118,9 @@ void Tfa02_frm::build() {
     SpeedButton3 = namedButton("SpeedButton3", "Order");
     SpeedButton4 = namedButton("SpeedButton4", "Quote");
     SpeedButton5 = namedButton("SpeedButton5", "Reprint");
-    Start_Panel =
-        documentStartPanel(central, {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5}, 120);
+    SpeedButton2 = namedButton("SpeedButton2", "Recurring");
+    Start_Panel = documentStartPanel(
+        central, {SpeedButton1, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton2}, 120);
     page->addWidget(Start_Panel);
 
     auto* header = new QGridLayout;
@@ -134,6 +136,8 @@ void Tfa02_frm::build() {
     Recall->OnRecalled = [this](const RecallOutcome& r) {
         m_clientPaymentMode = r.paymentMode;
         m_store = m_dm->header().field(QStringLiteral("Fahdr_store")).asInteger();
+        if (m_dm->docType() == DocType::Recurring)
+            Schedule->showHeader();
         showTotals();
     };
     client.codeRow->addStretch();
@@ -141,6 +145,8 @@ void Tfa02_frm::build() {
 
     buildHeaderSide(header, central, client.nextRow + 1);
     page->addLayout(header);
+    Schedule = new Fa02RecurringSchedule(*m_dm, central);
+    page->addWidget(Schedule->box());
 
     DBGrid3 = withObjectName(new TVeltranaDBGrid(central), "DBGrid3");
     LineGrid = new Fa02LineGrid(*this, *m_connection, *m_dm);
@@ -158,6 +164,8 @@ void Tfa02_frm::build() {
             [this] { runGuarded([this] { startDocument(DocType::Order); }); });
     connect(SpeedButton4, &QPushButton::clicked, this,
             [this] { runGuarded([this] { startDocument(DocType::Quote); }); });
+    connect(SpeedButton2, &QPushButton::clicked, this,
+            guardedHandler(this, &Tfa02_frm::SpeedButton2Click));
     connect(SpeedButton5, &QPushButton::clicked, this,
             [this] { showInformation(msg("screenregistry.optionNotAvailableYet"), this); });
     connect(Client_code, &QLineEdit::editingFinished, this,
@@ -327,6 +335,7 @@ void Tfa02_frm::ResetEntryScreen() {
     Du_date_Field->setDate(QDate::currentDate());
     SpinEdit1->setValue(1);
     clearHeaderSide();
+    Schedule->hide();
     Start_Panel->show();
     Accept_btn->setEnabled(false);
     Cancel_btn->setEnabled(false);
@@ -354,7 +363,39 @@ void Tfa02_frm::startDocument(DocType type) {
     Date_field->setDate(QDate::currentDate());
     SetEntryPanelsEnabled(false);
     startHeaderSide();
+    Schedule->documentStarted(type == DocType::Recurring);
     Client_code->setFocus();
+}
+
+void Tfa02_frm::SpeedButton2Click() {
+    if (m_open)
+        return;
+    const QString table = QStringLiteral("fa02") + MainLink.LangStr;
+    Trecurring_frm choice(this);
+    TranslateForm(&choice, table);
+    execModal(choice);
+    if (choice.choice() == 0) {
+        startDocument(DocType::Recurring);
+        return;
+    }
+    if (choice.choice() != 1)
+        return;
+    // The run recalls each template into this screen's document model as an invoice.
+    Recall->recurringRun = true;
+    Tselect_range_frm range(
+        *m_connection,
+        [this]() -> RecurringInvoicing& {
+            m_recurring = std::make_unique<RecurringInvoicing>(
+                *m_connection, *m_dm, *m_posting, Recall->service(), MainLink.language);
+            return *m_recurring;
+        },
+        SpinEdit1->value(), this);
+    TranslateForm(&range, table);
+    TranslateForm(range.Creating, table);
+    execModal(range);
+    Recall->recurringRun = false;
+    m_recurring.reset();
+    Cancel_btnClick();
 }
 
 void Tfa02_frm::Cancel_btnClick() {
@@ -455,6 +496,11 @@ void Tfa02_frm::FormKeyDown(QKeyEvent* key) {
         if (key->key() == Qt::Key_P) {
             key->accept();
             SpeedButton5->click();
+            return;
+        }
+        if (key->key() == Qt::Key_R) {
+            key->accept();
+            SpeedButton2->click();
             return;
         }
     }

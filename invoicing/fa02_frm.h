@@ -4,6 +4,7 @@
 #include "invoicing/documentposting.h"
 #include "invoicing/fa02_client.h"
 #include "invoicing/fa02_dm.h"
+#include "invoicing/recurringinvoices.h"
 
 #include <QDate>
 #include <memory>
@@ -35,6 +36,7 @@ class Tfa020payment_frm;
 class Tfa020_frm2;
 class Tfa02_recall;
 class Fa02LineGrid;
+class Fa02RecurringSchedule;
 
 // "Invoice/order/quote entry - current period is ": quotes, orders and invoices of product
 // lines for one client. The start panel chooses the kind of document; a client accepted opens
@@ -57,6 +59,8 @@ public:
 
     // The start buttons: Invoice, Order, Quote (Reprint shows the not-available notice).
     void startDocument(DocType type);
+    // "Recurring": a recurring template to enter or recall, or the recurring invoices made.
+    void SpeedButton2Click();
     void Client_codeExit();
     // The typed client (code or alphabetic key) taken with its checks; false when refused.
     bool ApplyTypedClient(const QString& typed);
@@ -85,7 +89,7 @@ public:
 
     // The controls the language tables name.
     QFrame* Start_Panel;
-    QPushButton *SpeedButton1, *SpeedButton3, *SpeedButton4, *SpeedButton5;
+    QPushButton *SpeedButton1, *SpeedButton3, *SpeedButton4, *SpeedButton5, *SpeedButton2;
     QLabel *Label1, *Label3, *Label4, *Label5, *Label6, *Doc_type;
     QComboBox* DBLookupComboBox2; // salesrep
     QLineEdit *Client_code, *Fahdr_po;
@@ -132,6 +136,8 @@ public:
     Fa02SerialDialogs* SerialDialogs;
     // The line grid's keys, exit rules, department, stock status, pop-up menu and dialogs.
     Fa02LineGrid* LineGrid = nullptr;
+    // The schedule of a recurring template.
+    Fa02RecurringSchedule* Schedule = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -157,6 +163,7 @@ private:
     std::unique_ptr<Connection> m_connection;
     std::unique_ptr<Tfa02_dm> m_dm;
     std::unique_ptr<DocumentPosting> m_posting;
+    std::unique_ptr<RecurringInvoicing> m_recurring;
     std::unique_ptr<DocumentClientChoice> m_clients;
     // The header's controls show the header (the handlers that write it stay still meanwhile).
     void showHeader();

@@ -66,7 +66,8 @@ protected:
         saveDocument("3", "56", "C1");
         saveDocument("5", "57", "C1");
         company.exec("UPDATE fahdr SET Fahdr_start_date = ?, Fahdr_end_date = ?, "
-                     "Fahdr_next_invoice_date = ? WHERE Fahdr_doc = '5'",
+                     "Fahdr_next_invoice_date = ?, Fahdr_duration = 1, Fahdr_dys_mths_yrs = 1 "
+                     "WHERE Fahdr_doc = '5'",
                      {QDate(2026, 1, 1), QDate(1899, 12, 30), QDate(2026, 2, 1)});
         saveDocument("2", "60", "BLOCK");
         saveDocument("2", "61", "HOLD");
@@ -503,11 +504,10 @@ TEST_F(RecallScreen, TheDocumentListOffersTheOrdersOfAnInvoice) {
     EXPECT_EQ(dialogs.shown().size(), 2);
 }
 
-// The screen offers no start for a recurring template; the recurring dialogs start one as
-// below. A recalled template is checked like an order, asks for its payments and is saved
-// again under its own number, without touching stock, receivables or the journal.
+// A recalled template is checked like an order, asks for its payments and is saved again
+// under its own number, without touching stock, receivables or the journal.
 TEST_F(RecallScreen, ARecalledRecurringTemplateIsCheckedAndSavedUnderItsOwnNumber) {
-    EXPECT_EQ(frm.Start_Panel->findChildren<QPushButton*>().size(), 4);
+    EXPECT_EQ(frm.Start_Panel->findChildren<QPushButton*>().size(), 5);
     saveDocument("5", "63", "BLOCK");
     company.exec("UPDATE cli SET Cli_po_req = 1 WHERE Cli_code = 'C1'");
     const QVariant counter = value("SELECT Ctrl_recuring_doc FROM ctrl");
