@@ -452,6 +452,8 @@ void Tfa02_frm::Accept_btnClick() {
         outputSaved(kind, r, client, invoiceFormat);
     } catch (const Error& e) {
         showWarning(e.message(), this);
+    } catch (const std::exception& e) {
+        showWarning(QString::fromLocal8Bit(e.what()), this);
     }
     // Every saved document says its number, and the number of the back order it made.
     QString saved = msg("fa02.savedNumber").arg(r.number);

@@ -151,8 +151,9 @@ void Tfa02_doc_frm::BitBtn1Click() {
         if (execModal(list) != QDialog::Accepted)
             return;
     }
+    // A list closed without a choice leaves nothing, or "0".
     const QString chosen = ModuleLink.field.trimmed();
-    if (!chosen.isEmpty())
+    if (!chosen.isEmpty() && chosen != QLatin1String("0"))
         Edit1->setText(chosen);
     Edit1->setFocus();
 }
