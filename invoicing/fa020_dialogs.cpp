@@ -7,6 +7,7 @@
 #include "invoicing/fa020_dm.h"
 #include "shell/modal.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -97,6 +98,19 @@ Tfa020payment_frm::Tfa020payment_frm(Document document, Tfa020_frm2& wrongTotal,
     totals->addWidget(Label3, 1, 0);
     totals->addWidget(DBText1, 1, 1);
     page->addLayout(totals);
+    // "Select format": the print format of the invoice, filled and read by invoice entry; hidden
+    // where the invoice is not printed from this dialog.
+    FormatBox = new QWidget(this);
+    auto* format = new QHBoxLayout(FormatBox);
+    format->setContentsMargins(0, 0, 0, 0);
+    Label4 = withObjectName(new QLabel(QStringLiteral("Select format"), FormatBox), "Label4");
+    cbxFormat = withObjectName(new QComboBox(FormatBox), "cbxFormat");
+    cbxFormat->setMinimumWidth(200);
+    Label4->setBuddy(cbxFormat);
+    format->addWidget(Label4);
+    format->addWidget(cbxFormat, 1);
+    page->addWidget(FormatBox);
+    FormatBox->hide();
     Label1 = namedLabel("Label1", "");
     Label1->hide();
     Button1 = namedButton("Button1", "Ok");

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -63,6 +64,10 @@ public:
     QLabel *Label2, *Label3, *DBText7, *DBText1;
     QLabel* Label1; // the result
     QPushButton *Button1, *Button2;
+    // "Select format" (Label4, cbxFormat) in FormatBox, hidden unless the caller shows it.
+    QWidget* FormatBox;
+    QLabel* Label4;
+    QComboBox* cbxFormat;
 
 protected:
     void showEvent(QShowEvent* e) override;

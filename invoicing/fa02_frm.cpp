@@ -12,7 +12,11 @@
 #include "foundation/money.h"
 #include "invoicing/documentscreen.h"
 #include "invoicing/fa020_dialogs.h"
+#include "foundation/defaultinfo.h"
 #include "invoicing/fa02_linedialogs.h"
+#include "invoicing/fa02_output.h"
+#include "invoicing/fa02_output_frm.h"
+#include "layouts/documentoutput.h"
 #include "invoicing/fa02_recall_frm.h"
 #include "invoicing/fa02_recurring_frm.h"
 #include "invoicing/fa02_serial_frm.h"
@@ -21,11 +25,13 @@
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/modal.h"
+#include "report/printersettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -93,6 +99,14 @@ Tfa02_frm::Tfa02_frm(const QString& companyConnection, RecordLocks& locks, QWidg
                     .setAsCurrency(a[size_t(n - 1)]);
         }};
     PaymentForm = new Tfa020payment_frm(std::move(paid), *WrongTotalForm, this);
+    FormatForm = new TfrmFormat(this);
+    ReprintForm = new Tfa02_doc_frm(
+        *m_connection,
+        [this](const ReprintChoice& c) {
+            return documentOutput().reprint(c.kind, c.number, c.history, c.formatNumber, c.copies,
+                                            msg("fa02.reprintAskMail"));
+        },
+        this);
     SerialDialogs = new Fa02SerialDialogs(*m_connection, *m_dm, this);
     InitDatePickers(this);
 }
@@ -167,7 +181,7 @@ void Tfa02_frm::build() {
     connect(SpeedButton2, &QPushButton::clicked, this,
             guardedHandler(this, &Tfa02_frm::SpeedButton2Click));
     connect(SpeedButton5, &QPushButton::clicked, this,
-            [this] { showInformation(msg("screenregistry.optionNotAvailableYet"), this); });
+            guardedHandler(this, &Tfa02_frm::SpeedButton5Click));
     connect(Client_code, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Tfa02_frm::Client_codeExit));
     connect(Search_btn, &QToolButton::clicked, this,
@@ -196,7 +210,8 @@ void Tfa02_frm::FormActivate() {
     m_activated = true;
     const QString table = QStringLiteral("fa02") + MainLink.LangStr;
     TranslateForm(this, table);
-    for (QWidget* dialog : std::initializer_list<QWidget*>{PaymentForm, WrongTotalForm})
+    for (QWidget* dialog : std::initializer_list<QWidget*>{PaymentForm, WrongTotalForm,
+                                                           FormatForm, ReprintForm})
         TranslateForm(dialog, table);
     SerialDialogs->translate(table);
     m_dm->open();
@@ -450,11 +465,20 @@ void Tfa02_frm::Accept_btnClick() {
     if (!m_dm->taxSetup().vat)
         m_dm->reconcileDocumentTaxes();
     showTotals();
+    const QString kind = docCode(m_dm->docType());
+    const QString client = m_dm->header().field(QStringLiteral("Fahdr_client")).asString().trimmed();
+    int invoiceFormat = 0;
     if (m_dm->docType() == DocType::Invoice || m_dm->docType() == DocType::Recurring) {
+        // The invoice's print format is chosen with its payments.
+        fillFormatList(*PaymentForm->cbxFormat, *m_connection, kind,
+                       clientFormat(*m_connection, client, kind));
+        PaymentForm->FormatBox->show();
         PaymentForm->FormActivate();
         execModal(*PaymentForm);
         if (!PaymentForm->accepted())
             return;
+        invoiceFormat =
+            formatNumberNamed(*m_connection, kind, PaymentForm->cbxFormat->currentText());
     }
     SaveRequest request;
     request.clientPaymentMode = m_clientPaymentMode;
@@ -464,12 +488,91 @@ void Tfa02_frm::Accept_btnClick() {
         showInformation(r.line ? fa02Text(*r.line) : r.refusal, this);
         return;
     }
-    // Every saved document says its number; a document to print says why it was not.
+    // The document is kept whatever happens to its print or mail.
+    try {
+        outputSaved(kind, r, client, invoiceFormat);
+    } catch (const Error& e) {
+        showWarning(e.message(), this);
+    } catch (const std::exception& e) {
+        showWarning(QString::fromLocal8Bit(e.what()), this);
+    }
+    // Every saved document says its number, and the number of the back order it made.
     QString saved = msg("fa02.savedNumber").arg(r.number);
-    if (Print_document_check->isChecked())
-        saved += QStringLiteral("\n\n") + msg("fa02.notPrinted");
+    if (!r.backOrder.isEmpty())
+        saved += QStringLiteral("\n") + msg("fa02.backOrderNumber").arg(r.backOrder);
     showInformation(saved, this);
     Cancel_btnClick();
+}
+
+// ---- Output -----------------------------------------------------------------------------------
+
+SavedDocumentOutput& Tfa02_frm::documentOutput() {
+    if (!m_output) {
+        layouts::DocumentOutputPlace place;
+        place.companyFolder = companyFolder(MainLink.drive, ModuleLink.comp);
+        place.language = MainLink.language;
+        place.owner = this;
+        const QString system = sessionSystemConnectionString();
+        if (!system.isEmpty()) {
+            try {
+                Connection db(system);
+                place.companyRow = layouts::readCompanyRow(db, ModuleLink.comp.toInt());
+            } catch (const Error&) {
+                // The company's own texts (name, address) print empty.
+            }
+        }
+        m_printing = std::make_unique<layouts::DocumentOutput>(*m_connection, std::move(place));
+        const QString settings =
+            QDir(MainLink.pgmdrive).filePath(QString::fromLatin1(DefaultInfo::FileName));
+        m_output = std::make_unique<SavedDocumentOutput>(
+            *m_connection, *m_printing,
+            [settings](int type) {
+                const DocumentPrinter p = GetDocumentPrinter(DefaultInfo(settings), type);
+                return OutputPrinter{p.printer, p.bin};
+            },
+            [this](const QString& client, const QString& file, const QString& body,
+                   const QString& subject) { m_dm->logDocumentEmail(file, body, subject, client); });
+    }
+    return *m_output;
+}
+
+void Tfa02_frm::outputSaved(const QString& kind, const SaveResult& r, const QString& client,
+                            int invoiceFormat) {
+    SavedDocumentOutput& out = documentOutput();
+    // The back order an invoice made, printed when asked for (batch-update modes 0 and 1).
+    if (!r.backOrder.isEmpty() && kind == QLatin1String("1") && out.invoicesOutputAtSave() &&
+        askYesNo(msg("fa02.printBackOrder"), this)) {
+        FormatForm->prepare(*m_connection, QStringLiteral("2"),
+                            clientFormat(*m_connection, client, QStringLiteral("2")));
+        execModal(*FormatForm);
+        out.printBackOrder(r.backOrder, FormatForm->formatNumber(*m_connection),
+                           SpinEdit1->value());
+    }
+    SavedDocument d{kind, r.number, Print_document_check->isChecked(), invoiceFormat,
+                    SpinEdit1->value()};
+    const layouts::DocumentOutputKind what = out.decide(d);
+    const bool chosenAtPayment = kind == QLatin1String("1") || kind == QLatin1String("5");
+    if (what == layouts::DocumentOutputKind::Nothing) {
+        Print_document_check->setChecked(true); // for the next document
+        return;
+    }
+    if (!chosenAtPayment) {
+        const QString usual = clientFormat(*m_connection, client, kind);
+        if (what == layouts::DocumentOutputKind::Print) {
+            FormatForm->prepare(*m_connection, kind, usual);
+            execModal(*FormatForm);
+            d.formatNumber = FormatForm->formatNumber(*m_connection);
+        } else {
+            d.formatNumber = formatNumberNamed(*m_connection, kind, usual);
+        }
+    }
+    out.output(d);
+}
+
+void Tfa02_frm::SpeedButton5Click() {
+    if (m_open)
+        return;
+    execModal(*ReprintForm);
 }
 
 // ---- Keys -------------------------------------------------------------------------------------

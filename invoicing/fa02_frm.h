@@ -29,9 +29,16 @@ class DatasetBinding;
 class TVeltranaDBGrid;
 } // namespace orvel
 
+namespace orvel::layouts {
+class DocumentOutput;
+}
+
 namespace orvel::invoicing {
 
 class Fa02SerialDialogs;
+class SavedDocumentOutput;
+class TfrmFormat;
+class Tfa02_doc_frm;
 class Tfa020payment_frm;
 class Tfa020_frm2;
 class Tfa02_recall;
@@ -128,7 +135,18 @@ public:
     QDateEdit* DateShp_field;
     QPushButton *Accept_btn, *Cancel_btn, *Exit_btn, *Help_btn;
 
+    // "Reprint" (SpeedButton5, key P): one saved document printed again.
+    void SpeedButton5Click();
+    // What goes out once a document is saved: the document printed or mailed, and the back
+    // order an invoice made printed when the user asks for it.
+    void outputSaved(const QString& kind, const SaveResult& saved, const QString& client,
+                     int invoiceFormat);
+    // The output service of this screen (made at its first use).
+    SavedDocumentOutput& documentOutput();
+
     Tfa020payment_frm* PaymentForm;
+    TfrmFormat* FormatForm;    // "Which format?"
+    Tfa02_doc_frm* ReprintForm; // "Reprint"
     Tfa020_frm2* WrongTotalForm;
     // The recall of a saved order, quote or recurring document (Order_no, BitBtn1).
     Tfa02_recall* Recall;
@@ -165,6 +183,8 @@ private:
     std::unique_ptr<DocumentPosting> m_posting;
     std::unique_ptr<RecurringInvoicing> m_recurring;
     std::unique_ptr<DocumentClientChoice> m_clients;
+    std::unique_ptr<layouts::DocumentOutput> m_printing;
+    std::unique_ptr<SavedDocumentOutput> m_output;
     // The header's controls show the header (the handlers that write it stay still meanwhile).
     void showHeader();
     void buildHeaderSide(QGridLayout* header, QWidget* central, int clientRows);

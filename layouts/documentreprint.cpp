@@ -29,7 +29,8 @@ bool flagOf(const QVariant& v) {
 } // namespace
 
 ReprintResult reprintDocuments(Connection& company, DocumentOutput& output,
-                               const ReprintRange& range, const ReprintPrinter& printer) {
+                               const ReprintRange& range, const ReprintPrinter& printer,
+                               const ReprintMailTrace& trace) {
     ReprintResult result;
     const int language = output.place().language;
     QWidget* owner = output.place().owner;
@@ -73,16 +74,37 @@ ReprintResult reprintDocuments(Connection& company, DocumentOutput& output,
             output.form({kind, number, range.history, kitLines}, range.formatNumber);
         if (!form)
             continue;
+        int format = range.formatNumber;
+        if (range.baseLayoutForMailClients &&
+            flagOf(form->document().client.value(QStringLiteral("cli_email_invoice"))))
+            format = 0;
+        const bool recurring =
+            range.recurringByStartDate &&
+            !form->document().header.value(QStringLiteral("fahdr_start_date")).isNull();
+        if (format != range.formatNumber || recurring)
+            form = output.form({kind, number, range.history, kitLines}, format, recurring);
+        if (!form)
+            continue;
         const FormValues& client = form->document().client;
         const bool offerMail =
             invoices && !texts.sender.isEmpty() &&
             flagOf(client.value(QStringLiteral("cli_email_invoice"))) &&
             !client.value(QStringLiteral("cli_email")).toString().trimmed().isEmpty();
-        if (offerMail && askYesNo(msg("layouts.reprintAskMail", language).arg(number), owner)) {
+        const QString question = range.mailQuestion.isEmpty()
+                                     ? msg("layouts.reprintAskMail", language).arg(number)
+                                     : range.mailQuestion;
+        if (offerMail && askYesNo(question, owner)) {
             const bool pdf =
                 form->document().control.value(QStringLiteral("ctrl_emaildoctype")).toInt() != 0;
+            const QString code = client.value(QStringLiteral("cli_code")).toString();
+            DocumentOutput::MailTrace traced;
+            if (trace)
+                traced = [&trace, &code](const QString& file, const QString& body,
+                                         const QString& subject) {
+                    trace(code, file, body, subject);
+                };
             if (output.mail(*form, number, texts.sender, texts.invoiceSubject, texts.invoiceBody,
-                            pdf, {}) == DocumentMailResult::Sent)
+                            pdf, traced) == DocumentMailResult::Sent)
                 result.mailed.append(number);
             continue;
         }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace orvel {
 class Connection;
@@ -19,7 +20,18 @@ struct ReprintRange {
     int formatNumber = 0; // the kind's named format, 0 its base layout
     bool history = false; // fahdra and fadeta
     int copies = 1;       // 1 to 5
+    // The one-document reprint of the entry screen: a document whose client takes invoices by
+    // mail prints in the base layout whatever format is chosen, one with a recurring start date
+    // in the recurring layout, and the mail question is `mailQuestion` when it is not empty
+    // (else a question naming the number).
+    bool baseLayoutForMailClients = false;
+    bool recurringByStartDate = false;
+    QString mailQuestion;
 };
+
+// The trace of a document mailed: its client, the file sent, the body and the subject.
+using ReprintMailTrace = std::function<void(const QString& client, const QString& file,
+                                            const QString& body, const QString& subject)>;
 
 // Where a reprint goes: the kind's printer and paper bin (an empty printer: the session's), and
 // whether kit component lines print on invoices (the installation's "print_kit" setting);
@@ -42,8 +54,9 @@ struct ReprintResult {
 // is offered by mail, asked in the user's language: Yes mails it (PDF, or the word-processor
 // file when Ctrl_EmailDocType is 0) and does not print it, No prints it. A first or last
 // number that is no number, or a first number that names no document of the kind, is refused
-// with a message. Nothing in the company changes.
+// with a message. Nothing in the company changes but the trace of each mail sent (`trace`).
 ReprintResult reprintDocuments(Connection& company, DocumentOutput& output,
-                               const ReprintRange& range, const ReprintPrinter& printer);
+                               const ReprintRange& range, const ReprintPrinter& printer,
+                               const ReprintMailTrace& trace = {});
 
 } // namespace orvel::layouts

@@ -11,6 +11,7 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_frm.h"
+#include "invoicing/fa02_output_frm.h"
 #include "invoicing/tests/invoicecompany.h"
 #include "ledger/gl01_frm.h"
 #include "ledger/ledgerreport_frm.h"
@@ -776,6 +777,39 @@ TEST_F(QuebecBakery, AFirstDayOfWorkThroughTheScreens) {
     EXPECT_EQ(stored("SELECT Car_amount FROM car"), "114.98");
     EXPECT_TRUE(test::checkLedgerInvariants(company));
     closeScreen("fa02");
+}
+
+} // namespace
+
+namespace {
+
+// Invoice entry opened from the desktop offers its Reprint, "Which format?" and "Payment"
+// dialogs in the user's language.
+TEST_F(QuebecBakery, InvoiceEntryOffersReprintAndItsFormatsInEitherLanguage) {
+    start();
+    struct Case {
+        const char* language;
+        const char* reprint;
+        const char* format;
+        const char* payment;
+        const char* reprintDialog;
+    };
+    for (const Case& c : {Case{"English", "Reprint", "Which format?", "Payment", "Reprint"},
+                          Case{"Français", "Réimpression", "Quel format?", "Paiement",
+                               "Réimprimer"}}) {
+        SCOPED_TRACE(c.language);
+        if (QString::fromUtf8(c.language) != "English")
+            switchTo(QString::fromUtf8(c.language));
+        LogoAppForm->ExecuteOption("fa02", "Invoices");
+        settle();
+        auto* fa02 = qobject_cast<invoicing::Tfa02_frm*>(openScreen("fa02"));
+        ASSERT_TRUE(fa02);
+        EXPECT_EQ(fa02->SpeedButton5->text().remove('&'), QString::fromUtf8(c.reprint));
+        EXPECT_EQ(fa02->FormatForm->windowTitle(), QString::fromUtf8(c.format));
+        EXPECT_EQ(fa02->PaymentForm->windowTitle(), QString::fromUtf8(c.payment));
+        EXPECT_EQ(fa02->ReprintForm->windowTitle(), QString::fromUtf8(c.reprintDialog));
+        closeScreen("fa02");
+    }
 }
 
 } // namespace

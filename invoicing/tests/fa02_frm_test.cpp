@@ -2,6 +2,11 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_frm.h"
+#include "invoicing/fa02_output_frm.h"
+#include "layouts/namedformats.h"
+#include "report/engine.h"
+#include "report/mail.h"
+#include "testsupport/faultinjection.h"
 #include "invoicing/tests/invoicecompany.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -13,7 +18,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -162,3 +170,140 @@ TEST_F(FrenchInvoiceScreen, TheScreenIsInFrench) {
     frm.Client_codeExit();
     test::saveShot(frm, "fa02_fr");
 }
+
+namespace {
+
+// Saved documents going out of the screen: layouts that print the number, a sender set up,
+// client MAIL taking documents by mail (contact Ann), print jobs written to PDF files.
+class OutputScreen : public InvoiceScreen {
+protected:
+    OutputScreen() {
+        company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_contact, Cli_email, "
+                     "Cli_email_invoice, Cli_currency, Cli_tax_fed, Cli_tax_pro, Cli_du_days, "
+                     "Cli_credit_hold, Cli_copies, Cli_credit_limit, Cli_salesrep) VALUES ('MAIL', "
+                     "'Brennan Hardware', 'Ann', 'ann@example.com', 1, 0, 1, 1, 30, 0, 1, 0, 'S1')");
+        company.exec("DELETE FROM EMailMessages");
+        company.exec("INSERT INTO EMailMessages (Sender, FASubject, FAMemo, QOSubject, QOMemo) "
+                     "VALUES ('me@x.com', 'Your invoice', 'Thanks', 'Your quote', 'Hello')");
+        for (const char* kind : {"1", "2", "3"}) {
+            const QString k = QString::fromLatin1(kind);
+            company.exec("DELETE FROM Fa" + k + "frm1");
+            company.exec("INSERT INTO Fa" + k + "frm1 (Fafrm1_page_len, Fafrm1_page_width, "
+                         "Fafrm1_header_len, Fafrm1_detail_len, Fafrm1_footer_len) VALUES (11, "
+                         "8.5, 2, 5, 1)");
+            company.exec("DELETE FROM fa" + k + "frm");
+            company.exec("INSERT INTO fa" + k + "frm (Fafrm_field, Fafrm_band, Fafrm_line, "
+                         "Fafrm_pos) VALUES ('01- Document number', 'H', 0.3, 0.5)");
+        }
+        for (const char* registry : {"fafrm1", "fafrm2", "fafrm3"})
+            layouts::ensureDefaultFormat(company, registry, 1);
+        report::MailSender::install(std::unique_ptr<report::MailSender>(mails));
+    }
+    ~OutputScreen() override { report::MailSender::install(nullptr); }
+
+    // A document of one line of AB/100 for `client`, accepted (an invoice's payment accepted).
+    void enter(DocType type, const char* client) {
+        frm.startDocument(type);
+        frm.Client_code->setText(QString::fromLatin1(client));
+        frm.Client_codeExit();
+        frm.appendLine();
+        typeCell("Fadet_line_code", "AB");
+        typeCell("Fadet_item_code", "100");
+        typeCell("Fadet_qty_order", "1");
+        typeCell("Fadet_qty_ship", "1");
+        frm.dm().lines().checkBrowseMode();
+        if (type == DocType::Invoice)
+            dialogs.answer([](QDialog& d) {
+                auto& p = static_cast<Tfa020payment_frm&>(d);
+                EXPECT_TRUE(p.FormatBox->isVisibleTo(&p));
+                p.Button1Click();
+                return p.result();
+            });
+        frm.Accept_btn->click();
+    }
+
+    QTemporaryDir folder;
+    QStringList jobs;
+    report::PrintChooserGuard chooser{[this](QPrinter& printer, QWidget*) {
+        printer.setOutputFileName(folder.filePath(QString("job%1.pdf").arg(jobs.size())));
+        jobs.append(printer.outputFileName());
+        return true;
+    }};
+    report::RecordingMailSender* mails = new report::RecordingMailSender;
+};
+
+TEST_F(OutputScreen, AcceptPrintsOrMailsTheSavedDocument) {
+    // An order is printed in the format chosen, in the copies asked for.
+    int formatAsked = 0;
+    dialogs.answer([&](QDialog& d) {
+        auto& f = static_cast<TfrmFormat&>(d);
+        ++formatAsked;
+        EXPECT_EQ(f.cbxFormat->currentText(), "Default");
+        f.btnOk->click();
+        return int(QDialog::Accepted);
+    });
+    frm.SpinEdit1->setValue(2);
+    enter(DocType::Order, "MAIL");
+    EXPECT_EQ(formatAsked, 1);
+    ASSERT_EQ(jobs.size(), 1);
+    const QString order = value("SELECT Fahdr_invoice FROM fahdr").toString().trimmed();
+    EXPECT_EQ(test::pdfText(jobs[0]).count(order), 2) << test::pdfText(jobs[0]).toStdString();
+    EXPECT_TRUE(mails->sent.empty());
+
+    // A quote of a client who takes mail is mailed without a question, and traced.
+    jobs.clear();
+    enter(DocType::Quote, "MAIL");
+    EXPECT_TRUE(jobs.isEmpty());
+    ASSERT_EQ(mails->sent.size(), 1u);
+    EXPECT_EQ(mails->sent[0].subject, "Your quote Att:Ann");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EMailClientTrace").toInt(), 1);
+    EXPECT_EQ(value("SELECT EMailAttatchmentType FROM EMailClientTrace").toString(), "pdf");
+    EXPECT_EQ(value("SELECT EMailClient FROM EMailClientTrace").toString().trimmed(), "MAIL");
+
+    // "Print document" off for a client without mail: nothing, and the box is checked again.
+    frm.Print_document_check->setChecked(false);
+    const int shown = dialogs.shown().size();
+    enter(DocType::Quote, "C1");
+    EXPECT_EQ(dialogs.shown().size(), shown);
+    EXPECT_TRUE(jobs.isEmpty());
+    EXPECT_TRUE(frm.Print_document_check->isChecked());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 3);
+
+    // An invoice whose save fails: nothing goes out, nothing is traced, the document stays.
+    {
+        test::InjectedInsertFailure failure(company, "fadet", "Fadet_item_code", "100");
+        enter(DocType::Invoice, "MAIL");
+    }
+    EXPECT_TRUE(frm.documentOpen());
+    EXPECT_EQ(frm.dm().lines().fetchedCount(), 1);
+    EXPECT_EQ(mails->sent.size(), 1u);
+    EXPECT_TRUE(jobs.isEmpty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EMailClientTrace").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 3);
+}
+
+TEST_F(OutputScreen, ReprintFindsTheTypedNumberAndStaysOpenOnAnUnknownOne) {
+    enter(DocType::Quote, "C1"); // "Which format?" cancelled: the base layout
+    ASSERT_EQ(jobs.size(), 1);
+    jobs.clear();
+    const QString number = value("SELECT Fahdr_invoice FROM fahdr").toString().trimmed();
+    dialogs.answer([&](QDialog& d) {
+        auto& r = static_cast<Tfa02_doc_frm&>(d);
+        EXPECT_EQ(r.windowTitle(), "Reprint");
+        r.Doc_type->setItemIndex(2);
+        r.Edit1->setText("99999");
+        r.Button1Click(); // told; the dialog stays
+        EXPECT_TRUE(r.Edit1->text().isEmpty());
+        r.Edit1->setText("000" + number);
+        r.Button1Click();
+        return r.result();
+    });
+    QTest::keyClick(&frm, Qt::Key_P);
+    EXPECT_TRUE(dialogs.shown().contains("Tfa02_doc_frm"));
+    EXPECT_TRUE(messages->texts().contains("There is no document numbered 99999 of this type."));
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_TRUE(test::pdfText(jobs[0]).contains(number));
+    EXPECT_FALSE(frm.documentOpen());
+}
+
+} // namespace

@@ -534,7 +534,9 @@ TEST_F(RecallScreen, ARecalledRecurringTemplateIsCheckedAndSavedUnderItsOwnNumbe
         return p.result();
     });
     QTest::keyClick(&frm, Qt::Key_F7);
-    EXPECT_EQ(dialogs.shown(), QStringList{"Tfa020payment_frm"});
+    // The saved template prints in the recurring layout: no printer is set up, so the print
+    // dialog asks for one (and is cancelled here).
+    EXPECT_EQ(dialogs.shown(), (QStringList{"Tfa020payment_frm", "PrintDialog"}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '5'").toInt(), 2)
         << messages->texts().join("|").toStdString();
     EXPECT_EQ(value("SELECT Fahdr_po FROM fahdr WHERE Fahdr_doc = '5' AND Fahdr_invoice = '57'")

@@ -127,7 +127,8 @@ TEST_F(InvoiceTotals, FreightIsTaxedByItsFlagsAndTheInvoiceSavedWithIt) {
         return p.result();
     });
     QTest::keyClick(frm.get(), Qt::Key_F7);
-    EXPECT_EQ(dialogs.shown(), QStringList{"Tfa020payment_frm"});
+    // Then the saved invoice prints: no printer is set up, the print dialog asks for one.
+    EXPECT_EQ(dialogs.shown(), (QStringList{"Tfa020payment_frm", "PrintDialog"}));
     EXPECT_EQ(Currency::fromVariant(value("SELECT Fahdr_Freight FROM fahdr")), money("10.00"));
     EXPECT_EQ(Currency::fromVariant(value("SELECT Fahdr_tax1 FROM fahdr")), money("5.50"));
     EXPECT_EQ(Currency::fromVariant(value("SELECT Fahdr_tax2 FROM fahdr")), money("11.55"));

@@ -1,0 +1,159 @@
+#include "invoicing/fa02_output.h"
+
+#include "foundation/connection.h"
+#include "layouts/layoutreader.h"
+#include "layouts/namedformats.h"
+
+#include <QSqlQuery>
+
+namespace orvel::invoicing {
+
+using namespace layouts;
+
+namespace {
+
+bool flagOf(const QVariant& v) {
+    return !v.isNull() && (v.toBool() || v.toInt() != 0);
+}
+
+int typeOf(const QString& kind) {
+    bool ok = false;
+    const int type = kind.trimmed().toInt(&ok);
+    return ok ? type : 1;
+}
+
+} // namespace
+
+struct SavedDocumentOutput::Facts {
+    SavedDocumentFacts facts;
+    QString client;
+    bool pdf = true;
+};
+
+SavedDocumentOutput::SavedDocumentOutput(Connection& company, DocumentOutput& output,
+                                         PrinterOfType printers, ReprintMailTrace trace)
+    : m_company(company), m_output(output), m_printers(std::move(printers)),
+      m_trace(std::move(trace)) {}
+
+bool SavedDocumentOutput::invoicesOutputAtSave() {
+    return m_company.scalar(QStringLiteral("SELECT Ctrl_UpdateType FROM ctrl")).toInt() < 2;
+}
+
+SavedDocumentOutput::Facts SavedDocumentOutput::read(const SavedDocument& d) {
+    Facts f;
+    f.facts.kind = d.kind.trimmed();
+    f.facts.printChecked = d.printChecked;
+    {
+        QSqlQuery q = m_company.exec(
+            QStringLiteral("SELECT Ctrl_UpdateType, Ctrl_EmailDocType FROM ctrl"));
+        if (q.next()) {
+            f.facts.updateType = q.value(0).toInt();
+            f.pdf = q.value(1).isNull() || q.value(1).toInt() != 0;
+        }
+    }
+    {
+        QSqlQuery q = m_company.exec(
+            QStringLiteral("SELECT c.Cli_code, c.Cli_email_invoice, c.Cli_email FROM fahdr h "
+                           "JOIN cli c ON c.Cli_code = h.Fahdr_client WHERE h.Fahdr_doc = ? AND "
+                           "h.Fahdr_invoice = ?"),
+            {f.facts.kind, d.number.trimmed()});
+        if (q.next()) {
+            f.client = q.value(0).toString();
+            f.facts.clientTakesMail = flagOf(q.value(1));
+            f.facts.clientEmail = q.value(2).toString().trimmed();
+        }
+    }
+    f.facts.sender = readDocumentMailTexts(m_company).sender;
+    return f;
+}
+
+DocumentOutputKind SavedDocumentOutput::decide(const SavedDocument& document) {
+    return savedDocumentOutput(read(document).facts);
+}
+
+SavedOutputOutcome SavedDocumentOutput::output(const SavedDocument& d) {
+    SavedOutputOutcome o;
+    const Facts f = read(d);
+    o.kind = savedDocumentOutput(f.facts);
+    const QString kind = f.facts.kind;
+    const bool recurring = kind == QLatin1String("5");
+    const DocumentSelection selection{kind, d.number.trimmed()};
+    if (o.kind == DocumentOutputKind::Mail) {
+        const DocumentMailTexts texts = readDocumentMailTexts(m_company);
+        const bool invoice = kind == QLatin1String("1");
+        DocumentOutput::MailTrace traced;
+        if (m_trace)
+            traced = [this, &f](const QString& file, const QString& body, const QString& subject) {
+                m_trace(f.client, file, body, subject);
+            };
+        o.mailed = m_output.mail(selection, d.formatNumber, recurring, texts.sender,
+                                 invoice ? texts.invoiceSubject : texts.otherSubject,
+                                 invoice ? texts.invoiceBody : texts.otherBody, f.pdf, traced);
+    } else if (o.kind == DocumentOutputKind::Print) {
+        const OutputPrinter p = m_printers ? m_printers(typeOf(kind)) : OutputPrinter{};
+        o.printed = m_output.print(selection, d.formatNumber, recurring, p.printer, p.bin,
+                                   std::clamp(d.copies, 1, 10));
+    }
+    return o;
+}
+
+DocumentOutput::Printed SavedDocumentOutput::printBackOrder(const QString& number,
+                                                            int formatNumber, int copies) {
+    const OutputPrinter p = m_printers ? m_printers(4) : OutputPrinter{};
+    return m_output.print({QStringLiteral("2"), number.trimmed()}, formatNumber, false, p.printer,
+                          p.bin, std::clamp(copies, 1, 10));
+}
+
+ReprintResult SavedDocumentOutput::reprint(const QString& kind, const QString& typedNumber,
+                                           bool history, int formatNumber, int copies,
+                                           const QString& mailQuestion) {
+    ReprintRange range;
+    range.kind = kind.trimmed();
+    range.first = typedNumber;
+    range.formatNumber = formatNumber;
+    range.history = history;
+    range.copies = std::clamp(copies, 1, 5);
+    range.baseLayoutForMailClients = true;
+    range.recurringByStartDate = true;
+    range.mailQuestion = mailQuestion;
+    const OutputPrinter p = m_printers ? m_printers(typeOf(kind)) : OutputPrinter{};
+    // Kit component lines print as the company's settings say for each kind.
+    ReprintPrinter printer{p.printer, p.bin, false};
+    printer.kitLinesOnInvoices = flagOf(
+        m_company.scalar(QStringLiteral("SELECT Ctrl_PrInvKit FROM ctrl")));
+    return reprintDocuments(m_company, m_output, range, printer, m_trace);
+}
+
+} // namespace orvel::invoicing
+
+namespace orvel::invoicing {
+
+QStringList formatNames(Connection& company, const QString& kind) {
+    const QString k = kind.trimmed();
+    QStringList names;
+    if (k != QLatin1String("1") && k != QLatin1String("2") && k != QLatin1String("3"))
+        return names;
+    for (const NamedFormat& f : listFormats(company, QStringLiteral("fafrm") + k))
+        names.append(f.name.trimmed());
+    return names;
+}
+
+int formatNumberNamed(Connection& company, const QString& kind, const QString& name) {
+    const QString k = kind.trimmed();
+    if (k != QLatin1String("1") && k != QLatin1String("2") && k != QLatin1String("3"))
+        return 0;
+    return layoutNumber(company, invoiceLayouts(k.toInt(), InvoiceCatalogueSize), name);
+}
+
+QString clientFormat(Connection& company, const QString& client, const QString& kind) {
+    const QString k = kind.trimmed();
+    if (k != QLatin1String("1") && k != QLatin1String("2") && k != QLatin1String("3"))
+        return {};
+    return company
+        .scalarPrepared(QStringLiteral("SELECT Cli_format%1 FROM cli WHERE Cli_code = ?").arg(k),
+                        {client})
+        .toString()
+        .trimmed();
+}
+
+} // namespace orvel::invoicing
