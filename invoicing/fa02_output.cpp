@@ -116,12 +116,9 @@ ReprintResult SavedDocumentOutput::reprint(const QString& kind, const QString& t
     range.baseLayoutForMailClients = true;
     range.recurringByStartDate = true;
     range.mailQuestion = mailQuestion;
+    range.kitLinesByCompany = true;
     const OutputPrinter p = m_printers ? m_printers(typeOf(kind)) : OutputPrinter{};
-    // Kit component lines print as the company's settings say for each kind.
-    ReprintPrinter printer{p.printer, p.bin, false};
-    printer.kitLinesOnInvoices = flagOf(
-        m_company.scalar(QStringLiteral("SELECT Ctrl_PrInvKit FROM ctrl")));
-    return reprintDocuments(m_company, m_output, range, printer, m_trace);
+    return reprintDocuments(m_company, m_output, range, {p.printer, p.bin}, m_trace);
 }
 
 } // namespace orvel::invoicing

@@ -68,7 +68,9 @@ ReprintResult reprintDocuments(Connection& company, DocumentOutput& output,
     const DocumentMailTexts texts = readDocumentMailTexts(company);
     const bool invoices = kind == QLatin1String("1");
     // Orders and quotes print their kit component lines whatever the company's setting.
-    const bool kitLines = invoices ? printer.kitLinesOnInvoices : true;
+    const std::optional<bool> kitLines =
+        range.kitLinesByCompany ? std::nullopt
+                                : std::optional<bool>(invoices ? printer.kitLinesOnInvoices : true);
     for (const QString& number : numbers) {
         std::unique_ptr<InvoicePrintForm> form =
             output.form({kind, number, range.history, kitLines}, range.formatNumber);

@@ -22,10 +22,12 @@ struct ReprintRange {
     int copies = 1;       // 1 to 5
     // The one-document reprint of the entry screen: a document whose client takes invoices by
     // mail prints in the base layout whatever format is chosen, one with a recurring start date
-    // in the recurring layout, and the mail question is `mailQuestion` when it is not empty
-    // (else a question naming the number).
+    // in the recurring layout, kit component lines print as the company's setting for the kind
+    // says, and the mail question is `mailQuestion` when it is not empty (else a question
+    // naming the number).
     bool baseLayoutForMailClients = false;
     bool recurringByStartDate = false;
+    bool kitLinesByCompany = false;
     QString mailQuestion;
 };
 
@@ -35,7 +37,7 @@ using ReprintMailTrace = std::function<void(const QString& client, const QString
 
 // Where a reprint goes: the kind's printer and paper bin (an empty printer: the session's), and
 // whether kit component lines print on invoices (the installation's "print_kit" setting);
-// orders and quotes always print them.
+// orders and quotes always print them (unless `kitLinesByCompany`).
 struct ReprintPrinter {
     QString printer;
     QString bin;

@@ -593,11 +593,18 @@ TEST_F(InvoiceFormTest, ARangeReprintsItsDocumentsInNumberOrderAndOffersInvoices
     EXPECT_EQ(r.printed, QStringList{"102"});
     r = reprintDocuments(db, output, {"1", "200", "200", 0, true}, invoicePrinter);
     EXPECT_EQ(r.printed, QStringList{"200"});
+    // The entry screen's one-document reprint follows the company's setting for the kind.
+    ReprintRange byCompany{"2", "102", "102"};
+    byCompany.kitLinesByCompany = true;
+    r = reprintDocuments(db, output, byCompany, invoicePrinter);
+    EXPECT_EQ(r.printed, QStringList{"102"});
     texts = jobTexts();
-    ASSERT_EQ(texts.size(), 3);
+    ASSERT_EQ(texts.size(), 4);
     EXPECT_EQ(texts[0].count("Kit part"), 2);
     EXPECT_TRUE(texts[1].contains("Kit part"));
     EXPECT_TRUE(texts[2].contains("Widget line 1"));
+    EXPECT_FALSE(texts[3].contains("Kit part"));
+    EXPECT_TRUE(texts[3].contains("Main line"));
 
     // With a sender, an invoice of a client who takes mail is offered: Yes mails it and does
     // not print it, No prints it; orders are never offered.
