@@ -79,12 +79,28 @@ TReportScreen::TReportScreen(const QString& code, const QString& connectionStrin
 
 TReportScreen::~TReportScreen() = default;
 
-void TReportScreen::addBeforePrinterChoice(QWidget* row) {
-    m_beforePrinter->addWidget(row);
+void TReportScreen::addBeforePrinterChoice(QWidget* row, int stretch) {
+    m_beforePrinter->addWidget(row, stretch);
+    if (stretch > 0)
+        m_page->setStretchFactor(m_beforePrinter, stretch);
 }
 
-void TReportScreen::addBeforePrinterChoice(QLayout* rows) {
-    m_beforePrinter->addLayout(rows);
+void TReportScreen::addBeforePrinterChoice(QLayout* rows, int stretch) {
+    m_beforePrinter->addLayout(rows, stretch);
+    if (stretch > 0)
+        m_page->setStretchFactor(m_beforePrinter, stretch);
+}
+
+void TReportScreen::addRunButton(QPushButton* button) {
+    auto* row = qobject_cast<QBoxLayout*>(m_page->itemAt(m_page->count() - 1)->layout());
+    Q_ASSERT(row && row->indexOf(ExportBtn) >= 0);
+    row->insertWidget(row->indexOf(ExportBtn) + 1 + int(m_runButtons.size()), button);
+    m_runButtons << button;
+}
+
+void TReportScreen::removePrinterChoice() {
+    delete PrintDialogBox;
+    PrintDialogBox = nullptr;
 }
 
 QString TReportScreen::helpPage() const {
@@ -126,6 +142,8 @@ void TReportScreen::setBusy(bool busy) {
     for (ScreenAction a :
          {ScreenAction::Print, ScreenAction::Preview, ScreenAction::Export, ScreenAction::Help})
         m_actions.setEnabled(a, !busy);
+    for (QPushButton* b : m_runButtons)
+        b->setEnabled(!busy);
     ExitBtn->setEnabled(!busy);
 }
 
@@ -161,11 +179,16 @@ private:
 
 std::optional<report::RenderedDocument> TReportScreen::render(Use use) {
     FormActivate();
-    if (!choicesAccepted(use))
+    if (!choicesAccepted(use) || !readRows(use))
         return std::nullopt;
-    report::Report& r = prepare(use);
-    const ExportTitles titles(r);
-    return report::ReportEngine().generate(r);
+    std::optional<report::RenderedDocument> doc;
+    {
+        report::Report& r = prepare(use);
+        const ExportTitles titles(r);
+        doc = report::ReportEngine().generate(r);
+    }
+    afterRun(use, true);
+    return doc;
 }
 
 void TReportScreen::PrintBtnClick() {
@@ -175,9 +198,17 @@ void TReportScreen::PrintBtnClick() {
         return;
     setBusy(true);
     const auto restore = qScopeGuard([this] { setBusy(false); });
-    report::printReport(
-        this, PrintDialogBox->isChecked(),
-        [this] { return report::ReportEngine().generate(prepare(Use::Print)); }, MainLink.language);
+    if (!readRows(Use::Print))
+        return;
+    const bool printed = print();
+    afterRun(Use::Print, printed);
+}
+
+bool TReportScreen::print() {
+    return report::printReport(
+               this, PrintDialogBox && PrintDialogBox->isChecked(),
+               [this] { return report::ReportEngine().generate(prepare(Use::Print)); },
+               MainLink.language) == report::PrintResult::Printed;
 }
 
 void TReportScreen::PreviewBtnClick() {
@@ -187,11 +218,17 @@ void TReportScreen::PreviewBtnClick() {
         return;
     setBusy(true);
     const auto restore = qScopeGuard([this] { setBusy(false); });
-    report::Report& r = prepare(Use::Preview);
-    // An export made from the preview gets the titles too.
-    const ExportTitles titles(r);
-    report::TReportPreview preview(this, &r, report::ReportEngine().generate(r), MainLink.language);
-    report::runModal(preview);
+    if (!readRows(Use::Preview))
+        return;
+    {
+        report::Report& r = prepare(Use::Preview);
+        // An export made from the preview gets the titles too.
+        const ExportTitles titles(r);
+        report::TReportPreview preview(this, &r, report::ReportEngine().generate(r),
+                                       MainLink.language);
+        report::runModal(preview);
+    }
+    afterRun(Use::Preview, true);
 }
 
 void TReportScreen::ExportBtnClick() {
@@ -203,11 +240,16 @@ void TReportScreen::ExportBtnClick() {
         // The product chosen stays until the next print or preview clears it.
         setBusy(true);
         const auto restore = qScopeGuard([this] { setBusy(false); });
-        report::Report& r = prepare(Use::Export);
-        const ExportTitles titles(r);
-        report::TStatusBox status(this, MainLink.language);
-        report::TExportDialog dialog(this, &status, &r, MainLink.language);
-        result = dialog.Execute();
+        if (!readRows(Use::Export))
+            return;
+        {
+            report::Report& r = prepare(Use::Export);
+            const ExportTitles titles(r);
+            report::TStatusBox status(this, MainLink.language);
+            report::TExportDialog dialog(this, &status, &r, MainLink.language);
+            result = dialog.Execute();
+        }
+        afterRun(Use::Export, result == QDialog::Accepted);
     }
     if (result == QDialog::Accepted)
         close();
@@ -248,12 +290,13 @@ ListReportSteps listReportSteps(QWidget* owner, const QList<QWidget*>& buttons,
     return s;
 }
 
-void printListReport(const ListReportSteps& steps, bool printDialog, int language) {
+bool printListReport(const ListReportSteps& steps, bool printDialog, int language) {
     report::setExportProduct(QString());
     steps.setBusy(true);
     const auto restore = qScopeGuard([&] { steps.setBusy(false); });
-    report::printReport(
-        steps.owner, printDialog, [&] { return renderList(steps); }, language);
+    return report::printReport(
+               steps.owner, printDialog, [&] { return renderList(steps); }, language) ==
+           report::PrintResult::Printed;
 }
 
 void previewListReport(const ListReportSteps& steps, int language) {

@@ -69,8 +69,13 @@ protected:
     // shape (a radio group) go.
     QVBoxLayout* page() const { return m_page; }
     QGridLayout* choices() const { return m_choices; }
-    void addBeforePrinterChoice(QWidget* row);
-    void addBeforePrinterChoice(QLayout* rows);
+    // `stretch` above 0: the row takes the height the page has to spare (a page control).
+    void addBeforePrinterChoice(QWidget* row, int stretch = 0);
+    void addBeforePrinterChoice(QLayout* rows, int stretch = 0);
+    // A screen whose print chooses its printer itself has no "Display Print Dialog box".
+    void removePrinterChoice();
+    // A run of the screen's own (E-mail): its button after Export, off while a run lasts.
+    void addRunButton(QPushButton* button);
 
     // Hooks. `activated` runs once, the connection open; `choicesAccepted` before each run
     // of a use (false: the screen showed why and nothing runs); `prepare` reads the rows and
@@ -78,7 +83,20 @@ protected:
     // its T, as the command names it).
     virtual void activated() {}
     virtual bool choicesAccepted(Use) { return true; }
+    // `readRows` runs after the checks, the buttons off, before any dialog: a screen that
+    // learns only from its rows whether there is anything to print reads them there and
+    // returns false after saying why (nothing runs). By default nothing is read there and
+    // `prepare` reads, for a print once the printer is chosen.
+    virtual bool readRows(Use) { return true; }
     virtual report::Report& prepare(Use use) = 0;
+    // The print of a run, its rows read: by default the report of `prepare` on the session's
+    // printer, or through the print dialog when "Display Print Dialog box" is ticked or there
+    // is no printer. A screen that prints many documents in one job prints them here. True
+    // when it printed.
+    virtual bool print();
+    // After a run whose rows were read: `done` says whether it reached its end (printed,
+    // exported; a preview once closed, and a layout by render, always).
+    virtual void afterRun(Use, bool /*done*/) {}
     virtual QString helpPage() const;
     // A screen's own keys (F2 the pick list of the box that has the focus), before the keys
     // of the action map; true when the key was handled.
@@ -101,6 +119,7 @@ private:
     QVBoxLayout* m_page;
     QGridLayout* m_choices;
     QVBoxLayout* m_beforePrinter;
+    QList<QPushButton*> m_runButtons;
     ActionMap m_actions;
     bool m_activated = false;
 };
@@ -122,8 +141,8 @@ ListReportSteps listReportSteps(QWidget* owner, const QList<QWidget*>& buttons,
 
 // The export product is cleared; the report is printed on the session's printer, or through
 // the print dialog (any printer or a PDF file) with `printDialog` or when there is no printer
-// (a cancel prints nothing).
-void printListReport(const ListReportSteps& steps, bool printDialog, int language);
+// (a cancel prints nothing). True when it printed.
+bool printListReport(const ListReportSteps& steps, bool printDialog, int language);
 void previewListReport(const ListReportSteps& steps, int language);
 // The export dialog on the report; true when it ended with OK (the screen then closes).
 bool exportListReport(const ListReportSteps& steps, int language);

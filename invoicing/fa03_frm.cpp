@@ -2,7 +2,6 @@
 
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
-#include "forms/reportscreen.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
@@ -56,16 +55,14 @@ constexpr int NumberLabelLine = 13;
 Tfa03_frm::Tfa03_frm(QWidget* parent) : Tfa03_frm(openCompanyConnectionString(), parent) {}
 
 Tfa03_frm::Tfa03_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_dm(std::make_unique<Tfa03_dm>(companyConnection)),
+    : TReportScreen(QStringLiteral("fa03"), QString(), parent),
+      m_dm(std::make_unique<Tfa03_dm>(companyConnection)),
       m_current(std::make_unique<Tfa03_qrfrm>(false)),
       m_history(std::make_unique<Tfa03_qrfrm>(true)) {
     setObjectName(QStringLiteral("Tfa03_frm"));
     setWindowTitle(QStringLiteral("Invoice/order/quote register"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(8);
+    QWidget* central = centralWidget();
+    page()->setSpacing(8);
 
     auto* top = new QHBoxLayout;
     auto* grid = new QGridLayout;
@@ -140,35 +137,25 @@ Tfa03_frm::Tfa03_frm(const QString& companyConnection, QWidget* parent)
     check(chkShipTo, "chkShipTo", "Print the \"ship to\" address", false);
     check(chkSummary, "chkSummary", "Print only total lines", false);
     check(ServiceInvoice, "ServiceInvoice", "Print service invoices", true);
-    check(PrintDialog, "PrintDialog", "Display print dialog", true);
+    // The printer choice last of the options, under its name of the screen's table.
+    page()->removeWidget(PrintDialogBox);
+    PrintDialogBox->setObjectName(QStringLiteral("PrintDialog"));
+    PrintDialogBox->setText(QStringLiteral("Display print dialog"));
+    options->addWidget(PrintDialogBox);
     options->addStretch();
     top->addLayout(options, 2);
-    page->addLayout(top);
-    page->addStretch();
+    addBeforePrinterChoice(top);
 
     IntlStrings1 = withObjectName(new QPlainTextEdit(this), "IntlStrings1");
     IntlStrings1->hide();
     IntlStrings1->setPlainText(QString::fromUtf8(Fa03Memo));
 
-    const ReportButtonRow buttons = addReportButtonRow(central, page);
-    Button1 = buttons.print;
-    Button2 = buttons.preview;
-    ExportButton = buttons.exportButton;
-    Help_btn = buttons.help;
-    Exit_btn = buttons.exit;
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2->setObjectName(QStringLiteral("Button2"));
-    ExportButton->setObjectName(QStringLiteral("ExportButton"));
-    Help_btn->setObjectName(QStringLiteral("Help_btn"));
-    Exit_btn->setObjectName(QStringLiteral("Exit_btn"));
+    PrintBtn->setObjectName(QStringLiteral("Button1"));
+    PreviewBtn->setObjectName(QStringLiteral("Button2"));
+    ExportBtn->setObjectName(QStringLiteral("ExportButton"));
+    HelpBtn->setObjectName(QStringLiteral("Help_btn"));
+    ExitBtn->setObjectName(QStringLiteral("Exit_btn"));
 
-    connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tfa03_frm::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, guardedHandler(this, &Tfa03_frm::Button2Click));
-    connect(ExportButton, &QPushButton::clicked, this,
-            guardedHandler(this, &Tfa03_frm::ExportButtonClick));
-    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("fa03_frm")); }); });
     connect(RadioDoc, &TRadioGroup::itemIndexChanged, this,
             guardedHandler(this, &Tfa03_frm::RadioDocClick));
     connect(CheckBox1, &QCheckBox::clicked, this, guardedHandler(this, &Tfa03_frm::CheckBox1Click));
@@ -190,11 +177,8 @@ QString Tfa03_frm::line(int n) const {
     return memoLines(IntlStrings1->toPlainText()).value(n);
 }
 
-void Tfa03_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    const QString table = QStringLiteral("fa03") + MainLink.LangStr;
+void Tfa03_frm::activated() {
+    const QString table = code() + MainLink.LangStr;
     TranslateForm(this, table);
     {
         Connection languages(languageConnectionString(MainLink.connection));
@@ -273,31 +257,39 @@ RegisterSelection Tfa03_frm::selection() const {
     return s;
 }
 
-Tfa03_qrfrm* Tfa03_frm::prepareRun() {
-    FormActivate();
+bool Tfa03_frm::choicesAccepted(Use) {
     // A reversed range is emptied and its first box takes the focus.
     if (clearReversedRange(FromClient, ToClient)) {
         showInformation(refusalText(RegisterRefusal::ClientsReversed), this);
         FromClient->setFocus();
-        return nullptr;
+        return false;
     }
     if (clearReversedRange(FromNumber, ToNumber)) {
         showInformation(refusalText(RegisterRefusal::NumbersReversed), this);
         FromNumber->setFocus();
-        return nullptr;
+        return false;
     }
-    const RegisterSelection s = selection();
-    if (const auto refusal = checkSelection(s)) {
+    if (const auto refusal = checkSelection(selection())) {
         showInformation(refusalText(*refusal), this);
         which_store->setFocus();
-        return nullptr;
+        return false;
     }
-    const Register reg = m_dm->read(s);
-    if (reg.documents.empty()) {
+    return true;
+}
+
+bool Tfa03_frm::readRows(Use) {
+    m_selection = selection();
+    m_register = m_dm->read(m_selection);
+    if (m_register.documents.empty()) {
         showInformation(msg("fa03.nothingSelected"), this);
         FromClient->setFocus();
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+report::Report& Tfa03_frm::prepare(Use) {
+    const RegisterSelection& s = m_selection;
     RegisterPrint p;
     p.docType = s.docType;
     p.detailed = chkDetail->isChecked();
@@ -317,54 +309,8 @@ Tfa03_qrfrm* Tfa03_frm::prepareRun() {
     form->columnCaptions = [] {
         return report::exportProduct().trimmed().toUpper() == QLatin1String("EXCEL");
     };
-    form->load(reg, p);
-    return form;
-}
-
-std::optional<report::RenderedDocument> Tfa03_frm::render() {
-    Tfa03_qrfrm* form = prepareRun();
-    if (!form)
-        return std::nullopt;
-    return report::ReportEngine().generate(form->report());
-}
-
-QList<QWidget*> Tfa03_frm::runButtons() const {
-    QList<QWidget*> out;
-    for (QAbstractButton* b : findChildren<QAbstractButton*>())
-        if (qobject_cast<QPushButton*>(b) || qobject_cast<QToolButton*>(b))
-            out << b;
-    return out;
-}
-
-bool Tfa03_frm::runReport(const std::function<bool(const ListReportSteps&)>& step) {
-    ButtonsBusy busy(runButtons());
-    Tfa03_qrfrm* form = prepareRun();
-    if (!form)
-        return false;
-    return step(listReportSteps(
-        this, {}, [] {}, [form]() -> report::Report& { return form->report(); }));
-}
-
-void Tfa03_frm::Button1Click() {
-    report::setExportProduct(QString());
-    runReport([this](const ListReportSteps& steps) {
-        printListReport(steps, PrintDialog->isChecked(), MainLink.language);
-        return true;
-    });
-}
-
-void Tfa03_frm::Button2Click() {
-    report::setExportProduct(QString());
-    runReport([](const ListReportSteps& steps) {
-        previewListReport(steps, MainLink.language);
-        return true;
-    });
-}
-
-void Tfa03_frm::ExportButtonClick() {
-    // After an export ended with OK the screen closes.
-    if (runReport([](const ListReportSteps& s) { return exportListReport(s, MainLink.language); }))
-        close();
+    form->load(m_register, p);
+    return form->report();
 }
 
 void Tfa03_frm::pick(TVeltranaMaskEdit* box, Pick kind) {
@@ -405,35 +351,19 @@ void Tfa03_frm::pick(TVeltranaMaskEdit* box, Pick kind) {
     box->setFocus();
 }
 
-void Tfa03_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = true;
-    runGuarded([&] {
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        QWidget* focus = focusWidget();
-        const QList<std::pair<TVeltranaMaskEdit*, Pick>> boxes{
-            {FromClient, Pick::Client}, {ToClient, Pick::Client},   {FromNumber, Pick::Document},
-            {ToNumber, Pick::Document}, {which_store, Pick::Store}, {edtRep, Pick::Salesrep}};
-        if (key->key() == Qt::Key_F1) {
-            showScreenHelp(QStringLiteral("fa03_frm"));
-        } else if (ctrl && key->key() == Qt::Key_P) {
-            Button1Click();
-        } else if (ctrl && key->key() == Qt::Key_R) {
-            Button2Click();
-        } else if (ctrl && key->key() == Qt::Key_E) {
-            ExportButtonClick();
-        } else if (key->key() == Qt::Key_F2) {
-            handled = false;
-            for (const auto& [box, kind] : boxes)
-                if (focus == box) {
-                    pick(box, kind);
-                    handled = true;
-                }
-        } else {
-            handled = false;
+bool Tfa03_frm::screenKey(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F2)
+        return false;
+    QWidget* focus = focusWidget();
+    const QList<std::pair<TVeltranaMaskEdit*, Pick>> boxes{
+        {FromClient, Pick::Client}, {ToClient, Pick::Client},   {FromNumber, Pick::Document},
+        {ToNumber, Pick::Document}, {which_store, Pick::Store}, {edtRep, Pick::Salesrep}};
+    for (const auto& [box, kind] : boxes)
+        if (focus == box) {
+            pick(box, kind);
+            return true;
         }
-    });
-    if (!handled)
-        TfrmVeltMain::FormKeyDown(key);
+    return false;
 }
 
 } // namespace orvel::invoicing

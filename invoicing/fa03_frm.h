@@ -1,24 +1,19 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "forms/reportscreen.h"
 #include "invoicing/fa03_dm.h"
 #include "invoicing/fa03_report.h"
-#include "report/document.h"
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
 class QToolButton;
 
 namespace orvel {
-struct ListReportSteps;
 class TRadioGroup;
 class TVeltranaMaskEdit;
 } // namespace orvel
@@ -28,29 +23,19 @@ namespace orvel::invoicing {
 // "Invoice/order/quote register": lists the invoices, orders or quotes of a selection, or the
 // invoice history, with their lines, totals, margins and the totals per payment method;
 // printed, previewed or exported. It never writes.
-class Tfa03_frm : public TfrmVeltMain {
+class Tfa03_frm : public TReportScreen {
     Q_OBJECT
 public:
     explicit Tfa03_frm(const QString& companyConnection, QWidget* parent = nullptr);
     explicit Tfa03_frm(QWidget* parent = nullptr);
     ~Tfa03_frm() override;
 
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-    void Button1Click();      // Print
-    void Button2Click();      // Preview
-    void ExportButtonClick(); // Export
     void RadioDocClick();
     void CheckBox1Click();
     void CheckBox2Click();
     void chkSummaryClick();
 
     RegisterSelection selection() const;
-    // The report of the current choices loaded for a run (the current or the history twin);
-    // nothing when a check refused the run (its message shown, the focus placed).
-    Tfa03_qrfrm* prepareRun();
-    // The report laid out for the current choices (tests, PDF).
-    std::optional<report::RenderedDocument> render();
     Tfa03_dm& dm() { return *m_dm; }
     Tfa03_qrfrm& currentReport() { return *m_current; }
     Tfa03_qrfrm& historyReport() { return *m_history; }
@@ -63,23 +48,30 @@ public:
     QToolButton *SearchBtn1, *SearchBtn2, *SearchBtn3, *SearchBtn4, *SearchBtn5, *SearchBtn6;
     QDateEdit *From_date_IOQ, *To_date_IOQ;
     QCheckBox *chkCurrent, *chkDetail, *CheckBox1, *CheckBox2, *chkShipTo, *chkSummary,
-        *ServiceInvoice, *PrintDialog;
+        *ServiceInvoice;
     QPlainTextEdit* IntlStrings1;
-    QPushButton *Button1, *Button2, *ExportButton, *Help_btn, *Exit_btn;
+
+protected:
+    void activated() override;
+    // The ranges and the store (each refusal says why and takes the focus to its box).
+    bool choicesAccepted(Use use) override;
+    // The documents of the selection; none: nothing runs.
+    bool readRows(Use use) override;
+    // The documents read, loaded into the current or the history report.
+    report::Report& prepare(Use use) override;
+    // F2: the list of the box that has the focus.
+    bool screenKey(QKeyEvent* key) override;
 
 private:
     enum class Pick { Client, Document, Store, Salesrep };
     void pick(TVeltranaMaskEdit* box, Pick kind);
-    QList<QWidget*> runButtons() const;
-    // The buttons off, the run's report prepared and handed to `step`; false when a check
-    // refused the run or the step said so.
-    bool runReport(const std::function<bool(const ListReportSteps&)>& step);
     QString line(int n) const;
 
     std::unique_ptr<Tfa03_dm> m_dm;
     std::unique_ptr<Tfa03_qrfrm> m_current;
     std::unique_ptr<Tfa03_qrfrm> m_history;
-    bool m_activated = false;
+    RegisterSelection m_selection;
+    Register m_register;
 };
 
 } // namespace orvel::invoicing

@@ -14,9 +14,9 @@
 #include "foundation/linksection.h"
 #include "foundation/money.h"
 #include "foundation/yearlists.h"
-#include "ledger/reportruns.h"
 #include "platform/messages.h"
 #include "report/engine.h"
+#include "report/preview.h"
 #include "report/reportlayout.h"
 #include "shell/modal.h"
 
@@ -476,8 +476,10 @@ void Tgl07_frm::DetailsBtnClick() {
     // others without a symbol; the symbol in force before comes back afterwards.
     SelectCurrencySymbol(m_source->currency);
     const auto doc = renderDocument(purchaseOrder);
-    if (doc)
-        previewReport(this, *m_document, *doc);
+    if (doc) {
+        report::TReportPreview preview(this, m_document.get(), *doc, MainLink.language);
+        report::runModal(preview);
+    }
     currencyFormat() = before;
     DBGrid2->viewport()->update();
     DBGrid2->setFocus();

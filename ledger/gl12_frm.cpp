@@ -13,7 +13,7 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
-#include "ledger/reportruns.h"
+#include "forms/reportscreen.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/engine.h"
@@ -163,8 +163,15 @@ Tgl12_frm::Tgl12_frm(const QString& companyConnection, QWidget* parent)
     ExportBtn = row.exportButton;
     HelpBtn = row.help;
     ExitBtn = row.exit;
-    for (QWidget* b : runButtons())
-        b->setEnabled(false);
+    registerReportKeys(m_actions);
+    m_actions.connect(ScreenAction::Print, [this] { PrintBtnClick(); });
+    m_actions.connect(ScreenAction::Preview, [this] { PreviewBtnClick(); });
+    m_actions.connect(ScreenAction::Export, [this] { ExportBtnClick(); });
+    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("gl12_frm")); });
+    m_actions.bindButton(ScreenAction::Print, PrintBtn);
+    m_actions.bindButton(ScreenAction::Preview, PreviewBtn);
+    m_actions.bindButton(ScreenAction::Export, ExportBtn);
+    setRunsEnabled(false);
 
     connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl12_frm::PrintBtnClick));
     connect(PreviewBtn, &QPushButton::clicked, this,
@@ -175,7 +182,7 @@ Tgl12_frm::Tgl12_frm(const QString& companyConnection, QWidget* parent)
             guardedHandler(this, &Tgl12_frm::UpdateBtnClick));
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("gl12_frm")); }); });
+            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
     connect(BankCombo, &QComboBox::activated, this,
             [this](int index) { runGuarded([&] { BankComboChange(index); }); });
     connect(Period, &TVeltranaCustomMaskEdit::exited, this,
@@ -208,8 +215,19 @@ Tgl12_frm::~Tgl12_frm() {
     }
 }
 
-QList<QWidget*> Tgl12_frm::runButtons() const {
-    return {PrintBtn, PreviewBtn, ExportBtn};
+void Tgl12_frm::setRunsEnabled(bool enabled) {
+    for (ScreenAction a : {ScreenAction::Print, ScreenAction::Preview, ScreenAction::Export})
+        m_actions.setEnabled(a, enabled);
+}
+
+ListReportSteps Tgl12_frm::steps() {
+    return listReportSteps(
+        this, {PrintBtn, PreviewBtn, ExportBtn, UpdateBtn},
+        [this] {
+            FormActivate();
+            prepareReport();
+        },
+        [this]() -> report::Report& { return m_report.report(); });
 }
 
 QString Tgl12_frm::messageLine(Gl12Line line) const {
@@ -304,8 +322,7 @@ void Tgl12_frm::DateChange() {
 void Tgl12_frm::PageChange(int page) {
     m_dm->items().checkBrowseMode();
     refresh();
-    for (QWidget* b : runButtons())
-        b->setEnabled(page == 1);
+    setRunsEnabled(page == 1);
 }
 
 void Tgl12_frm::AmountExit() {
@@ -345,9 +362,7 @@ report::RenderedDocument Tgl12_frm::render() {
 }
 
 bool Tgl12_frm::printReconciliation() {
-    report::setExportProduct(QString());
-    ButtonsBusy busy(runButtons() << UpdateBtn);
-    const bool printed = printReport(this, CheckBox1->isChecked(), [this] { return render(); });
+    const bool printed = printListReport(steps(), CheckBox1->isChecked(), MainLink.language);
     if (printed)
         m_dm->notePrinted();
     return printed;
@@ -358,20 +373,11 @@ void Tgl12_frm::PrintBtnClick() {
 }
 
 void Tgl12_frm::PreviewBtnClick() {
-    report::setExportProduct(QString());
-    ButtonsBusy busy(runButtons() << UpdateBtn);
-    const report::RenderedDocument doc = render();
-    previewReport(this, m_report.report(), doc);
+    previewListReport(steps(), MainLink.language);
 }
 
 void Tgl12_frm::ExportBtnClick() {
-    bool exported = false;
-    {
-        ButtonsBusy busy(runButtons() << UpdateBtn);
-        prepareReport();
-        exported = exportReport(this, m_report.report());
-    }
-    if (exported) {
+    if (exportListReport(steps(), MainLink.language)) {
         m_dm->notePrinted();
         close();
     }
@@ -394,15 +400,7 @@ void Tgl12_frm::UpdateBtnClick() {
 
 void Tgl12_frm::FormKeyDown(QKeyEvent* key) {
     bool handled = false;
-    const bool runs = PrintBtn->isEnabled();
-    runGuarded([&] {
-        handled = runReportKey(
-            key, {[] { showScreenHelp(QStringLiteral("gl12_frm")); },
-                  {},
-                  runs ? std::function<void()>([this] { PrintBtnClick(); }) : nullptr,
-                  runs ? std::function<void()>([this] { PreviewBtnClick(); }) : nullptr,
-                  runs ? std::function<void()>([this] { ExportBtnClick(); }) : nullptr});
-    });
+    runGuarded([&] { handled = m_actions.runKey(key); });
     if (handled) {
         key->accept();
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "forms/reportscreen.h"
 #include "ledger/gl12_dm.h"
 #include "ledger/gl12_report.h"
 #include "report/document.h"
@@ -90,12 +90,15 @@ private:
     void showAmounts();
     bool printReconciliation(); // false when the print dialog was cancelled
     void prepareReport();
-    QList<QWidget*> runButtons() const;
+    // Print, Preview and Export (buttons and keys), which run from the second page.
+    void setRunsEnabled(bool enabled);
+    ListReportSteps steps();
 
     std::unique_ptr<Tgl12_dm> m_dm;
     DatasetBinding* m_binding = nullptr;
     Tgl12_qrfrm m_report;
     ReconciliationAmounts m_amounts;
+    ActionMap m_actions;
     bool m_activated = false;
 };
 

@@ -1,6 +1,6 @@
 #include "ledger/gl15_frm.h"
 
-#include "ledger/reportruns.h"
+#include "ledger/accountbox.h"
 
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"

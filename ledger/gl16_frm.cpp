@@ -10,7 +10,7 @@
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/money.h"
-#include "ledger/reportruns.h"
+#include "ledger/accountbox.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/engine.h"
@@ -65,21 +65,18 @@ QString shortDate(const QDate& d) {
 Tgl16_frm::Tgl16_frm(QWidget* parent) : Tgl16_frm(openCompanyConnectionString(), parent) {}
 
 Tgl16_frm::Tgl16_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_company(companyConnection) {
+    : TReportScreen(QStringLiteral("gl16"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tgl16_frm"));
     setWindowTitle(QStringLiteral("GST/HST and QST report"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(8);
+    QWidget* central = centralWidget();
+    page()->setSpacing(8);
     auto label = [](QWidget* parent, const char* name, const QString& text) {
         return withObjectName(new QLabel(text, parent), name);
     };
 
     PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
     PageControl1->tabBar()->hide();
-    page->addWidget(PageControl1);
+    addBeforePrinterChoice(PageControl1, 1);
 
     // Page "General": the worksheet's accounts, periods or dates and currency.
     TabSheet1 = withObjectName(new QWidget, "TabSheet1");
@@ -186,10 +183,6 @@ Tgl16_frm::Tgl16_frm(const QString& companyConnection, QWidget* parent)
     vat->setColumnStretch(2, 1);
     vat->setRowStretch(3, 1);
 
-    CheckBox1 = withObjectName(new QCheckBox(QStringLiteral("Display Print Dialog box"), central),
-                               "CheckBox1");
-    CheckBox1->setChecked(true);
-    page->addWidget(CheckBox1);
     IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
     IntlStrings1->setPlainText(
         QStringLiteral("Invoice (Sales)\nCr Note (Sales)\nInvoice (Purchases)\nCr Note "
@@ -198,28 +191,16 @@ Tgl16_frm::Tgl16_frm(const QString& companyConnection, QWidget* parent)
                        "GST/HST date\nTo GST/HST date\nFrom QST date\nTo QST date"));
     IntlStrings1->hide();
 
-    const ReportButtonRow row = addReportButtonRow(central, page);
-    Button1 = row.print;
-    Button2 = row.preview;
-    ExportButton = row.exportButton;
-    Help_btn = row.help;
-    Exit_btn = row.exit;
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2->setObjectName(QStringLiteral("Button2"));
-    ExportButton->setObjectName(QStringLiteral("ExportButton"));
-    Help_btn->setObjectName(QStringLiteral("Help_btn"));
-    Exit_btn->setObjectName(QStringLiteral("Exit_btn"));
+    PrintBtn->setObjectName(QStringLiteral("Button1"));
+    PreviewBtn->setObjectName(QStringLiteral("Button2"));
+    ExportBtn->setObjectName(QStringLiteral("ExportButton"));
+    HelpBtn->setObjectName(QStringLiteral("Help_btn"));
+    ExitBtn->setObjectName(QStringLiteral("Exit_btn"));
 
-    connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tgl16_frm::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, guardedHandler(this, &Tgl16_frm::Button2Click));
-    connect(ExportButton, &QPushButton::clicked, this,
-            guardedHandler(this, &Tgl16_frm::ExportButtonClick));
-    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    connect(Help_btn, &QPushButton::clicked, this, [this] { runGuarded([this] { showHelp(); }); });
     // Leaving a box for Exit or Help is not checked.
     auto leaving = [this] {
         QWidget* next = QApplication::focusWidget();
-        return next != Exit_btn && next != Help_btn;
+        return next != ExitBtn && next != HelpBtn;
     };
     for (int i = 0; i < 5; ++i) {
         connect(boxes[i].button, &QToolButton::clicked, this,
@@ -250,19 +231,11 @@ QList<TVeltranaMaskEdit*> Tgl16_frm::accountBoxes() const {
     return {gst_in, qst_in, Gst_out, Qst_out, Gst_Paid};
 }
 
-QList<QWidget*> Tgl16_frm::runButtons() const {
-    return {Button1, Button2, ExportButton, Exit_btn, Help_btn};
-}
-
-void Tgl16_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, QStringLiteral("gl16") + MainLink.LangStr);
+void Tgl16_frm::activated() {
+    TranslateForm(this, code() + MainLink.LangStr);
     if (!ModuleLink.pgmName.isEmpty())
         setWindowTitle(ModuleLink.pgmName);
-    m_company.open();
-    QSqlQuery c = m_company.exec(
+    QSqlQuery c = connection().exec(
         QStringLiteral("SELECT Ctrl_TaxSystem, Ctrl_PeriodType, Ctrl_periods, Ctrl_fed_tax_no, "
                        "Ctrl_pro_tax_no FROM ctrl ORDER BY Ctrl_record_no"));
     if (c.next()) {
@@ -273,7 +246,7 @@ void Tgl16_frm::FormActivate() {
         m_provincialNumber = c.value(4).toString();
     }
     Connection languages(languageConnectionString(MainLink.connection));
-    const QString table = languageTableName(QStringLiteral("gl16") + MainLink.LangStr,
+    const QString table = languageTableName(code() + MainLink.LangStr,
                                             MainLink.language, intlSetting());
     for (report::Report* r : {&m_worksheet.report(), &m_vat.report(), &m_vatDetail.report()})
         translateReportCaptions(*r, languages, table);
@@ -294,7 +267,7 @@ void Tgl16_frm::FormActivate() {
                  messageLine(Gl16Line::TaxOnlyDue)});
     }
 
-    const TaxReturnSettings s = TaxReturnSettings::read(m_company);
+    const TaxReturnSettings s = TaxReturnSettings::read(connection());
     const int values[] = {s.accounts.gstCollectible,
                           s.accounts.qstCollectible,
                           s.accounts.gstCredits,
@@ -310,7 +283,7 @@ void Tgl16_frm::FormActivate() {
     for (int i = 0; i < edits.size(); ++i)
         edits[i]->SetText(QString::number(values[i]));
 
-    m_currencies = CompanyCurrencies::read(m_company);
+    m_currencies = CompanyCurrencies::read(connection());
     SetCurrencyRates(m_currencies.rates);
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
                             QString::fromLatin1(DefaultInfo::FileName),
@@ -366,7 +339,7 @@ bool Tgl16_frm::accountExit(int index) {
     if (!box)
         return true;
     const int account = boxNumber(box);
-    if (account == 0 || chartHasAccount(m_company, account))
+    if (account == 0 || chartHasAccount(connection(), account))
         return true;
     showError(messageLine(Gl16Line::UnknownAccount), this);
     return false;
@@ -394,7 +367,7 @@ report::Report* Tgl16_frm::prepareWorksheet() {
     if (dateMode()) {
         const TaxReturnDates dates{dtpFromDateGST->date(), dtpToDateGST->date(),
                                    dtpFromDateQST->date(), dtpToDateQST->date()};
-        m_sheet = worksheetByDate(m_company, settings().accounts, dates, currency);
+        m_sheet = worksheetByDate(connection(), settings().accounts, dates, currency);
         run.periods = {shortDate(dates.gstFrom), shortDate(dates.gstTo), shortDate(dates.qstFrom),
                        shortDate(dates.qstTo)};
         run.dateCaptions = {messageLine(Gl16Line::FromGstDate), messageLine(Gl16Line::ToGstDate),
@@ -410,7 +383,7 @@ report::Report* Tgl16_frm::prepareWorksheet() {
                 return nullptr;
             }
         const std::optional<TaxWorksheet> sheet =
-            worksheetByPeriod(m_company, settings(), currency);
+            worksheetByPeriod(connection(), settings(), currency);
         if (!sheet) {
             showInformation(msg("gl16.noGstFromPeriod"), this);
             Gst_from_period->setFocus();
@@ -431,104 +404,41 @@ report::Report& Tgl16_frm::prepareVat() {
     const VatRun run{ModuleLink.comp_name, shortDate(from), shortDate(to)};
     if (m_taxSystem == 1 && rgpDetLevel->itemIndex() == 1) {
         m_vatDetail.prepare(
-            run, vatDetail(m_company, from, to),
+            run, vatDetail(connection(), from, to),
             {messageLine(Gl16Line::SalesInvoice), messageLine(Gl16Line::SalesCreditNote),
              messageLine(Gl16Line::PurchaseInvoice), messageLine(Gl16Line::PurchaseCreditNote)});
         return m_vatDetail.report();
     }
-    m_vat.prepare(run, vatSummary(m_company, from, to));
+    m_vat.prepare(run, vatSummary(connection(), from, to));
     return m_vat.report();
 }
 
-report::Report* Tgl16_frm::prepareRun() {
-    FormActivate();
-    return m_taxSystem == 0 ? prepareWorksheet() : &prepareVat();
+bool Tgl16_frm::readRows(Use) {
+    m_prepared = m_taxSystem == 0 ? prepareWorksheet() : &prepareVat();
+    return m_prepared != nullptr;
+}
+
+void Tgl16_frm::afterRun(Use use, bool done) {
+    // A cancelled printer dialog keeps the saved choices as they were.
+    if (done || use == Use::Export)
+        saveSettings();
 }
 
 void Tgl16_frm::saveSettings() {
     if (m_taxSystem == 0)
-        settings().save(m_company);
+        settings().save(connection());
 }
 
-std::optional<report::RenderedDocument> Tgl16_frm::render(bool excel) {
-    report::Report* r = prepareRun();
-    if (!r)
-        return std::nullopt;
-    if (report::Band* titles = r->band(QStringLiteral("ExcelTitles")))
-        titles->enabled = excel;
-    report::RenderedDocument doc = report::ReportEngine().generate(*r);
-    if (report::Band* titles = r->band(QStringLiteral("ExcelTitles")))
-        titles->enabled = false;
-    saveSettings();
-    return doc;
-}
-
-void Tgl16_frm::runToOutput(const std::function<void(report::Report&)>& output) {
-    FormActivate();
-    report::setExportProduct(QString());
-    ButtonsBusy busy(runButtons());
-    if (report::Report* r = prepareRun())
-        output(*r);
-}
-
-void Tgl16_frm::Button1Click() {
-    runToOutput([this](report::Report& r) {
-        // A cancelled printer dialog prints nothing and keeps the saved choices as they were.
-        if (printReport(this, CheckBox1->isChecked(),
-                        [&r] { return report::ReportEngine().generate(r); }))
-            saveSettings();
-    });
-}
-
-void Tgl16_frm::Button2Click() {
-    runToOutput([this](report::Report& r) {
-        const report::RenderedDocument doc = report::ReportEngine().generate(r);
-        saveSettings();
-        previewReport(this, r, doc);
-    });
-}
-
-void Tgl16_frm::ExportButtonClick() {
-    FormActivate();
-    bool exported = false;
-    {
-        ButtonsBusy busy(runButtons());
-        report::Report* r = prepareRun();
-        if (!r)
-            return;
-        // The choices are kept however the export ends.
-        struct Save {
-            Tgl16_frm* screen;
-            ~Save() {
-                runGuarded([this] { screen->saveSettings(); });
-            }
-        } save{this};
-        exported = exportReport(this, *r);
-    }
-    if (exported)
-        close();
-}
-
-void Tgl16_frm::showHelp() {
-    showScreenHelp(QStringLiteral("gl16_frm"));
-}
-
-void Tgl16_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = false;
-    runGuarded([&] {
-        std::function<void()> list;
-        const QList<TVeltranaMaskEdit*> boxes = accountBoxes();
-        for (int i = 0; i < boxes.size(); ++i)
-            if (boxes[i]->hasFocus())
-                list = [this, i] { pickAccountFor(i); };
-        handled = runReportKey(key, {[this] { showHelp(); }, list, [this] { Button1Click(); },
-                                     [this] { Button2Click(); }, [this] { ExportButtonClick(); }});
-    });
-    if (handled) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
+bool Tgl16_frm::screenKey(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F2)
+        return false;
+    const QList<TVeltranaMaskEdit*> boxes = accountBoxes();
+    for (int i = 0; i < boxes.size(); ++i)
+        if (boxes[i]->hasFocus()) {
+            pickAccountFor(i);
+            return true;
+        }
+    return false;
 }
 
 } // namespace orvel::ledger

@@ -1,20 +1,13 @@
 #pragma once
 
-#include "forms/veltmain.h"
-#include "foundation/connection.h"
+#include "forms/reportscreen.h"
 #include "ledger/gl16_report.h"
-#include "report/document.h"
 #include "report/reportchoices.h"
 
-#include <functional>
-#include <optional>
-
-class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
@@ -48,7 +41,7 @@ enum class Gl16Line {
 // (Ctrl_TaxSystem 0) gets the GST/HST and QST worksheet from the ledger, by period or by
 // date (page "General"); a VAT company (1) the summary or detailed VAT report, and any other
 // (2) the summary of its tax codes (page "VAT").
-class Tgl16_frm : public TfrmVeltMain {
+class Tgl16_frm : public TReportScreen {
     Q_OBJECT
 public:
     explicit Tgl16_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -56,21 +49,12 @@ public:
     explicit Tgl16_frm(QWidget* parent = nullptr);
     ~Tgl16_frm() override;
 
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-    void Button1Click(); // Print
-    void Button2Click(); // Preview
-    void ExportButtonClick();
     // The account list for the box at `index` (0 to 4), whose choice is written in.
     void pickAccountFor(int index);
     // An account box is left: false (focus back) for a number that is no account.
     bool accountExit(int index);
     // A period box is left: false (focus back) for a blank box or an invalid period.
     bool periodExit(TVeltranaMaskEdit* box);
-
-    // Lays out the report of the current choices; nullopt when the run is refused (its
-    // message shown). A worksheet run saves the choices.
-    std::optional<report::RenderedDocument> render(bool excel = false);
 
     int taxSystem() const { return m_taxSystem; }
     bool dateMode() const { return m_periodType != 0; }
@@ -97,26 +81,30 @@ public:
     QLabel *lblFromDateVAT, *lblToDateVAT;
     QDateEdit *edtFromDateVAT, *edtToDateVAT;
     TRadioGroup* rgpDetLevel;
-    QCheckBox* CheckBox1;
-    QPushButton *Button1, *Button2, *ExportButton, *Exit_btn, *Help_btn;
     QPlainTextEdit* IntlStrings1;
+
+protected:
+    void activated() override;
+    // The worksheet computed (refused, with its message, for periods that are not valid or
+    // have no figures) or the VAT report read.
+    bool readRows(Use use) override;
+    report::Report& prepare(Use) override { return *m_prepared; }
+    // A worksheet run keeps its choices: a print that printed, a preview, an export however
+    // its dialog ended.
+    void afterRun(Use use, bool done) override;
+    // F2: the account list of the account box that has the focus.
+    bool screenKey(QKeyEvent* key) override;
 
 private:
     QString messageLine(Gl16Line line) const;
     QList<TVeltranaMaskEdit*> accountBoxes() const;
-    QList<QWidget*> runButtons() const;
     int conversion() const;
     // Computes the worksheet and sets its report; nullptr when refused (message shown).
     report::Report* prepareWorksheet();
     report::Report& prepareVat();
-    // The report of a run, prepared; nullptr when refused.
-    report::Report* prepareRun();
     void saveSettings();
-    void showHelp();
-    // Print and preview: the run with the buttons off, its report handed to `output`.
-    void runToOutput(const std::function<void(report::Report&)>& output);
 
-    Connection m_company;
+    report::Report* m_prepared = nullptr;
     Tgl16_qrfrm m_worksheet;
     TqrfrmVAT m_vat;
     TqrfrmVATDet m_vatDetail;
@@ -127,7 +115,6 @@ private:
     int m_taxSystem = 0;
     int m_periodType = 0;
     int m_periods = 12;
-    bool m_activated = false;
 };
 
 } // namespace orvel::ledger

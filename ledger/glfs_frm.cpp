@@ -7,13 +7,13 @@
 #include "forms/translate.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
-#include "ledger/reportruns.h"
 #include "ledger/tagutils.h"
 #include "picklists/picklists.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/engine.h"
+#include "report/preview.h"
 #include "report/rtf.h"
 #include "shell/modal.h"
 
@@ -904,7 +904,8 @@ void Tglfs_frm::preview(report::Report& r) {
         QWidget* w;
         ~Enable() { w->setEnabled(true); }
     } enable{this};
-    previewReport(this, r, m_lastDocument);
+    report::TReportPreview preview(this, &r, m_lastDocument, MainLink.language);
+    report::runModal(preview);
 }
 
 void Tglfs_frm::Button1Click() {

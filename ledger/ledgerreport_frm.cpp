@@ -10,7 +10,7 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/money.h"
 #include "foundation/yearlists.h"
-#include "ledger/reportruns.h"
+#include "ledger/accountbox.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/engine.h"

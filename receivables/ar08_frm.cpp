@@ -15,8 +15,6 @@
 #include "report/exportdialog.h"
 #include "report/mail.h"
 #include "report/paperbins.h"
-#include "report/preview.h"
-#include "shell/modal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,19 +42,19 @@ namespace orvel::receivables {
 Tar08_frm::Tar08_frm(QWidget* parent) : Tar08_frm(openCompanyConnectionString(), parent) {}
 
 Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_dm(std::make_unique<Tar08_dm>(
-                                companyConnection, MainLink.language ? MainLink.language : 1,
-                                ModuleLink.user.isEmpty() ? MainLink.user : ModuleLink.user)) {
+    : TReportScreen(QStringLiteral("ar08"), QString(), parent),
+      m_dm(std::make_unique<Tar08_dm>(companyConnection, MainLink.language ? MainLink.language : 1,
+                                      ModuleLink.user.isEmpty() ? MainLink.user
+                                                                : ModuleLink.user)) {
     setObjectName(QStringLiteral("Tar08_frm"));
     setWindowTitle(QStringLiteral("Account statements"));
     printDocument = [](const report::RenderedDocument& doc, report::PrintJob& job) {
         return job.print(doc);
     };
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(8);
+    QWidget* central = centralWidget();
+    page()->setSpacing(8);
+    // The print goes to the statement printer of the settings file, or asks for one.
+    removePrinterChoice();
 
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;
@@ -139,7 +137,7 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
     listButtons->addWidget(RemoveBtn);
     listLayout->addLayout(listButtons);
     top->addWidget(GroupBox1, 2);
-    page->addLayout(top);
+    addBeforePrinterChoice(top, 1);
 
     GroupBox2 = withObjectName(new QGroupBox(QStringLiteral("E-mail"), central), "GroupBox2");
     auto* mail = new QGridLayout(GroupBox2);
@@ -153,7 +151,7 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
     mail->addWidget(Edit6, 0, 1);
     mail->addWidget(Label10, 1, 0, Qt::AlignTop);
     mail->addWidget(Memo1, 1, 1);
-    page->addWidget(GroupBox2);
+    addBeforePrinterChoice(GroupBox2);
 
     IntlStrings1 = new QPlainTextEdit(this);
     IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
@@ -164,26 +162,10 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
         "No interest revenue account is set in the company settings.\nInterest charges \n"
         "Interest reversal \nThese statements could not be sent:"));
 
-    const ReportButtonRow row = addReportButtonRow(central, page);
-    PrintBtn = row.print;
-    PreviewBtn = row.preview;
-    ExportBtn = row.exportButton;
-    HelpBtn = row.help;
-    ExitBtn = row.exit;
     EmailBtn = withObjectName(new QPushButton(QStringLiteral("E-mail"), central), "EmailBtn");
     EmailBtn->setMinimumWidth(86);
-    // Beside Export in the button row the kit has just added at the bottom of the page.
-    if (auto* buttons = qobject_cast<QBoxLayout*>(page->itemAt(page->count() - 1)->layout()))
-        buttons->insertWidget(buttons->indexOf(ExportBtn) + 1, EmailBtn);
-    connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar08_frm::PrintBtnClick));
-    connect(PreviewBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tar08_frm::PreviewBtnClick));
-    connect(ExportBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tar08_frm::ExportBtnClick));
+    addRunButton(EmailBtn);
     connect(EmailBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar08_frm::EmailBtnClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("ar08_frm")); }); });
     connect(Edit5, &QLineEdit::editingFinished, this, guardedHandler(this, &Tar08_frm::RateExit));
     connect(CheckBox1, &QCheckBox::clicked, this,
             guardedHandler(this, &Tar08_frm::InterestCheckClick));
@@ -209,11 +191,8 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
 
 Tar08_frm::~Tar08_frm() = default;
 
-void Tar08_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, QStringLiteral("ar08") + MainLink.LangStr);
+void Tar08_frm::activated() {
+    TranslateForm(this, code() + MainLink.LangStr);
     m_dm->open(MainLink.connection, ModuleLink.comp.toInt());
     const ledger::CompanyCurrencies& c = m_dm->currencies();
     SetCurrencyRates(c.rates);
@@ -291,13 +270,6 @@ void Tar08_frm::InterestCheckClick() {
     }
 }
 
-void Tar08_frm::setBusy(bool busy) {
-    for (QWidget* w : {static_cast<QWidget*>(PrintBtn), static_cast<QWidget*>(PreviewBtn),
-                       static_cast<QWidget*>(ExportBtn), static_cast<QWidget*>(EmailBtn),
-                       static_cast<QWidget*>(ExitBtn), static_cast<QWidget*>(HelpBtn)})
-        w->setEnabled(!busy);
-}
-
 void Tar08_frm::reverse(double r) {
     if (!postsInterest(r))
         return;
@@ -326,66 +298,55 @@ std::unique_ptr<Tar08_qrfrm> Tar08_frm::previewReport() {
         m_dm->layoutOf(nullptr, companyFolderPath()));
 }
 
-void Tar08_frm::runStatements(const std::function<void(double)>& statements) {
-    FormActivate();
+bool Tar08_frm::choicesAccepted(Use) {
     const std::optional<double> r = rate();
-    if (!r)
-        return;
-    setBusy(true);
-    const auto restore = qScopeGuard([&] { setBusy(false); });
-    // With the box ticked, the unpaid charges are taken back before the statements are made
-    // and interest is charged after them.
-    reverse(*r);
-    statements(*r);
-    charge(*r);
+    m_rate = r.value_or(0);
+    return r.has_value();
 }
 
-void Tar08_frm::PrintBtnClick() {
-    runStatements([this](double r) {
-        // The statement printer and bin of the settings file when that printer is installed.
-        const DefaultInfo settings(MainLink.pgmdrive + QStringLiteral("/") + DefaultInfo::FileName);
-        const QString named = settings.setting(QStringLiteral("statementprinter")).trimmed();
-        const bool installed =
-            !named.isEmpty() && QPrinterInfo::availablePrinterNames().contains(named);
-        const StatementOptions o = options(r);
-        // One print job for the run: chosen once (the dialog when no printer is installed),
-        // every statement in it, so a PDF file holds them all.
-        report::PrintJob job(this, MainLink.language, named);
-        for (const StatementClient& client :
-             statementClients(m_dm->connection(), selection(), StatementPurpose::Print)) {
-            std::unique_ptr<Tar08_qrfrm> form =
-                m_dm->makeReport({client}, o, m_dm->layoutOf(&client, companyFolderPath()));
-            if (installed)
-                form->report().paperBin = paperSourceOfBinName(
-                    settings.setting(QStringLiteral("statementsbin"), QStringLiteral("Auto")));
-            if (!form->lines().empty() &&
-                !printDocument(report::ReportEngine().generate(form->report()), job))
-                break;
-        }
-        job.finish();
-    });
+bool Tar08_frm::readRows(Use) {
+    reverse(m_rate);
+    return true;
 }
 
-void Tar08_frm::PreviewBtnClick() {
-    runStatements([this](double) {
-        std::unique_ptr<Tar08_qrfrm> form = previewReport();
-        report::RenderedDocument doc = report::ReportEngine().generate(form->report());
-        report::TReportPreview preview(this, &form->report(), std::move(doc), MainLink.language);
-        execModal(preview);
-    });
-}
-
-void Tar08_frm::ExportBtnClick() {
-    int result = 0;
-    runStatements([&](double) {
-        std::unique_ptr<Tar08_qrfrm> form = previewReport();
-        report::TStatusBox status(this, MainLink.language);
-        report::TExportDialog dialog(this, &status, &form->report(), MainLink.language);
-        result = dialog.Execute();
+void Tar08_frm::afterRun(Use use, bool) {
+    m_statements.reset();
+    if (use == Use::Export)
         report::setExportProduct(QString());
-    });
-    if (result == 1)
-        close();
+    charge(m_rate);
+}
+
+report::Report& Tar08_frm::prepare(Use) {
+    m_statements = previewReport();
+    return m_statements->report();
+}
+
+bool Tar08_frm::print() {
+    // The statement printer and bin of the settings file when that printer is installed.
+    const DefaultInfo settings(MainLink.pgmdrive + QStringLiteral("/") + DefaultInfo::FileName);
+    const QString named = settings.setting(QStringLiteral("statementprinter")).trimmed();
+    const bool installed =
+        !named.isEmpty() && QPrinterInfo::availablePrinterNames().contains(named);
+    const StatementOptions o = options(m_rate);
+    // One print job for the run: chosen once (the dialog when no printer is installed),
+    // every statement in it, so a PDF file holds them all.
+    report::PrintJob job(this, MainLink.language, named);
+    bool printed = true;
+    for (const StatementClient& client :
+         statementClients(m_dm->connection(), selection(), StatementPurpose::Print)) {
+        std::unique_ptr<Tar08_qrfrm> form =
+            m_dm->makeReport({client}, o, m_dm->layoutOf(&client, companyFolderPath()));
+        if (installed)
+            form->report().paperBin = paperSourceOfBinName(
+                settings.setting(QStringLiteral("statementsbin"), QStringLiteral("Auto")));
+        if (!form->lines().empty() &&
+            !printDocument(report::ReportEngine().generate(form->report()), job)) {
+            printed = false;
+            break;
+        }
+    }
+    job.finish();
+    return printed;
 }
 
 QString Tar08_frm::writeAttachment(Tar08_qrfrm& form, const QString& folder,
@@ -480,29 +441,18 @@ void Tar08_frm::pick(TVeltranaMaskEdit* edit, int kind) {
         edit->SetText(code);
 }
 
-void Tar08_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = true;
-    runGuarded([&] {
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        if (key->key() == Qt::Key_F1)
-            showScreenHelp(QStringLiteral("ar08_frm"));
-        else if (ctrl && key->key() == Qt::Key_P)
-            PrintBtnClick();
-        else if (ctrl && key->key() == Qt::Key_R)
-            PreviewBtnClick();
-        else if (ctrl && key->key() == Qt::Key_E)
-            ExportBtnClick();
-        else if (key->key() == Qt::Key_F2 && focusWidget() == Edit1)
-            pick(Edit1, int(PickKind::Client));
-        else if (key->key() == Qt::Key_F2 && focusWidget() == Edit2)
-            pick(Edit2, int(PickKind::Client));
-        else if (key->key() == Qt::Key_F2 && focusWidget() == Edit3)
-            pick(Edit3, int(PickKind::Territory));
-        else
-            handled = false;
-    });
-    if (!handled)
-        TfrmVeltMain::FormKeyDown(key);
+bool Tar08_frm::screenKey(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F2)
+        return false;
+    QWidget* focus = focusWidget();
+    for (const auto& [box, kind] : {std::pair{Edit1, PickKind::Client},
+                                    std::pair{Edit2, PickKind::Client},
+                                    std::pair{Edit3, PickKind::Territory}})
+        if (focus == box) {
+            pick(box, int(kind));
+            return true;
+        }
+    return false;
 }
 
 } // namespace orvel::receivables

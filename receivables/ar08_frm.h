@@ -1,8 +1,7 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "forms/reportscreen.h"
 #include "receivables/ar08_dm.h"
-#include "report/document.h"
 
 #include <functional>
 #include <memory>
@@ -43,18 +42,13 @@ enum class Ar08Line : int {
 // "Account statements": selects clients and prints, previews, exports or e-mails their
 // statements from the statement layout; with the interest box ticked, printing, previewing
 // and exporting take back the unpaid interest charges first and charge interest after.
-class Tar08_frm : public TfrmVeltMain {
+class Tar08_frm : public TReportScreen {
     Q_OBJECT
 public:
     explicit Tar08_frm(const QString& companyConnection, QWidget* parent = nullptr);
     explicit Tar08_frm(QWidget* parent = nullptr);
     ~Tar08_frm() override;
 
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-    void PrintBtnClick();
-    void PreviewBtnClick();
-    void ExportBtnClick();
     void EmailBtnClick();
     void RateExit();
     void InterestCheckClick();
@@ -82,16 +76,29 @@ public:
     QLineEdit* Edit6;
     QPlainTextEdit* Memo1;
     QPlainTextEdit* IntlStrings1;
-    QPushButton *PrintBtn, *PreviewBtn, *ExportBtn, *EmailBtn, *ExitBtn, *HelpBtn;
+    QPushButton* EmailBtn;
+
+protected:
+    void activated() override;
+    // The interest rate is a number (else the focus goes to its box and nothing runs).
+    bool choicesAccepted(Use use) override;
+    // With the interest box ticked, the unpaid charges are taken back before the statements
+    // are made...
+    bool readRows(Use use) override;
+    // ...and interest is charged after them, however the run ended.
+    void afterRun(Use use, bool done) override;
+    // The statements of the clients chosen (base layout), for a preview or an export.
+    report::Report& prepare(Use use) override;
+    // Every client's statement from its own layout, in one print job.
+    bool print() override;
+    // F2: the list of the box that has the focus.
+    bool screenKey(QKeyEvent* key) override;
 
 private:
     QString message(Ar08Line line) const;
     std::optional<double> rate();
     bool postsInterest(double rate) const;
     StatementOptions options(double rate) const;
-    void setBusy(bool busy);
-    // The rate check, the buttons disabled, the reversal pass, the statements, the charge pass.
-    void runStatements(const std::function<void(double rate)>& statements);
     void reverse(double rate);
     void charge(double rate);
     QString companyFolderPath() const;
@@ -100,7 +107,8 @@ private:
     void pick(TVeltranaMaskEdit* edit, int kind);
 
     std::unique_ptr<Tar08_dm> m_dm;
-    bool m_activated = false;
+    std::unique_ptr<Tar08_qrfrm> m_statements;
+    double m_rate = 0;
 };
 
 } // namespace orvel::receivables

@@ -169,12 +169,12 @@ TEST_F(RegisterScreen, PreviewByKeyboardAndACancelledPrintDialog) {
     activate();
     QTest::keyClick(&frm, Qt::Key_R, Qt::ControlModifier);
     ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_TRUE(frm.Button2->isEnabled()); // enabled again after the run
+    EXPECT_TRUE(frm.PreviewBtn->isEnabled()); // enabled again after the run
     // The printer dialog cancelled: nothing more happens.
-    frm.PrintDialog->setChecked(true);
-    frm.Button1->click();
+    frm.PrintDialogBox->setChecked(true);
+    frm.PrintBtn->click();
     EXPECT_EQ(dialogs.shown().size(), 2);
-    EXPECT_TRUE(frm.Button1->isEnabled());
+    EXPECT_TRUE(frm.PrintBtn->isEnabled());
     // An export to the spreadsheet ends with OK: the file is written and the screen closes.
     QTemporaryDir folder;
     const QString file = folder.filePath("register.xls");
@@ -189,7 +189,7 @@ TEST_F(RegisterScreen, PreviewByKeyboardAndACancelledPrintDialog) {
         dialog->FileNameEdit->setText(file);
         dialog->OKButtonClick();
     });
-    frm.ExportButton->click();
+    frm.ExportBtn->click();
     EXPECT_TRUE(QFileInfo(file).size() > 0 || !QDir(folder.path()).isEmpty());
     EXPECT_TRUE(closed);
 }
@@ -213,7 +213,7 @@ TEST_F(RegisterScreen, AReversedRangeOrAnEmptySelectionRunsNothingAndSaysWhy) {
         SCOPED_TRACE(c.message.toStdString());
         messages->clear();
         c.choose();
-        frm.Button2->click();
+        frm.PreviewBtn->click();
         EXPECT_EQ(messages->texts(), QStringList{c.message});
         EXPECT_TRUE(dialogs.shown().isEmpty()); // no preview
         frm.RadioDoc->setItemIndex(0);

@@ -5,6 +5,7 @@
 #include "ledger/journalwriter.h"
 #include "ledger/tests/reportscreenhelpers.h"
 #include "report/engine.h"
+#include "report/exportdialog.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 #include "testsupport/values.h"
@@ -170,7 +171,10 @@ TEST_F(SalesTaxScreen, VatCompanyOpensOnTheVatPageWithSummaryAndDetail) {
     EXPECT_EQ(text(*doc, "QRLabelSalesTotalVAT"), "4.00");
     EXPECT_EQ(text(*doc, "QRExprDue"), "1.50");
     EXPECT_TRUE(printed(*doc, "QRLabelCodex").isEmpty()); // the spreadsheet's titles
-    const auto excel = gl16.render(true);
+    // The export to a spreadsheet.
+    report::setExportProduct("Excel");
+    const auto excel = gl16.render(Tgl16_frm::Use::Export);
+    report::setExportProduct(QString());
     ASSERT_TRUE(excel);
     EXPECT_EQ(printed(*excel, "QRLabelCodex"), QStringList({"Code"}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM Taxrpt").toInt(), 0);
@@ -208,7 +212,7 @@ TEST_F(FrenchSalesTaxScreen, CaptionsAreFrench) {
     gl16.FormActivate();
     test::saveShot(gl16, "gl16-fr");
     EXPECT_EQ(gl16.windowTitle(), "Rapport taxe 1 et taxe 2");
-    EXPECT_EQ(gl16.Button1->text(), "Imprimer");
+    EXPECT_EQ(gl16.PrintBtn->text(), "Imprimer");
     gl16.edtFromDateVAT->setDate(QDate(2024, 1, 1));
     const auto doc = gl16.render();
     ASSERT_TRUE(doc);
