@@ -27,7 +27,7 @@ Currency cents(const char* text) {
 // the home currency, E2 in currency 2 (1.25) and E4 in currency 4 (0.50), currency 3 unnamed.
 class Commissions : public test::SessionTest {
 protected:
-    Commissions() {
+    explicit Commissions(int language = 1) : test::SessionTest(language) {
         company.exec("UPDATE ctrl SET Ctrl_curr1_name = 'US', Ctrl_curr1_rate = 1.5, "
                      "Ctrl_curr2_name = 'Euro', Ctrl_curr2_rate = 1.25, Ctrl_curr3_name = '', "
                      "Ctrl_curr3_rate = 1, Ctrl_curr4_name = 'Pound', Ctrl_curr4_rate = 0.5");
@@ -297,7 +297,7 @@ TEST_F(Commissions, ReportsPrintTheirRowsDescriptionsAndTotals) {
 // The screen: its runs, its refusals and a failed build.
 class CommissionScreen : public Commissions {
 protected:
-    CommissionScreen() {
+    explicit CommissionScreen(int language = 1) : Commissions(language) {
         frm.show();
         frm.FormActivate();
         frm.FromDate->setDate(QDate(2026, 1, 1));
@@ -338,6 +338,23 @@ TEST_F(CommissionScreen, AFailedBuildSaysSoAndPrintsNothing) {
 TEST_F(CommissionScreen, EveryCaptionHasItsTranslations) {
     Connection languages(installation.languageConnection());
     test::expectTranslations(frm, "fa13", languages);
+}
+
+class FrenchCommissionScreen : public CommissionScreen {
+protected:
+    FrenchCommissionScreen() : CommissionScreen(2) {}
+};
+
+// The screen, its lists and its report speak French.
+TEST_F(FrenchCommissionScreen, ScreenAndReportAreInFrench) {
+    EXPECT_EQ(frm.windowTitle(), "Rapport des commissions");
+    EXPECT_EQ(frm.ComboBox1->itemText(0), "Aucune conversion");
+    frm.RadioGroup2->setItemIndex(2);
+    const auto doc = frm.render();
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(test::printedTexts(*doc, "QRTitle"),
+              QStringList{QString::fromUtf8("Rapport des commissions : produit")});
+    EXPECT_EQ(test::printedTexts(*doc, "ColSales"), QStringList{"Ventes brut"});
 }
 
 } // namespace
