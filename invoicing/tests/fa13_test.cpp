@@ -1,4 +1,6 @@
+#include "forms/maskedit.h"
 #include "foundation/connectionstring.h"
+#include "foundation/linksection.h"
 #include "invoicing/fa13_dm.h"
 #include "invoicing/fa13_frm.h"
 #include "invoicing/fa13_report.h"
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -292,6 +295,14 @@ TEST_F(Commissions, ReportsPrintTheirRowsDescriptionsAndTotals) {
     EXPECT_TRUE(amounts.value(3).isEmpty());
     EXPECT_EQ(test::printedTexts(invDoc, "InvoiceSales").size(), 3);
     EXPECT_EQ(test::printedTexts(invDoc, "GrandSales").value(0), "P500.00");
+    // The next run without conversion prints the home symbol again.
+    p.conversion = 0;
+    s.conversion = 0;
+    invoices.load(commissionLines(company, s, rates, CommentLines::DropWithoutQuantityAndTotal),
+                  CommissionAccounts::All, p);
+    EXPECT_EQ(test::printedTexts(report::ReportEngine().generate(invoices.report()), "GrandSales")
+                  .value(0),
+              "$250.00");
 }
 
 // The screen: its runs, its refusals and a failed build.
@@ -333,6 +344,32 @@ TEST_F(CommissionScreen, AFailedBuildSaysSoAndPrintsNothing) {
     EXPECT_EQ(messages->texts().size(), 1);
     EXPECT_TRUE(frm.PreviewBtn->isEnabled() && frm.PrintBtn->isEnabled());
     EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM " + table).toInt(), 2);
+}
+
+// F2 opens the list of the box that has the focus: salesreps, products, clients.
+TEST_F(CommissionScreen, F2OpensTheListOfItsBox) {
+    struct Case {
+        TVeltranaMaskEdit* box;
+        QString chosen, expected;
+    };
+    QStringList titles;
+    frm.Line->SetText("AB");
+    for (const Case& c : {Case{frm.ToClient, "B1", "B1"}, Case{frm.Line, "XY 200", "XY"},
+                          Case{frm.To_item, "AB 100", "100"}, Case{frm.Fromcli, "H2", "H2"}}) {
+        dialogs.answer([&](QDialog& d) {
+            titles << d.metaObject()->className();
+            ModuleLink.field = c.chosen;
+            return int(QDialog::Accepted);
+        });
+        c.box->setFocus();
+        QTest::keyClick(c.box, Qt::Key_F2);
+        EXPECT_EQ(c.box->Text(), c.expected);
+        if (c.box == frm.Line)
+            frm.Line->SetText("AB");
+    }
+    ASSERT_EQ(titles.size(), 4);
+    EXPECT_TRUE(titles[0].endsWith("TSalesMan_lookfrm"));
+    EXPECT_TRUE(titles[3].endsWith("Tclient_lookfrm"));
 }
 
 TEST_F(CommissionScreen, EveryCaptionHasItsTranslations) {
