@@ -8,6 +8,7 @@
 #include "report/engine.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
@@ -370,6 +371,10 @@ TEST_F(CommissionScreen, F2OpensTheListOfItsBox) {
     ASSERT_EQ(titles.size(), 4);
     EXPECT_TRUE(titles[0].endsWith("TSalesMan_lookfrm"));
     EXPECT_TRUE(titles[3].endsWith("Tclient_lookfrm"));
+}
+
+TEST_F(CommissionScreen, InEnglish) {
+    test::saveShot(frm, "fa13-en");
 }
 
 TEST_F(CommissionScreen, EveryCaptionHasItsTranslations) {
