@@ -48,6 +48,11 @@ void pickIntoListBox(Connection& company, TVeltranaCustomMaskEdit* box, ListPick
             box->SetText(c);
         break;
     }
+    case ListPick::Salesrep:
+        if (const QString c = listChoice<TSalesMan_lookfrm>(company, box->Text()).trimmed();
+            !c.isEmpty())
+            box->SetText(c);
+        break;
     }
     box->setFocus();
 }

@@ -4,8 +4,10 @@
 #include "app/startup.h"
 #include "desktop/desktopview.h"
 #include "forms/dbcontrols.h"
+#include "forms/reportscreen.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
+#include "forms/widgets.h"
 #include "foundation/connection.h"
 #include "foundation/linksection.h"
 #include "inventory/tests/inventorytestdata.h"
@@ -410,6 +412,36 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
     EXPECT_TRUE(openScreen("ar06")->windowTitle().startsWith("Cash receipts current period"))
         << openScreen("ar06")->windowTitle().toStdString();
     closeScreen("ar06");
+    // The commissions report: one invoice of salesrep R1 at 5 %, its line at 7.5 %; "Item
+    // code" laid out as PDF.
+    {
+        Connection company(inst.companyConnection(1));
+        company.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_inactive) VALUES ('R1', "
+                     "'Rep one', 0)");
+        company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_currency) VALUES ('K1', 'Kappa', "
+                     "0)");
+        company.exec("INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client, Fahdr_date, "
+                     "Fahdr_slsm, Fahdr_comm) VALUES ('1', '5001', 'K1', ?, 'R1', 5)",
+                     {QDate::currentDate()});
+        company.exec("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_line_code, "
+                     "Fadet_item_code, Fadet_desc, Fadet_qty_ship, Fadet_total, Fadet_perc_comm) "
+                     "VALUES ('1', '5001', 'AB ', '100', 'Part', 1, 200, 7.5)");
+    }
+    doubleClick("Commissions report");
+    auto* fa13 = qobject_cast<TReportScreen*>(openScreen("fa13"));
+    ASSERT_TRUE(fa13);
+    EXPECT_EQ(fa13->windowTitle(), "Commissions report");
+    fa13->findChild<TRadioGroup*>("RadioGroup2")->setItemIndex(2);
+    {
+        const auto doc = fa13->render(TReportScreen::Use::Preview);
+        ASSERT_TRUE(doc.has_value());
+        const QString pdf = QDir(inst.programFolder()).filePath("fa13.pdf");
+        report::writePdf(*doc, pdf);
+        const QString text = test::pdfText(pdf);
+        for (const char* expected : {"Commissions report: product", "15.00", "Grand total:"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    }
+    closeScreen("fa13");
     // A command that is not built yet names the option as the user chose it.
     doubleClick("Client labels");
     QWidget* notice = openScreen("ar10");
@@ -506,6 +538,11 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
         if (QString::fromLatin1(s.code) != QLatin1String("gl01"))
             closeScreen(s.code);
     }
+
+    doubleClick("Rapport des commissions");
+    ASSERT_TRUE(openScreen("fa13"));
+    EXPECT_EQ(openScreen("fa13")->windowTitle(), "Rapport des commissions");
+    closeScreen("fa13");
 
     // The chart of accounts refuses letters in an amount, in French, and shows a stored type
     // by its French name.

@@ -97,9 +97,10 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"gl14", "Tgl14_frm"},    {"ap06", "Tap06_frm"},     {"ap03", "Tap03_Frm"},
                  {"ut09", "Tut09_frm"},    {"ut10", "Tut10_frm"},     {"ut12", "Tut12_frm"},
                  {"ut11", "TSelForm_frm"}, {"apundo", "TUndoScreen"}, {"undoar", "TUndoScreen"},
-                 {"fa03", "Tfa03_frm"},    {"fa16", "Tfa16_frm"},     {"fa06", "Tfa06_frm"},
-                 {"fa07", "Tfa07_frm"},    {"fa11", "Tfa11_frm"},     {"fa25", "Tfa25_frm"},
-                 {"cf04", "Tcf04_frm"},    {"cf05", "Tcf05_frm"},     {"cf03", "Tcf03_frm"}};
+                 {"fa03", "Tfa03_frm"},    {"fa16", "Tfa16_frm"},     {"fa13", "Tfa13_frm"},
+                 {"fa06", "Tfa06_frm"},    {"fa07", "Tfa07_frm"},     {"fa11", "Tfa11_frm"},
+                 {"fa25", "Tfa25_frm"},    {"cf04", "Tcf04_frm"},     {"cf05", "Tcf05_frm"},
+                 {"cf03", "Tcf03_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
