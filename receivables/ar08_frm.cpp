@@ -15,6 +15,7 @@
 #include "report/exportdialog.h"
 #include "report/mail.h"
 #include "report/paperbins.h"
+#include "report/printersettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,7 +31,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -323,22 +323,20 @@ report::Report& Tar08_frm::prepare(Use) {
 
 bool Tar08_frm::print() {
     // The statement printer and bin of the settings file when that printer is installed.
-    const DefaultInfo settings(MainLink.pgmdrive + QStringLiteral("/") + DefaultInfo::FileName);
-    const QString named = settings.setting(QStringLiteral("statementprinter")).trimmed();
-    const bool installed =
-        !named.isEmpty() && QPrinterInfo::availablePrinterNames().contains(named);
+    const DocumentPrinter printer = printerOfRow(
+        DefaultInfo(MainLink.pgmdrive + QStringLiteral("/") + DefaultInfo::FileName),
+        StatementsRow);
     const StatementOptions o = options(m_rate);
     // One print job for the run: chosen once (the dialog when no printer is installed),
     // every statement in it, so a PDF file holds them all.
-    report::PrintJob job(this, MainLink.language, named);
+    report::PrintJob job(this, MainLink.language, printer.printer);
     bool printed = true;
     for (const StatementClient& client :
          statementClients(m_dm->connection(), selection(), StatementPurpose::Print)) {
         std::unique_ptr<Tar08_qrfrm> form =
             m_dm->makeReport({client}, o, m_dm->layoutOf(&client, companyFolderPath()));
-        if (installed)
-            form->report().paperBin = paperSourceOfBinName(
-                settings.setting(QStringLiteral("statementsbin"), QStringLiteral("Auto")));
+        if (printer.index >= 0)
+            form->report().paperBin = paperSourceOfBinName(printer.bin);
         if (!form->lines().empty() &&
             !printDocument(report::ReportEngine().generate(form->report()), job)) {
             printed = false;
