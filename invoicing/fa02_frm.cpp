@@ -405,6 +405,14 @@ void Tfa02_frm::SpeedButton2Click() {
             return *m_recurring;
         },
         SpinEdit1->value(), this);
+    // Each invoice goes out once saved; a failed print or mail is told and the run goes on.
+    range.outputInvoice = [this](const QString& invoice, bool print, int copies) {
+        try {
+            documentOutput().output({QStringLiteral("1"), invoice, print, 0, copies, true});
+        } catch (const Error& e) {
+            showWarning(e.message(), this);
+        }
+    };
     TranslateForm(&range, table);
     TranslateForm(range.Creating, table);
     execModal(range);

@@ -76,7 +76,7 @@ SavedOutputOutcome SavedDocumentOutput::output(const SavedDocument& d) {
     const Facts f = read(d);
     o.kind = savedDocumentOutput(f.facts);
     const QString kind = f.facts.kind;
-    const bool recurring = kind == QLatin1String("5");
+    const bool recurring = kind == QLatin1String("5") || d.recurringRun;
     const DocumentSelection selection{kind, d.number.trimmed()};
     if (o.kind == DocumentOutputKind::Mail) {
         const DocumentMailTexts texts = readDocumentMailTexts(m_company);

@@ -27,6 +27,7 @@ struct SavedDocument {
     bool printChecked = true; // "Print document"
     int formatNumber = 0;  // the kind's named format chosen, 0 its base layout
     int copies = 1;        // "# Copies", 1 to 10
+    bool recurringRun = false; // an invoice of the recurring run: the recurring layout
 };
 
 struct SavedOutputOutcome {

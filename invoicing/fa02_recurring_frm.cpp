@@ -315,6 +315,10 @@ void Tselect_range_frm::Button1Click() {
     }
     RecurringInvoicing& run = m_makeRun();
     run.onProgress = [this](const RecurringProgress& p) { Creating->show(p); };
+    run.onSaved = [this](const QString& invoice) {
+        if (outputInvoice)
+            outputInvoice(invoice, CheckBox2->isChecked(), SpinEdit1->value());
+    };
     run.onNotice = [this](const RecurringProgress& p, const QString& text) {
         showInformation(p.client + QStringLiteral(": ") + text, this);
     };
@@ -322,8 +326,6 @@ void Tselect_range_frm::Button1Click() {
     m_result = run.run(r);
     Creating->hide();
     QString summary = msg("fa02.recurringDone").arg(m_result.invoices.size());
-    if (!m_result.invoices.isEmpty() && CheckBox2->isChecked())
-        summary += QStringLiteral("\n\n") + msg("fa02.notPrinted");
     if (!m_result.stopped.isEmpty())
         summary = m_result.stopped + QStringLiteral("\n\n") + summary;
     showInformation(summary, parentWidget());

@@ -100,6 +100,9 @@ public:
 
     RecurringRunRequest request() const;
     const RecurringRunResult& runResult() const { return m_result; }
+    // Prints or mails an invoice the run made, as the entry screen does after a save:
+    // "Print invoices" and "# of copies" given.
+    std::function<void(const QString& invoice, bool print, int copies)> outputInvoice;
 
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6;
     QLineEdit *Edit1, *Edit2;

@@ -481,10 +481,11 @@ TEST_F(RecurringScreen, RecurringOnTheStartPanelInvoicesTheTemplatesDue) {
         return range.result();
     });
     QTest::keyClick(&frm, Qt::Key_R);
-    EXPECT_EQ(dialogs.shown(), (QStringList{"Trecurring_frm", "Tselect_range_frm"}));
+    // The invoice made prints: no printer is set up, so the print dialog asks for one (and is
+    // cancelled here).
+    EXPECT_EQ(dialogs.shown(), (QStringList{"Trecurring_frm", "Tselect_range_frm", "PrintDialog"}));
     EXPECT_EQ(refused, QStringList{msg("fa02.recurringClientRange")});
-    EXPECT_EQ(messages->texts(),
-              QStringList{msg("fa02.recurringDone").arg(1) + "\n\n" + msg("fa02.notPrinted")});
+    EXPECT_EQ(messages->texts(), QStringList{msg("fa02.recurringDone").arg(1)});
     EXPECT_EQ(
         value("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '1' AND Fahdr_client = 'B'").toInt(),
         1);
@@ -509,7 +510,7 @@ TEST_F(RecurringScreen, RecurringOnTheStartPanelInvoicesTheTemplatesDue) {
     });
     frm.SpeedButton2->click();
     EXPECT_FALSE(frm.documentOpen());
-    EXPECT_EQ(dialogs.shown().size(), 4);
+    EXPECT_EQ(dialogs.shown().size(), 5);
 }
 
 TEST_F(FrenchRecurringScreen, TheRecurringDialogsSpeakTheSessionsLanguage) {
@@ -570,8 +571,7 @@ TEST_F(RecurringScreen, ATemplateIsEnteredWithItsScheduleAndRefusedWithoutRecurr
     frm.Schedule->NextDate_field->setDate({2026, 4, 30});
     pay();
     frm.Accept_btnClick();
-    EXPECT_EQ(messages->texts(),
-              QStringList{msg("fa02.savedNumber").arg("2") + "\n\n" + msg("fa02.notPrinted")});
+    EXPECT_EQ(messages->texts(), QStringList{msg("fa02.savedNumber").arg("2")});
     EXPECT_EQ(value("SELECT Fahdr_duration FROM fahdr WHERE Fahdr_doc = '5' AND Fahdr_invoice = "
                     "'2'")
                   .toInt(),
