@@ -9,8 +9,8 @@
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
-#include "receivables/picks.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/mail.h"
@@ -190,13 +190,13 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
     const QList<std::tuple<QToolButton*, TVeltranaMaskEdit*, PickKind>> picks{
         {SearchBtn1, Edit1, PickKind::Client},
         {SearchBtn2, Edit2, PickKind::Client},
-        {SearchBtn3, Edit3, PickKind::Territory}};
+        {SearchBtn3, Edit3, PickKind::ClientTerritory}};
     for (const auto& [button, edit, kind] : picks)
         connect(button, &QToolButton::clicked, this,
                 [this, edit = edit, kind = kind] { runGuarded([&] { pick(edit, int(kind)); }); });
     connect(AddBtn, &QPushButton::clicked, this, [this] {
         runGuarded([&] {
-            const QString code = pickCode(this, PickKind::Client, QString(), false);
+            const QString code = pickCode(PickKind::Client, {.owner = this, .hideAdd = false});
             if (!code.trimmed().isEmpty())
                 ListBox1->addItem(code.trimmed());
         });
@@ -475,7 +475,8 @@ void Tar08_frm::EmailBtnClick() {
 }
 
 void Tar08_frm::pick(TVeltranaMaskEdit* edit, int kind) {
-    const QString code = pickCode(this, static_cast<PickKind>(kind), edit->Text(), false);
+    const QString code = pickCode(static_cast<PickKind>(kind),
+                                  {.owner = this, .preset = edit->Text(), .hideAdd = false});
     if (!code.isEmpty())
         edit->SetText(code);
 }
@@ -497,7 +498,7 @@ void Tar08_frm::FormKeyDown(QKeyEvent* key) {
         else if (key->key() == Qt::Key_F2 && focusWidget() == Edit2)
             pick(Edit2, int(PickKind::Client));
         else if (key->key() == Qt::Key_F2 && focusWidget() == Edit3)
-            pick(Edit3, int(PickKind::Territory));
+            pick(Edit3, int(PickKind::ClientTerritory));
         else
             handled = false;
     });
