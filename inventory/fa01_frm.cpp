@@ -7,10 +7,11 @@
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
+#include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "inventory/formrows.h"
-#include "inventory/picking.h"
 #include "inventory/productkey.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/recordlockdlg.h"
@@ -321,7 +322,9 @@ void Tfa01_frm::btnCopyClick() {
 void Tfa01_frm::BitBtn3Click() {
     if (m_dm->editing())
         return;
-    const QString code = pickClient(m_dm->connection(), VeltranaDBEdit1->Text());
+    const QString code = pickCode(PickKind::Client, {.company = &m_dm->connection(),
+                                                     .preset = VeltranaDBEdit1->Text(),
+                                                     .presetMeansNone = true});
     if (code.isEmpty())
         return;
     if (m_dm->inserting()) {
@@ -338,7 +341,9 @@ void Tfa01_frm::BitBtn3Click() {
 void Tfa01_frm::BitBtn1Click() {
     if (m_dm->editing())
         return;
-    const QString key = pickProduct(m_dm->connection(), VeltranaDBEdit3->Text());
+    const QString key = pickCode(PickKind::Product, {.company = &m_dm->connection(),
+                                                     .preset = VeltranaDBEdit3->Text(),
+                                                     .presetMeansNone = true});
     if (key.isEmpty())
         return;
     const QString line = splitProductKey(key).line;
@@ -354,7 +359,9 @@ void Tfa01_frm::Search1_btnClick() {
     if (m_dm->editing())
         return;
     const QString key =
-        pickProduct(m_dm->connection(), VeltranaDBEdit3->Text() + VeltranaDBEdit2->Text());
+        pickCode(PickKind::Product, {.company = &m_dm->connection(),
+                                     .preset = VeltranaDBEdit3->Text() + VeltranaDBEdit2->Text(),
+                                     .presetMeansNone = true});
     if (key.isEmpty())
         return;
     const ProductCode code = splitProductKey(key);

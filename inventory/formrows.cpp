@@ -5,6 +5,8 @@
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
 #include "forms/widgets.h"
+#include "platform/error.h"
+#include "platform/texts.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -110,6 +112,17 @@ QWidget* boxRow(QWidget* parent, std::initializer_list<QWidget*> widgets) {
         l->addWidget(widget);
     l->addStretch();
     return w;
+}
+
+std::optional<int> typedStore(const QString& text) {
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int n = s.toInt(&ok);
+    if (!ok)
+        throw Error(msg("inventory.storeNotANumber").arg(s));
+    return n;
 }
 
 } // namespace orvel::inventory

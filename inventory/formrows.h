@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <initializer_list>
+#include <optional>
 
 class QBoxLayout;
 class QGridLayout;
@@ -71,5 +72,9 @@ TVeltranaMaskEdit* headerEdit(const char* name, int length, int width, QWidget* 
 
 // Boxes side by side on one row of a grid (a box and its list button), left-aligned.
 QWidget* boxRow(QWidget* parent, std::initializer_list<QWidget*> widgets);
+
+// The store typed in a list's store box: none when empty; throws orvel::Error (in the
+// session's language) when it is not a number.
+std::optional<int> typedStore(const QString& text);
 
 } // namespace orvel::inventory

@@ -14,8 +14,8 @@
 #include "inventory/formrows.h"
 #include "inventory/iv01_minmax_page.h"
 #include "inventory/iv01_pricechange_page.h"
-#include "inventory/picking.h"
 #include "inventory/productkey.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/modal.h"
@@ -982,7 +982,8 @@ void Tiv01_frm::PageControl1Change(int page) {
 void Tiv01_frm::ProductBtnClick() {
     if (editing())
         return;
-    const QString key = pickProduct(m_dm->connection());
+    const QString key =
+        pickCode(PickKind::Product, {.company = &m_dm->connection(), .presetMeansNone = true});
     if (!key.isEmpty())
         openProduct(key);
 }
@@ -990,7 +991,9 @@ void Tiv01_frm::ProductBtnClick() {
 void Tiv01_frm::SupplierBtnClick() {
     if (!editing())
         return;
-    if (const QString code = pickSupplier(m_dm->connection()); !code.isEmpty()) {
+    if (const QString code =
+            pickCode(PickKind::Supplier, {.company = &m_dm->connection(), .presetMeansNone = true});
+        !code.isEmpty()) {
         m_binding->updateRecord();
         m_dm->Table1().setValue(QStringLiteral("Ivprod_sup1"), code);
     }
@@ -1020,7 +1023,9 @@ void Tiv01_frm::CostBtnClick() {
 void Tiv01_frm::EquivBtnClick() {
     if (!editing())
         return;
-    if (const QString key = pickProduct(m_dm->connection()); !key.isEmpty()) {
+    if (const QString key =
+            pickCode(PickKind::Product, {.company = &m_dm->connection(), .presetMeansNone = true});
+        !key.isEmpty()) {
         m_binding->updateRecord();
         m_dm->Table1().setValue(QStringLiteral("Ivprod_equiv"), key);
     }
@@ -1030,7 +1035,8 @@ void Tiv01_frm::EquivBtnClick() {
 void Tiv01_frm::StoreAddBtnClick() {
     if (!editing())
         return;
-    const QString store = pickStore(m_dm->connection());
+    const QString store =
+        pickCode(PickKind::Store, {.company = &m_dm->connection(), .presetMeansNone = true});
     if (store.isEmpty())
         return;
     if (auto refusal = m_dm->addStore(store.toInt()))
@@ -1049,7 +1055,8 @@ void Tiv01_frm::StoreDelBtnClick() {
 void Tiv01_frm::KitAddBtnClick() {
     if (!editing())
         return;
-    const QString key = pickProduct(m_dm->connection());
+    const QString key =
+        pickCode(PickKind::Product, {.company = &m_dm->connection(), .presetMeansNone = true});
     if (key.isEmpty()) {
         // No product chosen: an empty row to type the component's codes into.
         const int row = KitGrid->rowCount();
@@ -1151,7 +1158,10 @@ Tiv01Del_frm::Tiv01Del_frm(Tiv01_frm& screen) : QDialog(&screen), m_screen(scree
         grid->addWidget(button, row, 2);
         connect(button, &QToolButton::clicked, this, [this, e = edit] {
             runGuarded([&] {
-                if (const QString key = pickProduct(m_screen.dm().connection(), e->Text());
+                if (const QString key =
+                        pickCode(PickKind::Product, {.company = &m_screen.dm().connection(),
+                                                     .preset = e->Text(),
+                                                     .presetMeansNone = true});
                     !key.isEmpty())
                     e->SetText(key);
                 e->setFocus();

@@ -6,7 +6,7 @@
 #include "inventory/formrows.h"
 #include "inventory/iv01_frm.h"
 #include "inventory/physicalcount.h"
-#include "inventory/picking.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 
 #include <QApplication>
@@ -146,21 +146,27 @@ bool Tiv01MinMax_page::leavingTowardsList() const {
 }
 
 void Tiv01MinMax_page::LineCodeBtnClick() {
-    const QString key = pickProduct(m_screen.dm().connection(), MinMaxLineEdit->text());
+    const QString key = pickCode(PickKind::Product, {.company = &m_screen.dm().connection(),
+                                                     .preset = MinMaxLineEdit->text(),
+                                                     .presetMeansNone = true});
     if (!key.isEmpty())
         MinMaxLineEdit->setText(key.left(3));
     MinMaxLineEdit->setFocus();
 }
 
 void Tiv01MinMax_page::SupplierBtnClick() {
-    const QString code = pickSupplier(m_screen.dm().connection(), MinMaxSupplierEdit->text());
+    const QString code = pickCode(PickKind::Supplier, {.company = &m_screen.dm().connection(),
+                                                       .preset = MinMaxSupplierEdit->text(),
+                                                       .presetMeansNone = true});
     if (!code.isEmpty())
         MinMaxSupplierEdit->setText(code);
     MinMaxSupplierEdit->setFocus();
 }
 
 void Tiv01MinMax_page::StoreBtnClick() {
-    const QString store = pickStore(m_screen.dm().connection(), MinMaxStoreEdit->text());
+    const QString store = pickCode(PickKind::Store, {.company = &m_screen.dm().connection(),
+                                                     .preset = MinMaxStoreEdit->text(),
+                                                     .presetMeansNone = true});
     if (!store.isEmpty())
         MinMaxStoreEdit->setText(store);
     MinMaxStoreEdit->setFocus();

@@ -5,8 +5,8 @@
 #include "forms/widgets.h"
 #include "inventory/formrows.h"
 #include "inventory/iv01_frm.h"
-#include "inventory/picking.h"
 #include "inventory/productkey.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 
 #include <QApplication>
@@ -237,7 +237,9 @@ void Tiv01PriceChange_page::RadioButton2Click() {
 }
 
 void Tiv01PriceChange_page::LineCodeBtnClick() {
-    const QString key = pickProduct(m_screen.dm().connection(), LineCodeEdit->Text());
+    const QString key = pickCode(PickKind::Product, {.company = &m_screen.dm().connection(),
+                                                     .preset = LineCodeEdit->Text(),
+                                                     .presetMeansNone = true});
     if (key.isEmpty())
         return;
     if (std::optional<Iv01Refusal> refusal = m_change.chooseLineCode(key)) {
@@ -249,7 +251,9 @@ void Tiv01PriceChange_page::LineCodeBtnClick() {
 }
 
 void Tiv01PriceChange_page::SupplierBtnClick() {
-    const QString code = pickSupplier(m_screen.dm().connection(), SupplierEdit->Text());
+    const QString code = pickCode(PickKind::Supplier, {.company = &m_screen.dm().connection(),
+                                                       .preset = SupplierEdit->Text(),
+                                                       .presetMeansNone = true});
     if (code.isEmpty())
         return;
     if (std::optional<Iv01Refusal> refusal = m_change.chooseSupplier(code)) {

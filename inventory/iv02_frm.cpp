@@ -12,8 +12,8 @@
 #include "foundation/linksection.h"
 #include "inventory/formrows.h"
 #include "inventory/movements.h"
-#include "inventory/picking.h"
 #include "inventory/productkey.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/modal.h"
@@ -211,7 +211,9 @@ void Tiv02_client_frm::setNeed(const Tiv02_dm::SerialNeed& need, bool sale) {
 }
 
 void Tiv02_client_frm::BitBtn1Click() {
-    const QString chosen = pickClient(m_dm.connection(), Edit1->text());
+    const QString chosen =
+        pickCode(PickKind::Client,
+                 {.company = &m_dm.connection(), .preset = Edit1->text(), .presetMeansNone = true});
     if (!chosen.isEmpty())
         Edit1->setText(chosen);
 }
@@ -469,7 +471,9 @@ void Tiv02_frm::ToStoreExit() {
 void Tiv02_frm::BitBtn1Click() {
     if (m_dm->hasLines())
         return;
-    const QString chosen = pickStore(m_dm->connection(), StoreEdit->text());
+    const QString chosen = pickCode(
+        PickKind::Store,
+        {.company = &m_dm->connection(), .preset = StoreEdit->text(), .presetMeansNone = true});
     if (!chosen.isEmpty()) {
         StoreEdit->setText(chosen);
         storeFrom(StoreEdit, "Ivtrxh_store");
@@ -479,7 +483,9 @@ void Tiv02_frm::BitBtn1Click() {
 void Tiv02_frm::BitBtn2Click() {
     if (m_dm->hasLines())
         return;
-    const QString chosen = pickStore(m_dm->connection(), ToStoreEdit->text());
+    const QString chosen = pickCode(
+        PickKind::Store,
+        {.company = &m_dm->connection(), .preset = ToStoreEdit->text(), .presetMeansNone = true});
     if (!chosen.isEmpty()) {
         ToStoreEdit->setText(chosen);
         storeFrom(ToStoreEdit, "Ivtrxh_to_store");
@@ -504,7 +510,9 @@ void Tiv02_frm::ProductBtnClick() {
     Dataset& d = m_dm->ivtrxd();
     const QString start = productKey(d.field(QStringLiteral("Ivtrxd_line_code")).asString(),
                                      d.field(QStringLiteral("Ivtrxd_item_code")).asString());
-    const QString chosen = pickProduct(m_dm->connection(), start);
+    const QString chosen =
+        pickCode(PickKind::Product,
+                 {.company = &m_dm->connection(), .preset = start, .presetMeansNone = true});
     if (chosen.isEmpty())
         return;
     const ProductCode code = splitProductKey(chosen);

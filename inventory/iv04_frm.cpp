@@ -13,8 +13,8 @@
 #include "foundation/linksection.h"
 #include "foundation/money.h"
 #include "inventory/formrows.h"
-#include "inventory/picking.h"
 #include "inventory/productkey.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/chartbox.h"
@@ -685,7 +685,9 @@ void Tiv04_frm::SearchChange() {
 
 void Tiv04_frm::BitBtn1Click() {
     FormActivate();
-    const QString chosen = pickProduct(m_dm->connection(), VeltranaMaskEdit3->text());
+    const QString chosen = pickCode(PickKind::Product, {.company = &m_dm->connection(),
+                                                        .preset = VeltranaMaskEdit3->text(),
+                                                        .presetMeansNone = true});
     if (chosen.isEmpty())
         return;
     Button3Click();

@@ -6,8 +6,8 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "inventory/formrows.h"
-#include "inventory/picking.h"
 #include "inventory/productkey.h"
+#include "picklists/pick.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "report/rowsource.h"
@@ -142,11 +142,13 @@ report::Report& Tiv06_frm::prepare(Use) {
 
 void Tiv06_frm::pickInto(TVeltranaMaskEdit* box) {
     FormActivate();
-    pickIntoBox(connection(), box,
-                box == store               ? PickBox::Store
-                : box == VeltranaMaskEdit3 ? PickBox::Line
-                                           : PickBox::Item,
-                VeltranaMaskEdit3->text());
+    if (box == store || box == VeltranaMaskEdit3)
+        pickIntoBox(box, box == store ? PickKind::Store : PickKind::ProductLine,
+                    {.company = &connection()});
+    else
+        pickIntoBox(box, PickKind::ProductItem,
+                    {.company = &connection(),
+                     .preset = padLineCode(VeltranaMaskEdit3->text()) + box->text()});
 }
 
 bool Tiv06_frm::screenKey(QKeyEvent* key) {

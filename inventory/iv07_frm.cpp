@@ -6,8 +6,8 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "inventory/formrows.h"
-#include "inventory/picking.h"
 #include "inventory/productkey.h"
+#include "picklists/pick.h"
 #include "report/rowsource.h"
 
 #include <QApplication>
@@ -45,7 +45,9 @@ void CountReportBoxes::fill(CountRanges& r) const {
 
 void CountReportBoxes::storeList(TVeltranaMaskEdit* box) const {
     screen->FormActivate();
-    if (const QString store = pickStore(*company, box->text()); !store.isEmpty())
+    if (const QString store = pickCode(
+            PickKind::Store, {.company = company, .preset = box->text(), .presetMeansNone = true});
+        !store.isEmpty())
         box->setText(store);
     box->setFocus();
 }
@@ -109,7 +111,10 @@ CountReportBoxes addCountReportBoxes(TReportScreen* screen, QGridLayout* grid, i
     QObject::connect(b.lineButton, &QToolButton::clicked, screen, [b, db, screen] {
         runGuarded([&] {
             screen->FormActivate();
-            if (const QString chosen = pickProduct(*db, b.line->text()); !chosen.isEmpty())
+            if (const QString chosen =
+                    pickCode(PickKind::Product,
+                             {.company = db, .preset = b.line->text(), .presetMeansNone = true});
+                !chosen.isEmpty())
                 b.line->setText(chosen.left(3));
         });
     });
@@ -119,7 +124,9 @@ CountReportBoxes addCountReportBoxes(TReportScreen* screen, QGridLayout* grid, i
                              runGuarded([&] {
                                  screen->FormActivate();
                                  const QString start = padLineCode(b.line->text()) + item->text();
-                                 if (const QString chosen = pickProduct(*db, start);
+                                 if (const QString chosen = pickCode(
+                                         PickKind::Product,
+                                         {.company = db, .preset = start, .presetMeansNone = true});
                                      !chosen.isEmpty())
                                      item->setText(chosen.mid(3));
                              });

@@ -11,8 +11,8 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "inventory/formrows.h"
-#include "inventory/picking.h"
 #include "inventory/productkey.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 
 #include <QApplication>
@@ -253,14 +253,19 @@ void Tiv08_frm::Button1Click() {
 
 void Tiv08_frm::storeListClick() {
     FormActivate();
-    if (const QString chosen = pickStore(m_dm->connection(), store_no->text()); !chosen.isEmpty())
+    if (const QString chosen = pickCode(
+            PickKind::Store,
+            {.company = &m_dm->connection(), .preset = store_no->text(), .presetMeansNone = true});
+        !chosen.isEmpty())
         store_no->setText(chosen);
     store_no->setFocus();
 }
 
 void Tiv08_frm::lineListClick() {
     FormActivate();
-    if (const QString chosen = pickProduct(m_dm->connection(), VeltranaMaskEdit3->text());
+    if (const QString chosen = pickCode(PickKind::Product, {.company = &m_dm->connection(),
+                                                            .preset = VeltranaMaskEdit3->text(),
+                                                            .presetMeansNone = true});
         !chosen.isEmpty())
         VeltranaMaskEdit3->setText(chosen.left(3));
     refreshRows();
@@ -270,7 +275,10 @@ void Tiv08_frm::lineListClick() {
 void Tiv08_frm::itemListClick(TVeltranaMaskEdit* edit) {
     FormActivate();
     const QString start = padLineCode(VeltranaMaskEdit3->text()) + edit->text();
-    if (const QString chosen = pickProduct(m_dm->connection(), start); !chosen.isEmpty())
+    if (const QString chosen =
+            pickCode(PickKind::Product,
+                     {.company = &m_dm->connection(), .preset = start, .presetMeansNone = true});
+        !chosen.isEmpty())
         edit->setText(chosen.mid(3));
     refreshRows();
     edit->setFocus();

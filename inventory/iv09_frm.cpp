@@ -6,7 +6,6 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "inventory/formrows.h"
-#include "inventory/picking.h"
 #include "report/rowsource.h"
 
 #include <QCheckBox>

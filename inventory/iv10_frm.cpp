@@ -9,7 +9,7 @@
 #include "foundation/linksection.h"
 #include "inventory/formrows.h"
 #include "inventory/physicalcount.h"
-#include "inventory/picking.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "shell/recordlockdlg.h"
 
@@ -158,14 +158,20 @@ void Tiv10_frm::lineCodeExit(TVeltranaMaskEdit* edit) {
 
 void Tiv10_frm::storeListClick() {
     FormActivate();
-    if (const QString chosen = pickStore(m_company, store->text()); !chosen.isEmpty())
+    if (const QString chosen =
+            pickCode(PickKind::Store,
+                     {.company = &m_company, .preset = store->text(), .presetMeansNone = true});
+        !chosen.isEmpty())
         store->setText(chosen);
     store->setFocus();
 }
 
 void Tiv10_frm::lineListClick(TVeltranaMaskEdit* edit) {
     FormActivate();
-    if (const QString chosen = pickProduct(m_company, edit->text()); !chosen.isEmpty())
+    if (const QString chosen =
+            pickCode(PickKind::Product,
+                     {.company = &m_company, .preset = edit->text(), .presetMeansNone = true});
+        !chosen.isEmpty())
         edit->setText(chosen.left(3));
     edit->setFocus();
 }

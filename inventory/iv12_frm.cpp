@@ -9,7 +9,6 @@
 #include "foundation/linksection.h"
 #include "inventory/formrows.h"
 #include "inventory/monthend.h"
-#include "inventory/picking.h"
 #include "shell/modal.h"
 #include "shell/recordlockdlg.h"
 

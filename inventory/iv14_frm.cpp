@@ -6,8 +6,8 @@
 #include "foundation/linksection.h"
 #include "foundation/money.h"
 #include "inventory/iv16_frm.h"
-#include "inventory/picking.h"
 #include "inventory/productkey.h"
+#include "picklists/pick.h"
 #include "report/rowsource.h"
 
 #include <QCheckBox>
@@ -68,14 +68,20 @@ report::Report& Tiv14_frm::prepare(Use) {
 
 void Tiv14_frm::SearchBtn1Click() {
     FormActivate();
-    if (const QString key = pickProduct(connection(), Edit1->Text()); !key.isEmpty())
+    if (const QString key =
+            pickCode(PickKind::Product,
+                     {.company = &connection(), .preset = Edit1->Text(), .presetMeansNone = true});
+        !key.isEmpty())
         Edit1->SetText(key.left(3));
     Edit1->setFocus();
 }
 
 void Tiv14_frm::pickItem(TVeltranaMaskEdit* box) {
     FormActivate();
-    if (const QString key = pickProduct(connection(), productKey(Edit1->Text(), box->Text()));
+    if (const QString key =
+            pickCode(PickKind::Product, {.company = &connection(),
+                                         .preset = productKey(Edit1->Text(), box->Text()),
+                                         .presetMeansNone = true});
         !key.isEmpty())
         box->SetText(splitProductKey(key).item);
     box->setFocus();

@@ -12,7 +12,7 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "inventory/formrows.h"
-#include "inventory/picking.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/recordlockdlg.h"
@@ -320,7 +320,8 @@ void Tiv15_frm::CancelBtnClick() {
 void Tiv15_frm::SearchBtnClick() {
     if (editing())
         return;
-    const QString store = pickStore(m_dm->connection());
+    const QString store =
+        pickCode(PickKind::Store, {.company = &m_dm->connection(), .presetMeansNone = true});
     if (!store.isEmpty()) {
         m_dm->Table1().refresh();
         m_dm->locateStore(store.toInt());

@@ -6,7 +6,7 @@
 #include "foundation/connectionstring.h"
 #include "foundation/linksection.h"
 #include "inventory/formrows.h"
-#include "inventory/picking.h"
+#include "picklists/pick.h"
 #include "report/rowsource.h"
 
 #include <QGridLayout>
@@ -64,14 +64,18 @@ report::Report& Tiv16_frm::prepare(Use use) {
 
 void Tiv16_frm::SearchBtn1Click() {
     FormActivate();
-    if (const QString store = pickStore(connection()); !store.isEmpty())
+    if (const QString store =
+            pickCode(PickKind::Store, {.company = &connection(), .presetMeansNone = true});
+        !store.isEmpty())
         Edit1->SetText(store);
     Edit1->setFocus();
 }
 
 void Tiv16_frm::SearchBtn2Click() {
     FormActivate();
-    if (const QString store = pickStore(connection()); !store.isEmpty())
+    if (const QString store =
+            pickCode(PickKind::Store, {.company = &connection(), .presetMeansNone = true});
+        !store.isEmpty())
         Edit2->SetText(store);
     Edit2->setFocus();
 }

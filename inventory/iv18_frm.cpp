@@ -13,9 +13,9 @@
 #include "foundation/yearlists.h"
 #include "inventory/formrows.h"
 #include "inventory/iv18_report.h"
-#include "inventory/picking.h"
 #include "inventory/productcodechange.h"
 #include "inventory/productkey.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "report/engine.h"
 #include "report/listpage.h"
@@ -212,8 +212,12 @@ void Tiv18_frm::newCodeExit(TVeltranaMaskEdit* box) {
 
 void Tiv18_frm::listClick(TVeltranaMaskEdit* box) {
     FormActivate();
-    pickIntoBox(m_company, box, box == Old_line_code ? PickBox::Line : PickBox::Item,
-                Old_line_code->text());
+    if (box == Old_line_code)
+        pickIntoBox(box, PickKind::ProductLine, {.company = &m_company});
+    else
+        pickIntoBox(
+            box, PickKind::ProductItem,
+            {.company = &m_company, .preset = padLineCode(Old_line_code->text()) + box->text()});
 }
 
 void Tiv18_frm::Cancel_btnClick() {

@@ -6,8 +6,8 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "inventory/formrows.h"
-#include "inventory/picking.h"
 #include "inventory/productkey.h"
+#include "picklists/pick.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "report/rowsource.h"
@@ -136,11 +136,13 @@ report::Report& Tiv19_frm::prepare(Use) {
 
 void Tiv19_frm::pickInto(TVeltranaMaskEdit* box) {
     FormActivate();
-    pickIntoBox(connection(), box,
-                box == store      ? PickBox::Store
-                : box == LineCode ? PickBox::Line
-                                  : PickBox::Item,
-                LineCode->text());
+    if (box == store || box == LineCode)
+        pickIntoBox(box, box == store ? PickKind::Store : PickKind::ProductLine,
+                    {.company = &connection()});
+    else
+        pickIntoBox(
+            box, PickKind::ProductItem,
+            {.company = &connection(), .preset = padLineCode(LineCode->text()) + box->text()});
 }
 
 bool Tiv19_frm::screenKey(QKeyEvent* key) {

@@ -8,9 +8,9 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "inventory/formrows.h"
-#include "inventory/picking.h"
 #include "inventory/productkey.h"
 #include "inventory/serialpurge.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 
 #include <QApplication>
@@ -146,7 +146,11 @@ void Tiv20_frm::itemExit() {
 
 void Tiv20_frm::listClick(TVeltranaMaskEdit* box) {
     FormActivate();
-    pickIntoBox(m_company, box, box == LineCode ? PickBox::Line : PickBox::Item, LineCode->text());
+    if (box == LineCode)
+        pickIntoBox(box, PickKind::ProductLine, {.company = &m_company});
+    else
+        pickIntoBox(box, PickKind::ProductItem,
+                    {.company = &m_company, .preset = padLineCode(LineCode->text()) + box->text()});
 }
 
 void Tiv20_frm::clearBoxes() {

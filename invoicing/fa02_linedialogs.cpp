@@ -15,11 +15,10 @@
 #include "invoicing/fa02_frm.h"
 #include "invoicing/fa02_lines.h"
 #include "invoicing/settaxable_frm.h"
-#include "picklists/picklists.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/modal.h"
-#include "shell/pickfromlist.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
@@ -400,10 +399,12 @@ void Fa02LineGrid::DBGrid3EditButtonClick() {
     const QString start = line.trimmed().isEmpty() ? item : inventory::padLineCode(line) + item;
     // The list offers Add/Edit (the user's detail right), so the first product of a new
     // company can be added from the line it is wanted on.
-    TLineCode_lookfrm list(m_company);
-    const QString chosen =
-        pickFromList(&m_frm, list, QStringLiteral("ivgetlc"), start, /*hideAdd=*/false);
-    if (chosen.isEmpty() || chosen == start.trimmed())
+    const QString chosen = pickCode(PickKind::Product, {.company = &m_company,
+                                                        .owner = &m_frm,
+                                                        .preset = start,
+                                                        .hideAdd = false,
+                                                        .presetMeansNone = true});
+    if (chosen.isEmpty())
         return;
     if (lines.isEmpty())
         m_frm.appendLine();

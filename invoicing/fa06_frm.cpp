@@ -10,7 +10,9 @@
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
-#include "invoicing/listpicks.h"
+#include "inventory/productkey.h"
+#include "invoicing/listlines.h"
+#include "picklists/pick.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -261,19 +263,24 @@ report::Report& Tfa06_frm::prepare(Use) {
 }
 
 void Tfa06_frm::pick(TVeltranaMaskEdit* box) {
+    const PickOptions options{.company = &connection()};
     if (box == FromClient || box == ToClient)
-        pickIntoListBox(connection(), box, ListPick::Client);
+        pickIntoBox(box, PickKind::Client, options);
     else if (box == FromLineCode || box == ToLineCode)
-        pickIntoListBox(connection(), box, ListPick::Line);
-    else if (box == FromItemCode)
-        pickIntoListBox(connection(), box, ListPick::Item, FromLineCode->Text().trimmed());
-    else if (box == ToItemCode)
-        pickIntoListBox(connection(), box, ListPick::Item, ToLineCode->Text().trimmed());
+        pickIntoBox(box, PickKind::ProductLine, options);
+    else if (box == FromItemCode || box == ToItemCode)
+        pickIntoBox(
+            box, PickKind::ProductItem,
+            {.company = &connection(),
+             .preset = inventory::padLineCode(
+                           (box == FromItemCode ? FromLineCode : ToLineCode)->Text().trimmed()) +
+                       box->Text()});
     else if (box == FromOrder || box == ToOrder)
-        pickIntoListBox(connection(), box, ListPick::Document, QString(),
-                        QString::number(backOrders() ? 2 : lineSelection().kind));
+        pickIntoBox(box, PickKind::Document,
+                    {.company = &connection(),
+                     .preset = QString::number(backOrders() ? 2 : lineSelection().kind)});
     else if (box == which_store)
-        pickIntoListBox(connection(), box, ListPick::Store);
+        pickIntoBox(box, PickKind::Store, options);
 }
 
 bool Tfa06_frm::screenKey(QKeyEvent* key) {

@@ -8,7 +8,9 @@
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
-#include "invoicing/listpicks.h"
+#include "inventory/productkey.h"
+#include "invoicing/listlines.h"
+#include "picklists/pick.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -221,13 +223,15 @@ report::Report& Tfa13_frm::prepare(Use) {
 void Tfa13_frm::pick(TVeltranaMaskEdit* box) {
     FormActivate();
     if (box == FromClient || box == ToClient)
-        pickIntoListBox(connection(), box, ListPick::Salesrep);
+        pickIntoBox(box, PickKind::Salesrep, {.company = &connection()});
     else if (box == Fromcli || box == Tocli)
-        pickIntoListBox(connection(), box, ListPick::Client);
+        pickIntoBox(box, PickKind::Client, {.company = &connection()});
     else if (box == Line)
-        pickIntoListBox(connection(), box, ListPick::Line);
+        pickIntoBox(box, PickKind::ProductLine, {.company = &connection()});
     else
-        pickIntoListBox(connection(), box, ListPick::Item, Line->Text().trimmed());
+        pickIntoBox(box, PickKind::ProductItem,
+                    {.company = &connection(),
+                     .preset = inventory::padLineCode(Line->Text().trimmed()) + box->Text()});
 }
 
 bool Tfa13_frm::screenKey(QKeyEvent* key) {

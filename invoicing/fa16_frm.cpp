@@ -9,7 +9,9 @@
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "invoicing/listpicks.h"
+#include "inventory/productkey.h"
+#include "invoicing/listlines.h"
+#include "picklists/pick.h"
 #include "platform/texts.h"
 #include "report/engine.h"
 
@@ -100,11 +102,13 @@ report::Report& Tfa16_frm::prepare(Use) {
 
 void Tfa16_frm::pick(TVeltranaMaskEdit* box) {
     if (box == FromClient || box == ToClient)
-        pickIntoListBox(connection(), box, ListPick::Client);
+        pickIntoBox(box, PickKind::Client, {.company = &connection()});
     else if (box == Line)
-        pickIntoListBox(connection(), box, ListPick::Line);
+        pickIntoBox(box, PickKind::ProductLine, {.company = &connection()});
     else
-        pickIntoListBox(connection(), box, ListPick::Item, Line->Text().trimmed());
+        pickIntoBox(box, PickKind::ProductItem,
+                    {.company = &connection(),
+                     .preset = inventory::padLineCode(Line->Text().trimmed()) + box->Text()});
 }
 
 bool Tfa16_frm::screenKey(QKeyEvent* key) {

@@ -10,7 +10,7 @@
 #include "foundation/connectionstring.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
-#include "ledger/budgetpick.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "shell/modal.h"
 
@@ -633,7 +633,8 @@ void Tgl20_frm::save_budgetClick() {
 }
 
 void Tgl20_frm::BitBtn3Click() {
-    const QString chosen = pickBudget(this, m_dm->connection(), true);
+    const QString chosen =
+        pickCode(PickKind::Budget, {.company = &m_dm->connection(), .owner = this});
     if (!chosen.isEmpty())
         Budget_name->SetText(chosen);
     Budget_name->setFocus();

@@ -5,7 +5,7 @@
 #include "foundation/connectionstring.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
-#include "ledger/budgetpick.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 
 #include <QApplication>
@@ -118,7 +118,8 @@ report::Report& Tgl25_frm::prepareRun(bool excel) {
 }
 
 void Tgl25_frm::BitBtn2Click() {
-    const QString chosen = pickBudget(this, company(), false);
+    const QString chosen =
+        pickCode(PickKind::Budget, {.company = &company(), .owner = this, .hideAdd = false});
     if (!chosen.isEmpty())
         which_budget->SetText(chosen);
     which_budget->setFocus();

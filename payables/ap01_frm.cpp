@@ -10,7 +10,7 @@
 #include "foundation/countries.h"
 #include "foundation/datamodules.h"
 #include "foundation/money.h"
-#include "payables/picks.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/recordlockdlg.h"
@@ -389,13 +389,14 @@ void Tap01_frm::ButtonsaveClick() {
 void Tap01_frm::Search_btnClick() {
     if (editing())
         return;
-    goToPicked(pickCode(this, PickKind::Supplier, DBEdit1->text(), true));
+    goToPicked(pickCode(PickKind::Supplier, {.owner = this, .preset = DBEdit1->text()}));
 }
 
 void Tap01_frm::pickTerritory() {
     if (!editing())
         return;
-    const QString code = pickCode(this, PickKind::Territory, DBEdit12->text(), false);
+    const QString code = pickCode(PickKind::SupplierTerritory,
+                                  {.owner = this, .preset = DBEdit12->text(), .hideAdd = false});
     if (code.isEmpty())
         return;
     m_binding->updateRecord();

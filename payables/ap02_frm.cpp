@@ -7,7 +7,7 @@
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
-#include "payables/picks.h"
+#include "picklists/pick.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 
@@ -117,8 +117,8 @@ report::Report& Tap02_frm::prepare(Use) {
 }
 
 void Tap02_frm::pick(TVeltranaMaskEdit* edit, bool territory) {
-    const QString code =
-        pickCode(this, territory ? PickKind::Territory : PickKind::Supplier, edit->Text(), false);
+    const QString code = pickCode(territory ? PickKind::SupplierTerritory : PickKind::Supplier,
+                                  {.owner = this, .preset = edit->Text(), .hideAdd = false});
     if (!code.isEmpty())
         edit->SetText(code);
     edit->setFocus();

@@ -10,7 +10,7 @@
 #include "foundation/linksection.h"
 #include "payables/entryscreen.h"
 #include "payables/openitems.h"
-#include "payables/picks.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/modal.h"
@@ -338,7 +338,8 @@ void Tap04_frm::Veltranadbedit1Exit() {
 }
 
 void Tap04_frm::SearchBtnClick() {
-    const QString code = pickCode(this, PickKind::Supplier, Veltranadbedit1->text(), false);
+    const QString code = pickCode(
+        PickKind::Supplier, {.owner = this, .preset = Veltranadbedit1->text(), .hideAdd = false});
     if (code.trimmed().isEmpty()) {
         Veltranadbedit1->setFocus();
         return;

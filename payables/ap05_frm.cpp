@@ -9,7 +9,7 @@
 #include "foundation/linksection.h"
 #include "foundation/money.h"
 #include "payables/entryscreen.h"
-#include "payables/picks.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/modal.h"
@@ -350,7 +350,8 @@ void Tap05_frm::Client_code_editExit() {
 }
 
 void Tap05_frm::SearchBtnClick() {
-    const QString code = pickCode(this, PickKind::Supplier, Client_code_edit->text(), false);
+    const QString code = pickCode(
+        PickKind::Supplier, {.owner = this, .preset = Client_code_edit->text(), .hideAdd = false});
     if (code.trimmed().isEmpty()) {
         Client_code_edit->setFocus();
         return;

@@ -11,7 +11,7 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
-#include "payables/picks.h"
+#include "picklists/pick.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 
@@ -231,7 +231,8 @@ void Tap06_frm::CheckBox1Click() {
 }
 
 void Tap06_frm::pick(TVeltranaMaskEdit* edit) {
-    const QString code = pickCode(this, PickKind::Supplier, edit->Text(), false);
+    const QString code =
+        pickCode(PickKind::Supplier, {.owner = this, .preset = edit->Text(), .hideAdd = false});
     if (!code.isEmpty())
         edit->SetText(code);
     edit->setFocus();

@@ -15,7 +15,7 @@
 #include "layouts/layoutreader.h"
 #include "payables/chequereport.h"
 #include "payables/chequerun.h"
-#include "payables/picks.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/engine.h"
@@ -369,7 +369,8 @@ void Tap09_frm::buildCreatePage() {
     for (auto [button, box] : {std::pair{BitBtn1, FromSupplier}, {BitBtn2, Tosupplier}})
         connect(button, &QToolButton::clicked, this, [this, box = box] {
             runGuarded([&] {
-                const QString code = pickCode(this, PickKind::Supplier, box->text(), false);
+                const QString code = pickCode(
+                    PickKind::Supplier, {.owner = this, .preset = box->text(), .hideAdd = false});
                 if (!code.isEmpty())
                     box->setText(code);
             });
@@ -636,7 +637,7 @@ void Tap09_frm::next_report_dateExit() {
 }
 
 void Tap09_frm::AddBtnClick() {
-    const QString code = pickCode(this, PickKind::Supplier, QString(), true);
+    const QString code = pickCode(PickKind::Supplier, {.owner = this});
     if (!code.isEmpty())
         SupplierList->addItem(code);
 }
@@ -976,7 +977,8 @@ void Tap09_frm::VeltranaDBEdit31Exit() {
 void Tap09_frm::BitBtn7Click() {
     if (!m_editing || !m_cheque.lines.empty())
         return;
-    const QString code = pickCode(this, PickKind::Supplier, VeltranaDBEdit31->text(), true);
+    const QString code =
+        pickCode(PickKind::Supplier, {.owner = this, .preset = VeltranaDBEdit31->text()});
     if (code.isEmpty())
         return;
     VeltranaDBEdit31->setText(code);
@@ -988,7 +990,7 @@ void Tap09_frm::BitBtn7Click() {
 void Tap09_frm::BitBtn8Click() {
     if (!m_editing)
         return;
-    const QString code = pickCode(this, PickKind::Supplier, QString(), true);
+    const QString code = pickCode(PickKind::Supplier, {.owner = this});
     if (const auto s = m_dm->records().supplier(code)) {
         collect();
         ChequeRecords::copyPayee(m_cheque, *s);

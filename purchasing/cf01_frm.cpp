@@ -11,11 +11,10 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "inventory/productkey.h"
-#include "picklists/picklists.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/modal.h"
-#include "shell/pickfromlist.h"
 #include "shell/recordlockdlg.h"
 
 #include <QAction>
@@ -139,10 +138,11 @@ void TSelect_frm::LineCodeExit() {
 void TSelect_frm::BitBtn1Click() {
     if (!m_company)
         return;
-    const QString chosen =
-        entryPick<TLineCode_lookfrm>(this, *m_company, "ivgetlc", LineCode->text());
+    const QString chosen = pickCode(
+        PickKind::ProductLine,
+        {.company = m_company, .owner = this, .preset = LineCode->text(), .presetMeansNone = true});
     if (!chosen.isEmpty())
-        LineCode->setText(chosen.left(3).trimmed());
+        LineCode->setText(chosen);
 }
 
 void TSelect_frm::OKBtnClick() {
@@ -556,8 +556,10 @@ void Tcf01_frm::Client_codeExit() {
 void Tcf01_frm::Search_btnClick() {
     if (m_dm->hasLines())
         return;
-    const QString chosen =
-        entryPick<TSupplier_lookfrm>(this, *m_company, "supplier_lookfrm", Client_code->text());
+    const QString chosen = pickCode(PickKind::Supplier, {.company = m_company.get(),
+                                                         .owner = this,
+                                                         .preset = Client_code->text(),
+                                                         .presetMeansNone = true});
     if (chosen.isEmpty())
         return;
     Client_code->setText(chosen);
@@ -599,7 +601,9 @@ void Tcf01_frm::Order_noExit() {
 void Tcf01_frm::BitBtn1Click() {
     if (m_dm->changing())
         return;
-    const QString chosen = entryPick<TcfDoc_lookfrm>(this, *m_company, "cfDoc", QString());
+    const QString chosen =
+        pickCode(PickKind::PurchaseOrder,
+                 {.company = m_company.get(), .owner = this, .presetMeansNone = true});
     if (chosen.isEmpty())
         return;
     Order_no->setText(chosen);
@@ -619,8 +623,10 @@ void Tcf01_frm::charge_toExit() {
 }
 
 void Tcf01_frm::BitBtn2Click() {
-    const QString chosen =
-        entryPick<Tclient_lookfrm>(this, *m_company, "client_lookfrm", charge_to->text());
+    const QString chosen = pickCode(PickKind::Client, {.company = m_company.get(),
+                                                       .owner = this,
+                                                       .preset = charge_to->text(),
+                                                       .presetMeansNone = true});
     if (chosen.isEmpty() || chosen == m_dm->order().shipTo)
         return;
     readHeader();

@@ -9,7 +9,7 @@
 #include "foundation/linksection.h"
 #include "foundation/mailurl.h"
 #include "inventory/productkey.h"
-#include "picklists/picklists.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "purchasing/entrywidgets.h"
@@ -515,8 +515,10 @@ void Tcf02_frm::Client_codeExit() {
 void Tcf02_frm::BitBtn2Click() {
     if (m_dm->hasLines() || m_dm->hasOrder())
         return;
-    const QString chosen =
-        entryPick<TSupplier_lookfrm>(this, *m_company, "supplier_lookfrm", Client_code->text());
+    const QString chosen = pickCode(PickKind::Supplier, {.company = m_company.get(),
+                                                         .owner = this,
+                                                         .preset = Client_code->text(),
+                                                         .presetMeansNone = true});
     if (chosen.isEmpty())
         return;
     Client_code->setText(chosen);
@@ -550,7 +552,9 @@ void Tcf02_frm::Order_noExit() {
 void Tcf02_frm::BitBtn1Click() {
     if (m_dm->hasOrder() || m_dm->hasLines())
         return;
-    const QString chosen = entryPick<TcfDoc_lookfrm>(this, *m_company, "cfDoc", QString());
+    const QString chosen =
+        pickCode(PickKind::PurchaseOrder,
+                 {.company = m_company.get(), .owner = this, .presetMeansNone = true});
     if (chosen.isEmpty())
         return;
     Order_no->setText(chosen);

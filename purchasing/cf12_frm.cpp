@@ -9,7 +9,7 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/yearlists.h"
-#include "picklists/picklists.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "purchasing/entrywidgets.h"
@@ -157,8 +157,10 @@ bool Tcf12_frm::which_storeExit() {
 }
 
 void Tcf12_frm::speedbutton26Click() {
-    const QString chosen =
-        entryPick<Tivstore_lookfrm>(this, *m_company, "ivgetstore", which_store->text());
+    const QString chosen = pickCode(PickKind::Store, {.company = m_company.get(),
+                                                      .owner = this,
+                                                      .preset = which_store->text(),
+                                                      .presetMeansNone = true});
     if (chosen.trimmed().toInt() != 0)
         which_store->setText(QString::number(chosen.trimmed().toInt()));
 }
@@ -234,8 +236,11 @@ void Tcf12_frm::supplierTyped(int row, int column) {
 }
 
 void Tcf12_frm::pickSupplier(int row) {
-    const QString chosen = entryPick<TSupplier_lookfrm>(this, *m_company, "supplier_lookfrm",
-                                                        DBGrid1->item(row, SupCode)->text());
+    const QString chosen =
+        pickCode(PickKind::Supplier, {.company = m_company.get(),
+                                      .owner = this,
+                                      .preset = DBGrid1->item(row, SupCode)->text(),
+                                      .presetMeansNone = true});
     if (!chosen.isEmpty())
         DBGrid1->item(row, SupCode)->setText(chosen);
 }

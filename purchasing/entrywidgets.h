@@ -4,8 +4,7 @@
 #include "forms/screenhooks.h"
 #include "forms/widgets.h"
 #include "inventory/productkey.h"
-#include "picklists/picklists.h"
-#include "shell/pickfromlist.h"
+#include "picklists/pick.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -76,14 +75,6 @@ inline bool entryLeavingToSkipped() {
     return to && to->property("tag").toInt() == 13;
 }
 
-// A pick list over the session's company: the chosen code, or empty.
-template <class List>
-QString entryPick(QWidget* owner, Connection& company, const char* table, const QString& preset) {
-    List list(company);
-    const QString chosen = pickFromList(owner, list, QLatin1String(table), preset, true);
-    return chosen == preset.trimmed() ? QString() : chosen;
-}
-
 // The product list on a line of an entry grid: the chosen product's line code goes into
 // `lineColumn` quietly (`filling` set meanwhile), then its item code into `itemColumn`, which
 // runs the line's product rule.
@@ -93,8 +84,11 @@ inline void pickProductIntoGrid(QWidget* owner, Connection& company, QTableWidge
         QTableWidgetItem* item = grid->item(row, column);
         return item ? item->text().trimmed() : QString();
     };
-    const QString chosen = entryPick<TLineCode_lookfrm>(owner, company, "ivgetlc",
-                                                        text(lineColumn) + text(itemColumn));
+    const QString chosen =
+        pickCode(PickKind::Product, {.company = &company,
+                                     .owner = owner,
+                                     .preset = text(lineColumn) + text(itemColumn),
+                                     .presetMeansNone = true});
     if (chosen.isEmpty() || !grid->item(row, lineColumn) || !grid->item(row, itemColumn))
         return;
     const inventory::ProductCode code = inventory::splitProductKey(chosen);

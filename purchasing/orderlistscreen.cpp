@@ -5,6 +5,7 @@
 #include "foundation/linksection.h"
 #include "inventory/productkey.h"
 #include "platform/messages.h"
+#include "picklists/pick.h"
 #include "platform/texts.h"
 #include "purchasing/entrywidgets.h"
 
@@ -136,36 +137,27 @@ bool codeRangeAccepted(TVeltranaMaskEdit* from, TVeltranaMaskEdit* to) {
 
 void pickIntoBox(QWidget* owner, Connection& company, TVeltranaMaskEdit* box, ListBox kind,
                  const TVeltranaMaskEdit* lineBox) {
-    QString chosen;
+    PickOptions options{.company = &company, .owner = owner, .presetMeansNone = true};
     switch (kind) {
     case ListBox::Order:
-        chosen = entryPick<TcfDoc_lookfrm>(owner, company, "cfDoc", box->text());
+        orvel::pickIntoBox(box, PickKind::PurchaseOrder, options);
         break;
     case ListBox::Supplier:
-        chosen = entryPick<TSupplier_lookfrm>(owner, company, "supplier_lookfrm", box->text());
+        orvel::pickIntoBox(box, PickKind::Supplier, options);
         break;
-    case ListBox::Store: {
-        const int store =
-            entryPick<Tivstore_lookfrm>(owner, company, "ivgetstore", box->text()).toInt();
-        chosen = store != 0 ? QString::number(store) : QString();
+    case ListBox::Store:
+        orvel::pickIntoBox(box, PickKind::Store, options);
         break;
-    }
     case ListBox::Line:
-    case ListBox::Item: {
-        const QString start =
-            kind == ListBox::Line
-                ? box->text().trimmed()
-                : inventory::padLineCode(lineBox ? lineBox->text().trimmed() : QString()) +
-                      box->text().trimmed();
-        const QString key = entryPick<TLineCode_lookfrm>(owner, company, "ivgetlc", start);
-        if (!key.isEmpty())
-            chosen = kind == ListBox::Line ? key.left(3).trimmed() : key.mid(3).trimmed();
+        orvel::pickIntoBox(box, PickKind::ProductLine, options);
+        break;
+    case ListBox::Item:
+        options.preset =
+            inventory::padLineCode(lineBox ? lineBox->text().trimmed() : QString()) +
+            box->text().trimmed();
+        orvel::pickIntoBox(box, PickKind::ProductItem, options);
         break;
     }
-    }
-    if (!chosen.isEmpty())
-        box->SetText(chosen);
-    box->setFocus();
 }
 
 } // namespace orvel::purchasing

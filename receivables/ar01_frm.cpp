@@ -12,11 +12,11 @@
 #include "foundation/countries.h"
 #include "foundation/datamodules.h"
 #include "foundation/money.h"
+#include "picklists/pick.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "receivables/ar01_rules.h"
-#include "receivables/picks.h"
 #include "shell/recordlockdlg.h"
 
 #include <QApplication>
@@ -302,8 +302,9 @@ void Tar01_frm::build() {
             guardedHandler(this, &Tar01_frm::CountryChange));
     connect(SalesrepBtn, &QToolButton::clicked, this,
             [this] { runGuarded([&] { pickInto(DBEdit12, int(PickKind::Salesrep), false); }); });
-    connect(TerrBtn, &QToolButton::clicked, this,
-            [this] { runGuarded([&] { pickInto(DBEdit13, int(PickKind::Territory), true); }); });
+    connect(TerrBtn, &QToolButton::clicked, this, [this] {
+        runGuarded([&] { pickInto(DBEdit13, int(PickKind::ClientTerritory), true); });
+    });
     connect(TermsBtn, &QToolButton::clicked, this,
             [this] { runGuarded([&] { pickInto(DBEdit14, int(PickKind::Terms), false); }); });
     connect(BillToBtn, &QToolButton::clicked, this,
@@ -533,15 +534,16 @@ void Tar01_frm::SaveBtnClick() {
 void Tar01_frm::CodeBtnClick() {
     if (editing())
         return;
-    goToPicked(pickCode(this, PickKind::Client, DBEdit1->text(), true));
+    goToPicked(pickCode(PickKind::Client, {.owner = this, .preset = DBEdit1->text()}));
 }
 
 void Tar01_frm::pickInto(TVeltranaDBEdit* box, int kind, bool clearOnEmpty) {
     if (!editing())
         return;
     const PickKind k = static_cast<PickKind>(kind);
-    const QString code = pickCode(this, k, box->text(), k == PickKind::Client);
-    const bool none = code.isEmpty() || (k == PickKind::Terms && code == QLatin1String("0"));
+    const QString code =
+        pickCode(k, {.owner = this, .preset = box->text(), .hideAdd = k == PickKind::Client});
+    const bool none = code.isEmpty();
     if (none && !clearOnEmpty)
         return;
     m_binding->updateRecord();
@@ -578,7 +580,7 @@ void Tar01_frm::FormKeyDown(QKeyEvent* key) {
     if (editing() && key->key() == Qt::Key_F2) {
         const QList<std::tuple<TVeltranaDBEdit*, PickKind, bool>> lists{
             {DBEdit12, PickKind::Salesrep, false},
-            {DBEdit13, PickKind::Territory, true},
+            {DBEdit13, PickKind::ClientTerritory, true},
             {DBEdit14, PickKind::Terms, false},
             {DBEdit28, PickKind::Client, false},
             {DBEdit29, PickKind::Client, false}};

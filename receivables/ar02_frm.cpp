@@ -8,9 +8,9 @@
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
-#include "receivables/picks.h"
 #include "shell/recordlockdlg.h"
 
 #include <QApplication>
@@ -283,7 +283,7 @@ void Tar02_frm::CancelBtnClick() {
 void Tar02_frm::CodeBtnClick() {
     if (m_dm->editing())
         return;
-    const QString code = pickCode(this, PickKind::Salesrep, DBEdit1->text(), true);
+    const QString code = pickCode(PickKind::Salesrep, {.owner = this, .preset = DBEdit1->text()});
     if (!code.isEmpty())
         m_dm->locateSalesrep(code);
     afterNavigate();

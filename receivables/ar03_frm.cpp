@@ -7,7 +7,7 @@
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
-#include "receivables/picks.h"
+#include "picklists/pick.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 
@@ -84,7 +84,7 @@ Tar03_frm::Tar03_frm(const QString& companyConnection, QWidget* parent)
         {SearchBtn2, Edit2, PickKind::Client},
         {SearchBtn3, Edit3, PickKind::Salesrep},
         {SearchBtn4, Edit4, PickKind::Salesrep},
-        {SearchBtn5, Edit5, PickKind::Territory}};
+        {SearchBtn5, Edit5, PickKind::ClientTerritory}};
     for (const auto& [button, edit, kind] : picks)
         connect(button, &QToolButton::clicked, this,
                 [this, edit = edit, kind = kind] { runGuarded([&] { pick(edit, int(kind)); }); });
@@ -136,7 +136,8 @@ report::Report& Tar03_frm::prepare(Use) {
 }
 
 void Tar03_frm::pick(TVeltranaMaskEdit* edit, int kind) {
-    const QString code = pickCode(this, static_cast<PickKind>(kind), edit->Text(), false);
+    const QString code = pickCode(static_cast<PickKind>(kind),
+                                  {.owner = this, .preset = edit->Text(), .hideAdd = false});
     if (!code.isEmpty())
         edit->SetText(code);
 }
@@ -147,7 +148,7 @@ bool Tar03_frm::screenKey(QKeyEvent* key) {
     const QList<std::pair<TVeltranaMaskEdit*, PickKind>> lists{{Edit2, PickKind::Client},
                                                                {Edit3, PickKind::Salesrep},
                                                                {Edit4, PickKind::Salesrep},
-                                                               {Edit5, PickKind::Territory}};
+                                                               {Edit5, PickKind::ClientTerritory}};
     for (const auto& [edit, kind] : lists)
         if (edit->hasFocus()) {
             pick(edit, int(kind));

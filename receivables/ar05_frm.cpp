@@ -9,10 +9,10 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/mailurl.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "receivables/openitems.h"
-#include "receivables/picks.h"
 #include "shell/modal.h"
 
 #include <QCheckBox>
@@ -353,7 +353,8 @@ void Tar05_frm::ClientExit() {
 }
 
 void Tar05_frm::ClientSearchClick() {
-    const QString code = pickCode(this, PickKind::Client, Edit1->text(), false);
+    const QString code =
+        pickCode(PickKind::Client, {.owner = this, .preset = Edit1->text(), .hideAdd = false});
     if (code.trimmed().isEmpty())
         return;
     Edit1->setText(code);

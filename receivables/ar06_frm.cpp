@@ -11,10 +11,10 @@
 #include "foundation/linksection.h"
 #include "foundation/mailurl.h"
 #include "foundation/money.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "receivables/openitems.h"
-#include "receivables/picks.h"
 #include "report/reportchoices.h"
 #include "shell/modal.h"
 
@@ -513,7 +513,8 @@ void Tar06_frm::ClientExit() {
 }
 
 void Tar06_frm::ClientSearchClick() {
-    const QString code = pickCode(this, PickKind::Client, Edit1->text(), false);
+    const QString code =
+        pickCode(PickKind::Client, {.owner = this, .preset = Edit1->text(), .hideAdd = false});
     if (code.trimmed().isEmpty())
         return;
     Edit1->setText(code);

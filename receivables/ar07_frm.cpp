@@ -10,7 +10,7 @@
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
-#include "receivables/picks.h"
+#include "picklists/pick.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 
@@ -134,7 +134,7 @@ Tar07_frm::Tar07_frm(const QString& companyConnection, QWidget* parent)
     const QList<std::tuple<QToolButton*, TVeltranaMaskEdit*, PickKind>> picks{
         {SearchBtn1, Edit1, PickKind::Client},
         {SearchBtn2, Edit2, PickKind::Client},
-        {SearchBtn3, Edit3, PickKind::Territory}};
+        {SearchBtn3, Edit3, PickKind::ClientTerritory}};
     for (const auto& [button, edit, kind] : picks)
         connect(button, &QToolButton::clicked, this,
                 [this, edit = edit, kind = kind] { runGuarded([&] { pick(edit, int(kind)); }); });
@@ -249,7 +249,8 @@ report::Report& Tar07_frm::prepare(Use) {
 }
 
 void Tar07_frm::pick(TVeltranaMaskEdit* edit, int kind) {
-    const QString code = pickCode(this, static_cast<PickKind>(kind), edit->Text(), false);
+    const QString code = pickCode(static_cast<PickKind>(kind),
+                                  {.owner = this, .preset = edit->Text(), .hideAdd = false});
     if (!code.isEmpty())
         edit->SetText(code);
     edit->setFocus();
@@ -260,7 +261,7 @@ bool Tar07_frm::screenKey(QKeyEvent* key) {
         return false;
     for (TVeltranaMaskEdit* edit : {Edit1, Edit2, Edit3})
         if (edit->hasFocus()) {
-            pick(edit, int(edit == Edit3 ? PickKind::Territory : PickKind::Client));
+            pick(edit, int(edit == Edit3 ? PickKind::ClientTerritory : PickKind::Client));
             return true;
         }
     return false;

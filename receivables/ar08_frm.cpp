@@ -9,8 +9,8 @@
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
-#include "receivables/picks.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/mail.h"
@@ -172,13 +172,13 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
     const QList<std::tuple<QToolButton*, TVeltranaMaskEdit*, PickKind>> picks{
         {SearchBtn1, Edit1, PickKind::Client},
         {SearchBtn2, Edit2, PickKind::Client},
-        {SearchBtn3, Edit3, PickKind::Territory}};
+        {SearchBtn3, Edit3, PickKind::ClientTerritory}};
     for (const auto& [button, edit, kind] : picks)
         connect(button, &QToolButton::clicked, this,
                 [this, edit = edit, kind = kind] { runGuarded([&] { pick(edit, int(kind)); }); });
     connect(AddBtn, &QPushButton::clicked, this, [this] {
         runGuarded([&] {
-            const QString code = pickCode(this, PickKind::Client, QString(), false);
+            const QString code = pickCode(PickKind::Client, {.owner = this, .hideAdd = false});
             if (!code.trimmed().isEmpty())
                 ListBox1->addItem(code.trimmed());
         });
@@ -434,7 +434,8 @@ void Tar08_frm::EmailBtnClick() {
 }
 
 void Tar08_frm::pick(TVeltranaMaskEdit* edit, int kind) {
-    const QString code = pickCode(this, static_cast<PickKind>(kind), edit->Text(), false);
+    const QString code = pickCode(static_cast<PickKind>(kind),
+                                  {.owner = this, .preset = edit->Text(), .hideAdd = false});
     if (!code.isEmpty())
         edit->SetText(code);
 }
@@ -445,7 +446,7 @@ bool Tar08_frm::screenKey(QKeyEvent* key) {
     QWidget* focus = focusWidget();
     for (const auto& [box, kind] : {std::pair{Edit1, PickKind::Client},
                                     std::pair{Edit2, PickKind::Client},
-                                    std::pair{Edit3, PickKind::Territory}})
+                                    std::pair{Edit3, PickKind::ClientTerritory}})
         if (focus == box) {
             pick(box, int(kind));
             return true;

@@ -10,7 +10,7 @@
 #include "foundation/agingbuckets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "receivables/picks.h"
+#include "picklists/pick.h"
 #include "shell/modal.h"
 
 #include <QCheckBox>
@@ -94,7 +94,7 @@ Tar14_frm::Tar14_frm(const QString& companyConnection, QWidget* parent)
     const QList<std::tuple<QToolButton*, TVeltranaMaskEdit*, PickKind>> picks{
         {SearchBtn1, Edit1, PickKind::Client},
         {SearchBtn2, Edit2, PickKind::Client},
-        {SearchBtn3, Edit3, PickKind::Territory}};
+        {SearchBtn3, Edit3, PickKind::ClientTerritory}};
     for (const auto& [button, edit, kind] : picks)
         connect(button, &QToolButton::clicked, this,
                 [this, edit = edit, kind = kind] { runGuarded([&] { pick(edit, int(kind)); }); });
@@ -154,7 +154,8 @@ void Tar14_frm::ProceedBtnClick() {
 
 void Tar14_frm::pick(TVeltranaMaskEdit* edit, int kind) {
     FormActivate();
-    const QString code = pickCode(this, PickKind(kind), edit->Text(), false);
+    const QString code =
+        pickCode(PickKind(kind), {.owner = this, .preset = edit->Text(), .hideAdd = false});
     if (!code.trimmed().isEmpty())
         edit->SetText(code.trimmed());
     edit->setFocus();
@@ -170,7 +171,7 @@ void Tar14_frm::FormKeyDown(QKeyEvent* key) {
         if (key->key() == Qt::Key_F2) {
             for (auto [edit, kind] :
                  {std::pair{Edit1, PickKind::Client}, std::pair{Edit2, PickKind::Client},
-                  std::pair{Edit3, PickKind::Territory}})
+                  std::pair{Edit3, PickKind::ClientTerritory}})
                 if (edit->hasFocus()) {
                     pick(edit, int(kind));
                     key->accept();

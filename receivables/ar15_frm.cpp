@@ -9,7 +9,7 @@
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/money.h"
-#include "receivables/picks.h"
+#include "picklists/pick.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/reportchoices.h"
@@ -145,7 +145,8 @@ report::Report& Tar15_frm::prepare(Use) {
 }
 
 void Tar15_frm::pick(TVeltranaMaskEdit* edit) {
-    const QString code = pickCode(this, PickKind::Client, edit->Text(), false);
+    const QString code =
+        pickCode(PickKind::Client, {.owner = this, .preset = edit->Text(), .hideAdd = false});
     if (!code.isEmpty())
         edit->SetText(code);
 }

@@ -8,9 +8,9 @@
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "receivables/clientcodechange.h"
-#include "receivables/picks.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -106,7 +106,8 @@ void Tar17_frm::OldCodeExit() {
 
 void Tar17_frm::SearchBtn1Click() {
     FormActivate();
-    const QString code = pickCode(this, PickKind::Client, Edit1->Text(), false).trimmed();
+    const QString code =
+        pickCode(PickKind::Client, {.owner = this, .preset = Edit1->Text(), .hideAdd = false});
     if (!code.isEmpty()) {
         Edit1->SetText(code);
         OldCodeExit();

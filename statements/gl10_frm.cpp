@@ -14,7 +14,7 @@
 #include "foundation/linksection.h"
 #include "foundation/money.h"
 #include "foundation/yearlists.h"
-#include "picklists/picklists.h"
+#include "picklists/pick.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -22,7 +22,6 @@
 #include "report/exportdialog.h"
 #include "report/preview.h"
 #include "shell/modal.h"
-#include "shell/pickfromlist.h"
 #include "shell/rights.h"
 
 #include <QApplication>
@@ -300,9 +299,10 @@ bool Tgl10_frm::PeriodExit() {
 }
 
 void Tgl10_frm::BitBtn3Click() {
-    Tbudget_lookupfrm list(m_dm->connection());
-    const QString chosen =
-        pickFromList(this, list, list.definition().translation, VeltranaMaskEdit1->Text(), false);
+    const QString chosen = pickCode(PickKind::Budget, {.company = &m_dm->connection(),
+                                                       .owner = this,
+                                                       .preset = VeltranaMaskEdit1->Text(),
+                                                       .hideAdd = false});
     if (!chosen.isEmpty())
         VeltranaMaskEdit1->SetText(chosen);
 }

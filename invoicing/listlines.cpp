@@ -1,13 +1,9 @@
-#include "invoicing/listpicks.h"
+#include "invoicing/listlines.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
 #include "forms/widgets.h"
-#include "foundation/linksection.h"
-#include "inventory/productkey.h"
-#include "picklists/picklists.h"
-#include "shell/listchoice.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,46 +12,6 @@
 #include <QToolButton>
 
 namespace orvel::invoicing {
-
-void pickIntoListBox(Connection& company, TVeltranaCustomMaskEdit* box, ListPick kind,
-                     const QString& lineCode, const QString& docType) {
-    switch (kind) {
-    case ListPick::Client:
-        if (const QString c = listChoice<Tclient_lookfrm>(company, box->Text()).trimmed();
-            !c.isEmpty())
-            box->SetText(c);
-        break;
-    case ListPick::Line:
-        if (const QString c = listChoice<TLineCode_lookfrm>(company, box->Text()); !c.isEmpty())
-            box->SetText(c.left(3).trimmed());
-        break;
-    case ListPick::Item:
-        if (const QString c = listChoice<TLineCode_lookfrm>(
-                company, inventory::padLineCode(lineCode) + box->Text());
-            !c.isEmpty())
-            box->SetText(c.mid(3));
-        break;
-    case ListPick::Store:
-        if (const QString c = listChoice<Tivstore_lookfrm>(company, QString()).trimmed();
-            !c.isEmpty() && c != QLatin1String("0"))
-            box->SetText(c);
-        break;
-    case ListPick::Document: {
-        const QString c = listChoice<TFaDoc_lookfrm>(company, docType, [](TFaDoc_lookfrm& l) {
-                              l.FromCurrent = true;
-                          }).trimmed();
-        if (!c.isEmpty() && c != docType)
-            box->SetText(c);
-        break;
-    }
-    case ListPick::Salesrep:
-        if (const QString c = listChoice<TSalesMan_lookfrm>(company, box->Text()).trimmed();
-            !c.isEmpty())
-            box->SetText(c);
-        break;
-    }
-    box->setFocus();
-}
 
 QLabel* addPickLine(QGridLayout* grid, QWidget* parent, int row, const char* labelName,
                     const char* text, TVeltranaMaskEdit*& box, const char* boxName, int length,
