@@ -146,18 +146,7 @@ void TMaintenanceScreen::addRecordBar(QWidget* central, RecordBar bar) {
 
 void TMaintenanceScreen::registerKeys() {
     using A = ScreenAction;
-    const auto key = [](Qt::Key k) { return QKeyCombination(k); };
-    m_actions.setKeys(A::Help, {key(Qt::Key_F1)});
-    m_actions.setKeys(A::List, {key(Qt::Key_F2)});
-    m_actions.setKeys(A::Prior, {key(Qt::Key_Up), key(Qt::Key_PageUp)});
-    m_actions.setKeys(A::Next, {key(Qt::Key_Down), key(Qt::Key_PageDown)});
-    m_actions.setKeys(A::First, {key(Qt::Key_Home)});
-    m_actions.setKeys(A::Last, {key(Qt::Key_End)});
-    m_actions.setKeys(A::Add, {key(Qt::Key_Insert)});
-    m_actions.setKeys(A::Delete, {key(Qt::Key_Delete)});
-    m_actions.setKeys(A::Edit, {key(Qt::Key_F6)});
-    m_actions.setKeys(A::Save, {key(Qt::Key_F7)});
-    m_actions.setKeys(A::Cancel, {key(Qt::Key_F8)});
+    registerMaintenanceKeys(m_actions);
 
     m_actions.connect(A::Help, [this] { showScreenHelp(helpPage()); });
     m_actions.connect(A::Prior, [this] { move(&DatasetBinding::prior); });
