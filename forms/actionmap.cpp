@@ -78,4 +78,20 @@ void registerReportKeys(ActionMap& map) {
     map.setKeys(ScreenAction::Export, {QKeyCombination(Qt::ControlModifier, Qt::Key_E)});
 }
 
+void registerMaintenanceKeys(ActionMap& map) {
+    using A = ScreenAction;
+    const auto key = [](Qt::Key k) { return QKeyCombination(k); };
+    map.setKeys(A::Help, {key(Qt::Key_F1)});
+    map.setKeys(A::List, {key(Qt::Key_F2)});
+    map.setKeys(A::Prior, {key(Qt::Key_Up), key(Qt::Key_PageUp)});
+    map.setKeys(A::Next, {key(Qt::Key_Down), key(Qt::Key_PageDown)});
+    map.setKeys(A::First, {key(Qt::Key_Home)});
+    map.setKeys(A::Last, {key(Qt::Key_End)});
+    map.setKeys(A::Add, {key(Qt::Key_Insert)});
+    map.setKeys(A::Delete, {key(Qt::Key_Delete)});
+    map.setKeys(A::Edit, {key(Qt::Key_F6)});
+    map.setKeys(A::Save, {key(Qt::Key_F7)});
+    map.setKeys(A::Cancel, {key(Qt::Key_F8)});
+}
+
 } // namespace orvel

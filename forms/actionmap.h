@@ -64,5 +64,9 @@ private:
 // The keys of a report screen: F1 help, F2 the list, Ctrl+P print, Ctrl+R preview,
 // Ctrl+E export.
 void registerReportKeys(ActionMap& map);
+// The keys of a maintenance screen: F1 help, F2 the list, Up/Page Up and Down/Page Down one
+// record, Home and End the first and last, Insert add, Delete delete, F6 edit, F7 save, F8
+// cancel. The screen enables each for the state it applies to.
+void registerMaintenanceKeys(ActionMap& map);
 
 } // namespace orvel

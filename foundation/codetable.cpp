@@ -44,6 +44,11 @@ void TCodeTable_dm::startInsert() {
     m_table->append();
 }
 
+bool TCodeTable_dm::startEdit() {
+    m_table->edit();
+    return true;
+}
+
 void TCodeTable_dm::save() {
     m_table->post();
 }

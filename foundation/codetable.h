@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/dataset.h"
+#include "foundation/maintenancedata.h"
 
 #include <QObject>
 #include <memory>
@@ -10,8 +11,8 @@ namespace orvel {
 
 // The data module of a small code table of a master file (terms, territories), edited as a
 // plain table: its own connection, no lock rows, no remote copy. A row is written when it is
-// saved.
-class TCodeTable_dm : public QObject {
+// saved. A table's own checks of a row before its save override refusalOfSave.
+class TCodeTable_dm : public QObject, public MaintenanceData {
     Q_OBJECT
 public:
     TCodeTable_dm(const QString& companyConnection, const QString& table, const QString& codeField,
@@ -20,22 +21,20 @@ public:
 
     Connection& connection() { return m_connection; }
     Dataset& table() { return *m_table; }
+    Dataset& records() override { return *m_table; }
     const QString& codeField() const { return m_codeField; }
 
-    void open();
-    void close();
-    bool editing() const;
-    bool inserting() const;
-    void startInsert();
-    void save();
-    void cancelEdit();
-    void deleteCurrent();
-    // Why the row being added or edited cannot be saved, in the user's language; empty when it
-    // can. The screen asks it before saving (a table's own checks override it).
-    virtual QString refusalOfSave() { return {}; }
-    // A code typed while adding that already exists: the addition is dropped and the existing
-    // row is edited instead. False for a new code (the addition goes on).
-    bool switchToExisting(const QString& code);
+    void open() override;
+    void close() override;
+    bool editing() const override;
+    bool inserting() const override;
+    void startInsert() override;
+    // A code table has no lock rows: the edit always begins.
+    bool startEdit() override;
+    void save() override;
+    void cancelEdit() override;
+    void deleteCurrent() override;
+    bool switchToExisting(const QString& code) override;
 
 private:
     Connection m_connection;

@@ -1,26 +1,29 @@
 #include "invoicing/fa25_frm.h"
 
-#include "forms/dbcontrols.h"
 #include "foundation/datamodules.h"
-#include "invoicing/fa25_dm.h"
 
 namespace orvel::invoicing {
+
+namespace {
+
+const QList<FieldSpec> Fields = {
+    {.name = "DBEdit1", .captionName = "Label1", .caption = "Name", .field = "Name", .row = 0,
+     .width = 360, .length = 40},
+};
+
+} // namespace
 
 Tfa25_frm::Tfa25_frm(QWidget* parent) : Tfa25_frm(openCompanyConnectionString(), parent) {}
 
 Tfa25_frm::Tfa25_frm(const QString& companyConnection, QWidget* parent)
-    : TCodeTable_frm(std::make_unique<Tfa25_dm>(companyConnection), QStringLiteral("fa25"),
-                     {{"Name", "Name", 360}}, parent) {
+    : TMaintenanceScreenOf(QStringLiteral("fa25"), std::make_unique<Tfa25_dm>(companyConnection),
+                           Fields, {.printButton = true}, parent) {
     setWindowTitle(QStringLiteral("Maintenance of couriers"));
-    Edits.first()->setMaxLength(40);
     resize(560, 220);
 }
 
-void Tfa25_frm::FormActivate() {
-    if (m_activated)
-        return;
-    TCodeTable_frm::FormActivate();
-    if (m_dm->table().isEmpty())
+void Tfa25_frm::activated() {
+    if (dm().table().isEmpty())
         AddBtnClick();
 }
 

@@ -1,18 +1,20 @@
 #pragma once
 
-#include "forms/codetableform.h"
+#include "forms/maintenancescreen.h"
+#include "invoicing/fa25_dm.h"
 
 namespace orvel::invoicing {
 
-// "Maintenance of couriers": the ship-via names (ShipVias), one a row.
-class Tfa25_frm : public TCodeTable_frm {
+// "Maintenance of couriers": the ship-via names (ShipVias), one a row. An empty table opens
+// on a new row, ready for typing.
+class Tfa25_frm : public TMaintenanceScreenOf<Tfa25_dm> {
     Q_OBJECT
 public:
     explicit Tfa25_frm(const QString& companyConnection, QWidget* parent = nullptr);
     explicit Tfa25_frm(QWidget* parent = nullptr);
 
-    // Opens the table; an empty one starts a new row, ready for typing.
-    void FormActivate();
+protected:
+    void activated() override;
 };
 
 } // namespace orvel::invoicing

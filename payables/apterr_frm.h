@@ -1,13 +1,13 @@
 #pragma once
 
-#include "forms/codetableform.h"
+#include "forms/maintenancescreen.h"
 #include "payables/apterr_dm.h"
 
 namespace orvel::payables {
 
 // "Maintenance of territories" of the suppliers: the code opens only while adding, an
 // existing code typed while adding edits that territory; Print prints the window.
-class Tapterr_frm : public TTerritoryTable_frm {
+class Tapterr_frm : public TMaintenanceScreenOf<Tapterr_dm> {
     Q_OBJECT
 public:
     explicit Tapterr_frm(const QString& companyConnection, QWidget* parent = nullptr);

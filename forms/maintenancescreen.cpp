@@ -1,0 +1,354 @@
+#include "forms/maintenancescreen.h"
+
+#include "forms/datasetbinding.h"
+#include "forms/dbcontrols.h"
+#include "forms/exceptionlog.h"
+#include "forms/screenhooks.h"
+#include "forms/translate.h"
+#include "foundation/dataset.h"
+#include "foundation/linksection.h"
+#include "platform/messages.h"
+#include "platform/texts.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace orvel {
+
+TMaintenanceScreen::TMaintenanceScreen(const QString& code, std::unique_ptr<MaintenanceData> data,
+                                       QList<FieldSpec> fields, RecordBar bar, QWidget* parent)
+    : TfrmVeltMain(parent), m_code(code), m_textTable(code), m_data(std::move(data)),
+      m_fields(std::move(fields)) {
+    setObjectName(QStringLiteral("T%1_frm").arg(code));
+    m_binding = new DatasetBinding(m_data->records(), this);
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    m_page = new QVBoxLayout(central);
+    m_page->setContentsMargins(12, 12, 12, 8);
+    layOutFields(central);
+    addRecordBar(central, bar);
+    registerKeys();
+    connect(m_binding, &DataBinding::recordChanged, this, [this] {
+        showRecord();
+        setButtons();
+    });
+    if (!Edits.isEmpty() && m_fields.first().opens == FieldSpec::Opens::WhileAdding)
+        connect(Edits.first(), &TVeltranaCustomMaskEdit::exited, this,
+                guardedHandler(this, &TMaintenanceScreen::CodeExit));
+    setFieldsEnabled();
+}
+
+TMaintenanceScreen::~TMaintenanceScreen() {
+    try {
+        m_data->close();
+    } catch (...) {
+    }
+}
+
+void TMaintenanceScreen::layOutFields(QWidget* central) {
+    m_grid = new QGridLayout;
+    int lastColumn = 0;
+    for (const FieldSpec& f : m_fields) {
+        auto* caption = new QLabel(QString::fromUtf8(f.caption), central);
+        caption->setObjectName(QString::fromLatin1(f.captionName));
+        auto* edit = new TVeltranaDBEdit(central);
+        edit->setObjectName(QString::fromLatin1(f.name));
+        edit->SetDataSource(m_binding);
+        edit->SetDataField(QString::fromLatin1(f.field));
+        if (f.width > 0)
+            edit->setFixedWidth(f.width);
+        if (f.length > 0)
+            edit->setMaxLength(f.length);
+        if (f.alignment)
+            edit->setAlignment(f.alignment);
+        m_grid->addWidget(caption, f.row, 2 * f.column);
+        QWidget* control = edit;
+        if (f.pickButton) {
+            auto* search = new QToolButton(central);
+            search->setObjectName(QString::fromLatin1(f.pickButton));
+            search->setIcon(searchIcon());
+            search->setFocusPolicy(Qt::NoFocus);
+            const qsizetype index = Edits.size();
+            connect(search, &QToolButton::clicked, this,
+                    [this, index] { runGuarded([this, index] { pickInto(index); }); });
+            control = new QWidget(central);
+            auto* row = new QHBoxLayout(control);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(4);
+            row->addWidget(edit);
+            row->addWidget(search);
+        }
+        m_grid->addWidget(control, f.row, 2 * f.column + 1, Qt::AlignLeft);
+        lastColumn = std::max(lastColumn, 2 * f.column + 1);
+        Labels << caption;
+        Edits << edit;
+    }
+    m_grid->setColumnStretch(lastColumn + 1, 1);
+    m_page->addLayout(m_grid);
+    m_page->addStretch();
+}
+
+void TMaintenanceScreen::addRecordBar(QWidget* central, RecordBar bar) {
+    auto button = [&](const char* name, const char* text) {
+        auto* b = new QPushButton(QString::fromUtf8(text), central);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    auto* row = new QHBoxLayout;
+    if (bar.navigator) {
+        Navigator = new TDBNavigator(central);
+        Navigator->setObjectName(QStringLiteral("DBNavigator1"));
+        Navigator->SetDataSource(m_binding);
+        Navigator->SetVisibleButtons({TDBNavigator::nbFirst, TDBNavigator::nbPrior,
+                                      TDBNavigator::nbNext, TDBNavigator::nbLast});
+        row->addWidget(Navigator);
+        row->addSpacing(12);
+    }
+    AddBtn = button("AddBtn", "Add");
+    EditBtn = button("EditBtn", "Edit");
+    DeleteBtn = button("DeleteBtn", "Delete");
+    SaveBtn = button("SaveBtn", "Save");
+    CancelBtn = button("CancelBtn", "Cancel");
+    for (QPushButton* b : {AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn})
+        row->addWidget(b);
+    row->addStretch();
+    if (bar.printButton) {
+        PrintBtn = button("PrintBtn", "Print");
+        row->addWidget(PrintBtn);
+        connect(PrintBtn, &QPushButton::clicked, this, [this] { runGuarded([this] { PrintForm(); }); });
+    }
+    HelpBtn = button("HelpBtn", "Help");
+    ExitBtn = button("ExitBtn", "Exit");
+    row->addWidget(HelpBtn);
+    row->addWidget(ExitBtn);
+    m_page->addLayout(row);
+
+    connect(AddBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &TMaintenanceScreen::AddBtnClick));
+    connect(EditBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &TMaintenanceScreen::EditBtnClick));
+    connect(DeleteBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &TMaintenanceScreen::DeleteBtnClick));
+    connect(SaveBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &TMaintenanceScreen::SaveBtnClick));
+    connect(CancelBtn, &QPushButton::clicked, this,
+            guardedHandler(this, &TMaintenanceScreen::CancelBtnClick));
+    connect(HelpBtn, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
+    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TMaintenanceScreen::registerKeys() {
+    using A = ScreenAction;
+    registerMaintenanceKeys(m_actions);
+
+    m_actions.connect(A::Help, [this] { showScreenHelp(helpPage()); });
+    m_actions.connect(A::Prior, [this] { move(&DatasetBinding::prior); });
+    m_actions.connect(A::Next, [this] { move(&DatasetBinding::next); });
+    m_actions.connect(A::First, [this] { move(&DatasetBinding::first); });
+    m_actions.connect(A::Last, [this] { move(&DatasetBinding::last); });
+    m_actions.connect(A::Add, [this] { AddBtnClick(); });
+    m_actions.connect(A::Edit, [this] { EditBtnClick(); });
+    m_actions.connect(A::Delete, [this] { DeleteBtnClick(); });
+    m_actions.connect(A::Save, [this] { SaveBtnClick(); });
+    m_actions.connect(A::Cancel, [this] { CancelBtnClick(); });
+    m_actions.connect(A::List, [this] { listKey(); });
+
+    m_actions.bindButton(A::Add, AddBtn);
+    m_actions.bindButton(A::Edit, EditBtn);
+    m_actions.bindButton(A::Delete, DeleteBtn);
+    m_actions.bindButton(A::Save, SaveBtn);
+    m_actions.bindButton(A::Cancel, CancelBtn);
+    m_actions.bindButton(A::Help, HelpBtn);
+}
+
+TMaintenanceScreen::State TMaintenanceScreen::state() const {
+    if (m_data->inserting())
+        return State::Insert;
+    return m_data->editing() ? State::Edit : State::Browse;
+}
+
+TVeltranaDBEdit* TMaintenanceScreen::fieldEdit(const char* name) const {
+    for (TVeltranaDBEdit* e : Edits)
+        if (e->objectName() == QLatin1String(name))
+            return e;
+    return nullptr;
+}
+
+QString TMaintenanceScreen::helpPage() const {
+    return m_code + QStringLiteral("_frm");
+}
+
+void TMaintenanceScreen::FormActivate() {
+    if (m_activated)
+        return;
+    m_activated = true;
+    TranslateForm(this, m_textTable + MainLink.LangStr);
+    m_data->open();
+    afterNavigate();
+    activated();
+}
+
+void TMaintenanceScreen::setFieldsEnabled() {
+    const State s = state();
+    for (qsizetype i = 0; i < Edits.size(); ++i) {
+        switch (m_fields[i].opens) {
+        case FieldSpec::Opens::Always:
+            break;
+        case FieldSpec::Opens::WhileEditing:
+            Edits[i]->setEnabled(s != State::Browse);
+            break;
+        case FieldSpec::Opens::WhileAdding:
+            Edits[i]->setEnabled(s == State::Insert);
+            break;
+        }
+    }
+}
+
+void TMaintenanceScreen::setButtons() {
+    const bool browsing = !m_data->editing();
+    const Dataset& records = m_data->records();
+    const bool rows = records.active() && !records.isEmpty();
+    using A = ScreenAction;
+    for (A a : {A::Add, A::First, A::Prior, A::Next, A::Last})
+        m_actions.setEnabled(a, browsing);
+    m_actions.setEnabled(A::Edit, browsing && rows);
+    m_actions.setEnabled(A::Delete, browsing && rows);
+    m_actions.setEnabled(A::Save, !browsing);
+    m_actions.setEnabled(A::Cancel, !browsing);
+}
+
+void TMaintenanceScreen::afterNavigate() {
+    setFieldsEnabled();
+    showRecord();
+    setButtons();
+}
+
+void TMaintenanceScreen::move(void (DatasetBinding::*step)()) {
+    (m_binding->*step)();
+    afterNavigate();
+}
+
+void TMaintenanceScreen::startNewRecord() {
+    m_data->startInsert();
+}
+
+void TMaintenanceScreen::AddBtnClick() {
+    if (m_data->editing())
+        return;
+    startNewRecord();
+    afterNavigate();
+    if (!Edits.isEmpty())
+        Edits.first()->setFocus();
+}
+
+void TMaintenanceScreen::EditBtnClick() {
+    if (m_data->editing() || m_data->records().isEmpty())
+        return;
+    const bool began = m_data->startEdit();
+    afterNavigate();
+    // The first field after the code takes the typing (the only one when it is alone).
+    if (began && !Edits.isEmpty())
+        Edits.value(1, Edits.first())->setFocus();
+}
+
+void TMaintenanceScreen::deleteRecord() {
+    m_data->deleteCurrent();
+}
+
+void TMaintenanceScreen::DeleteBtnClick() {
+    if (m_data->editing() || m_data->records().isEmpty())
+        return;
+    if (MessageService::instance().show(
+            MessageKind::Question, QString(), msg("common.deleteRecord"),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
+        return;
+    deleteRecord();
+    afterNavigate();
+}
+
+bool TMaintenanceScreen::saveRecord() {
+    if (const QString refusal = m_data->refusalOfSave(); !refusal.isEmpty()) {
+        showWarning(refusal, this);
+        if (!Edits.isEmpty())
+            Edits.first()->setFocus();
+        return false;
+    }
+    m_data->save();
+    return true;
+}
+
+void TMaintenanceScreen::SaveBtnClick() {
+    if (!m_data->editing())
+        return;
+    m_binding->updateRecord();
+    if (saveRecord())
+        afterNavigate();
+}
+
+void TMaintenanceScreen::CancelBtnClick() {
+    if (m_data->editing())
+        m_data->cancelEdit();
+    afterNavigate();
+}
+
+void TMaintenanceScreen::CodeExit() {
+    if (Edits.isEmpty() || m_fields.first().opens != FieldSpec::Opens::WhileAdding ||
+        !m_data->inserting() || QApplication::focusWidget() == CancelBtn)
+        return;
+    TVeltranaDBEdit* code = Edits.first();
+    code->UpdateRecord();
+    if (m_data->switchToExisting(m_data->records().field(code->DataField()).asString())) {
+        afterNavigate();
+        Edits.value(1, code)->setFocus();
+    }
+}
+
+void TMaintenanceScreen::listKey() {
+    if (!m_data->editing()) {
+        pickRecord();
+        return;
+    }
+    for (qsizetype i = 0; i < Edits.size(); ++i)
+        if (Edits[i]->hasFocus()) {
+            pickInto(i);
+            return;
+        }
+}
+
+void TMaintenanceScreen::pickInto(qsizetype index) {
+    const FieldSpec& f = m_fields[index];
+    if (!m_data->editing() || !Edits[index]->isEnabled())
+        return;
+    if (f.pick == FieldSpec::Pick::Screen) {
+        pickField(f);
+    } else if (f.pick == FieldSpec::Pick::Account) {
+        if (const int account = pickAccount(this); account != 0) {
+            m_binding->updateRecord();
+            m_data->records().setValue(QString::fromLatin1(f.field), account);
+        }
+    }
+}
+
+void TMaintenanceScreen::FormKeyDown(QKeyEvent* key) {
+    bool handled = false;
+    runGuarded([&] { handled = screenKey(key) || m_actions.runKey(key); });
+    if (handled) {
+        key->accept();
+        return;
+    }
+    TfrmVeltMain::FormKeyDown(key);
+}
+
+void TMaintenanceScreen::closeEvent(QCloseEvent* event) {
+    runGuarded([this] { m_data->close(); });
+    TfrmVeltMain::closeEvent(event);
+}
+
+} // namespace orvel

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "forms/actionmap.h"
+#include "forms/veltmain.h"
+#include "foundation/maintenancedata.h"
+
+#include <QList>
+#include <memory>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace orvel {
+
+class DatasetBinding;
+class TDBNavigator;
+class TVeltranaDBEdit;
+
+// One field of a maintenance page: its caption and its edit bound to a column of the screen's
+// records. Object names are those of the screen's text table; the caption is the English text
+// the table replaces.
+struct FieldSpec {
+    // When the edit is open: in every state, only while a record is added or edited, or only
+    // while one is added (the code, first of the page: leaving it on a stored code edits that
+    // record instead).
+    enum class Opens { Always, WhileEditing, WhileAdding };
+    // What F2 (and the search button) picks into the field while a record is edited: nothing,
+    // an account of the chart, or the screen's own list (its pickField hook).
+    enum class Pick { None, Account, Screen };
+
+    const char* name;        // the edit ("DBEdit1")
+    const char* captionName; // its caption ("Label1")
+    const char* caption;
+    const char* field; // the column
+    int row = 0;
+    int column = 0;  // the page's column: caption and edit take two grid columns
+    int width = 0;   // pixels; 0 leaves the edit's own
+    int length = 0;  // characters; 0 leaves the column's
+    Qt::Alignment alignment = {}; // none: the column's
+    Opens opens = Opens::Always;
+    Pick pick = Pick::None;
+    const char* pickButton = nullptr; // the search button beside it, when it has one
+};
+
+// What the base puts in a maintenance screen's bottom bar besides Add, Edit, Delete, Save,
+// Cancel, Help and Exit.
+struct RecordBar {
+    bool navigator = false;   // DBNavigator1 (first, prior, next, last) at the left
+    bool printButton = false; // PrintBtn: the window printed as it looks
+};
+
+// The base of the maintenance screens: a page of declared fields bound to the records of the
+// screen's data module, the record bar, the keys and the life cycle of one record. It runs
+// what every maintenance screen does (the first activation once: texts, data opened, first
+// record shown; browse, edit and insert with the buttons and keys of each state; the delete
+// question; a refused save shown with the focus back in the page; an edit a lock holder
+// refused left in browse, the module's lock handler having named the holder; the data closed
+// with the window) and calls the screen's hooks.
+//
+// Keys, registered once in the action map: F1 help, F2 the record list while browsing and the
+// list of the focused field while editing; while browsing Up/Page Up and Down/Page Down move one record, Home and End to the first and last,
+// Insert adds, Delete deletes, F6 edits; while editing F7 saves and F8 cancels.
+class TMaintenanceScreen : public TfrmVeltMain {
+    Q_OBJECT
+public:
+    enum class State { Browse, Edit, Insert };
+
+    ~TMaintenanceScreen() override;
+
+    // The first activation (once): the screen's text table applied, the data opened, the
+    // first record shown, then the screen's `activated` hook.
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* key) override;
+    void AddBtnClick();
+    void EditBtnClick();
+    void DeleteBtnClick();
+    void SaveBtnClick();
+    void CancelBtnClick();
+    // Leaving the code of a record being added (a first field open only while adding): a code
+    // already stored edits that record instead, when the data module says so.
+    void CodeExit();
+
+    State state() const;
+    ActionMap& actions() { return m_actions; }
+    DatasetBinding* binding() const { return m_binding; }
+
+    // The edits and captions of the declared fields, in their order.
+    QList<TVeltranaDBEdit*> Edits;
+    QList<QLabel*> Labels;
+    TDBNavigator* Navigator = nullptr;
+    QPushButton *AddBtn, *EditBtn, *DeleteBtn, *SaveBtn, *CancelBtn, *HelpBtn, *ExitBtn;
+    QPushButton* PrintBtn = nullptr;
+
+protected:
+    // `code` is the command code, which names the window (T<code>_frm), its text table and
+    // its help page; the screen owns `data` from here on.
+    TMaintenanceScreen(const QString& code, std::unique_ptr<MaintenanceData> data,
+                       QList<FieldSpec> fields, RecordBar bar, QWidget* parent);
+
+    MaintenanceData& data() { return *m_data; }
+    const MaintenanceData& data() const { return *m_data; }
+    const QString& code() const { return m_code; }
+    // The text table followed by the language (the command code unless set).
+    void setTextTable(const QString& table) { m_textTable = table; }
+    // The page above the record bar and the grid of the declared fields, where a screen adds
+    // controls of its own.
+    QVBoxLayout* page() const { return m_page; }
+    QGridLayout* fieldGrid() const { return m_grid; }
+    TVeltranaDBEdit* fieldEdit(const char* name) const;
+
+    // Hooks. `activated` once after the first record is shown; `showRecord` after each move
+    // and state change (the controls not bound to a column); `startNewRecord` begins an
+    // addition (the module's insert unless said); `saveRecord` saves or says why not (false:
+    // the refusal is shown and the record stays edited); `deleteRecord` after the user
+    // confirmed; `pickField` picks into a field of the screen's own list, `pickRecord` shows
+    // the record list (F2 while browsing) and moves to the record chosen; `helpPage` names the
+    // help page; `screenKey` runs a key of the screen's own before the action map (true: it
+    // was handled).
+    virtual void activated() {}
+    virtual void showRecord() {}
+    virtual void startNewRecord();
+    virtual bool saveRecord();
+    virtual void deleteRecord();
+    virtual void pickField(const FieldSpec&) {}
+    virtual void pickRecord() {}
+    virtual QString helpPage() const;
+    virtual bool screenKey(QKeyEvent*) { return false; }
+
+    // The record shown again: fields opened for the state, the screen's showRecord, buttons.
+    void afterNavigate();
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void layOutFields(QWidget* central);
+    void addRecordBar(QWidget* central, RecordBar bar);
+    void registerKeys();
+    void setFieldsEnabled();
+    void setButtons();
+    void move(void (DatasetBinding::*step)());
+    // F2: the record list while browsing, the list of the focused field while editing.
+    void listKey();
+    void pickInto(qsizetype field);
+
+    QString m_code;
+    QString m_textTable;
+    std::unique_ptr<MaintenanceData> m_data;
+    QList<FieldSpec> m_fields;
+    DatasetBinding* m_binding;
+    QVBoxLayout* m_page;
+    QGridLayout* m_grid;
+    ActionMap m_actions;
+    bool m_activated = false;
+};
+
+// A maintenance screen over a data module of its own type (`dm()`).
+template <class DataModule> class TMaintenanceScreenOf : public TMaintenanceScreen {
+public:
+    DataModule& dm() { return static_cast<DataModule&>(data()); }
+
+protected:
+    TMaintenanceScreenOf(const QString& code, std::unique_ptr<DataModule> dm,
+                         QList<FieldSpec> fields, RecordBar bar, QWidget* parent)
+        : TMaintenanceScreen(code, std::move(dm), std::move(fields), bar, parent) {}
+};
+
+} // namespace orvel

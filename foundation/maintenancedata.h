@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace orvel {
+
+class Dataset;
+
+// What a maintenance screen asks of its data module: the records the screen's fields are
+// bound to and the steps of one record's life (add, edit, save, cancel, delete). The module
+// decides what each step writes; the screen only calls them in order.
+class MaintenanceData {
+public:
+    virtual ~MaintenanceData() = default;
+
+    virtual Dataset& records() = 0;
+    virtual void open() = 0;
+    virtual void close() = 0;
+    virtual bool editing() const = 0;
+    virtual bool inserting() const = 0;
+    virtual void startInsert() = 0;
+    // Begins an edit of the current record; false when another session holds its lock (the
+    // module's lock handler has shown who, nothing is edited).
+    virtual bool startEdit() = 0;
+    // Why the record being added or edited cannot be saved, in the user's language; empty
+    // when it can.
+    virtual QString refusalOfSave() { return {}; }
+    virtual void save() = 0;
+    virtual void cancelEdit() = 0;
+    virtual void deleteCurrent() = 0;
+    // A code typed while adding that names a stored record: the addition is dropped and that
+    // record is edited instead. False for a new code (the addition goes on).
+    virtual bool switchToExisting(const QString&) { return false; }
+};
+
+} // namespace orvel
