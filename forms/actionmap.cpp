@@ -1,5 +1,7 @@
 #include "forms/actionmap.h"
 
+#include "forms/exceptionlog.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 
@@ -49,6 +51,14 @@ bool ActionMap::isEnabled(ScreenAction action) const {
 bool ActionMap::isConnected(ScreenAction action) const {
     const auto it = m_entries.find(action);
     return it != m_entries.end() && bool(it->second.handler);
+}
+
+bool ActionMap::runScreenKey(QKeyEvent* key, const std::function<bool(QKeyEvent*)>& screenKey) {
+    bool handled = false;
+    runGuarded([&] { handled = screenKey(key) || runKey(key); });
+    if (handled)
+        key->accept();
+    return handled;
 }
 
 bool ActionMap::runKey(const QKeyEvent* key) {

@@ -48,6 +48,10 @@ public:
     // The action of a key: runs it when it is connected and enabled. True when it ran (the
     // window consumes the key).
     bool runKey(const QKeyEvent* key);
+    // A key pressed on a screen of a base: the screen's own keys first (`screenKey`), then the
+    // actions, any error reported as the program reports them. True, and the key accepted,
+    // when one of them took it; else the window handles it.
+    bool runScreenKey(QKeyEvent* key, const std::function<bool(QKeyEvent*)>& screenKey);
     // Runs `action` as its key would; false when it is not connected or not enabled.
     bool trigger(ScreenAction action);
 

@@ -121,7 +121,8 @@ void TMaintenanceScreen::addRecordBar(QWidget* central, RecordBar bar) {
     if (bar.printButton) {
         PrintBtn = button("PrintBtn", "Print");
         row->addWidget(PrintBtn);
-        connect(PrintBtn, &QPushButton::clicked, this, [this] { runGuarded([this] { PrintForm(); }); });
+        connect(PrintBtn, &QPushButton::clicked, this,
+                [this] { runGuarded([this] { PrintForm(); }); });
     }
     HelpBtn = button("HelpBtn", "Help");
     ExitBtn = button("ExitBtn", "Exit");
@@ -337,13 +338,8 @@ void TMaintenanceScreen::pickInto(qsizetype index) {
 }
 
 void TMaintenanceScreen::FormKeyDown(QKeyEvent* key) {
-    bool handled = false;
-    runGuarded([&] { handled = screenKey(key) || m_actions.runKey(key); });
-    if (handled) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
+    if (!m_actions.runScreenKey(key, [this](QKeyEvent* k) { return screenKey(k); }))
+        TfrmVeltMain::FormKeyDown(key);
 }
 
 void TMaintenanceScreen::closeEvent(QCloseEvent* event) {

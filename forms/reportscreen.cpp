@@ -256,13 +256,8 @@ void TReportScreen::ExportBtnClick() {
 }
 
 void TReportScreen::FormKeyDown(QKeyEvent* key) {
-    bool handled = false;
-    runGuarded([&] { handled = screenKey(key) || m_actions.runKey(key); });
-    if (handled) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
+    if (!m_actions.runScreenKey(key, [this](QKeyEvent* k) { return screenKey(k); }))
+        TfrmVeltMain::FormKeyDown(key);
 }
 
 // The steps of a screen of another kind.

@@ -16,7 +16,7 @@
 #include "invoicing/fa02_linedialogs.h"
 #include "invoicing/fa02_output.h"
 #include "invoicing/fa02_output_frm.h"
-#include "layouts/documentoutput.h"
+#include "invoicing/documentoutput.h"
 #include "invoicing/fa02_recall_frm.h"
 #include "invoicing/fa02_recurring_frm.h"
 #include "invoicing/fa02_serial_frm.h"
@@ -516,7 +516,7 @@ void Tfa02_frm::Accept_btnClick() {
 
 SavedDocumentOutput& Tfa02_frm::documentOutput() {
     if (!m_output) {
-        layouts::DocumentOutputPlace place;
+        DocumentOutputPlace place;
         place.companyFolder = companyFolder(MainLink.drive, ModuleLink.comp);
         place.language = MainLink.language;
         place.owner = this;
@@ -529,7 +529,7 @@ SavedDocumentOutput& Tfa02_frm::documentOutput() {
                 // The company's own texts (name, address) print empty.
             }
         }
-        m_printing = std::make_unique<layouts::DocumentOutput>(*m_connection, std::move(place));
+        m_printing = std::make_unique<DocumentOutput>(*m_connection, std::move(place));
         const QString settings =
             QDir(MainLink.pgmdrive).filePath(QString::fromLatin1(DefaultInfo::FileName));
         m_output = std::make_unique<SavedDocumentOutput>(
@@ -558,15 +558,15 @@ void Tfa02_frm::outputSaved(const QString& kind, const SaveResult& r, const QStr
     }
     SavedDocument d{kind, r.number, Print_document_check->isChecked(), invoiceFormat,
                     SpinEdit1->value()};
-    const layouts::DocumentOutputKind what = out.decide(d);
+    const DocumentOutputKind what = out.decide(d);
     const bool chosenAtPayment = kind == QLatin1String("1") || kind == QLatin1String("5");
-    if (what == layouts::DocumentOutputKind::Nothing) {
+    if (what == DocumentOutputKind::Nothing) {
         Print_document_check->setChecked(true); // for the next document
         return;
     }
     if (!chosenAtPayment) {
         const QString usual = clientFormat(*m_connection, client, kind);
-        if (what == layouts::DocumentOutputKind::Print) {
+        if (what == DocumentOutputKind::Print) {
             FormatForm->prepare(*m_connection, kind, usual);
             execModal(*FormatForm);
             d.formatNumber = FormatForm->formatNumber(*m_connection);

@@ -29,12 +29,9 @@ class DatasetBinding;
 class TVeltranaDBGrid;
 } // namespace orvel
 
-namespace orvel::layouts {
-class DocumentOutput;
-}
-
 namespace orvel::invoicing {
 
+class DocumentOutput;
 class Fa02SerialDialogs;
 class SavedDocumentOutput;
 class TfrmFormat;
@@ -145,7 +142,7 @@ public:
     SavedDocumentOutput& documentOutput();
 
     Tfa020payment_frm* PaymentForm;
-    TfrmFormat* FormatForm;    // "Which format?"
+    TfrmFormat* FormatForm;     // "Which format?"
     Tfa02_doc_frm* ReprintForm; // "Reprint"
     Tfa020_frm2* WrongTotalForm;
     // The recall of a saved order, quote or recurring document (Order_no, BitBtn1).
@@ -183,7 +180,7 @@ private:
     std::unique_ptr<DocumentPosting> m_posting;
     std::unique_ptr<RecurringInvoicing> m_recurring;
     std::unique_ptr<DocumentClientChoice> m_clients;
-    std::unique_ptr<layouts::DocumentOutput> m_printing;
+    std::unique_ptr<DocumentOutput> m_printing;
     std::unique_ptr<SavedDocumentOutput> m_output;
     // The header's controls show the header (the handlers that write it stay still meanwhile).
     void showHeader();

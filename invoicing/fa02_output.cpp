@@ -12,10 +12,6 @@ using namespace layouts;
 
 namespace {
 
-bool flagOf(const QVariant& v) {
-    return !v.isNull() && (v.toBool() || v.toInt() != 0);
-}
-
 int typeOf(const QString& kind) {
     bool ok = false;
     const int type = kind.trimmed().toInt(&ok);
@@ -44,8 +40,8 @@ SavedDocumentOutput::Facts SavedDocumentOutput::read(const SavedDocument& d) {
     f.facts.kind = d.kind.trimmed();
     f.facts.printChecked = d.printChecked;
     {
-        QSqlQuery q = m_company.exec(
-            QStringLiteral("SELECT Ctrl_UpdateType, Ctrl_EmailDocType FROM ctrl"));
+        QSqlQuery q =
+            m_company.exec(QStringLiteral("SELECT Ctrl_UpdateType, Ctrl_EmailDocType FROM ctrl"));
         if (q.next()) {
             f.facts.updateType = q.value(0).toInt();
             f.pdf = q.value(1).isNull() || q.value(1).toInt() != 0;
@@ -59,7 +55,7 @@ SavedDocumentOutput::Facts SavedDocumentOutput::read(const SavedDocument& d) {
             {f.facts.kind, d.number.trimmed()});
         if (q.next()) {
             f.client = q.value(0).toString();
-            f.facts.clientTakesMail = flagOf(q.value(1));
+            f.facts.clientTakesMail = layouts::storedFlag(q.value(1));
             f.facts.clientEmail = q.value(2).toString().trimmed();
         }
     }
@@ -97,8 +93,8 @@ SavedOutputOutcome SavedDocumentOutput::output(const SavedDocument& d) {
     return o;
 }
 
-DocumentOutput::Printed SavedDocumentOutput::printBackOrder(const QString& number,
-                                                            int formatNumber, int copies) {
+DocumentOutput::Printed SavedDocumentOutput::printBackOrder(const QString& number, int formatNumber,
+                                                            int copies) {
     const OutputPrinter p = m_printers ? m_printers(4) : OutputPrinter{};
     return m_output.print({QStringLiteral("2"), number.trimmed()}, formatNumber, false, p.printer,
                           p.bin, std::clamp(copies, 1, 10));

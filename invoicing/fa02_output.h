@@ -1,7 +1,7 @@
 #pragma once
 
-#include "layouts/documentoutput.h"
-#include "layouts/documentreprint.h"
+#include "invoicing/documentoutput.h"
+#include "invoicing/documentreprint.h"
 
 #include <QString>
 #include <functional>
@@ -22,18 +22,18 @@ using PrinterOfType = std::function<OutputPrinter(int type)>;
 
 // A document just saved on the entry screen.
 struct SavedDocument {
-    QString kind;          // "1" invoice, "2" order, "3" quote, "5" recurring
-    QString number;        // Fahdr_invoice
-    bool printChecked = true; // "Print document"
-    int formatNumber = 0;  // the kind's named format chosen, 0 its base layout
-    int copies = 1;        // "# Copies", 1 to 10
+    QString kind;              // "1" invoice, "2" order, "3" quote, "5" recurring
+    QString number;            // Fahdr_invoice
+    bool printChecked = true;  // "Print document"
+    int formatNumber = 0;      // the kind's named format chosen, 0 its base layout
+    int copies = 1;            // "# Copies", 1 to 10
     bool recurringRun = false; // an invoice of the recurring run: the recurring layout
 };
 
 struct SavedOutputOutcome {
-    layouts::DocumentOutputKind kind = layouts::DocumentOutputKind::Nothing;
-    layouts::DocumentOutput::Printed printed;
-    std::optional<layouts::DocumentMailResult> mailed;
+    DocumentOutputKind kind = DocumentOutputKind::Nothing;
+    DocumentOutput::Printed printed;
+    std::optional<DocumentMailResult> mailed;
 };
 
 // What goes out of invoice entry once a document is saved: the document printed on its
@@ -43,14 +43,14 @@ struct SavedOutputOutcome {
 // DocumentOutput, and every mail sent is traced by `trace`.
 class SavedDocumentOutput {
 public:
-    SavedDocumentOutput(Connection& company, layouts::DocumentOutput& output,
-                        PrinterOfType printers, layouts::ReprintMailTrace trace);
+    SavedDocumentOutput(Connection& company, DocumentOutput& output, PrinterOfType printers,
+                        ReprintMailTrace trace);
 
     // What the save of `document` sends out: nothing for an invoice in batch-update mode 2 or
     // 3 and when "Print document" is off for a client who takes no mail; the mail when the
     // company has a sender, the document is no order and its client takes mail at an
     // address; the print otherwise.
-    layouts::DocumentOutputKind decide(const SavedDocument& document);
+    DocumentOutputKind decide(const SavedDocument& document);
     // Sends the document out as decide() says. A mail goes as PDF, or as the word-processor
     // file when Ctrl_EmailDocType is 0, with the invoice texts for invoices and the quote and
     // order texts otherwise.
@@ -59,21 +59,20 @@ public:
     // is offered for printing then only.
     bool invoicesOutputAtSave();
     // The back order `number` (an order) printed on the back orders' printer.
-    layouts::DocumentOutput::Printed printBackOrder(const QString& number, int formatNumber,
-                                                    int copies);
+    DocumentOutput::Printed printBackOrder(const QString& number, int formatNumber, int copies);
     // The one document typed on the Reprint dialog, in the kind's format, on the kind's
     // printer; an invoice of a client who takes invoices by mail is offered by mail with
     // `mailQuestion`. A number that is none or names no document is refused with a message.
-    layouts::ReprintResult reprint(const QString& kind, const QString& typedNumber, bool history,
-                                   int formatNumber, int copies, const QString& mailQuestion);
+    ReprintResult reprint(const QString& kind, const QString& typedNumber, bool history,
+                          int formatNumber, int copies, const QString& mailQuestion);
 
 private:
     struct Facts;
     Facts read(const SavedDocument& document);
     Connection& m_company;
-    layouts::DocumentOutput& m_output;
+    DocumentOutput& m_output;
     PrinterOfType m_printers;
-    layouts::ReprintMailTrace m_trace;
+    ReprintMailTrace m_trace;
 };
 
 } // namespace orvel::invoicing

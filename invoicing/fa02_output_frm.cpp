@@ -74,7 +74,8 @@ Tfa02_doc_frm::Tfa02_doc_frm(Connection& company, Reprint reprint, QWidget* pare
     auto* choices = new QHBoxLayout;
     Doc_type = withObjectName(new TRadioGroup(this), "Doc_type");
     Doc_type->setTitle(QStringLiteral("Select document type"));
-    Doc_type->setItems({QStringLiteral("Invoice"), QStringLiteral("Order"), QStringLiteral("Quote")});
+    Doc_type->setItems(
+        {QStringLiteral("Invoice"), QStringLiteral("Order"), QStringLiteral("Quote")});
     Doc_type->setItemIndex(0);
     rgpCurrent = withObjectName(new TRadioGroup(this), "rgpCurrent");
     rgpCurrent->setTitle(QStringLiteral("Print from"));
@@ -169,7 +170,7 @@ void Tfa02_doc_frm::Button1Click() {
     c.history = rgpCurrent->itemIndex() == 1;
     c.formatNumber = formatNumberNamed(m_company, c.kind, cbxFormat->currentText());
     c.copies = SpinEdit1->value();
-    const layouts::ReprintResult r = m_reprint(c);
+    const ReprintResult r = m_reprint(c);
     if (r.refused) {
         // Told why; the number is typed again.
         Edit1->clear();

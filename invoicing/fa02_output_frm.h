@@ -1,7 +1,7 @@
 #pragma once
 
 #include "forms/veltmain.h"
-#include "layouts/documentreprint.h"
+#include "invoicing/documentreprint.h"
 
 #include <QString>
 #include <functional>
@@ -56,7 +56,7 @@ struct ReprintChoice {
 class Tfa02_doc_frm : public TfrmSubVeltMain {
     Q_OBJECT
 public:
-    using Reprint = std::function<layouts::ReprintResult(const ReprintChoice&)>;
+    using Reprint = std::function<ReprintResult(const ReprintChoice&)>;
     Tfa02_doc_frm(Connection& company, Reprint reprint, QWidget* parent = nullptr);
     void FormActivate();
     void BitBtn1Click(); // the document list

@@ -127,10 +127,6 @@ const std::array<CatalogueRow, InvoiceCatalogueSize>& invoiceRows() {
     return rows;
 }
 
-bool flagOf(const QVariant& v) {
-    return !v.isNull() && (v.toBool() || v.toInt() != 0);
-}
-
 // The columns of the current row, keys lower-cased; a history table's prefix ("fahdra_",
 // "fadeta_") read as the current one's.
 FormValues valuesOf(const QSqlQuery& q) {
@@ -251,7 +247,7 @@ std::optional<FormDocument> readInvoiceDocument(Connection& company,
                              : kind == QLatin1String("3") ? "ctrl_prquotkit"
                                                           : nullptr;
     const bool kitsPrint = selection.kitLines.value_or(
-        !kitSetting || flagOf(doc.control.value(QString::fromLatin1(kitSetting))));
+        !kitSetting || storedFlag(doc.control.value(QString::fromLatin1(kitSetting))));
     const char* commentSetting = kind == QLatin1String("1")   ? "ivprod_commentsoni"
                                  : kind == QLatin1String("2") ? "ivprod_commentsono"
                                  : kind == QLatin1String("3") ? "ivprod_commentsonq"
@@ -269,7 +265,7 @@ std::optional<FormDocument> readInvoiceDocument(Connection& company,
         rows.push_back(valuesOf(lines));
     lines.finish();
     for (FormValues& v : rows) {
-        if (flagOf(v.value(QStringLiteral("fadet_kit"))) && !kitsPrint)
+        if (storedFlag(v.value(QStringLiteral("fadet_kit"))) && !kitsPrint)
             continue;
         FormLine line;
         const QString lineCode = text(v, "fadet_line_code");
@@ -283,7 +279,7 @@ std::optional<FormDocument> readInvoiceDocument(Connection& company,
                                    {v.value(QStringLiteral("fadet_line_code")),
                                     v.value(QStringLiteral("fadet_item_code"))});
         const bool found = !line.product.isEmpty();
-        line.core = flagOf(v.value(QStringLiteral("fadet_core")));
+        line.core = storedFlag(v.value(QStringLiteral("fadet_core")));
         const double ordered = v.value(QStringLiteral("fadet_qty_order")).toDouble();
         line.comment = ordered == 0;
         const QString desc = v.value(QStringLiteral("fadet_desc")).toString();
@@ -304,7 +300,7 @@ std::optional<FormDocument> readInvoiceDocument(Connection& company,
         }
         v.insert(QStringLiteral("fadet_desc1"), printed);
         v.insert(QStringLiteral("list_price"), listPrice);
-        const bool backOrdered = flagOf(v.value(QStringLiteral("fadet_bo")));
+        const bool backOrdered = storedFlag(v.value(QStringLiteral("fadet_bo")));
         v.insert(QStringLiteral("qty_bo"),
                  backOrdered && !line.core
                      ? ordered - v.value(QStringLiteral("fadet_qty_ship")).toDouble()
@@ -320,7 +316,7 @@ std::optional<FormDocument> readInvoiceDocument(Connection& company,
             line.lineBelow = found && !text(line.product, "ivprod_longdesc").isEmpty() &&
                              !line.core &&
                              (!commentSetting ||
-                              flagOf(line.product.value(QString::fromLatin1(commentSetting))));
+                              storedFlag(line.product.value(QString::fromLatin1(commentSetting))));
         line.values = std::move(v);
         doc.lines.push_back(std::move(line));
     }
@@ -336,6 +332,10 @@ Layout readInvoiceLayout(Connection& company, const QString& kind, int formatNum
     // The picture of the kind's base list, also for a named format.
     layout.picturePath = pictureOfList(pictureListPath(companyFolder, family, 0));
     return layout;
+}
+
+bool storedFlag(const QVariant& v) {
+    return !v.isNull() && (v.toBool() || v.toInt() != 0);
 }
 
 } // namespace orvel::layouts

@@ -3,6 +3,7 @@
 #include "layouts/documentform.h"
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace orvel {
@@ -17,6 +18,9 @@ namespace orvel::layouts {
 // same names.
 inline constexpr int InvoiceCatalogueSize = 94;
 std::optional<FormEntry> invoiceCatalogueEntry(int number);
+
+// A stored flag (a BIT column, whatever type the engine gives it): null is false.
+bool storedFlag(const QVariant& v);
 
 // The saved document to print.
 struct DocumentSelection {

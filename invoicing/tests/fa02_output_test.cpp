@@ -17,7 +17,6 @@
 
 using namespace orvel;
 using namespace orvel::invoicing;
-using layouts::DocumentOutputKind;
 
 namespace {
 
@@ -71,11 +70,11 @@ protected:
         const QString p = table == "fahdr" ? "Fahdr_" : "Fahdra_";
         const QString det = table == "fahdr" ? "fadet" : "fadeta";
         const QString d = table == "fahdr" ? "Fadet_" : "Fadeta_";
-        company.exec(QString("INSERT INTO %1 (%2doc, %2invoice, %2client, %2date, %2total, "
-                             "%2g_total, %2Sort, %2start_date) VALUES (?, ?, ?, ?, 100, 100, ?, ?)")
-                         .arg(table, p),
-                     {kind, number, client, QDate(2026, 3, 2), PadWithZeroes(number, 10),
-                      startDate});
+        company.exec(
+            QString("INSERT INTO %1 (%2doc, %2invoice, %2client, %2date, %2total, "
+                    "%2g_total, %2Sort, %2start_date) VALUES (?, ?, ?, ?, 100, 100, ?, ?)")
+                .arg(table, p),
+            {kind, number, client, QDate(2026, 3, 2), PadWithZeroes(number, 10), startDate});
         company.exec(QString("INSERT INTO %1 (%2doc, %2invoice, %2desc, %2qty_order, "
                              "%2qty_ship, %2price, %2total) VALUES (?, ?, 'Widget', 1, 1, 100, "
                              "100)")
@@ -96,9 +95,9 @@ protected:
         return SavedDocumentOutput(
             company, output,
             [this](int type) {
-                const DocumentPrinter p = GetDocumentPrinter(
-                    DefaultInfo(settings.filePath("Defaultinfo.txt")), type,
-                    {"invoiceprinter", "orderprinter", "boprinter"});
+                const DocumentPrinter p =
+                    GetDocumentPrinter(DefaultInfo(settings.filePath("Defaultinfo.txt")), type,
+                                       {"invoiceprinter", "orderprinter", "boprinter"});
                 return OutputPrinter{p.printer, p.bin};
             },
             [this](const QString& client, const QString& file, const QString& body,
@@ -112,7 +111,7 @@ protected:
     }
 
     QTemporaryDir folder, settings;
-    layouts::DocumentOutput output{company, {folder.path(), 1, {}, "yyyy/MM/dd", nullptr}};
+    DocumentOutput output{company, {folder.path(), 1, {}, "yyyy/MM/dd", nullptr}};
     QStringList jobs;
     report::PrintChooserGuard chooser{[this](QPrinter& printer, QWidget*) {
         printer.setOutputFileName(folder.filePath(QString("job%1.pdf").arg(jobs.size())));
@@ -163,7 +162,7 @@ TEST_F(SavedOutputTest, ASavedDocumentIsPrintedOnItsTypesPrinterOrMailedOrLeft) 
     mails->result = report::MailFailure;
     messages->clear();
     o = out.output({"1", "89", true, 0, 1});
-    EXPECT_EQ(o.mailed, layouts::DocumentMailResult::SendFailed);
+    EXPECT_EQ(o.mailed, DocumentMailResult::SendFailed);
     EXPECT_EQ(messages->texts(), QStringList{"Error sending mail (2)."});
     EXPECT_EQ(traces, 1);
     EXPECT_EQ(mails->sent.back().subject, "Your invoice Att:Ann");
@@ -181,7 +180,7 @@ TEST_F(SavedOutputTest, ASavedDocumentIsPrintedOnItsTypesPrinterOrMailedOrLeft) 
 
     // A back order prints on the back orders' printer, in the order layout.
     document("2", "91", "NOMAIL");
-    const layouts::DocumentOutput::Printed bo = out.printBackOrder("91", 0, 2);
+    const DocumentOutput::Printed bo = out.printBackOrder("91", 0, 2);
     EXPECT_EQ(bo.printer, "boprinter");
     EXPECT_EQ(bo.paperBin, "Manual");
     texts = jobTexts();
@@ -209,7 +208,7 @@ TEST_F(SavedOutputTest, TheReprintOfOneDocumentTakesItsFormatByNameAndTellsWhatI
     const QString question = "Would you like to E-mail the invoice?";
 
     // "0042" from history in "Blue": the tables of format 4, on the invoices' printer.
-    layouts::ReprintResult r = out.reprint("1", "0042", true, 4, 2, question);
+    ReprintResult r = out.reprint("1", "0042", true, 4, 2, question);
     EXPECT_EQ(r.printed, QStringList{"42"});
     QStringList texts = jobTexts();
     ASSERT_EQ(texts.size(), 1);
@@ -244,9 +243,8 @@ TEST_F(SavedOutputTest, TheReprintOfOneDocumentTakesItsFormatByNameAndTellsWhatI
     messages->clear();
     EXPECT_TRUE(out.reprint("1", "99999", false, 0, 1, question).refused);
     EXPECT_TRUE(out.reprint("1", "x", false, 0, 1, question).refused);
-    EXPECT_EQ(messages->texts(),
-              (QStringList{"There is no document numbered 99999 of this type.",
-                           "\"x\" is not a document number."}));
+    EXPECT_EQ(messages->texts(), (QStringList{"There is no document numbered 99999 of this type.",
+                                              "\"x\" is not a document number."}));
     EXPECT_TRUE(jobTexts().isEmpty());
 }
 

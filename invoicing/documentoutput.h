@@ -13,7 +13,7 @@ namespace orvel {
 class Connection;
 }
 
-namespace orvel::layouts {
+namespace orvel::invoicing {
 
 // What a saved quote, order, invoice or recurring document goes out as.
 enum class DocumentOutputKind { Nothing, Print, Mail };
@@ -50,7 +50,7 @@ enum class DocumentMailResult { Sent, NotFound, NoAddress, ExportFailed, SendFai
 struct DocumentOutputPlace {
     QString companyFolder; // the picture lists
     int language = 1;
-    FormValues companyRow; // comp
+    layouts::FormValues companyRow; // comp
     QString dateFormat;
     QWidget* owner = nullptr; // the screen the messages and dialogs belong to
 };
@@ -63,8 +63,8 @@ public:
 
     // The print form of the document in the kind's format `formatNumber` (0 the base tables),
     // the recurring layout when `recurring`; nothing when the document does not exist.
-    std::unique_ptr<InvoicePrintForm> form(const DocumentSelection& selection, int formatNumber,
-                                           bool recurring = false);
+    std::unique_ptr<layouts::InvoicePrintForm> form(const layouts::DocumentSelection& selection,
+                                                    int formatNumber, bool recurring = false);
 
     struct Printed {
         bool found = false;
@@ -74,10 +74,11 @@ public:
         int copies = 1;
     };
     // `printer` empty: the session's printer; `copies` 1 to 10.
-    Printed print(const DocumentSelection& selection, int formatNumber, bool recurring,
+    Printed print(const layouts::DocumentSelection& selection, int formatNumber, bool recurring,
                   const QString& printer, const QString& bin, int copies);
     // The same with a print form already built.
-    Printed print(InvoicePrintForm& form, const QString& printer, const QString& bin, int copies);
+    Printed print(layouts::InvoicePrintForm& form, const QString& printer, const QString& bin,
+                  int copies);
 
     // Writes the document to "fa<number>.pdf" (`pdf`) or, through the word-processor export,
     // "fa<number>.doc" in a folder of its own made for this mail, and sends it to the client's
@@ -87,13 +88,13 @@ public:
     // the mail component; neither is traced.
     using MailTrace =
         std::function<void(const QString& file, const QString& body, const QString& subject)>;
-    DocumentMailResult mail(const DocumentSelection& selection, int formatNumber, bool recurring,
+    DocumentMailResult mail(const layouts::DocumentSelection& selection, int formatNumber,
+                            bool recurring, const QString& sender, const QString& subject,
+                            const QString& body, bool pdf, const MailTrace& trace);
+    // The same with a print form already built for the document numbered `number`.
+    DocumentMailResult mail(layouts::InvoicePrintForm& form, const QString& number,
                             const QString& sender, const QString& subject, const QString& body,
                             bool pdf, const MailTrace& trace);
-    // The same with a print form already built for the document numbered `number`.
-    DocumentMailResult mail(InvoicePrintForm& form, const QString& number, const QString& sender,
-                            const QString& subject, const QString& body, bool pdf,
-                            const MailTrace& trace);
 
     const DocumentOutputPlace& place() const { return m_place; }
 
@@ -102,4 +103,4 @@ private:
     DocumentOutputPlace m_place;
 };
 
-} // namespace orvel::layouts
+} // namespace orvel::invoicing

@@ -1,4 +1,4 @@
-#include "layouts/documentreprint.h"
+#include "invoicing/documentreprint.h"
 
 #include "foundation/connection.h"
 #include "foundation/dates.h"
@@ -7,7 +7,7 @@
 
 #include <QSqlQuery>
 
-namespace orvel::layouts {
+namespace orvel::invoicing {
 
 namespace {
 
@@ -20,10 +20,6 @@ std::optional<QString> sortKeyOf(const QString& typed) {
     if (!ok || n < 0 || t.size() > 10)
         return std::nullopt;
     return PadWithZeroes(QString::number(n), 10);
-}
-
-bool flagOf(const QVariant& v) {
-    return !v.isNull() && (v.toBool() || v.toInt() != 0);
 }
 
 } // namespace
@@ -72,13 +68,13 @@ ReprintResult reprintDocuments(Connection& company, DocumentOutput& output,
         range.kitLinesByCompany ? std::nullopt
                                 : std::optional<bool>(invoices ? printer.kitLinesOnInvoices : true);
     for (const QString& number : numbers) {
-        std::unique_ptr<InvoicePrintForm> form =
+        std::unique_ptr<layouts::InvoicePrintForm> form =
             output.form({kind, number, range.history, kitLines}, range.formatNumber);
         if (!form)
             continue;
         int format = range.formatNumber;
         if (range.baseLayoutForMailClients &&
-            flagOf(form->document().client.value(QStringLiteral("cli_email_invoice"))))
+            layouts::storedFlag(form->document().client.value(QStringLiteral("cli_email_invoice"))))
             format = 0;
         const bool recurring =
             range.recurringByStartDate &&
@@ -87,10 +83,10 @@ ReprintResult reprintDocuments(Connection& company, DocumentOutput& output,
             form = output.form({kind, number, range.history, kitLines}, format, recurring);
         if (!form)
             continue;
-        const FormValues& client = form->document().client;
+        const layouts::FormValues& client = form->document().client;
         const bool offerMail =
             invoices && !texts.sender.isEmpty() &&
-            flagOf(client.value(QStringLiteral("cli_email_invoice"))) &&
+            layouts::storedFlag(client.value(QStringLiteral("cli_email_invoice"))) &&
             !client.value(QStringLiteral("cli_email")).toString().trimmed().isEmpty();
         const QString question = range.mailQuestion.isEmpty()
                                      ? msg("layouts.reprintAskMail", language).arg(number)
@@ -117,4 +113,4 @@ ReprintResult reprintDocuments(Connection& company, DocumentOutput& output,
     return result;
 }
 
-} // namespace orvel::layouts
+} // namespace orvel::invoicing

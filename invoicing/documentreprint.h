@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layouts/documentoutput.h"
+#include "invoicing/documentoutput.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,7 +10,7 @@ namespace orvel {
 class Connection;
 }
 
-namespace orvel::layouts {
+namespace orvel::invoicing {
 
 // The documents of one kind whose numbers lie from `first` to `last`, printed or mailed again.
 struct ReprintRange {
@@ -28,7 +28,7 @@ struct ReprintRange {
     bool baseLayoutForMailClients = false;
     bool recurringByStartDate = false;
     bool kitLinesByCompany = false;
-    QString mailQuestion;
+    QString mailQuestion = {};
 };
 
 // The trace of a document mailed: its client, the file sent, the body and the subject.
@@ -61,4 +61,4 @@ ReprintResult reprintDocuments(Connection& company, DocumentOutput& output,
                                const ReprintRange& range, const ReprintPrinter& printer,
                                const ReprintMailTrace& trace = {});
 
-} // namespace orvel::layouts
+} // namespace orvel::invoicing

@@ -1,8 +1,8 @@
 #include "foundation/connection.h"
 #include "foundation/dates.h"
 #include "foundation/schemascripts.h"
-#include "layouts/documentoutput.h"
-#include "layouts/documentreprint.h"
+#include "invoicing/documentoutput.h"
+#include "invoicing/documentreprint.h"
 #include "layouts/invoiceform.h"
 #include "layouts/layoutstore.h"
 #include "layouts/namedformats.h"
@@ -23,6 +23,7 @@
 
 using namespace orvel;
 using namespace orvel::layouts;
+using namespace orvel::invoicing;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "layouts/documentoutput.h"
+#include "invoicing/documentoutput.h"
 
 #include "foundation/connection.h"
 #include "foundation/mailurl.h"
@@ -13,7 +13,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-namespace orvel::layouts {
+namespace orvel::invoicing {
 
 DocumentOutputKind savedDocumentOutput(const SavedDocumentFacts& f) {
     const QString kind = f.kind.trimmed();
@@ -53,26 +53,29 @@ QString documentMailFileName(const QString& number, bool pdf) {
 DocumentOutput::DocumentOutput(Connection& company, DocumentOutputPlace place)
     : m_company(company), m_place(std::move(place)) {}
 
-std::unique_ptr<InvoicePrintForm> DocumentOutput::form(const DocumentSelection& selection,
-                                                       int formatNumber, bool recurring) {
-    std::optional<FormDocument> doc =
-        readInvoiceDocument(m_company, selection, m_place.companyRow, m_place.dateFormat);
+std::unique_ptr<layouts::InvoicePrintForm>
+DocumentOutput::form(const layouts::DocumentSelection& selection, int formatNumber,
+                     bool recurring) {
+    std::optional<layouts::FormDocument> doc =
+        layouts::readInvoiceDocument(m_company, selection, m_place.companyRow, m_place.dateFormat);
     if (!doc)
         return nullptr;
-    const Layout layout = readInvoiceLayout(m_company, selection.kind, formatNumber, recurring,
-                                            m_place.companyFolder);
-    return std::make_unique<InvoicePrintForm>(layout, std::move(*doc));
+    const layouts::Layout layout = layouts::readInvoiceLayout(
+        m_company, selection.kind, formatNumber, recurring, m_place.companyFolder);
+    return std::make_unique<layouts::InvoicePrintForm>(layout, std::move(*doc));
 }
 
-DocumentOutput::Printed DocumentOutput::print(const DocumentSelection& selection, int formatNumber,
-                                              bool recurring, const QString& printer,
-                                              const QString& bin, int copies) {
-    std::unique_ptr<InvoicePrintForm> f = form(selection, formatNumber, recurring);
+DocumentOutput::Printed DocumentOutput::print(const layouts::DocumentSelection& selection,
+                                              int formatNumber, bool recurring,
+                                              const QString& printer, const QString& bin,
+                                              int copies) {
+    std::unique_ptr<layouts::InvoicePrintForm> f = form(selection, formatNumber, recurring);
     return f ? print(*f, printer, bin, copies) : Printed{};
 }
 
-DocumentOutput::Printed DocumentOutput::print(InvoicePrintForm& form, const QString& printer,
-                                              const QString& bin, int copies) {
+DocumentOutput::Printed DocumentOutput::print(layouts::InvoicePrintForm& form,
+                                              const QString& printer, const QString& bin,
+                                              int copies) {
     Printed p;
     p.found = true;
     p.copies = std::clamp(copies, 1, 10);
@@ -83,20 +86,20 @@ DocumentOutput::Printed DocumentOutput::print(InvoicePrintForm& form, const QStr
     return p;
 }
 
-DocumentMailResult DocumentOutput::mail(const DocumentSelection& selection, int formatNumber,
-                                        bool recurring, const QString& sender,
+DocumentMailResult DocumentOutput::mail(const layouts::DocumentSelection& selection,
+                                        int formatNumber, bool recurring, const QString& sender,
                                         const QString& subject, const QString& body, bool pdf,
                                         const MailTrace& trace) {
-    std::unique_ptr<InvoicePrintForm> f = form(selection, formatNumber, recurring);
+    std::unique_ptr<layouts::InvoicePrintForm> f = form(selection, formatNumber, recurring);
     if (!f)
         return DocumentMailResult::NotFound;
     return mail(*f, selection.number, sender, subject, body, pdf, trace);
 }
 
-DocumentMailResult DocumentOutput::mail(InvoicePrintForm& form, const QString& number,
+DocumentMailResult DocumentOutput::mail(layouts::InvoicePrintForm& form, const QString& number,
                                         const QString& sender, const QString& subject,
                                         const QString& body, bool pdf, const MailTrace& trace) {
-    const FormValues& client = form.document().client;
+    const layouts::FormValues& client = form.document().client;
     const QString address = client.value(QStringLiteral("cli_email")).toString().trimmed();
     if (address.isEmpty())
         return DocumentMailResult::NoAddress;
@@ -145,4 +148,4 @@ DocumentMailResult DocumentOutput::mail(InvoicePrintForm& form, const QString& n
     return DocumentMailResult::Sent;
 }
 
-} // namespace orvel::layouts
+} // namespace orvel::invoicing
