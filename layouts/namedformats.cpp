@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/connectionstring.h"
+#include "foundation/dialect.h"
 #include "foundation/scriptrunner.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -150,14 +151,17 @@ int createFormat(Connection& company, const FormatDocument& document, const QStr
             runner.run(QDir(place.sqlFolder).filePath(t.script),
                        {catalogSubstitution(QStringLiteral("Vorn") + place.companyNumber),
                         {t.word, target, Qt::CaseInsensitive}});
-            if (i == 0)
+            if (i == 0) {
                 company.exec(QStringLiteral("INSERT INTO %2 (%1index, %1field, %1band, %1line, "
                                             "%1pos) SELECT %1index, %1field, %1band, %1line, "
                                             "%1pos FROM %3")
                                  .arg(e, target, sources.at(0)));
-            else
+                // Elements the designer adds later are numbered after the copied ones.
+                company.dialect().followIdentity(company, target);
+            } else {
                 company.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2")
                                  .arg(target, sources.at(int(i))));
+            }
         }
         tx.commit();
     }

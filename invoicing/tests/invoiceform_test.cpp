@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -635,5 +636,90 @@ TEST_F(InvoiceFormTest, ARangeReprintsItsDocumentsInNumberOrderAndOffersInvoices
     EXPECT_TRUE(messages->texts().filter("e-mail").isEmpty());
     report::MailSender::install(nullptr);
 }
+
+
+// A new company prints its documents from the layouts the installation ships, in the
+// installation's language: the company, the title, number and date, the client, one line per
+// document line, and the totals; no two printed texts overlap.
+class ShippedDocumentLayouts : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShippedDocumentLayouts, EachKindPrintsTitleNumberClientLinesAndGrandTotal) {
+    const int language = GetParam();
+    test::Installation installation(language);
+    Connection db(installation.companyConnection(1));
+    Connection system(installation.systemConnection());
+    system.exec("DELETE FROM comp WHERE Comp_Code = 1");
+    system.exec("INSERT INTO comp (Comp_Code, Comp_Name, Comp_Adr1, Comp_City, Comp_Prov, "
+                "Comp_Postal_Code) VALUES (1, 'Orchard Supply Ltd', '40 Mill Road', 'Halifax', "
+                "'NS', 'B3H 1A1')");
+    db.exec("DELETE FROM cli");
+    db.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_adr1, Cli_city, Cli_prov, Cli_postal_code, "
+            "Cli_language, Cli_currency) VALUES ('C1', 'Brennan Hardware', '12 Main Street', "
+            "'Moncton', 'NB', 'E1C 4M2', ?, 0)",
+            {QString::number(language)});
+    db.exec("DELETE FROM slsm WHERE Slsm_code = 'JD'");
+    db.exec("INSERT INTO slsm (Slsm_code, Slsm_nom) VALUES ('JD', 'Jane Doucet')");
+    const QString terms = db.scalar("SELECT Arterms_desc FROM arterms WHERE Arterms_code = "
+                                    "(SELECT MIN(Arterms_code) FROM arterms)")
+                              .toString()
+                              .trimmed();
+    ASSERT_FALSE(terms.isEmpty());
+
+    struct Kind {
+        const char* kind;
+        const char* number;
+        const char* english;
+        const char* french;
+    };
+    const Kind kinds[] = {{"1", "1042", "INVOICE", "FACTURE"},
+                          {"2", "2042", "ORDER", "COMMANDE"},
+                          {"3", "3042", "QUOTE", "SOUMISSION"},
+                          {"4", "4042", "INVOICE", "FACTURE"}};
+    QTemporaryDir folder;
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        db.exec("INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client, Fahdr_date, "
+                "Fahdr_terms, Fahdr_slsm, Fahdr_shp_nom, Fahdr_shp_adr1, Fahdr_shp_city, "
+                "Fahdr_shp_prov, Fahdr_total, Fahdr_tax1, Fahdr_tax2, Fahdr_g_total, Fahdr_Sort) "
+                "VALUES (?, ?, 'C1', ?, (SELECT MIN(Arterms_code) FROM arterms), 'JD', "
+                "'Brennan Yard', '80 Dock Road', 'Dieppe', 'NB', 50, 2.5, 3.5, 56, ?)",
+                {k.kind, k.number, QDate(2026, 3, 2), PadWithZeroes(k.number, 10)});
+        db.exec("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_line_code, Fadet_item_code, "
+                "Fadet_desc, Fadet_qty_order, Fadet_qty_ship, Fadet_price, Fadet_total) VALUES "
+                "(?, ?, 'GAR', 'HOSE15', 'Garden hose 15 m', 2, 2, 12.5, 25), (?, ?, 'GAR', "
+                "'NOZ', 'Brass nozzle', 1, 1, 25, 25)",
+                {k.kind, k.number, k.kind, k.number});
+        auto doc = readInvoiceDocument(db, {k.kind, k.number},
+                                       readCompanyRow(system, 1), "yyyy/MM/dd");
+        ASSERT_TRUE(doc);
+        InvoicePrintForm form(readInvoiceLayout(db, k.kind, 0, false, folder.path()),
+                              std::move(*doc));
+        const report::RenderedDocument rendered = report::ReportEngine().generate(form.report());
+        ASSERT_EQ(rendered.pages.size(), 1u);
+        const auto& items = rendered.pages[0].items;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            for (std::size_t j = i + 1; j < items.size(); ++j)
+                if (!items[i].text.trimmed().isEmpty() && !items[j].text.trimmed().isEmpty()) {
+                    EXPECT_FALSE(items[i].rect.intersects(items[j].rect))
+                        << items[i].text.toStdString() << " / " << items[j].text.toStdString();
+                }
+        const QString pdf = folder.filePath(QString("fa%1.pdf").arg(k.number));
+        report::writePdf(rendered, pdf, language);
+        const QString text = test::pdfText(pdf);
+        for (const QString& expected :
+             {QString::fromLatin1(language == 2 ? k.french : k.english), QString(k.number),
+              QString("Orchard Supply Ltd"), QString("40 Mill Road"), QString("Brennan Hardware"),
+              QString("12 Main Street"), QString("Moncton"), QString("Brennan Yard"),
+              QString("80 Dock Road"), QString("2026/03/02"), terms,
+              QString("Jane Doucet"), QString("HOSE15"), QString("Garden hose 15 m"),
+              QString("Brass nozzle"), QString("12.50"), QString("50.00"), QString("56.00")})
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n"
+                                                 << text.toStdString();
+        // No catalogue caption prints as text.
+        EXPECT_FALSE(text.contains(QRegularExpression("\\b\\d\\d- "))) << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, ShippedDocumentLayouts, ::testing::Values(1, 2));
 
 } // namespace

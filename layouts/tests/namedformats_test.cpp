@@ -119,6 +119,8 @@ TEST_F(NamedFormatsTest, DeletingAFormatWhoseTablesAreGoneStillDropsItsRow) {
 TEST_F(NamedFormatsTest, InvoiceFormatsCopyTheInvoicesDefaultOrTheNamedFormatChosen) {
     for (int k = 1; k <= 3; ++k)
         ensureDefaultFormat(db, QStringLiteral("fafrm%1").arg(k), 1);
+    db.exec("DELETE FROM fa1frm"); // only this test's rows, not the shipped layouts
+    db.exec("DELETE FROM fa2frm");
     db.exec("INSERT INTO fa1frm (Fafrm_field, Fafrm_band, Fafrm_line, Fafrm_pos) "
             "VALUES ('Invoice', 'H', 0.5, 1)");
     db.exec("INSERT INTO fa2frm (Fafrm_field, Fafrm_band, Fafrm_line, Fafrm_pos) "
