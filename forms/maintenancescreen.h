@@ -61,8 +61,9 @@ struct RecordBar {
 // with the window) and calls the screen's hooks.
 //
 // Keys, registered once in the action map: F1 help, F2 the record list while browsing and the
-// list of the focused field while editing; while browsing Up/Page Up and Down/Page Down move one record, Home and End to the first and last,
-// Insert adds, Delete deletes, F6 edits; while editing F7 saves and F8 cancels.
+// list of the focused field while editing; while browsing Up/Page Up and Down/Page Down move
+// one record, Home and End to the first and last, Insert adds, Delete deletes, F6 edits; while
+// editing F7 saves and F8 cancels.
 class TMaintenanceScreen : public TfrmVeltMain {
     Q_OBJECT
 public:
