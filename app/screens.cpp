@@ -373,6 +373,27 @@ void registerModuleScreens() {
     addScreen<layouts::Tut12_frm>(QStringLiteral("ut12"), [] { return new layouts::Tut12_frm(); });
     addScreen<layouts::TSelForm_frm>(QStringLiteral("ut11"),
                                      [] { return new layouts::TSelForm_frm(); });
+    // Each designer's test print, and the invoice designer of the invoice formats window.
+    using layouts::DesignedDocument;
+    using layouts::TLayoutDesigner;
+    TLayoutDesigner::setTestPrint(DesignedDocument::Statement, [](TLayoutDesigner& designer) {
+        layouts::Tut09_qrfrm1 print(designer.testPrintSource());
+        designer.showTestPrint(print.report());
+    });
+    TLayoutDesigner::setTestPrint(DesignedDocument::Cheque, [](TLayoutDesigner& designer) {
+        layouts::Tut10_qrfrm1 print(designer.testPrintSource());
+        designer.showTestPrint(print.report());
+    });
+    TLayoutDesigner::setTestPrint(DesignedDocument::Invoice, [](TLayoutDesigner& designer) {
+        layouts::Tut11_qrfrm1 print(designer.testPrintSource());
+        designer.showTestPrint(print.report());
+    });
+    layouts::TSelForm_frm::setInvoiceDesigner(
+        [](QWidget* owner, const layouts::InvoiceDesignRequest& request) {
+            layouts::Tut11_frm designer(owner);
+            designer.OpenDesign(request);
+            designer.showModally();
+        });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
     addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });

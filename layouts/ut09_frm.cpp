@@ -5,14 +5,18 @@
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connection.h"
+#include "foundation/dates.h"
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
+#include "layouts/invoiceform.h"
 #include "layouts/layoutunits.h"
 #include "layouts/samplecheque.h"
 #include "layouts/screenparts.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
+#include "report/engine.h"
+#include "report/preview.h"
 #include "shell/modal.h"
 
 #include <QAction>
@@ -76,6 +80,8 @@ FormatDocument formatsOf(DesignedDocument d) {
         return chequeFormats();
     case DesignedDocument::PurchaseOrder:
         return purchaseOrderFormats();
+    case DesignedDocument::Invoice:
+        return invoiceFormats(1);
     default:
         return statementFormats();
     }
@@ -87,6 +93,8 @@ QStringList fieldsOf(DesignedDocument d) {
         return chequeFieldList();
     case DesignedDocument::PurchaseOrder:
         return purchaseOrderFieldList();
+    case DesignedDocument::Invoice:
+        return invoiceFieldList();
     default:
         return statementFieldList();
     }
@@ -387,6 +395,8 @@ TLayoutDesigner::TLayoutDesigner(DesignedDocument document, const QString& code,
                        ? QStringLiteral("Maintenance of cheque format")
                    : document == DesignedDocument::PurchaseOrder
                        ? QStringLiteral("Maintenance of purchase order format")
+                   : document == DesignedDocument::Invoice
+                       ? QStringLiteral("Maintenance of invoice/order/quote formats")
                        : QStringLiteral("Maintenance of statement format"));
     if (QScreen* screen = QApplication::primaryScreen())
         m_ppi = screen->logicalDotsPerInchY();
@@ -418,7 +428,21 @@ TLayoutDesigner::TLayoutDesigner(DesignedDocument document, const QString& code,
     ScrollBox1->setMinimumSize(900, 420);
     page->addWidget(ScrollBox1, 1);
 
-    addExitAndHelp(page, ExitBtn, HelpBtn);
+    if (document == DesignedDocument::Invoice) {
+        // "Save" writes the layout and closes; "Close" closes without writing.
+        auto* bottom = new QHBoxLayout;
+        bottom->addStretch(1);
+        SaveBtn = namedButton("SaveBtn", "Save");
+        ExitBtn = namedButton("CloseBtn", "Close");
+        HelpBtn = namedButton("HelpBtn", "Help");
+        for (QPushButton* b : {SaveBtn, ExitBtn, HelpBtn})
+            bottom->addWidget(b);
+        page->addLayout(bottom);
+        connect(SaveBtn, &QPushButton::clicked, this,
+                guardedHandler(this, &TLayoutDesigner::SaveClick));
+    } else {
+        addExitAndHelp(page, ExitBtn, HelpBtn);
+    }
     IntlStrings1 = hiddenLines(central, QString::fromUtf8(designerLines(document)));
     connect(ExitBtn, &QPushButton::clicked, this,
             guardedHandler(this, &TLayoutDesigner::ExitClick));
@@ -451,11 +475,12 @@ TLayoutDesigner::TLayoutDesigner(DesignedDocument document, const QString& code,
     LabelDialog =
         new TLabelProps_dlg(QStringLiteral("T%1_frm2").arg(code), fieldsOf(document), this);
     ImageDialog = new TImageProps_dlg(QStringLiteral("T%1_frm3").arg(code), this);
-    Chooser = new TFormatChooser(
-        document == DesignedDocument::Cheque          ? QStringLiteral("Tut10frmWhichFormat")
-        : document == DesignedDocument::PurchaseOrder ? QStringLiteral("Tut12WhichFormat")
-                                                      : QStringLiteral("TfrmWhichFormat"),
-        this);
+    if (document != DesignedDocument::Invoice)
+        Chooser = new TFormatChooser(
+            document == DesignedDocument::Cheque          ? QStringLiteral("Tut10frmWhichFormat")
+            : document == DesignedDocument::PurchaseOrder ? QStringLiteral("Tut12WhichFormat")
+                                                          : QStringLiteral("TfrmWhichFormat"),
+            this);
     setPixelsPerInch(m_ppi);
     layOutSections();
     resize(1000, 640);
@@ -478,7 +503,38 @@ QString TLayoutDesigner::message(int line) const {
 }
 
 LayoutTables TLayoutDesigner::tables() const {
-    return layoutTables(m_formats.family, m_number <= 1 ? 0 : m_number);
+    // The default format, and every service invoice format, is the base tables.
+    const bool base = m_number <= 1 || m_formats.invoiceType == 4;
+    return layoutTables(m_formats.family, base ? 0 : m_number);
+}
+
+TestPrintSource TLayoutDesigner::testPrintSource() const {
+    TestPrintSource source;
+    source.company = m_company.get();
+    source.tables = tables();
+    source.pictureListFile = pictureListFile();
+    source.page = m_page;
+    source.options = m_options;
+    source.sample = m_sample;
+    source.dateFormat = shortDateFormat();
+    source.today = QDate::currentDate();
+    source.language = MainLink.language;
+    const QString system = sessionSystemConnectionString();
+    if (!system.isEmpty()) {
+        try {
+            Connection db(system);
+            source.companyRow = readCompanyRow(db, ModuleLink.comp.toInt());
+        } catch (const Error&) {
+            // The company's own texts (name, address) print empty.
+        }
+    }
+    return source;
+}
+
+void TLayoutDesigner::showTestPrint(report::Report& report) {
+    report::TReportPreview preview(this, &report, report::ReportEngine().generate(report),
+                                   MainLink.language);
+    execModal(preview);
 }
 
 QString TLayoutDesigner::optionsTable() const {
@@ -498,10 +554,14 @@ void TLayoutDesigner::FormActivate() {
         return;
     m_activated = true;
     const QString table = m_code + MainLink.LangStr;
-    for (QObject* target : std::initializer_list<QObject*>{this, PageDialog, LabelDialog, Chooser})
+    for (QObject* target : std::initializer_list<QObject*>{this, PageDialog, LabelDialog})
         TranslateForm(target, table);
+    if (Chooser)
+        TranslateForm(Chooser, table);
     if (m_document == DesignedDocument::PurchaseOrder)
         TranslateForm(ImageDialog, table);
+    if (invoice())
+        return; // the formats window names the layout and opens it
     if (!ModuleLink.pgmName.isEmpty())
         setWindowTitle(ModuleLink.pgmName);
     m_company = std::make_unique<Connection>(openCompanyConnectionString());
@@ -521,12 +581,16 @@ void TLayoutDesigner::FormActivate() {
         m_options = readChequeOptions(*m_company, optionsTable());
         PagePropertiesClick();
     } else {
-        PageDialog->setPage(m_page);
-        execModal(*PageDialog);
-        m_page = PageDialog->page();
-        layOutSections();
+        editPage();
     }
     LoadDesign();
+}
+
+void TLayoutDesigner::editPage() {
+    PageDialog->setPage(m_page);
+    execModal(*PageDialog);
+    m_page = PageDialog->page();
+    layOutSections();
 }
 
 void TLayoutDesigner::layOutSections() {
@@ -731,19 +795,18 @@ void TLayoutDesigner::PagePropertiesClick() {
         layOutSections();
         return;
     }
-    PageDialog->setPage(m_page);
-    execModal(*PageDialog);
-    m_page = PageDialog->page();
+    editPage();
+    if (invoice()) // the elements stay as they are; the page row is written by Save
+        return;
     SaveDesign();
     ClearDesign();
-    layOutSections();
     LoadDesign();
 }
 
 void TLayoutDesigner::TestPrintClick() {
     SaveDesign();
     if (cheque() && m_company)
-        prepareSampleCheque(
+        m_sample = prepareSampleCheque(
             *m_company, ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp,
             ModuleLink.session_id, m_options,
             {message(5), message(6), message(7), message(8), message(9), message(10), message(11)},
@@ -804,10 +867,33 @@ void TLayoutDesigner::HelpClick() {
     showScreenHelp(objectName());
 }
 
+void TLayoutDesigner::openInvoiceLayout(int type, int number, const QStringList& fields) {
+    FormActivate();
+    ClearDesign();
+    m_formats = invoiceFormats(std::clamp(type, 1, 4));
+    m_number = std::max(1, number);
+    if (!fields.isEmpty())
+        LabelDialog->setFieldList(fields);
+    if (!m_company) {
+        m_company = std::make_unique<Connection>(openCompanyConnectionString());
+        m_company->open();
+    }
+    // A layout without a page row starts on a letter page of three visible sections.
+    m_page = readLayoutPage(*m_company, tables()).value_or(LayoutPage{11, 8.5, 3, 5, 2});
+    editPage();
+    LoadDesign();
+}
+
+void TLayoutDesigner::SaveClick() {
+    SaveDesign(); // a failed save is told and the window stays open
+    close();
+}
+
 void TLayoutDesigner::closeEvent(QCloseEvent* e) {
     if (!m_closed && m_company) {
         m_closed = true;
-        runGuarded([&] { SaveDesign(); });
+        if (!invoice()) // an invoice layout is written by Save and by Test print only
+            runGuarded([&] { SaveDesign(); });
         ClearDesign();
         m_company->close();
     }

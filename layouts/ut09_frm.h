@@ -4,6 +4,7 @@
 #include "layouts/layoutdialogs.h"
 #include "layouts/layoutstore.h"
 #include "layouts/namedformats.h"
+#include "layouts/testprints.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -124,11 +125,14 @@ private:
     std::vector<NamedFormat> m_formats;
 };
 
-enum class DesignedDocument { Statement, Cheque, PurchaseOrder };
+// The documents designed: statements, cheques, purchase orders and the invoice layouts
+// (invoices, orders, quotes and service invoices).
+enum class DesignedDocument { Statement, Cheque, PurchaseOrder, Invoice };
 
-// The layout designer of statements, cheques and purchase orders: three stacked sections
-// sized from the page row, rulers, labels and the picture placed and dragged with the mouse,
-// the section and element menus, and the saves at Page properties, Test print and closing.
+// The layout designer of statements, cheques, purchase orders and invoices: three stacked
+// sections sized from the page row, rulers, labels and the picture placed and dragged with the
+// mouse, the section and element menus, and the saves at Page properties (not invoices), Test
+// print and closing (invoices: "Save"; "Close" keeps what was saved).
 class TLayoutDesigner : public TfrmVeltMain {
     Q_OBJECT
 public:
@@ -151,10 +155,17 @@ public:
     void PropertiesClick();
     void ExitClick();
     void HelpClick();
+    void SaveClick(); // invoices: writes the layout and closes
 
-    // Set by the test prints when they are built: shown after the save.
+    // Set by the test prints when they are built: run after the save, with the designer's
+    // layout (testPrintSource) and its preview (showTestPrint).
     static void setTestPrint(DesignedDocument document,
                              std::function<void(TLayoutDesigner&)> print);
+    // The layout a test print reads: the open format's tables, page, picture list, cheque
+    // options and sample cheque tables, the company's row and the session's date format.
+    TestPrintSource testPrintSource() const;
+    // Shows a test print's report in the modal print preview, from which it may be printed.
+    void showTestPrint(report::Report& report);
 
     TDesignElement* addDesignLabel(TDesignSection* section, const QString& text, int left, int top);
     TDesignElement* addDesignImage(TDesignSection* section, const QString& picture, int left,
@@ -167,6 +178,8 @@ public:
     void setMenuTarget(TDesignSection* section) { m_menuSection = section; }
 
     bool cheque() const { return m_document == DesignedDocument::Cheque; }
+    bool invoice() const { return m_document == DesignedDocument::Invoice; }
+    DesignedDocument document() const { return m_document; }
     QString code() const { return m_code; }
     int formatNumber() const { return m_number; }
     LayoutTables tables() const;
@@ -183,19 +196,23 @@ public:
     QScrollArea* ScrollBox1;
     TDesignSection *Header_section, *Detail_section, *Footer_section;
     QPushButton *ExitBtn, *HelpBtn;
+    QPushButton* SaveBtn = nullptr; // invoices: ExitBtn is "Close"
     QMenu *SectionMenu, *ElementMenu;
     QAction *AddLabel1, *AddImage1, *PageProperties1, *TestPrint1, *Delete1, *Properties1;
     QPlainTextEdit* IntlStrings1;
     TLayoutPage_dlg* PageDialog;
     TLabelProps_dlg* LabelDialog;
     TImageProps_dlg* ImageDialog;
-    TFormatChooser* Chooser;
+    TFormatChooser* Chooser = nullptr; // none for invoices: the formats window chooses
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // Invoices: opens format `number` of document type `type` (1 to 4) on the company.
+    void openInvoiceLayout(int type, int number, const QStringList& fields);
 
 private:
     void layOutSections();
+    void editPage(); // the page dialog on the page row, then the sections laid out again
     void showChequeCaptions();
     QList<TDesignSection*> sections() const;
 
@@ -210,6 +227,7 @@ private:
     LayoutPage m_page;
     ChequeOptions m_options;
     std::vector<StoredRow> m_hiddenRows; // rows not shown, written back as they were
+    SampleChequeTables m_sample;
     QString m_currentImage;
     QPoint m_addPoint;
     TDesignSection* m_menuSection = nullptr;

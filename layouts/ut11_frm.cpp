@@ -14,6 +14,8 @@
 #include "platform/texts.h"
 
 #include <QComboBox>
+#include <QEventLoop>
+#include <QPointer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -122,7 +124,14 @@ void TSelForm_frm::FormActivate() {
     if (m_activated)
         return;
     m_activated = true;
-    TranslateForm(this, QStringLiteral("ut11") + MainLink.LangStr);
+    const QString table = QStringLiteral("ut11") + MainLink.LangStr;
+    TranslateForm(this, table);
+    {
+        // The designer's label dialog lists the fields in the user's language.
+        TLabelProps_dlg labels(QStringLiteral("Tut11_frm2"), invoiceFieldList(), this);
+        TranslateForm(&labels, table);
+        m_fields = labels.fieldList();
+    }
     if (!ModuleLink.pgmName.isEmpty())
         setWindowTitle(ModuleLink.pgmName);
     m_company = std::make_unique<Connection>(openCompanyConnectionString());
@@ -136,8 +145,7 @@ void TSelForm_frm::FormActivate() {
         while (q.next())
             descriptions << q.value(0).toString();
         const QStringList lines = memoLines(IntlStrings1->toPlainText());
-        m_fields =
-            adjustedInvoiceFields(invoiceFieldList(), descriptions, lines.value(1), lines.value(3));
+        m_fields = adjustedInvoiceFields(m_fields, descriptions, lines.value(1), lines.value(3));
     }
     FormType->setCurrentIndex(0);
     FormTypeChange();
@@ -261,6 +269,50 @@ void TSelForm_frm::keyPressEvent(QKeyEvent* e) {
         return;
     }
     TfrmVeltMain::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Tut11_frm::Tut11_frm(QWidget* parent)
+    : TLayoutDesigner(DesignedDocument::Invoice, QStringLiteral("ut11"), parent) {
+    setWindowFlag(Qt::Window);
+}
+
+void Tut11_frm::OpenDesign(const InvoiceDesignRequest& request) {
+    m_type = std::clamp(request.documentType, 0, 3);
+    FormActivate(); // translated first: the caption is the format's name
+    if (!request.name.isEmpty())
+        setWindowTitle(request.name);
+    openInvoiceLayout(m_type + 1, request.number, request.fields);
+}
+
+namespace {
+
+// Ends a modal loop when its window hides or goes.
+class HiddenQuits : public QObject {
+public:
+    HiddenQuits(QWidget* w, QEventLoop& loop) : m_loop(loop) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Hide || e->type() == QEvent::Destroy)
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    QEventLoop& m_loop;
+};
+
+} // namespace
+
+void Tut11_frm::showModally() {
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    HiddenQuits quits(this, loop);
+    show();
+    if (isVisible())
+        loop.exec();
 }
 
 } // namespace orvel::layouts

@@ -2,6 +2,7 @@
 
 #include "forms/veltmain.h"
 #include "layouts/namedformats.h"
+#include "layouts/ut09_frm.h"
 
 #include <functional>
 #include <memory>
@@ -73,6 +74,24 @@ private:
     std::vector<NamedFormat> m_formats;
     QStringList m_fields;
     bool m_activated = false;
+};
+
+// The invoice layout designer: the designer of the other documents on the invoice, order,
+// quote or service layout the formats window names, opened modally on its page dialog; "Save"
+// writes the layout and closes, "Close" closes and keeps what "Test print" wrote.
+class Tut11_frm : public TLayoutDesigner {
+    Q_OBJECT
+public:
+    explicit Tut11_frm(QWidget* parent = nullptr);
+    // Opens the layout of the request (caption the format's name, the label dialog's field
+    // list the request's): the page dialog, then the sections and the elements.
+    void OpenDesign(const InvoiceDesignRequest& request);
+    // Shows the window modally until it closes.
+    void showModally();
+    int documentType() const { return m_type; } // 0 invoices ... 3 service
+
+private:
+    int m_type = 0;
 };
 
 } // namespace orvel::layouts

@@ -7,10 +7,12 @@
 #include "foundation/locks.h"
 #include "foundation/messagechannel.h"
 #include "foundation/sessionlock.h"
+#include "layouts/ut11_frm.h"
 #include "reportwriter/gl18_frm.h"
 #include "shell/launcher.h"
 #include "shell/tests/shellfixture.h"
 #include "system/mtools_frm.h"
+#include "testsupport/screenshots.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -291,6 +293,63 @@ TEST_F(ModuleScreens, PurchaseOrderListsOpenCaptionedInTheSessionsLanguage) {
             screen->close();
             processPosted();
         }
+    }
+    MainLink.language = ModuleLink.language = language;
+    MainLink.LangStr = ModuleLink.LangStr = langStr;
+}
+
+// "Modify Format" of the invoice formats window opens the invoice designer modally on the
+// chosen format, in the session's language, with its page dialog first.
+TEST_F(ModuleScreens, ModifyFormatOpensTheInvoiceDesigner) {
+    const struct {
+        int language;
+        const char *langStr, *save, *shot;
+    } cases[] = {{1, "en", "Save", "ut11_designer_en"}, {2, "fr", "Sauvegarder", "ut11_designer_fr"}};
+    const int language = MainLink.language;
+    const QString langStr = MainLink.LangStr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.langStr);
+        MainLink.language = ModuleLink.language = c.language;
+        MainLink.LangStr = ModuleLink.LangStr = QString::fromLatin1(c.langStr);
+        LogoAppForm->ExecuteOption(QStringLiteral("ut11"), QStringLiteral("Caption"));
+        processPosted();
+        FormSet* forms = launcher()->openForms(QStringLiteral("ut11"));
+        ASSERT_NE(forms, nullptr) << messages->texts().join('\n').toStdString();
+        QPointer<QWidget> screen = forms->screen();
+        auto* formats = qobject_cast<layouts::TSelForm_frm*>(screen.data());
+        ASSERT_NE(formats, nullptr);
+        QString title, save;
+        bool modal = false;
+        int pageDialogs = 0;
+        dialogs.answer([&](QDialog& d) {
+            pageDialogs += d.objectName() == QLatin1String("Tut11_frm1");
+            d.accept();
+            return d.result();
+        });
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* designer = qobject_cast<layouts::Tut11_frm*>(w);
+                if (!designer || !designer->isVisible())
+                    continue;
+                title = designer->windowTitle();
+                save = designer->SaveBtn->text();
+                modal = designer->isModal();
+                test::saveShot(*designer, QString::fromLatin1(c.shot));
+                watch.stop();
+                designer->close();
+            }
+        });
+        watch.start();
+        formats->ModifyBtn->click();
+        watch.stop();
+        EXPECT_EQ(pageDialogs, 1);
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(title, "Default"); // the format's name, made by the first opening
+        EXPECT_EQ(save, QString::fromUtf8(c.save));
+        screen->close();
+        processPosted();
     }
     MainLink.language = ModuleLink.language = language;
     MainLink.LangStr = ModuleLink.LangStr = langStr;

@@ -1,10 +1,14 @@
 #include "layouts/layoutstore.h"
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
+#include "foundation/defaultinfo.h"
+#include "testsupport/faultinjection.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,6 +19,16 @@ using namespace orvel;
 using namespace orvel::layouts;
 
 namespace {
+
+// Answers the page dialog with `page`.
+void answerPage(ScriptedDialogsGuard& dialogs, const LayoutPage& page) {
+    dialogs.answer([page](QDialog& d) {
+        auto& dlg = static_cast<TLayoutPage_dlg&>(d);
+        dlg.setPage(page);
+        dlg.OKBtnClick();
+        return d.result();
+    });
+}
 
 // Accepts a dialog as it stands.
 int acceptAsIs(QDialog& d) {
@@ -29,22 +43,17 @@ protected:
     template <class Designer> void open(Designer& frm) {
         frm.setPixelsPerInch(96);
         dialogs.answer(acceptAsIs); // the format chooser
-        if (!frm.cheque()) {
-            dialogs.answer([](QDialog& d) {
-                auto& page = static_cast<TLayoutPage_dlg&>(d);
-                page.setPage(LayoutPage{11, 8.5, 2, 3, 1});
-                page.OKBtnClick();
-                return d.result();
-            });
-        } else {
-            dialogs.answer([](QDialog& d) {
-                auto& page = static_cast<TLayoutPage_dlg&>(d);
-                page.setPage(LayoutPage{11, 8.5, 2, 3, 1});
-                page.OKBtnClick();
-                return d.result();
-            });
-        }
+        answerPage(dialogs, LayoutPage{11, 8.5, 2, 3, 1});
         frm.FormActivate();
+    }
+    // A VAT system with three tax codes.
+    void threeVatCodes() {
+        company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 1");
+        company.exec("DELETE FROM taxrates");
+        int code = 0;
+        for (const char* d : {"VAT 20", "VAT 5", "Zero"})
+            company.exec("INSERT INTO taxrates (TaxRates_Code, TaxRates_Description) VALUES (?, ?)",
+                         {++code, QString::fromLatin1(d)});
     }
 };
 
@@ -168,12 +177,7 @@ TEST_F(DesignerScreen, ChequePageDialogNeedsExactlyOneChequeSection) {
 }
 
 TEST_F(DesignerScreen, DocumentTypeWindowCreatesCopiesAndRefusesTheDefault) {
-    company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 1");
-    company.exec("DELETE FROM taxrates");
-    int code = 0;
-    for (const char* d : {"VAT 20", "VAT 5", "Zero"})
-        company.exec("INSERT INTO taxrates (TaxRates_Code, TaxRates_Description) VALUES (?, ?)",
-                     {++code, QString::fromLatin1(d)});
+    threeVatCodes();
     TSelForm_frm frm;
     frm.FormActivate();
     EXPECT_EQ(frm.invoiceFields().size(), 80);
@@ -196,6 +200,162 @@ TEST_F(DesignerScreen, DocumentTypeWindowCreatesCopiesAndRefusesTheDefault) {
     frm.DeleteClick();
     EXPECT_EQ(frm.DBGrid1->count(), 1);
     EXPECT_FALSE(company.tableExists("fa2frm_2"));
+}
+
+// Opens the invoice designer on a request, its page dialog answered with `page`.
+void openInvoice(ScriptedDialogsGuard& dialogs, Tut11_frm& frm, const InvoiceDesignRequest& r,
+                 const LayoutPage& page = LayoutPage{11, 8.5, 2, 3, 1}) {
+    answerPage(dialogs, page);
+    frm.OpenDesign(r);
+}
+
+TEST_F(DesignerScreen, InvoiceDesignerSavesTopsByTheScreensDensityAndLeftsBy96) {
+    company.exec("DELETE FROM fa1frm");
+    company.exec("DELETE FROM fa1frm2");
+    {
+        Tut11_frm frm;
+        frm.setPixelsPerInch(120);
+        openInvoice(dialogs, frm, {0, 1, "Default", invoiceFieldList()});
+        EXPECT_EQ(frm.windowTitle(), "Default");
+        EXPECT_EQ(frm.Header_section->height(), 240);
+        TDesignElement* label = frm.addDesignLabel(frm.Header_section, "01- Document number", 48, 60);
+        QFont f = label->font();
+        f.setBold(true);
+        f.setUnderline(true);
+        label->setFont(f);
+        frm.SaveClick();
+        EXPECT_FALSE(frm.isVisible());
+    }
+    const std::vector<StoredRow> rows = readStoredRows(company, invoiceLayouts(1, 94).base);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(rows[0].line, 0.5);
+    EXPECT_DOUBLE_EQ(rows[0].pos, 0.5);
+    EXPECT_EQ(rows[0].band, "H");
+    EXPECT_EQ(rows[0].style->style, 2);
+    EXPECT_DOUBLE_EQ(readLayoutPage(company, invoiceLayouts(1, 94).base)->header, 2);
+
+    Tut11_frm again;
+    again.setPixelsPerInch(120);
+    openInvoice(dialogs, again, {0, 1, "Default", invoiceFieldList()});
+    ASSERT_EQ(again.Header_section->elements().size(), 1);
+    TDesignElement* back = again.Header_section->elements()[0];
+    EXPECT_EQ(back->pos(), QPoint(48, 60));
+    EXPECT_TRUE(back->font().underline());
+    EXPECT_FALSE(back->font().bold());
+    // Close writes nothing: what the last Save or Test print wrote stays.
+    again.addDesignLabel(again.Footer_section, "Thanks", 10, 10);
+    again.close();
+    EXPECT_EQ(readStoredRows(company, invoiceLayouts(1, 94).base).size(), 1u);
+}
+
+TEST_F(DesignerScreen, InvoiceTestPrintSavesAndPreviewsTheFormatsTables) {
+    TSelForm_frm formats;
+    formats.FormActivate();
+    formats.FormType->setCurrentIndex(1); // orders
+    formats.CreateClick();
+    formats.Edit1->setText("Rush");
+    formats.CreateOkClick();
+    ASSERT_TRUE(company.tableExists("fa2frm_2"));
+    company.exec("DELETE FROM fa2frm_2");
+
+    bool previewed = false;
+    TLayoutDesigner::setTestPrint(DesignedDocument::Invoice, [&](TLayoutDesigner& d) {
+        Tut11_qrfrm1 print(d.testPrintSource());
+        dialogs.answer([&](QDialog& dlg) {
+            previewed = true;
+            dlg.accept();
+            return dlg.result();
+        });
+        d.showTestPrint(print.report());
+    });
+    Tut11_frm frm;
+    frm.setPixelsPerInch(96);
+    openInvoice(dialogs, frm, {1, 2, "Rush", invoiceFieldList()}, LayoutPage{11, 8.51, 2, 3, 1});
+    frm.addDesignLabel(frm.Header_section, "25- Sub-total", 96, 48);
+    frm.TestPrintClick();
+    TLayoutDesigner::setTestPrint(DesignedDocument::Invoice, {});
+    EXPECT_TRUE(previewed);
+    frm.close(); // Close keeps what Test print saved
+    ASSERT_EQ(value("SELECT COUNT(*) FROM fa2frm_2").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fa2frm").toInt(),
+              value("SELECT COUNT(*) FROM fa1frm").toInt()); // the base layout untouched
+
+    // Service layouts are always the base tables, whatever the number.
+    Tut11_frm service;
+    openInvoice(dialogs, service, {3, 7, "Service", invoiceFieldList()});
+    EXPECT_EQ(service.tables().elements, "fa4frm");
+    service.close();
+}
+
+TEST_F(DesignerScreen, AFailedInvoiceDesignSaveLeavesRowsStylesAndPictureList) {
+    const QString folder = companyFolder(MainLink.drive, ModuleLink.comp);
+    QDir().mkpath(folder);
+    const QString before = folder + "/before.png";
+    const QString after = folder + "/after.png";
+    QImage(8, 8, QImage::Format_RGB32).save(before);
+    QImage(9, 9, QImage::Format_RGB32).save(after);
+    {
+        SavedLayout layout;
+        StoredRow title;
+        title.field = "Invoice";
+        title.band = "H";
+        title.line = 0.5;
+        title.pos = 1;
+        title.style = StoredStyle{1, 12, 0, {}};
+        StoredRow picture = title;
+        picture.field = "~";
+        picture.style.reset();
+        layout.rows = {title, picture};
+        layout.picture = before;
+        saveLayout(company, invoiceLayouts(1, 94).base, {}, layout, folder + "/fafrm1.dat");
+    }
+    Tut11_frm frm;
+    openInvoice(dialogs, frm, {0, 1, "Default", invoiceFieldList()});
+    QList<TDesignElement*> shown = frm.Header_section->elements();
+    ASSERT_EQ(shown.size(), 2);
+    for (TDesignElement* e : shown)
+        if (e->isImage()) {
+            frm.setMenuTarget(e);
+            frm.DeleteClick();
+        }
+    frm.addDesignImage(frm.Header_section, after, 50, 2);
+    TDesignElement* label = frm.addDesignLabel(frm.Detail_section, "48- Item code", 10, 0);
+    QFont f = label->font();
+    f.setPointSize(17);
+    label->setFont(f);
+    {
+        test::InjectedInsertFailure failure(company, "fa1frm2", "Size", "17");
+        EXPECT_THROW(frm.SaveDesign(), Error);
+    }
+    const std::vector<StoredRow> rows = readStoredRows(company, invoiceLayouts(1, 94).base);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].field, "Invoice");
+    ASSERT_TRUE(rows[0].style);
+    EXPECT_EQ(rows[0].style->size, 12);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fa1frm2").toInt(), 1);
+    EXPECT_EQ(pictureOfList(folder + "/fafrm1.dat"), before);
+    frm.close();
+}
+
+TEST_F(DesignerScreen, FormatsWindowOpensTheDesignerWithItsVatEntries) {
+    threeVatCodes();
+    QStringList listed;
+    QString caption;
+    TSelForm_frm::setInvoiceDesigner([&](QWidget* owner, const InvoiceDesignRequest& r) {
+        Tut11_frm frm(owner);
+        openInvoice(dialogs, frm, r);
+        listed = frm.LabelDialog->fieldList();
+        caption = frm.windowTitle();
+        frm.close();
+    });
+    TSelForm_frm formats;
+    formats.FormActivate();
+    formats.ModifyClick();
+    TSelForm_frm::setInvoiceDesigner({});
+    ASSERT_EQ(listed.size(), 80);
+    EXPECT_TRUE(listed.at(78).startsWith("900- "));
+    EXPECT_TRUE(listed.at(79).startsWith("901- "));
+    EXPECT_EQ(caption, "Default");
 }
 
 class DesignerScreenFr : public DesignerScreen {
