@@ -121,7 +121,7 @@ Tut11_qrfrm1::Tut11_qrfrm1(const TestPrintSource& source) {
         doc.header.insert(QStringLiteral("_name%1").arg(n), texts.at(n - 1));
     // The first document's lines fill the detail section.
     QSqlQuery first = db.exec(QStringLiteral(
-        "SELECT Fahdr_doc, Fahdr_invoice FROM fahdr ORDER BY Fahdr_doc, Fahdr_invoice"));
+        "SELECT Fahdr_doc, Fahdr_invoice FROM fahdr ORDER BY Fahdr_doc, Fahdr_invoice LIMIT 1"));
     if (first.next()) {
         const int lines = db.scalar(QStringLiteral("SELECT COUNT(*) FROM fadet "
                                                    "WHERE Fadet_doc = ? AND Fadet_invoice = ?"),

@@ -534,6 +534,7 @@ TestPrintSource TLayoutDesigner::testPrintSource() const {
 void TLayoutDesigner::showTestPrint(report::Report& report) {
     report::TReportPreview preview(this, &report, report::ReportEngine().generate(report),
                                    MainLink.language);
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     execModal(preview);
 }
 

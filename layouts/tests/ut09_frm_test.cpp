@@ -263,6 +263,7 @@ TEST_F(DesignerScreen, InvoiceTestPrintSavesAndPreviewsTheFormatsTables) {
         Tut11_qrfrm1 print(d.testPrintSource());
         dialogs.answer([&](QDialog& dlg) {
             previewed = true;
+            test::saveShot(dlg, "ut11_testprint_en");
             dlg.accept();
             return dlg.result();
         });
