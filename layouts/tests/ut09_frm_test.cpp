@@ -2,6 +2,8 @@
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
 #include "foundation/defaultinfo.h"
+#include "report/engine.h"
+#include "report/preview.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
@@ -370,6 +372,32 @@ TEST_F(DesignerScreenFr, DesignersOpenInFrench) {
     EXPECT_EQ(value("SELECT Name FROM apfrm").toString(), QStringLiteral("Défaut"));
     frm.addDesignLabel(frm.Header_section, "17- Cheque amount", 600, 40);
     test::saveShot(frm, "ut10_designer_fr");
+
+    // The test print of the shipped cheque layout: the sample cheque in the session's tables,
+    // the sample supplier named in French.
+    int pages = 0;
+    QStringList texts;
+    TLayoutDesigner::setTestPrint(DesignedDocument::Cheque, [&](TLayoutDesigner& d) {
+        Tut10_qrfrm1 print(d.testPrintSource());
+        dialogs.answer([&](QDialog& dlg) {
+            const auto& preview = static_cast<report::TReportPreview&>(dlg);
+            test::saveShot(dlg, "ut10_testprint_fr");
+            pages = preview.PageLabel->text().isEmpty() ? 0 : 1;
+            dlg.accept();
+            return dlg.result();
+        });
+        const report::RenderedDocument doc = report::ReportEngine().generate(print.report());
+        for (const report::RenderedPage& p : doc.pages)
+            for (const report::PlacedItem& i : p.items)
+                texts << i.text;
+        d.showTestPrint(print.report());
+    });
+    frm.TestPrintClick();
+    TLayoutDesigner::setTestPrint(DesignedDocument::Cheque, {});
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(texts.contains("SupFou1")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("001"));
+    EXPECT_TRUE(texts.contains("002"));
     frm.close();
 }
 
