@@ -156,6 +156,7 @@ void TDesignElement::mousePressEvent(QMouseEvent* e) {
         m_dragging = true;
         m_press = e->position().toPoint();
     }
+    m_designer->showElementPosition(this);
 }
 
 void TDesignElement::mouseMoveEvent(QMouseEvent* e) {
@@ -166,8 +167,10 @@ void TDesignElement::mouseMoveEvent(QMouseEvent* e) {
     const int top = y() + (p.y() - m_press.y());
     const QWidget* section = parentWidget();
     if (left >= 0 && left + width() <= section->width() && top >= 0 &&
-        top + height() <= section->height())
+        top + height() <= section->height()) {
         move(left, top);
+        m_designer->showElementPosition(this);
+    }
 }
 
 void TDesignElement::mouseReleaseEvent(QMouseEvent*) {
@@ -491,6 +494,11 @@ TLayoutDesigner::~TLayoutDesigner() = default;
 void TLayoutDesigner::setTestPrint(DesignedDocument document,
                                    std::function<void(TLayoutDesigner&)> print) {
     testPrints()[document] = std::move(print);
+}
+
+void TLayoutDesigner::showElementPosition(const TDesignElement* element) {
+    if (invoice() && StatusBar1 && StatusBar1->panelCount() > 0)
+        StatusBar1->setPanelText(0, QStringLiteral("%1, %2").arg(element->x()).arg(element->y()));
 }
 
 void TLayoutDesigner::setPixelsPerInch(double ppi) {

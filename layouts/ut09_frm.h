@@ -173,6 +173,8 @@ public:
     void openElementMenu(TDesignElement* element, const QPoint& global);
     void openSectionMenu(TDesignSection* section, const QPoint& global);
     void setAddPoint(const QPoint& p) { m_addPoint = p; }
+    // Invoices: the first status panel shows a pressed or dragged element's "left, top".
+    void showElementPosition(const TDesignElement* element);
     // The element or section the next menu command acts on.
     void setMenuTarget(TDesignElement* element) { m_menuElement = element; }
     void setMenuTarget(TDesignSection* section) { m_menuSection = section; }

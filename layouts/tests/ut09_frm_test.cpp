@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -221,6 +222,9 @@ TEST_F(DesignerScreen, InvoiceDesignerSavesTopsByTheScreensDensityAndLeftsBy96) 
         EXPECT_EQ(frm.windowTitle(), "Default");
         EXPECT_EQ(frm.Header_section->height(), 240);
         TDesignElement* label = frm.addDesignLabel(frm.Header_section, "01- Document number", 48, 60);
+        QTest::mousePress(label, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_EQ(frm.StatusBar1->panelText(0), "48, 60");
         QFont f = label->font();
         f.setBold(true);
         f.setUnderline(true);
