@@ -567,7 +567,7 @@ void TLayoutDesigner::FormActivate() {
         TranslateForm(target, table);
     if (Chooser)
         TranslateForm(Chooser, table);
-    if (m_document == DesignedDocument::PurchaseOrder)
+    if (m_document == DesignedDocument::PurchaseOrder || invoice())
         TranslateForm(ImageDialog, table);
     if (invoice())
         return; // the formats window names the layout and opens it

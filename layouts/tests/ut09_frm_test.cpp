@@ -405,4 +405,23 @@ TEST_F(DesignerScreenFr, DesignersOpenInFrench) {
     frm.close();
 }
 
+TEST_F(DesignerScreenFr, InvoiceDesignerAndItsDialogsAreInFrench) {
+    InvoiceDesignRequest request;
+    TSelForm_frm::setInvoiceDesigner([&](QWidget*, const InvoiceDesignRequest& r) { request = r; });
+    TSelForm_frm formats;
+    formats.FormActivate();
+    formats.ModifyClick();
+    TSelForm_frm::setInvoiceDesigner({});
+    ASSERT_EQ(request.fields.size(), 78);
+    EXPECT_EQ(request.fields.first(), QStringLiteral("01- Numéro du document"));
+    EXPECT_EQ(request.name, QStringLiteral("Défaut"));
+    Tut11_frm frm;
+    openInvoice(dialogs, frm, request);
+    EXPECT_EQ(frm.LabelDialog->fieldList().at(24), "25- Sous-total");
+    EXPECT_EQ(frm.SaveBtn->text(), "Sauvegarder");
+    EXPECT_EQ(frm.ImageDialog->windowTitle(), QStringLiteral("Propriétés de l'image"));
+    EXPECT_EQ(frm.PageDialog->windowTitle(), QStringLiteral("Propriétés de la page"));
+    frm.close();
+}
+
 } // namespace
