@@ -8,6 +8,7 @@
 #include "foundation/messagechannel.h"
 #include "foundation/sessionlock.h"
 #include "layouts/ut11_frm.h"
+#include "report/preview.h"
 #include "reportwriter/gl18_frm.h"
 #include "shell/launcher.h"
 #include "shell/tests/shellfixture.h"
@@ -353,6 +354,41 @@ TEST_F(ModuleScreens, ModifyFormatOpensTheInvoiceDesigner) {
     }
     MainLink.language = ModuleLink.language = language;
     MainLink.LangStr = ModuleLink.LangStr = langStr;
+}
+
+// The statement and cheque designers of the program show their test prints in the preview.
+TEST_F(ModuleScreens, DesignersShowTheirTestPrintsInThePreview) {
+    for (const char* code : {"ut09", "ut10"}) {
+        SCOPED_TRACE(code);
+        const auto accept = [](QDialog& d) {
+            d.accept();
+            return d.result();
+        };
+        dialogs.answer(accept); // the format chooser
+        dialogs.answer(accept); // the page dialog
+        LogoAppForm->ExecuteOption(QString::fromLatin1(code), QStringLiteral("Caption"));
+        processPosted();
+        FormSet* forms = launcher()->openForms(QString::fromLatin1(code));
+        ASSERT_NE(forms, nullptr) << messages->texts().join('\n').toStdString();
+        QPointer<QWidget> screen = forms->screen();
+        auto* designer = qobject_cast<layouts::TLayoutDesigner*>(screen.data());
+        ASSERT_NE(designer, nullptr);
+        QString shown;
+        int pages = 0;
+        dialogs.answer([&](QDialog& d) {
+            shown = QString::fromLatin1(d.metaObject()->className());
+            if (auto* preview = qobject_cast<report::TReportPreview*>(&d))
+                pages = preview->PageLabel->text().isEmpty() ? 0 : 1;
+            d.accept();
+            return d.result();
+        });
+        designer->TestPrintClick();
+        EXPECT_TRUE(shown.endsWith("TReportPreview")) << shown.toStdString();
+        EXPECT_EQ(pages, 1);
+        EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+        screen->close();
+        processPosted();
+    }
 }
 
 // A screen that keeps itself open (unsaved changes the user wants to keep) stays listed.
