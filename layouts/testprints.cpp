@@ -18,8 +18,8 @@ namespace orvel::layouts {
 
 namespace {
 
-constexpr int kStubLine = 23;        // pixels of a stub line
-constexpr int kStubReserve = 18;     // pixels a stub keeps free below its last line
+constexpr int kStubLine = 23;          // pixels of a stub line
+constexpr int kStubReserve = 18;       // pixels a stub keeps free below its last line
 constexpr double kTestDetailLine = 16; // pixels of a statement or invoice detail line
 
 QString moneyOrEmpty(const QVariant& v) {
@@ -72,27 +72,76 @@ bool placedInTestPrint(const LayoutElement& e) {
 }
 
 QStringList invoiceTestPrintTexts() {
-    QStringList t = {
-        "Fahdr_invoice",   "Fahdr_client",    "Fahdr_order",     "Fahdr_date",
-        "Fahdr_du_date",   "Fahdr_slsm",      "Cli_name",        "Cli_adr1",
-        "Cli_adr2",        "Cli_city",        "Cli_prov",        "Cli_postal_code",
-        "Cli_tel",         "Fahdr_shp_nom",   "Fahdr_shp_adr1",  "Fahdr_shp_adr2",
-        "Fahdr_shp_city",  "Fahdr_shp_prov",  "Fahdr_shp_cp",    "Fahdr_shp_tel",
-        "Fahdr_terms1",    "Fahdr_po",        "Fahdr_date_shp",  "Fahdr_ship_via",
-        "400",             "0",               "0",               "400",
-        "Fahdr_comments"};
+    QStringList t = {"Fahdr_invoice",
+                     "Fahdr_client",
+                     "Fahdr_order",
+                     "Fahdr_date",
+                     "Fahdr_du_date",
+                     "Fahdr_slsm",
+                     "Cli_name",
+                     "Cli_adr1",
+                     "Cli_adr2",
+                     "Cli_city",
+                     "Cli_prov",
+                     "Cli_postal_code",
+                     "Cli_tel",
+                     "Fahdr_shp_nom",
+                     "Fahdr_shp_adr1",
+                     "Fahdr_shp_adr2",
+                     "Fahdr_shp_city",
+                     "Fahdr_shp_prov",
+                     "Fahdr_shp_cp",
+                     "Fahdr_shp_tel",
+                     "Fahdr_terms1",
+                     "Fahdr_po",
+                     "Fahdr_date_shp",
+                     "Fahdr_ship_via",
+                     "400",
+                     "0",
+                     "0",
+                     "400",
+                     "Fahdr_comments"};
     for (int i = 1; i <= 10; ++i)
         t << QStringLiteral("Fahdr_pmt%1").arg(i);
-    t << QStringList{"Cli_fax",          "Cli_contact",      "Cli_terr",        "Cli_current_bal",
-                     "Cli_sales_mth",    "Cli_sales_ytd",    "Slsm_nom",        "Fadet_line_code",
-                     "Fadet_item_code",  "Fadet_desc",       "10",              "10",
-                     "Fadet_tax1_code",  "Fadet_tax2_code",  "20.00",           "0",
-                     "200",              "0",                "0",               "Ctrl_fed_tax_no",
-                     "Ctrl_pro_tax_no",  "Comp_Name",        "Comp_Adr1",       "Comp_Adr2",
-                     "Comp_City",        "Comp_Prov",        "Comp_Postal_Code", "Ivprod_um",
-                     "Fahdr_start_date", "Fahdr_end_date",   "curr_1",          "qty_bo",
-                     "cli_country",      "Fahdr_shp_country", "list_price",     "Fadet_serial",
-                     "Cli_fax",          "Fadet_bin_loc",    "applies"};
+    t << QStringList{"Cli_fax",
+                     "Cli_contact",
+                     "Cli_terr",
+                     "Cli_current_bal",
+                     "Cli_sales_mth",
+                     "Cli_sales_ytd",
+                     "Slsm_nom",
+                     "Fadet_line_code",
+                     "Fadet_item_code",
+                     "Fadet_desc",
+                     "10",
+                     "10",
+                     "Fadet_tax1_code",
+                     "Fadet_tax2_code",
+                     "20.00",
+                     "0",
+                     "200",
+                     "0",
+                     "0",
+                     "Ctrl_fed_tax_no",
+                     "Ctrl_pro_tax_no",
+                     "Comp_Name",
+                     "Comp_Adr1",
+                     "Comp_Adr2",
+                     "Comp_City",
+                     "Comp_Prov",
+                     "Comp_Postal_Code",
+                     "Ivprod_um",
+                     "Fahdr_start_date",
+                     "Fahdr_end_date",
+                     "curr_1",
+                     "qty_bo",
+                     "cli_country",
+                     "Fahdr_shp_country",
+                     "list_price",
+                     "Fadet_serial",
+                     "Cli_fax",
+                     "Fadet_bin_loc",
+                     "applies"};
     return t;
 }
 
@@ -170,10 +219,10 @@ Tut09_qrfrm1::Tut09_qrfrm1(const TestPrintSource& source)
     const char* companyColumns[] = {"comp_name", "comp_adr1",        "comp_adr2",     "comp_city",
                                     "comp_prov", "comp_postal_code", "comp_telephone"};
     for (int i = 0; i < 7; ++i)
-        fixed[std::size_t(i)] = source.companyRow.value(QString::fromLatin1(companyColumns[i]))
-                                    .toString();
-    fixed[15] = formatDate(source.today.isValid() ? source.today : QDate::currentDate(),
-                           source.dateFormat);
+        fixed[std::size_t(i)] =
+            source.companyRow.value(QString::fromLatin1(companyColumns[i])).toString();
+    fixed[15] =
+        formatDate(source.today.isValid() ? source.today : QDate::currentDate(), source.dateFormat);
     for (int n : {26, 27, 28, 29, 30, 31, 33})
         fixed[std::size_t(n - 1)] = QStringLiteral("0");
 
@@ -320,7 +369,7 @@ struct Tut10_qrfrm1::State {
     std::array<int, 2> stubPixels{0, 0};
     const SampleCheque* current() const {
         return cheque >= 0 && cheque < int(cheques.size()) ? &cheques[std::size_t(cheque)]
-                                                            : nullptr;
+                                                           : nullptr;
     }
     const ChequeLine* currentLine() const {
         const SampleCheque* c = current();
@@ -335,8 +384,7 @@ namespace {
 // The lines of the cheque being printed, rewound for every cheque.
 class ChequeLineRows : public report::RowSource {
 public:
-    using State = std::function<int()>;
-    ChequeLineRows(std::function<int()> count) : m_count(std::move(count)) {}
+    explicit ChequeLineRows(std::function<int()> count) : m_count(std::move(count)) {}
     void first() override { m_pos = 0; }
     void next() override { ++m_pos; }
     bool eof() const override { return m_pos >= m_count(); }

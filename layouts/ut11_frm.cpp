@@ -15,7 +15,6 @@
 
 #include <QComboBox>
 #include <QEventLoop>
-#include <QPointer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>

@@ -305,7 +305,8 @@ TEST_F(ModuleScreens, ModifyFormatOpensTheInvoiceDesigner) {
     const struct {
         int language;
         const char *langStr, *save, *shot;
-    } cases[] = {{1, "en", "Save", "ut11_designer_en"}, {2, "fr", "Sauvegarder", "ut11_designer_fr"}};
+    } cases[] = {{1, "en", "Save", "ut11_designer_en"},
+                 {2, "fr", "Sauvegarder", "ut11_designer_fr"}};
     const int language = MainLink.language;
     const QString langStr = MainLink.LangStr;
     for (const auto& c : cases) {

@@ -101,7 +101,7 @@ TEST_F(TestPrintTest, InvoiceRowsShowTheirNamesWherePlacedOnTheFirstDocument) {
         EXPECT_TRUE(itemsOf(doc, "Fahdr_client").empty()); // pos 0 is left out
         EXPECT_TRUE(itemsOf(doc, "Fadet_line_code").empty());
         EXPECT_EQ(itemsOf(doc, "Thank you").size(), 1u);
-        EXPECT_EQ(itemsOf(doc, "900- VAT").size(), 1u); // no name: printed as written
+        EXPECT_EQ(itemsOf(doc, "900- VAT").size(), 1u);        // no name: printed as written
         for (const report::PlacedItem& i : doc.pages[0].items) // the unreadable picture
             EXPECT_NE(i.control->kind, report::ControlKind::Picture);
     }
@@ -130,9 +130,9 @@ TEST_F(TestPrintTest, ChequeStubsPrintALineAnInvoiceAndFillTheirSection) {
 
     const LayoutTables tables = chequeLayouts(18).base;
     db.exec("DELETE FROM apchqfrm2");
-    rows(tables, {row("12- Invoice amount", "2", 0.3, 1, 200), row("17- Cheque amount", "1", 0.5, 6),
-                  row("15- Cheque number", "2", 0, 4), row("Paid", "2", 0, 0.2),
-                  row("~", "2", 0, 3)});
+    rows(tables,
+         {row("12- Invoice amount", "2", 0.3, 1, 200), row("17- Cheque amount", "1", 0.5, 6),
+          row("15- Cheque number", "2", 0, 4), row("Paid", "2", 0, 0.2), row("~", "2", 0, 3)});
     TestPrintSource s = source(tables, {11, 8.5, 3.5, 3.5, 0});
     s.options = ChequeOptions{0, 1, 1, 0, 1};
     s.sample = prepareSampleCheque(db, installation.programFolder() + "/sql", "1", 7, s.options,
@@ -144,7 +144,7 @@ TEST_F(TestPrintTest, ChequeStubsPrintALineAnInvoiceAndFillTheirSection) {
     const report::RenderedDocument doc = report::ReportEngine().generate(print.report());
     ASSERT_EQ(doc.pageCount(), 1);
     const auto amounts = itemsOf(doc, "100.00");
-    ASSERT_EQ(amounts.size(), 2u); // one stub line per invoice
+    ASSERT_EQ(amounts.size(), 2u);                       // one stub line per invoice
     EXPECT_NEAR(amounts[0]->rect.width(), 0.7604, 1e-4); // 73 pixels, whatever the style says
     EXPECT_NEAR(amounts[1]->rect.top() - amounts[0]->rect.top(), 23 / 96.0, 1e-9);
     EXPECT_DOUBLE_EQ(amounts[0]->rect.top(), 3.5); // stub elements sit at the line's top

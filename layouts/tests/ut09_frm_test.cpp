@@ -1,7 +1,7 @@
+#include "foundation/defaultinfo.h"
 #include "layouts/layoutstore.h"
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
-#include "foundation/defaultinfo.h"
 #include "report/engine.h"
 #include "report/preview.h"
 #include "testsupport/faultinjection.h"
@@ -221,7 +221,8 @@ TEST_F(DesignerScreen, InvoiceDesignerSavesTopsByTheScreensDensityAndLeftsBy96) 
         openInvoice(dialogs, frm, {0, 1, "Default", invoiceFieldList()});
         EXPECT_EQ(frm.windowTitle(), "Default");
         EXPECT_EQ(frm.Header_section->height(), 240);
-        TDesignElement* label = frm.addDesignLabel(frm.Header_section, "01- Document number", 48, 60);
+        TDesignElement* label =
+            frm.addDesignLabel(frm.Header_section, "01- Document number", 48, 60);
         QTest::mousePress(label, Qt::LeftButton, {}, QPoint(2, 2));
         QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(2, 2));
         EXPECT_EQ(frm.StatusBar1->panelText(0), "48, 60");
