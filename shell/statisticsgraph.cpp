@@ -4,6 +4,7 @@
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/linksection.h"
+#include "platform/error.h"
 #include "platform/messages.h"
 #include "shell/chartbox.h"
 
@@ -127,8 +128,13 @@ Tstatgraph_frm::Tstatgraph_frm(StatisticsGraphSetup setup, QWidget* parent)
     CheckBox1->hide();
     if (!m_setup.items.isEmpty()) {
         ComboBox1->setCurrentIndex(0);
-        if (!m_setup.items[0].listTotals && m_setup.rowFigures)
-            m_figures = m_setup.rowFigures(0);
+        if (!m_setup.items[0].listTotals && m_setup.rowFigures) {
+            try {
+                m_figures = m_setup.rowFigures(0);
+            } catch (const Error& e) {
+                showError(e.message(), this);
+            }
+        }
         c.title = m_setup.items[0].text;
     }
     draw();
@@ -165,10 +171,19 @@ void Tstatgraph_frm::ComboBox1Change() {
     if (item < 0 || item >= m_setup.items.size())
         return;
     if (!m_setup.items[item].listTotals) {
+        MonthFigures figures{};
+        if (m_setup.rowFigures) {
+            try {
+                figures = m_setup.rowFigures(item);
+            } catch (const Error& e) {
+                showError(e.message(), this);
+                ComboBox1->setCurrentIndex(m_item);
+                return;
+            }
+        }
         m_item = item;
+        m_figures = figures;
         VtChart1->data.title = titleOf(item);
-        if (m_setup.rowFigures)
-            m_figures = m_setup.rowFigures(item);
         draw();
         return;
     }
@@ -182,11 +197,16 @@ void Tstatgraph_frm::ComboBox1Change() {
     MonthFigures totals{};
     if (m_setup.listTotals) {
         Progress->show();
-        struct Hide {
-            QWidget* w;
-            ~Hide() { w->hide(); }
-        } hide{Progress};
-        totals = m_setup.listTotals(item, *Progress);
+        try {
+            totals = m_setup.listTotals(item, *Progress);
+        } catch (const Error& e) {
+            // The list could not be read (its table gone): said, and the chart stays.
+            Progress->hide();
+            showError(e.message(), this);
+            ComboBox1->setCurrentIndex(m_item);
+            return;
+        }
+        Progress->hide();
     }
     ++m_totalsRead;
     m_item = item;

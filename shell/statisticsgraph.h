@@ -24,8 +24,9 @@
 // row item draws it at once; choosing a totals item asks the question, then shows the
 // "Calculating..." box while `listTotals` runs; No puts "Which data" back on the item it had
 // and leaves the chart as it was. Changing between bar and pie draws the same series again,
-// totals included, without asking. A figure that is missing or 0 is an empty point. Errors
-// thrown by the readers (orvel::Error) reach the window's exception handler.
+// totals included, without asking. A figure that is missing or 0 is an empty point. A reader
+// that cannot read (the table of an archived year dropped meanwhile) throws orvel::Error: its
+// message is shown, "Which data" goes back to the item drawn and the chart stays.
 
 #include "forms/veltmain.h"
 #include "report/chart.h"

@@ -184,6 +184,14 @@ TEST_F(PurchaseStatisticsScreen, AClosedYearReadsItsTablesAndLastYearTheYearBefo
     EXPECT_EQ(messages->texts().last(), msg("cf11.missingYear").arg(2009));
     EXPECT_EQ(frm.Grids[Tcf11_frm::ProductPage]->rowCount(), 0);
     EXPECT_TRUE(frm.Button3->isEnabled() && frm.Button1->isEnabled());
+    // So are the graph's totals of that list: the item goes back.
+    Tstatgraph_frm graph(frm.graphSetup());
+    messages->reply(QMessageBox::Yes);
+    graph.ComboBox1->setCurrentIndex(2);
+    graph.ComboBox1Change();
+    EXPECT_EQ(messages->texts().last(), msg("cf11.missingYear").arg(2009));
+    EXPECT_EQ(graph.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM sastatp").toInt(), 4);
 }
 
 // On the current figures, "Last year" reads the last closed year: the fiscal year less one.
