@@ -73,6 +73,7 @@
 #include "purchasing/cf03_frm.h"
 #include "purchasing/cf04_frm.h"
 #include "purchasing/cf05_frm.h"
+#include "purchasing/cf11_frm.h"
 #include "purchasing/cf07_frm.h"
 #include "purchasing/cf12_frm.h"
 #include "receivables/ar01_frm.h"
@@ -368,6 +369,8 @@ void registerModuleScreens() {
                                      [] { return new purchasing::Tcf04_frm(); });
     addScreen<purchasing::Tcf05_frm>(QStringLiteral("cf05"),
                                      [] { return new purchasing::Tcf05_frm(); });
+    addScreen<purchasing::Tcf11_frm>(QStringLiteral("cf11"),
+                                     [] { return new purchasing::Tcf11_frm(); });
     addScreen<layouts::Tut09_frm>(QStringLiteral("ut09"), [] { return new layouts::Tut09_frm(); });
     addScreen<layouts::Tut10_frm>(QStringLiteral("ut10"), [] { return new layouts::Tut10_frm(); });
     addScreen<layouts::Tut12_frm>(QStringLiteral("ut12"), [] { return new layouts::Tut12_frm(); });

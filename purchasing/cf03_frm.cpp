@@ -14,6 +14,7 @@
 #include "foundation/money.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
+#include "purchasing/inquirygrids.h"
 #include "report/reportchoices.h"
 
 #include <QComboBox>
@@ -37,17 +38,6 @@ namespace orvel::purchasing {
 
 namespace {
 
-QTableWidget* listGrid(const char* name, const QStringList& titles, QWidget* parent) {
-    auto* grid = withObjectName(new QTableWidget(0, int(titles.size()), parent), name);
-    grid->setHorizontalHeaderLabels(titles);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
-    return grid;
-}
-
 void setCells(QTableWidget* grid, int row, const QStringList& texts,
               const QList<int>& rightAligned) {
     for (int c = 0; c < texts.size(); ++c) {
@@ -56,10 +46,6 @@ void setCells(QTableWidget* grid, int row, const QStringList& texts,
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->setItem(row, c, item);
     }
-}
-
-QString quantityText(double v) {
-    return QString::number(v, 'f', 2);
 }
 
 } // namespace
@@ -77,22 +63,16 @@ Tcf03_frm::Tcf03_frm(const QString& companyConnection, QWidget* parent)
     page->setContentsMargins(12, 12, 12, 8);
 
     // The search row.
-    auto* search = new QHBoxLayout;
-    Label1 = withObjectName(new QLabel(QStringLiteral("Select a field:"), central), "Label1");
-    ComboBox1 = withObjectName(new QComboBox(central), "ComboBox1");
-    for (const OrderSearchField& f : orderSearchFields())
-        ComboBox1->addItem(QString::fromLatin1(f.caption));
-    Label2 = withObjectName(new QLabel(QStringLiteral("Operator:"), central), "Label2");
-    ComboBox2 = withObjectName(new QComboBox(central), "ComboBox2");
-    ComboBox2->addItems({QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<"),
-                         QStringLiteral("<>"), QStringLiteral("CONTAINING")});
-    Label3 = withObjectName(new QLabel(QStringLiteral("Enter parameter:"), central), "Label3");
     Edit1 = withObjectName(new QLineEdit(central), "Edit1");
     Button1 = withObjectName(new QPushButton(QStringLiteral("Refresh"), central), "Button1");
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1, ComboBox1, Label2, ComboBox2, Label3,
-                                                      Edit1, Button1})
-        search->addWidget(w);
-    page->addLayout(search);
+    const InquirySearchRow search = addInquirySearchRow(page, central, Edit1, Button1);
+    Label1 = search.Label1;
+    Label2 = search.Label2;
+    Label3 = search.Label3;
+    ComboBox1 = search.ComboBox1;
+    ComboBox2 = search.ComboBox2;
+    for (const OrderSearchField& f : orderSearchFields())
+        ComboBox1->addItem(QString::fromLatin1(f.caption));
 
     PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
     TabSheet1 = withObjectName(new QWidget, "TabSheet1");
@@ -103,18 +83,18 @@ Tcf03_frm::Tcf03_frm(const QString& companyConnection, QWidget* parent)
     PageControl1->addTab(TabSheet3, QStringLiteral("Detail"));
     page->addWidget(PageControl1, 1);
 
-    DBGrid1 =
-        listGrid("DBGrid1",
-                 {QStringLiteral("Number"), QStringLiteral("Store"), QStringLiteral("Destination"),
-                  QStringLiteral("Supplier"), QStringLiteral("Date"), QStringLiteral("Total")},
-                 TabSheet1);
+    DBGrid1 = inquiryGrid("DBGrid1",
+                          {QStringLiteral("Number"), QStringLiteral("Store"),
+                           QStringLiteral("Destination"), QStringLiteral("Supplier"),
+                           QStringLiteral("Date"), QStringLiteral("Total")},
+                          TabSheet1);
     (new QVBoxLayout(TabSheet1))->addWidget(DBGrid1);
-    DBGrid2 = listGrid("DBGrid2",
-                       {QStringLiteral("Line"), QStringLiteral("Item code"),
-                        QStringLiteral("Description"), QStringLiteral("Date anticip."),
-                        QStringLiteral("Ordered"), QStringLiteral("Received"),
-                        QStringLiteral("Cost"), QStringLiteral("Total cost")},
-                       TabSheet3);
+    DBGrid2 = inquiryGrid("DBGrid2",
+                          {QStringLiteral("Line"), QStringLiteral("Item code"),
+                           QStringLiteral("Description"), QStringLiteral("Date anticip."),
+                           QStringLiteral("Ordered"), QStringLiteral("Received"),
+                           QStringLiteral("Cost"), QStringLiteral("Total cost")},
+                          TabSheet3);
     (new QVBoxLayout(TabSheet3))->addWidget(DBGrid2);
 
     // The information page: four boxes of read-only fields.
@@ -294,8 +274,8 @@ void Tcf03_frm::showOrder() {
             setCells(DBGrid2, r, {l.line, l.item, l.description, {}, {}, {}, {}, {}}, {});
         else
             setCells(DBGrid2, r,
-                     {l.line, l.item, l.description, formatDate(l.date), quantityText(l.ordered),
-                      quantityText(l.received), formatAmount(l.cost, 3),
+                     {l.line, l.item, l.description, formatDate(l.date), inquiryQuantity(l.ordered),
+                      inquiryQuantity(l.received), formatAmount(l.cost, 3),
                       formatCurrency(l.totalCost)},
                      {4, 5, 6, 7});
     }

@@ -103,7 +103,7 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"fa03", "Tfa03_frm"},    {"fa16", "Tfa16_frm"},     {"fa13", "Tfa13_frm"},
                  {"fa06", "Tfa06_frm"},    {"fa07", "Tfa07_frm"},     {"fa11", "Tfa11_frm"},
                  {"fa25", "Tfa25_frm"},    {"cf04", "Tcf04_frm"},     {"cf05", "Tcf05_frm"},
-                 {"cf03", "Tcf03_frm"}};
+                 {"cf03", "Tcf03_frm"},    {"cf11", "Tcf11_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
@@ -233,7 +233,7 @@ TEST_F(ModuleScreens, HelpOpensTheScreensOwnPage) {
                  {"iv15", "iv15_frm"}, {"cf01", "cf01_frm"}, {"cf02", "cf02_frm"},
                  {"cf07", "cf07_frm"}, {"cf12", "cf12_frm"}, {"iv14", "iv14_frm"},
                  {"ut06", "ut06_frm"}, {"ut11", "ut11_frm"}, {"cf04", "cf04_frm"},
-                 {"cf05", "cf05_frm"}, {"cf03", "cf03_frm"}};
+                 {"cf05", "cf05_frm"}, {"cf03", "cf03_frm"}, {"cf11", "cf11_frm"}};
     Connection languages(inst.languageConnection());
     for (const auto& c : cases)
         languages.exec("INSERT INTO help (app, helpen, helpfr) VALUES (?, ?, ?)",
@@ -266,24 +266,24 @@ TEST_F(ModuleScreens, HelpOpensTheScreensOwnPage) {
     }
 }
 
-// The display and lists of purchase orders open from the program captioned in the session's
-// language.
+// The displays and lists of purchase orders and statistics open from the program captioned in
+// the session's language.
 TEST_F(ModuleScreens, PurchaseOrderListsOpenCaptionedInTheSessionsLanguage) {
     const struct {
         int language;
         const char* langStr;
-        const char *cf03, *cf04, *cf05;
+        const char *cf03, *cf04, *cf05, *cf11;
     } cases[] = {{1, "en", "Display of purchase orders", "List of orders received",
-                  "List of orders to receive"},
+                  "List of orders to receive", "Display of purchase statistics"},
                  {2, "fr", "Affichage des bons de commande", "Liste des commandes reçues",
-                  "Liste des commandes à recevoir"}};
+                  "Liste des commandes à recevoir", "Affichage des statistiques d'achat"}};
     const int language = MainLink.language;
     const QString langStr = MainLink.LangStr;
     for (const auto& c : cases) {
         MainLink.language = ModuleLink.language = c.language;
         MainLink.LangStr = ModuleLink.LangStr = QString::fromLatin1(c.langStr);
-        for (const auto& [code, title] :
-             {std::pair{"cf03", c.cf03}, std::pair{"cf04", c.cf04}, std::pair{"cf05", c.cf05}}) {
+        for (const auto& [code, title] : {std::pair{"cf03", c.cf03}, std::pair{"cf04", c.cf04},
+                                          std::pair{"cf05", c.cf05}, std::pair{"cf11", c.cf11}}) {
             SCOPED_TRACE(code);
             LogoAppForm->ExecuteOption(QString::fromLatin1(code), QStringLiteral("Caption"));
             processPosted();
