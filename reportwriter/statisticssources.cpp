@@ -232,13 +232,8 @@ QString codeOf(const Dataset& row, const StatisticsSource& s, Key kind) {
     return {};
 }
 
-struct Selection {
-    QString fromClient, toClient, fromSalesrep, toSalesrep, fromSupplier, toSupplier;
-    QString line, fromItem, toItem;
-    std::optional<int> store;
-};
-
-bool passes(const Dataset& row, const StatisticsSource& s, const Selection& sel) {
+bool passes(const Dataset& row, const StatisticsSource& s, const StatisticsSelection& sel,
+            std::optional<int> store) {
     for (Test t : s.tests) {
         switch (t) {
         case Test::ClientRange:
@@ -273,7 +268,7 @@ bool passes(const Dataset& row, const StatisticsSource& s, const Selection& sel)
                 return false;
             break;
         case Test::Store:
-            if (sel.store && row.field(QLatin1String(s.keys.front().first)).asInteger() != *sel.store)
+            if (store && row.field(QLatin1String(s.keys.front().first)).asInteger() != *store)
                 return false;
             break;
         }
@@ -332,11 +327,17 @@ void fillNames(Dataset& row, const StatisticsSource& s, const Names& n,
     }
 }
 
+} // namespace
+
 std::unique_ptr<ReportSource> openStatisticsSource(Connection& company, const QString& type,
-                                                   std::optional<int> year, const Selection& sel,
+                                                   std::optional<int> year,
+                                                   const StatisticsSelection& sel,
                                                    const ReportCurrency& currency,
                                                    const QString& nonStockText) {
     const StatisticsSource& s = sourceOf(type);
+    std::optional<int> store;
+    if (!sel.store.trimmed().isEmpty())
+        store = storeNumber(sel.store);
     const bool sales = type.startsWith(QLatin1String("sv"));
     const QString base = QLatin1String(s.table);
     const QString table = ledger::yearTable(base, year);
@@ -465,45 +466,10 @@ std::unique_ptr<ReportSource> openStatisticsSource(Connection& company, const QS
         setMoney(QStringLiteral("costytd_ly"), lyCost);
         row.field(QStringLiteral("qtyytd_ly")).setValue(lyQuantity);
     };
-    d->setFilter([&s, sel](Dataset& row) { return passes(row, s, sel); });
+    d->setFilter([&s, sel, store](Dataset& row) { return passes(row, s, sel, store); });
     d->setFiltered(true);
     d->open();
     return std::make_unique<ReportSource>(std::move(d));
-}
-
-} // namespace
-
-std::unique_ptr<ReportSource> openSalesStatisticsSource(Connection& company, const QString& type,
-                                                        std::optional<int> year,
-                                                        const SalesStatisticsSelection& s,
-                                                        const ReportCurrency& currency,
-                                                        const QString& nonStockText) {
-    Selection sel;
-    sel.fromClient = s.fromClient;
-    sel.toClient = s.toClient;
-    sel.fromSalesrep = s.fromSalesrep;
-    sel.toSalesrep = s.toSalesrep;
-    sel.line = s.line;
-    sel.fromItem = s.fromItem;
-    sel.toItem = s.toItem;
-    if (!s.store.trimmed().isEmpty())
-        sel.store = storeNumber(s.store);
-    return openStatisticsSource(company, type, year, sel, currency, nonStockText);
-}
-
-std::unique_ptr<ReportSource>
-openPurchaseStatisticsSource(Connection& company, const QString& type, std::optional<int> year,
-                             const PurchaseStatisticsSelection& s, const ReportCurrency& currency,
-                             const QString& nonStockText) {
-    Selection sel;
-    sel.fromSupplier = s.fromSupplier;
-    sel.toSupplier = s.toSupplier;
-    sel.line = s.line;
-    sel.fromItem = s.fromItem;
-    sel.toItem = s.toItem;
-    if (!s.store.trimmed().isEmpty())
-        sel.store = storeNumber(s.store);
-    return openStatisticsSource(company, type, year, sel, currency, nonStockText);
 }
 
 } // namespace orvel::reportwriter

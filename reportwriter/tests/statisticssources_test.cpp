@@ -53,7 +53,7 @@ TEST_F(StatisticsSources, ClientRowsAreConvertedFromTheClientsCurrencyWithLastYe
     salesByClient("svstatc", "GONE", "100", "0", 1); // not on file: from the home currency
     salesByClient("psvstatc", "A", "40", "10", 1);
 
-    auto s = openSalesStatisticsSource(company, "svc", std::nullopt, {}, home, NonStock);
+    auto s = openStatisticsSource(company, "svc", std::nullopt, {}, home, NonStock);
     EXPECT_EQ(column(*s, "Svstatc_client"), QStringList({"A", "GONE"}));
     EXPECT_EQ(column(*s, "dols1"), QStringList({"125.00", "100.00"}));
     EXPECT_EQ(column(*s, "svstatc_profit1"), QStringList({"87.50", "100.00"}));
@@ -64,7 +64,7 @@ TEST_F(StatisticsSources, ClientRowsAreConvertedFromTheClientsCurrencyWithLastYe
     EXPECT_EQ(column(*s, "cli_name"), QStringList({"A client with a rath", ""}));
 
     // No conversion: the stored buckets.
-    auto stored = openSalesStatisticsSource(company, "svc", std::nullopt, {}, none, NonStock);
+    auto stored = openStatisticsSource(company, "svc", std::nullopt, {}, none, NonStock);
     EXPECT_EQ(column(*stored, "dols1"), QStringList({"100.00", "100.00"}));
 
     // A closed year reads its copy, and the year before from that year's copy.
@@ -73,46 +73,46 @@ TEST_F(StatisticsSources, ClientRowsAreConvertedFromTheClientsCurrencyWithLastYe
                          .arg(QLatin1String(y)));
     salesByClient("svstatc2009", "A", "7", "0", 0);
     salesByClient("svstatc2008", "A", "3", "0", 0);
-    auto closed = openSalesStatisticsSource(company, "svc", 2009, {}, none, NonStock);
+    auto closed = openStatisticsSource(company, "svc", 2009, {}, none, NonStock);
     EXPECT_EQ(column(*closed, "dols1"), QStringList{"7.00"});
     EXPECT_EQ(column(*closed, "dols1ly"), QStringList{"3.00"});
-    auto older = openSalesStatisticsSource(company, "svc", 2008, {}, none, NonStock);
+    auto older = openStatisticsSource(company, "svc", 2008, {}, none, NonStock);
     EXPECT_EQ(column(*older, "dols1ly"), QStringList{""}); // no copy of 2007
 }
 
 TEST_F(StatisticsSources, SelectionsCompareCodesByCharacterCode) {
     for (const char* c : {"B", "C100", "D", "c050"})
         salesByClient("svstatc", c, "1", "0", 0);
-    SalesStatisticsSelection from;
+    StatisticsSelection from;
     from.fromClient = "C100";
-    auto s = openSalesStatisticsSource(company, "svc", std::nullopt, from, none, NonStock);
+    auto s = openStatisticsSource(company, "svc", std::nullopt, from, none, NonStock);
     EXPECT_EQ(column(*s, "Svstatc_client"), QStringList({"C100", "D", "c050"}));
 
     for (const char* line : {"A", "B", "C"})
         company.exec("INSERT INTO sastatp (Line_code, Item_code, Cost1, Qty1) VALUES (?, 'X', 1, 2)",
                      {line});
-    PurchaseStatisticsSelection lines;
+    StatisticsSelection lines;
     lines.line = "B";
-    auto p = openPurchaseStatisticsSource(company, "sap", std::nullopt, lines, none, NonStock);
+    auto p = openStatisticsSource(company, "sap", std::nullopt, lines, none, NonStock);
     EXPECT_EQ(column(*p, "Line_code"), QStringList({"B", "C"}));
 
     for (const char* sup : {"S050", "S100", "T", "s050"})
         company.exec("INSERT INTO sastats (Supplier, Cost1) VALUES (?, 1)", {sup});
-    PurchaseStatisticsSelection suppliers;
+    StatisticsSelection suppliers;
     suppliers.fromSupplier = "S100";
-    auto q = openPurchaseStatisticsSource(company, "sas", std::nullopt, suppliers, none, NonStock);
+    auto q = openStatisticsSource(company, "sas", std::nullopt, suppliers, none, NonStock);
     EXPECT_EQ(column(*q, "Supplier"), QStringList({"S100", "T", "s050"}));
 
     company.exec("INSERT INTO svstatm (Svstatm_store, Svstatm_dols1) VALUES (7, 1)");
     company.exec("INSERT INTO svstatm (Svstatm_store, Svstatm_dols1) VALUES (0, 1)");
-    SalesStatisticsSelection store;
+    StatisticsSelection store;
     store.store = " 7 ";
-    EXPECT_EQ(column(*openSalesStatisticsSource(company, "svm", std::nullopt, store, none,
+    EXPECT_EQ(column(*openStatisticsSource(company, "svm", std::nullopt, store, none,
                                                 NonStock),
                      "Svstatm_store"),
               QStringList{"7"});
     store.store = "7 OR 1=1";
-    EXPECT_THROW(openSalesStatisticsSource(company, "svm", std::nullopt, store, none, NonStock),
+    EXPECT_THROW(openStatisticsSource(company, "svm", std::nullopt, store, none, NonStock),
                  SelectionRefused);
 }
 
@@ -125,7 +125,7 @@ TEST_F(StatisticsSources, NonStockRowsAndProductDescriptions) {
         company.exec("INSERT INTO svstatp (Svstatp_line_code, Svstatp_item_code, Svstatp_dols1) "
                      "VALUES (?, ?, 1)",
                      {line, item});
-    auto s = openSalesStatisticsSource(company, "svp", std::nullopt, {}, none, NonStock);
+    auto s = openStatisticsSource(company, "svp", std::nullopt, {}, none, NonStock);
     QStringList seen;
     for (s->first(); !s->eof(); s->next())
         seen << s->value("Svstatp_line_code").toString() + "/" +
@@ -142,7 +142,7 @@ TEST_F(StatisticsSources, AQuantityTotalOfAGroupedTypeHasNoCurrencySign) {
     for (const char* line : {"A", "B"})
         company.exec("INSERT INTO sastatp (Line_code, Item_code, Cost1, Qty1) VALUES (?, 'X', 10, 3)",
                      {line});
-    auto p = openPurchaseStatisticsSource(company, "sap", std::nullopt, {}, none, NonStock);
+    auto p = openStatisticsSource(company, "sap", std::nullopt, {}, none, NonStock);
     ReportDefinition d;
     d.headings = "Line_code,\"Line\",0,40\nQty1,\"Quantity\",45,80\ncout1,\"Cost\",130,80";
     d.details = "Line_codef,0,40\nQty1f,45,80\ncout1f,130,80";
