@@ -180,6 +180,23 @@ void addPageHeaderTexts(Band& header, const ReportDefinition& d,
     user.font = fixedFont();
 }
 
+// What spreadsheet output changes: the controls and their alignment elsewhere, the rules, the
+// band of heading copies.
+struct SpreadsheetParts {
+    QList<std::pair<ReportControl*, Qt::Alignment>> aligned;
+    QList<ReportControl*> rules;
+    Band* header = nullptr;
+    bool on = false;
+    void apply(bool spreadsheet) {
+        on = spreadsheet;
+        for (auto& [control, align] : aligned)
+            control->alignment = spreadsheet ? Qt::Alignment(Qt::AlignLeft) : align;
+        for (ReportControl* rule : rules)
+            rule->enabled = !spreadsheet;
+        header->enabled = spreadsheet;
+    }
+};
+
 } // namespace
 
 ReportDefinition ReportDefinition::fromRow(const Dataset& d) {
@@ -236,9 +253,12 @@ std::unique_ptr<report::Report> buildReport(const ReportDefinition& d, ReportSou
 
     Band& header = r->addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), HeaderHeight);
     addPageHeaderTexts(header, d, o, width);
-    Band* sheetHeader = nullptr;
-    if (o.spreadsheet)
-        sheetHeader = &r->addBand(BandType::Title, QStringLiteral("QRGroup2"), 40);
+    // Spreadsheet output: the heading copies once at the top, everything left-aligned, no
+    // rules. Decided now, or as each layout starts when the export's product is chosen after
+    // the report is built.
+    auto sheet = std::make_shared<SpreadsheetParts>();
+    sheet->header = &r->addBand(BandType::Title, QStringLiteral("QRGroup2"), 40);
+    Band* sheetHeader = sheet->header;
 
     const bool grouped = isGroupedType(type);
     Band* footer = nullptr;
@@ -276,17 +296,15 @@ std::unique_ptr<report::Report> buildReport(const ReportDefinition& d, ReportSou
         const QString name = items.at(0);
         const auto [left, w] = placeOf(items, 2, headings.at(i));
         const auto [detailLeft, detailWidth] = placeOf(splitCommaList(details.at(i)), 1, details.at(i));
-        const Qt::Alignment align = !o.spreadsheet && rightAligned(type, name, source)
-                                        ? Qt::AlignRight
-                                        : Qt::AlignLeft;
+        const Qt::Alignment align =
+            rightAligned(type, name, source) ? Qt::AlignRight : Qt::AlignLeft;
         auto& heading = header.addLabel(name, items.at(1), {double(left), HeadingTop,
                                                             double(w), ItemHeight}, align);
         heading.font = builtFont(true, true);
-        if (sheetHeader) {
-            auto& copy = sheetHeader->addLabel(name + QLatin1Char('x'), items.at(1),
-                                               {double(left), 0, double(w), ItemHeight});
-            copy.font = builtFont(true);
-        }
+        auto& copy = sheetHeader->addLabel(name + QLatin1Char('x'), items.at(1),
+                                           {double(left), 0, double(w), ItemHeight});
+        copy.font = builtFont(true);
+        sheet->aligned << std::pair{&heading, align};
         const QString bound = prefixedName(type, name, false);
         auto& field = detail.addField(name + QLatin1Char('f'), bound,
                                       {double(detailLeft), 0, double(detailWidth), ItemHeight},
@@ -294,6 +312,7 @@ std::unique_ptr<report::Report> buildReport(const ReportDefinition& d, ReportSou
         field.function = [&source, bound](const EvalContext&) {
             return QVariant(source.displayText(bound));
         };
+        sheet->aligned << std::pair{&field, align};
         if (name == QLatin1String("ivprod_line_code"))
             lineCodeLeft = detailLeft;
     }
@@ -316,7 +335,7 @@ std::unique_ptr<report::Report> buildReport(const ReportDefinition& d, ReportSou
         while (f.endsWith(QLatin1Char(' ')))
             f.chop(1);
         const QString summed = prefixedName(type, f, true);
-        const Qt::Alignment align = o.spreadsheet ? Qt::AlignLeft : Qt::AlignRight;
+        const Qt::Alignment align = Qt::AlignRight;
         QString mask = AmountMask;
         if (type == QLatin1String("iv") && isNumeric(source.findField(f)))
             mask = PlainMask;
@@ -329,9 +348,9 @@ std::unique_ptr<report::Report> buildReport(const ReportDefinition& d, ReportSou
             total.mask = PlainMask;
         if (total.mask.contains(QLatin1Char('$')))
             signedControls << &total;
-        if (!o.spreadsheet)
-            summary.addShape(totalName + QStringLiteral("Rule"), ShapeKind::HorizontalLine,
-                             {double(left), 2, double(w), 5});
+        sheet->aligned << std::pair{&total, align};
+        sheet->rules << &summary.addShape(totalName + QStringLiteral("Rule"),
+                                          ShapeKind::HorizontalLine, {double(left), 2, double(w), 5});
         if (footer) {
             auto& sub = footer->addExpression(totalName + QStringLiteral("Group"),
                                               {double(left), 6, double(w), ItemHeight},
@@ -340,9 +359,10 @@ std::unique_ptr<report::Report> buildReport(const ReportDefinition& d, ReportSou
             sub.resetAfterPrint = true;
             if (sub.mask.contains(QLatin1Char('$')))
                 signedControls << &sub;
-            if (!o.spreadsheet)
-                footer->addShape(totalName + QStringLiteral("GroupRule"), ShapeKind::HorizontalLine,
-                                 {double(left), 2, double(w), 5});
+            sheet->aligned << std::pair{&sub, align};
+            sheet->rules << &footer->addShape(totalName + QStringLiteral("GroupRule"),
+                                              ShapeKind::HorizontalLine,
+                                              {double(left), 2, double(w), 5});
         }
     }
     auto& countLabel = summary.addLabel(
@@ -353,6 +373,22 @@ std::unique_ptr<report::Report> buildReport(const ReportDefinition& d, ReportSou
     countLabel.font = builtFont();
     summary.addSystemData(QStringLiteral("QRSysCount"), SystemDataKind::DetailCount,
                           {200, 56, 120, ItemHeight});
+
+    sheet->apply(o.spreadsheet);
+    if (o.spreadsheetAtLayout) {
+        const auto decide = [sheet, ask = o.spreadsheetAtLayout](const EvalContext& c) {
+            if (c.pageNumber <= 1)
+                sheet->apply(ask());
+        };
+        header.beforePrint = [decide](Band&, const EvalContext& c) {
+            decide(c);
+            return true;
+        };
+        sheet->header->beforePrint = [decide, sheet](Band&, const EvalContext& c) {
+            decide(c);
+            return sheet->on;
+        };
+    }
 
     QStringList masks;
     for (ReportControl* c : signedControls)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace orvel {
@@ -38,7 +39,11 @@ QString sourceFieldName(const QString& type, const QString& name);
 // What a run adds to the definition.
 struct BuildOptions {
     QString type = QStringLiteral("gl");
-    bool spreadsheet = false; // the export goes to a spreadsheet: left-aligned, no rules
+    // Spreadsheet output: the heading copies once at the top, every column left-aligned, no
+    // rules. `spreadsheetAtLayout`, when set, decides it as each layout starts (an export's
+    // product is chosen after the report is built) instead of `spreadsheet`.
+    bool spreadsheet = false;
+    std::function<bool()> spreadsheetAtLayout;
     int language = 1;
     QString companyName, userName;
     // Inventory: the group by the sort order (0 line code, 1 alternate key 1, 2 alternate key

@@ -158,8 +158,20 @@ TEST_F(ReportWriterRun, SpreadsheetOutputIsLeftAlignedWithoutRulesAndHeadsItsShe
     auto r = buildReport(ledgerDefinition(), *source, options);
     EXPECT_EQ(r->control("Glm_tot_ytdf")->alignment, Qt::AlignLeft);
     EXPECT_EQ(r->control("Glm_tot_ytdtotal")->alignment, Qt::AlignLeft);
-    EXPECT_EQ(r->control("Glm_tot_ytdtotalRule"), nullptr);
+    EXPECT_FALSE(r->control("Glm_tot_ytdtotalRule")->enabled);
     EXPECT_EQ(texts(render(*r), "Glm_tot_ytdx"), QStringList{"Year to date"});
+
+    // Decided as the layout starts: the same report prints both ways.
+    bool sheet = false;
+    options.spreadsheet = false;
+    options.spreadsheetAtLayout = [&sheet] { return sheet; };
+    auto both = buildReport(ledgerDefinition(), *source, options);
+    EXPECT_TRUE(texts(render(*both), "Glm_tot_ytdx").isEmpty());
+    EXPECT_EQ(both->control("Glm_tot_ytdf")->alignment, Qt::AlignRight);
+    sheet = true;
+    EXPECT_EQ(texts(render(*both), "Glm_tot_ytdx"), QStringList{"Year to date"});
+    EXPECT_EQ(both->control("Glm_tot_ytdf")->alignment, Qt::AlignLeft);
+    EXPECT_FALSE(both->control("Glm_tot_ytdtotalRule")->enabled);
 }
 
 TEST_F(ReportWriterRun, ALineThatCannotBeReadStopsTheBuild) {
