@@ -86,7 +86,7 @@ void ReportWriterClientProduct(benchmark::State& state) {
     const bool postgres = state.range(0) == 1;
     if (bench::withoutServer(state, postgres))
         return;
-    double pdfMs = 0;
+    double pdfMs = 0, readMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bench::BenchDatabases databases(postgres, 1);
@@ -100,8 +100,13 @@ void ReportWriterClientProduct(benchmark::State& state) {
         options.type = QStringLiteral("svcp");
         options.currency = 1;
         state.ResumeTiming();
+        QElapsedTimer read;
+        read.start();
         auto source = openStatisticsSource(company, options.type, std::nullopt, {}, currency,
                                            QStringLiteral("Non-stock"));
+        for (source->first(); !source->eof(); source->next()) {
+        }
+        readMs += read.nsecsElapsed() / 1e6;
         auto report = buildReport(clientProductDefinition(), *source, options);
         const auto doc = report::ReportEngine().generate(*report);
         state.PauseTiming();
@@ -115,6 +120,7 @@ void ReportWriterClientProduct(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["pdf_ms"] = pdfMs / double(state.iterations());
+    state.counters["read_ms"] = readMs / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 

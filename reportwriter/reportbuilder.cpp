@@ -309,8 +309,8 @@ std::unique_ptr<report::Report> buildReport(const ReportDefinition& d, ReportSou
         auto& field = detail.addField(name + QLatin1Char('f'), bound,
                                       {double(detailLeft), 0, double(detailWidth), ItemHeight},
                                       {}, align);
-        field.function = [&source, bound](const EvalContext&) {
-            return QVariant(source.displayText(bound));
+        field.function = [&source, column = source.column(bound)](const EvalContext&) {
+            return QVariant(source.text(column));
         };
         sheet->aligned << std::pair{&field, align};
         if (name == QLatin1String("ivprod_line_code"))

@@ -195,14 +195,16 @@ const Field* ReportSource::findField(const QString& name) const {
     return m_rows->findField(name);
 }
 
-QString ReportSource::displayText(const QString& name) const {
-    const Field* f = m_rows->findField(name);
-    if (!f || m_rows->isEmpty())
+ReportSource::Column ReportSource::column(const QString& name) const {
+    return {m_rows->findField(name), numberFormat(name)};
+}
+
+QString ReportSource::text(const Column& c) const {
+    if (!c.field || m_rows->isEmpty())
         return {};
-    const QString mask = numberFormat(name);
-    if (!mask.isEmpty() && !f->isNull())
-        return formatNumberMask(mask, f->asCurrency());
-    return f->displayText();
+    if (!c.mask.isEmpty() && !c.field->isNull())
+        return formatNumberMask(c.mask, c.field->asCurrency());
+    return c.field->displayText();
 }
 
 void ReportSource::setNumberFormat(const QString& field, const QString& mask) {

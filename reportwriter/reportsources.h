@@ -68,9 +68,17 @@ public:
     QStringList fieldNames() const override;
 
     const Field* findField(const QString& name) const;
-    // The text a column prints: its display format (a number mask) applied, else the field's
+    // A column found once (a report prints it on every row): its field, none when the source
+    // lacks the name, and its number mask.
+    struct Column {
+        const Field* field = nullptr;
+        QString mask;
+    };
+    Column column(const QString& name) const;
+    // The text a column prints on the current row: its number mask applied, else the field's
     // display text; empty for a name the source lacks.
-    QString displayText(const QString& name) const;
+    QString text(const Column& column) const;
+    QString displayText(const QString& name) const { return text(column(name)); }
     void setNumberFormat(const QString& field, const QString& mask);
     QString numberFormat(const QString& field) const;
     Dataset& dataset() { return *m_rows; }

@@ -5,6 +5,7 @@
 #include "foundation/yearlists.h"
 
 #include <QHash>
+#include <array>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -164,14 +165,6 @@ Names readNames(Connection& company, const StatisticsSource& s) {
     return n;
 }
 
-QString keyText(const Dataset& row, const StatisticsSource& s) {
-    QStringList parts;
-    for (const auto& k : s.keys)
-        parts << (k.second == Key::Store ? QString::number(row.field(QLatin1String(k.first)).asInteger())
-                                         : row.field(QLatin1String(k.first)).asString());
-    return parts.join(QLatin1Char('\t'));
-}
-
 // The previous year's buckets of each row (sales, cost, quantity; twelve each), by key.
 struct PreviousYear {
     QHash<QString, QVariantList> rows;
@@ -224,51 +217,105 @@ int storeNumber(const QString& text) {
     return store;
 }
 
-// The codes of a record by kind.
-QString codeOf(const Dataset& row, const StatisticsSource& s, Key kind) {
+// The fields of a source, found once: the keys by kind, the table's buckets and the fields
+// calculated from them. A statistics report reads every row, so no name is looked up per row.
+struct Columns {
+    std::array<Field*, 6> key{};        // by Key
+    std::array<Field*, 12> sold{}, cost{}, qty{};       // the table's buckets
+    std::array<Field*, 12> outSold{}, outCost{}, profit{}; // this year, report currency
+    std::array<Field*, 12> lySold{}, lyCost{}, lyQty{}, lyProfit{};
+    Field *soldYtd = nullptr, *costYtd = nullptr, *profitYtd = nullptr, *qtyYtd = nullptr;
+    Field *lySoldYtd = nullptr, *lyCostYtd = nullptr, *lyProfitYtd = nullptr, *lyQtyYtd = nullptr;
+    QList<Field*> names; // in the order of the source's name fields
+    bool ready = false;
+
+    void resolve(Dataset& d, const StatisticsSource& s, bool sales, const QString& prefix,
+                 const QString& lower) {
+        const auto f = [&d](const QString& name) { return d.findField(name); };
+        for (const auto& k : s.keys)
+            key[size_t(k.second)] = f(QLatin1String(k.first));
+        for (int i = 0; i < 12; ++i) {
+            const QString n = QString::number(i + 1);
+            qty[i] = f(prefix + QStringLiteral("Qty") + n);
+            lyCost[i] = f(QStringLiteral("cost") + n + QStringLiteral("ly"));
+            lyQty[i] = f(QStringLiteral("Qty") + n + QStringLiteral("ly"));
+            if (sales) {
+                sold[i] = f(prefix + QStringLiteral("dols") + n);
+                cost[i] = f(prefix + QStringLiteral("cost") + n);
+                outSold[i] = f(QStringLiteral("dols") + n);
+                outCost[i] = f(QStringLiteral("cost") + n);
+                profit[i] = f(lower + QStringLiteral("profit") + n);
+                lySold[i] = f(QStringLiteral("dols") + n + QStringLiteral("ly"));
+                lyProfit[i] = f(QStringLiteral("profit") + n + QStringLiteral("ly"));
+            } else {
+                cost[i] = f(QStringLiteral("Cost") + n);
+                outCost[i] = f(QStringLiteral("cout") + n);
+            }
+        }
+        const QString ytd = sales ? lower : QString();
+        soldYtd = f(ytd + QStringLiteral("dolsytd"));
+        costYtd = f(ytd + QStringLiteral("costytd"));
+        profitYtd = f(ytd + QStringLiteral("profitytd"));
+        qtyYtd = f(ytd + QStringLiteral("qtyytd"));
+        lySoldYtd = f(QStringLiteral("dolsytd_ly"));
+        lyCostYtd = f(QStringLiteral("costytd_ly"));
+        lyProfitYtd = f(QStringLiteral("profitytd_ly"));
+        lyQtyYtd = f(QStringLiteral("qtyytd_ly"));
+        for (const NameField& n : s.names)
+            names << f(QLatin1String(n.field));
+        ready = true;
+    }
+    QString code(Key kind) const {
+        const Field* k = key[size_t(kind)];
+        return k ? k->asString() : QString();
+    }
+    int store() const { return key[size_t(Key::Store)]->asInteger(); }
+};
+
+QString keyText(const Columns& c, const StatisticsSource& s) {
+    QStringList parts;
     for (const auto& k : s.keys)
-        if (k.second == kind)
-            return row.field(QLatin1String(k.first)).asString();
-    return {};
+        parts << (k.second == Key::Store ? QString::number(c.store()) : c.code(k.second));
+    return parts.join(QLatin1Char('\t'));
 }
 
-bool passes(const Dataset& row, const StatisticsSource& s, const StatisticsSelection& sel,
+bool passes(const Columns& c, const StatisticsSource& s, const StatisticsSelection& sel,
             std::optional<int> store) {
     for (Test t : s.tests) {
         switch (t) {
         case Test::ClientRange:
-            if (!textInRange(codeOf(row, s, Key::Client), sel.fromClient, sel.toClient))
+            if (!textInRange(c.code(Key::Client), sel.fromClient, sel.toClient))
                 return false;
             break;
         case Test::SalesrepRange:
-            if (!textInRange(codeOf(row, s, Key::Salesrep), sel.fromSalesrep, sel.toSalesrep))
+            if (!textInRange(c.code(Key::Salesrep), sel.fromSalesrep, sel.toSalesrep))
                 return false;
             break;
         case Test::SupplierRange:
-            if (!textInRange(codeOf(row, s, Key::Supplier), sel.fromSupplier, sel.toSupplier))
+            if (!textInRange(c.code(Key::Supplier), sel.fromSupplier, sel.toSupplier))
                 return false;
             break;
         case Test::LineEqual:
-            if (!sel.line.isEmpty() && codeOf(row, s, Key::Line) != sel.line)
+            if (!sel.line.isEmpty() && c.code(Key::Line) != sel.line)
                 return false;
             break;
         case Test::LineFrom:
-            if (!textInRange(codeOf(row, s, Key::Line), sel.line, {}))
+            if (!textInRange(c.code(Key::Line), sel.line, {}))
                 return false;
             break;
         case Test::ItemRange:
-            if (!textInRange(codeOf(row, s, Key::Item), sel.fromItem, sel.toItem))
+            if (!textInRange(c.code(Key::Item), sel.fromItem, sel.toItem))
                 return false;
             break;
         case Test::LineThenItems:
             // The item range applies only with a line chosen.
             if (!sel.line.isEmpty() &&
-                (codeOf(row, s, Key::Line) != sel.line ||
-                 !textInRange(codeOf(row, s, Key::Item), sel.fromItem, sel.toItem)))
+                (c.code(Key::Line) != sel.line ||
+                 !textInRange(c.code(Key::Item), sel.fromItem, sel.toItem)))
                 return false;
             break;
         case Test::Store:
-            if (store && row.field(QLatin1String(s.keys.front().first)).asInteger() != *store)
+            if (store && c.store() != *store)
                 return false;
             break;
         }
@@ -276,50 +323,51 @@ bool passes(const Dataset& row, const StatisticsSource& s, const StatisticsSelec
     return true;
 }
 
-void setText(Dataset& row, const char* field, const QString& text, int width) {
-    row.field(QLatin1String(field)).setValue(text.left(width));
+void setText(Field* field, const QString& text, int width) {
+    field->setValue(text.left(width));
 }
 
-void fillNames(Dataset& row, const StatisticsSource& s, const Names& n,
+void fillNames(const Columns& c, const StatisticsSource& s, const Names& n,
                const QString& nonStockText) {
-    for (const NameField& f : s.names) {
+    for (qsizetype i = 0; i < s.names.size(); ++i) {
+        const NameField& f = s.names[i];
+        Field* out = c.names[i];
         switch (f.name) {
         case Name::Client: {
-            const auto it = n.clients.constFind(codeOf(row, s, Key::Client));
+            const auto it = n.clients.constFind(c.code(Key::Client));
             if (it != n.clients.constEnd())
-                setText(row, f.field, it->first, f.width);
+                setText(out, it->first, f.width);
             break;
         }
         case Name::Salesrep: {
-            const auto it = n.salesreps.constFind(codeOf(row, s, Key::Salesrep));
+            const auto it = n.salesreps.constFind(c.code(Key::Salesrep));
             if (it != n.salesreps.constEnd())
-                setText(row, f.field, *it, f.width);
+                setText(out, *it, f.width);
             break;
         }
         case Name::Supplier: {
-            const auto it = n.suppliers.constFind(codeOf(row, s, Key::Supplier));
+            const auto it = n.suppliers.constFind(c.code(Key::Supplier));
             if (it != n.suppliers.constEnd())
-                setText(row, f.field, *it, f.width);
+                setText(out, *it, f.width);
             break;
         }
         case Name::Store: {
-            const auto it = n.stores.constFind(
-                row.field(QLatin1String(s.keys.front().first)).asInteger());
+            const auto it = n.stores.constFind(c.store());
             if (it != n.stores.constEnd())
-                setText(row, f.field, *it, f.width);
+                setText(out, *it, f.width);
             break;
         }
         case Name::Product1:
         case Name::Product2: {
-            const QString line = codeOf(row, s, Key::Line);
-            const QString item = codeOf(row, s, Key::Item);
+            const QString line = c.code(Key::Line);
+            const QString item = c.code(Key::Item);
             const auto it = n.products.constFind(productKey(line, item));
             if (it != n.products.constEnd()) {
-                setText(row, f.field, f.name == Name::Product1 ? it->first : it->second, f.width);
+                setText(out, f.name == Name::Product1 ? it->first : it->second, f.width);
             } else if ((bareCode(line) == QLatin1String("ns") &&
                         item == QLatin1String("non-stock")) ||
                        (bareCode(line).toUpper() == QLatin1String("N") && item.isEmpty())) {
-                setText(row, f.field, nonStockText, f.width);
+                setText(out, nonStockText, f.width);
             }
             break;
         }
@@ -393,80 +441,74 @@ std::unique_ptr<ReportSource> openStatisticsSource(Connection& company, const QS
     auto names = std::make_shared<Names>(readNames(company, s));
     auto previous = std::make_shared<PreviousYear>(readPreviousYear(company, s, sales, year));
     const bool clientRows = sales && s.keys.front().second == Key::Client;
-    const QString costStem = sales ? QStringLiteral("cost") : QStringLiteral("Cost");
+    auto columns = std::make_shared<Columns>();
     d->OnCalcFields = [=, &s](Dataset& row) {
-        fillNames(row, s, *names, nonStockText);
+        Columns& c = *columns;
+        if (!c.ready)
+            c.resolve(row, s, sales, prefix, lower);
+        fillNames(c, s, *names, nonStockText);
         int from = 0; // a client not on file: the home currency
         if (clientRows) {
-            const auto it = names->clients.constFind(codeOf(row, s, Key::Client));
+            const auto it = names->clients.constFind(c.code(Key::Client));
             if (it != names->clients.constEnd())
                 from = it->second;
         }
-        const auto setMoney = [&row](const QString& field, Currency v) {
-            row.field(field).setValue(QVariant::fromValue(v));
+        const auto setMoney = [](Field* field, Currency v) {
+            field->setValue(QVariant::fromValue(v));
         };
-        Currency salesTotal, costTotal, profitTotal;
+        Currency soldTotal, costTotal, profitTotal;
         double quantity = 0;
-        for (int i = 1; i <= 12; ++i) {
-            const QString n = QString::number(i);
-            quantity += row.field(prefix + QStringLiteral("Qty") + n).asFloat();
-            const Currency cost = currency.convert(
-                from, Currency::fromVariant(row.value(prefix + costStem + n)));
+        for (int i = 0; i < 12; ++i) {
+            quantity += c.qty[i]->asFloat();
+            const Currency cost = currency.convert(from, c.cost[i]->asCurrency());
             costTotal += cost;
+            setMoney(c.outCost[i], cost);
             if (sales) {
-                const Currency sold = currency.convert(
-                    from, Currency::fromVariant(row.value(prefix + QStringLiteral("dols") + n)));
-                setMoney(QStringLiteral("dols") + n, sold);
-                setMoney(QStringLiteral("cost") + n, cost);
-                setMoney(lower + QStringLiteral("profit") + n, sold - cost);
-                salesTotal += sold;
+                const Currency sold = currency.convert(from, c.sold[i]->asCurrency());
+                setMoney(c.outSold[i], sold);
+                setMoney(c.profit[i], sold - cost);
+                soldTotal += sold;
                 profitTotal += sold - cost;
-            } else {
-                setMoney(QStringLiteral("cout") + n, cost);
             }
         }
         if (sales) {
-            setMoney(lower + QStringLiteral("dolsytd"), salesTotal);
-            setMoney(lower + QStringLiteral("costytd"), costTotal);
-            setMoney(lower + QStringLiteral("profitytd"), profitTotal);
-            row.field(lower + QStringLiteral("qtyytd")).setValue(quantity);
-        } else {
-            setMoney(QStringLiteral("costytd"), costTotal);
-            row.field(QStringLiteral("qtyytd")).setValue(quantity);
+            setMoney(c.soldYtd, soldTotal);
+            setMoney(c.profitYtd, profitTotal);
         }
+        setMoney(c.costYtd, costTotal);
+        c.qtyYtd->setValue(quantity);
 
-        const auto it = previous->rows.constFind(keyText(row, s));
+        const auto it = previous->rows.constFind(keyText(c, s));
         if (it == previous->rows.constEnd())
             return;
         const QVariantList& v = *it;
-        Currency lySales, lyCost, lyProfit;
+        Currency lySold, lyCost, lyProfit;
         double lyQuantity = 0;
         const int costAt = sales ? 12 : 0;
         const int qtyAt = sales ? 24 : 12;
-        for (int i = 1; i <= 12; ++i) {
-            const QString n = QString::number(i);
-            const Currency cost = currency.convert(from, Currency::fromVariant(v[costAt + i - 1]));
-            const double qty = v[qtyAt + i - 1].toDouble();
-            setMoney(QStringLiteral("cost") + n + QStringLiteral("ly"), cost);
-            row.field(QStringLiteral("Qty") + n + QStringLiteral("ly")).setValue(qty);
+        for (int i = 0; i < 12; ++i) {
+            const Currency cost = currency.convert(from, Currency::fromVariant(v[costAt + i]));
+            const double qty = v[qtyAt + i].toDouble();
+            setMoney(c.lyCost[i], cost);
+            c.lyQty[i]->setValue(qty);
             lyCost += cost;
             lyQuantity += qty;
             if (sales) {
-                const Currency sold = currency.convert(from, Currency::fromVariant(v[i - 1]));
-                setMoney(QStringLiteral("dols") + n + QStringLiteral("ly"), sold);
-                setMoney(QStringLiteral("profit") + n + QStringLiteral("ly"), sold - cost);
-                lySales += sold;
+                const Currency sold = currency.convert(from, Currency::fromVariant(v[i]));
+                setMoney(c.lySold[i], sold);
+                setMoney(c.lyProfit[i], sold - cost);
+                lySold += sold;
                 lyProfit += sold - cost;
             }
         }
         if (sales) {
-            setMoney(QStringLiteral("dolsytd_ly"), lySales);
-            setMoney(QStringLiteral("profitytd_ly"), lyProfit);
+            setMoney(c.lySoldYtd, lySold);
+            setMoney(c.lyProfitYtd, lyProfit);
         }
-        setMoney(QStringLiteral("costytd_ly"), lyCost);
-        row.field(QStringLiteral("qtyytd_ly")).setValue(lyQuantity);
+        setMoney(c.lyCostYtd, lyCost);
+        c.lyQtyYtd->setValue(lyQuantity);
     };
-    d->setFilter([&s, sel, store](Dataset& row) { return passes(row, s, sel, store); });
+    d->setFilter([&s, sel, store, columns](Dataset&) { return passes(*columns, s, sel, store); });
     d->setFiltered(true);
     d->open();
     return std::make_unique<ReportSource>(std::move(d));
