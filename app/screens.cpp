@@ -92,6 +92,7 @@
 #include "remote/ut08_frm.h"
 #include "repair/repair_frm.h"
 #include "reportwriter/gl18_frm.h"
+#include "reportwriter/gl19_frm.h"
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
 #include "shell/screenregistry.h"
@@ -303,6 +304,8 @@ void registerModuleScreens() {
                                         [] { return new receivables::Tarterr_frm(); });
     addScreen<reportwriter::Tgl18_frm>(QStringLiteral("gl18"),
                                        [] { return new reportwriter::Tgl18_frm(); });
+    addScreen<reportwriter::Tgl19_frm>(QStringLiteral("gl19"),
+                                       [] { return new reportwriter::Tgl19_frm(); });
     addScreen<payables::Tap01_frm>(QStringLiteral("ap01"),
                                    [] { return new payables::Tap01_frm(); });
     addScreen<payables::Tap02_frm>(QStringLiteral("ap02"),

@@ -1,5 +1,7 @@
 #include "forms/widgets.h"
 
+#include "forms/maskedit.h"
+#include "forms/screenhooks.h"
 #include "foundation/linksection.h"
 
 #include <QButtonGroup>
@@ -9,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 namespace orvel {
 
@@ -174,6 +177,29 @@ void TRadioGroup::setItemIndex(int index) {
 void TRadioGroup::setColumns(int columns) {
     m_columns = std::max(1, columns);
     rebuild(items());
+}
+
+QLabel* addPickLine(QGridLayout* grid, QWidget* parent, int row, const char* labelName,
+                    const char* text, TVeltranaMaskEdit*& box, const char* boxName, int length,
+                    int width, QToolButton*& button, const char* buttonName, const char* hint) {
+    auto* label = withObjectName(new QLabel(QString::fromUtf8(text), parent), labelName);
+    box = withObjectName(new TVeltranaMaskEdit(parent), boxName);
+    box->setMaxLength(length);
+    box->setFixedWidth(width);
+    button = withObjectName(new QToolButton(parent), buttonName);
+    button->setIcon(searchIcon());
+    button->setToolTip(QString::fromUtf8(hint));
+    button->setFocusPolicy(Qt::NoFocus);
+    label->setBuddy(box);
+    // The list button right after its box, whatever the width of the other boxes.
+    auto* line = new QHBoxLayout;
+    line->setSpacing(4);
+    line->addWidget(box);
+    line->addWidget(button);
+    line->addStretch();
+    grid->addWidget(label, row, 0);
+    grid->addLayout(line, row, 1, 1, 2);
+    return label;
 }
 
 } // namespace orvel

@@ -1,5 +1,6 @@
 #include "invoicing/fa06_dm.h"
 
+#include "foundation/coderange.h"
 #include "foundation/connection.h"
 #include "foundation/periods.h"
 #include "inventory/productkey.h"
@@ -21,14 +22,6 @@ QString bareLineCode(const QString& code) {
 }
 
 } // namespace
-
-bool textInRange(const QString& value, const QString& from, const QString& to) {
-    if (!from.isEmpty() && QString::compare(value, from) < 0)
-        return false;
-    if (!to.isEmpty() && QString::compare(value, to) > 0)
-        return false;
-    return true;
-}
 
 std::vector<DocumentLineRow> documentLines(Connection& company, const LineListSelection& s,
                                            const CurrencyRates& rates) {

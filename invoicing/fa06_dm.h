@@ -16,9 +16,6 @@ class Connection;
 
 namespace orvel::invoicing {
 
-// A text within a range: by character code, bounds included; an empty bound does not limit.
-bool textInRange(const QString& value, const QString& from, const QString& to);
-
 // The choices of the line list.
 struct LineListSelection {
     int accounts = 0; // 0 active clients, 1 inactive, 2 all

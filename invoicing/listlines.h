@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/widgets.h"
+
 #include <QString>
 #include <functional>
 
@@ -14,12 +16,6 @@ class TVeltranaMaskEdit;
 } // namespace orvel
 
 namespace orvel::invoicing {
-
-// One line of a list screen's grid at `row`: the label (the box's buddy), the box of
-// `length` characters and its list button with its hint.
-QLabel* addPickLine(QGridLayout* grid, QWidget* parent, int row, const char* labelName,
-                    const char* text, TVeltranaMaskEdit*& box, const char* boxName, int length,
-                    int width, QToolButton*& button, const char* buttonName, const char* hint);
 
 // The keys of a list screen: F1 its help page, F2 the list of the box that has the focus,
 // Ctrl+E export, Ctrl+P print, Ctrl+R preview. True when the key was one of them.

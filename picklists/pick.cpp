@@ -40,6 +40,8 @@ std::unique_ptr<TPickList> makeList(PickKind kind, Connection& company) {
         return std::make_unique<TcfDoc_lookfrm>(company);
     case PickKind::Budget:
         return std::make_unique<Tbudget_lookupfrm>(company);
+    case PickKind::Account:
+        return std::make_unique<Tglm_lookfrm>(company);
     }
     return nullptr;
 }

@@ -24,6 +24,7 @@ enum class PickKind {
     Document,    // the current documents of the type given as the preset ("1" to "3")
     PurchaseOrder,
     Budget,
+    Account, // the chart of accounts
 };
 
 struct PickOptions {

@@ -10,6 +10,7 @@
 #include "layouts/ut11_frm.h"
 #include "report/preview.h"
 #include "reportwriter/gl18_frm.h"
+#include "reportwriter/gl19_frm.h"
 #include "shell/launcher.h"
 #include "shell/tests/shellfixture.h"
 #include "system/mtools_frm.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -103,7 +105,7 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"fa03", "Tfa03_frm"},    {"fa16", "Tfa16_frm"},     {"fa13", "Tfa13_frm"},
                  {"fa06", "Tfa06_frm"},    {"fa07", "Tfa07_frm"},     {"fa11", "Tfa11_frm"},
                  {"fa25", "Tfa25_frm"},    {"cf04", "Tcf04_frm"},     {"cf05", "Tcf05_frm"},
-                 {"cf03", "Tcf03_frm"},    {"cf11", "Tcf11_frm"}};
+                 {"cf03", "Tcf03_frm"},    {"cf11", "Tcf11_frm"},     {"gl19", "Tgl19_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
@@ -145,6 +147,38 @@ TEST_F(ModuleScreens, ReportDesignCommandsOpenTheirFamilysDefinitions) {
                 screen = s;
         ASSERT_NE(screen, nullptr) << messages->texts().join('\n').toStdString();
         EXPECT_EQ(screen->dm().family().definitionTable, QLatin1String(c.table));
+        QPointer<QWidget> open = screen;
+        screen->close();
+        processPosted();
+        EXPECT_FALSE(open);
+    }
+}
+
+// The report commands of the modules open the print screen on their family, captioned.
+TEST_F(ModuleScreens, ReportCommandsOpenThePrintScreenOnTheirFamily) {
+    const struct {
+        const char* code;
+        const char* family;
+        const char* caption;
+    } cases[] = {{"gl19", "gl", "Caption"},
+                 {"ar09", "ar", "Caption"},
+                 {"ap07", "ap", "Caption"},
+                 {"iv05", "iv", "Caption"},
+                 {"fa15", "sv", "Sales statistics reports"},
+                 {"cf08", "sa", "Purchase statistics reports"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        LogoAppForm->ExecuteOption(QString::fromLatin1(c.code), QStringLiteral("Caption"));
+        processPosted();
+        reportwriter::Tgl19_frm* screen = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<reportwriter::Tgl19_frm*>(w); s && s->isVisible())
+                screen = s;
+        ASSERT_NE(screen, nullptr) << messages->texts().join('\n').toStdString();
+        screen->FormActivate();
+        EXPECT_EQ(screen->family(), QLatin1String(c.family));
+        EXPECT_EQ(screen->windowTitle(), QLatin1String(c.caption));
+        EXPECT_EQ(screen->PageControl1->count(), 2);
         QPointer<QWidget> open = screen;
         screen->close();
         processPosted();

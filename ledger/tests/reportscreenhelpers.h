@@ -5,22 +5,13 @@
 #include "foundation/connection.h"
 #include "ledger/journalwriter.h"
 #include "report/document.h"
+#include "testsupport/printedtexts.h"
 #include "testsupport/values.h"
 
 #include <QDate>
 #include <QStringList>
 
 namespace orvel::test {
-
-// The texts printed by the controls named `control` of a laid-out report, in page order.
-inline QStringList printedTexts(const report::RenderedDocument& doc, const QString& control) {
-    QStringList out;
-    for (const auto& page : doc.pages)
-        for (const auto& item : page.items)
-            if (item.control && item.control->name == control)
-                out << item.text;
-    return out;
-}
 
 // An entry of two lines, `amount` from `credit` to `debit`, by ADMIN; both lines marked as a
 // tax payment when asked (transaction journals).

@@ -89,6 +89,7 @@ TEST_F(PickCall, EachKindOpensItsListAndTheCallGivesTheCodeTheUserChose) {
         {PickKind::ProductItem, "LineCode_lookfrm", "", false, pickCD, "2001"},
         {PickKind::Document, "FaDoc_lookfrm", "1", true, escape, ""},
         {PickKind::Budget, "budget_lookupfrm", "", false, close, ""},
+        {PickKind::Account, "glm_lookfrm", "", false, close, ""},
         {PickKind::PurchaseOrder, "cfDoc_lookfrm", "", false, close, ""},
     };
     for (const Case& c : cases) {
