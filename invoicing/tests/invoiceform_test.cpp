@@ -760,22 +760,27 @@ TEST_P(ShippedDocumentLayouts, EachKindPrintsTitleNumberClientLinesAndGrandTotal
     QTemporaryDir folder;
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.kind);
+        // Layout 4 is the service invoice form, which prints invoices.
+        const bool service = QString(k.kind) == "4";
+        const QString kind = service ? QString("1") : QString(k.kind);
         db.exec("INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client, Fahdr_date, "
                 "Fahdr_terms, Fahdr_slsm, Fahdr_shp_nom, Fahdr_shp_adr1, Fahdr_shp_city, "
                 "Fahdr_shp_prov, Fahdr_total, Fahdr_tax1, Fahdr_tax2, Fahdr_g_total, Fahdr_Sort) "
                 "VALUES (?, ?, 'C1', ?, (SELECT MIN(Arterms_code) FROM arterms), 'JD', "
                 "'Brennan Yard', '80 Dock Road', 'Dieppe', 'NB', 50, 2.5, 3.5, 56, ?)",
-                {k.kind, k.number, QDate(2026, 3, 2), PadWithZeroes(k.number, 10)});
+                {kind, k.number, QDate(2026, 3, 2), PadWithZeroes(k.number, 10)});
         db.exec("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_line_code, Fadet_item_code, "
                 "Fadet_desc, Fadet_qty_order, Fadet_qty_ship, Fadet_price, Fadet_total) VALUES "
                 "(?, ?, 'GAR', 'HOSE15', 'Garden hose 15 m', 2, 2, 12.5, 25), (?, ?, 'GAR', "
                 "'NOZ', 'Brass nozzle', 1, 1, 25, 25)",
-                {k.kind, k.number, k.kind, k.number});
-        auto doc = readInvoiceDocument(db, {k.kind, k.number},
-                                       readCompanyRow(system, 1), "yyyy/MM/dd");
+                {kind, k.number, kind, k.number});
+        DocumentSelection selection{kind, k.number};
+        selection.service = service;
+        auto doc = readInvoiceDocument(db, selection, readCompanyRow(system, 1), "yyyy/MM/dd");
         ASSERT_TRUE(doc);
-        InvoicePrintForm form(readInvoiceLayout(db, k.kind, 0, false, folder.path()),
-                              std::move(*doc));
+        InvoicePrintForm form(service ? readServiceInvoiceLayout(db, folder.path())
+                                      : readInvoiceLayout(db, kind, 0, false, folder.path()),
+                              std::move(*doc), service);
         const report::RenderedDocument rendered = report::ReportEngine().generate(form.report());
         ASSERT_EQ(rendered.pages.size(), 1u);
         const auto& items = rendered.pages[0].items;
