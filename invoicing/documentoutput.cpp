@@ -1,6 +1,9 @@
 #include "invoicing/documentoutput.h"
 
 #include "foundation/connection.h"
+#include "foundation/datamodules.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/linksection.h"
 #include "foundation/mailurl.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -50,6 +53,23 @@ QString documentMailFileName(const QString& number, bool pdf) {
     return attachmentFileName(QStringLiteral("fa"), number, pdf);
 }
 
+DocumentOutputPlace sessionOutputPlace(QWidget* owner) {
+    DocumentOutputPlace place;
+    place.companyFolder = companyFolder(MainLink.drive, ModuleLink.comp);
+    place.language = MainLink.language;
+    place.owner = owner;
+    const QString system = sessionSystemConnectionString();
+    if (!system.isEmpty()) {
+        try {
+            Connection db(system);
+            place.companyRow = layouts::readCompanyRow(db, ModuleLink.comp.toInt());
+        } catch (const Error&) {
+            // The company's own texts (name, address) print empty.
+        }
+    }
+    return place;
+}
+
 DocumentOutput::DocumentOutput(Connection& company, DocumentOutputPlace place)
     : m_company(company), m_place(std::move(place)) {}
 
@@ -60,6 +80,10 @@ DocumentOutput::form(const layouts::DocumentSelection& selection, int formatNumb
         layouts::readInvoiceDocument(m_company, selection, m_place.companyRow, m_place.dateFormat);
     if (!doc)
         return nullptr;
+    if (selection.service)
+        return std::make_unique<layouts::InvoicePrintForm>(
+            layouts::readServiceInvoiceLayout(m_company, m_place.companyFolder), std::move(*doc),
+            true);
     const layouts::Layout layout = layouts::readInvoiceLayout(
         m_company, selection.kind, formatNumber, recurring, m_place.companyFolder);
     return std::make_unique<layouts::InvoicePrintForm>(layout, std::move(*doc));

@@ -55,6 +55,10 @@ struct DocumentOutputPlace {
     QWidget* owner = nullptr; // the screen the messages and dialogs belong to
 };
 
+// The place of the session's company: its folder, the user's language and its row of comp
+// (empty when the system database cannot be read: the company's texts print empty).
+DocumentOutputPlace sessionOutputPlace(QWidget* owner);
+
 // Prints or mails one saved document from its layout. No widget of its own: the print goes
 // through report::printDocument, the mail through TAFQuickMail.
 class DocumentOutput {
@@ -62,7 +66,8 @@ public:
     DocumentOutput(Connection& company, DocumentOutputPlace place);
 
     // The print form of the document in the kind's format `formatNumber` (0 the base tables),
-    // the recurring layout when `recurring`; nothing when the document does not exist.
+    // the recurring layout when `recurring`, the service invoice form for a service invoice;
+    // nothing when the document does not exist.
     std::unique_ptr<layouts::InvoicePrintForm> form(const layouts::DocumentSelection& selection,
                                                     int formatNumber, bool recurring = false);
 

@@ -41,7 +41,8 @@ ReprintResult reprintDocuments(Connection& company, DocumentOutput& output,
         result.refused = true;
         return result;
     }
-    const QString h = range.history ? QStringLiteral("fahdra") : QStringLiteral("fahdr");
+    const bool history = range.history && !range.service;
+    const QString h = history ? QStringLiteral("fahdra") : QStringLiteral("fahdr");
     std::vector<QString> numbers;
     {
         QSqlQuery q = company.exec(
@@ -69,7 +70,7 @@ ReprintResult reprintDocuments(Connection& company, DocumentOutput& output,
                                 : std::optional<bool>(invoices ? printer.kitLinesOnInvoices : true);
     for (const QString& number : numbers) {
         std::unique_ptr<layouts::InvoicePrintForm> form =
-            output.form({kind, number, range.history, kitLines}, range.formatNumber);
+            output.form({kind, number, history, kitLines, range.service}, range.formatNumber);
         if (!form)
             continue;
         int format = range.formatNumber;
@@ -80,7 +81,7 @@ ReprintResult reprintDocuments(Connection& company, DocumentOutput& output,
             range.recurringByStartDate &&
             !form->document().header.value(QStringLiteral("fahdr_start_date")).isNull();
         if (format != range.formatNumber || recurring)
-            form = output.form({kind, number, range.history, kitLines}, format, recurring);
+            form = output.form({kind, number, history, kitLines, range.service}, format, recurring);
         if (!form)
             continue;
         const layouts::FormValues& client = form->document().client;
@@ -106,8 +107,10 @@ ReprintResult reprintDocuments(Connection& company, DocumentOutput& output,
                 result.mailed.append(number);
             continue;
         }
-        if (output.print(*form, printer.printer, printer.bin, std::clamp(range.copies, 1, 5))
-                .result == report::PrintResult::Printed)
+        const int copies = range.service ? (offerMail ? 1 : std::clamp(range.copies, 1, 10))
+                                         : std::clamp(range.copies, 1, 5);
+        if (output.print(*form, printer.printer, printer.bin, copies).result ==
+            report::PrintResult::Printed)
             result.printed.append(number);
     }
     return result;

@@ -29,6 +29,9 @@ struct ReprintRange {
     bool recurringByStartDate = false;
     bool kitLinesByCompany = false;
     QString mailQuestion = {};
+    // Service invoices: the service invoice form (current documents only), `copies` up to
+    // 10, and one copy for a client offered the mail who answers No.
+    bool service = false;
 };
 
 // The trace of a document mailed: its client, the file sent, the body and the subject.

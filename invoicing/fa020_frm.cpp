@@ -12,7 +12,10 @@
 #include "foundation/mailurl.h"
 #include "foundation/messagechannel.h"
 #include "invoicing/documentscreen.h"
+#include "invoicing/documentoutput.h"
 #include "invoicing/fa020_dialogs.h"
+#include "invoicing/fa02_output.h"
+#include "invoicing/fa02_output_frm.h"
 #include "invoicing/settaxable_frm.h"
 #include "invoicing/taxes_frm.h"
 #include "picklists/picklists.h"
@@ -67,6 +70,14 @@ Tfa020_frm::Tfa020_frm(const QString& companyConnection, RecordLocks& locks, QWi
     ChangeAccountForm = new Tfa020Change_account(
         *m_dm, [this](const QString& text) { showInformation(text, ChangeAccountForm); },
         [this] { return message(Fa020Line::UnknownAccount); }, this);
+    ReprintForm = new Tfa020_doc_frm(
+        *m_connection,
+        [this](const ReprintChoice& c) {
+            // A client offered the mail who answers No gets one copy; others "# Copies".
+            return documentOutput().reprintService(c.number, SpinEdit1->value(),
+                                                   msg("fa02.reprintAskMail"));
+        },
+        this);
     InitDatePickers(this);
 }
 
@@ -87,7 +98,8 @@ void Tfa020_frm::build() {
     page->setContentsMargins(12, 12, 12, 8);
 
     SpeedButton1 = namedButton("SpeedButton1", "Invoice");
-    Start_Panel = documentStartPanel(central, {SpeedButton1}, 140);
+    SpeedButton4 = namedButton("SpeedButton4", "Reprint");
+    Start_Panel = documentStartPanel(central, {SpeedButton1, SpeedButton4}, 140);
     page->addWidget(Start_Panel);
 
     auto* header = new QGridLayout;
@@ -162,6 +174,8 @@ void Tfa020_frm::build() {
 
     connect(SpeedButton1, &QPushButton::clicked, this,
             guardedHandler(this, &Tfa020_frm::SpeedButton1Click));
+    connect(SpeedButton4, &QPushButton::clicked, this,
+            guardedHandler(this, &Tfa020_frm::SpeedButton4Click));
     connect(Client_code, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Tfa020_frm::Client_codeExit));
     connect(Search_btn, &QToolButton::clicked, this,
@@ -229,8 +243,8 @@ void Tfa020_frm::FormActivate() {
     m_activated = true;
     const QString table = QStringLiteral("fa020") + MainLink.LangStr;
     TranslateForm(this, table);
-    for (QWidget* dialog :
-         std::initializer_list<QWidget*>{PaymentForm, WrongTotalForm, ChangeAccountForm})
+    for (QWidget* dialog : std::initializer_list<QWidget*>{PaymentForm, WrongTotalForm,
+                                                           ChangeAccountForm, ReprintForm})
         TranslateForm(dialog, table);
     m_dm->open();
     Panel6->setVisible(!m_dm->vat());
@@ -303,6 +317,14 @@ void Tfa020_frm::SpeedButton1Click() {
     Accept_btn->setEnabled(true);
     Client_code->setEnabled(true);
     Client_code->setFocus();
+}
+
+void Tfa020_frm::SpeedButton4Click() {
+    if (m_invoiceOpen)
+        return;
+    execModal(*ReprintForm);
+    PaymentForm->Pmt_box->setEnabled(false);
+    ResetToStartPanel();
 }
 
 void Tfa020_frm::StartNewInvoice() {
@@ -615,10 +637,37 @@ void Tfa020_frm::Accept_btnClick() {
         showInformation(refusal->line ? message(*refusal->line) : refusal->text, this);
         return;
     }
+    // The invoice is kept whatever happens to its print or mail.
+    try {
+        PrintOrEmailSavedInvoice();
+    } catch (const Error& e) {
+        showWarning(e.message(), this);
+    } catch (const std::exception& e) {
+        showWarning(QString::fromLocal8Bit(e.what()), this);
+    }
     if (show_num->isChecked())
         showInformation(message(Fa020Line::SavedNumber) + m_dm->savedNumber(), this);
     StartNewInvoice();
     ResetToStartPanel();
+}
+
+// ---- Output ---------------------------------------------------------------------------------
+
+SavedDocumentOutput& Tfa020_frm::documentOutput() {
+    if (!m_output) {
+        m_printing = std::make_unique<DocumentOutput>(*m_connection, sessionOutputPlace(this));
+        m_output = std::make_unique<SavedDocumentOutput>(*m_connection, *m_printing,
+                                                         sessionDocumentPrinters(),
+                                                         documentMailTrace(*m_connection));
+    }
+    return *m_output;
+}
+
+void Tfa020_frm::PrintOrEmailSavedInvoice() {
+    SavedDocument d{QStringLiteral("1"), m_dm->savedNumber(), Print_document_check->isChecked(),
+                    0, SpinEdit1->value()};
+    d.service = true;
+    documentOutput().output(d);
 }
 
 void Tfa020_frm::Cancel_btnClick() {

@@ -26,6 +26,9 @@ class TVeltranaDBGrid;
 
 namespace orvel::invoicing {
 
+class DocumentOutput;
+class SavedDocumentOutput;
+class Tfa020_doc_frm;
 class Tfa020payment_frm;
 class Tfa020_frm2;
 class Tfa020Change_account;
@@ -51,6 +54,7 @@ public:
     Q_INVOKABLE void InitDateFields(const QString& format);
 
     void SpeedButton1Click(); // "Invoice"
+    void SpeedButton4Click(); // "Reprint": one saved invoice printed or mailed again
     void Client_codeExit();
     void Search_btnClick();
     void Date_fieldExit();
@@ -69,10 +73,14 @@ public:
     void SetButtonsEnabled(bool enabled);
     void StartNewInvoice();
     void ResetToStartPanel();
+    // The invoice just saved, printed on the invoices' printer ("# Copies") or mailed to a
+    // client who takes invoices by mail; nothing when "Print document" is off for a client
+    // who does not.
+    void PrintOrEmailSavedInvoice();
 
     // The controls the language tables name.
     QFrame* Start_Panel;
-    QPushButton* SpeedButton1;
+    QPushButton *SpeedButton1, *SpeedButton4;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7;
     QLineEdit* Client_code;
     QToolButton* Search_btn;
@@ -99,6 +107,7 @@ public:
     Tfa020payment_frm* PaymentForm;
     Tfa020_frm2* WrongTotalForm;
     Tfa020Change_account* ChangeAccountForm;
+    Tfa020_doc_frm* ReprintForm;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -115,9 +124,12 @@ private:
     bool dateChecksPass();
     // The number of a manually numbered invoice; empty when the prompt is cancelled.
     std::optional<QString> askNumber();
+    SavedDocumentOutput& documentOutput();
 
     std::unique_ptr<Tfa020_dm> m_dm;
     std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<DocumentOutput> m_printing;
+    std::unique_ptr<SavedDocumentOutput> m_output;
     RecordLocks& m_locks;
     DatasetBinding* m_binding = nullptr;
     bool m_activated = false;

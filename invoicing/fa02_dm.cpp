@@ -1459,11 +1459,17 @@ Tfa02_dm::SaveOutcome Tfa02_dm::save(const QString& typedNumber) {
 
 void Tfa02_dm::logDocumentEmail(const QString& attachmentPath, const QString& messageText,
                                 const QString& subject, const QString& client) {
+    traceDocumentMail(m_company, client.isEmpty() ? m_client : client, attachmentPath,
+                      messageText, subject);
+}
+
+void traceDocumentMail(Connection& company, const QString& client, const QString& attachmentPath,
+                       const QString& messageText, const QString& subject) {
     receivables::ClientMailTrace trace;
-    QSqlQuery q = m_company.exec(
+    QSqlQuery q = company.exec(
         QStringLiteral(
             "SELECT Cli_code, Cli_name, Cli_contact, Cli_email FROM cli WHERE Cli_code = ?"),
-        {client.isEmpty() ? m_client : client});
+        {client});
     if (q.next()) {
         trace.client = q.value(0).toString();
         trace.name = q.value(1).toString();
@@ -1478,7 +1484,7 @@ void Tfa02_dm::logDocumentEmail(const QString& attachmentPath, const QString& me
     trace.subject = subject;
     trace.attachmentName = attachmentPath;
     trace.documentType = QStringLiteral("1");
-    receivables::writeClientMailTrace(m_company, trace);
+    receivables::writeClientMailTrace(company, trace);
 }
 
 } // namespace orvel::invoicing

@@ -289,4 +289,9 @@ private:
     int m_updateType = 0; // Ctrl_UpdateType: 0 posts at the save
 };
 
+// The client's trace row (document type "1") of an invoicing document mailed: the attached
+// file's bytes, the body and the subject.
+void traceDocumentMail(Connection& company, const QString& client, const QString& attachmentPath,
+                       const QString& messageText, const QString& subject);
+
 } // namespace orvel::invoicing

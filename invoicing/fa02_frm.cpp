@@ -12,7 +12,6 @@
 #include "foundation/money.h"
 #include "invoicing/documentscreen.h"
 #include "invoicing/fa020_dialogs.h"
-#include "foundation/defaultinfo.h"
 #include "invoicing/fa02_linedialogs.h"
 #include "invoicing/fa02_output.h"
 #include "invoicing/fa02_output_frm.h"
@@ -25,13 +24,11 @@
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/modal.h"
-#include "report/printersettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -516,28 +513,9 @@ void Tfa02_frm::Accept_btnClick() {
 
 SavedDocumentOutput& Tfa02_frm::documentOutput() {
     if (!m_output) {
-        DocumentOutputPlace place;
-        place.companyFolder = companyFolder(MainLink.drive, ModuleLink.comp);
-        place.language = MainLink.language;
-        place.owner = this;
-        const QString system = sessionSystemConnectionString();
-        if (!system.isEmpty()) {
-            try {
-                Connection db(system);
-                place.companyRow = layouts::readCompanyRow(db, ModuleLink.comp.toInt());
-            } catch (const Error&) {
-                // The company's own texts (name, address) print empty.
-            }
-        }
-        m_printing = std::make_unique<DocumentOutput>(*m_connection, std::move(place));
-        const QString settings =
-            QDir(MainLink.pgmdrive).filePath(QString::fromLatin1(DefaultInfo::FileName));
+        m_printing = std::make_unique<DocumentOutput>(*m_connection, sessionOutputPlace(this));
         m_output = std::make_unique<SavedDocumentOutput>(
-            *m_connection, *m_printing,
-            [settings](int type) {
-                const DocumentPrinter p = GetDocumentPrinter(DefaultInfo(settings), type);
-                return OutputPrinter{p.printer, p.bin};
-            },
+            *m_connection, *m_printing, sessionDocumentPrinters(),
             [this](const QString& client, const QString& file, const QString& body,
                    const QString& subject) { m_dm->logDocumentEmail(file, body, subject, client); });
     }

@@ -1,9 +1,14 @@
 #include "invoicing/fa02_output.h"
 
 #include "foundation/connection.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/linksection.h"
+#include "invoicing/fa02_dm.h"
 #include "layouts/layoutreader.h"
 #include "layouts/namedformats.h"
+#include "report/printersettings.h"
 
+#include <QDir>
 #include <QSqlQuery>
 
 namespace orvel::invoicing {
@@ -19,6 +24,22 @@ int typeOf(const QString& kind) {
 }
 
 } // namespace
+
+PrinterOfType sessionDocumentPrinters() {
+    const QString settings =
+        QDir(MainLink.pgmdrive).filePath(QString::fromLatin1(DefaultInfo::FileName));
+    return [settings](int type) {
+        const DocumentPrinter p = GetDocumentPrinter(DefaultInfo(settings), type);
+        return OutputPrinter{p.printer, p.bin};
+    };
+}
+
+ReprintMailTrace documentMailTrace(Connection& company) {
+    return [&company](const QString& client, const QString& file, const QString& body,
+                      const QString& subject) {
+        traceDocumentMail(company, client, file, body, subject);
+    };
+}
 
 struct SavedDocumentOutput::Facts {
     SavedDocumentFacts facts;
@@ -43,7 +64,8 @@ SavedDocumentOutput::Facts SavedDocumentOutput::read(const SavedDocument& d) {
         QSqlQuery q =
             m_company.exec(QStringLiteral("SELECT Ctrl_UpdateType, Ctrl_EmailDocType FROM ctrl"));
         if (q.next()) {
-            f.facts.updateType = q.value(0).toInt();
+            // Service invoices are posted at their save and go out then.
+            f.facts.updateType = d.service ? 0 : q.value(0).toInt();
             f.pdf = q.value(1).isNull() || q.value(1).toInt() != 0;
         }
     }
@@ -73,22 +95,23 @@ SavedOutputOutcome SavedDocumentOutput::output(const SavedDocument& d) {
     o.kind = savedDocumentOutput(f.facts);
     const QString kind = f.facts.kind;
     const bool recurring = kind == QLatin1String("5") || d.recurringRun;
-    const DocumentSelection selection{kind, d.number.trimmed()};
+    DocumentSelection selection{kind, d.number.trimmed()};
+    selection.service = d.service;
     if (o.kind == DocumentOutputKind::Mail) {
         const DocumentMailTexts texts = readDocumentMailTexts(m_company);
         const bool invoice = kind == QLatin1String("1");
         DocumentOutput::MailTrace traced;
         if (m_trace)
-            traced = [this, &f](const QString& file, const QString& body, const QString& subject) {
-                m_trace(f.client, file, body, subject);
+            traced = [&](const QString& file, const QString& body, const QString& subject) {
+                m_trace(f.client, file, body, d.service ? texts.invoiceSubject : subject);
             };
         o.mailed = m_output.mail(selection, d.formatNumber, recurring, texts.sender,
                                  invoice ? texts.invoiceSubject : texts.otherSubject,
                                  invoice ? texts.invoiceBody : texts.otherBody, f.pdf, traced);
     } else if (o.kind == DocumentOutputKind::Print) {
         const OutputPrinter p = m_printers ? m_printers(typeOf(kind)) : OutputPrinter{};
-        o.printed = m_output.print(selection, d.formatNumber, recurring, p.printer, p.bin,
-                                   std::clamp(d.copies, 1, 10));
+        o.printed = m_output.print(selection, d.formatNumber, recurring, p.printer,
+                                   d.service ? QString() : p.bin, std::clamp(d.copies, 1, 10));
     }
     return o;
 }
@@ -115,6 +138,25 @@ ReprintResult SavedDocumentOutput::reprint(const QString& kind, const QString& t
     range.kitLinesByCompany = true;
     const OutputPrinter p = m_printers ? m_printers(typeOf(kind)) : OutputPrinter{};
     return reprintDocuments(m_company, m_output, range, {p.printer, p.bin}, m_trace);
+}
+
+ReprintResult SavedDocumentOutput::reprintService(const QString& typedNumber, int copies,
+                                                  const QString& mailQuestion) {
+    ReprintRange range;
+    range.kind = QStringLiteral("1");
+    range.first = typedNumber;
+    range.copies = std::clamp(copies, 1, 10);
+    range.mailQuestion = mailQuestion;
+    range.service = true;
+    const OutputPrinter p = m_printers ? m_printers(1) : OutputPrinter{};
+    ReprintMailTrace trace;
+    if (m_trace) {
+        // The trace keeps the subject without the contact.
+        const QString subject = readDocumentMailTexts(m_company).invoiceSubject;
+        trace = [this, subject](const QString& client, const QString& file, const QString& body,
+                                const QString&) { m_trace(client, file, body, subject); };
+    }
+    return reprintDocuments(m_company, m_output, range, {p.printer, QString()}, trace);
 }
 
 } // namespace orvel::invoicing

@@ -19,6 +19,10 @@ struct OutputPrinter {
     QString bin;
 };
 using PrinterOfType = std::function<OutputPrinter(int type)>;
+// The printers of the session's settings file (Defaultinfo.txt of the program folder).
+PrinterOfType sessionDocumentPrinters();
+// The trace of a mailed document: the client's trace row written on `company`.
+ReprintMailTrace documentMailTrace(Connection& company);
 
 // A document just saved on the entry screen.
 struct SavedDocument {
@@ -28,6 +32,9 @@ struct SavedDocument {
     int formatNumber = 0;      // the kind's named format chosen, 0 its base layout
     int copies = 1;            // "# Copies", 1 to 10
     bool recurringRun = false; // an invoice of the recurring run: the recurring layout
+    // A service invoice: its own form, out at the save whatever the batch-update mode, on the
+    // invoices' printer from its first bin; its trace keeps the subject without the contact.
+    bool service = false;
 };
 
 struct SavedOutputOutcome {
@@ -65,6 +72,10 @@ public:
     // `mailQuestion`. A number that is none or names no document is refused with a message.
     ReprintResult reprint(const QString& kind, const QString& typedNumber, bool history,
                           int formatNumber, int copies, const QString& mailQuestion);
+    // The service invoice typed on the service Reprint dialog, on the invoices' printer from
+    // its first bin: `copies` copies, one for a client offered the mail who answers No.
+    ReprintResult reprintService(const QString& typedNumber, int copies,
+                                 const QString& mailQuestion);
 
 private:
     struct Facts;

@@ -1,6 +1,7 @@
 #include "invoicing/fa02_output_frm.h"
 
 #include "forms/exceptionlog.h"
+#include "forms/screenhooks.h"
 #include "forms/widgets.h"
 #include "foundation/linksection.h"
 #include "invoicing/fa02_output.h"
@@ -91,6 +92,7 @@ Tfa02_doc_frm::Tfa02_doc_frm(Connection& company, Reprint reprint, QWidget* pare
     Edit1->setMaxLength(10);
     BitBtn1 = withObjectName(new QToolButton(this), "BitBtn1");
     BitBtn1->setText(QStringLiteral("..."));
+    BitBtn1->setIcon(searchIcon()); // the list button keeps its look when its caption is blank
     BitBtn1->setToolTip(QStringLiteral("List of invoices/orders/quotes"));
     Label2 = namedLabel("Label2", "Select format");
     cbxFormat = withObjectName(new QComboBox(this), "cbxFormat");
@@ -189,6 +191,20 @@ void Tfa02_doc_frm::Button2Click() {
 void Tfa02_doc_frm::done(int result) {
     rgpCurrent->setItemIndex(0); // every reprint starts from the current documents
     TfrmSubVeltMain::done(result);
+}
+
+// ---- Service invoice "Reprint" ---------------------------------------------------------------
+
+Tfa020_doc_frm::Tfa020_doc_frm(Connection& company, Reprint reprint, QWidget* parent)
+    : Tfa02_doc_frm(company, std::move(reprint), parent), Reprint_label(Label1) {
+    setObjectName(QStringLiteral("Tfa020_doc_frm"));
+    // Invoices of the current documents only, in the service invoice form.
+    for (QWidget* w : std::initializer_list<QWidget*>{Doc_type, rgpCurrent, Label2, cbxFormat,
+                                                       Label3, SpinEdit1})
+        w->hide();
+    Reprint_label->setObjectName(QStringLiteral("Reprint_label"));
+    Reprint_label->setText(QStringLiteral("Invoice to print"));
+    BitBtn1->setToolTip(QStringLiteral("List of invoices"));
 }
 
 } // namespace orvel::invoicing

@@ -81,4 +81,13 @@ private:
     Reprint m_reprint;
 };
 
+// "Reprint" of the service invoice entry: the invoice typed ("Invoice to print") or picked
+// from the list of current invoices, reprinted by `reprint` (the kind is always "1").
+class Tfa020_doc_frm : public Tfa02_doc_frm {
+    Q_OBJECT
+public:
+    Tfa020_doc_frm(Connection& company, Reprint reprint, QWidget* parent = nullptr);
+    QLabel* Reprint_label;
+};
+
 } // namespace orvel::invoicing

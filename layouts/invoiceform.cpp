@@ -195,6 +195,28 @@ std::optional<FormEntry> invoiceCatalogueEntry(int number) {
     return e;
 }
 
+std::optional<FormEntry> serviceCatalogueEntry(int number) {
+    if (number > ServiceCatalogueSize && number < 900)
+        return std::nullopt;
+    std::optional<FormEntry> e = invoiceCatalogueEntry(number);
+    if (!e)
+        return e;
+    e->blankOnComment = e->blankOnCore = e->serialList = e->longText = false;
+    if (number == 52 || number == 53)
+        e->rightAligned = false;
+    if (number == 76)
+        e->record = FormRecord::Client;
+    return e;
+}
+
+Layout readServiceInvoiceLayout(Connection& company, const QString& companyFolder) {
+    Layout layout =
+        readLayout(company, invoiceLayouts(4, ServiceCatalogueSize), 0, companyFolder);
+    layout.page.landscapeColumn = std::nullopt;
+    layout.page.longDescriptionOnDetailLine = false;
+    return layout;
+}
+
 FormValues readCompanyRow(Connection& system, int companyCode) {
     return readOne(system, QStringLiteral("SELECT * FROM comp WHERE Comp_Code = ?"), {companyCode});
 }
@@ -203,8 +225,9 @@ std::optional<FormDocument> readInvoiceDocument(Connection& company,
                                                 const DocumentSelection& selection,
                                                 const FormValues& companyRow,
                                                 const QString& dateFormat) {
-    const QString hdr = selection.history ? QStringLiteral("fahdra") : QStringLiteral("fahdr");
-    const QString det = selection.history ? QStringLiteral("fadeta") : QStringLiteral("fadet");
+    const bool history = selection.history && !selection.service;
+    const QString hdr = history ? QStringLiteral("fahdra") : QStringLiteral("fahdr");
+    const QString det = history ? QStringLiteral("fadeta") : QStringLiteral("fadet");
     FormDocument doc;
     doc.header = readOne(
         company, QStringLiteral("SELECT * FROM %1 WHERE %1_doc = ? AND %1_invoice = ?").arg(hdr),
@@ -246,8 +269,10 @@ std::optional<FormDocument> readInvoiceDocument(Connection& company,
                              : kind == QLatin1String("2") ? "ctrl_prorkit"
                              : kind == QLatin1String("3") ? "ctrl_prquotkit"
                                                           : nullptr;
-    const bool kitsPrint = selection.kitLines.value_or(
-        !kitSetting || storedFlag(doc.control.value(QString::fromLatin1(kitSetting))));
+    const bool kitsPrint =
+        selection.service ||
+        selection.kitLines.value_or(
+            !kitSetting || storedFlag(doc.control.value(QString::fromLatin1(kitSetting))));
     const char* commentSetting = kind == QLatin1String("1")   ? "ivprod_commentsoni"
                                  : kind == QLatin1String("2") ? "ivprod_commentsono"
                                  : kind == QLatin1String("3") ? "ivprod_commentsonq"
@@ -291,14 +316,21 @@ std::optional<FormDocument> readInvoiceDocument(Connection& company,
                                            QStringLiteral("r"), QStringLiteral("R")};
         if (otherLanguage && !lineCode.isEmpty() && !itemCode.isEmpty() &&
             !freeCodes.contains(lineCode) && found) {
-            // An edited description prints as typed, without its list price.
-            if (desc.trimmed() != text(line.product, "ivprod_desc_1")) {
+            // An edited description prints as typed, without its list price (a service
+            // invoice's product line prints the second description whatever was typed).
+            if (!selection.service && desc.trimmed() != text(line.product, "ivprod_desc_1")) {
                 listPrice = 0.0;
             } else {
                 printed = line.product.value(QStringLiteral("ivprod_desc_2")).toString();
             }
         }
         v.insert(QStringLiteral("fadet_desc1"), printed);
+        if (selection.service) {
+            // No list price, back order, serial numbers or long description on a service line.
+            line.values = std::move(v);
+            doc.lines.push_back(std::move(line));
+            continue;
+        }
         v.insert(QStringLiteral("list_price"), listPrice);
         const bool backOrdered = storedFlag(v.value(QStringLiteral("fadet_bo")));
         v.insert(QStringLiteral("qty_bo"),

@@ -19,6 +19,14 @@ namespace orvel::layouts {
 inline constexpr int InvoiceCatalogueSize = 94;
 std::optional<FormEntry> invoiceCatalogueEntry(int number);
 
+// The service invoice catalogue: entries 1 to 76 and 900-919 read as the invoice's, except
+// that the line tax flags (52, 53) print left-aligned, entry 76 is the client's own fax, and
+// no entry is left out on comment or core lines or grows below the line; entries 71 and 74
+// print nothing (a service line has no back order or list price). Any other number prints as
+// written.
+inline constexpr int ServiceCatalogueSize = 76;
+std::optional<FormEntry> serviceCatalogueEntry(int number);
+
 // A stored flag (a BIT column, whatever type the engine gives it): null is false.
 bool storedFlag(const QVariant& v);
 
@@ -29,6 +37,10 @@ struct DocumentSelection {
     bool history = false; // fahdra and fadeta (invoices closed by the month end)
     // Whether kit component lines print; none: the company's setting for the kind.
     std::optional<bool> kitLines = std::nullopt;
+    // A service invoice (current tables only), printed from the service invoice form: every
+    // line prints, a product line of a client in another language prints the product's
+    // second description, and there are no serial numbers or long descriptions.
+    bool service = false;
 };
 
 // The document as the invoice form prints it: header, client (Fahdr_client), ship-to client
@@ -52,12 +64,17 @@ FormValues readCompanyRow(Connection& system, int companyCode);
 Layout readInvoiceLayout(Connection& company, const QString& kind, int formatNumber, bool recurring,
                          const QString& companyFolder);
 
-// The print form of one document.
+// The service invoice layout (Fa4frm, Fa4frm1, Fa4frm2) with the picture of fafrm4.dat when
+// there is one: wider than 8.5 inches prints landscape, whatever the orientation column says.
+Layout readServiceInvoiceLayout(Connection& company, const QString& companyFolder);
+
+// The print form of one document; `service`: with the service invoice catalogue.
 class InvoicePrintForm {
 public:
-    InvoicePrintForm(const Layout& layout, FormDocument document)
-        : m_form(layout, invoiceCatalogueEntry, std::move(document),
-                 QStringLiteral("Tfa02_qrfrm1")) {}
+    InvoicePrintForm(const Layout& layout, FormDocument document, bool service = false)
+        : m_form(layout, service ? serviceCatalogueEntry : invoiceCatalogueEntry,
+                 std::move(document),
+                 service ? QStringLiteral("Tfa020_qrfrm1") : QStringLiteral("Tfa02_qrfrm1")) {}
     report::Report& report() { return m_form.report(); }
     const FormDocument& document() const { return m_form.document(); }
 

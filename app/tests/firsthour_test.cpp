@@ -12,6 +12,7 @@
 #include "foundation/linksection.h"
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/fa020_dialogs.h"
+#include "invoicing/fa020_frm.h"
 #include "invoicing/fa02_frm.h"
 #include "invoicing/fa02_output_frm.h"
 #include "invoicing/tests/invoicecompany.h"
@@ -846,6 +847,33 @@ TEST_F(QuebecBakery, InvoiceEntryOffersReprintAndItsFormatsInEitherLanguage) {
         EXPECT_EQ(fa02->PaymentForm->windowTitle(), QString::fromUtf8(c.payment));
         EXPECT_EQ(fa02->ReprintForm->windowTitle(), QString::fromUtf8(c.reprintDialog));
         closeScreen("fa02");
+    }
+}
+
+// Service invoice entry opened from the desktop offers "Reprint" on its start panel, and its
+// dialog asks for the invoice to print, in the user's language.
+TEST_F(QuebecBakery, ServiceInvoiceEntryOffersReprintInEitherLanguage) {
+    start();
+    struct Case {
+        const char* language;
+        const char* button;
+        const char* dialog;
+        const char* label;
+    };
+    for (const Case& c : {Case{"English", "Reprint", "Reprint", "Invoice to print"},
+                          Case{"Français", "Réimpression", "Réimprimer", "Facture à imprimer"}}) {
+        SCOPED_TRACE(c.language);
+        if (QString::fromUtf8(c.language) != "English")
+            switchTo(QString::fromUtf8(c.language));
+        LogoAppForm->ExecuteOption("fa020", "Service invoices");
+        settle();
+        auto* fa020 = qobject_cast<invoicing::Tfa020_frm*>(openScreen("fa020"));
+        ASSERT_TRUE(fa020);
+        EXPECT_TRUE(fa020->SpeedButton4->isVisible());
+        EXPECT_EQ(fa020->SpeedButton4->text(), QString::fromUtf8(c.button));
+        EXPECT_EQ(fa020->ReprintForm->windowTitle(), QString::fromUtf8(c.dialog));
+        EXPECT_EQ(fa020->ReprintForm->Reprint_label->text(), QString::fromUtf8(c.label));
+        closeScreen("fa020");
     }
 }
 

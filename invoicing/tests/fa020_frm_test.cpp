@@ -1,7 +1,11 @@
 #include "forms/dbcontrols.h"
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa020_frm.h"
+#include "invoicing/fa02_output_frm.h"
+#include "invoicing/tests/printjobs.h"
 #include "platform/messages.h"
+#include "report/mail.h"
+#include "testsupport/faultinjection.h"
 #include "testsupport/invariants.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
@@ -13,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -48,12 +53,47 @@ protected:
         dm.setDescription("Repair");
         dm.setAmount(money(amount).toDouble());
     }
+    // Types a line of 100.00 and accepts the invoice with the whole total on the account.
+    void acceptInvoice() {
+        typeLine("100.00");
+        dialogs.answer([](QDialog& d) {
+            auto& p = static_cast<Tfa020payment_frm&>(d);
+            p.Button1Click();
+            return p.result();
+        });
+        frm.Accept_btnClick();
+    }
+    // Reprints the number typed in the Reprint dialog.
+    void reprint(const QString& typed, const QString& shot = {}) {
+        dialogs.answer([typed, shot](QDialog& d) {
+            auto& r = static_cast<Tfa020_doc_frm&>(d);
+            if (!shot.isEmpty())
+                test::saveShot(r, shot);
+            r.Edit1->setText(typed);
+            r.Button1Click();
+            return r.result();
+        });
+        frm.SpeedButton4Click();
+    }
     Tfa020_frm frm;
+    test::PrintJobs printed;
 };
 
 class FrenchServiceInvoiceScreen : public ServiceInvoiceScreen {
 protected:
     FrenchServiceInvoiceScreen() : ServiceInvoiceScreen(2) {}
+};
+
+// The e-mail sender of the company and a recorder of the mails sent.
+struct RecordedMail {
+    explicit RecordedMail(Connection& company) {
+        company.exec("DELETE FROM EMailMessages");
+        company.exec("INSERT INTO EMailMessages (Sender, FASubject, FAMemo) VALUES "
+                     "('me@x.com', 'Your invoice', 'Thanks')");
+        report::MailSender::install(std::unique_ptr<report::MailSender>(sent));
+    }
+    ~RecordedMail() { report::MailSender::install(nullptr); }
+    report::RecordingMailSender* sent = new report::RecordingMailSender;
 };
 
 } // namespace
@@ -155,4 +195,114 @@ TEST_F(FrenchServiceInvoiceScreen, TheScreenSpeaksFrench) {
     startFor("C1");
     typeLine("100.00");
     test::saveShot(frm, "fa020_fr");
+}
+
+TEST_F(ServiceInvoiceScreen, ASavedInvoicePrintsOrIsMailedAndAFailedSaveSendsNothing) {
+    company.exec("UPDATE ctrl SET Ctrl_fa_invoice = 1041, Ctrl_EmailDocType = 1");
+    company.exec("UPDATE cli SET Cli_contact = 'Ann', Cli_email = 'ann@example.com'");
+    RecordedMail mail(company);
+    ASSERT_GT(value("SELECT COUNT(*) FROM fa4frm").toInt(), 0); // the shipped service layout
+
+    // "# Copies" of the client (2) on the session's printer, from the service layout.
+    startFor("C1");
+    acceptInvoice();
+    QStringList texts = printed.texts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0].count("Sold to:"), 2);
+    for (const char* shown : {"1042", "Garage Tremblay", "$114.98"})
+        EXPECT_TRUE(texts[0].contains(shown)) << shown << "\n" << texts[0].toStdString();
+    EXPECT_TRUE(mail.sent->sent.empty());
+
+    // The client takes invoices by mail: a failure in the middle of the save leaves no
+    // invoice, no mail and no trace.
+    company.exec("UPDATE cli SET Cli_email_invoice = 1 WHERE Cli_code = 'C1'");
+    startFor("C1");
+    {
+        test::InjectedInsertFailure failure(company, "fadet", "Fadet_invoice", "1043");
+        EXPECT_ANY_THROW(acceptInvoice());
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 1);
+    EXPECT_TRUE(mail.sent->sent.empty());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EMailClientTrace").toInt(), 0);
+    EXPECT_TRUE(printed.texts().isEmpty());
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+
+    // Saved again: mailed as fa1043.pdf with "Att:" and the contact, traced once.
+    frm.Cancel_btnClick();
+    startFor("C1");
+    frm.Print_document_check->setChecked(false);
+    acceptInvoice();
+    ASSERT_EQ(mail.sent->sent.size(), 1u);
+    EXPECT_EQ(mail.sent->sent[0].subject, "Your invoice Att:Ann");
+    ASSERT_EQ(mail.sent->sent[0].attachments.size(), 1);
+    EXPECT_TRUE(mail.sent->sent[0].attachments[0].endsWith("/fa1043.pdf"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EMailClientTrace WHERE EMailAttatchmentType = 'pdf' "
+                    "AND EMailDocumentType = '1'")
+                  .toInt(),
+              1);
+    EXPECT_TRUE(printed.texts().isEmpty());
+}
+
+TEST_F(ServiceInvoiceScreen, ReprintFindsTheNumberTypedAndAsksAMailClient) {
+    company.exec("UPDATE ctrl SET Ctrl_fa_invoice = 41");
+    Connection languages(installation.languageConnection());
+    test::expectCaptionsTranslated(languages, frm.ReprintForm, "fa020");
+    EXPECT_EQ(frm.SpeedButton4->text(), "Reprint");
+    test::saveShot(frm, "fa020_start_en");
+    startFor("C1");
+    frm.Print_document_check->setChecked(false);
+    acceptInvoice();
+    EXPECT_TRUE(printed.texts().isEmpty());
+
+    // "0042" finds invoice 42; "# Copies" copies.
+    frm.SpinEdit1->setValue(2);
+    reprint("0042", "fa020_reprint_en");
+    QStringList texts = printed.texts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0].count("Sold to:"), 2);
+    EXPECT_TRUE(texts[0].contains("Garage Tremblay"));
+    EXPECT_TRUE(frm.Start_Panel->isVisibleTo(&frm));
+    EXPECT_EQ(frm.ReprintForm->Reprint_label->text(), "Invoice to print");
+
+    // An unknown number: told, the dialog stays open with the box cleared.
+    messages->clear();
+    dialogs.answer([](QDialog& d) {
+        auto& r = static_cast<Tfa020_doc_frm&>(d);
+        r.Edit1->setText("77");
+        r.Button1Click();
+        EXPECT_TRUE(r.Edit1->text().isEmpty());
+        r.Button2Click();
+        return r.result();
+    });
+    frm.SpeedButton4Click();
+    EXPECT_EQ(messages->texts(), QStringList{"There is no document numbered 77 of this type."});
+    EXPECT_TRUE(printed.texts().isEmpty());
+
+    // A client who takes invoices by mail is asked; No prints one copy.
+    RecordedMail mail(company);
+    company.exec("UPDATE cli SET Cli_email_invoice = 1, Cli_email = 'g@x.com' WHERE Cli_code = "
+                 "'C1'");
+    messages->clear();
+    messages->reply(QMessageBox::No);
+    frm.SpinEdit1->setValue(3);
+    reprint("42");
+    EXPECT_EQ(messages->texts().filter("E-mail"),
+              QStringList{"Would you like to E-mail the invoice?"});
+    texts = printed.texts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0].count("Sold to:"), 1);
+    EXPECT_TRUE(mail.sent->sent.empty());
+}
+
+TEST_F(FrenchServiceInvoiceScreen, TheReprintDialogSpeaksFrench) {
+    company.exec("UPDATE ctrl SET Ctrl_fa_invoice = 41");
+    startFor("C1");
+    frm.Print_document_check->setChecked(false);
+    acceptInvoice();
+    EXPECT_EQ(frm.SpeedButton4->text(), "Réimpression");
+    test::saveShot(frm, "fa020_start_fr");
+    reprint("42", "fa020_reprint_fr");
+    EXPECT_EQ(frm.ReprintForm->Reprint_label->text(), "Facture à imprimer");
+    EXPECT_EQ(frm.ReprintForm->windowTitle(), "Réimprimer");
+    EXPECT_EQ(printed.texts().size(), 1);
 }

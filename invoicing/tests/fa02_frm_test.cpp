@@ -3,6 +3,7 @@
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_frm.h"
 #include "invoicing/fa02_output_frm.h"
+#include "invoicing/tests/printjobs.h"
 #include "layouts/namedformats.h"
 #include "report/engine.h"
 #include "report/mail.h"
@@ -18,10 +19,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -222,13 +221,7 @@ protected:
         frm.Accept_btn->click();
     }
 
-    QTemporaryDir folder;
-    QStringList jobs;
-    report::PrintChooserGuard chooser{[this](QPrinter& printer, QWidget*) {
-        printer.setOutputFileName(folder.filePath(QString("job%1.pdf").arg(jobs.size())));
-        jobs.append(printer.outputFileName());
-        return true;
-    }};
+    test::PrintJobs printed;
     report::RecordingMailSender* mails = new report::RecordingMailSender;
 };
 
@@ -245,15 +238,16 @@ TEST_F(OutputScreen, AcceptPrintsOrMailsTheSavedDocument) {
     frm.SpinEdit1->setValue(2);
     enter(DocType::Order, "MAIL");
     EXPECT_EQ(formatAsked, 1);
-    ASSERT_EQ(jobs.size(), 1);
+    ASSERT_EQ(printed.files.size(), 1);
     const QString order = value("SELECT Fahdr_invoice FROM fahdr").toString().trimmed();
-    EXPECT_EQ(test::pdfText(jobs[0]).count(order), 2) << test::pdfText(jobs[0]).toStdString();
+    EXPECT_EQ(test::pdfText(printed.files[0]).count(order), 2)
+        << test::pdfText(printed.files[0]).toStdString();
     EXPECT_TRUE(mails->sent.empty());
 
     // A quote of a client who takes mail is mailed without a question, and traced.
-    jobs.clear();
+    printed.files.clear();
     enter(DocType::Quote, "MAIL");
-    EXPECT_TRUE(jobs.isEmpty());
+    EXPECT_TRUE(printed.files.isEmpty());
     ASSERT_EQ(mails->sent.size(), 1u);
     EXPECT_EQ(mails->sent[0].subject, "Your quote Att:Ann");
     EXPECT_EQ(value("SELECT COUNT(*) FROM EMailClientTrace").toInt(), 1);
@@ -265,7 +259,7 @@ TEST_F(OutputScreen, AcceptPrintsOrMailsTheSavedDocument) {
     const int shown = dialogs.shown().size();
     enter(DocType::Quote, "C1");
     EXPECT_EQ(dialogs.shown().size(), shown);
-    EXPECT_TRUE(jobs.isEmpty());
+    EXPECT_TRUE(printed.files.isEmpty());
     EXPECT_TRUE(frm.Print_document_check->isChecked());
     EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 3);
 
@@ -277,15 +271,15 @@ TEST_F(OutputScreen, AcceptPrintsOrMailsTheSavedDocument) {
     EXPECT_TRUE(frm.documentOpen());
     EXPECT_EQ(frm.dm().lines().fetchedCount(), 1);
     EXPECT_EQ(mails->sent.size(), 1u);
-    EXPECT_TRUE(jobs.isEmpty());
+    EXPECT_TRUE(printed.files.isEmpty());
     EXPECT_EQ(value("SELECT COUNT(*) FROM EMailClientTrace").toInt(), 1);
     EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 3);
 }
 
 TEST_F(OutputScreen, ReprintFindsTheTypedNumberAndStaysOpenOnAnUnknownOne) {
     enter(DocType::Quote, "C1"); // "Which format?" cancelled: the base layout
-    ASSERT_EQ(jobs.size(), 1);
-    jobs.clear();
+    ASSERT_EQ(printed.files.size(), 1);
+    printed.files.clear();
     const QString number = value("SELECT Fahdr_invoice FROM fahdr").toString().trimmed();
     dialogs.answer([&](QDialog& d) {
         auto& r = static_cast<Tfa02_doc_frm&>(d);
@@ -301,8 +295,8 @@ TEST_F(OutputScreen, ReprintFindsTheTypedNumberAndStaysOpenOnAnUnknownOne) {
     QTest::keyClick(&frm, Qt::Key_P);
     EXPECT_TRUE(dialogs.shown().contains("Tfa02_doc_frm"));
     EXPECT_TRUE(messages->texts().contains("There is no document numbered 99999 of this type."));
-    ASSERT_EQ(jobs.size(), 1);
-    EXPECT_TRUE(test::pdfText(jobs[0]).contains(number));
+    ASSERT_EQ(printed.files.size(), 1);
+    EXPECT_TRUE(test::pdfText(printed.files[0]).contains(number));
     EXPECT_FALSE(frm.documentOpen());
 }
 

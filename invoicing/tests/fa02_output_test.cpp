@@ -1,6 +1,7 @@
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "invoicing/fa02_output.h"
+#include "invoicing/tests/printjobs.h"
 #include "layouts/namedformats.h"
 #include "receivables/emailtrace.h"
 #include "report/engine.h"
@@ -82,14 +83,6 @@ protected:
                      {kind, number});
     }
 
-    // The print jobs' texts since the last call.
-    QStringList jobTexts() {
-        QStringList texts;
-        for (const QString& f : jobs)
-            texts.append(test::pdfText(f));
-        jobs.clear();
-        return texts;
-    }
 
     SavedDocumentOutput service() {
         return SavedDocumentOutput(
@@ -112,12 +105,7 @@ protected:
 
     QTemporaryDir folder, settings;
     DocumentOutput output{company, {folder.path(), 1, {}, "yyyy/MM/dd", nullptr}};
-    QStringList jobs;
-    report::PrintChooserGuard chooser{[this](QPrinter& printer, QWidget*) {
-        printer.setOutputFileName(folder.filePath(QString("job%1.pdf").arg(jobs.size())));
-        jobs.append(printer.outputFileName());
-        return true;
-    }};
+    test::PrintJobs printed;
     report::RecordingMailSender* mails = [] {
         auto* r = new report::RecordingMailSender;
         report::MailSender::install(std::unique_ptr<report::MailSender>(r));
@@ -141,7 +129,7 @@ TEST_F(SavedOutputTest, ASavedDocumentIsPrintedOnItsTypesPrinterOrMailedOrLeft) 
     EXPECT_EQ(o.printed.printer, "orderprinter");
     EXPECT_EQ(o.printed.paperBin, "Lower");
     EXPECT_EQ(o.printed.copies, 3);
-    QStringList texts = jobTexts();
+    QStringList texts = printed.texts();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_EQ(texts[0].count("BASE2"), 3);
     EXPECT_TRUE(mails->sent.empty());
@@ -156,7 +144,7 @@ TEST_F(SavedOutputTest, ASavedDocumentIsPrintedOnItsTypesPrinterOrMailedOrLeft) 
     EXPECT_EQ(QFileInfo(mails->sent[0].attachments[0]).fileName(), "fa88.pdf");
     EXPECT_EQ(value("SELECT COUNT(*) FROM EMailClientTrace").toInt(), 1);
     EXPECT_EQ(value("SELECT EMailAttatchmentType FROM EMailClientTrace").toString(), "pdf");
-    EXPECT_TRUE(jobTexts().isEmpty());
+    EXPECT_TRUE(printed.texts().isEmpty());
 
     // A failing sender: its message, no trace.
     mails->result = report::MailFailure;
@@ -175,7 +163,7 @@ TEST_F(SavedOutputTest, ASavedDocumentIsPrintedOnItsTypesPrinterOrMailedOrLeft) 
     EXPECT_EQ(out.output({"1", "89", true, 0, 1}).kind, DocumentOutputKind::Nothing);
     EXPECT_FALSE(out.invoicesOutputAtSave());
     EXPECT_EQ(out.output({"3", "90", true, 0, 1}).kind, DocumentOutputKind::Print);
-    EXPECT_EQ(jobTexts().size(), 1);
+    EXPECT_EQ(printed.texts().size(), 1);
     EXPECT_EQ(mails->sent.size(), 2u);
 
     // A back order prints on the back orders' printer, in the order layout.
@@ -183,7 +171,7 @@ TEST_F(SavedOutputTest, ASavedDocumentIsPrintedOnItsTypesPrinterOrMailedOrLeft) 
     const DocumentOutput::Printed bo = out.printBackOrder("91", 0, 2);
     EXPECT_EQ(bo.printer, "boprinter");
     EXPECT_EQ(bo.paperBin, "Manual");
-    texts = jobTexts();
+    texts = printed.texts();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_EQ(texts[0].count("91"), 2);
 }
@@ -210,7 +198,7 @@ TEST_F(SavedOutputTest, TheReprintOfOneDocumentTakesItsFormatByNameAndTellsWhatI
     // "0042" from history in "Blue": the tables of format 4, on the invoices' printer.
     ReprintResult r = out.reprint("1", "0042", true, 4, 2, question);
     EXPECT_EQ(r.printed, QStringList{"42"});
-    QStringList texts = jobTexts();
+    QStringList texts = printed.texts();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_EQ(texts[0].count("BLUE4"), 2);
     EXPECT_FALSE(texts[0].contains("BLUE2"));
@@ -221,7 +209,7 @@ TEST_F(SavedOutputTest, TheReprintOfOneDocumentTakesItsFormatByNameAndTellsWhatI
     r = out.reprint("1", "43", true, 4, 1, question);
     EXPECT_EQ(r.printed, QStringList{"43"});
     EXPECT_EQ(messages->texts().filter("E-mail"), QStringList{question});
-    texts = jobTexts();
+    texts = printed.texts();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].contains("BASE1"));
     // Yes mails it and traces it; nothing prints.
@@ -230,12 +218,12 @@ TEST_F(SavedOutputTest, TheReprintOfOneDocumentTakesItsFormatByNameAndTellsWhatI
     EXPECT_EQ(r.mailed, QStringList{"43"});
     EXPECT_EQ(mails->sent.size(), 1u);
     EXPECT_EQ(traces, 1);
-    EXPECT_TRUE(jobTexts().isEmpty());
+    EXPECT_TRUE(printed.texts().isEmpty());
 
     // A recurring start date prints the recurring layout whatever the format.
     r = out.reprint("1", "44", false, 4, 1, question);
     EXPECT_EQ(r.printed, QStringList{"44"});
-    texts = jobTexts();
+    texts = printed.texts();
     ASSERT_EQ(texts.size(), 1);
     EXPECT_TRUE(texts[0].contains("BASE5"));
 
@@ -245,7 +233,90 @@ TEST_F(SavedOutputTest, TheReprintOfOneDocumentTakesItsFormatByNameAndTellsWhatI
     EXPECT_TRUE(out.reprint("1", "x", false, 0, 1, question).refused);
     EXPECT_EQ(messages->texts(), (QStringList{"There is no document numbered 99999 of this type.",
                                               "\"x\" is not a document number."}));
-    EXPECT_TRUE(jobTexts().isEmpty());
+    EXPECT_TRUE(printed.texts().isEmpty());
+}
+
+TEST_F(SavedOutputTest, AServiceInvoiceGoesOutInItsOwnFormAndIsReprintedByNumber) {
+    layout("fa4frm", "SERVICE");
+    document("1", "1042", "C1");
+    document("1", "42", "NOMAIL");
+    // Service invoices go out at their save whatever the batch-update mode.
+    company.exec("UPDATE ctrl SET Ctrl_UpdateType = 2");
+    QFile f(settings.filePath("Defaultinfo.txt"));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("invoicebin=Lower tray\n");
+    f.close();
+    SavedDocumentOutput out = service();
+    auto saved = [](const char* number, int copies, bool print = true) {
+        SavedDocument d{"1", number, print, 0, copies};
+        d.service = true;
+        return d;
+    };
+
+    // The mail client: fa1042.pdf in the service form, the subject with the contact, one
+    // trace row of type "pdf" that keeps the subject without it.
+    SavedOutputOutcome o = out.output(saved("1042", 3, false));
+    EXPECT_EQ(o.mailed, DocumentMailResult::Sent);
+    ASSERT_EQ(mails->sent.size(), 1u);
+    EXPECT_EQ(mails->sent[0].subject, "Your invoice Att:Ann");
+    EXPECT_EQ(mails->sent[0].body.trimmed(), "Thanks");
+    ASSERT_EQ(mails->sent[0].attachments.size(), 1);
+    const QString attachment = mails->sent[0].attachments[0];
+    EXPECT_EQ(QFileInfo(attachment).fileName(), "fa1042.pdf");
+    EXPECT_NE(QFileInfo(attachment).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EMailClientTrace").toInt(), 1);
+    EXPECT_EQ(value("SELECT EMailAttatchmentType FROM EMailClientTrace").toString(), "pdf");
+    EXPECT_EQ(value("SELECT EMailDocumentType FROM EMailClientTrace").toString(), "1");
+    EXPECT_EQ(value("SELECT EMailSubject FROM EMailClientTrace").toString(), "Your invoice");
+    EXPECT_TRUE(printed.texts().isEmpty());
+
+    // A failing sender: its message, no trace.
+    mails->result = report::MailFailure;
+    messages->clear();
+    EXPECT_EQ(out.output(saved("1042", 1)).mailed, DocumentMailResult::SendFailed);
+    EXPECT_EQ(messages->texts(), QStringList{"Error sending mail (2)."});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EMailClientTrace").toInt(), 1);
+    mails->result = report::MailSuccess;
+
+    // A client without mail: "# Copies" on the invoices' printer, from its first bin.
+    o = out.output(saved("42", 3));
+    EXPECT_EQ(o.kind, DocumentOutputKind::Print);
+    EXPECT_EQ(o.printed.printer, "invoiceprinter");
+    EXPECT_NE(o.printed.paperBin, "Lower");
+    QStringList texts = printed.texts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0].count("SERVICE"), 3);
+    EXPECT_FALSE(texts[0].contains("BASE1"));
+    EXPECT_EQ(out.output(saved("42", 1, false)).kind, DocumentOutputKind::Nothing);
+
+    // Reprint: "0042" finds 42, in "# Copies".
+    const QString question = "Would you like to E-mail the invoice?";
+    ReprintResult r = out.reprintService("0042", 2, question);
+    EXPECT_EQ(r.printed, QStringList{"42"});
+    texts = printed.texts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0].count("SERVICE"), 2);
+    // The mail client is asked: No prints one copy, Yes mails and traces.
+    messages->clear();
+    messages->reply(QMessageBox::No);
+    r = out.reprintService("1042", 3, question);
+    EXPECT_EQ(r.printed, QStringList{"1042"});
+    EXPECT_EQ(messages->texts().filter("E-mail"), QStringList{question});
+    texts = printed.texts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0].count("SERVICE"), 1);
+    messages->reply(QMessageBox::Yes);
+    EXPECT_EQ(out.reprintService("1042", 3, question).mailed, QStringList{"1042"});
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EMailClientTrace").toInt(), 2);
+    EXPECT_EQ(mails->sent.back().subject, "Your invoice Att:Ann");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM EMailClientTrace WHERE EMailSubject = 'Your invoice'")
+                  .toInt(),
+              2);
+    // An unknown number: told, nothing printed.
+    messages->clear();
+    EXPECT_TRUE(out.reprintService("77", 1, question).refused);
+    EXPECT_EQ(messages->texts(), QStringList{"There is no document numbered 77 of this type."});
+    EXPECT_TRUE(printed.texts().isEmpty());
 }
 
 } // namespace

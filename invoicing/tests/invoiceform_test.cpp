@@ -362,6 +362,88 @@ TEST_F(InvoiceFormTest, AnInvoiceWrittenToPdfShowsItsNumberClientAndGrandTotal) 
     EXPECT_TRUE(text.contains("$123.45")) << text;
 }
 
+TEST_F(InvoiceFormTest, AServiceInvoicePrintsFromItsOwnFormAndCatalogue) {
+    db.exec("UPDATE cli SET Cli_language = '2', Cli_country = 'Canada' WHERE Cli_code = 'C1'");
+    // No fafrm4.dat in the company folder: the picture element is left out.
+    const std::vector<Element> elements{
+        {"05- Due date", "H", 0.2, 0.5},      {"25- Sub-total", "F", 0.2, 6},
+        {"52- Tax 1 code", "D", 0, 5},        {"56- Line total", "D", 0, 6},
+        {"901- Tax 3 total", "F", 0.5, 6},    {"123 Main St", "H", 0.4, 0.5},
+        {"77- Bin location", "H", 0.6, 0.5},  {"950- Note", "H", 0.8, 0.5},
+        {"29- Memo", "H", 1.0, 0.5},          {"72- Country", "H", 1.2, 0.5},
+        {"76- Fax", "H", 1.4, 0.5},           {"49- Line description", "D", 0, 0.5},
+        {"~", "H", 0.1, 6},                   {"74- List price", "D", 0, 7},
+        {"71- Back order", "D", 0, 7.5},      {"94- Freight", "F", 0.8, 6}};
+    // The invoice's orientation column is not read: wider than 8.5 inches is landscape.
+    layout("fa4frm", 8.5, 8.6, 1, 1, elements, 1);
+    document("1", "1042", 0);
+    db.exec("UPDATE fahdr SET Fahdr_du_date = ?, Fahdr_memo = 'Call first'", {QDate(2026, 4, 1)});
+    // An edited product line, then 69 service lines without a product or quantity.
+    db.exec("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_line_code, Fadet_item_code, "
+            "Fadet_desc, Fadet_qty_order, Fadet_total) VALUES ('1', '1042', 'AAA', 'W1', "
+            "'Widget, blue', 1, 25)");
+    for (int i = 1; i <= 69; ++i)
+        db.exec("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_desc, Fadet_total, "
+                "Fadet_tax1_code) VALUES ('1', '1042', ?, 25, 1)",
+                {QString("Repair %1").arg(i)});
+    auto renderService = [&] {
+        DocumentSelection s{"1", "1042"};
+        s.service = true;
+        auto doc = readInvoiceDocument(db, s, {}, "yyyy/MM/dd");
+        EXPECT_TRUE(doc);
+        form = std::make_unique<InvoicePrintForm>(readServiceInvoiceLayout(db, folder.path()),
+                                                  std::move(*doc), true);
+        return report::ReportEngine().generate(form->report());
+    };
+    report::RenderedDocument doc = renderService();
+    EXPECT_EQ(doc.page.orientation, QPageLayout::Landscape);
+    EXPECT_EQ(form->report().name, "Tfa020_qrfrm1");
+
+    // A short landscape page of 0.5 inch bands: the lines take several pages.
+    ASSERT_GT(doc.pageCount(), 1);
+    const int last = doc.pageCount() - 1;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        SCOPED_TRACE(p);
+        const report::RenderedPage& page = doc.pages[p];
+        EXPECT_EQ(textsOf(page, "Element1"), QStringList{"2026/04/01"});
+        // The totals print in the last footer only; the document's taxes on every page.
+        EXPECT_EQ(textsOf(page, "Element2"),
+                  p == last ? QStringList{"$100.00"} : QStringList{});
+        EXPECT_EQ(textsOf(page, "Element5"), QStringList{"$3.25"});
+        for (const auto& [name, text] :
+             {std::pair{"Element6", "123 Main St"}, std::pair{"Element7", "77- Bin location"},
+              std::pair{"Element8", "950- Note"}, std::pair{"Element9", "Call first"},
+              std::pair{"Element10", "Canada"}, std::pair{"Element11", "555-0101"},
+              std::pair{"Element16", "94- Freight"}})
+            EXPECT_EQ(textsOf(page, name), QStringList{text}) << name;
+    }
+    QStringList descriptions, totals, flags, empty;
+    for (const report::RenderedPage& page : doc.pages) {
+        descriptions += textsOf(page, "Element12");
+        totals += textsOf(page, "Element4");
+        flags += textsOf(page, "Element3");
+        empty += textsOf(page, "Element14") + textsOf(page, "Element15");
+    }
+    ASSERT_EQ(descriptions.size(), 70);
+    // Language "2": the product line prints the second description even as edited; a service
+    // line its own.
+    EXPECT_EQ(descriptions.first(), "Bidule");
+    EXPECT_EQ(descriptions.last(), "Repair 69");
+    // A service line has no quantity and still prints its amount.
+    EXPECT_EQ(totals.count("$25.00"), 70);
+    EXPECT_EQ(flags.count("X"), 69);
+    EXPECT_EQ(empty.join(QString()), QString());
+    const report::Report& r = form->report();
+    EXPECT_EQ(r.control("Element3")->alignment, Qt::AlignLeft);
+    EXPECT_EQ(r.control("Element2")->alignment, Qt::AlignRight);
+    EXPECT_EQ(r.control("Element5")->alignment, Qt::AlignRight);
+    EXPECT_FALSE(r.control("Element13"));
+
+    // 8.5 inches is portrait.
+    layout("fa4frm", 11, 8.5, 1, 1, {{"01-", "H", 0.1, 0.1}}, 0);
+    EXPECT_EQ(renderService().page.orientation, QPageLayout::Portrait);
+}
+
 TEST_F(InvoiceFormTest, OutputAfterASavePrintsCopiesOrMailsAndTracesOnlyWhatWasSent) {
     // What a saved document goes out as.
     struct Case {
@@ -678,22 +760,27 @@ TEST_P(ShippedDocumentLayouts, EachKindPrintsTitleNumberClientLinesAndGrandTotal
     QTemporaryDir folder;
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.kind);
+        // Layout 4 is the service invoice form, which prints invoices.
+        const bool service = QString(k.kind) == "4";
+        const QString kind = service ? QString("1") : QString(k.kind);
         db.exec("INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client, Fahdr_date, "
                 "Fahdr_terms, Fahdr_slsm, Fahdr_shp_nom, Fahdr_shp_adr1, Fahdr_shp_city, "
                 "Fahdr_shp_prov, Fahdr_total, Fahdr_tax1, Fahdr_tax2, Fahdr_g_total, Fahdr_Sort) "
                 "VALUES (?, ?, 'C1', ?, (SELECT MIN(Arterms_code) FROM arterms), 'JD', "
                 "'Brennan Yard', '80 Dock Road', 'Dieppe', 'NB', 50, 2.5, 3.5, 56, ?)",
-                {k.kind, k.number, QDate(2026, 3, 2), PadWithZeroes(k.number, 10)});
+                {kind, k.number, QDate(2026, 3, 2), PadWithZeroes(k.number, 10)});
         db.exec("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_line_code, Fadet_item_code, "
                 "Fadet_desc, Fadet_qty_order, Fadet_qty_ship, Fadet_price, Fadet_total) VALUES "
                 "(?, ?, 'GAR', 'HOSE15', 'Garden hose 15 m', 2, 2, 12.5, 25), (?, ?, 'GAR', "
                 "'NOZ', 'Brass nozzle', 1, 1, 25, 25)",
-                {k.kind, k.number, k.kind, k.number});
-        auto doc = readInvoiceDocument(db, {k.kind, k.number},
-                                       readCompanyRow(system, 1), "yyyy/MM/dd");
+                {kind, k.number, kind, k.number});
+        DocumentSelection selection{kind, k.number};
+        selection.service = service;
+        auto doc = readInvoiceDocument(db, selection, readCompanyRow(system, 1), "yyyy/MM/dd");
         ASSERT_TRUE(doc);
-        InvoicePrintForm form(readInvoiceLayout(db, k.kind, 0, false, folder.path()),
-                              std::move(*doc));
+        InvoicePrintForm form(service ? readServiceInvoiceLayout(db, folder.path())
+                                      : readInvoiceLayout(db, kind, 0, false, folder.path()),
+                              std::move(*doc), service);
         const report::RenderedDocument rendered = report::ReportEngine().generate(form.report());
         ASSERT_EQ(rendered.pages.size(), 1u);
         const auto& items = rendered.pages[0].items;
