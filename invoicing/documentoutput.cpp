@@ -1,6 +1,9 @@
 #include "invoicing/documentoutput.h"
 
 #include "foundation/connection.h"
+#include "foundation/datamodules.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/linksection.h"
 #include "foundation/mailurl.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -48,6 +51,23 @@ QString documentMailSubject(const QString& subject, const QString& contact) {
 
 QString documentMailFileName(const QString& number, bool pdf) {
     return attachmentFileName(QStringLiteral("fa"), number, pdf);
+}
+
+DocumentOutputPlace sessionOutputPlace(QWidget* owner) {
+    DocumentOutputPlace place;
+    place.companyFolder = companyFolder(MainLink.drive, ModuleLink.comp);
+    place.language = MainLink.language;
+    place.owner = owner;
+    const QString system = sessionSystemConnectionString();
+    if (!system.isEmpty()) {
+        try {
+            Connection db(system);
+            place.companyRow = layouts::readCompanyRow(db, ModuleLink.comp.toInt());
+        } catch (const Error&) {
+            // The company's own texts (name, address) print empty.
+        }
+    }
+    return place;
 }
 
 DocumentOutput::DocumentOutput(Connection& company, DocumentOutputPlace place)

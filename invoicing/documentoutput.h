@@ -55,6 +55,10 @@ struct DocumentOutputPlace {
     QWidget* owner = nullptr; // the screen the messages and dialogs belong to
 };
 
+// The place of the session: its company folder and language, the company's row of `comp`
+// (empty when the system database cannot be read: the company's own texts print empty).
+DocumentOutputPlace sessionOutputPlace(QWidget* owner);
+
 // Prints or mails one saved document from its layout. No widget of its own: the print goes
 // through report::printDocument, the mail through TAFQuickMail.
 class DocumentOutput {

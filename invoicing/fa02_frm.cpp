@@ -516,20 +516,7 @@ void Tfa02_frm::Accept_btnClick() {
 
 SavedDocumentOutput& Tfa02_frm::documentOutput() {
     if (!m_output) {
-        DocumentOutputPlace place;
-        place.companyFolder = companyFolder(MainLink.drive, ModuleLink.comp);
-        place.language = MainLink.language;
-        place.owner = this;
-        const QString system = sessionSystemConnectionString();
-        if (!system.isEmpty()) {
-            try {
-                Connection db(system);
-                place.companyRow = layouts::readCompanyRow(db, ModuleLink.comp.toInt());
-            } catch (const Error&) {
-                // The company's own texts (name, address) print empty.
-            }
-        }
-        m_printing = std::make_unique<DocumentOutput>(*m_connection, std::move(place));
+        m_printing = std::make_unique<DocumentOutput>(*m_connection, sessionOutputPlace(this));
         const QString settings =
             QDir(MainLink.pgmdrive).filePath(QString::fromLatin1(DefaultInfo::FileName));
         m_output = std::make_unique<SavedDocumentOutput>(

@@ -2,6 +2,7 @@
 
 #include "forms/exceptionlog.h"
 #include "forms/screenhooks.h"
+#include "forms/searchrow.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connection.h"
@@ -78,20 +79,7 @@ Tcf03_frm::Tcf03_frm(const QString& companyConnection, QWidget* parent)
 
     // The search row.
     auto* search = new QHBoxLayout;
-    Label1 = withObjectName(new QLabel(QStringLiteral("Select a field:"), central), "Label1");
-    ComboBox1 = withObjectName(new QComboBox(central), "ComboBox1");
-    for (const OrderSearchField& f : orderSearchFields())
-        ComboBox1->addItem(QString::fromLatin1(f.caption));
-    Label2 = withObjectName(new QLabel(QStringLiteral("Operator:"), central), "Label2");
-    ComboBox2 = withObjectName(new QComboBox(central), "ComboBox2");
-    ComboBox2->addItems({QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<"),
-                         QStringLiteral("<>"), QStringLiteral("CONTAINING")});
-    Label3 = withObjectName(new QLabel(QStringLiteral("Enter parameter:"), central), "Label3");
-    Edit1 = withObjectName(new QLineEdit(central), "Edit1");
-    Button1 = withObjectName(new QPushButton(QStringLiteral("Refresh"), central), "Button1");
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1, ComboBox1, Label2, ComboBox2, Label3,
-                                                      Edit1, Button1})
-        search->addWidget(w);
+    Button1 = addSearchRow(search, central, orderSearchFields());
     page->addLayout(search);
 
     PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
