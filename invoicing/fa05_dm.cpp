@@ -111,8 +111,8 @@ documentSearchQuery(bool history, int field, int op, const QString& parameter,
             return *refusal;
         const auto& [condition, params] = std::get<SearchTerm>(term);
         // A line search keeps the documents of the matching lines' own type and number.
-        where << (lineField ? QStringLiteral("EXISTS (SELECT 1 FROM %1 d WHERE d.%1_doc = "
-                                             "h.%2_doc AND d.%1_invoice = h.%2_invoice AND %3)")
+        where << (lineField ? QStringLiteral("(h.%2_doc, h.%2_invoice) IN (SELECT d.%1_doc, "
+                                             "d.%1_invoice FROM %1 d WHERE %3)")
                                   .arg(linesTableOf(history), h, condition)
                             : condition);
         s.params = params;
@@ -183,16 +183,20 @@ bool Tfa05_dm::search(bool history, int field, int op, const QString& parameter,
     if (!std::holds_alternative<DocumentSearch>(query))
         return false;
     const DocumentSearch& s = std::get<DocumentSearch>(query);
-    // The statement is tried before the list is replaced, so a refused one leaves it shown.
-    try {
-        m_connection.exec(QStringLiteral("SELECT 1 FROM (%1) t WHERE 1 = 0").arg(s.sql), s.params);
-    } catch (const Error&) {
-        return false;
-    }
     Dataset& headers = this->headers(history);
+    DocumentSearch& shown = m_shown[history ? 1 : 0];
     headers.close();
     headers.setQuery(s.sql, s.params);
-    headers.open();
+    try {
+        headers.open();
+    } catch (const Error&) {
+        // A statement the database refuses: the list shows what it showed.
+        headers.setQuery(shown.sql, shown.params);
+        if (!shown.sql.isEmpty())
+            headers.open();
+        return false;
+    }
+    shown = s;
     readLines(history);
     return true;
 }

@@ -84,6 +84,8 @@ private:
     QStringList m_typeWords;
     int m_taxSystem = 0;
     std::array<QString, 4> m_signs;
+    // The statements the two lists show (current, history).
+    std::array<DocumentSearch, 2> m_shown;
 };
 
 } // namespace orvel::invoicing

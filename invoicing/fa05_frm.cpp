@@ -99,6 +99,7 @@ Tfa05_frm::Tfa05_frm(const QString& companyConnection, QWidget* parent)
                           QStringLiteral("All")});
     search->addWidget(cbx_Active, 1);
     Button1 = addSearchRow(search, central, documentSearchFields());
+    Edit1->setMinimumWidth(110);
     page->addLayout(search);
 
     PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
@@ -321,10 +322,10 @@ void Tfa05_frm::FormActivate() {
         for (int c = 0; c < w.size(); ++c)
             grid->setColumnWidth(c, w[c]);
     };
-    widths(DBGrid1, {80, 80, 50, 80, 240, 90, 90, 110});
-    widths(DBGrid3, {80, 50, 80, 240, 90, 90, 110});
+    widths(DBGrid1, {75, 75, 70, 75, 180, 85, 80, 100});
+    widths(DBGrid3, {75, 70, 75, 180, 85, 80, 100});
     for (TVeltranaDBGrid* grid : {DBGrid2, DBGrid4})
-        widths(grid, {45, 110, 230, 55, 55, 90, 50, 100, 90});
+        widths(grid, {45, 95, 180, 60, 60, 85, 50, 95, 85});
     ComboBox1->setCurrentIndex(0);
     ComboBox2->setCurrentIndex(0);
     cbx_Active->setCurrentIndex(0);
@@ -433,7 +434,7 @@ void Tfa05_frm::btnPrintClick() {
 }
 
 void Tfa05_frm::FormKeyDown(QKeyEvent* key) {
-    if (!m_actions.runScreenKey(key, {}))
+    if (!m_actions.runScreenKey(key, [](QKeyEvent*) { return false; }))
         TfrmVeltMain::FormKeyDown(key);
 }
 

@@ -5,6 +5,7 @@
 #include "invoicing/documentoutput.h"
 #include "invoicing/fa05_frm.h"
 #include "report/engine.h"
+#include "testsupport/printjobs.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 #include "testsupport/values.h"
@@ -266,22 +267,16 @@ TEST_F(DocumentBrowser, DetailSerialMailAndReprintOfTheSelectedDocument) {
     EXPECT_EQ(opened[0].toString(), "mailto:obrien@example.com");
 
     // Reprint: the selected order alone, once, in its type's base layout.
-    QTemporaryDir folder;
-    QStringList jobs;
-    report::PrintChooserGuard chooser([&](QPrinter& printer, QWidget*) {
-        printer.setOutputFileName(folder.filePath(QString("job%1.pdf").arg(jobs.size())));
-        jobs.append(printer.outputFileName());
-        return true;
-    });
+    test::PrintJobFiles jobs;
     frm.btnPrintClick();
-    ASSERT_EQ(jobs.size(), 1);
+    ASSERT_EQ(jobs.count(), 1);
     // The same document printed as it first was, from its layout.
     DocumentOutput first(company, sessionOutputPlace(nullptr));
     first.print({"2", "102", false, std::nullopt}, 0, false, {}, {}, 1);
-    ASSERT_EQ(jobs.size(), 2);
-    const QString reprinted = test::pdfText(jobs[0]);
-    EXPECT_FALSE(reprinted.trimmed().isEmpty());
-    EXPECT_EQ(reprinted, test::pdfText(jobs[1]));
+    ASSERT_EQ(jobs.count(), 2);
+    const QString reprinted = jobs.text(0);
+    EXPECT_TRUE(reprinted.contains("Widget of 102"));
+    EXPECT_EQ(reprinted, jobs.text(1));
 }
 
 // The printer, the paper bin and the kit lines a reprint takes from the settings file.
