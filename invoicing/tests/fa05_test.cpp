@@ -5,6 +5,7 @@
 #include "invoicing/documentoutput.h"
 #include "invoicing/fa05_frm.h"
 #include "report/engine.h"
+#include "report/mail.h"
 #include "testsupport/printjobs.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
@@ -14,6 +15,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,6 +280,37 @@ TEST_F(DocumentBrowser, DetailSerialMailAndReprintOfTheSelectedDocument) {
     const QString reprinted = jobs.text(0);
     EXPECT_TRUE(reprinted.contains("Widget of 102"));
     EXPECT_EQ(reprinted, jobs.text(1));
+}
+
+// A client who takes invoices by mail is offered the mail (Yes: mailed, not printed); a history
+// invoice prints from the history tables.
+TEST_F(DocumentBrowser, ReprintOffersTheMailAndPrintsFromTheHistory) {
+    document("fahdra", "1", "300", "OBR", QDate(2023, 1, 5));
+    company.exec("UPDATE cli SET Cli_email_invoice = 1 WHERE Cli_code = 'OBR'");
+    company.exec("UPDATE ctrl SET Ctrl_EmailDocType = 1");
+    company.exec("DELETE FROM EMailMessages");
+    company.exec("INSERT INTO EMailMessages (Sender, FASubject, FAMemo) VALUES ('me@x.com', "
+                 "'Your invoice', 'Thanks')");
+    auto* mails = new report::RecordingMailSender;
+    report::MailSender::install(std::unique_ptr<report::MailSender>(mails));
+    Tfa05_frm frm;
+    frm.FormActivate();
+    test::PrintJobFiles jobs;
+    messages->reply(QMessageBox::Yes);
+    frm.btnPrintClick(); // invoice 1000
+    ASSERT_EQ(mails->sent.size(), 1u);
+    EXPECT_EQ(mails->sent[0].subject, "Your invoice Att:Ann");
+    ASSERT_EQ(mails->sent[0].attachments.size(), 1);
+    EXPECT_EQ(QFileInfo(mails->sent[0].attachments[0]).fileName(), "fa1000.pdf");
+    EXPECT_EQ(jobs.count(), 0);
+
+    frm.CheckBox1->click();
+    messages->reply(QMessageBox::No);
+    frm.btnPrintClick(); // invoice 300 of the history
+    EXPECT_EQ(mails->sent.size(), 1u);
+    ASSERT_EQ(jobs.count(), 1);
+    EXPECT_TRUE(jobs.text(0).contains("Widget of 300"));
+    report::MailSender::install(nullptr);
 }
 
 // The printer, the paper bin and the kit lines a reprint takes from the settings file.
