@@ -68,8 +68,7 @@ void DocumentBrowserOpening(benchmark::State& state) {
     Tfa05_dm dm(company.company());
     dm.setTypeWords({"Invoice", "Order", "Quote", "Recurring"});
     firstRows(
-        state, dm, [&] { dm.open(QDate(2026, 1, 1), QStringLiteral("yyyy/mm/dd")); },
-        "opening_s");
+        state, dm, [&] { dm.open(QDate(2026, 1, 1), QStringLiteral("yyyy/mm/dd")); }, "opening_s");
 }
 
 // A serial-number search with CONTAINING over every line.

@@ -76,10 +76,11 @@ std::optional<std::pair<QString, QVariantList>> filterTerm(const QString& column
                      QVariantList{*v}};
 }
 
-std::variant<SearchTerm, SearchRefusal>
-searchFieldTerm(const std::vector<SearchField>& fields, int field, int op, const QString& parameter,
-                const QString& columnPrefix, const QString& dateFormat,
-                const QDate& unreadableDate) {
+std::variant<SearchTerm, SearchRefusal> searchFieldTerm(const std::vector<SearchField>& fields,
+                                                        int field, int op, const QString& parameter,
+                                                        const QString& columnPrefix,
+                                                        const QString& dateFormat,
+                                                        const QDate& unreadableDate) {
     if (field < 0 || field >= int(fields.size()) || op < 0 || op > int(FilterOperator::Containing))
         return SearchRefusal::NoStatement;
     const SearchField& f = fields[std::size_t(field)];

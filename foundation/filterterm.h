@@ -48,9 +48,10 @@ enum class SearchRefusal { BadDate, NoStatement };
 // the typed parameter bound (filterTerm). A date that cannot be read stands for
 // `unreadableDate` when that is a date, and is refused as BadDate otherwise.
 using SearchTerm = std::pair<QString, QVariantList>;
-std::variant<SearchTerm, SearchRefusal>
-searchFieldTerm(const std::vector<SearchField>& fields, int field, int op, const QString& parameter,
-                const QString& columnPrefix, const QString& dateFormat,
-                const QDate& unreadableDate = QDate());
+std::variant<SearchTerm, SearchRefusal> searchFieldTerm(const std::vector<SearchField>& fields,
+                                                        int field, int op, const QString& parameter,
+                                                        const QString& columnPrefix,
+                                                        const QString& dateFormat,
+                                                        const QDate& unreadableDate = QDate());
 
 } // namespace orvel

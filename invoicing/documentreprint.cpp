@@ -3,9 +3,9 @@
 #include "foundation/connection.h"
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
-#include "report/printersettings.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
+#include "report/printersettings.h"
 
 #include <QSqlQuery>
 

@@ -103,8 +103,8 @@ documentSearchQuery(bool history, int field, int op, const QString& parameter,
         where << a;
     if (!parameter.trimmed().isEmpty()) {
         const bool lineField = field >= FirstLineSearchField;
-        const QString prefix = lineField ? QStringLiteral("d.") + linesTableOf(history)
-                                         : QStringLiteral("h.") + h;
+        const QString prefix =
+            lineField ? QStringLiteral("d.") + linesTableOf(history) : QStringLiteral("h.") + h;
         const auto term = searchFieldTerm(documentSearchFields(), field, op, parameter, prefix,
                                           dateFormat, today);
         if (const auto* refusal = std::get_if<SearchRefusal>(&term))
@@ -178,8 +178,8 @@ void Tfa05_dm::close() {
 
 bool Tfa05_dm::search(bool history, int field, int op, const QString& parameter,
                       DocumentActivity activity, const QDate& today, const QString& dateFormat) {
-    const auto query = documentSearchQuery(history, field, op, parameter, activity, today,
-                                           dateFormat);
+    const auto query =
+        documentSearchQuery(history, field, op, parameter, activity, today, dateFormat);
     if (!std::holds_alternative<DocumentSearch>(query))
         return false;
     const DocumentSearch& s = std::get<DocumentSearch>(query);

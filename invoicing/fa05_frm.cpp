@@ -8,8 +8,8 @@
 #include "forms/searchrow.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
-#include "foundation/dataset.h"
 #include "foundation/datamodules.h"
+#include "foundation/dataset.h"
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
@@ -40,7 +40,14 @@ namespace orvel::invoicing {
 namespace {
 
 // The pages of the page control: the current set, then the history set.
-enum Fa05Page { CurrentListPage, CurrentInfoPage, CurrentDetailPage, HistoryListPage, HistoryInfoPage, HistoryDetailPage };
+enum Fa05Page {
+    CurrentListPage,
+    CurrentInfoPage,
+    CurrentDetailPage,
+    HistoryListPage,
+    HistoryInfoPage,
+    HistoryDetailPage
+};
 
 const QStringList& summaryCaptions() {
     static const QStringList c{QStringLiteral("Sub-Total"), QStringLiteral("Freight"),
@@ -95,8 +102,8 @@ Tfa05_frm::Tfa05_frm(const QString& companyConnection, QWidget* parent)
     // The search bar: the clients' activity, then the search row.
     auto* search = new QHBoxLayout;
     cbx_Active = withObjectName(new QComboBox(central), "cbx_Active");
-    cbx_Active->addItems({QStringLiteral("Active"), QStringLiteral("Inactive"),
-                          QStringLiteral("All")});
+    cbx_Active->addItems(
+        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
     search->addWidget(cbx_Active, 1);
     Button1 = addSearchRow(search, central, documentSearchFields());
     Edit1->setMinimumWidth(110);
@@ -108,7 +115,7 @@ Tfa05_frm::Tfa05_frm(const QString& companyConnection, QWidget* parent)
         {&Current_list, "Current register"}, {&Current_info, "Information"},
         {&Current_detail, "Detail"},         {&History_list, "History register"},
         {&History_info, "Information"},      {&History_detail, "Detail"}};
-    const char* const pageNames[] = {"Current_list", "Current_info",  "Current_detail",
+    const char* const pageNames[] = {"Current_list", "Current_info", "Current_detail",
                                      "History_list", "History_info", "History_detail"};
     for (int i = 0; i < 6; ++i) {
         *pages[i].first = withObjectName(new QWidget, pageNames[i]);
@@ -120,7 +127,7 @@ Tfa05_frm::Tfa05_frm(const QString& companyConnection, QWidget* parent)
     m_lines1 = new DatasetBinding(m_dm->lines(false), this);
     m_headers2 = new DatasetBinding(m_dm->headers(true), this);
     m_lines2 = new DatasetBinding(m_dm->lines(true), this);
-    const QStringList listTitles{QStringLiteral("Number"), QStringLiteral("Store"),
+    const QStringList listTitles{QStringLiteral("Number"),   QStringLiteral("Store"),
                                  QStringLiteral("Client #"), QStringLiteral("Name"),
                                  QStringLiteral("Date"),     QStringLiteral("P.O. #"),
                                  QStringLiteral("Total")};
@@ -191,8 +198,8 @@ Tfa05_frm::Tfa05_frm(const QString& companyConnection, QWidget* parent)
     Memo1->setPlainText(QStringLiteral("Invoice\nOrder\nQuote\nRecurring"));
     Memo1->hide();
     IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QStringLiteral(
-        "Please enter a valid statement.\nSerial number = \nGSM number\nUser name"));
+    IntlStrings1->setPlainText(
+        QStringLiteral("Please enter a valid statement.\nSerial number = \nGSM number\nUser name"));
     IntlStrings1->hide();
 
     m_actions.setKeys(ScreenAction::Help, {QKeyCombination(Qt::Key_F1)});
@@ -200,12 +207,10 @@ Tfa05_frm::Tfa05_frm(const QString& companyConnection, QWidget* parent)
     m_actions.bindButton(ScreenAction::Help, Help_btn);
 
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tfa05_frm::Button1Click));
-    connect(Edit1, &QLineEdit::returnPressed, this,
-            guardedHandler(this, &Tfa05_frm::Button1Click));
+    connect(Edit1, &QLineEdit::returnPressed, this, guardedHandler(this, &Tfa05_frm::Button1Click));
     connect(cbx_Active, &QComboBox::activated, this,
             guardedHandler(this, &Tfa05_frm::Button1Click));
-    connect(CheckBox1, &QCheckBox::clicked, this,
-            guardedHandler(this, &Tfa05_frm::CheckBox1Click));
+    connect(CheckBox1, &QCheckBox::clicked, this, guardedHandler(this, &Tfa05_frm::CheckBox1Click));
     connect(PageControl1, &QTabWidget::currentChanged, this,
             guardedHandler(this, &Tfa05_frm::PageControl1Change));
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
@@ -219,8 +224,7 @@ Tfa05_frm::Tfa05_frm(const QString& companyConnection, QWidget* parent)
             [this] { runGuarded([this] { showMemo(true); }); });
     connect(SpeedButton1, &QToolButton::clicked, this,
             guardedHandler(this, &Tfa05_frm::SpeedButton1Click));
-    connect(btnPrint, &QPushButton::clicked, this,
-            guardedHandler(this, &Tfa05_frm::btnPrintClick));
+    connect(btnPrint, &QPushButton::clicked, this, guardedHandler(this, &Tfa05_frm::btnPrintClick));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
     connect(Help_btn, &QPushButton::clicked, this,
             [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
@@ -234,8 +238,7 @@ Tfa05_frm::~Tfa05_frm() {
     }
 }
 
-Tfa05_frm::InfoPage Tfa05_frm::buildInfoPage(QWidget* page, DatasetBinding* binding,
-                                             bool history) {
+Tfa05_frm::InfoPage Tfa05_frm::buildInfoPage(QWidget* page, DatasetBinding* binding, bool history) {
     const QString h = history ? QStringLiteral("Fahdra") : QStringLiteral("Fahdr");
     // Object names go on from the current page's to the history page's.
     const int box = history ? 4 : 0;
@@ -264,7 +267,8 @@ Tfa05_frm::InfoPage Tfa05_frm::buildInfoPage(QWidget* page, DatasetBinding* bind
         edit(client, QString::fromLatin1(f), row++, 0);
     QGridLayout* shipping = group(info.shipping, 2, "Shipping information");
     row = 0;
-    for (const char* f : {"_ship_via", "_shp_nom", "_shp_adr1", "_shp_adr2", "_shp_city", "_shp_cp"})
+    for (const char* f :
+         {"_ship_via", "_shp_nom", "_shp_adr1", "_shp_adr2", "_shp_city", "_shp_cp"})
         edit(shipping, h + QLatin1String(f), row++, 0);
     QGridLayout* comments = group(info.comments, 3, "Comments");
     info.memo = new QPlainTextEdit(info.comments);

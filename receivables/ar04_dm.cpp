@@ -89,8 +89,8 @@ std::optional<ClientSearchQuery> clientSearchQuery(int field, int op, const QStr
     const QString text = parameter.trimmed();
     if (!text.isEmpty()) {
         // A date that cannot be read compares with today.
-        const auto term = searchFieldTerm(clientSearchFields(), field, op, text, QString(),
-                                          dateFormat, today);
+        const auto term =
+            searchFieldTerm(clientSearchFields(), field, op, text, QString(), dateFormat, today);
         if (!std::holds_alternative<SearchTerm>(term))
             return std::nullopt;
         where << std::get<SearchTerm>(term).first;

@@ -15,7 +15,8 @@ class PrintJobFiles {
 public:
     PrintJobFiles()
         : m_guard([this](QPrinter& printer, QWidget*) {
-              printer.setOutputFileName(m_folder.filePath(QString("job%1.pdf").arg(m_files.size())));
+              printer.setOutputFileName(
+                  m_folder.filePath(QString("job%1.pdf").arg(m_files.size())));
               m_files.append(printer.outputFileName());
               return true;
           }) {}
