@@ -176,6 +176,15 @@ TEST_F(DocumentBrowser, ALineSearchListsOnlyTheDocumentsOfTheMatchingLines) {
         EXPECT_EQ(listed(frm), QStringList{"42"});
         EXPECT_EQ(frm.dm().headers(false).field("Fahdr_doc").asString(), "1");
     }
+    // The GSM number and the user name are line fields too.
+    company.exec("UPDATE fadet SET Fadet_GsmNo = '555-1234', Fadet_UserName = 'Kim' WHERE "
+                 "Fadet_doc = '3' AND Fadet_invoice = '42'");
+    for (const auto& [field, parameter] :
+         {std::pair{Serial + 1, "555-1234"}, {Serial + 2, "kim"}}) {
+        search(frm, field, Containing, parameter);
+        EXPECT_EQ(listed(frm), QStringList{"42"});
+        EXPECT_EQ(frm.dm().headers(false).field("Fahdr_doc").asString(), "3");
+    }
     search(frm, Serial, Eq, "none");
     EXPECT_TRUE(listed(frm).isEmpty());
     EXPECT_TRUE(messages->texts().isEmpty());
