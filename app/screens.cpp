@@ -33,6 +33,7 @@
 #include "invoicing/fa06_frm.h"
 #include "invoicing/fa07_frm.h"
 #include "invoicing/fa11_frm.h"
+#include "invoicing/fa05_frm.h"
 #include "invoicing/fa13_frm.h"
 #include "invoicing/fa16_frm.h"
 #include "invoicing/fa25_frm.h"
@@ -426,6 +427,8 @@ void registerModuleScreens() {
     addScreen<invoicing::Tfa03_frm>(QStringLiteral("fa03"),
                                     [] { return new invoicing::Tfa03_frm(); });
     addScreen<repair::Trepair>(QStringLiteral("repair"), [] { return new repair::Trepair(); });
+    addScreen<invoicing::Tfa05_frm>(QStringLiteral("fa05"),
+                                    [] { return new invoicing::Tfa05_frm(); });
     addScreen<invoicing::Tfa13_frm>(QStringLiteral("fa13"),
                                     [] { return new invoicing::Tfa13_frm(); });
     addScreen<invoicing::Tfa16_frm>(QStringLiteral("fa16"),

@@ -76,4 +76,27 @@ std::optional<std::pair<QString, QVariantList>> filterTerm(const QString& column
                      QVariantList{*v}};
 }
 
+std::variant<SearchTerm, SearchRefusal> searchFieldTerm(const std::vector<SearchField>& fields,
+                                                        int field, int op, const QString& parameter,
+                                                        const QString& columnPrefix,
+                                                        const QString& dateFormat,
+                                                        const QDate& unreadableDate) {
+    if (field < 0 || field >= int(fields.size()) || op < 0 || op > int(FilterOperator::Containing))
+        return SearchRefusal::NoStatement;
+    const SearchField& f = fields[std::size_t(field)];
+    const auto filter = static_cast<FilterOperator>(op);
+    QString value = parameter;
+    if (f.kind == ValueKind::Date && filter != FilterOperator::Containing &&
+        !typedFilterValue(ValueKind::Date, parameter, dateFormat)) {
+        if (!unreadableDate.isValid())
+            return SearchRefusal::BadDate;
+        value = formatDate(unreadableDate, dateFormat);
+    }
+    auto term =
+        filterTerm(columnPrefix + QLatin1String(f.column), f.kind, filter, value, dateFormat);
+    if (!term)
+        return SearchRefusal::NoStatement;
+    return *term;
+}
+
 } // namespace orvel

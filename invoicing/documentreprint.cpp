@@ -2,8 +2,10 @@
 
 #include "foundation/connection.h"
 #include "foundation/dates.h"
+#include "foundation/defaultinfo.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
+#include "report/printersettings.h"
 
 #include <QSqlQuery>
 
@@ -23,6 +25,17 @@ std::optional<QString> sortKeyOf(const QString& typed) {
 }
 
 } // namespace
+
+ReprintPrinter settingsReprintPrinter(const QString& settings, const QString& kind,
+                                      const std::optional<QStringList>& installed) {
+    const DefaultInfo info(settings);
+    const QString k = kind.trimmed();
+    const int type = k == QLatin1String("2") ? 2 : k == QLatin1String("3") ? 3 : 1;
+    const DocumentPrinter p =
+        installed ? GetDocumentPrinter(info, type, *installed) : GetDocumentPrinter(info, type);
+    const QString kitLines = info.setting(QStringLiteral("print_kit"), QStringLiteral("0"));
+    return {p.printer, p.bin, kitLines.trimmed() != QLatin1String("0")};
+}
 
 ReprintResult reprintDocuments(Connection& company, DocumentOutput& output,
                                const ReprintRange& range, const ReprintPrinter& printer,

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace orvel {
 class Connection;
@@ -46,6 +47,13 @@ struct ReprintPrinter {
     QString bin;
     bool kitLinesOnInvoices = false;
 };
+
+// The printer and paper bin the settings file `settings` names for documents of `kind` ("1",
+// "2", "3"; any other as an invoice), and whether its "print_kit" setting ("0" when missing)
+// prints kit component lines on invoices. A printer not among `installed` (by default the
+// printers of the system) is none: the session's printer serves.
+ReprintPrinter settingsReprintPrinter(const QString& settings, const QString& kind,
+                                      const std::optional<QStringList>& installed = std::nullopt);
 
 struct ReprintResult {
     bool refused = false; // told why; nothing printed

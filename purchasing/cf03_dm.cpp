@@ -48,21 +48,14 @@ orderSearchQuery(int field, int op, const QString& parameter, const QString& dat
     if (parameter.trimmed().isEmpty())
         return OrderSearch{select + QStringLiteral(" ORDER BY h.Cfhdr_Sort, h.Cfhdr_order_number"),
                            {}};
-    const auto& fields = orderSearchFields();
-    if (field < 0 || field >= int(fields.size()) || op < 0 || op > 4)
-        return OrderSearchRefusal::NoStatement;
-    const OrderSearchField& f = fields[std::size_t(field)];
-    const auto filter = static_cast<FilterOperator>(op);
-    if (f.kind == ValueKind::Date && filter != FilterOperator::Containing &&
-        !typedFilterValue(ValueKind::Date, parameter, dateFormat))
-        return OrderSearchRefusal::BadDate;
-    const auto term = filterTerm(QStringLiteral("h.") + QLatin1String(f.column), f.kind, filter,
-                                 parameter, dateFormat);
-    if (!term)
-        return OrderSearchRefusal::NoStatement;
-    return OrderSearch{select + QStringLiteral(" WHERE ") + term->first +
+    const auto term = searchFieldTerm(orderSearchFields(), field, op, parameter,
+                                      QStringLiteral("h."), dateFormat);
+    if (const auto* refusal = std::get_if<SearchRefusal>(&term))
+        return *refusal;
+    const auto& [condition, params] = std::get<SearchTerm>(term);
+    return OrderSearch{select + QStringLiteral(" WHERE ") + condition +
                            QStringLiteral(" ORDER BY h.Cfhdr_Sort DESC, h.Cfhdr_order_number DESC"),
-                       term->second};
+                       params};
 }
 
 std::variant<QList<OrderListed>, OrderSearchRefusal>

@@ -17,19 +17,13 @@ class Connection;
 
 namespace orvel::purchasing {
 
-// A field of the search row of the purchase-order display: its caption (English, as the list
-// shows it), its `cfhdr` column and the kind its typed value is bound as.
-struct OrderSearchField {
-    const char* caption;
-    const char* column;
-    ValueKind kind;
-};
+// A field of the search row of the purchase-order display, on a `cfhdr` column.
+using OrderSearchField = SearchField;
 // The fields in the order of the list, the blank entry (the document type) first.
 const std::vector<OrderSearchField>& orderSearchFields();
 
-// Why a search does not run: a date that cannot be read, or a search that makes no statement
-// (CONTAINING on a date, an amount that is no number, a field or operator out of the lists).
-enum class OrderSearchRefusal { BadDate, NoStatement };
+// Why a search does not run: a date that cannot be read, or a search that makes no statement.
+using OrderSearchRefusal = SearchRefusal;
 
 // The statement of a search with its bound values. A parameter of blanks lists every order by
 // number ascending; a search lists by number descending; numbers order by their padded keys.

@@ -2,6 +2,7 @@
 
 #include "forms/exceptionlog.h"
 #include "forms/screenhooks.h"
+#include "forms/searchrow.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connection.h"
@@ -63,16 +64,9 @@ Tcf03_frm::Tcf03_frm(const QString& companyConnection, QWidget* parent)
     page->setContentsMargins(12, 12, 12, 8);
 
     // The search row.
-    Edit1 = withObjectName(new QLineEdit(central), "Edit1");
-    Button1 = withObjectName(new QPushButton(QStringLiteral("Refresh"), central), "Button1");
-    const InquirySearchRow search = addInquirySearchRow(page, central, Edit1, Button1);
-    Label1 = search.Label1;
-    Label2 = search.Label2;
-    Label3 = search.Label3;
-    ComboBox1 = search.ComboBox1;
-    ComboBox2 = search.ComboBox2;
-    for (const OrderSearchField& f : orderSearchFields())
-        ComboBox1->addItem(QString::fromLatin1(f.caption));
+    auto* search = new QHBoxLayout;
+    Button1 = addSearchRow(search, central, orderSearchFields());
+    page->addLayout(search);
 
     PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
     TabSheet1 = withObjectName(new QWidget, "TabSheet1");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/searchrow.h"
 #include "forms/veltmain.h"
 #include "purchasing/cf03_dm.h"
 
@@ -25,7 +26,7 @@ namespace orvel::purchasing {
 // "Display of purchase orders": the orders of a search on one header column, the current
 // order's supplier, shipping, comments and totals, and its lines; "E-Mail to" writes to the
 // order's supplier. Reads only.
-class Tcf03_frm : public TfrmVeltMain {
+class Tcf03_frm : public TfrmVeltMain, public SearchRowControls {
     Q_OBJECT
 public:
     explicit Tcf03_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -42,9 +43,6 @@ public:
     // The order of the current row of the list, if any.
     const OrderListed* currentOrder() const;
 
-    QLabel *Label1, *Label2, *Label3;
-    QComboBox *ComboBox1, *ComboBox2; // field, operator
-    QLineEdit* Edit1;                 // parameter
     QPushButton* Button1;
     QTabWidget* PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3;

@@ -3,6 +3,7 @@
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
+#include "forms/searchrow.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connection.h"
@@ -194,7 +195,10 @@ Tcf11_frm::Tcf11_frm(const QString& companyConnection, QWidget* parent)
     // The filter row.
     VeltranaMaskEdit1 = withObjectName(new TVeltranaMaskEdit(central), "VeltranaMaskEdit1");
     Button3 = withObjectName(new QPushButton(QStringLiteral("Refresh"), central), "Button3");
-    const InquirySearchRow search = addInquirySearchRow(page, central, VeltranaMaskEdit1, Button3);
+    SearchRowControls search;
+    auto* searchLine = new QHBoxLayout;
+    search.addSearchRow(searchLine, central, {}, VeltranaMaskEdit1, Button3);
+    page->addLayout(searchLine);
     Label1 = search.Label1;
     Label2 = search.Label2;
     Label3 = search.Label3;

@@ -26,52 +26,52 @@ QSqlRecord recordOf(QSqlQuery& q) {
 
 } // namespace
 
-const std::vector<ClientSearchField>& clientSearchFields() {
-    using F = ClientSearchField;
-    static const std::vector<F> fields{
-        {"Client code", "Cli_code", F::Text},
-        {"Client name", "Cli_name", F::Text},
-        {"Address 1", "Cli_adr1", F::Text},
-        {"Address 2", "Cli_adr2", F::Text},
-        {"City", "Cli_city", F::Text},
-        {"Province", "Cli_prov", F::Text},
-        {"Country", "Cli_country", F::Text},
-        {"Postal code", "Cli_postal_code", F::Text},
-        {"Telephone", "Cli_tel", F::Text},
-        {"Fax", "Cli_fax", F::Text},
-        {"Contact", "Cli_contact", F::Text},
-        {"Contact telephone", "Cli_contact_tel", F::Text},
-        {"E-mail", "Cli_email", F::Text},
-        {"Charge to", "Cli_charge_to", F::Text},
-        {"Sales rep", "Cli_salesrep", F::Text},
-        {"Territory", "Cli_terr", F::Text},
-        {"Language", "Cli_language", F::Text},
-        {"Bank", "Cli_bank", F::Text},
-        {"Bank manager", "Cli_bank_manager", F::Text},
-        {"Bank telephone", "Cli_bank_tel", F::Text},
-        {"Terms", "Cli_terms", F::Number},
-        {"Ship via", "Cli_ship_via", F::Text},
-        {"Date created", "Cli_date_created", F::Date},
-        {"Date last sale", "Cli_date_last_sale", F::Date},
-        {"Date last payment", "Cli_date_last_pmt", F::Date},
-        {"Pay federal tax", "Cli_tax_fed", F::Number},
-        {"Pay provincial tax", "Cli_tax_pro", F::Number},
-        {"PO required", "Cli_po_req", F::Number},
-        {"Due days", "Cli_du_days", F::Number},
-        {"Credit limit", "Cli_credit_limit", F::Number},
-        {"Price list", "Cli_price_list", F::Number},
-        {"Discount", "Cli_discount", F::Number},
-        {"Current balance", "Cli_current_bal", F::Number},
-        {"Last NSF date", "Cli_nsf_date", F::Date},
-        {"Last sale amount", "Cli_last_sale", F::Number},
-        {"Sales MTD", "Cli_sales_mth", F::Number},
-        {"Sales YTD", "Cli_sales_ytd", F::Number},
-        {"Comments", "Cli_comments", F::Text},
-        {"User", "Cli_user", F::Text},
-        {"Stamp", "Cli_stamp", F::Date},
-        {"Currency", "Cli_currency", F::Number},
-        {"Credit hold", "Cli_credit_hold", F::Number},
-        {"Block orders", "Cli_block_orders", F::Number},
+const std::vector<SearchField>& clientSearchFields() {
+    constexpr ValueKind Text = ValueKind::Text, Number = ValueKind::Number, Date = ValueKind::Date;
+    static const std::vector<SearchField> fields{
+        {"Client code", "Cli_code", Text},
+        {"Client name", "Cli_name", Text},
+        {"Address 1", "Cli_adr1", Text},
+        {"Address 2", "Cli_adr2", Text},
+        {"City", "Cli_city", Text},
+        {"Province", "Cli_prov", Text},
+        {"Country", "Cli_country", Text},
+        {"Postal code", "Cli_postal_code", Text},
+        {"Telephone", "Cli_tel", Text},
+        {"Fax", "Cli_fax", Text},
+        {"Contact", "Cli_contact", Text},
+        {"Contact telephone", "Cli_contact_tel", Text},
+        {"E-mail", "Cli_email", Text},
+        {"Charge to", "Cli_charge_to", Text},
+        {"Sales rep", "Cli_salesrep", Text},
+        {"Territory", "Cli_terr", Text},
+        {"Language", "Cli_language", Text},
+        {"Bank", "Cli_bank", Text},
+        {"Bank manager", "Cli_bank_manager", Text},
+        {"Bank telephone", "Cli_bank_tel", Text},
+        {"Terms", "Cli_terms", Number},
+        {"Ship via", "Cli_ship_via", Text},
+        {"Date created", "Cli_date_created", Date},
+        {"Date last sale", "Cli_date_last_sale", Date},
+        {"Date last payment", "Cli_date_last_pmt", Date},
+        {"Pay federal tax", "Cli_tax_fed", Number},
+        {"Pay provincial tax", "Cli_tax_pro", Number},
+        {"PO required", "Cli_po_req", Number},
+        {"Due days", "Cli_du_days", Number},
+        {"Credit limit", "Cli_credit_limit", Number},
+        {"Price list", "Cli_price_list", Number},
+        {"Discount", "Cli_discount", Number},
+        {"Current balance", "Cli_current_bal", Number},
+        {"Last NSF date", "Cli_nsf_date", Date},
+        {"Last sale amount", "Cli_last_sale", Number},
+        {"Sales MTD", "Cli_sales_mth", Number},
+        {"Sales YTD", "Cli_sales_ytd", Number},
+        {"Comments", "Cli_comments", Text},
+        {"User", "Cli_user", Text},
+        {"Stamp", "Cli_stamp", Date},
+        {"Currency", "Cli_currency", Number},
+        {"Credit hold", "Cli_credit_hold", Number},
+        {"Block orders", "Cli_block_orders", Number},
     };
     return fields;
 }
@@ -88,23 +88,13 @@ std::optional<ClientSearchQuery> clientSearchQuery(int field, int op, const QStr
         where << QStringLiteral("Cli_Inactive = 1");
     const QString text = parameter.trimmed();
     if (!text.isEmpty()) {
-        const auto& fields = clientSearchFields();
-        if (field < 0 || field >= int(fields.size()) || op < 0 || op > 4)
-            return std::nullopt;
-        const ClientSearchField& f = fields[std::size_t(field)];
-        const ValueKind kind = f.kind == ClientSearchField::Date     ? ValueKind::Date
-                               : f.kind == ClientSearchField::Number ? ValueKind::Number
-                                                                     : ValueKind::Text;
         // A date that cannot be read compares with today.
-        QString value = text;
-        if (kind == ValueKind::Date && !typedFilterValue(kind, text, dateFormat))
-            value = today.toString(dateFormat);
-        const auto term = filterTerm(QString::fromLatin1(f.column), kind,
-                                     static_cast<FilterOperator>(op), value, dateFormat);
-        if (!term)
+        const auto term =
+            searchFieldTerm(clientSearchFields(), field, op, text, QString(), dateFormat, today);
+        if (!std::holds_alternative<SearchTerm>(term))
             return std::nullopt;
-        where << term->first;
-        q.params << term->second;
+        where << std::get<SearchTerm>(term).first;
+        q.params << std::get<SearchTerm>(term).second;
     }
     if (!where.isEmpty())
         q.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));

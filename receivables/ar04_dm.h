@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/currency.h"
+#include "foundation/filterterm.h"
 #include "receivables/ar07_dm.h"
 
 #include <QByteArray>
@@ -24,13 +25,8 @@ namespace orvel::receivables {
 // The search row of the client inquiry (its operators are those of FilterOperator).
 enum class ClientActivity { Active = 0, Inactive = 1, All = 2 };
 
-// A field of the search list: its caption (as the list shows it in English) and its column.
-struct ClientSearchField {
-    const char* caption;
-    const char* column;
-    enum Kind { Text, Number, Date } kind;
-};
-const std::vector<ClientSearchField>& clientSearchFields();
+// The fields of the search list, on `cli` columns.
+const std::vector<SearchField>& clientSearchFields();
 
 // The client query of a search, with its values bound: the activity (an unset inactive flag
 // counts as active), then the condition on the chosen field (`filterTerm`): text compares as

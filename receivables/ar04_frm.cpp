@@ -6,6 +6,7 @@
 #include "forms/exceptionlog.h"
 #include "forms/reportscreen.h"
 #include "forms/screenhooks.h"
+#include "forms/searchrow.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
@@ -85,27 +86,10 @@ Tar04_frm::Tar04_frm(const QString& companyConnection, QWidget* parent)
 
     // The search row.
     auto* search = new QHBoxLayout;
-    Label1 = withObjectName(new QLabel(QStringLiteral("Select a field:"), central), "Label1");
-    ComboBox1 = withObjectName(new QComboBox(central), "ComboBox1");
-    for (const ClientSearchField& f : clientSearchFields())
-        ComboBox1->addItem(QString::fromLatin1(f.caption));
-    Label2 = withObjectName(new QLabel(QStringLiteral("Operator:"), central), "Label2");
-    ComboBox2 = withObjectName(new QComboBox(central), "ComboBox2");
-    ComboBox2->addItems({QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<"),
-                         QStringLiteral("<>"), QStringLiteral("CONTAINING")});
-    Label3 = withObjectName(new QLabel(QStringLiteral("Enter parameter:"), central), "Label3");
-    Edit1 = withObjectName(new QLineEdit(central), "Edit1");
-    Button2 = withObjectName(new QPushButton(QStringLiteral("Refresh"), central), "Button2");
+    Button2 = addSearchRow(search, central, clientSearchFields(), "Button2");
     ComboBox3 = withObjectName(new QComboBox(central), "ComboBox3");
     ComboBox3->addItems(
         {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
-    search->addWidget(Label1);
-    search->addWidget(ComboBox1, 2);
-    search->addWidget(Label2);
-    search->addWidget(ComboBox2, 1);
-    search->addWidget(Label3);
-    search->addWidget(Edit1, 2);
-    search->addWidget(Button2);
     search->addWidget(ComboBox3, 1);
     page->addLayout(search);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/searchrow.h"
 #include "forms/veltmain.h"
 #include "receivables/ar04_dm.h"
 #include "receivables/inquiryprints.h"
@@ -42,7 +43,7 @@ enum class Ar04Line : int {
 // "Display of clients": the read-only inquiry of the client file: a searchable list, the
 // client's master data, its items with a running balance and their documents, its sales
 // statistics by year, the aging chart, its contacts and the e-mails sent to it.
-class Tar04_frm : public TfrmVeltMain {
+class Tar04_frm : public TfrmVeltMain, public SearchRowControls {
     Q_OBJECT
 public:
     explicit Tar04_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -70,9 +71,7 @@ public:
     // How a mail address or a file is handed to the desktop (a test records it).
     std::function<bool(const QUrl&)> openUrl;
 
-    QLabel *Label1, *Label2, *Label3;
-    QComboBox *ComboBox1, *ComboBox2, *ComboBox3, *ComboBox4;
-    QLineEdit* Edit1;
+    QComboBox *ComboBox3, *ComboBox4;
     QPushButton* Button2;
     QTabWidget* PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6, *TabSheet7,

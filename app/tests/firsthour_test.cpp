@@ -14,6 +14,8 @@
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa020_frm.h"
 #include "invoicing/fa02_frm.h"
+#include "invoicing/fa05_frm.h"
+#include "invoicing/documentoutput.h"
 #include "invoicing/fa02_output_frm.h"
 #include "invoicing/tests/invoicecompany.h"
 #include "ledger/gl01_frm.h"
@@ -31,6 +33,7 @@
 #include "system/welcome.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
+#include "testsupport/printjobs.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 #include "testsupport/values.h"
@@ -875,6 +878,47 @@ TEST_F(QuebecBakery, ServiceInvoiceEntryOffersReprintInEitherLanguage) {
         EXPECT_EQ(fa020->ReprintForm->Reprint_label->text(), QString::fromUtf8(c.label));
         closeScreen("fa020");
     }
+// The document browser opens from the desktop in either language, and its reprint of invoice
+// 100 has the text of the invoice as it was first printed.
+TEST_F(QuebecBakery, TheDocumentBrowserOpensInEitherLanguageAndReprintsAnInvoiceAsFirstPrinted) {
+    start();
+    Connection company(inst.companyConnection(1));
+    company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_inactive) VALUES ('OBR', 'O''Brien', "
+                 "0)");
+    company.exec("INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client, Fahdr_date, "
+                 "Fahdr_total, Fahdr_g_total, Fahdr_Sort) VALUES ('1', '100', 'OBR', "
+                 "'2026-03-02', 40, 46, '0000000100')");
+    company.exec("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_line_code, Fadet_item_code, "
+                 "Fadet_desc, Fadet_qty_order, Fadet_qty_ship, Fadet_price, Fadet_total) VALUES "
+                 "('1', '100', 'AAA', 'W1', 'Sourdough loaves', 8, 8, 5, 40)");
+    test::PrintJobFiles jobs;
+    for (const auto& [language, title] :
+         {std::pair{"English", "Display invoices/orders/quotes"},
+          std::pair{"Français", "Afficher les factures/commandes/soumissions"}}) {
+        SCOPED_TRACE(language);
+        if (QString::fromUtf8(language) != "English")
+            switchTo(QString::fromUtf8(language));
+        LogoAppForm->ExecuteOption("fa05", QString::fromUtf8(title));
+        settle();
+        auto* fa05 = qobject_cast<invoicing::Tfa05_frm*>(openScreen("fa05"));
+        ASSERT_TRUE(fa05);
+        EXPECT_EQ(fa05->windowTitle(), QString::fromUtf8(title));
+        test::saveShot(*fa05, QString::fromUtf8(language) == "English" ? "fa05_desktop_en"
+                                                                         : "fa05_desktop_fr");
+        if (jobs.count() == 0) {
+            // The invoice as invoice entry prints it, in the session the browser runs in.
+            invoicing::DocumentOutput first(company, invoicing::sessionOutputPlace(nullptr));
+            first.print({"1", "100", false, std::nullopt}, 0, false, {}, {}, 1);
+            ASSERT_EQ(jobs.count(), 1);
+        }
+        fa05->btnPrint->click();
+        closeScreen("fa05");
+    }
+    ASSERT_EQ(jobs.count(), 3);
+    const QString firstPrint = jobs.text(0);
+    EXPECT_TRUE(firstPrint.contains("Sourdough loaves"));
+    EXPECT_EQ(jobs.text(1), firstPrint);
+    EXPECT_EQ(jobs.text(2), firstPrint);
 }
 
 } // namespace

@@ -105,7 +105,8 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"fa03", "Tfa03_frm"},    {"fa16", "Tfa16_frm"},     {"fa13", "Tfa13_frm"},
                  {"fa06", "Tfa06_frm"},    {"fa07", "Tfa07_frm"},     {"fa11", "Tfa11_frm"},
                  {"fa25", "Tfa25_frm"},    {"cf04", "Tcf04_frm"},     {"cf05", "Tcf05_frm"},
-                 {"cf03", "Tcf03_frm"},    {"cf11", "Tcf11_frm"},     {"gl19", "Tgl19_frm"}};
+                 {"cf03", "Tcf03_frm"},    {"cf11", "Tcf11_frm"},     {"gl19", "Tgl19_frm"},
+                 {"fa05", "Tfa05_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
@@ -267,7 +268,8 @@ TEST_F(ModuleScreens, HelpOpensTheScreensOwnPage) {
                  {"iv15", "iv15_frm"}, {"cf01", "cf01_frm"}, {"cf02", "cf02_frm"},
                  {"cf07", "cf07_frm"}, {"cf12", "cf12_frm"}, {"iv14", "iv14_frm"},
                  {"ut06", "ut06_frm"}, {"ut11", "ut11_frm"}, {"cf04", "cf04_frm"},
-                 {"cf05", "cf05_frm"}, {"cf03", "cf03_frm"}, {"cf11", "cf11_frm"}};
+                 {"cf05", "cf05_frm"}, {"cf03", "cf03_frm"}, {"cf11", "cf11_frm"},
+                 {"fa05", "fa05_frm"}};
     Connection languages(inst.languageConnection());
     for (const auto& c : cases)
         languages.exec("INSERT INTO help (app, helpen, helpfr) VALUES (?, ?, ?)",

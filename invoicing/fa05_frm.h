@@ -1,0 +1,97 @@
+#pragma once
+
+#include "forms/actionmap.h"
+#include "forms/searchrow.h"
+#include "forms/veltmain.h"
+#include "invoicing/fa05_dm.h"
+
+#include <QList>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QUrl;
+
+namespace orvel {
+class DatasetBinding;
+class TVeltranaDBEdit;
+class TVeltranaDBGrid;
+} // namespace orvel
+
+namespace orvel::invoicing {
+
+class DocumentOutput;
+
+// The message lines of the browser's hidden list.
+enum class Fa05Line { BadStatement = 0, SerialNumber = 1 };
+
+// "Display invoices/orders/quotes": the current documents (or the invoice history) of the
+// active, inactive or all clients, searched on one header column or on the serial number, GSM
+// number or user name of their lines; the selected document's client, shipping, comments and
+// summary, and its lines; "E-Mail to" writes to its client and "Reprint" prints it again on
+// its type's printer, or offers it by mail. Changes nothing.
+class Tfa05_frm : public TfrmVeltMain, public SearchRowControls {
+    Q_OBJECT
+public:
+    explicit Tfa05_frm(const QString& companyConnection, QWidget* parent = nullptr);
+    // On the session's company.
+    explicit Tfa05_frm(QWidget* parent = nullptr);
+    ~Tfa05_frm() override;
+
+    // The first activation: translation, the company's tax system and currencies, both lists.
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* key) override;
+    void Button1Click();   // Refresh
+    void CheckBox1Click(); // current or history
+    void PageControl1Change();
+    void SpeedButton1Click(); // E-Mail to
+    void btnPrintClick();     // Reprint
+    void DetailDblClick();
+
+    Tfa05_dm& dm() { return *m_dm; }
+    bool showingHistory() const;
+    QString messageLine(Fa05Line line) const;
+
+    QComboBox* cbx_Active;
+    QPushButton* Button1;
+    QTabWidget* PageControl1;
+    QWidget *Current_list, *Current_info, *Current_detail, *History_list, *History_info,
+        *History_detail;
+    TVeltranaDBGrid *DBGrid1, *DBGrid2, *DBGrid3, *DBGrid4;
+    // The groups and fields of the two Information pages (current, history).
+    struct InfoPage {
+        QGroupBox *client, *shipping, *comments, *summary;
+        QList<TVeltranaDBEdit*> fields;
+        QPlainTextEdit* memo;
+        // Sub-Total, Freight, G.S.T., Taxes, P.S.T., Invoice Total.
+        QList<QLabel*> summaryLabels;
+        QList<TVeltranaDBEdit*> summaryFields;
+    };
+    InfoPage CurrentInfo, HistoryInfo;
+    QCheckBox* CheckBox1;
+    QToolButton* SpeedButton1;
+    QPushButton *btnPrint, *Exit_btn, *Help_btn;
+    QPlainTextEdit *Memo1, *IntlStrings1;
+    // Opens a link in the desktop's program for it (the mail program for "mailto:").
+    std::function<bool(const QUrl&)> openUrl;
+
+private:
+    InfoPage buildInfoPage(QWidget* page, DatasetBinding* binding, bool history);
+    void showMemo(bool history);
+    void applyTaxSystem();
+    DocumentOutput& output();
+    std::unique_ptr<Tfa05_dm> m_dm;
+    DatasetBinding *m_headers1, *m_lines1, *m_headers2, *m_lines2;
+    std::unique_ptr<DocumentOutput> m_output;
+    ActionMap m_actions;
+};
+
+} // namespace orvel::invoicing
