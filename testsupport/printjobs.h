@@ -9,25 +9,31 @@
 
 namespace orvel::test {
 
-// While it lives, each print job goes to a PDF file of its own instead of a printer, in the
-// order the jobs start.
-class PrintJobFiles {
+// While it lives, every print job of the test goes to a PDF file of its own instead of a
+// printer, listed in `files` in the order the jobs start.
+class PrintJobs {
 public:
-    PrintJobFiles()
-        : m_guard([this](QPrinter& printer, QWidget*) {
-              printer.setOutputFileName(
-                  m_folder.filePath(QString("job%1.pdf").arg(m_files.size())));
-              m_files.append(printer.outputFileName());
-              return true;
-          }) {}
-    qsizetype count() const { return m_files.size(); }
+    qsizetype count() const { return files.size(); }
     // The text of job `i` (pdfText).
-    QString text(qsizetype i) const { return pdfText(m_files.at(i)); }
+    QString text(qsizetype i) const { return pdfText(files.at(i)); }
+    // The texts of the jobs printed since the last call, one per job.
+    QStringList texts() {
+        QStringList out;
+        for (const QString& f : files)
+            out.append(pdfText(f));
+        files.clear();
+        return out;
+    }
+    QTemporaryDir folder;
+    QStringList files;
 
 private:
-    QTemporaryDir m_folder;
-    QStringList m_files;
-    report::PrintChooserGuard m_guard;
+    int m_count = 0;
+    report::PrintChooserGuard m_chooser{[this](QPrinter& printer, QWidget*) {
+        printer.setOutputFileName(folder.filePath(QStringLiteral("job%1.pdf").arg(m_count++)));
+        files.append(printer.outputFileName());
+        return true;
+    }};
 };
 
 } // namespace orvel::test

@@ -891,7 +891,7 @@ TEST_F(QuebecBakery, TheDocumentBrowserOpensInEitherLanguageAndReprintsAnInvoice
     company.exec("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_line_code, Fadet_item_code, "
                  "Fadet_desc, Fadet_qty_order, Fadet_qty_ship, Fadet_price, Fadet_total) VALUES "
                  "('1', '100', 'AAA', 'W1', 'Sourdough loaves', 8, 8, 5, 40)");
-    test::PrintJobFiles jobs;
+    test::PrintJobs jobs;
     for (const auto& [language, title] :
          {std::pair{"English", "Display invoices/orders/quotes"},
           std::pair{"Français", "Afficher les factures/commandes/soumissions"}}) {

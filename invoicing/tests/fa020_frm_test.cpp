@@ -2,7 +2,7 @@
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa020_frm.h"
 #include "invoicing/fa02_output_frm.h"
-#include "invoicing/tests/printjobs.h"
+#include "testsupport/printjobs.h"
 #include "platform/messages.h"
 #include "report/mail.h"
 #include "testsupport/faultinjection.h"

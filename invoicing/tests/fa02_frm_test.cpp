@@ -3,7 +3,7 @@
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_frm.h"
 #include "invoicing/fa02_output_frm.h"
-#include "invoicing/tests/printjobs.h"
+#include "testsupport/printjobs.h"
 #include "layouts/namedformats.h"
 #include "report/engine.h"
 #include "report/mail.h"

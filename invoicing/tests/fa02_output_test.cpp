@@ -1,7 +1,7 @@
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "invoicing/fa02_output.h"
-#include "invoicing/tests/printjobs.h"
+#include "testsupport/printjobs.h"
 #include "layouts/namedformats.h"
 #include "receivables/emailtrace.h"
 #include "report/engine.h"

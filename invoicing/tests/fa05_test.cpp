@@ -279,7 +279,7 @@ TEST_F(DocumentBrowser, DetailSerialMailAndReprintOfTheSelectedDocument) {
     EXPECT_EQ(opened[0].toString(), "mailto:obrien@example.com");
 
     // Reprint: the selected order alone, once, in its type's base layout.
-    test::PrintJobFiles jobs;
+    test::PrintJobs jobs;
     frm.btnPrintClick();
     ASSERT_EQ(jobs.count(), 1);
     // The same document printed as it first was, from its layout.
@@ -304,7 +304,7 @@ TEST_F(DocumentBrowser, ReprintOffersTheMailAndPrintsFromTheHistory) {
     report::MailSender::install(std::unique_ptr<report::MailSender>(mails));
     Tfa05_frm frm;
     frm.FormActivate();
-    test::PrintJobFiles jobs;
+    test::PrintJobs jobs;
     messages->reply(QMessageBox::Yes);
     frm.btnPrintClick(); // invoice 1000
     ASSERT_EQ(mails->sent.size(), 1u);
