@@ -34,6 +34,7 @@
 #include "invoicing/fa07_frm.h"
 #include "invoicing/fa11_frm.h"
 #include "invoicing/fa13_frm.h"
+#include "invoicing/fa14_frm.h"
 #include "invoicing/fa16_frm.h"
 #include "invoicing/fa25_frm.h"
 #include "invoicing/undoar_dm.h"
@@ -401,6 +402,8 @@ void registerModuleScreens() {
     addScreen<repair::Trepair>(QStringLiteral("repair"), [] { return new repair::Trepair(); });
     addScreen<invoicing::Tfa13_frm>(QStringLiteral("fa13"),
                                     [] { return new invoicing::Tfa13_frm(); });
+    addScreen<invoicing::Tfa14_frm>(QStringLiteral("fa14"),
+                                    [] { return new invoicing::Tfa14_frm(); });
     addScreen<invoicing::Tfa16_frm>(QStringLiteral("fa16"),
                                     [] { return new invoicing::Tfa16_frm(); });
     addScreen<invoicing::Tfa06_frm>(QStringLiteral("fa06"),
