@@ -499,6 +499,9 @@ QStringList languageTables() {
     // The repair utility's texts, after the fixed list so no table moves.
     tables << QStringLiteral("repairen") << QStringLiteral("repairfr")
            << QStringLiteral("repairenu");
+    // The statistics graph of the statistics displays.
+    tables << QStringLiteral("statgraphen") << QStringLiteral("statgraphfr")
+           << QStringLiteral("statgraphenu");
     return tables;
 }
 

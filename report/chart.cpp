@@ -47,7 +47,11 @@ void paintBars(QPainter& p, const QRectF& plot, const ChartData& c) {
         p.drawLine(QPointF(plot.left(), y(v)), QPointF(plot.right(), y(v)));
         p.save();
         p.setPen(Qt::black);
-        const QString text = QString::number(v, 'f', step < 1 ? 2 : 0);
+        // As many decimals as the step has (2.5 shows 2.5, 7.5 and not 8).
+        const int decimals = step == std::floor(step)             ? 0
+                             : step * 10 == std::floor(step * 10) ? 1
+                                                                  : 2;
+        const QString text = QString::number(v, 'f', decimals);
         p.drawText(QRectF(plot.left() - 80, y(v) - 8, 74, 16), Qt::AlignRight | Qt::AlignVCenter,
                    text);
         p.restore();
@@ -74,6 +78,8 @@ void paintBars(QPainter& p, const QRectF& plot, const ChartData& c) {
     // The legend.
     double lx = plot.right() - 160;
     for (int s = 0; s < c.series.size(); ++s) {
+        if (c.series[s].legend.isEmpty())
+            continue; // an unnamed series has no legend
         const double ly = plot.top() + s * 18;
         p.fillRect(QRectF(lx, ly + 3, 12, 12), Palette[s % 12]);
         p.drawText(QRectF(lx + 16, ly, 150, 18), Qt::AlignVCenter, c.series[s].legend);

@@ -3,6 +3,7 @@
 #include "foundation/linksection.h"
 #include "report/engine.h"
 
+#include <QFont>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
@@ -35,6 +36,11 @@ void paintChartPage(QPaintDevice& device, const report::ChartData& chart) {
         return;
     const QRect page = painter.viewport();
     painter.setWindow(0, 0, 1000, 1000 * page.height() / std::max(1, page.width()));
+    // A font is sized in window units by the device's resolution and then scaled with the
+    // window: 14 units (about 11 points on a letter page, at any printer resolution).
+    QFont font = painter.font();
+    font.setPointSizeF(14.0 * 72 / std::max(1, device.logicalDpiY()));
+    painter.setFont(font);
     report::paintChart(painter, QRectF(painter.window()), chart);
     painter.end();
 }

@@ -41,13 +41,15 @@ TEST(InstallerLists, HoldTheFixedWorkLists) {
     EXPECT_EQ(schemaScripts(SchemaDatabase::Company).size(), 292);
     EXPECT_EQ(installer::companyDataTables().size(), 54);
     const QStringList languages = languageTables();
-    ASSERT_EQ(languages.size(), 439);
+    ASSERT_EQ(languages.size(), 442);
     EXPECT_EQ(languages.first(), "ap01en");
     EXPECT_EQ(languages.indexOf("help"), languages.indexOf("glmlookfrmfr") + 1);
     EXPECT_EQ(languages.indexOf("Importen"), languages.indexOf("help") + 1);
     EXPECT_EQ(languages.mid(433, 3), QStringList({"ut08en", "ut08enu", "ut08fr"}));
-    // The repair utility's tables, which the screen is translated from, come last.
-    EXPECT_EQ(languages.mid(436), QStringList({"repairen", "repairfr", "repairenu"}));
+    // The repair utility's tables, which the screen is translated from, then the statistics
+    // graph's, come last.
+    EXPECT_EQ(languages.mid(436, 3), QStringList({"repairen", "repairfr", "repairenu"}));
+    EXPECT_EQ(languages.mid(439), QStringList({"statgraphen", "statgraphfr", "statgraphenu"}));
 }
 
 class InstallerChecks : public ::testing::Test {
