@@ -150,6 +150,17 @@ QStringList statisticsFilterFields(StatisticsTable table, const QStringList& per
     return fields;
 }
 
+StatisticsPoints statisticsPoints(const StatisticsFigures& figures, StatisticsSeries series) {
+    StatisticsPoints points;
+    for (std::size_t p = 0; p < Periods; ++p)
+        points[p] = series == StatisticsSeries::Sold       ? figures.sold[p].toDouble()
+                    : series == StatisticsSeries::Cost     ? figures.cost[p].toDouble()
+                    : series == StatisticsSeries::Quantity ? figures.quantity[p]
+                                                           : (figures.sold[p] - figures.cost[p])
+                                                                 .toDouble();
+    return points;
+}
+
 Tfa14_dm::Tfa14_dm(const QString& companyConnection, QObject* parent)
     : QObject(parent), m_connection(companyConnection) {
     for (int t = 0; t < 9; ++t) {
@@ -443,12 +454,49 @@ int Tfa14_dm::rowCurrency(StatisticsPage page) const {
     return found == m_clients.constEnd() ? 0 : qBound(0, found->currency, 4);
 }
 
+StatisticsPoints Tfa14_dm::rowPoints(StatisticsPage page, StatisticsSeries series) const {
+    StatisticsPoints points;
+    const StatisticsTable table = statisticsPageLayout(page).table;
+    const Dataset& d = *m_rows[std::size_t(table)];
+    if (!d.active() || d.isEmpty())
+        return points;
+    for (int p = 1; p <= Periods; ++p) {
+        const auto value = [&](StatisticsMeasure m) -> std::optional<double> {
+            const Field& f = d.field(statisticsBucketColumn(table, m, p));
+            if (f.isNull())
+                return std::nullopt;
+            return m == StatisticsMeasure::Quantity ? f.asFloat() : f.asCurrency().toDouble();
+        };
+        std::optional<double>& point = points[std::size_t(p - 1)];
+        switch (series) {
+        case StatisticsSeries::Sold:
+            point = value(StatisticsMeasure::Sold);
+            break;
+        case StatisticsSeries::Cost:
+            point = value(StatisticsMeasure::Cost);
+            break;
+        case StatisticsSeries::Quantity:
+            point = value(StatisticsMeasure::Quantity);
+            break;
+        case StatisticsSeries::NetProfit: {
+            const Field& sold = d.field(statisticsBucketColumn(table, StatisticsMeasure::Sold, p));
+            const Field& cost = d.field(statisticsBucketColumn(table, StatisticsMeasure::Cost, p));
+            if (!sold.isNull())
+                point = (sold.asCurrency() - (cost.isNull() ? Currency() : cost.asCurrency()))
+                            .toDouble();
+            break;
+        }
+        }
+    }
+    return points;
+}
+
 StatisticsFigures Tfa14_dm::listTotals(StatisticsPage page,
                                        const std::function<void(int row, int rows)>& step) {
     StatisticsFigures totals;
     const StatisticsTable table = statisticsPageLayout(page).table;
     const QString name = ledger::yearTable(statisticsTableLayout(table).name, m_year);
-    if (!m_connection.tableExists(name))
+    if (!rows(table).active() || !m_connection.tableExists(name))
         return totals;
     const auto& [where, params] = m_conditions[std::size_t(table)];
     const int count =
@@ -462,6 +510,8 @@ StatisticsFigures Tfa14_dm::listTotals(StatisticsPage page,
     const auto reader = m_connection.readRows(
         QStringLiteral("SELECT %1 FROM %2%3").arg(columns.join(QStringLiteral(", ")), name, where),
         params);
+    if (step)
+        step(0, count);
     int done = 0;
     while (reader->next()) {
         for (int p = 0; p < Periods; ++p) {

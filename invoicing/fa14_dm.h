@@ -60,6 +60,15 @@ enum class StatisticsMeasure { Sold, Cost, Quantity };
 // "Svstatc_dols3", "Svstatc_cost3", "Svstatc_Qty3".
 QString statisticsBucketColumn(StatisticsTable table, StatisticsMeasure measure, int period);
 
+// The series of the graph: a measure of each period, or the amount sold less the cost.
+enum class StatisticsSeries { Sold, Cost, Quantity, NetProfit };
+// Twelve figures of a series, period 1 first; nothing where there is no value (a missing
+// amount sold leaves no net profit either).
+using StatisticsPoints = std::array<std::optional<double>, 12>;
+// A series of list totals (every period has a value).
+struct StatisticsFigures;
+StatisticsPoints statisticsPoints(const StatisticsFigures& figures, StatisticsSeries series);
+
 // Which clients' rows the client pages show. A row whose client is not in the client file
 // shows under all three.
 enum class ClientActivity { Active, Inactive, All };
@@ -149,9 +158,12 @@ public:
     // currency (0) otherwise and for a client that is not on file.
     int rowCurrency(StatisticsPage page) const;
 
+    // A series of the page's current row (no value anywhere on an empty page).
+    StatisticsPoints rowPoints(StatisticsPage page, StatisticsSeries series) const;
     // Periods 1 to 12 of the amount sold, the cost and the quantity, each summed over the rows
     // the page's table holds with its filter (every client activity) in one pass; `step` is
-    // told each row done and the count.
+    // told the count first (row 0), then each row done. Nothing when the page's rows could not
+    // be read.
     StatisticsFigures listTotals(StatisticsPage page,
                                  const std::function<void(int row, int rows)>& step = {});
 

@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/modal.h"
+#include "shell/statisticsgraph.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -324,9 +325,12 @@ Tfa14_frm::Tfa14_frm(const QString& companyConnection, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     Button1 = withObjectName(new QPushButton(QStringLiteral("Details"), central), "Button1");
+    graph_btn = withObjectName(new QPushButton(QStringLiteral("Graph"), central), "graph_btn");
+    graph_btn->setToolTip(QStringLiteral("Show graph"));
     Help_btn = withObjectName(new QPushButton(QStringLiteral("Help"), central), "Help_btn");
     Exit_btn = withObjectName(new QPushButton(QStringLiteral("Exit"), central), "Exit_btn");
     buttons->addWidget(Button1);
+    buttons->addWidget(graph_btn);
     buttons->addStretch();
     buttons->addWidget(Help_btn);
     buttons->addWidget(Exit_btn);
@@ -343,6 +347,8 @@ Tfa14_frm::Tfa14_frm(const QString& companyConnection, QWidget* parent)
     connect(PageControl2, &QTabWidget::currentChanged, this,
             [this](int i) { runGuarded([&] { PageControl2Change(i); }); });
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tfa14_frm::Button1Click));
+    connect(graph_btn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tfa14_frm::graph_btnClick));
     connect(Grids[0], &QAbstractItemView::doubleClicked, this,
             guardedHandler(this, &Tfa14_frm::Button1Click));
     connect(Detail->YearBtn, &QPushButton::clicked, this,
@@ -516,6 +522,36 @@ void Tfa14_frm::DetailYearClick() {
         Detail->setCurrentState(false);
         return;
     }
+}
+
+void Tfa14_frm::graph_btnClick() {
+    const StatisticsPage p = page();
+    const StatisticsSeries series[] = {StatisticsSeries::Sold, StatisticsSeries::Cost,
+                                       StatisticsSeries::Quantity, StatisticsSeries::NetProfit};
+    StatisticsGraphSetup setup;
+    for (const char* key : {"fa14.graphSold", "fa14.graphCost", "fa14.graphQuantity",
+                            "fa14.graphProfit"})
+        setup.items << StatisticsGraphItem{msg(key), false};
+    for (const char* key : {"fa14.graphTotalSold", "fa14.graphTotalCost",
+                            "fa14.graphTotalQuantity", "fa14.graphTotalProfit"})
+        setup.items << StatisticsGraphItem{msg(key), true};
+    setup.titlePrefix = messageLine(Fa14Line::RowChartTitle);
+    setup.totalsQuestion = messageLine(Fa14Line::ListTotalsQuestion);
+    setup.rowFigures = [this, p, series](int item) {
+        return m_dm->rowPoints(p, series[qBound(0, item, 3)]);
+    };
+    setup.listTotals = [this, p, series](int item, StatisticsProgress& progress) {
+        const StatisticsFigures totals = m_dm->listTotals(p, [&](int row, int rows) {
+            if (row == 0)
+                progress.start(rows);
+            else
+                progress.step();
+        });
+        return statisticsPoints(totals, series[qBound(0, item - 4, 3)]);
+    };
+    Tstatgraph_frm graph(std::move(setup), this);
+    execModal(graph);
+    Grids[std::size_t(p)]->setFocus();
 }
 
 void Tfa14_frm::FormKeyDown(QKeyEvent* key) {

@@ -88,6 +88,7 @@ public:
     void ComboBox3Change(int index); // the year
     void Button1Click();             // Details
     void DetailYearClick();          // the detail window's year switch
+    void graph_btnClick();           // the graph of the row or of the list
 
     StatisticsPage page() const;
     Tfa14_dm& dm() { return *m_dm; }
@@ -96,7 +97,7 @@ public:
     QLabel *lbl_Active, *Label18, *Label90, *Label89, *Label1;
     QComboBox *cbx_Active, *ComboBox1, *ComboBox2, *ComboBox3;
     TVeltranaMaskEdit* VeltranaMaskEdit1;
-    QPushButton *Button3, *Button1, *Exit_btn, *Help_btn;
+    QPushButton *Button3, *Button1, *graph_btn, *Exit_btn, *Help_btn;
     QTabWidget* PageControl2;
     std::array<QWidget*, StatisticsPageCount> TabSheets;
     std::array<TVeltranaDBGrid*, StatisticsPageCount> Grids;

@@ -6,6 +6,7 @@
 #include "foundation/yearlists.h"
 #include "invoicing/fa14_dm.h"
 #include "invoicing/fa14_frm.h"
+#include "shell/statisticsgraph.h"
 #include "inventory/tests/inventorytestdata.h"
 #include "testsupport/masterfiles.h"
 #include "testsupport/screenshots.h"
@@ -17,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -353,6 +355,54 @@ TEST_F(StatisticsScreen, TheLineCodesDetailShowsOneKey) {
     frm.Button1Click();
     EXPECT_EQ(captions, QStringList{"Line code:"});
     EXPECT_EQ(messages->texts(), QStringList{"The statistics of this year cannot be read: 2010"});
+}
+
+// The graph of the current row, then of the list as filtered (every client activity).
+TEST_F(StatisticsScreen, TheGraphDrawsTheRowOrTheListTotals) {
+    stat(StatisticsTable::Client, {"A1"}, {{"dols1", 0}, {"cost1", 15}, {"dols2", 40},
+                                           {"cost2", 10}});
+    stat(StatisticsTable::Client, {"B1"}, {{"dols2", 60}}); // inactive: counted in the totals
+    stat(StatisticsTable::Client, {"E2"}, {{"dols2", 500}}); // left out by the filter
+    activate();
+    frm.ComboBox1->setCurrentIndex(2); // amount sold of period 2
+    frm.ComboBox2->setCurrentIndex(2); // <
+    frm.VeltranaMaskEdit1->SetText("100");
+    frm.Button3Click();
+    ASSERT_EQ(frm.dm().rows(StatisticsPage::Clients).recordCount(), 1);
+    QStringList seen;
+    dialogs.answer([&](QDialog& d) {
+        auto& g = static_cast<Tstatgraph_frm&>(d);
+        const auto look = [&] {
+            seen << g.chart().title + "|" + g.pointText(1) + "|" + g.pointText(2);
+        };
+        look(); // the amount sold of A1: a 0 is an empty point
+        g.ComboBox1->setCurrentIndex(3);
+        g.ComboBox1Change();
+        look(); // net profit: 0 - 15
+        messages->reply(QMessageBox::No);
+        g.ComboBox1->setCurrentIndex(4);
+        g.ComboBox1Change();
+        seen << QString::number(g.ComboBox1->currentIndex());
+        look(); // No: the net profit stays
+        messages->reply(QMessageBox::Yes);
+        g.ComboBox1->setCurrentIndex(4);
+        g.ComboBox1Change();
+        look(); // the list totals: A1 and B1
+        g.RadioGroup1->setItemIndex(1);
+        g.RadioGroup1Click();
+        EXPECT_EQ(g.chart().kind, report::ChartData::Kind::Pie);
+        look(); // a pie of the same totals, not read again
+        seen << QString::number(g.totalsRead());
+        test::saveShot(g, "fa14-graph-en");
+        return int(QDialog::Accepted);
+    });
+    frm.graph_btnClick();
+    EXPECT_EQ(seen, QStringList({"Amount sold||40", "Statistics graph: Net Profit|-15|30", "3",
+                                 "Statistics graph: Net Profit|-15|30",
+                                 "Total Statistics amount sold||100",
+                                 "Total Statistics amount sold||100", "1"}));
+    EXPECT_EQ(messages->texts(),
+              QStringList(2, "Adding up every row of the list may take a while. Continue?"));
 }
 
 TEST_F(StatisticsScreen, InEnglish) {
