@@ -35,6 +35,7 @@
 #include "invoicing/fa11_frm.h"
 #include "invoicing/fa05_frm.h"
 #include "invoicing/fa13_frm.h"
+#include "invoicing/fa14_frm.h"
 #include "invoicing/fa16_frm.h"
 #include "invoicing/fa25_frm.h"
 #include "invoicing/undoar_dm.h"
@@ -431,6 +432,8 @@ void registerModuleScreens() {
                                     [] { return new invoicing::Tfa05_frm(); });
     addScreen<invoicing::Tfa13_frm>(QStringLiteral("fa13"),
                                     [] { return new invoicing::Tfa13_frm(); });
+    addScreen<invoicing::Tfa14_frm>(QStringLiteral("fa14"),
+                                    [] { return new invoicing::Tfa14_frm(); });
     addScreen<invoicing::Tfa16_frm>(QStringLiteral("fa16"),
                                     [] { return new invoicing::Tfa16_frm(); });
     addScreen<invoicing::Tfa06_frm>(QStringLiteral("fa06"),

@@ -446,6 +446,10 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     }
     closeScreen("fa13");
+    doubleClick("Display of sales statistics");
+    ASSERT_TRUE(openScreen("fa14"));
+    EXPECT_EQ(openScreen("fa14")->windowTitle(), "Display of sales statistics");
+    closeScreen("fa14");
     // A command that is not built yet names the option as the user chose it.
     doubleClick("Client labels");
     QWidget* notice = openScreen("ar10");
@@ -547,6 +551,10 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
     ASSERT_TRUE(openScreen("fa13"));
     EXPECT_EQ(openScreen("fa13")->windowTitle(), "Rapport des commissions");
     closeScreen("fa13");
+    doubleClick("Affichage des statistiques de ventes");
+    ASSERT_TRUE(openScreen("fa14"));
+    EXPECT_EQ(openScreen("fa14")->windowTitle(), "Affichage des statistiques de ventes");
+    closeScreen("fa14");
 
     // The chart of accounts refuses letters in an amount, in French, and shows a stored type
     // by its French name.

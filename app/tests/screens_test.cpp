@@ -106,7 +106,7 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"fa06", "Tfa06_frm"},    {"fa07", "Tfa07_frm"},     {"fa11", "Tfa11_frm"},
                  {"fa25", "Tfa25_frm"},    {"cf04", "Tcf04_frm"},     {"cf05", "Tcf05_frm"},
                  {"cf03", "Tcf03_frm"},    {"cf11", "Tcf11_frm"},     {"gl19", "Tgl19_frm"},
-                 {"fa05", "Tfa05_frm"}};
+                 {"fa05", "Tfa05_frm"},    {"fa14", "Tfa14_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);

@@ -213,7 +213,7 @@ TEST_F(SchemaTest, LanguageDatabaseHasEveryScreenTextTableAndHelp) {
         expected.insert(table.toLower(), "ap01en");
     expected.insert("help", "help");
     expected.insert("messages", "messages");
-    EXPECT_EQ(languageTables().size(), 439);
+    EXPECT_EQ(languageTables().size(), 442);
     checkDatabase(languages, expected);
 }
 
