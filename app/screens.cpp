@@ -39,6 +39,7 @@
 #include "invoicing/fa16_frm.h"
 #include "invoicing/fa25_frm.h"
 #include "invoicing/undoar_dm.h"
+#include "layouts/iv11_frm.h"
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
 #include "ledger/gl01_frm.h"
@@ -376,6 +377,7 @@ void registerModuleScreens() {
                                      [] { return new purchasing::Tcf05_frm(); });
     addScreen<purchasing::Tcf11_frm>(QStringLiteral("cf11"),
                                      [] { return new purchasing::Tcf11_frm(); });
+    addScreen<layouts::Tiv11_frm>(QStringLiteral("iv11"), [] { return new layouts::Tiv11_frm(); });
     addScreen<layouts::Tut09_frm>(QStringLiteral("ut09"), [] { return new layouts::Tut09_frm(); });
     addScreen<layouts::Tut10_frm>(QStringLiteral("ut10"), [] { return new layouts::Tut10_frm(); });
     addScreen<layouts::Tut12_frm>(QStringLiteral("ut12"), [] { return new layouts::Tut12_frm(); });

@@ -24,6 +24,8 @@ struct PlacedItem {
     // page shows, in inches from the document's top.
     std::shared_ptr<const QTextDocument> richText;
     double sliceTop = 0;
+    // Picture controls with a drawing function: what this placed item draws.
+    std::shared_ptr<const ItemDrawing> drawing;
 };
 
 struct RenderedPage {
