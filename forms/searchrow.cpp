@@ -4,9 +4,11 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace orvel {
 
@@ -38,6 +40,17 @@ void SearchRowControls::addSearchRow(QHBoxLayout* layout, QWidget* parent,
     layout->addWidget(Label3);
     layout->addWidget(Edit1, 2);
     layout->addWidget(refresh);
+}
+
+QTableWidget* inquiryGrid(const char* name, const QStringList& titles, QWidget* parent) {
+    auto* grid = withObjectName(new QTableWidget(0, int(titles.size()), parent), name);
+    grid->setHorizontalHeaderLabels(titles);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
 }
 
 } // namespace orvel

@@ -9,6 +9,8 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStringList;
+class QTableWidget;
 class QWidget;
 
 namespace orvel {
@@ -32,5 +34,8 @@ struct SearchRowControls {
     void addSearchRow(QHBoxLayout* layout, QWidget* parent, const std::vector<SearchField>& fields,
                       QLineEdit* parameter, QPushButton* refresh);
 };
+
+// A read-only list of an inquiry: whole rows selected, no edit, the last column stretched.
+QTableWidget* inquiryGrid(const char* name, const QStringList& titles, QWidget* parent);
 
 } // namespace orvel

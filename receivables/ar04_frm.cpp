@@ -46,17 +46,6 @@ namespace orvel::receivables {
 
 namespace {
 
-QTableWidget* readOnlyGrid(QWidget* parent, const char* name, const QStringList& titles) {
-    auto* grid = withObjectName(new QTableWidget(0, int(titles.size()), parent), name);
-    grid->setHorizontalHeaderLabels(titles);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
-    return grid;
-}
-
 void setCell(QTableWidget* grid, int row, int column, const QString& text, bool right = false) {
     auto* item = new QTableWidgetItem(text);
     if (right)
@@ -112,9 +101,10 @@ Tar04_frm::Tar04_frm(const QString& companyConnection, QWidget* parent)
 
     // List.
     auto* list = new QVBoxLayout(TabSheet1);
-    DBGrid1 = readOnlyGrid(TabSheet1, "DBGrid1",
-                           {QStringLiteral("Client code"), QStringLiteral("Name"),
-                            QStringLiteral("Telephone"), QStringLiteral("Balance")});
+    DBGrid1 = inquiryGrid("DBGrid1",
+                          {QStringLiteral("Client code"), QStringLiteral("Name"),
+                           QStringLiteral("Telephone"), QStringLiteral("Balance")},
+                          TabSheet1);
     DBGrid1->setColumnWidth(0, 110);
     DBGrid1->setColumnWidth(1, 320);
     DBGrid1->setColumnWidth(2, 140);
@@ -202,11 +192,12 @@ Tar04_frm::Tar04_frm(const QString& companyConnection, QWidget* parent)
 
     // Client statement.
     auto* statement = new QVBoxLayout(TabSheet5);
-    DBGrid2 = readOnlyGrid(TabSheet5, "DBGrid2",
-                           {QStringLiteral("Invoice"), QStringLiteral("Reference"),
-                            QStringLiteral("PO #"), QStringLiteral("Date"), QStringLiteral("Type"),
-                            QStringLiteral("Due date"), QStringLiteral("Amount"),
-                            QStringLiteral("Balance")});
+    DBGrid2 =
+        inquiryGrid("DBGrid2",
+                    {QStringLiteral("Invoice"), QStringLiteral("Reference"), QStringLiteral("PO #"),
+                     QStringLiteral("Date"), QStringLiteral("Type"), QStringLiteral("Due date"),
+                     QStringLiteral("Amount"), QStringLiteral("Balance")},
+                    TabSheet5);
     statement->addWidget(DBGrid2);
     auto* statementButtons = new QHBoxLayout;
     Button3 = withObjectName(new QPushButton(QStringLiteral("Detail"), TabSheet5), "Button3");
@@ -229,9 +220,10 @@ Tar04_frm::Tar04_frm(const QString& companyConnection, QWidget* parent)
     yearRow->addWidget(ComboBox4);
     yearRow->addStretch();
     stats->addLayout(yearRow);
-    StatGrid = readOnlyGrid(TabSheet6, "StatGrid",
-                            {QString(), QStringLiteral("Sold"), QStringLiteral("Cost"),
-                             QStringLiteral("Quantity sold")});
+    StatGrid = inquiryGrid("StatGrid",
+                           {QString(), QStringLiteral("Sold"), QStringLiteral("Cost"),
+                            QStringLiteral("Quantity sold")},
+                           TabSheet6);
     StatGrid->setRowCount(12);
     StatGrid->setColumnWidth(0, 140);
     StatGrid->setColumnWidth(1, 150);
@@ -276,18 +268,19 @@ Tar04_frm::Tar04_frm(const QString& companyConnection, QWidget* parent)
     // Contacts.
     auto* contacts = new QVBoxLayout(TabSheet9);
     ContactGrid =
-        readOnlyGrid(TabSheet9, "ContactGrid",
-                     {QStringLiteral("Name"), QStringLiteral("Telephone"), QStringLiteral("E-mail"),
-                      QStringLiteral("Extension"), QStringLiteral("Fax")});
+        inquiryGrid("ContactGrid",
+                    {QStringLiteral("Name"), QStringLiteral("Telephone"), QStringLiteral("E-mail"),
+                     QStringLiteral("Extension"), QStringLiteral("Fax")},
+                    TabSheet9);
     ContactGrid->setColumnWidth(0, 200);
     ContactGrid->setColumnWidth(2, 200);
     contacts->addWidget(ContactGrid);
 
     // Email.
     auto* email = new QVBoxLayout(TabSheet10);
-    dbgEmail = readOnlyGrid(
-        TabSheet10, "dbgEmail",
-        {QStringLiteral("Address"), QStringLiteral("Sent"), QStringLiteral("Subject")});
+    dbgEmail = inquiryGrid(
+        "dbgEmail", {QStringLiteral("Address"), QStringLiteral("Sent"), QStringLiteral("Subject")},
+        TabSheet10);
     dbgEmail->setColumnWidth(0, 220);
     dbgEmail->setColumnWidth(1, 150);
     email->addWidget(dbgEmail, 2);
