@@ -15,6 +15,7 @@
 #include "foundation/mailurl.h"
 #include "inventory/productkey.h"
 #include "picklists/pick.h"
+#include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/modal.h"
@@ -814,7 +815,13 @@ PurchaseOrderOutput& Tcf01_frm::output() {
 }
 
 void Tcf01_frm::PrintPurchaseOrder(const QString& number, int copies) {
-    output().output(number, Print_document_check->isChecked(), copies);
+    // The order is posted: a print or mail that fails is told and the entry goes on to a new
+    // order, so the posted one is never accepted twice.
+    try {
+        output().output(number, Print_document_check->isChecked(), copies);
+    } catch (const Error& e) {
+        showWarning(e.message(), this);
+    }
 }
 
 void Tcf01_frm::enableButtons(bool enabled) {

@@ -138,6 +138,20 @@ TEST_F(PurchaseOrderScreen, AnOrderTypedAndAcceptedIsPostedWithItsNumber) {
     EXPECT_EQ(frm.DBGrid3->rowCount(), 1);
 }
 
+TEST_F(PurchaseOrderScreen, AFailedPrintIsToldAndThePostedOrderIsNotAcceptedTwice) {
+    company.exec("DROP TABLE cf1frm");
+    chooseSupplier("S1");
+    typeCell(0, 0, "ABC");
+    typeCell(0, 1, "DOZ");
+    messages->clear();
+    frm.AcceptClick();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM cfhdr").toInt(), 1);
+    EXPECT_TRUE(jobs.isEmpty());
+    EXPECT_GE(messages->texts().size(), 2); // the number, then the print's failure
+    EXPECT_FALSE(frm.dm().hasLines());
+    EXPECT_FALSE(frm.Accept_btn->isEnabled());
+}
+
 TEST_F(PurchaseOrderScreen, ALockedOrderIsNotRecalledAndAFreeOneIsHeldUntilCancel) {
     chooseSupplier("S1");
     typeCell(0, 0, "ABC");
