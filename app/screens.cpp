@@ -37,6 +37,8 @@
 #include "invoicing/fa16_frm.h"
 #include "invoicing/fa25_frm.h"
 #include "invoicing/undoar_dm.h"
+#include "layouts/invoiceform.h"
+#include "layouts/purchaseordertestprint.h"
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
 #include "ledger/gl01_frm.h"
@@ -90,6 +92,8 @@
 #include "receivables/codetables_frm.h"
 #include "remote/ut08_frm.h"
 #include "repair/repair_frm.h"
+#include "report/engine.h"
+#include "report/preview.h"
 #include "reportwriter/gl18_frm.h"
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
@@ -368,6 +372,18 @@ void registerModuleScreens() {
                                      [] { return new purchasing::Tcf04_frm(); });
     addScreen<purchasing::Tcf05_frm>(QStringLiteral("cf05"),
                                      [] { return new purchasing::Tcf05_frm(); });
+    // The purchase-order designer's test print, in the modal preview.
+    layouts::TLayoutDesigner::setTestPrint(
+        layouts::DesignedDocument::PurchaseOrder, [](layouts::TLayoutDesigner& designer) {
+            layouts::Tut12_qrfrm1 print(layouts::readLayout(designer.company(), designer.tables(),
+                                                            layouts::PurchaseOrderCatalogueSize),
+                                        designer.pictureListFile());
+            report::TReportPreview preview(&designer, &print.report(),
+                                           report::ReportEngine().generate(print.report()),
+                                           MainLink.language);
+            execModal(preview);
+        });
+
     addScreen<layouts::Tut09_frm>(QStringLiteral("ut09"), [] { return new layouts::Tut09_frm(); });
     addScreen<layouts::Tut10_frm>(QStringLiteral("ut10"), [] { return new layouts::Tut10_frm(); });
     addScreen<layouts::Tut12_frm>(QStringLiteral("ut12"), [] { return new layouts::Tut12_frm(); });

@@ -1,4 +1,5 @@
 #include "foundation/defaultinfo.h"
+#include "foundation/money.h"
 #include "layouts/invoiceform.h"
 #include "layouts/namedformats.h"
 #include "purchasing/purchaseorderoutput.h"
@@ -43,6 +44,9 @@ protected:
         QFile f(settings.filePath("Defaultinfo.txt"));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("[settings]\npoprinter=poprinter\npobin=Lower tray\n");
+        f.close();
+        // The program-wide money format as the settings give it: "$" before the amount.
+        InitCurrencySymbols(f.fileName(), {"EUR", "", "", ""});
     }
 
     // Order `number` of `supplier` with `lines` lines of 2 x 5.00 (the first of product ABC-1).
