@@ -152,6 +152,32 @@ TEST_F(PurchaseOrderScreen, AFailedPrintIsToldAndThePostedOrderIsNotAcceptedTwic
     EXPECT_FALSE(frm.Accept_btn->isEnabled());
 }
 
+TEST_F(PurchaseOrderScreen, ReprintPrintsTheOrderChosenAndLeavesAcceptOff) {
+    chooseSupplier("S1");
+    typeCell(0, 0, "ABC");
+    typeCell(0, 1, "DOZ");
+    frm.AcceptClick();
+    jobs.clear();
+    // The list closed without a choice prints nothing.
+    dialogs.answer([](QDialog&) {
+        ModuleLink.field = "";
+        return 0;
+    });
+    frm.Reprint_btnClick();
+    EXPECT_TRUE(jobs.isEmpty());
+    dialogs.answer([](QDialog&) {
+        ModuleLink.field = "1001";
+        return 1;
+    });
+    frm.SpinEdit1->setValue(3);
+    frm.Reprint_btnClick();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(test::pdfText(jobs[0]).count("PURCHASE ORDER"), 3);
+    EXPECT_FALSE(frm.Accept_btn->isEnabled());
+    EXPECT_TRUE(frm.Reprint_btn->isEnabled());
+    EXPECT_TRUE(frm.Exit_btn->isEnabled());
+}
+
 TEST_F(PurchaseOrderScreen, ALockedOrderIsNotRecalledAndAFreeOneIsHeldUntilCancel) {
     chooseSupplier("S1");
     typeCell(0, 0, "ABC");
