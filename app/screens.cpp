@@ -40,6 +40,8 @@
 #include "invoicing/fa25_frm.h"
 #include "invoicing/undoar_dm.h"
 #include "layouts/iv11_frm.h"
+#include "layouts/invoiceform.h"
+#include "layouts/purchaseordertestprint.h"
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
 #include "ledger/gl01_frm.h"
@@ -396,6 +398,12 @@ void registerModuleScreens() {
     });
     TLayoutDesigner::setTestPrint(DesignedDocument::Invoice, [](TLayoutDesigner& designer) {
         layouts::Tut11_qrfrm1 print(designer.testPrintSource());
+        designer.showTestPrint(print.report());
+    });
+    TLayoutDesigner::setTestPrint(DesignedDocument::PurchaseOrder, [](TLayoutDesigner& designer) {
+        layouts::Tut12_qrfrm1 print(layouts::readLayout(designer.company(), designer.tables(),
+                                                        layouts::PurchaseOrderCatalogueSize),
+                                    designer.pictureListFile());
         designer.showTestPrint(print.report());
     });
     layouts::TSelForm_frm::setInvoiceDesigner(

@@ -1,4 +1,5 @@
 #include "bench/benchdatabases.h"
+#include "bench/layoutrows.h"
 #include "foundation/connection.h"
 #include "layouts/invoiceform.h"
 #include "report/engine.h"
@@ -59,21 +60,8 @@ void fillSavedInvoices(Connection& db) {
     for (int n : {25, 26, 27, 28, 29, 30, 31, 32, 33, 40, 41, 42, 43, 44, 45, 72, 73, 94})
         footer << QStringLiteral("%1- entry").arg(n);
     auto place = [&](const QStringList& texts, const char* band) {
-        double pos = 0.3;
-        double line = 0.2;
-        for (const QString& text : texts) {
-            const int index = db.scalar("INSERT INTO fa1frm (Fafrm_field, Fafrm_band, Fafrm_line, "
-                                        "Fafrm_pos) VALUES (?, ?, ?, ?) RETURNING Fafrm_index",
-                                        {text, QString::fromLatin1(band), line, pos})
-                                  .toInt();
-            db.exec("INSERT INTO fa1frm2 (\"index\", Style, Size, Width) VALUES (?, 0, 9, 96)",
-                    {index});
-            pos += 1.1;
-            if (pos > 7.5) {
-                pos = 0.3;
-                line += 0.2;
-            }
-        }
+        bench::placeLayoutRows(db, QStringLiteral("fa1frm"), QStringLiteral("Fafrm_"),
+                               QStringLiteral("fa1frm2"), texts, band, 1.1, 9, 96);
     };
     place(header, "H");
     place(detail, "D");

@@ -5,16 +5,9 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/mailurl.h"
-#include "platform/error.h"
-#include "platform/messages.h"
-#include "platform/texts.h"
-#include "report/exportdialog.h"
-#include "report/mail.h"
 #include "report/paperbins.h"
 
-#include <QFileInfo>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 namespace orvel::invoicing {
 
@@ -22,12 +15,8 @@ DocumentOutputKind savedDocumentOutput(const SavedDocumentFacts& f) {
     const QString kind = f.kind.trimmed();
     if (kind == QLatin1String("1") && f.updateType >= 2)
         return DocumentOutputKind::Nothing;
-    if (!f.printChecked && !f.clientTakesMail)
-        return DocumentOutputKind::Nothing;
-    if (!f.sender.trimmed().isEmpty() && kind != QLatin1String("2") && f.clientTakesMail &&
-        !f.clientEmail.trimmed().isEmpty())
-        return DocumentOutputKind::Mail;
-    return DocumentOutputKind::Print;
+    return report::documentOutputKind(f.printChecked, f.clientTakesMail, f.clientEmail, f.sender,
+                                      kind != QLatin1String("2"));
 }
 
 DocumentMailTexts readDocumentMailTexts(Connection& company) {
@@ -42,11 +31,6 @@ DocumentMailTexts readDocumentMailTexts(Connection& company) {
         t.otherBody = q.value(4).toString();
     }
     return t;
-}
-
-QString documentMailSubject(const QString& subject, const QString& contact) {
-    return contact.trimmed().isEmpty() ? subject
-                                       : subject + QStringLiteral(" Att:") + contact.trimmed();
 }
 
 QString documentMailFileName(const QString& number, bool pdf) {
@@ -100,14 +84,8 @@ DocumentOutput::Printed DocumentOutput::print(const layouts::DocumentSelection& 
 DocumentOutput::Printed DocumentOutput::print(layouts::InvoicePrintForm& form,
                                               const QString& printer, const QString& bin,
                                               int copies) {
-    Printed p;
-    p.found = true;
-    p.copies = std::clamp(copies, 1, 10);
-    p.result = report::printDocument(m_place.owner, form.report(), m_place.language, printer, bin,
-                                     p.copies);
-    p.printer = form.report().printerName;
-    p.paperBin = form.report().paperBin;
-    return p;
+    return report::printSavedDocument(m_place.owner, form.report(), m_place.language, printer, bin,
+                                      copies);
 }
 
 DocumentMailResult DocumentOutput::mail(const layouts::DocumentSelection& selection,
@@ -124,52 +102,18 @@ DocumentMailResult DocumentOutput::mail(layouts::InvoicePrintForm& form, const Q
                                         const QString& sender, const QString& subject,
                                         const QString& body, bool pdf, const MailTrace& trace) {
     const layouts::FormValues& client = form.document().client;
-    const QString address = client.value(QStringLiteral("cli_email")).toString().trimmed();
-    if (address.isEmpty())
-        return DocumentMailResult::NoAddress;
-    // A folder of its own for each mail: a failed export never sends an older file, and two
-    // workstations never write over each other's.
-    QTemporaryDir folder;
-    QString file;
-    if (folder.isValid()) {
-        const QString path = folder.filePath(documentMailFileName(number, pdf));
-        try {
-            if (pdf) {
-                report::writePdf(report::ReportEngine().generate(form.report()), path,
-                                 m_place.language);
-                file = path;
-            } else {
-                report::TStatusBox status(m_place.owner, m_place.language);
-                report::TExportDialog1 dialog(m_place.owner, &status, &form.report(),
-                                              m_place.language);
-                dialog.ExportFileName = path.chopped(4);
-                if (dialog.RunExport())
-                    file = dialog.exportedFile();
-            }
-        } catch (const Error&) {
-            file.clear();
-        }
-    }
-    if (file.isEmpty() || !QFileInfo(file).isFile() || QFileInfo(file).size() == 0) {
-        showWarning(msg("layouts.documentNotExported", m_place.language).arg(number.trimmed()),
-                    m_place.owner);
-        return DocumentMailResult::ExportFailed;
-    }
-    const QString fullSubject =
+    report::DocumentMail m;
+    m.fileName = documentMailFileName(number, pdf);
+    m.pdf = pdf;
+    m.number = number;
+    m.sender = sender;
+    m.address = client.value(QStringLiteral("cli_email")).toString();
+    m.subject =
         documentMailSubject(subject, client.value(QStringLiteral("cli_contact")).toString());
-    report::TAFQuickMail mail;
-    mail.language = m_place.language;
-    mail.ShowDialog = false;
-    mail.FromEmail = sender;
-    mail.ToEmail = {address};
-    mail.Subject = fullSubject;
-    mail.TextToSend = {body};
-    mail.FileNames = {file};
-    if (!mail.SendMail())
-        return DocumentMailResult::SendFailed;
-    if (trace)
-        trace(file, body, fullSubject);
-    return DocumentMailResult::Sent;
+    m.body = body;
+    m.language = m_place.language;
+    m.owner = m_place.owner;
+    return report::mailDocument(form.report(), m, trace);
 }
 
 } // namespace orvel::invoicing

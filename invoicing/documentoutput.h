@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layouts/invoiceform.h"
+#include "report/documentmail.h"
 #include "report/engine.h"
 
 #include <QString>
@@ -15,8 +16,7 @@ class Connection;
 
 namespace orvel::invoicing {
 
-// What a saved quote, order, invoice or recurring document goes out as.
-enum class DocumentOutputKind { Nothing, Print, Mail };
+using report::DocumentOutputKind;
 
 struct SavedDocumentFacts {
     QString kind;                 // "1" invoice, "2" order, "3" quote, "5" recurring
@@ -39,21 +39,14 @@ struct DocumentMailTexts {
 };
 DocumentMailTexts readDocumentMailTexts(Connection& company);
 
-// The subject followed by " Att:" and the contact when there is one.
-QString documentMailSubject(const QString& subject, const QString& contact);
+using report::documentMailSubject;
 
 // The file a document is mailed as: "fa" + number + ".pdf" or ".doc".
 QString documentMailFileName(const QString& number, bool pdf);
 
-enum class DocumentMailResult { Sent, NotFound, NoAddress, ExportFailed, SendFailed };
+using report::DocumentMailResult;
 
-struct DocumentOutputPlace {
-    QString companyFolder; // the picture lists
-    int language = 1;
-    layouts::FormValues companyRow; // comp
-    QString dateFormat;
-    QWidget* owner = nullptr; // the screen the messages and dialogs belong to
-};
+using layouts::DocumentOutputPlace;
 
 // The place of the session's company: its folder, the user's language and its row of comp
 // (empty when the system database cannot be read: the company's texts print empty).
@@ -71,13 +64,7 @@ public:
     std::unique_ptr<layouts::InvoicePrintForm> form(const layouts::DocumentSelection& selection,
                                                     int formatNumber, bool recurring = false);
 
-    struct Printed {
-        bool found = false;
-        report::PrintResult result = report::PrintResult::Cancelled;
-        QString printer;  // as asked: empty for the session's printer
-        QString paperBin; // the engine's paper source
-        int copies = 1;
-    };
+    using Printed = report::DocumentPrinted;
     // `printer` empty: the session's printer; `copies` 1 to 10.
     Printed print(const layouts::DocumentSelection& selection, int formatNumber, bool recurring,
                   const QString& printer, const QString& bin, int copies);
@@ -91,8 +78,7 @@ public:
     // body. `trace` runs only once the mail is sent (file, body, subject). An export that
     // leaves no file is reported to the user and nothing is sent; a failed send is reported by
     // the mail component; neither is traced.
-    using MailTrace =
-        std::function<void(const QString& file, const QString& body, const QString& subject)>;
+    using MailTrace = report::DocumentMailTrace;
     DocumentMailResult mail(const layouts::DocumentSelection& selection, int formatNumber,
                             bool recurring, const QString& sender, const QString& subject,
                             const QString& body, bool pdf, const MailTrace& trace);

@@ -32,6 +32,16 @@ QString generalNumber(const QVariant& v) {
 
 } // namespace
 
+QString partnerCurrencySymbol(const FormValues& control, int currency) {
+    const QString symbol =
+        currency >= 1 && currency <= 4
+            ? control.value(QStringLiteral("ctrl_curr%1_sign").arg(currency)).toString().trimmed()
+            : currencySymbol(0);
+    if (currency < 1 && symbol.isEmpty())
+        return QStringLiteral("$"); // the home symbol when none is configured
+    return symbol;
+}
+
 QString formText(const FormDocument& doc, const FormEntry& entry, const QVariant& value) {
     if (isBlank(value))
         return {};
@@ -90,6 +100,10 @@ struct DocumentForm::State {
             return doc.company.value(key);
         case FormRecord::Control:
             return doc.control.value(key);
+        case FormRecord::Supplier:
+            return doc.supplier.value(key);
+        case FormRecord::Layout:
+            return doc.layout.value(key);
         case FormRecord::Page:
             break;
         }

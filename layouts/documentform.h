@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
+
 namespace orvel::layouts {
 
 // The print form of a document designed as a layout (invoices, orders, quotes, recurring
@@ -22,7 +24,20 @@ namespace orvel::layouts {
 // table.
 
 // The record a catalogue entry reads.
-enum class FormRecord { Header, Line, Client, ShipTo, Salesrep, Company, Control, Product, Page };
+// Supplier: a purchase order's supplier; Layout: the layout's own page row (its free texts).
+enum class FormRecord {
+    Header,
+    Line,
+    Client,
+    ShipTo,
+    Salesrep,
+    Company,
+    Control,
+    Product,
+    Page,
+    Supplier,
+    Layout,
+};
 
 // How a value prints.
 enum class FormFormat {
@@ -66,11 +81,26 @@ struct FormLine {
 // One document as its form prints it: only the lines that print, in order.
 struct FormDocument {
     FormValues header, client, shipTo, salesrep, company, control;
+    FormValues supplier, layout; // purchase orders: the supplier, the layout's page row
     std::vector<FormLine> lines;
     QString currencySymbol;
     bool symbolAfter = false; // the amount's symbol follows it
     int quantityDecimals = 2;
     QString dateFormat = QStringLiteral("yyyy/MM/dd");
+};
+
+// The symbol amounts print with for a partner of currency `currency` (0 home, 1 to 4 the
+// currencies of ctrl, whose Ctrl_currN_sign `control` holds): the home symbol, "$" when none
+// is configured.
+QString partnerCurrencySymbol(const FormValues& control, int currency);
+
+// Where a saved document is printed or mailed from.
+struct DocumentOutputPlace {
+    QString companyFolder; // the picture lists
+    int language = 1;
+    FormValues companyRow; // comp
+    QString dateFormat;
+    QWidget* owner = nullptr; // the screen the messages and dialogs belong to
 };
 
 // The text a value prints as.

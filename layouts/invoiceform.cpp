@@ -255,13 +255,7 @@ std::optional<FormDocument> readInvoiceDocument(Connection& company,
     doc.header.insert(QStringLiteral("terms"), terms.isValid() ? terms : QVariant(QString()));
     doc.quantityDecimals = doc.control.value(QStringLiteral("ctrl_decimal")).toInt() == 3 ? 3 : 2;
     const int currency = doc.client.value(QStringLiteral("cli_currency")).toInt();
-    doc.currencySymbol = currency >= 1 && currency <= 4
-                             ? doc.control.value(QStringLiteral("ctrl_curr%1_sign").arg(currency))
-                                   .toString()
-                                   .trimmed()
-                             : currencySymbol(0);
-    if (currency < 1 && doc.currencySymbol.isEmpty())
-        doc.currencySymbol = QStringLiteral("$"); // the home symbol when none is configured
+    doc.currencySymbol = partnerCurrencySymbol(doc.control, currency);
     doc.symbolAfter = currencyFormat().placement == 1;
 
     const QString kind = selection.kind.trimmed();
@@ -368,6 +362,183 @@ Layout readInvoiceLayout(Connection& company, const QString& kind, int formatNum
 
 bool storedFlag(const QVariant& v) {
     return !v.isNull() && (v.toBool() || v.toInt() != 0);
+}
+
+// ---- Purchase orders -------------------------------------------------------------------------
+
+namespace {
+
+struct PurchaseOrderRow {
+    FormRecord record;
+    const char* column;
+    FormFormat format;
+    bool right;
+    bool comment; // blank on a comment line
+};
+
+// Entries 1 to 56, in order.
+const std::array<PurchaseOrderRow, PurchaseOrderCatalogueSize>& purchaseOrderRows() {
+    static const std::array<PurchaseOrderRow, PurchaseOrderCatalogueSize> rows = {{
+        {R::Header, "Cfhdr_order_number", F::Text, false, false},
+        {R::Header, "Cfhdr_date", F::Date, false, false},
+        {R::Header, "Cfhdr_date_req", F::Date, false, false},
+        {R::Header, "Cfhdr_date_prom", F::Date, false, false},
+        {R::Header, "Cfhdr_shp_nom", F::Text, false, false},
+        {R::Header, "Cfhdr_shp_adr1", F::Text, false, false},
+        {R::Header, "Cfhdr_shp_adr2", F::Text, false, false},
+        {R::Header, "Cfhdr_shp_city", F::Text, false, false},
+        {R::Header, "Cfhdr_shp_prov", F::Text, false, false},
+        {R::Header, "Cfhdr_shp_cp", F::Text, false, false},
+        {R::Header, "Cfhdr_shp_tel", F::Text, false, false},
+        {R::Header, "Cfhdr_ship_via", F::Text, false, false},
+        {R::Header, "Cfhdr_total", F::Money, true, false},
+        {R::Header, "Cfhdr_supplier", F::Text, false, false},
+        {R::Supplier, "Sup_name", F::Text, false, false},
+        {R::Supplier, "Sup_adr1", F::Text, false, false},
+        {R::Supplier, "Sup_adr2", F::Text, false, false},
+        {R::Supplier, "Sup_city", F::Text, false, false},
+        {R::Supplier, "Sup_prov", F::Text, false, false},
+        {R::Supplier, "Sup_postal_code", F::Text, false, false},
+        {R::Supplier, "Sup_tel", F::Text, false, false},
+        {R::Line, "Cfdet_line_code", F::Text, false, false},
+        {R::Line, "Cfdet_item_code", F::Text, false, false},
+        {R::Line, "cfdet_desc1", F::Text, false, false},
+        {R::Line, "Cfdet_qty_order", F::Number, true, true},
+        {R::Line, "Cfdet_price", F::Money, true, true},
+        {R::Company, "Comp_Name", F::Text, false, false},
+        {R::Company, "Comp_Adr1", F::Text, false, false},
+        {R::Company, "Comp_Adr2", F::Text, false, false},
+        {R::Company, "Comp_City", F::Text, false, false},
+        {R::Company, "Comp_Prov", F::Text, false, false},
+        {R::Company, "Comp_Postal_Code", F::Text, false, false},
+        {R::Layout, "Cffrm1_text1", F::Text, false, false},
+        {R::Layout, "Cffrm1_text2", F::Text, false, false},
+        {R::Layout, "Cffrm1_text3", F::Text, false, false},
+        {R::Layout, "Cffrm1_text4", F::Text, false, false},
+        {R::Layout, "Cffrm1_text5", F::Text, false, false},
+        {R::Layout, "Cffrm1_text6", F::Text, false, false},
+        {R::Layout, "Cffrm1_text7", F::Text, false, false},
+        {R::Layout, "Cffrm1_text8", F::Text, false, false},
+        {R::Layout, "Cffrm1_text9", F::Text, false, false},
+        {R::Layout, "Cffrm1_text10", F::Text, false, false},
+        {R::Line, "Cfdet_total", F::Money, true, true},
+        {R::Line, "um", F::Text, false, true},
+        {R::Page, "", F::Text, false, false},
+        {R::Supplier, "Sup_country", F::Text, false, false},
+        {R::Header, "Cfhdr_shp_country", F::Text, false, false},
+        {R::Line, "Cfdet_discount", F::Number, true, true},
+        {R::Header, "fax", F::Text, false, false},
+        {R::Supplier, "Sup_fax", F::Text, false, false},
+        {R::Line, "Cfdet_bin_loc", F::Text, false, false},
+        {R::Line, "Cfdet_ant_del_date", F::Date, true, true},
+        {R::Header, "Cfhdr_memo", F::Text, false, false},
+        {R::Line, "QtyToReceive", F::Number, false, false},
+        {R::Line, "AltKey1", F::Text, false, false},
+        {R::Line, "AltKey2", F::Text, false, false},
+    }};
+    return rows;
+}
+
+} // namespace
+
+std::optional<FormEntry> purchaseOrderCatalogueEntry(int number) {
+    if (number < 1 || number > PurchaseOrderCatalogueSize)
+        return std::nullopt;
+    const PurchaseOrderRow& row = purchaseOrderRows()[std::size_t(number - 1)];
+    FormEntry e;
+    e.record = row.record;
+    e.column = QString::fromLatin1(row.column);
+    e.format = row.format;
+    e.rightAligned = row.right;
+    e.blankOnComment = row.comment;
+    return e; // the total prints on every page: nothing is for the last page only
+}
+
+std::optional<FormDocument> readPurchaseOrderDocument(Connection& company, const QString& number,
+                                                      const FormValues& companyRow,
+                                                      const QString& dateFormat) {
+    FormDocument doc;
+    doc.header = readOne(company,
+                         QStringLiteral("SELECT * FROM cfhdr WHERE Cfhdr_doc = '2' AND "
+                                        "Cfhdr_order_number = ?"),
+                         {number.trimmed()});
+    if (doc.header.isEmpty())
+        return std::nullopt;
+    doc.company = companyRow;
+    doc.dateFormat = dateFormat.isEmpty() ? shortDateFormat() : dateFormat;
+    doc.control = readOne(company, QStringLiteral("SELECT %1 FROM ctrl").arg(ControlColumns), {});
+    doc.supplier = readOne(company, QStringLiteral("SELECT * FROM sup WHERE Sup_code = ?"),
+                           {doc.header.value(QStringLiteral("cfhdr_supplier"))});
+    // The fax of the ship-to client; none when the ship-to is no client.
+    const QVariant fax =
+        company.scalarPrepared(QStringLiteral("SELECT Cli_fax FROM cli WHERE Cli_code = ?"),
+                               {doc.header.value(QStringLiteral("cfhdr_shp_to"))});
+    doc.header.insert(QStringLiteral("fax"), fax.isValid() ? fax : QVariant(QString()));
+    doc.currencySymbol = partnerCurrencySymbol(
+        doc.control, doc.supplier.value(QStringLiteral("sup_currency")).toInt());
+    doc.symbolAfter = currencyFormat().placement == 1;
+    const QString language = text(doc.supplier, "sup_language");
+    const bool otherLanguage =
+        !language.isEmpty() && language != QLatin1String("0") && language != QLatin1String("1");
+
+    QSqlQuery& lines = company.queryPrepared(
+        QStringLiteral("SELECT * FROM cfdet WHERE Cfdet_doc = ? AND Cfdet_order_number = ? "
+                       "ORDER BY Cfdet_line"),
+        {doc.header.value(QStringLiteral("cfhdr_doc")),
+         doc.header.value(QStringLiteral("cfhdr_order_number"))});
+    std::vector<FormValues> rows;
+    while (lines.next())
+        rows.push_back(valuesOf(lines));
+    lines.finish();
+    doc.lines.reserve(rows.size());
+    for (FormValues& v : rows) {
+        FormLine line;
+        const QString lineCode = text(v, "cfdet_line_code");
+        const QString itemCode = text(v, "cfdet_item_code");
+        if (!lineCode.isEmpty() || !itemCode.isEmpty())
+            line.product = readOne(company,
+                                   QStringLiteral("SELECT Ivprod_um, Ivprod_desc_2, "
+                                                  "Ivprod_alt_key1, Ivprod_alt_key2 FROM ivprod "
+                                                  "WHERE Ivprod_line_code = ? AND "
+                                                  "Ivprod_item_code = ?"),
+                                   {v.value(QStringLiteral("cfdet_line_code")),
+                                    v.value(QStringLiteral("cfdet_item_code"))});
+        const bool found = !line.product.isEmpty();
+        static const QStringList freeCodes{QStringLiteral("n"), QStringLiteral("N"),
+                                           QStringLiteral("r"), QStringLiteral("R")};
+        const bool secondDescription = otherLanguage && !lineCode.isEmpty() &&
+                                       !itemCode.isEmpty() && !freeCodes.contains(lineCode) &&
+                                       found;
+        v.insert(QStringLiteral("cfdet_desc1"),
+                 secondDescription ? line.product.value(QStringLiteral("ivprod_desc_2"))
+                                   : v.value(QStringLiteral("cfdet_desc")));
+        v.insert(QStringLiteral("um"),
+                 found ? line.product.value(QStringLiteral("ivprod_um")) : QVariant(QString()));
+        v.insert(QStringLiteral("altkey1"),
+                 found ? line.product.value(QStringLiteral("ivprod_alt_key1"))
+                       : QVariant(QString()));
+        v.insert(QStringLiteral("altkey2"),
+                 found ? line.product.value(QStringLiteral("ivprod_alt_key2"))
+                       : QVariant(QString()));
+        const double ordered = v.value(QStringLiteral("cfdet_qty_order")).toDouble();
+        v.insert(QStringLiteral("qtytoreceive"),
+                 std::max(0.0, ordered - v.value(QStringLiteral("cfdet_qty_received")).toDouble()));
+        line.comment = ordered == 0 && v.value(QStringLiteral("cfdet_price")).toDouble() == 0;
+        line.values = std::move(v);
+        doc.lines.push_back(std::move(line));
+    }
+    return doc;
+}
+
+Layout readPurchaseOrderLayout(Connection& company, const QString& supplierFormat,
+                               const QString& companyFolder, FormValues* texts) {
+    const LayoutFamily family = purchaseOrderLayouts(PurchaseOrderCatalogueSize);
+    const LayoutTables tables = layoutTables(family, layoutNumber(company, family, supplierFormat));
+    Layout layout = readLayout(company, tables, family.catalogueSize);
+    layout.picturePath = pictureOfList(pictureListPath(companyFolder, family, 0));
+    if (texts)
+        *texts = readOne(company, QStringLiteral("SELECT * FROM %1").arg(tables.page), {});
+    return layout;
 }
 
 } // namespace orvel::layouts

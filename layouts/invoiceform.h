@@ -82,4 +82,40 @@ private:
     DocumentForm m_form;
 };
 
+// ---- Purchase orders -------------------------------------------------------------------------
+
+// The purchase-order catalogue: entries 1 to 56 (the designer offers 1 to 53). The order total
+// prints on every page; a comment line (price and quantity 0) leaves out its quantity, price,
+// total, unit, anticipated delivery date and discount.
+inline constexpr int PurchaseOrderCatalogueSize = 56;
+std::optional<FormEntry> purchaseOrderCatalogueEntry(int number);
+
+// The order `number` (Cfhdr_doc "2") as its form prints it: header with the ship-to client's
+// fax ("fax"), the supplier, the lines with their printed description ("cfdet_desc1": the
+// product's second description for a supplier whose language is neither empty, "0" nor "1"),
+// "um", "altkey1", "altkey2", "qtytoreceive"; the supplier's currency symbol. Nothing when the
+// order does not exist.
+std::optional<FormDocument> readPurchaseOrderDocument(Connection& company, const QString& number,
+                                                      const FormValues& companyRow = {},
+                                                      const QString& dateFormat = {});
+
+// The layout the supplier's Sup_POFormat names (the base tables for none, the registry's first
+// entry or a name not registered), its picture from the base picture list (cffrmI.dat, the same
+// for every format); `texts` receives the page row (Cffrm1_text1 to Cffrm1_text10).
+Layout readPurchaseOrderLayout(Connection& company, const QString& supplierFormat,
+                               const QString& companyFolder, FormValues* texts = nullptr);
+
+// The print form of one purchase order.
+class PurchaseOrderPrintForm {
+public:
+    PurchaseOrderPrintForm(const Layout& layout, FormDocument document)
+        : m_form(layout, purchaseOrderCatalogueEntry, std::move(document),
+                 QStringLiteral("Tcf01_qrfrm1")) {}
+    report::Report& report() { return m_form.report(); }
+    const FormDocument& document() const { return m_form.document(); }
+
+private:
+    DocumentForm m_form;
+};
+
 } // namespace orvel::layouts

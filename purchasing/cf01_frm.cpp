@@ -1,6 +1,7 @@
 #include "purchasing/cf01_frm.h"
 
 #include "purchasing/entrywidgets.h"
+#include "purchasing/purchaseorderoutput.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
@@ -9,9 +10,12 @@
 #include "forms/widgets.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
+#include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
+#include "foundation/mailurl.h"
 #include "inventory/productkey.h"
 #include "picklists/pick.h"
+#include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/modal.h"
@@ -22,6 +26,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -183,7 +190,7 @@ Tcf01_frm::Tcf01_frm(QWidget* parent)
 
 Tcf01_frm::Tcf01_frm(const QString& companyConnection, Connection& system, RecordLocks& locks,
                      QWidget* parent)
-    : TfrmVeltMain(parent) {
+    : TfrmVeltMain(parent), m_system(system) {
     setObjectName(QStringLiteral("Tcf01_frm"));
     setWindowTitle(QStringLiteral("Purchase order entry"));
     m_company = std::make_unique<Connection>(companyConnection);
@@ -352,8 +359,23 @@ void Tcf01_frm::build() {
     Cancel_btn = button("Cancel_btn", "Cancel", 13);
     Help_btn = button("Help_btn", "Help", 13);
     Exit_btn = button("Exit_btn", "Exit", 13);
+    Email_btn = button("Email_btn", "E-Mail to", 13);
+    Reprint_btn = button("Reprint_btn", "Reprint", 13);
+    Print_document_check = withObjectName(new QCheckBox(QStringLiteral("Print document"), central),
+                                          "Print_document_check");
+    Print_document_check->setChecked(true);
+    QLabel* copiesCaption = entryLabel(Labels, central, "# Copies");
+    SpinEdit1 = withObjectName(new QSpinBox(central), "SpinEdit1");
+    SpinEdit1->setRange(1, 10);
+    copiesCaption->setBuddy(SpinEdit1);
     bar->addWidget(Accept_btn);
     bar->addWidget(Cancel_btn);
+    bar->addWidget(Reprint_btn);
+    bar->addSpacing(12);
+    bar->addWidget(Email_btn);
+    bar->addWidget(Print_document_check);
+    bar->addWidget(copiesCaption);
+    bar->addWidget(SpinEdit1);
     bar->addStretch();
     bar->addWidget(Help_btn);
     bar->addWidget(Exit_btn);
@@ -394,6 +416,10 @@ void Tcf01_frm::build() {
     });
     connect(Accept_btn, &QPushButton::clicked, this, guardedHandler(this, &Tcf01_frm::AcceptClick));
     connect(Cancel_btn, &QPushButton::clicked, this, guardedHandler(this, &Tcf01_frm::CancelClick));
+    connect(Email_btn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tcf01_frm::Email_btnClick));
+    connect(Reprint_btn, &QPushButton::clicked, this,
+            guardedHandler(this, &Tcf01_frm::Reprint_btnClick));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
     connect(Help_btn, &QPushButton::clicked, this,
             [] { runGuarded([&] { showScreenHelp(QStringLiteral("cf01_frm")); }); });
@@ -431,6 +457,8 @@ void Tcf01_frm::newOrder() {
     Client_code->clear();
     Client_code->setReadOnly(false);
     Accept_btn->setEnabled(false);
+    Reprint_btn->setEnabled(true);
+    SpinEdit1->setValue(m_dm->copies());
     for (int i : {1, 3, 5, 7})
         StatusBar2->setPanelText(i, QString());
     showOrder();
@@ -528,6 +556,7 @@ void Tcf01_frm::readHeader() {
 }
 
 void Tcf01_frm::acceptSupplier() {
+    SpinEdit1->setValue(m_dm->copies());
     Set_Fields_State(true);
     GroupBox2->setVisible(true);
     Client_code->setText(m_dm->order().supplier);
@@ -537,6 +566,7 @@ void Tcf01_frm::acceptSupplier() {
 void Tcf01_frm::Client_codeExit() {
     if (Client_code->text().trimmed().isEmpty() || leavingToSkipped() || m_dm->hasLines())
         return;
+    Reprint_btn->setEnabled(false);
     switch (m_dm->setSupplier(Client_code->text())) {
     case Tcf01_dm::SupplierOutcome::Accepted:
         acceptSupplier();
@@ -573,6 +603,7 @@ void Tcf01_frm::Order_noExit() {
     case Tcf01_dm::RecallOutcome::Recalled:
         Order_no->setText(m_dm->order().number);
         Order_no->setEnabled(false);
+        Reprint_btn->setEnabled(false);
         Client_code->setText(m_dm->order().supplier);
         Client_code->setReadOnly(true);
         acceptSupplier();
@@ -759,10 +790,67 @@ void Tcf01_frm::AcceptClick() {
                 b->setEnabled(true);
         }
     } enable{this};
+    const int copies = SpinEdit1->value();
     const QString number = m_dm->accept();
     if (chkDisplayPO->isChecked())
         showInformation(message(Cf01Line::OrderPosted) + number, this);
+    PrintPurchaseOrder(number, copies);
     newOrder();
+}
+
+PurchaseOrderOutput& Tcf01_frm::output() {
+    if (!m_output) {
+        layouts::DocumentOutputPlace place;
+        place.companyFolder = companyFolder(MainLink.drive, ModuleLink.comp);
+        place.language = MainLink.language;
+        place.owner = this;
+        place.companyRow = layouts::readCompanyRow(m_system, ModuleLink.comp.toInt());
+        const QString settings =
+            QDir(MainLink.pgmdrive).filePath(QString::fromLatin1(DefaultInfo::FileName));
+        m_output = std::make_unique<PurchaseOrderOutput>(*m_company, std::move(place), [settings] {
+            return printerOfRow(DefaultInfo(settings), PurchaseOrdersRow);
+        });
+    }
+    return *m_output;
+}
+
+void Tcf01_frm::PrintPurchaseOrder(const QString& number, int copies) {
+    // The order is posted: a print or mail that fails is told and the entry goes on to a new
+    // order, so the posted one is never accepted twice.
+    try {
+        output().output(number, Print_document_check->isChecked(), copies);
+    } catch (const Error& e) {
+        showWarning(e.message(), this);
+    }
+}
+
+void Tcf01_frm::enableButtons(bool enabled) {
+    for (QPushButton* b : {Cancel_btn, Exit_btn, Help_btn, Email_btn, Reprint_btn})
+        b->setEnabled(enabled);
+}
+
+void Tcf01_frm::Email_btnClick() {
+    const QString address = m_dm->supplier().email.trimmed();
+    if (!address.isEmpty())
+        QDesktopServices::openUrl(mailtoUrl(address));
+}
+
+void Tcf01_frm::Reprint_btnClick() {
+    enableButtons(false);
+    Accept_btn->setEnabled(false);
+    struct Enable {
+        Tcf01_frm* f;
+        ~Enable() {
+            f->enableButtons(true);
+            f->Accept_btn->setEnabled(false);
+        }
+    } enable{this};
+    const QString chosen =
+        pickCode(PickKind::PurchaseOrder,
+                 {.company = m_company.get(), .owner = this, .presetMeansNone = true});
+    if (chosen.trimmed().isEmpty())
+        return;
+    output().reprint(chosen, SpinEdit1->value(), msg("cf01.mailQuestion"));
 }
 
 void Tcf01_frm::CancelClick() {

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
@@ -26,6 +27,8 @@ class TVeltranaMaskEdit;
 } // namespace orvel
 
 namespace orvel::purchasing {
+
+class PurchaseOrderOutput;
 
 // "Select products needed": fills an order that has no lines yet with the products of its
 // supplier that are short in the order's store.
@@ -83,6 +86,11 @@ public:
     void SelectProductsClick();
     void AcceptClick();
     void CancelClick();
+    void Email_btnClick();   // "E-Mail to": a new message to the supplier in the mail program
+    void Reprint_btnClick(); // a stored order printed or mailed again
+    // The order just posted printed, or mailed to a supplier who takes orders by mail.
+    void PrintPurchaseOrder(const QString& number, int copies);
+    PurchaseOrderOutput& output();
     void Set_Fields_State(bool enabled);
 
     // The grid: a typed cell runs its line rule (the last row is the new line).
@@ -108,6 +116,9 @@ public:
     QPlainTextEdit* DBMemo1;
     QAction* SelectProducts;
     QPushButton *Accept_btn, *Cancel_btn, *Exit_btn, *Help_btn;
+    QPushButton *Email_btn, *Reprint_btn;
+    QCheckBox* Print_document_check;
+    QSpinBox* SpinEdit1; // "# Copies"
     TStatusBar* StatusBar2;
     QPlainTextEdit* IntlStrings1;
     TSelect_frm* Select_frm;
@@ -127,8 +138,12 @@ private:
     bool leavingToSkipped() const;
     void newOrder();
 
+    void enableButtons(bool enabled);
+
     std::unique_ptr<Connection> m_company;
+    Connection& m_system;
     std::unique_ptr<Tcf01_dm> m_dm;
+    std::unique_ptr<PurchaseOrderOutput> m_output;
     bool m_activated = false;
     bool m_filling = false;
 };

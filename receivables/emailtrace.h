@@ -23,8 +23,8 @@ struct ClientMailTrace {
     QString documentType; // "1" invoicing documents, "2" account statements
 };
 
-// Writes the row; the text on the mail is the client's name, a carriage return, the contact,
-// two carriage returns and the message.
+// Writes the row through writeMailTrace (foundation/mailtrace.h), the one writer of the
+// clients' and the suppliers' mail traces.
 void writeClientMailTrace(Connection& company, const ClientMailTrace& trace);
 
 } // namespace orvel::receivables

@@ -22,6 +22,8 @@
 #include "ledger/ledgerreport_frm.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
+#include "purchasing/cf01_frm.h"
+#include "purchasing/purchaseorderoutput.h"
 #include "receivables/ar01_frm.h"
 #include "report/engine.h"
 #include "shell/launcher.h"
@@ -41,6 +43,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -51,6 +54,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -711,6 +715,60 @@ TEST_F(QuebecBakery, AfterALanguageSwitchEveryIconStillOpens) {
 // balance printed to a PDF file with no printer, a client whose chosen province stays while
 // another field is typed, and an invoice whose totals are the same before and after Accept,
 // which ends with its number.
+TEST_F(QuebecBakery, PurchaseOrderEntryPrintsAndMailsOrdersInEitherLanguage) {
+    start();
+    {
+        Connection company(inst.companyConnection(1));
+        company.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_copies, Sup_email_po, "
+                     "Sup_inactive) VALUES ('S1', 'Paper Mill', 2, 0, 0)");
+        company.exec("INSERT INTO cfhdr (Cfhdr_doc, Cfhdr_order_number, Cfhdr_supplier, "
+                     "Cfhdr_date, Cfhdr_total, Cfhdr_Sort) VALUES ('2', '77', 'S1', ?, 123.45, "
+                     "'0000000077')",
+                     {QDate(2026, 3, 2)});
+        company.exec("INSERT INTO cfdet (Cfdet_doc, Cfdet_order_number, Cfdet_desc, "
+                     "Cfdet_qty_order, Cfdet_price, Cfdet_total) VALUES ('2', '77', 'Flour', 1, "
+                     "123.45, 123.45)");
+    }
+    struct Case {
+        const char* language;
+        const char* email;
+        const char* reprint;
+        const char* print;
+        const char* copies;
+    };
+    QTemporaryDir folder;
+    for (const Case& c :
+         {Case{"English", "E-Mail to", "Reprint", "Print document", "# Copies"},
+          Case{"Français", "Courriel à", "Réimpression", "Imprimer le document", "Nb copies"}}) {
+        SCOPED_TRACE(c.language);
+        if (QString::fromUtf8(c.language) != "English")
+            switchTo(QString::fromUtf8(c.language));
+        LogoAppForm->ExecuteOption("cf01", "Purchase order entry");
+        settle();
+        auto* cf01 = qobject_cast<purchasing::Tcf01_frm*>(openScreen("cf01"));
+        ASSERT_TRUE(cf01);
+        EXPECT_EQ(cf01->Email_btn->text(), QString::fromUtf8(c.email));
+        EXPECT_EQ(cf01->Reprint_btn->text(), QString::fromUtf8(c.reprint));
+        EXPECT_EQ(cf01->Print_document_check->text(), QString::fromUtf8(c.print));
+        auto* copies = cf01->findChild<QLabel*>("Label17");
+        ASSERT_TRUE(copies);
+        EXPECT_EQ(copies->text(), QString::fromUtf8(c.copies));
+        EXPECT_EQ(cf01->SpinEdit1->maximum(), 10);
+        EXPECT_TRUE(cf01->Reprint_btn->isEnabled());
+        test::saveShot(*cf01, QStringLiteral("cf01_frm_") + QString::fromUtf8(c.language).left(2));
+        // The order as it is printed or mailed: its number, supplier and total.
+        std::unique_ptr<layouts::PurchaseOrderPrintForm> form = cf01->output().form("77");
+        ASSERT_TRUE(form);
+        const QString file = folder.filePath(QString::fromUtf8(c.language).left(2) + ".pdf");
+        report::writePdf(report::ReportEngine().generate(form->report()), file);
+        const QString text = test::pdfText(file);
+        EXPECT_TRUE(text.contains("77"));
+        EXPECT_TRUE(text.contains("Paper Mill"));
+        EXPECT_TRUE(text.contains("123.45"));
+        closeScreen("cf01");
+    }
+}
+
 TEST_F(QuebecBakery, AFirstDayOfWorkThroughTheScreens) {
     start();
     closer.stop(); // every window of this day is answered by the test
@@ -843,9 +901,9 @@ TEST_F(QuebecBakery, InvoiceEntryOffersReprintAndItsFormatsInEitherLanguage) {
         const char* payment;
         const char* reprintDialog;
     };
-    for (const Case& c : {Case{"English", "Reprint", "Which format?", "Payment", "Reprint"},
-                          Case{"Français", "Réimpression", "Quel format?", "Paiement",
-                               "Réimprimer"}}) {
+    for (const Case& c :
+         {Case{"English", "Reprint", "Which format?", "Payment", "Reprint"},
+          Case{"Français", "Réimpression", "Quel format?", "Paiement", "Réimprimer"}}) {
         SCOPED_TRACE(c.language);
         if (QString::fromUtf8(c.language) != "English")
             switchTo(QString::fromUtf8(c.language));

@@ -39,7 +39,7 @@ TEST(InstallerLists, HoldTheFixedWorkLists) {
     EXPECT_EQ(schemaScripts(SchemaDatabase::System).size(), 31);
     EXPECT_EQ(installer::systemDataTables().size(), 16);
     EXPECT_EQ(schemaScripts(SchemaDatabase::Company).size(), 292);
-    EXPECT_EQ(installer::companyDataTables().size(), 54);
+    EXPECT_EQ(installer::companyDataTables().size(), 55);
     const QStringList languages = languageTables();
     ASSERT_EQ(languages.size(), 442);
     EXPECT_EQ(languages.first(), "ap01en");

@@ -98,6 +98,7 @@ TEST_F(DesignerScreen, StatementLabelsAreSavedInInchesAndHiddenRowsKept) {
 }
 
 TEST_F(DesignerScreen, AtAHundredAndTwentyPixelsPerInchTopsAreStoredByThatDensity) {
+    company.exec("DELETE FROM cf1frm"); // without the shipped layout's rows
     Tut12_frm frm;
     open(frm);
     frm.setPixelsPerInch(120);

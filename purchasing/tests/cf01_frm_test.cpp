@@ -2,14 +2,20 @@
 #include "forms/widgets.h"
 #include "inventory/tests/inventorytestdata.h"
 #include "purchasing/cf01_frm.h"
+#include "report/engine.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
+#include "testsupport/values.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -46,6 +52,14 @@ protected:
     }
     Tcf01_frm frm;
     Connection languages{installation.languageConnection()};
+    // Each print of an accepted order goes to a PDF of its own.
+    QTemporaryDir prints;
+    QStringList jobs;
+    report::PrintChooserGuard chooser{[this](QPrinter& printer, QWidget*) {
+        printer.setOutputFileName(prints.filePath(QString("job%1.pdf").arg(jobs.size())));
+        jobs.append(printer.outputFileName());
+        return true;
+    }};
 };
 
 TEST_F(PurchaseOrderScreen, TheShipToComesFromAClientAndTheMenuSelectsProductsNeeded) {
@@ -104,13 +118,64 @@ TEST_F(PurchaseOrderScreen, AnOrderTypedAndAcceptedIsPostedWithItsNumber) {
     EXPECT_EQ(messages->texts().size(), 1);
     EXPECT_EQ(frm.lblTotal->text(), "54.00");
     test::saveShot(frm, "cf01_frm");
+    // "Print document" on, 2 copies: the order prints from the shipped layout.
+    EXPECT_TRUE(frm.Print_document_check->isChecked());
+    EXPECT_EQ(frm.SpinEdit1->value(), 1); // the supplier's copies
+    frm.SpinEdit1->setValue(2);
     frm.AcceptClick();
-    EXPECT_TRUE(messages->texts().last().endsWith("1001"))
-        << messages->texts().last().toStdString();
+    EXPECT_EQ(messages->texts().filter(QRegularExpression("1001$")).size(), 1)
+        << messages->texts().join('|').toStdString();
+    ASSERT_EQ(jobs.size(), 1);
+    const QString printed = test::pdfText(jobs[0]);
+    EXPECT_EQ(printed.count("PURCHASE ORDER"), 2);
+    EXPECT_TRUE(printed.contains("1001"));
+    EXPECT_TRUE(printed.contains("Paper Mill"));
+    EXPECT_TRUE(printed.contains("$54.00"));
+    EXPECT_TRUE(frm.Reprint_btn->isEnabled());
     EXPECT_EQ(value("SELECT Cfhdr_total FROM cfhdr").toDouble(), 54.00);
     EXPECT_EQ(value("SELECT Ivinv_on_order FROM ivinv").toDouble(), 1);
     EXPECT_FALSE(frm.Accept_btn->isEnabled());
     EXPECT_EQ(frm.DBGrid3->rowCount(), 1);
+}
+
+TEST_F(PurchaseOrderScreen, AFailedPrintIsToldAndThePostedOrderIsNotAcceptedTwice) {
+    company.exec("DROP TABLE cf1frm");
+    chooseSupplier("S1");
+    typeCell(0, 0, "ABC");
+    typeCell(0, 1, "DOZ");
+    messages->clear();
+    frm.AcceptClick();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM cfhdr").toInt(), 1);
+    EXPECT_TRUE(jobs.isEmpty());
+    EXPECT_GE(messages->texts().size(), 2); // the number, then the print's failure
+    EXPECT_FALSE(frm.dm().hasLines());
+    EXPECT_FALSE(frm.Accept_btn->isEnabled());
+}
+
+TEST_F(PurchaseOrderScreen, ReprintPrintsTheOrderChosenAndLeavesAcceptOff) {
+    chooseSupplier("S1");
+    typeCell(0, 0, "ABC");
+    typeCell(0, 1, "DOZ");
+    frm.AcceptClick();
+    jobs.clear();
+    // The list closed without a choice prints nothing.
+    dialogs.answer([](QDialog&) {
+        ModuleLink.field = "";
+        return 0;
+    });
+    frm.Reprint_btnClick();
+    EXPECT_TRUE(jobs.isEmpty());
+    dialogs.answer([](QDialog&) {
+        ModuleLink.field = "1001";
+        return 1;
+    });
+    frm.SpinEdit1->setValue(3);
+    frm.Reprint_btnClick();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(test::pdfText(jobs[0]).count("PURCHASE ORDER"), 3);
+    EXPECT_FALSE(frm.Accept_btn->isEnabled());
+    EXPECT_TRUE(frm.Reprint_btn->isEnabled());
+    EXPECT_TRUE(frm.Exit_btn->isEnabled());
 }
 
 TEST_F(PurchaseOrderScreen, ALockedOrderIsNotRecalledAndAFreeOneIsHeldUntilCancel) {
@@ -139,6 +204,10 @@ TEST_F(PurchaseOrderScreen, ALockedOrderIsNotRecalledAndAFreeOneIsHeldUntilCance
 TEST_F(PurchaseOrderScreenFr, SelectProductsNeededFillsTheOrderInFrench) {
     test::expectCaptionsTranslated(languages, frm.Select_frm, "cf01");
     EXPECT_EQ(frm.Accept_btn->text(), "Accepter");
+    EXPECT_EQ(frm.Email_btn->text(), "Courriel à");
+    EXPECT_EQ(frm.Reprint_btn->text(), "Réimpression");
+    EXPECT_EQ(frm.Print_document_check->text(), "Imprimer le document");
+    EXPECT_EQ(frm.SpinEdit1->maximum(), 10);
     chooseSupplier("S1");
     frm.Select_frm->FormActivate();
     frm.Select_frm->LineCode->setText("ZZ");
@@ -150,4 +219,5 @@ TEST_F(PurchaseOrderScreenFr, SelectProductsNeededFillsTheOrderInFrench) {
     EXPECT_EQ(frm.Select_frm->appended(), 1);
     test::saveShot(*frm.Select_frm, "cf01_select_frm");
     EXPECT_DOUBLE_EQ(frm.dm().order().total, 5.0 * 5 * 0.9 * 12);
+    test::saveShot(frm, "cf01_frm_fr");
 }
