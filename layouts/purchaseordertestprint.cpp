@@ -1,5 +1,7 @@
 #include "layouts/purchaseordertestprint.h"
 
+#include "layouts/testprints.h"
+
 #include <QImage>
 
 namespace orvel::layouts {
@@ -17,15 +19,7 @@ Tut12_qrfrm1::Tut12_qrfrm1(const Layout& layout, const QString& pictureListFile)
     Report& r = *m_report;
     r.font = QFont(QStringLiteral("Arial"), 10);
     const LayoutPage& page = layout.page;
-    const double w = page.width > 0 ? page.width : 8.5;
-    const double l = page.length > 0 ? page.length : 11;
-    r.page.orientation = page.landscape() ? QPageLayout::Landscape : QPageLayout::Portrait;
-    r.page.pageSize =
-        page.landscape()
-            ? QPageSize(QSizeF(std::min(w, l), std::max(w, l)), QPageSize::Inch, QString(),
-                        QPageSize::ExactMatch)
-            : QPageSize(QSizeF(w, l), QPageSize::Inch, QString(), QPageSize::ExactMatch);
-    r.page.margins = QMarginsF(0, 0, 0, 0);
+    setTestPrintPage(r.page, page);
 
     Band& header =
         r.addBand(BandType::Title, QStringLiteral("Header_band"), page.header * PixelsPerInch);
@@ -33,12 +27,10 @@ Tut12_qrfrm1::Tut12_qrfrm1(const Layout& layout, const QString& pictureListFile)
     Band& footer =
         r.addBand(BandType::PageFooter, QStringLiteral("Footer_band"), page.footer * PixelsPerInch);
 
-    const QString picturePath = pictureOfList(pictureListFile);
-    const QImage picture = picturePath.isEmpty() ? QImage() : QImage(picturePath);
+    const QImage picture = testPrintPicture(pictureListFile);
     int counter = 0;
     for (const LayoutElement& e : layout.elements) {
-        const bool placed = e.section == Section::Detail ? e.left > 0 : e.left > 0 && e.top > 0;
-        if (!placed)
+        if (!placedInTestPrint(e))
             continue;
         const QString name = QStringLiteral("Element%1").arg(++counter);
         const double left = e.left * PixelsPerInch;
