@@ -2,6 +2,8 @@
 
 #include "foundation/filterterm.h"
 
+#include <QStringList>
+
 #include <vector>
 
 class QComboBox;
@@ -9,7 +11,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStringList;
+
 class QTableWidget;
 class QWidget;
 
