@@ -3,7 +3,6 @@
 #include "foundation/filterterm.h"
 
 #include <QStringList>
-
 #include <vector>
 
 class QComboBox;
@@ -11,7 +10,6 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
 class QTableWidget;
 class QWidget;
 
