@@ -944,6 +944,8 @@ TEST_F(QuebecBakery, ServiceInvoiceEntryOffersReprintInEitherLanguage) {
         EXPECT_EQ(fa020->ReprintForm->Reprint_label->text(), QString::fromUtf8(c.label));
         closeScreen("fa020");
     }
+}
+
 // The document browser opens from the desktop in either language, and its reprint of invoice
 // 100 has the text of the invoice as it was first printed.
 TEST_F(QuebecBakery, TheDocumentBrowserOpensInEitherLanguageAndReprintsAnInvoiceAsFirstPrinted) {
