@@ -8,9 +8,19 @@
 #include <memory>
 #include <vector>
 
+class QPainter;
 class QTextDocument;
 
 namespace orvel::report {
+
+// A picture a placed item draws itself when the page is painted (a barcode from its vectors):
+// sharp on any device, and no bitmap held per label.
+class ItemDrawing {
+public:
+    virtual ~ItemDrawing() = default;
+    // Draws into `target`, in the painter's device units.
+    virtual void paint(QPainter& painter, const QRectF& target) const = 0;
+};
 
 // One thing placed on a printed page. Rectangles are in inches from the paper's top-left
 // corner; the control gives the font, colour, alignment and shape.
@@ -24,6 +34,8 @@ struct PlacedItem {
     // page shows, in inches from the document's top.
     std::shared_ptr<const QTextDocument> richText;
     double sliceTop = 0;
+    // Picture controls with a drawing function: what this placed item draws.
+    std::shared_ptr<const ItemDrawing> drawing;
 };
 
 struct RenderedPage {

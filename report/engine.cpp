@@ -21,6 +21,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -147,6 +148,10 @@ struct Run {
     double bodyTop = 0;
     double bottomLimit = 0;
     int detailNo = 0;
+    // Columns: the one being filled, and whether the band being placed follows it (the
+    // page header and footer span the page).
+    int column = 0;
+    bool inColumn = false;
     std::map<const ReportControl*, Accumulator> acc;
     std::vector<std::pair<int, std::size_t>> detailCountItems; // page index, item index
     Band* pageHeader = nullptr;
@@ -199,17 +204,26 @@ struct Run {
     void place(const Band& band, const RowSource* row) {
         RenderedPage& page = doc.pages.back();
         const EvalContext ctx = context(row);
+        const double left =
+            report.page.margins.left() +
+            (inColumn && column > 0 ? report.columnLeftPixels(column) / PixelsPerInch : 0);
         for (const auto& cp : band.controls) {
             const ReportControl& c = *cp;
             if (!c.enabled || c.kind == ControlKind::RichText)
                 continue;
+            if (c.printIf && !c.printIf(ctx))
+                continue;
             PlacedItem item;
+            if (c.kind == ControlKind::Picture && c.drawing) {
+                item.drawing = c.drawing(ctx);
+                if (!item.drawing)
+                    continue;
+            }
             item.control = &c;
             item.band = &band;
             item.rect =
-                QRectF(report.page.margins.left() + c.geometry.x() / PixelsPerInch,
-                       y + c.geometry.y() / PixelsPerInch, c.geometry.width() / PixelsPerInch,
-                       c.geometry.height() / PixelsPerInch);
+                QRectF(left + c.geometry.x() / PixelsPerInch, y + c.geometry.y() / PixelsPerInch,
+                       c.geometry.width() / PixelsPerInch, c.geometry.height() / PixelsPerInch);
             bool patchCount = false;
             switch (c.kind) {
             case ControlKind::Label:
@@ -269,11 +283,14 @@ struct Run {
         }
     }
 
+    // The page footer, across the page.
     void placeAt(const Band& band, const RowSource* row, double top) {
         const double saved = y;
+        const bool savedInColumn = std::exchange(inColumn, false);
         y = top;
         place(band, row);
         y = saved;
+        inColumn = savedInColumn;
     }
 
     void finishPage(bool last) {
@@ -297,11 +314,25 @@ struct Run {
             p.items.reserve(doc.pages.back().items.size());
         doc.pages.push_back(std::move(p));
         y = report.page.margins.top();
+        column = 0;
+        const bool wasInColumn = std::exchange(inColumn, false);
         if (pageHeader && (pageNumber() > 1 || pageHeader->printOnFirstPage))
             printBand(*pageHeader, row, false);
         if (pageNumber() > 1 && columnHeader)
             printBand(*columnHeader, row, false);
+        inColumn = wasInColumn;
         bodyTop = y;
+    }
+
+    // A band that no longer fits: the next column from the top of the page body, or a new
+    // page after the last column.
+    void breakColumnOrPage(const RowSource* row) {
+        if (report.columns > 1 && column + 1 < report.columns) {
+            ++column;
+            y = bodyTop;
+            return;
+        }
+        newPage(row);
     }
 
     // Prints a band (and its child) at the current position, starting a new page first
@@ -314,11 +345,14 @@ struct Run {
         const double h = band.height / PixelsPerInch;
         if (band.forceNewPage && band.type == BandType::Detail && mayBreak && y > bodyTop + 1e-9)
             newPage(row);
+        const bool savedInColumn = inColumn;
+        inColumn = band.type != BandType::PageHeader && band.type != BandType::PageFooter;
+        const auto restoreColumn = qScopeGuard([&] { inColumn = savedInColumn; });
         if (const ReportControl* rich = richTextOf(band)) {
             printRichBand(band, *rich, row);
         } else {
             if (mayBreak && y + h > bottomLimit + 1e-9 && y > bodyTop + 1e-9)
-                newPage(row);
+                breakColumnOrPage(row);
             place(band, row);
             y += h;
         }
@@ -536,6 +570,8 @@ void renderPage(const RenderedDocument& doc, int pageIndex, QPainter& painter, d
             paint.palette.setColor(QPalette::Text, Qt::black);
             item.richText->documentLayout()->draw(&painter, paint);
             painter.restore();
+        } else if (c.kind == ControlKind::Picture && item.drawing) {
+            item.drawing->paint(painter, r);
         } else if (c.kind == ControlKind::Picture && !c.picture.isNull()) {
             if (c.stretch) {
                 painter.drawImage(r, c.picture);

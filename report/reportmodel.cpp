@@ -1,5 +1,8 @@
 #include "report/reportmodel.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace orvel::report {
 
 QFont ReportControl::effectiveFont() const {
@@ -111,6 +114,18 @@ QSizeF PageSetup::paperInches() const {
     if (orientation == QPageLayout::Landscape)
         s.transpose();
     return s;
+}
+
+int Report::columnWidthPixels() const {
+    const int n = std::max(1, columns);
+    const double width = page.paperInches().width() * PixelsPerInch -
+                         (page.margins.left() + page.margins.right()) * PixelsPerInch -
+                         (n - 1) * columnSpace;
+    return int(std::lround(width / n));
+}
+
+double Report::columnLeftPixels(int column) const {
+    return column * (columnWidthPixels() + columnSpace);
 }
 
 Report::Report(QString reportName) : name(std::move(reportName)) {

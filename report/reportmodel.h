@@ -59,6 +59,7 @@ enum class ShapeKind : int {
 enum class Aggregate { None, Sum, Count, Min, Max, Average };
 
 class Band;
+class ItemDrawing;
 class Report;
 
 // What an expression sees while a band prints: the row of its band, the page, the report.
@@ -104,6 +105,11 @@ public:
     // Picture
     QImage picture;
     bool stretch = true;
+    // A picture drawn per placed item at paint time (a label's barcode); a null drawing
+    // leaves the item out.
+    std::function<std::shared_ptr<const ItemDrawing>(const EvalContext&)> drawing;
+    // Whether the control prints for this row (none: always); one that does not is not placed.
+    std::function<bool(const EvalContext&)> printIf;
 
     // Last word on a printed text (the report screens change captions while printing).
     std::function<void(QString&)> onPrint;
@@ -193,6 +199,14 @@ public:
     QString paperBin;
     // The report's own progress display (the export dialog switches it off while exporting).
     bool showProgress = true;
+    // Columns (label sheets): the bands below the page header fill a column from the top
+    // down, then the next column, then a new page. Each column is
+    // Round((page width - left - right margins - (columns - 1) x space) / columns) pixels
+    // wide and column k starts at the left margin + k x (width + space).
+    int columns = 1;
+    double columnSpace = 0; // pixels
+    int columnWidthPixels() const;
+    double columnLeftPixels(int column) const; // from the left margin
 
     Band& addBand(BandType type, const QString& name, double height);
     // A group: its header (with the key field) and its footer.
