@@ -1,10 +1,37 @@
 #include "layouts/labelrecords.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
 
 namespace orvel::layouts {
+
+QVariant LabelRecordRows::value(const QString& field) const {
+    if (eof())
+        return {};
+    const LabelRecord& r = m_records[m_pos];
+    if (field == QLatin1String("upc"))
+        return r.upc;
+    if (field == QLatin1String("count"))
+        return r.count;
+    return r.texts.value(field);
+}
+
+LabelRecordRows::LabelRecordRows(LabelRecords records) : m_records(std::move(records)) {
+    QSet<QString> names;
+    for (const LabelRecord& r : m_records)
+        for (auto it = r.texts.keyBegin(); it != r.texts.keyEnd(); ++it)
+            names.insert(*it);
+    m_fields = QStringList(names.begin(), names.end());
+    m_fields.sort();
+    m_fields << QStringLiteral("upc") << QStringLiteral("count");
+}
+
+int labelRecordCount(const report::RowSource& rows) {
+    return rows.value(QStringLiteral("count")).toInt();
+}
 
 int labelCountOfText(const QString& text, int fallback) {
     bool ok = false;

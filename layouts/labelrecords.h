@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/rowsource.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -17,6 +19,33 @@ struct LabelRecord {
     int count = 1;
 };
 using LabelRecords = std::vector<LabelRecord>;
+
+// The records as the rows of a label sheet: each element's text under the element's name,
+// the product code as "upc" and the number of labels as "count".
+class LabelRecordRows : public report::RowSource {
+public:
+    LabelRecordRows() = default;
+    explicit LabelRecordRows(LabelRecords records);
+    void first() override { m_pos = 0; }
+    void next() override {
+        if (m_pos < m_records.size())
+            ++m_pos;
+    }
+    bool eof() const override { return m_pos >= m_records.size(); }
+    QVariant value(const QString& field) const override;
+    QStringList fieldNames() const override { return m_fields; }
+    // The labels of the current record (none past the end).
+    int count() const { return eof() ? 0 : m_records[m_pos].count; }
+    const LabelRecords& records() const { return m_records; }
+
+private:
+    LabelRecords m_records;
+    QStringList m_fields;
+    std::size_t m_pos = 0;
+};
+
+// The labels of the current row of a LabelRecordRows (the sheet's count of a record).
+int labelRecordCount(const report::RowSource& rows);
 
 // The number of labels a box asks for: a whole number, trimmed; `fallback` when the box holds
 // anything else (empty included). A count below 0 gives no label, as 0 does.

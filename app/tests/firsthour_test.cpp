@@ -443,13 +443,13 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
     }
     closeScreen("fa13");
     // A command that is not built yet names the option as the user chose it.
-    doubleClick("Client labels");
-    QWidget* notice = openScreen("ar10");
+    doubleClick("Print reports");
+    QWidget* notice = openScreen("gl19");
     ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->windowTitle(), "Client labels");
+    EXPECT_EQ(notice->windowTitle(), "Print reports");
     ASSERT_TRUE(notice->findChild<QLabel*>("lblCode"));
-    EXPECT_EQ(notice->findChild<QLabel*>("lblCode")->text(), "Client labels");
-    closeScreen("ar10");
+    EXPECT_EQ(notice->findChild<QLabel*>("lblCode")->text(), "Print reports");
+    closeScreen("gl19");
 
     // ---- Help, About and Contact, from the tree and from the Help menu.
     enter("Help topics");
