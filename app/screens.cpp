@@ -41,6 +41,7 @@
 #include "layouts/ar10_frm.h"
 #include "layouts/cf06_frm.h"
 #include "layouts/fa04_frm.h"
+#include "layouts/iv11_frm.h"
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
 #include "ledger/gl01_frm.h"
@@ -372,6 +373,7 @@ void registerModuleScreens() {
                                      [] { return new purchasing::Tcf04_frm(); });
     addScreen<purchasing::Tcf05_frm>(QStringLiteral("cf05"),
                                      [] { return new purchasing::Tcf05_frm(); });
+    addScreen<layouts::Tiv11_frm>(QStringLiteral("iv11"), [] { return new layouts::Tiv11_frm(); });
     addScreen<layouts::Tut09_frm>(QStringLiteral("ut09"), [] { return new layouts::Tut09_frm(); });
     addScreen<layouts::Tut10_frm>(QStringLiteral("ut10"), [] { return new layouts::Tut10_frm(); });
     addScreen<layouts::Tut12_frm>(QStringLiteral("ut12"), [] { return new layouts::Tut12_frm(); });

@@ -202,6 +202,9 @@ void TStretchHandle::mouseReleaseEvent(QMouseEvent*) {
 TLabelDesigner::TLabelDesigner(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("grpFormat"));
     setFrameShape(QFrame::NoFrame);
+    // The elements inherit these roles: white paper, black letters, whatever the area around.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
     setBackground(this, White);
     resize(384, 96);
     setFixedSize(384, 96);

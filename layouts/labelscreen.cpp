@@ -96,7 +96,6 @@ TLabelScreen::TLabelScreen(const QString& code, const QString& connectionString,
     GroupBox1 = withObjectName(new QGroupBox(QStringLiteral("Label format"), p), "GroupBox1");
     auto* area = new QVBoxLayout(GroupBox1);
     FormatArea = withObjectName(new QScrollArea(GroupBox1), "FormatArea");
-    FormatArea->setBackgroundRole(QPalette::Dark);
     grpFormat = new TLabelDesigner(FormatArea);
     FormatArea->setWidget(grpFormat);
     FormatArea->setWidgetResizable(false);
