@@ -1,6 +1,7 @@
 #include "layouts/barcode.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <vector>
@@ -28,18 +29,25 @@ std::optional<QString> ean13Code(const QString& upc) {
 
 namespace {
 
-// zint's vectors in its own units: bars and the digits below them.
+// zint's vectors in its own units: bars and the digits below them. Fonts are sized in tenths of
+// a unit (a pixel size is whole); the digits' places are worked out once, when the code is.
 class VectorBarcode : public report::ItemDrawing {
 public:
     struct Text {
-        QPointF at; // baseline
-        int align;  // 0 centre, 1 left, 2 right
-        double size;
+        QPointF at; // left end of the baseline, in tenths of a unit
         QString text;
     };
     QSizeF size;
     std::vector<QRectF> bars;
     std::vector<Text> texts;
+    QFont font;
+
+    void place(double x, double y, int align, double fontSize, const QString& text) {
+        font = digitsFont(fontSize);
+        const double w = QFontMetricsF(font).horizontalAdvance(text);
+        const double left = align == 1 ? x * 10 : align == 2 ? x * 10 - w : x * 10 - w / 2;
+        texts.push_back({QPointF(left, y * 10), text});
+    }
 
     void paint(QPainter& painter, const QRectF& target) const override {
         if (size.isEmpty())
@@ -50,22 +58,23 @@ public:
         painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        for (const QRectF& r : bars)
-            painter.drawRect(r);
-        painter.setPen(Qt::black);
-        painter.setRenderHint(QPainter::TextAntialiasing, true);
-        // Fonts are sized in tenths of a unit: a pixel size is whole.
-        painter.scale(0.1, 0.1);
-        for (const Text& t : texts) {
-            QFont font(QStringLiteral("Liberation Sans"));
-            font.setPixelSize(std::max(1, int(t.size * 10 * 0.8)));
+        painter.drawRects(bars.data(), int(bars.size()));
+        if (!texts.empty()) {
+            painter.setPen(Qt::black);
+            painter.scale(0.1, 0.1);
             painter.setFont(font);
-            const QPointF at(t.at.x() * 10, t.at.y() * 10);
-            const double w = painter.fontMetrics().horizontalAdvance(t.text);
-            const double x = t.align == 1 ? at.x() : t.align == 2 ? at.x() - w : at.x() - w / 2;
-            painter.drawText(QPointF(x, at.y()), t.text);
+            for (const Text& t : texts)
+                painter.drawText(t.at, t.text);
         }
         painter.restore();
+    }
+
+private:
+    static QFont digitsFont(double size) {
+        static const QFont base(QStringLiteral("Liberation Sans"));
+        QFont f = base;
+        f.setPixelSize(std::max(1, int(size * 10 * 0.8)));
+        return f;
     }
 };
 
@@ -92,9 +101,8 @@ std::shared_ptr<const report::ItemDrawing> ean13Drawing(const QString& code) {
         for (auto* r = symbol->vector->rectangles; r; r = r->next)
             drawing->bars.emplace_back(r->x, r->y, r->width, r->height);
         for (auto* s = symbol->vector->strings; s; s = s->next)
-            drawing->texts.push_back(
-                {QPointF(s->x, s->y), s->halign, s->fsize,
-                 QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length)});
+            drawing->place(s->x, s->y, s->halign, s->fsize,
+                           QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length));
     }
     ZBarcode_Delete(symbol);
     return drawing;

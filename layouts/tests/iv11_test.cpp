@@ -8,6 +8,7 @@
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -453,6 +454,39 @@ TEST_F(ProductLabelsScreen, ThirtyLabelSheetToPdfAndBarcodesReadBack) {
         QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     read.sort();
     EXPECT_EQ(read, codes);
+}
+
+TEST_F(ProductLabelsScreen, F2OpensTheListOfTheFocusedBoxForTheChosenOrder) {
+    auto frm = open();
+    QApplication::setActiveWindow(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    const auto choose = [&](TVeltranaMaskEdit* box, const char* chosen) {
+        dialogs.answer([chosen](QDialog&) {
+            ModuleLink.field = QString::fromLatin1(chosen);
+            return 1;
+        });
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F2);
+    };
+    choose(frm->VeltranaMaskEdit11, "ABC100");
+    choose(frm->VeltranaMaskEdit12, "ABC100");
+    choose(frm->Store, "2");
+    choose(frm->Store, "0"); // no store chosen: the box keeps its number
+    EXPECT_EQ(frm->VeltranaMaskEdit11->text(), "ABC");
+    EXPECT_EQ(frm->VeltranaMaskEdit12->text(), "100");
+    EXPECT_EQ(frm->Store->text(), "2");
+    frm->RadioGroup1->setItemIndex(2);
+    frm->RadioGroup1Click();
+    choose(frm->VeltranaMaskEdit11, "S1");
+    EXPECT_EQ(frm->VeltranaMaskEdit11->text(), "S1");
+    EXPECT_EQ(dialogs.shown().size(), 5);
+    // Bin locations have no list.
+    frm->RadioGroup1->setItemIndex(1);
+    frm->RadioGroup1Click();
+    frm->VeltranaMaskEdit12->setFocus();
+    QTest::keyClick(frm->VeltranaMaskEdit12, Qt::Key_F2);
+    EXPECT_EQ(dialogs.shown().size(), 5);
+    frm->SaveFormat->setChecked(false);
 }
 
 TEST_F(ProductLabelsScreenFr, TheScreenSpeaksFrench) {
