@@ -9,9 +9,13 @@
 #include "testsupport/session.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -136,6 +140,20 @@ TEST_F(LabelScreens, ReceiptLabelsRefuseARangeBackwardsAndPrintPerQuantity) {
     EXPECT_TRUE(frm.grpFormat->element("Label1")->isVisibleTo(&frm));
     EXPECT_FALSE(frm.grpFormat->element("Label99")->isVisibleTo(&frm));
     test::saveShot(frm, "cf06_frm");
+
+    // The unit of measure has no menu; another text has (a menu shown is closed at once).
+    int menus = 0;
+    QObject::connect(frm.grpFormat->PopupMenu1, &QMenu::aboutToShow, [&] {
+        ++menus;
+        QTimer::singleShot(0, frm.grpFormat->PopupMenu1, &QMenu::close);
+    });
+    for (const char* name : {"Label13", "Label10"}) {
+        QWidget* element = frm.grpFormat->element(name);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2),
+                               element->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(element, &menu);
+    }
+    EXPECT_EQ(menus, 1);
 
     // B to A: print and export do nothing but put the cursor in the first box.
     frm.FromInvoice->SetText("B");
