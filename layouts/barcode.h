@@ -6,7 +6,7 @@
 //   ean13Code("4006381333932") -> none (13 digits must carry the right check digit)
 //   ean13Drawing(code)         -> a report::ItemDrawing stretched to the label's picture
 
-#include "report/document.h"
+#include "report/reportmodel.h"
 
 #include <QHash>
 #include <QString>

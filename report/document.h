@@ -8,19 +8,9 @@
 #include <memory>
 #include <vector>
 
-class QPainter;
 class QTextDocument;
 
 namespace orvel::report {
-
-// A picture a placed item draws itself when the page is painted (a barcode from its vectors):
-// sharp on any device, and no bitmap held per label.
-class ItemDrawing {
-public:
-    virtual ~ItemDrawing() = default;
-    // Draws into `target`, in the painter's device units.
-    virtual void paint(QPainter& painter, const QRectF& target) const = 0;
-};
 
 // One thing placed on a printed page. Rectangles are in inches from the paper's top-left
 // corner; the control gives the font, colour, alignment and shape.

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+class QPainter;
+
 namespace orvel::report {
 
 // Band types, numbered as the export band sets count them (bit 2 detail, bit 6 group
@@ -59,8 +61,16 @@ enum class ShapeKind : int {
 enum class Aggregate { None, Sum, Count, Min, Max, Average };
 
 class Band;
-class ItemDrawing;
 class Report;
+
+// A picture a placed item draws itself when the page is painted (a barcode from its vectors):
+// sharp on any device, and no bitmap held per label.
+class ItemDrawing {
+public:
+    virtual ~ItemDrawing() = default;
+    // Draws into `target`, in the painter's device units.
+    virtual void paint(QPainter& painter, const QRectF& target) const = 0;
+};
 
 // What an expression sees while a band prints: the row of its band, the page, the report.
 struct EvalContext {

@@ -332,6 +332,49 @@ TEST_F(ModuleScreens, LabelScreensOpenCaptionedInTheSessionsLanguage) {
     MainLink.LangStr = ModuleLink.LangStr = langStr;
 }
 
+// The inventory labels open from the program in the session's language, with their help page
+// on F1 and Help; closing saves the label format and frees the screen.
+TEST_F(ModuleScreens, InventoryLabelsOpenInEnglishAndFrench) {
+    setSetting(QStringLiteral("helpsite1"), QStringLiteral("https://help.example/en/"));
+    Connection languages(inst.languageConnection());
+    languages.exec("INSERT INTO help (app, helpen, helpfr) VALUES ('iv11_frm', 'iv11.html', "
+                   "'iv11_fr.html')");
+    const struct {
+        int language;
+        const char* langStr;
+        const char* title;
+    } cases[] = {{1, "en", "Inventory labels"}, {2, "fr", "Étiquettes d'inventaire"}};
+    const int language = MainLink.language;
+    const QString langStr = MainLink.LangStr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.langStr);
+        MainLink.language = ModuleLink.language = c.language;
+        MainLink.LangStr = ModuleLink.LangStr = QString::fromLatin1(c.langStr);
+        EXPECT_TRUE(ScreenRegistry::instance().hasRealScreen(QStringLiteral("iv11")));
+        LogoAppForm->ExecuteOption(QStringLiteral("iv11"), QStringLiteral("Caption"));
+        processPosted();
+        FormSet* forms = launcher()->openForms(QStringLiteral("iv11"));
+        ASSERT_NE(forms, nullptr) << messages->texts().join('\n').toStdString();
+        QPointer<QWidget> screen = forms->screen();
+        EXPECT_TRUE(QString::fromLatin1(screen->metaObject()->className()).endsWith("Tiv11_frm"));
+        EXPECT_EQ(screen->windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+        if (c.language == 1) {
+            opened.clear();
+            pressF1(screen.data());
+            EXPECT_EQ(openedPages(), QStringList{"https://help.example/en/iv11.html"});
+        }
+        screen->close();
+        processPosted();
+        EXPECT_FALSE(screen);
+        EXPECT_FALSE(launcher()->isListed(QStringLiteral("iv11")));
+    }
+    MainLink.language = ModuleLink.language = language;
+    MainLink.LangStr = ModuleLink.LangStr = langStr;
+    Connection company(inst.companyConnection(1));
+    EXPECT_GT(company.scalar("SELECT COUNT(*) FROM ivLabelFormat").toInt(), 0);
+}
+
 // A screen that keeps itself open (unsaved changes the user wants to keep) stays listed.
 class RefusingScreen : public QWidget {
 protected:
