@@ -39,6 +39,10 @@
 #include "invoicing/fa16_frm.h"
 #include "invoicing/fa25_frm.h"
 #include "invoicing/undoar_dm.h"
+#include "layouts/ap13_frm.h"
+#include "layouts/ar10_frm.h"
+#include "layouts/cf06_frm.h"
+#include "layouts/fa04_frm.h"
 #include "layouts/iv11_frm.h"
 #include "layouts/invoiceform.h"
 #include "layouts/purchaseordertestprint.h"
@@ -412,6 +416,10 @@ void registerModuleScreens() {
             designer.OpenDesign(request);
             designer.showModally();
         });
+    addScreen<layouts::Tar10_frm>(QStringLiteral("ar10"), [] { return new layouts::Tar10_frm(); });
+    addScreen<layouts::Tap13_frm>(QStringLiteral("ap13"), [] { return new layouts::Tap13_frm(); });
+    addScreen<layouts::Tcf06_frm>(QStringLiteral("cf06"), [] { return new layouts::Tcf06_frm(); });
+    addScreen<layouts::Tfa04_frm>(QStringLiteral("fa04"), [] { return new layouts::Tfa04_frm(); });
     addScreen<Tut02_frm>(QStringLiteral("ut02"), [] { return new Tut02_frm(); });
     addScreen<Tut03_frm>(QStringLiteral("ut03"), [] { return new Tut03_frm(); });
     addScreen<Tmcomp_frm>(QStringLiteral("mcomp"), [] { return new Tmcomp_frm(); });

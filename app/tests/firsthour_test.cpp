@@ -454,14 +454,13 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
     ASSERT_TRUE(openScreen("fa14"));
     EXPECT_EQ(openScreen("fa14")->windowTitle(), "Display of sales statistics");
     closeScreen("fa14");
-    // A command that is not built yet names the option as the user chose it.
-    doubleClick("Client labels");
-    QWidget* notice = openScreen("ar10");
-    ASSERT_TRUE(notice);
-    EXPECT_EQ(notice->windowTitle(), "Client labels");
-    ASSERT_TRUE(notice->findChild<QLabel*>("lblCode"));
-    EXPECT_EQ(notice->findChild<QLabel*>("lblCode")->text(), "Client labels");
-    closeScreen("ar10");
+    // The report writer's print screen is captioned by the option the user chose.
+    doubleClick("Print reports");
+    QWidget* reports = openScreen("gl19");
+    ASSERT_TRUE(reports);
+    EXPECT_TRUE(QString::fromLatin1(reports->metaObject()->className()).endsWith("Tgl19_frm"));
+    EXPECT_EQ(reports->windowTitle(), "Print reports");
+    closeScreen("gl19");
 
     // ---- Help, About and Contact, from the tree and from the Help menu.
     enter("Help topics");

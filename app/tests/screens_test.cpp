@@ -106,7 +106,8 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                  {"fa06", "Tfa06_frm"},    {"fa07", "Tfa07_frm"},     {"fa11", "Tfa11_frm"},
                  {"fa25", "Tfa25_frm"},    {"cf04", "Tcf04_frm"},     {"cf05", "Tcf05_frm"},
                  {"cf03", "Tcf03_frm"},    {"cf11", "Tcf11_frm"},     {"gl19", "Tgl19_frm"},
-                 {"fa05", "Tfa05_frm"},    {"fa14", "Tfa14_frm"}};
+                 {"fa05", "Tfa05_frm"},    {"fa14", "Tfa14_frm"},     {"ar10", "Tar10_frm"},
+                 {"ap13", "Tap13_frm"},    {"cf06", "Tcf06_frm"},     {"fa04", "Tfa04_frm"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
@@ -469,6 +470,41 @@ TEST_F(ModuleScreens, InventoryLabelsOpenInEnglishAndFrench) {
     MainLink.LangStr = ModuleLink.LangStr = langStr;
     Connection company(inst.companyConnection(1));
     EXPECT_GT(company.scalar("SELECT COUNT(*) FROM ivLabelFormat").toInt(), 0);
+}
+
+// The client, supplier, stock-receipt and shipping labels open from the program captioned in
+// the session's language.
+TEST_F(ModuleScreens, LabelScreensOpenCaptionedInTheSessionsLanguage) {
+    const struct {
+        int language;
+        const char* langStr;
+        const char *ar10, *ap13, *cf06, *fa04;
+    } cases[] = {{1, "en", "Client labels", "Supplier labels", "Stock receipt labels",
+                  "Shipping labels"},
+                 {2, "fr", "Étiquettes de clients", "Étiquettes de fournisseurs",
+                  "Étiquettes des réceptions", "Étiquettes d'expédition"}};
+    const int language = MainLink.language;
+    const QString langStr = MainLink.LangStr;
+    for (const auto& c : cases) {
+        MainLink.language = ModuleLink.language = c.language;
+        MainLink.LangStr = ModuleLink.LangStr = QString::fromLatin1(c.langStr);
+        for (const auto& [code, title] :
+             {std::pair{"ar10", c.ar10}, std::pair{"ap13", c.ap13}, std::pair{"cf06", c.cf06},
+              std::pair{"fa04", c.fa04}}) {
+            SCOPED_TRACE(code);
+            LogoAppForm->ExecuteOption(QString::fromLatin1(code), QStringLiteral("Caption"));
+            processPosted();
+            FormSet* forms = launcher()->openForms(QString::fromLatin1(code));
+            ASSERT_NE(forms, nullptr) << messages->texts().join('\n').toStdString();
+            QPointer<QWidget> screen = forms->screen();
+            EXPECT_EQ(screen->windowTitle(), QString::fromUtf8(title));
+            EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+            screen->close();
+            processPosted();
+        }
+    }
+    MainLink.language = ModuleLink.language = language;
+    MainLink.LangStr = ModuleLink.LangStr = langStr;
 }
 
 // A screen that keeps itself open (unsaved changes the user wants to keep) stays listed.
