@@ -1,4 +1,5 @@
 #include "bench/benchdatabases.h"
+#include "bench/benchlabels.h"
 #include "foundation/connection.h"
 #include "layouts/iv11_dm.h"
 #include "report/engine.h"
@@ -56,27 +57,8 @@ void ProductLabelSheets(benchmark::State& state) {
         ProductLabelChoice c;
         c.priceList = 1;
         c.activity = 0;
-        LabelFormat format;
-        format.sheet.height = QStringLiteral("1");
-        format.sheet.top = QStringLiteral("0.5");
-        format.sheet.left = QStringLiteral("0.1875");
-        format.sheet.right = QStringLiteral("0.1875");
-        format.sheet.gap = QStringLiteral("0.125");
-        format.sheet.across = QStringLiteral("3");
-        format.sheet.down = QStringLiteral("10");
-        const std::pair<const char*, QRect> places[] = {
-            {"Label1", {6, 2, 100, 13}},  {"Label2", {6, 16, 100, 13}},
-            {"Label3", {6, 30, 100, 13}}, {"Label4", {6, 44, 40, 13}},
-            {"Label5", {6, 58, 60, 13}},  {"Label6", {6, 72, 60, 13}},
-            {"Image1", {120, 4, 113, 58}}};
-        for (const auto& [name, rect] : places) {
-            LabelElement e;
-            e.name = QString::fromLatin1(name);
-            e.kind = e.name == "Image1" ? LabelElement::Kind::Picture : LabelElement::Kind::Text;
-            e.geometry = rect;
-            e.font = QFont(QStringLiteral("Liberation Sans"), 7);
-            format.elements << e;
-        }
+        const LabelFormat format =
+            bench::benchLabelFormat({"Label1", "Label2", "Label3", "Label4", "Label5", "Label6"});
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
         state.ResumeTiming();

@@ -1,4 +1,5 @@
 #include "bench/benchdatabases.h"
+#include "bench/benchlabels.h"
 #include "foundation/connection.h"
 #include "layouts/labelrecords.h"
 #include "layouts/labelsheet.h"
@@ -61,29 +62,12 @@ void ShippingLineLabelSheets(benchmark::State& state) {
         fillInvoices(company, Invoices, Lines);
         ShippingLabelChoice c;
         c.perDocument = QStringLiteral("1");
-        LabelFormat format;
-        format.sheet.height = QStringLiteral("1");
-        format.sheet.top = QStringLiteral("0.5");
-        format.sheet.left = QStringLiteral("0.1875");
-        format.sheet.right = QStringLiteral("0.1875");
-        format.sheet.gap = QStringLiteral("0.125");
-        format.sheet.across = QStringLiteral("3");
+        const LabelFormat format = bench::benchLabelFormat(
+            {"Label99", "Label15", "Label16", "Label10", "Label13", "Label5"});
         LabelSheet sheet(QStringLiteral("Tfa04_qrfrm2"));
-        const std::pair<const char*, QRect> places[] = {
-            {"Label99", {6, 2, 100, 13}},  {"Label15", {6, 16, 100, 13}},
-            {"Label16", {6, 30, 100, 13}}, {"Label10", {6, 44, 100, 13}},
-            {"Label13", {6, 58, 60, 13}},  {"Label5", {6, 72, 60, 13}},
-            {"Image1", {120, 4, 113, 58}}};
-        for (const auto& [name, rect] : places) {
-            LabelElement e;
-            e.name = QString::fromLatin1(name);
-            e.kind = e.name == "Image1" ? LabelElement::Kind::Picture : LabelElement::Kind::Text;
-            e.geometry = rect;
-            e.font = QFont(QStringLiteral("Liberation Sans"), 7);
-            format.elements << e;
+        for (const LabelElement& e : format.elements)
             if (e.kind == LabelElement::Kind::Text)
                 sheet.addText(e.name, e.name);
-        }
         sheet.setBarcode(QStringLiteral("Image1"), [](const report::RowSource& r) {
             return r.value(QStringLiteral("upc")).toString();
         });
