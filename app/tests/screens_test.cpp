@@ -64,6 +64,14 @@ protected:
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus && focus->window() == window ? focus : window, Qt::Key_F1);
     }
+    // The shown top-level window of a screen class, else null.
+    template <typename Screen> static Screen* shownScreen() {
+        Screen* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* s = qobject_cast<Screen*>(w); s && s->isVisible())
+                shown = s;
+        return shown;
+    }
     QStringList openedPages() const {
         QStringList pages;
         for (const QUrl& url : opened)
@@ -143,10 +151,7 @@ TEST_F(ModuleScreens, ReportDesignCommandsOpenTheirFamilysDefinitions) {
         SCOPED_TRACE(c.code);
         LogoAppForm->ExecuteOption(QString::fromLatin1(c.code), QStringLiteral("Caption"));
         processPosted();
-        reportwriter::Tgl18_frm* screen = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* s = qobject_cast<reportwriter::Tgl18_frm*>(w); s && s->isVisible())
-                screen = s;
+        auto* screen = shownScreen<reportwriter::Tgl18_frm>();
         ASSERT_NE(screen, nullptr) << messages->texts().join('\n').toStdString();
         EXPECT_EQ(screen->dm().family().definitionTable, QLatin1String(c.table));
         QPointer<QWidget> open = screen;
@@ -172,10 +177,7 @@ TEST_F(ModuleScreens, ReportCommandsOpenThePrintScreenOnTheirFamily) {
         SCOPED_TRACE(c.code);
         LogoAppForm->ExecuteOption(QString::fromLatin1(c.code), QStringLiteral("Caption"));
         processPosted();
-        reportwriter::Tgl19_frm* screen = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* s = qobject_cast<reportwriter::Tgl19_frm*>(w); s && s->isVisible())
-                screen = s;
+        auto* screen = shownScreen<reportwriter::Tgl19_frm>();
         ASSERT_NE(screen, nullptr) << messages->texts().join('\n').toStdString();
         screen->FormActivate();
         EXPECT_EQ(screen->family(), QLatin1String(c.family));
