@@ -137,7 +137,9 @@ void addScreens() {
           "ar06",   "ar15", "ap04",    "ut08",   "iv04",  "iv06",  "iv18", "iv19", "iv20",
           "ar07",   "ar04", "ap09",    "fa020",  "fa02",  "ap05",  "ap11", "cf02", "cf12",
           "cf07",   "ar11", "ar14",    "ar17",   "gl14",  "ap06",  "ap03", "ut11", "apundo",
-          "undoar", "fa03", "repair",  "fa16",   "fa06",  "fa07",  "fa11", "fa25", "fa13"}) {
+          "undoar", "fa03", "repair",  "fa16",   "fa06",  "fa07",  "fa11", "fa25", "fa13",
+          "fa14",   "fa05", "cf03",    "cf04",   "cf05",  "cf11",  "gl19", "ar09", "ap07",
+          "iv05",   "fa15", "cf08",    "iv11",   "ar10",  "ap13",  "cf06", "fa04"}) {
         const QString c = QString::fromLatin1(code);
         launchStep(c, [c] { LogoAppForm->ExecuteOption(c, captionOf(c)); });
     }
