@@ -223,6 +223,8 @@ void Tar06_frm::build() {
     PostBtn = namedButton("PostBtn", "Save");
     CancelBtn = namedButton("CancelBtn", "Cancel");
     btnOlderInvoices = namedButton("btnOlderInvoices", "Distribute amount");
+    // As wide as its text at least: the row squeezes its buttons down to their least widths.
+    btnOlderInvoices->setMinimumWidth(0);
     EmailBtn = namedButton("EmailBtn", "E-Mail to");
     HelpBtn = namedButton("HelpBtn", "Help");
     ExitBtn = namedButton("ExitBtn", "Exit");

@@ -374,6 +374,8 @@ TEST_F(CommissionScreen, F2OpensTheListOfItsBox) {
 }
 
 TEST_F(CommissionScreen, InEnglish) {
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "fa13");
     test::saveShot(frm, "fa13-en");
 }
 
@@ -391,6 +393,8 @@ protected:
 TEST_F(FrenchCommissionScreen, ScreenAndReportAreInFrench) {
     EXPECT_EQ(frm.windowTitle(), "Rapport des commissions");
     EXPECT_EQ(frm.ComboBox1->itemText(0), "Aucune conversion");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "fa13");
     frm.RadioGroup2->setItemIndex(2);
     const auto doc = frm.render();
     ASSERT_TRUE(doc.has_value());

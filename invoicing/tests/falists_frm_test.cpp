@@ -140,6 +140,8 @@ TEST_F(SpecialPriceScreen, EveryCaptionHasItsTranslations) {
 }
 
 TEST_F(SpecialPriceScreen, InEnglish) {
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "fa16");
     test::saveShot(frm, "fa16-en");
 }
 
@@ -160,6 +162,8 @@ TEST_F(FrenchSpecialPriceScreen, InFrench) {
     EXPECT_EQ(frm.windowTitle(), "Liste des prix spéciaux");
     EXPECT_EQ(frm.cbx_Active->itemText(2), "Tous");
     EXPECT_EQ(printed(*frm.render(), "QRLabel10"), QStringList{"Formules"});
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "fa16");
     test::saveShot(frm, "fa16-fr");
 }
 
@@ -270,6 +274,8 @@ TEST_F(DocumentLineScreen, EveryCaptionHasItsTranslations) {
 }
 
 TEST_F(DocumentLineScreen, InEnglish) {
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "fa06");
     test::saveShot(frm, "fa06-en");
 }
 
@@ -279,6 +285,8 @@ TEST_F(FrenchDocumentLineScreen, InFrench) {
     choose(2);
     EXPECT_EQ(frm.Label8->text(), "À soumission");
     EXPECT_EQ(frm.ComboBox2->itemText(0), "Aucune conversion");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "fa06");
     test::saveShot(frm, "fa06-fr");
 }
 

@@ -151,6 +151,8 @@ TEST_F(UndoScreens, EveryCaptionHasItsTranslations) {
 }
 
 TEST_F(UndoScreens, InEnglish) {
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "apundo");
     for (int tab = 0; tab < frm.PageControl1->count(); ++tab) {
         frm.PageControl1->setCurrentIndex(tab);
         test::saveShot(frm, QStringLiteral("apundo-en-tab%1").arg(tab));
@@ -170,6 +172,8 @@ TEST_F(UndoScreensInFrench, TheWindowAndItsReportSpeakFrench) {
     EXPECT_EQ(test::printedTexts(shown[0], "QRLabelTitle"),
               QStringList{"Transactions annulées - comptes fournisseurs"});
     EXPECT_EQ(test::printedTexts(shown[0], "QRLabelGst"), QStringList{"Taxe 1"});
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "apundo");
     for (int tab = 0; tab < frm.PageControl1->count(); ++tab) {
         frm.PageControl1->setCurrentIndex(tab);
         test::saveShot(frm, QStringLiteral("apundo-fr-tab%1").arg(tab));

@@ -158,6 +158,8 @@ TEST_F(SupplierScreen, EveryCaptionHasItsTranslations) {
 }
 
 TEST_F(SupplierScreen, InEnglish) {
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, frm.get(), "ap01");
     frm->resize(1100, 700);
     test::saveShot(*frm, "ap01-en");
 }
@@ -165,6 +167,8 @@ TEST_F(SupplierScreen, InEnglish) {
 TEST_F(FrenchSupplierScreen, InFrench) {
     EXPECT_EQ(frm->Buttonsave->text(), "Enregistrer");
     EXPECT_EQ(frm->ComboBox1->currentText(), QString::fromUtf8("Défaut"));
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, frm.get(), "ap01");
     frm->resize(1100, 700);
     test::saveShot(*frm, "ap01-fr");
 }

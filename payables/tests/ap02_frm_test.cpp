@@ -123,6 +123,8 @@ TEST_F(SupplierList, EveryCaptionHasItsTranslations) {
 }
 
 TEST_F(SupplierList, InEnglish) {
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ap02");
     test::saveShot(frm, "ap02-en");
 }
 
@@ -131,5 +133,7 @@ TEST_F(FrenchSupplierList, InFrench) {
     EXPECT_EQ(frm.chosenReport().report().control("QRLabel3")->caption, "Liste des fournisseurs");
     EXPECT_EQ(frm.chosenReport().report().control("QRLabel14x")->caption,
               "Achat Paiement Création");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ap02");
     test::saveShot(frm, "ap02-fr");
 }

@@ -302,6 +302,8 @@ TEST_F(SupplierInquiry, EveryCaptionHasItsTranslations) {
 }
 
 TEST_F(SupplierInquiry, InEnglish) {
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ap03");
     test::saveShot(frm, "ap03-en");
     for (int tab = 1; tab < frm.PageControl1->count(); ++tab) {
         frm.PageControl1->setCurrentIndex(tab);
@@ -312,6 +314,8 @@ TEST_F(SupplierInquiry, InEnglish) {
 TEST_F(FrenchSupplierInquiry, InFrench) {
     EXPECT_EQ(frm.windowTitle(), "Affichage des fournisseurs");
     EXPECT_EQ(frm.ComboBox4->itemText(0), "Courante");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ap03");
     test::saveShot(frm, "ap03-fr");
     for (int tab = 1; tab < frm.PageControl1->count(); ++tab) {
         frm.PageControl1->setCurrentIndex(tab);

@@ -173,6 +173,8 @@ TEST_F(PurchaseScreen, UnderVatTheTaxDialogMustBeConfirmed) {
 
 TEST_F(PurchaseScreen, InEnglish) {
     chooseSupplier("S1");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ap04");
     test::saveShot(frm, "ap04-en");
 }
 
@@ -181,5 +183,7 @@ TEST_F(FrenchPurchaseScreen, InFrench) {
         << frm.windowTitle().toStdString();
     EXPECT_EQ(frm.TransType->itemText(3), "Ajustement");
     chooseSupplier("S1");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ap04");
     test::saveShot(frm, "ap04-fr");
 }

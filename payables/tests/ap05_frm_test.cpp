@@ -315,6 +315,8 @@ TEST_F(DisbursementScreen, UnderVatTheTaxLinesAreConfirmedAndReportedUnlessATaxP
 TEST_F(DisbursementScreen, InEnglish) {
     chooseSupplier("S1");
     frm.typePayment(0, "30");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ap05");
     test::saveShot(frm, "ap05-en");
 }
 
@@ -323,5 +325,7 @@ TEST_F(FrenchDisbursementScreen, InFrench) {
         << frm.windowTitle().toStdString();
     chooseSupplier("S1");
     frm.typePayment(0, "30");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ap05");
     test::saveShot(frm, "ap05-fr");
 }

@@ -116,6 +116,8 @@ TEST_F(PayableAgingScreen, EveryCaptionHasItsTranslations) {
 }
 
 TEST_F(PayableAgingScreen, InEnglish) {
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ap06");
     test::saveShot(frm, "ap06-en");
 }
 
@@ -128,6 +130,8 @@ TEST_F(FrenchPayableAgingScreen, InFrench) {
     const report::RenderedDocument doc = *frm.render();
     EXPECT_EQ(texts(doc, "QRLabelCol1"), QStringList{"Courant"});
     EXPECT_EQ(texts(doc, "QRLabelCol2"), QStringList{"31-60"});
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ap06");
     test::saveShot(frm, "ap06-fr");
 }
 

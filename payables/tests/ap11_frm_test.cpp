@@ -106,6 +106,8 @@ TEST_F(MonthEndScreen, AFailedRunChangesNothingAndMayBeTriedAgain) {
 TEST_F(MonthEndScreen, InEnglish) {
     Tap11_frm frm;
     frm.FormActivate();
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ap11");
     test::saveShot(frm, "ap11-en");
 }
 
@@ -115,5 +117,7 @@ TEST_F(FrenchMonthEndScreen, InFrench) {
     EXPECT_EQ(frm.windowTitle(), QString::fromUtf8("Procédure de fin de mois"));
     EXPECT_TRUE(frm.LabelMsg->text().startsWith("Ce programme"))
         << frm.LabelMsg->text().toStdString();
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ap11");
     test::saveShot(frm, "ap11-fr");
 }

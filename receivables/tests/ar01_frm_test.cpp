@@ -205,6 +205,8 @@ TEST_F(ClientScreen, EveryCaptionHasItsTranslations) {
 
 TEST_F(ClientScreen, InEnglish) {
     addClient("C1", "K1A 0B1");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, frm.get(), "ar01");
     frm->resize(1000, 640);
     test::saveShot(*frm, "ar01-en");
     frm->PageControl1->setCurrentIndex(1);
@@ -220,6 +222,8 @@ TEST_F(FrenchClientScreen, InFrench) {
     frm->SaveBtnClick();
     EXPECT_EQ(messages->texts(), QStringList{QString::fromUtf8(
                                      "Le code postal pour Québec doit débuter par G ou H ou J")});
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, frm.get(), "ar01");
     frm->resize(1000, 640);
     test::saveShot(*frm, "ar01-fr");
     frm->CancelBtnClick();

@@ -133,11 +133,16 @@ TEST_F(ClientList, UnderVatTheTaxTitlesAreNumbered) {
 }
 
 TEST_F(ClientList, InEnglish) {
+    Connection languages(installation.languageConnection());
+    test::expectCaptionsTranslated(languages, &frm, "ar03");
+    test::expectReadable(languages, &frm, "ar03");
     test::saveShot(frm, "ar03-en");
 }
 
 TEST_F(FrenchClientList, InFrench) {
     EXPECT_EQ(frm.windowTitle(), "Liste des clients");
     EXPECT_EQ(frm.chosenReport().report().control("QRLabel3")->caption, "Liste des clients");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ar03");
     test::saveShot(frm, "ar03-fr");
 }

@@ -151,10 +151,13 @@ TEST_F(InquiryScreen, MailAndTrace) {
 TEST_F(InquiryScreen, InEnglish) {
     Connection languages(installation.languageConnection());
     test::expectCaptionsTranslated(languages, &frm, "ar04");
+    test::expectReadable(languages, &frm, "ar04");
     test::saveShot(frm, "ar04-en");
 }
 
 TEST_F(FrenchInquiryScreen, InFrench) {
     EXPECT_EQ(frm.windowTitle(), "Affichage des clients");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ar04");
     test::saveShot(frm, "ar04-fr");
 }

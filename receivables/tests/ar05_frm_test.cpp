@@ -146,6 +146,8 @@ TEST_F(SalesScreen, UnderVatTheTaxDialogMustBeConfirmed) {
 TEST_F(SalesScreen, InEnglish) {
     frm.Edit1->setText("C001");
     frm.ClientExit();
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ar05");
     test::saveShot(frm, "ar05-en");
 }
 
@@ -155,5 +157,7 @@ TEST_F(FrenchSalesScreen, InFrench) {
     EXPECT_EQ(frm.TransType->itemText(3), "Ajustement");
     frm.Edit1->setText("C001");
     frm.ClientExit();
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ar05");
     test::saveShot(frm, "ar05-fr");
 }

@@ -184,6 +184,8 @@ TEST_F(ReceiptScreen, InEnglish) {
     frm.Edit1->setText("C001");
     frm.ClientExit();
     frm.typePayment(1, "30");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ar06");
     test::saveShot(frm, "ar06-en");
 }
 
@@ -192,5 +194,7 @@ TEST_F(FrenchReceiptScreen, InFrench) {
     frm.Edit1->setText("C001");
     frm.ClientExit();
     frm.typePayment(1, "30");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ar06");
     test::saveShot(frm, "ar06-fr");
 }

@@ -129,6 +129,7 @@ TEST_F(AgingScreen, AnInvertedRangeRefusesTheExport) {
 TEST_F(AgingScreen, InEnglish) {
     Connection languages(installation.languageConnection());
     test::expectCaptionsTranslated(languages, &frm, "ar07");
+    test::expectReadable(languages, &frm, "ar07");
     test::saveShot(frm, "ar07-en");
 }
 
@@ -145,6 +146,8 @@ TEST_F(FrenchAgingScreen, InFrench) {
         if (report::ReportControl* c = frm.chosenReport().report().control(name))
             EXPECT_EQ(c->caption, "Courant") << name;
     EXPECT_EQ(frm.chosenReport().report().control("ColName5")->caption, "Over 120");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ar07");
     test::saveShot(frm, "ar07-fr");
 }
 

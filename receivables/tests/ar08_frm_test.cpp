@@ -204,11 +204,14 @@ TEST_F(StatementsScreen, EmailWithoutASenderStops) {
 TEST_F(StatementsScreen, InEnglish) {
     Connection languages(installation.languageConnection());
     test::expectCaptionsTranslated(languages, &frm, "ar08");
+    test::expectReadable(languages, &frm, "ar08");
     test::saveShot(frm, "ar08-en");
 }
 
 TEST_F(FrenchStatements, InFrench) {
     EXPECT_EQ(frm.windowTitle(), "États de compte");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ar08");
     test::saveShot(frm, "ar08-fr");
 }
 

@@ -153,11 +153,15 @@ TEST_F(DepositList, TheOnlyBankOfSlotTwoPrintsInCurrencyOne) {
 
 TEST_F(DepositList, InEnglish) {
     activateFor(1, 3);
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ar15");
     test::saveShot(frm, "ar15-en");
 }
 
 TEST_F(FrenchDepositList, InFrench) {
     activateFor(1, 3);
     EXPECT_EQ(frm.windowTitle(), "Liste des dépôts");
+    Connection languages(installation.languageConnection());
+    test::expectReadable(languages, &frm, "ar15");
     test::saveShot(frm, "ar15-fr");
 }

@@ -91,26 +91,34 @@ TEST_F(MasterFiles, EveryCaptionHasItsTranslations) {
 }
 
 TEST_F(MasterFiles, InEnglish) {
+    Connection languages(installation.languageConnection());
     Tar02_frm ar02;
     ar02.FormActivate();
+    test::expectReadable(languages, &ar02, "ar02");
     test::saveShot(ar02, "ar02-en");
     Tarterms_frm terms;
     terms.FormActivate();
+    test::expectReadable(languages, &terms, "arterms");
     test::saveShot(terms, "arterms-en");
     Tarterr_frm terr;
     terr.FormActivate();
+    test::expectReadable(languages, &terr, "arterr");
     test::saveShot(terr, "arterr-en");
 }
 
 TEST_F(FrenchMasterFiles, InFrench) {
+    Connection languages(installation.languageConnection());
     Tar02_frm ar02;
     ar02.FormActivate();
     EXPECT_EQ(ar02.windowTitle(), "Entretien des vendeurs");
+    test::expectReadable(languages, &ar02, "ar02");
     test::saveShot(ar02, "ar02-fr");
     Tarterms_frm terms;
     terms.FormActivate();
+    test::expectReadable(languages, &terms, "arterms");
     test::saveShot(terms, "arterms-fr");
     Tarterr_frm terr;
     terr.FormActivate();
+    test::expectReadable(languages, &terr, "arterr");
     test::saveShot(terr, "arterr-fr");
 }
