@@ -5,6 +5,7 @@
 #include "payables/apundo_dm.h"
 #include "payables/disbursements.h"
 #include "payables/purchases.h"
+#include "payables/tests/payablebooks.h"
 #include "platform/error.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
@@ -44,15 +45,11 @@ const QStringList Books{
 const QStringList Audit{"CapUndo", "aporidel", "CdoriHdrDel", "cdoridetDel", "glundoap"};
 
 // A company with home-currency suppliers S1 and S2, a bank and the payables account.
-class PayableUndo : public ::testing::Test {
+class PayableUndo : public test::PayableBooks {
 protected:
     void SetUp() override {
         db.exec("UPDATE ctrl SET Ctrl_bank_accnt1 = ?, Ctrl_ap_accnt = ?", {Bank, Payables});
-        for (const char* code : {"S1", "S2"})
-            db.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_current_bal, Sup_purch_mth, "
-                    "Sup_purch_ytd, Sup_last_purch, Sup_du_days, Sup_currency) "
-                    "VALUES (?, ?, 0, 0, 0, 0, 30, 0)",
-                    {QString::fromLatin1(code), QStringLiteral("Supplier %1").arg(code)});
+        addSuppliers({"S1", "S2"});
         purchases.readSettings();
         disbursements.readSettings();
     }
@@ -96,27 +93,9 @@ protected:
         ADD_FAILURE() << "no row " << invoice << " " << type;
         return {};
     }
-    Currency supplierValue(const char* column, const char* supplier = "S1") {
-        return Currency::fromVariant(
-            db.scalar(QStringLiteral("SELECT %1 FROM sup WHERE Sup_code = ?").arg(column),
-                      {QString::fromLatin1(supplier)}));
-    }
-    int count(const QString& table) {
-        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
-    }
     QStringList books() { return test::tablesRows(db, Books); }
     QStringList everything() { return test::tablesRows(db, Books + Audit); }
-    void expectBooksSound() {
-        EXPECT_TRUE(test::checkLedgerInvariants(db));
-        EXPECT_TRUE(test::checkPayableInvariants(db));
-    }
 
-    test::Installation installation;
-    test::CompanyModule shared{installation};
-    Connection& db = shared.company();
-    Connection system{installation.systemConnection()};
-    RecordLocks locks{system, [](int) { return true; }};
-    Connection company{installation.companyConnection(1)};
     PurchasePosting purchases{company, locks, "ADMIN", 1};
     DisbursementPosting disbursements{company, locks, "ADMIN", 1};
     Tapundo_dm undo{company, "CLERK", 1};

@@ -5,6 +5,7 @@
 #include "payables/chequerun.h"
 #include "payables/cheques.h"
 #include "payables/openitems.h"
+#include "payables/tests/payablebooks.h"
 #include "platform/error.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
@@ -41,7 +42,7 @@ ChequePageLayout threeSections() {
 
 // A company whose fiscal year starts in April (March is period 12), with suppliers S1 to S3
 // each owing invoices A<n>, B<n>, C<n> of 1,000.00.
-class ChequeRuns : public ::testing::Test {
+class ChequeRuns : public test::PayableBooks {
 protected:
     void SetUp() override {
         for (auto [account, currency] : {std::pair{RunBank, 0},
@@ -49,8 +50,7 @@ protected:
                                          {RunPayables, 0},
                                          {RunDiscount, 0},
                                          {5015, 0}})
-            db.exec("INSERT INTO glm (Glm_account, Glm_description, Glm_currency) VALUES (?, ?, ?)",
-                    {account, QStringLiteral("Account %1").arg(account), currency});
+            addAccount(account, QStringLiteral("Account %1").arg(account), currency);
         db.exec("UPDATE ctrl SET Ctrl_bank_accnt1 = ?, Ctrl_bank_accnt2 = ?, Ctrl_ap_accnt = ?, "
                 "Ctrl_ap_chqno1 = 1050, Ctrl_ap_chqno2 = 1, Ctrl_PeriodType = 0, "
                 "Ctrl_periods = 12",
@@ -59,10 +59,9 @@ protected:
         for (int month = 1; month <= 12; ++month)
             db.exec("INSERT INTO Periods (Period_no, Period_mth, MonthNum) VALUES (?, ?, ?)",
                     {(month + 8) % 12 + 1, QDate(2026, month, 1).toString("MMMM"), month});
+        addSuppliers({"S1", "S2", "S3"}, 0, 3000);
         for (int s = 1; s <= 3; ++s) {
             const QString code = QStringLiteral("S%1").arg(s);
-            db.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_current_bal) VALUES (?, ?, 3000)",
-                    {code, QStringLiteral("Supplier %1").arg(s)});
             for (const char* invoice : {"A", "B", "C"})
                 db.exec("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_ref, Cap_date, "
                         "Cap_du_date, Cap_type, Cap_amount) VALUES (?, ?, ?, ?, ?, '1', 1000)",
@@ -121,17 +120,6 @@ protected:
         items.post({paid});
     }
 
-    void expectBooksSound() {
-        EXPECT_TRUE(test::checkLedgerInvariants(db));
-        EXPECT_TRUE(test::checkPayableInvariants(db));
-    }
-
-    test::Installation installation;
-    test::CompanyModule shared{installation};
-    Connection& db = shared.company();
-    Connection system{installation.systemConnection()};
-    RecordLocks locks{system, [](int) { return true; }};
-    Connection company{installation.companyConnection(1)};
     ChequeRun run{company, locks, "ADMIN", 1};
 };
 
@@ -328,7 +316,8 @@ TEST_F(ChequeRuns, EveryChequeIsCheckedBeforeAnyIsNumbered) {
         const ChequeRunResult result = run.post(plan);
         EXPECT_EQ(result.posted, 1);
         ASSERT_EQ(result.refused.size(), 1);
-        EXPECT_TRUE(result.refused.front().contains("1041")) << result.refused.front().toStdString();
+        EXPECT_TRUE(result.refused.front().contains("1041"))
+            << result.refused.front().toStdString();
         EXPECT_FALSE(result.refused.front().contains("Nothing was printed"));
         EXPECT_EQ(counter(), 1042);
         EXPECT_EQ(count("SELECT COUNT(*) FROM tjlh"), 1);
@@ -444,9 +433,7 @@ TEST_F(ChequeRuns, AChequeGoneChangedRenumberedOrPaidSinceThePrintIsNamedAndNotP
         std::function<void(int seq)> meanwhile;
     } cases[] = {
         {"gone", "no longer in the cheque list",
-         [this](int seq) {
-             ChequeRecords(db, 1).remove(seq);
-         }},
+         [this](int seq) { ChequeRecords(db, 1).remove(seq); }},
         {"changed", "changed or renumbered",
          [this](int seq) {
              ChequeRecords records(db, 1);
@@ -461,8 +448,7 @@ TEST_F(ChequeRuns, AChequeGoneChangedRenumberedOrPaidSinceThePrintIsNamedAndNotP
          [this](int seq) {
              db.exec("UPDATE apchqh SET Apchqh_cheque = '7' WHERE Apchqh_seq = ?", {seq});
          }},
-        {"paid", "invoice A1 was paid",
-         [this](int) { payThroughPayments("S1", "A1", "EFT"); }},
+        {"paid", "invoice A1 was paid", [this](int) { payThroughPayments("S1", "A1", "EFT"); }},
     };
     int first = 1050;
     for (const auto& c : cases) {
@@ -494,9 +480,9 @@ TEST_F(ChequeRuns, AChequeGoneChangedRenumberedOrPaidSinceThePrintIsNamedAndNotP
         EXPECT_EQ(counter(), first + 2);
         // Only the second cheque went to the books.
         EXPECT_EQ(count("SELECT COUNT(*) FROM tjlh"), entries + 1);
-        EXPECT_EQ(money("SELECT COALESCE(SUM(Gla_amount), 0) FROM gla WHERE Gla_accnt = ?",
-                        {RunBank}),
-                  bank - test::money("1000"));
+        EXPECT_EQ(
+            money("SELECT COALESCE(SUM(Gla_amount), 0) FROM gla WHERE Gla_accnt = ?", {RunBank}),
+            bank - test::money("1000"));
         EXPECT_EQ(count("SELECT COUNT(*) FROM cap WHERE Cap_ref = ?", {n1}), 0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM cap WHERE Cap_ref = ?", {n2}), 1);
         expectBooksSound();
@@ -542,7 +528,8 @@ TEST_F(ChequeRuns, TwoRunsOfOneBankPayTheInvoiceOnce) {
             db.exec("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_ref, Cap_date, Cap_du_date, "
                     "Cap_type, Cap_amount) VALUES ('S9', ?, 'R', ?, ?, '1', 1000)",
                     {invoice, QDate(2026, 2, 1), QDate(2026, 3, 1)});
-            db.exec("UPDATE sup SET Sup_current_bal = Sup_current_bal + 1000 WHERE Sup_code = 'S9'");
+            db.exec(
+                "UPDATE sup SET Sup_current_bal = Sup_current_bal + 1000 WHERE Sup_code = 'S9'");
             addCheque("S9", RunBank, {invoice});
             results = {};
         },

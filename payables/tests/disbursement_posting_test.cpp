@@ -2,6 +2,7 @@
 #include "foundation/datamodules.h"
 #include "foundation/locks.h"
 #include "payables/disbursements.h"
+#include "payables/tests/payablebooks.h"
 #include "platform/error.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
@@ -29,21 +30,15 @@ DisbursementLine lineOf(int account, const char* debit, const char* credit) {
 
 // A company with suppliers S1 to S5 in home currency and F2 in currency 2, each without open
 // items, and two bank accounts.
-class DisbursementPostings : public ::testing::Test {
+class DisbursementPostings : public test::PayableBooks {
 protected:
     void SetUp() override {
-        db.exec(
-            "INSERT INTO glm (Glm_account, Glm_description, Glm_currency) VALUES (?, 'Bank', 0)",
-            {Bank});
-        db.exec("INSERT INTO glm (Glm_account, Glm_description, Glm_currency) VALUES (?, 'USD', 1)",
-                {BankUsd});
+        addAccount(Bank, "Bank");
+        addAccount(BankUsd, "USD", 1);
         db.exec("UPDATE ctrl SET Ctrl_bank_accnt1 = ?, Ctrl_bank_accnt2 = ?, Ctrl_ap_accnt = ?",
                 {Bank, BankUsd, Payables});
-        for (auto [code, currency] :
-             {std::pair{"S1", 0}, {"S2", 0}, {"S3", 0}, {"S4", 0}, {"S5", 0}, {"F2", 2}})
-            db.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_current_bal, Sup_currency) "
-                    "VALUES (?, ?, 0, ?)",
-                    {QString::fromLatin1(code), QStringLiteral("Supplier %1").arg(code), currency});
+        addSuppliers({"S1", "S2", "S3", "S4", "S5"});
+        addSuppliers({"F2"}, 2);
         posting.readSettings();
     }
     Disbursement paying(const char* supplier, std::initializer_list<const char*> payments,
@@ -72,24 +67,8 @@ protected:
                             Currency::fromVariant(q.value(2)).toString());
         return out;
     }
-    Currency balance(const char* supplier) {
-        return Currency::fromVariant(db.scalar("SELECT Sup_current_bal FROM sup WHERE Sup_code = ?",
-                                               {QString::fromLatin1(supplier)}));
-    }
-    int count(const char* table) {
-        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
-    }
-    void expectBooksSound() {
-        EXPECT_TRUE(test::checkLedgerInvariants(db));
-        EXPECT_TRUE(test::checkPayableInvariants(db));
-    }
+    Currency balance(const char* supplier) { return supplierValue("Sup_current_bal", supplier); }
 
-    test::Installation installation;
-    test::CompanyModule shared{installation};
-    Connection& db = shared.company();
-    Connection system{installation.systemConnection()};
-    RecordLocks locks{system, [](int) { return true; }};
-    Connection company{installation.companyConnection(1)};
     DisbursementPosting posting{company, locks, "ADMIN", 1};
 };
 

@@ -4,6 +4,7 @@
 #include "foundation/periods.h"
 #include "payables/openitems.h"
 #include "payables/purchases.h"
+#include "payables/tests/payablebooks.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "testsupport/faultinjection.h"
@@ -45,25 +46,14 @@ PurchaseEntry purchaseOf(const QString& supplier, const QString& invoice, const 
 
 // A company with home-currency suppliers S1 (30 days) and S10, and F2 in currency 2 whose
 // payables account is 2110.
-class PurchasePostings : public ::testing::Test {
+class PurchasePostings : public test::PayableBooks {
 protected:
     void SetUp() override {
-        db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (2110, 'Payables EUR')");
+        addAccount(2110, "Payables EUR");
         db.exec("UPDATE ctrl SET Ctrl_ap_curr3 = 2110");
-        for (auto [code, currency] : {std::pair{"S1", 0}, {"S10", 0}, {"F2", 2}})
-            db.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_current_bal, Sup_purch_mth, "
-                    "Sup_purch_ytd, Sup_last_purch, Sup_du_days, Sup_currency) "
-                    "VALUES (?, ?, 0, 0, 0, 0, 30, ?)",
-                    {QString::fromLatin1(code), QStringLiteral("Supplier %1").arg(code), currency});
+        addSuppliers({"S1", "S10"});
+        addSuppliers({"F2"}, 2);
         posting.readSettings();
-    }
-    Currency supplierValue(const char* column, const char* supplier = "S1") {
-        return Currency::fromVariant(
-            db.scalar(QStringLiteral("SELECT %1 FROM sup WHERE Sup_code = ?").arg(column),
-                      {QString::fromLatin1(supplier)}));
-    }
-    int count(const char* table) {
-        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
     }
     // The movement of an account in the ledger lines.
     Currency movement(int account) {
@@ -72,17 +62,7 @@ protected:
                       {account}));
     }
     QStringList queued() { return test::queuedRemoteChanges(shared); }
-    void expectBooksSound() {
-        EXPECT_TRUE(test::checkLedgerInvariants(db));
-        EXPECT_TRUE(test::checkPayableInvariants(db));
-    }
 
-    test::Installation installation;
-    test::CompanyModule shared{installation};
-    Connection& db = shared.company();
-    Connection system{installation.systemConnection()};
-    RecordLocks locks{system, [](int) { return true; }};
-    Connection company{installation.companyConnection(1)};
     PurchasePosting posting{company, locks, "ADMIN", 1};
 };
 
