@@ -4,10 +4,10 @@
 #include "foundation/linksection.h"
 #include "foundation/money.h"
 #include "foundation/yearlists.h"
-#include "inventory/tests/inventorytestdata.h"
 #include "invoicing/fa14_dm.h"
 #include "invoicing/fa14_frm.h"
 #include "shell/statisticsgraph.h"
+#include "inventory/tests/inventorytestdata.h"
 #include "testsupport/masterfiles.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
@@ -94,8 +94,8 @@ protected:
 };
 
 TEST_F(StatisticsData, FilterValuesAreBoundByTheColumnsKind) {
-    for (const auto& [item, dols] :
-         std::vector<std::pair<QString, double>>{{"100", 20}, {"200", 100}, {"300", 150}})
+    for (const auto& [item, dols] : std::vector<std::pair<QString, double>>{
+             {"100", 20}, {"200", 100}, {"300", 150}})
         stat(StatisticsTable::Product, {"AB", item}, {{"dols1", dols}, {"Qty1", dols / 10}});
     open();
     struct Case {
@@ -111,11 +111,11 @@ TEST_F(StatisticsData, FilterValuesAreBoundByTheColumnsKind) {
         {2, FilterOperator::Equal, "100.00", QStringList{"200"}},
         {26, FilterOperator::Greater, "9.5", QStringList{"200", "300"}}, // quantity of period 1
         {2, FilterOperator::Greater, "abc", std::nullopt},
-        {1, FilterOperator::Equal, "x' OR '1'='1", QStringList{}}, // quotes are harmless
+        {1, FilterOperator::Equal, "x' OR '1'='1", QStringList{}},       // quotes are harmless
         {1, FilterOperator::Containing, "0'0", QStringList{}},
-        {1, FilterOperator::Containing, "%", QStringList{}}, // wildcards are plain
+        {1, FilterOperator::Containing, "%", QStringList{}},             // wildcards are plain
         {1, FilterOperator::Containing, "20", QStringList{"200"}},
-        {38, FilterOperator::Equal, "1", std::nullopt}, // past the list
+        {38, FilterOperator::Equal, "1", std::nullopt},                  // past the list
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.value) + " field " + std::to_string(c.field));
@@ -125,25 +125,21 @@ TEST_F(StatisticsData, FilterValuesAreBoundByTheColumnsKind) {
             EXPECT_EQ(column(dm.rows(StatisticsPage::Products), "Svstatp_item_code"), *c.items);
     }
     // The list of fields: the keys, then each measure for the twelve periods by name.
-    const QStringList fields =
-        statisticsFilterFields(StatisticsTable::Product, dm.periodNames(), "$", 1);
+    const QStringList fields = statisticsFilterFields(StatisticsTable::Product, dm.periodNames(),
+                                                      "$", 1);
     ASSERT_EQ(fields.size(), 38);
     EXPECT_EQ(fields.mid(0, 2), QStringList({"Cat code", "Item code"}));
     EXPECT_EQ(fields[2], "$ sold " + dm.periodNames()[0]);
     EXPECT_EQ(fields[14], "$ cost " + dm.periodNames()[0]);
     EXPECT_EQ(fields[37], "Qty sold " + dm.periodNames()[11]);
-    EXPECT_EQ(
-        statisticsFilterFields(StatisticsTable::StoreLine, dm.periodNames(), "$", 2).mid(0, 3),
-        QStringList({"Magasin", "Code Cat", "$ vendue " + dm.periodNames()[0]}));
+    EXPECT_EQ(statisticsFilterFields(StatisticsTable::StoreLine, dm.periodNames(), "$", 2)
+                  .mid(0, 3),
+              QStringList({"Magasin", "Code Cat", "$ vendue " + dm.periodNames()[0]}));
 }
 
 TEST_F(StatisticsData, TotalsAddPeriodsOneToTwelveAndNamesComeFromTheFiles) {
     stat(StatisticsTable::Product, {"AB", "100"},
-         {{"dols1", 100},
-          {"dols12", 50},
-          {"dols13", 500},
-          {"cost2", 30},
-          {"Qty1", 1.5},
+         {{"dols1", 100}, {"dols12", 50}, {"dols13", 500}, {"cost2", 30}, {"Qty1", 1.5},
           {"Qty13", 9}});
     stat(StatisticsTable::Product, {"ZZ", "9"}, {{"dols1", 5}});
     stat(StatisticsTable::Salesrep, {"R1"}, {{"dols1", 1}});
@@ -178,14 +174,14 @@ TEST_F(StatisticsData, ClientActivityLimitsTheClientTablesOnly) {
         ClientActivity activity;
         QStringList clients;
     };
-    for (const Case& c :
-         {Case{ClientActivity::Active, {"A1", "Q9"}}, Case{ClientActivity::Inactive, {"B1", "Q9"}},
-          Case{ClientActivity::All, {"A1", "B1", "Q9"}}}) {
+    for (const Case& c : {Case{ClientActivity::Active, {"A1", "Q9"}},
+                          Case{ClientActivity::Inactive, {"B1", "Q9"}},
+                          Case{ClientActivity::All, {"A1", "B1", "Q9"}}}) {
         dm.setActivity(c.activity);
         for (StatisticsPage page : {StatisticsPage::Clients, StatisticsPage::ClientsProducts}) {
             ASSERT_TRUE(dm.query(page, {}));
-            const QString key =
-                page == StatisticsPage::Clients ? "Svstatc_client" : "Svstatcp_client";
+            const QString key = page == StatisticsPage::Clients ? "Svstatc_client"
+                                                                : "Svstatcp_client";
             EXPECT_EQ(column(dm.rows(page), key), c.clients);
         }
     }
@@ -193,7 +189,8 @@ TEST_F(StatisticsData, ClientActivityLimitsTheClientTablesOnly) {
     stat(StatisticsTable::ClientProduct, {"A1", "AA", "1"}, {{"dols1", 1}});
     dm.setActivity(ClientActivity::All);
     ASSERT_TRUE(dm.query(StatisticsPage::ProductsClients, {}));
-    EXPECT_EQ(column(dm.rows(StatisticsPage::ProductsClients), "Svstatcp_line_code").first(), "AA");
+    EXPECT_EQ(column(dm.rows(StatisticsPage::ProductsClients), "Svstatcp_line_code").first(),
+              "AA");
     ASSERT_TRUE(dm.query(StatisticsPage::ClientsProducts, {}));
     EXPECT_EQ(column(dm.rows(StatisticsPage::ClientsProducts), "Svstatcp_client").first(), "A1");
 }
@@ -292,7 +289,8 @@ TEST_F(StatisticsScreen, YearListRefreshAndPages) {
     messages->clear();
     frm.ComboBox3->setCurrentIndex(1);
     frm.ComboBox3Change(1);
-    EXPECT_EQ(messages->texts(), QStringList{"The statistics of this year cannot be read: 2011"});
+    EXPECT_EQ(messages->texts(),
+              QStringList{"The statistics of this year cannot be read: 2011"});
 }
 
 TEST_F(StatisticsScreen, DetailsShowTheRowInItsCurrencyAndTheYearBefore) {
@@ -315,8 +313,8 @@ TEST_F(StatisticsScreen, DetailsShowTheRowInItsCurrencyAndTheYearBefore) {
         shownSymbol = currencyFormat().symbol;
         // The year before, then back.
         detail.YearBtn->click();
-        yearButton =
-            detail.YearBtn->text() + "|" + detail.Sold[0]->text() + "|" + detail.GroupBox1->title();
+        yearButton = detail.YearBtn->text() + "|" + detail.Sold[0]->text() + "|" +
+                     detail.GroupBox1->title();
         detail.YearBtn->click();
         return int(QDialog::Accepted);
     };
@@ -361,9 +359,9 @@ TEST_F(StatisticsScreen, TheLineCodesDetailShowsOneKey) {
 
 // The graph of the current row, then of the list as filtered (every client activity).
 TEST_F(StatisticsScreen, TheGraphDrawsTheRowOrTheListTotals) {
-    stat(StatisticsTable::Client, {"A1"},
-         {{"dols1", 0}, {"cost1", 15}, {"dols2", 40}, {"cost2", 10}});
-    stat(StatisticsTable::Client, {"B1"}, {{"dols2", 60}});  // inactive: counted in the totals
+    stat(StatisticsTable::Client, {"A1"}, {{"dols1", 0}, {"cost1", 15}, {"dols2", 40},
+                                           {"cost2", 10}});
+    stat(StatisticsTable::Client, {"B1"}, {{"dols2", 60}}); // inactive: counted in the totals
     stat(StatisticsTable::Client, {"E2"}, {{"dols2", 500}}); // left out by the filter
     activate();
     frm.ComboBox1->setCurrentIndex(2); // amount sold of period 2

@@ -120,6 +120,7 @@ protected:
         items.post({paid});
     }
 
+
     ChequeRun run{company, locks, "ADMIN", 1};
 };
 
@@ -316,8 +317,7 @@ TEST_F(ChequeRuns, EveryChequeIsCheckedBeforeAnyIsNumbered) {
         const ChequeRunResult result = run.post(plan);
         EXPECT_EQ(result.posted, 1);
         ASSERT_EQ(result.refused.size(), 1);
-        EXPECT_TRUE(result.refused.front().contains("1041"))
-            << result.refused.front().toStdString();
+        EXPECT_TRUE(result.refused.front().contains("1041")) << result.refused.front().toStdString();
         EXPECT_FALSE(result.refused.front().contains("Nothing was printed"));
         EXPECT_EQ(counter(), 1042);
         EXPECT_EQ(count("SELECT COUNT(*) FROM tjlh"), 1);
@@ -433,7 +433,9 @@ TEST_F(ChequeRuns, AChequeGoneChangedRenumberedOrPaidSinceThePrintIsNamedAndNotP
         std::function<void(int seq)> meanwhile;
     } cases[] = {
         {"gone", "no longer in the cheque list",
-         [this](int seq) { ChequeRecords(db, 1).remove(seq); }},
+         [this](int seq) {
+             ChequeRecords(db, 1).remove(seq);
+         }},
         {"changed", "changed or renumbered",
          [this](int seq) {
              ChequeRecords records(db, 1);
@@ -448,7 +450,8 @@ TEST_F(ChequeRuns, AChequeGoneChangedRenumberedOrPaidSinceThePrintIsNamedAndNotP
          [this](int seq) {
              db.exec("UPDATE apchqh SET Apchqh_cheque = '7' WHERE Apchqh_seq = ?", {seq});
          }},
-        {"paid", "invoice A1 was paid", [this](int) { payThroughPayments("S1", "A1", "EFT"); }},
+        {"paid", "invoice A1 was paid",
+         [this](int) { payThroughPayments("S1", "A1", "EFT"); }},
     };
     int first = 1050;
     for (const auto& c : cases) {
@@ -480,9 +483,9 @@ TEST_F(ChequeRuns, AChequeGoneChangedRenumberedOrPaidSinceThePrintIsNamedAndNotP
         EXPECT_EQ(counter(), first + 2);
         // Only the second cheque went to the books.
         EXPECT_EQ(count("SELECT COUNT(*) FROM tjlh"), entries + 1);
-        EXPECT_EQ(
-            money("SELECT COALESCE(SUM(Gla_amount), 0) FROM gla WHERE Gla_accnt = ?", {RunBank}),
-            bank - test::money("1000"));
+        EXPECT_EQ(money("SELECT COALESCE(SUM(Gla_amount), 0) FROM gla WHERE Gla_accnt = ?",
+                        {RunBank}),
+                  bank - test::money("1000"));
         EXPECT_EQ(count("SELECT COUNT(*) FROM cap WHERE Cap_ref = ?", {n1}), 0);
         EXPECT_EQ(count("SELECT COUNT(*) FROM cap WHERE Cap_ref = ?", {n2}), 1);
         expectBooksSound();
@@ -528,8 +531,7 @@ TEST_F(ChequeRuns, TwoRunsOfOneBankPayTheInvoiceOnce) {
             db.exec("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_ref, Cap_date, Cap_du_date, "
                     "Cap_type, Cap_amount) VALUES ('S9', ?, 'R', ?, ?, '1', 1000)",
                     {invoice, QDate(2026, 2, 1), QDate(2026, 3, 1)});
-            db.exec(
-                "UPDATE sup SET Sup_current_bal = Sup_current_bal + 1000 WHERE Sup_code = 'S9'");
+            db.exec("UPDATE sup SET Sup_current_bal = Sup_current_bal + 1000 WHERE Sup_code = 'S9'");
             addCheque("S9", RunBank, {invoice});
             results = {};
         },

@@ -94,9 +94,7 @@ TEST_F(PayableItems, BalancesOfManyInvoicesMatchThoseReadOneByOne) {
     QStringList asked;
     for (int k = 39; k >= 0; --k)
         asked << QStringLiteral("I%1").arg(k);
-    asked << "i7"
-          << "I5"
-          << "NONE";
+    asked << "i7" << "I5" << "NONE";
     const std::vector<Currency> balances = payableInvoiceBalances(company(), "S1", asked);
     ASSERT_EQ(balances.size(), size_t(asked.size()));
     for (qsizetype i = 0; i < asked.size(); ++i)

@@ -174,9 +174,7 @@ TEST_F(Aging, ClientSelection) {
          {"B001", "C001"}},
         {"from only", [](receivables::AgingOptions& o) { o.fromClient = "C"; }, {"C001", "e001"}},
         {"currency 1", [](receivables::AgingOptions& o) { o.printCurrency = 1; }, {"C001"}},
-        {"home currency",
-         [](receivables::AgingOptions& o) { o.printCurrency = 0; },
-         {"A001", "B001", "e001"}},
+        {"home currency", [](receivables::AgingOptions& o) { o.printCurrency = 0; }, {"A001", "B001", "e001"}},
     };
     for (const Case& c : cases) {
         receivables::AgingOptions o = options();

@@ -200,10 +200,10 @@ TEST_F(ReceivableMonthEnd, TwoMonthEndsOfOnePeriodAdvanceItOnce) {
                 EXPECT_TRUE(side.done() || side.refusal->contains("closed period"))
                     << side.refusal->toStdString();
             const QString invoice = QStringLiteral("I%1").arg(round);
-            EXPECT_EQ(
-                db.scalar("SELECT COUNT(*) FROM carh WHERE Car_invoice = ?", {invoice}).toInt(), 2);
-            EXPECT_EQ(
-                db.scalar("SELECT COUNT(*) FROM car WHERE Car_invoice = ?", {invoice}).toInt(), 0);
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM carh WHERE Car_invoice = ?", {invoice}).toInt(),
+                      2);
+            EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM car WHERE Car_invoice = ?", {invoice}).toInt(),
+                      0);
             if (round % 10 == 0)
                 EXPECT_TRUE(test::checkReceivableInvariants(db));
         });

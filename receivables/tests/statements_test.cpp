@@ -179,8 +179,8 @@ TEST_F(InterestPassesTest, NoDayIsChargedTwiceAndTheStatementPrintsTheCharge) {
     const Currency printedA = statementInterest(db, all, "A001", next);
     const Currency printedB = statementInterest(db, all, "B002", next);
     const Currency printedC = statementInterest(db, all, "C003", next);
-    EXPECT_EQ(passes.charge(all, next, 18).charged,
-              test::money("10.29") + test::money("36.05") + test::money("14.79"));
+    EXPECT_EQ(passes.charge(all, next, 18).charged, test::money("10.29") + test::money("36.05") +
+                                                        test::money("14.79"));
     const auto charged = [&](const char* client) {
         return Currency::fromVariant(
             db.scalar("SELECT SUM(Car_amount) FROM car WHERE Car_InterestRecord = 1 AND "
