@@ -8,6 +8,8 @@
 #include "testsupport/session.h"
 
 #include <QCheckBox>
+#include <QRegularExpression>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -126,6 +128,28 @@ TEST_F(SupplierList, InEnglish) {
     Connection languages(installation.languageConnection());
     test::expectReadable(languages, &frm, "ap02");
     test::saveShot(frm, "ap02-en");
+}
+
+// The check of what a screen shows finds a text of the other language, a label cut by its width
+// and a control showing its object name.
+TEST_F(SupplierList, TheReadableCheckFindsForeignCutAndUnnamedTexts) {
+    Connection languages(installation.languageConnection());
+    frm.Label1->setText("Du code de fournisseur");
+    frm.Label2->setFixedWidth(20);
+    frm.Label3->setText("Label3");
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        test::expectReadable(languages, &frm, "ap02");
+    }
+    ASSERT_EQ(results.size(), 1);
+    // The message quotes the texts with escapes.
+    const QString found = QString::fromStdString(results.GetTestPartResult(0).message());
+    for (const char* fault : {"Label1 shows the other language's .*Du code de fournisseur",
+                              "Label2 .*To supplier code.* is cut: text",
+                              "Label3 shows its object name"})
+        EXPECT_TRUE(found.contains(QRegularExpression(QString::fromUtf8(fault)))) << fault;
 }
 
 TEST_F(FrenchSupplierList, InFrench) {
