@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,20 +26,51 @@ TMaintenanceScreen::TMaintenanceScreen(const QString& code, std::unique_ptr<Main
                                        QList<FieldSpec> fields, RecordBar bar, QWidget* parent)
     : TfrmVeltMain(parent), m_code(code), m_textTable(code), m_data(std::move(data)),
       m_fields(std::move(fields)) {
-    setObjectName(QStringLiteral("T%1_frm").arg(code));
-    m_binding = new DatasetBinding(m_data->records(), this);
     auto* central = new QWidget(this);
-    setCentralWidget(central);
+    m_binding = new DatasetBinding(m_data->records(), this);
     m_page = new QVBoxLayout(central);
+    m_grid = new QGridLayout;
+    layOutFields(central, m_grid, m_fields);
+    m_page->addLayout(m_grid);
+    m_page->addStretch();
+    construct(central, bar);
+}
+
+TMaintenanceScreen::TMaintenanceScreen(const QString& code, std::unique_ptr<MaintenanceData> data,
+                                       QList<FieldPage> pages, RecordBar bar, QWidget* parent)
+    : TfrmVeltMain(parent), m_code(code), m_textTable(code), m_data(std::move(data)) {
+    auto* central = new QWidget(this);
+    m_binding = new DatasetBinding(m_data->records(), this);
+    m_page = new QVBoxLayout(central);
+    Pages = new QTabWidget(central);
+    Pages->setObjectName(QStringLiteral("PageControl1"));
+    m_page->addWidget(Pages);
+    for (const FieldPage& p : pages) {
+        auto* tab = new QWidget;
+        tab->setObjectName(QString::fromLatin1(p.name));
+        Pages->addTab(tab, QString::fromUtf8(p.title));
+        auto* grid = new QGridLayout(tab);
+        grid->setVerticalSpacing(4);
+        layOutFields(tab, grid, p.fields);
+        m_fields << p.fields;
+        m_pageGrids << grid;
+    }
+    construct(central, bar);
+}
+
+void TMaintenanceScreen::construct(QWidget* central, RecordBar bar) {
+    setObjectName(QStringLiteral("T%1_frm").arg(m_code));
+    setCentralWidget(central);
     m_page->setContentsMargins(12, 12, 12, 8);
-    layOutFields(central);
+    m_cancelAlwaysEnabled = bar.cancelAlwaysEnabled;
     addRecordBar(central, bar);
     registerKeys();
     connect(m_binding, &DataBinding::recordChanged, this, [this] {
         showRecord();
         setButtons();
     });
-    if (!Edits.isEmpty() && m_fields.first().opens == FieldSpec::Opens::WhileAdding)
+    if (!Edits.isEmpty() && (m_fields.first().opens == FieldSpec::Opens::WhileAdding ||
+                             m_fields.first().opens == FieldSpec::Opens::ExceptEditing))
         connect(Edits.first(), &TVeltranaCustomMaskEdit::exited, this,
                 guardedHandler(this, &TMaintenanceScreen::CodeExit));
     setFieldsEnabled();
@@ -51,13 +83,11 @@ TMaintenanceScreen::~TMaintenanceScreen() {
     }
 }
 
-void TMaintenanceScreen::layOutFields(QWidget* central) {
-    m_grid = new QGridLayout;
+void TMaintenanceScreen::layOutFields(QWidget* parent, QGridLayout* grid,
+                                      const QList<FieldSpec>& fields) {
     int lastColumn = 0;
-    for (const FieldSpec& f : m_fields) {
-        auto* caption = new QLabel(QString::fromUtf8(f.caption), central);
-        caption->setObjectName(QString::fromLatin1(f.captionName));
-        auto* edit = new TVeltranaDBEdit(central);
+    for (const FieldSpec& f : fields) {
+        auto* edit = new TVeltranaDBEdit(parent);
         edit->setObjectName(QString::fromLatin1(f.name));
         edit->SetDataSource(m_binding);
         edit->SetDataField(QString::fromLatin1(f.field));
@@ -67,37 +97,47 @@ void TMaintenanceScreen::layOutFields(QWidget* central) {
             edit->setMaxLength(f.length);
         if (f.alignment)
             edit->setAlignment(f.alignment);
-        m_grid->addWidget(caption, f.row, 2 * f.column);
+        if (f.captionName) {
+            auto* caption = new QLabel(QString::fromUtf8(f.caption), parent);
+            caption->setObjectName(QString::fromLatin1(f.captionName));
+            grid->addWidget(caption, f.row, 2 * f.column);
+            Labels << caption;
+        }
         QWidget* control = edit;
+        QToolButton* search = nullptr;
         if (f.pickButton) {
-            auto* search = new QToolButton(central);
+            search = new QToolButton(parent);
             search->setObjectName(QString::fromLatin1(f.pickButton));
             search->setIcon(searchIcon());
             search->setFocusPolicy(Qt::NoFocus);
             const qsizetype index = Edits.size();
             connect(search, &QToolButton::clicked, this,
                     [this, index] { runGuarded([this, index] { pickInto(index); }); });
-            control = new QWidget(central);
+            control = new QWidget(parent);
             auto* row = new QHBoxLayout(control);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(4);
             row->addWidget(edit);
             row->addWidget(search);
         }
-        m_grid->addWidget(control, f.row, 2 * f.column + 1, Qt::AlignLeft);
+        grid->addWidget(control, f.row, 2 * f.column + 1, Qt::AlignLeft);
         lastColumn = std::max(lastColumn, 2 * f.column + 1);
-        Labels << caption;
         Edits << edit;
+        m_pickButtons << search;
     }
-    m_grid->setColumnStretch(lastColumn + 1, 1);
-    m_page->addLayout(m_grid);
-    m_page->addStretch();
+    grid->setColumnStretch(lastColumn + 1, 1);
+}
+
+QWidget* TMaintenanceScreen::pageWidget(int index) const {
+    return Pages ? Pages->widget(index) : nullptr;
 }
 
 void TMaintenanceScreen::addRecordBar(QWidget* central, RecordBar bar) {
     auto button = [&](const char* name, const char* text) {
         auto* b = new QPushButton(QString::fromUtf8(text), central);
         b->setObjectName(QString::fromLatin1(name));
+        if (bar.buttonWidth > 0)
+            b->setMinimumWidth(bar.buttonWidth);
         return b;
     };
     auto* row = new QHBoxLayout;
@@ -110,13 +150,20 @@ void TMaintenanceScreen::addRecordBar(QWidget* central, RecordBar bar) {
         row->addWidget(Navigator);
         row->addSpacing(12);
     }
-    AddBtn = button("AddBtn", "Add");
-    EditBtn = button("EditBtn", "Edit");
-    DeleteBtn = button("DeleteBtn", "Delete");
-    SaveBtn = button("SaveBtn", "Save");
-    CancelBtn = button("CancelBtn", "Cancel");
+    const RecordBar::Names& n = bar.names;
+    AddBtn = button(n.add, "Add");
+    EditBtn = button(n.edit, "Edit");
+    DeleteBtn = button(n.remove, "Delete");
+    SaveBtn = button(n.save, "Save");
+    CancelBtn = button(n.cancel, "Cancel");
     for (QPushButton* b : {AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn})
         row->addWidget(b);
+    if (bar.copyButton) {
+        CopyBtn = button(n.copy, "Copy current record");
+        row->addWidget(CopyBtn);
+        connect(CopyBtn, &QPushButton::clicked, this,
+                guardedHandler(this, &TMaintenanceScreen::CopyBtnClick));
+    }
     row->addStretch();
     if (bar.printButton) {
         PrintBtn = button("PrintBtn", "Print");
@@ -124,8 +171,8 @@ void TMaintenanceScreen::addRecordBar(QWidget* central, RecordBar bar) {
         connect(PrintBtn, &QPushButton::clicked, this,
                 [this] { runGuarded([this] { PrintForm(); }); });
     }
-    HelpBtn = button("HelpBtn", "Help");
-    ExitBtn = button("ExitBtn", "Exit");
+    HelpBtn = button(n.help, "Help");
+    ExitBtn = button(n.exit, "Exit");
     row->addWidget(HelpBtn);
     row->addWidget(ExitBtn);
     m_page->addLayout(row);
@@ -192,6 +239,7 @@ void TMaintenanceScreen::FormActivate() {
     m_activated = true;
     TranslateForm(this, m_textTable + MainLink.LangStr);
     m_data->open();
+    dataOpened();
     afterNavigate();
     activated();
 }
@@ -208,8 +256,20 @@ void TMaintenanceScreen::setFieldsEnabled() {
         case FieldSpec::Opens::WhileAdding:
             Edits[i]->setEnabled(s == State::Insert);
             break;
+        case FieldSpec::Opens::Never:
+            Edits[i]->setEnabled(false);
+            break;
+        case FieldSpec::Opens::ExceptEditing:
+            Edits[i]->setEnabled(s != State::Edit);
+            break;
         }
+        // A list button is open while its list can be used.
+        if (QToolButton* search = m_pickButtons.value(i))
+            search->setEnabled(m_fields[i].pick == FieldSpec::Pick::Record
+                                   ? s == State::Browse
+                                   : s != State::Browse && Edits[i]->isEnabled());
     }
+    enableControls(s);
 }
 
 void TMaintenanceScreen::setButtons() {
@@ -223,16 +283,28 @@ void TMaintenanceScreen::setButtons() {
     m_actions.setEnabled(A::Delete, browsing && rows);
     m_actions.setEnabled(A::Save, !browsing);
     m_actions.setEnabled(A::Cancel, !browsing);
+    if (m_cancelAlwaysEnabled)
+        CancelBtn->setEnabled(true);
+    if (CopyBtn)
+        CopyBtn->setEnabled(browsing && rows);
 }
 
 void TMaintenanceScreen::afterNavigate() {
     setFieldsEnabled();
     showRecord();
     setButtons();
+    navigated();
+    // A code that is a search field takes the typing while nothing is edited.
+    if (!Edits.isEmpty() && m_fields.first().opens == FieldSpec::Opens::ExceptEditing &&
+        !m_data->editing()) {
+        Edits.first()->setFocus();
+        Edits.first()->selectAll();
+    }
 }
 
 void TMaintenanceScreen::move(void (DatasetBinding::*step)()) {
     (m_binding->*step)();
+    m_data->rereadCurrent();
     afterNavigate();
 }
 
@@ -257,6 +329,15 @@ void TMaintenanceScreen::EditBtnClick() {
     // The first field after the code takes the typing (the only one when it is alone).
     if (began && !Edits.isEmpty())
         Edits.value(1, Edits.first())->setFocus();
+}
+
+void TMaintenanceScreen::CopyBtnClick() {
+    if (m_data->editing() || m_data->records().isEmpty())
+        return;
+    copyRecord();
+    afterNavigate();
+    if (!Edits.isEmpty())
+        Edits.first()->setFocus();
 }
 
 void TMaintenanceScreen::deleteRecord() {
@@ -288,6 +369,7 @@ bool TMaintenanceScreen::saveRecord() {
 void TMaintenanceScreen::SaveBtnClick() {
     if (!m_data->editing())
         return;
+    takeControls();
     m_binding->updateRecord();
     if (saveRecord())
         afterNavigate();
@@ -300,15 +382,54 @@ void TMaintenanceScreen::CancelBtnClick() {
 }
 
 void TMaintenanceScreen::CodeExit() {
-    if (Edits.isEmpty() || m_fields.first().opens != FieldSpec::Opens::WhileAdding ||
-        !m_data->inserting() || QApplication::focusWidget() == CancelBtn)
+    if (Edits.isEmpty() || QApplication::focusWidget() == CancelBtn)
         return;
     TVeltranaDBEdit* code = Edits.first();
+    const FieldSpec::Opens opens = m_fields.first().opens;
+    if (opens == FieldSpec::Opens::ExceptEditing) {
+        searchCodeExit();
+        return;
+    }
+    if (opens != FieldSpec::Opens::WhileAdding || !m_data->inserting())
+        return;
     code->UpdateRecord();
     if (m_data->switchToExisting(m_data->records().field(code->DataField()).asString())) {
         afterNavigate();
         Edits.value(1, code)->setFocus();
     }
+}
+
+void TMaintenanceScreen::searchCodeExit() {
+    TVeltranaDBEdit* code = Edits.first();
+    if (!m_data->editing() || !code->isEnabled())
+        return;
+    code->UpdateRecord();
+    const QString typed = m_data->records().field(code->DataField()).asString();
+    auto editTyped = [&] {
+        m_data->locateCode(typed);
+        EditBtnClick();
+    };
+    if (m_data->inserting()) {
+        if (typed.isEmpty()) {
+            code->setFocus();
+            return;
+        }
+        if (!m_data->newCodeEntered(typed)) {
+            m_data->cancelEdit();
+            editTyped();
+            return;
+        }
+        showRecord();
+        Edits.value(1, code)->setFocus();
+        return;
+    }
+    m_data->cancelEdit();
+    if (!typed.isEmpty() && m_data->codeExists(typed)) {
+        editTyped();
+        return;
+    }
+    codeNotFound();
+    afterNavigate();
 }
 
 void TMaintenanceScreen::listKey() {
@@ -325,6 +446,11 @@ void TMaintenanceScreen::listKey() {
 
 void TMaintenanceScreen::pickInto(qsizetype index) {
     const FieldSpec& f = m_fields[index];
+    if (f.pick == FieldSpec::Pick::Record) {
+        if (!m_data->editing())
+            pickRecord();
+        return;
+    }
     if (!m_data->editing() || !Edits[index]->isEnabled())
         return;
     if (f.pick == FieldSpec::Pick::Screen) {
@@ -338,7 +464,15 @@ void TMaintenanceScreen::pickInto(qsizetype index) {
 }
 
 void TMaintenanceScreen::FormKeyDown(QKeyEvent* key) {
-    if (!m_actions.runScreenKey(key, [this](QKeyEvent* k) { return screenKey(k); }))
+    const auto ownKey = [this](QKeyEvent* k) {
+        if (CopyBtn && k->key() == Qt::Key_C && k->modifiers() == Qt::ControlModifier &&
+            !m_data->editing()) {
+            CopyBtnClick();
+            return true;
+        }
+        return screenKey(k);
+    };
+    if (!m_actions.runScreenKey(key, ownKey))
         TfrmVeltMain::FormKeyDown(key);
 }
 

@@ -10,6 +10,7 @@
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -26,13 +27,22 @@ struct FieldSpec {
     // When the edit is open: in every state, only while a record is added or edited, or only
     // while one is added (the code, first of the page: leaving it on a stored code edits that
     // record instead).
-    enum class Opens { Always, WhileEditing, WhileAdding };
+    enum class Opens {
+        Always,
+        WhileEditing,
+        WhileAdding,
+        // Never typed (kept by postings); while browsing and adding (a master file's code:
+        // a search field while nothing is edited).
+        Never,
+        ExceptEditing,
+    };
     // What F2 (and the search button) picks into the field while a record is edited: nothing,
-    // an account of the chart, or the screen's own list (its pickField hook).
-    enum class Pick { None, Account, Screen };
+    // an account of the chart, or the screen's own list (its pickField hook). Record: the
+    // record list (pickRecord) while nothing is edited.
+    enum class Pick { None, Account, Screen, Record };
 
     const char* name;        // the edit ("DBEdit1")
-    const char* captionName; // its caption ("Label1")
+    const char* captionName; // its caption ("Label1"); none: the edit has no caption
     const char* caption;
     const char* field; // the column
     int row = 0;
@@ -50,6 +60,23 @@ struct FieldSpec {
 struct RecordBar {
     bool navigator = false;   // DBNavigator1 (first, prior, next, last) at the left
     bool printButton = false; // PrintBtn: the window printed as it looks
+    // CopyBtn after Cancel: "Copy current record" (the copyRecord hook), Ctrl+C while browsing.
+    bool copyButton = false;
+    bool cancelAlwaysEnabled = false; // the Cancel button open while browsing too
+    int buttonWidth = 0;              // the buttons' least width; 0 leaves their own
+    // The buttons' object names, where the screen's text table names them otherwise.
+    struct Names {
+        const char *add = "AddBtn", *edit = "EditBtn", *remove = "DeleteBtn", *save = "SaveBtn",
+                   *cancel = "CancelBtn", *copy = "CopyBtn", *help = "HelpBtn", *exit = "ExitBtn";
+    } names = {};
+};
+
+// A page of a maintenance screen laid out on tabs (`PageControl1`): the tab's object name,
+// its title and its declared fields.
+struct FieldPage {
+    const char* name; // "TabSheet1"
+    const char* title;
+    QList<FieldSpec> fields;
 };
 
 // The base of the maintenance screens: a page of declared fields bound to the records of the
@@ -80,26 +107,36 @@ public:
     void DeleteBtnClick();
     void SaveBtnClick();
     void CancelBtnClick();
+    void CopyBtnClick();
     // Leaving the code of a record being added (a first field open only while adding): a code
-    // already stored edits that record instead, when the data module says so.
+    // already stored edits that record instead, when the data module says so. A code that is
+    // also a search field (open except while editing): typing in it while browsing starts an
+    // edit of the record shown, and leaving it goes to the record typed (and edits it).
     void CodeExit();
 
     State state() const;
     ActionMap& actions() { return m_actions; }
     DatasetBinding* binding() const { return m_binding; }
 
-    // The edits and captions of the declared fields, in their order.
+    // The edits and captions of the declared fields, in their order (a field without a
+    // caption has none in Labels).
     QList<TVeltranaDBEdit*> Edits;
     QList<QLabel*> Labels;
     TDBNavigator* Navigator = nullptr;
     QPushButton *AddBtn, *EditBtn, *DeleteBtn, *SaveBtn, *CancelBtn, *HelpBtn, *ExitBtn;
     QPushButton* PrintBtn = nullptr;
+    QPushButton* CopyBtn = nullptr;
+    // The tabs of a screen declared in pages (`PageControl1`); null for one page.
+    QTabWidget* Pages = nullptr;
 
 protected:
     // `code` is the command code, which names the window (T<code>_frm), its text table and
     // its help page; the screen owns `data` from here on.
     TMaintenanceScreen(const QString& code, std::unique_ptr<MaintenanceData> data,
                        QList<FieldSpec> fields, RecordBar bar, QWidget* parent);
+    // A screen of several pages, each a tab with the grid of its fields.
+    TMaintenanceScreen(const QString& code, std::unique_ptr<MaintenanceData> data,
+                       QList<FieldPage> pages, RecordBar bar, QWidget* parent);
 
     MaintenanceData& data() { return *m_data; }
     const MaintenanceData& data() const { return *m_data; }
@@ -110,6 +147,9 @@ protected:
     // controls of its own.
     QVBoxLayout* page() const { return m_page; }
     QGridLayout* fieldGrid() const { return m_grid; }
+    // The tab and grid of page `index` of a screen declared in pages.
+    QWidget* pageWidget(int index) const;
+    QGridLayout* pageGrid(int index) const { return m_pageGrids.value(index); }
     TVeltranaDBEdit* fieldEdit(const char* name) const;
 
     // Hooks. `activated` once after the first record is shown; `showRecord` after each move
@@ -129,20 +169,35 @@ protected:
     virtual void pickRecord() {}
     virtual QString helpPage() const;
     virtual bool screenKey(QKeyEvent*) { return false; }
+    // `dataOpened` at the first activation once the data is open, before the first record is
+    // shown (the screen fills its lists); `enableControls` opens the screen's own controls for
+    // the state, after the declared fields; `navigated` after a record or state was shown
+    // (not after a refused save); `codeNotFound` says that the code typed in the search field
+    // names no record; `takeControls` puts the screen's own controls into the record as a save begins,
+    // before the bound fields; `copyRecord` begins an addition copied from the record shown.
+    virtual void dataOpened() {}
+    virtual void enableControls(State) {}
+    virtual void navigated() {}
+    virtual void codeNotFound() {}
+    virtual void takeControls() {}
+    virtual void copyRecord() {}
 
     // The record shown again: fields opened for the state, the screen's showRecord, buttons.
     void afterNavigate();
+    // The buttons and keys set for the state and the records.
+    void setButtons();
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void layOutFields(QWidget* central);
+    void construct(QWidget* central, RecordBar bar);
+    void layOutFields(QWidget* parent, QGridLayout* grid, const QList<FieldSpec>& fields);
     void addRecordBar(QWidget* central, RecordBar bar);
     void registerKeys();
     void setFieldsEnabled();
-    void setButtons();
     void move(void (DatasetBinding::*step)());
     // F2: the record list while browsing, the list of the focused field while editing.
     void listKey();
+    void searchCodeExit();
     void pickInto(qsizetype field);
 
     QString m_code;
@@ -151,7 +206,10 @@ private:
     QList<FieldSpec> m_fields;
     DatasetBinding* m_binding;
     QVBoxLayout* m_page;
-    QGridLayout* m_grid;
+    QGridLayout* m_grid = nullptr;
+    QList<QGridLayout*> m_pageGrids;
+    QList<QToolButton*> m_pickButtons; // by field; null where a field has none
+    bool m_cancelAlwaysEnabled = false;
     ActionMap m_actions;
     bool m_activated = false;
 };

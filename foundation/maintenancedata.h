@@ -31,6 +31,15 @@ public:
     // A code typed while adding that names a stored record: the addition is dropped and that
     // record is edited instead. False for a new code (the addition goes on).
     virtual bool switchToExisting(const QString&) { return false; }
+
+    // A code field that is also a search field (open while browsing): whether a record has
+    // the code, a move to it, and a new record's code entered (false when a record has it:
+    // the screen edits that record instead).
+    virtual bool codeExists(const QString&) { return false; }
+    virtual bool locateCode(const QString&) { return false; }
+    virtual bool newCodeEntered(const QString& code) { return !codeExists(code); }
+    // The current record read again, as a move shows it (other users' changes).
+    virtual void rereadCurrent() {}
 };
 
 } // namespace orvel

@@ -1,615 +1,357 @@
 #include "receivables/ar01_frm.h"
 
-#include "forms/contactgrid.h"
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
-#include "forms/masterscreen.h"
-#include "forms/screenhooks.h"
-#include "forms/translate.h"
-#include "forms/widgets.h"
 #include "foundation/connectionstring.h"
-#include "foundation/countries.h"
 #include "foundation/datamodules.h"
+#include "foundation/linksection.h"
 #include "foundation/money.h"
-#include "picklists/pick.h"
-#include "platform/error.h"
-#include "platform/messages.h"
 #include "platform/texts.h"
 #include "receivables/ar01_rules.h"
 #include "shell/recordlockdlg.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTableWidget>
 #include <QToolButton>
-#include <QUrl>
-#include <QVBoxLayout>
 
 namespace orvel::receivables {
+
+namespace {
+
+using Opens = FieldSpec::Opens;
+using Pick = FieldSpec::Pick;
+constexpr Opens Typed = Opens::WhileEditing;
+constexpr Qt::Alignment Right = Qt::AlignRight;
+
+QList<FieldPage> clientPages() {
+    return {
+        {"TabSheet1", "General",
+         {{"DBEdit1", "Label1", "Client code", "Cli_code", 0, 0, 110, 10, {}, Opens::ExceptEditing,
+           Pick::Record, "CodeBtn"},
+          {"DBEdit2", "Label2", "Name", "Cli_name", 1, 0, 360, 60, {}, Typed},
+          {"DBEdit3", "Label3", "Address", "Cli_adr1", 2, 0, 300, 40, {}, Typed},
+          {"DBEdit4", "Label4", "", "Cli_adr2", 3, 0, 300, 40, {}, Typed},
+          {"DBEdit5", "Label5", "City", "Cli_city", 4, 0, 220, 40, {}, Typed},
+          {"DBEdit6", "Label8", "Postal code", "Cli_postal_code", 7, 0, 110, 0, {}, Typed},
+          {"DBEdit7", "Label9", "Telephone", "Cli_tel", 8, 0, 160, 0, {}, Typed},
+          {"DBEdit8", "Label10", "Fax", "Cli_fax", 9, 0, 160, 0, {}, Typed},
+          {"DBEdit9", "Label11", "E-mail", "Cli_email", 10, 0, 300, 60, {}, Typed},
+          {"DBEdit10", "Label12", "Contact", "Cli_contact", 11, 0, 220, 0, {}, Typed},
+          {"DBEdit11", "Label13", "Contact's telephone", "Cli_contact_tel", 12, 0, 160, 0, {},
+           Typed},
+          {"DBEdit12", "Label14", "Salesrep", "Cli_salesrep", 0, 1, 110, 0, {}, Typed,
+           Pick::Screen, "SalesrepBtn"},
+          {"DBEdit13", "Label15", "Territory", "Cli_terr", 1, 1, 70, 0, {}, Typed, Pick::Screen,
+           "TerrBtn"},
+          {"DBEdit14", "Label16", "Terms code", "Cli_terms", 2, 1, 70, 0, {}, Typed, Pick::Screen,
+           "TermsBtn"}}},
+        {"TabSheet2", "Control information",
+         {{"DBEdit20", "Label20", "Date created", "Cli_date_created", 0, 0, 110, 0, {}, Typed},
+          {"DBEdit21", "Label21", "Product description (1/2)", "Cli_language", 1, 0, 40, 1, {},
+           Typed},
+          {"DBEdit22", "Label22", "Credit limit", "Cli_credit_limit", 2, 0, 110, 0, Right, Typed},
+          {"DBEdit23", "Label23", "Number of due days", "Cli_du_days", 3, 0, 70, 0, Right, Typed},
+          {"DBEdit24", "Label24", "Discount %", "Cli_discount", 4, 0, 70, 0, Right, Typed},
+          {"DBEdit25", "Label25", "Sales account 1", "Cli_accnt1", 5, 0, 110, 0, {}, Typed,
+           Pick::Account, "AccntBtn1"},
+          {"DBEdit26", "Label26", "Sales account 2", "Cli_accnt2", 6, 0, 110, 0, {}, Typed,
+           Pick::Account, "AccntBtn2"},
+          {"DBEdit27", "Label27", "Sales account 3", "Cli_accnt3", 7, 0, 110, 0, {}, Typed,
+           Pick::Account, "AccntBtn3"},
+          {"DBEdit28", "Label28", "Bill to", "Cli_charge_to", 8, 0, 110, 0, {}, Typed,
+           Pick::Screen, "BillToBtn"},
+          {"DBEdit29", "Label29", "Alpha key", "Cli_AphaKey", 12, 0, 110, 0, {}, Typed,
+           Pick::Screen},
+          {"DBEdit30", "Label32", "Number of invoice copies", "Cli_copies", 2, 1, 50, 0, {},
+           Typed},
+          {"DBEdit31", "Label38", "Date of last sale", "Cli_date_last_sale", 8, 1, 110, 0, {},
+           Typed},
+          {"DBEdit32", "Label39", "Date of last payment", "Cli_date_last_pmt", 9, 1, 110, 0, {},
+           Typed},
+          {"DBEdit33", "Label40", "Date of last NSF cheque", "Cli_nsf_date", 10, 1, 110, 0, {},
+           Typed},
+          // Kept by the postings only.
+          {"DBEdit34", "Label41", "Last invoice amount", "Cli_last_sale", 11, 1, 120, 0, Right,
+           Opens::Never},
+          {"DBEdit35", "Label42", "Sales of the year", "Cli_sales_ytd", 12, 1, 120, 0, Right,
+           Opens::Never},
+          {"DBEdit36", "Label43", "Maximum credit", "Cli_MaxCredit", 13, 1, 120, 0, Right, Typed},
+          {"DBEdit37", nullptr, "", "Cli_DateMaxCredit", 13, 1, 110, 0, {}, Typed}}},
+        {"TabSheet3", "Comments",
+         {{"DBEdit40", "Label50", "Bank", "Cli_bank", 0, 0, 300, 0, {}, Typed},
+          {"DBEdit41", "Label51", "Bank telephone", "Cli_bank_tel", 1, 0, 160, 0, {}, Typed}}},
+    };
+}
+
+MasterFileScreenSpec clientSpec() {
+    return {
+        .messages =
+            "A salesrep is required.\nA postal code is required for a client in Canada.\nA terms "
+            "code is required.\nThis client cannot be deleted: it has open or history items.\n"
+            "This territory does not exist.\nThese terms do not exist.\nThis salesrep does not "
+            "exist.\nThis client does not exist.\nThis account does not exist.\n\nAn e-mail "
+            "address is required to send invoices or statements by e-mail.\nThis client does "
+            "not exist.\n\n\n\n\n\nThe e-mail address must hold \"@\" and \".\".\nHome currency",
+        .unknownCodeLine = Ar01Line::UnknownClient,
+        .hasItemsLine = Ar01Line::HasItems,
+        .address = {"cbCountry", "cbProvince", "cbState", "edProvince", "Cli_country", "Cli_prov",
+                    clientCountries(), canadianProvinces()},
+        .commentsField = "Cli_comments",
+    };
+}
+
+// The tax flags of the list, in its order.
+QString taxField(int i) {
+    return i == 0   ? QStringLiteral("Cli_tax_fed")
+           : i == 1 ? QStringLiteral("Cli_tax_pro")
+                    : QStringLiteral("Cli_tax%1").arg(i + 1);
+}
+
+} // namespace
 
 Tar01_frm::Tar01_frm(QWidget* parent)
     : Tar01_frm(openCompanyConnectionString(), SharedRecordLocks(), parent) {}
 
 Tar01_frm::Tar01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TMasterFile_frm(parent) {
-    setObjectName(QStringLiteral("Tar01_frm"));
+    : TMasterFileScreenOf(QStringLiteral("ar01"), companyConnection, locks, clientPages(),
+                          {.copyButton = true, .buttonWidth = 86}, clientSpec(), parent) {
     setWindowTitle(QStringLiteral("Maintenance of clients"));
-    m_dm = std::make_unique<Tar01_dm>(companyConnection, locks, ModuleLink.session_id,
-                                      ModuleLink.user, MainLink.language);
-    m_dm->setOnLocked([](const LockRow& holder) { showLockHolder(holder); });
-    m_binding = new DatasetBinding(m_dm->cli(), this);
-    attach(m_dm.get(), m_binding);
-    m_parts.helpForm = QStringLiteral("ar01_frm");
-    m_parts.unknownCodeLine = Ar01Line::UnknownClient;
-    m_parts.hasItemsLine = Ar01Line::HasItems;
-    build();
-}
+    dm().setOnLocked([](const LockRow& holder) { showLockHolder(holder); });
+    DBEdit6 = fieldEdit("DBEdit6");
+    DBEdit7 = fieldEdit("DBEdit7");
+    addAddress(5);
+    cbCountry = findChild<QComboBox*>(QStringLiteral("cbCountry"));
+    cbProvince = findChild<QComboBox*>(QStringLiteral("cbProvince"));
 
-Tar01_frm::~Tar01_frm() = default;
+    addMailButton("EmailBtn", "DBEdit9");
+    DBCheckBox1 = flag("DBCheckBox1", "Charge G.S.T. / H.S.T.", "Cli_tax_fed", 0, 3, 1);
+    DBCheckBox2 = flag("DBCheckBox2", "Charge P.S.T.", "Cli_tax_pro", 0, 4, 1);
+    m_taxes = new QListWidget(TabSheet1);
+    m_taxes->setObjectName(QStringLiteral("CheckListBox1"));
+    m_taxes->setFixedHeight(110);
+    m_taxes->hide();
+    pageGrid(0)->addWidget(m_taxes, 3, 3, 3, 1);
+    flag("DBCheckBox3", "Send statements by e-mail", "Cli_email_statement", 0, 6, 1);
+    flag("DBCheckBox4", "Send invoices by e-mail", "Cli_email_invoice", 0, 7, 1);
+    flag("DBCheckBox5", "Inactive", "Cli_Inactive", 0, 8, 1);
+    pageGrid(0)->setRowStretch(14, 1);
 
-void Tar01_frm::build() {
-    QVBoxLayout* page = addPages();
-    QWidget* central = centralWidget();
-    PageControl1 = m_parts.pages;
-
-    auto edit = [this](const char* name, const char* field, int width, QWidget* parent) {
-        return fieldEdit(name, field, width, parent);
-    };
-
-    // General.
-    TabSheet1 = addPage("TabSheet1", "General");
-    auto* g = new QGridLayout(TabSheet1);
-    g->setVerticalSpacing(4);
-    DBEdit1 = edit("DBEdit1", "Cli_code", 110, TabSheet1);
-    DBEdit1->installEventFilter(this);
-    DBEdit1->setMaxLength(10);
-    CodeBtn = listButton("CodeBtn", TabSheet1);
-    DBEdit2 = edit("DBEdit2", "Cli_name", 360, TabSheet1);
-    DBEdit2->setMaxLength(60);
-    DBEdit3 = edit("DBEdit3", "Cli_adr1", 300, TabSheet1);
-    DBEdit4 = edit("DBEdit4", "Cli_adr2", 300, TabSheet1);
-    DBEdit5 = edit("DBEdit5", "Cli_city", 220, TabSheet1);
-    for (auto* e : {DBEdit3, DBEdit4, DBEdit5})
-        e->setMaxLength(40);
-    cbCountry = withObjectName(new QComboBox(TabSheet1), "cbCountry");
-    cbCountry->addItems(clientCountries());
-    cbCountry->setMaxVisibleItems(20);
-    cbProvince = withObjectName(new QComboBox(TabSheet1), "cbProvince");
-    cbProvince->addItems(canadianProvinces());
-    cbState = withObjectName(new QComboBox(TabSheet1), "cbState");
-    cbState->addItems(usStates());
-    edProvince = edit("edProvince", "Cli_prov", 220, TabSheet1);
-    m_fieldEdits.removeAll(edProvince);
-    m_province = {cbProvince, cbState, edProvince, TabSheet1};
-    keepChosenProvince(QStringLiteral("Cli_prov"));
-    DBEdit6 = edit("DBEdit6", "Cli_postal_code", 110, TabSheet1);
-    DBEdit7 = edit("DBEdit7", "Cli_tel", 160, TabSheet1);
-    DBEdit8 = edit("DBEdit8", "Cli_fax", 160, TabSheet1);
-    DBEdit9 = edit("DBEdit9", "Cli_email", 300, TabSheet1);
-    DBEdit9->setMaxLength(60);
-    EmailBtn = new QToolButton(TabSheet1);
-    EmailBtn->setObjectName(QStringLiteral("EmailBtn"));
-    EmailBtn->setText(QStringLiteral("@"));
-    EmailBtn->setToolTip(QStringLiteral("Send an e-mail"));
-    DBEdit10 = edit("DBEdit10", "Cli_contact", 220, TabSheet1);
-    DBEdit11 = edit("DBEdit11", "Cli_contact_tel", 160, TabSheet1);
-    DBEdit12 = edit("DBEdit12", "Cli_salesrep", 110, TabSheet1);
-    SalesrepBtn = listButton("SalesrepBtn", TabSheet1);
-    DBEdit13 = edit("DBEdit13", "Cli_terr", 70, TabSheet1);
-    TerrBtn = listButton("TerrBtn", TabSheet1);
-    DBEdit14 = edit("DBEdit14", "Cli_terms", 70, TabSheet1);
-    TermsBtn = listButton("TermsBtn", TabSheet1);
-    DBCheckBox1 = flag("DBCheckBox1", "Charge G.S.T. / H.S.T.", "Cli_tax_fed", TabSheet1);
-    DBCheckBox2 = flag("DBCheckBox2", "Charge P.S.T.", "Cli_tax_pro", TabSheet1);
-    CheckListBox1 = withObjectName(new QListWidget(TabSheet1), "CheckListBox1");
-    CheckListBox1->setFixedHeight(110);
-    CheckListBox1->hide();
-    DBCheckBox3 =
-        flag("DBCheckBox3", "Send statements by e-mail", "Cli_email_statement", TabSheet1);
-    DBCheckBox4 = flag("DBCheckBox4", "Send invoices by e-mail", "Cli_email_invoice", TabSheet1);
-    DBCheckBox5 = flag("DBCheckBox5", "Inactive", "Cli_Inactive", TabSheet1);
-    auto* province = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{cbProvince, cbState, edProvince})
-        province->addWidget(w);
-    province->addStretch();
-    int r = 0;
-    addRow(g, r++, 0, caption("Label1", "Client code", TabSheet1), DBEdit1, CodeBtn);
-    addRow(g, r++, 0, caption("Label2", "Name", TabSheet1), DBEdit2);
-    addRow(g, r++, 0, caption("Label3", "Address", TabSheet1), DBEdit3);
-    addRow(g, r++, 0, caption("Label4", "", TabSheet1), DBEdit4);
-    addRow(g, r++, 0, caption("Label5", "City", TabSheet1), DBEdit5);
-    addRow(g, r++, 0, caption("Label6", "Country", TabSheet1), cbCountry);
-    g->addWidget(caption("Label7", "Province/State", TabSheet1), r, 0);
-    g->addLayout(province, r++, 1);
-    addRow(g, r++, 0, caption("Label8", "Postal code", TabSheet1), DBEdit6);
-    addRow(g, r++, 0, caption("Label9", "Telephone", TabSheet1), DBEdit7);
-    addRow(g, r++, 0, caption("Label10", "Fax", TabSheet1), DBEdit8);
-    addRow(g, r++, 0, caption("Label11", "E-mail", TabSheet1), DBEdit9, EmailBtn);
-    addRow(g, r++, 0, caption("Label12", "Contact", TabSheet1), DBEdit10);
-    addRow(g, r++, 0, caption("Label13", "Contact's telephone", TabSheet1), DBEdit11);
-    r = 0;
-    addRow(g, r++, 2, caption("Label14", "Salesrep", TabSheet1), DBEdit12, SalesrepBtn);
-    addRow(g, r++, 2, caption("Label15", "Territory", TabSheet1), DBEdit13, TerrBtn);
-    addRow(g, r++, 2, caption("Label16", "Terms code", TabSheet1), DBEdit14, TermsBtn);
-    g->addWidget(DBCheckBox1, r++, 3);
-    g->addWidget(DBCheckBox2, r++, 3);
-    g->addWidget(CheckListBox1, r - 2, 3, 3, 1);
-    r += 1;
-    g->addWidget(DBCheckBox3, r++, 3);
-    g->addWidget(DBCheckBox4, r++, 3);
-    g->addWidget(DBCheckBox5, r++, 3);
-    g->setColumnStretch(4, 1);
-    g->setRowStretch(14, 1);
-
-    // Control information.
-    TabSheet2 = addPage("TabSheet2", "Control information");
-    auto* c = new QGridLayout(TabSheet2);
-    c->setVerticalSpacing(4);
-    DBEdit20 = edit("DBEdit20", "Cli_date_created", 110, TabSheet2);
-    DBEdit21 = edit("DBEdit21", "Cli_language", 40, TabSheet2);
-    DBEdit21->setMaxLength(1);
-    DBEdit22 = edit("DBEdit22", "Cli_credit_limit", 110, TabSheet2);
-    DBEdit23 = edit("DBEdit23", "Cli_du_days", 70, TabSheet2);
-    DBEdit24 = edit("DBEdit24", "Cli_discount", 70, TabSheet2);
-    DBEdit25 = edit("DBEdit25", "Cli_accnt1", 110, TabSheet2);
-    DBEdit26 = edit("DBEdit26", "Cli_accnt2", 110, TabSheet2);
-    DBEdit27 = edit("DBEdit27", "Cli_accnt3", 110, TabSheet2);
-    AccntBtn1 = listButton("AccntBtn1", TabSheet2);
-    AccntBtn2 = listButton("AccntBtn2", TabSheet2);
-    AccntBtn3 = listButton("AccntBtn3", TabSheet2);
-    DBEdit28 = edit("DBEdit28", "Cli_charge_to", 110, TabSheet2);
-    BillToBtn = listButton("BillToBtn", TabSheet2);
-    DBEdit29 = edit("DBEdit29", "Cli_AphaKey", 110, TabSheet2);
-    DBEdit30 = edit("DBEdit30", "Cli_copies", 50, TabSheet2);
-    DBEdit31 = edit("DBEdit31", "Cli_date_last_sale", 110, TabSheet2);
-    DBEdit32 = edit("DBEdit32", "Cli_date_last_pmt", 110, TabSheet2);
-    DBEdit33 = edit("DBEdit33", "Cli_nsf_date", 110, TabSheet2);
-    DBEdit34 = edit("DBEdit34", "Cli_last_sale", 120, TabSheet2);
-    DBEdit35 = edit("DBEdit35", "Cli_sales_ytd", 120, TabSheet2);
-    DBEdit36 = edit("DBEdit36", "Cli_MaxCredit", 120, TabSheet2);
-    DBEdit37 = edit("DBEdit37", "Cli_DateMaxCredit", 110, TabSheet2);
-    for (auto* e : {DBEdit22, DBEdit23, DBEdit24, DBEdit34, DBEdit35, DBEdit36})
-        e->setAlignment(Qt::AlignRight);
-    DBCheckBox6 = flag("DBCheckBox6", "Purchase order required", "Cli_po_req", TabSheet2);
-    DBCheckBox7 = flag("DBCheckBox7", "Hold on invoices", "Cli_credit_hold", TabSheet2);
-    DBCheckBox8 = flag("DBCheckBox8", "Hold on orders", "Cli_block_orders", TabSheet2);
-    PriceListCombo = withObjectName(new QComboBox(TabSheet2), "PriceListCombo");
-    CurrencyCombo = withObjectName(new QComboBox(TabSheet2), "CurrencyCombo");
-    PaymentCombo = withObjectName(new QComboBox(TabSheet2), "PaymentCombo");
-    FormatCombo1 = withObjectName(new QComboBox(TabSheet2), "FormatCombo1");
-    FormatCombo2 = withObjectName(new QComboBox(TabSheet2), "FormatCombo2");
-    FormatCombo3 = withObjectName(new QComboBox(TabSheet2), "FormatCombo3");
-    FormatCombo4 = withObjectName(new QComboBox(TabSheet2), "FormatCombo4");
-    m_formatFields = {{FormatCombo1, QStringLiteral("Cli_format1")},
-                      {FormatCombo2, QStringLiteral("Cli_format2")},
-                      {FormatCombo3, QStringLiteral("Cli_format3")},
-                      {FormatCombo4, QStringLiteral("Cli_StatementFormat")}};
-    for (QComboBox* box : {PriceListCombo, CurrencyCombo, PaymentCombo, FormatCombo1, FormatCombo2,
-                           FormatCombo3, FormatCombo4})
-        box->setMinimumWidth(170);
-    r = 0;
-    addRow(c, r++, 0, caption("Label20", "Date created", TabSheet2), DBEdit20);
-    addRow(c, r++, 0, caption("Label21", "Product description (1/2)", TabSheet2), DBEdit21);
-    addRow(c, r++, 0, caption("Label22", "Credit limit", TabSheet2), DBEdit22);
-    addRow(c, r++, 0, caption("Label23", "Number of due days", TabSheet2), DBEdit23);
-    addRow(c, r++, 0, caption("Label24", "Discount %", TabSheet2), DBEdit24);
-    addRow(c, r++, 0, caption("Label25", "Sales account 1", TabSheet2), DBEdit25, AccntBtn1);
-    addRow(c, r++, 0, caption("Label26", "Sales account 2", TabSheet2), DBEdit26, AccntBtn2);
-    addRow(c, r++, 0, caption("Label27", "Sales account 3", TabSheet2), DBEdit27, AccntBtn3);
-    addRow(c, r++, 0, caption("Label28", "Bill to", TabSheet2), DBEdit28, BillToBtn);
-    c->addWidget(DBCheckBox6, r++, 1);
-    c->addWidget(DBCheckBox7, r++, 1);
-    c->addWidget(DBCheckBox8, r++, 1);
-    addRow(c, r++, 0, caption("Label29", "Alpha key", TabSheet2), DBEdit29);
-    r = 0;
-    addRow(c, r++, 2, caption("Label30", "Price list", TabSheet2), PriceListCombo);
-    addRow(c, r++, 2, caption("Label31", "Currency", TabSheet2), CurrencyCombo);
-    addRow(c, r++, 2, caption("Label32", "Number of invoice copies", TabSheet2), DBEdit30);
-    addRow(c, r++, 2, caption("Label33", "Invoice format", TabSheet2), FormatCombo1);
-    addRow(c, r++, 2, caption("Label34", "Order format", TabSheet2), FormatCombo2);
-    addRow(c, r++, 2, caption("Label35", "Quote format", TabSheet2), FormatCombo3);
-    addRow(c, r++, 2, caption("Label36", "Statement format", TabSheet2), FormatCombo4);
-    addRow(c, r++, 2, caption("Label37", "Payment mode", TabSheet2), PaymentCombo);
-    addRow(c, r++, 2, caption("Label38", "Date of last sale", TabSheet2), DBEdit31);
-    addRow(c, r++, 2, caption("Label39", "Date of last payment", TabSheet2), DBEdit32);
-    addRow(c, r++, 2, caption("Label40", "Date of last NSF cheque", TabSheet2), DBEdit33);
-    addRow(c, r++, 2, caption("Label41", "Last invoice amount", TabSheet2), DBEdit34);
-    addRow(c, r++, 2, caption("Label42", "Sales of the year", TabSheet2), DBEdit35);
-    addRow(c, r++, 2, caption("Label43", "Maximum credit", TabSheet2), DBEdit36, DBEdit37);
-    c->setColumnStretch(4, 1);
-    c->setRowStretch(14, 1);
-
-    // Comments.
-    TabSheet3 = addPage("TabSheet3", "Comments");
-    auto* m = new QGridLayout(TabSheet3);
-    DBEdit40 = edit("DBEdit40", "Cli_bank", 300, TabSheet3);
-    DBEdit41 = edit("DBEdit41", "Cli_bank_tel", 160, TabSheet3);
-    ShipViaCombo = withObjectName(new QComboBox(TabSheet3), "ShipViaCombo");
-    ShipViaCombo->setEditable(true);
-    ShipViaCombo->setMinimumWidth(300);
-    DBMemo1 = withObjectName(new QPlainTextEdit(TabSheet3), "DBMemo1");
-    addRow(m, 0, 0, caption("Label50", "Bank", TabSheet3), DBEdit40);
-    addRow(m, 1, 0, caption("Label51", "Bank telephone", TabSheet3), DBEdit41);
-    addRow(m, 2, 0, caption("Label52", "Ship via", TabSheet3), ShipViaCombo);
-    m->addWidget(caption("Label53", "Comments", TabSheet3), 3, 0, Qt::AlignTop);
-    m->addWidget(DBMemo1, 3, 1);
-    m->setColumnStretch(1, 1);
-
-    // Contacts.
-    TabSheet4 = addPage("TabSheet4", "Contacts");
-    auto* k = new QVBoxLayout(TabSheet4);
-    Contacts = new TContactGrid(TabSheet4);
-    ContactGrid = Contacts->ContactGrid;
-    AddContactBtn = Contacts->AddContactBtn;
-    DeleteContactBtn = Contacts->DeleteContactBtn;
-    k->addWidget(Contacts);
-
-    const auto [help, exit] = addRecordButtons(central, page,
-                                               {"AddBtn", "EditBtn", "DeleteBtn", "SaveBtn",
-                                                "CancelBtn", "CopyBtn", "HelpBtn", "ExitBtn"});
-    AddBtn = m_parts.add;
-    EditBtn = m_parts.edit;
-    DeleteBtn = m_parts.remove;
-    SaveBtn = m_parts.save;
-    CancelBtn = m_parts.cancel;
-    CopyBtn = m_parts.copy;
-    HelpBtn = help;
-    ExitBtn = exit;
-
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QStringLiteral(
-        "A salesrep is required.\nA postal code is required for a client in Canada.\nA terms code "
-        "is required.\nThis client cannot be deleted: it has open or history items.\nThis "
-        "territory does not exist.\nThese terms do not exist.\nThis salesrep does not exist.\n"
-        "This client does not exist.\nThis account does not exist.\n\nAn e-mail address is "
-        "required to send invoices or statements by e-mail.\nThis client does not exist.\n\n\n\n"
-        "\n\nThe e-mail address must hold \"@\" and \".\".\nHome currency"));
-    IntlStrings1->hide();
-    m_parts.code = DBEdit1;
-    m_parts.name = DBEdit2;
-    m_parts.search = CodeBtn;
-    m_parts.contacts = Contacts;
-    m_parts.messages = IntlStrings1;
-
-    connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar01_frm::AddBtnClick));
-    connect(EditBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar01_frm::EditBtnClick));
-    connect(DeleteBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tar01_frm::DeleteBtnClick));
-    connect(SaveBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar01_frm::SaveBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tar01_frm::CancelBtnClick));
-    connect(CopyBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar01_frm::CopyBtnClick));
-    connect(CodeBtn, &QToolButton::clicked, this, guardedHandler(this, &Tar01_frm::CodeBtnClick));
-    connect(EmailBtn, &QToolButton::clicked, this, guardedHandler(this, &Tar01_frm::EmailBtnClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("ar01_frm")); }); });
-    connect(DBEdit1, &TVeltranaCustomMaskEdit::exited, this,
-            guardedHandler(this, &Tar01_frm::CodeExit));
-    connect(cbCountry, &QComboBox::activated, this,
-            guardedHandler(this, &Tar01_frm::CountryChange));
-    connect(SalesrepBtn, &QToolButton::clicked, this,
-            [this] { runGuarded([&] { pickInto(DBEdit12, int(PickKind::Salesrep), false); }); });
-    connect(TerrBtn, &QToolButton::clicked, this, [this] {
-        runGuarded([&] { pickInto(DBEdit13, int(PickKind::ClientTerritory), true); });
-    });
-    connect(TermsBtn, &QToolButton::clicked, this,
-            [this] { runGuarded([&] { pickInto(DBEdit14, int(PickKind::Terms), false); }); });
-    connect(BillToBtn, &QToolButton::clicked, this,
-            [this] { runGuarded([&] { pickInto(DBEdit28, int(PickKind::Client), false); }); });
-    const QList<QPair<QToolButton*, TVeltranaDBEdit*>> accounts{
-        {AccntBtn1, DBEdit25}, {AccntBtn2, DBEdit26}, {AccntBtn3, DBEdit27}};
-    for (const auto& [btn, box] : accounts)
-        connect(btn, &QToolButton::clicked, this,
-                [this, box = box] { runGuarded([&] { pickAccountInto(box); }); });
-    // The checks of a field as it is left.
-    auto checkOnExit = [this](TVeltranaDBEdit* box,
-                              std::function<std::optional<Ar01Refusal>()> check,
-                              std::initializer_list<QWidget*> skipTowards) {
-        const QList<QWidget*> skip(skipTowards);
-        connect(box, &TVeltranaCustomMaskEdit::exited, this, [this, box, check, skip] {
-            runGuarded([&] {
-                if (!editing() || !box->isEnabled())
-                    return;
-                QWidget* to = QApplication::focusWidget();
-                if (skip.contains(to) || to == ExitBtn || to == CancelBtn || to == HelpBtn)
-                    return;
-                box->UpdateRecord();
-                if (std::optional<Ar01Refusal> r = check())
-                    showRefusal(*r);
-            });
-        });
-    };
-    auto text = [this](const char* field) {
-        return m_dm->cli().field(QString::fromLatin1(field)).asString();
-    };
-    checkOnExit(DBEdit12, [this, text] { return m_dm->checkSalesrep(text("Cli_salesrep")); },
-                {SalesrepBtn});
-    checkOnExit(DBEdit13, [this, text] { return m_dm->checkTerritory(text("Cli_terr")); },
-                {TerrBtn});
-    checkOnExit(DBEdit28, [this, text] { return m_dm->checkBillTo(text("Cli_charge_to")); },
-                {BillToBtn, AccntBtn1, AccntBtn2, AccntBtn3});
-    for (int n = 1; n <= 3; ++n) {
-        TVeltranaDBEdit* box = accounts[n - 1].second;
-        checkOnExit(box, [this, n, box] { return m_dm->checkSalesAccount(n, box->text()); },
-                    {BillToBtn, AccntBtn1, AccntBtn2, AccntBtn3});
+    flag("DBCheckBox6", "Purchase order required", "Cli_po_req", 1, 9, 0);
+    flag("DBCheckBox7", "Hold on invoices", "Cli_credit_hold", 1, 10, 0);
+    flag("DBCheckBox8", "Hold on orders", "Cli_block_orders", 1, 11, 0);
+    m_priceLists = addControl<QComboBox>("PriceListCombo", "Label30", "Price list", 1, 0, 1);
+    m_currencyBox = addControl<QComboBox>("CurrencyCombo", "Label31", "Currency", 1, 1, 1);
+    const char* formats[][4] = {{"FormatCombo1", "Label33", "Invoice format", "Cli_format1"},
+                                {"FormatCombo2", "Label34", "Order format", "Cli_format2"},
+                                {"FormatCombo3", "Label35", "Quote format", "Cli_format3"},
+                                {"FormatCombo4", "Label36", "Statement format",
+                                 "Cli_StatementFormat"}};
+    for (int i = 0; i < 4; ++i)
+        m_formats << qMakePair(addControl<QComboBox>(formats[i][0], formats[i][1], formats[i][2],
+                                                     1, 3 + i, 1),
+                               QString::fromLatin1(formats[i][3]));
+    m_payments = addControl<QComboBox>("PaymentCombo", "Label37", "Payment mode", 1, 7, 1);
+    besideField("DBEdit36", fieldEdit("DBEdit37"));
+    pageGrid(1)->setRowStretch(14, 1);
+    m_shipVia = addControl<QComboBox>("ShipViaCombo", "Label52", "Ship via", 2, 2);
+    m_shipVia->setEditable(true);
+    m_shipVia->setMinimumWidth(300);
+    addComments(2, 3, "Label53", "Comments");
+    QList<QWidget*> lists{m_taxes, m_priceLists, m_currencyBox, m_payments, m_shipVia};
+    for (const auto& f : m_formats)
+        lists << f.first;
+    for (QWidget* w : lists) {
+        openWhileEditing({w});
+        if (w != m_taxes && w != m_shipVia)
+            w->setMinimumWidth(170);
     }
-    checkOnExit(DBEdit14,
-                [this]() -> std::optional<Ar01Refusal> {
-                    const Field& terms = m_dm->cli().field(QStringLiteral("Cli_terms"));
-                    if (m_dm->setTerms(terms.isNull() ? 0 : terms.asInteger()))
-                        return std::nullopt;
-                    return Ar01Refusal{
-                        Ar01Line::UnknownTerms, {}, Ar01Page::General, QStringLiteral("Cli_terms")};
-                },
-                {TermsBtn});
-    checkOnExit(DBEdit21,
-                [this, text]() -> std::optional<Ar01Refusal> {
-                    const QString v = text("Cli_language");
-                    if (v == QLatin1String("1") || v == QLatin1String("2"))
-                        return std::nullopt;
-                    return Ar01Refusal{-1, {}, Ar01Page::Control, QStringLiteral("Cli_language")};
-                },
-                {});
-    connect(PriceListCombo, &QComboBox::activated, this, [this](int index) {
-        if (!m_showing && editing())
+
+    connect(m_priceLists, &QComboBox::activated, this, [this](int index) {
+        if (!showing() && dm().editing())
             runGuarded([&] {
-                m_binding->updateRecord();
-                m_dm->cli().setValue(QStringLiteral("Cli_price_list"),
-                                     m_dm->priceLists().value(index).number);
+                binding()->updateRecord();
+                dm().cli().setValue(QStringLiteral("Cli_price_list"),
+                                    dm().priceLists().value(index).number);
             });
     });
-    connect(CurrencyCombo, &QComboBox::activated, this, [this](int index) {
-        if (!m_showing && editing())
+    connect(m_currencyBox, &QComboBox::activated, this, [this](int index) {
+        if (!showing() && dm().editing())
             runGuarded([&] {
-                m_binding->updateRecord();
+                binding()->updateRecord();
                 const int currency = m_currencies.value(index).number;
-                m_dm->cli().setValue(QStringLiteral("Cli_currency"), currency);
+                dm().cli().setValue(QStringLiteral("Cli_currency"), currency);
                 SelectCurrencySymbol(currency);
             });
     });
-    connect(PaymentCombo, &QComboBox::activated, this, [this] {
-        if (!m_showing && editing())
+    connect(m_payments, &QComboBox::activated, this, [this] {
+        if (!showing() && dm().editing())
             runGuarded([&] {
-                m_binding->updateRecord();
-                m_dm->cli().setValue(QStringLiteral("Cli_PaymentMode"),
-                                     PaymentCombo->currentText());
+                binding()->updateRecord();
+                dm().cli().setValue(QStringLiteral("Cli_PaymentMode"), m_payments->currentText());
             });
     });
-    setFieldsEnabled(false, false);
-}
-
-void Tar01_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, QStringLiteral("ar01") + MainLink.LangStr);
-    m_dm->open(Co_DataModule ? &Co_DataModule->Database2 : nullptr, ModuleLink.comp.toInt());
-    const bool taxList = m_dm->taxSystem() != 0;
-    DBCheckBox1->setVisible(!taxList);
-    DBCheckBox2->setVisible(!taxList);
-    CheckListBox1->setVisible(taxList);
-    // The two taxes named as the company's invoices name them (QST in Québec, HST where
-    // harmonized).
-    if (const std::optional<TaxNames>& names = m_dm->companyTaxNames()) {
-        DBCheckBox1->setText(msg("ar01.chargeTax").arg(names->tax1));
-        DBCheckBox2->setText(msg("ar01.chargeTax").arg(names->tax2));
-    }
-    CheckListBox1->clear();
-    for (const QString& name : m_dm->taxNames()) {
-        auto* item = new QListWidgetItem(name, CheckListBox1);
-        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        item->setCheckState(Qt::Unchecked);
-    }
-    PriceListCombo->clear();
-    for (const NumberedChoice& p : m_dm->priceLists())
-        PriceListCombo->addItem(p.text);
-    m_currencies = m_dm->currencies(message(18));
-    CurrencyCombo->clear();
-    for (const NumberedChoice& p : m_currencies)
-        CurrencyCombo->addItem(p.text);
-    PaymentCombo->clear();
-    PaymentCombo->addItem(QString());
-    PaymentCombo->addItems(m_dm->paymentModes());
-    ShipViaCombo->clear();
-    ShipViaCombo->addItems(m_dm->shipVias());
-    for (int i = 0; i < 4; ++i) {
-        m_formatFields[i].first->clear();
-        m_formatFields[i].first->addItem(QString());
-        m_formatFields[i].first->addItems(m_dm->formats(i));
-    }
+    checkFieldsOnLeaving();
     afterNavigate();
 }
 
-void Tar01_frm::setFieldsEnabled(bool editing, bool inserting) {
-    for (TVeltranaDBEdit* e : m_fieldEdits)
-        e->setEnabled(editing);
-    for (const auto& f : m_flags)
-        f.first->setEnabled(editing);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             cbCountry,     cbProvince,   cbState,      edProvince,   CheckListBox1, PriceListCombo,
-             CurrencyCombo, PaymentCombo, FormatCombo1, FormatCombo2, FormatCombo3,  FormatCombo4,
-             ShipViaCombo,  DBMemo1,      SalesrepBtn,  TerrBtn,      TermsBtn,      BillToBtn,
-             AccntBtn1,     AccntBtn2,    AccntBtn3})
-        w->setEnabled(editing);
-    // Kept by the postings only.
-    DBEdit34->setEnabled(false);
-    DBEdit35->setEnabled(false);
-    DBEdit1->setEnabled(!editing || inserting);
-    CodeBtn->setEnabled(!editing);
-    Contacts->setEditable(editing);
+void Tar01_frm::checkFieldsOnLeaving() {
+    auto check = [this](const char* box, auto refusal, std::initializer_list<QWidget*> skip) {
+        checkOnLeaving(
+            fieldEdit(box),
+            [this, refusal] {
+                if (const std::optional<Ar01Refusal> r = refusal())
+                    showRefusal(*r);
+            },
+            skip);
+    };
+    auto text = [this](const char* field) {
+        return dm().cli().field(QString::fromLatin1(field)).asString();
+    };
+    auto button = [this](const char* name) {
+        return findChild<QWidget*>(QString::fromLatin1(name));
+    };
+    const std::initializer_list<QWidget*> accountButtons{button("BillToBtn"), button("AccntBtn1"),
+                                                         button("AccntBtn2"), button("AccntBtn3")};
+    check("DBEdit12", [this, text] { return dm().checkSalesrep(text("Cli_salesrep")); },
+          {button("SalesrepBtn")});
+    check("DBEdit13", [this, text] { return dm().checkTerritory(text("Cli_terr")); },
+          {button("TerrBtn")});
+    check("DBEdit28", [this, text] { return dm().checkBillTo(text("Cli_charge_to")); },
+          accountButtons);
+    const char* accounts[] = {"DBEdit25", "DBEdit26", "DBEdit27"};
+    for (int n = 1; n <= 3; ++n) {
+        TVeltranaDBEdit* box = fieldEdit(accounts[n - 1]);
+        check(accounts[n - 1], [this, n, box] { return dm().checkSalesAccount(n, box->text()); },
+              accountButtons);
+    }
+    check(
+        "DBEdit14",
+        [this]() -> std::optional<Ar01Refusal> {
+            const Field& terms = dm().cli().field(QStringLiteral("Cli_terms"));
+            if (dm().setTerms(terms.isNull() ? 0 : terms.asInteger()))
+                return std::nullopt;
+            return Ar01Refusal{
+                Ar01Line::UnknownTerms, {}, Ar01Page::General, QStringLiteral("Cli_terms")};
+        },
+        {button("TermsBtn")});
+    check(
+        "DBEdit21",
+        [text]() -> std::optional<Ar01Refusal> {
+            const QString v = text("Cli_language");
+            if (v == QLatin1String("1") || v == QLatin1String("2"))
+                return std::nullopt;
+            return Ar01Refusal{-1, {}, Ar01Page::Control, QStringLiteral("Cli_language")};
+        },
+        {});
 }
 
-void Tar01_frm::showProvinceControl(const QString& country, const QString& province) {
-    showProvince(country == QLatin1String(Canada), country == QLatin1String(UnitedStates), province,
-                 canadianProvinces(), usStates());
+void Tar01_frm::dataOpened() {
+    const bool taxList = dm().taxSystem() != 0;
+    DBCheckBox1->setVisible(!taxList);
+    DBCheckBox2->setVisible(!taxList);
+    m_taxes->setVisible(taxList);
+    // The two taxes named as the company's invoices name them (QST in Québec, HST where
+    // harmonized).
+    if (const std::optional<TaxNames>& names = dm().companyTaxNames()) {
+        DBCheckBox1->setText(msg("ar01.chargeTax").arg(names->tax1));
+        DBCheckBox2->setText(msg("ar01.chargeTax").arg(names->tax2));
+    }
+    m_taxes->clear();
+    for (const QString& name : dm().taxNames()) {
+        auto* item = new QListWidgetItem(name, m_taxes);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        item->setCheckState(Qt::Unchecked);
+    }
+    m_priceLists->clear();
+    for (const NumberedChoice& p : dm().priceLists())
+        m_priceLists->addItem(p.text);
+    m_currencies = dm().currencies(message(18));
+    m_currencyBox->clear();
+    for (const NumberedChoice& p : m_currencies)
+        m_currencyBox->addItem(p.text);
+    m_payments->clear();
+    m_payments->addItem(QString());
+    m_payments->addItems(dm().paymentModes());
+    m_shipVia->clear();
+    m_shipVia->addItems(dm().shipVias());
+    for (int i = 0; i < 4; ++i) {
+        m_formats[i].first->clear();
+        m_formats[i].first->addItem(QString());
+        m_formats[i].first->addItems(dm().formats(i));
+    }
 }
 
-QString Tar01_frm::provinceShown() const {
-    return provinceOnScreen();
-}
-
-void Tar01_frm::showRecord() {
-    if (!beginShowing())
-        return;
-    Dataset& cli = m_dm->cli();
+void Tar01_frm::showControls() {
+    Dataset& cli = dm().cli();
     const bool any = !cli.isEmpty() || cli.state() == Dataset::State::Insert;
-    auto value = [this](const char* column) { return shownValue(column); };
-    PriceListCombo->setCurrentIndex(
-        choiceIndex(m_dm->priceLists(), value("Cli_price_list").toInt()));
-    const int currency = value("Cli_currency").toInt();
-    CurrencyCombo->setCurrentIndex(choiceIndex(m_currencies, currency, 0));
+    m_priceLists->setCurrentIndex(
+        choiceIndex(dm().priceLists(), shownValue("Cli_price_list").toInt()));
+    const int currency = shownValue("Cli_currency").toInt();
+    m_currencyBox->setCurrentIndex(choiceIndex(m_currencies, currency, 0));
     if (any)
         SelectCurrencySymbol(currency);
-    PaymentCombo->setCurrentIndex(
-        std::max(0, PaymentCombo->findText(value("Cli_PaymentMode").toString())));
-    ShipViaCombo->setCurrentText(value("Cli_ship_via").toString());
-    DBMemo1->setPlainText(value("Cli_comments").toString());
-    for (const auto& f : m_formatFields)
-        f.first->setCurrentIndex(
-            std::max(0, f.first->findText(value(f.second.toLatin1().constData()).toString())));
-    const int flags = std::min<int>(CheckListBox1->count(), 12);
-    for (int i = 0; i < flags; ++i) {
-        const QString field = i == 0   ? QStringLiteral("Cli_tax_fed")
-                              : i == 1 ? QStringLiteral("Cli_tax_pro")
-                                       : QStringLiteral("Cli_tax%1").arg(i + 1);
-        CheckListBox1->item(i)->setCheckState(any && cli.field(field).asBool() ? Qt::Checked
-                                                                               : Qt::Unchecked);
-    }
-    const QString country = value("Cli_country").toString();
-    cbCountry->setCurrentIndex(clientCountries().indexOf(country));
-    showProvinceControl(country, value("Cli_prov").toString());
-    endShowing();
+    m_payments->setCurrentIndex(
+        std::max(0, m_payments->findText(shownValue("Cli_PaymentMode").toString())));
+    m_shipVia->setCurrentText(shownValue("Cli_ship_via").toString());
+    for (const auto& [box, field] : m_formats)
+        box->setCurrentIndex(
+            std::max(0, box->findText(shownValue(field.toLatin1().constData()).toString())));
+    for (int i = 0; i < std::min<int>(m_taxes->count(), 12); ++i)
+        m_taxes->item(i)->setCheckState(any && cli.field(taxField(i)).asBool() ? Qt::Checked
+                                                                             : Qt::Unchecked);
 }
 
-void Tar01_frm::showRefusal(const Ar01Refusal& r) {
-    showRefusalAt(r.line, r.line >= 0 ? QString() : r.text, int(r.page), r.field);
+void Tar01_frm::takeControls() {
+    TMasterFileScreen::takeControls();
+    takeValue(QStringLiteral("Cli_ship_via"), m_shipVia->currentText());
+    for (const auto& [box, field] : m_formats)
+        takeValue(field, box->currentText());
+    if (dm().taxSystem() != 0)
+        for (int i = 0; i < std::min<int>(m_taxes->count(), 12); ++i)
+            takeValue(taxField(i), m_taxes->item(i)->checkState() == Qt::Checked);
 }
 
-void Tar01_frm::SaveBtnClick() {
-    if (!editing())
-        return;
-    Dataset& cli = m_dm->cli();
-    const bool codeStillTyped = cli.state() == Dataset::State::Edit && DBEdit1->isEnabled();
-    const QString country = cbCountry->currentText();
-    const QString province = provinceShown();
-    const QString shipVia = ShipViaCombo->currentText();
-    const QString comments = DBMemo1->toPlainText();
-    QList<QPair<QString, QString>> formats;
-    for (const auto& f : m_formatFields)
-        formats << qMakePair(f.second, f.first->currentText());
-    QList<bool> taxes;
-    for (int i = 0; i < std::min<int>(CheckListBox1->count(), 12); ++i)
-        taxes << (CheckListBox1->item(i)->checkState() == Qt::Checked);
-    m_binding->updateRecord();
-    m_dm->contacts() = Contacts->contacts();
-    cli.setValue(QStringLiteral("Cli_ship_via"), shipVia);
-    cli.setValue(QStringLiteral("Cli_comments"), comments);
-    for (const auto& [field, text] : formats)
-        cli.setValue(field, text);
-    if (m_dm->taxSystem() != 0)
-        for (int i = 0; i < taxes.size(); ++i)
-            cli.setValue(i == 0   ? QStringLiteral("Cli_tax_fed")
-                         : i == 1 ? QStringLiteral("Cli_tax_pro")
-                                  : QStringLiteral("Cli_tax%1").arg(i + 1),
-                         taxes[i]);
+bool Tar01_frm::saveRecord() {
+    const bool codeStillTyped =
+        dm().cli().state() == Dataset::State::Edit && DBEdit1->isEnabled();
     Ar01Refusal refusal;
-    afterSave(
-        m_dm->save(codeStillTyped, country, province, &refusal), [&] { showRefusal(refusal); },
-        "ar01.codeTakenMeanwhile");
+    return saved(dm().save(codeStillTyped, countryTaken(), provinceTaken(), &refusal),
+                 [&] { showRefusal(refusal); });
 }
 
-void Tar01_frm::CodeBtnClick() {
-    if (editing())
-        return;
+void Tar01_frm::pickRecord() {
     goToPicked(pickCode(PickKind::Client, {.owner = this, .preset = DBEdit1->text()}));
 }
 
-void Tar01_frm::pickInto(TVeltranaDBEdit* box, int kind, bool clearOnEmpty) {
-    if (!editing())
+void Tar01_frm::pickField(const FieldSpec& field) {
+    const QLatin1String name(field.name);
+    if (name == QLatin1String("DBEdit12"))
+        pickInto(fieldEdit("DBEdit12"), PickKind::Salesrep, false);
+    else if (name == QLatin1String("DBEdit13"))
+        pickInto(fieldEdit("DBEdit13"), PickKind::ClientTerritory, true);
+    else if (name == QLatin1String("DBEdit14"))
+        pickInto(fieldEdit("DBEdit14"), PickKind::Terms, false);
+    else // the bill-to client, from its box or the alpha key's
+        pickInto(fieldEdit("DBEdit28"), PickKind::Client, false);
+}
+
+void Tar01_frm::pickInto(TVeltranaDBEdit* box, PickKind kind, bool clears) {
+    const QString code = pickCode(
+        kind, {.owner = this, .preset = box->text(), .hideAdd = kind == PickKind::Client});
+    if (code.isEmpty() && !clears)
         return;
-    const PickKind k = static_cast<PickKind>(kind);
-    const QString code =
-        pickCode(k, {.owner = this, .preset = box->text(), .hideAdd = k == PickKind::Client});
-    const bool none = code.isEmpty();
-    if (none && !clearOnEmpty)
-        return;
-    m_binding->updateRecord();
-    if (k == PickKind::Terms) {
-        if (!m_dm->setTerms(code.toInt()))
+    binding()->updateRecord();
+    if (kind == PickKind::Terms) {
+        if (!dm().setTerms(code.toInt()))
             showRefusal(
-                {Ar01Line::UnknownTerms, {}, Ar01Page::General, QStringLiteral("Cli_terms")});
+                Ar01Refusal{Ar01Line::UnknownTerms, {}, Ar01Page::General, "Cli_terms"});
         return;
     }
-    m_dm->cli().setValue(box->DataField(), none ? QString() : code);
-}
-
-void Tar01_frm::EmailBtnClick() {
-    if (!m_dm->cli().isEmpty() || editing())
-        mailTo(DBEdit9->text());
-}
-
-void Tar01_frm::CountryChange() {
-    if (m_showing || !editing())
-        return;
-    const QString country = cbCountry->currentText();
-    m_binding->updateRecord();
-    m_dm->cli().setValue(QStringLiteral("Cli_country"), country);
-    const bool canada = country == QLatin1String(Canada);
-    const bool states = country == QLatin1String(UnitedStates);
-    const QString province = canada   ? canadianProvinces().value(0)
-                             : states ? usStates().value(0)
-                                      : QString();
-    m_dm->cli().setValue(QStringLiteral("Cli_prov"), province);
-}
-
-void Tar01_frm::FormKeyDown(QKeyEvent* key) {
-    // F2 in a field with a list opens it.
-    if (editing() && key->key() == Qt::Key_F2) {
-        const QList<std::tuple<TVeltranaDBEdit*, PickKind, bool>> lists{
-            {DBEdit12, PickKind::Salesrep, false},
-            {DBEdit13, PickKind::ClientTerritory, true},
-            {DBEdit14, PickKind::Terms, false},
-            {DBEdit28, PickKind::Client, false},
-            {DBEdit29, PickKind::Client, false}};
-        for (const auto& [box, kind, clears] : lists)
-            if (box->hasFocus()) {
-                runGuarded([&] { pickInto(box == DBEdit29 ? DBEdit28 : box, int(kind), clears); });
-                key->accept();
-                return;
-            }
-        for (TVeltranaDBEdit* box : {DBEdit25, DBEdit26, DBEdit27})
-            if (box->hasFocus()) {
-                runGuarded([&] { pickAccountInto(box); });
-                key->accept();
-                return;
-            }
-    }
-    if (masterFileKey(key)) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
-}
-
-bool Tar01_frm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DBEdit1 && event->type() == QEvent::MouseButtonDblClick && !editing()) {
-        runGuarded([this] { CodeBtnClick(); });
-        return true;
-    }
-    return TMasterFile_frm::eventFilter(watched, event);
+    dm().cli().setValue(box->DataField(), code.isEmpty() ? QString() : code);
 }
 
 } // namespace orvel::receivables
