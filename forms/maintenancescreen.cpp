@@ -229,6 +229,7 @@ void TMaintenanceScreen::afterNavigate() {
     setFieldsEnabled();
     showRecord();
     setButtons();
+    navigated();
 }
 
 void TMaintenanceScreen::move(void (DatasetBinding::*step)()) {

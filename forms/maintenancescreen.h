@@ -129,6 +129,9 @@ protected:
     virtual void pickRecord() {}
     virtual QString helpPage() const;
     virtual bool screenKey(QKeyEvent*) { return false; }
+    // `navigated` after a record or state was shown (afterNavigate: a move, an addition, an
+    // edit begun or ended), not after a value changed while editing.
+    virtual void navigated() {}
 
     // The record shown again: fields opened for the state, the screen's showRecord, buttons.
     void afterNavigate();
