@@ -9,7 +9,7 @@
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "inventory/formrows.h"
+#include "forms/procedurescreen.h"
 #include "inventory/productkey.h"
 #include "picklists/pick.h"
 #include "platform/messages.h"
@@ -27,55 +27,70 @@
 
 namespace orvel::inventory {
 
+namespace {
+
+// The special prices under the maintenance base: the screen saves and deletes (saveRecord,
+// deleteRecord) for the refusals it shows.
+class SpecialPriceRecords : public MaintenanceData {
+public:
+    SpecialPriceRecords(const QString& companyConnection, RecordLocks& locks)
+        : dm(companyConnection, locks, ModuleLink.session_id, ModuleLink.user) {}
+    Dataset& records() override { return dm.faps1(); }
+    void open() override { dm.open(); }
+    void close() override { dm.close(); }
+    bool editing() const override { return dm.editing() || dm.inserting(); }
+    bool inserting() const override { return dm.inserting(); }
+    void startInsert() override { dm.startInsert(); }
+    bool startEdit() override { return !dm.startEdit(); }
+    void save() override {}
+    void cancelEdit() override { dm.cancelEdit(); }
+    void deleteCurrent() override {}
+
+    Tfa01_dm dm;
+};
+
+// The row's key: client, line and item code, each with its list (the screen's own buttons:
+// they also move between rows while browsing).
+const QList<FieldSpec> KeyFields = {
+    {.name = "VeltranaDBEdit1", .captionName = "Label1", .caption = "Client",
+     .field = "Faps_client", .row = 0, .width = 120, .length = 10, .pickButton = "BitBtn3"},
+    {.name = "VeltranaDBEdit3", .captionName = "Label2", .caption = "Line code",
+     .field = "Faps_line_code", .row = 1, .width = 60, .length = 3, .pickButton = "BitBtn1"},
+    {.name = "VeltranaDBEdit2", .captionName = "Label3", .caption = "Item code",
+     .field = "Faps_item_code", .row = 2, .width = 220, .length = 20,
+     .pickButton = "Search1_btn"},
+};
+
+} // namespace
+
 Tfa01_frm::Tfa01_frm(QWidget* parent)
     : Tfa01_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tfa01_frm::Tfa01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TfrmVeltMain(parent) {
-    setObjectName(QStringLiteral("Tfa01_frm"));
+    : TMaintenanceScreen(QStringLiteral("fa01"),
+                         std::make_unique<SpecialPriceRecords>(companyConnection, locks),
+                         KeyFields, {.navigator = true}, parent) {
     setWindowTitle(QStringLiteral("Maintenance of special prices"));
-    m_dm = std::make_unique<Tfa01_dm>(companyConnection, locks, ModuleLink.session_id,
-                                      ModuleLink.user);
+    m_dm = &static_cast<SpecialPriceRecords&>(data()).dm;
     m_dm->OnLocked = [&locks](const LockRow& holder) { showLockHolder(locks, holder); };
-    m_binding = new DatasetBinding(m_dm->faps1(), this);
     build();
-    // Moving to another row or changing its codes evaluates the formulas again.
-    connect(m_binding, &DataBinding::recordChanged, this, [this] {
-        if (m_activated)
-            runGuarded([this] {
-                setButtons();
-                showResults();
-            });
-    });
 }
 
-Tfa01_frm::~Tfa01_frm() {
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
-}
+Tfa01_frm::~Tfa01_frm() = default;
 
 void Tfa01_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(10);
-
-    auto* keys = new QWidget(central);
-    FormRows rows(keys, m_binding, Labels);
-    VeltranaDBEdit1 = rows.edit("VeltranaDBEdit1", "Faps_client", 10, 120);
-    BitBtn3 = listButton("BitBtn3", keys);
-    VeltranaDBEdit3 = rows.edit("VeltranaDBEdit3", "Faps_line_code", 3, 60);
-    BitBtn1 = listButton("BitBtn1", keys);
-    VeltranaDBEdit2 = rows.edit("VeltranaDBEdit2", "Faps_item_code", 20, 220);
-    Search1_btn = listButton("Search1_btn", keys);
-    rows.line(QStringLiteral("Client"), {VeltranaDBEdit1, BitBtn3});
-    rows.line(QStringLiteral("Line code"), {VeltranaDBEdit3, BitBtn1});
-    rows.line(QStringLiteral("Item code"), {VeltranaDBEdit2, Search1_btn});
-    rows.grid()->setColumnStretch(1, 1);
-    page->addWidget(keys);
+    QWidget* central = centralWidget();
+    page()->setSpacing(10);
+    fieldGrid()->setHorizontalSpacing(8);
+    fieldGrid()->setVerticalSpacing(4);
+    VeltranaDBEdit1 = fieldEdit("VeltranaDBEdit1");
+    VeltranaDBEdit3 = fieldEdit("VeltranaDBEdit3");
+    VeltranaDBEdit2 = fieldEdit("VeltranaDBEdit2");
+    BitBtn3 = findChild<QToolButton*>(QStringLiteral("BitBtn3"));
+    BitBtn1 = findChild<QToolButton*>(QStringLiteral("BitBtn1"));
+    Search1_btn = findChild<QToolButton*>(QStringLiteral("Search1_btn"));
+    for (QToolButton* b : {BitBtn3, BitBtn1, Search1_btn})
+        b->setProperty("tag", 13);
 
     auto* body = new QHBoxLayout;
     auto* formulas = new QWidget(central);
@@ -97,7 +112,7 @@ void Tfa01_frm::build() {
         auto dbEdit = [&](int number, const QString& field, int length, int width) {
             auto* e = new TVeltranaDBEdit(formulas);
             e->setObjectName(QStringLiteral("VeltranaDBEdit%1").arg(number));
-            e->SetDataSource(m_binding);
+            e->SetDataSource(binding());
             e->SetDataField(field);
             e->setMaxLength(length);
             e->setFixedWidth(width);
@@ -132,19 +147,18 @@ void Tfa01_frm::build() {
         "Operators:\nAdd.:(+)   Subtr.:(-)   Mult.:(*)   Div:(/) \nParentheses: ()\n\n"
         "Functions:\nTrunc()     Ex. :  Trunc(1.5) = 1\nRound()    Ex.  :  Round(1.5) = 2"));
     body->addWidget(Legend, 1);
-    page->addLayout(body);
-    page->addStretch();
+    page()->insertLayout(page()->indexOf(fieldGrid()) + 1, body);
+    // The keyboard goes from the key fields to the formulas before the record bar.
+    setTabOrder(VeltranaDBEdit2, Formulas[0]);
 
+    DBNavigator1 = Navigator;
     btnCopy = barButton(central, "btnCopy", "Copy current record", 0);
-    const MaintenanceBar bar = addMaintenanceBar(central, page, m_binding, {btnCopy});
-    DBNavigator1 = bar.navigator;
-    AddBtn = bar.add;
-    EditBtn = bar.edit;
-    DeleteBtn = bar.remove;
-    SaveBtn = bar.save;
-    CancelBtn = bar.cancel;
-    HelpBtn = bar.help;
-    ExitBtn = bar.exit;
+    auto* bar = qobject_cast<QBoxLayout*>(page()->itemAt(page()->count() - 1)->layout());
+    bar->insertWidget(bar->indexOf(CancelBtn) + 1, btnCopy);
+    for (QPushButton* b : {AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn, HelpBtn, ExitBtn})
+        b->setMinimumWidth(80);
+    CancelBtn->setProperty("tag", 13);
+    ExitBtn->setProperty("tag", 13);
 
     IntlStrings1 = new QPlainTextEdit(central);
     IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
@@ -156,23 +170,11 @@ void Tfa01_frm::build() {
                                               "valid."));
     IntlStrings1->hide();
 
-    connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tfa01_frm::ButtonaddClick));
-    connect(EditBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tfa01_frm::ButtoneditClick));
-    connect(DeleteBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tfa01_frm::ButtondeleteClick));
-    connect(SaveBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tfa01_frm::ButtonsaveClick));
-    connect(CancelBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tfa01_frm::ButtoncancelClick));
     connect(btnCopy, &QPushButton::clicked, this, guardedHandler(this, &Tfa01_frm::btnCopyClick));
     connect(BitBtn3, &QToolButton::clicked, this, guardedHandler(this, &Tfa01_frm::BitBtn3Click));
     connect(BitBtn1, &QToolButton::clicked, this, guardedHandler(this, &Tfa01_frm::BitBtn1Click));
     connect(Search1_btn, &QToolButton::clicked, this,
             guardedHandler(this, &Tfa01_frm::Search1_btnClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([&] { showScreenHelp(QStringLiteral("fa01_frm")); }); });
     connect(VeltranaDBEdit1, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tfa01_frm::VeltranaDBEdit1Exit));
     connect(VeltranaDBEdit3, &TVeltranaCustomMaskEdit::exited, this,
@@ -183,12 +185,7 @@ void Tfa01_frm::build() {
     resize(900, 560);
 }
 
-void Tfa01_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, QStringLiteral("fa01") + MainLink.LangStr);
-    m_dm->open();
+void Tfa01_frm::activated() {
     Legend->setText(Legend->text().remove(QLatin1Char('\r')));
     // The company's names of the price lists replace the table's "Price list n".
     const QStringList names = m_dm->priceListNames();
@@ -207,11 +204,13 @@ bool Tfa01_frm::editing() const {
     return m_dm->editing() || m_dm->inserting();
 }
 
-void Tfa01_frm::setButtons() {
-    const bool ed = editing();
+void Tfa01_frm::showRecord() {
+    // Moving to another row or changing its codes evaluates the formulas again.
     const bool rows = m_dm->faps1().active() && !m_dm->faps1().isEmpty();
-    setMaintenanceButtons({AddBtn, DBNavigator1}, {EditBtn, DeleteBtn, btnCopy},
-                          {SaveBtn, CancelBtn}, ed, rows);
+    DBNavigator1->setEnabled(!editing());
+    btnCopy->setEnabled(!editing() && rows);
+    if (m_dm->faps1().active())
+        showResults();
 }
 
 void Tfa01_frm::setFieldsEnabled() {
@@ -235,10 +234,11 @@ void Tfa01_frm::showResults() {
                                                 message(Fa01Line::AlreadyExistsOrInvalid)));
 }
 
-void Tfa01_frm::afterNavigate() {
+void Tfa01_frm::navigated() {
     setFieldsEnabled();
-    setButtons();
-    showResults();
+    // An edit begins at the first formula (an addition at the client, the base's first field).
+    if (m_dm->editing() && !m_dm->inserting())
+        Formulas[0]->setFocus();
 }
 
 TVeltranaDBEdit* Tfa01_frm::boxOf(Fa01Box box) const {
@@ -264,51 +264,36 @@ void Tfa01_frm::showRefusal(const Fa01Refusal& refusal) {
 }
 
 void Tfa01_frm::ButtonaddClick() {
-    if (editing())
-        return;
-    m_dm->startInsert();
-    afterNavigate();
-    VeltranaDBEdit1->setFocus();
+    AddBtnClick();
 }
 
 void Tfa01_frm::ButtoneditClick() {
-    if (editing() || m_dm->faps1().isEmpty())
-        return;
-    if (m_dm->startEdit()) {
-        afterNavigate();
-        return;
-    }
-    afterNavigate();
-    Formulas[0]->setFocus();
+    EditBtnClick();
 }
 
 void Tfa01_frm::ButtondeleteClick() {
-    if (editing() || m_dm->faps1().isEmpty())
-        return;
-    if (MessageService::instance().show(
-            MessageKind::Question, QString(), msg("common.deleteRecord"),
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
-        return;
-    if (m_dm->deleteCurrent() == Tfa01_dm::DeleteOutcome::Locked)
-        m_dm->OnLocked(m_dm->recordLocks().current());
-    afterNavigate();
+    DeleteBtnClick();
 }
 
 void Tfa01_frm::ButtonsaveClick() {
-    if (!editing())
-        return;
-    m_binding->updateRecord();
-    if (std::optional<Fa01Refusal> refusal = m_dm->save()) {
-        showRefusal(*refusal);
-        return;
-    }
-    afterNavigate();
+    SaveBtnClick();
 }
 
 void Tfa01_frm::ButtoncancelClick() {
-    if (editing())
-        m_dm->cancelEdit();
-    afterNavigate();
+    CancelBtnClick();
+}
+
+void Tfa01_frm::deleteRecord() {
+    if (m_dm->deleteCurrent() == Tfa01_dm::DeleteOutcome::Locked)
+        m_dm->OnLocked(m_dm->recordLocks().current());
+}
+
+bool Tfa01_frm::saveRecord() {
+    if (std::optional<Fa01Refusal> refusal = m_dm->save()) {
+        showRefusal(*refusal);
+        return false;
+    }
+    return true;
 }
 
 void Tfa01_frm::btnCopyClick() {
@@ -413,41 +398,22 @@ void Tfa01_frm::VeltranaDBEdit2Exit() {
     showInformation(message(Fa01Line::ProductNotFound), this);
 }
 
-void Tfa01_frm::FormKeyDown(QKeyEvent* key) {
-    MaintenanceKeys keys;
-    keys.help = [] { showScreenHelp(QStringLiteral("fa01_frm")); };
-    keys.prior = [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); };
-    keys.next = [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); };
-    keys.first = [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); };
-    keys.last = [this] { DBNavigator1->BtnClick(TDBNavigator::nbLast); };
-    keys.add = [this] { ButtonaddClick(); };
-    keys.remove = [this] { ButtondeleteClick(); };
-    keys.list = [this] {
+bool Tfa01_frm::screenKey(QKeyEvent* key) {
+    if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_C && !editing()) {
+        btnCopyClick();
+        return true;
+    }
+    // F2 on a key field opens its list (while browsing it moves to the row chosen).
+    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier && !editing()) {
         if (VeltranaDBEdit3->hasFocus())
             BitBtn1Click();
         else if (VeltranaDBEdit2->hasFocus())
             Search1_btnClick();
         else if (VeltranaDBEdit1->hasFocus())
             BitBtn3Click();
-    };
-    keys.edit = [this] { ButtoneditClick(); };
-    keys.save = [this] { ButtonsaveClick(); };
-    keys.cancel = [this] { ButtoncancelClick(); };
-    if (!editing() && key->key() == Qt::Key_C && key->modifiers() == Qt::ControlModifier) {
-        runGuarded([this] { btnCopyClick(); });
-        key->accept();
-        return;
+        return true;
     }
-    if (runMaintenanceKey(key, editing(), keys)) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
-}
-
-void Tfa01_frm::closeEvent(QCloseEvent* event) {
-    runGuarded([this] { m_dm->close(); });
-    TfrmVeltMain::closeEvent(event);
+    return false;
 }
 
 } // namespace orvel::inventory

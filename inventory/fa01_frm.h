@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "forms/maintenancescreen.h"
 #include "inventory/fa01_dm.h"
 
 #include <array>
@@ -23,8 +23,9 @@ namespace orvel::inventory {
 // "Maintenance of special prices": a client's nine price formulas with their quantity bands,
 // for one product, a product line or the whole catalogue, one row at a time. Beside each
 // formula its value for the row's product. Edits hold the row's lock; the key boxes are open
-// only while a row is added.
-class Tfa01_frm : public TfrmVeltMain {
+// only while a row is added. On the maintenance base: the key fields are declared, the
+// formulas are the screen's own grid.
+class Tfa01_frm : public TMaintenanceScreen {
     Q_OBJECT
 public:
     Tfa01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
@@ -34,9 +35,7 @@ public:
 
     Tfa01_dm& dm() { return *m_dm; }
 
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-
+    // The record bar's steps under the names of the screen's tests.
     void ButtonaddClick();
     void ButtoneditClick();
     void ButtondeleteClick();
@@ -56,35 +55,35 @@ public:
 
     QString message(Fa01Line line) const;
 
-    QList<QLabel*> Labels;
     TVeltranaDBEdit *VeltranaDBEdit1, *VeltranaDBEdit2, *VeltranaDBEdit3;
     std::array<TVeltranaDBEdit*, 9> Formulas{};  // VeltranaDBEdit4 .. VeltranaDBEdit12
     std::array<TVeltranaDBEdit*, 9> Volumes{};   // VeltranaDBEdit13 .. VeltranaDBEdit21
     std::array<TVeltranaMaskEdit*, 9> Results{}; // Result1 .. Result9
     std::array<QLabel*, 9> PriceLists{};         // PriceList1 .. PriceList9
     QToolButton *BitBtn3, *BitBtn1, *Search1_btn;
-    TDBNavigator* DBNavigator1;
-    QPushButton *AddBtn, *EditBtn, *DeleteBtn, *SaveBtn, *CancelBtn, *btnCopy, *HelpBtn, *ExitBtn;
+    TDBNavigator* DBNavigator1; // the base's navigator
+    QPushButton* btnCopy;
     QLabel* Legend;
     QPlainTextEdit* IntlStrings1;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void activated() override;
+    void showRecord() override;
+    bool saveRecord() override;
+    void deleteRecord() override;
+    bool screenKey(QKeyEvent* key) override;
+    void navigated() override;
 
 private:
     void build();
     bool editing() const;
-    void setButtons();
     void setFieldsEnabled();
-    void afterNavigate();
     // Focus and message of a refusal.
     void showRefusal(const Fa01Refusal& refusal);
     TVeltranaDBEdit* boxOf(Fa01Box box) const;
     bool leavingTowardsList() const;
 
-    std::unique_ptr<Tfa01_dm> m_dm;
-    DatasetBinding* m_binding = nullptr;
-    bool m_activated = false;
+    Tfa01_dm* m_dm;
 };
 
 } // namespace orvel::inventory

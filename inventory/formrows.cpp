@@ -58,45 +58,6 @@ QToolButton* listButton(const char* name, QWidget* parent) {
     return b;
 }
 
-void setMaintenanceButtons(const QList<QWidget*>& browsing, const QList<QWidget*>& onRecord,
-                           const QList<QWidget*>& whileEditing, bool editing, bool rows) {
-    for (QWidget* w : browsing)
-        w->setEnabled(!editing);
-    for (QWidget* w : onRecord)
-        w->setEnabled(!editing && rows);
-    for (QWidget* w : whileEditing)
-        w->setEnabled(editing);
-}
-
-MaintenanceBar addMaintenanceBar(QWidget* parent, QBoxLayout* page, DatasetBinding* binding,
-                                 std::initializer_list<QPushButton*> extras) {
-    MaintenanceBar bar;
-    bar.navigator = new TDBNavigator(parent);
-    bar.navigator->setObjectName(QStringLiteral("DBNavigator1"));
-    bar.navigator->SetDataSource(binding);
-    bar.navigator->SetVisibleButtons(
-        {TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext, TDBNavigator::nbLast});
-    bar.add = barButton(parent, "AddBtn", "Add", 1);
-    bar.edit = barButton(parent, "EditBtn", "Edit", 2);
-    bar.remove = barButton(parent, "DeleteBtn", "Delete", 3);
-    bar.save = barButton(parent, "SaveBtn", "Save", 4);
-    bar.cancel = barButton(parent, "CancelBtn", "Cancel", 13);
-    bar.help = barButton(parent, "HelpBtn", "Help", 0);
-    bar.exit = barButton(parent, "ExitBtn", "Exit", 13);
-    auto* row = new QHBoxLayout;
-    row->addWidget(bar.navigator);
-    row->addSpacing(12);
-    for (QPushButton* b : {bar.add, bar.edit, bar.remove, bar.save, bar.cancel})
-        row->addWidget(b);
-    for (QPushButton* b : extras)
-        row->addWidget(b);
-    row->addStretch(1);
-    row->addWidget(bar.help);
-    row->addWidget(bar.exit);
-    page->addLayout(row);
-    return bar;
-}
-
 TVeltranaMaskEdit* headerEdit(const char* name, int length, int width, QWidget* parent) {
     auto* e = withObjectName(new TVeltranaMaskEdit(parent), name);
     e->setMaxLength(length);

@@ -7,17 +7,14 @@
 #include <initializer_list>
 #include <optional>
 
-class QBoxLayout;
 class QGridLayout;
 class QProgressBar;
-class QPushButton;
 class QLabel;
 class QToolButton;
 class QWidget;
 
 namespace orvel {
 class DatasetBinding;
-class TDBNavigator;
 class TVeltranaDBEdit;
 class TVeltranaMaskEdit;
 } // namespace orvel
@@ -52,20 +49,6 @@ using orvel::barButton;
 using orvel::formLabel;
 using orvel::noticeFrame;
 using orvel::ProcedureBar;
-
-// The states of a maintenance screen's buttons: `browsing` only while no record is edited,
-// `onRecord` also need a record, `whileEditing` only while one is edited.
-void setMaintenanceButtons(const QList<QWidget*>& browsing, const QList<QWidget*>& onRecord,
-                           const QList<QWidget*>& whileEditing, bool editing, bool rows);
-
-// The bottom bar of a maintenance screen: the navigator (first, prior, next, last), Add, Edit,
-// Delete, Save, Cancel, the screen's own buttons (`extras`), then Help and Exit on the right.
-struct MaintenanceBar {
-    TDBNavigator* navigator;
-    QPushButton *add, *edit, *remove, *save, *cancel, *help, *exit;
-};
-MaintenanceBar addMaintenanceBar(QWidget* parent, QBoxLayout* page, DatasetBinding* binding,
-                                 std::initializer_list<QPushButton*> extras = {});
 
 // A masked edit of `length` characters, `width` pixels wide.
 TVeltranaMaskEdit* headerEdit(const char* name, int length, int width, QWidget* parent);

@@ -11,6 +11,7 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
+#include "forms/procedurescreen.h"
 #include "inventory/formrows.h"
 #include "inventory/iv01_minmax_page.h"
 #include "inventory/iv01_pricechange_page.h"
@@ -65,70 +66,131 @@ QListWidget* checkList(const char* name, QWidget* parent, const QStringList& ite
 
 } // namespace
 
+namespace {
+
+// The product file under the maintenance base: the screen's own steps save, delete and copy
+// (saveRecord, deleteRecord), so the base only opens, adds, edits and cancels through it.
+class ProductRecords : public MaintenanceData {
+public:
+    ProductRecords(const QString& companyConnection, RecordLocks& locks)
+        : dm(companyConnection, locks, ModuleLink.session_id, ModuleLink.user,
+             ModuleLink.language) {}
+    Dataset& records() override { return dm.Table1(); }
+    void open() override { dm.open(); }
+    void close() override { dm.close(); }
+    bool editing() const override { return dm.editing() || dm.adding(); }
+    bool inserting() const override { return dm.adding(); }
+    void startInsert() override { dm.startInsert(); }
+    // Someone else holding the product: the notice was shown and nothing is edited.
+    bool startEdit() override { return !dm.startEdit(); }
+    void save() override {}
+    void cancelEdit() override { dm.cancelEdit(); }
+    void deleteCurrent() override {}
+
+    Tiv01_dm dm;
+};
+
+using Opens = FieldSpec::Opens;
+using Pick = FieldSpec::Pick;
+
+// The General page: line and item code, descriptions, supplier, accounts, keys and image.
+const QList<FieldSpec> GeneralFields = {
+    {.name = "DBEdit1", .captionName = "Label1", .caption = "Line code",
+     .field = "Ivprod_line_code", .row = 0, .width = 50, .length = 3},
+    {.name = "DBEdit2", .captionName = "Label2", .caption = "Item code",
+     .field = "Ivprod_item_code", .row = 1, .width = 200, .length = 23, .pick = Pick::Screen,
+     .pickButton = "ProductBtn"},
+    {.name = "DBEdit3", .captionName = "Label3", .caption = "Description 1",
+     .field = "Ivprod_desc_1", .row = 2, .width = 320, .length = 40, .opens = Opens::WhileEditing},
+    {.name = "DBEdit4", .captionName = "Label4", .caption = "Description 2",
+     .field = "Ivprod_desc_2", .row = 3, .width = 320, .length = 40, .opens = Opens::WhileEditing},
+    {.name = "DBEdit5", .captionName = "Label5", .caption = "Unit of measure",
+     .field = "Ivprod_um", .row = 4, .width = 50, .length = 3, .opens = Opens::WhileEditing},
+    {.name = "DBEdit6", .captionName = "Label6", .caption = "Supplier code",
+     .field = "Ivprod_sup1", .row = 5, .width = 110, .length = 10, .opens = Opens::WhileEditing,
+     .pick = Pick::Screen, .pickButton = "SupplierBtn"},
+    {.name = "DBEdit7", .captionName = "Label7", .caption = "Sales accnt number",
+     .field = "Ivprod_sales_accnt", .row = 6, .width = 110, .length = 10,
+     .opens = Opens::WhileEditing, .pick = Pick::Screen, .pickButton = "SalesBtn"},
+    {.name = "DBEdit8", .captionName = "Label8", .caption = "Cost accnt number",
+     .field = "Ivprod_cost_accnt", .row = 7, .width = 110, .length = 10,
+     .opens = Opens::WhileEditing, .pick = Pick::Screen, .pickButton = "CostBtn"},
+    {.name = "DBEdit9", .captionName = "Label9", .caption = "Alternate key 1",
+     .field = "Ivprod_alt_key1", .row = 8, .width = 200, .length = 21,
+     .opens = Opens::WhileEditing},
+    {.name = "DBEdit10", .captionName = "Label10", .caption = "Alternate key 2",
+     .field = "Ivprod_alt_key2", .row = 9, .width = 200, .length = 21,
+     .opens = Opens::WhileEditing},
+    {.name = "DBEdit11", .captionName = "Label11", .caption = "Equivalent product",
+     .field = "Ivprod_equiv", .row = 10, .width = 200, .length = 21, .opens = Opens::WhileEditing,
+     .pick = Pick::Screen, .pickButton = "EquivBtn"},
+    {.name = "DBEdit12", .captionName = "Label12", .caption = "UPC code", .field = "Ivprod_upc",
+     .row = 11, .width = 200, .length = 20, .opens = Opens::WhileEditing},
+    {.name = "DBEdit13", .captionName = "Label13", .caption = "Image", .field = "Ivprod_image",
+     .row = 12, .width = 320, .length = 128, .opens = Opens::WhileEditing, .pick = Pick::Screen,
+     .pickButton = "ImageBtn"},
+};
+
+} // namespace
+
 Tiv01_frm::Tiv01_frm(QWidget* parent)
     : Tiv01_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tiv01_frm::Tiv01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TfrmVeltMain(parent) {
-    setObjectName(QStringLiteral("Tiv01_frm"));
+    : TMaintenanceScreen(QStringLiteral("iv01"),
+                         std::make_unique<ProductRecords>(companyConnection, locks), GeneralFields,
+                         {.navigator = true}, parent) {
     setWindowTitle(QStringLiteral("Maintenance of products"));
-    m_dm = std::make_unique<Tiv01_dm>(companyConnection, locks, ModuleLink.session_id,
-                                      ModuleLink.user, ModuleLink.language);
+    m_dm = &static_cast<ProductRecords&>(data()).dm;
     m_dm->OnLocked = [&locks](const LockRow& holder) { showLockHolder(locks, holder); };
-    m_binding = new DatasetBinding(m_dm->Table1(), this);
     build();
-    connect(m_binding, &DataBinding::recordChanged, this, [this] { showRecord(); });
 }
 
-Tiv01_frm::~Tiv01_frm() {
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
+Tiv01_frm::~Tiv01_frm() = default;
+
+Tiv01_dm& Tiv01_frm::dm() {
+    return *m_dm;
 }
 
 QWidget* Tiv01_frm::buildGeneral() {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TabSheet1"));
-    FormRows rows(page, m_binding, Labels);
-    auto edit = [&](const char* name, const char* field, int length, int width) {
-        return rows.edit(name, field, length, width);
+    const auto edit = [this](const char* name) { return fieldEdit(name); };
+    const auto button = [this](const char* name) {
+        return findChild<QToolButton*>(QString::fromLatin1(name));
     };
-    auto line = [&](const QString& caption, std::initializer_list<QWidget*> widgets) {
-        rows.line(caption, widgets);
-    };
-    DBEdit1 = edit("DBEdit1", "Ivprod_line_code", 3, 50);
-    DBEdit2 = edit("DBEdit2", "Ivprod_item_code", 23, 200);
-    ProductBtn = listButton("ProductBtn", page);
-    DBEdit3 = edit("DBEdit3", "Ivprod_desc_1", 40, 320);
-    DBEdit4 = edit("DBEdit4", "Ivprod_desc_2", 40, 320);
-    DBEdit5 = edit("DBEdit5", "Ivprod_um", 3, 50);
-    DBEdit6 = edit("DBEdit6", "Ivprod_sup1", 10, 110);
-    SupplierBtn = listButton("SupplierBtn", page);
-    DBEdit7 = edit("DBEdit7", "Ivprod_sales_accnt", 10, 110);
-    SalesBtn = listButton("SalesBtn", page);
-    DBEdit8 = edit("DBEdit8", "Ivprod_cost_accnt", 10, 110);
-    CostBtn = listButton("CostBtn", page);
-    DBEdit9 = edit("DBEdit9", "Ivprod_alt_key1", 21, 200);
-    DBEdit10 = edit("DBEdit10", "Ivprod_alt_key2", 21, 200);
-    DBEdit11 = edit("DBEdit11", "Ivprod_equiv", 21, 200);
-    EquivBtn = listButton("EquivBtn", page);
-    DBEdit12 = edit("DBEdit12", "Ivprod_upc", 20, 200);
-    DBEdit13 = edit("DBEdit13", "Ivprod_image", 128, 320);
-    ImageBtn = listButton("ImageBtn", page);
-    line(QStringLiteral("Line code"), {DBEdit1});
-    line(QStringLiteral("Item code"), {DBEdit2, ProductBtn});
-    line(QStringLiteral("Description 1"), {DBEdit3});
-    line(QStringLiteral("Description 2"), {DBEdit4});
-    line(QStringLiteral("Unit of measure"), {DBEdit5});
-    line(QStringLiteral("Supplier code"), {DBEdit6, SupplierBtn});
-    line(QStringLiteral("Sales accnt number"), {DBEdit7, SalesBtn});
-    line(QStringLiteral("Cost accnt number"), {DBEdit8, CostBtn});
-    line(QStringLiteral("Alternate key 1"), {DBEdit9});
-    line(QStringLiteral("Alternate key 2"), {DBEdit10});
-    line(QStringLiteral("Equivalent product"), {DBEdit11, EquivBtn});
-    line(QStringLiteral("UPC code"), {DBEdit12});
-    line(QStringLiteral("Image"), {DBEdit13, ImageBtn});
+    DBEdit1 = edit("DBEdit1");
+    DBEdit2 = edit("DBEdit2");
+    DBEdit3 = edit("DBEdit3");
+    DBEdit4 = edit("DBEdit4");
+    DBEdit5 = edit("DBEdit5");
+    DBEdit6 = edit("DBEdit6");
+    DBEdit7 = edit("DBEdit7");
+    DBEdit8 = edit("DBEdit8");
+    DBEdit9 = edit("DBEdit9");
+    DBEdit10 = edit("DBEdit10");
+    DBEdit11 = edit("DBEdit11");
+    DBEdit12 = edit("DBEdit12");
+    DBEdit13 = edit("DBEdit13");
+    ProductBtn = button("ProductBtn");
+    SupplierBtn = button("SupplierBtn");
+    SalesBtn = button("SalesBtn");
+    CostBtn = button("CostBtn");
+    EquivBtn = button("EquivBtn");
+    ImageBtn = button("ImageBtn");
+    // The declared fields go on the General page, beside the picture, flags and taxes.
+    QGridLayout* fields = fieldGrid();
+    QVBoxLayout* screenPage = TMaintenanceScreen::page();
+    screenPage->removeItem(fields);
+    if (QLayoutItem* stretch = screenPage->itemAt(0); stretch && stretch->spacerItem())
+        delete screenPage->takeAt(0);
+    auto* columns = new QHBoxLayout(page);
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(4);
+    auto* left = new QVBoxLayout;
+    left->addLayout(fields);
+    left->addStretch();
+    columns->addLayout(left, 1);
 
     auto* side = new QVBoxLayout;
     Image1 = new QLabel(page);
@@ -190,8 +252,7 @@ QWidget* Tiv01_frm::buildGeneral() {
     taxes->addWidget(CheckListBox3, 4, 0, 1, 2);
     side->addWidget(GroupBox1);
     side->addStretch();
-    rows.grid()->addLayout(side, 0, 2, rows.rowCount(), 1);
-    rows.grid()->setColumnStretch(1, 1);
+    columns->addLayout(side);
     return page;
 }
 
@@ -204,7 +265,7 @@ QWidget* Tiv01_frm::buildPricing() {
     auto bound = [&](const QString& name, const QString& field, int width) {
         auto* e = new TVeltranaDBEdit(page);
         e->setObjectName(name);
-        e->SetDataSource(m_binding);
+        e->SetDataSource(binding());
         e->SetDataField(field);
         e->setFixedWidth(width);
         e->setAlignment(Qt::AlignRight);
@@ -327,11 +388,7 @@ QWidget* Tiv01_frm::buildComments() {
 }
 
 void Tiv01_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(8);
+    QWidget* central = centralWidget();
     PageControl1 = new QTabWidget(central);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     TabSheet1 = buildGeneral();
@@ -350,19 +407,29 @@ void Tiv01_frm::build() {
     PageControl1->addTab(TabSheet5, QStringLiteral("New min/max values"));
     PageControl1->addTab(TabSheet6, QStringLiteral("Automatic price change"));
     PageControl1->addTab(TabSheet7, QStringLiteral("Comments"));
-    page->addWidget(PageControl1, 1);
+    page()->setSpacing(8);
+    page()->insertWidget(0, PageControl1, 1);
 
+    // The record bar: Copy and Delete range after Cancel; Cancel and Exit skip the exit checks
+    // of the box being left.
+    DBNavigator1 = Navigator;
     CopyBtn = barButton(central, "CopyBtn", "Copy", 0);
     RangeBtn = barButton(central, "RangeBtn", "Delete range", 0);
-    const MaintenanceBar bar = addMaintenanceBar(central, page, m_binding, {CopyBtn, RangeBtn});
-    DBNavigator1 = bar.navigator;
-    AddBtn = bar.add;
-    EditBtn = bar.edit;
-    DeleteBtn = bar.remove;
-    SaveBtn = bar.save;
-    CancelBtn = bar.cancel;
-    HelpBtn = bar.help;
-    ExitBtn = bar.exit;
+    auto* bar = qobject_cast<QBoxLayout*>(page()->itemAt(page()->count() - 1)->layout());
+    bar->insertWidget(bar->indexOf(CancelBtn) + 1, CopyBtn);
+    bar->insertWidget(bar->indexOf(CopyBtn) + 1, RangeBtn);
+    for (QPushButton* b : {AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn, HelpBtn, ExitBtn})
+        b->setMinimumWidth(80);
+    CancelBtn->setProperty("tag", 13);
+    ExitBtn->setProperty("tag", 13);
+    // The bar after the pages in the order of the keyboard.
+    QWidget* previous = DBCheckBox9;
+    for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator1, AddBtn, EditBtn, DeleteBtn,
+                                                      SaveBtn, CancelBtn, CopyBtn, RangeBtn,
+                                                      HelpBtn, ExitBtn}) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
 
     IntlStrings1 = new QPlainTextEdit(central);
     IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
@@ -390,22 +457,11 @@ void Tiv01_frm::build() {
                        "The products of the range are deleted."));
     IntlStrings1->hide();
 
-    connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tiv01_frm::AddBtnClick));
-    connect(EditBtn, &QPushButton::clicked, this, guardedHandler(this, &Tiv01_frm::EditBtnClick));
-    connect(DeleteBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tiv01_frm::DeleteBtnClick));
-    connect(SaveBtn, &QPushButton::clicked, this, guardedHandler(this, &Tiv01_frm::SaveBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tiv01_frm::CancelBtnClick));
     connect(CopyBtn, &QPushButton::clicked, this, guardedHandler(this, &Tiv01_frm::CopyBtnClick));
     connect(RangeBtn, &QPushButton::clicked, this, guardedHandler(this, &Tiv01_frm::RangeBtnClick));
+    // The product list finds a product while browsing (the base's lists pick while editing).
     connect(ProductBtn, &QToolButton::clicked, this,
             guardedHandler(this, &Tiv01_frm::ProductBtnClick));
-    connect(SupplierBtn, &QToolButton::clicked, this,
-            guardedHandler(this, &Tiv01_frm::SupplierBtnClick));
-    connect(SalesBtn, &QToolButton::clicked, this, guardedHandler(this, &Tiv01_frm::SalesBtnClick));
-    connect(CostBtn, &QToolButton::clicked, this, guardedHandler(this, &Tiv01_frm::CostBtnClick));
-    connect(EquivBtn, &QToolButton::clicked, this, guardedHandler(this, &Tiv01_frm::EquivBtnClick));
     connect(StoreAddBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tiv01_frm::StoreAddBtnClick));
     connect(StoreDelBtn, &QPushButton::clicked, this,
@@ -414,15 +470,11 @@ void Tiv01_frm::build() {
             guardedHandler(this, &Tiv01_frm::KitAddBtnClick));
     connect(KitDelBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tiv01_frm::KitDelBtnClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([&] { showScreenHelp(QStringLiteral("iv01_frm")); }); });
     connect(DBEdit1, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tiv01_frm::LineCodeExit));
     connect(DBEdit2, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tiv01_frm::ItemCodeExit));
     connect(DBEdit13, &TVeltranaCustomMaskEdit::exited, this, [this] { showPicture(); });
-    connect(ImageBtn, &QToolButton::clicked, this, guardedHandler(this, &Tiv01_frm::ImageBtnClick));
     for (TVeltranaDBEdit* box : {DBEdit6, DBEdit7, DBEdit8, DBEdit11})
         connect(box, &TVeltranaCustomMaskEdit::exited, this,
                 [this, box] { runGuarded([&] { CodeBoxExit(box); }); });
@@ -433,7 +485,7 @@ void Tiv01_frm::build() {
         if (m_showing || !editing())
             return;
         runGuarded([&] {
-            m_binding->updateRecord();
+            binding()->updateRecord();
             m_dm->Table1().setValue(QStringLiteral("Ivprod_fed_tax_rate"),
                                     RateCombo->currentText());
             showTaxes();
@@ -455,7 +507,7 @@ void Tiv01_frm::build() {
         if (m_showing || !editing())
             return;
         runGuarded([&] {
-            m_binding->updateRecord();
+            binding()->updateRecord();
             m_dm->Table1().setValue(QStringLiteral("Ivprod_prod_type"), TypeCombo->currentText());
         });
     });
@@ -466,12 +518,7 @@ void Tiv01_frm::build() {
     resize(1000, 660);
 }
 
-void Tiv01_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, QStringLiteral("iv01") + MainLink.LangStr);
-    m_dm->open();
+void Tiv01_frm::activated() {
     const QStringList levels = m_dm->priceLevelNames();
     for (int i = 0; i < PriceLabels.size() && i < levels.size(); ++i)
         if (!levels[i].isEmpty())
@@ -498,13 +545,6 @@ QString Tiv01_frm::message(Iv01Line line) const {
 
 bool Tiv01_frm::editing() const {
     return m_dm->editing() || m_dm->adding();
-}
-
-void Tiv01_frm::setButtons() {
-    const bool ed = editing();
-    const bool rows = m_dm->Table1().active() && !m_dm->Table1().isEmpty();
-    setMaintenanceButtons({AddBtn, DBNavigator1}, {EditBtn, DeleteBtn, CopyBtn, RangeBtn},
-                          {SaveBtn, CancelBtn}, ed, rows);
 }
 
 void Tiv01_frm::setFieldsEnabled(bool editing, bool adding) {
@@ -621,6 +661,11 @@ void Tiv01_frm::showComponents() {
 }
 
 void Tiv01_frm::showRecord() {
+    // The buttons of the record bar the base does not set.
+    const bool rows = m_dm->Table1().active() && !m_dm->Table1().isEmpty();
+    DBNavigator1->setEnabled(!editing());
+    for (QPushButton* b : {CopyBtn, RangeBtn})
+        b->setEnabled(!editing() && rows);
     Dataset& t = m_dm->Table1();
     if (!t.active() || m_showing)
         return;
@@ -639,35 +684,27 @@ void Tiv01_frm::showRecord() {
     showPicture();
     showStores();
     showComponents();
-    setButtons();
 }
 
-void Tiv01_frm::afterNavigate() {
-    setFieldsEnabled(false, false);
-    showRecord();
-    setButtons();
+void Tiv01_frm::navigated() {
+    setFieldsEnabled(editing(), m_dm->adding());
+    // Every move, addition, edit and end of an edit shows the General page: the item code
+    // takes the typing while browsing, the first description in an edit.
     if (PageControl1->currentIndex() != 0)
         PageControl1->setCurrentIndex(0);
-    DBEdit2->setFocus();
-}
-
-void Tiv01_frm::beginEdit() {
-    if (m_dm->startEdit()) {
-        // Someone else holds the product: the notice was shown and nothing is edited.
-        afterNavigate();
-        return;
-    }
-    setFieldsEnabled(true, false);
-    showRecord();
-    PageControl1->setCurrentIndex(0);
-    DBEdit3->setFocus();
+    if (m_dm->adding())
+        DBEdit1->setFocus();
+    else if (m_dm->editing())
+        DBEdit3->setFocus();
+    else
+        DBEdit2->setFocus();
 }
 
 void Tiv01_frm::flagToggled(QCheckBox* box, const QString& field, bool checked) {
     if (m_showing || !editing())
         return;
     runGuarded([&] {
-        m_binding->updateRecord();
+        binding()->updateRecord();
         m_dm->Table1().setValue(field, checked);
         if (box == DBCheckBox2)
             PageControl1->setTabVisible(3, checked);
@@ -681,7 +718,7 @@ void Tiv01_frm::provinceTicked(bool gst, int row) {
         return;
     runGuarded([&] {
         Dataset& t = m_dm->Table1();
-        m_binding->updateRecord();
+        binding()->updateRecord();
         QListWidget* list = gst ? CheckListBox1 : CheckListBox2;
         const FlexTaxLists lists = tickFlexProvince(
             {t.field(QStringLiteral("Ivprod_gst_flex_rate")).asString(),
@@ -774,30 +811,7 @@ void Tiv01_frm::showRefusal(const Iv01Refusal& refusal) {
     }
 }
 
-void Tiv01_frm::AddBtnClick() {
-    if (editing())
-        return;
-    m_dm->startInsert();
-    setFieldsEnabled(true, true);
-    showRecord();
-    PageControl1->setCurrentIndex(0);
-    DBEdit1->setFocus();
-}
-
-void Tiv01_frm::EditBtnClick() {
-    if (editing() || m_dm->Table1().isEmpty())
-        return;
-    beginEdit();
-    setButtons();
-}
-
-void Tiv01_frm::DeleteBtnClick() {
-    if (editing() || m_dm->Table1().isEmpty())
-        return;
-    if (MessageService::instance().show(
-            MessageKind::Question, QString(), msg("common.deleteRecord"),
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
-        return;
+void Tiv01_frm::deleteRecord() {
     QString holder;
     switch (m_dm->deleteCurrent(&holder)) {
     case Tiv01_dm::DeleteOutcome::InUse:
@@ -809,13 +823,9 @@ void Tiv01_frm::DeleteBtnClick() {
     default:
         break;
     }
-    afterNavigate();
 }
 
-void Tiv01_frm::SaveBtnClick() {
-    if (!editing())
-        return;
-    m_binding->updateRecord();
+bool Tiv01_frm::saveRecord() {
     Dataset& t = m_dm->Table1();
     if (t.field(QStringLiteral("Ivprod_LongDesc")).asString() != Memo1->toPlainText())
         t.setValue(QStringLiteral("Ivprod_LongDesc"), Memo1->toPlainText());
@@ -824,31 +834,22 @@ void Tiv01_frm::SaveBtnClick() {
         if (askYesNo(message(*refusal->line), this)) {
             PageControl1->setCurrentWidget(TabSheet1);
             DBEdit8->setFocus();
-            return;
+            return false;
         }
         refusal = m_dm->save(true);
     }
     if (refusal) {
         showRefusal(*refusal);
-        return;
+        return false;
     }
-    afterNavigate();
-}
-
-void Tiv01_frm::CancelBtnClick() {
-    if (editing())
-        m_dm->cancelEdit();
-    afterNavigate();
+    return true;
 }
 
 void Tiv01_frm::CopyBtnClick() {
     if (editing() || m_dm->Table1().isEmpty())
         return;
     m_dm->copyCurrent();
-    setFieldsEnabled(true, true);
-    showRecord();
-    PageControl1->setCurrentIndex(0);
-    DBEdit1->setFocus();
+    afterNavigate();
 }
 
 void Tiv01_frm::RangeBtnClick() {
@@ -865,14 +866,13 @@ void Tiv01_frm::openProduct(const QString& key) {
         m_dm->Table1().refresh();
         m_dm->locateProduct(key);
     }
-    beginEdit();
-    setButtons();
+    EditBtnClick();
 }
 
 void Tiv01_frm::LineCodeExit() {
     if (!m_dm->adding() || m_showing)
         return;
-    m_binding->updateRecord();
+    binding()->updateRecord();
     Dataset& t = m_dm->Table1();
     const QString line = t.field(QStringLiteral("Ivprod_line_code")).asString();
     if (!line.isEmpty() && line.size() < 3)
@@ -913,7 +913,7 @@ void Tiv01_frm::ImageBtnClick() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (execModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    m_binding->updateRecord();
+    binding()->updateRecord();
     m_dm->Table1().setValue(QStringLiteral("Ivprod_image"), dialog.selectedFiles().constFirst());
     showPicture();
     DBEdit13->setFocus();
@@ -924,7 +924,7 @@ void Tiv01_frm::ItemCodeExit() {
         return;
     Dataset& t = m_dm->Table1();
     if (m_dm->adding()) {
-        m_binding->updateRecord();
+        binding()->updateRecord();
         const QString line = padLineCode(t.field(QStringLiteral("Ivprod_line_code")).asString());
         const QString item = t.field(QStringLiteral("Ivprod_item_code")).asString();
         if (item.isEmpty())
@@ -970,6 +970,7 @@ void Tiv01_frm::PageControl1Change(int page) {
         page = 0;
     }
     DBNavigator1->setVisible(page != 4 && page != 5);
+    setRecordKeys(page != 4 && page != 5);
     m_page = page;
     if (page == 5)
         PriceChangePage->pageShown();
@@ -994,7 +995,7 @@ void Tiv01_frm::SupplierBtnClick() {
     if (const QString code =
             pickCode(PickKind::Supplier, {.company = &m_dm->connection(), .presetMeansNone = true});
         !code.isEmpty()) {
-        m_binding->updateRecord();
+        binding()->updateRecord();
         m_dm->Table1().setValue(QStringLiteral("Ivprod_sup1"), code);
     }
     DBEdit6->setFocus();
@@ -1004,7 +1005,7 @@ void Tiv01_frm::SalesBtnClick() {
     if (!editing())
         return;
     if (const int account = pickAccount(this)) {
-        m_binding->updateRecord();
+        binding()->updateRecord();
         m_dm->Table1().setValue(QStringLiteral("Ivprod_sales_accnt"), account);
     }
     DBEdit7->setFocus();
@@ -1014,7 +1015,7 @@ void Tiv01_frm::CostBtnClick() {
     if (!editing())
         return;
     if (const int account = pickAccount(this)) {
-        m_binding->updateRecord();
+        binding()->updateRecord();
         m_dm->Table1().setValue(QStringLiteral("Ivprod_cost_accnt"), account);
     }
     DBEdit8->setFocus();
@@ -1026,7 +1027,7 @@ void Tiv01_frm::EquivBtnClick() {
     if (const QString key =
             pickCode(PickKind::Product, {.company = &m_dm->connection(), .presetMeansNone = true});
         !key.isEmpty()) {
-        m_binding->updateRecord();
+        binding()->updateRecord();
         m_dm->Table1().setValue(QStringLiteral("Ivprod_equiv"), key);
     }
     DBEdit11->setFocus();
@@ -1086,56 +1087,65 @@ void Tiv01_frm::KitDelBtnClick() {
     showComponents();
 }
 
-void Tiv01_frm::FormKeyDown(QKeyEvent* key) {
-    const int page = PageControl1->currentIndex();
-    if (key->key() == Qt::Key_C && key->modifiers() == Qt::ControlModifier && !editing() &&
-        page != 4 && page != 5 && !QApplication::focusWidget()->inherits("QLineEdit")) {
-        runGuarded([this] { CopyBtnClick(); });
-        key->accept();
+void Tiv01_frm::setRecordKeys(bool on) {
+    if (on == m_recordKeys)
+        return;
+    m_recordKeys = on;
+    if (on) {
+        registerMaintenanceKeys(actions());
         return;
     }
-    if ((page != 4 && page != 5) || key->key() == Qt::Key_F1) {
-        MaintenanceKeys keys;
-        keys.help = [] { showScreenHelp(QStringLiteral("iv01_frm")); };
-        keys.prior = [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); };
-        keys.next = [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); };
-        keys.first = [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); };
-        keys.last = [this] { DBNavigator1->BtnClick(TDBNavigator::nbLast); };
-        keys.add = [this] { AddBtnClick(); };
-        keys.remove = [this] { DeleteBtnClick(); };
-        keys.list = [this] {
-            if (DBEdit6->hasFocus())
-                SupplierBtnClick();
-            else if (DBEdit7->hasFocus())
-                SalesBtnClick();
-            else if (DBEdit8->hasFocus())
-                CostBtnClick();
-            else if (DBEdit11->hasFocus())
-                EquivBtnClick();
-            else if (StoreGrid->hasFocus())
-                StoreAddBtnClick();
-            else if (KitGrid->hasFocus())
-                KitAddBtnClick();
-            else
-                ProductBtnClick();
-        };
-        keys.edit = [this] { EditBtnClick(); };
-        keys.save = [this] { SaveBtnClick(); };
-        keys.cancel = [this] { CancelBtnClick(); };
-        if (runMaintenanceKey(key, editing(), keys)) {
-            key->accept();
-            return;
+    using A = ScreenAction;
+    for (A a : {A::List, A::Add, A::Edit, A::Save, A::Cancel, A::Delete, A::First, A::Prior,
+                A::Next, A::Last})
+        actions().setKeys(a, {});
+}
+
+void Tiv01_frm::pickRecord() {
+    ProductBtnClick();
+}
+
+void Tiv01_frm::pickField(const FieldSpec& field) {
+    const QLatin1String name(field.name);
+    if (name == QLatin1String("DBEdit6"))
+        SupplierBtnClick();
+    else if (name == QLatin1String("DBEdit7"))
+        SalesBtnClick();
+    else if (name == QLatin1String("DBEdit8"))
+        CostBtnClick();
+    else if (name == QLatin1String("DBEdit11"))
+        EquivBtnClick();
+    else if (name == QLatin1String("DBEdit13"))
+        ImageBtnClick();
+}
+
+bool Tiv01_frm::screenKey(QKeyEvent* key) {
+    if (!m_recordKeys)
+        return false;
+    if (key->key() == Qt::Key_C && key->modifiers() == Qt::ControlModifier && !editing() &&
+        !QApplication::focusWidget()->inherits("QLineEdit")) {
+        CopyBtnClick();
+        return true;
+    }
+    // F2 in the store or kit list adds a row to it.
+    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier && editing()) {
+        if (StoreGrid->hasFocus()) {
+            StoreAddBtnClick();
+            return true;
+        }
+        if (KitGrid->hasFocus()) {
+            KitAddBtnClick();
+            return true;
         }
     }
-    TfrmVeltMain::FormKeyDown(key);
+    return false;
 }
 
 void Tiv01_frm::closeEvent(QCloseEvent* event) {
     runGuarded([this] {
         PriceChangePage->pageClosed();
-        m_dm->close();
     });
-    TfrmVeltMain::closeEvent(event);
+    TMaintenanceScreen::closeEvent(event);
 }
 
 Tiv01Del_frm::Tiv01Del_frm(Tiv01_frm& screen) : QDialog(&screen), m_screen(screen) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "forms/maintenancescreen.h"
 #include "inventory/iv01_dm.h"
 
 #include <QDialog>
@@ -20,9 +20,6 @@ class QTableWidget;
 class QToolButton;
 
 namespace orvel {
-class DatasetBinding;
-class TDBNavigator;
-class TVeltranaDBEdit;
 class TVeltranaMaskEdit;
 } // namespace orvel
 
@@ -49,8 +46,10 @@ private:
 };
 
 // "Maintenance of products": the product file with prices, taxes, store rows, kit components
-// and comments. An edit holds the product's lock row and is kept in memory until Save.
-class Tiv01_frm : public TfrmVeltMain {
+// and comments, on the maintenance base: the General page's fields are declared; the other
+// pages are the screen's own. An edit holds the product's lock row and is kept in memory until
+// Save.
+class Tiv01_frm : public TMaintenanceScreen {
     Q_OBJECT
 public:
     Tiv01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
@@ -58,16 +57,8 @@ public:
     explicit Tiv01_frm(QWidget* parent = nullptr);
     ~Tiv01_frm() override;
 
-    Tiv01_dm& dm() { return *m_dm; }
+    Tiv01_dm& dm();
 
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-
-    void AddBtnClick();
-    void EditBtnClick();
-    void DeleteBtnClick();
-    void SaveBtnClick();
-    void CancelBtnClick();
     void CopyBtnClick();
     void RangeBtnClick();
     void ProductBtnClick();
@@ -93,7 +84,6 @@ public:
 
     QTabWidget* PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6, *TabSheet7;
-    QList<QLabel*> Labels;
     TVeltranaDBEdit *DBEdit1, *DBEdit2, *DBEdit3, *DBEdit4, *DBEdit5, *DBEdit6, *DBEdit7, *DBEdit8,
         *DBEdit9, *DBEdit10, *DBEdit11, *DBEdit12, *DBEdit13;
     QToolButton *ProductBtn, *SupplierBtn, *SalesBtn, *CostBtn, *EquivBtn, *ImageBtn;
@@ -116,12 +106,20 @@ public:
     class Tiv01MinMax_page* MinMaxPage;
     QPlainTextEdit* Memo1;
     QCheckBox *DBCheckBox7, *DBCheckBox8, *DBCheckBox9; // comments on invoices, orders, quotes
+    // The base's navigator under the name the screen's tests and texts use.
     TDBNavigator* DBNavigator1;
-    QPushButton *AddBtn, *EditBtn, *DeleteBtn, *SaveBtn, *CancelBtn, *ExitBtn, *HelpBtn, *CopyBtn,
-        *RangeBtn;
+    QPushButton *CopyBtn, *RangeBtn;
     QPlainTextEdit* IntlStrings1;
 
 protected:
+    void activated() override;
+    void showRecord() override;
+    bool saveRecord() override;
+    void deleteRecord() override;
+    void pickField(const FieldSpec& field) override;
+    void pickRecord() override;
+    bool screenKey(QKeyEvent* key) override;
+    void navigated() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -132,15 +130,14 @@ private:
     QWidget* buildKit();
     QWidget* buildComments();
     bool editing() const;
-    void setButtons();
     void setFieldsEnabled(bool editing, bool adding);
-    void showRecord();
+    // The record keys of the action map: off while the min/max or price-change page shows
+    // (F1 stays), on elsewhere.
+    void setRecordKeys(bool on);
     void showTaxes();
     void showPicture();
     void showStores();
     void showComponents();
-    void afterNavigate();
-    void beginEdit();
     void openProduct(const QString& key);
     void flagToggled(QCheckBox* box, const QString& field, bool checked);
     void provinceTicked(bool gst, int row);
@@ -148,11 +145,10 @@ private:
     void kitCellChanged(int row, int column);
     QWidget* boxOf(Iv01Box box) const;
 
-    std::unique_ptr<Tiv01_dm> m_dm;
-    DatasetBinding* m_binding = nullptr;
+    Tiv01_dm* m_dm;
     QList<QPair<QCheckBox*, QString>> m_flags;
-    bool m_activated = false;
     bool m_showing = false;
+    bool m_recordKeys = true;
     int m_page = 0;
 };
 

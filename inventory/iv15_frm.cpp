@@ -11,7 +11,6 @@
 #include "foundation/countries.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "inventory/formrows.h"
 #include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -31,48 +30,103 @@
 
 namespace orvel::inventory {
 
+namespace {
+
+// The store file under the maintenance base: the screen saves and deletes (saveRecord,
+// deleteRecord) for the outcomes it shows.
+class StoreRecords : public MaintenanceData {
+public:
+    StoreRecords(const QString& companyConnection, RecordLocks& locks)
+        : dm(companyConnection, locks, ModuleLink.session_id, ModuleLink.user) {}
+    Dataset& records() override { return dm.Table1(); }
+    void open() override { dm.open(); }
+    void close() override { dm.close(); }
+    bool editing() const override {
+        const Dataset::State s = dm.Table1().state();
+        return s == Dataset::State::Edit || s == Dataset::State::Insert;
+    }
+    bool inserting() const override { return dm.Table1().state() == Dataset::State::Insert; }
+    void startInsert() override { dm.startInsert(); }
+    bool startEdit() override { return !dm.startEdit(); }
+    void save() override {}
+    void cancelEdit() override { dm.cancelEdit(); }
+    void deleteCurrent() override {}
+
+    mutable Tiv15_dm dm;
+};
+
+using Opens = FieldSpec::Opens;
+using Pick = FieldSpec::Pick;
+
+// Rows 5 and 6 (country, province or state) are the screen's own boxes.
+const QList<FieldSpec> StoreFields = {
+    {.name = "DBEdit1", .captionName = "Label1", .caption = "Store number",
+     .field = "Ivmag_store_number", .row = 0, .width = 80, .length = 6, .pick = Pick::Screen,
+     .pickButton = "SearchBtn"},
+    {.name = "DBEdit2", .captionName = "Label2", .caption = "Store name",
+     .field = "Ivmag_store_name", .row = 1, .width = 320, .length = 40,
+     .opens = Opens::WhileEditing},
+    {.name = "DBEdit3", .captionName = "Label3", .caption = "Address", .field = "Ivmag_address1",
+     .row = 2, .width = 260, .length = 30, .opens = Opens::WhileEditing},
+    {.name = "DBEdit4", .captionName = "Label4", .caption = "", .field = "Ivmag_address2",
+     .row = 3, .width = 260, .length = 30, .opens = Opens::WhileEditing},
+    {.name = "DBEdit5", .captionName = "Label5", .caption = "City", .field = "Ivmag_city",
+     .row = 4, .width = 260, .length = 30, .opens = Opens::WhileEditing},
+    {.name = "DBEdit6", .captionName = "Label8", .caption = "Postal code",
+     .field = "Ivmag_postal_code", .row = 7, .width = 90, .length = 7,
+     .opens = Opens::WhileEditing},
+    {.name = "DBEdit7", .captionName = "Label9", .caption = "Telephone", .field = "Ivmag_phone",
+     .row = 8, .width = 140, .length = 15, .opens = Opens::WhileEditing},
+    {.name = "DBEdit8", .captionName = "Label10", .caption = "Fax", .field = "Ivmag_fax",
+     .row = 9, .width = 140, .length = 15, .opens = Opens::WhileEditing},
+    {.name = "DBEdit9", .captionName = "Label11", .caption = "E-mail", .field = "Ivmag_email",
+     .row = 10, .width = 260, .length = 30, .opens = Opens::WhileEditing},
+    {.name = "DBEdit10", .captionName = "Label12", .caption = "Manager",
+     .field = "Ivmag_manager", .row = 11, .width = 320, .length = 40,
+     .opens = Opens::WhileEditing},
+    {.name = "DBEdit11", .captionName = "Label13", .caption = "Manager's telephone",
+     .field = "Ivmag_manager_phone", .row = 12, .width = 140, .length = 15,
+     .opens = Opens::WhileEditing},
+    {.name = "DBEdit12", .captionName = "Label14", .caption = "Inventory account",
+     .field = "Ivmag_inv_account", .row = 13, .width = 110, .length = 10,
+     .opens = Opens::WhileEditing, .pick = Pick::Screen, .pickButton = "AccountBtn"},
+};
+
+} // namespace
+
 Tiv15_frm::Tiv15_frm(QWidget* parent)
     : Tiv15_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tiv15_frm::Tiv15_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TfrmVeltMain(parent) {
-    setObjectName(QStringLiteral("Tiv15_frm"));
+    : TMaintenanceScreen(QStringLiteral("iv15"),
+                         std::make_unique<StoreRecords>(companyConnection, locks), StoreFields,
+                         {.navigator = true}, parent) {
     setWindowTitle(QStringLiteral("Maintenance of stores"));
-    m_dm = std::make_unique<Tiv15_dm>(companyConnection, locks, ModuleLink.session_id,
-                                      ModuleLink.user);
+    m_dm = &static_cast<StoreRecords&>(data()).dm;
     m_dm->OnLocked = [&locks](const LockRow& holder) { showLockHolder(locks, holder); };
-    m_binding = new DatasetBinding(m_dm->Table1(), this);
     build();
-    connect(m_binding, &DataBinding::recordChanged, this, [this] { showStore(); });
 }
 
-Tiv15_frm::~Tiv15_frm() {
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
-}
+Tiv15_frm::~Tiv15_frm() = default;
 
 void Tiv15_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(10);
-    auto* fields = new QWidget(central);
-    FormRows rows(fields, m_binding, Labels);
-    auto edit = [&](const char* name, const char* field, int length, int width) {
-        return rows.edit(name, field, length, width);
-    };
-    auto line = [&](const QString& caption, std::initializer_list<QWidget*> widgets) {
-        rows.line(caption, widgets);
-    };
-    DBEdit1 = edit("DBEdit1", "Ivmag_store_number", 6, 80);
-    SearchBtn = listButton("SearchBtn", fields);
-    DBEdit2 = edit("DBEdit2", "Ivmag_store_name", 40, 320);
-    DBEdit3 = edit("DBEdit3", "Ivmag_address1", 30, 260);
-    DBEdit4 = edit("DBEdit4", "Ivmag_address2", 30, 260);
-    DBEdit5 = edit("DBEdit5", "Ivmag_city", 30, 260);
+    QWidget* central = centralWidget();
+    page()->setSpacing(10);
+    const auto edit = [this](const char* name) { return fieldEdit(name); };
+    DBEdit1 = edit("DBEdit1");
+    DBEdit2 = edit("DBEdit2");
+    DBEdit3 = edit("DBEdit3");
+    DBEdit4 = edit("DBEdit4");
+    DBEdit5 = edit("DBEdit5");
+    DBEdit6 = edit("DBEdit6");
+    DBEdit7 = edit("DBEdit7");
+    DBEdit8 = edit("DBEdit8");
+    DBEdit9 = edit("DBEdit9");
+    DBEdit10 = edit("DBEdit10");
+    DBEdit11 = edit("DBEdit11");
+    DBEdit12 = edit("DBEdit12");
+    SearchBtn = findChild<QToolButton*>(QStringLiteral("SearchBtn"));
+    AccountBtn = findChild<QToolButton*>(QStringLiteral("AccountBtn"));
     cbCountry = new QComboBox(central);
     cbCountry->setObjectName(QStringLiteral("cbCountry"));
     cbCountry->addItems(countryNames());
@@ -89,41 +143,36 @@ void Tiv15_frm::build() {
     edProvince->setObjectName(QStringLiteral("edProvince"));
     edProvince->setMaxLength(20);
     edProvince->setFixedWidth(200);
-    DBEdit6 = edit("DBEdit6", "Ivmag_postal_code", 7, 90);
-    DBEdit7 = edit("DBEdit7", "Ivmag_phone", 15, 140);
-    DBEdit8 = edit("DBEdit8", "Ivmag_fax", 15, 140);
-    DBEdit9 = edit("DBEdit9", "Ivmag_email", 30, 260);
-    DBEdit10 = edit("DBEdit10", "Ivmag_manager", 40, 320);
-    DBEdit11 = edit("DBEdit11", "Ivmag_manager_phone", 15, 140);
-    DBEdit12 = edit("DBEdit12", "Ivmag_inv_account", 10, 110);
-    AccountBtn = listButton("AccountBtn", fields);
-    line(QStringLiteral("Store number"), {DBEdit1, SearchBtn});
-    line(QStringLiteral("Store name"), {DBEdit2});
-    line(QStringLiteral("Address"), {DBEdit3});
-    line(QString(), {DBEdit4});
-    line(QStringLiteral("City"), {DBEdit5});
-    line(QStringLiteral("Country"), {cbCountry});
-    line(QStringLiteral("Province/State"), {cbProvince, cbState, edProvince});
-    line(QStringLiteral("Postal code"), {DBEdit6});
-    line(QStringLiteral("Telephone"), {DBEdit7});
-    line(QStringLiteral("Fax"), {DBEdit8});
-    line(QStringLiteral("E-mail"), {DBEdit9});
-    line(QStringLiteral("Manager"), {DBEdit10});
-    line(QStringLiteral("Manager's telephone"), {DBEdit11});
-    line(QStringLiteral("Inventory account"), {DBEdit12, AccountBtn});
-    rows.grid()->setColumnStretch(1, 1);
-    page->addWidget(fields);
-    page->addStretch();
+    // The country and the province rows between the city and the postal code.
+    QGridLayout* grid = fieldGrid();
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    auto place = [&](const char* name, const char* caption, int row,
+                     std::initializer_list<QWidget*> boxes) {
+        auto* label = new QLabel(QString::fromUtf8(caption), central);
+        label->setObjectName(QString::fromLatin1(name));
+        grid->addWidget(label, row, 0);
+        auto* line = new QHBoxLayout;
+        line->setSpacing(4);
+        for (QWidget* w : boxes)
+            line->addWidget(w);
+        line->addStretch();
+        grid->addLayout(line, row, 1);
+    };
+    place("Label6", "Country", 5, {cbCountry});
+    place("Label7", "Province/State", 6, {cbProvince, cbState, edProvince});
+    // The keyboard goes through the boxes in the order of the page.
+    setTabOrder(DBEdit5, cbCountry);
+    setTabOrder(cbCountry, cbProvince);
+    setTabOrder(cbProvince, cbState);
+    setTabOrder(cbState, edProvince);
+    setTabOrder(edProvince, DBEdit6);
 
-    const MaintenanceBar bar = addMaintenanceBar(central, page, m_binding, {});
-    DBNavigator1 = bar.navigator;
-    AddBtn = bar.add;
-    EditBtn = bar.edit;
-    DeleteBtn = bar.remove;
-    SaveBtn = bar.save;
-    CancelBtn = bar.cancel;
-    HelpBtn = bar.help;
-    ExitBtn = bar.exit;
+    DBNavigator1 = Navigator;
+    for (QPushButton* b : {AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn, HelpBtn, ExitBtn})
+        b->setMinimumWidth(80);
+    CancelBtn->setProperty("tag", 13);
+    ExitBtn->setProperty("tag", 13);
 
     IntlStrings1 = new QPlainTextEdit(central);
     IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
@@ -134,20 +183,9 @@ void Tiv15_frm::build() {
                        "This store number already exists."));
     IntlStrings1->hide();
 
-    connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tiv15_frm::AddBtnClick));
-    connect(EditBtn, &QPushButton::clicked, this, guardedHandler(this, &Tiv15_frm::EditBtnClick));
-    connect(DeleteBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tiv15_frm::DeleteBtnClick));
-    connect(SaveBtn, &QPushButton::clicked, this, guardedHandler(this, &Tiv15_frm::SaveBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tiv15_frm::CancelBtnClick));
+    // The store list finds a store while browsing (the base's lists pick while editing).
     connect(SearchBtn, &QToolButton::clicked, this,
             guardedHandler(this, &Tiv15_frm::SearchBtnClick));
-    connect(AccountBtn, &QToolButton::clicked, this,
-            guardedHandler(this, &Tiv15_frm::AccountBtnClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([&] { showScreenHelp(QStringLiteral("iv15_frm")); }); });
     connect(DBEdit1, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tiv15_frm::NumberExit));
     connect(DBEdit2, &TVeltranaCustomMaskEdit::exited, this,
@@ -161,15 +199,6 @@ void Tiv15_frm::build() {
     resize(640, 560);
 }
 
-void Tiv15_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, QStringLiteral("iv15") + MainLink.LangStr);
-    m_dm->open();
-    afterNavigate();
-}
-
 QString Tiv15_frm::message(Iv15Line line) const {
     return memoLines(IntlStrings1->toPlainText()).value(static_cast<int>(line));
 }
@@ -177,13 +206,6 @@ QString Tiv15_frm::message(Iv15Line line) const {
 bool Tiv15_frm::editing() const {
     const Dataset& t = m_dm->Table1();
     return t.state() == Dataset::State::Edit || t.state() == Dataset::State::Insert;
-}
-
-void Tiv15_frm::setButtons() {
-    const bool ed = editing();
-    const bool rows = m_dm->Table1().active() && !m_dm->Table1().isEmpty();
-    setMaintenanceButtons({AddBtn, DBNavigator1}, {EditBtn, DeleteBtn}, {SaveBtn, CancelBtn}, ed,
-                          rows);
 }
 
 void Tiv15_frm::setFieldsEnabled(bool editing, bool inserting) {
@@ -202,7 +224,7 @@ void Tiv15_frm::showProvinceBox(ProvinceBox box) {
     edProvince->setVisible(box == ProvinceBox::Free);
 }
 
-void Tiv15_frm::showStore() {
+void Tiv15_frm::showRecord() {
     Dataset& t = m_dm->Table1();
     if (m_showing || !t.active())
         return;
@@ -220,7 +242,6 @@ void Tiv15_frm::showStore() {
     cbState->setCurrentIndex(at == 1 ? cbState->findText(province, Qt::MatchFixedString) : -1);
     edProvince->SetText(at == 0 || at == 1 ? QString() : province);
     m_showing = false;
-    setButtons();
 }
 
 void Tiv15_frm::writePlace() {
@@ -236,10 +257,8 @@ void Tiv15_frm::writePlace() {
     t.setValue(QStringLiteral("Ivmag_province"), province);
 }
 
-void Tiv15_frm::afterNavigate() {
-    setFieldsEnabled(false, false);
-    showStore();
-    setButtons();
+void Tiv15_frm::navigated() {
+    setFieldsEnabled(editing(), m_dm->Table1().state() == Dataset::State::Insert);
 }
 
 void Tiv15_frm::CountryChange() {
@@ -255,66 +274,29 @@ void Tiv15_frm::CountryChange() {
         edProvince->SetText(QString());
 }
 
-void Tiv15_frm::AddBtnClick() {
-    if (editing())
-        return;
-    m_dm->startInsert();
-    setFieldsEnabled(true, true);
-    showStore();
-    DBEdit1->setFocus();
-}
-
-void Tiv15_frm::EditBtnClick() {
-    if (editing() || m_dm->Table1().isEmpty())
-        return;
-    if (m_dm->startEdit()) {
-        afterNavigate();
-        return;
-    }
-    setFieldsEnabled(true, false);
-    showStore();
-    DBEdit2->setFocus();
-}
-
-void Tiv15_frm::DeleteBtnClick() {
-    if (editing() || m_dm->Table1().isEmpty())
-        return;
-    if (MessageService::instance().show(
-            MessageKind::Question, QString(), msg("common.deleteRecord"),
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
-        return;
+void Tiv15_frm::deleteRecord() {
     if (m_dm->deleteCurrent() == Tiv15_dm::DeleteOutcome::HasStock)
         showInformation(message(Iv15Line::StoreHasStock), this);
-    afterNavigate();
 }
 
-void Tiv15_frm::SaveBtnClick() {
-    if (!editing())
-        return;
-    m_binding->updateRecord();
+bool Tiv15_frm::saveRecord() {
     writePlace();
     switch (m_dm->save()) {
     case Tiv15_dm::SaveOutcome::AccountNotFound:
         DBEdit12->setFocus();
         showError(message(Iv15Line::AccountNotFound), this);
-        return;
+        return false;
     case Tiv15_dm::SaveOutcome::NoNumber:
         DBEdit1->setFocus();
-        return;
+        return false;
     case Tiv15_dm::SaveOutcome::Duplicate:
         showInformation(memoLines(IntlStrings1->toPlainText()).value(3), this);
         DBEdit1->setFocus();
-        return;
+        return false;
     case Tiv15_dm::SaveOutcome::Saved:
         break;
     }
-    afterNavigate();
-}
-
-void Tiv15_frm::CancelBtnClick() {
-    if (editing())
-        m_dm->cancelEdit();
-    afterNavigate();
+    return true;
 }
 
 void Tiv15_frm::SearchBtnClick() {
@@ -330,11 +312,20 @@ void Tiv15_frm::SearchBtnClick() {
     DBEdit1->setFocus();
 }
 
+void Tiv15_frm::pickRecord() {
+    SearchBtnClick();
+}
+
+void Tiv15_frm::pickField(const FieldSpec& field) {
+    if (QLatin1String(field.name) == QLatin1String("DBEdit12"))
+        AccountBtnClick();
+}
+
 void Tiv15_frm::AccountBtnClick() {
     if (!editing())
         return;
     if (const int account = pickAccount(this)) {
-        m_binding->updateRecord();
+        binding()->updateRecord();
         m_dm->Table1().setValue(QStringLiteral("Ivmag_inv_account"), account);
     }
     DBEdit12->setFocus();
@@ -346,7 +337,7 @@ void Tiv15_frm::NumberExit() {
         return;
     if (QWidget* to = QApplication::focusWidget(); to && to->property("tag").toInt() == 13)
         return;
-    m_binding->updateRecord();
+    binding()->updateRecord();
     const Field& number = t.field(QStringLiteral("Ivmag_store_number"));
     if (number.isNull())
         return;
@@ -363,12 +354,12 @@ void Tiv15_frm::NumberExit() {
     if (m_dm->newStoreNumberEntered(number.asInteger(), country, province)) {
         const bool edit = t.state() == Dataset::State::Edit;
         setFieldsEnabled(edit, false);
-        showStore();
+        showRecord();
         if (edit)
             DBEdit2->setFocus();
         return;
     }
-    showStore();
+    showRecord();
 }
 
 void Tiv15_frm::AccountExit() {
@@ -381,36 +372,6 @@ void Tiv15_frm::AccountExit() {
         return;
     showError(message(Iv15Line::AccountNotFound), this);
     DBEdit12->setFocus();
-}
-
-void Tiv15_frm::FormKeyDown(QKeyEvent* key) {
-    MaintenanceKeys keys;
-    keys.help = [] { showScreenHelp(QStringLiteral("iv15_frm")); };
-    keys.prior = [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); };
-    keys.next = [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); };
-    keys.first = [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); };
-    keys.last = [this] { DBNavigator1->BtnClick(TDBNavigator::nbLast); };
-    keys.add = [this] { AddBtnClick(); };
-    keys.remove = [this] { DeleteBtnClick(); };
-    keys.list = [this] {
-        if (DBEdit12->hasFocus())
-            AccountBtnClick();
-        else
-            SearchBtnClick();
-    };
-    keys.edit = [this] { EditBtnClick(); };
-    keys.save = [this] { SaveBtnClick(); };
-    keys.cancel = [this] { CancelBtnClick(); };
-    if (runMaintenanceKey(key, editing(), keys)) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
-}
-
-void Tiv15_frm::closeEvent(QCloseEvent* event) {
-    runGuarded([this] { m_dm->close(); });
-    TfrmVeltMain::closeEvent(event);
 }
 
 } // namespace orvel::inventory
