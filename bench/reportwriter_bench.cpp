@@ -15,8 +15,8 @@ namespace {
 
 // A client/product statistics report of 10 columns and 4 totals over 100,000 rows of this
 // year and 100,000 of the year before (2,000 clients, 20,000 products, a fifth of the clients
-// in currency 2): the source read with every calculated field and the report laid out, then
-// written to PDF apart. Arg 0 SQLite, 1 PostgreSQL (ORVEL_BENCH_PG).
+// in currency 2): the source read with every calculated field and the report laid out (the
+// time); the read alone ("read_ms") and the PDF ("pdf_ms") are measured apart. Arg 0 SQLite, 1 PostgreSQL (ORVEL_BENCH_PG).
 void fillStatistics(Connection& db) {
     Transaction t(db);
     db.exec("UPDATE ctrl SET Ctrl_curr2_name = 'Euro', Ctrl_curr2_rate = 1.25");
@@ -99,18 +99,22 @@ void ReportWriterClientProduct(benchmark::State& state) {
         BuildOptions options;
         options.type = QStringLiteral("svcp");
         options.currency = 1;
+        StatisticsSelection selection;
+        selection.fields = printedFields(clientProductDefinition(), options.type);
         state.ResumeTiming();
-        QElapsedTimer read;
-        read.start();
-        auto source = openStatisticsSource(company, options.type, std::nullopt, {}, currency,
-                                           QStringLiteral("Non-stock"));
-        for (source->first(); !source->eof(); source->next()) {
-        }
-        readMs += read.nsecsElapsed() / 1e6;
+        auto source = openStatisticsSource(company, options.type, std::nullopt, selection,
+                                           currency, QStringLiteral("Non-stock"));
         auto report = buildReport(clientProductDefinition(), *source, options);
         const auto doc = report::ReportEngine().generate(*report);
         state.PauseTiming();
         state.counters["pages"] = doc.pageCount();
+        QElapsedTimer read;
+        read.start();
+        auto walk = openStatisticsSource(company, options.type, std::nullopt, selection, currency,
+                                         QStringLiteral("Non-stock"));
+        for (walk->first(); !walk->eof(); walk->next()) {
+        }
+        readMs += read.nsecsElapsed() / 1e6;
         QTemporaryDir dir;
         QElapsedTimer timer;
         timer.start();

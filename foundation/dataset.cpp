@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/texts.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
@@ -892,6 +893,8 @@ int Dataset::readRows(int count, bool announce) {
             std::rethrow_exception(m_readError);
         return 0;
     }
+    if (m_unidirectional)
+        releaseBehindCurrent();
     const int columns = m_reader->query().record().count();
     const int fieldTotal = fieldCount();
     std::vector<Field*> fields;
@@ -924,6 +927,8 @@ int Dataset::readRows(int count, bool announce) {
             m_all.push_back(std::move(row));
             if (passes(static_cast<int>(m_all.size()) - 1))
                 shown.push_back(static_cast<int>(m_all.size()) - 1);
+            else if (m_unidirectional)
+                m_all.back() = Row();
         }
     } catch (...) {
         // The rows after this one are never shown as if there were none.
@@ -941,6 +946,29 @@ int Dataset::readRows(int count, bool announce) {
     if (tell)
         emit rowsFetchEnded();
     return static_cast<int>(shown.size());
+}
+
+void Dataset::releaseBehindCurrent() {
+    if (m_cur <= 0 || m_state != State::Browse)
+        return;
+    const int upTo = m_view[static_cast<size_t>(m_cur)];
+    for (; m_released < upTo; ++m_released)
+        m_all[static_cast<size_t>(m_released)] = Row();
+}
+
+int Dataset::firstKept() const {
+    if (m_released == 0)
+        return 0;
+    return static_cast<int>(std::lower_bound(m_view.begin(), m_view.end(), m_released) -
+                            m_view.begin());
+}
+
+QVariantList Dataset::currentValues() const {
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_buffer;
+    if (m_cur < 0)
+        return {};
+    return m_all[static_cast<size_t>(m_view[static_cast<size_t>(m_cur)])];
 }
 
 void Dataset::ensureShown(int shown, bool announce) const {
@@ -987,6 +1015,7 @@ void Dataset::open() {
     readTableInfo(updateTable); // checks the name
     m_linkValues = masterLinkValues();
     m_all.clear();
+    m_released = 0;
     m_view.clear();
     try {
         startReading();
@@ -995,6 +1024,7 @@ void Dataset::open() {
     } catch (...) {
         stopReading();
         m_all.clear();
+        m_released = 0;
         m_view.clear();
         throw;
     }
@@ -1021,6 +1051,7 @@ void Dataset::close() {
         emit resetBegun();
     stopReading();
     m_all.clear();
+    m_released = 0;
     m_view.clear();
     m_cur = -1;
     m_bof = m_eof = true;
@@ -1073,6 +1104,7 @@ void Dataset::reloadRows(const QVariantList& key, int fallbackRow) {
     m_cur = -1;
     try {
         m_all.clear();
+        m_released = 0;
         m_view.clear();
         startReading();
         ensureShown(m_reader->readNow() ? std::numeric_limits<int>::max() : FirstRows, false);
@@ -1090,6 +1122,7 @@ void Dataset::reloadRows(const QVariantList& key, int fallbackRow) {
     } catch (...) {
         stopReading();
         m_all.clear();
+        m_released = 0;
         m_view.clear();
         m_cur = -1;
         m_bof = m_eof = true;
@@ -1214,6 +1247,14 @@ void Dataset::first() {
     checkActive();
     checkBrowseMode();
     runEvent(BeforeScroll);
+    if (m_released > 0) {
+        reloadRows({}, 0);
+        m_bof = true;
+        m_eof = m_view.empty();
+        notifyDetails();
+        runEvent(AfterScroll);
+        return;
+    }
     ensureShown(1);
     m_bof = true;
     m_eof = m_view.empty();
@@ -1253,6 +1294,10 @@ int Dataset::moveBy(int distance) {
         target = 0;
         m_bof = true;
     }
+    if (target < firstKept()) {
+        target = firstKept();
+        m_bof = true;
+    }
     const int moved = static_cast<int>(target) - m_cur;
     moveTo(static_cast<int>(target), false);
     return moved;
@@ -1272,6 +1317,7 @@ void Dataset::setRecNo(int recNo) {
         ensureShown(recNo);
     if (recNo < 1 || recNo > fetchedCount() || recNo == this->recNo())
         return;
+    recNo = qMax(recNo, firstKept() + 1);
     checkBrowseMode();
     runEvent(BeforeScroll);
     m_bof = m_eof = false;

@@ -212,6 +212,15 @@ public:
     int fetchedCount() const { return static_cast<int>(m_view.size()); }
     bool canFetchMore() const { return m_reader != nullptr; }
     void fetchMore();
+    // A walk over every row once, forward, as a report reads them: the rows behind the current
+    // one, and the rows the filter leaves out, are let go as the reading goes on, so a large
+    // result keeps about one batch of rows in memory. First reads again from the start; a move
+    // back to a row let go goes to the first row kept. Set before opening.
+    void setUnidirectional(bool unidirectional) { m_unidirectional = unidirectional; }
+    bool unidirectional() const { return m_unidirectional; }
+    // The values of the current row in field order (data and calculated fields), shared, not
+    // copied: a snapshot of the row costs nothing.
+    QVariantList currentValues() const;
 
     // Fields by name, without regard to case. field() throws orvel::Error for a name the
     // dataset does not have.
@@ -316,6 +325,9 @@ private:
     // rows are there, only not read yet.
     void ensureShown(int shown, bool announce = true) const;
     int readRows(int count, bool announce);
+    void releaseBehindCurrent();
+    // The first row shown that is still kept (0 unless a unidirectional walk let rows go).
+    int firstKept() const;
     QVariant normalise(const Field& f, const QVariant& v) const;
     void calculate(Row& row);
     void rebuildView();
@@ -395,6 +407,8 @@ private:
 
     int m_disabled = 0;
     bool m_pendingReset = false;
+    bool m_unidirectional = false;
+    int m_released = 0; // the rows of m_all let go, from the first (unidirectional)
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)

@@ -486,7 +486,7 @@ RenderedDocument ReportEngine::generate(Report& report) const {
                 run.printBand(*sub, sub->source);
             }
         }
-        previous = RowSnapshot(*source);
+        previous.take(*source);
         firstRow = false;
         source->next();
     }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 namespace orvel::report {
@@ -20,6 +21,14 @@ public:
     // The value of a field of the current row; an unknown field gives an invalid QVariant.
     virtual QVariant value(const QString& field) const = 0;
     virtual QStringList fieldNames() const = 0;
+    // The values of the current row in the order of fieldNames(). A source that holds its row
+    // as such a list gives it without looking each name up.
+    virtual QVariantList values() const {
+        QVariantList row;
+        for (const QString& f : fieldNames())
+            row << value(f);
+        return row;
+    }
 };
 
 // Rows held in memory: the fixtures of tests and small reports built from computed lists.
@@ -60,22 +69,43 @@ private:
 };
 
 // A copy of one row's values: what a group footer prints after the cursor has moved on.
+// Taking the rows of one source in turn reads its field names once; the values come from the
+// source's `values`.
 class RowSnapshot : public RowSource {
 public:
     RowSnapshot() = default;
-    explicit RowSnapshot(const RowSource& source) {
-        for (const QString& f : source.fieldNames())
-            m_values.insert(f.toLower(), source.value(f)), m_fields << f;
+    explicit RowSnapshot(const RowSource& source) { take(source); }
+    // The current row of `source`. The names are read again only from another source.
+    void take(const RowSource& source) {
+        if (!m_names || m_source != &source) {
+            auto names = std::make_shared<Names>();
+            names->fields = source.fieldNames();
+            for (int i = 0; i < names->fields.size(); ++i)
+                names->byName.insert(names->fields[i].toLower(), i);
+            m_names = std::move(names);
+            m_source = &source;
+        }
+        m_values = source.values();
     }
     void first() override {}
     void next() override {}
     bool eof() const override { return false; }
-    QVariant value(const QString& field) const override { return m_values.value(field.toLower()); }
-    QStringList fieldNames() const override { return m_fields; }
+    QVariant value(const QString& field) const override {
+        if (!m_names)
+            return {};
+        const int i = m_names->byName.value(field.toLower(), -1);
+        return i < 0 ? QVariant() : m_values.value(i);
+    }
+    QStringList fieldNames() const override { return m_names ? m_names->fields : QStringList(); }
 
 private:
-    QHash<QString, QVariant> m_values;
-    QStringList m_fields;
+    struct Names {
+        QStringList fields;
+        QHash<QString, int> byName; // lower-case name -> position in the values
+    };
+    std::shared_ptr<const Names> m_names;
+    const RowSource* m_source = nullptr;
+    QVariantList m_values;
 };
 
 } // namespace orvel::report

@@ -526,7 +526,8 @@ bool Tgl19_frm::choicesAccepted(Use) {
 }
 
 std::unique_ptr<ReportSource> Tgl19_frm::openSource(const QString& type,
-                                                    const ReportCurrency& currency) {
+                                                    const ReportCurrency& currency,
+                                                    const QSet<QString>& fields) {
     if (type == QLatin1String("gl")) {
         LedgerSelection s;
         s.active = index("cbx_Active_GL");
@@ -593,6 +594,7 @@ std::unique_ptr<ReportSource> Tgl19_frm::openSource(const QString& type,
     s.fromSupplier = text("sa_from_supplier");
     s.toSupplier = text("sa_to_supplier");
     s.store = text(sales ? "sv_store" : "sa_store");
+    s.fields = fields;
     return openStatisticsSource(connection(), type, chosenYear(), s, currency,
                                 line(Gl19Line::NonStock));
 }
@@ -606,7 +608,7 @@ bool Tgl19_frm::readRows(Use use) {
     currency.conversion = currencyChoice();
     m_report.reset();
     try {
-        m_source = openSource(type, currency);
+        m_source = openSource(type, currency, printedFields(def.layout, type));
     } catch (const SelectionRefused&) {
         showInformation(line(Gl19Line::StoreNotFound), this);
         return false;

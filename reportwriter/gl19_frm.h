@@ -87,7 +87,9 @@ private:
     QDate date(const char* edit) const;
     int currencyChoice() const;
     std::optional<int> chosenYear() const;
-    std::unique_ptr<ReportSource> openSource(const QString& type, const ReportCurrency& currency);
+    // The source of the report type; `fields`: what the chosen definition prints.
+    std::unique_ptr<ReportSource> openSource(const QString& type, const ReportCurrency& currency,
+                                             const QSet<QString>& fields);
 
     QString m_systemConnection;
     QString m_family;

@@ -114,6 +114,28 @@ bool rightAligned(const QString& type, const QString& name, const ReportSource& 
     return false;
 }
 
+// The field a grouped type groups on: the line of the statistics, the inventory's sort key.
+QString groupFieldOf(const QString& type, int inventorySort) {
+    if (type == QLatin1String("iv")) {
+        static const char* const keys[] = {"Ivprod_line_code", "Ivprod_alt_key1",
+                                           "Ivprod_alt_key2"};
+        return QLatin1String(keys[inventorySort >= 0 && inventorySort < 3 ? inventorySort : 0]);
+    }
+    if (isSalesType(type))
+        return salesPrefix(type) + QStringLiteral("line_code");
+    return QStringLiteral("line_code");
+}
+
+// The field a totals line sums: its first item without "total" ("dols1total" sums dols1).
+QString totalledName(QString f) {
+    const int at = f.indexOf(QLatin1String("total"));
+    if (at >= 0)
+        f.replace(at, 5, QStringLiteral("     "));
+    while (f.endsWith(QLatin1Char(' ')))
+        f.chop(1);
+    return f;
+}
+
 QFont builtFont(bool bold = false, bool underline = false) {
     QFont f(QStringLiteral("Arial"), 8);
     f.setBold(bold);
@@ -238,6 +260,19 @@ QString sourceFieldName(const QString& type, const QString& name) {
     return prefixedName(type, name, false);
 }
 
+QSet<QString> printedFields(const ReportDefinition& d, const QString& type) {
+    QSet<QString> fields;
+    for (const QString& line : linesOf(d.headings))
+        if (const QStringList items = splitCommaList(line); !items.isEmpty())
+            fields << prefixedName(type, items.at(0), false).toLower();
+    for (const QString& line : linesOf(d.totals))
+        if (const QStringList items = splitCommaList(line); !items.isEmpty())
+            fields << prefixedName(type, totalledName(items.at(0)), true).toLower();
+    if (isGroupedType(type))
+        fields << groupFieldOf(type, 0).toLower();
+    return fields;
+}
+
 std::unique_ptr<report::Report> buildReport(const ReportDefinition& d, ReportSource& source,
                                     const BuildOptions& o) {
     const QString& type = o.type;
@@ -263,19 +298,11 @@ std::unique_ptr<report::Report> buildReport(const ReportDefinition& d, ReportSou
     const bool grouped = isGroupedType(type);
     Band* footer = nullptr;
     if (grouped) {
-        QString groupField;
-        if (type == QLatin1String("iv")) {
-            static const char* const keys[] = {"Ivprod_line_code", "Ivprod_alt_key1",
-                                               "Ivprod_alt_key2"};
-            groupField = QLatin1String(keys[o.inventorySort >= 0 && o.inventorySort < 3
-                                                ? o.inventorySort
-                                                : 0]);
-        } else if (isSalesType(type)) {
-            groupField = salesPrefix(type) + QStringLiteral("line_code");
-        } else {
-            groupField = QStringLiteral("line_code");
-        }
+        const QString groupField = groupFieldOf(type, o.inventorySort);
         Band& group = r->addGroup(QStringLiteral("QRGroup1"), groupField, 0, FooterHeight);
+        group.groupKey = [key = source.findField(groupField)](const report::RowSource&) {
+            return key ? key->value() : QVariant();
+        };
         group.forceNewPage = type == QLatin1String("iv") && o.newPagePerGroup;
         footer = group.groupFooter;
     }
@@ -328,12 +355,7 @@ std::unique_ptr<report::Report> buildReport(const ReportDefinition& d, ReportSou
         if (items.isEmpty())
             throw DefinitionLineError{line};
         const auto [left, w] = placeOf(items, 1, line);
-        QString f = items.at(0);
-        const int at = f.indexOf(QLatin1String("total"));
-        if (at >= 0)
-            f.replace(at, 5, QStringLiteral("     "));
-        while (f.endsWith(QLatin1Char(' ')))
-            f.chop(1);
+        const QString f = totalledName(items.at(0));
         const QString summed = prefixedName(type, f, true);
         const Qt::Alignment align = Qt::AlignRight;
         QString mask = AmountMask;
@@ -344,6 +366,11 @@ std::unique_ptr<report::Report> buildReport(const ReportDefinition& d, ReportSou
         const QString totalName = items.at(0);
         auto& total = summary.addExpression(totalName, {double(left), 6, double(w), ItemHeight},
                                             Aggregate::Sum, summed, mask, align);
+        // Summed on every row: the field is found once.
+        const auto sumOf = [summedField = source.findField(summed)](const EvalContext&) {
+            return summedField ? summedField->value() : QVariant();
+        };
+        total.function = sumOf;
         if (grouped && quantity)
             total.mask = PlainMask;
         if (total.mask.contains(QLatin1Char('$')))
@@ -356,6 +383,7 @@ std::unique_ptr<report::Report> buildReport(const ReportDefinition& d, ReportSou
                                               {double(left), 6, double(w), ItemHeight},
                                               Aggregate::Sum, summed,
                                               quantity ? PlainMask : mask, align);
+            sub.function = sumOf;
             sub.resetAfterPrint = true;
             if (sub.mask.contains(QLatin1Char('$')))
                 signedControls << &sub;

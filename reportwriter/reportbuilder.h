@@ -2,6 +2,7 @@
 
 #include "report/reportmodel.h"
 
+#include <QSet>
 #include <QString>
 #include <array>
 #include <functional>
@@ -35,6 +36,8 @@ bool isGroupedType(const QString& type);
 // The column of the source a report column named `name` prints: the sales types put their
 // table's prefix before the statistics names (client, Qty1, profit1, dolsytd...).
 QString sourceFieldName(const QString& type, const QString& name);
+// The source fields a definition prints or sums, and its group key (lower case).
+QSet<QString> printedFields(const ReportDefinition& d, const QString& type);
 
 // What a run adds to the definition.
 struct BuildOptions {

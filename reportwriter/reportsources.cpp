@@ -36,6 +36,7 @@ std::unique_ptr<Dataset> readOnlyQuery(Connection& company, const QString& sql,
     auto d = std::make_unique<Dataset>(company);
     d->setQuery(sql, params);
     d->setReadOnly(true);
+    d->setUnidirectional(true);
     return d;
 }
 
@@ -182,6 +183,10 @@ bool ReportSource::eof() const {
 QVariant ReportSource::value(const QString& field) const {
     const Field* f = m_rows->findField(field);
     return f && !m_rows->isEmpty() ? f->value() : QVariant();
+}
+
+QVariantList ReportSource::values() const {
+    return m_rows->isEmpty() ? QVariantList() : m_rows->currentValues();
 }
 
 QStringList ReportSource::fieldNames() const {

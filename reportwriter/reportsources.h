@@ -66,6 +66,7 @@ public:
     // The value of a field of the current row; a name the source lacks gives nothing.
     QVariant value(const QString& field) const override;
     QStringList fieldNames() const override;
+    QVariantList values() const override;
 
     const Field* findField(const QString& name) const;
     // A column found once (a report prints it on every row): its field, none when the source

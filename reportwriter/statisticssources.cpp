@@ -5,9 +5,10 @@
 #include "foundation/yearlists.h"
 
 #include <QHash>
-#include <array>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <array>
 
 namespace orvel::reportwriter {
 
@@ -126,6 +127,53 @@ QString bareCode(QString code) {
     return code;
 }
 
+// The buckets a run reads, by month: this year's sales, costs and quantities, and last
+// year's. A report that names its fields reads only what they are worked out from.
+struct Needs {
+    std::array<bool, 12> sold{}, cost{}, qty{}, lySold{}, lyCost{}, lyQty{};
+    bool lasts = false; // the last sale's date, invoice and total
+    static bool any(const std::array<bool, 12>& months) {
+        return std::find(months.begin(), months.end(), true) != months.end();
+    }
+    bool lastYear() const { return any(lySold) || any(lyCost) || any(lyQty); }
+};
+
+Needs needsOf(const QSet<QString>& fields, bool sales, const QString& prefix, const QString& lower) {
+    const auto wanted = [&fields](const QString& name) {
+        return fields.isEmpty() || fields.contains(name.toLower());
+    };
+    const QString ytd = sales ? lower : QString();
+    const bool soldYtd = wanted(ytd + QStringLiteral("dolsytd"));
+    const bool costYtd = wanted(ytd + QStringLiteral("costytd"));
+    const bool profitYtd = wanted(ytd + QStringLiteral("profitytd"));
+    const bool qtyYtd = wanted(ytd + QStringLiteral("qtyytd"));
+    const bool lySoldYtd = wanted(QStringLiteral("dolsytd_ly"));
+    const bool lyCostYtd = wanted(QStringLiteral("costytd_ly"));
+    const bool lyProfitYtd = wanted(QStringLiteral("profitytd_ly"));
+    const bool lyQtyYtd = wanted(QStringLiteral("qtyytd_ly"));
+    Needs n;
+    for (int i = 0; i < 12; ++i) {
+        const QString m = QString::number(i + 1);
+        const QString ly = m + QStringLiteral("ly");
+        const bool profit = wanted(lower + QStringLiteral("profit") + m);
+        const bool lyProfit = wanted(QStringLiteral("profit") + ly);
+        n.sold[i] = sales && (wanted(prefix + QStringLiteral("dols") + m) ||
+                              wanted(QStringLiteral("dols") + m) || profit || soldYtd || profitYtd);
+        n.cost[i] = sales ? wanted(prefix + QStringLiteral("cost") + m) ||
+                                wanted(QStringLiteral("cost") + m) || profit || costYtd || profitYtd
+                          : wanted(QStringLiteral("Cost") + m) || wanted(QStringLiteral("cout") + m) ||
+                                costYtd;
+        n.qty[i] = wanted(prefix + QStringLiteral("Qty") + m) || qtyYtd;
+        n.lySold[i] = sales && (wanted(QStringLiteral("dols") + ly) || lyProfit || lySoldYtd ||
+                                lyProfitYtd);
+        n.lyCost[i] = wanted(QStringLiteral("cost") + ly) || lyProfit || lyCostYtd || lyProfitYtd;
+        n.lyQty[i] = wanted(QStringLiteral("Qty") + ly) || lyQtyYtd;
+    }
+    n.lasts = fields.isEmpty() || wanted(prefix + QStringLiteral("date")) ||
+              wanted(prefix + QStringLiteral("invoice")) || wanted(prefix + QStringLiteral("total"));
+    return n;
+}
+
 Names readNames(Connection& company, const StatisticsSource& s) {
     Names n;
     QSet<Name> wanted;
@@ -171,8 +219,10 @@ struct PreviousYear {
 };
 
 PreviousYear readPreviousYear(Connection& company, const StatisticsSource& s, bool sales,
-                              std::optional<int> year) {
+                              std::optional<int> year, const Needs& needs) {
     PreviousYear py;
+    if (!needs.lastYear())
+        return py;
     const QString base = QLatin1String(s.table);
     QString table;
     if (year) {
@@ -188,22 +238,36 @@ PreviousYear readPreviousYear(Connection& company, const StatisticsSource& s, bo
     for (const auto& k : s.keys)
         columns << QLatin1String(k.first);
     const int keyCount = int(columns.size());
-    static const QStringList salesStems{QStringLiteral("dols"), QStringLiteral("cost"),
-                                        QStringLiteral("Qty")};
-    static const QStringList purchaseStems{QStringLiteral("Cost"), QStringLiteral("Qty")};
-    for (const QString& stem : sales ? salesStems : purchaseStems)
-        for (int i = 1; i <= 12; ++i)
-            columns << prefix + stem + QString::number(i);
+    // Each bucket read and its place in a row's values (sales 0-11, costs 12-23 for sales or
+    // 0-11 for purchases, quantities after them); the buckets not read stay empty.
+    QList<int> places;
+    const auto take = [&](const QString& stem, const std::array<bool, 12>& months, int first) {
+        for (int i = 0; i < 12; ++i)
+            if (months[i]) {
+                columns << prefix + stem + QString::number(i + 1);
+                places << first + i;
+            }
+    };
+    if (sales) {
+        take(QStringLiteral("dols"), needs.lySold, 0);
+        take(QStringLiteral("cost"), needs.lyCost, 12);
+        take(QStringLiteral("Qty"), needs.lyQty, 24);
+    } else {
+        take(QStringLiteral("Cost"), needs.lyCost, 0);
+        take(QStringLiteral("Qty"), needs.lyQty, 12);
+    }
+    const int width = sales ? 36 : 24;
     QSqlQuery q = company.exec(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                                QStringLiteral(" FROM ") + table);
+    QStringList key;
     while (q.next()) {
-        QStringList key;
+        key.clear();
         for (int i = 0; i < keyCount; ++i)
             key << (s.keys[i].second == Key::Store ? QString::number(q.value(i).toInt())
                                                    : q.value(i).toString());
-        QVariantList values;
-        for (int i = keyCount; i < columns.size(); ++i)
-            values << q.value(i);
+        QVariantList values(width);
+        for (int i = 0; i < places.size(); ++i)
+            values[places[i]] = q.value(keyCount + i);
         py.rows.insert(key.join(QLatin1Char('\t')), values);
     }
     return py;
@@ -229,26 +293,28 @@ struct Columns {
     QList<Field*> names; // in the order of the source's name fields
     bool ready = false;
 
+    // A field the run does not read is missing: its pointer stays null.
     void resolve(Dataset& d, const StatisticsSource& s, bool sales, const QString& prefix,
                  const QString& lower) {
         const auto f = [&d](const QString& name) { return d.findField(name); };
+        const auto data = f;
         for (const auto& k : s.keys)
-            key[size_t(k.second)] = f(QLatin1String(k.first));
+            key[size_t(k.second)] = data(QLatin1String(k.first));
         for (int i = 0; i < 12; ++i) {
             const QString n = QString::number(i + 1);
-            qty[i] = f(prefix + QStringLiteral("Qty") + n);
+            qty[i] = data(prefix + QStringLiteral("Qty") + n);
             lyCost[i] = f(QStringLiteral("cost") + n + QStringLiteral("ly"));
             lyQty[i] = f(QStringLiteral("Qty") + n + QStringLiteral("ly"));
             if (sales) {
-                sold[i] = f(prefix + QStringLiteral("dols") + n);
-                cost[i] = f(prefix + QStringLiteral("cost") + n);
+                sold[i] = data(prefix + QStringLiteral("dols") + n);
+                cost[i] = data(prefix + QStringLiteral("cost") + n);
                 outSold[i] = f(QStringLiteral("dols") + n);
                 outCost[i] = f(QStringLiteral("cost") + n);
                 profit[i] = f(lower + QStringLiteral("profit") + n);
                 lySold[i] = f(QStringLiteral("dols") + n + QStringLiteral("ly"));
                 lyProfit[i] = f(QStringLiteral("profit") + n + QStringLiteral("ly"));
             } else {
-                cost[i] = f(QStringLiteral("Cost") + n);
+                cost[i] = data(QStringLiteral("Cost") + n);
                 outCost[i] = f(QStringLiteral("cout") + n);
             }
         }
@@ -332,6 +398,8 @@ void fillNames(const Columns& c, const StatisticsSource& s, const Names& n,
     for (qsizetype i = 0; i < s.names.size(); ++i) {
         const NameField& f = s.names[i];
         Field* out = c.names[i];
+        if (!out)
+            continue;
         switch (f.name) {
         case Name::Client: {
             const auto it = n.clients.constFind(c.code(Key::Client));
@@ -391,23 +459,28 @@ std::unique_ptr<ReportSource> openStatisticsSource(Connection& company, const QS
     const QString table = ledger::yearTable(base, year);
     const QString prefix = sales ? QString(base.at(0).toUpper() + base.mid(1) + QLatin1Char('_'))
                                  : QString();
+    const QString lower = base + QLatin1Char('_');
+    const Needs needs = needsOf(sel.fields, sales, prefix, lower);
     QString select = QStringLiteral("SELECT *");
     if (sales) {
         QStringList columns;
         for (const auto& k : s.keys)
             columns << QLatin1String(k.first);
-        for (const char* stem : {"dols", "cost", "Qty"})
-            for (int i = 1; i <= 12; ++i)
-                columns << prefix + QLatin1String(stem) + QString::number(i);
-        for (const char* last : {"date", "invoice", "total"})
-            columns << prefix + QLatin1String(last);
+        for (const auto& [stem, months] : {std::pair{"dols", needs.sold}, std::pair{"cost", needs.cost},
+                                           std::pair{"Qty", needs.qty}})
+            for (int i = 0; i < 12; ++i)
+                if (months[i])
+                    columns << prefix + QLatin1String(stem) + QString::number(i + 1);
+        if (needs.lasts)
+            for (const char* last : {"date", "invoice", "total"})
+                columns << prefix + QLatin1String(last);
         select = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
     }
     auto d = std::make_unique<Dataset>(company);
     d->setQuery(select + QStringLiteral(" FROM ") + table);
     d->setReadOnly(true);
+    d->setUnidirectional(true);
 
-    const QString lower = base + QLatin1Char('_');
     const QString thisYear = sales ? QStringLiteral("dols") : QStringLiteral("cout");
     QStringList money, floats, texts;
     for (int i = 1; i <= 12; ++i) {
@@ -429,17 +502,23 @@ std::unique_ptr<ReportSource> openStatisticsSource(Connection& company, const QS
         money << QStringLiteral("costytd") << QStringLiteral("costytd_ly");
         floats << QStringLiteral("qtyytd") << QStringLiteral("qtyytd_ly");
     }
+    // The calculated fields the report reads (every one when it names none).
+    const auto add = [&sel, &d](const QString& name, FieldType type) {
+        if (sel.fields.isEmpty() || sel.fields.contains(name.toLower()))
+            d->addCalculatedField(name, type);
+    };
     for (const QString& f : money)
-        d->addCalculatedField(f, FieldType::Money);
+        add(f, FieldType::Money);
     for (const QString& f : floats)
-        d->addCalculatedField(f, FieldType::Float);
+        add(f, FieldType::Float);
     for (const NameField& f : s.names)
-        d->addCalculatedField(QLatin1String(f.field), FieldType::String);
+        add(QLatin1String(f.field), FieldType::String);
     for (const QString& f : s.alwaysEmpty)
-        d->addCalculatedField(f, FieldType::String);
+        add(f, FieldType::String);
 
     auto names = std::make_shared<Names>(readNames(company, s));
-    auto previous = std::make_shared<PreviousYear>(readPreviousYear(company, s, sales, year));
+    auto previous =
+        std::make_shared<PreviousYear>(readPreviousYear(company, s, sales, year, needs));
     const bool clientRows = sales && s.keys.front().second == Key::Client;
     auto columns = std::make_shared<Columns>();
     d->OnCalcFields = [=, &s](Dataset& row) {
@@ -453,18 +532,29 @@ std::unique_ptr<ReportSource> openStatisticsSource(Connection& company, const QS
             if (it != names->clients.constEnd())
                 from = it->second;
         }
+        // A field the report does not read is null and left alone.
         const auto setMoney = [](Field* field, Currency v) {
-            field->setValue(QVariant::fromValue(v));
+            if (field)
+                field->setValue(QVariant::fromValue(v));
+        };
+        const auto setFloat = [](Field* field, double v) {
+            if (field)
+                field->setValue(v);
+        };
+        // A bucket the run does not read is 0 and converts to nothing.
+        const auto converted = [&currency, from](const Field* bucket) {
+            return bucket ? currency.convert(from, bucket->asCurrency()) : Currency();
         };
         Currency soldTotal, costTotal, profitTotal;
         double quantity = 0;
         for (int i = 0; i < 12; ++i) {
-            quantity += c.qty[i]->asFloat();
-            const Currency cost = currency.convert(from, c.cost[i]->asCurrency());
+            if (c.qty[i])
+                quantity += c.qty[i]->asFloat();
+            const Currency cost = converted(c.cost[i]);
             costTotal += cost;
             setMoney(c.outCost[i], cost);
             if (sales) {
-                const Currency sold = currency.convert(from, c.sold[i]->asCurrency());
+                const Currency sold = converted(c.sold[i]);
                 setMoney(c.outSold[i], sold);
                 setMoney(c.profit[i], sold - cost);
                 soldTotal += sold;
@@ -476,7 +566,7 @@ std::unique_ptr<ReportSource> openStatisticsSource(Connection& company, const QS
             setMoney(c.profitYtd, profitTotal);
         }
         setMoney(c.costYtd, costTotal);
-        c.qtyYtd->setValue(quantity);
+        setFloat(c.qtyYtd, quantity);
 
         const auto it = previous->rows.constFind(keyText(c, s));
         if (it == previous->rows.constEnd())
@@ -487,14 +577,17 @@ std::unique_ptr<ReportSource> openStatisticsSource(Connection& company, const QS
         const int costAt = sales ? 12 : 0;
         const int qtyAt = sales ? 24 : 12;
         for (int i = 0; i < 12; ++i) {
-            const Currency cost = currency.convert(from, Currency::fromVariant(v[costAt + i]));
+            const Currency cost = v[costAt + i].isNull()
+                                      ? Currency()
+                                      : currency.convert(from, Currency::fromVariant(v[costAt + i]));
             const double qty = v[qtyAt + i].toDouble();
             setMoney(c.lyCost[i], cost);
-            c.lyQty[i]->setValue(qty);
+            setFloat(c.lyQty[i], qty);
             lyCost += cost;
             lyQuantity += qty;
             if (sales) {
-                const Currency sold = currency.convert(from, Currency::fromVariant(v[i]));
+                const Currency sold =
+                    v[i].isNull() ? Currency() : currency.convert(from, Currency::fromVariant(v[i]));
                 setMoney(c.lySold[i], sold);
                 setMoney(c.lyProfit[i], sold - cost);
                 lySold += sold;
@@ -506,7 +599,7 @@ std::unique_ptr<ReportSource> openStatisticsSource(Connection& company, const QS
             setMoney(c.lyProfitYtd, lyProfit);
         }
         setMoney(c.lyCostYtd, lyCost);
-        c.lyQtyYtd->setValue(lyQuantity);
+        setFloat(c.lyQtyYtd, lyQuantity);
     };
     d->setFilter([&s, sel, store, columns](Dataset&) { return passes(*columns, s, sel, store); });
     d->setFiltered(true);

@@ -2,6 +2,7 @@
 
 #include "reportwriter/reportsources.h"
 
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -16,6 +17,9 @@ struct StatisticsSelection {
     QString fromClient, toClient, fromSalesrep, toSalesrep, fromSupplier, toSupplier;
     QString line, fromItem, toItem;
     QString store; // blank: every store
+    // The fields the report reads (any case); empty: every field. The calculated fields left
+    // out stay blank, and their sums are not worked out.
+    QSet<QString> fields;
 };
 
 // The statistics of one report type: sales (svc, svcp, svl, svp, svs, svsl, svm, svml, svmp)

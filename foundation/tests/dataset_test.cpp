@@ -592,6 +592,51 @@ TEST_F(LargeDatasetTest, ShowsItsFirstRowsAndReadsTheRestAsTheCursorNeedsThem) {
     EXPECT_EQ(ds->recordCount(), Rows);
 }
 
+TEST_F(LargeDatasetTest, AOneWayWalkLetsPassedRowsGoAndReadsAgainFromTheStart) {
+    auto ds = std::make_unique<Dataset>(db);
+    ds->setQuery("SELECT Big_id, Big_code, Big_amount FROM big ORDER BY Big_id");
+    ds->setReadOnly(true);
+    ds->setUnidirectional(true);
+    ds->addCalculatedField("doubled", FieldType::Money);
+    ds->OnCalcFields = [](Dataset& d) {
+        d.field("doubled").setValue(QVariant::fromValue(d.field("Big_amount").asCurrency() * 2));
+    };
+    ds->setFilter([](Dataset& d) { return d.field("Big_id").asInteger() % 3 != 0; });
+    ds->setFiltered(true);
+    ds->open();
+
+    // Twice over: the second walk reads the rows again and meets the same ones.
+    for (int walk = 0; walk < 2; ++walk) {
+        SCOPED_TRACE(walk);
+        int count = 0;
+        int expected = 1;
+        for (ds->first(); !ds->eof(); ds->next()) {
+            if (expected % 3 == 0)
+                ++expected;
+            ASSERT_EQ(id(*ds), expected);
+            ASSERT_EQ(ds->field("doubled").asCurrency(), ds->field("Big_amount").asCurrency() * 2);
+            // The row as one list: every field in field order, calculated ones included.
+            const QVariantList row = ds->currentValues();
+            ASSERT_EQ(row.size(), ds->fieldCount());
+            ASSERT_EQ(row.at(0).toInt(), expected);
+            ASSERT_EQ(row.at(3).value<Currency>(), ds->field("doubled").asCurrency());
+            ++expected;
+            ++count;
+        }
+        EXPECT_EQ(count, Rows - Rows / 3);
+    }
+    // A move back to a row let go stops at the first row still kept, never at an empty one.
+    ds->first();
+    for (int i = 0; i < 1500; ++i)
+        ds->next();
+    const int at = id(*ds);
+    ds->moveBy(-1400);
+    EXPECT_TRUE(ds->bof());
+    EXPECT_GT(id(*ds), 1);
+    EXPECT_LE(id(*ds), at);
+    EXPECT_FALSE(ds->field("Big_code").asString().isEmpty());
+}
+
 TEST_F(LargeDatasetTest, FiltersRefreshAndEditsKeepEveryRowOnce) {
     auto ds = big();
     ds->setFilter([](Dataset& d) { return d.field("Big_id").asInteger() % 1000 == 0; });

@@ -80,6 +80,31 @@ TEST_F(StatisticsSources, ClientRowsAreConvertedFromTheClientsCurrencyWithLastYe
     EXPECT_EQ(column(*older, "dols1ly"), QStringList{""}); // no copy of 2007
 }
 
+
+TEST_F(StatisticsSources, AReportReadingAFewFieldsGetsThemAsTheFullSourceDoes) {
+    company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_currency) VALUES ('A', 'Ann', 2)");
+    salesByClient("svstatc", "A", "100", "30", 2, "50");
+    salesByClient("psvstatc", "A", "40", "10", 1);
+
+    ReportDefinition d;
+    d.headings = "Svstatc_client,\"Client\",0,60\nprofit1,\"Profit\",70,80\n"
+                 "dolsytd_ly,\"Last year\",160,80";
+    d.details = "Svstatc_clientf,0,60\nprofit1f,70,80\ndolsytd_lyf,160,80";
+    d.totals = "dolsytdtotal,250,80";
+    StatisticsSelection printed;
+    printed.fields = printedFields(d, "svc");
+    EXPECT_TRUE(printed.fields.contains("svstatc_profit1"));
+    EXPECT_TRUE(printed.fields.contains("svstatc_dolsytd"));
+
+    auto few = openStatisticsSource(company, "svc", std::nullopt, printed, home, NonStock);
+    auto all = openStatisticsSource(company, "svc", std::nullopt, {}, home, NonStock);
+    for (const char* f : {"svstatc_profit1", "dolsytd_ly", "svstatc_dolsytd"})
+        EXPECT_EQ(column(*few, f), column(*all, f)) << f;
+    // What it does not print stays blank.
+    EXPECT_EQ(column(*few, "cost1"), QStringList({""}));
+    EXPECT_EQ(column(*few, "cli_name"), QStringList({""}));
+    EXPECT_EQ(column(*all, "cli_name"), QStringList({"Ann"}));
+}
 TEST_F(StatisticsSources, SelectionsCompareCodesByCharacterCode) {
     for (const char* c : {"B", "C100", "D", "c050"})
         salesByClient("svstatc", c, "1", "0", 0);
