@@ -214,8 +214,12 @@ Names readNames(Connection& company, const StatisticsSource& s) {
 }
 
 // The previous year's buckets of each row (sales, cost, quantity; twelve each), by key.
+struct LastYearRow {
+    std::array<Currency, 12> sold{}, cost{};
+    std::array<double, 12> qty{};
+};
 struct PreviousYear {
-    QHash<QString, QVariantList> rows;
+    QHash<QString, LastYearRow> rows;
 };
 
 PreviousYear readPreviousYear(Connection& company, const StatisticsSource& s, bool sales,
@@ -238,25 +242,19 @@ PreviousYear readPreviousYear(Connection& company, const StatisticsSource& s, bo
     for (const auto& k : s.keys)
         columns << QLatin1String(k.first);
     const int keyCount = int(columns.size());
-    // Each bucket read and its place in a row's values (sales 0-11, costs 12-23 for sales or
-    // 0-11 for purchases, quantities after them); the buckets not read stay empty.
-    QList<int> places;
-    const auto take = [&](const QString& stem, const std::array<bool, 12>& months, int first) {
+    enum class Bucket { Sold, Cost, Qty };
+    QList<std::pair<Bucket, int>> buckets; // what each column after the keys holds
+    const auto take = [&](const QString& stem, const std::array<bool, 12>& months, Bucket b) {
         for (int i = 0; i < 12; ++i)
             if (months[i]) {
                 columns << prefix + stem + QString::number(i + 1);
-                places << first + i;
+                buckets << std::pair{b, i};
             }
     };
-    if (sales) {
-        take(QStringLiteral("dols"), needs.lySold, 0);
-        take(QStringLiteral("cost"), needs.lyCost, 12);
-        take(QStringLiteral("Qty"), needs.lyQty, 24);
-    } else {
-        take(QStringLiteral("Cost"), needs.lyCost, 0);
-        take(QStringLiteral("Qty"), needs.lyQty, 12);
-    }
-    const int width = sales ? 36 : 24;
+    if (sales)
+        take(QStringLiteral("dols"), needs.lySold, Bucket::Sold);
+    take(sales ? QStringLiteral("cost") : QStringLiteral("Cost"), needs.lyCost, Bucket::Cost);
+    take(QStringLiteral("Qty"), needs.lyQty, Bucket::Qty);
     QSqlQuery q = company.exec(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                                QStringLiteral(" FROM ") + table);
     QStringList key;
@@ -265,10 +263,23 @@ PreviousYear readPreviousYear(Connection& company, const StatisticsSource& s, bo
         for (int i = 0; i < keyCount; ++i)
             key << (s.keys[i].second == Key::Store ? QString::number(q.value(i).toInt())
                                                    : q.value(i).toString());
-        QVariantList values(width);
-        for (int i = 0; i < places.size(); ++i)
-            values[places[i]] = q.value(keyCount + i);
-        py.rows.insert(key.join(QLatin1Char('\t')), values);
+        LastYearRow row;
+        for (int i = 0; i < buckets.size(); ++i) {
+            const QVariant v = q.value(keyCount + i);
+            const auto [bucket, month] = buckets[i];
+            switch (bucket) {
+            case Bucket::Sold:
+                row.sold[month] = Currency::fromVariant(v);
+                break;
+            case Bucket::Cost:
+                row.cost[month] = Currency::fromVariant(v);
+                break;
+            case Bucket::Qty:
+                row.qty[month] = v.toDouble();
+                break;
+            }
+        }
+        py.rows.insert(key.join(QLatin1Char('\t')), row);
     }
     return py;
 }
@@ -571,23 +582,19 @@ std::unique_ptr<ReportSource> openStatisticsSource(Connection& company, const QS
         const auto it = previous->rows.constFind(keyText(c, s));
         if (it == previous->rows.constEnd())
             return;
-        const QVariantList& v = *it;
+        const LastYearRow& v = *it;
         Currency lySold, lyCost, lyProfit;
         double lyQuantity = 0;
-        const int costAt = sales ? 12 : 0;
-        const int qtyAt = sales ? 24 : 12;
         for (int i = 0; i < 12; ++i) {
-            const Currency cost = v[costAt + i].isNull()
-                                      ? Currency()
-                                      : currency.convert(from, Currency::fromVariant(v[costAt + i]));
-            const double qty = v[qtyAt + i].toDouble();
+            // The buckets the run did not read are 0 and not converted.
+            const Currency cost = needs.lyCost[i] ? currency.convert(from, v.cost[i]) : Currency();
             setMoney(c.lyCost[i], cost);
-            setFloat(c.lyQty[i], qty);
+            setFloat(c.lyQty[i], v.qty[i]);
             lyCost += cost;
-            lyQuantity += qty;
+            lyQuantity += v.qty[i];
             if (sales) {
                 const Currency sold =
-                    v[i].isNull() ? Currency() : currency.convert(from, Currency::fromVariant(v[i]));
+                    needs.lySold[i] ? currency.convert(from, v.sold[i]) : Currency();
                 setMoney(c.lySold[i], sold);
                 setMoney(c.lyProfit[i], sold - cost);
                 lySold += sold;
