@@ -104,4 +104,14 @@ void registerMaintenanceKeys(ActionMap& map) {
     map.setKeys(A::Cancel, {key(Qt::Key_F8)});
 }
 
+void registerEntryKeys(ActionMap& map) {
+    using A = ScreenAction;
+    const auto key = [](Qt::Key k) { return QKeyCombination(k); };
+    map.setKeys(A::Help, {key(Qt::Key_F1)});
+    map.setKeys(A::List, {key(Qt::Key_F2)});
+    map.setKeys(A::Period, {key(Qt::Key_F3)});
+    map.setKeys(A::Save, {key(Qt::Key_F7)});
+    map.setKeys(A::Cancel, {key(Qt::Key_F8)});
+}
+
 } // namespace orvel

@@ -28,6 +28,7 @@ enum class ScreenAction {
     Prior,
     Next,
     Last,
+    Period, // the period of the entries (F3 on an entry screen)
 };
 
 // The actions of one screen: their keys, handlers, buttons and whether each is enabled.
@@ -72,5 +73,7 @@ void registerReportKeys(ActionMap& map);
 // record, Home and End the first and last, Insert add, Delete delete, F6 edit, F7 save, F8
 // cancel. The screen enables each for the state it applies to.
 void registerMaintenanceKeys(ActionMap& map);
+// The keys of an entry screen: F1 help, F2 the list, F3 the period, F7 save, F8 cancel.
+void registerEntryKeys(ActionMap& map);
 
 } // namespace orvel

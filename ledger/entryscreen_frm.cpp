@@ -1,14 +1,9 @@
 #include "ledger/entryscreen_frm.h"
 
-#include "forms/perioddialogs.h"
+#include "forms/exceptionlog.h"
 #include "forms/screenhooks.h"
-#include "forms/translate.h"
-#include "forms/widgets.h"
-#include "foundation/linksection.h"
 #include "ledger/entrygrid.h"
 #include "platform/messages.h"
-#include "platform/texts.h"
-#include "shell/modal.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -35,16 +30,6 @@ void connectEntryGrid(TEntryGrid& grid, Connection& company, std::function<QStri
     grid.refuse = [owner](const QString& text) { showInformation(text, owner); };
 }
 
-int askScreenPeriod(QWidget* owner, int period, int maxPeriod) {
-    Tperiod_frm dialog(MainLink.language, owner);
-    dialog.setObjectName(QStringLiteral("Tperiod_frm"));
-    dialog.MaxPeriod = quint8(maxPeriod);
-    dialog.MaskEdit1->setText(QString::number(period));
-    if (execModal(dialog) != QDialog::Accepted)
-        return -1;
-    return dialog.period();
-}
-
 QString screenPeriodCaption(Connection& company, const PeriodSettings& settings, int period,
                             const PeriodCaptionTexts& texts) {
     if (settings.glPeriod == 0)
@@ -67,27 +52,17 @@ QLabel* entryLabel(QWidget* parent, const char* name, const char* text) {
     return l;
 }
 
-QPushButton* entryButton(QWidget* parent, const char* name, const char* text) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumWidth(86);
-    return b;
-}
-
-TLedgerEntryForm::TLedgerEntryForm(QWidget* parent) : TfrmVeltMain(parent) {
+TLedgerEntryForm::TLedgerEntryForm(const QString& code, const EntryButtons& buttons,
+                                   QWidget* parent)
+    : TEntryScreen(code, buttons, parent) {
     Label1 = entryLabel(this, "Label1", "Date");
     Label2 = entryLabel(this, "Label2", "Reference");
     Label4 = entryLabel(this, "Label4", "Period");
     Label5 = entryLabel(this, "Label5", "Description of journal entry");
     Label6 = entryLabel(this, "Label6", "Totals");
     PeriodText = entryLabel(this, "PeriodText", "");
-    TotalDebit = entryLabel(this, "TotalDebit", "");
-    TotalCredit = entryLabel(this, "TotalCredit", "");
-    for (QLabel* t : {TotalDebit, TotalCredit}) {
-        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        t->setMinimumWidth(120);
-        t->setFrameShape(QFrame::StyledPanel);
-    }
+    TotalDebit = amountLabel("TotalDebit");
+    TotalCredit = amountLabel("TotalCredit");
     DateTimePicker1 = new QDateEdit(this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
@@ -103,33 +78,18 @@ TLedgerEntryForm::TLedgerEntryForm(QWidget* parent) : TfrmVeltMain(parent) {
     PeriodBtn = entryToolButton(this, "PeriodBtn", "Change period", "P");
     MovePeriodBtn =
         entryToolButton(this, "MovePeriodBtn", "Change period for current transaction", "T");
-    HelpBtn = entryButton(this, "HelpBtn", "Help");
-    ExitBtn = entryButton(this, "ExitBtn", "Exit");
-    IntlStrings1 = new QPlainTextEdit(this);
-    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
-    IntlStrings1->hide();
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    PeriodBtn->setFocusPolicy(Qt::NoFocus);
+    setAccountGrid(DBGrid1, -1); // the grid answers F2 itself
+    connect(PeriodBtn, &QToolButton::clicked, this,
+            [this] { runGuarded([this] { actions().trigger(ScreenAction::Period); }); });
     connect(DBGrid1, &TEntryGrid::totalsChanged, this, [this] { showTotals(); });
-}
-
-void TLedgerEntryForm::InitDateFields(const QString& format) {
-    InitDatePickers(this, format);
-}
-
-QString TLedgerEntryForm::memoLine(int line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(line);
 }
 
 void TLedgerEntryForm::addEntryBody(QVBoxLayout* page) {
     page->addWidget(Label5);
     page->addWidget(DBMemo1);
     page->addWidget(DBGrid1, 1);
-    auto* totals = new QHBoxLayout;
-    totals->addStretch();
-    totals->addWidget(Label6);
-    totals->addWidget(TotalDebit);
-    totals->addWidget(TotalCredit);
-    page->addLayout(totals);
+    page->addLayout(totalsRow(Label6, TotalDebit, TotalCredit));
 }
 
 void TLedgerEntryForm::showTotals() {

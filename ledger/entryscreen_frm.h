@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "forms/entryscreen.h"
 #include "foundation/connection.h"
 #include "ledger/entryscreens.h"
 
@@ -27,8 +27,6 @@ class TEntryGrid;
 // information box.
 void connectEntryGrid(TEntryGrid& grid, Connection& company, std::function<QString()> unknownText,
                       std::function<bool()> mayPick, QWidget* owner);
-// The period dialog on `period`, up to the company's number of periods; -1 when cancelled.
-int askScreenPeriod(QWidget* owner, int period, int maxPeriod);
 // The caption naming the screen period: the start line, then the period and its month name,
 // or the period-0 name, or (company period 0) the no-period part and the period.
 struct PeriodCaptionTexts {
@@ -39,37 +37,28 @@ QString screenPeriodCaption(Connection& company, const PeriodSettings& settings,
 // The date warning when a date lies outside the valid date range (from a year before the
 // first period to the end of the last): shown, nothing refused.
 void warnOutsideValidRange(const PeriodSettings& settings, const QDate& date, QWidget* owner);
-// The window of a ledger entry screen with the controls both screens have (the screen lays
-// them out): the date, the reference, the period, the memo, the line grid, the totals, the
-// list and period buttons, Help and Exit, and the hidden message memo.
-class TLedgerEntryForm : public TfrmVeltMain {
+// The controls both ledger entry screens have on the entry base (the screen lays them out):
+// the date, the reference, the period, the memo, the line grid, the totals, and the list and
+// period buttons.
+class TLedgerEntryForm : public TEntryScreen {
     Q_OBJECT
 public:
-    explicit TLedgerEntryForm(QWidget* parent = nullptr);
-
-    // The session's date format on the date pickers (asked by the launcher).
-    Q_INVOKABLE void InitDateFields(const QString& format);
-
     QLabel *Label1, *Label2, *Label4, *Label5, *Label6, *PeriodText, *TotalDebit, *TotalCredit;
     QDateEdit* DateTimePicker1;
     QLineEdit* DBEdit1; // reference
     QPlainTextEdit* DBMemo1;
     TEntryGrid* DBGrid1;
     QToolButton *ListBtn, *PeriodBtn, *MovePeriodBtn;
-    QPushButton *HelpBtn, *ExitBtn;
-    QPlainTextEdit* IntlStrings1;
+    QPushButton *&HelpBtn = HelpButton, *&ExitBtn = ExitButton, *&CancelBtn = CancelButton;
 
 protected:
-    // A line of the message memo.
-    QString memoLine(int line) const;
+    TLedgerEntryForm(const QString& code, const EntryButtons& buttons, QWidget* parent);
     // The memo, the grid and the totals row, in that order, at the end of `page`.
     void addEntryBody(QVBoxLayout* page);
     void showTotals();
     // The period controls, shown for period-sensitive companies only.
     void showPeriodControls(bool byPeriod);
 };
-// A push button under its object name with its text before translation.
-QPushButton* entryButton(QWidget* parent, const char* name, const char* text);
 // A label under its object name with its text before translation.
 QLabel* entryLabel(QWidget* parent, const char* name, const char* text);
 // A tool button under its object name with its hint and text before translation.

@@ -128,6 +128,16 @@ int monthOfScreenPeriod(Connection& company, const PeriodSettings& settings, int
     return month.isValid() && !month.isNull() ? month.toInt() : 99;
 }
 
+QString postingPeriodCaption(Connection& company, bool noModulePeriod, int period,
+                             const PostingCaptionTexts& texts) {
+    if (noModulePeriod && (period != 0 || texts.noPeriodAtZero) && !texts.noPeriodPart.isEmpty())
+        return texts.start + QStringLiteral("0") + texts.noPeriodPart + QString::number(period);
+    if (period == 0)
+        return texts.start + QStringLiteral("0") + texts.zeroSeparator + texts.periodZero;
+    return texts.start + QString::number(period) + QStringLiteral(" : ") +
+           monthNameOfPeriod(company, period);
+}
+
 QString monthNameOfPeriod(Connection& company, int period) {
     return company
         .scalar(QStringLiteral("SELECT Period_mth FROM Periods WHERE Period_no = ?"), {period})

@@ -97,6 +97,19 @@ DateWarning entryDateWarning(const PeriodSettings& settings, const QDate& date, 
 // The month number (MonthNum of Periods) of a screen period, 99 for period 0, for a company
 // whose ledger period is 0, or for a period Periods does not name.
 int monthOfScreenPeriod(Connection& company, const PeriodSettings& settings, int period);
+// The texts of a posting-period caption: the start line, the part naming the period a company
+// without a module period was moved to, the name of period 0 and what stands between "0" and
+// that name; `noPeriodAtZero`: the no-period form names period 0 too.
+struct PostingCaptionTexts {
+    QString start, noPeriodPart, periodZero, zeroSeparator = QStringLiteral(" : ");
+    bool noPeriodAtZero = false;
+};
+// The caption naming a module's posting period: the start line, then the period and its month
+// name, or "0", the separator and the name of period 0; for a company whose module period is 0
+// (`noModulePeriod`) and a period chosen since, "0", the no-period part and that period (when
+// that part is given).
+QString postingPeriodCaption(Connection& company, bool noModulePeriod, int period,
+                             const PostingCaptionTexts& texts);
 // The month name (Period_mth of Periods) of a period.
 QString monthNameOfPeriod(Connection& company, int period);
 // The lines of an entry as the screens show them: a line without description shows its

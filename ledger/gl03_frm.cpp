@@ -36,28 +36,21 @@ namespace orvel::ledger {
 
 Tgl03_frm::Tgl03_frm(QWidget* parent) : Tgl03_frm(openCompanyConnectionString(), parent) {}
 
-Tgl03_frm::Tgl03_frm(const QString& companyConnection, QWidget* parent) : TLedgerEntryForm(parent) {
-    setObjectName(QStringLiteral("Tgl03_frm"));
+Tgl03_frm::Tgl03_frm(const QString& companyConnection, QWidget* parent)
+    : TEntryScreenOf(QStringLiteral("gl03"),
+                     std::make_unique<Tgl03_dm>(companyConnection, ModuleLink.session_id,
+                                                ModuleLink.user,
+                                                ModuleLink.pgmdrive + QStringLiteral("/sql"),
+                                                ModuleLink.comp, MainLink.language),
+                     {.save = "PostBtn", .saveText = "Post"}, parent) {
     setWindowTitle(QStringLiteral("General journal entries current period is "));
-    m_dm = std::make_unique<Tgl03_dm>(companyConnection, ModuleLink.session_id, ModuleLink.user,
-                                      ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp,
-                                      MainLink.language);
     build();
     InitDatePickers(this);
 }
 
-Tgl03_frm::~Tgl03_frm() {
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
-}
-
 void Tgl03_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* outer = new QVBoxLayout(central);
-    PageControl1 = new QTabWidget(central);
+    QVBoxLayout* outer = page();
+    PageControl1 = new QTabWidget(central());
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -98,12 +91,10 @@ void Tgl03_frm::build() {
     top->setColumnStretch(3, 1);
     page->addLayout(top);
     addEntryBody(page);
-    PostBtn = entryButton(p, "PostBtn", "Post");
-    DeleteBtn = entryButton(p, "DeleteBtn", "Delete");
-    CancelBtn = entryButton(p, "CancelBtn", "Cancel");
-    RecurringBtn = entryButton(p, "RecurringBtn", "Recurring Entries");
-    GeneralBtn = entryButton(p, "GeneralBtn", "General Journal");
-    UpdateRecurringBtn = entryButton(p, "UpdateRecurringBtn", "Update Recurring Entries");
+    DeleteBtn = namedButton("DeleteBtn", "Delete");
+    RecurringBtn = namedButton("RecurringBtn", "Recurring Entries");
+    GeneralBtn = namedButton("GeneralBtn", "General Journal");
+    UpdateRecurringBtn = namedButton("UpdateRecurringBtn", "Update Recurring Entries");
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b :
          {PostBtn, DeleteBtn, CancelBtn, RecurringBtn, GeneralBtn, UpdateRecurringBtn})
@@ -131,11 +122,11 @@ void Tgl03_frm::build() {
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     r->addWidget(DBGrid2, 1);
     auto* rb = new QHBoxLayout;
-    CancelRecurringBtn = entryButton(TabSheet2, "CancelRecurringBtn", "Cancel");
-    PostEntriesBtn = entryButton(TabSheet2, "PostEntriesBtn", "Post Entries");
-    AddModelBtn = entryButton(TabSheet2, "AddModelBtn", "Add");
-    DeleteModelBtn = entryButton(TabSheet2, "DeleteModelBtn", "Delete");
-    ClearBtn = entryButton(TabSheet2, "ClearBtn", "Clear");
+    CancelRecurringBtn = namedButton("CancelRecurringBtn", "Cancel");
+    PostEntriesBtn = namedButton("PostEntriesBtn", "Post Entries");
+    AddModelBtn = namedButton("AddModelBtn", "Add");
+    DeleteModelBtn = namedButton("DeleteModelBtn", "Delete");
+    ClearBtn = namedButton("ClearBtn", "Clear");
     for (QPushButton* b :
          {AddModelBtn, DeleteModelBtn, ClearBtn, PostEntriesBtn, CancelRecurringBtn})
         rb->addWidget(b);
@@ -148,11 +139,8 @@ void Tgl03_frm::build() {
     bottom->addWidget(ExitBtn);
     outer->addLayout(bottom);
 
-    connect(PostBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl03_frm::PostBtnClick));
     connect(DeleteBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tgl03_frm::DeleteBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tgl03_frm::CancelBtnClick));
     connect(RecurringBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tgl03_frm::RecurringBtnClick));
     connect(GeneralBtn, &QPushButton::clicked, this,
@@ -160,8 +148,6 @@ void Tgl03_frm::build() {
     connect(UpdateRecurringBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tgl03_frm::UpdateRecurringBtnClick));
     connect(ListBtn, &QToolButton::clicked, this, guardedHandler(this, &Tgl03_frm::ListBtnClick));
-    connect(PeriodBtn, &QToolButton::clicked, this,
-            guardedHandler(this, &Tgl03_frm::PeriodBtnClick));
     connect(MovePeriodBtn, &QToolButton::clicked, this,
             guardedHandler(this, &Tgl03_frm::MovePeriodBtnClick));
     connect(AddModelBtn, &QPushButton::clicked, this,
@@ -173,8 +159,6 @@ void Tgl03_frm::build() {
             guardedHandler(this, &Tgl03_frm::PostEntriesBtnClick));
     connect(CancelRecurringBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tgl03_frm::CancelRecurringBtnClick));
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("gl03_frm")); }); });
     connect(DateTimePicker1, &QDateEdit::dateChanged, this,
             guardedHandler(this, &Tgl03_frm::recomputePeriod));
     connect(PeriodZeroBox, &QCheckBox::toggled, this,
@@ -182,7 +166,7 @@ void Tgl03_frm::build() {
     connect(DBEdit1, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Tgl03_frm::ReferenceExit));
     connectEntryGrid(
-        *DBGrid1, m_dm->connection(), [this] { return message(Gl03Line::UnknownAccount); },
+        *DBGrid1, dm().connection(), [this] { return message(Gl03Line::UnknownAccount); },
         [] { return true; }, this);
 }
 
@@ -190,31 +174,26 @@ QString Tgl03_frm::message(Gl03Line line) const {
     return memoLine(int(line));
 }
 
-void Tgl03_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, QStringLiteral("gl03") + MainLink.LangStr);
+void Tgl03_frm::activated() {
     if (!MainLink.pgmName.isEmpty())
         setWindowTitle(MainLink.pgmName);
-    m_dm->open();
-    const bool byDate = m_dm->settings().periodType == 1;
+    dm().open();
+    const bool byDate = dm().settings().periodType == 1;
     showPeriodControls(!byDate);
     PeriodZeroBox->setVisible(byDate);
     Label7->setVisible(byDate);
     DateTimePicker2->setDate(QDate::currentDate());
     setCaption();
-    newEntry();
 }
 
 void Tgl03_frm::setCaption() {
-    const int n = m_dm->screenPeriod();
-    m_monthNumber = m_dm->monthNumber();
+    const int n = dm().screenPeriod();
+    m_monthNumber = dm().monthNumber();
     PeriodText->setText(QString::number(n));
-    if (m_dm->settings().periodType == 1)
+    if (dm().settings().periodType == 1)
         return;
     setWindowTitle(
-        screenPeriodCaption(m_dm->connection(), m_dm->settings(), n,
+        screenPeriodCaption(dm().connection(), dm().settings(), n,
                             {message(Gl03Line::Caption), message(Gl03Line::CaptionNoPeriod),
                              message(Gl03Line::PeriodZero), QStringLiteral(" : ")}));
 }
@@ -239,20 +218,20 @@ void Tgl03_frm::newEntry() {
 }
 
 void Tgl03_frm::recomputePeriod() {
-    if (!m_activated)
+    if (!isActivated())
         return;
     if (m_editedKey) {
         PeriodText->setText(QString::number(m_editedKey->period));
         return;
     }
     try {
-        m_period = m_dm->periodOfNewEntry(DateTimePicker1->date(), PeriodZeroBox->isChecked());
+        m_period = dm().periodOfNewEntry(DateTimePicker1->date(), PeriodZeroBox->isChecked());
     } catch (const JournalError&) {
-        m_period = m_dm->screenPeriod(); // refused when the entry is posted
+        m_period = dm().screenPeriod(); // refused when the entry is posted
     }
     PeriodText->setText(QString::number(m_period));
-    if (m_dm->mode() == Tgl03_dm::Mode::General && QApplication::focusWidget() == DateTimePicker1)
-        warnOutsideValidRange(m_dm->settings(), DateTimePicker1->date(), this);
+    if (dm().mode() == Tgl03_dm::Mode::General && QApplication::focusWidget() == DateTimePicker1)
+        warnOutsideValidRange(dm().settings(), DateTimePicker1->date(), this);
 }
 
 void Tgl03_frm::ReferenceExit() {
@@ -268,14 +247,14 @@ void Tgl03_frm::ReferenceExit() {
         DBEdit1->setFocus();
         return;
     }
-    if (m_dm->keyTaken({m_period, Journal::General, reference, DateTimePicker1->date()})) {
+    if (dm().keyTaken({m_period, Journal::General, reference, DateTimePicker1->date()})) {
         showInformation(message(Gl03Line::DuplicateEntry), this);
         newEntry();
     }
 }
 
 void Tgl03_frm::showEntry(const EntryKey& key) {
-    const JournalEntry e = m_dm->load(key);
+    const JournalEntry e = dm().load(key);
     {
         const QSignalBlocker block(DateTimePicker1);
         DateTimePicker1->setDate(e.date);
@@ -298,59 +277,52 @@ void Tgl03_frm::editChosen(const EntryKey& key) {
     DBMemo1->setFocus();
 }
 
-void Tgl03_frm::PostBtnClick() {
+std::optional<Refusal> Tgl03_frm::check() {
     const bool isNew = !m_editedKey;
-    JournalEntry e;
     if (isNew) {
-        e.date = DateTimePicker1->date();
-        e.reference = DBEdit1->text().trimmed();
-        e.period = m_period;
-        e.type = TypeCombo->itemText(0);
+        m_entry = JournalEntry();
+        m_entry.date = DateTimePicker1->date();
+        m_entry.reference = DBEdit1->text().trimmed();
+        m_entry.period = m_period;
+        m_entry.type = TypeCombo->itemText(0);
     } else {
-        const JournalEntry stored = m_dm->load(*m_editedKey);
-        e = stored;
+        m_entry = dm().load(*m_editedKey);
     }
-    e.memo = DBMemo1->toPlainText();
-    e.lines = DBGrid1->lines();
-    if (std::optional<EntryRefusal> refusal = m_dm->check(e, isNew)) {
-        showInformation(refusal->messageLine >= 0 ? message(Gl03Line(refusal->messageLine))
-                                                  : refusal->text,
-                        this);
-        if (refusal->messageLine == int(Gl03Line::NoReference))
-            DBEdit1->setFocus();
-        else if (refusal->messageLine == int(Gl03Line::NoDate))
-            DateTimePicker1->setFocus();
-        else
-            DBGrid1->setFocus();
-        return;
-    }
-    if (m_dm->mode() == Tgl03_dm::Mode::General &&
-        !(m_dm->settings().periodType == 1 && PeriodZeroBox->isChecked())) {
-        const DateWarning w = entryDateWarning(m_dm->settings(), e.date, m_monthNumber);
-        const Gl03Line line = w == DateWarning::OutsideFiscalYear ? Gl03Line::OutsideFiscalYear
-                              : w == DateWarning::NotCurrentMonth ? Gl03Line::NotCurrentMonth
-                              : w == DateWarning::NotCurrentYear  ? Gl03Line::NotCurrentYear
-                                                                  : Gl03Line::NotScreenMonth;
-        if (w == DateWarning::OutsideFiscalYear) {
-            showInformation(message(line), this);
-            DateTimePicker1->setEnabled(true);
-            DateTimePicker1->setFocus();
-            return;
-        }
-        if (w != DateWarning::None && !askYesNo(message(line), this)) {
-            DateTimePicker1->setEnabled(true);
-            DateTimePicker1->setFocus();
-            return;
-        }
-    }
-    const bool reversing = m_dm->mode() == Tgl03_dm::Mode::General && ReversingBox->isChecked();
-    if (std::optional<EntryRefusal> refusal = m_dm->save(e, isNew, reversing)) {
-        showInformation(refusal->messageLine >= 0 ? message(Gl03Line(refusal->messageLine))
-                                                  : refusal->text,
-                        this);
-        return;
-    }
-    m_defaultDate = e.date;
+    m_entry.memo = DBMemo1->toPlainText();
+    m_entry.lines = DBGrid1->lines();
+    const std::optional<EntryRefusal> refusal = dm().check(m_entry, isNew);
+    if (!refusal)
+        return std::nullopt;
+    QWidget* focus = refusal->messageLine == int(Gl03Line::NoReference) ? DBEdit1
+                     : refusal->messageLine == int(Gl03Line::NoDate)
+                         ? static_cast<QWidget*>(DateTimePicker1)
+                         : DBGrid1;
+    return Refusal{refusal->messageLine >= 0 ? message(Gl03Line(refusal->messageLine))
+                                             : refusal->text,
+                   focus};
+}
+
+bool Tgl03_frm::confirm() {
+    if (dm().mode() != Tgl03_dm::Mode::General ||
+        (dm().settings().periodType == 1 && PeriodZeroBox->isChecked()))
+        return true;
+    const DateWarning w = entryDateWarning(dm().settings(), m_entry.date, m_monthNumber);
+    const std::optional<DateQuestion> q = dateQuestionOf(
+        w, {int(Gl03Line::OutsideFiscalYear), int(Gl03Line::NotCurrentMonth),
+            int(Gl03Line::NotCurrentYear), int(Gl03Line::NotScreenMonth)});
+    return !q || confirmDate(message(Gl03Line(q->line)), q->refused, DateTimePicker1);
+}
+
+std::optional<Refusal> Tgl03_frm::save() {
+    const bool reversing = dm().mode() == Tgl03_dm::Mode::General && ReversingBox->isChecked();
+    if (std::optional<EntryRefusal> refusal = dm().save(m_entry, !m_editedKey, reversing))
+        return Refusal{refusal->messageLine >= 0 ? message(Gl03Line(refusal->messageLine))
+                                                 : refusal->text};
+    return std::nullopt;
+}
+
+void Tgl03_frm::afterSave() {
+    m_defaultDate = m_entry.date;
     newEntry();
 }
 
@@ -361,17 +333,17 @@ void Tgl03_frm::DeleteBtnClick() {
             MessageKind::Question, QString(), msg("common.deleteRecord"),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
         return;
-    m_dm->remove(*m_editedKey);
+    dm().remove(*m_editedKey);
     newEntry();
 }
 
-void Tgl03_frm::CancelBtnClick() {
+void Tgl03_frm::cancelEntry() {
     m_defaultDate = QDate::currentDate();
     newEntry();
 }
 
 void Tgl03_frm::RecurringBtnClick() {
-    m_dm->setMode(Tgl03_dm::Mode::Recurring);
+    dm().setMode(Tgl03_dm::Mode::Recurring);
     ReversingBox->hide();
     RecurringBtn->hide();
     GeneralBtn->show();
@@ -380,7 +352,7 @@ void Tgl03_frm::RecurringBtnClick() {
 }
 
 void Tgl03_frm::GeneralBtnClick() {
-    m_dm->setMode(Tgl03_dm::Mode::General);
+    dm().setMode(Tgl03_dm::Mode::General);
     ReversingBox->show();
     RecurringBtn->show();
     GeneralBtn->hide();
@@ -390,7 +362,7 @@ void Tgl03_frm::GeneralBtnClick() {
 
 void Tgl03_frm::UpdateRecurringBtnClick() {
     DBGrid1->setLines({});
-    m_dm->clearUpdateList();
+    dm().clearUpdateList();
     DateTimePicker2->setDate(QDate::currentDate());
     PageControl1->setTabVisible(1, true);
     PageControl1->setCurrentIndex(1);
@@ -399,7 +371,7 @@ void Tgl03_frm::UpdateRecurringBtnClick() {
 }
 
 void Tgl03_frm::showUpdateList() {
-    const std::vector<Tgl03_dm::UpdateRow> rows = m_dm->updateList();
+    const std::vector<Tgl03_dm::UpdateRow> rows = dm().updateList();
     DBGrid2->setRowCount(0);
     for (const Tgl03_dm::UpdateRow& r : rows) {
         const int row = DBGrid2->rowCount();
@@ -415,13 +387,13 @@ void Tgl03_frm::showUpdateList() {
 }
 
 void Tgl03_frm::addModel(const EntryKey& model) {
-    if (!m_dm->addModel(model, DateTimePicker2->date()))
+    if (!dm().addModel(model, DateTimePicker2->date()))
         showInformation(msg("ledger.recurringAlreadyPosted"), this);
     showUpdateList();
 }
 
 void Tgl03_frm::AddModelBtnClick() {
-    TGj_lookfrm list(m_dm->connection(), QStringLiteral("jglhr"), this);
+    TGj_lookfrm list(dm().connection(), QStringLiteral("jglhr"), this);
     execModal(list);
     if (list.chosen())
         addModel(*list.chosen());
@@ -431,19 +403,19 @@ void Tgl03_frm::DeleteModelBtnClick() {
     const int row = DBGrid2->currentRow();
     if (row < 0 || !DBGrid2->item(row, 0))
         return;
-    m_dm->removeUpdateRow(DBGrid2->item(row, 0)->data(Qt::UserRole).toInt());
+    dm().removeUpdateRow(DBGrid2->item(row, 0)->data(Qt::UserRole).toInt());
     showUpdateList();
 }
 
 void Tgl03_frm::ClearBtnClick() {
-    m_dm->clearUpdateList();
+    dm().clearUpdateList();
     showUpdateList();
 }
 
 void Tgl03_frm::PostEntriesBtnClick() {
     ExitBtn->setEnabled(false);
     try {
-        m_dm->postRecurring();
+        dm().postRecurring();
     } catch (const JournalError& e) {
         ExitBtn->setEnabled(true);
         showInformation(e.message(), this);
@@ -469,7 +441,7 @@ void Tgl03_frm::backToGeneral() {
 }
 
 void Tgl03_frm::ListBtnClick() {
-    TGj_lookfrm list(m_dm->connection(), m_dm->headerTable(), this);
+    TGj_lookfrm list(dm().connection(), dm().headerTable(), this);
     execModal(list);
     if (list.chosen())
         editChosen(*list.chosen());
@@ -478,10 +450,10 @@ void Tgl03_frm::ListBtnClick() {
 void Tgl03_frm::PeriodBtnClick() {
     if (m_editedKey)
         return;
-    const int period = askScreenPeriod(this, m_dm->screenPeriod(), m_dm->settings().periods);
+    const int period = askPeriod(dm().screenPeriod(), dm().settings().periods);
     if (period < 0)
         return;
-    m_dm->setScreenPeriod(period);
+    dm().setScreenPeriod(period);
     setCaption();
     newEntry();
 }
@@ -489,45 +461,16 @@ void Tgl03_frm::PeriodBtnClick() {
 void Tgl03_frm::MovePeriodBtnClick() {
     if (!m_editedKey)
         return;
-    const int period = askScreenPeriod(this, m_editedKey->period, m_dm->settings().periods);
+    const int period = askPeriod(m_editedKey->period, dm().settings().periods);
     if (period < 0 || period == m_editedKey->period)
         return;
-    if (!m_dm->move(*m_editedKey, period)) {
+    if (!dm().move(*m_editedKey, period)) {
         showInformation(message(Gl03Line::MoveTaken), this);
         return;
     }
     EntryKey moved = *m_editedKey;
     moved.period = period;
     editChosen(moved);
-}
-
-void Tgl03_frm::FormKeyDown(QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_F1:
-        showScreenHelp(QStringLiteral("gl03_frm"));
-        key->accept();
-        return;
-    case Qt::Key_F3:
-        runGuarded([this] { PeriodBtnClick(); });
-        key->accept();
-        return;
-    case Qt::Key_F7:
-        runGuarded([this] { PostBtnClick(); });
-        key->accept();
-        return;
-    case Qt::Key_F8:
-        runGuarded([this] { CancelBtnClick(); });
-        key->accept();
-        return;
-    default:
-        break;
-    }
-    TfrmVeltMain::FormKeyDown(key);
-}
-
-void Tgl03_frm::closeEvent(QCloseEvent* event) {
-    runGuarded([this] { m_dm->close(); });
-    TfrmVeltMain::closeEvent(event);
 }
 
 } // namespace orvel::ledger

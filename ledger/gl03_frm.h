@@ -23,23 +23,17 @@ class TEntryGrid;
 // "General journal entries current period is": general journal entries with an optional
 // reversing entry one month later, the recurring entry models, and the posting of chosen
 // models on a date. The screen opens ready for a new entry.
-class Tgl03_frm : public TLedgerEntryForm {
+class Tgl03_frm : public TEntryScreenOf<Tgl03_dm, TLedgerEntryForm> {
     Q_OBJECT
 public:
     Tgl03_frm(const QString& companyConnection, QWidget* parent = nullptr);
     explicit Tgl03_frm(QWidget* parent = nullptr);
-    ~Tgl03_frm() override;
-
-    Tgl03_dm& dm() { return *m_dm; }
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
 
     bool isNew() const { return !m_editedKey.has_value(); }
     const std::optional<EntryKey>& editedKey() const { return m_editedKey; }
 
-    void PostBtnClick();
+    void PostBtnClick() { SaveBtnClick(); }
     void DeleteBtnClick();
-    void CancelBtnClick();
     void RecurringBtnClick();
     void GeneralBtnClick();
     void UpdateRecurringBtnClick();
@@ -53,7 +47,7 @@ public:
     void ClearBtnClick();
     void PostEntriesBtnClick();
     void CancelRecurringBtnClick();
-    void newEntry();
+    void newEntry() override;
     void recomputePeriod();
     // Leaving the reference: empty is refused; a key already in the journal (or the archive)
     // cancels the entry.
@@ -69,11 +63,18 @@ public:
     QCheckBox* ReversingBox;
     QComboBox* TypeCombo;  // hidden
     QTableWidget* DBGrid2; // update list
-    QPushButton *PostBtn, *DeleteBtn, *CancelBtn, *RecurringBtn, *GeneralBtn, *UpdateRecurringBtn;
+    QPushButton *&PostBtn = SaveButton;
+    QPushButton *DeleteBtn, *RecurringBtn, *GeneralBtn, *UpdateRecurringBtn;
     QPushButton *CancelRecurringBtn, *PostEntriesBtn, *AddModelBtn, *DeleteModelBtn, *ClearBtn;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void activated() override;
+    std::optional<Refusal> check() override;
+    bool confirm() override;
+    std::optional<Refusal> save() override;
+    void afterSave() override;
+    void cancelEntry() override;
+    void changePeriod() override { PeriodBtnClick(); }
 
 private:
     void build();
@@ -82,12 +83,12 @@ private:
     void showUpdateList();
     void backToGeneral();
 
-    std::unique_ptr<Tgl03_dm> m_dm;
+    // The entry Save checks, asks about and saves.
+    JournalEntry m_entry;
     std::optional<EntryKey> m_editedKey;
     int m_period = 0;
     QDate m_defaultDate = QDate::currentDate();
     int m_monthNumber = 99;
-    bool m_activated = false;
 };
 
 } // namespace orvel::ledger

@@ -45,29 +45,19 @@ Tgl22_frm::Tgl22_frm(QWidget* parent)
     : Tgl22_frm(openCompanyConnectionString(), screenLocks(), parent) {}
 
 Tgl22_frm::Tgl22_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TLedgerEntryForm(parent) {
-    setObjectName(QStringLiteral("Tgl22_frm"));
+    : TEntryScreenOf(QStringLiteral("gl22"),
+                     std::make_unique<Tgl22_dm>(companyConnection, locks, ModuleLink.session_id,
+                                                ModuleLink.user, MainLink.language),
+                     {.save = "SaveBtn", .saveText = "Save"}, parent) {
     setWindowTitle(QStringLiteral("Transaction journals entries current period is  "));
-    m_dm = std::make_unique<Tgl22_dm>(companyConnection, locks, ModuleLink.session_id,
-                                      ModuleLink.user, MainLink.language);
     build();
     InitDatePickers(this);
 }
 
-Tgl22_frm::~Tgl22_frm() {
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
-}
-
 void Tgl22_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    Label3 = entryLabel(central, "Label3", "Journal");
-    ComboBox1 = new QComboBox(central);
+    QVBoxLayout* page = this->page();
+    Label3 = entryLabel(central(), "Label3", "Journal");
+    ComboBox1 = new QComboBox(central());
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setMinimumWidth(220);
 
@@ -89,9 +79,7 @@ void Tgl22_frm::build() {
     page->addLayout(top);
     addEntryBody(page);
 
-    EditBtn = entryButton(central, "EditBtn", "Edit");
-    SaveBtn = entryButton(central, "SaveBtn", "Save");
-    CancelBtn = entryButton(central, "CancelBtn", "Cancel");
+    EditBtn = namedButton("EditBtn", "Edit");
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {EditBtn, SaveBtn, CancelBtn})
         buttons->addWidget(b);
@@ -101,16 +89,24 @@ void Tgl22_frm::build() {
     page->addLayout(buttons);
 
     connect(EditBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl22_frm::EditBtnClick));
-    connect(SaveBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl22_frm::SaveBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tgl22_frm::CancelBtnClick));
     connect(ListBtn, &QToolButton::clicked, this, guardedHandler(this, &Tgl22_frm::ListBtnClick));
-    connect(PeriodBtn, &QToolButton::clicked, this,
-            guardedHandler(this, &Tgl22_frm::PeriodBtnClick));
     connect(MovePeriodBtn, &QToolButton::clicked, this,
             guardedHandler(this, &Tgl22_frm::MovePeriodBtnClick));
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("gl22_frm")); }); });
+    // Browsing, the keys of a record bar move through the entries, add and delete.
+    using A = ScreenAction;
+    const auto key = [](Qt::Key k) { return QKeyCombination(k); };
+    actions().setKeys(A::Prior, {key(Qt::Key_Up), key(Qt::Key_PageUp)});
+    actions().setKeys(A::Next, {key(Qt::Key_Down), key(Qt::Key_PageDown)});
+    actions().setKeys(A::First, {key(Qt::Key_Home)});
+    actions().setKeys(A::Last, {key(Qt::Key_End)});
+    actions().setKeys(A::Add, {key(Qt::Key_Insert)});
+    actions().setKeys(A::Delete, {key(Qt::Key_Delete)});
+    actions().connect(A::Prior, [this] { goTo(m_index - 1); });
+    actions().connect(A::Next, [this] { goTo(m_index + 1); });
+    actions().connect(A::First, [this] { goTo(0); });
+    actions().connect(A::Last, [this] { goTo(int(m_rows.size()) - 1); });
+    actions().connect(A::Add, [this] { AddEntry(); });
+    actions().connect(A::Delete, [this] { DeleteEntry(); });
     connect(DateTimePicker1, &QDateEdit::dateChanged, this,
             guardedHandler(this, &Tgl22_frm::DateChange));
     connect(DBEdit1, &QLineEdit::editingFinished, this,
@@ -119,7 +115,7 @@ void Tgl22_frm::build() {
                        static_cast<QWidget*>(DBGrid1)})
         w->installEventFilter(this);
     connectEntryGrid(
-        *DBGrid1, m_dm->connection(), [this] { return message(Gl22Line::UnknownAccount); },
+        *DBGrid1, dm().connection(), [this] { return message(Gl22Line::UnknownAccount); },
         [this] { return m_state != State::Browse; }, this);
     setState(State::Browse);
 }
@@ -128,25 +124,21 @@ QString Tgl22_frm::message(Gl22Line line) const {
     return memoLine(int(line));
 }
 
-void Tgl22_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, QStringLiteral("gl22") + MainLink.LangStr);
+void Tgl22_frm::activated() {
     if (!MainLink.pgmName.isEmpty())
         setWindowTitle(MainLink.pgmName);
-    m_dm->open();
+    dm().open();
     const QStringList kinds{ComboBox1->itemText(0), ComboBox1->itemText(1), ComboBox1->itemText(2),
                             ComboBox1->itemText(3)};
     ComboBox1->clear();
-    for (const Tgl22_dm::JournalChoice& c : m_dm->journalChoices()) {
+    for (const Tgl22_dm::JournalChoice& c : dm().journalChoices()) {
         if (c.currency == 0)
             ComboBox1->addItem(kinds.value(c.kind - 1));
         else
             ComboBox1->addItem(message(Gl22Line(int(Gl22Line::SalesOf) + c.kind - 1)) +
                                c.currencyName);
     }
-    showPeriodControls(m_dm->settings().periodType != 1);
+    showPeriodControls(dm().settings().periodType != 1);
     m_defaultDate = QDate::currentDate();
     setCaption();
     reread();
@@ -161,19 +153,19 @@ std::optional<EntryKey> Tgl22_frm::current() const {
 }
 
 void Tgl22_frm::setCaption() {
-    const int n = m_dm->screenPeriod();
-    m_monthNumber = m_dm->monthNumber();
-    if (m_dm->settings().periodType == 1)
+    const int n = dm().screenPeriod();
+    m_monthNumber = dm().monthNumber();
+    if (dm().settings().periodType == 1)
         return;
     setWindowTitle(
-        screenPeriodCaption(m_dm->connection(), m_dm->settings(), n,
+        screenPeriodCaption(dm().connection(), dm().settings(), n,
                             {message(Gl22Line::Caption), message(Gl22Line::CaptionNoPeriod),
                              message(Gl22Line::PeriodZero), QStringLiteral(": ")}));
     PeriodText->setText(QString::number(n));
 }
 
 void Tgl22_frm::reread(const std::optional<EntryKey>& keep) {
-    m_rows = m_dm->entries();
+    m_rows = dm().entries();
     m_index = m_rows.empty() ? -1 : 0;
     if (keep)
         for (size_t i = 0; i < m_rows.size(); ++i)
@@ -202,10 +194,10 @@ void Tgl22_frm::showEntry() {
         setState(m_state);
         return;
     }
-    const JournalEntry e = m_dm->load(*key);
+    const JournalEntry e = dm().load(*key);
     DateTimePicker1->setDate(e.date);
     DBEdit1->setText(e.reference);
-    if (std::optional<int> position = m_dm->positionOfJournal(e.journal))
+    if (std::optional<int> position = dm().positionOfJournal(e.journal))
         ComboBox1->setCurrentIndex(*position);
     DBMemo1->setPlainText(e.memo);
     PeriodText->setText(QString::number(e.period));
@@ -226,6 +218,11 @@ void Tgl22_frm::setState(State state) {
     EditBtn->setEnabled(!editing && current().has_value());
     SaveBtn->setEnabled(editing);
     CancelBtn->setEnabled(editing);
+    for (ScreenAction a : {ScreenAction::Save, ScreenAction::Cancel})
+        actions().setEnabled(a, editing);
+    for (ScreenAction a : {ScreenAction::Prior, ScreenAction::Next, ScreenAction::First,
+                           ScreenAction::Last, ScreenAction::Add, ScreenAction::Delete})
+        actions().setEnabled(a, !editing);
     ListBtn->setEnabled(true);
     PeriodBtn->setEnabled(!editing);
     MovePeriodBtn->setEnabled(!editing && current().has_value());
@@ -235,7 +232,7 @@ void Tgl22_frm::EditBtnClick() {
     const std::optional<EntryKey> key = current();
     if (m_state != State::Browse || !key)
         return;
-    if (std::optional<QString> holder = m_dm->startEdit(*key)) {
+    if (std::optional<QString> holder = dm().startEdit(*key)) {
         Q_UNUSED(holder);
         showRecordLocked();
         return;
@@ -250,7 +247,7 @@ void Tgl22_frm::editChosen(const EntryKey& key) {
     if (m_state != State::Browse)
         CancelBtnClick();
     // The chosen entry is the one edited, also when it belongs to another period.
-    m_rows = m_dm->entries();
+    m_rows = dm().entries();
     m_index = -1;
     m_shownKey.reset();
     for (size_t i = 0; i < m_rows.size(); ++i)
@@ -271,7 +268,7 @@ void Tgl22_frm::AddEntry() {
         const QSignalBlocker block(DateTimePicker1);
         DateTimePicker1->setDate(m_defaultDate);
     }
-    const int period = m_dm->periodOfNewEntry(m_defaultDate);
+    const int period = dm().periodOfNewEntry(m_defaultDate);
     PeriodText->setText(QString::number(period));
     DBEdit1->clear();
     DBMemo1->clear();
@@ -285,15 +282,15 @@ void Tgl22_frm::AddEntry() {
 
 void Tgl22_frm::DateChange() {
     const QDate date = DateTimePicker1->date();
-    if (m_state == State::Insert && m_dm->settings().periodType == 1) {
+    if (m_state == State::Insert && dm().settings().periodType == 1) {
         try {
-            PeriodText->setText(QString::number(m_dm->periodOfNewEntry(date)));
+            PeriodText->setText(QString::number(dm().periodOfNewEntry(date)));
         } catch (const JournalError&) {
             // Reported when the entry is saved.
         }
     }
     if (QApplication::focusWidget() != CancelBtn && QApplication::focusWidget() != ExitBtn)
-        warnOutsideValidRange(m_dm->settings(), date, this);
+        warnOutsideValidRange(dm().settings(), date, this);
 }
 
 bool Tgl22_frm::eventFilter(QObject* watched, QEvent* event) {
@@ -314,13 +311,13 @@ bool Tgl22_frm::NewKeyTaken() {
     EntryKey key;
     key.date = DateTimePicker1->date();
     key.reference = DBEdit1->text().trimmed();
-    key.journal = m_dm->journalAt(ComboBox1->currentIndex()).value_or(0);
+    key.journal = dm().journalAt(ComboBox1->currentIndex()).value_or(0);
     try {
-        key.period = m_dm->periodOfNewEntry(key.date);
+        key.period = dm().periodOfNewEntry(key.date);
     } catch (const JournalError&) {
         return false; // the save reports the date
     }
-    if (!m_dm->keyTaken(key))
+    if (!dm().keyTaken(key))
         return false;
     showInformation(message(Gl22Line::DuplicateEntry), this);
     m_state = State::Browse;
@@ -338,86 +335,73 @@ void Tgl22_frm::ReferenceExit() {
     DBEdit1->setFocus();
 }
 
-void Tgl22_frm::SaveBtnClick() {
-    if (m_state == State::Browse)
-        return;
+std::optional<Refusal> Tgl22_frm::check() {
     const bool isNew = m_state == State::Insert;
-    JournalEntry e;
+    m_entry = JournalEntry();
     if (isNew) {
-        e.date = DateTimePicker1->date();
-        e.reference = DBEdit1->text().trimmed();
-        e.journal = m_dm->journalAt(ComboBox1->currentIndex()).value_or(0);
+        m_entry.date = DateTimePicker1->date();
+        m_entry.reference = DBEdit1->text().trimmed();
+        m_entry.journal = dm().journalAt(ComboBox1->currentIndex()).value_or(0);
         try {
-            e.period = m_dm->periodOfNewEntry(e.date);
+            m_entry.period = dm().periodOfNewEntry(m_entry.date);
         } catch (const JournalError& err) {
-            showInformation(err.message(), this);
-            DateTimePicker1->setFocus();
-            return;
+            return Refusal{err.message(), DateTimePicker1};
         }
     } else {
         const EntryKey key = *current();
-        e.period = key.period;
-        e.journal = m_keptJournal;
-        e.reference = key.reference;
-        e.date = key.date;
+        m_entry.period = key.period;
+        m_entry.journal = m_keptJournal;
+        m_entry.reference = key.reference;
+        m_entry.date = key.date;
     }
-    e.memo = DBMemo1->toPlainText();
-    e.lines = DBGrid1->lines();
-    if (std::optional<EntryRefusal> refusal = m_dm->check(e, isNew)) {
-        showInformation(refusal->messageLine >= 0 ? message(Gl22Line(refusal->messageLine))
-                                                  : refusal->text,
-                        this);
-        if (refusal->messageLine == int(Gl22Line::NoReference))
-            DBEdit1->setFocus();
-        else if (refusal->messageLine == int(Gl22Line::NoDate))
-            DateTimePicker1->setFocus();
-        else
-            DBGrid1->setFocus();
-        return;
-    }
-    switch (entryDateWarning(m_dm->settings(), e.date, m_monthNumber)) {
-    case DateWarning::OutsideFiscalYear:
-        showInformation(message(Gl22Line::OutsideFiscalYear), this);
-        DateTimePicker1->setEnabled(true);
-        DateTimePicker1->setFocus();
-        return;
-    case DateWarning::NotCurrentMonth:
-        if (!askYesNo(message(Gl22Line::NotCurrentMonth), this))
-            return;
-        break;
-    case DateWarning::NotCurrentYear:
-        if (!askYesNo(message(Gl22Line::NotCurrentYear), this))
-            return;
-        break;
-    case DateWarning::NotScreenMonth:
-        if (!askYesNo(message(Gl22Line::NotScreenMonth), this))
-            return;
-        break;
-    case DateWarning::None:
-        break;
-    }
-    if (std::optional<EntryRefusal> refusal = m_dm->save(e, isNew)) {
-        showInformation(refusal->messageLine >= 0 ? message(Gl22Line(refusal->messageLine))
-                                                  : refusal->text,
-                        this);
-        return;
-    }
-    if (isNew) {
+    m_entry.memo = DBMemo1->toPlainText();
+    m_entry.lines = DBGrid1->lines();
+    const std::optional<EntryRefusal> refusal = dm().check(m_entry, isNew);
+    if (!refusal)
+        return std::nullopt;
+    QWidget* focus = refusal->messageLine == int(Gl22Line::NoReference) ? DBEdit1
+                     : refusal->messageLine == int(Gl22Line::NoDate)
+                         ? static_cast<QWidget*>(DateTimePicker1)
+                         : DBGrid1;
+    return Refusal{refusal->messageLine >= 0 ? message(Gl22Line(refusal->messageLine))
+                                             : refusal->text,
+                   focus};
+}
+
+bool Tgl22_frm::confirm() {
+    const DateWarning w = entryDateWarning(dm().settings(), m_entry.date, m_monthNumber);
+    const std::optional<DateQuestion> q = dateQuestionOf(
+        w, {int(Gl22Line::OutsideFiscalYear), int(Gl22Line::NotCurrentMonth),
+            int(Gl22Line::NotCurrentYear), int(Gl22Line::NotScreenMonth)});
+    // A refused date goes back to the date; an answer No leaves the focus where it is.
+    return !q || confirmDate(message(Gl22Line(q->line)), q->refused,
+                             q->refused ? DateTimePicker1 : nullptr);
+}
+
+std::optional<Refusal> Tgl22_frm::save() {
+    if (std::optional<EntryRefusal> refusal = dm().save(m_entry, m_state == State::Insert))
+        return Refusal{refusal->messageLine >= 0 ? message(Gl22Line(refusal->messageLine))
+                                                 : refusal->text};
+    return std::nullopt;
+}
+
+void Tgl22_frm::afterSave() {
+    if (m_state == State::Insert) {
         m_lastPosition = ComboBox1->currentIndex();
-        m_defaultDate = e.date;
+        m_defaultDate = m_entry.date;
     }
     m_state = State::Browse;
     m_shownKey.reset();
-    reread(e.key());
-    if (!current() || current()->reference != e.reference)
-        m_shownKey = e.key();
+    reread(m_entry.key());
+    if (!current() || current()->reference != m_entry.reference)
+        m_shownKey = m_entry.key();
     showEntry();
 }
 
-void Tgl22_frm::CancelBtnClick() {
+void Tgl22_frm::cancelEntry() {
     if (m_state == State::Browse)
         return;
-    m_dm->cancelEdit();
+    dm().cancelEdit();
     m_state = State::Browse;
     showEntry();
 }
@@ -430,7 +414,7 @@ void Tgl22_frm::DeleteEntry() {
             MessageKind::Question, QString(), msg("common.deleteRecord"),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
         return;
-    if (m_dm->remove(*key) == Tgl22_dm::Outcome::Locked) {
+    if (dm().remove(*key) == Tgl22_dm::Outcome::Locked) {
         showRecordLocked();
         return;
     }
@@ -439,7 +423,7 @@ void Tgl22_frm::DeleteEntry() {
 }
 
 void Tgl22_frm::ListBtnClick() {
-    TTj_lookfrm list(m_dm->connection(), this);
+    TTj_lookfrm list(dm().connection(), this);
     execModal(list);
     if (list.chosen())
         editChosen(*list.chosen());
@@ -448,10 +432,10 @@ void Tgl22_frm::ListBtnClick() {
 void Tgl22_frm::PeriodBtnClick() {
     if (m_state != State::Browse)
         return;
-    const int period = askScreenPeriod(this, m_dm->screenPeriod(), m_dm->settings().periods);
+    const int period = askPeriod(dm().screenPeriod(), dm().settings().periods);
     if (period < 0)
         return;
-    m_dm->setScreenPeriod(period);
+    dm().setScreenPeriod(period);
     m_shownKey.reset();
     setCaption();
     reread();
@@ -461,10 +445,10 @@ void Tgl22_frm::MovePeriodBtnClick() {
     const std::optional<EntryKey> key = current();
     if (m_state != State::Browse || !key)
         return;
-    const int period = askScreenPeriod(this, key->period, m_dm->settings().periods);
+    const int period = askPeriod(key->period, dm().settings().periods);
     if (period < 0 || period == key->period)
         return;
-    switch (m_dm->move(*key, period)) {
+    switch (dm().move(*key, period)) {
     case Tgl22_dm::Outcome::Taken:
         showInformation(message(Gl22Line::MoveTaken), this);
         return;
@@ -481,29 +465,6 @@ void Tgl22_frm::MovePeriodBtnClick() {
     if (!current() || current()->period != period)
         m_shownKey = moved;
     showEntry();
-}
-
-void Tgl22_frm::FormKeyDown(QKeyEvent* key) {
-    MaintenanceKeys keys;
-    keys.help = [] { showScreenHelp(QStringLiteral("gl22_frm")); };
-    keys.prior = [this] { goTo(m_index - 1); };
-    keys.next = [this] { goTo(m_index + 1); };
-    keys.first = [this] { goTo(0); };
-    keys.last = [this] { goTo(int(m_rows.size()) - 1); };
-    keys.add = [this] { AddEntry(); };
-    keys.remove = [this] { DeleteEntry(); };
-    keys.save = [this] { SaveBtnClick(); };
-    keys.cancel = [this] { CancelBtnClick(); };
-    if (!DBGrid1->hasFocus() && runMaintenanceKey(key, m_state != State::Browse, keys)) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
-}
-
-void Tgl22_frm::closeEvent(QCloseEvent* event) {
-    runGuarded([this] { m_dm->close(); });
-    TfrmVeltMain::closeEvent(event);
 }
 
 } // namespace orvel::ledger

@@ -21,17 +21,11 @@ class TEntryGrid;
 // purchases and disbursements journals, one at a time. An entry is corrected under its lock
 // (Edit, or chosen in the list of entries), added with Insert, deleted with Delete, and moved
 // to another period; each write is one transaction.
-class Tgl22_frm : public TLedgerEntryForm {
+class Tgl22_frm : public TEntryScreenOf<Tgl22_dm, TLedgerEntryForm> {
     Q_OBJECT
 public:
     Tgl22_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
     explicit Tgl22_frm(QWidget* parent = nullptr);
-    ~Tgl22_frm() override;
-
-    Tgl22_dm& dm() { return *m_dm; }
-
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
 
     enum class State { Browse, Edit, Insert };
     State state() const { return m_state; }
@@ -39,8 +33,6 @@ public:
     std::optional<EntryKey> current() const;
 
     void EditBtnClick();
-    void SaveBtnClick();
-    void CancelBtnClick();
     void AddEntry();    // Insert
     void DeleteEntry(); // Delete, confirmed
     void ListBtnClick();
@@ -60,10 +52,18 @@ public:
 
     QLabel* Label3;
     QComboBox* ComboBox1; // journal list
-    QPushButton *EditBtn, *SaveBtn, *CancelBtn;
+    QPushButton* EditBtn;
+    QPushButton*& SaveBtn = SaveButton;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void activated() override;
+    bool readyToSave() override { return m_state != State::Browse; }
+    std::optional<Refusal> check() override;
+    bool confirm() override;
+    std::optional<Refusal> save() override;
+    void afterSave() override;
+    void cancelEntry() override;
+    void changePeriod() override { PeriodBtnClick(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -73,7 +73,8 @@ private:
     void setCaption();
     void setState(State state);
 
-    std::unique_ptr<Tgl22_dm> m_dm;
+    // The entry Save checks, asks about and saves.
+    JournalEntry m_entry;
     std::vector<EntryListRow> m_rows;
     int m_index = -1;
     std::optional<EntryKey> m_shownKey; // an entry chosen outside the screen's period
@@ -82,7 +83,6 @@ private:
     int m_lastPosition = 0;
     int m_keptJournal = 0;
     int m_monthNumber = 99;
-    bool m_activated = false;
 };
 
 } // namespace orvel::ledger

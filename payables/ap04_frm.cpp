@@ -8,7 +8,7 @@
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "payables/entryscreen.h"
+#include "ledger/entryscreens.h"
 #include "payables/openitems.h"
 #include "picklists/pick.h"
 #include "platform/messages.h"
@@ -43,27 +43,22 @@ Tap04_frm::Tap04_frm(QWidget* parent)
     : Tap04_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tap04_frm::Tap04_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TfrmVeltMain(parent) {
-    setObjectName(QStringLiteral("Tap04_frm"));
+    : TEntryScreenOf(QStringLiteral("ap04"),
+                     std::make_unique<Tap04_dm>(companyConnection, locks, ModuleLink.session_id,
+                                                ModuleLink.user, MainLink.language),
+                     {.save = "Buttonsave",
+                      .cancel = "Buttoncancel",
+                      .help = "Help_btn",
+                      .exit = "Exit_btn"},
+                     parent) {
     setWindowTitle(QStringLiteral("Purchases - current period is "));
-    m_dm = std::make_unique<Tap04_dm>(companyConnection, locks, ModuleLink.session_id,
-                                      ModuleLink.user, MainLink.language);
     build();
     InitDatePickers(this);
 }
 
-Tap04_frm::~Tap04_frm() {
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
-}
-
 void Tap04_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    QWidget* central = this->central();
+    QVBoxLayout* page = this->page();
 
     Label1 = namedLabel("Label1", "Supplier code");
     Label2 = namedLabel("Label2", "Transaction type");
@@ -80,27 +75,20 @@ void Tap04_frm::build() {
     DBText3 = namedLabel("DBText3", "");
     DBText4 = namedLabel("DBText4", "");
     DBText5 = namedLabel("DBText5", "");
-    TotalDBEdit = namedLabel("TotalDBEdit", "");
-    TotalCDEdit = namedLabel("TotalCDEdit", "");
-    for (QLabel* t : {TotalDBEdit, TotalCDEdit}) {
-        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        t->setMinimumWidth(120);
-        t->setFrameShape(QFrame::StyledPanel);
-    }
-    const EntryControls c = makeEntryControls(this, central, "Veltranadbedit1");
-    Veltranadbedit1 = c.supplier;
-    SearchBtn = c.supplierList;
-    TransDate = c.date;
-    DebCreRef = c.reference;
-    TransMemo = c.memo;
-    SpeedButton4 = c.period;
-    SearchAccountBtn = c.accountList;
-    Buttonsave = c.save;
-    Buttoncancel = c.cancel;
-    SpeedButton2 = c.email;
-    Help_btn = c.help;
-    Exit_btn = c.exit;
-    IntlStrings1 = c.messages;
+    TotalDBEdit = amountLabel("TotalDBEdit");
+    TotalCDEdit = amountLabel("TotalCDEdit");
+    const PartnerBox supplier =
+        makePartnerBox("Veltranadbedit1", "SearchBtn", "List of suppliers", [this](auto preset) {
+            return pickCode(PickKind::Supplier, {.owner = this, .preset = preset, .hideAdd = false});
+        });
+    Veltranadbedit1 = supplier.code;
+    SearchBtn = supplier.list;
+    TransDate = dateBox("TransDate");
+    DebCreRef = textBox("DebCreRef", 10);
+    TransMemo = memoBox("TransMemo", 56);
+    SpeedButton4 = makePeriodButton("SpeedButton4");
+    SearchAccountBtn = listButton("SearchAccountBtn", "List of accounts");
+    SpeedButton2 = namedButton("SpeedButton2", "E-Mail to");
     CheckBox1 = new QCheckBox(QStringLiteral("Direct/cash purchase"), central);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     TransType = new QComboBox(central);
@@ -123,11 +111,11 @@ void Tap04_frm::build() {
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
 
     auto* top = new QGridLayout;
-    auto* supplier = new QHBoxLayout;
-    supplier->addWidget(Veltranadbedit1);
-    supplier->addWidget(SearchBtn);
+    auto* code = new QHBoxLayout;
+    code->addWidget(Veltranadbedit1);
+    code->addWidget(SearchBtn);
     top->addWidget(Label1, 0, 0);
-    top->addLayout(supplier, 0, 1);
+    top->addLayout(code, 0, 1);
     top->addWidget(CheckBox1, 0, 2);
     top->addWidget(DBText1, 1, 1, 1, 2);
     top->addWidget(DBText2, 2, 1, 1, 2);
@@ -137,18 +125,13 @@ void Tap04_frm::build() {
     city->addWidget(DBText5);
     city->addStretch();
     top->addLayout(city, 4, 1, 1, 2);
-    top->addWidget(Label2, 0, 3);
-    top->addWidget(TransType, 0, 4);
-    top->addWidget(Label3, 1, 3);
-    top->addWidget(TransDate, 1, 4);
-    top->addWidget(Label4, 2, 3);
-    top->addWidget(TransDueDate, 2, 4);
-    top->addWidget(Label5, 3, 3);
-    top->addWidget(InvoiceNum, 3, 4);
-    top->addWidget(Label6, 4, 3);
-    top->addWidget(DebCreRef, 4, 4);
-    top->addWidget(Label7, 5, 3);
-    top->addWidget(PO_number, 5, 4);
+    addRows(top, 0, 3,
+            {{Label2, TransType},
+             {Label3, TransDate},
+             {Label4, TransDueDate},
+             {Label5, InvoiceNum},
+             {Label6, DebCreRef},
+             {Label7, PO_number}});
     auto* period = new QHBoxLayout;
     period->addWidget(Label9);
     period->addWidget(SpeedButton4);
@@ -162,14 +145,8 @@ void Tap04_frm::build() {
     accounts->addWidget(SearchAccountBtn);
     page->addLayout(accounts);
     page->addWidget(DBGrid1, 1);
-    auto* totals = new QHBoxLayout;
-    totals->addStretch();
-    totals->addWidget(Label8);
-    totals->addWidget(TotalDBEdit);
-    totals->addWidget(TotalCDEdit);
-    page->addLayout(totals);
-
-    page->addLayout(c.buttons);
+    page->addLayout(totalsRow(Label8, TotalDBEdit, TotalCDEdit));
+    page->addLayout(buttonRow({SpeedButton2}));
 
     connect(Veltranadbedit1, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Tap04_frm::Veltranadbedit1Exit));
@@ -184,12 +161,23 @@ void Tap04_frm::build() {
             guardedHandler(this, &Tap04_frm::PO_numberExit));
     connect(TransDate, &QDateEdit::editingFinished, this,
             guardedHandler(this, &Tap04_frm::TransDateExit));
-    connectEntryControls(this, c, DBGrid1, QStringLiteral("ap04_frm"));
-    useChartOf(DBGrid1, m_dm->connection(), this);
+    connect(SpeedButton2, &QPushButton::clicked, this,
+            guardedHandler(this, &Tap04_frm::SpeedButton2Click));
+    connect(SearchAccountBtn, &QToolButton::clicked, this, [this] {
+        runGuarded([this] { pickAccount(std::max(0, DBGrid1->currentRow())); });
+    });
+    setAccountGrid(DBGrid1, DistributionGrid::AccountColumn);
+    DBGrid1->lookupAccount = [this](int number) -> std::optional<DistributionGrid::Account> {
+        const std::optional<ledger::AccountInfo> info = ledger::lookUpAccount(dm().connection(), number);
+        if (!info)
+            return std::nullopt;
+        return DistributionGrid::Account{info->description, info->inactive};
+    };
+    DBGrid1->refuse = [this](const QString& text) { showInformation(text, this); };
     // A debit document never debits the payables, a credit never credits them.
     DBGrid1->refuseAmount = [this](int row, int column, Currency amount) {
         if (amount <= Currency() ||
-            !m_dm->posting().isPayableAccount(DBGrid1->rows()[size_t(row)].account))
+            !dm().posting().isPayableAccount(DBGrid1->rows()[size_t(row)].account))
             return QString();
         if (column == DistributionGrid::DebitColumn && typeCode() == QLatin1String(CapType::Debit))
             return message(Ap04Line::DebitOnPayable);
@@ -207,35 +195,31 @@ void Tap04_frm::build() {
         w->installEventFilter(this);
 }
 
-void Tap04_frm::InitDateFields(const QString& format) {
-    InitDatePickers(this, format);
-}
-
 QString Tap04_frm::message(Ap04Line line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(int(line));
+    return memoLine(int(line));
 }
 
-void Tap04_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, QStringLiteral("ap04") + MainLink.LangStr);
-    m_dm->open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
+void Tap04_frm::activated() {
+    dm().open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
     m_transactionDate = QDate::currentDate();
-    const ledger::PeriodSettings& settings = m_dm->settings();
+    const ledger::PeriodSettings& settings = dm().settings();
     SpeedButton4->setVisible(settings.periodType == 0);
     Label9->setVisible(settings.periodType == 0);
     if (settings.firstEntryDate().isValid())
         TransDate->setDateRange(settings.firstEntryDate().addYears(-1),
                                 settings.lastEntryDate().addYears(1));
     setCaption();
+}
+
+void Tap04_frm::newEntry() {
+    m_supplier.reset();
     reset_screen();
     Veltranadbedit1->setFocus();
 }
 
 void Tap04_frm::setCaption() {
-    const QString caption = postingPeriodCaption(
-        m_dm->connection(), m_dm->settings(), m_dm->posting().postingPeriod(),
+    const QString caption = ledger::postingPeriodCaption(
+        dm().connection(), dm().settings().apPeriod == 0, dm().posting().postingPeriod(),
         {message(Ap04Line::PeriodCaption), QString(), message(Ap04Line::PeriodZero)});
     setWindowTitle(caption);
     Label9->setText(caption);
@@ -271,7 +255,7 @@ void Tap04_frm::reset_screen() {
     CheckBox1->setChecked(false);
     m_rememberedDue = QDate();
     m_filling = false;
-    fillRows(m_dm->posting().defaultAccounts(m_supplier ? m_supplier->currency : 0));
+    fillRows(dm().posting().defaultAccounts(m_supplier ? m_supplier->currency : 0));
 }
 
 void Tap04_frm::showSupplier(const std::optional<PurchaseSupplier>& supplier) {
@@ -294,10 +278,6 @@ void Tap04_frm::typeRow(int row, int account, const QString& debit, const QStrin
     DBGrid1->typeRow(row, account, debit, credit);
 }
 
-void Tap04_frm::AccountPick(int row) {
-    DBGrid1->pickAccountFor(row);
-}
-
 void Tap04_frm::Veltranadbedit1Exit() {
     if (m_filling || Veltranadbedit1->text().trimmed().isEmpty())
         return;
@@ -308,7 +288,7 @@ void Tap04_frm::Veltranadbedit1Exit() {
         if (w->hasFocus())
             return;
     const std::optional<PurchaseSupplier> supplier =
-        m_dm->posting().findSupplier(Veltranadbedit1->text());
+        dm().posting().findSupplier(Veltranadbedit1->text());
     if (!supplier || supplier->inactive) {
         // An unknown or inactive code is never the document's supplier: the box keeps the focus.
         m_supplier.reset();
@@ -330,21 +310,14 @@ void Tap04_frm::Veltranadbedit1Exit() {
     showSupplier(supplier);
     TransDate->setDate(m_transactionDate);
     calc_due_date_change(m_transactionDate);
-    std::array<int, PurchaseRows> accounts = m_dm->posting().defaultAccounts(supplier->currency);
+    std::array<int, PurchaseRows> accounts = dm().posting().defaultAccounts(supplier->currency);
     for (int i = 0; i < 3; ++i)
         if (supplier->accounts[size_t(i)] != 0)
             accounts[size_t(i + 1)] = supplier->accounts[size_t(i)];
     fillRows(accounts);
 }
 
-void Tap04_frm::SearchBtnClick() {
-    const QString code = pickCode(
-        PickKind::Supplier, {.owner = this, .preset = Veltranadbedit1->text(), .hideAdd = false});
-    if (code.trimmed().isEmpty()) {
-        Veltranadbedit1->setFocus();
-        return;
-    }
-    Veltranadbedit1->setText(code);
+void Tap04_frm::partnerChosen() {
     Veltranadbedit1Exit();
     if (m_supplier)
         TransType->setFocus();
@@ -355,13 +328,13 @@ void Tap04_frm::CheckBox1Click() {
         return;
     TransDate->setDate(m_transactionDate);
     TransDueDate->setDate(m_transactionDate);
-    fillRows(m_dm->posting().defaultAccounts(m_supplier ? m_supplier->currency : 0));
+    fillRows(dm().posting().defaultAccounts(m_supplier ? m_supplier->currency : 0));
 }
 
 void Tap04_frm::TransTypeExit() {
     InvoiceNum->clear();
     if (TransType->currentIndex() > 0 && m_supplier)
-        InvoiceNum->addItems(m_dm->invoicesOf(m_supplier->code));
+        InvoiceNum->addItems(dm().invoicesOf(m_supplier->code));
     InvoiceNum->setEditText(QString());
 }
 
@@ -375,7 +348,7 @@ void Tap04_frm::InvoiceNumExit() {
     const PurchaseEntry e = entry();
     QDate purchaseDate;
     if (!e.cashPurchase) {
-        if (std::optional<Ap04Line> line = m_dm->posting().checkInvoice(e, &purchaseDate)) {
+        if (std::optional<Ap04Line> line = dm().posting().checkInvoice(e, &purchaseDate)) {
             showInformation(message(*line), this);
             InvoiceNum->setEditText(QString());
             InvoiceNum->setFocus();
@@ -401,7 +374,7 @@ void Tap04_frm::DebCreRefExit() {
 void Tap04_frm::PO_numberExit() {
     if (leavingForExit())
         return;
-    if (!m_dm->posting().orderExists(PO_number->text())) {
+    if (!dm().posting().orderExists(PO_number->text())) {
         showInformation(message(Ap04Line::UnknownOrder), this);
         PO_number->setFocus();
     }
@@ -409,7 +382,7 @@ void Tap04_frm::PO_numberExit() {
 
 void Tap04_frm::TransDateExit() {
     const QDate date = TransDate->date();
-    if (!m_dm->settings().acceptsEntryDate(date)) {
+    if (!dm().settings().acceptsEntryDate(date)) {
         showInformation(msg("ledger.dateOutsideValidRange"), this);
         TransDate->setFocus();
         return;
@@ -420,12 +393,11 @@ void Tap04_frm::TransDateExit() {
         TransDueDate->setDate(date);
 }
 
-void Tap04_frm::SpeedButton4Click() {
-    const int period =
-        askPostingPeriod(this, m_dm->posting().postingPeriod(), m_dm->settings().periods);
+void Tap04_frm::changePeriod() {
+    const int period = askPeriod(dm().posting().postingPeriod(), dm().settings().periods);
     if (period < 0)
         return;
-    m_dm->posting().setPostingPeriod(period);
+    dm().posting().setPostingPeriod(period);
     setCaption();
 }
 
@@ -451,121 +423,91 @@ PurchaseEntry Tap04_frm::entry() const {
     return e;
 }
 
-void Tap04_frm::focusRefusal(const Ap04Refusal& refusal) {
+Refusal Tap04_frm::refusalOf(const Ap04Refusal& refusal) {
+    Refusal r{refusal.messageLine >= 0 ? message(Ap04Line(refusal.messageLine)) : refusal.text};
     switch (refusal.focus) {
     case Ap04Focus::Supplier:
         Veltranadbedit1->setEnabled(true);
         SearchBtn->setEnabled(true);
-        Veltranadbedit1->setFocus();
+        r.focus = Veltranadbedit1;
         break;
     case Ap04Focus::Invoice:
-        InvoiceNum->setFocus();
+        r.focus = InvoiceNum;
         break;
     case Ap04Focus::Reference:
-        DebCreRef->setFocus();
+        r.focus = DebCreRef;
         break;
     case Ap04Focus::Date:
-        TransDate->setFocus();
+        r.focus = TransDate;
         break;
     case Ap04Focus::Memo:
-        TransMemo->setFocus();
+        r.focus = TransMemo;
         break;
     case Ap04Focus::Order:
-        PO_number->setFocus();
+        r.focus = PO_number;
         break;
     case Ap04Focus::Account:
-        DBGrid1->setFocus();
-        if (refusal.row >= 0 && refusal.row < PurchaseRows)
-            DBGrid1->setCurrentCell(refusal.row, DistributionGrid::AccountColumn);
+        r.focus = DBGrid1;
+        r.row = refusal.row;
         break;
     case Ap04Focus::None:
         break;
     }
+    return r;
 }
 
-bool Tap04_frm::askDateQuestion(const PurchaseEntry& e) {
-    if (confirmEntryDate(this, m_dm->posting().dateWarning(e, m_dm->monthNumber()),
-                         {int(Ap04Line::OutsideFiscalYear), int(Ap04Line::NotCurrentMonth),
-                          int(Ap04Line::NotCurrentYear), int(Ap04Line::NotScreenMonth)},
-                         [this](int line) { return message(Ap04Line(line)); }))
-        return true;
-    TransDate->setFocus();
-    return false;
+std::optional<Refusal> Tap04_frm::check() {
+    m_entry = entry();
+    if (!m_entry.cashPurchase && !m_supplier)
+        return refusalOf(
+            {-1, msg("ap04.unknownSupplier").arg(m_entry.supplier), Ap04Focus::Supplier, -1});
+    if (std::optional<Ap04Refusal> refusal = dm().posting().check(m_entry))
+        return refusalOf(*refusal);
+    return std::nullopt;
 }
 
-bool Tap04_frm::confirmTaxes(const PurchaseEntry& e, std::vector<TaxWorkRow>& rows) {
-    return TaxLinesDialog::confirm(MainLink.language, this, m_dm->connection(), m_dm->vat(),
-                                   m_dm->posting().taxWork(e), message(Ap04Line::TaxMismatch),
-                                   &execModal, rows);
-}
-
-void Tap04_frm::PostBtnClick() {
-    const PurchaseEntry e = entry();
-    auto refuse = [this](const Ap04Refusal& refusal) {
-        showInformation(
-            refusal.messageLine >= 0 ? message(Ap04Line(refusal.messageLine)) : refusal.text, this);
-        focusRefusal(refusal);
-    };
-    if (!e.cashPurchase && !m_supplier) {
-        refuse({-1, msg("ap04.unknownSupplier").arg(e.supplier), Ap04Focus::Supplier, -1});
-        return;
-    }
-    if (std::optional<Ap04Refusal> refusal = m_dm->posting().check(e)) {
-        refuse(*refusal);
-        return;
-    }
+bool Tap04_frm::confirm() {
+    const PurchaseEntry& e = m_entry;
     if (e.cashPurchase && e.memo.trimmed().isEmpty() &&
         askYesNo(message(Ap04Line::CashPurchaseWithoutMemo), this)) {
         TransMemo->setFocus();
-        return;
+        return false;
     }
     // The next document starts on this one's date.
     m_transactionDate = e.date;
-    std::vector<TaxWorkRow> taxes;
-    if (!confirmTaxes(e, taxes))
-        return;
-    if (!askDateQuestion(e))
-        return;
-    if (std::optional<Ap04Refusal> refusal = m_dm->posting().post(e, taxes)) {
-        refuse(*refusal);
-        return;
-    }
-    showInformation(msg("ap04.posted").arg(e.invoice), this);
+    m_taxes.clear();
+    if (!TaxLinesDialog::confirm(MainLink.language, this, dm().connection(), dm().vat(),
+                                 dm().posting().taxWork(e), message(Ap04Line::TaxMismatch),
+                                 &execModal, m_taxes))
+        return false;
+    const std::optional<ledger::DateQuestion> q = ledger::dateQuestionOf(
+        dm().posting().dateWarning(e, dm().monthNumber()),
+        {int(Ap04Line::OutsideFiscalYear), int(Ap04Line::NotCurrentMonth),
+         int(Ap04Line::NotCurrentYear), int(Ap04Line::NotScreenMonth)});
+    return !q || confirmDate(message(Ap04Line(q->line)), q->refused, TransDate);
+}
+
+std::optional<Refusal> Tap04_frm::save() {
+    if (std::optional<Ap04Refusal> refusal = dm().posting().post(m_entry, m_taxes))
+        return refusalOf(*refusal);
+    return std::nullopt;
+}
+
+void Tap04_frm::afterSave() {
+    showInformation(msg("ap04.posted").arg(m_entry.invoice), this);
     setCaption();
-    m_supplier.reset();
-    reset_screen();
-    Veltranadbedit1->setFocus();
-}
-
-void Tap04_frm::CancelBtnClick() {
-    m_supplier.reset();
-    reset_screen();
-    Veltranadbedit1->setFocus();
-}
-
-void Tap04_frm::FormKeyDown(QKeyEvent* key) {
-    if (!handleEntryKey(key, Veltranadbedit1, DBGrid1,
-                        {[] { showScreenHelp(QStringLiteral("ap04_frm")); },
-                         [this] { SearchBtnClick(); }, [this] { SpeedButton4Click(); },
-                         [this] { PostBtnClick(); }, [this] { CancelBtnClick(); },
-                         [this](int line) { AccountPick(line); }}))
-        TfrmVeltMain::FormKeyDown(key);
+    newEntry();
 }
 
 bool Tap04_frm::eventFilter(QObject* watched, QEvent* event) {
     // Nothing is typed before a supplier is accepted or the cash purchase box is ticked.
-    if (event->type() == QEvent::FocusIn && m_activated && !m_filling && !CheckBox1->isChecked() &&
+    if (event->type() == QEvent::FocusIn && isActivated() && !m_filling && !CheckBox1->isChecked() &&
         !m_supplier && watched != Veltranadbedit1) {
         QMetaObject::invokeMethod(Veltranadbedit1, qOverload<>(&QWidget::setFocus),
                                   Qt::QueuedConnection);
         return false;
     }
     return TfrmVeltMain::eventFilter(watched, event);
-}
-
-void Tap04_frm::closeEvent(QCloseEvent* event) {
-    runGuarded([this] { m_dm->close(); });
-    TfrmVeltMain::closeEvent(event);
 }
 
 } // namespace orvel::payables

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "forms/distributiongrid.h"
-#include "forms/veltmain.h"
+#include "forms/entryscreen.h"
 #include "payables/ap04_dm.h"
 
 #include <QDate>
@@ -23,33 +23,23 @@ namespace orvel::payables {
 // purchase, a debit, a credit or an adjustment of one of its invoices) or a direct cash
 // purchase, distributed over ledger accounts on eleven rows. Save checks everything and asks
 // every question first, then posts in one transaction (PurchasePosting::post).
-class Tap04_frm : public TfrmVeltMain {
+class Tap04_frm : public TEntryScreenOf<Tap04_dm> {
     Q_OBJECT
 public:
     Tap04_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
     explicit Tap04_frm(QWidget* parent = nullptr);
-    ~Tap04_frm() override;
-
-    Tap04_dm& dm() { return *m_dm; }
-
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-    Q_INVOKABLE void InitDateFields(const QString& format);
 
     void reset_screen();
     void Veltranadbedit1Exit();
-    void SearchBtnClick();
+    void SearchBtnClick() { PartnerListClick(); }
     void CheckBox1Click();
     void TransTypeExit();
     void InvoiceNumExit();
     void DebCreRefExit();
     void PO_numberExit();
     void TransDateExit();
-    void SpeedButton4Click(); // change period
     void SpeedButton2Click(); // e-mail to
-    void AccountPick(int row);
-    void PostBtnClick();
-    void CancelBtnClick();
+    void PostBtnClick() { SaveBtnClick(); }
 
     // The document as the controls hold it.
     PurchaseEntry entry() const;
@@ -70,11 +60,20 @@ public:
     QPlainTextEdit* TransMemo;
     DistributionGrid* DBGrid1;
     QToolButton *SearchAccountBtn, *SpeedButton4;
-    QPushButton *Buttonsave, *Buttoncancel, *SpeedButton2, *Help_btn, *Exit_btn;
-    QPlainTextEdit* IntlStrings1;
+    QPushButton *&Buttonsave = SaveButton, *&Buttoncancel = CancelButton;
+    QPushButton *&Help_btn = HelpButton, *&Exit_btn = ExitButton;
+    QPushButton* SpeedButton2;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void activated() override;
+    void newEntry() override;
+    std::optional<Refusal> check() override;
+    bool confirm() override;
+    std::optional<Refusal> save() override;
+    void afterSave() override;
+    void partnerChosen() override;
+    void pickAccount(int row) override { DBGrid1->pickAccountFor(row); }
+    void changePeriod() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -83,18 +82,16 @@ private:
     void showSupplier(const std::optional<PurchaseSupplier>& supplier);
     void fillRows(const std::array<int, PurchaseRows>& accounts);
     void calc_due_date_change(const QDate& base);
-    void focusRefusal(const Ap04Refusal& refusal);
-    bool askDateQuestion(const PurchaseEntry& entry);
-    // The tax dialog over the work lines; false when cancelled.
-    bool confirmTaxes(const PurchaseEntry& entry, std::vector<TaxWorkRow>& rows);
+    Refusal refusalOf(const Ap04Refusal& refusal);
     QString typeCode() const;
     bool leavingForExit() const;
 
-    std::unique_ptr<Tap04_dm> m_dm;
     std::optional<PurchaseSupplier> m_supplier;
+    // The document Save checks, asks about and posts, with its tax lines.
+    PurchaseEntry m_entry;
+    std::vector<TaxWorkRow> m_taxes;
     QDate m_transactionDate = QDate::currentDate(); // the date of the last posting's document
     QDate m_rememberedDue; // set when a debit's, credit's or adjustment's invoice is accepted
-    bool m_activated = false;
     bool m_filling = false;
 };
 

@@ -8,7 +8,7 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
-#include "payables/entryscreen.h"
+#include "ledger/entryscreens.h"
 #include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -52,27 +52,22 @@ Tap05_frm::Tap05_frm(QWidget* parent)
     : Tap05_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tap05_frm::Tap05_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TfrmVeltMain(parent) {
-    setObjectName(QStringLiteral("Tap05_frm"));
+    : TEntryScreenOf(QStringLiteral("ap05"),
+                     std::make_unique<Tap05_dm>(companyConnection, locks, ModuleLink.session_id,
+                                                ModuleLink.user, MainLink.language),
+                     {.save = "Buttonsave",
+                      .cancel = "Buttoncancel",
+                      .help = "Help_btn",
+                      .exit = "Exit_btn"},
+                     parent) {
     setWindowTitle(QStringLiteral("Cash disbursements current period is "));
-    m_dm = std::make_unique<Tap05_dm>(companyConnection, locks, ModuleLink.session_id,
-                                      ModuleLink.user, MainLink.language);
     build();
     InitDatePickers(this);
 }
 
-Tap05_frm::~Tap05_frm() {
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
-}
-
 void Tap05_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    QWidget* central = this->central();
+    QVBoxLayout* page = this->page();
 
     Label1 = namedLabel("Label1", "Supplier code");
     Label2 = namedLabel("Label2", "Current balance");
@@ -87,27 +82,20 @@ void Tap05_frm::build() {
     DBText1 = namedLabel("DBText1", "");
     DBText2 = namedLabel("DBText2", "");
     DBText3 = namedLabel("DBText3", "");
-    DBEdit1 = namedLabel("DBEdit1", "");
-    DBEdit2 = namedLabel("DBEdit2", "");
-    for (QLabel* t : {DBEdit1, DBEdit2}) {
-        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        t->setMinimumWidth(120);
-        t->setFrameShape(QFrame::StyledPanel);
-    }
-    const EntryControls c = makeEntryControls(this, central, "Client_code_edit");
-    Client_code_edit = c.supplier;
-    SearchBtn = c.supplierList;
-    TransDate = c.date;
-    DebCreRef = c.reference;
-    TransMemo = c.memo;
-    SpeedButton4 = c.period;
-    SearchAccountBtn = c.accountList;
-    Buttonsave = c.save;
-    Buttoncancel = c.cancel;
-    SpeedButton2 = c.email;
-    Help_btn = c.help;
-    Exit_btn = c.exit;
-    IntlStrings1 = c.messages;
+    DBEdit1 = amountLabel("DBEdit1");
+    DBEdit2 = amountLabel("DBEdit2");
+    const PartnerBox supplier =
+        makePartnerBox("Client_code_edit", "SearchBtn", "List of suppliers", [this](auto preset) {
+            return pickCode(PickKind::Supplier, {.owner = this, .preset = preset, .hideAdd = false});
+        });
+    Client_code_edit = supplier.code;
+    SearchBtn = supplier.list;
+    TransDate = dateBox("TransDate");
+    DebCreRef = textBox("DebCreRef", 10);
+    TransMemo = memoBox("TransMemo", 56);
+    SpeedButton4 = makePeriodButton("SpeedButton4");
+    SearchAccountBtn = listButton("SearchAccountBtn", "List of accounts");
+    SpeedButton2 = namedButton("SpeedButton2", "E-Mail to");
     chkDisbNoSup = new QCheckBox(QStringLiteral("Disbursement not to a supplier"), central);
     chkDisbNoSup->setObjectName(QStringLiteral("chkDisbNoSup"));
 
@@ -124,13 +112,13 @@ void Tap05_frm::build() {
     DBGrid2->setMinimumHeight(22 * 6 + 30);
 
     auto* top = new QGridLayout;
-    auto* supplier = new QHBoxLayout;
-    supplier->addWidget(Client_code_edit);
-    supplier->addWidget(SearchBtn);
-    supplier->addWidget(chkDisbNoSup);
-    supplier->addStretch();
+    auto* code = new QHBoxLayout;
+    code->addWidget(Client_code_edit);
+    code->addWidget(SearchBtn);
+    code->addWidget(chkDisbNoSup);
+    code->addStretch();
     top->addWidget(Label1, 0, 0);
-    top->addLayout(supplier, 0, 1);
+    top->addLayout(code, 0, 1);
     top->addWidget(Supplier_Name, 1, 1);
     top->addWidget(DBText1, 2, 1);
     top->addWidget(DBText2, 3, 1);
@@ -139,10 +127,7 @@ void Tap05_frm::build() {
     balance->addWidget(DBText3);
     balance->addStretch();
     top->addLayout(balance, 4, 1);
-    top->addWidget(Label3, 0, 2);
-    top->addWidget(TransDate, 0, 3);
-    top->addWidget(Label4, 1, 2);
-    top->addWidget(DebCreRef, 1, 3);
+    addRows(top, 0, 2, {{Label3, TransDate}, {Label4, DebCreRef}});
     auto* period = new QHBoxLayout;
     period->addWidget(Label9);
     period->addWidget(SpeedButton4);
@@ -160,14 +145,8 @@ void Tap05_frm::build() {
     accounts->addWidget(SearchAccountBtn);
     page->addLayout(accounts);
     page->addWidget(DBGrid2, 1);
-    auto* totals = new QHBoxLayout;
-    totals->addStretch();
-    totals->addWidget(Label6);
-    totals->addWidget(DBEdit1);
-    totals->addWidget(DBEdit2);
-    page->addLayout(totals);
-
-    page->addLayout(c.buttons);
+    page->addLayout(totalsRow(Label6, DBEdit1, DBEdit2));
+    page->addLayout(buttonRow({SpeedButton2}));
 
     connect(Client_code_edit, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Tap05_frm::Client_code_editExit));
@@ -175,33 +154,36 @@ void Tap05_frm::build() {
             guardedHandler(this, &Tap05_frm::chkDisbNoSupClick));
     connect(TransDate, &QDateEdit::editingFinished, this,
             guardedHandler(this, &Tap05_frm::TransDateExit));
-    connectEntryControls(this, c, DBGrid2, QStringLiteral("ap05_frm"));
+    connect(SpeedButton2, &QPushButton::clicked, this,
+            guardedHandler(this, &Tap05_frm::SpeedButton2Click));
+    connect(SearchAccountBtn, &QToolButton::clicked, this, [this] {
+        runGuarded([this] { pickAccount(std::max(0, DBGrid2->currentRow())); });
+    });
+    setAccountGrid(DBGrid2, DistributionGrid::AccountColumn);
     connect(DBGrid1, &QTableWidget::cellChanged, this,
             [this](int row, int column) { runGuarded([&] { invoiceChanged(row, column); }); });
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { runGuarded([&] { DBGrid1DblClick(row); }); });
-    useChartOf(DBGrid2, m_dm->connection(), this);
+    DBGrid2->lookupAccount = [this](int number) -> std::optional<DistributionGrid::Account> {
+        const std::optional<ledger::AccountInfo> info = ledger::lookUpAccount(dm().connection(), number);
+        if (!info)
+            return std::nullopt;
+        return DistributionGrid::Account{info->description, info->inactive};
+    };
+    DBGrid2->refuse = [this](const QString& text) { showInformation(text, this); };
     connect(DBGrid2, &DistributionGrid::totalsChanged, this, [this] {
         DBEdit1->setText(DBGrid2->totalDebit().toString(2));
         DBEdit2->setText(DBGrid2->totalCredit().toString(2));
     });
 }
 
-void Tap05_frm::InitDateFields(const QString& format) {
-    InitDatePickers(this, format);
-}
-
 QString Tap05_frm::message(Ap05Line line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(int(line));
+    return memoLine(int(line));
 }
 
-void Tap05_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, QStringLiteral("ap05") + MainLink.LangStr);
-    m_dm->open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
-    const ledger::PeriodSettings& settings = m_dm->settings();
+void Tap05_frm::activated() {
+    dm().open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
+    const ledger::PeriodSettings& settings = dm().settings();
     SpeedButton4->setVisible(settings.periodType == 0);
     Label9->setVisible(settings.periodType == 0);
     if (settings.firstEntryDate().isValid())
@@ -209,13 +191,16 @@ void Tap05_frm::FormActivate() {
                                 settings.lastEntryDate().addYears(1));
     m_transactionDate = QDate::currentDate();
     setCaption();
+}
+
+void Tap05_frm::newEntry() {
     resetScreen();
     Client_code_edit->setFocus();
 }
 
 void Tap05_frm::setCaption() {
-    const QString caption = postingPeriodCaption(
-        m_dm->connection(), m_dm->settings(), m_dm->posting().postingPeriod(),
+    const QString caption = ledger::postingPeriodCaption(
+        dm().connection(), dm().settings().apPeriod == 0, dm().posting().postingPeriod(),
         {message(Ap05Line::PeriodCaption), message(Ap05Line::PeriodZeroCaption),
          message(Ap05Line::PeriodZeroMonth)});
     setWindowTitle(caption);
@@ -230,7 +215,7 @@ void Tap05_frm::setEntryEnabled(bool enabled) {
 
 void Tap05_frm::resetScreen() {
     m_filling = true;
-    m_dm->clear();
+    dm().clear();
     Client_code_edit->clear();
     Client_code_edit->setEnabled(true);
     SearchBtn->setEnabled(true);
@@ -259,7 +244,7 @@ void Tap05_frm::showSupplier(const std::optional<DisbursementSupplier>& supplier
 }
 
 void Tap05_frm::startEntry(const std::optional<DisbursementSupplier>& supplier) {
-    m_dm->start(supplier);
+    dm().start(supplier);
     m_filling = true;
     Client_code_edit->setText(supplier ? supplier->code : QString());
     Client_code_edit->setEnabled(false);
@@ -270,14 +255,14 @@ void Tap05_frm::startEntry(const std::optional<DisbursementSupplier>& supplier) 
     TransDate->setDate(m_transactionDate);
     DebCreRef->clear();
     setEntryEnabled(true);
-    DBGrid2->setAccounts(m_dm->startingAccounts());
+    DBGrid2->setAccounts(dm().startingAccounts());
     showInvoices();
     DBGrid1->setEnabled(supplier.has_value());
 }
 
 void Tap05_frm::showInvoices() {
     const QSignalBlocker block(DBGrid1);
-    const std::vector<DisbursementInvoice>& invoices = m_dm->invoices();
+    const std::vector<DisbursementInvoice>& invoices = dm().invoices();
     DBGrid1->setRowCount(int(invoices.size()));
     const QString prefix = message(Ap05Line::DiscountPrefix);
     for (int row = 0; row < int(invoices.size()); ++row) {
@@ -296,21 +281,21 @@ void Tap05_frm::showInvoices() {
 }
 
 void Tap05_frm::invoiceChanged(int row, int column) {
-    if (column != InvoicePayment || row < 0 || row >= int(m_dm->invoices().size()))
+    if (column != InvoicePayment || row < 0 || row >= int(dm().invoices().size()))
         return;
-    m_dm->setPayment(row, typedAmount(DBGrid1->item(row, column)->text()));
+    dm().setPayment(row, typedAmount(DBGrid1->item(row, column)->text()));
     {
         const QSignalBlocker block(DBGrid1);
-        DBGrid1->item(row, column)->setText(m_dm->invoices()[size_t(row)].payment.toString(2));
+        DBGrid1->item(row, column)->setText(dm().invoices()[size_t(row)].payment.toString(2));
     }
-    for (const FollowedLine& moved : m_dm->followPayments(DBGrid2->rows()))
+    for (const FollowedLine& moved : dm().followPayments(DBGrid2->rows()))
         DBGrid2->setAmounts(moved.line, moved.debit, moved.credit);
 }
 
 void Tap05_frm::DBGrid1DblClick(int row) {
-    if (row < 0 || row >= int(m_dm->invoices().size()) || !DBGrid1->isEnabled())
+    if (row < 0 || row >= int(dm().invoices().size()) || !DBGrid1->isEnabled())
         return;
-    const DisbursementInvoice& invoice = m_dm->invoices()[size_t(row)];
+    const DisbursementInvoice& invoice = dm().invoices()[size_t(row)];
     if (invoice.payment != invoice.amount)
         typePayment(row, invoice.amount.toString(2));
 }
@@ -323,7 +308,7 @@ void Tap05_frm::typeLine(int row, int account, const QString& debit, const QStri
     DBGrid2->typeRow(row, account, debit, credit);
 }
 
-void Tap05_frm::AccountPick(int row) {
+void Tap05_frm::pickAccount(int row) {
     if (DBGrid2->isEnabled())
         DBGrid2->pickAccountFor(row);
 }
@@ -336,7 +321,7 @@ void Tap05_frm::Client_code_editExit() {
         if (w->hasFocus())
             return;
     const std::optional<DisbursementSupplier> supplier =
-        m_dm->findSupplier(Client_code_edit->text());
+        dm().findSupplier(Client_code_edit->text());
     if (!supplier || supplier->inactive) {
         // An unknown or inactive code is never the disbursement's supplier.
         showInformation(
@@ -349,19 +334,8 @@ void Tap05_frm::Client_code_editExit() {
     TransDate->setFocus();
 }
 
-void Tap05_frm::SearchBtnClick() {
-    const QString code = pickCode(
-        PickKind::Supplier, {.owner = this, .preset = Client_code_edit->text(), .hideAdd = false});
-    if (code.trimmed().isEmpty()) {
-        Client_code_edit->setFocus();
-        return;
-    }
-    Client_code_edit->setText(code);
-    Client_code_editExit();
-}
-
 void Tap05_frm::chkDisbNoSupClick() {
-    if (!chkDisbNoSup->isChecked() || m_dm->supplier())
+    if (!chkDisbNoSup->isChecked() || dm().supplier())
         return;
     startEntry(std::nullopt);
     chkDisbNoSup->setChecked(true);
@@ -371,24 +345,23 @@ void Tap05_frm::chkDisbNoSupClick() {
 void Tap05_frm::TransDateExit() {
     if (Exit_btn->hasFocus() || Buttoncancel->hasFocus() || Help_btn->hasFocus())
         return;
-    if (!m_dm->settings().acceptsEntryDate(TransDate->date())) {
+    if (!dm().settings().acceptsEntryDate(TransDate->date())) {
         showInformation(msg("ledger.dateOutsideValidRange"), this);
         TransDate->setFocus();
     }
 }
 
-void Tap05_frm::SpeedButton4Click() {
-    const int period =
-        askPostingPeriod(this, m_dm->posting().postingPeriod(), m_dm->settings().periods);
+void Tap05_frm::changePeriod() {
+    const int period = askPeriod(dm().posting().postingPeriod(), dm().settings().periods);
     if (period < 0)
         return;
-    m_dm->posting().setPostingPeriod(period);
+    dm().posting().setPostingPeriod(period);
     setCaption();
 }
 
 void Tap05_frm::SpeedButton2Click() {
-    if (m_dm->supplier())
-        mailTo(m_dm->supplier()->email);
+    if (dm().supplier())
+        mailTo(dm().supplier()->email);
 }
 
 Disbursement Tap05_frm::fields() const {
@@ -397,101 +370,83 @@ Disbursement Tap05_frm::fields() const {
     f.date = TransDate->date();
     f.memo = TransMemo->toPlainText();
     f.lines = DBGrid2->rows();
-    return m_dm->disbursement(f);
+    return dm().disbursement(f);
 }
 
-void Tap05_frm::focusRefusal(const Ap05Refusal& refusal) {
+Refusal Tap05_frm::refusalOf(const Ap05Refusal& refusal) {
+    Refusal r{refusal.messageLine >= 0 ? message(Ap05Line(refusal.messageLine)) : refusal.text};
     switch (refusal.focus) {
     case Ap05Focus::Supplier:
         Client_code_edit->setEnabled(true);
         SearchBtn->setEnabled(true);
-        Client_code_edit->setFocus();
+        r.focus = Client_code_edit;
         break;
     case Ap05Focus::Reference:
-        DebCreRef->setFocus();
+        r.focus = DebCreRef;
         break;
     case Ap05Focus::Date:
-        TransDate->setFocus();
+        r.focus = TransDate;
         break;
     case Ap05Focus::Memo:
-        TransMemo->setFocus();
+        r.focus = TransMemo;
         break;
     case Ap05Focus::Distribution:
-        DBGrid2->setFocus();
-        if (refusal.line >= 0 && refusal.line < DBGrid2->rowCount())
-            DBGrid2->setCurrentCell(refusal.line, DistributionGrid::AccountColumn);
+        r.focus = DBGrid2;
+        r.row = refusal.line;
         break;
     case Ap05Focus::None:
         break;
     }
+    return r;
 }
 
-void Tap05_frm::PostBtnClick() {
+bool Tap05_frm::readyToSave() {
     // Nothing to save before a supplier is chosen or the no-supplier box ticked.
-    if (!m_dm->supplier() && !chkDisbNoSup->isChecked())
-        return;
-    Disbursement d = fields();
-    auto refuse = [this](const Ap05Refusal& refusal) {
-        showInformation(
-            refusal.messageLine >= 0 ? message(Ap05Line(refusal.messageLine)) : refusal.text, this);
-        focusRefusal(refusal);
-    };
-    if (d.reference.isEmpty()) {
-        refuse({int(Ap05Line::NoReference), QString(), Ap05Focus::Reference, -1});
-        return;
-    }
+    return dm().supplier() || chkDisbNoSup->isChecked();
+}
+
+std::optional<Refusal> Tap05_frm::check() {
+    m_disbursement = fields();
+    const Disbursement& d = m_disbursement;
+    if (d.reference.isEmpty())
+        return refusalOf({int(Ap05Line::NoReference), QString(), Ap05Focus::Reference, -1});
     if (d.notToSupplier && d.memo.trimmed().isEmpty() &&
-        askYesNo(message(Ap05Line::NoMemo), this)) {
-        TransMemo->setFocus();
-        return;
-    }
-    if (std::optional<Ap05Refusal> refusal = m_dm->check(d)) {
-        refuse(*refusal);
-        return;
-    }
+        askYesNo(message(Ap05Line::NoMemo), this))
+        return Refusal{QString(), TransMemo};
+    if (std::optional<Ap05Refusal> refusal = dm().check(d))
+        return refusalOf(*refusal);
+    return std::nullopt;
+}
+
+bool Tap05_frm::confirm() {
+    Disbursement& d = m_disbursement;
     // The next disbursement starts on this one's date.
     m_transactionDate = d.date;
-    if (!confirmEntryDate(this, m_dm->dateWarning(d),
-                          {int(Ap05Line::OutsideFiscalYear), int(Ap05Line::NotCurrentMonth),
-                           int(Ap05Line::NotCurrentYear), int(Ap05Line::NotScreenMonth)},
-                          [this](int line) { return message(Ap05Line(line)); })) {
-        TransDate->setFocus();
-        return;
-    }
-    std::vector<TaxWorkRow> taxes;
-    if (!TaxLinesDialog::confirm(MainLink.language, this, m_dm->connection(), m_dm->vat(),
-                                 m_dm->posting().taxWork(d), message(Ap05Line::TaxMismatch),
-                                 &execModal, taxes))
-        return;
-    if (m_dm->asksTaxPayment(d, !taxes.empty()))
+    const std::optional<ledger::DateQuestion> q = ledger::dateQuestionOf(
+        dm().dateWarning(d), {int(Ap05Line::OutsideFiscalYear), int(Ap05Line::NotCurrentMonth),
+                              int(Ap05Line::NotCurrentYear), int(Ap05Line::NotScreenMonth)});
+    if (q && !confirmDate(message(Ap05Line(q->line)), q->refused, TransDate))
+        return false;
+    m_taxes.clear();
+    if (!TaxLinesDialog::confirm(MainLink.language, this, dm().connection(), dm().vat(),
+                                 dm().posting().taxWork(d), message(Ap05Line::TaxMismatch),
+                                 &execModal, m_taxes))
+        return false;
+    if (dm().asksTaxPayment(d, !m_taxes.empty()))
         d.taxPayment = askYesNo(message(Ap05Line::TaxPayment), this);
-    if (std::optional<Ap05Refusal> refusal = m_dm->post(d, taxes)) {
-        refuse(*refusal);
-        return;
-    }
-    showInformation(msg("ap05.posted").arg(d.reference), this);
+    return true;
+}
+
+std::optional<Refusal> Tap05_frm::save() {
+    if (std::optional<Ap05Refusal> refusal = dm().post(m_disbursement, m_taxes))
+        return refusalOf(*refusal);
+    return std::nullopt;
+}
+
+void Tap05_frm::afterSave() {
+    showInformation(msg("ap05.posted").arg(m_disbursement.reference), this);
     setCaption();
-    resetScreen();
-    Client_code_edit->setFocus();
-}
-
-void Tap05_frm::CancelBtnClick() {
-    resetScreen();
-    Client_code_edit->setFocus();
-}
-
-void Tap05_frm::FormKeyDown(QKeyEvent* key) {
-    if (!handleEntryKey(key, Client_code_edit, DBGrid2,
-                        {[] { showScreenHelp(QStringLiteral("ap05_frm")); },
-                         [this] { SearchBtnClick(); }, [this] { SpeedButton4Click(); },
-                         [this] { PostBtnClick(); }, [this] { CancelBtnClick(); },
-                         [this](int line) { AccountPick(line); }}))
-        TfrmVeltMain::FormKeyDown(key);
-}
-
-void Tap05_frm::closeEvent(QCloseEvent* event) {
-    runGuarded([this] { m_dm->close(); });
-    TfrmVeltMain::closeEvent(event);
+    newEntry();
 }
 
 } // namespace orvel::payables

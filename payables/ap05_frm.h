@@ -1,7 +1,7 @@
 #pragma once
 
 #include "forms/distributiongrid.h"
-#include "forms/veltmain.h"
+#include "forms/entryscreen.h"
 #include "payables/ap05_dm.h"
 
 #include <QDate>
@@ -22,29 +22,19 @@ namespace orvel::payables {
 // invoices listed with a payment each, the payables and bank lines following the payments) or
 // not to a supplier, distributed over up to 20 ledger lines. Save checks everything and asks
 // every question first, then posts in one transaction (DisbursementPosting).
-class Tap05_frm : public TfrmVeltMain {
+class Tap05_frm : public TEntryScreenOf<Tap05_dm> {
     Q_OBJECT
 public:
     Tap05_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
     explicit Tap05_frm(QWidget* parent = nullptr);
-    ~Tap05_frm() override;
-
-    Tap05_dm& dm() { return *m_dm; }
-
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-    Q_INVOKABLE void InitDateFields(const QString& format);
 
     void Client_code_editExit();
-    void SearchBtnClick();
+    void SearchBtnClick() { PartnerListClick(); }
     void chkDisbNoSupClick();
     void TransDateExit();
     void DBGrid1DblClick(int row);
-    void AccountPick(int row);
-    void SpeedButton4Click(); // change period
     void SpeedButton2Click(); // e-mail to
-    void PostBtnClick();
-    void CancelBtnClick();
+    void PostBtnClick() { SaveBtnClick(); }
 
     // Types as the user would: a payment on an invoice row, a distribution line.
     void typePayment(int row, const QString& payment);
@@ -62,11 +52,21 @@ public:
     QTableWidget* DBGrid1; // open invoices
     DistributionGrid* DBGrid2;
     QToolButton *SearchAccountBtn, *SpeedButton4;
-    QPushButton *Buttonsave, *Buttoncancel, *SpeedButton2, *Help_btn, *Exit_btn;
-    QPlainTextEdit* IntlStrings1;
+    QPushButton *&Buttonsave = SaveButton, *&Buttoncancel = CancelButton;
+    QPushButton *&Help_btn = HelpButton, *&Exit_btn = ExitButton;
+    QPushButton* SpeedButton2;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void activated() override;
+    void newEntry() override;
+    bool readyToSave() override;
+    std::optional<Refusal> check() override;
+    bool confirm() override;
+    std::optional<Refusal> save() override;
+    void afterSave() override;
+    void partnerChosen() override { Client_code_editExit(); }
+    void pickAccount(int row) override;
+    void changePeriod() override;
 
 private:
     void build();
@@ -77,12 +77,13 @@ private:
     void showSupplier(const std::optional<DisbursementSupplier>& supplier);
     void showInvoices();
     void invoiceChanged(int row, int column);
-    void focusRefusal(const Ap05Refusal& refusal);
+    Refusal refusalOf(const Ap05Refusal& refusal);
     Disbursement fields() const;
 
-    std::unique_ptr<Tap05_dm> m_dm;
+    // The disbursement Save checks, asks about and posts, with its tax lines.
+    Disbursement m_disbursement;
+    std::vector<TaxWorkRow> m_taxes;
     QDate m_transactionDate = QDate::currentDate(); // the date of the last disbursement
-    bool m_activated = false;
     bool m_filling = false;
 };
 

@@ -45,27 +45,18 @@ Tar05_frm::Tar05_frm(QWidget* parent)
     : Tar05_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tar05_frm::Tar05_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TfrmVeltMain(parent) {
-    setObjectName(QStringLiteral("Tar05_frm"));
+    : TEntryScreenOf(QStringLiteral("ar05"),
+                     std::make_unique<Tar05_dm>(companyConnection, locks, ModuleLink.session_id,
+                                                ModuleLink.user, MainLink.language),
+                     {}, parent) {
     setWindowTitle(QStringLiteral("Sales and adjustments current period is "));
-    m_dm = std::make_unique<Tar05_dm>(companyConnection, locks, ModuleLink.session_id,
-                                      ModuleLink.user, MainLink.language);
     build();
     InitDatePickers(this);
 }
 
-Tar05_frm::~Tar05_frm() {
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
-}
-
 void Tar05_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    QWidget* central = this->central();
+    QVBoxLayout* page = this->page();
 
     Label1 = namedLabel("Label1", "Client");
     Label2 = namedLabel("Label2", "Transaction type");
@@ -80,49 +71,30 @@ void Tar05_frm::build() {
     CliAdr1 = namedLabel("CliAdr1", "");
     CliAdr2 = namedLabel("CliAdr2", "");
     CliCity = namedLabel("CliCity", "");
-    TotalDebit = namedLabel("TotalDebit", "");
-    TotalCredit = namedLabel("TotalCredit", "");
-    for (QLabel* t : {TotalDebit, TotalCredit}) {
-        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        t->setMinimumWidth(120);
-        t->setFrameShape(QFrame::StyledPanel);
-    }
-    Edit1 = new QLineEdit(central);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMaxLength(10);
-    Edit1->setMinimumWidth(110);
-    SpeedButton1 = new QToolButton(central);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setIcon(searchIcon());
-    SpeedButton1->setToolTip(QStringLiteral("Client list"));
+    TotalDebit = amountLabel("TotalDebit");
+    TotalCredit = amountLabel("TotalCredit");
+    const PartnerBox box =
+        makePartnerBox("Edit1", "SpeedButton1", "Client list", [this](auto preset) {
+            return pickCode(PickKind::Client, {.owner = this, .preset = preset, .hideAdd = false});
+        });
+    Edit1 = box.code;
+    SpeedButton1 = box.list;
     CheckBox1 = new QCheckBox(QStringLiteral("Direct/cash sale"), central);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     TransType = new QComboBox(central);
     TransType->setObjectName(QStringLiteral("TransType"));
     TransType->addItems({QStringLiteral("Sale"), QStringLiteral("Debit"), QStringLiteral("Credit"),
                          QStringLiteral("Adjustment")});
-    TransDate = new QDateEdit(central);
-    TransDate->setObjectName(QStringLiteral("TransDate"));
-    TransDate->setCalendarPopup(true);
-    DueDate = new QDateEdit(central);
-    DueDate->setObjectName(QStringLiteral("DueDate"));
-    DueDate->setCalendarPopup(true);
+    TransDate = dateBox("TransDate");
+    DueDate = dateBox("DueDate");
     InvoiceNum = new QComboBox(central);
     InvoiceNum->setObjectName(QStringLiteral("InvoiceNum"));
     InvoiceNum->setEditable(true);
     InvoiceNum->setInsertPolicy(QComboBox::NoInsert);
     InvoiceNum->lineEdit()->setMaxLength(10);
-    DebCreRef = new QLineEdit(central);
-    DebCreRef->setObjectName(QStringLiteral("DebCreRef"));
-    DebCreRef->setMaxLength(10);
-    Memo1 = new QPlainTextEdit(central);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setMaximumHeight(56);
-    SpeedButton4 = new QToolButton(central);
-    SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
-    SpeedButton4->setText(QStringLiteral("P"));
-    SpeedButton4->setToolTip(QStringLiteral("Change period"));
-    SpeedButton4->setFocusPolicy(Qt::NoFocus);
+    DebCreRef = textBox("DebCreRef", 10);
+    Memo1 = memoBox("Memo1", 56);
+    SpeedButton4 = makePeriodButton("SpeedButton4");
 
     DBGrid1 = new DistributionGrid(Ar05Lines, Ar05ShownLines, central);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -138,16 +110,12 @@ void Tar05_frm::build() {
     top->addWidget(CliAdr1, 2, 1, 1, 2);
     top->addWidget(CliAdr2, 3, 1, 1, 2);
     top->addWidget(CliCity, 4, 1, 1, 2);
-    top->addWidget(Label2, 0, 3);
-    top->addWidget(TransType, 0, 4);
-    top->addWidget(Label3, 1, 3);
-    top->addWidget(TransDate, 1, 4);
-    top->addWidget(Label4, 2, 3);
-    top->addWidget(DueDate, 2, 4);
-    top->addWidget(Label5, 3, 3);
-    top->addWidget(InvoiceNum, 3, 4);
-    top->addWidget(Label6, 4, 3);
-    top->addWidget(DebCreRef, 4, 4);
+    addRows(top, 0, 3,
+            {{Label2, TransType},
+             {Label3, TransDate},
+             {Label4, DueDate},
+             {Label5, InvoiceNum},
+             {Label6, DebCreRef}});
     auto* period = new QHBoxLayout;
     period->addWidget(Label9);
     period->addWidget(SpeedButton4);
@@ -157,33 +125,11 @@ void Tar05_frm::build() {
     page->addWidget(Label7);
     page->addWidget(Memo1);
     page->addWidget(DBGrid1, 1);
-    auto* totals = new QHBoxLayout;
-    totals->addStretch();
-    totals->addWidget(Label8);
-    totals->addWidget(TotalDebit);
-    totals->addWidget(TotalCredit);
-    page->addLayout(totals);
-
-    PostBtn = namedButton("PostBtn", "Save");
-    CancelBtn = namedButton("CancelBtn", "Cancel");
+    page->addLayout(totalsRow(Label8, TotalDebit, TotalCredit));
     EmailBtn = namedButton("EmailBtn", "E-Mail to");
-    HelpBtn = namedButton("HelpBtn", "Help");
-    ExitBtn = namedButton("ExitBtn", "Exit");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(PostBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(EmailBtn);
-    buttons->addStretch();
-    buttons->addWidget(HelpBtn);
-    buttons->addWidget(ExitBtn);
-    page->addLayout(buttons);
-    IntlStrings1 = new QPlainTextEdit(this);
-    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
-    IntlStrings1->hide();
+    page->addLayout(buttonRow({EmailBtn}));
 
     connect(Edit1, &QLineEdit::editingFinished, this, guardedHandler(this, &Tar05_frm::ClientExit));
-    connect(SpeedButton1, &QToolButton::clicked, this,
-            guardedHandler(this, &Tar05_frm::ClientSearchClick));
     connect(CheckBox1, &QCheckBox::clicked, this, guardedHandler(this, &Tar05_frm::CheckBox1Click));
     connect(TransType, &QComboBox::activated, this,
             guardedHandler(this, &Tar05_frm::TransTypeExit));
@@ -193,24 +139,17 @@ void Tar05_frm::build() {
             guardedHandler(this, &Tar05_frm::DebCreRefExit));
     connect(TransDate, &QDateEdit::editingFinished, this,
             guardedHandler(this, &Tar05_frm::TransDateExit));
-    connect(SpeedButton4, &QToolButton::clicked, this,
-            guardedHandler(this, &Tar05_frm::SpeedButton4Click));
-    connect(PostBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar05_frm::PostBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tar05_frm::CancelBtnClick));
     connect(EmailBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar05_frm::EmailBtnClick));
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("ar05_frm")); }); });
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    setAccountGrid(DBGrid1, DistributionGrid::AccountColumn);
     DBGrid1->lookupAccount = [this](int number) -> std::optional<DistributionGrid::Account> {
-        const std::optional<ledger::AccountInfo> info = m_dm->account(number);
+        const std::optional<ledger::AccountInfo> info = dm().account(number);
         if (!info)
             return std::nullopt;
         return DistributionGrid::Account{info->description, info->inactive};
     };
     DBGrid1->refuseAmount = [this](int row, int column, Currency amount) {
         if (amount <= Currency() ||
-            !m_dm->isReceivableAccount(DBGrid1->rows()[size_t(row)].account))
+            !dm().isReceivableAccount(DBGrid1->rows()[size_t(row)].account))
             return QString();
         if (column == DistributionGrid::DebitColumn &&
             typeCode() == QLatin1String(CarType::CreditNote))
@@ -233,43 +172,32 @@ void Tar05_frm::build() {
     DBGrid1->installEventFilter(this);
 }
 
-void Tar05_frm::InitDateFields(const QString& format) {
-    InitDatePickers(this, format);
-}
-
 QString Tar05_frm::message(Ar05Line line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(int(line));
+    return memoLine(int(line));
 }
 
-void Tar05_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, QStringLiteral("ar05") + MainLink.LangStr);
-    m_dm->open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
+void Tar05_frm::activated() {
+    dm().open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
     m_activation = QDateTime::currentDateTime();
-    SpeedButton4->setVisible(m_dm->settings().periodType == 0);
-    Label9->setVisible(m_dm->settings().periodType == 0);
-    if (m_dm->firstValidDate().isValid())
-        TransDate->setDateRange(m_dm->firstValidDate().addYears(-1),
-                                m_dm->lastValidDate().addYears(1));
+    SpeedButton4->setVisible(dm().settings().periodType == 0);
+    Label9->setVisible(dm().settings().periodType == 0);
+    if (dm().firstValidDate().isValid())
+        TransDate->setDateRange(dm().firstValidDate().addYears(-1),
+                                dm().lastValidDate().addYears(1));
     setCaption();
+}
+
+void Tar05_frm::newEntry() {
+    m_client.reset();
     reset_screen();
     Edit1->setFocus();
 }
 
 void Tar05_frm::setCaption() {
-    const int period = m_dm->postingPeriod();
-    QString caption = message(Ar05Line::PeriodCaption);
-    if (period == 0)
-        caption += QStringLiteral("0: ") + message(Ar05Line::PeriodZero);
-    else
-        caption += QString::number(period) + QStringLiteral(" : ") +
-                   m_dm->connection()
-                       .scalar(QStringLiteral("SELECT Period_mth FROM Periods WHERE Period_no = ?"),
-                               {period})
-                       .toString()
-                       .trimmed();
+    const QString caption = ledger::postingPeriodCaption(
+        dm().connection(), false, dm().postingPeriod(),
+        {message(Ar05Line::PeriodCaption), QString(), message(Ar05Line::PeriodZero),
+         QStringLiteral(": ")});
     setWindowTitle(caption);
     Label9->setText(caption);
 }
@@ -296,7 +224,7 @@ void Tar05_frm::reset_screen() {
     CheckBox1->setChecked(false);
     m_invoiceDate = QDate();
     m_filling = false;
-    fillLines(m_dm->defaultAccounts(m_client ? m_client->currency : 0));
+    fillLines(dm().defaultAccounts(m_client ? m_client->currency : 0));
 }
 
 void Tar05_frm::showClient(const std::optional<SaleClient>& client) {
@@ -319,16 +247,12 @@ void Tar05_frm::typeLine(int row, int account, const QString& debit, const QStri
     DBGrid1->typeRow(row, account, debit, credit);
 }
 
-void Tar05_frm::AccountPick(int row) {
-    DBGrid1->pickAccountFor(row);
-}
-
 void Tar05_frm::ClientExit() {
     if (m_filling || Edit1->text().trimmed().isEmpty())
         return;
     if (m_client && m_client->code == Edit1->text().trimmed())
         return;
-    const std::optional<SaleClient> client = m_dm->findClient(Edit1->text());
+    const std::optional<SaleClient> client = dm().findClient(Edit1->text());
     if (!client)
         return;
     if (client->creditHold || client->inactive) {
@@ -345,20 +269,11 @@ void Tar05_frm::ClientExit() {
     m_filling = false;
     showClient(client);
     calc_due_date(TransDate->date());
-    std::array<int, Ar05Lines> accounts = m_dm->defaultAccounts(client->currency);
+    std::array<int, Ar05Lines> accounts = dm().defaultAccounts(client->currency);
     for (int i = 0; i < 3; ++i)
         if (client->accounts[size_t(i)] != 0)
             accounts[size_t(i + 1)] = client->accounts[size_t(i)];
     fillLines(accounts);
-}
-
-void Tar05_frm::ClientSearchClick() {
-    const QString code =
-        pickCode(PickKind::Client, {.owner = this, .preset = Edit1->text(), .hideAdd = false});
-    if (code.trimmed().isEmpty())
-        return;
-    Edit1->setText(code);
-    ClientExit();
 }
 
 void Tar05_frm::CheckBox1Click() {
@@ -366,13 +281,13 @@ void Tar05_frm::CheckBox1Click() {
         return;
     TransDate->setDate(m_activation.date());
     DueDate->setDate(m_activation.date());
-    fillLines(m_dm->defaultAccounts(m_client ? m_client->currency : 0));
+    fillLines(dm().defaultAccounts(m_client ? m_client->currency : 0));
 }
 
 void Tar05_frm::TransTypeExit() {
     InvoiceNum->clear();
     if (TransType->currentIndex() > 0 && m_client)
-        InvoiceNum->addItems(m_dm->invoicesOf(m_client->code));
+        InvoiceNum->addItems(dm().invoicesOf(m_client->code));
     InvoiceNum->setEditText(QString());
 }
 
@@ -385,7 +300,7 @@ void Tar05_frm::InvoiceNumExit() {
     InvoiceNum->setEditText(invoice);
     SaleEntry e = entry();
     QDate invoiceDate;
-    if (std::optional<Ar05Line> line = m_dm->checkInvoice(e, &invoiceDate)) {
+    if (std::optional<Ar05Line> line = dm().checkInvoice(e, &invoiceDate)) {
         showInformation(message(*line), this);
         InvoiceNum->lineEdit()->selectAll();
         InvoiceNum->setFocus();
@@ -404,7 +319,7 @@ void Tar05_frm::DebCreRefExit() {
 
 void Tar05_frm::TransDateExit() {
     const QDate date = TransDate->date();
-    if (!m_dm->inValidRange(date)) {
+    if (!dm().inValidRange(date)) {
         showInformation(msg("ledger.dateOutsideValidRange"), this);
         TransDate->setFocus();
         return;
@@ -415,14 +330,11 @@ void Tar05_frm::TransDateExit() {
         DueDate->setDate(date);
 }
 
-void Tar05_frm::SpeedButton4Click() {
-    Tperiod_frm dialog(MainLink.language, this);
-    dialog.setObjectName(QStringLiteral("Tperiod_frm"));
-    dialog.MaxPeriod = quint8(m_dm->settings().periods);
-    dialog.MaskEdit1->setText(QString::number(m_dm->postingPeriod()));
-    if (execModal(dialog) != QDialog::Accepted)
+void Tar05_frm::changePeriod() {
+    const int period = askPeriod(dm().postingPeriod(), dm().settings().periods);
+    if (period < 0)
         return;
-    m_dm->setPostingPeriod(dialog.period());
+    dm().setPostingPeriod(period);
     setCaption();
 }
 
@@ -440,138 +352,78 @@ SaleEntry Tar05_frm::entry() const {
     return e;
 }
 
-void Tar05_frm::focusRefusal(const Ar05Refusal& refusal) {
+Refusal Tar05_frm::refusalOf(const Ar05Refusal& refusal) {
+    Refusal r{refusal.messageLine >= 0 ? message(Ar05Line(refusal.messageLine)) : refusal.text};
     switch (refusal.focus) {
     case Ar05Focus::Client:
-        Edit1->setFocus();
+        r.focus = Edit1;
         break;
     case Ar05Focus::Invoice:
-        InvoiceNum->setFocus();
+        r.focus = InvoiceNum;
         break;
     case Ar05Focus::Reference:
-        DebCreRef->setFocus();
+        r.focus = DebCreRef;
         break;
     case Ar05Focus::Date:
-        TransDate->setFocus();
+        r.focus = TransDate;
         break;
     case Ar05Focus::Memo:
-        Memo1->setFocus();
+        r.focus = Memo1;
         break;
     case Ar05Focus::Account:
-        DBGrid1->setFocus();
-        if (refusal.line >= 0 && refusal.line < Ar05ShownLines)
-            DBGrid1->setCurrentCell(refusal.line, DistributionGrid::AccountColumn);
+        r.focus = DBGrid1;
+        r.row = refusal.line;
         break;
     case Ar05Focus::None:
         break;
     }
+    return r;
 }
 
-bool Tar05_frm::askDateQuestion(const SaleEntry& e) {
-    const std::optional<ledger::DateQuestion> question = ledger::dateQuestionOf(
-        m_dm->dateWarning(e), {int(Ar05Line::OutsideFiscalYear), int(Ar05Line::NotCurrentMonth),
-                               int(Ar05Line::NotCurrentYear), int(Ar05Line::NotScreenMonth)});
-    if (!question)
-        return true;
-    const QString text = message(Ar05Line(question->line));
-    if (question->refused)
-        showInformation(text, this);
-    else if (askYesNo(text, this))
-        return true;
-    TransDate->setFocus();
-    return false;
+std::optional<Refusal> Tar05_frm::check() {
+    m_entry = entry();
+    if (std::optional<Ar05Refusal> refusal = dm().check(m_entry))
+        return refusalOf(*refusal);
+    return std::nullopt;
 }
 
-bool Tar05_frm::confirmTaxes(const SaleEntry& e, std::vector<TaxWorkRow>& rows) {
-    return TaxLinesDialog::confirm(MainLink.language, this, m_dm->connection(), m_dm->vat(),
-                                   m_dm->taxWork(e), message(Ar05Line::TaxMismatch), &execModal,
-                                   rows);
-}
-
-void Tar05_frm::PostBtnClick() {
-    const SaleEntry e = entry();
-    if (std::optional<Ar05Refusal> refusal = m_dm->check(e)) {
-        showInformation(refusal->messageLine >= 0 ? message(Ar05Line(refusal->messageLine))
-                                                  : refusal->text,
-                        this);
-        focusRefusal(*refusal);
-        return;
-    }
+bool Tar05_frm::confirm() {
+    const SaleEntry& e = m_entry;
     if (e.cashSale && e.memo.trimmed().isEmpty() &&
         askYesNo(message(Ar05Line::CashSaleWithoutMemo), this)) {
         Memo1->setFocus();
-        return;
+        return false;
     }
-    if (!askDateQuestion(e))
-        return;
-    std::vector<TaxWorkRow> taxes;
-    if (!confirmTaxes(e, taxes))
-        return;
-    if (std::optional<Ar05Refusal> refusal = m_dm->post(e, taxes)) {
-        showInformation(refusal->messageLine >= 0 ? message(Ar05Line(refusal->messageLine))
-                                                  : refusal->text,
-                        this);
-        focusRefusal(*refusal);
-        return;
-    }
-    setCaption();
-    m_client.reset();
-    reset_screen();
-    Edit1->setFocus();
+    const std::optional<ledger::DateQuestion> q = ledger::dateQuestionOf(
+        dm().dateWarning(e), {int(Ar05Line::OutsideFiscalYear), int(Ar05Line::NotCurrentMonth),
+                              int(Ar05Line::NotCurrentYear), int(Ar05Line::NotScreenMonth)});
+    if (q && !confirmDate(message(Ar05Line(q->line)), q->refused, TransDate))
+        return false;
+    m_taxes.clear();
+    return TaxLinesDialog::confirm(MainLink.language, this, dm().connection(), dm().vat(),
+                                   dm().taxWork(e), message(Ar05Line::TaxMismatch), &execModal,
+                                   m_taxes);
 }
 
-void Tar05_frm::CancelBtnClick() {
-    m_client.reset();
-    reset_screen();
-    Edit1->setFocus();
+std::optional<Refusal> Tar05_frm::save() {
+    if (std::optional<Ar05Refusal> refusal = dm().post(m_entry, m_taxes))
+        return refusalOf(*refusal);
+    return std::nullopt;
 }
 
 void Tar05_frm::EmailBtnClick() {
-    if (m_client && !m_client->email.isEmpty())
-        QDesktopServices::openUrl(mailtoUrl(m_client->email));
-}
-
-void Tar05_frm::FormKeyDown(QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_F1:
-        showScreenHelp(QStringLiteral("ar05_frm"));
-        break;
-    case Qt::Key_F2:
-        if (Edit1->hasFocus())
-            ClientSearchClick();
-        else if (DBGrid1->hasFocus() && DBGrid1->currentColumn() == DistributionGrid::AccountColumn)
-            AccountPick(DBGrid1->currentRow());
-        else
-            return TfrmVeltMain::FormKeyDown(key);
-        break;
-    case Qt::Key_F3:
-        SpeedButton4Click();
-        break;
-    case Qt::Key_F7:
-        PostBtnClick();
-        break;
-    case Qt::Key_F8:
-        CancelBtnClick();
-        break;
-    default:
-        return TfrmVeltMain::FormKeyDown(key);
-    }
-    key->accept();
+    if (m_client)
+        mailTo(m_client->email);
 }
 
 bool Tar05_frm::eventFilter(QObject* watched, QEvent* event) {
     // Nothing is typed before a client is chosen or the cash-sale box is ticked.
-    if (event->type() == QEvent::FocusIn && m_activated && !m_filling && !CheckBox1->isChecked() &&
+    if (event->type() == QEvent::FocusIn && isActivated() && !m_filling && !CheckBox1->isChecked() &&
         Edit1->text().trimmed().isEmpty() && watched != Edit1) {
         QMetaObject::invokeMethod(Edit1, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
         return false;
     }
     return TfrmVeltMain::eventFilter(watched, event);
-}
-
-void Tar05_frm::closeEvent(QCloseEvent* event) {
-    runGuarded([this] { m_dm->close(); });
-    TfrmVeltMain::closeEvent(event);
 }
 
 } // namespace orvel::receivables

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "forms/distributiongrid.h"
-#include "forms/veltmain.h"
+#include "forms/entryscreen.h"
 #include "receivables/ar05_dm.h"
 
 #include <QDateTime>
@@ -23,31 +23,21 @@ namespace orvel::receivables {
 // client (a sale, a debit or credit note, an adjustment) or a direct/cash sale, distributed
 // over ledger accounts on nine lines. Save checks everything and asks every question first,
 // then posts in one transaction (Tar05_dm::post).
-class Tar05_frm : public TfrmVeltMain {
+class Tar05_frm : public TEntryScreenOf<Tar05_dm> {
     Q_OBJECT
 public:
     Tar05_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
     explicit Tar05_frm(QWidget* parent = nullptr);
-    ~Tar05_frm() override;
-
-    Tar05_dm& dm() { return *m_dm; }
-
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-    Q_INVOKABLE void InitDateFields(const QString& format);
 
     void reset_screen();
     void ClientExit();
-    void ClientSearchClick();
+    void ClientSearchClick() { PartnerListClick(); }
     void CheckBox1Click();
     void TransTypeExit();
     void InvoiceNumExit();
     void DebCreRefExit();
     void TransDateExit();
-    void SpeedButton4Click(); // period
-    void AccountPick(int row);
-    void PostBtnClick();
-    void CancelBtnClick();
+    void PostBtnClick() { SaveBtnClick(); }
     void EmailBtnClick();
 
     // The transaction as the controls hold it.
@@ -68,11 +58,20 @@ public:
     QPlainTextEdit* Memo1;
     DistributionGrid* DBGrid1;
     QToolButton* SpeedButton4;
-    QPushButton *PostBtn, *CancelBtn, *EmailBtn, *HelpBtn, *ExitBtn;
-    QPlainTextEdit* IntlStrings1;
+    QPushButton *&PostBtn = SaveButton, *&CancelBtn = CancelButton;
+    QPushButton *&HelpBtn = HelpButton, *&ExitBtn = ExitButton;
+    QPushButton* EmailBtn;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void activated() override;
+    void newEntry() override;
+    std::optional<Refusal> check() override;
+    bool confirm() override;
+    std::optional<Refusal> save() override;
+    void afterSave() override { setCaption(); newEntry(); }
+    void partnerChosen() override { ClientExit(); }
+    void pickAccount(int row) override { DBGrid1->pickAccountFor(row); }
+    void changePeriod() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -81,17 +80,15 @@ private:
     void showClient(const std::optional<SaleClient>& client);
     void fillLines(const std::array<int, Ar05Lines>& accounts);
     void calc_due_date(const QDate& base);
-    void focusRefusal(const Ar05Refusal& refusal);
-    bool askDateQuestion(const SaleEntry& entry);
-    // The tax dialog over the work rows; false when cancelled.
-    bool confirmTaxes(const SaleEntry& entry, std::vector<TaxWorkRow>& rows);
+    Refusal refusalOf(const Ar05Refusal& refusal);
     QString typeCode() const;
 
-    std::unique_ptr<Tar05_dm> m_dm;
+    // The transaction Save checks, asks about and posts, with its tax lines.
+    SaleEntry m_entry;
+    std::vector<TaxWorkRow> m_taxes;
     std::optional<SaleClient> m_client;
     QDateTime m_activation = QDateTime::currentDateTime();
     QDate m_invoiceDate; // the date kept by the last invoice check
-    bool m_activated = false;
     bool m_filling = false;
 };
 

@@ -96,27 +96,18 @@ Tar06_frm::Tar06_frm(QWidget* parent)
     : Tar06_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tar06_frm::Tar06_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TfrmVeltMain(parent) {
-    setObjectName(QStringLiteral("Tar06_frm"));
+    : TEntryScreenOf(QStringLiteral("ar06"),
+                     std::make_unique<Tar06_dm>(companyConnection, locks, ModuleLink.session_id,
+                                                ModuleLink.user, MainLink.language),
+                     {}, parent) {
     setWindowTitle(QStringLiteral("Cash receipts current period is "));
-    m_dm = std::make_unique<Tar06_dm>(companyConnection, locks, ModuleLink.session_id,
-                                      ModuleLink.user, MainLink.language);
     build();
     InitDatePickers(this);
 }
 
-Tar06_frm::~Tar06_frm() {
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
-}
-
 void Tar06_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    QWidget* central = this->central();
+    QVBoxLayout* page = this->page();
 
     Label1 = namedLabel("Label1", "Client");
     Label2 = namedLabel("Label2", "Transaction date");
@@ -130,35 +121,23 @@ void Tar06_frm::build() {
     CliName = namedLabel("CliName", "");
     CliAdr1 = namedLabel("CliAdr1", "");
     CliCity = namedLabel("CliCity", "");
-    CliBalance = namedLabel("CliBalance", "");
-    TotalDebit = namedLabel("TotalDebit", "");
-    TotalCredit = namedLabel("TotalCredit", "");
-    for (QLabel* t : {TotalDebit, TotalCredit, CliBalance}) {
-        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        t->setMinimumWidth(110);
-        t->setFrameShape(QFrame::StyledPanel);
-    }
-    Edit1 = withObjectName(new QLineEdit(central), "Edit1");
-    Edit1->setMaxLength(10);
-    Edit1->setMinimumWidth(110);
-    SpeedButton1 = withObjectName(new QToolButton(central), "SpeedButton1");
-    SpeedButton1->setIcon(searchIcon());
-    SpeedButton1->setToolTip(QStringLiteral("Client list"));
+    CliBalance = amountLabel("CliBalance", 110);
+    TotalDebit = amountLabel("TotalDebit", 110);
+    TotalCredit = amountLabel("TotalCredit", 110);
+    const PartnerBox box =
+        makePartnerBox("Edit1", "SpeedButton1", "Client list", [this](auto preset) {
+            return pickCode(PickKind::Client, {.owner = this, .preset = preset, .hideAdd = false});
+        });
+    Edit1 = box.code;
+    SpeedButton1 = box.list;
     CheckBox3 =
         withObjectName(new QCheckBox(QStringLiteral("Not from a client"), central), "CheckBox3");
     CheckBox1 = withObjectName(new QCheckBox(QStringLiteral("NSF cheque"), central), "CheckBox1");
-    TransDate = withObjectName(new QDateEdit(central), "TransDate");
-    TransDate->setCalendarPopup(true);
-    Edit2 = withObjectName(new QLineEdit(central), "Edit2");
-    Edit2->setMaxLength(10);
-    Edit3 = withObjectName(new QLineEdit(central), "Edit3");
-    Edit3->setMaxLength(10);
-    Memo1 = withObjectName(new QPlainTextEdit(central), "Memo1");
-    Memo1->setMaximumHeight(48);
-    SpeedButton4 = withObjectName(new QToolButton(central), "SpeedButton4");
-    SpeedButton4->setText(QStringLiteral("P"));
-    SpeedButton4->setToolTip(QStringLiteral("Change period"));
-    SpeedButton4->setFocusPolicy(Qt::NoFocus);
+    TransDate = dateBox("TransDate");
+    Edit2 = textBox("Edit2", 10);
+    Edit3 = textBox("Edit3", 10);
+    Memo1 = memoBox("Memo1", 48);
+    SpeedButton4 = makePeriodButton("SpeedButton4");
 
     DBGrid1 = withObjectName(new QTableWidget(0, 5, central), "DBGrid1");
     DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Invoice"), QStringLiteral("Date"),
@@ -193,12 +172,7 @@ void Tar06_frm::build() {
     balance->addWidget(CliBalance);
     balance->addStretch();
     top->addLayout(balance, 4, 1);
-    top->addWidget(Label2, 0, 2);
-    top->addWidget(TransDate, 0, 3);
-    top->addWidget(Label3, 1, 2);
-    top->addWidget(Edit2, 1, 3);
-    top->addWidget(Label4, 2, 2);
-    top->addWidget(Edit3, 2, 3);
+    addRows(top, 0, 2, {{Label2, TransDate}, {Label3, Edit2}, {Label4, Edit3}});
     top->addWidget(CheckBox1, 3, 3);
     auto* period = new QHBoxLayout;
     period->addWidget(Label9);
@@ -220,52 +194,29 @@ void Tar06_frm::build() {
     totals->addWidget(TotalCredit);
     page->addLayout(totals);
 
-    PostBtn = namedButton("PostBtn", "Save");
-    CancelBtn = namedButton("CancelBtn", "Cancel");
     btnOlderInvoices = namedButton("btnOlderInvoices", "Distribute amount");
     // As wide as its text at least: the row squeezes its buttons down to their least widths.
     btnOlderInvoices->setMinimumWidth(0);
     EmailBtn = namedButton("EmailBtn", "E-Mail to");
-    HelpBtn = namedButton("HelpBtn", "Help");
-    ExitBtn = namedButton("ExitBtn", "Exit");
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(PostBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(btnOlderInvoices);
-    buttons->addWidget(EmailBtn);
-    buttons->addStretch();
-    buttons->addWidget(HelpBtn);
-    buttons->addWidget(ExitBtn);
-    page->addLayout(buttons);
-    IntlStrings1 = withObjectName(new QPlainTextEdit(this), "IntlStrings1");
-    IntlStrings1->hide();
+    page->addLayout(buttonRow({btnOlderInvoices, EmailBtn}));
 
     connect(Edit1, &QLineEdit::editingFinished, this, guardedHandler(this, &Tar06_frm::ClientExit));
-    connect(SpeedButton1, &QToolButton::clicked, this,
-            guardedHandler(this, &Tar06_frm::ClientSearchClick));
     connect(CheckBox3, &QCheckBox::clicked, this, guardedHandler(this, &Tar06_frm::CheckBox3Click));
     connect(TransDate, &QDateEdit::editingFinished, this,
             guardedHandler(this, &Tar06_frm::TransDateExit));
-    connect(SpeedButton4, &QToolButton::clicked, this,
-            guardedHandler(this, &Tar06_frm::SpeedButton4Click));
     connect(AddLineBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tar06_frm::AddLineClick));
     connect(DeleteLineBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tar06_frm::DeleteLineClick));
-    connect(PostBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar06_frm::PostBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tar06_frm::CancelBtnClick));
     connect(btnOlderInvoices, &QPushButton::clicked, this,
             guardedHandler(this, &Tar06_frm::btnOlderInvoicesClick));
     connect(EmailBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar06_frm::EmailBtnClick));
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("ar06_frm")); }); });
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    setAccountGrid(DBGrid2, LineAccount);
     connect(DBGrid1, &QTableWidget::cellChanged, this,
             [this](int row, int column) { runGuarded([&] { invoiceChanged(row, column); }); });
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         runGuarded([&] {
-            const ReceiptInvoice& invoice = m_dm->invoices().at(size_t(row));
+            const ReceiptInvoice& invoice = dm().invoices().at(size_t(row));
             if (invoice.payment != invoice.amount)
                 typePayment(row, invoice.amount.toString(2));
         });
@@ -278,46 +229,35 @@ void Tar06_frm::build() {
     });
 }
 
-void Tar06_frm::InitDateFields(const QString& format) {
-    InitDatePickers(this, format);
-}
-
 QString Tar06_frm::message(Ar06Line line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(int(line));
+    return memoLine(int(line));
 }
 
-void Tar06_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, QStringLiteral("ar06") + MainLink.LangStr);
-    m_dm->open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
+void Tar06_frm::activated() {
+    dm().open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
                             QString::fromLatin1(DefaultInfo::FileName),
-                        ledger::CompanyCurrencies::read(m_dm->connection()).signs);
-    SpeedButton4->setVisible(m_dm->settings().periodType == 0);
-    Label9->setVisible(m_dm->settings().periodType == 0);
-    const ledger::PeriodSettings& periods = m_dm->settings();
+                        ledger::CompanyCurrencies::read(dm().connection()).signs);
+    SpeedButton4->setVisible(dm().settings().periodType == 0);
+    Label9->setVisible(dm().settings().periodType == 0);
+    const ledger::PeriodSettings& periods = dm().settings();
     if (periods.firstEntryDate().isValid())
         TransDate->setDateRange(periods.firstEntryDate().addYears(-1),
                                 periods.lastEntryDate().addYears(1));
     m_lastDate = QDate::currentDate();
     setCaption();
+}
+
+void Tar06_frm::newEntry() {
     resetScreen(m_lastDate);
     Edit1->setFocus();
 }
 
 void Tar06_frm::setCaption() {
-    const int period = m_dm->postingPeriod();
-    QString caption = message(Ar06Line::PeriodCaption);
-    if (m_dm->settings().arPeriod == 0)
-        caption +=
-            QStringLiteral("0") + message(Ar06Line::PeriodZeroCaption) + QString::number(period);
-    else if (period == 0)
-        caption += QStringLiteral("0 : ") + message(Ar06Line::PeriodZeroMonth);
-    else
-        caption += QString::number(period) + QStringLiteral(" : ") +
-                   ledger::monthNameOfPeriod(m_dm->connection(), period).trimmed();
+    const QString caption = ledger::postingPeriodCaption(
+        dm().connection(), dm().settings().arPeriod == 0, dm().postingPeriod(),
+        {message(Ar06Line::PeriodCaption), message(Ar06Line::PeriodZeroCaption),
+         message(Ar06Line::PeriodZeroMonth), QStringLiteral(" : "), true});
     setWindowTitle(caption);
     Label9->setText(caption);
 }
@@ -330,7 +270,7 @@ void Tar06_frm::setEntryEnabled(bool enabled) {
 
 void Tar06_frm::resetScreen(const QDate& date) {
     m_filling = true;
-    m_dm->clearReceipt();
+    dm().clearReceipt();
     Edit1->clear();
     Edit1->setEnabled(true);
     SpeedButton1->setEnabled(true);
@@ -352,7 +292,7 @@ void Tar06_frm::resetScreen(const QDate& date) {
 }
 
 void Tar06_frm::startEntry(const std::optional<ReceiptClient>& client) {
-    m_dm->startReceipt(client);
+    dm().startReceipt(client);
     m_filling = true;
     Edit1->setText(client ? client->code : QString());
     m_filling = false;
@@ -378,7 +318,7 @@ void Tar06_frm::startEntry(const std::optional<ReceiptClient>& client) {
 
 void Tar06_frm::showInvoices() {
     const QSignalBlocker block(DBGrid1);
-    const std::vector<ReceiptInvoice>& invoices = m_dm->invoices();
+    const std::vector<ReceiptInvoice>& invoices = dm().invoices();
     DBGrid1->setRowCount(int(invoices.size()));
     const QString prefix = message(Ar06Line::ReservedItemPrefix);
     for (int row = 0; row < int(invoices.size()); ++row) {
@@ -397,7 +337,7 @@ void Tar06_frm::showInvoices() {
 
 void Tar06_frm::showLines() {
     const QSignalBlocker block(DBGrid2);
-    const std::vector<ReceiptLine>& lines = m_dm->lines();
+    const std::vector<ReceiptLine>& lines = dm().lines();
     DBGrid2->setRowCount(int(lines.size()));
     for (int row = 0; row < int(lines.size()); ++row) {
         const ReceiptLine& l = lines[size_t(row)];
@@ -411,26 +351,26 @@ void Tar06_frm::showLines() {
 }
 
 void Tar06_frm::showTotals() {
-    TotalDebit->setText(m_dm->totalDebit().toString(2));
-    TotalCredit->setText(m_dm->totalCredit().toString(2));
+    TotalDebit->setText(dm().totalDebit().toString(2));
+    TotalCredit->setText(dm().totalCredit().toString(2));
 }
 
 void Tar06_frm::invoiceChanged(int row, int column) {
-    if (column != InvoicePayment || row < 0 || row >= int(m_dm->invoices().size()))
+    if (column != InvoicePayment || row < 0 || row >= int(dm().invoices().size()))
         return;
-    m_dm->setPayment(row, typedAmount(DBGrid1->item(row, column)->text()));
+    dm().setPayment(row, typedAmount(DBGrid1->item(row, column)->text()));
     const QSignalBlocker block(DBGrid1);
-    DBGrid1->item(row, column)->setText(m_dm->invoices()[size_t(row)].payment.toString(2));
+    DBGrid1->item(row, column)->setText(dm().invoices()[size_t(row)].payment.toString(2));
     showLines();
 }
 
 void Tar06_frm::lineChanged(int row, int column) {
-    if (row < 0 || row >= int(m_dm->lines().size()))
+    if (row < 0 || row >= int(dm().lines().size()))
         return;
     const QString text =
         DBGrid2->item(row, column) ? DBGrid2->item(row, column)->text() : QString();
     if (column == LineAccount) {
-        switch (m_dm->setLineAccount(row, text.trimmed().toInt())) {
+        switch (dm().setLineAccount(row, text.trimmed().toInt())) {
         case AccountCheck::NotInChart:
             showLines();
             showInformation(message(Ar06Line::AccountNotInChart), this);
@@ -442,11 +382,11 @@ void Tar06_frm::lineChanged(int row, int column) {
         case AccountCheck::Accepted:
             break;
         }
-        const int account = m_dm->lines()[size_t(row)].account;
-        const ReceiptAccounts& a = m_dm->posting().accounts();
+        const int account = dm().lines()[size_t(row)].account;
+        const ReceiptAccounts& a = dm().posting().accounts();
         if (a.isBank(account))
             SelectCurrencySymbol(
-                m_dm->connection()
+                dm().connection()
                     .scalar(QStringLiteral("SELECT Glm_currency FROM glm WHERE Glm_account = ?"),
                             {account})
                     .toInt());
@@ -455,9 +395,9 @@ void Tar06_frm::lineChanged(int row, int column) {
         return;
     }
     if (column == LineDebit)
-        m_dm->setLineDebit(row, typedAmount(text));
+        dm().setLineDebit(row, typedAmount(text));
     else if (column == LineCredit)
-        m_dm->setLineCredit(row, typedAmount(text));
+        dm().setLineCredit(row, typedAmount(text));
     showLines();
 }
 
@@ -474,24 +414,24 @@ void Tar06_frm::typeLine(int row, int account, const QString& debit, const QStri
 }
 
 void Tar06_frm::AddLineClick() {
-    if (!m_dm->client() && !CheckBox3->isChecked())
+    if (!dm().client() && !CheckBox3->isChecked())
         return;
-    if (!m_dm->addLine())
+    if (!dm().addLine())
         return;
     showLines();
-    DBGrid2->setCurrentCell(int(m_dm->lines().size()) - 1, LineAccount);
+    DBGrid2->setCurrentCell(int(dm().lines().size()) - 1, LineAccount);
 }
 
 void Tar06_frm::DeleteLineClick() {
     const int row = DBGrid2->currentRow();
     if (row < 0)
         return;
-    m_dm->removeLine(row);
+    dm().removeLine(row);
     showLines();
 }
 
-void Tar06_frm::AccountPick(int row) {
-    const int account = pickAccount(this);
+void Tar06_frm::pickAccount(int row) {
+    const int account = orvel::pickAccount(this);
     if (account == 0)
         return;
     DBGrid2->item(row, LineAccount)->setText(QString::number(account));
@@ -502,7 +442,7 @@ void Tar06_frm::ClientExit() {
         return;
     if (Edit1->text().trimmed().isEmpty())
         return;
-    const std::optional<ReceiptClient> client = m_dm->findClient(Edit1->text());
+    const std::optional<ReceiptClient> client = dm().findClient(Edit1->text());
     if (!client)
         return;
     if (client->inactive) {
@@ -512,15 +452,6 @@ void Tar06_frm::ClientExit() {
         return;
     }
     startEntry(client);
-}
-
-void Tar06_frm::ClientSearchClick() {
-    const QString code =
-        pickCode(PickKind::Client, {.owner = this, .preset = Edit1->text(), .hideAdd = false});
-    if (code.trimmed().isEmpty())
-        return;
-    Edit1->setText(code);
-    ClientExit();
 }
 
 void Tar06_frm::CheckBox3Click() {
@@ -534,7 +465,7 @@ void Tar06_frm::TransDateExit() {
     if (ExitBtn->hasFocus() || HelpBtn->hasFocus() || CancelBtn->hasFocus() ||
         SpeedButton1->hasFocus() || EmailBtn->hasFocus())
         return;
-    if (!m_dm->settings().acceptsEntryDate(TransDate->date())) {
+    if (!dm().settings().acceptsEntryDate(TransDate->date())) {
         showInformation(msg("ledger.dateOutsideValidRange"), this);
         TransDate->setFocus();
         return;
@@ -542,19 +473,16 @@ void Tar06_frm::TransDateExit() {
     m_lastDate = TransDate->date();
 }
 
-void Tar06_frm::SpeedButton4Click() {
-    Tperiod_frm dialog(MainLink.language, this);
-    dialog.setObjectName(QStringLiteral("Tperiod_frm"));
-    dialog.MaxPeriod = quint8(m_dm->settings().periods);
-    dialog.MaskEdit1->setText(QString::number(m_dm->postingPeriod()));
-    if (execModal(dialog) != QDialog::Accepted)
+void Tar06_frm::changePeriod() {
+    const int period = askPeriod(dm().postingPeriod(), dm().settings().periods);
+    if (period < 0)
         return;
-    m_dm->setPostingPeriod(dialog.period());
+    dm().setPostingPeriod(period);
     setCaption();
 }
 
 void Tar06_frm::btnOlderInvoicesClick() {
-    if (!m_dm->client()) {
+    if (!dm().client()) {
         showInformation(message(Ar06Line::DistributeWithoutClient), this);
         Edit1->setFocus();
         return;
@@ -562,7 +490,7 @@ void Tar06_frm::btnOlderInvoicesClick() {
     TfrmDistribution dialog(this);
     TranslateForm(&dialog, QStringLiteral("ar06") + MainLink.LangStr);
     dialog.accept = [&](const QString& text) {
-        if (std::optional<Ar06Line> line = m_dm->distribute(text)) {
+        if (std::optional<Ar06Line> line = dm().distribute(text)) {
             showInformation(message(*line), &dialog);
             return false;
         }
@@ -581,148 +509,92 @@ Receipt Tar06_frm::fields() const {
     f.depositNumber = Edit3->text().trimmed();
     f.nsf = CheckBox1->isChecked();
     f.memo = Memo1->toPlainText();
-    return m_dm->receipt(f);
+    return dm().receipt(f);
 }
 
-void Tar06_frm::focusRefusal(const ReceiptRefusal& refusal) {
+Refusal Tar06_frm::refusalOf(const ReceiptRefusal& refusal) {
+    Refusal r{refusal.messageLine >= 0 ? message(Ar06Line(refusal.messageLine)) : refusal.text};
     switch (refusal.focus) {
     case ReceiptFocus::Client:
-        Edit1->setFocus();
+        r.focus = Edit1;
         break;
     case ReceiptFocus::Reference:
-        Edit2->setFocus();
+        r.focus = Edit2;
         break;
     case ReceiptFocus::Date:
-        TransDate->setFocus();
+        r.focus = TransDate;
         break;
     case ReceiptFocus::Memo:
-        Memo1->setFocus();
+        r.focus = Memo1;
         break;
     case ReceiptFocus::Distribution:
-        DBGrid2->setFocus();
-        if (refusal.line >= 0 && refusal.line < DBGrid2->rowCount())
-            DBGrid2->setCurrentCell(refusal.line, LineAccount);
+        r.focus = DBGrid2;
+        r.row = refusal.line;
         break;
     case ReceiptFocus::None:
         break;
     }
+    return r;
 }
 
-bool Tar06_frm::askDateQuestion(const QDate& date) {
-    switch (m_dm->dateWarning(date)) {
-    case ledger::DateWarning::OutsideFiscalYear:
-        showInformation(message(Ar06Line::OutsideFiscalYear), this);
-        TransDate->setFocus();
+bool Tar06_frm::readyToSave() {
+    return dm().client() || CheckBox3->isChecked();
+}
+
+std::optional<Refusal> Tar06_frm::check() {
+    m_receipt = fields();
+    const Receipt& r = m_receipt;
+    if (r.reference.isEmpty())
+        return refusalOf({int(Ar06Line::NoReference), QString(), ReceiptFocus::Reference, -1});
+    if (r.notFromClient && r.memo.trimmed().isEmpty() && askYesNo(message(Ar06Line::NoMemo), this))
+        return Refusal{QString(), Memo1};
+    if (std::optional<ReceiptRefusal> refusal = dm().check(r))
+        return refusalOf(*refusal);
+    return std::nullopt;
+}
+
+bool Tar06_frm::confirm() {
+    Receipt& r = m_receipt;
+    const std::optional<ledger::DateQuestion> q = ledger::dateQuestionOf(
+        dm().dateWarning(r.date), {int(Ar06Line::OutsideFiscalYear), int(Ar06Line::NotCurrentMonth),
+                                   int(Ar06Line::NotCurrentYear), int(Ar06Line::NotScreenMonth)});
+    if (q && !confirmDate(message(Ar06Line(q->line)), q->refused, TransDate))
         return false;
-    case ledger::DateWarning::NotCurrentMonth:
-        if (askYesNo(message(Ar06Line::NotCurrentMonth), this))
-            return true;
-        break;
-    case ledger::DateWarning::NotCurrentYear:
-        if (askYesNo(message(Ar06Line::NotCurrentYear), this))
-            return true;
-        break;
-    case ledger::DateWarning::NotScreenMonth:
-        if (askYesNo(message(Ar06Line::NotScreenMonth), this))
-            return true;
-        break;
-    case ledger::DateWarning::None:
-        return true;
-    }
-    TransDate->setFocus();
-    return false;
+    m_taxes.clear();
+    if (!TaxLinesDialog::confirm(MainLink.language, this, dm().connection(), dm().vat(),
+                                 dm().posting().taxWork(r), message(Ar06Line::TaxMismatch),
+                                 &execModal, m_taxes))
+        return false;
+    if (dm().posting().touchesTaxAccount(r))
+        r.taxPayment = askYesNo(message(Ar06Line::TaxPayment), this);
+    return true;
 }
 
-void Tar06_frm::PostBtnClick() {
-    if (!m_dm->client() && !CheckBox3->isChecked())
-        return;
-    Receipt r = fields();
-    auto refuse = [&](const ReceiptRefusal& refusal) {
-        showInformation(
-            refusal.messageLine >= 0 ? message(Ar06Line(refusal.messageLine)) : refusal.text, this);
-        focusRefusal(refusal);
-    };
-    if (r.reference.isEmpty()) {
-        refuse({int(Ar06Line::NoReference), QString(), ReceiptFocus::Reference, -1});
-        return;
-    }
-    if (r.notFromClient && r.memo.trimmed().isEmpty() &&
-        askYesNo(message(Ar06Line::NoMemo), this)) {
-        Memo1->setFocus();
-        return;
-    }
-    if (std::optional<ReceiptRefusal> refusal = m_dm->check(r)) {
-        refuse(*refusal);
-        return;
-    }
-    if (!askDateQuestion(r.date))
-        return;
-    std::vector<TaxWorkRow> taxes;
-    if (!TaxLinesDialog::confirm(MainLink.language, this, m_dm->connection(), m_dm->vat(),
-                                 m_dm->posting().taxWork(r), message(Ar06Line::TaxMismatch),
-                                 &execModal, taxes))
-        return;
-    if (m_dm->posting().touchesTaxAccount(r))
-        r.taxPayment = askYesNo(message(Ar06Line::TaxPayment), this);
-    if (std::optional<ReceiptRefusal> refusal = m_dm->post(r, taxes)) {
-        refuse(*refusal);
-        return;
-    }
-    showInformation(msg("ar06.posted").arg(r.reference), this);
-    m_lastDate = r.date;
+std::optional<Refusal> Tar06_frm::save() {
+    if (std::optional<ReceiptRefusal> refusal = dm().post(m_receipt, m_taxes))
+        return refusalOf(*refusal);
+    return std::nullopt;
+}
+
+void Tar06_frm::afterSave() {
+    showInformation(msg("ar06.posted").arg(m_receipt.reference), this);
+    m_lastDate = m_receipt.date;
     Edit3->clear();
     setCaption();
-    resetScreen(m_lastDate);
-    Edit1->setFocus();
-}
-
-void Tar06_frm::CancelBtnClick() {
-    resetScreen(m_lastDate);
-    Edit1->setFocus();
+    newEntry();
 }
 
 void Tar06_frm::EmailBtnClick() {
-    if (m_dm->client() && !m_dm->client()->email.isEmpty())
-        QDesktopServices::openUrl(mailtoUrl(m_dm->client()->email));
+    if (dm().client())
+        mailTo(dm().client()->email);
 }
 
-void Tar06_frm::FormKeyDown(QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_F1:
-        showScreenHelp(QStringLiteral("ar06_frm"));
-        break;
-    case Qt::Key_F2:
-        if (Edit1->hasFocus())
-            ClientSearchClick();
-        else if (DBGrid2->hasFocus() && DBGrid2->currentColumn() == LineAccount)
-            AccountPick(DBGrid2->currentRow());
-        else
-            return TfrmVeltMain::FormKeyDown(key);
-        break;
-    case Qt::Key_F3:
-        SpeedButton4Click();
-        break;
-    case Qt::Key_F7:
-        PostBtnClick();
-        break;
-    case Qt::Key_F8:
-        CancelBtnClick();
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!Edit1->hasFocus())
-            return TfrmVeltMain::FormKeyDown(key);
-        ClientExit();
-        break;
-    default:
-        return TfrmVeltMain::FormKeyDown(key);
-    }
-    key->accept();
-}
-
-void Tar06_frm::closeEvent(QCloseEvent* event) {
-    runGuarded([this] { m_dm->close(); });
-    TfrmVeltMain::closeEvent(event);
+bool Tar06_frm::screenKey(QKeyEvent* key) {
+    // Enter in the client box accepts the code typed.
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !Edit1->hasFocus())
+        return false;
+    ClientExit();
+    return true;
 }
 
 } // namespace orvel::receivables

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "forms/entryscreen.h"
 #include "receivables/ar06_dm.h"
 
 #include <QDate>
@@ -37,30 +37,21 @@ private:
 // with a payment each, the receivable and bank lines following the payments) or not from a
 // client, distributed over up to 20 ledger lines. Save checks everything and asks every
 // question first, then posts in one transaction (ReceiptPosting).
-class Tar06_frm : public TfrmVeltMain {
+class Tar06_frm : public TEntryScreenOf<Tar06_dm> {
     Q_OBJECT
 public:
     Tar06_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
     explicit Tar06_frm(QWidget* parent = nullptr);
-    ~Tar06_frm() override;
-
-    Tar06_dm& dm() { return *m_dm; }
-
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-    Q_INVOKABLE void InitDateFields(const QString& format);
 
     void ClientExit();
-    void ClientSearchClick();
+    void ClientSearchClick() { PartnerListClick(); }
     void CheckBox3Click(); // not from a client
     void TransDateExit();
-    void SpeedButton4Click(); // period
     void btnOlderInvoicesClick();
     void AddLineClick();
     void DeleteLineClick();
-    void AccountPick(int row);
-    void PostBtnClick();
-    void CancelBtnClick();
+    void AccountPick(int row) { pickAccount(row); }
+    void PostBtnClick() { SaveBtnClick(); }
     void EmailBtnClick();
 
     // Types as the user would: a payment on an invoice row, a distribution line.
@@ -80,11 +71,22 @@ public:
     QTableWidget *DBGrid1, *DBGrid2; // invoices, distribution
     QToolButton* SpeedButton4;
     QPushButton *AddLineBtn, *DeleteLineBtn;
-    QPushButton *PostBtn, *CancelBtn, *btnOlderInvoices, *EmailBtn, *HelpBtn, *ExitBtn;
-    QPlainTextEdit* IntlStrings1;
+    QPushButton *&PostBtn = SaveButton, *&CancelBtn = CancelButton;
+    QPushButton *&HelpBtn = HelpButton, *&ExitBtn = ExitButton;
+    QPushButton *btnOlderInvoices, *EmailBtn;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void activated() override;
+    void newEntry() override;
+    bool readyToSave() override;
+    std::optional<Refusal> check() override;
+    bool confirm() override;
+    std::optional<Refusal> save() override;
+    void afterSave() override;
+    void partnerChosen() override { ClientExit(); }
+    void pickAccount(int row) override;
+    void changePeriod() override;
+    bool screenKey(QKeyEvent* key) override;
 
 private:
     void build();
@@ -97,13 +99,13 @@ private:
     void showTotals();
     void invoiceChanged(int row, int column);
     void lineChanged(int row, int column);
-    void focusRefusal(const ReceiptRefusal& refusal);
-    bool askDateQuestion(const QDate& date);
+    Refusal refusalOf(const ReceiptRefusal& refusal);
     Receipt fields() const;
 
-    std::unique_ptr<Tar06_dm> m_dm;
+    // The receipt Save checks, asks about and posts, with its tax lines.
+    Receipt m_receipt;
+    std::vector<TaxWorkRow> m_taxes;
     QDate m_lastDate = QDate::currentDate();
-    bool m_activated = false;
     bool m_filling = false;
 };
 

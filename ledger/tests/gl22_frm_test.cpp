@@ -4,6 +4,7 @@
 #include "ledger/gl22_frm.h"
 #include "ledger/journalwriter.h"
 #include "testsupport/invariants.h"
+#include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
@@ -58,6 +59,7 @@ TEST_P(EntryScreens, TransactionJournalEntryIsAddedCorrectedAndChosenFromItsList
     frm.ComboBox1->setCurrentIndex(6); // purchases in the second named currency
     frm.DBMemo1->setPlainText("Supplies");
     fill(*frm.DBGrid1, 0, 5000, "80", "0");
+    test::saveShot(frm, GetParam().language == 1 ? "gl22-en" : "gl22-fr");
     fill(*frm.DBGrid1, 1, 2100, "0", "79");
     frm.SaveBtnClick();
     ASSERT_EQ(messages->shown().size(), 1u);
@@ -131,6 +133,7 @@ TEST_P(EntryScreens, GeneralJournalPostsWithAReversingEntryAndPostsRecurringMode
     fill(*frm.DBGrid1, 0, 5000, "45.5", "0");
     fill(*frm.DBGrid1, 1, 2150, "0", "45.5");
     frm.ReversingBox->setChecked(true);
+    test::saveShot(frm, GetParam().language == 1 ? "gl03-en" : "gl03-fr");
     messages->reply(QMessageBox::Yes);
     frm.PostBtnClick();
     EXPECT_EQ(value("SELECT COUNT(*) FROM jglh WHERE Jglh_reference = 'ACCR-3'").toInt(), 2);
