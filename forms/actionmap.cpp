@@ -104,4 +104,8 @@ void registerMaintenanceKeys(ActionMap& map) {
     map.setKeys(A::Cancel, {key(Qt::Key_F8)});
 }
 
+void registerProcedureKeys(ActionMap& map) {
+    map.setKeys(ScreenAction::Help, {QKeyCombination(Qt::Key_F1)});
+}
+
 } // namespace orvel

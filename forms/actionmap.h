@@ -72,5 +72,7 @@ void registerReportKeys(ActionMap& map);
 // record, Home and End the first and last, Insert add, Delete delete, F6 edit, F7 save, F8
 // cancel. The screen enables each for the state it applies to.
 void registerMaintenanceKeys(ActionMap& map);
+// The keys of a procedure screen (and of a window of no other kind): F1 help.
+void registerProcedureKeys(ActionMap& map);
 
 } // namespace orvel
