@@ -114,4 +114,8 @@ void registerEntryKeys(ActionMap& map) {
     map.setKeys(A::Cancel, {key(Qt::Key_F8)});
 }
 
+void registerProcedureKeys(ActionMap& map) {
+    map.setKeys(ScreenAction::Help, {QKeyCombination(Qt::Key_F1)});
+}
+
 } // namespace orvel

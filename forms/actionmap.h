@@ -75,5 +75,7 @@ void registerReportKeys(ActionMap& map);
 void registerMaintenanceKeys(ActionMap& map);
 // The keys of an entry screen: F1 help, F2 the list, F3 the period, F7 save, F8 cancel.
 void registerEntryKeys(ActionMap& map);
+// The keys of a procedure screen (and of a window of no other kind): F1 help.
+void registerProcedureKeys(ActionMap& map);
 
 } // namespace orvel

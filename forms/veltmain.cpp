@@ -1,5 +1,6 @@
 #include "forms/veltmain.h"
 
+#include "forms/actionmap.h"
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
 #include "forms/widgets.h"
@@ -19,6 +20,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 #ifndef ORVEL_VERSION_STRING
 #define ORVEL_VERSION_STRING "0.0.0.0"
@@ -169,8 +171,25 @@ TfrmVeltMain::TfrmVeltMain(QWidget* parent) : QMainWindow(parent) {
 
 TfrmVeltMain::~TfrmVeltMain() = default;
 
+namespace {
+bool noScreenKey(QKeyEvent*) {
+    return false;
+}
+} // namespace
+
+void TfrmVeltMain::useActionKeys(ActionMap& actions, std::function<bool(QKeyEvent*)> screenKey) {
+    m_actionKeys = &actions;
+    m_screenKey = screenKey ? std::move(screenKey) : noScreenKey;
+}
+
+bool TfrmVeltMain::firstActivation() {
+    return !std::exchange(m_activationDone, true);
+}
+
 void TfrmVeltMain::FormKeyDown(QKeyEvent* key) {
     if (key->isAccepted())
+        return;
+    if (m_actionKeys && m_actionKeys->runScreenKey(key, m_screenKey))
         return;
     if (navigate(this, key, [this](bool forward) { focusNextPrevChild(forward); }))
         return;
@@ -205,8 +224,20 @@ TfrmSubVeltMain::TfrmSubVeltMain(QWidget* parent) : QDialog(parent) {
 
 TfrmSubVeltMain::~TfrmSubVeltMain() = default;
 
+void TfrmSubVeltMain::useActionKeys(ActionMap& actions,
+                                    std::function<bool(QKeyEvent*)> screenKey) {
+    m_actionKeys = &actions;
+    m_screenKey = screenKey ? std::move(screenKey) : noScreenKey;
+}
+
+bool TfrmSubVeltMain::firstActivation() {
+    return !std::exchange(m_activationDone, true);
+}
+
 void TfrmSubVeltMain::FormKeyDown(QKeyEvent* key) {
     if (key->isAccepted())
+        return;
+    if (m_actionKeys && m_actionKeys->runScreenKey(key, m_screenKey))
         return;
     navigate(this, key, [this](bool forward) { focusNextPrevChild(forward); });
 }

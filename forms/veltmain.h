@@ -10,6 +10,7 @@ class QKeyEvent;
 
 namespace orvel {
 
+class ActionMap;
 class TStatusBar;
 class TRadioGroup;
 class SkinImage;
@@ -77,8 +78,24 @@ public:
 
     TStatusBar* StatusBar1;
 
+protected:
+    // A window on no screen base hands its actions here once, in its constructor: a key runs
+    // the window's own keys (`screenKey`, e.g. F2 on the focused box) first, then the actions'
+    // keys, then the window's (Enter, F10, Ctrl+Q).
+    void useActionKeys(ActionMap& actions, std::function<bool(QKeyEvent*)> screenKey = {});
+    // True the first time it is asked: the launcher activates a screen once when it is first
+    // shown, and a handler that needs the screen activated (run directly, as a test does)
+    // asks again without activating it twice.
+    bool firstActivation();
+    // Whether the first activation has begun (a handler of a signal that fires while the
+    // window is built waits for it).
+    bool isActivated() const { return m_activationDone; }
+
 private:
     KeyPreview* m_preview;
+    ActionMap* m_actionKeys = nullptr;
+    std::function<bool(QKeyEvent*)> m_screenKey;
+    bool m_activationDone = false;
 };
 
 // The base of every module dialog: Enter and Down move one step forward, Up one step back
@@ -90,8 +107,17 @@ public:
     ~TfrmSubVeltMain() override;
     virtual void FormKeyDown(QKeyEvent* key);
 
+protected:
+    // As TfrmVeltMain's: the dialog's own keys, then its actions' keys, then Enter and the
+    // arrows; and its first activation.
+    void useActionKeys(ActionMap& actions, std::function<bool(QKeyEvent*)> screenKey = {});
+    bool firstActivation();
+
 private:
     KeyPreview* m_preview;
+    ActionMap* m_actionKeys = nullptr;
+    std::function<bool(QKeyEvent*)> m_screenKey;
+    bool m_activationDone = false;
 };
 
 // The shared "Which document" chooser of the purchase-document printing: item 1 prints the

@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -124,6 +123,10 @@ Tfa020payment_frm::Tfa020payment_frm(Document document, Tfa020_frm2& wrongTotal,
             [this] { runGuarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Button2Click(); }); });
+    // F7, the save key, is Ok.
+    registerMaintenanceKeys(m_actions);
+    m_actions.connect(ScreenAction::Save, [this] { Button1Click(); });
+    useActionKeys(m_actions);
 }
 
 void Tfa020payment_frm::prepareModes(const std::array<PaymentMode, 10>& modes) {
@@ -189,15 +192,6 @@ void Tfa020payment_frm::Button2Click() {
 
 bool Tfa020payment_frm::accepted() const {
     return Label1->text() == QLatin1String("1");
-}
-
-void Tfa020payment_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F7) {
-        key->accept();
-        runGuarded([this] { Button1Click(); });
-        return;
-    }
-    TfrmSubVeltMain::FormKeyDown(key);
 }
 
 // ---- "Change sales account" -----------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "forms/veltmain.h"
 #include "foundation/currency.h"
 #include "invoicing/fa02_dm.h"
@@ -53,7 +54,6 @@ public:
     void FormActivate();
     void Button1Click(); // Ok
     void Button2Click(); // Cancel
-    void FormKeyDown(QKeyEvent* key) override;
     bool accepted() const;
     // The amounts as typed (an amount that is not a number counts as 0).
     std::array<Currency, 10> amounts() const;
@@ -76,6 +76,7 @@ private:
     void showTotal();
     Document m_document;
     Tfa020_frm2& m_wrongTotal;
+    ActionMap m_actions;
 };
 
 // The boxes of a "Change sales account" dialog (both entry screens have one): "Sales account

@@ -26,7 +26,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -202,9 +201,10 @@ Tfa05_frm::Tfa05_frm(const QString& companyConnection, QWidget* parent)
         QStringLiteral("Please enter a valid statement.\nSerial number = \nGSM number\nUser name"));
     IntlStrings1->hide();
 
-    m_actions.setKeys(ScreenAction::Help, {QKeyCombination(Qt::Key_F1)});
+    registerProcedureKeys(m_actions);
     m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("fa05_frm")); });
     m_actions.bindButton(ScreenAction::Help, Help_btn);
+    useActionKeys(m_actions);
 
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tfa05_frm::Button1Click));
     connect(Edit1, &QLineEdit::returnPressed, this, guardedHandler(this, &Tfa05_frm::Button1Click));
@@ -435,11 +435,6 @@ void Tfa05_frm::btnPrintClick() {
         return;
     reprintDocuments(m_dm->connection(), output(), *range,
                      settingsReprintPrinter(settingsFile(), range->kind));
-}
-
-void Tfa05_frm::FormKeyDown(QKeyEvent* key) {
-    if (!m_actions.runScreenKey(key, [](QKeyEvent*) { return false; }))
-        TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::invoicing

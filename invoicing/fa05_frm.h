@@ -48,7 +48,6 @@ public:
 
     // The first activation: translation, the company's tax system and currencies, both lists.
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void Button1Click();   // Refresh
     void CheckBox1Click(); // current or history
     void PageControl1Change();

@@ -111,8 +111,17 @@ void Tfa07_frm::build() {
     connect(Delete_btn, &QPushButton::clicked, this,
             guardedHandler(this, &Tfa07_frm::Delete_btnClick));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
+    registerProcedureKeys(m_actions);
+    m_actions.connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
     connect(Help_btn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { showScreenHelp(objectName()); }); });
+            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
+    // F2 in the number box: the list of the documents.
+    useActionKeys(m_actions, [this](QKeyEvent* key) {
+        if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier || !order_no->hasFocus())
+            return false;
+        order_noPickList();
+        return true;
+    });
     resize(900, 520);
 }
 
@@ -121,9 +130,8 @@ DocType Tfa07_frm::chosenKind() const {
 }
 
 void Tfa07_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("fa07") + MainLink.LangStr);
     m_dm->open();
     showTaxSystem();
@@ -225,20 +233,6 @@ void Tfa07_frm::order_noPickList() {
             break;
         }
     order_no->setFocus();
-}
-
-void Tfa07_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-        showScreenHelp(objectName());
-        key->accept();
-        return;
-    }
-    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier && order_no->hasFocus()) {
-        order_noPickList();
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::invoicing

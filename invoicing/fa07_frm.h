@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "forms/veltmain.h"
 #include "invoicing/fa02_dm.h"
 
@@ -30,7 +31,6 @@ public:
 
     Tfa07_dm& dm() { return *m_dm; }
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void RadioGroup1Click();
     void Table1AfterScroll(int row);
     void Delete_btnClick();
@@ -53,7 +53,7 @@ private:
     std::unique_ptr<Tfa07_dm> m_dm;
     RecordLocks& m_locks;
     QLabel *m_gstLabel = nullptr, *m_pstLabel = nullptr, *m_taxesLabel = nullptr;
-    bool m_activated = false;
+    ActionMap m_actions;
 };
 
 } // namespace orvel::invoicing

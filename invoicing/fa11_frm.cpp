@@ -12,7 +12,6 @@
 
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -48,15 +47,17 @@ Tfa11_frm::Tfa11_frm(const QString& companyConnection, QWidget* parent)
     ExitBtn = m_bar.exit;
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tfa11_frm::Button1Click));
     m_bar.connectHelpAndExit(this);
+    registerProcedureKeys(m_actions);
+    m_actions.connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
+    useActionKeys(m_actions);
     resize(560, 300);
 }
 
 Tfa11_frm::~Tfa11_frm() = default;
 
 void Tfa11_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("fa11") + MainLink.LangStr);
     m_company.open();
     // The period this screen closes: another workstation's month end of it refuses this one.
@@ -79,15 +80,6 @@ void Tfa11_frm::Button1Click() {
     ProgressBar1->setValue(1);
     execModal(Finished_dlg());
     close();
-}
-
-void Tfa11_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-        showScreenHelp(objectName());
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::invoicing

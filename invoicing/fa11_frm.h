@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "forms/procedurescreen.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
@@ -25,7 +26,6 @@ public:
     ~Tfa11_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void Button1Click(); // InvoicingEndOfMonth
 
     QList<QLabel*> Labels; // the notice's three lines, then the date's caption
@@ -35,9 +35,9 @@ public:
 
 private:
     ProcedureBar m_bar;
+    ActionMap m_actions;
     Connection m_company;
     std::optional<int> m_period;
-    bool m_activated = false;
 };
 
 } // namespace orvel::invoicing

@@ -22,7 +22,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -354,10 +353,11 @@ Tfa14_frm::Tfa14_frm(const QString& companyConnection, QWidget* parent)
     connect(Detail->YearBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tfa14_frm::DetailYearClick));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    const auto help = [] { runGuarded([] { showScreenHelp(QStringLiteral("fa14_frm")); }); };
-    connect(Help_btn, &QPushButton::clicked, this, help);
-    m_actions.setKeys(ScreenAction::Help, {QKeyCombination(Qt::Key_F1)});
-    m_actions.connect(ScreenAction::Help, help);
+    registerProcedureKeys(m_actions);
+    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("fa14_frm")); });
+    connect(Help_btn, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
+    useActionKeys(m_actions);
     resize(1000, 620);
 }
 
@@ -552,12 +552,6 @@ void Tfa14_frm::graph_btnClick() {
     Tstatgraph_frm graph(std::move(setup), this);
     execModal(graph);
     Grids[std::size_t(p)]->setFocus();
-}
-
-void Tfa14_frm::FormKeyDown(QKeyEvent* key) {
-    if (m_actions.runScreenKey(key, [](QKeyEvent*) { return false; }))
-        return;
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::invoicing

@@ -82,7 +82,6 @@ public:
     ~Tfa14_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void Button3Click(); // Refresh (also the client activity)
     void PageControl2Change(int index);
     void ComboBox3Change(int index); // the year

@@ -33,7 +33,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -393,8 +392,11 @@ Tap03_Frm::Tap03_Frm(const QString& companyConnection, QWidget* parent)
     connect(SpeedButton6, &QToolButton::clicked, this,
             guardedHandler(this, &Tap03_Frm::SpeedButton6Click));
     connect(Button1, &QPushButton::clicked, this, &QWidget::close);
+    registerProcedureKeys(m_actions);
+    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("ap03_frm")); });
     connect(Button2, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("ap03_frm")); }); });
+            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
+    useActionKeys(m_actions);
 }
 
 Tap03_Frm::~Tap03_Frm() = default;
@@ -410,9 +412,8 @@ StatementTypeLabels Tap03_Frm::typeLabels() const {
 }
 
 void Tap03_Frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("ap03") + MainLink.LangStr);
     m_company.open();
     m_statementTable =
@@ -766,15 +767,6 @@ void Tap03_Frm::openDocument() {
         }
     }
     showInformation(message(Ap03Line::NoDetails), this);
-}
-
-void Tap03_Frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F1) {
-        runGuarded([] { showScreenHelp(QStringLiteral("ap03_frm")); });
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::payables

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 #include "ledger/sourcedrilldown.h"
@@ -64,7 +65,6 @@ public:
     ~Tap03_Frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void Button4Click(); // the search
     void PageControl1Change();
     void CheckBox1Click();
@@ -138,7 +138,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_attachments;
     std::unique_ptr<report::Report> m_document;
     int m_whichDocument = 0;
-    bool m_activated = false;
+    ActionMap m_actions;
 };
 
 } // namespace orvel::payables

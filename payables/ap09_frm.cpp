@@ -304,8 +304,49 @@ void Tap09_frm::build() {
     connect(Buttoncancel, &QPushButton::clicked, this,
             guardedHandler(this, &Tap09_frm::Buttoncancel_));
     connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("ap08_frm")); }); });
+            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
+    connectActions();
+}
+
+void Tap09_frm::connectActions() {
+    using A = ScreenAction;
+    registerReportKeys(m_actions);
+    registerMaintenanceKeys(m_actions);
+    m_actions.connect(A::Help, [] { showScreenHelp(QStringLiteral("ap08_frm")); });
+    // The list's print, preview and export keys work on every page.
+    m_actions.connect(A::Print, [this] { Button1Click(); });
+    m_actions.connect(A::Preview, [this] { Button2Click(); });
+    m_actions.connect(A::Export, [this] { ExportButtonClick(); });
+    // The cheque's keys, on the edit page (enableActions).
+    m_actions.connect(A::Add, [this] { Buttonadd(); });
+    m_actions.connect(A::Edit, [this] { Buttonedit(); });
+    m_actions.connect(A::Delete, [this] { DBNavigator1->BtnClick(TDBNavigator::nbDelete); });
+    m_actions.connect(A::Prior, [this] { m_binding->prior(); });
+    m_actions.connect(A::Next, [this] { m_binding->next(); });
+    m_actions.connect(A::First, [this] { m_binding->first(); });
+    m_actions.connect(A::Last, [this] { m_binding->last(); });
+    m_actions.connect(A::Save, [this] { Buttonsave(); });
+    m_actions.connect(A::Cancel, [this] { Buttoncancel_(); });
+    enableActions();
+    // P on the print page prints the cheques.
+    useActionKeys(m_actions, [this](QKeyEvent* key) {
+        if (key->key() != Qt::Key_P || PageControl1->currentWidget() != TabSheet3)
+            return false;
+        btnPRINTClick();
+        return true;
+    });
+}
+
+void Tap09_frm::enableActions() {
+    using A = ScreenAction;
+    const bool editPage = PageControl1->currentWidget() == TabSheet2;
+    const bool browsing = editPage && !m_editing;
+    for (A a : {A::Add, A::Edit, A::Prior, A::Next, A::First, A::Last})
+        m_actions.setEnabled(a, browsing);
+    m_actions.setEnabled(A::Delete, browsing && m_index >= 0);
+    m_actions.setEnabled(A::Save, editPage && m_editing);
+    m_actions.setEnabled(A::Cancel, editPage && m_editing);
 }
 
 void Tap09_frm::buildCreatePage() {
@@ -562,9 +603,8 @@ NumberWords Tap09_frm::chequeWords() const {
 }
 
 void Tap09_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     const QString table = QStringLiteral("ap08") + MainLink.LangStr;
     TranslateForm(this, table);
     m_dm->open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
@@ -697,7 +737,7 @@ void Tap09_frm::ExportButtonClick() {
 // ---- Pages
 
 void Tap09_frm::PageControl1Change() {
-    if (!m_activated)
+    if (!isActivated())
         return;
     if (PageControl1->currentWidget() == TabSheet1 && m_editing)
         Buttoncancel_();
@@ -751,6 +791,7 @@ void Tap09_frm::updateEditButtons() {
     Buttonsave_->setEnabled(m_editing);
     Buttoncancel->setEnabled(m_editing);
     m_binding->changed(m_index);
+    enableActions();
 }
 
 // ---- Edit page: moving and showing
@@ -1306,51 +1347,6 @@ void Tap09_frm::runCheques(bool preview) {
 }
 
 // ---- Keys and closing
-
-void Tap09_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = true;
-    runGuarded([&] {
-        const bool ctrl = key->modifiers() & Qt::ControlModifier;
-        const bool editPage = PageControl1->currentWidget() == TabSheet2;
-        if (key->key() == Qt::Key_F1)
-            showScreenHelp(QStringLiteral("ap08_frm"));
-        else if (ctrl && key->key() == Qt::Key_E)
-            ExportButtonClick();
-        else if (ctrl && key->key() == Qt::Key_P && PageControl1->currentWidget() != TabSheet3)
-            Button1Click();
-        else if (ctrl && key->key() == Qt::Key_R)
-            Button2Click();
-        else if (key->key() == Qt::Key_P && PageControl1->currentWidget() == TabSheet3)
-            btnPRINTClick();
-        else if (editPage && !m_editing && key->key() == Qt::Key_Insert)
-            Buttonadd();
-        else if (editPage && !m_editing && key->key() == Qt::Key_F6)
-            Buttonedit();
-        else if (editPage && !m_editing && key->key() == Qt::Key_Delete && m_index >= 0)
-            DBNavigator1->BtnClick(TDBNavigator::nbDelete);
-        else if (editPage && !m_editing &&
-                 (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_Up))
-            m_binding->prior();
-        else if (editPage && !m_editing &&
-                 (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_Down))
-            m_binding->next();
-        else if (editPage && !m_editing && key->key() == Qt::Key_Home)
-            m_binding->first();
-        else if (editPage && !m_editing && key->key() == Qt::Key_End)
-            m_binding->last();
-        else if (editPage && m_editing && key->key() == Qt::Key_F7)
-            Buttonsave();
-        else if (editPage && m_editing && key->key() == Qt::Key_F8)
-            Buttoncancel_();
-        else
-            handled = false;
-    });
-    if (handled) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
-}
 
 bool Tap09_frm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && watched == VeltranaDBEdit31) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "forms/reportscreen.h"
 #include "forms/veltmain.h"
 #include "payables/ap09_dm.h"
@@ -80,7 +81,6 @@ public:
     Tap09_dm& dm() { return *m_dm; }
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     Q_INVOKABLE void InitDateFields(const QString& format);
 
     // Create page.
@@ -183,6 +183,9 @@ private:
     void collect();
     void setPageState();
     void updateEditButtons();
+    // The keys: the list's, the cheque's (enabled for the page and state) and P on the print page.
+    void connectActions();
+    void enableActions();
     void selectBank(QComboBox* box, int account);
     int chosenBankSlot(QComboBox* box) const;
     int chosenBank(QComboBox* box) const;
@@ -202,7 +205,7 @@ private:
     bool m_editing = false;
     bool m_isNew = false;
     bool m_linesChanged = false;
-    bool m_activated = false;
+    ActionMap m_actions;
     bool m_filling = false;
     QString m_enteredSupplier;
 };

@@ -13,7 +13,6 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -108,8 +107,11 @@ void Tap11_frm::build() {
     page->addLayout(buttons);
 
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tap11_frm::Button1Click));
+    registerProcedureKeys(m_actions);
+    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("ap11_frm")); });
+    useActionKeys(m_actions);
     connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("ap11_frm")); }); });
+            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -118,9 +120,8 @@ void Tap11_frm::InitDateFields(const QString& format) {
 }
 
 void Tap11_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("ap11") + MainLink.LangStr);
     m_dm->open();
     const Ap11Notice notice = m_dm->notice();
@@ -149,15 +150,6 @@ void Tap11_frm::Button1Click() {
     m_dm->close();
     execModal(Finished_dlg());
     close();
-}
-
-void Tap11_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F1) {
-        showScreenHelp(QStringLiteral("ap11_frm"));
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 void Tap11_frm::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "forms/veltmain.h"
 #include "payables/ap11_dm.h"
 
@@ -27,7 +28,6 @@ public:
     Tap11_dm& dm() { return *m_dm; }
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     Q_INVOKABLE void InitDateFields(const QString& format);
 
     void Button1Click();
@@ -47,7 +47,7 @@ private:
     void build();
 
     std::unique_ptr<Tap11_dm> m_dm;
-    bool m_activated = false;
+    ActionMap m_actions;
 };
 
 } // namespace orvel::payables

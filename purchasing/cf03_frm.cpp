@@ -24,7 +24,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -164,17 +163,19 @@ Tcf03_frm::Tcf03_frm(const QString& companyConnection, QWidget* parent)
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this,
             [this] { PageControl1->setCurrentIndex(1); });
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
+    registerProcedureKeys(m_actions);
+    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("cf03_frm")); });
     connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("cf03_frm")); }); });
+            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
+    useActionKeys(m_actions);
     resize(820, 560);
 }
 
 Tcf03_frm::~Tcf03_frm() = default;
 
 void Tcf03_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("cf03") + MainLink.LangStr);
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
                             QString::fromLatin1(DefaultInfo::FileName),
@@ -285,14 +286,6 @@ void Tcf03_frm::PageControl1Change() {
 void Tcf03_frm::SpeedButton2Click() {
     if (const OrderListed* o = currentOrder(); o && !o->email.isEmpty())
         QDesktopServices::openUrl(mailtoUrl(o->email));
-}
-
-void Tcf03_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F1) {
-        runGuarded([] { showScreenHelp(QStringLiteral("cf03_frm")); });
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::purchasing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "forms/searchrow.h"
 #include "forms/veltmain.h"
 #include "purchasing/cf03_dm.h"
@@ -35,7 +36,6 @@ public:
     ~Tcf03_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void Button1Click(); // Refresh
     void PageControl1Change();
     void SpeedButton2Click(); // E-Mail to
@@ -62,7 +62,7 @@ private:
     std::unique_ptr<Connection> m_company;
     std::unique_ptr<Tcf03_dm> m_dm;
     QList<OrderListed> m_orders;
-    bool m_activated = false;
+    ActionMap m_actions;
 };
 
 } // namespace orvel::purchasing

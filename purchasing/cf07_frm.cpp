@@ -19,7 +19,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -111,15 +110,17 @@ void Tcf07_frm::build() {
             guardedHandler(this, &Tcf07_frm::Delete_btnClick));
     connect(Button2, &QPushButton::clicked, this, guardedHandler(this, &Tcf07_frm::Button1Click));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
+    registerProcedureKeys(m_actions);
+    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("cf07_frm")); });
     connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([&] { showScreenHelp(QStringLiteral("cf07_frm")); }); });
+            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
+    useActionKeys(m_actions);
     resize(900, 520);
 }
 
 void Tcf07_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("cf07") + MainLink.LangStr);
     DateTimePicker1->setDate(QDate::currentDate());
     loadOrders();
@@ -199,14 +200,6 @@ void Tcf07_frm::Button1Click() {
         ProgressBar1->setValue(done);
     });
     showInformation(msg("cf07.procedureComplete"), this);
-}
-
-void Tcf07_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F1) {
-        runGuarded([&] { showScreenHelp(QStringLiteral("cf07_frm")); });
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::purchasing

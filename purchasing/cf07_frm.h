@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "forms/veltmain.h"
 
 #include <memory>
@@ -29,7 +30,6 @@ public:
     ~Tcf07_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void loadOrders();
     void orderChosen(int row);
     void Delete_btnClick();
@@ -50,7 +50,7 @@ private:
 
     std::unique_ptr<Connection> m_company;
     RecordLocks& m_locks;
-    bool m_activated = false;
+    ActionMap m_actions;
 };
 
 } // namespace orvel::purchasing

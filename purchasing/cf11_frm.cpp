@@ -26,7 +26,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -266,8 +265,11 @@ Tcf11_frm::Tcf11_frm(const QString& companyConnection, QWidget* parent)
     connect(Grids[SupplierPage], &QTableWidget::cellDoubleClicked, this,
             guardedHandler(this, &Tcf11_frm::Button1Click));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
+    registerProcedureKeys(m_actions);
+    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("cf11_frm")); });
     connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("cf11_frm")); }); });
+            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
+    useActionKeys(m_actions);
     resize(900, 580);
 }
 
@@ -276,9 +278,8 @@ Tcf11_frm::~Tcf11_frm() {
 }
 
 void Tcf11_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     const QString table = QStringLiteral("cf11") + MainLink.LangStr;
     TranslateForm(this, table);
     TranslateForm(Details, table);
@@ -386,7 +387,7 @@ void Tcf11_frm::selectPageSymbol() {
 }
 
 void Tcf11_frm::PageControl2Change() {
-    if (!m_activated)
+    if (!isActivated())
         return;
     const int page = PageControl2->currentIndex();
     selectPageSymbol();
@@ -573,14 +574,6 @@ void Tcf11_frm::graph_btnClick() {
     Tstatgraph_frm graph(graphSetup(), this);
     execModal(graph);
     Grids[PageControl2->currentIndex()]->setFocus();
-}
-
-void Tcf11_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F1) {
-        runGuarded([] { showScreenHelp(QStringLiteral("cf11_frm")); });
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::purchasing

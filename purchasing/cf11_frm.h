@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "forms/veltmain.h"
 #include "purchasing/purchasestatistics.h"
 
@@ -75,7 +76,6 @@ public:
     enum Page { SupplierPage, ProductPage, StorePage, SupplierProductPage, ProductSupplierPage };
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void Button3Click(); // Refresh
     void PageControl2Change();
     void ComboBox3Change(); // year
@@ -119,7 +119,7 @@ private:
     std::array<PageState, 5> m_pages;
     std::optional<int> m_year;
     int m_yearIndex = 0;
-    bool m_activated = false;
+    ActionMap m_actions;
 };
 
 } // namespace orvel::purchasing

@@ -126,15 +126,28 @@ void Tcf12_frm::build() {
     });
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tcf12_frm::Button1Click));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
+    registerProcedureKeys(m_actions);
+    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("cf12_frm")); });
     connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([&] { showScreenHelp(QStringLiteral("cf12_frm")); }); });
+            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
+    // F2: the list of stores in the store box, the supplier list in the grid's supplier column.
+    useActionKeys(m_actions, [this](QKeyEvent* key) {
+        if (key->key() != Qt::Key_F2)
+            return false;
+        if (which_store->hasFocus())
+            speedbutton26Click();
+        else if (DBGrid1->hasFocus() && DBGrid1->currentColumn() == SupCode)
+            pickSupplier(std::max(0, DBGrid1->currentRow()));
+        else
+            return false;
+        return true;
+    });
     resize(900, 560);
 }
 
 void Tcf12_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("cf12") + MainLink.LangStr);
     m_stores = readEntryStores(*m_company);
     if (!m_stores.isEmpty())
@@ -286,27 +299,6 @@ void Tcf12_frm::Button1Click() {
     }
     showInformation(message(Cf12Line::Done), this);
     close();
-}
-
-void Tcf12_frm::FormKeyDown(QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_F2:
-        if (which_store->hasFocus())
-            runGuarded([this] { speedbutton26Click(); });
-        else if (DBGrid1->hasFocus() && DBGrid1->currentColumn() == SupCode)
-            runGuarded([this] { pickSupplier(std::max(0, DBGrid1->currentRow())); });
-        return;
-    case Qt::Key_F1:
-        runGuarded([&] { showScreenHelp(QStringLiteral("cf12_frm")); });
-        return;
-    case Qt::Key_Escape:
-        if (DBGrid1->hasFocus())
-            return;
-        break;
-    default:
-        break;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::purchasing

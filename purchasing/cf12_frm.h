@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "forms/veltmain.h"
 #include "purchasing/autopurchaseorders.h"
 #include "purchasing/cf12_report.h"
@@ -37,7 +38,6 @@ public:
     ~Tcf12_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     bool which_storeExit();
     void speedbutton26Click(); // store list
     void supplierTyped(int row, int column);
@@ -67,7 +67,7 @@ private:
     Connection& m_system;
     RecordLocks& m_locks;
     QList<EntryStore> m_stores;
-    bool m_activated = false;
+    ActionMap m_actions;
     bool m_filling = false;
 };
 

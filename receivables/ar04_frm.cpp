@@ -30,7 +30,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -334,8 +333,11 @@ Tar04_frm::Tar04_frm(const QString& companyConnection, QWidget* parent)
     connect(SpeedButton3, &QPushButton::clicked, this,
             guardedHandler(this, &Tar04_frm::SpeedButton3Click));
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    registerProcedureKeys(m_actions);
+    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("ar04_frm")); });
     connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("ar04_frm")); }); });
+            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
+    useActionKeys(m_actions);
 }
 
 Tar04_frm::~Tar04_frm() = default;
@@ -390,9 +392,8 @@ QString Tar04_frm::message(int line) const {
 }
 
 void Tar04_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("ar04") + MainLink.LangStr);
     m_dm->open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
     const InquirySettings s = m_dm->readSettings();
@@ -545,7 +546,7 @@ void Tar04_frm::fillMasterData() {
 }
 
 void Tar04_frm::PageControl1Change() {
-    if (!m_activated)
+    if (!isActivated())
         return;
     QWidget* page = PageControl1->currentWidget();
     CheckBox1->setVisible(page == TabSheet5);
@@ -747,15 +748,6 @@ void Tar04_frm::Button3Click() {
     previewListReport(steps, MainLink.language);
     // The invoices print without a symbol: the client's comes back.
     fillMasterData();
-}
-
-void Tar04_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F1) {
-        runGuarded([] { showScreenHelp(QStringLiteral("ar04_frm")); });
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::receivables

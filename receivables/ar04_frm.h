@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "forms/searchrow.h"
 #include "forms/veltmain.h"
 #include "receivables/ar04_dm.h"
@@ -51,7 +52,6 @@ public:
     ~Tar04_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void Button2Click(); // Refresh: the search
     void PageControl1Change();
     void ClientChanged();
@@ -123,7 +123,7 @@ private:
     std::array<QString, 10> m_paymentNames;
     QList<int> m_years;
     int m_taxSystem = 0;
-    bool m_activated = false;
+    ActionMap m_actions;
 };
 
 } // namespace orvel::receivables

@@ -13,7 +13,6 @@
 
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -60,15 +59,17 @@ Tar11_frm::Tar11_frm(const QString& companyConnection, QWidget* parent)
     connect(ProceedBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tar11_frm::ProceedBtnClick));
     m_bar.connectHelpAndExit(this);
+    registerProcedureKeys(m_actions);
+    m_actions.connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
+    useActionKeys(m_actions);
     resize(560, 330);
 }
 
 Tar11_frm::~Tar11_frm() = default;
 
 void Tar11_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("ar11") + MainLink.LangStr);
     m_company.open();
     DateEdit1->setDate(QDate::currentDate());
@@ -101,15 +102,6 @@ void Tar11_frm::ProceedBtnClick() {
     ProgressBar1->setValue(1);
     execModal(Finished_dlg());
     close();
-}
-
-void Tar11_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-        showScreenHelp(objectName());
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::receivables

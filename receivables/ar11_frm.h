@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "forms/procedurescreen.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
@@ -30,7 +31,6 @@ public:
     ~Tar11_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void ProceedBtnClick();
 
     // Whether the notice says that the year end is due (the last period is reached).
@@ -45,7 +45,7 @@ public:
 private:
     ProcedureBar m_bar;
     Connection m_company;
-    bool m_activated = false;
+    ActionMap m_actions;
     std::optional<int> m_period;
     bool m_yearEndNotice = false;
 };

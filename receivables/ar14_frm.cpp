@@ -91,6 +91,21 @@ Tar14_frm::Tar14_frm(const QString& companyConnection, QWidget* parent)
     connect(ProceedBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tar14_frm::ProceedBtnClick));
     m_bar.connectHelpAndExit(this);
+    registerProcedureKeys(m_actions);
+    m_actions.connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
+    // F2 in a client or territory box: its list.
+    useActionKeys(m_actions, [this](QKeyEvent* key) {
+        if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
+            return false;
+        for (auto [edit, kind] :
+             {std::pair{Edit1, PickKind::Client}, std::pair{Edit2, PickKind::Client},
+              std::pair{Edit3, PickKind::ClientTerritory}})
+            if (edit->hasFocus()) {
+                pick(edit, int(kind));
+                return true;
+            }
+        return false;
+    });
     const QList<std::tuple<QToolButton*, TVeltranaMaskEdit*, PickKind>> picks{
         {SearchBtn1, Edit1, PickKind::Client},
         {SearchBtn2, Edit2, PickKind::Client},
@@ -104,9 +119,8 @@ Tar14_frm::Tar14_frm(const QString& companyConnection, QWidget* parent)
 Tar14_frm::~Tar14_frm() = default;
 
 void Tar14_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("ar14") + MainLink.LangStr);
     m_company.open();
     DateTimePicker1->setDateTime(QDateTime::currentDateTime());
@@ -159,27 +173,6 @@ void Tar14_frm::pick(TVeltranaMaskEdit* edit, int kind) {
     if (!code.trimmed().isEmpty())
         edit->SetText(code.trimmed());
     edit->setFocus();
-}
-
-void Tar14_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->modifiers() == Qt::NoModifier) {
-        if (key->key() == Qt::Key_F1) {
-            showScreenHelp(objectName());
-            key->accept();
-            return;
-        }
-        if (key->key() == Qt::Key_F2) {
-            for (auto [edit, kind] :
-                 {std::pair{Edit1, PickKind::Client}, std::pair{Edit2, PickKind::Client},
-                  std::pair{Edit3, PickKind::ClientTerritory}})
-                if (edit->hasFocus()) {
-                    pick(edit, int(kind));
-                    key->accept();
-                    return;
-                }
-        }
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::receivables

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "forms/procedurescreen.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
@@ -32,7 +33,6 @@ public:
     ~Tar14_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void ProceedBtnClick();
     // The options the boxes give: an unreadable minimum counts as 0.
     CreditSuspensionOptions options() const;
@@ -51,7 +51,7 @@ private:
     ProcedureBar m_bar;
     Connection m_company;
     QList<int> m_dayLimits; // of the five aging columns
-    bool m_activated = false;
+    ActionMap m_actions;
 };
 
 } // namespace orvel::receivables

@@ -81,15 +81,23 @@ Tar17_frm::Tar17_frm(const QString& companyConnection, QWidget* parent)
     connect(ProceedBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tar17_frm::ProceedBtnClick));
     m_bar.connectHelpAndExit(this);
+    registerProcedureKeys(m_actions);
+    m_actions.connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
+    // F2 in the old code's box: the client list.
+    useActionKeys(m_actions, [this](QKeyEvent* key) {
+        if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier || !Edit1->hasFocus())
+            return false;
+        SearchBtn1Click();
+        return true;
+    });
     resize(560, 330);
 }
 
 Tar17_frm::~Tar17_frm() = default;
 
 void Tar17_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("ar17") + MainLink.LangStr);
     m_company.open();
     Edit1->setFocus();
@@ -151,22 +159,6 @@ void Tar17_frm::ProceedBtnClick() {
     if (refused(outcome))
         return;
     showInformation(message(Ar17Line::Done), this);
-}
-
-void Tar17_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->modifiers() == Qt::NoModifier) {
-        if (key->key() == Qt::Key_F1) {
-            showScreenHelp(objectName());
-            key->accept();
-            return;
-        }
-        if (key->key() == Qt::Key_F2 && Edit1->hasFocus()) {
-            SearchBtn1Click();
-            key->accept();
-            return;
-        }
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::receivables

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "forms/procedurescreen.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
@@ -40,7 +41,6 @@ public:
     ~Tar17_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void ProceedBtnClick();
     void OldCodeExit(); // shows the old client's name
     void SearchBtn1Click();
@@ -58,7 +58,7 @@ public:
 private:
     ProcedureBar m_bar;
     Connection m_company;
-    bool m_activated = false;
+    ActionMap m_actions;
 };
 
 } // namespace orvel::receivables

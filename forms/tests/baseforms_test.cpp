@@ -1,3 +1,4 @@
+#include "forms/actionmap.h"
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
 #include "forms/tests/formstestutil.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace orvel;
 
@@ -233,6 +235,94 @@ TEST(BaseForms, EnterAndArrowsMoveBetweenControlsButNotInMemosAndGrids) {
     w.edits[0]->setFocus();
     QTest::keyClick(w.edits[0], Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(w.isVisible());
+}
+
+namespace {
+// A window on no screen base: F1 through its actions, F2 its own key on the first box, and
+// Delete an action it switches off.
+class ActionKeysWindow : public TfrmVeltMain {
+public:
+    ActionKeysWindow() {
+        auto* central = new QWidget(this);
+        auto* layout = new QVBoxLayout(central);
+        for (int i = 0; i < 2; ++i)
+            layout->addWidget(edits.emplace_back(new QLineEdit(central)));
+        setCentralWidget(central);
+        registerMaintenanceKeys(actions);
+        actions.connect(ScreenAction::Help, [this] { ++help; });
+        actions.connect(ScreenAction::Delete, [this] { ++deleted; });
+        actions.setEnabled(ScreenAction::Delete, false);
+        useActionKeys(actions, [this](QKeyEvent* key) {
+            if (key->key() != Qt::Key_F2 || !edits[0]->hasFocus())
+                return false;
+            ++listed;
+            return true;
+        });
+    }
+    int activate() {
+        if (firstActivation())
+            ++activations;
+        return activations;
+    }
+    using TfrmVeltMain::isActivated;
+    ActionMap actions;
+    std::vector<QLineEdit*> edits;
+    int help = 0, listed = 0, deleted = 0, activations = 0;
+};
+
+class ActionKeysDialog : public TfrmSubVeltMain {
+public:
+    ActionKeysDialog() {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(edit = new QLineEdit(this));
+        registerMaintenanceKeys(actions);
+        actions.connect(ScreenAction::Save, [this] { ++saved; });
+        useActionKeys(actions);
+    }
+    ActionMap actions;
+    QLineEdit* edit;
+    int saved = 0;
+};
+} // namespace
+
+TEST(BaseForms, AWindowOnNoBaseRunsItsOwnKeysThenItsActionsThenTheWindowKeys) {
+    test::SessionFixture session;
+    ActionKeysWindow w;
+    ASSERT_TRUE(test::showActive(&w));
+    w.edits[0]->setFocus();
+    QTest::keyClick(w.edits[0], Qt::Key_F2);
+    QTest::keyClick(w.edits[0], Qt::Key_F1);
+    EXPECT_EQ(w.listed, 1);
+    EXPECT_EQ(w.help, 1);
+    // Up has no handler and Delete is off: both keep their ordinary meaning.
+    w.edits[0]->setText("ab");
+    w.edits[0]->setCursorPosition(0);
+    QTest::keyClick(w.edits[0], Qt::Key_Delete);
+    EXPECT_EQ(w.edits[0]->text(), "b");
+    EXPECT_EQ(w.deleted, 0);
+    QTest::keyClick(w.edits[0], Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), w.edits[1]);
+    QTest::keyClick(w.edits[1], Qt::Key_F2); // not its own key on the second box
+    EXPECT_EQ(w.listed, 1);
+    QTest::keyClick(w.edits[1], Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), w.edits[0]);
+    w.actions.setEnabled(ScreenAction::Delete, true);
+    QTest::keyClick(w.edits[0], Qt::Key_Delete);
+    EXPECT_EQ(w.deleted, 1);
+    EXPECT_EQ(w.edits[0]->text(), "b");
+
+    // The first activation runs once however often it is asked for.
+    EXPECT_FALSE(w.isActivated());
+    EXPECT_EQ(w.activate(), 1);
+    EXPECT_EQ(w.activate(), 1);
+    EXPECT_TRUE(w.isActivated());
+
+    ActionKeysDialog d;
+    ASSERT_TRUE(test::showActive(&d));
+    d.edit->setFocus();
+    QTest::keyClick(d.edit, Qt::Key_F7);
+    EXPECT_EQ(d.saved, 1);
+    EXPECT_TRUE(d.isVisible());
 }
 
 TEST(BaseForms, DialogsMoveOneStepAndWhichDocumentOffersTwoChoices) {

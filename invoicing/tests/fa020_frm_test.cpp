@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -305,4 +307,22 @@ TEST_F(FrenchServiceInvoiceScreen, TheReprintDialogSpeaksFrench) {
     EXPECT_EQ(frm.ReprintForm->Reprint_label->text(), "Facture à imprimer");
     EXPECT_EQ(frm.ReprintForm->windowTitle(), "Réimprimer");
     EXPECT_EQ(printed.texts().size(), 1);
+}
+
+// F7 in the payment dialog is Ok: the invoice is saved with the whole total on the account.
+TEST_F(ServiceInvoiceScreen, F7InThePaymentDialogIsOk) {
+    startFor("C1");
+    typeLine("100.00");
+    dialogs.answer([](QDialog& d) {
+        auto& p = static_cast<Tfa020payment_frm&>(d);
+        p.show();
+        p.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&p));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == &p ? focus : &p, Qt::Key_F7);
+        return p.result();
+    });
+    frm.Accept_btnClick();
+    EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 1);
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
 }

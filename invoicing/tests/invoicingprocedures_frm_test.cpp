@@ -119,6 +119,26 @@ TEST_F(InvoicingProcedures, ThePurgeDeletesTheOrderInTheBoxAndGivesBackWhatItHel
     EXPECT_EQ(lockCount(), 0);
 }
 
+// F2 in the number box opens the list of the documents; the one chosen is shown.
+TEST_F(InvoicingProcedures, F2InTheNumberBoxOpensTheListOfTheOrders) {
+    Tfa07_frm frm;
+    frm.show();
+    frm.FormActivate();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    dialogs.answer([](QDialog&) {
+        ModuleLink.field = QStringLiteral("6");
+        return int(QDialog::Accepted);
+    });
+    frm.order_no->setFocus();
+    QTest::keyClick(frm.order_no, Qt::Key_F2);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(frm.order_no->text(), "6");
+    frm.DBGrid1->setFocus();
+    QTest::keyClick(frm.DBGrid1, Qt::Key_F2);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+}
+
 TEST_F(FrenchInvoicingProcedures, ThePurgeSpeaksFrenchAndShowsTheTotalOfTaxesUnderVat) {
     company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 1");
     Tfa07_frm frm;

@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -442,4 +444,34 @@ TEST_F(ChequeRunScreen, ThePreviewNumbersOnlyWhatItPrinted) {
     EXPECT_FALSE(frm.isVisible());
     EXPECT_TRUE(test::checkLedgerInvariants(company));
     EXPECT_TRUE(test::checkPayableInvariants(company));
+}
+
+// The cheque's keys act on the edit page only: F6 edits and F8 cancels, Insert adds; on the
+// create page they do nothing.
+TEST_F(ChequeScreen, TheChequeKeysActOnTheEditPageOnly) {
+    frm.show();
+    frm.FormActivate();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    frm.Due_before->setDate(QDate::currentDate().addDays(30));
+    frm.dm().createList(frm.listOptions());
+    const auto press = [&](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == &frm ? focus : &frm, key);
+    };
+    press(Qt::Key_F6);
+    EXPECT_FALSE(frm.isEditing());
+    frm.PageControl1->setCurrentWidget(frm.TabSheet2);
+    ASSERT_EQ(frm.chequeCount(), 1);
+    press(Qt::Key_F6);
+    EXPECT_TRUE(frm.isEditing());
+    press(Qt::Key_F8);
+    EXPECT_FALSE(frm.isEditing());
+    EXPECT_EQ(frm.VeltranaDBEdit31->text(), "S1");
+    press(Qt::Key_Insert);
+    EXPECT_TRUE(frm.isEditing());
+    EXPECT_TRUE(frm.VeltranaDBEdit31->text().isEmpty());
+    press(Qt::Key_F8);
+    EXPECT_FALSE(frm.isEditing());
+    EXPECT_EQ(frm.chequeCount(), 1);
 }

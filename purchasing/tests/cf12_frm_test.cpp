@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -111,3 +112,34 @@ TEST_F(OrderScreens, ThePurgeAsksFirstAndRefusesAnOrderInUse) {
 }
 
 } // namespace
+
+// F2 opens the store list in the store box and the supplier list in the grid's supplier
+// column; in another column it leaves the grid alone.
+TEST_F(OrderScreens, F2OpensTheStoreAndSupplierLists) {
+    Tcf12_frm frm;
+    frm.show();
+    frm.FormActivate();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    dialogs.answer([](QDialog&) {
+        ModuleLink.field = QStringLiteral("7");
+        return int(QDialog::Accepted);
+    });
+    frm.which_store->setText("3");
+    frm.which_store->setFocus();
+    QTest::keyClick(frm.which_store, Qt::Key_F2);
+    EXPECT_EQ(frm.which_store->text(), "7");
+    dialogs.answer([](QDialog&) {
+        ModuleLink.field = QStringLiteral("S2");
+        return int(QDialog::Accepted);
+    });
+    frm.DBGrid1->setFocus();
+    frm.DBGrid1->setCurrentCell(0, 0);
+    QTest::keyClick(frm.DBGrid1, Qt::Key_F2);
+    EXPECT_EQ(frm.DBGrid1->item(0, 0)->text(), "S2");
+    EXPECT_EQ(frm.DBGrid1->item(0, 1)->text(), "Ink Works");
+    EXPECT_EQ(dialogs.shown().size(), 2);
+    frm.DBGrid1->setCurrentCell(0, 2);
+    QTest::keyClick(frm.DBGrid1, Qt::Key_F2);
+    EXPECT_EQ(dialogs.shown().size(), 2);
+}

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -98,4 +99,27 @@ TEST_F(FrenchCreditScreen, TheBlockChoicesAndTheClientRangeReachTheService) {
     frm.ProceedBtn->click();
     EXPECT_EQ(flags("C001"), "00");
     EXPECT_EQ(flags("C002"), "01");
+}
+
+// F2 opens the list of the client or territory box that has the focus; elsewhere it does nothing.
+TEST_F(CreditScreen, F2OpensTheListOfItsBox) {
+    Tar14_frm frm;
+    frm.show();
+    frm.FormActivate();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    for (auto [box, chosen] : {std::pair{frm.Edit1, "C001"}, std::pair{frm.Edit2, "C002"},
+                               std::pair{frm.Edit3, "T2"}}) {
+        dialogs.answer([chosen = QString::fromLatin1(chosen)](QDialog&) {
+            ModuleLink.field = chosen;
+            return int(QDialog::Accepted);
+        });
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F2);
+        EXPECT_EQ(box->Text(), QString::fromLatin1(chosen));
+    }
+    EXPECT_EQ(dialogs.shown().size(), 3);
+    frm.ProceedBtn->setFocus();
+    QTest::keyClick(frm.ProceedBtn, Qt::Key_F2);
+    EXPECT_EQ(dialogs.shown().size(), 3);
 }

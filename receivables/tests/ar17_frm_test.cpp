@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -98,4 +99,21 @@ TEST_F(FrenchClientCodeScreen, TheScreenSpeaksFrench) {
     test::saveShot(frm, "ar17_fr");
     change("C001", "C002");
     EXPECT_EQ(messages->texts(), QStringList{"Le nouveau code de client entré existe déjà."});
+}
+
+// F2 in the old code's box opens the client list and shows the chosen client's name.
+TEST_F(ClientCodeScreen, F2InTheOldCodeOpensTheClientList) {
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    dialogs.answer([](QDialog&) {
+        ModuleLink.field = QStringLiteral("C002");
+        return int(QDialog::Accepted);
+    });
+    frm.Edit1->setFocus();
+    QTest::keyClick(frm.Edit1, Qt::Key_F2);
+    EXPECT_EQ(frm.Edit1->Text(), "C002");
+    EXPECT_EQ(frm.CliName->text(), "Birch Inc");
+    frm.Edit2->setFocus();
+    QTest::keyClick(frm.Edit2, Qt::Key_F2);
+    EXPECT_EQ(dialogs.shown().size(), 1);
 }
