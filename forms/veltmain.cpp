@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 #ifndef ORVEL_VERSION_STRING
 #define ORVEL_VERSION_STRING "0.0.0.0"
@@ -169,7 +170,13 @@ TfrmVeltMain::TfrmVeltMain(QWidget* parent) : QMainWindow(parent) {
 
 TfrmVeltMain::~TfrmVeltMain() = default;
 
+bool TfrmVeltMain::firstActivation() {
+    return !std::exchange(m_activationDone, true);
+}
+
 void TfrmVeltMain::FormKeyDown(QKeyEvent* key) {
+    if (m_windowActions.runScreenKey(key, [](QKeyEvent*) { return false; }))
+        return;
     if (key->isAccepted())
         return;
     if (navigate(this, key, [this](bool forward) { focusNextPrevChild(forward); }))
@@ -204,6 +211,10 @@ TfrmSubVeltMain::TfrmSubVeltMain(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmSubVeltMain::~TfrmSubVeltMain() = default;
+
+bool TfrmSubVeltMain::firstActivation() {
+    return !std::exchange(m_activationDone, true);
+}
 
 void TfrmSubVeltMain::FormKeyDown(QKeyEvent* key) {
     if (key->isAccepted())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "foundation/linksection.h"
 
 #include <QDialog>
@@ -67,8 +68,9 @@ public:
     explicit TfrmVeltMain(QWidget* parent = nullptr);
     ~TfrmVeltMain() override;
 
-    // Key handling of the window, before the focused control sees the key. A module window
-    // overrides it, handles its own keys (accept() consumes one), and calls this last: Enter
+    // Key handling of the window, before the focused control sees the key: the window's
+    // actions first (windowActions). A module window with keys of its own overrides it,
+    // handles them (accept() consumes one), and calls this last: Enter
     // and Down move to the next control with a tab stop, Up to the previous one (not in
     // grids and memos), F10 prints the window, Ctrl+Q closes it.
     virtual void FormKeyDown(QKeyEvent* key);
@@ -77,8 +79,21 @@ public:
 
     TStatusBar* StatusBar1;
 
+    // The actions of a screen on no screen base (an inquiry, a procedure, a designer): it
+    // registers their keys (registerReportKeys, registerMaintenanceKeys, registerHelpKey) and
+    // connects the ones it offers; FormKeyDown runs them before the window's own keys. A
+    // screen base keeps its own map.
+    ActionMap& windowActions() { return m_windowActions; }
+
+protected:
+    // True on the first call only: a screen's FormActivate runs the first activation once,
+    // whoever asks again (a run that needs the screen's lists, a test).
+    bool firstActivation();
+
 private:
     KeyPreview* m_preview;
+    ActionMap m_windowActions;
+    bool m_activationDone = false;
 };
 
 // The base of every module dialog: Enter and Down move one step forward, Up one step back
@@ -90,8 +105,13 @@ public:
     ~TfrmSubVeltMain() override;
     virtual void FormKeyDown(QKeyEvent* key);
 
+protected:
+    // True on the first call only: a dialog shown again keeps its first activation.
+    bool firstActivation();
+
 private:
     KeyPreview* m_preview;
+    bool m_activationDone = false;
 };
 
 // The shared "Which document" chooser of the purchase-document printing: item 1 prints the

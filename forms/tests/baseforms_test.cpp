@@ -235,6 +235,48 @@ TEST(BaseForms, EnterAndArrowsMoveBetweenControlsButNotInMemosAndGrids) {
     EXPECT_FALSE(w.isVisible());
 }
 
+// A window on no screen base with actions of its own (Help always, Save while editing).
+class ActionWindow : public TfrmVeltMain {
+public:
+    ActionWindow() {
+        edit = new QLineEdit(this);
+        setCentralWidget(edit);
+        registerMaintenanceKeys(windowActions());
+        windowActions().connect(ScreenAction::Help, [this] { ++helps; });
+        windowActions().connect(ScreenAction::Save, [this] { ++saves; });
+        windowActions().setEnabledWhen(ScreenAction::Save, [this] { return editing; });
+    }
+    void FormActivate() {
+        if (firstActivation())
+            ++activations;
+    }
+    QLineEdit* edit;
+    bool editing = false;
+    int helps = 0, saves = 0, activations = 0;
+};
+
+TEST(BaseForms, AWindowsActionsRunBeforeItsOwnKeysAndItActivatesOnce) {
+    test::SessionFixture session;
+    ActionWindow w;
+    ASSERT_TRUE(test::showActive(&w));
+    w.edit->setFocus();
+    QTest::keyClick(w.edit, Qt::Key_F1);
+    EXPECT_EQ(w.helps, 1);
+    QTest::keyClick(w.edit, Qt::Key_F7); // not editing: no save
+    EXPECT_EQ(w.saves, 0);
+    w.editing = true;
+    QTest::keyClick(w.edit, Qt::Key_F7);
+    EXPECT_EQ(w.saves, 1);
+    // Typing goes to the box; a key of no action is the window's own (Ctrl+Q closes).
+    QTest::keyClicks(w.edit, "ab");
+    EXPECT_EQ(w.edit->text(), "ab");
+    w.FormActivate();
+    w.FormActivate();
+    EXPECT_EQ(w.activations, 1);
+    QTest::keyClick(w.edit, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(w.isVisible());
+}
+
 TEST(BaseForms, DialogsMoveOneStepAndWhichDocumentOffersTwoChoices) {
     test::SessionFixture session(2);
     Twhich_rep_frm dialog;
