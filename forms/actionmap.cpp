@@ -43,9 +43,14 @@ void ActionMap::setEnabled(ScreenAction action, bool enabled) {
             b->setEnabled(enabled);
 }
 
+void ActionMap::setEnabledWhen(ScreenAction action, std::function<bool()> when) {
+    m_entries[action].when = std::move(when);
+}
+
 bool ActionMap::isEnabled(ScreenAction action) const {
     const auto it = m_entries.find(action);
-    return it == m_entries.end() || it->second.enabled;
+    return it == m_entries.end() ||
+           (it->second.enabled && (!it->second.when || it->second.when()));
 }
 
 bool ActionMap::isConnected(ScreenAction action) const {
@@ -72,7 +77,7 @@ bool ActionMap::runKey(const QKeyEvent* key) {
 
 bool ActionMap::trigger(ScreenAction action) {
     const auto it = m_entries.find(action);
-    if (it == m_entries.end() || !it->second.handler || !it->second.enabled)
+    if (it == m_entries.end() || !it->second.handler || !isEnabled(action))
         return false;
     // A copy: the handler may connect another one or close the screen.
     const std::function<void()> handler = it->second.handler;
@@ -86,6 +91,10 @@ void registerReportKeys(ActionMap& map) {
     map.setKeys(ScreenAction::Print, {QKeyCombination(Qt::ControlModifier, Qt::Key_P)});
     map.setKeys(ScreenAction::Preview, {QKeyCombination(Qt::ControlModifier, Qt::Key_R)});
     map.setKeys(ScreenAction::Export, {QKeyCombination(Qt::ControlModifier, Qt::Key_E)});
+}
+
+void registerHelpKey(ActionMap& map) {
+    map.setKeys(ScreenAction::Help, {QKeyCombination(Qt::Key_F1)});
 }
 
 void registerMaintenanceKeys(ActionMap& map) {
@@ -114,8 +123,12 @@ void registerEntryKeys(ActionMap& map) {
     map.setKeys(A::Cancel, {key(Qt::Key_F8)});
 }
 
-void registerProcedureKeys(ActionMap& map) {
-    map.setKeys(ScreenAction::Help, {QKeyCombination(Qt::Key_F1)});
+void followEditing(ActionMap& map, const std::function<bool()>& editing) {
+    using A = ScreenAction;
+    for (A a : {A::Prior, A::Next, A::First, A::Last, A::Add, A::Delete, A::List, A::Edit})
+        map.setEnabledWhen(a, [editing] { return !editing(); });
+    for (A a : {A::Save, A::Cancel})
+        map.setEnabledWhen(a, editing);
 }
 
 } // namespace orvel

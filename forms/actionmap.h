@@ -43,6 +43,9 @@ public:
     // connected by the screen (through guardedHandler, as every button).
     void bindButton(ScreenAction action, QAbstractButton* button);
     void setEnabled(ScreenAction action, bool enabled);
+    // The action runs only while `when` holds as well (a screen that asks its own state, such
+    // as editing, when a key comes); its buttons follow setEnabled only.
+    void setEnabledWhen(ScreenAction action, std::function<bool()> when);
     bool isEnabled(ScreenAction action) const;
     bool isConnected(ScreenAction action) const;
 
@@ -62,20 +65,24 @@ private:
         std::function<void()> handler;
         QList<QPointer<QAbstractButton>> buttons;
         bool enabled = true;
+        std::function<bool()> when;
     };
     std::map<ScreenAction, Entry> m_entries;
 };
 
-// The keys of a report screen: F1 help, F2 the list, Ctrl+P print, Ctrl+R preview,
-// Ctrl+E export.
+// The keys of a report screen, and of any screen that lists and prints (an inquiry): F1 help,
+// F2 the list, Ctrl+P print, Ctrl+R preview, Ctrl+E export.
 void registerReportKeys(ActionMap& map);
+// F1 help alone: a screen that neither lists nor prints (a procedure).
+void registerHelpKey(ActionMap& map);
 // The keys of a maintenance screen: F1 help, F2 the list, Up/Page Up and Down/Page Down one
 // record, Home and End the first and last, Insert add, Delete delete, F6 edit, F7 save, F8
 // cancel. The screen enables each for the state it applies to.
 void registerMaintenanceKeys(ActionMap& map);
 // The keys of an entry screen: F1 help, F2 the list, F3 the period, F7 save, F8 cancel.
 void registerEntryKeys(ActionMap& map);
-// The keys of a procedure screen (and of a window of no other kind): F1 help.
-void registerProcedureKeys(ActionMap& map);
+// For a screen that keeps its own browse and edit state: the record moves, Add, Delete, List
+// and Edit run while `editing` is false, Save and Cancel while it is true.
+void followEditing(ActionMap& map, const std::function<bool()>& editing);
 
 } // namespace orvel

@@ -1,6 +1,7 @@
 #include "forms/procedurescreen.h"
 
 #include "forms/screenhooks.h"
+#include "forms/veltmain.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -59,8 +60,12 @@ std::function<void(int, int)> ProcedureBar::reporter() const {
 }
 
 void ProcedureBar::connectHelpAndExit(QWidget* window) const {
-    QObject::connect(help, &QPushButton::clicked, window,
-                     [window] { showScreenHelp(window->objectName()); });
+    const auto showHelp = [window] { showScreenHelp(window->objectName()); };
+    if (auto* screen = qobject_cast<TfrmVeltMain*>(window)) {
+        registerHelpKey(screen->windowActions());
+        screen->windowActions().connect(ScreenAction::Help, showHelp);
+    }
+    QObject::connect(help, &QPushButton::clicked, window, showHelp);
     QObject::connect(exit, &QPushButton::clicked, window, &QWidget::close);
 }
 

@@ -37,7 +37,7 @@ struct ProcedureBar {
     // What a procedure reports its progress to (step done, number of steps): the bar moves and
     // the window repaints (user input waits).
     std::function<void(int, int)> reporter() const;
-    // Help shows the window's help page, Exit closes the window.
+    // Help (and F1 on a module window) shows the window's help page, Exit closes the window.
     void connectHelpAndExit(QWidget* window) const;
 };
 // The column of a procedure screen, on a new central widget of `window`.

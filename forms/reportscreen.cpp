@@ -112,9 +112,8 @@ QString TReportScreen::helpPage() const {
 }
 
 void TReportScreen::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     if (m_ownConnection)
         m_connection.open();
     activated();
@@ -189,6 +188,11 @@ std::optional<report::RenderedDocument> TReportScreen::render(Use use) {
     }
     afterRun(use, true);
     return doc;
+}
+
+void TReportScreen::writePdf(const QString& path) {
+    if (auto doc = render())
+        report::writePdf(*doc, path, MainLink.language);
 }
 
 void TReportScreen::PrintBtnClick() {

@@ -49,6 +49,8 @@ public:
 
     // Lays the report out for the choices as `use` would; nothing when a check refused.
     std::optional<report::RenderedDocument> render(Use use = Use::Preview);
+    // The report of a preview written to a PDF file; nothing when a check refused.
+    void writePdf(const QString& path);
 
     ActionMap& actions() { return m_actions; }
 
@@ -121,7 +123,6 @@ private:
     QVBoxLayout* m_beforePrinter;
     QList<QPushButton*> m_runButtons;
     ActionMap m_actions;
-    bool m_activated = false;
 };
 
 // The print, preview and export steps of a screen of another kind that prints a report (an

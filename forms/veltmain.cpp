@@ -171,25 +171,22 @@ TfrmVeltMain::TfrmVeltMain(QWidget* parent) : QMainWindow(parent) {
 
 TfrmVeltMain::~TfrmVeltMain() = default;
 
-namespace {
-bool noScreenKey(QKeyEvent*) {
-    return false;
-}
-} // namespace
-
-void TfrmVeltMain::useActionKeys(ActionMap& actions, std::function<bool(QKeyEvent*)> screenKey) {
-    m_actionKeys = &actions;
-    m_screenKey = screenKey ? std::move(screenKey) : noScreenKey;
-}
-
 bool TfrmVeltMain::firstActivation() {
     return !std::exchange(m_activationDone, true);
 }
 
+namespace {
+// The window's actions after the screen's own keys, if it has any.
+bool runWindowKeys(ActionMap& actions, const std::function<bool(QKeyEvent*)>& screenKey,
+                   QKeyEvent* key) {
+    return actions.runScreenKey(key, screenKey ? screenKey : [](QKeyEvent*) { return false; });
+}
+} // namespace
+
 void TfrmVeltMain::FormKeyDown(QKeyEvent* key) {
     if (key->isAccepted())
         return;
-    if (m_actionKeys && m_actionKeys->runScreenKey(key, m_screenKey))
+    if (runWindowKeys(m_windowActions, m_screenKey, key))
         return;
     if (navigate(this, key, [this](bool forward) { focusNextPrevChild(forward); }))
         return;
@@ -224,12 +221,6 @@ TfrmSubVeltMain::TfrmSubVeltMain(QWidget* parent) : QDialog(parent) {
 
 TfrmSubVeltMain::~TfrmSubVeltMain() = default;
 
-void TfrmSubVeltMain::useActionKeys(ActionMap& actions,
-                                    std::function<bool(QKeyEvent*)> screenKey) {
-    m_actionKeys = &actions;
-    m_screenKey = screenKey ? std::move(screenKey) : noScreenKey;
-}
-
 bool TfrmSubVeltMain::firstActivation() {
     return !std::exchange(m_activationDone, true);
 }
@@ -237,7 +228,7 @@ bool TfrmSubVeltMain::firstActivation() {
 void TfrmSubVeltMain::FormKeyDown(QKeyEvent* key) {
     if (key->isAccepted())
         return;
-    if (m_actionKeys && m_actionKeys->runScreenKey(key, m_screenKey))
+    if (runWindowKeys(m_windowActions, m_screenKey, key))
         return;
     navigate(this, key, [this](bool forward) { focusNextPrevChild(forward); });
 }

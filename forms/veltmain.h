@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/actionmap.h"
 #include "foundation/linksection.h"
 
 #include <QDialog>
@@ -68,8 +69,9 @@ public:
     explicit TfrmVeltMain(QWidget* parent = nullptr);
     ~TfrmVeltMain() override;
 
-    // Key handling of the window, before the focused control sees the key. A module window
-    // overrides it, handles its own keys (accept() consumes one), and calls this last: Enter
+    // Key handling of the window, before the focused control sees the key: the window's
+    // actions first (windowActions). A module window with keys of its own overrides it,
+    // handles them (accept() consumes one), and calls this last: Enter
     // and Down move to the next control with a tab stop, Up to the previous one (not in
     // grids and memos), F10 prints the window, Ctrl+Q closes it.
     virtual void FormKeyDown(QKeyEvent* key);
@@ -78,11 +80,17 @@ public:
 
     TStatusBar* StatusBar1;
 
+    // The actions of a screen on no screen base (an inquiry, a procedure, a designer): it
+    // registers their keys (registerReportKeys, registerMaintenanceKeys, registerHelpKey) and
+    // connects the ones it offers. FormKeyDown runs the screen's own keys (`setScreenKey`, e.g.
+    // F2 on the focused box) first, then these actions, then the window's keys (Enter, F10,
+    // Ctrl+Q). A screen base keeps its own map.
+    ActionMap& windowActions() { return m_windowActions; }
+
 protected:
-    // A window on no screen base hands its actions here once, in its constructor: a key runs
-    // the window's own keys (`screenKey`, e.g. F2 on the focused box) first, then the actions'
-    // keys, then the window's (Enter, F10, Ctrl+Q).
-    void useActionKeys(ActionMap& actions, std::function<bool(QKeyEvent*)> screenKey = {});
+    void setScreenKey(std::function<bool(QKeyEvent*)> screenKey) {
+        m_screenKey = std::move(screenKey);
+    }
     // True the first time it is asked: the launcher activates a screen once when it is first
     // shown, and a handler that needs the screen activated (run directly, as a test does)
     // asks again without activating it twice.
@@ -93,7 +101,7 @@ protected:
 
 private:
     KeyPreview* m_preview;
-    ActionMap* m_actionKeys = nullptr;
+    ActionMap m_windowActions;
     std::function<bool(QKeyEvent*)> m_screenKey;
     bool m_activationDone = false;
 };
@@ -110,12 +118,15 @@ public:
 protected:
     // As TfrmVeltMain's: the dialog's own keys, then its actions' keys, then Enter and the
     // arrows; and its first activation.
-    void useActionKeys(ActionMap& actions, std::function<bool(QKeyEvent*)> screenKey = {});
+    ActionMap& windowActions() { return m_windowActions; }
+    void setScreenKey(std::function<bool(QKeyEvent*)> screenKey) {
+        m_screenKey = std::move(screenKey);
+    }
     bool firstActivation();
 
 private:
     KeyPreview* m_preview;
-    ActionMap* m_actionKeys = nullptr;
+    ActionMap m_windowActions;
     std::function<bool(QKeyEvent*)> m_screenKey;
     bool m_activationDone = false;
 };

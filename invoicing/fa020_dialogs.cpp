@@ -124,9 +124,8 @@ Tfa020payment_frm::Tfa020payment_frm(Document document, Tfa020_frm2& wrongTotal,
     connect(Button2, &QPushButton::clicked, this,
             [this] { runGuarded([this] { Button2Click(); }); });
     // F7, the save key, is Ok.
-    registerMaintenanceKeys(m_actions);
-    m_actions.connect(ScreenAction::Save, [this] { Button1Click(); });
-    useActionKeys(m_actions);
+    registerMaintenanceKeys(windowActions());
+    windowActions().connect(ScreenAction::Save, [this] { Button1Click(); });
 }
 
 void Tfa020payment_frm::prepareModes(const std::array<PaymentMode, 10>& modes) {

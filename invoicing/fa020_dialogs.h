@@ -76,7 +76,6 @@ private:
     void showTotal();
     Document m_document;
     Tfa020_frm2& m_wrongTotal;
-    ActionMap m_actions;
 };
 
 // The boxes of a "Change sales account" dialog (both entry screens have one): "Sales account

@@ -201,10 +201,9 @@ Tfa05_frm::Tfa05_frm(const QString& companyConnection, QWidget* parent)
         QStringLiteral("Please enter a valid statement.\nSerial number = \nGSM number\nUser name"));
     IntlStrings1->hide();
 
-    registerProcedureKeys(m_actions);
-    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("fa05_frm")); });
-    m_actions.bindButton(ScreenAction::Help, Help_btn);
-    useActionKeys(m_actions);
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("fa05_frm")); });
+    windowActions().bindButton(ScreenAction::Help, Help_btn);
 
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tfa05_frm::Button1Click));
     connect(Edit1, &QLineEdit::returnPressed, this, guardedHandler(this, &Tfa05_frm::Button1Click));
@@ -227,7 +226,7 @@ Tfa05_frm::Tfa05_frm(const QString& companyConnection, QWidget* parent)
     connect(btnPrint, &QPushButton::clicked, this, guardedHandler(this, &Tfa05_frm::btnPrintClick));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
     connect(Help_btn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     resize(900, 600);
 }
 

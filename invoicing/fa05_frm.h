@@ -90,7 +90,6 @@ private:
     std::unique_ptr<Tfa05_dm> m_dm;
     DatasetBinding *m_headers1, *m_lines1, *m_headers2, *m_lines2;
     std::unique_ptr<DocumentOutput> m_output;
-    ActionMap m_actions;
 };
 
 } // namespace orvel::invoicing

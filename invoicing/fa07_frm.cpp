@@ -111,12 +111,12 @@ void Tfa07_frm::build() {
     connect(Delete_btn, &QPushButton::clicked, this,
             guardedHandler(this, &Tfa07_frm::Delete_btnClick));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    registerProcedureKeys(m_actions);
-    m_actions.connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
     connect(Help_btn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     // F2 in the number box: the list of the documents.
-    useActionKeys(m_actions, [this](QKeyEvent* key) {
+    setScreenKey([this](QKeyEvent* key) {
         if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier || !order_no->hasFocus())
             return false;
         order_noPickList();

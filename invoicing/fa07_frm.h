@@ -53,7 +53,6 @@ private:
     std::unique_ptr<Tfa07_dm> m_dm;
     RecordLocks& m_locks;
     QLabel *m_gstLabel = nullptr, *m_pstLabel = nullptr, *m_taxesLabel = nullptr;
-    ActionMap m_actions;
 };
 
 } // namespace orvel::invoicing

@@ -47,9 +47,8 @@ Tfa11_frm::Tfa11_frm(const QString& companyConnection, QWidget* parent)
     ExitBtn = m_bar.exit;
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tfa11_frm::Button1Click));
     m_bar.connectHelpAndExit(this);
-    registerProcedureKeys(m_actions);
-    m_actions.connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
-    useActionKeys(m_actions);
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
     resize(560, 300);
 }
 

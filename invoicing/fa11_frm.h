@@ -35,7 +35,6 @@ public:
 
 private:
     ProcedureBar m_bar;
-    ActionMap m_actions;
     Connection m_company;
     std::optional<int> m_period;
 };

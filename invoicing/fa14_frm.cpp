@@ -353,11 +353,10 @@ Tfa14_frm::Tfa14_frm(const QString& companyConnection, QWidget* parent)
     connect(Detail->YearBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tfa14_frm::DetailYearClick));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    registerProcedureKeys(m_actions);
-    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("fa14_frm")); });
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("fa14_frm")); });
     connect(Help_btn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
-    useActionKeys(m_actions);
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     resize(1000, 620);
 }
 

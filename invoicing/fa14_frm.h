@@ -115,7 +115,6 @@ private:
     std::unique_ptr<Tfa14_frmd> m_detail; // a window of its own, translated from its rows
     std::array<DatasetBinding*, StatisticsPageCount> m_bindings{};
     QList<int> m_years;
-    ActionMap m_actions;
 };
 
 } // namespace orvel::invoicing

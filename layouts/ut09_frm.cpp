@@ -559,9 +559,8 @@ QList<TDesignSection*> TLayoutDesigner::sections() const {
 }
 
 void TLayoutDesigner::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     const QString table = m_code + MainLink.LangStr;
     for (QObject* target : std::initializer_list<QObject*>{this, PageDialog, LabelDialog})
         TranslateForm(target, table);

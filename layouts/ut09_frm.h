@@ -223,7 +223,6 @@ private:
     FormatDocument m_formats;
     std::unique_ptr<Connection> m_company;
     double m_ppi = 96;
-    bool m_activated = false;
     bool m_closed = false;
     int m_number = 1;
     LayoutPage m_page;

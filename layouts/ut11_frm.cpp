@@ -121,9 +121,8 @@ int TSelForm_frm::documentType() const {
 }
 
 void TSelForm_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     const QString table = QStringLiteral("ut11") + MainLink.LangStr;
     TranslateForm(this, table);
     {

@@ -73,7 +73,6 @@ private:
     std::unique_ptr<Connection> m_company;
     std::vector<NamedFormat> m_formats;
     QStringList m_fields;
-    bool m_activated = false;
 };
 
 // The invoice layout designer: the designer of the other documents on the invoice, order,

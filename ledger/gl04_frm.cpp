@@ -37,14 +37,16 @@ void Tgl04_frm::settingsRead() {
         JournalWorkTable::create(company(), sqlFolder(), MainLink.session_id, ModuleLink.comp);
 }
 
-bool Tgl04_frm::datesAccepted() {
+bool Tgl04_frm::choicesAccepted(Use use) {
     // The by-entry layout uses no dates, and recurring entries have none to check.
     if (!dateMode() || RecurringCheck->isChecked())
         return true;
-    return TLedgerReport_frm::datesAccepted();
+    return TLedgerReport_frm::choicesAccepted(use);
 }
 
-report::Report& Tgl04_frm::prepareRun(bool excel) {
+report::Report& Tgl04_frm::prepare(Use) {
+    // The spreadsheet titles of an Excel export are the screen base's.
+    const bool excel = false;
     GeneralJournalOptions o;
     o.recurring = RecurringCheck->isChecked();
     o.period = Period->Text();

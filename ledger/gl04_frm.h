@@ -31,8 +31,8 @@ protected:
     int currentYearLine() const override { return Gl04Line::CurrentYear; }
     int periodMessageLine() const override { return Gl04Line::InvalidPeriod; }
     void settingsRead() override;
-    bool datesAccepted() override;
-    report::Report& prepareRun(bool excel) override;
+    bool choicesAccepted(Use use) override;
+    report::Report& prepare(Use use) override;
 
 private:
     JournalReport m_byEntry{JournalReportKind::GeneralByEntry};

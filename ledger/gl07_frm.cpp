@@ -276,8 +276,10 @@ Tgl07_frm::Tgl07_frm(const QString& companyConnection, QWidget* parent)
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int i) { runGuarded([&] { PageChange(i); }); });
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    registerReportKeys(windowActions());
+    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("gl07_frm")); });
     connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("gl07_frm")); }); });
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
 }
 
 Tgl07_frm::~Tgl07_frm() {
@@ -292,9 +294,8 @@ QString Tgl07_frm::messageLine(Gl07Line line) const {
 }
 
 void Tgl07_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("gl07") + MainLink.LangStr);
     m_dm->open(messageLine(Gl07Line::HomeCurrency));
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
@@ -534,15 +535,6 @@ QImage Tgl07_frm::chartImage(const QSize& size) {
 void Tgl07_frm::ChartPrintBtnClick() {
     drawChart();
     printChart(this, ChartView->data, PrintDialogCheck->isChecked());
-}
-
-void Tgl07_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F1) {
-        runGuarded([] { showScreenHelp(QStringLiteral("gl07_frm")); });
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::ledger

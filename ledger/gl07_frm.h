@@ -58,7 +58,6 @@ public:
     ~Tgl07_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void RefreshBtnClick(); // the account list with its filter
     void YearComboChange(int index);
     void AccountChanged(); // summary, budgets and lines of the current account
@@ -108,7 +107,6 @@ private:
     DatasetBinding *m_accounts = nullptr, *m_lines = nullptr;
     QList<int> m_years;
     int m_chartChoice = 0;
-    bool m_activated = false;
     std::unique_ptr<report::Report> m_document;
     std::optional<SourceDocument> m_source;
 };

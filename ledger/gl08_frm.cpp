@@ -44,7 +44,9 @@ TrialBalanceOptions Tgl08_frm::options() const {
     return o;
 }
 
-report::Report& Tgl08_frm::prepareRun(bool excel) {
+report::Report& Tgl08_frm::prepare(Use) {
+    // The spreadsheet titles of an Excel export are the screen base's.
+    const bool excel = false;
     Tgl08_qrfrm& r = dateMode() ? m_dateReport : m_periodReport;
     if (dateMode())
         r.setRows(company(), buildTrialBalanceToDate(company(), sqlFolder(), MainLink.session_id,

@@ -25,7 +25,7 @@ protected:
     int currentYearLine() const override { return 1; }
     int periodMessageLine() const override { return 0; }
     void settingsRead() override;
-    report::Report& prepareRun(bool excel) override;
+    report::Report& prepare(Use use) override;
 
 private:
     Tgl08_qrfrm m_periodReport{false};

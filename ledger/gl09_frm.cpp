@@ -75,7 +75,9 @@ QString Tgl09_frm::journalCaption(int journal) const {
     return caption;
 }
 
-report::Report& Tgl09_frm::prepareRun(bool excel) {
+report::Report& Tgl09_frm::prepare(Use) {
+    // The spreadsheet titles of an Excel export are the screen base's.
+    const bool excel = false;
     const LedgerOptions o = options();
     Tgl09_qrfrm& r = SummaryCheck->isChecked() ? m_summary : m_listing;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -40,7 +40,7 @@ protected:
     int currentYearLine() const override { return Gl09Line::CurrentYear; }
     int periodMessageLine() const override { return Gl09Line::InvalidPeriod; }
     void settingsRead() override;
-    report::Report& prepareRun(bool excel) override;
+    report::Report& prepare(Use use) override;
 
 private:
     Tgl09_qrfrm m_listing{false};

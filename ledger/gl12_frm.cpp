@@ -163,14 +163,14 @@ Tgl12_frm::Tgl12_frm(const QString& companyConnection, QWidget* parent)
     ExportBtn = row.exportButton;
     HelpBtn = row.help;
     ExitBtn = row.exit;
-    registerReportKeys(m_actions);
-    m_actions.connect(ScreenAction::Print, [this] { PrintBtnClick(); });
-    m_actions.connect(ScreenAction::Preview, [this] { PreviewBtnClick(); });
-    m_actions.connect(ScreenAction::Export, [this] { ExportBtnClick(); });
-    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("gl12_frm")); });
-    m_actions.bindButton(ScreenAction::Print, PrintBtn);
-    m_actions.bindButton(ScreenAction::Preview, PreviewBtn);
-    m_actions.bindButton(ScreenAction::Export, ExportBtn);
+    registerReportKeys(windowActions());
+    windowActions().connect(ScreenAction::Print, [this] { PrintBtnClick(); });
+    windowActions().connect(ScreenAction::Preview, [this] { PreviewBtnClick(); });
+    windowActions().connect(ScreenAction::Export, [this] { ExportBtnClick(); });
+    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("gl12_frm")); });
+    windowActions().bindButton(ScreenAction::Print, PrintBtn);
+    windowActions().bindButton(ScreenAction::Preview, PreviewBtn);
+    windowActions().bindButton(ScreenAction::Export, ExportBtn);
     setRunsEnabled(false);
 
     connect(PrintBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl12_frm::PrintBtnClick));
@@ -182,7 +182,7 @@ Tgl12_frm::Tgl12_frm(const QString& companyConnection, QWidget* parent)
             guardedHandler(this, &Tgl12_frm::UpdateBtnClick));
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(HelpBtn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     connect(BankCombo, &QComboBox::activated, this,
             [this](int index) { runGuarded([&] { BankComboChange(index); }); });
     connect(Period, &TVeltranaCustomMaskEdit::exited, this,
@@ -217,7 +217,7 @@ Tgl12_frm::~Tgl12_frm() {
 
 void Tgl12_frm::setRunsEnabled(bool enabled) {
     for (ScreenAction a : {ScreenAction::Print, ScreenAction::Preview, ScreenAction::Export})
-        m_actions.setEnabled(a, enabled);
+        windowActions().setEnabled(a, enabled);
 }
 
 ListReportSteps Tgl12_frm::steps() {
@@ -235,9 +235,8 @@ QString Tgl12_frm::messageLine(Gl12Line line) const {
 }
 
 void Tgl12_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     const QString table = QStringLiteral("gl12") + MainLink.LangStr;
     TranslateForm(this, table);
     Connection languages(languageConnectionString(MainLink.connection));
@@ -396,16 +395,6 @@ void Tgl12_frm::UpdateBtnClick() {
     }
     m_dm->clearTaggedItems();
     close();
-}
-
-void Tgl12_frm::FormKeyDown(QKeyEvent* key) {
-    bool handled = false;
-    runGuarded([&] { handled = m_actions.runKey(key); });
-    if (handled) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::ledger

@@ -46,7 +46,6 @@ public:
     ~Tgl12_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void BankComboChange(int index);
     bool PeriodExit();
     void DateChange();
@@ -98,8 +97,6 @@ private:
     DatasetBinding* m_binding = nullptr;
     Tgl12_qrfrm m_report;
     ReconciliationAmounts m_amounts;
-    ActionMap m_actions;
-    bool m_activated = false;
 };
 
 } // namespace orvel::ledger

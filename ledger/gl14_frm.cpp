@@ -85,9 +85,8 @@ Tgl14_frm::Tgl14_frm(const QString& companyConnection, QWidget* parent)
 Tgl14_frm::~Tgl14_frm() = default;
 
 void Tgl14_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("gl14") + MainLink.LangStr);
     m_company.open();
     ProceedBtn->setFocus();
@@ -142,15 +141,6 @@ void Tgl14_frm::ProceedBtnClick() {
         break;
     }
     ProgressBar1->setValue(0);
-}
-
-void Tgl14_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-        showScreenHelp(objectName());
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::ledger

@@ -33,7 +33,6 @@ public:
     ~Tgl14_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void ProceedBtnClick();
 
     QString message(Gl14Line line) const;
@@ -47,7 +46,6 @@ public:
 private:
     ProcedureBar m_bar;
     Connection m_company;
-    bool m_activated = false;
 };
 
 } // namespace orvel::ledger

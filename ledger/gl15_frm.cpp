@@ -79,11 +79,6 @@ report::Report& Tgl15_frm::prepare(Use) {
     return m_report.report();
 }
 
-void Tgl15_frm::writePdf(const QString& path) {
-    if (const auto doc = render())
-        report::writePdf(*doc, path, MainLink.language);
-}
-
 void Tgl15_frm::SearchBtn1Click() {
     if (const int account = pickAccount(this))
         Edit1->SetText(QString::number(account));

@@ -26,8 +26,6 @@ public:
     void SearchBtn2Click();
 
     ChartSelection selection() const;
-    // Writes the chart as a PDF file.
-    void writePdf(const QString& path);
     Tgl15_qrfrm& report() { return m_report; }
 
     QLabel *Label1, *Label2, *DefaultLabel;

@@ -449,8 +449,14 @@ Tgl20_frm::Tgl20_frm(const QString& companyConnection, QWidget* parent)
             guardedHandler(this, &Tgl20_frm::delete_accntClick));
     connect(BitBtn3, &QToolButton::clicked, this, guardedHandler(this, &Tgl20_frm::BitBtn3Click));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
+    registerReportKeys(windowActions());
+    windowActions().connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
+    // F2 lists the budgets while the name is typed, before a budget is open.
+    windowActions().connect(ScreenAction::List, [this] { BitBtn3Click(); });
+    windowActions().setEnabledWhen(ScreenAction::List,
+                                   [this] { return Budget_name->hasFocus() && !m_open; });
     connect(Help_btn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { showScreenHelp(objectName()); }); });
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     connect(Budget_name, &QLineEdit::textChanged, this, [this] {
         Load_budget->setEnabled(!m_open && !Budget_name->Text().trimmed().isEmpty());
     });
@@ -479,9 +485,8 @@ QString Tgl20_frm::messageLine(int line) const {
 }
 
 void Tgl20_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     if (!MainLink.LangStr.isEmpty())
         TranslateForm(this, QStringLiteral("gl20") + MainLink.LangStr);
     const bool thirteen = m_dm->periods() == 13;
@@ -638,22 +643,6 @@ void Tgl20_frm::BitBtn3Click() {
     if (!chosen.isEmpty())
         Budget_name->SetText(chosen);
     Budget_name->setFocus();
-}
-
-void Tgl20_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->modifiers() == Qt::NoModifier) {
-        if (key->key() == Qt::Key_F2 && Budget_name->hasFocus() && !m_open) {
-            key->accept();
-            runGuarded([this] { BitBtn3Click(); });
-            return;
-        }
-        if (key->key() == Qt::Key_F1) {
-            key->accept();
-            runGuarded([this] { showScreenHelp(objectName()); });
-            return;
-        }
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 void Tgl20_frm::closeEvent(QCloseEvent* event) {

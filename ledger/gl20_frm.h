@@ -89,7 +89,6 @@ public:
 
     Tgl20_dm& dataModule() { return *m_dm; }
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void Load_budgetClick();
     void Delete_budgetClick();
     void save_budgetClick(); // Change
@@ -127,7 +126,6 @@ private:
     QString m_connection;
     std::unique_ptr<Tgl20_dm> m_dm;
     DatasetBinding* m_binding = nullptr;
-    bool m_activated = false;
     bool m_open = false;
 };
 

@@ -113,7 +113,9 @@ TransactionJournalOptions Tgl23_frm::options() const {
     return o;
 }
 
-report::Report& Tgl23_frm::prepareRun(bool excel) {
+report::Report& Tgl23_frm::prepare(Use) {
+    // The spreadsheet titles of an Excel export are the screen base's.
+    const bool excel = false;
     const TransactionJournalOptions o = options();
     JournalReport& r = layout(layoutOf(o.sort));
     JournalWorkTable work(company(), m_workTable);

@@ -39,7 +39,7 @@ protected:
     int currentYearLine() const override { return Gl23Line::CurrentYear; }
     int periodMessageLine() const override { return Gl23Line::InvalidPeriod; }
     void settingsRead() override;
-    report::Report& prepareRun(bool excel) override;
+    report::Report& prepare(Use use) override;
 
 private:
     std::array<std::unique_ptr<JournalReport>, 3> m_layouts;

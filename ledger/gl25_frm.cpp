@@ -102,16 +102,18 @@ bool Tgl25_frm::which_budgetExit() {
     return false;
 }
 
-bool Tgl25_frm::datesAccepted() {
+bool Tgl25_frm::choicesAccepted(Use use) {
     if (which_budget->Text().trimmed().isEmpty()) {
         showInformation(messageLine(NoBudget), this);
         which_budget->setFocus();
         return false;
     }
-    return TLedgerReport_frm::datesAccepted();
+    return TLedgerReport_frm::choicesAccepted(use);
 }
 
-report::Report& Tgl25_frm::prepareRun(bool excel) {
+report::Report& Tgl25_frm::prepare(Use) {
+    // The spreadsheet titles of an Excel export are the screen base's.
+    const bool excel = false;
     m_report.setRows(budgetReportRows(company(), options(), currentCurrencyRates()));
     m_report.prepare(ModuleLink.comp_name, ModuleLink.username, rangeText(), excel);
     return m_report.report();
@@ -125,14 +127,12 @@ void Tgl25_frm::BitBtn2Click() {
     which_budget->setFocus();
 }
 
-void Tgl25_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier &&
-        which_budget->hasFocus()) {
-        key->accept();
-        runGuarded([this] { BitBtn2Click(); });
-        return;
+bool Tgl25_frm::screenKey(QKeyEvent* key) {
+    if (key->key() == Qt::Key_F2 && which_budget->hasFocus()) {
+        BitBtn2Click();
+        return true;
     }
-    TLedgerReport_frm::FormKeyDown(key);
+    return TLedgerReport_frm::screenKey(key);
 }
 
 } // namespace orvel::ledger

@@ -17,7 +17,6 @@ public:
 
     BudgetReportOptions options() const;
     Tgl25_qrfrm& budgetReport() { return m_report; }
-    void FormKeyDown(QKeyEvent* key) override;
     void BitBtn2Click();
     // "Which budget" is left: false (a message, the focus back) for a name of no budget.
     bool which_budgetExit();
@@ -34,8 +33,10 @@ protected:
     int periodMessageLine() const override { return BadPeriod; }
     void settingsRead() override;
     // A run needs a budget that exists.
-    bool datesAccepted() override;
-    report::Report& prepareRun(bool excel) override;
+    bool choicesAccepted(Use use) override;
+    report::Report& prepare(Use use) override;
+    // F2 in "Which budget": the budget list.
+    bool screenKey(QKeyEvent* key) override;
 
 private:
     Tgl25_qrfrm m_report;

@@ -528,8 +528,25 @@ void Tglfs_frm::build() {
     connect(btnFindAccounts, &QPushButton::clicked, this,
             guardedHandler(this, &Tglfs_frm::btnFindAccountsClick));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
+    using A = ScreenAction;
+    ActionMap& keys = windowActions();
+    registerReportKeys(keys);
+    registerMaintenanceKeys(keys);
+    followEditing(keys, [this] { return editing(); });
+    keys.connect(A::Help, [] { showScreenHelp(QStringLiteral("glfs_frm")); });
+    keys.connect(A::Preview, [this] { Prev_btnClick(); });
+    keys.connect(A::Prior, [this] { m_binding->prior(); });
+    keys.connect(A::Next, [this] { m_binding->next(); });
+    keys.connect(A::First, [this] { m_binding->first(); });
+    keys.connect(A::Last, [this] { m_binding->last(); });
+    keys.connect(A::Add, [this] { ButtonaddClick(); });
+    keys.connect(A::Delete, [this] { ButtondeleteClick(); });
+    keys.connect(A::List, [this] { SearchBtnClick(); });
+    keys.connect(A::Edit, [this] { ButtoneditClick(); });
+    keys.connect(A::Save, [this] { ButtonsaveClick(); });
+    keys.connect(A::Cancel, [this] { ButtoncancelClick(); });
     connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("glfs_frm")); }); });
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     connect(ReportName, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Tglfs_frm::ReportNameExit));
     connect(ReportName, &QLineEdit::returnPressed, EditWindow, qOverload<>(&QWidget::setFocus));
@@ -568,9 +585,8 @@ void Tglfs_frm::build() {
 }
 
 void Tglfs_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     const QString table = QStringLiteral("glfs") + MainLink.LangStr;
     TranslateForm(this, table);
     TranslateForm(FieldDialog, table);
@@ -1036,29 +1052,12 @@ bool Tglfs_frm::editorKey(QKeyEvent* key) {
 }
 
 void Tglfs_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_R && (key->modifiers() & Qt::ControlModifier)) {
-        runGuarded([this] { Prev_btnClick(); });
-        key->accept();
+    // In the layout only the screen's actions run: Enter, the arrows, F10 and Ctrl+Q are the
+    // editor's.
+    if (QApplication::focusWidget() == EditWindow) {
+        windowActions().runScreenKey(key, [](QKeyEvent*) { return false; });
         return;
     }
-    MaintenanceKeys keys;
-    keys.help = [] { showScreenHelp(QStringLiteral("glfs_frm")); };
-    keys.prior = [this] { m_binding->prior(); };
-    keys.next = [this] { m_binding->next(); };
-    keys.first = [this] { m_binding->first(); };
-    keys.last = [this] { m_binding->last(); };
-    keys.add = [this] { ButtonaddClick(); };
-    keys.remove = [this] { ButtondeleteClick(); };
-    keys.list = [this] { SearchBtnClick(); };
-    keys.edit = [this] { ButtoneditClick(); };
-    keys.save = [this] { ButtonsaveClick(); };
-    keys.cancel = [this] { ButtoncancelClick(); };
-    if (runMaintenanceKey(key, editing(), keys)) {
-        key->accept();
-        return;
-    }
-    if (QApplication::focusWidget() == EditWindow)
-        return; // Enter and the arrows keep their meaning in the layout
     TfrmVeltMain::FormKeyDown(key);
 }
 

@@ -188,7 +188,6 @@ private:
     DatasetBinding* m_binding = nullptr;
     QTextEdit* m_hidden = nullptr; // Paste special's scratch editor
     State m_state = State::Browse;
-    bool m_activated = false;
     bool m_syncing = false;
     Tglfs_qrfrmfs_frm m_structure;
     TqrfrmMissingAccounts m_missing;

@@ -242,20 +242,6 @@ QString TLedgerReport_frm::rangeText() const {
            DateLabel2->text() + QStringLiteral(" : ") + formatDate(DateEdit2->date());
 }
 
-std::optional<report::RenderedDocument> TLedgerReport_frm::render(bool excel) {
-    if (!excel)
-        return TReportScreen::render();
-    FormActivate();
-    if (!datesAccepted())
-        return std::nullopt;
-    return report::ReportEngine().generate(prepareRun(true));
-}
-
-void TLedgerReport_frm::writePdf(const QString& path) {
-    if (auto doc = render())
-        report::writePdf(*doc, path, MainLink.language);
-}
-
 void TLedgerReport_frm::SearchBtn1Click() {
     if (const int account = pickAccount(this))
         Edit1->SetText(QString::number(account));

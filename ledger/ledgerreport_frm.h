@@ -51,11 +51,6 @@ public:
     // The period box is left: false (focus back) for a blank or invalid period.
     bool PeriodExit();
 
-    // Lays the report out for the current choices (`excel`: its spreadsheet copy); nothing
-    // when a date check refused the run (its message shown).
-    std::optional<report::RenderedDocument> render(bool excel = false);
-    void writePdf(const QString& path);
-
     ChartSelection selection() const;
     ReportYear year() const;
     int conversion() const; // 0 none, 1 home, 2 to 5
@@ -82,10 +77,9 @@ protected:
     // The line of the memo that is the current year's entry, and the one of the period message.
     virtual int currentYearLine() const = 0;
     virtual int periodMessageLine() const = 0;
-    // The date check before a run (the checks of the year's span); true to go on.
-    virtual bool datesAccepted();
-    // Builds the rows and texts of the report for a run and returns it.
-    virtual report::Report& prepareRun(bool excel) = 0;
+    // The date check before a run (the checks of the year's span); true to go on. A screen
+    // with checks of its own overrides choicesAccepted and ends with this one.
+    bool datesAccepted();
     // Called once the company's settings are read (first activation), for the screen's own
     // lists.
     virtual void settingsRead() {}
@@ -94,7 +88,6 @@ protected:
 
     void activated() override;
     bool choicesAccepted(Use) override { return datesAccepted(); }
-    report::Report& prepare(Use) override { return prepareRun(false); }
     QString helpPage() const override { return code() + QStringLiteral("_frm"); }
     bool screenKey(QKeyEvent* key) override;
     int m_periodType = 0;

@@ -141,9 +141,15 @@ void TUndoScreen::build() {
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &TUndoScreen::Button1Click));
     connect(Button2, &QPushButton::clicked, this, guardedHandler(this, &TUndoScreen::Button2Click));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    connect(Help_btn, &QPushButton::clicked, this, [this] {
-        runGuarded([this] { showScreenHelp(m_setup.code + QStringLiteral("_frm")); });
-    });
+    registerReportKeys(windowActions());
+    windowActions().connect(ScreenAction::Help,
+                            [this] { showScreenHelp(m_setup.code + QStringLiteral("_frm")); });
+    // Delete in the statement presses the undo button.
+    windowActions().setKeys(ScreenAction::Delete, {QKeyCombination(Qt::Key_Delete)});
+    windowActions().connect(ScreenAction::Delete, [this] { Button1Click(); });
+    windowActions().setEnabledWhen(ScreenAction::Delete, [this] { return focusWidget() == DBGrid2; });
+    connect(Help_btn, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     connect(PageControl1, &QTabWidget::currentChanged, this,
             guardedHandler(this, &TUndoScreen::PageControl1Change));
     connect(DBGrid1, &QTableWidget::itemSelectionChanged, this,
@@ -161,9 +167,8 @@ QString TUndoScreen::message(int line) const {
 }
 
 void TUndoScreen::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     const QString table = m_setup.code + MainLink.LangStr;
     TranslateForm(this, table);
     Connection languages(languageConnectionString(MainLink.connection));
@@ -298,17 +303,10 @@ void TUndoScreen::Button2Click() {
 }
 
 void TUndoScreen::FormKeyDown(QKeyEvent* key) {
-    bool handled = true;
-    if (key->key() == Qt::Key_Delete && focusWidget() == DBGrid2)
-        runGuarded([this] { Button1Click(); });
-    else if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-             focusWidget() == DBGrid1)
+    // Enter in the list of owners opens the chosen one's statement.
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        focusWidget() == DBGrid1) {
         PageControl1->setCurrentIndex(1);
-    else if (key->key() == Qt::Key_F1)
-        runGuarded([this] { showScreenHelp(m_setup.code + QStringLiteral("_frm")); });
-    else
-        handled = false;
-    if (handled) {
         key->accept();
         return;
     }

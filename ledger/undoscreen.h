@@ -69,7 +69,6 @@ private:
     std::vector<UndoOwner> m_owners;
     std::vector<UndoItem> m_statement;
     std::vector<UndoneItem> m_undone;
-    bool m_activated = false;
 };
 
 } // namespace orvel::ledger

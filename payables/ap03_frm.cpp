@@ -392,11 +392,10 @@ Tap03_Frm::Tap03_Frm(const QString& companyConnection, QWidget* parent)
     connect(SpeedButton6, &QToolButton::clicked, this,
             guardedHandler(this, &Tap03_Frm::SpeedButton6Click));
     connect(Button1, &QPushButton::clicked, this, &QWidget::close);
-    registerProcedureKeys(m_actions);
-    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("ap03_frm")); });
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("ap03_frm")); });
     connect(Button2, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
-    useActionKeys(m_actions);
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
 }
 
 Tap03_Frm::~Tap03_Frm() = default;

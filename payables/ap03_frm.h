@@ -138,7 +138,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_attachments;
     std::unique_ptr<report::Report> m_document;
     int m_whichDocument = 0;
-    ActionMap m_actions;
 };
 
 } // namespace orvel::payables

@@ -304,33 +304,33 @@ void Tap09_frm::build() {
     connect(Buttoncancel, &QPushButton::clicked, this,
             guardedHandler(this, &Tap09_frm::Buttoncancel_));
     connect(Help_btn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
     connectActions();
 }
 
 void Tap09_frm::connectActions() {
     using A = ScreenAction;
-    registerReportKeys(m_actions);
-    registerMaintenanceKeys(m_actions);
-    m_actions.connect(A::Help, [] { showScreenHelp(QStringLiteral("ap08_frm")); });
+    registerReportKeys(windowActions());
+    registerMaintenanceKeys(windowActions());
+    windowActions().connect(A::Help, [] { showScreenHelp(QStringLiteral("ap08_frm")); });
     // The list's print, preview and export keys work on every page.
-    m_actions.connect(A::Print, [this] { Button1Click(); });
-    m_actions.connect(A::Preview, [this] { Button2Click(); });
-    m_actions.connect(A::Export, [this] { ExportButtonClick(); });
+    windowActions().connect(A::Print, [this] { Button1Click(); });
+    windowActions().connect(A::Preview, [this] { Button2Click(); });
+    windowActions().connect(A::Export, [this] { ExportButtonClick(); });
     // The cheque's keys, on the edit page (enableActions).
-    m_actions.connect(A::Add, [this] { Buttonadd(); });
-    m_actions.connect(A::Edit, [this] { Buttonedit(); });
-    m_actions.connect(A::Delete, [this] { DBNavigator1->BtnClick(TDBNavigator::nbDelete); });
-    m_actions.connect(A::Prior, [this] { m_binding->prior(); });
-    m_actions.connect(A::Next, [this] { m_binding->next(); });
-    m_actions.connect(A::First, [this] { m_binding->first(); });
-    m_actions.connect(A::Last, [this] { m_binding->last(); });
-    m_actions.connect(A::Save, [this] { Buttonsave(); });
-    m_actions.connect(A::Cancel, [this] { Buttoncancel_(); });
+    windowActions().connect(A::Add, [this] { Buttonadd(); });
+    windowActions().connect(A::Edit, [this] { Buttonedit(); });
+    windowActions().connect(A::Delete, [this] { DBNavigator1->BtnClick(TDBNavigator::nbDelete); });
+    windowActions().connect(A::Prior, [this] { m_binding->prior(); });
+    windowActions().connect(A::Next, [this] { m_binding->next(); });
+    windowActions().connect(A::First, [this] { m_binding->first(); });
+    windowActions().connect(A::Last, [this] { m_binding->last(); });
+    windowActions().connect(A::Save, [this] { Buttonsave(); });
+    windowActions().connect(A::Cancel, [this] { Buttoncancel_(); });
     enableActions();
     // P on the print page prints the cheques.
-    useActionKeys(m_actions, [this](QKeyEvent* key) {
+    setScreenKey([this](QKeyEvent* key) {
         if (key->key() != Qt::Key_P || PageControl1->currentWidget() != TabSheet3)
             return false;
         btnPRINTClick();
@@ -343,10 +343,10 @@ void Tap09_frm::enableActions() {
     const bool editPage = PageControl1->currentWidget() == TabSheet2;
     const bool browsing = editPage && !m_editing;
     for (A a : {A::Add, A::Edit, A::Prior, A::Next, A::First, A::Last})
-        m_actions.setEnabled(a, browsing);
-    m_actions.setEnabled(A::Delete, browsing && m_index >= 0);
-    m_actions.setEnabled(A::Save, editPage && m_editing);
-    m_actions.setEnabled(A::Cancel, editPage && m_editing);
+        windowActions().setEnabled(a, browsing);
+    windowActions().setEnabled(A::Delete, browsing && m_index >= 0);
+    windowActions().setEnabled(A::Save, editPage && m_editing);
+    windowActions().setEnabled(A::Cancel, editPage && m_editing);
 }
 
 void Tap09_frm::buildCreatePage() {

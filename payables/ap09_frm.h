@@ -205,7 +205,6 @@ private:
     bool m_editing = false;
     bool m_isNew = false;
     bool m_linesChanged = false;
-    ActionMap m_actions;
     bool m_filling = false;
     QString m_enteredSupplier;
 };

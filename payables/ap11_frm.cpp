@@ -107,11 +107,10 @@ void Tap11_frm::build() {
     page->addLayout(buttons);
 
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tap11_frm::Button1Click));
-    registerProcedureKeys(m_actions);
-    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("ap11_frm")); });
-    useActionKeys(m_actions);
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("ap11_frm")); });
     connect(Help_btn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
 }
 

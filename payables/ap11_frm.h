@@ -47,7 +47,6 @@ private:
     void build();
 
     std::unique_ptr<Tap11_dm> m_dm;
-    ActionMap m_actions;
 };
 
 } // namespace orvel::payables

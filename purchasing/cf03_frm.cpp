@@ -163,11 +163,10 @@ Tcf03_frm::Tcf03_frm(const QString& companyConnection, QWidget* parent)
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this,
             [this] { PageControl1->setCurrentIndex(1); });
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    registerProcedureKeys(m_actions);
-    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("cf03_frm")); });
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("cf03_frm")); });
     connect(Help_btn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
-    useActionKeys(m_actions);
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     resize(820, 560);
 }
 

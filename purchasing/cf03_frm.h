@@ -62,7 +62,6 @@ private:
     std::unique_ptr<Connection> m_company;
     std::unique_ptr<Tcf03_dm> m_dm;
     QList<OrderListed> m_orders;
-    ActionMap m_actions;
 };
 
 } // namespace orvel::purchasing

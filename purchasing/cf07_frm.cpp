@@ -110,11 +110,10 @@ void Tcf07_frm::build() {
             guardedHandler(this, &Tcf07_frm::Delete_btnClick));
     connect(Button2, &QPushButton::clicked, this, guardedHandler(this, &Tcf07_frm::Button1Click));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    registerProcedureKeys(m_actions);
-    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("cf07_frm")); });
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("cf07_frm")); });
     connect(Help_btn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
-    useActionKeys(m_actions);
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     resize(900, 520);
 }
 

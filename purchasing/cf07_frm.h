@@ -50,7 +50,6 @@ private:
 
     std::unique_ptr<Connection> m_company;
     RecordLocks& m_locks;
-    ActionMap m_actions;
 };
 
 } // namespace orvel::purchasing

@@ -265,11 +265,10 @@ Tcf11_frm::Tcf11_frm(const QString& companyConnection, QWidget* parent)
     connect(Grids[SupplierPage], &QTableWidget::cellDoubleClicked, this,
             guardedHandler(this, &Tcf11_frm::Button1Click));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    registerProcedureKeys(m_actions);
-    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("cf11_frm")); });
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("cf11_frm")); });
     connect(Help_btn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
-    useActionKeys(m_actions);
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     resize(900, 580);
 }
 

@@ -119,7 +119,6 @@ private:
     std::array<PageState, 5> m_pages;
     std::optional<int> m_year;
     int m_yearIndex = 0;
-    ActionMap m_actions;
 };
 
 } // namespace orvel::purchasing

@@ -126,12 +126,12 @@ void Tcf12_frm::build() {
     });
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tcf12_frm::Button1Click));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    registerProcedureKeys(m_actions);
-    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("cf12_frm")); });
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("cf12_frm")); });
     connect(Help_btn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     // F2: the list of stores in the store box, the supplier list in the grid's supplier column.
-    useActionKeys(m_actions, [this](QKeyEvent* key) {
+    setScreenKey([this](QKeyEvent* key) {
         if (key->key() != Qt::Key_F2)
             return false;
         if (which_store->hasFocus())

@@ -67,7 +67,6 @@ private:
     Connection& m_system;
     RecordLocks& m_locks;
     QList<EntryStore> m_stores;
-    ActionMap m_actions;
     bool m_filling = false;
 };
 

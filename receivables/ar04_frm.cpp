@@ -333,11 +333,10 @@ Tar04_frm::Tar04_frm(const QString& companyConnection, QWidget* parent)
     connect(SpeedButton3, &QPushButton::clicked, this,
             guardedHandler(this, &Tar04_frm::SpeedButton3Click));
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    registerProcedureKeys(m_actions);
-    m_actions.connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("ar04_frm")); });
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("ar04_frm")); });
     connect(HelpBtn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { m_actions.trigger(ScreenAction::Help); }); });
-    useActionKeys(m_actions);
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
 }
 
 Tar04_frm::~Tar04_frm() = default;

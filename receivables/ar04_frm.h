@@ -123,7 +123,6 @@ private:
     std::array<QString, 10> m_paymentNames;
     QList<int> m_years;
     int m_taxSystem = 0;
-    ActionMap m_actions;
 };
 
 } // namespace orvel::receivables

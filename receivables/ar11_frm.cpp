@@ -59,9 +59,8 @@ Tar11_frm::Tar11_frm(const QString& companyConnection, QWidget* parent)
     connect(ProceedBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tar11_frm::ProceedBtnClick));
     m_bar.connectHelpAndExit(this);
-    registerProcedureKeys(m_actions);
-    m_actions.connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
-    useActionKeys(m_actions);
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
     resize(560, 330);
 }
 

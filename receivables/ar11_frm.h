@@ -45,7 +45,6 @@ public:
 private:
     ProcedureBar m_bar;
     Connection m_company;
-    ActionMap m_actions;
     std::optional<int> m_period;
     bool m_yearEndNotice = false;
 };

@@ -91,10 +91,10 @@ Tar14_frm::Tar14_frm(const QString& companyConnection, QWidget* parent)
     connect(ProceedBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tar14_frm::ProceedBtnClick));
     m_bar.connectHelpAndExit(this);
-    registerProcedureKeys(m_actions);
-    m_actions.connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
     // F2 in a client or territory box: its list.
-    useActionKeys(m_actions, [this](QKeyEvent* key) {
+    setScreenKey([this](QKeyEvent* key) {
         if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
             return false;
         for (auto [edit, kind] :

@@ -51,7 +51,6 @@ private:
     ProcedureBar m_bar;
     Connection m_company;
     QList<int> m_dayLimits; // of the five aging columns
-    ActionMap m_actions;
 };
 
 } // namespace orvel::receivables

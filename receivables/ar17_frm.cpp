@@ -81,10 +81,10 @@ Tar17_frm::Tar17_frm(const QString& companyConnection, QWidget* parent)
     connect(ProceedBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tar17_frm::ProceedBtnClick));
     m_bar.connectHelpAndExit(this);
-    registerProcedureKeys(m_actions);
-    m_actions.connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
     // F2 in the old code's box: the client list.
-    useActionKeys(m_actions, [this](QKeyEvent* key) {
+    setScreenKey([this](QKeyEvent* key) {
         if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier || !Edit1->hasFocus())
             return false;
         SearchBtn1Click();

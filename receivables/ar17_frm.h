@@ -58,7 +58,6 @@ public:
 private:
     ProcedureBar m_bar;
     Connection m_company;
-    ActionMap m_actions;
 };
 
 } // namespace orvel::receivables

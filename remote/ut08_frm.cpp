@@ -140,9 +140,8 @@ Tut08_frm::Tut08_frm(const QString& settingsPath, const QString& passwordFolder,
 }
 
 void Tut08_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     showServer();
     fillTables();
     Edit3->setText(m_dm.storedMobileUser());

@@ -41,7 +41,6 @@ private:
     void fillTables();
 
     Tut08_dm m_dm;
-    bool m_activated = false;
 };
 
 } // namespace orvel::remote

@@ -121,9 +121,8 @@ Trepair::Trepair(const QString& companyConnection, QWidget* parent)
 Trepair::~Trepair() = default;
 
 void Trepair::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("repair") + MainLink.LangStr);
     InitDatePickers(this);
     DateTimePicker1->setDate(QDate::currentDate());

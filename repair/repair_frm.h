@@ -77,7 +77,6 @@ private:
     ProcedureBar m_bar;
     Connection m_company;
     std::unique_ptr<Trepair_dm> m_dm;
-    bool m_activated = false;
 };
 
 } // namespace orvel::repair

@@ -292,7 +292,29 @@ void Tgl18_frm::build() {
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             guardedHandler(this, &Tgl18_frm::DBGrid1DblClick));
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl18_frm::showHelp));
+    connect(HelpBtn, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
+    using A = ScreenAction;
+    ActionMap& keys = windowActions();
+    registerMaintenanceKeys(keys);
+    followEditing(keys, [this] { return m_dm->editing(); });
+    auto move = [this](void (DatasetBinding::*step)()) {
+        return [this, step] {
+            (m_binding->*step)();
+            afterNavigate();
+        };
+    };
+    keys.connect(A::Help, [this] { showHelp(); });
+    keys.connect(A::Prior, move(&DatasetBinding::prior));
+    keys.connect(A::Next, move(&DatasetBinding::next));
+    keys.connect(A::First, move(&DatasetBinding::first));
+    keys.connect(A::Last, move(&DatasetBinding::last));
+    keys.connect(A::Add, [this] { AddBtnClick(); });
+    keys.connect(A::Delete, [this] { DeleteBtnClick(); });
+    keys.connect(A::List, [this] { Search_btnClick(); });
+    keys.connect(A::Edit, [this] { EditBtnClick(); });
+    keys.connect(A::Save, [this] { SaveBtnClick(); });
+    keys.connect(A::Cancel, [this] { CancelBtnClick(); });
     connect(Edit_account, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tgl18_frm::Edit_accountExit));
     for (TRadioGroup* g : {DBRadioGroup1, DBRadioGroup2})
@@ -302,9 +324,8 @@ void Tgl18_frm::build() {
 }
 
 void Tgl18_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("gl18") + MainLink.LangStr);
     m_dm->open(ModuleLink.field);
     m_catalogue->reload();
@@ -555,32 +576,6 @@ void Tgl18_frm::toggleField(int row) {
 
 void Tgl18_frm::showHelp() {
     showScreenHelp(QStringLiteral("gl18%1_frm").arg(m_dm->family().code));
-}
-
-void Tgl18_frm::FormKeyDown(QKeyEvent* key) {
-    MaintenanceKeys keys;
-    keys.help = [this] { showHelp(); };
-    auto move = [this](void (DatasetBinding::*step)()) {
-        return [this, step] {
-            (m_binding->*step)();
-            afterNavigate();
-        };
-    };
-    keys.prior = move(&DatasetBinding::prior);
-    keys.next = move(&DatasetBinding::next);
-    keys.first = move(&DatasetBinding::first);
-    keys.last = move(&DatasetBinding::last);
-    keys.add = [this] { AddBtnClick(); };
-    keys.remove = [this] { DeleteBtnClick(); };
-    keys.list = [this] { Search_btnClick(); };
-    keys.edit = [this] { EditBtnClick(); };
-    keys.save = [this] { SaveBtnClick(); };
-    keys.cancel = [this] { CancelBtnClick(); };
-    if (runMaintenanceKey(key, m_dm->editing(), keys)) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 void Tgl18_frm::closeEvent(QCloseEvent* event) {

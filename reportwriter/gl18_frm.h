@@ -64,7 +64,6 @@ public:
     const ColumnLayout& columns() const { return m_columns; }
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void AddBtnClick();
     void EditBtnClick();
     void DeleteBtnClick();
@@ -112,7 +111,6 @@ private:
     DatasetBinding* m_binding = nullptr;
     CatalogueModel* m_catalogue = nullptr;
     ColumnLayout m_columns;
-    bool m_activated = false;
     bool m_showing = false;
 };
 

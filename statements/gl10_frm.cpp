@@ -178,8 +178,19 @@ Tgl10_frm::Tgl10_frm(const QString& systemConnection, int company, QWidget* pare
     connect(Button3, &QPushButton::clicked, this, guardedHandler(this, &Tgl10_frm::Button3Click));
     connect(BitBtn3, &QToolButton::clicked, this, guardedHandler(this, &Tgl10_frm::BitBtn3Click));
     connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
+    using A = ScreenAction;
+    ActionMap& keys = windowActions();
+    registerReportKeys(keys);
+    keys.connect(A::Help, [] { showScreenHelp(QStringLiteral("gl10_frm")); });
+    keys.connect(A::List, [this] { BitBtn3Click(); });
+    keys.connect(A::Print, [this] { Button1Click(); });
+    keys.connect(A::Preview, [this] { Button2Click(); });
+    // F2 lists the statements in the statement box; no key starts a run while one goes on.
+    keys.setEnabledWhen(A::List, [this] { return VeltranaMaskEdit1->hasFocus() && idle(); });
+    for (A a : {A::Help, A::Print, A::Preview})
+        keys.setEnabledWhen(a, [this] { return idle(); });
     connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("gl10_frm")); }); });
+            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     connect(Period, &QLineEdit::editingFinished, this, [this] {
         runGuarded([this] {
             QWidget* next = QApplication::focusWidget();
@@ -203,9 +214,8 @@ QList<QWidget*> Tgl10_frm::buttons() const {
 }
 
 void Tgl10_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("gl10") + MainLink.LangStr);
     m_dm->open();
     m_binding = new DatasetBinding(m_dm->Table3(), this);
@@ -264,25 +274,8 @@ void Tgl10_frm::FormActivate() {
     DBGrid1->setFocus();
 }
 
-void Tgl10_frm::FormKeyDown(QKeyEvent* key) {
-    const bool ctrl = key->modifiers() & Qt::ControlModifier;
-    std::function<void()> action;
-    if (key->key() == Qt::Key_F1)
-        action = [] { showScreenHelp(QStringLiteral("gl10_frm")); };
-    else if (key->key() == Qt::Key_F2 && VeltranaMaskEdit1->hasFocus())
-        action = [this] { BitBtn3Click(); };
-    else if (ctrl && key->key() == Qt::Key_P)
-        action = [this] { Button1Click(); };
-    else if (ctrl && key->key() == Qt::Key_R)
-        action = [this] { Button2Click(); };
-    if (action) {
-        key->accept();
-        // A run asked while another one goes on is not started.
-        if (Button1->isEnabled())
-            runGuarded(action);
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
+bool Tgl10_frm::idle() const {
+    return Button1->isEnabled();
 }
 
 bool Tgl10_frm::PeriodExit() {

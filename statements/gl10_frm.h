@@ -38,7 +38,6 @@ public:
     ~Tgl10_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void Button1Click(); // Print
     void Button2Click(); // Preview
     void Button3Click(); // To Clipboard
@@ -74,6 +73,8 @@ private:
     void output(Output how);
     QString message(Line line) const;
     QList<QWidget*> buttons() const;
+    // No run going on (the run buttons are on).
+    bool idle() const;
     std::unique_ptr<Tgl10_dm> m_dm;
     DatasetBinding* m_binding = nullptr;
     QString m_system;
@@ -81,7 +82,6 @@ private:
     QList<int> m_years;
     QList<int> m_companyCodes;
     Tgl10_qrfrm_bs m_report;
-    bool m_activated = false;
 };
 
 } // namespace orvel::statements

@@ -102,6 +102,8 @@ TBackup::TBackup(QWidget* parent)
     m_dm->setStepRunner(runAside);
     EndProgram = [] { QCoreApplication::exit(0); };
     buildScreen();
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("Backup")); });
 }
 
 TBackup::~TBackup() = default;
@@ -232,9 +234,8 @@ void TBackup::closeEvent(QCloseEvent* event) {
 }
 
 void TBackup::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     const QString folder = DefaultInfo(m_settings).plain(QStringLiteral("backupdir"));
     Edit1->setText(folder);
     moveFolderList(folder);
@@ -420,15 +421,6 @@ void TBackup::Button2Click() {
     close();
     if (EndProgram)
         EndProgram();
-}
-
-void TBackup::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F1) {
-        runGuarded([&] { showScreenHelp(QStringLiteral("Backup")); });
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel

@@ -49,7 +49,6 @@ public:
     void DBGrid1RowChange();
     // Cancel (shown while a copy runs): stops the copy; the database stays as it was.
     void Button3Click();
-    void FormKeyDown(QKeyEvent* key) override;
 
     // Ends the program after a restore (tests replace it).
     std::function<void()> EndProgram;
@@ -80,7 +79,6 @@ private:
     QList<BackupFile> m_files;
     QString m_listedFrom; // the folder m_files were read from
     QString m_settings;
-    bool m_activated = false;
     bool m_busy = false;
     bool m_cancelled = false; // Cancel was clicked during the last copy
 };

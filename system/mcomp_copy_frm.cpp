@@ -19,11 +19,8 @@ namespace orvel {
 
 namespace {
 
-// The language tables of the companies screen, once per dialog.
-void translateOnce(QWidget* dialog, bool& done) {
-    if (done)
-        return;
-    done = true;
+// The language tables of the companies screen (once per dialog: its first activation).
+void translateDialog(QWidget* dialog) {
     if (!MainLink.LangStr.isEmpty())
         TranslateForm(dialog, QStringLiteral("mcomp") + MainLink.LangStr);
 }
@@ -213,7 +210,8 @@ CompanyCopyChoice Tmcomp_SelTablesF::choice() const {
 }
 
 void Tmcomp_SelTablesF::FormActivate() {
-    translateOnce(this, m_activated);
+    if (firstActivation())
+        translateDialog(this);
     ComboBox1->setFocus();
 }
 
@@ -284,7 +282,8 @@ void TCopy_data::setCompanies(const QStringList& names, const QList<int>& number
 }
 
 void TCopy_data::FormActivate() {
-    translateOnce(this, m_activated);
+    if (firstActivation())
+        translateDialog(this);
     LabelMsg->setText(memoLines(Memo1->toPlainText()).join(QLatin1Char(' ')).simplified());
     OKBtn->setFocus();
 }

@@ -53,7 +53,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool m_activated = false;
 };
 
 // "Copy default data to new company": how a new company is filled. OK loads the default
@@ -89,7 +88,6 @@ protected:
 private:
     Fill m_fill = Fill::Nothing;
     CompanyCopyChoice m_copy;
-    bool m_activated = false;
 };
 
 } // namespace orvel

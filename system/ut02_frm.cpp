@@ -231,6 +231,11 @@ Tut02_frm::Tut02_frm(Connection& company, Connection& system, const TLinkSection
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
     connect(btnHelp, &QPushButton::clicked, this,
             [this] { runGuarded([this] { btnHelpClick(); }); });
+    // The settings are always being edited: F7 saves, F8 cancels.
+    registerMaintenanceKeys(windowActions());
+    windowActions().connect(ScreenAction::Help, [this] { btnHelpClick(); });
+    windowActions().connect(ScreenAction::Save, [this] { btnSaveClick(); });
+    windowActions().connect(ScreenAction::Cancel, [this] { btnCancelClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &Tut02_frm::btnCancelClick);
     connect(btnQuit, &QPushButton::clicked, this, &Tut02_frm::btnQuitClick);
 
@@ -906,7 +911,7 @@ QWidget* Tut02_frm::pageOf(Ut02Page page) const {
 }
 
 void Tut02_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
     const QString table = QStringLiteral("ut02") +
                           (m_link.LangStr.isEmpty() ? (m_link.language == 2 ? QStringLiteral("fr")
@@ -934,7 +939,6 @@ void Tut02_frm::FormActivate() {
     m_dm->IntlStrings1 = IntlStrings1->toPlainText().split(QLatin1Char('\n'));
     m_dm->IntlStrings2 = IntlStrings2->toPlainText().split(QLatin1Char('\n'));
     m_dm->open();
-    m_activated = true;
     fillControls();
 }
 
@@ -1235,30 +1239,6 @@ void Tut02_frm::closeEvent(QCloseEvent* event) {
         DataSource1->setActive(false);
     }
     TfrmVeltMain::closeEvent(event);
-}
-
-void Tut02_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->isAccepted())
-        return;
-    if (key->modifiers() == Qt::NoModifier) {
-        switch (key->key()) {
-        case Qt::Key_F1:
-            key->accept();
-            btnHelpClick();
-            return;
-        case Qt::Key_F7:
-            key->accept();
-            btnSaveClick();
-            return;
-        case Qt::Key_F8:
-            key->accept();
-            btnCancelClick();
-            return;
-        default:
-            break;
-        }
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 void Tut02_frm::keyPressEvent(QKeyEvent* event) {

@@ -76,7 +76,6 @@ public:
     // page, opens the data (throws orvel::Error when another session edits the parameters)
     // and fills the controls.
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     // Save (F7): true when saved; a refusal brings its page forward and focuses its field.
     bool btnSaveClick();
     // Cancel (F8) and Quit: nothing is written.
@@ -183,7 +182,6 @@ private:
     HelpPages m_helpPages;
     QString m_helpSite;
     bool m_filling = false;
-    bool m_activated = false;
 };
 
 // The symbols offered for a currency (a typed one is accepted too).

@@ -163,13 +163,25 @@ void Tut03_frm::buildScreen() {
         if (!editing())
             GoTo(i);
     });
+    using A = ScreenAction;
+    ActionMap& keys = windowActions();
+    registerMaintenanceKeys(keys);
+    followEditing(keys, [this] { return editing(); });
+    keys.connect(A::Prior, [this] { GoTo(m_index - 1); });
+    keys.connect(A::Next, [this] { GoTo(m_index + 1); });
+    keys.connect(A::First, [this] { GoTo(0); });
+    keys.connect(A::Last, [this] { GoTo(int(m_users.size()) - 1); });
+    keys.connect(A::Add, [this] { AddClick(); });
+    keys.connect(A::Delete, [this] { DeleteClick(); });
+    keys.connect(A::Edit, [this] { EditClick(); });
+    keys.connect(A::Save, [this] { SaveClick(); });
+    keys.connect(A::Cancel, [this] { CancelClick(); });
     resize(1120, 560);
 }
 
 void Tut03_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     DBComboBox1->addItems(availablePrinters());
     // The tax report option takes the name of the company's tax system.
     try {
@@ -428,54 +440,6 @@ void Tut03_frm::DeleteClick() {
     reloadUsers();
     GoTo(m_index);
     updateButtons();
-}
-
-void Tut03_frm::FormKeyDown(QKeyEvent* key) {
-    if (!editing()) {
-        switch (key->key()) {
-        case Qt::Key_PageUp:
-        case Qt::Key_Up:
-            GoTo(m_index - 1);
-            key->accept();
-            return;
-        case Qt::Key_PageDown:
-        case Qt::Key_Down:
-            GoTo(m_index + 1);
-            key->accept();
-            return;
-        case Qt::Key_Home:
-            GoTo(0);
-            key->accept();
-            return;
-        case Qt::Key_End:
-            GoTo(int(m_users.size()) - 1);
-            key->accept();
-            return;
-        case Qt::Key_Insert:
-            AddClick();
-            key->accept();
-            return;
-        case Qt::Key_Delete:
-            DeleteClick();
-            key->accept();
-            return;
-        case Qt::Key_F6:
-            EditClick();
-            key->accept();
-            return;
-        default:
-            break;
-        }
-    } else if (key->key() == Qt::Key_F7) {
-        SaveClick();
-        key->accept();
-        return;
-    } else if (key->key() == Qt::Key_F8) {
-        CancelClick();
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel

@@ -43,7 +43,6 @@ public:
     // Leaving the user code while adding: an existing code opens that user for editing.
     void UserCodeExit();
     void SelectAll(bool ticked);
-    void FormKeyDown(QKeyEvent* key) override;
 
     QLineEdit* DBEdit1;     // user code
     QLineEdit* DBEdit2;     // name
@@ -80,7 +79,6 @@ private:
     int m_index = -1;
     State m_state = State::Browse;
     QList<QPair<int, QString>> m_companies;
-    bool m_activated = false;
 };
 
 } // namespace orvel

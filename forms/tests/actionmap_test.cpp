@@ -75,3 +75,37 @@ TEST(ActionMap, AHandlerMayReplaceItselfWhileItRuns) {
     EXPECT_TRUE(press(map, Qt::Key_F1));
     EXPECT_EQ(ran, (QStringList{"first", "second"}));
 }
+
+// A screen that keeps its own state: each maintenance key runs in the state it belongs to and
+// is left to the window in the other (an arrow moves between boxes while editing).
+TEST(ActionMap, FollowingTheScreensStateEachKeyRunsInItsStateOnly) {
+    ActionMap map;
+    registerMaintenanceKeys(map);
+    bool editing = false;
+    followEditing(map, [&] { return editing; });
+    QStringList ran;
+    using A = ScreenAction;
+    for (auto [action, name] : {std::pair{A::Next, "next"}, std::pair{A::Add, "add"},
+                                std::pair{A::Edit, "edit"}, std::pair{A::Save, "save"},
+                                std::pair{A::Cancel, "cancel"}, std::pair{A::Help, "help"}})
+        map.connect(action, [&ran, name = name] { ran << name; });
+    const struct {
+        bool editing;
+        int key;
+        const char* ran; // nullptr: left to the window
+    } cases[] = {
+        {false, Qt::Key_Down, "next"}, {false, Qt::Key_Insert, "add"}, {false, Qt::Key_F6, "edit"},
+        {false, Qt::Key_F7, nullptr},  {false, Qt::Key_F1, "help"},    {true, Qt::Key_Down, nullptr},
+        {true, Qt::Key_F6, nullptr},   {true, Qt::Key_F7, "save"},     {true, Qt::Key_F8, "cancel"},
+        {true, Qt::Key_F1, "help"},
+    };
+    for (const auto& c : cases) {
+        editing = c.editing;
+        ran.clear();
+        EXPECT_EQ(press(map, c.key), c.ran != nullptr) << c.key << " editing " << c.editing;
+        EXPECT_EQ(ran, c.ran ? QStringList{c.ran} : QStringList()) << c.key;
+    }
+    editing = false;
+    EXPECT_TRUE(map.isEnabled(A::Next));
+    EXPECT_FALSE(map.trigger(A::Save));
+}

@@ -248,11 +248,11 @@ public:
         for (int i = 0; i < 2; ++i)
             layout->addWidget(edits.emplace_back(new QLineEdit(central)));
         setCentralWidget(central);
-        registerMaintenanceKeys(actions);
-        actions.connect(ScreenAction::Help, [this] { ++help; });
-        actions.connect(ScreenAction::Delete, [this] { ++deleted; });
-        actions.setEnabled(ScreenAction::Delete, false);
-        useActionKeys(actions, [this](QKeyEvent* key) {
+        registerMaintenanceKeys(windowActions());
+        windowActions().connect(ScreenAction::Help, [this] { ++help; });
+        windowActions().connect(ScreenAction::Delete, [this] { ++deleted; });
+        windowActions().setEnabled(ScreenAction::Delete, false);
+        setScreenKey([this](QKeyEvent* key) {
             if (key->key() != Qt::Key_F2 || !edits[0]->hasFocus())
                 return false;
             ++listed;
@@ -265,7 +265,6 @@ public:
         return activations;
     }
     using TfrmVeltMain::isActivated;
-    ActionMap actions;
     std::vector<QLineEdit*> edits;
     int help = 0, listed = 0, deleted = 0, activations = 0;
 };
@@ -275,11 +274,9 @@ public:
     ActionKeysDialog() {
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(edit = new QLineEdit(this));
-        registerMaintenanceKeys(actions);
-        actions.connect(ScreenAction::Save, [this] { ++saved; });
-        useActionKeys(actions);
+        registerMaintenanceKeys(windowActions());
+        windowActions().connect(ScreenAction::Save, [this] { ++saved; });
     }
-    ActionMap actions;
     QLineEdit* edit;
     int saved = 0;
 };
@@ -306,7 +303,7 @@ TEST(BaseForms, AWindowOnNoBaseRunsItsOwnKeysThenItsActionsThenTheWindowKeys) {
     EXPECT_EQ(w.listed, 1);
     QTest::keyClick(w.edits[1], Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), w.edits[0]);
-    w.actions.setEnabled(ScreenAction::Delete, true);
+    w.windowActions().setEnabled(ScreenAction::Delete, true);
     QTest::keyClick(w.edits[0], Qt::Key_Delete);
     EXPECT_EQ(w.deleted, 1);
     EXPECT_EQ(w.edits[0]->text(), "b");
@@ -323,6 +320,48 @@ TEST(BaseForms, AWindowOnNoBaseRunsItsOwnKeysThenItsActionsThenTheWindowKeys) {
     QTest::keyClick(d.edit, Qt::Key_F7);
     EXPECT_EQ(d.saved, 1);
     EXPECT_TRUE(d.isVisible());
+}
+
+// A window on no screen base with actions of its own (Help always, Save while editing).
+class ActionWindow : public TfrmVeltMain {
+public:
+    ActionWindow() {
+        edit = new QLineEdit(this);
+        setCentralWidget(edit);
+        registerMaintenanceKeys(windowActions());
+        windowActions().connect(ScreenAction::Help, [this] { ++helps; });
+        windowActions().connect(ScreenAction::Save, [this] { ++saves; });
+        windowActions().setEnabledWhen(ScreenAction::Save, [this] { return editing; });
+    }
+    void FormActivate() {
+        if (firstActivation())
+            ++activations;
+    }
+    QLineEdit* edit;
+    bool editing = false;
+    int helps = 0, saves = 0, activations = 0;
+};
+
+TEST(BaseForms, AWindowsActionsRunBeforeItsOwnKeysAndItActivatesOnce) {
+    test::SessionFixture session;
+    ActionWindow w;
+    ASSERT_TRUE(test::showActive(&w));
+    w.edit->setFocus();
+    QTest::keyClick(w.edit, Qt::Key_F1);
+    EXPECT_EQ(w.helps, 1);
+    QTest::keyClick(w.edit, Qt::Key_F7); // not editing: no save
+    EXPECT_EQ(w.saves, 0);
+    w.editing = true;
+    QTest::keyClick(w.edit, Qt::Key_F7);
+    EXPECT_EQ(w.saves, 1);
+    // Typing goes to the box; a key of no action is the window's own (Ctrl+Q closes).
+    QTest::keyClicks(w.edit, "ab");
+    EXPECT_EQ(w.edit->text(), "ab");
+    w.FormActivate();
+    w.FormActivate();
+    EXPECT_EQ(w.activations, 1);
+    QTest::keyClick(w.edit, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST(BaseForms, DialogsMoveOneStepAndWhichDocumentOffersTwoChoices) {

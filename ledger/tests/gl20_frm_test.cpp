@@ -7,10 +7,12 @@
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -255,6 +257,48 @@ TEST_F(BudgetScreens, BudgetReportPrintsOneBudgetForAPeriod) {
                                               "There is no budget of that name."}));
     screen.Period->SetText("14");
     EXPECT_FALSE(screen.PeriodExit());
+}
+
+// F2 in a budget name box lists the budgets, the one chosen goes into the box; elsewhere, or
+// once a budget is open, F2 opens nothing.
+TEST_F(BudgetScreens, F2InTheBudgetNameListsTheBudgets) {
+    Tgl20_dm dm(installation.companyConnection(1));
+    dm.create("Plan", AccountRange::fromTexts("2", "5"), BudgetBase::None, 0);
+    const auto press = [](QWidget* box) {
+        QApplication::setActiveWindow(box->window());
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F2);
+    };
+    const auto choose = [this](const char* chosen) {
+        dialogs.answer([chosen](QDialog&) {
+            ModuleLink.field = QString::fromLatin1(chosen);
+            return 1;
+        });
+    };
+
+    Tgl20_frm screen;
+    screen.show();
+    screen.FormActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    choose("Plan");
+    press(screen.Budget_name);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(screen.Budget_name->Text(), "Plan");
+    screen.Load_budgetClick();
+    ASSERT_TRUE(screen.budgetOpen());
+    press(screen.Budget_name);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    screen.close();
+
+    Tgl25_frm report;
+    report.show();
+    report.FormActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&report));
+    report.which_budget->SetText("");
+    choose("Plan");
+    press(report.which_budget);
+    EXPECT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(report.which_budget->Text(), "Plan");
 }
 
 TEST_F(FrenchBudgetScreens, ScreensAndDialogsSpeakFrench) {
