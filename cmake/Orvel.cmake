@@ -74,10 +74,13 @@ function(_orvel_build_cost target mode)
             list(APPEND _batches "${_batch}")
         endif()
         # The moc output joins the last batch; automoc then compiles nothing of its own.
-        set(_mocs ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp)
-        set_source_files_properties(${_mocs} PROPERTIES HEADER_FILE_ONLY ON GENERATED ON)
-        list(POP_BACK _batches _last)
-        list(APPEND _batches "${_last}#include \"../${target}_autogen/mocs_compilation.cpp\"\n")
+        get_target_property(_automoc ${target} AUTOMOC)
+        if(_automoc)
+            set(_mocs ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp)
+            set_source_files_properties(${_mocs} PROPERTIES HEADER_FILE_ONLY ON GENERATED ON)
+            list(POP_BACK _batches _last)
+            list(APPEND _batches "${_last}#include \"../${target}_autogen/mocs_compilation.cpp\"\n")
+        endif()
         set(_number 0)
         foreach(_text IN LISTS _batches)
             _orvel_write_batch(${target} ${_number} "${_text}")
@@ -128,6 +131,9 @@ function(orvel_add_tests name)
     target_link_libraries(${name}_tests PRIVATE ${ARG_LINKS} orvel_testsupport GTest::gtest
                                                 GTest::gmock)
     target_compile_options(${name}_tests PRIVATE -Wall -Wextra)
+    # The tests declare no Qt object (a signal is caught with a lambda): no automoc step. A test
+    # that needs one sets AUTOMOC on its executable after this call.
+    set_target_properties(${name}_tests PROPERTIES AUTOMOC OFF)
     _orvel_build_cost(${name}_tests REUSE orvel_pch_tests)
     # Every test sees the printers of our types; without precompiled headers it gets them by a
     # forced include, as the precompiled header gives them otherwise.

@@ -22,18 +22,39 @@ mariadb_server_start() {
         cat "$dir/install.log" >&2
         return 1
     }
-    /usr/sbin/mariadbd --no-defaults --user="$user" --datadir="$dir/data" \
-        --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" --port="$port" \
-        --bind-address=127.0.0.1 --skip-name-resolve --log-error="$dir/server.log" \
-        --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
-        --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 --skip-log-bin \
-        --max-connections=300 >/dev/null 2>&1 &
-    local i
-    for i in $(seq 1 100); do
-        [ -S "$dir/mysqld.sock" ] && mariadb --no-defaults --socket="$dir/mysqld.sock" \
-            -u root -e 'SELECT 1' >/dev/null 2>&1 && break
-        sleep 0.2
+    # The port was free when chosen; another program may take it before the server binds it.
+    # Then the server stops at once and, unless the port was given, another free one is tried.
+    local attempt pid i up
+    for attempt in 1 2 3 4 5; do
+        /usr/sbin/mariadbd --no-defaults --user="$user" --datadir="$dir/data" \
+            --socket="$dir/mysqld.sock" --pid-file="$dir/mysqld.pid" --port="$port" \
+            --bind-address=127.0.0.1 --skip-name-resolve --log-error="$dir/server.log" \
+            --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+            --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 --skip-log-bin \
+            --max-connections=300 >/dev/null 2>&1 &
+        pid=$!
+        up=""
+        for i in $(seq 1 150); do
+            if [ -S "$dir/mysqld.sock" ] && mariadb --no-defaults --socket="$dir/mysqld.sock" \
+                -u root -e 'SELECT 1' >/dev/null 2>&1; then
+                up=1
+                break
+            fi
+            # Stopped: gone, or a child not yet reaped (which kill -0 would still find).
+            [[ "$(ps -o stat= -p "$pid" 2>/dev/null)" == [^Z]* ]] || break
+            sleep 0.2
+        done
+        [ -n "$up" ] && break
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        if [ -n "${ORVEL_MARIADB_PORT:-}" ] || ! grep -qiE 'address already in use|bind on tcp/ip port' "$dir/server.log"; then
+            cat "$dir/server.log" >&2
+            return 1
+        fi
+        echo "MariaDB: port $port was taken meanwhile; trying another" >&2
+        port=$(orvel_free_port)
     done
+    [ -n "$up" ] || { cat "$dir/server.log" >&2; return 1; }
     mariadb --no-defaults --socket="$dir/mysqld.sock" -u root -e "
         CREATE USER 'orvel'@'127.0.0.1' IDENTIFIED BY 'orvel';
         CREATE USER 'orvel'@'localhost' IDENTIFIED BY 'orvel';
