@@ -100,12 +100,12 @@ void NextClient(benchmark::State& state) {
     }
 }
 
-// Company 1 of an installation on SQLite with remote copy on, the accounts of a sale, the
-// periods of 2026 and 1,000 clients; the session's shared data module points at it, so every
-// posting queues its rows.
-struct SalesBooks : SqliteBooks {
-    SalesBooks() {
-        Connection db(company);
+// Company 1 of an installation (SQLite, or PostgreSQL when asked) with remote copy on, the
+// accounts of a sale, the periods of 2026 and 1,000 clients; the session's shared data module
+// points at it, so every posting queues its rows.
+struct SalesBooks {
+    explicit SalesBooks(bool postgres) : databases(postgres, 1) {
+        Connection db(databases.company());
         Transaction t(db);
         db.exec("INSERT INTO ctrl (Ctrl_record_no, Ctrl_TaxSystem, Ctrl_periods, Ctrl_PeriodType, "
                 "Ctrl_ar_period, Ctrl_gl_period, Ctrl_ar_accnt, Ctrl_sales_accnt1, "
@@ -118,26 +118,40 @@ struct SalesBooks : SqliteBooks {
             db.exec("INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (?, ?, ?)",
                     {month, from, from.addMonths(1).addDays(-1)});
         }
-        db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
-                "INSERT INTO cli (Cli_code, Cli_name, Cli_salesrep, Cli_current_bal, "
-                "Cli_sales_mth, Cli_sales_ytd, Cli_MaxCredit, Cli_du_days, Cli_currency) "
-                "SELECT printf('C%04d', i), 'Client ' || i, 'R1', 0, 0, 0, 0, 30, 0 FROM n");
+        QList<QVariantList> clients;
+        for (int i = 0; i < 1000; ++i)
+            clients << QVariantList{QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')),
+                                    QStringLiteral("Client %1").arg(i),
+                                    QStringLiteral("R1"),
+                                    0,
+                                    0,
+                                    0,
+                                    0,
+                                    30,
+                                    0};
+        db.insertRows("INSERT INTO cli (Cli_code, Cli_name, Cli_salesrep, Cli_current_bal, "
+                      "Cli_sales_mth, Cli_sales_ytd, Cli_MaxCredit, Cli_du_days, Cli_currency)",
+                      clients);
         t.commit();
-        module.setSystemConnection(systemString);
+        module.setSystemConnection(databases.system());
         module.openCompany(QStringLiteral("1"));
         module.RemoteCopyOn = true;
         Co_DataModule = &module;
     }
+    ~SalesBooks() { Co_DataModule = nullptr; }
+    bench::BenchDatabases databases;
     TCo_DataModule module;
 };
 
 // 10,000 sales of three lines (receivable, sales, tax), each posted in its own transaction:
 // the journal entry, the open item, the client's totals, the document and the queue rows.
-void PostSales(benchmark::State& state) {
-    SalesBooks books;
-    Connection system(books.systemString);
+void PostSales(benchmark::State& state, bool postgres) {
+    if (bench::withoutServer(state, postgres))
+        return;
+    SalesBooks books(postgres);
+    Connection system(books.databases.system());
     RecordLocks locks(system, [](int) { return true; });
-    Tar05_dm dm(books.company, locks, 1, QStringLiteral("ADMIN"), 1);
+    Tar05_dm dm(books.databases.company(), locks, 1, QStringLiteral("ADMIN"), 1);
     dm.open();
     constexpr int Sales = 10000;
     int posted = 0;
@@ -161,11 +175,17 @@ void PostSales(benchmark::State& state) {
     meter.stop();
     meter.report(state, posted);
     state.SetItemsProcessed(posted);
-    Co_DataModule = nullptr;
 }
 
 } // namespace
 
 BENCHMARK(OpenClientFile)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(NextClient)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(500);
-BENCHMARK(PostSales)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(PostSales, sqlite, false)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(PostSales, postgres, true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

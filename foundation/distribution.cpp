@@ -17,12 +17,15 @@ QSet<int> knownAccountsOf(Connection& company, DistributionRows rows) {
     QStringList marks;
     for (qsizetype i = 0; i < wanted.size(); ++i)
         marks << QStringLiteral("?");
-    QSqlQuery q =
-        company.exec(QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account IN (%1)")
-                         .arg(marks.join(QLatin1Char(','))),
-                     wanted);
+    // Kept prepared (one text per count of accounts): every purchase and disbursement reads
+    // its accounts.
+    QSqlQuery& q =
+        company.queryPrepared(QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account IN (%1)")
+                                  .arg(marks.join(QLatin1Char(','))),
+                              wanted);
     while (q.next())
         known.insert(q.value(0).toInt());
+    q.finish();
     return known;
 }
 

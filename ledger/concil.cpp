@@ -17,14 +17,15 @@ constexpr int DepositLockClass = 0x4F525644;
 int BankReconciliationItems::insert(int account, ConcilType type, const QString& reference,
                                     const QString& code, const QString& name, const QDate& date,
                                     Currency amount) {
-    QSqlQuery q = m_company.exec(
-        QStringLiteral("INSERT INTO concil (Concil_account, Concil_type, Concil_reference, "
-                       "Concil_fou_cli_emp, Concil_nom, Concil_date, Concil_montant, Concil_tag) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, 0) RETURNING Concil_seq"),
-        {account, int(type), reference, code, name.left(NameLength), date,
-         QVariant::fromValue(amount)});
-    q.next();
-    return q.value(0).toInt();
+    // Kept prepared: every receipt, disbursement and printed cheque runs it.
+    return m_company
+        .scalarPrepared(
+            QStringLiteral("INSERT INTO concil (Concil_account, Concil_type, Concil_reference, "
+                           "Concil_fou_cli_emp, Concil_nom, Concil_date, Concil_montant, "
+                           "Concil_tag) VALUES (?, ?, ?, ?, ?, ?, ?, 0) RETURNING Concil_seq"),
+            {account, int(type), reference, code, name.left(NameLength), date,
+             QVariant::fromValue(amount)})
+        .toInt();
 }
 
 int BankReconciliationItems::addReceipt(int bankAccount, const QString& depositNumber,
@@ -41,18 +42,20 @@ int BankReconciliationItems::addReceipt(int bankAccount, const QString& depositN
         // first made.
         const QString serialize = m_company.dialect().transactionLock();
         if (!serialize.isEmpty())
-            m_company.exec(serialize, {DepositLockClass, bankAccount});
-        const QVariant found = m_company.scalar(
-            QStringLiteral("SELECT Concil_seq FROM concil WHERE Concil_reference = ? AND "
-                           "Concil_date = ? AND Concil_account = ? AND Concil_type = ? "
-                           "ORDER BY Concil_seq"),
-            {depositNumber, date, bankAccount, int(ConcilType::Deposit)});
+            m_company.execPrepared(serialize, {DepositLockClass, bankAccount});
+        // The first deposit row of the number takes the amount; the row it returns is the
+        // check that there was one (one statement, kept prepared, where a look-up and an update
+        // took two).
+        const QVariant found = m_company.scalarPrepared(
+            QStringLiteral("UPDATE concil SET Concil_montant = "
+                           "ROUND(COALESCE(Concil_montant, 0) + ?, 4) WHERE Concil_seq = "
+                           "(SELECT MIN(Concil_seq) FROM concil WHERE Concil_reference = ? AND "
+                           "Concil_date = ? AND Concil_account = ? AND Concil_type = ?) "
+                           "RETURNING Concil_seq"),
+            {QVariant::fromValue(amount), depositNumber, date, bankAccount,
+             int(ConcilType::Deposit)});
         if (found.isValid()) {
             seq = found.toInt();
-            m_company.exec(QStringLiteral("UPDATE concil SET Concil_montant = "
-                                          "ROUND(COALESCE(Concil_montant, 0) + ?, 4) "
-                                          "WHERE Concil_seq = ?"),
-                           {QVariant::fromValue(amount), seq});
         } else {
             seq = insert(bankAccount, ConcilType::Deposit, depositNumber, QString(),
                          fromClient ? depositNumber : memo, date, amount);

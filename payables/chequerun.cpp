@@ -228,8 +228,8 @@ std::optional<QString> ChequeRun::check(const ChequeRunPlan& plan) {
         }
         if (!cheque.supplier.trimmed().isEmpty() &&
             m_company
-                    .scalar(QStringLiteral("SELECT COUNT(*) FROM sup WHERE Sup_code = ?"),
-                            {cheque.supplier.trimmed()})
+                    .scalarPrepared(QStringLiteral("SELECT COUNT(*) FROM sup WHERE Sup_code = ?"),
+                                    {cheque.supplier.trimmed()})
                     .toInt() == 0)
             return refused(msg("ap04.unknownSupplier", m_language).arg(cheque.supplier.trimmed()));
         if (std::optional<QString> paid = paidInvoice(cheque))

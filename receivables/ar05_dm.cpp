@@ -86,28 +86,28 @@ std::optional<SaleClient> Tar05_dm::findClient(const QString& codeOrAlphaKey) {
         "SELECT Cli_code, Cli_name, Cli_adr1, Cli_adr2, Cli_city, Cli_prov, Cli_email, "
         "Cli_salesrep, Cli_currency, Cli_du_days, Cli_credit_hold, Cli_Inactive, Cli_accnt1, "
         "Cli_accnt2, Cli_accnt3 FROM cli WHERE ");
-    QSqlQuery q = m_connection.exec(columns + QStringLiteral("Cli_code = ?"), {text});
-    if (!q.next()) {
-        q = m_connection.exec(columns + QStringLiteral("Cli_AphaKey = ? ORDER BY Cli_code"),
-                              {text});
-        if (!q.next())
-            return std::nullopt;
-    }
+    // Kept prepared: every sale reads its client.
     SaleClient c;
-    c.code = q.value(0).toString();
-    c.name = q.value(1).toString();
-    c.address1 = q.value(2).toString();
-    c.address2 = q.value(3).toString();
-    c.city = q.value(4).toString();
-    c.province = q.value(5).toString();
-    c.email = q.value(6).toString().trimmed();
-    c.salesrep = q.value(7).toString();
-    c.currency = q.value(8).toInt();
-    c.dueDays = q.value(9).toInt();
-    c.creditHold = q.value(10).toBool();
-    c.inactive = q.value(11).toBool();
-    for (int i = 0; i < 3; ++i)
-        c.accounts[size_t(i)] = q.value(12 + i).toInt();
+    auto read = [&c](const QSqlQuery& q) {
+        c.code = q.value(0).toString();
+        c.name = q.value(1).toString();
+        c.address1 = q.value(2).toString();
+        c.address2 = q.value(3).toString();
+        c.city = q.value(4).toString();
+        c.province = q.value(5).toString();
+        c.email = q.value(6).toString().trimmed();
+        c.salesrep = q.value(7).toString();
+        c.currency = q.value(8).toInt();
+        c.dueDays = q.value(9).toInt();
+        c.creditHold = q.value(10).toBool();
+        c.inactive = q.value(11).toBool();
+        for (int i = 0; i < 3; ++i)
+            c.accounts[size_t(i)] = q.value(12 + i).toInt();
+    };
+    if (!m_connection.readPrepared(columns + QStringLiteral("Cli_code = ?"), {text}, read) &&
+        !m_connection.readPrepared(columns + QStringLiteral("Cli_AphaKey = ? ORDER BY Cli_code"),
+                                   {text}, read))
+        return std::nullopt;
     return c;
 }
 
@@ -139,15 +139,19 @@ std::optional<Ar05Line> Tar05_dm::checkInvoice(const SaleEntry& entry, QDate* in
     const QString invoice = entry.invoice.trimmed().toUpper();
     if (entry.isSale()) {
         // Taken when any client has an invoice of exactly this number, open or in history.
+        // Kept prepared: every sale looks its number up.
         for (const char* table : {"car", "carh"}) {
-            QSqlQuery q = m_connection.exec(
+            QSqlQuery& q = m_connection.queryPrepared(
                 QStringLiteral(
                     "SELECT Car_invoice FROM %1 WHERE Car_invoice = ? AND Car_type = '1'")
                     .arg(QLatin1String(table)),
                 {invoice});
-            while (q.next())
-                if (q.value(0).toString() == invoice)
-                    return Ar05Line::InvoiceTaken;
+            bool taken = false;
+            while (!taken && q.next())
+                taken = q.value(0).toString() == invoice;
+            q.finish();
+            if (taken)
+                return Ar05Line::InvoiceTaken;
         }
         return std::nullopt;
     }
@@ -303,8 +307,9 @@ ledger::JournalEntry Tar05_dm::journalEntry(const SaleEntry& entry, const SaleCl
 void Tar05_dm::serializeInvoice(const QString& invoice) {
     const QString serialize = m_connection.dialect().transactionLock();
     if (!serialize.isEmpty())
-        m_connection.exec(serialize, {SaleNumberLockClass,
-                                      static_cast<int>(qHash(invoice.toUpper()) & 0x7fffffff)});
+        m_connection.execPrepared(serialize,
+                                  {SaleNumberLockClass,
+                                   static_cast<int>(qHash(invoice.toUpper()) & 0x7fffffff)});
 }
 
 std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
