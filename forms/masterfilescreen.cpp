@@ -327,15 +327,14 @@ void TMasterFileScreen::showRefusalAt(int line, const QString& text, int page,
         }
 }
 
-bool TMasterFileScreen::saved(TMasterFile_dm::SaveOutcome outcome,
+bool TMasterFileScreen::saved(TMasterFile_dm::SaveOutcome outcome, const QString& codeTaken,
                               const std::function<void()>& showRefused) {
     switch (outcome) {
     case TMasterFile_dm::SaveOutcome::Refused:
         showRefused();
         return false;
     case TMasterFile_dm::SaveOutcome::CodeTaken:
-        showInformation(msg((code() + QStringLiteral(".codeTakenMeanwhile")).toStdString()),
-                        this);
+        showInformation(codeTaken, this);
         Edits.first()->setFocus();
         return false;
     case TMasterFile_dm::SaveOutcome::Saved:

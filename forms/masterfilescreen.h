@@ -143,8 +143,9 @@ protected:
     }
     void showRefusalAt(int line, const QString& text, int page, const QString& field);
     // The outcome of the module's save: a refusal shown (false), a code another workstation
-    // took meanwhile (the text "<code>.codeTakenMeanwhile").
-    bool saved(TMasterFile_dm::SaveOutcome outcome, const std::function<void()>& showRefused);
+    // took meanwhile (`codeTaken` shown, the code box focused).
+    bool saved(TMasterFile_dm::SaveOutcome outcome, const QString& codeTaken,
+               const std::function<void()>& showRefused);
     // Leaving `box` while editing runs `check` (a refusal shown), unless the focus goes to
     // one of `skip`, Cancel, Help or Exit.
     void checkOnLeaving(TVeltranaDBEdit* box, std::function<void()> check,

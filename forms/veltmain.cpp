@@ -184,9 +184,9 @@ bool runWindowKeys(ActionMap& actions, const std::function<bool(QKeyEvent*)>& sc
 } // namespace
 
 void TfrmVeltMain::FormKeyDown(QKeyEvent* key) {
-    if (key->isAccepted())
-        return;
     if (runWindowKeys(m_windowActions, m_screenKey, key))
+        return;
+    if (key->isAccepted())
         return;
     if (navigate(this, key, [this](bool forward) { focusNextPrevChild(forward); }))
         return;
@@ -226,9 +226,9 @@ bool TfrmSubVeltMain::firstActivation() {
 }
 
 void TfrmSubVeltMain::FormKeyDown(QKeyEvent* key) {
-    if (key->isAccepted())
-        return;
     if (runWindowKeys(m_windowActions, m_screenKey, key))
+        return;
+    if (key->isAccepted())
         return;
     navigate(this, key, [this](bool forward) { focusNextPrevChild(forward); });
 }

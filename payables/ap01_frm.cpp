@@ -8,6 +8,7 @@
 #include "foundation/linksection.h"
 #include "foundation/money.h"
 #include "picklists/pick.h"
+#include "platform/texts.h"
 #include "shell/recordlockdlg.h"
 
 #include <QComboBox>
@@ -184,7 +185,8 @@ void Tap01_frm::takeControls() {
 bool Tap01_frm::saveRecord() {
     const bool codeStillTyped = dm().sup().state() == Dataset::State::Edit && DBEdit1->isEnabled();
     Ap01Refusal refusal;
-    return saved(dm().save(codeStillTyped, &refusal), [&] { showRefusal(refusal); });
+    return saved(dm().save(codeStillTyped, &refusal), msg("ap01.codeTakenMeanwhile"),
+                 [&] { showRefusal(refusal); });
 }
 
 void Tap01_frm::pickRecord() {

@@ -320,7 +320,7 @@ bool Tar01_frm::saveRecord() {
         dm().cli().state() == Dataset::State::Edit && DBEdit1->isEnabled();
     Ar01Refusal refusal;
     return saved(dm().save(codeStillTyped, countryTaken(), provinceTaken(), &refusal),
-                 [&] { showRefusal(refusal); });
+                 msg("ar01.codeTakenMeanwhile"), [&] { showRefusal(refusal); });
 }
 
 void Tar01_frm::pickRecord() {
