@@ -194,7 +194,9 @@ TEST_F(ReportWriterRun, ALineThatCannotBeReadStopsTheBuild) {
     // A definition without lines prints its titles and the count.
     ReportDefinition bare;
     bare.titles[0] = "Only titles";
-    const auto doc = render(*buildReport(bare, *source, {}));
+    // The rendered items point into the report: it outlives them.
+    const auto report = buildReport(bare, *source, {});
+    const auto doc = render(*report);
     EXPECT_EQ(texts(doc, "QRSysCount"), QStringList{"1"});
 }
 

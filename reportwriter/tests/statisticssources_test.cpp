@@ -176,7 +176,8 @@ TEST_F(StatisticsSources, AQuantityTotalOfAGroupedTypeHasNoCurrencySign) {
     options.type = "sap";
     options.currency = 1;
     report::ReportEngine engine;
-    const auto doc = engine.generate(*buildReport(d, *p, options));
+    const auto report = buildReport(d, *p, options); // the rendered items point into it
+    const auto doc = engine.generate(*report);
     EXPECT_EQ(test::printedTexts(doc, "Qty1total"), QStringList{"6.00"});
     EXPECT_EQ(test::printedTexts(doc, "Qty1totalGroup"), QStringList({"3.00", "3.00"}));
     EXPECT_EQ(test::printedTexts(doc, "cout1total"), QStringList{"$20.00"});
