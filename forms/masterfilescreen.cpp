@@ -40,9 +40,9 @@ int companyNumber() {
 
 TMasterFileScreen::TMasterFileScreen(const QString& code, std::unique_ptr<MasterFileData> data,
                                      QList<FieldPage> pages, RecordBar bar,
-                                     MasterFileScreenSpec spec, QWidget* parent)
+                                     MasterFileParts parts, QWidget* parent)
     : TMaintenanceScreen(code, std::move(data), std::move(pages), bar, parent),
-      m_spec(std::move(spec)) {
+      m_parts(std::move(parts)) {
     PageControl1 = Pages;
     TabSheet1 = pageWidget(0);
     DBEdit1 = Edits.value(0);
@@ -59,7 +59,7 @@ TMasterFileScreen::TMasterFileScreen(const QString& code, std::unique_ptr<Master
 
     IntlStrings1 = new QPlainTextEdit(centralWidget());
     IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
-    IntlStrings1->setPlainText(QString::fromUtf8(m_spec.messages));
+    IntlStrings1->setPlainText(QString::fromUtf8(m_parts.messages));
     IntlStrings1->hide();
 
     Edits.first()->installEventFilter(this);
@@ -153,7 +153,7 @@ void TMasterFileScreen::addComments(int page, int row, const char* captionName,
 }
 
 void TMasterFileScreen::addAddress(int row) {
-    const MasterFileScreenSpec::Address& a = m_spec.address;
+    const MasterFileParts::Address& a = m_parts.address;
     QWidget* page = pageWidget(0);
     m_country = addControl<QComboBox>(a.countryBox, "Label6", "Country", 0, row);
     m_country->addItems(a.countries);
@@ -195,7 +195,7 @@ void TMasterFileScreen::addAddress(int row) {
                 if (m_showing || !file().editing())
                     return;
                 m_otherProvince->setText(list->currentText());
-                file().records().setValue(QString::fromLatin1(m_spec.address.provinceField),
+                file().records().setValue(QString::fromLatin1(m_parts.address.provinceField),
                                           list->currentText());
             });
         });
@@ -212,7 +212,7 @@ void TMasterFileScreen::showProvince(int countryEntry, const QString& province) 
     m_states->setVisible(states);
     m_otherProvince->setVisible(!canada && !states);
     if (canada)
-        m_provinces->setCurrentIndex(m_spec.address.provinces.indexOf(province));
+        m_provinces->setCurrentIndex(m_parts.address.provinces.indexOf(province));
     if (states)
         m_states->setCurrentIndex(usStates().indexOf(province));
 }
@@ -229,7 +229,7 @@ QString TMasterFileScreen::provinceShown() const {
 void TMasterFileScreen::countryChosen() {
     if (m_showing || !file().editing())
         return;
-    const MasterFileScreenSpec::Address& a = m_spec.address;
+    const MasterFileParts::Address& a = m_parts.address;
     const int entry = m_country->currentIndex();
     Dataset& records = file().records();
     binding()->updateRecord();
@@ -258,11 +258,11 @@ void TMasterFileScreen::showRecord() {
     for (const auto& f : m_flags)
         f.first->setChecked(shownValue(f.second.toLatin1().constData()).toBool());
     showControls();
-    DBMemo1->setPlainText(shownValue(m_spec.commentsField).toString());
-    const int country = m_spec.address.countries.indexOf(
-        shownValue(m_spec.address.countryField).toString());
+    DBMemo1->setPlainText(shownValue(m_parts.commentsField).toString());
+    const int country = m_parts.address.countries.indexOf(
+        shownValue(m_parts.address.countryField).toString());
     m_country->setCurrentIndex(country);
-    showProvince(country, shownValue(m_spec.address.provinceField).toString());
+    showProvince(country, shownValue(m_parts.address.provinceField).toString());
     m_showing = false;
 }
 
@@ -287,7 +287,7 @@ void TMasterFileScreen::copyRecord() {
 void TMasterFileScreen::deleteRecord() {
     switch (file().deleteCurrent()) {
     case TMasterFile_dm::DeleteOutcome::HasItems:
-        showInformation(message(m_spec.hasItemsLine), this);
+        showInformation(message(m_parts.hasItemsLine), this);
         break;
     case TMasterFile_dm::DeleteOutcome::Locked:
         if (file().onLocked())
@@ -302,7 +302,7 @@ void TMasterFileScreen::takeControls() {
     m_countryTaken = m_country->currentText();
     m_provinceTaken = provinceShown();
     file().contacts() = Contacts->contacts();
-    takeValue(QString::fromLatin1(m_spec.commentsField), DBMemo1->toPlainText());
+    takeValue(QString::fromLatin1(m_parts.commentsField), DBMemo1->toPlainText());
 }
 
 void TMasterFileScreen::takeValue(const QString& column, const QVariant& value) {
@@ -360,7 +360,7 @@ void TMasterFileScreen::checkOnLeaving(TVeltranaDBEdit* edit, std::function<void
 }
 
 void TMasterFileScreen::codeNotFound() {
-    showInformation(message(m_spec.unknownCodeLine), this);
+    showInformation(message(m_parts.unknownCodeLine), this);
 }
 
 void TMasterFileScreen::goToPicked(const QString& code) {

@@ -63,7 +63,7 @@ private:
 // items, and its address: the
 // country box (entry 0 Canada with `provinces`, 1 the United States with their states) and
 // the province shown as a list or a free box.
-struct MasterFileScreenSpec {
+struct MasterFileParts {
     const char* messages;
     int unknownCodeLine;
     int hasItemsLine;
@@ -102,7 +102,7 @@ public:
 
 protected:
     TMasterFileScreen(const QString& code, std::unique_ptr<MasterFileData> data,
-                      QList<FieldPage> pages, RecordBar bar, MasterFileScreenSpec spec,
+                      QList<FieldPage> pages, RecordBar bar, MasterFileParts parts,
                       QWidget* parent);
     TMasterFile_dm& file() { return static_cast<MasterFileData&>(data()).file(); }
 
@@ -173,7 +173,7 @@ private:
     void showProvince(int countryEntry, const QString& province);
     void countryChosen();
 
-    MasterFileScreenSpec m_spec;
+    MasterFileParts m_parts;
     QComboBox *m_country = nullptr, *m_provinces = nullptr, *m_states = nullptr;
     TVeltranaDBEdit* m_otherProvince = nullptr;
     QList<QPair<QCheckBox*, QString>> m_flags;
@@ -189,19 +189,19 @@ public:
 
 protected:
     TMasterFileScreenOf(const QString& code, std::unique_ptr<DataModule> dm,
-                        QList<FieldPage> pages, RecordBar bar, MasterFileScreenSpec spec,
+                        QList<FieldPage> pages, RecordBar bar, MasterFileParts parts,
                         QWidget* parent)
         : TMasterFileScreen(code, std::make_unique<MasterFileDataOf<DataModule>>(std::move(dm)),
-                            std::move(pages), bar, std::move(spec), parent) {}
+                            std::move(pages), bar, std::move(parts), parent) {}
     // The module on `companyConnection` for the session of ModuleLink, in its language.
     TMasterFileScreenOf(const QString& code, const QString& companyConnection, RecordLocks& locks,
-                        QList<FieldPage> pages, RecordBar bar, MasterFileScreenSpec spec,
+                        QList<FieldPage> pages, RecordBar bar, MasterFileParts parts,
                         QWidget* parent)
         : TMasterFileScreenOf(code,
                               std::make_unique<DataModule>(companyConnection, locks,
                                                            ModuleLink.session_id, ModuleLink.user,
                                                            MainLink.language),
-                              std::move(pages), bar, std::move(spec), parent) {}
+                              std::move(pages), bar, std::move(parts), parent) {}
 };
 
 } // namespace orvel

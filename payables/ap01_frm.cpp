@@ -72,7 +72,7 @@ QList<FieldPage> supplierPages() {
     };
 }
 
-MasterFileScreenSpec supplierSpec() {
+MasterFileParts supplierParts() {
     return {
         .messages = "This account does not exist.\nPlease enter a valid bank account.\nThere are "
                     "transactions for this supplier.  The record cannot be deleted.\nList of "
@@ -98,7 +98,7 @@ Tap01_frm::Tap01_frm(const QString& companyConnection, RecordLocks& locks, QWidg
                            .buttonWidth = 86,
                            .names = {"Buttonadd", "Buttonedit", "Buttondelete", "Buttonsave",
                                      "Buttoncancel", "btnCopy", "Button2", "Button1"}},
-                          supplierSpec(), parent) {
+                          supplierParts(), parent) {
     setWindowTitle(QStringLiteral("Maintenance of suppliers"));
     dm().setOnLocked([](const LockRow& holder) { showLockHolder(holder); });
     DBEdit22 = fieldEdit("DBEdit22");

@@ -87,7 +87,7 @@ QList<FieldPage> clientPages() {
     };
 }
 
-MasterFileScreenSpec clientSpec() {
+MasterFileParts clientParts() {
     return {
         .messages =
             "A salesrep is required.\nA postal code is required for a client in Canada.\nA terms "
@@ -118,7 +118,7 @@ Tar01_frm::Tar01_frm(QWidget* parent)
 
 Tar01_frm::Tar01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TMasterFileScreenOf(QStringLiteral("ar01"), companyConnection, locks, clientPages(),
-                          {.copyButton = true, .buttonWidth = 86}, clientSpec(), parent) {
+                          {.copyButton = true, .buttonWidth = 86}, clientParts(), parent) {
     setWindowTitle(QStringLiteral("Maintenance of clients"));
     dm().setOnLocked([](const LockRow& holder) { showLockHolder(holder); });
     DBEdit6 = fieldEdit("DBEdit6");
