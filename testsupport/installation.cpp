@@ -6,13 +6,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -20,18 +20,23 @@ namespace orvel::test {
 
 namespace {
 
+// Copies a folder's tree. Not with QFile::copy, which syncs every file to disk: a test
+// installation holds some 900 files and is thrown away with its test.
 void copyTree(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + path.mid(from.size());
-        if (it.fileInfo().isDir())
-            QDir().mkpath(target);
-        else
-            QFile::copy(path, target);
-    }
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(fs::path(to.toStdString()), error);
+    fs::copy(fs::path(from.toStdString()), fs::path(to.toStdString()),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    if (error)
+        throw std::runtime_error("cannot copy " + from.toStdString() + " to " + to.toStdString() +
+                                 ": " + error.message());
+}
+
+void copyFile(const QString& from, const QString& to) {
+    std::error_code error;
+    std::filesystem::copy_file(from.toStdString(), to.toStdString(),
+                               std::filesystem::copy_options::overwrite_existing, error);
 }
 
 struct Silent : installer::Progress {
@@ -116,8 +121,8 @@ void layOutInstallation(const QString& root, const QString& connection, int lang
     copyTree(source + QStringLiteral("/sql"), root + QStringLiteral("/bin/sql"));
     copyTree(source + QStringLiteral("/data/DefaultData"),
              root + QStringLiteral("/bin/DefaultData"));
-    QFile::copy(source + QStringLiteral("/data/DefaultTaxes.txt"),
-                root + QStringLiteral("/bin/DefaultTaxes.txt"));
+    copyFile(source + QStringLiteral("/data/DefaultTaxes.txt"),
+             root + QStringLiteral("/bin/DefaultTaxes.txt"));
     copyTree(source + QStringLiteral("/data/help"), root + QStringLiteral("/bin/help"));
     copyTree(source + QStringLiteral("/data/desktop"), root + QStringLiteral("/data"));
     // The desktop pictures belong in the installation's UI folder.
