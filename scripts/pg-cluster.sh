@@ -40,8 +40,10 @@ pg_cluster_start() {
     [ "$(id -u)" -ne 0 ] && user=$(id -un)
     pg_as_owner "$bin/initdb" -D "$ORVEL_PG_DIR/data" -U "$user" --auth=trust -E UTF8 \
         --locale=C.UTF-8 >"$ORVEL_PG_DIR/initdb.log" 2>&1
+    # A throw-away cluster: nothing it writes must survive a crash, so it neither syncs nor
+    # waits for its log at commit, nor logs whole pages after a checkpoint.
     pg_as_owner "$bin/pg_ctl" -D "$ORVEL_PG_DIR/data" -l "$ORVEL_PG_DIR/server.log" -w \
-        -o "-k $ORVEL_PG_DIR -c listen_addresses='' -p $port -c fsync=off -c max_connections=200" \
+        -o "-k $ORVEL_PG_DIR -c listen_addresses='' -p $port -c fsync=off -c max_connections=200 -c synchronous_commit=off -c full_page_writes=off" \
         start >/dev/null
     ORVEL_PG_CONN="Provider=PostgreSQL;Data Source=$ORVEL_PG_DIR;Port=$port;Database=postgres;User ID=$user"
     export ORVEL_PG_DIR ORVEL_PG_CONN

@@ -96,8 +96,7 @@ const Template& templateFor(int language) {
     if (onPostgres()) {
         t.pgDatabase =
             QStringLiteral("orvel_tpl%1_%2").arg(QCoreApplication::applicationPid()).arg(language);
-        onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(t.pgDatabase));
-        onTestServer(QStringLiteral("CREATE DATABASE %1").arg(t.pgDatabase));
+        createTestDatabase(t.pgDatabase);
         connection = pgConnection(t.pgDatabase);
     } else {
         connection = QStringLiteral("Provider=SQLite;Data Source=%1/db;Initial Catalog=Torvanik")
@@ -145,9 +144,7 @@ Installation::Installation(int language) {
     if (onPostgres()) {
         m_pgDatabase =
             QStringLiteral("orvel_i%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-        onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
-        onTestServer(
-            QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgDatabase, t.pgDatabase));
+        createTestDatabase(m_pgDatabase, t.pgDatabase);
         m_system = pgConnection(m_pgDatabase);
     } else {
         m_system = QStringLiteral("Provider=SQLite;Data Source=%1/db;Initial Catalog=Torvanik")

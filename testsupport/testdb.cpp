@@ -55,6 +55,27 @@ void onTestServer(const QString& sql) {
     QSqlDatabase::removeDatabase(name);
 }
 
+void createTestDatabase(const QString& name, const QString& templateDatabase) {
+    onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    const QString create =
+        QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+            .arg(name, templateDatabase.isEmpty() ? QStringLiteral("template1") : templateDatabase);
+    // A server before PostgreSQL 15 knows no strategy and always copies the files.
+    static bool strategyKnown = true;
+    if (strategyKnown) {
+        try {
+            onTestServer(create + QStringLiteral(" STRATEGY FILE_COPY"));
+            return;
+        } catch (const std::runtime_error& e) {
+            if (!QString::fromStdString(e.what()).contains(QStringLiteral("STRATEGY"),
+                                                            Qt::CaseInsensitive))
+                throw;
+            strategyKnown = false;
+        }
+    }
+    onTestServer(create);
+}
+
 TestServer::TestServer() {
     if (!onPostgres()) {
         ConnectionString cs;
@@ -68,8 +89,7 @@ TestServer::TestServer() {
     m_pgDatabase =
         QStringLiteral("orvel_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     ConnectionString server = ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG"));
-    onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
-    onTestServer(QStringLiteral("CREATE DATABASE %1").arg(m_pgDatabase));
+    createTestDatabase(m_pgDatabase);
     server.set(QStringLiteral("Database"), m_pgDatabase);
     m_base = server.toString();
 }

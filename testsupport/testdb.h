@@ -37,6 +37,12 @@ private:
 // dropping test databases); throws std::runtime_error.
 void onTestServer(const QString& sql);
 
+// Makes the database `name` on the PostgreSQL test server afresh (dropping one left by an
+// earlier run), as a copy of `templateDatabase` (PostgreSQL's template1 when empty). The copy
+// is made file by file (STRATEGY FILE_COPY): the default since PostgreSQL 15 logs every page
+// of the copy and took five times as long for an installation.
+void createTestDatabase(const QString& name, const QString& templateDatabase = QString());
+
 // The source tree (for the real sql/ and data/ folders).
 QString sourceDir();
 
