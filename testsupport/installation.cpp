@@ -161,13 +161,8 @@ Installation::Installation(int language) {
 }
 
 Installation::~Installation() {
-    if (!m_pgDatabase.isEmpty()) {
-        try {
-            onTestServer(
-                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
-        } catch (...) {
-        }
-    }
+    if (!m_pgDatabase.isEmpty())
+        dropTestDatabaseLater(m_pgDatabase);
 }
 
 QString Installation::companyConnection(int company) const {

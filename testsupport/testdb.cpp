@@ -8,7 +8,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 // The source folder this build was configured from (the build folder's sourcedir.cpp).
 const char* orvelSourceDirDefault();
@@ -76,6 +80,66 @@ void createTestDatabase(const QString& name, const QString& templateDatabase) {
     onTestServer(create);
 }
 
+namespace {
+
+// One thread that drops the databases handed to it, in turn.
+class Dropper {
+public:
+    Dropper() : m_thread([this] { run(); }) {}
+    void add(const QString& name) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_names.push_back(name);
+        }
+        m_wake.notify_one();
+    }
+    void finish() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            QString name;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_names.empty(); });
+                if (m_names.empty())
+                    return;
+                name = m_names.front();
+                m_names.pop_front();
+            }
+            try {
+                onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            } catch (...) {
+            }
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<QString> m_names;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+void dropTestDatabaseLater(const QString& name) {
+    static Dropper* dropper = [] {
+        auto* d = new Dropper;
+        // Qt's database drivers must still be there: finish while the application lives.
+        qAddPostRoutine([] { dropper->finish(); });
+        return d;
+    }();
+    dropper->add(name);
+}
+
 TestServer::TestServer() {
     if (!onPostgres()) {
         ConnectionString cs;
@@ -95,12 +159,8 @@ TestServer::TestServer() {
 }
 
 TestServer::~TestServer() {
-    if (m_pgDatabase.isEmpty())
-        return;
-    try {
-        onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgDatabase));
-    } catch (...) {
-    }
+    if (!m_pgDatabase.isEmpty())
+        dropTestDatabaseLater(m_pgDatabase);
 }
 
 QString TestServer::connectionString(const QString& catalog) const {

@@ -43,6 +43,11 @@ void onTestServer(const QString& sql);
 // of the copy and took five times as long for an installation.
 void createTestDatabase(const QString& name, const QString& templateDatabase = QString());
 
+// Drops a test database on a thread of its own, so the next test need not wait for it (a drop
+// takes a checkpoint: a fifth of a second and more). The drops still under way are finished
+// before the application object goes.
+void dropTestDatabaseLater(const QString& name);
+
 // The source tree (for the real sql/ and data/ folders).
 QString sourceDir();
 
