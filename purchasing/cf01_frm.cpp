@@ -300,10 +300,10 @@ void Tcf01_frm::build() {
     PageControl1->addTab(TabSheet2, QStringLiteral("Comments"));
     auto* lines = new QVBoxLayout(TabSheet1);
     lines->setContentsMargins(4, 4, 4, 4);
-    makeLinesGrid(TabSheet1,
-                  {"Cat", "Item", "Description", "Qty ordered", "Cost price", "Disc.", "Total",
-                   "Date ant."},
-                  {50, 120, 0, 115, 95, 60, 95, 100});
+    makeLinesGrid(
+        TabSheet1,
+        {"Cat", "Item", "Description", "Qty ordered", "Cost price", "Disc.", "Total", "Date ant."},
+        {50, 120, 0, 115, 95, 60, 95, 100});
     DBGrid3->setContextMenuPolicy(Qt::ActionsContextMenu);
     SelectProducts = withObjectName(new QAction(QStringLiteral("Select products needed"), this),
                                     "SelectProducts");
@@ -325,8 +325,8 @@ void Tcf01_frm::build() {
     copiesCaption->setBuddy(SpinEdit1);
     // The output choices follow Exit in the tab order, as the entry buttons are made first.
     QWidget* previous = Exit_btn;
-    for (QWidget* w : std::initializer_list<QWidget*>{Email_btn, Reprint_btn, Print_document_check,
-                                                      SpinEdit1}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Email_btn, Reprint_btn, Print_document_check, SpinEdit1}) {
         setTabOrder(previous, w);
         previous = w;
     }
@@ -334,8 +334,8 @@ void Tcf01_frm::build() {
     QHBoxLayout* bar = buttonRow({Reprint_btn});
     int at = bar->indexOf(Reprint_btn) + 1;
     bar->insertSpacing(at++, 12);
-    for (QWidget* w : std::initializer_list<QWidget*>{Email_btn, Print_document_check,
-                                                      copiesCaption, SpinEdit1})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Email_btn, Print_document_check, copiesCaption, SpinEdit1})
         bar->insertWidget(at++, w);
     page->addLayout(bar);
 

@@ -43,10 +43,9 @@ QToolButton* TPurchaseEntryScreen::makeSupplierBox(const char* listName) {
     setPartnerPick([this](const QString& preset) {
         if (!supplierMayChange())
             return QString();
-        return pickCode(PickKind::Supplier, {.company = m_company.get(),
-                                             .owner = this,
-                                             .preset = preset,
-                                             .presetMeansNone = true});
+        return pickCode(
+            PickKind::Supplier,
+            {.company = m_company.get(), .owner = this, .preset = preset, .presetMeansNone = true});
     });
     connect(list, &QToolButton::clicked, this, [this] {
         runGuarded([this] {
@@ -64,7 +63,8 @@ QToolButton* TPurchaseEntryScreen::makeOrderBox() {
     QToolButton* list = entryListButton("BitBtn1", central());
     list->setToolTip(QStringLiteral("List of purchase orders"));
     addList(Order_no, [this] { OrderListClick(); });
-    connect(list, &QToolButton::clicked, this, guardedHandler(this, &TPurchaseEntryScreen::OrderListClick));
+    connect(list, &QToolButton::clicked, this,
+            guardedHandler(this, &TPurchaseEntryScreen::OrderListClick));
     connect(Order_no, &TVeltranaCustomMaskEdit::exited, this,
             [this] { runGuarded([this] { Order_noExit(); }); });
     return list;
@@ -173,8 +173,7 @@ void TPurchaseEntryScreen::postWithButtonsOff(std::initializer_list<QPushButton*
     struct Back {
         TPurchaseEntryScreen* screen;
         ~Back() {
-            for (QPushButton* b :
-                 {screen->CancelButton, screen->ExitButton, screen->HelpButton})
+            for (QPushButton* b : {screen->CancelButton, screen->ExitButton, screen->HelpButton})
                 b->setEnabled(true);
         }
     } back{this};
