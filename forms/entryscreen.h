@@ -100,6 +100,9 @@ protected:
     void setPartnerPick(std::function<QString(const QString& preset)> pick) {
         m_pickPartner = std::move(pick);
     }
+    // A partner box the screen made itself (a masked box with its own list button): F2 in it
+    // and PartnerListClick pick into it as into makePartnerBox's.
+    void setPartnerBox(QLineEdit* box) { m_partner = box; }
     // The period button (F3 too) runs `changePeriod`.
     QToolButton* makePeriodButton(const char* name);
     // The distribution grid: F2 in its account column runs `pickAccount` for the current row

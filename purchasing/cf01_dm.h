@@ -58,6 +58,8 @@ public:
 
     // A new empty order (after Accept and Cancel); a recalled order's lock is released.
     void NewPurchaseOrder();
+    // The entry closed: a recalled order's lock is released.
+    void close() { NewPurchaseOrder(); }
 
     // The supplier box. Unknown refuses silently; Inactive with its message; an e-mail
     // supplier without a sender set up with line 12. Accepted applies the defaults of a new

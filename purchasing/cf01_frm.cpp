@@ -12,7 +12,6 @@
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
-#include "foundation/mailurl.h"
 #include "inventory/productkey.h"
 #include "picklists/pick.h"
 #include "platform/error.h"
@@ -22,17 +21,13 @@
 #include "shell/recordlockdlg.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -190,57 +185,42 @@ Tcf01_frm::Tcf01_frm(QWidget* parent)
 
 Tcf01_frm::Tcf01_frm(const QString& companyConnection, Connection& system, RecordLocks& locks,
                      QWidget* parent)
-    : TfrmVeltMain(parent), m_system(system) {
-    setObjectName(QStringLiteral("Tcf01_frm"));
+    : Tcf01_frm(std::make_shared<Connection>(companyConnection), system, locks, parent) {}
+
+Tcf01_frm::Tcf01_frm(const std::shared_ptr<Connection>& company, Connection& system,
+                     RecordLocks& locks, QWidget* parent)
+    : TEntryScreenOf(QStringLiteral("cf01"),
+                     std::make_unique<Tcf01_dm>(*company, system, locks, moduleEntrySession()),
+                     company, PurchaseEntryButtons, parent),
+      m_system(system) {
     setWindowTitle(QStringLiteral("Purchase order entry"));
-    m_company = std::make_unique<Connection>(companyConnection);
-    m_dm = std::make_unique<Tcf01_dm>(*m_company, system, locks,
-                                      Tcf01_dm::Session{ModuleLink.session_id, ModuleLink.user,
-                                                        ModuleLink.username, ModuleLink.comp,
-                                                        MainLink.language});
     build();
     Select_frm = new TSelect_frm(this);
-    Select_frm->setDataModule(m_dm.get(), m_company.get());
+    Select_frm->setDataModule(&dm(), &this->company());
 }
 
 Tcf01_frm::~Tcf01_frm() = default;
 
 void Tcf01_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    QWidget* central = this->central();
+    QVBoxLayout* page = this->page();
 
     auto* top = new QGridLayout;
-    Client_code = entryEdit("Client_code", 10, 110, central);
-    Search_btn = entryListButton("Search_btn", central);
-    Search_btn->setToolTip(QStringLiteral("List of suppliers"));
-    Order_no = entryEdit("Order_no", 10, 110, central);
-    BitBtn1 = entryListButton("BitBtn1", central);
-    BitBtn1->setToolTip(QStringLiteral("List of purchase orders"));
+    Search_btn = makeSupplierBox("Search_btn");
+    BitBtn1 = makeOrderBox();
     chkDisplayPO = withObjectName(new QCheckBox(QStringLiteral("Display purchase order"), central),
                                   "chkDisplayPO");
     chkDisplayPO->setChecked(true);
     charge_to = entryEdit("charge_to", 10, 110, central);
     BitBtn2 = entryListButton("BitBtn2", central);
     BitBtn2->setToolTip(QStringLiteral("List of clients"));
-    auto pair = [&](QWidget* a, QWidget* b, QWidget* c = nullptr) {
-        auto* w = new QWidget(central);
-        auto* l = new QHBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(a);
-        l->addWidget(b);
-        if (c)
-            l->addWidget(c);
-        l->addStretch();
-        return w;
-    };
-    top->addWidget(entryLabel(Labels, central, "Supplier"), 0, 0);
-    top->addWidget(pair(Client_code, Search_btn), 0, 1);
-    top->addWidget(entryLabel(Labels, central, "Order #"), 1, 0);
-    top->addWidget(pair(Order_no, BitBtn1, chkDisplayPO), 1, 1);
-    top->addWidget(entryLabel(Labels, central, "Ship to"), 2, 0);
-    top->addWidget(pair(charge_to, BitBtn2), 2, 1);
+    addList(charge_to, [this] { BitBtn2Click(); });
+    top->addWidget(label(central, "Supplier"), 0, 0);
+    top->addWidget(boxRow({Client_code, Search_btn}), 0, 1);
+    top->addWidget(label(central, "Order #"), 1, 0);
+    top->addWidget(boxRow({Order_no, BitBtn1, chkDisplayPO}), 1, 1);
+    top->addWidget(label(central, "Ship to"), 2, 0);
+    top->addWidget(boxRow({charge_to, BitBtn2}), 2, 1);
 
     GroupBox2 = withObjectName(new QGroupBox(QStringLiteral("Supplier"), central), "GroupBox2");
     auto* supLayout = new QVBoxLayout(GroupBox2);
@@ -272,32 +252,27 @@ void Tcf01_frm::build() {
     shpPostal = shipEdit(12);
     shpCountry = shipEdit(40);
     shpTel = shipEdit(20);
-    ship->addWidget(entryLabel(Labels, GroupBox1, "Name"), 0, 0);
+    ship->addWidget(label(GroupBox1, "Name"), 0, 0);
     ship->addWidget(shpName, 0, 1, 1, 3);
-    ship->addWidget(entryLabel(Labels, GroupBox1, "Address"), 1, 0);
+    ship->addWidget(label(GroupBox1, "Address"), 1, 0);
     ship->addWidget(shpAdr1, 1, 1, 1, 3);
     ship->addWidget(shpAdr2, 2, 1, 1, 3);
-    ship->addWidget(entryLabel(Labels, GroupBox1, "City"), 3, 0);
+    ship->addWidget(label(GroupBox1, "City"), 3, 0);
     ship->addWidget(shpCity, 3, 1);
-    ship->addWidget(entryLabel(Labels, GroupBox1, "Province"), 3, 2);
+    ship->addWidget(label(GroupBox1, "Province"), 3, 2);
     ship->addWidget(shpProv, 3, 3);
-    ship->addWidget(entryLabel(Labels, GroupBox1, "Postal code"), 4, 0);
+    ship->addWidget(label(GroupBox1, "Postal code"), 4, 0);
     ship->addWidget(shpPostal, 4, 1);
-    ship->addWidget(entryLabel(Labels, GroupBox1, "Country"), 4, 2);
+    ship->addWidget(label(GroupBox1, "Country"), 4, 2);
     ship->addWidget(shpCountry, 4, 3);
-    ship->addWidget(entryLabel(Labels, GroupBox1, "Telephone"), 5, 0);
+    ship->addWidget(label(GroupBox1, "Telephone"), 5, 0);
     ship->addWidget(shpTel, 5, 1);
     middle->addWidget(GroupBox1, 3);
 
     auto* dates = new QGridLayout;
-    auto picker = [&](const char* name) {
-        auto* d = withObjectName(new QDateEdit(central), name);
-        d->setCalendarPopup(true);
-        return d;
-    };
-    DateTimePicker1 = picker("DateTimePicker1");
-    DateTimePicker2 = picker("DateTimePicker2");
-    DateTimePicker3 = picker("DateTimePicker3");
+    DateTimePicker1 = dateBox("DateTimePicker1");
+    DateTimePicker2 = dateBox("DateTimePicker2");
+    DateTimePicker3 = dateBox("DateTimePicker3");
     ComboBox2 = withObjectName(new QComboBox(central), "ComboBox2");
     ComboBox2->setEditable(true);
     ComboBox2->setMinimumWidth(160);
@@ -308,18 +283,13 @@ void Tcf01_frm::build() {
     QFont bold = lblTotal->font();
     bold.setBold(true);
     lblTotal->setFont(bold);
-    dates->addWidget(entryLabel(Labels, central, "Date"), 0, 0);
-    dates->addWidget(DateTimePicker1, 0, 1);
-    dates->addWidget(entryLabel(Labels, central, "Date required"), 1, 0);
-    dates->addWidget(DateTimePicker2, 1, 1);
-    dates->addWidget(entryLabel(Labels, central, "Date promised"), 2, 0);
-    dates->addWidget(DateTimePicker3, 2, 1);
-    dates->addWidget(entryLabel(Labels, central, "Ship via"), 3, 0);
-    dates->addWidget(ComboBox2, 3, 1);
-    dates->addWidget(entryLabel(Labels, central, "Which store"), 4, 0);
-    dates->addWidget(ComboBox1, 4, 1);
-    dates->addWidget(entryLabel(Labels, central, "Total:"), 5, 0);
-    dates->addWidget(lblTotal, 5, 1);
+    addRows(dates, 0, 0,
+            {{label(central, "Date"), DateTimePicker1},
+             {label(central, "Date required"), DateTimePicker2},
+             {label(central, "Date promised"), DateTimePicker3},
+             {label(central, "Ship via"), ComboBox2},
+             {label(central, "Which store"), ComboBox1},
+             {label(central, "Total:"), lblTotal}});
     middle->addLayout(dates, 2);
     page->addLayout(middle);
 
@@ -330,17 +300,10 @@ void Tcf01_frm::build() {
     PageControl1->addTab(TabSheet2, QStringLiteral("Comments"));
     auto* lines = new QVBoxLayout(TabSheet1);
     lines->setContentsMargins(4, 4, 4, 4);
-    DBGrid3 = withObjectName(new QTableWidget(1, 8, TabSheet1), "DBGrid3");
-    DBGrid3->setHorizontalHeaderLabels(
-        {"Cat", "Item", "Description", "Qty ordered", "Cost price", "Disc.", "Total", "Date ant."});
-    DBGrid3->horizontalHeader()->setSectionResizeMode(ColDesc, QHeaderView::Stretch);
-    DBGrid3->setColumnWidth(ColLine, 50);
-    DBGrid3->setColumnWidth(ColItem, 120);
-    DBGrid3->setColumnWidth(ColQty, 115);
-    DBGrid3->setColumnWidth(ColPrice, 95);
-    DBGrid3->setColumnWidth(ColDisc, 60);
-    DBGrid3->setColumnWidth(ColTotal, 95);
-    DBGrid3->setColumnWidth(ColDate, 100);
+    makeLinesGrid(
+        TabSheet1,
+        {"Cat", "Item", "Description", "Qty ordered", "Cost price", "Disc.", "Total", "Date ant."},
+        {50, 120, 0, 115, 95, 60, 95, 100});
     DBGrid3->setContextMenuPolicy(Qt::ActionsContextMenu);
     SelectProducts = withObjectName(new QAction(QStringLiteral("Select products needed"), this),
                                     "SelectProducts");
@@ -351,34 +314,29 @@ void Tcf01_frm::build() {
     comments->addWidget(DBMemo1);
     page->addWidget(PageControl1, 1);
 
-    auto* bar = new QHBoxLayout;
-    auto button = [&](const char* name, const char* text, int tag) {
-        return entryButton(central, name, text, tag);
-    };
-    Accept_btn = button("Accept_btn", "Accept", 0);
-    Cancel_btn = button("Cancel_btn", "Cancel", 13);
-    Help_btn = button("Help_btn", "Help", 13);
-    Exit_btn = button("Exit_btn", "Exit", 13);
-    Email_btn = button("Email_btn", "E-Mail to", 13);
-    Reprint_btn = button("Reprint_btn", "Reprint", 13);
+    Email_btn = entryButton(central, "Email_btn", "E-Mail to", 13);
+    Reprint_btn = entryButton(central, "Reprint_btn", "Reprint", 13);
     Print_document_check = withObjectName(new QCheckBox(QStringLiteral("Print document"), central),
                                           "Print_document_check");
     Print_document_check->setChecked(true);
-    QLabel* copiesCaption = entryLabel(Labels, central, "# Copies");
+    QLabel* copiesCaption = label(central, "# Copies");
     SpinEdit1 = withObjectName(new QSpinBox(central), "SpinEdit1");
     SpinEdit1->setRange(1, 10);
     copiesCaption->setBuddy(SpinEdit1);
-    bar->addWidget(Accept_btn);
-    bar->addWidget(Cancel_btn);
-    bar->addWidget(Reprint_btn);
-    bar->addSpacing(12);
-    bar->addWidget(Email_btn);
-    bar->addWidget(Print_document_check);
-    bar->addWidget(copiesCaption);
-    bar->addWidget(SpinEdit1);
-    bar->addStretch();
-    bar->addWidget(Help_btn);
-    bar->addWidget(Exit_btn);
+    // The output choices follow Exit in the tab order, as the entry buttons are made first.
+    QWidget* previous = Exit_btn;
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Email_btn, Reprint_btn, Print_document_check, SpinEdit1}) {
+        setTabOrder(previous, w);
+        previous = w;
+    }
+    // Accept, Cancel, Reprint, then the output choices before the stretch.
+    QHBoxLayout* bar = buttonRow({Reprint_btn});
+    int at = bar->indexOf(Reprint_btn) + 1;
+    bar->insertSpacing(at++, 12);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Email_btn, Print_document_check, copiesCaption, SpinEdit1})
+        bar->insertWidget(at++, w);
     page->addLayout(bar);
 
     StatusBar2 =
@@ -388,69 +346,43 @@ void Tcf01_frm::build() {
         StatusBar2->setPanelText(i, captions[i]);
     page->addWidget(StatusBar2);
 
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
     IntlStrings1->setPlainText(QString::fromUtf8(Cf01Messages));
-    IntlStrings1->hide();
 
-    connect(Client_code, &TVeltranaCustomMaskEdit::exited, this,
-            guardedHandler(this, &Tcf01_frm::Client_codeExit));
-    connect(Order_no, &TVeltranaCustomMaskEdit::exited, this,
-            guardedHandler(this, &Tcf01_frm::Order_noExit));
     connect(charge_to, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tcf01_frm::charge_toExit));
-    connect(Search_btn, &QToolButton::clicked, this,
-            guardedHandler(this, &Tcf01_frm::Search_btnClick));
-    connect(BitBtn1, &QToolButton::clicked, this, guardedHandler(this, &Tcf01_frm::BitBtn1Click));
     connect(BitBtn2, &QToolButton::clicked, this, guardedHandler(this, &Tcf01_frm::BitBtn2Click));
     connect(ComboBox1, &QComboBox::activated, this,
             guardedHandler(this, &Tcf01_frm::ComboBox1Change));
     connect(SelectProducts, &QAction::triggered, this,
             guardedHandler(this, &Tcf01_frm::SelectProductsClick));
-    connect(DBGrid3, &QTableWidget::cellChanged, this, [this](int row, int column) {
-        if (!m_filling)
-            runGuarded([&] { cellTyped(row, column); });
-    });
     connect(DBGrid3, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (!m_filling)
             runGuarded([&] { ShowLineStockStatus(row); });
     });
-    connect(Accept_btn, &QPushButton::clicked, this, guardedHandler(this, &Tcf01_frm::AcceptClick));
-    connect(Cancel_btn, &QPushButton::clicked, this, guardedHandler(this, &Tcf01_frm::CancelClick));
     connect(Email_btn, &QPushButton::clicked, this,
             guardedHandler(this, &Tcf01_frm::Email_btnClick));
     connect(Reprint_btn, &QPushButton::clicked, this,
             guardedHandler(this, &Tcf01_frm::Reprint_btnClick));
-    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([&] { showScreenHelp(QStringLiteral("cf01_frm")); }); });
     resize(960, 680);
 }
 
-void Tcf01_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, QStringLiteral("cf01") + MainLink.LangStr);
+void Tcf01_frm::activated() {
     TranslateForm(Select_frm, QStringLiteral("cf01") + MainLink.LangStr);
-    m_dm->open();
+    dm().open();
     ComboBox2->clear();
-    ComboBox2->addItems(m_dm->shipVias());
+    ComboBox2->addItems(dm().shipVias());
     ComboBox1->clear();
-    for (const Tcf01_dm::Store& s : m_dm->stores())
+    for (const Tcf01_dm::Store& s : dm().stores())
         ComboBox1->addItem(QStringLiteral("%1 - %2").arg(s.number).arg(s.name), s.number);
-    newOrder();
 }
 
 QString Tcf01_frm::message(Cf01Line line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(static_cast<int>(line));
+    return memoLine(static_cast<int>(line));
 }
 
-bool Tcf01_frm::leavingToSkipped() const {
-    return entryLeavingToSkipped();
-}
-
-void Tcf01_frm::newOrder() {
-    m_dm->NewPurchaseOrder();
+// A new order: the supplier box first, everything else off until a supplier is accepted.
+void Tcf01_frm::newEntry() {
+    dm().NewPurchaseOrder();
     PageControl1->setCurrentIndex(0);
     Order_no->setEnabled(true);
     Order_no->clear();
@@ -458,7 +390,7 @@ void Tcf01_frm::newOrder() {
     Client_code->setReadOnly(false);
     Accept_btn->setEnabled(false);
     Reprint_btn->setEnabled(true);
-    SpinEdit1->setValue(m_dm->copies());
+    SpinEdit1->setValue(dm().copies());
     for (int i : {1, 3, 5, 7})
         StatusBar2->setPanelText(i, QString());
     showOrder();
@@ -479,7 +411,7 @@ void Tcf01_frm::showOrder() {
 }
 
 void Tcf01_frm::showHeader() {
-    const PurchaseOrder& o = m_dm->order();
+    const PurchaseOrder& o = dm().order();
     m_filling = true;
     charge_to->setText(o.shipTo);
     shpName->setText(o.shipName);
@@ -497,7 +429,7 @@ void Tcf01_frm::showHeader() {
     ComboBox2->setCurrentText(o.shipVia);
     ComboBox1->setCurrentIndex(std::max(0, ComboBox1->findData(o.store)));
     DBMemo1->setPlainText(o.memo);
-    const Tcf01_dm::Supplier& s = m_dm->supplier();
+    const Tcf01_dm::Supplier& s = dm().supplier();
     supName->setText(s.name);
     supAdr1->setText(s.adr1);
     supAdr2->setText(s.adr2);
@@ -507,26 +439,22 @@ void Tcf01_frm::showHeader() {
 }
 
 void Tcf01_frm::showTotal() {
-    lblTotal->setText(QString::number(m_dm->order().total, 'f', 2));
+    lblTotal->setText(QString::number(dm().order().total, 'f', 2));
 }
 
 void Tcf01_frm::showLines() {
-    m_filling = true;
-    DBGrid3->setRowCount(static_cast<int>(m_dm->order().lines.size()) + 1);
-    m_filling = false;
-    for (int row = 0; row < DBGrid3->rowCount(); ++row)
-        showLine(row);
+    showGridLines(static_cast<int>(dm().order().lines.size()));
     showTotal();
 }
 
 void Tcf01_frm::showLine(int row) {
     m_filling = true;
-    const bool blank = row >= m_dm->order().lines.size();
-    const PurchaseOrderLine l = blank ? PurchaseOrderLine{} : m_dm->order().lines[row];
+    const bool blank = row >= dm().order().lines.size();
+    const PurchaseOrderLine l = blank ? PurchaseOrderLine{} : dm().order().lines[row];
     auto set = [&](int column, const QString& text, bool editable = true) {
         setEntryCell(DBGrid3, row, column, text, editable, column >= ColQty && column <= ColTotal);
     };
-    set(ColLine, blank ? m_dm->defaultLineCode() : l.lineCode.trimmed());
+    set(ColLine, blank ? dm().defaultLineCode() : l.lineCode.trimmed());
     set(ColItem, l.itemCode);
     set(ColDesc, l.description);
     set(ColQty, blank ? QString() : entryNumberText(l.qtyOrder));
@@ -539,7 +467,7 @@ void Tcf01_frm::showLine(int row) {
 }
 
 void Tcf01_frm::readHeader() {
-    PurchaseOrder& o = m_dm->order();
+    PurchaseOrder& o = dm().order();
     o.shipName = shpName->text();
     o.shipAdr1 = shpAdr1->text();
     o.shipAdr2 = shpAdr2->text();
@@ -556,18 +484,18 @@ void Tcf01_frm::readHeader() {
 }
 
 void Tcf01_frm::acceptSupplier() {
-    SpinEdit1->setValue(m_dm->copies());
+    SpinEdit1->setValue(dm().copies());
     Set_Fields_State(true);
     GroupBox2->setVisible(true);
-    Client_code->setText(m_dm->order().supplier);
+    Client_code->setText(dm().order().supplier);
     showHeader();
 }
 
 void Tcf01_frm::Client_codeExit() {
-    if (Client_code->text().trimmed().isEmpty() || leavingToSkipped() || m_dm->hasLines())
+    if (Client_code->text().trimmed().isEmpty() || entryLeavingToSkipped() || dm().hasLines())
         return;
     Reprint_btn->setEnabled(false);
-    switch (m_dm->setSupplier(Client_code->text())) {
+    switch (dm().setSupplier(Client_code->text())) {
     case Tcf01_dm::SupplierOutcome::Accepted:
         acceptSupplier();
         return;
@@ -583,33 +511,20 @@ void Tcf01_frm::Client_codeExit() {
     Client_code->setFocus();
 }
 
-void Tcf01_frm::Search_btnClick() {
-    if (m_dm->hasLines())
-        return;
-    const QString chosen = pickCode(PickKind::Supplier, {.company = m_company.get(),
-                                                         .owner = this,
-                                                         .preset = Client_code->text(),
-                                                         .presetMeansNone = true});
-    if (chosen.isEmpty())
-        return;
-    Client_code->setText(chosen);
-    Client_codeExit();
-}
-
 void Tcf01_frm::Order_noExit() {
-    if (Order_no->text().trimmed().isEmpty() || leavingToSkipped() || m_dm->changing())
+    if (Order_no->text().trimmed().isEmpty() || entryLeavingToSkipped() || dm().changing())
         return;
-    switch (m_dm->recall(Order_no->text())) {
+    switch (dm().recall(Order_no->text())) {
     case Tcf01_dm::RecallOutcome::Recalled:
-        Order_no->setText(m_dm->order().number);
+        Order_no->setText(dm().order().number);
         Order_no->setEnabled(false);
         Reprint_btn->setEnabled(false);
-        Client_code->setText(m_dm->order().supplier);
+        Client_code->setText(dm().order().supplier);
         Client_code->setReadOnly(true);
         acceptSupplier();
         showLines();
         Accept_btn->setEnabled(true);
-        for (int i = 0; i < m_dm->recalledBelowMinimum(); ++i)
+        for (int i = 0; i < dm().recalledBelowMinimum(); ++i)
             showInformation(message(Cf01Line::BelowMinimumOrder), this);
         return;
     case Tcf01_dm::RecallOutcome::NotFound:
@@ -619,7 +534,7 @@ void Tcf01_frm::Order_noExit() {
         showError(msg("cf01.notANumber"), this);
         break;
     case Tcf01_dm::RecallOutcome::Locked:
-        showLockHolder(m_dm->lockHolder());
+        showLockHolder(dm().lockHolder());
         break;
     case Tcf01_dm::RecallOutcome::EmailWithoutSender:
         showInformation(message(Cf01Line::EmailWithoutSender), this);
@@ -629,23 +544,11 @@ void Tcf01_frm::Order_noExit() {
     Order_no->setFocus();
 }
 
-void Tcf01_frm::BitBtn1Click() {
-    if (m_dm->changing())
-        return;
-    const QString chosen =
-        pickCode(PickKind::PurchaseOrder,
-                 {.company = m_company.get(), .owner = this, .presetMeansNone = true});
-    if (chosen.isEmpty())
-        return;
-    Order_no->setText(chosen);
-    Order_noExit();
-}
-
 void Tcf01_frm::charge_toExit() {
-    if (leavingToSkipped() || charge_to->text().trimmed() == m_dm->order().shipTo.trimmed())
+    if (entryLeavingToSkipped() || charge_to->text().trimmed() == dm().order().shipTo.trimmed())
         return;
     readHeader(); // what was typed in the other boxes stays
-    if (m_dm->setShipTo(charge_to->text())) {
+    if (dm().setShipTo(charge_to->text())) {
         showHeader();
         return;
     }
@@ -654,57 +557,51 @@ void Tcf01_frm::charge_toExit() {
 }
 
 void Tcf01_frm::BitBtn2Click() {
-    const QString chosen = pickCode(PickKind::Client, {.company = m_company.get(),
+    const QString chosen = pickCode(PickKind::Client, {.company = &company(),
                                                        .owner = this,
                                                        .preset = charge_to->text(),
                                                        .presetMeansNone = true});
-    if (chosen.isEmpty() || chosen == m_dm->order().shipTo)
+    if (chosen.isEmpty() || chosen == dm().order().shipTo)
         return;
     readHeader();
-    if (m_dm->setShipTo(chosen))
+    if (dm().setShipTo(chosen))
         showHeader();
 }
 
 void Tcf01_frm::ComboBox1Change() {
     if (m_filling)
         return;
-    if (const std::optional<Cf01Line> refused = m_dm->setStore(ComboBox1->currentData().toInt())) {
+    if (const std::optional<Cf01Line> refused = dm().setStore(ComboBox1->currentData().toInt())) {
         showInformation(message(*refused), this);
         m_filling = true;
-        ComboBox1->setCurrentIndex(std::max(0, ComboBox1->findData(m_dm->order().store)));
+        ComboBox1->setCurrentIndex(std::max(0, ComboBox1->findData(dm().order().store)));
         m_filling = false;
     }
 }
 
 void Tcf01_frm::cellTyped(int row, int column) {
-    if (m_dm->order().supplier.isEmpty()) {
+    if (dm().order().supplier.isEmpty()) {
         showLine(row);
         Client_code->setFocus();
         return;
     }
     QTableWidgetItem* item = DBGrid3->item(row, column);
     const QString text = item ? item->text().trimmed() : QString();
-    if (row >= m_dm->order().lines.size()) {
-        if (text.isEmpty())
-            return;
-        m_dm->appendLine();
-        m_filling = true;
-        DBGrid3->insertRow(DBGrid3->rowCount());
-        m_filling = false;
-        showLine(DBGrid3->rowCount() - 1);
-    }
+    if (!takeTypedLine(row, static_cast<int>(dm().order().lines.size()), text,
+                       [this] { dm().appendLine(); }))
+        return;
     std::optional<Cf01Line> note;
     switch (column) {
     case ColLine:
     case ColItem: {
         const QString line = DBGrid3->item(row, ColLine) ? DBGrid3->item(row, ColLine)->text() : "";
         const QString code = DBGrid3->item(row, ColItem) ? DBGrid3->item(row, ColItem)->text() : "";
-        PurchaseOrderLine& l = m_dm->order().lines[row];
+        PurchaseOrderLine& l = dm().order().lines[row];
         if (column == ColLine || code.isEmpty()) {
             l.lineCode = line.trimmed();
             break;
         }
-        const Tcf01_dm::ItemOutcome o = m_dm->setItem(row, line, code);
+        const Tcf01_dm::ItemOutcome o = dm().setItem(row, line, code);
         if (o.inactive)
             showInformation(msg("cf01.inactiveProduct"), this);
         if (o.line)
@@ -718,38 +615,38 @@ void Tcf01_frm::cellTyped(int row, int column) {
         break;
     }
     case ColDesc:
-        m_dm->setDescription(row, item ? item->text() : QString());
+        dm().setDescription(row, item ? item->text() : QString());
         break;
     case ColQty:
-        note = m_dm->setQuantity(row, QLocale().toDouble(text));
+        note = dm().setQuantity(row, QLocale().toDouble(text));
         break;
     case ColPrice:
-        m_dm->setPrice(row, QLocale().toDouble(text));
+        dm().setPrice(row, QLocale().toDouble(text));
         break;
     case ColDisc:
-        m_dm->setDiscount(row, QLocale().toDouble(text));
+        dm().setDiscount(row, QLocale().toDouble(text));
         break;
     case ColDate:
-        m_dm->order().lines[row].antDelDate = QLocale().toDate(text, QLocale::ShortFormat);
+        dm().order().lines[row].antDelDate = QLocale().toDate(text, QLocale::ShortFormat);
         break;
     default:
         break;
     }
     showLine(row);
     showTotal();
-    Accept_btn->setEnabled(m_dm->hasLines());
-    Client_code->setReadOnly(m_dm->hasLines());
+    Accept_btn->setEnabled(dm().hasLines());
+    Client_code->setReadOnly(dm().hasLines());
     if (note)
         showInformation(message(*note), this);
 }
 
 void Tcf01_frm::deleteCurrentLine() {
     const int row = DBGrid3->currentRow();
-    if (row < 0 || row >= m_dm->order().lines.size())
+    if (row < 0 || row >= dm().order().lines.size())
         return;
-    m_dm->deleteLine(row);
+    dm().deleteLine(row);
     showLines();
-    if (!m_dm->hasLines()) {
+    if (!dm().hasLines()) {
         for (int i : {1, 3, 5, 7})
             StatusBar2->setPanelText(i, QString());
         Accept_btn->setEnabled(false);
@@ -758,7 +655,7 @@ void Tcf01_frm::deleteCurrentLine() {
 }
 
 void Tcf01_frm::ShowLineStockStatus(int row) {
-    const std::optional<LineStockStatus> st = m_dm->stockStatus(row);
+    const std::optional<LineStockStatus> st = dm().stockStatus(row);
     if (!st)
         return;
     StatusBar2->setPanelText(1, entryNumberText(st->available));
@@ -768,34 +665,28 @@ void Tcf01_frm::ShowLineStockStatus(int row) {
 }
 
 void Tcf01_frm::SelectProductsClick() {
-    if (!m_dm->canSelectProductsNeeded())
+    if (!dm().canSelectProductsNeeded())
         return;
     Select_frm->FormActivate();
     execModal(*Select_frm);
     showLines();
-    Accept_btn->setEnabled(m_dm->hasLines());
-    Client_code->setReadOnly(m_dm->hasLines());
+    Accept_btn->setEnabled(dm().hasLines());
+    Client_code->setReadOnly(dm().hasLines());
 }
 
-void Tcf01_frm::AcceptClick() {
-    if (!m_dm->hasLines())
-        return;
+// Accept posts the order with the buttons off; its number is told, then it is printed.
+std::optional<Refusal> Tcf01_frm::save() {
     readHeader();
-    for (QPushButton* b : {Accept_btn, Cancel_btn, Exit_btn, Help_btn})
-        b->setEnabled(false);
-    struct Enable {
-        Tcf01_frm* f;
-        ~Enable() {
-            for (QPushButton* b : {f->Cancel_btn, f->Exit_btn, f->Help_btn})
-                b->setEnabled(true);
-        }
-    } enable{this};
-    const int copies = SpinEdit1->value();
-    const QString number = m_dm->accept();
+    m_copies = SpinEdit1->value();
+    postWithButtonsOff({}, [this] { m_posted = dm().accept(); });
+    return std::nullopt;
+}
+
+void Tcf01_frm::afterSave() {
     if (chkDisplayPO->isChecked())
-        showInformation(message(Cf01Line::OrderPosted) + number, this);
-    PrintPurchaseOrder(number, copies);
-    newOrder();
+        showInformation(message(Cf01Line::OrderPosted) + m_posted, this);
+    PrintPurchaseOrder(m_posted, m_copies);
+    newEntry();
 }
 
 PurchaseOrderOutput& Tcf01_frm::output() {
@@ -807,7 +698,7 @@ PurchaseOrderOutput& Tcf01_frm::output() {
         place.companyRow = layouts::readCompanyRow(m_system, ModuleLink.comp.toInt());
         const QString settings =
             QDir(MainLink.pgmdrive).filePath(QString::fromLatin1(DefaultInfo::FileName));
-        m_output = std::make_unique<PurchaseOrderOutput>(*m_company, std::move(place), [settings] {
+        m_output = std::make_unique<PurchaseOrderOutput>(company(), std::move(place), [settings] {
             return printerOfRow(DefaultInfo(settings), PurchaseOrdersRow);
         });
     }
@@ -830,9 +721,7 @@ void Tcf01_frm::enableButtons(bool enabled) {
 }
 
 void Tcf01_frm::Email_btnClick() {
-    const QString address = m_dm->supplier().email.trimmed();
-    if (!address.isEmpty())
-        QDesktopServices::openUrl(mailtoUrl(address));
+    mailTo(dm().supplier().email.trimmed());
 }
 
 void Tcf01_frm::Reprint_btnClick() {
@@ -845,56 +734,10 @@ void Tcf01_frm::Reprint_btnClick() {
             f->Accept_btn->setEnabled(false);
         }
     } enable{this};
-    const QString chosen =
-        pickCode(PickKind::PurchaseOrder,
-                 {.company = m_company.get(), .owner = this, .presetMeansNone = true});
+    const QString chosen = pickOrderNumber();
     if (chosen.trimmed().isEmpty())
         return;
     output().reprint(chosen, SpinEdit1->value(), msg("cf01.mailQuestion"));
-}
-
-void Tcf01_frm::CancelClick() {
-    newOrder();
-}
-
-void Tcf01_frm::FormKeyDown(QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_F2:
-        if (Client_code->hasFocus())
-            runGuarded([this] { Search_btnClick(); });
-        else if (Order_no->hasFocus())
-            runGuarded([this] { BitBtn1Click(); });
-        else if (charge_to->hasFocus())
-            runGuarded([this] { BitBtn2Click(); });
-        else if (DBGrid3->hasFocus() && !m_dm->order().supplier.isEmpty())
-            runGuarded([this] {
-                // The product list: the chosen product goes into the current line as typed.
-                pickProductIntoGrid(this, *m_company, DBGrid3, std::max(0, DBGrid3->currentRow()),
-                                    ColLine, ColItem, m_filling);
-            });
-        return;
-    case Qt::Key_F1:
-        runGuarded([&] { showScreenHelp(QStringLiteral("cf01_frm")); });
-        return;
-    case Qt::Key_Delete:
-        if (DBGrid3->hasFocus() && (key->modifiers() & Qt::ControlModifier)) {
-            runGuarded([this] { deleteCurrentLine(); });
-            return;
-        }
-        break;
-    case Qt::Key_Escape:
-        if (DBGrid3->hasFocus())
-            return;
-        break;
-    default:
-        break;
-    }
-    TfrmVeltMain::FormKeyDown(key);
-}
-
-void Tcf01_frm::closeEvent(QCloseEvent* event) {
-    runGuarded([this] { m_dm->NewPurchaseOrder(); }); // releases a recalled order's lock
-    TfrmVeltMain::closeEvent(event);
 }
 
 } // namespace orvel::purchasing

@@ -2,8 +2,10 @@
 
 #include "forms/veltmain.h"
 #include "purchasing/cf01_dm.h"
+#include "purchasing/purchaseentryscreen.h"
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -62,8 +64,9 @@ private:
 };
 
 // "Purchase order entry": the supplier, the ship-to, the store and the lines of an order;
-// Accept posts it (a new number, or the recalled order replaced).
-class Tcf01_frm : public TfrmVeltMain {
+// Accept posts it (a new number, or the recalled order replaced), tells its number and prints
+// or mails it.
+class Tcf01_frm : public TEntryScreenOf<Tcf01_dm, TPurchaseEntryScreen> {
     Q_OBJECT
 public:
     Tcf01_frm(const QString& companyConnection, Connection& system, RecordLocks& locks,
@@ -72,20 +75,12 @@ public:
     explicit Tcf01_frm(QWidget* parent = nullptr);
     ~Tcf01_frm() override;
 
-    Tcf01_dm& dm() { return *m_dm; }
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-
-    void Client_codeExit();
-    void Search_btnClick(); // supplier list
-    void Order_noExit();
-    void BitBtn1Click(); // order list
+    void Client_codeExit() override;
+    void Order_noExit() override;
     void charge_toExit();
     void BitBtn2Click(); // client list
     void ComboBox1Change();
     void SelectProductsClick();
-    void AcceptClick();
-    void CancelClick();
     void Email_btnClick();   // "E-Mail to": a new message to the supplier in the mail program
     void Reprint_btnClick(); // a stored order printed or mailed again
     // The order just posted printed, or mailed to a supplier who takes orders by mail.
@@ -93,16 +88,14 @@ public:
     PurchaseOrderOutput& output();
     void Set_Fields_State(bool enabled);
 
-    // The grid: a typed cell runs its line rule (the last row is the new line).
-    void cellTyped(int row, int column);
-    void deleteCurrentLine();
+    void cellTyped(int row, int column) override;
+    void deleteCurrentLine() override;
     void ShowLineStockStatus(int row);
 
     QString message(Cf01Line line) const;
 
-    QList<QLabel*> Labels;
-    TVeltranaMaskEdit *Client_code, *Order_no, *charge_to;
     QToolButton *Search_btn, *BitBtn1, *BitBtn2;
+    TVeltranaMaskEdit* charge_to;
     QCheckBox* chkDisplayPO;
     QGroupBox *GroupBox1, *GroupBox2;
     QLineEdit *shpName, *shpAdr1, *shpAdr2, *shpCity, *shpProv, *shpPostal, *shpCountry, *shpTel;
@@ -112,40 +105,42 @@ public:
     QLabel* lblTotal;
     QTabWidget* PageControl1;
     QWidget *TabSheet1, *TabSheet2;
-    QTableWidget* DBGrid3;
     QPlainTextEdit* DBMemo1;
     QAction* SelectProducts;
-    QPushButton *Accept_btn, *Cancel_btn, *Exit_btn, *Help_btn;
     QPushButton *Email_btn, *Reprint_btn;
     QCheckBox* Print_document_check;
     QSpinBox* SpinEdit1; // "# Copies"
     TStatusBar* StatusBar2;
-    QPlainTextEdit* IntlStrings1;
     TSelect_frm* Select_frm;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void activated() override;
+    void newEntry() override;
+    bool readyToSave() override { return dm().hasLines(); }
+    std::optional<Refusal> check() override { return std::nullopt; }
+    std::optional<Refusal> save() override;
+    void afterSave() override;
+    void showLine(int row) override;
+    bool supplierMayChange() const override { return !dm().hasLines(); }
+    bool orderMayChange() const override { return !dm().changing(); }
+    bool mayPickProduct(int) const override { return !dm().order().supplier.isEmpty(); }
 
 private:
+    Tcf01_frm(const std::shared_ptr<Connection>& company, Connection& system, RecordLocks& locks,
+              QWidget* parent);
     void build();
     void showOrder();
     void showHeader();
     void showLines();
-    void showLine(int row);
     void readHeader();
     void showTotal();
     void acceptSupplier();
-    bool leavingToSkipped() const;
-    void newOrder();
-
     void enableButtons(bool enabled);
 
-    std::unique_ptr<Connection> m_company;
     Connection& m_system;
-    std::unique_ptr<Tcf01_dm> m_dm;
     std::unique_ptr<PurchaseOrderOutput> m_output;
-    bool m_activated = false;
-    bool m_filling = false;
+    QString m_posted; // the number of the order Accept posted
+    int m_copies = 1; // the copies asked for it
 };
 
 } // namespace orvel::purchasing

@@ -61,6 +61,8 @@ public:
 
     // A new empty receipt (after Accept and Cancel): the order's lock is released.
     void NewStockReceipt();
+    // The entry closed: the chosen order's lock is released.
+    void close() { NewStockReceipt(); }
 
     enum class SupplierOutcome { Accepted, Unknown, Inactive };
     SupplierOutcome setSupplier(const QString& code);

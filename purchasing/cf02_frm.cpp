@@ -7,7 +7,6 @@
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "foundation/mailurl.h"
 #include "inventory/productkey.h"
 #include "picklists/pick.h"
 #include "platform/messages.h"
@@ -17,7 +16,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -27,7 +25,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace orvel::purchasing {
@@ -91,12 +88,6 @@ void TStore_frm::fill(const QList<EntryStore>& stores, int selected) {
 
 int TStore_frm::store() const {
     return ComboBox1->currentData().toInt();
-}
-
-void TStore_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_Escape)
-        return;
-    TfrmSubVeltMain::FormKeyDown(key);
 }
 
 // ---- The receive-by dialog
@@ -257,14 +248,14 @@ Tcf02_frm::Tcf02_frm(QWidget* parent)
 
 Tcf02_frm::Tcf02_frm(const QString& companyConnection, Connection& system, RecordLocks& locks,
                      QWidget* parent)
-    : TfrmVeltMain(parent) {
-    setObjectName(QStringLiteral("Tcf02_frm"));
+    : Tcf02_frm(std::make_shared<Connection>(companyConnection), system, locks, parent) {}
+
+Tcf02_frm::Tcf02_frm(const std::shared_ptr<Connection>& company, Connection& system,
+                     RecordLocks& locks, QWidget* parent)
+    : TEntryScreenOf(QStringLiteral("cf02"),
+                     std::make_unique<Tcf02_dm>(*company, system, locks, moduleEntrySession()),
+                     company, PurchaseEntryButtons, parent) {
     setWindowTitle(QStringLiteral("Stock receipts entry"));
-    m_company = std::make_unique<Connection>(companyConnection);
-    m_dm = std::make_unique<Tcf02_dm>(*m_company, system, locks,
-                                      EntrySession{ModuleLink.session_id, ModuleLink.user,
-                                                   ModuleLink.username, ModuleLink.comp,
-                                                   MainLink.language});
     build();
     Store_frm = new TStore_frm(this);
     ReceiveBy_frm = new Tcf02_frm2(this);
@@ -274,40 +265,23 @@ Tcf02_frm::Tcf02_frm(const QString& companyConnection, Connection& system, Recor
 Tcf02_frm::~Tcf02_frm() = default;
 
 void Tcf02_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    QWidget* central = this->central();
+    QVBoxLayout* page = this->page();
 
     auto* top = new QGridLayout;
-    Client_code = entryEdit("Client_code", 10, 110, central);
-    BitBtn2 = entryListButton("BitBtn2", central);
-    BitBtn2->setToolTip(QStringLiteral("List of suppliers"));
-    Order_no = entryEdit("Order_no", 10, 110, central);
-    BitBtn1 = entryListButton("BitBtn1", central);
-    BitBtn1->setToolTip(QStringLiteral("List of purchase orders"));
+    BitBtn2 = makeSupplierBox("BitBtn2");
+    BitBtn1 = makeOrderBox();
     packing_slip = entryEdit("packing_slip", 10, 110, central);
-    VeltranaDBEdit2 = withObjectName(new QDateEdit(central), "VeltranaDBEdit2");
-    VeltranaDBEdit2->setCalendarPopup(true);
+    VeltranaDBEdit2 = dateBox("VeltranaDBEdit2");
     VeltranaDBEdit2->setMinimumWidth(130);
-    auto row = [&](QWidget* a, QWidget* b = nullptr) {
-        auto* w = new QWidget(central);
-        auto* l = new QHBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(a);
-        if (b)
-            l->addWidget(b);
-        l->addStretch();
-        return w;
-    };
-    top->addWidget(entryLabel(Labels, central, "Supplier"), 0, 0);
-    top->addWidget(row(Client_code, BitBtn2), 0, 1);
-    top->addWidget(entryLabel(Labels, central, "Order number"), 1, 0);
-    top->addWidget(row(Order_no, BitBtn1), 1, 1);
-    top->addWidget(entryLabel(Labels, central, "Packing slip #"), 2, 0);
-    top->addWidget(row(packing_slip), 2, 1);
-    top->addWidget(entryLabel(Labels, central, "Date"), 3, 0);
-    top->addWidget(row(VeltranaDBEdit2), 3, 1);
+    top->addWidget(label(central, "Supplier"), 0, 0);
+    top->addWidget(boxRow({Client_code, BitBtn2}), 0, 1);
+    top->addWidget(label(central, "Order number"), 1, 0);
+    top->addWidget(boxRow({Order_no, BitBtn1}), 1, 1);
+    top->addWidget(label(central, "Packing slip #"), 2, 0);
+    top->addWidget(boxRow({packing_slip}), 2, 1);
+    top->addWidget(label(central, "Date"), 3, 0);
+    top->addWidget(boxRow({VeltranaDBEdit2}), 3, 1);
 
     auto* supplier = new QVBoxLayout;
     DBText1 = new QLabel(central);
@@ -327,7 +301,7 @@ void Tcf02_frm::build() {
     top->setColumnStretch(2, 1);
 
     auto* comments = new QVBoxLayout;
-    comments->addWidget(entryLabel(Labels, central, "Comments"));
+    comments->addWidget(label(central, "Comments"));
     DBMemo1 = withObjectName(new QPlainTextEdit(central), "DBMemo1");
     DBMemo1->setFixedHeight(90);
     comments->addWidget(DBMemo1);
@@ -335,94 +309,65 @@ void Tcf02_frm::build() {
     top->setColumnStretch(3, 1);
     page->addLayout(top);
 
-    DBGrid3 = withObjectName(new QTableWidget(1, 7, central), "DBGrid3");
-    DBGrid3->setHorizontalHeaderLabels(
-        {"Line", "Item", "Description", "Qty to receive", "Qty received", "Cost", "Total"});
-    DBGrid3->horizontalHeader()->setSectionResizeMode(RcDesc, QHeaderView::Stretch);
-    DBGrid3->setColumnWidth(RcLine, 60);
-    DBGrid3->setColumnWidth(RcItem, 130);
-    DBGrid3->setColumnWidth(RcQtyOrder, 120);
-    DBGrid3->setColumnWidth(RcQtyReceived, 120);
-    DBGrid3->setColumnWidth(RcPrice, 100);
-    DBGrid3->setColumnWidth(RcTotal, 100);
+    makeLinesGrid(
+        central, {"Line", "Item", "Description", "Qty to receive", "Qty received", "Cost", "Total"},
+        {60, 130, 0, 120, 120, 100, 100});
     page->addWidget(DBGrid3, 1);
 
     auto* totals = new QHBoxLayout;
     totals->addStretch();
-    totals->addWidget(entryLabel(Labels, central, "Total:"));
+    totals->addWidget(label(central, "Total:"));
     DBText7 = new QLabel(central);
     DBText7->setMinimumWidth(110);
     DBText7->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     DBText7->setFont(bold);
     totals->addWidget(DBText7);
     page->addLayout(totals);
+    page->addLayout(buttonRow());
 
-    Accept_btn = entryButton(central, "Accept_btn", "Accept");
-    Cancel_btn = entryButton(central, "Cancel_btn", "Cancel", 13);
-    Help_btn = entryButton(central, "Help_btn", "Help", 13);
-    Exit_btn = entryButton(central, "Exit_btn", "Exit", 13);
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(Accept_btn);
-    bar->addWidget(Cancel_btn);
-    bar->addStretch();
-    bar->addWidget(Help_btn);
-    bar->addWidget(Exit_btn);
-    page->addLayout(bar);
-
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
     IntlStrings1->setPlainText(QString::fromUtf8(Cf02Messages));
-    IntlStrings1->hide();
 
-    connect(Client_code, &TVeltranaCustomMaskEdit::exited, this,
-            guardedHandler(this, &Tcf02_frm::Client_codeExit));
-    connect(Order_no, &TVeltranaCustomMaskEdit::exited, this,
-            guardedHandler(this, &Tcf02_frm::Order_noExit));
     connect(packing_slip, &TVeltranaCustomMaskEdit::entered, this,
             guardedHandler(this, &Tcf02_frm::packing_slipEnter));
     connect(packing_slip, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tcf02_frm::packing_slipExit));
-    connect(BitBtn2, &QToolButton::clicked, this, guardedHandler(this, &Tcf02_frm::BitBtn2Click));
-    connect(BitBtn1, &QToolButton::clicked, this, guardedHandler(this, &Tcf02_frm::BitBtn1Click));
-    connect(DBGrid3, &QTableWidget::cellChanged, this, [this](int r, int column) {
-        if (!m_filling)
-            runGuarded([&] { cellTyped(r, column); });
-    });
-    connect(Accept_btn, &QPushButton::clicked, this, guardedHandler(this, &Tcf02_frm::AcceptClick));
-    connect(Cancel_btn, &QPushButton::clicked, this, guardedHandler(this, &Tcf02_frm::CancelClick));
     connect(SpeedButton2, &QPushButton::clicked, this,
             guardedHandler(this, &Tcf02_frm::SpeedButton2Click));
-    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([&] { showScreenHelp(QStringLiteral("cf02_frm")); }); });
     resize(980, 640);
 }
 
-void Tcf02_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
+void Tcf02_frm::activated() {
     const QString table = QStringLiteral("cf02") + MainLink.LangStr;
-    for (QWidget* w :
-         QList<QWidget*>{this, Store_frm, ReceiveBy_frm, Serial_frm, Serial_frm->RangeFrm})
+    for (QWidget* w : QList<QWidget*>{Store_frm, ReceiveBy_frm, Serial_frm, Serial_frm->RangeFrm})
         TranslateForm(w, table);
     m_caption = windowTitle();
-    m_dm->open();
+    dm().open();
+}
+
+// A new receipt after activation and after Accept: the store dialog back on the default store.
+void Tcf02_frm::newEntry() {
     newReceipt();
-    Store_frm->fill(m_dm->stores(), m_dm->defaultStore());
+    Store_frm->fill(dm().stores(), dm().defaultStore());
+    showStoreCaption();
+}
+
+// Cancel keeps the store last chosen.
+void Tcf02_frm::cancelEntry() {
+    newReceipt();
     showStoreCaption();
 }
 
 QString Tcf02_frm::message(Cf02Line line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(static_cast<int>(line));
+    return memoLine(static_cast<int>(line));
 }
 
 void Tcf02_frm::showStoreCaption() {
-    const int store = m_dm->receipt().store ? m_dm->receipt().store : Store_frm->store();
+    const int store = dm().receipt().store ? dm().receipt().store : Store_frm->store();
     setWindowTitle(m_caption + message(Cf02Line::StoreCaption) + QString::number(store));
 }
 
 void Tcf02_frm::newReceipt() {
-    m_dm->NewStockReceipt();
+    dm().NewStockReceipt();
     Set_Fields_State(true);
     Client_code->clear();
     Client_code->setReadOnly(false);
@@ -447,7 +392,7 @@ void Tcf02_frm::Set_Fields_State(bool enabled) {
 }
 
 void Tcf02_frm::showSupplier() {
-    const EntrySupplier& s = m_dm->supplier();
+    const EntrySupplier& s = dm().supplier();
     const bool known = !s.code.isEmpty();
     DBText1->setText(s.name);
     DBText2->setText(s.adr1);
@@ -460,30 +405,26 @@ void Tcf02_frm::showSupplier() {
 }
 
 void Tcf02_frm::showTotal() {
-    DBText7->setText(QString::number(m_dm->receipt().total(), 'f', 2));
+    DBText7->setText(QString::number(dm().receipt().total(), 'f', 2));
 }
 
 void Tcf02_frm::showLines() {
-    m_filling = true;
-    DBGrid3->setRowCount(static_cast<int>(m_dm->receipt().lines.size()) + 1);
-    m_filling = false;
-    for (int r = 0; r < DBGrid3->rowCount(); ++r)
-        showLine(r);
+    showGridLines(static_cast<int>(dm().receipt().lines.size()));
     showTotal();
-    const bool lines = m_dm->hasLines();
-    Client_code->setReadOnly(lines || m_dm->hasOrder());
+    const bool lines = dm().hasLines();
+    Client_code->setReadOnly(lines || dm().hasOrder());
     Order_no->setReadOnly(lines);
 }
 
 void Tcf02_frm::showLine(int r) {
     m_filling = true;
-    const bool blank = r >= m_dm->receipt().lines.size();
-    const StockReceiptLine l = blank ? StockReceiptLine{} : m_dm->receipt().lines[r];
+    const bool blank = r >= dm().receipt().lines.size();
+    const StockReceiptLine l = blank ? StockReceiptLine{} : dm().receipt().lines[r];
     const bool fixed = l.fromPo;
     auto set = [&](int column, const QString& text, bool editable) {
         setEntryCell(DBGrid3, r, column, text, editable, column >= RcQtyOrder);
     };
-    set(RcLine, blank ? m_dm->defaultLineCode() : l.lineCode.trimmed(), !fixed);
+    set(RcLine, blank ? dm().defaultLineCode() : l.lineCode.trimmed(), !fixed);
     set(RcItem, l.itemCode, !fixed);
     set(RcDesc, l.description, !fixed);
     set(RcQtyOrder, blank ? QString() : entryNumberText(l.qtyOrder), !fixed);
@@ -494,13 +435,13 @@ void Tcf02_frm::showLine(int r) {
 }
 
 void Tcf02_frm::Client_codeExit() {
-    if (Client_code->text().trimmed().isEmpty() || entryLeavingToSkipped() || m_dm->hasLines() ||
-        m_dm->hasOrder() || !Order_no->text().trimmed().isEmpty())
+    if (Client_code->text().trimmed().isEmpty() || entryLeavingToSkipped() || dm().hasLines() ||
+        dm().hasOrder() || !Order_no->text().trimmed().isEmpty())
         return;
-    switch (m_dm->setSupplier(Client_code->text())) {
+    switch (dm().setSupplier(Client_code->text())) {
     case Tcf02_dm::SupplierOutcome::Accepted:
-        Client_code->setText(m_dm->receipt().supplier);
-        VeltranaDBEdit2->setDate(m_dm->receipt().date);
+        Client_code->setText(dm().receipt().supplier);
+        VeltranaDBEdit2->setDate(dm().receipt().date);
         showSupplier();
         return;
     case Tcf02_dm::SupplierOutcome::Unknown:
@@ -512,31 +453,18 @@ void Tcf02_frm::Client_codeExit() {
     Client_code->setFocus();
 }
 
-void Tcf02_frm::BitBtn2Click() {
-    if (m_dm->hasLines() || m_dm->hasOrder())
-        return;
-    const QString chosen = pickCode(PickKind::Supplier, {.company = m_company.get(),
-                                                         .owner = this,
-                                                         .preset = Client_code->text(),
-                                                         .presetMeansNone = true});
-    if (chosen.isEmpty())
-        return;
-    Client_code->setText(chosen);
-    Client_codeExit();
-}
-
 void Tcf02_frm::Order_noExit() {
     if (Order_no->text().trimmed().isEmpty()) {
         BitBtn2->setEnabled(true);
         return;
     }
-    if (entryLeavingToSkipped() || m_dm->hasLines())
+    if (entryLeavingToSkipped() || dm().hasLines())
         return;
-    switch (m_dm->chooseOrder(Order_no->text())) {
+    switch (dm().chooseOrder(Order_no->text())) {
     case Tcf02_dm::OrderOutcome::Chosen:
-        Order_no->setText(m_dm->receipt().orderNumber);
+        Order_no->setText(dm().receipt().orderNumber);
         Order_no->setEnabled(false);
-        Client_code->setText(m_dm->receipt().supplier);
+        Client_code->setText(dm().receipt().supplier);
         Client_code->setEnabled(false);
         BitBtn2->setEnabled(false);
         packing_slip->setFocus();
@@ -549,35 +477,23 @@ void Tcf02_frm::Order_noExit() {
     Order_no->setFocus();
 }
 
-void Tcf02_frm::BitBtn1Click() {
-    if (m_dm->hasOrder() || m_dm->hasLines())
-        return;
-    const QString chosen =
-        pickCode(PickKind::PurchaseOrder,
-                 {.company = m_company.get(), .owner = this, .presetMeansNone = true});
-    if (chosen.isEmpty())
-        return;
-    Order_no->setText(chosen);
-    Order_noExit();
-}
-
 void Tcf02_frm::chooseStore() {
-    if (!m_dm->storeToChoose()) {
+    if (!dm().storeToChoose()) {
         showStoreCaption();
         return;
     }
-    Store_frm->fill(m_dm->stores(), m_dm->defaultStore());
+    Store_frm->fill(dm().stores(), dm().defaultStore());
     execModal(*Store_frm);
-    m_dm->setStore(Store_frm->store());
+    dm().setStore(Store_frm->store());
     showStoreCaption();
 }
 
 void Tcf02_frm::packing_slipEnter() {
-    if (m_dm->receipt().supplier.isEmpty() && !m_dm->hasOrder()) {
+    if (dm().receipt().supplier.isEmpty() && !dm().hasOrder()) {
         Client_code->setFocus();
         return;
     }
-    if (!m_dm->hasOrder())
+    if (!dm().hasOrder())
         chooseStore();
 }
 
@@ -586,88 +502,78 @@ void Tcf02_frm::packing_slipExit() {
         return;
     const QString slip = packing_slip->text().trimmed();
     if (slip.isEmpty()) {
-        if (m_dm->receipt().supplier.isEmpty() && !m_dm->hasOrder())
+        if (dm().receipt().supplier.isEmpty() && !dm().hasOrder())
             Client_code->setFocus();
         return;
     }
-    if (slip == m_dm->receipt().packingSlip)
+    if (slip == dm().receipt().packingSlip)
         return;
-    if (m_dm->setPackingSlip(slip)) {
+    if (dm().setPackingSlip(slip)) {
         showInformation(message(Cf02Line::SlipUsed), this);
         packing_slip->clear();
         packing_slip->setFocus();
         return;
     }
-    if (!m_dm->hasOrder() || m_dm->hasLines()) {
+    if (!dm().hasOrder() || dm().hasLines()) {
         VeltranaDBEdit2->setFocus();
         return;
     }
     execModal(*ReceiveBy_frm);
-    m_dm->receiveOrder(ReceiveBy_frm->receiveBy());
+    dm().receiveOrder(ReceiveBy_frm->receiveBy());
     showStoreCaption();
     showSupplier();
-    DBMemo1->setPlainText(m_dm->receipt().memo);
-    VeltranaDBEdit2->setDate(m_dm->receipt().date);
+    DBMemo1->setPlainText(dm().receipt().memo);
+    VeltranaDBEdit2->setDate(dm().receipt().date);
     showLines();
-    Accept_btn->setEnabled(m_dm->hasLines());
+    Accept_btn->setEnabled(dm().hasLines());
     DBMemo1->setFocus();
 }
 
 void Tcf02_frm::cellTyped(int r, int column) {
-    if (m_dm->receipt().packingSlip.isEmpty() ||
-        (m_dm->receipt().supplier.isEmpty() && !m_dm->hasOrder())) {
+    if (dm().receipt().packingSlip.isEmpty() ||
+        (dm().receipt().supplier.isEmpty() && !dm().hasOrder())) {
         showLine(r);
-        (m_dm->receipt().supplier.isEmpty() ? Client_code : packing_slip)->setFocus();
+        (dm().receipt().supplier.isEmpty() ? Client_code : packing_slip)->setFocus();
         return;
     }
     QTableWidgetItem* item = DBGrid3->item(r, column);
     const QString text = item ? item->text().trimmed() : QString();
-    if (r >= m_dm->receipt().lines.size()) {
-        if (text.isEmpty())
-            return;
-        m_dm->appendLine();
-        m_filling = true;
-        DBGrid3->insertRow(DBGrid3->rowCount());
-        m_filling = false;
-        showLine(DBGrid3->rowCount() - 1);
-    }
-    const auto cell = [&](int c) {
-        QTableWidgetItem* i = DBGrid3->item(r, c);
-        return i ? i->text().trimmed() : QString();
-    };
+    if (!takeTypedLine(r, static_cast<int>(dm().receipt().lines.size()), text,
+                       [this] { dm().appendLine(); }))
+        return;
     switch (column) {
     case RcLine:
     case RcItem: {
-        if (m_dm->lineProtected(r))
+        if (dm().lineProtected(r))
             break;
-        if (cell(RcItem).isEmpty()) {
-            m_dm->setLineCode(r, cell(RcLine));
+        if (cellText(r, RcItem).isEmpty()) {
+            dm().setLineCode(r, cellText(r, RcLine));
             break;
         }
-        const Tcf02_dm::ItemOutcome o = m_dm->setItem(r, cell(RcLine), cell(RcItem));
+        const Tcf02_dm::ItemOutcome o = dm().setItem(r, cellText(r, RcLine), cellText(r, RcItem));
         if (o.inactive)
             showInformation(msg("cf02.inactiveProduct"), this);
         if (o.line)
             showInformation(message(*o.line), this);
         if (o.lineDropped) {
             showLines();
-            Accept_btn->setEnabled(m_dm->hasLines());
+            Accept_btn->setEnabled(dm().hasLines());
             return;
         }
         break;
     }
     case RcDesc:
-        m_dm->setDescription(r, item ? item->text() : QString());
+        dm().setDescription(r, item ? item->text() : QString());
         break;
     case RcQtyOrder:
-        if (!m_dm->lineProtected(r))
-            m_dm->receipt().lines[r].qtyOrder = QLocale().toDouble(text);
+        if (!dm().lineProtected(r))
+            dm().receipt().lines[r].qtyOrder = QLocale().toDouble(text);
         break;
     case RcQtyReceived:
-        m_dm->setQtyReceived(r, QLocale().toDouble(text));
+        dm().setQtyReceived(r, QLocale().toDouble(text));
         break;
     case RcPrice:
-        m_dm->setPrice(r, QLocale().toDouble(text));
+        dm().setPrice(r, QLocale().toDouble(text));
         break;
     default:
         break;
@@ -675,121 +581,75 @@ void Tcf02_frm::cellTyped(int r, int column) {
     showLine(r);
     showLine(DBGrid3->rowCount() - 1); // the new line takes the last line code
     showTotal();
-    Accept_btn->setEnabled(m_dm->hasLines());
+    Accept_btn->setEnabled(dm().hasLines());
     Client_code->setReadOnly(true);
     Order_no->setReadOnly(true);
 }
 
 void Tcf02_frm::deleteCurrentLine() {
     const int r = DBGrid3->currentRow();
-    if (r < 0 || r >= m_dm->receipt().lines.size())
+    if (r < 0 || r >= dm().receipt().lines.size())
         return;
-    if (const std::optional<Cf02Line> refused = m_dm->deleteLine(r)) {
+    if (const std::optional<Cf02Line> refused = dm().deleteLine(r)) {
         showInformation(message(*refused), this);
         return;
     }
     showLines();
-    Accept_btn->setEnabled(m_dm->hasLines());
+    Accept_btn->setEnabled(dm().hasLines());
+}
+
+bool Tcf02_frm::mayPickProduct(int row) const {
+    return row >= dm().receipt().lines.size() || !dm().lineProtected(row);
+}
+
+// Delete in the grid empties the cell, not the line (Ctrl+Delete deletes the line).
+bool Tcf02_frm::screenKey(QKeyEvent* key) {
+    if (TPurchaseEntryScreen::screenKey(key))
+        return true;
+    if (key->key() != Qt::Key_Delete || !DBGrid3->hasFocus())
+        return false;
+    if (QTableWidgetItem* item = DBGrid3->currentItem();
+        item && (item->flags() & Qt::ItemIsEditable))
+        item->setText(QString());
+    return true;
 }
 
 bool Tcf02_frm::CheckReceiptSerials() {
-    for (int r : m_dm->serialRows()) {
-        const bool hadRows = !m_dm->receipt().lines[r].serials.isEmpty();
-        m_dm->fillSerialRows(r);
-        if (m_dm->serialsComplete(r))
+    for (int r : dm().serialRows()) {
+        const bool hadRows = !dm().receipt().lines[r].serials.isEmpty();
+        dm().fillSerialRows(r);
+        if (dm().serialsComplete(r))
             continue;
         if (hadRows)
             showError(message(Cf02Line::SerialMissing), this);
-        Serial_frm->setLine(m_dm.get(), r, [this](Cf02Line l) { return message(l); });
+        Serial_frm->setLine(&dm(), r, [this](Cf02Line l) { return message(l); });
         execModal(*Serial_frm);
-        if (Serial_frm->cancelled() || !m_dm->serialsComplete(r))
+        if (Serial_frm->cancelled() || !dm().serialsComplete(r))
             return false;
     }
     return true;
 }
 
-void Tcf02_frm::AcceptClick() {
-    if (!m_dm->hasLines())
-        return;
-    if (m_dm->receipt().packingSlip.isEmpty()) {
+// A receipt without its packing slip is refused (a warning); the date and the memo typed are
+// read before the serial numbers are asked.
+std::optional<Refusal> Tcf02_frm::check() {
+    if (dm().receipt().packingSlip.isEmpty()) {
         showWarning(message(Cf02Line::SlipMissing), this);
-        packing_slip->setFocus();
-        return;
+        return Refusal{.focus = packing_slip};
     }
-    StockReceipt& r = m_dm->receipt();
+    StockReceipt& r = dm().receipt();
     r.date = VeltranaDBEdit2->date();
     r.memo = DBMemo1->toPlainText();
-    if (!CheckReceiptSerials())
-        return;
-    QList<QPushButton*> buttons{Accept_btn, Cancel_btn, Exit_btn, Help_btn, SpeedButton2};
-    for (QPushButton* b : buttons)
-        b->setEnabled(false);
-    struct Enable {
-        QList<QPushButton*> buttons;
-        ~Enable() {
-            for (QPushButton* b : buttons)
-                b->setEnabled(true);
-        }
-    } enable{{Cancel_btn, Exit_btn, Help_btn}};
-    m_dm->accept();
-    newReceipt();
-    Store_frm->fill(m_dm->stores(), m_dm->defaultStore());
-    showStoreCaption();
+    return std::nullopt;
 }
 
-void Tcf02_frm::CancelClick() {
-    newReceipt();
-    showStoreCaption();
+std::optional<Refusal> Tcf02_frm::save() {
+    postWithButtonsOff({SpeedButton2}, [this] { dm().accept(); });
+    return std::nullopt;
 }
 
 void Tcf02_frm::SpeedButton2Click() {
-    const QString email = m_dm->supplier().email.trimmed();
-    if (!email.isEmpty())
-        QDesktopServices::openUrl(mailtoUrl(email));
-}
-
-void Tcf02_frm::FormKeyDown(QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_F2:
-        if (Client_code->hasFocus())
-            runGuarded([this] { BitBtn2Click(); });
-        else if (Order_no->hasFocus())
-            runGuarded([this] { BitBtn1Click(); });
-        else if (DBGrid3->hasFocus())
-            runGuarded([this] {
-                // The product list: the chosen product goes into the current line as typed.
-                const int r = std::max(0, DBGrid3->currentRow());
-                if (r >= m_dm->receipt().lines.size() || !m_dm->lineProtected(r))
-                    pickProductIntoGrid(this, *m_company, DBGrid3, r, RcLine, RcItem, m_filling);
-            });
-        return;
-    case Qt::Key_F1:
-        runGuarded([&] { showScreenHelp(QStringLiteral("cf02_frm")); });
-        return;
-    case Qt::Key_Delete:
-        if (DBGrid3->hasFocus()) {
-            if (key->modifiers() & Qt::ControlModifier) {
-                runGuarded([this] { deleteCurrentLine(); });
-            } else if (QTableWidgetItem* item = DBGrid3->currentItem();
-                       item && (item->flags() & Qt::ItemIsEditable)) {
-                item->setText(QString()); // Delete empties the cell, not the line
-            }
-            return;
-        }
-        break;
-    case Qt::Key_Escape:
-        if (DBGrid3->hasFocus())
-            return;
-        break;
-    default:
-        break;
-    }
-    TfrmVeltMain::FormKeyDown(key);
-}
-
-void Tcf02_frm::closeEvent(QCloseEvent* event) {
-    runGuarded([this] { m_dm->NewStockReceipt(); }); // releases the order's lock
-    TfrmVeltMain::closeEvent(event);
+    mailTo(dm().supplier().email.trimmed());
 }
 
 } // namespace orvel::purchasing

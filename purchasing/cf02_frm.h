@@ -3,9 +3,11 @@
 #include "forms/rangeform.h"
 #include "forms/veltmain.h"
 #include "purchasing/cf02_dm.h"
+#include "purchasing/purchaseentryscreen.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -24,7 +26,7 @@ class TVeltranaMaskEdit;
 namespace orvel::purchasing {
 
 // "Which store": the store that receives a receipt without purchase order. It cannot be
-// cancelled.
+// cancelled (neither Escape nor the close box).
 class TStore_frm : public TfrmSubVeltMain {
     Q_OBJECT
 public:
@@ -32,7 +34,6 @@ public:
     // Refills the list and selects `selected` (the first store when it is not listed).
     void fill(const QList<EntryStore>& stores, int selected);
     int store() const;
-    void FormKeyDown(QKeyEvent* key) override;
 
     QLabel* Label1;
     QComboBox* ComboBox1;
@@ -90,7 +91,7 @@ private:
 
 // "Stock receipts entry": goods received from a supplier, against a purchase order or
 // without one; Accept asks for the serial numbers and posts the receipt.
-class Tcf02_frm : public TfrmVeltMain {
+class Tcf02_frm : public TEntryScreenOf<Tcf02_dm, TPurchaseEntryScreen> {
     Q_OBJECT
 public:
     Tcf02_frm(const QString& companyConnection, Connection& system, RecordLocks& locks,
@@ -99,59 +100,55 @@ public:
     explicit Tcf02_frm(QWidget* parent = nullptr);
     ~Tcf02_frm() override;
 
-    Tcf02_dm& dm() { return *m_dm; }
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-
-    void Client_codeExit();
-    void BitBtn2Click(); // supplier list
-    void Order_noExit();
-    void BitBtn1Click(); // order list
+    void Client_codeExit() override;
+    void Order_noExit() override;
     void packing_slipEnter();
     void packing_slipExit();
-    void AcceptClick();
-    void CancelClick();
     void SpeedButton2Click(); // e-mail to the supplier
     void Set_Fields_State(bool enabled);
     bool CheckReceiptSerials();
 
-    // The grid: a typed cell runs its line rule (the last row is the new line).
-    void cellTyped(int row, int column);
-    void deleteCurrentLine();
+    void cellTyped(int row, int column) override;
+    void deleteCurrentLine() override;
 
     QString message(Cf02Line line) const;
 
-    QList<QLabel*> Labels;
-    TVeltranaMaskEdit *Client_code, *Order_no, *packing_slip;
+    TVeltranaMaskEdit* packing_slip;
     QToolButton *BitBtn2, *BitBtn1;
     QLabel *DBText1, *DBText2, *DBText3, *DBText4, *DBText5, *DBText7;
     QDateEdit* VeltranaDBEdit2;
     QPlainTextEdit* DBMemo1;
-    QTableWidget* DBGrid3;
-    QPushButton *Accept_btn, *Cancel_btn, *Exit_btn, *Help_btn, *SpeedButton2;
-    QPlainTextEdit* IntlStrings1;
+    QPushButton* SpeedButton2;
     TStore_frm* Store_frm;
     Tcf02_frm2* ReceiveBy_frm;
     Tcf02_serial_frm* Serial_frm;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void activated() override;
+    void newEntry() override;
+    void cancelEntry() override;
+    bool readyToSave() override { return dm().hasLines(); }
+    std::optional<Refusal> check() override;
+    bool confirm() override { return CheckReceiptSerials(); }
+    std::optional<Refusal> save() override;
+    void showLine(int row) override;
+    bool supplierMayChange() const override { return !dm().hasLines() && !dm().hasOrder(); }
+    bool orderMayChange() const override { return !dm().hasOrder() && !dm().hasLines(); }
+    bool mayPickProduct(int row) const override;
+    bool screenKey(QKeyEvent* key) override;
 
 private:
+    Tcf02_frm(const std::shared_ptr<Connection>& company, Connection& system, RecordLocks& locks,
+              QWidget* parent);
     void build();
     void newReceipt();
     void showSupplier();
     void showLines();
-    void showLine(int row);
     void showTotal();
     void showStoreCaption();
     void chooseStore();
 
-    std::unique_ptr<Connection> m_company;
-    std::unique_ptr<Tcf02_dm> m_dm;
     QString m_caption; // the caption without its store
-    bool m_activated = false;
-    bool m_filling = false;
 };
 
 } // namespace orvel::purchasing

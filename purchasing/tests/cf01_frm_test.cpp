@@ -2,6 +2,7 @@
 #include "forms/widgets.h"
 #include "inventory/tests/inventorytestdata.h"
 #include "purchasing/cf01_frm.h"
+#include "purchasing/tests/entrykeys.h"
 #include "report/engine.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
@@ -220,4 +221,42 @@ TEST_F(PurchaseOrderScreenFr, SelectProductsNeededFillsTheOrderInFrench) {
     test::saveShot(*frm.Select_frm, "cf01_select_frm");
     EXPECT_DOUBLE_EQ(frm.dm().order().total, 5.0 * 5 * 0.9 * 12);
     test::saveShot(frm, "cf01_frm_fr");
+}
+
+// The entry's keys: F7 accepts only while Accept is on, F8 cancels the order, Ctrl+Delete in
+// the grid deletes the current line, F2 in the order box lists the orders.
+TEST_F(PurchaseOrderScreen, TheKeysAcceptCancelListAndDeleteALine) {
+    ASSERT_TRUE(test::showActive(frm));
+    const auto typeLine = [this] {
+        typeCell(0, 0, "ABC");
+        typeCell(0, 1, "DOZ");
+    };
+    test::pressIn(frm.Client_code, Qt::Key_F7);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM cfhdr").toInt(), 0);
+    chooseSupplier("S1");
+    typeLine();
+    frm.DBGrid3->setCurrentCell(0, 2);
+    test::pressIn(frm.DBGrid3, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_FALSE(frm.dm().hasLines());
+    EXPECT_FALSE(frm.Accept_btn->isEnabled());
+    EXPECT_EQ(frm.DBGrid3->rowCount(), 1);
+    typeLine();
+    test::pressIn(frm.Client_code, Qt::Key_F8);
+    EXPECT_FALSE(frm.dm().hasLines());
+    EXPECT_TRUE(frm.Client_code->text().isEmpty());
+
+    dialogs.answer([](QDialog&) {
+        ModuleLink.field = "";
+        return 0;
+    });
+    test::pressIn(frm.Order_no, Qt::Key_F2);
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    chooseSupplier("S1");
+    typeLine();
+    messages->clear();
+    test::pressIn(frm.Client_code, Qt::Key_F7);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM cfhdr").toInt(), 1);
+    EXPECT_EQ(messages->texts().filter(QRegularExpression("1001$")).size(), 1);
+    EXPECT_EQ(jobs.size(), 1);
+    EXPECT_FALSE(frm.dm().hasLines());
 }

@@ -2,6 +2,7 @@
 #include "forms/widgets.h"
 #include "inventory/tests/inventorytestdata.h"
 #include "purchasing/cf02_frm.h"
+#include "purchasing/tests/entrykeys.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
@@ -173,6 +174,37 @@ TEST_F(ReceiptScreenFr, TheDialogsSpeakFrench) {
     EXPECT_EQ(frm.ReceiveBy_frm->RadioGroup1->items().value(1), "Bon d'achat au complet");
     EXPECT_EQ(frm.Store_frm->windowTitle(), "Quel magasin");
     test::saveShot(frm, "cf02_frm_fr");
+}
+
+} // namespace
+
+namespace {
+
+// The entry's keys: F7 does nothing while Accept is off; in the grid Delete empties the cell
+// and Ctrl+Delete deletes the line; F8 cancels the receipt.
+TEST_F(ReceiptScreen, TheKeysEmptyACellDeleteALineAndCancel) {
+    ASSERT_TRUE(test::showActive(frm));
+    enter(frm.Client_code, "S1");
+    dialogs.answer([](QDialog&) { return 1; });
+    enter(frm.packing_slip, "PS1");
+    typeCell(0, 0, "ABC");
+    typeCell(0, 1, "P1");
+    typeCell(0, 4, "3");
+    typeCell(1, 1, "P1");
+    typeCell(1, 4, "2");
+    ASSERT_EQ(frm.dm().receipt().lines.size(), 2);
+    frm.DBGrid3->setCurrentCell(1, 4);
+    test::pressIn(frm.DBGrid3, Qt::Key_Delete);
+    EXPECT_EQ(frm.DBGrid3->item(1, 4)->text(), "0");
+    EXPECT_EQ(frm.dm().receipt().lines.size(), 2);
+    test::pressIn(frm.DBGrid3, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(frm.dm().receipt().lines.size(), 1);
+    EXPECT_EQ(frm.DBText7->text(), "6.00");
+    test::pressIn(frm.DBMemo1, Qt::Key_F8);
+    EXPECT_FALSE(frm.dm().hasLines());
+    EXPECT_FALSE(frm.Accept_btn->isEnabled());
+    test::pressIn(frm.Client_code, Qt::Key_F7);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM cfrhd").toInt(), 0);
 }
 
 } // namespace
