@@ -236,33 +236,32 @@ Tiv02_frm::Tiv02_frm(QWidget* parent)
     : Tiv02_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tiv02_frm::Tiv02_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TfrmVeltMain(parent) {
-    setObjectName(QStringLiteral("Tiv02_frm"));
+    : TEntryScreenOf(QStringLiteral("iv02"),
+                     std::make_unique<Tiv02_dm>(companyConnection, locks, ModuleLink.session_id,
+                                                ModuleLink.user,
+                                                ModuleLink.pgmdrive + QStringLiteral("/sql"),
+                                                ModuleLink.comp, MainLink.language),
+                     EntryButtons{.save = "Buttonsave",
+                                  .saveText = "Save",
+                                  .cancel = "Buttoncancel",
+                                  .help = "Help_btn",
+                                  .exit = "Exit_btn"},
+                     parent) {
     setWindowTitle(QStringLiteral("Inventory adjustments entry"));
-    m_dm = std::make_unique<Tiv02_dm>(companyConnection, locks, ModuleLink.session_id,
-                                      ModuleLink.user, ModuleLink.pgmdrive + QStringLiteral("/sql"),
-                                      ModuleLink.comp, MainLink.language);
     build();
     auto lineOf = [this](int line) { return message(static_cast<Iv02Line>(line)); };
-    SerialForm = new Tiv02_serial_frm(*m_dm, lineOf, this);
-    ClientForm = new Tiv02_client_frm(*m_dm, lineOf, this);
+    SerialForm = new Tiv02_serial_frm(dm(), lineOf, this);
+    ClientForm = new Tiv02_client_frm(dm(), lineOf, this);
 }
 
 Tiv02_frm::~Tiv02_frm() {
     // The grid and its binding go before the data module whose lines they show.
     delete DBGrid1;
     delete m_binding;
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
 }
 
 void Tiv02_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    QWidget* central = this->central();
     auto* header = new QGridLayout;
     reference = headerEdit("reference", 10, 120, central);
     DBComboBox1 = withObjectName(new QComboBox(central), "DBComboBox1");
@@ -270,9 +269,9 @@ void Tiv02_frm::build() {
     DateTimePicker1 = withObjectName(new QDateEdit(central), "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
     StoreEdit = headerEdit("StoreEdit", 6, 80, central);
-    BitBtn1 = listButton("BitBtn1", central);
+    BitBtn1 = inventory::listButton("BitBtn1", central);
     ToStoreEdit = headerEdit("ToStoreEdit", 6, 80, central);
-    BitBtn2 = listButton("BitBtn2", central);
+    BitBtn2 = inventory::listButton("BitBtn2", central);
     DBMemo1 = withObjectName(new QPlainTextEdit(central), "DBMemo1");
     DBMemo1->setFixedHeight(54);
     header->addWidget(formLabel(Labels, central, "Reference"), 0, 0);
@@ -288,28 +287,34 @@ void Tiv02_frm::build() {
     header->addWidget(formLabel(Labels, central, "Description of transaction"), 2, 0, 1, 2);
     header->addWidget(DBMemo1, 3, 0, 1, 6);
     header->setColumnStretch(6, 1);
-    page->addLayout(header);
+    page()->addLayout(header);
 
     DBGrid1 = withObjectName(new TVeltranaDBGrid(central), "DBGrid1");
-    page->addWidget(DBGrid1, 1);
+    page()->addWidget(DBGrid1, 1);
 
-    auto* bar = new QHBoxLayout;
+    // The bar: Products and New line, then Save and Cancel of the entry base; Help and Exit
+    // on the right. Leaving a box towards Cancel, Help or Exit skips its checks (tag 13).
     ProductBtn = barButton(central, "ProductBtn", "Products", 13);
     NewLineBtn = barButton(central, "NewLineBtn", "New line", 0);
-    Buttonsave = barButton(central, "Buttonsave", "Save", 0);
-    Buttoncancel = barButton(central, "Buttoncancel", "Cancel", 13);
-    Help_btn = barButton(central, "Help_btn", "Help", 13);
-    Exit_btn = barButton(central, "Exit_btn", "Exit", 13);
+    Buttonsave = SaveButton;
+    Buttoncancel = CancelButton;
+    Help_btn = HelpButton;
+    Exit_btn = ExitButton;
+    for (QPushButton* b : {Buttonsave, Buttoncancel, Help_btn, Exit_btn}) {
+        b->setMinimumWidth(80);
+        b->setProperty("tag", b == Buttonsave ? 0 : 13);
+    }
+    auto* bar = new QHBoxLayout;
     for (QPushButton* b : {ProductBtn, NewLineBtn, Buttonsave, Buttoncancel})
         bar->addWidget(b);
     bar->addStretch();
     bar->addWidget(Help_btn);
     bar->addWidget(Exit_btn);
-    page->addLayout(bar);
+    page()->addLayout(bar);
 
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
     IntlStrings1->setPlainText(QString::fromUtf8(Iv02Messages));
-    IntlStrings1->hide();
+    // No period on this screen: F3 keeps its ordinary meaning.
+    actions().setEnabled(ScreenAction::Period, false);
 
     connect(reference, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tiv02_frm::referenceExit));
@@ -325,32 +330,20 @@ void Tiv02_frm::build() {
             guardedHandler(this, &Tiv02_frm::ProductBtnClick));
     connect(NewLineBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tiv02_frm::NewLineClick));
-    connect(Buttonsave, &QPushButton::clicked, this,
-            guardedHandler(this, &Tiv02_frm::ButtonsaveClick));
-    connect(Buttoncancel, &QPushButton::clicked, this,
-            guardedHandler(this, &Tiv02_frm::ButtoncancelClick));
-    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([&] { showScreenHelp(QStringLiteral("iv02_frm")); }); });
     resize(820, 560);
 }
 
-void Tiv02_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, QStringLiteral("iv02") + MainLink.LangStr);
+void Tiv02_frm::activated() {
     TranslateForm(SerialForm, QStringLiteral("iv02") + MainLink.LangStr);
     TranslateForm(ClientForm, QStringLiteral("iv02") + MainLink.LangStr);
-    m_dm->open();
+    dm().open();
     DBComboBox1->clear();
     DBComboBox1->addItems(movementTypeTexts(MainLink.language));
     prepareGrid();
-    resetHeader();
 }
 
 void Tiv02_frm::prepareGrid() {
-    Dataset& d = m_dm->ivtrxd();
+    Dataset& d = dm().ivtrxd();
     m_binding = new DatasetBinding(d, this);
     if (auto* model = qobject_cast<DatasetModel*>(m_binding->model()))
         model->setColumns({"Ivtrxd_line_code", "Ivtrxd_item_code", "Ivtrxd_desc", "Ivtrxd_qty",
@@ -364,7 +357,7 @@ void Tiv02_frm::prepareGrid() {
 }
 
 QString Tiv02_frm::message(Iv02Line line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(static_cast<int>(line));
+    return memoLine(static_cast<int>(line));
 }
 
 QString Tiv02_frm::refusalText(const AdjustmentRefusal& r) const {
@@ -378,7 +371,7 @@ QString Tiv02_frm::refusalText(const AdjustmentRefusal& r) const {
 }
 
 void Tiv02_frm::resetHeader() {
-    const Dataset& h = m_dm->ivtrxh();
+    const Dataset& h = dm().ivtrxh();
     reference->setText(h.field(QStringLiteral("Ivtrxh_reference")).asString());
     DateTimePicker1->setDate(h.field(QStringLiteral("Ivtrxh_date")).asDate());
     StoreEdit->clear();
@@ -386,26 +379,26 @@ void Tiv02_frm::resetHeader() {
     DBMemo1->clear();
     DBComboBox1->setCurrentIndex(static_cast<int>(MovementType::Adjustment) - 1);
     typeChanged();
-    m_dm->ivtrxd().append();
+    dm().ivtrxd().append();
     reference->setFocus();
 }
 
 void Tiv02_frm::typeChanged() {
-    const MovementType t = m_dm->type();
+    const MovementType t = dm().type();
     const bool transfer = t == MovementType::StockTransfer;
     ToStoreEdit->setEnabled(transfer);
     BitBtn2->setEnabled(transfer);
-    m_dm->ivtrxd()
+    dm().ivtrxd()
         .field(QStringLiteral("Ivtrxd_cost"))
         .setReadOnly(t != MovementType::Reception && t != MovementType::Adjustment);
-    const bool fixed = m_dm->hasLines();
+    const bool fixed = dm().hasLines();
     DBComboBox1->setEnabled(!fixed);
     StoreEdit->setReadOnly(fixed);
     ToStoreEdit->setReadOnly(fixed);
 }
 
 void Tiv02_frm::writeHeader() {
-    Dataset& h = m_dm->ivtrxh();
+    Dataset& h = dm().ivtrxh();
     if (h.state() == Dataset::State::Browse)
         h.edit();
     h.setValue(QStringLiteral("Ivtrxh_reference"), reference->text().trimmed());
@@ -424,7 +417,7 @@ void Tiv02_frm::referenceExit() {
         return;
     }
     writeHeader();
-    if (m_dm->referenceEntered(ref)) {
+    if (dm().referenceEntered(ref)) {
         showError(message(Iv02Line::ReferenceUsedToday), this);
         resetHeader();
     }
@@ -433,7 +426,7 @@ void Tiv02_frm::referenceExit() {
 void Tiv02_frm::DBComboBox1Exit() {
     const int index = DBComboBox1->currentIndex();
     const QList<MovementType> types = movementTypes();
-    m_dm->setType(index >= 0 && index < types.size() ? types[index] : MovementType::Adjustment);
+    dm().setType(index >= 0 && index < types.size() ? types[index] : MovementType::Adjustment);
     typeChanged();
 }
 
@@ -444,13 +437,13 @@ bool Tiv02_frm::storeFrom(TVeltranaMaskEdit* edit, const char* column) {
         edit->setFocus();
         return false;
     }
-    if (!m_dm->storeExists(text.toInt())) {
+    if (!dm().storeExists(text.toInt())) {
         showError(message(Iv02Line::NotAStore), this);
         edit->clear();
         edit->setFocus();
         return false;
     }
-    Dataset& h = m_dm->ivtrxh();
+    Dataset& h = dm().ivtrxh();
     if (h.state() == Dataset::State::Browse)
         h.edit();
     h.setValue(QString::fromLatin1(column), text.toInt());
@@ -469,11 +462,11 @@ void Tiv02_frm::ToStoreExit() {
 }
 
 void Tiv02_frm::BitBtn1Click() {
-    if (m_dm->hasLines())
+    if (dm().hasLines())
         return;
     const QString chosen = pickCode(
         PickKind::Store,
-        {.company = &m_dm->connection(), .preset = StoreEdit->text(), .presetMeansNone = true});
+        {.company = &dm().connection(), .preset = StoreEdit->text(), .presetMeansNone = true});
     if (!chosen.isEmpty()) {
         StoreEdit->setText(chosen);
         storeFrom(StoreEdit, "Ivtrxh_store");
@@ -481,11 +474,11 @@ void Tiv02_frm::BitBtn1Click() {
 }
 
 void Tiv02_frm::BitBtn2Click() {
-    if (m_dm->hasLines())
+    if (dm().hasLines())
         return;
     const QString chosen = pickCode(
         PickKind::Store,
-        {.company = &m_dm->connection(), .preset = ToStoreEdit->text(), .presetMeansNone = true});
+        {.company = &dm().connection(), .preset = ToStoreEdit->text(), .presetMeansNone = true});
     if (!chosen.isEmpty()) {
         ToStoreEdit->setText(chosen);
         storeFrom(ToStoreEdit, "Ivtrxh_to_store");
@@ -493,8 +486,8 @@ void Tiv02_frm::BitBtn2Click() {
 }
 
 void Tiv02_frm::NewLineClick() {
-    Dataset& d = m_dm->ivtrxd();
-    if (m_dm->ivtrxh().field(QStringLiteral("Ivtrxh_store")).asInteger() == 0) {
+    Dataset& d = dm().ivtrxd();
+    if (dm().ivtrxh().field(QStringLiteral("Ivtrxh_store")).asInteger() == 0) {
         showError(message(Iv02Line::StoreEmpty), this);
         StoreEdit->setFocus();
         return;
@@ -507,32 +500,32 @@ void Tiv02_frm::NewLineClick() {
 }
 
 void Tiv02_frm::ProductBtnClick() {
-    Dataset& d = m_dm->ivtrxd();
+    Dataset& d = dm().ivtrxd();
     const QString start = productKey(d.field(QStringLiteral("Ivtrxd_line_code")).asString(),
                                      d.field(QStringLiteral("Ivtrxd_item_code")).asString());
     const QString chosen =
         pickCode(PickKind::Product,
-                 {.company = &m_dm->connection(), .preset = start, .presetMeansNone = true});
+                 {.company = &dm().connection(), .preset = start, .presetMeansNone = true});
     if (chosen.isEmpty())
         return;
     const ProductCode code = splitProductKey(chosen);
     if (d.state() == Dataset::State::Browse)
         d.isEmpty() ? d.append() : d.edit();
     m_filling = true;
-    const Tiv02_dm::ProductOutcome outcome = m_dm->setLineProduct(code.line, code.item);
+    const Tiv02_dm::ProductOutcome outcome = dm().setLineProduct(code.line, code.item);
     m_filling = false;
     applyProductOutcome(outcome);
 }
 
 void Tiv02_frm::productTyped() {
-    Dataset& d = m_dm->ivtrxd();
+    Dataset& d = dm().ivtrxd();
     // Not while the module fills the line, nor for a new line's blank codes.
     if (m_filling || d.field(QStringLiteral("Ivtrxd_item_code")).asString().trimmed().isEmpty())
         return;
     m_filling = true;
     Tiv02_dm::ProductOutcome outcome;
     try {
-        outcome = m_dm->setLineProduct(d.field(QStringLiteral("Ivtrxd_line_code")).asString(),
+        outcome = dm().setLineProduct(d.field(QStringLiteral("Ivtrxd_line_code")).asString(),
                                        d.field(QStringLiteral("Ivtrxd_item_code")).asString());
     } catch (...) {
         m_filling = false;
@@ -546,12 +539,12 @@ void Tiv02_frm::productTyped() {
 
 void Tiv02_frm::applyProductOutcome(Tiv02_dm::ProductOutcome outcome) {
     using O = Tiv02_dm::ProductOutcome;
-    Dataset& d = m_dm->ivtrxd();
+    Dataset& d = dm().ivtrxd();
     switch (outcome) {
     case O::Filled:
         return;
     case O::FilledAskSerialTracking:
-        m_dm->setTrackSerials(askYesNo(message(Iv02Line::AskSerialTracking), this));
+        dm().setTrackSerials(askYesNo(message(Iv02Line::AskSerialTracking), this));
         return;
     case O::Unknown:
         break;
@@ -568,13 +561,13 @@ void Tiv02_frm::applyProductOutcome(Tiv02_dm::ProductOutcome outcome) {
         AdjustmentRefusal r{Iv02Line::NoStockRow, 0,
                             padLineCode(d.field(QStringLiteral("Ivtrxd_line_code")).asString()),
                             d.field(QStringLiteral("Ivtrxd_item_code")).asString(),
-                            m_dm->ivtrxh().field(QStringLiteral("Ivtrxh_store")).asInteger()};
+                            dm().ivtrxh().field(QStringLiteral("Ivtrxh_store")).asInteger()};
         showError(refusalText(r), this);
         break;
     }
     }
     m_filling = true;
-    m_dm->dropCurrentLine();
+    dm().dropCurrentLine();
     d.append();
     m_filling = false;
 }
@@ -582,9 +575,9 @@ void Tiv02_frm::applyProductOutcome(Tiv02_dm::ProductOutcome outcome) {
 void Tiv02_frm::quantityTyped() {
     if (m_filling)
         return;
-    Dataset& d = m_dm->ivtrxd();
+    Dataset& d = dm().ivtrxd();
     double q = d.field(QStringLiteral("Ivtrxd_qty")).asFloat();
-    if (const std::optional<Iv02Line> line = m_dm->checkQuantity(&q)) {
+    if (const std::optional<Iv02Line> line = dm().checkQuantity(&q)) {
         m_filling = true;
         d.setValue(QStringLiteral("Ivtrxd_qty"), q);
         m_filling = false;
@@ -593,8 +586,8 @@ void Tiv02_frm::quantityTyped() {
 }
 
 bool Tiv02_frm::CollectBatchSerials() {
-    const bool sale = m_dm->type() == MovementType::Sale;
-    for (const Tiv02_dm::SerialNeed& need : m_dm->serialNeeds()) {
+    const bool sale = dm().type() == MovementType::Sale;
+    for (const Tiv02_dm::SerialNeed& need : dm().serialNeeds()) {
         if (need.move == SerialMove::Out) {
             ClientForm->setNeed(need, sale);
             execModal(*ClientForm);
@@ -610,25 +603,25 @@ bool Tiv02_frm::CollectBatchSerials() {
     return true;
 }
 
-void Tiv02_frm::ButtonsaveClick() {
+std::optional<Refusal> Tiv02_frm::check() {
     writeHeader();
-    const AdjustmentBatch b = m_dm->batch();
+    const AdjustmentBatch b = dm().batch();
     if (b.reference.isEmpty()) {
         showError(message(Iv02Line::ReferenceEmpty), this);
-        reference->setFocus();
-        return;
+        return Refusal{QString(), reference};
     }
     if (b.store == 0) {
         showError(message(Iv02Line::StoreEmpty), this);
-        StoreEdit->setFocus();
-        return;
+        return Refusal{QString(), StoreEdit};
     }
-    if (!CollectBatchSerials())
-        return;
+    return std::nullopt;
+}
+
+std::optional<Refusal> Tiv02_frm::save() {
     DBGrid1->setEnabled(false);
     std::optional<AdjustmentRefusal> refusal;
     try {
-        refusal = m_dm->save();
+        refusal = dm().save();
     } catch (...) {
         DBGrid1->setEnabled(true);
         throw; // the message is shown; the batch stays as typed
@@ -636,50 +629,33 @@ void Tiv02_frm::ButtonsaveClick() {
     DBGrid1->setEnabled(true);
     if (refusal) {
         showError(refusalText(*refusal), this);
-        return;
+        return Refusal{};
     }
+    return std::nullopt;
+}
+
+void Tiv02_frm::cancelEntry() {
+    dm().cancel();
     resetHeader();
 }
 
-void Tiv02_frm::ButtoncancelClick() {
-    m_dm->cancel();
-    resetHeader();
-}
-
-void Tiv02_frm::FormKeyDown(QKeyEvent* key) {
-    switch (key->key()) {
-    case Qt::Key_F7:
-        runGuarded([this] { ButtonsaveClick(); });
-        return;
-    case Qt::Key_F8:
-        runGuarded([this] { ButtoncancelClick(); });
-        return;
-    case Qt::Key_F2:
+bool Tiv02_frm::screenKey(QKeyEvent* key) {
+    if (key->key() == Qt::Key_F2) {
         if (StoreEdit->hasFocus())
-            runGuarded([this] { BitBtn1Click(); });
+            BitBtn1Click();
         else if (ToStoreEdit->hasFocus())
-            runGuarded([this] { BitBtn2Click(); });
+            BitBtn2Click();
         else if (DBGrid1->hasFocus())
-            runGuarded([this] { ProductBtnClick(); });
-        return;
-    case Qt::Key_F1:
-        runGuarded([&] { showScreenHelp(QStringLiteral("iv02_frm")); });
-        return;
-    case Qt::Key_Insert:
-        if (DBGrid1->hasFocus()) {
-            runGuarded([this] { NewLineClick(); });
-            return;
-        }
-        break;
-    default:
-        break;
+            ProductBtnClick();
+        else
+            return false;
+        return true;
     }
-    TfrmVeltMain::FormKeyDown(key);
-}
-
-void Tiv02_frm::closeEvent(QCloseEvent* event) {
-    runGuarded([this] { m_dm->close(); });
-    TfrmVeltMain::closeEvent(event);
+    if (key->key() == Qt::Key_Insert && DBGrid1->hasFocus()) {
+        NewLineClick();
+        return true;
+    }
+    return false;
 }
 
 } // namespace orvel::inventory

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/entryscreen.h"
 #include "forms/veltmain.h"
 #include "inventory/iv02_dm.h"
 
@@ -67,17 +68,13 @@ private:
 // "Inventory adjustments entry": a batch of stock movements of one type, one store (and a
 // destination for a transfer), typed line by line into the session's work tables and posted
 // as a whole by Save.
-class Tiv02_frm : public TfrmVeltMain {
+class Tiv02_frm : public TEntryScreenOf<Tiv02_dm> {
     Q_OBJECT
 public:
     Tiv02_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
     // On the session's company and shared record locks (Co_DataModule).
     explicit Tiv02_frm(QWidget* parent = nullptr);
     ~Tiv02_frm() override;
-
-    Tiv02_dm& dm() { return *m_dm; }
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
 
     void referenceExit();
     void DBComboBox1Exit();
@@ -87,8 +84,9 @@ public:
     void BitBtn2Click(); // destination list
     void ProductBtnClick();
     void NewLineClick();
-    void ButtonsaveClick();
-    void ButtoncancelClick();
+    // Save (F7) and Cancel (F8), run by the entry base.
+    void ButtonsaveClick() { SaveBtnClick(); }
+    void ButtoncancelClick() { CancelBtnClick(); }
     // The serial numbers the batch needs; false when the user cancelled a dialog.
     bool CollectBatchSerials();
 
@@ -103,12 +101,21 @@ public:
     QPlainTextEdit* DBMemo1;
     TVeltranaDBGrid* DBGrid1;
     QPushButton *ProductBtn, *NewLineBtn, *Buttonsave, *Buttoncancel, *Exit_btn, *Help_btn;
-    QPlainTextEdit* IntlStrings1;
     Tiv02_serial_frm* SerialForm;
     Tiv02_client_frm* ClientForm;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    // The entry base's hooks: the data opened and the grid bound once; a new batch after
+    // activation, a save and Cancel; the header checked, the serial numbers asked, the batch
+    // posted.
+    void activated() override;
+    void newEntry() override { resetHeader(); }
+    std::optional<Refusal> check() override;
+    bool confirm() override { return CollectBatchSerials(); }
+    std::optional<Refusal> save() override;
+    void cancelEntry() override;
+    // F2 the list of the focused box (stores, products in the grid), Insert a new line.
+    bool screenKey(QKeyEvent* key) override;
 
 private:
     void build();
@@ -121,9 +128,7 @@ private:
     void applyProductOutcome(Tiv02_dm::ProductOutcome outcome);
     bool storeFrom(TVeltranaMaskEdit* edit, const char* column);
 
-    std::unique_ptr<Tiv02_dm> m_dm;
     DatasetBinding* m_binding = nullptr;
-    bool m_activated = false;
     bool m_filling = false;
 };
 

@@ -225,6 +225,20 @@ Tiv04_frm::Tiv04_frm(const QString& companyConnection, QWidget* parent) : TfrmVe
     });
     connect(HelpBtn, &QPushButton::clicked, this, [this] { showScreenHelp(objectName()); });
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
+    // In the search box F2 opens the product list and Enter goes to the list.
+    setScreenKey([this](QKeyEvent* key) {
+        if (!VeltranaMaskEdit3->hasFocus())
+            return false;
+        if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier)
+            BitBtn1Click();
+        else if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            DBGrid1->setFocus();
+        else
+            return false;
+        return true;
+    });
     resize(980, 580);
 }
 
@@ -511,9 +525,8 @@ const report::ChartData& Tiv04_frm::chart() const {
 }
 
 void Tiv04_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     m_dm->open();
     // The tax group: the two federal and provincial flags, or the company's tax list.
     const bool canadian = m_dm->taxSystem() == 0;
@@ -701,22 +714,6 @@ void Tiv04_frm::BitBtn1Click() {
                          .toInt() == 1;
     PageControl1->setTabVisible(4, kit);
     VeltranaMaskEdit3->setFocus();
-}
-
-void Tiv04_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier &&
-        VeltranaMaskEdit3->hasFocus())
-        return BitBtn1Click();
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        VeltranaMaskEdit3->hasFocus()) {
-        DBGrid1->setFocus();
-        return;
-    }
-    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-        showScreenHelp(objectName());
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::inventory

@@ -59,7 +59,6 @@ public:
     ~Tiv04_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void Button3Click();            // "Refresh": the list with its status and condition
     void RowChanged();              // every page follows the row under the cursor
     void SearchChange();            // "From product code"
@@ -112,7 +111,6 @@ private:
     QList<QPair<QCheckBox*, QString>> m_flags;
     QList<QLabel*> m_priceLabels;
     std::array<bool, 2> m_lastYear{}; // sales, purchases
-    bool m_activated = false;
 };
 
 } // namespace orvel::inventory

@@ -131,6 +131,9 @@ Tiv08_frm::Tiv08_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tiv08_frm::Button1Click));
     connect(HelpBtn, &QPushButton::clicked, this, [this] { showScreenHelp(objectName()); });
     connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    registerHelpKey(windowActions());
+    windowActions().connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
+    setScreenKey([this](QKeyEvent* key) { return countKey(key); });
     RadioButtonClick();
     resize(760, 480);
 }
@@ -142,9 +145,8 @@ Tiv08_frm::~Tiv08_frm() {
 }
 
 void Tiv08_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("iv08") + MainLink.LangStr);
     m_dm->open();
     m_binding = new DatasetBinding(m_dm->ivinv(), this);
@@ -191,7 +193,7 @@ void Tiv08_frm::RadioButtonClick() {
         w->setEnabled(byItem);
     VeltranaMaskEdit1->setEnabled(!byItem);
     VeltranaMaskEdit2->setEnabled(!byItem);
-    if (m_activated)
+    if (isActivated())
         refreshRows();
 }
 
@@ -284,37 +286,34 @@ void Tiv08_frm::itemListClick(TVeltranaMaskEdit* edit) {
     edit->setFocus();
 }
 
-void Tiv08_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::ControlModifier) {
-        if (key->key() == Qt::Key_Delete && DBGrid1->hasFocus() &&
-            key->modifiers() == Qt::ControlModifier) {
-            showInformation(message(Iv08Line::NoDelete), this);
-            return;
-        }
-        if (key->key() == Qt::Key_Insert && DBGrid1->hasFocus())
-            return;
+bool Tiv08_frm::countKey(QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    // The counted rows are neither deleted nor added from the grid.
+    if (DBGrid1->hasFocus() && key->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
+        showInformation(message(Iv08Line::NoDelete), this);
+        return true;
     }
-    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
-        if (store_no->hasFocus())
-            return storeListClick();
-        if (VeltranaMaskEdit3->hasFocus())
-            return lineListClick();
-        if (VeltranaMaskEdit4->hasFocus())
-            return itemListClick(VeltranaMaskEdit4);
-        if (VeltranaMaskEdit5->hasFocus())
-            return itemListClick(VeltranaMaskEdit5);
-    }
-    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-        showScreenHelp(objectName());
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
+    if (DBGrid1->hasFocus() && key->key() == Qt::Key_Insert &&
+        (mods == Qt::NoModifier || mods == Qt::ControlModifier))
+        return true;
+    // F2 opens the list of the box that has the focus.
+    if (key->key() != Qt::Key_F2 || mods != Qt::NoModifier)
+        return false;
+    if (store_no->hasFocus())
+        storeListClick();
+    else if (VeltranaMaskEdit3->hasFocus())
+        lineListClick();
+    else if (VeltranaMaskEdit4->hasFocus() || VeltranaMaskEdit5->hasFocus())
+        itemListClick(VeltranaMaskEdit4->hasFocus() ? VeltranaMaskEdit4 : VeltranaMaskEdit5);
+    else
+        return false;
+    return true;
 }
 
 void Tiv08_frm::closeEvent(QCloseEvent* event) {
     runGuarded([this] {
         Dataset& d = m_dm->ivinv();
-        if (m_activated && d.active() && d.state() != Dataset::State::Browse)
+        if (isActivated() && d.active() && d.state() != Dataset::State::Browse)
             d.cancel(); // a quantity not yet saved is dropped
         m_dm->close();
     });

@@ -37,7 +37,6 @@ public:
 
     Tiv08_dm& dm() { return *m_dm; }
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void PageControl1Change(int page);
     void Button2Click(); // Accept
     void Button1Click(); // Cancel
@@ -67,10 +66,11 @@ protected:
 private:
     CountSelection selection() const;
     bool leavingToButton() const;
+    // The screen's own keys: no delete or insert in the grid, F2 the list of the focused box.
+    bool countKey(QKeyEvent* key);
     void postCurrent();
     std::unique_ptr<Tiv08_dm> m_dm;
     DatasetBinding* m_binding = nullptr;
-    bool m_activated = false;
 };
 
 } // namespace orvel::inventory

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,11 +81,11 @@ Tiv10_frm::Tiv10_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     grid->addWidget(dtpFromDate, 4, 1);
     grid->setColumnStretch(4, 1);
     page->addLayout(grid);
-    const ProcedureBar foot = addProcedureBar(central, page, "btnexecuteupdate", "Execute Update");
-    ProgressBar1 = foot.progress;
-    btnexecuteupdate = foot.run;
-    HelpBtn = foot.help;
-    ExitBtn = foot.exit;
+    m_bar = addProcedureBar(central, page, "btnexecuteupdate", "Execute Update");
+    ProgressBar1 = m_bar.progress;
+    btnexecuteupdate = m_bar.run;
+    HelpBtn = m_bar.help;
+    ExitBtn = m_bar.exit;
     IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
     IntlStrings1->setPlainText(QString::fromUtf8(Iv10Messages));
     IntlStrings1->hide();
@@ -103,17 +104,27 @@ Tiv10_frm::Tiv10_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     connect(CheckBox1o, &QCheckBox::toggled, this, &Tiv10_frm::CheckBox1oClick);
     connect(btnexecuteupdate, &QPushButton::clicked, this,
             guardedHandler(this, &Tiv10_frm::btnexecuteupdateClick));
-    connect(HelpBtn, &QPushButton::clicked, this, [this] { showScreenHelp(objectName()); });
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    m_bar.connectHelpAndExit(this);
+    // F2 opens the list of the box that has the focus.
+    setScreenKey([this](QKeyEvent* key) {
+        if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
+            return false;
+        if (store->hasFocus())
+            storeListClick();
+        else if (from_line_code->hasFocus() || to_line_code->hasFocus())
+            lineListClick(from_line_code->hasFocus() ? from_line_code : to_line_code);
+        else
+            return false;
+        return true;
+    });
     resize(620, 380);
 }
 
 Tiv10_frm::~Tiv10_frm() = default;
 
 void Tiv10_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("iv10") + MainLink.LangStr);
     m_company.open();
     if (const int first = firstStoreNumber(m_company); first != 0)
@@ -180,11 +191,6 @@ void Tiv10_frm::CheckBox1oClick() {
     dtpFromDate->setEnabled(CheckBox1o->isChecked());
 }
 
-void Tiv10_frm::setBusy(bool busy) {
-    for (QPushButton* b : {btnexecuteupdate, HelpBtn, ExitBtn})
-        b->setEnabled(!busy);
-}
-
 void Tiv10_frm::btnexecuteupdateClick() {
     FormActivate();
     CountUpdateOptions o;
@@ -198,11 +204,8 @@ void Tiv10_frm::btnexecuteupdateClick() {
     o.toBin = To_bin_location->text();
     o.considerTransactions = CheckBox1o->isChecked();
     o.fromDate = dtpFromDate->date();
-    setBusy(true);
-    struct Enable {
-        Tiv10_frm* f;
-        ~Enable() { f->setBusy(false); }
-    } enable{this};
+    m_bar.setBusy(true);
+    auto enable = qScopeGuard([this] { m_bar.setBusy(false); });
     ProgressBar1->setValue(0);
     CountUpdate update(m_company, m_locks, MainLink.language);
     const std::optional<LockRow> holder = update.run(o, nullptr, [this](int done, int total) {
@@ -218,22 +221,6 @@ void Tiv10_frm::btnexecuteupdateClick() {
     }
     showInformation(message(Iv10Line::Finished), this);
     close();
-}
-
-void Tiv10_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
-        if (store->hasFocus())
-            return storeListClick();
-        if (from_line_code->hasFocus())
-            return lineListClick(from_line_code);
-        if (to_line_code->hasFocus())
-            return lineListClick(to_line_code);
-    }
-    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-        showScreenHelp(objectName());
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::inventory

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/procedurescreen.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 
@@ -34,7 +35,6 @@ public:
     ~Tiv10_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void btnexecuteupdateClick();
     void storeExit();
     void lineCodeExit(TVeltranaMaskEdit* edit);
@@ -55,10 +55,9 @@ public:
 
 private:
     bool leavingToButton() const;
-    void setBusy(bool busy);
+    ProcedureBar m_bar;
     Connection m_company;
     RecordLocks& m_locks;
-    bool m_activated = false;
 };
 
 } // namespace orvel::inventory

@@ -16,10 +16,10 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace orvel::inventory {
@@ -45,41 +45,31 @@ Tiv12_frm::Tiv12_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     grid->addWidget(edtDate, 0, 1);
     grid->setColumnStretch(2, 1);
     page->addLayout(grid);
-    const ProcedureBar foot = addProcedureBar(central, page, "Button1", "Continue");
-    ProgressBar1 = foot.progress;
-    Button1 = foot.run;
-    HelpBtn = foot.help;
-    ExitBtn = foot.exit;
+    m_bar = addProcedureBar(central, page, "Button1", "Continue");
+    ProgressBar1 = m_bar.progress;
+    Button1 = m_bar.run;
+    HelpBtn = m_bar.help;
+    ExitBtn = m_bar.exit;
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tiv12_frm::Button1Click));
-    connect(HelpBtn, &QPushButton::clicked, this, [this] { showScreenHelp(objectName()); });
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    m_bar.connectHelpAndExit(this);
     resize(520, 260);
 }
 
 Tiv12_frm::~Tiv12_frm() = default;
 
 void Tiv12_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("iv12") + MainLink.LangStr);
     m_company.open();
     m_monthsClosed = MonthEnd(m_company, m_locks, MainLink.language).monthsClosed();
     edtDate->setDate(QDate::currentDate());
 }
 
-void Tiv12_frm::setBusy(bool busy) {
-    for (QPushButton* b : {Button1, HelpBtn, ExitBtn})
-        b->setEnabled(!busy);
-}
-
 void Tiv12_frm::Button1Click() {
     FormActivate();
-    setBusy(true);
-    struct Enable {
-        Tiv12_frm* f;
-        ~Enable() { f->setBusy(false); }
-    } enable{this};
+    m_bar.setBusy(true);
+    auto enable = qScopeGuard([this] { m_bar.setBusy(false); });
     ProgressBar1->setRange(0, 0);
     MonthEnd monthEnd(m_company, m_locks, MainLink.language);
     std::optional<LockRow> holder;
@@ -97,14 +87,6 @@ void Tiv12_frm::Button1Click() {
     ProgressBar1->setValue(1);
     execModal(Finished_dlg());
     close();
-}
-
-void Tiv12_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-        showScreenHelp(objectName());
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::inventory

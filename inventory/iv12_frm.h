@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/procedurescreen.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 
@@ -27,7 +28,6 @@ public:
     ~Tiv12_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     // "Continue": the whole procedure; refused while an adjustment entry is open anywhere.
     void Button1Click();
 
@@ -37,10 +37,9 @@ public:
     QPushButton *Button1, *HelpBtn, *ExitBtn;
 
 private:
-    void setBusy(bool busy);
+    ProcedureBar m_bar;
     Connection m_company;
     RecordLocks& m_locks;
-    bool m_activated = false;
     // The month ends run when the screen opened: a run refuses when another workstation
     // closed a month since.
     int m_monthsClosed = 0;

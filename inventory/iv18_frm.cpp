@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -97,13 +98,13 @@ Tiv18_frm::Tiv18_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     description->addWidget(Description, 1);
     page->addLayout(description);
     DescCaption->hide();
-    const ProcedureBar foot = addProcedureBar(central, page, "Button1", "Proceed");
-    ProgressBar1 = foot.progress;
-    Button1 = foot.run;
-    HelpBtn = foot.help;
-    ExitBtn = foot.exit;
+    m_bar = addProcedureBar(central, page, "Button1", "Proceed");
+    ProgressBar1 = m_bar.progress;
+    Button1 = m_bar.run;
+    HelpBtn = m_bar.help;
+    ExitBtn = m_bar.exit;
     Cancel_btn = barButton(central, "Cancel_btn", "Cancel", 13);
-    foot.buttons->insertWidget(1, Cancel_btn);
+    m_bar.buttons->insertWidget(1, Cancel_btn);
     IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
     IntlStrings1->setPlainText(QString::fromUtf8(Iv18Messages));
     IntlStrings1->hide();
@@ -122,17 +123,23 @@ Tiv18_frm::Tiv18_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tiv18_frm::Button1Click));
     connect(Cancel_btn, &QPushButton::clicked, this,
             guardedHandler(this, &Tiv18_frm::Cancel_btnClick));
-    connect(HelpBtn, &QPushButton::clicked, this, [this] { showScreenHelp(objectName()); });
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    m_bar.connectHelpAndExit(this);
+    // F2 opens the list of the old code box that has the focus.
+    setScreenKey([this](QKeyEvent* key) {
+        if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier ||
+            (!Old_line_code->hasFocus() && !Old_item_code->hasFocus()))
+            return false;
+        listClick(Old_line_code->hasFocus() ? Old_line_code : Old_item_code);
+        return true;
+    });
     resize(640, 420);
 }
 
 Tiv18_frm::~Tiv18_frm() = default;
 
 void Tiv18_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("iv18") + MainLink.LangStr);
     m_company.open();
     // The year lists are made (empty) when missing, as the change reads them.
@@ -225,8 +232,8 @@ void Tiv18_frm::Cancel_btnClick() {
 }
 
 void Tiv18_frm::setBusy(bool busy) {
-    for (QPushButton* b : {Button1, Cancel_btn, HelpBtn, ExitBtn})
-        b->setEnabled(!busy);
+    m_bar.setBusy(busy);
+    Cancel_btn->setEnabled(!busy);
 }
 
 void Tiv18_frm::Button1Click() {
@@ -269,10 +276,7 @@ void Tiv18_frm::Button1Click() {
     if (!askYesNo(question, this))
         return;
     setBusy(true);
-    struct Enable {
-        Tiv18_frm* f;
-        ~Enable() { f->setBusy(false); }
-    } enable{this};
+    auto enable = qScopeGuard([this] { setBusy(false); });
     changeProductCode(m_company, companyFolder(MainLink.drive, ModuleLink.comp), c,
                       [this](int done, int total) {
                           ProgressBar1->setRange(0, total);
@@ -293,20 +297,6 @@ void Tiv18_frm::Button1Click() {
     execModal(preview);
     execModal(Finished_dlg());
     clearBoxes();
-}
-
-void Tiv18_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
-        if (Old_line_code->hasFocus())
-            return listClick(Old_line_code);
-        if (Old_item_code->hasFocus())
-            return listClick(Old_item_code);
-    }
-    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-        showScreenHelp(objectName());
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::inventory

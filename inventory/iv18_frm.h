@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/procedurescreen.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 
@@ -32,7 +33,6 @@ public:
     ~Tiv18_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void Button1Click(); // "Proceed"
     void Cancel_btnClick();
     void oldLineExit();
@@ -54,9 +54,9 @@ private:
     bool leavingToButton(bool oldCode) const;
     void setBusy(bool busy);
     void clearBoxes();
+    ProcedureBar m_bar;
     Connection m_company;
     RecordLocks& m_locks;
-    bool m_activated = false;
 };
 
 } // namespace orvel::inventory

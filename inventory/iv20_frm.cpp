@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,13 +76,13 @@ Tiv20_frm::Tiv20_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     grid->addWidget(RadioGroup1, 0, 2, 4, 1, Qt::AlignTop);
     grid->setColumnStretch(3, 1);
     page->addLayout(grid);
-    const ProcedureBar foot = addProcedureBar(central, page, "Delete", "Delete");
-    ProgressBar1 = foot.progress;
-    Delete = foot.run;
-    HelpBtn = foot.help;
-    ExitBtn = foot.exit;
+    m_bar = addProcedureBar(central, page, "Delete", "Delete");
+    ProgressBar1 = m_bar.progress;
+    Delete = m_bar.run;
+    HelpBtn = m_bar.help;
+    ExitBtn = m_bar.exit;
     Cancel = barButton(central, "Cancel", "Cancel", 13);
-    foot.buttons->insertWidget(1, Cancel);
+    m_bar.buttons->insertWidget(1, Cancel);
     IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
     IntlStrings1->setPlainText(QString::fromUtf8(Iv20Messages));
     IntlStrings1->hide();
@@ -96,17 +97,23 @@ Tiv20_frm::Tiv20_frm(const QString& companyConnection, RecordLocks& locks, QWidg
             [this] { runGuarded([&] { listClick(ItemCode); }); });
     connect(Delete, &QPushButton::clicked, this, guardedHandler(this, &Tiv20_frm::DeleteClick));
     connect(Cancel, &QPushButton::clicked, this, guardedHandler(this, &Tiv20_frm::CancelClick));
-    connect(HelpBtn, &QPushButton::clicked, this, [this] { showScreenHelp(objectName()); });
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
+    m_bar.connectHelpAndExit(this);
+    // F2 opens the list of the code box that has the focus.
+    setScreenKey([this](QKeyEvent* key) {
+        if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier ||
+            (!LineCode->hasFocus() && !ItemCode->hasFocus()))
+            return false;
+        listClick(LineCode->hasFocus() ? LineCode : ItemCode);
+        return true;
+    });
     resize(640, 380);
 }
 
 Tiv20_frm::~Tiv20_frm() = default;
 
 void Tiv20_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, QStringLiteral("iv20") + MainLink.LangStr);
     InitDatePickers(this);
     m_company.open();
@@ -165,8 +172,8 @@ void Tiv20_frm::CancelClick() {
 }
 
 void Tiv20_frm::setBusy(bool busy) {
-    for (QPushButton* b : {Delete, Cancel, HelpBtn, ExitBtn})
-        b->setEnabled(!busy);
+    m_bar.setBusy(busy);
+    Cancel->setEnabled(!busy);
 }
 
 void Tiv20_frm::DeleteClick() {
@@ -185,10 +192,7 @@ void Tiv20_frm::DeleteClick() {
     if (!askYesNo(question, this))
         return;
     setBusy(true);
-    struct Enable {
-        Tiv20_frm* f;
-        ~Enable() { f->setBusy(false); }
-    } enable{this};
+    auto enable = qScopeGuard([this] { setBusy(false); });
     const SerialPurgeResult result =
         bySerial
             ? purgeSerialNumber(m_company, &m_locks, MainLink.language, line, item,
@@ -213,20 +217,6 @@ void Tiv20_frm::DeleteClick() {
         break;
     }
     clearBoxes();
-}
-
-void Tiv20_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
-        if (LineCode->hasFocus())
-            return listClick(LineCode);
-        if (ItemCode->hasFocus())
-            return listClick(ItemCode);
-    }
-    if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
-        showScreenHelp(objectName());
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel::inventory

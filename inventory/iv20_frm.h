@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/procedurescreen.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 
@@ -40,7 +41,6 @@ public:
     ~Tiv20_frm() override;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void DeleteClick();
     void CancelClick();
     void methodChanged();
@@ -62,9 +62,9 @@ private:
     bool leavingToButton() const;
     void setBusy(bool busy);
     void clearBoxes();
+    ProcedureBar m_bar;
     Connection m_company;
     RecordLocks& m_locks;
-    bool m_activated = false;
 };
 
 } // namespace orvel::inventory
