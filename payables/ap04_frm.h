@@ -1,21 +1,7 @@
 #pragma once
 
-#include "forms/distributiongrid.h"
-#include "forms/entryscreen.h"
+#include "forms/documententry.h"
 #include "payables/ap04_dm.h"
-
-#include <QDate>
-#include <memory>
-#include <optional>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
 
 namespace orvel::payables {
 
@@ -23,46 +9,46 @@ namespace orvel::payables {
 // purchase, a debit, a credit or an adjustment of one of its invoices) or a direct cash
 // purchase, distributed over ledger accounts on eleven rows. Save checks everything and asks
 // every question first, then posts in one transaction (PurchasePosting::post).
-class Tap04_frm : public TEntryScreenOf<Tap04_dm> {
+class Tap04_frm : public TEntryScreenOf<Tap04_dm, TDocumentEntry> {
     Q_OBJECT
 public:
     Tap04_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
     explicit Tap04_frm(QWidget* parent = nullptr);
 
-    void reset_screen();
+    // The supplier code typed accepted; an unknown or inactive one keeps the focus.
     void Veltranadbedit1Exit();
-    void SearchBtnClick() { PartnerListClick(); }
-    void CheckBox1Click();
-    void TransTypeExit();
+    void TransTypeExit() { TypeExit(); }
+    void CheckBox1Click() { CashClick(); }
     void InvoiceNumExit();
-    void DebCreRefExit();
-    void PO_numberExit();
-    void TransDateExit();
-    void SpeedButton2Click(); // e-mail to
     void PostBtnClick() { SaveBtnClick(); }
 
     // The document as the controls hold it.
     PurchaseEntry entry() const;
     // Types a row as the user would: account, debit and credit (text), each with its rules.
-    void typeRow(int row, int account, const QString& debit, const QString& credit);
-    QString message(Ap04Line line) const;
+    void typeRow(int row, int account, const QString& debit, const QString& credit) {
+        DBGrid1->typeRow(row, account, debit, credit);
+    }
+    QString message(Ap04Line line) const { return memoLine(int(line)); }
 
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9,
-        *Label10;
-    QLabel *DBText1, *DBText2, *DBText3, *DBText4, *DBText5, *TotalDBEdit, *TotalCDEdit;
-    QLineEdit* Veltranadbedit1; // supplier code
-    QToolButton* SearchBtn;
-    QCheckBox* CheckBox1; // direct/cash purchase
-    QComboBox* TransType;
-    QDateEdit *TransDate, *TransDueDate;
-    QComboBox* InvoiceNum;
-    QLineEdit *DebCreRef, *PO_number;
-    QPlainTextEdit* TransMemo;
-    DistributionGrid* DBGrid1;
-    QToolButton *SearchAccountBtn, *SpeedButton4;
-    QPushButton *&Buttonsave = SaveButton, *&Buttoncancel = CancelButton;
-    QPushButton *&Help_btn = HelpButton, *&Exit_btn = ExitButton;
-    QPushButton* SpeedButton2;
+    QLabel* Label7; // the order number's caption
+    QLineEdit* PO_number;
+    QToolButton* SearchAccountBtn;
+    // The shared controls under their text-table names.
+    QLabel *&Label1 = partnerCaption, *&Label2 = typeCaption, *&Label3 = dateCaption,
+           *&Label4 = dueDateCaption, *&Label5 = invoiceCaption, *&Label6 = referenceCaption,
+           *&Label8 = totalsCaption, *&Label9 = periodCaption, *&Label10 = memoCaption;
+    QLabel *&DBText1 = addressLabels[0], *&DBText2 = addressLabels[1], *&DBText3 = addressLabels[2],
+           *&DBText4 = addressLabels[3], *&DBText5 = addressLabels[4], *&TotalDBEdit = debitTotal,
+           *&TotalCDEdit = creditTotal;
+    QLineEdit *&Veltranadbedit1 = partnerCode, *&DebCreRef = reference;
+    QToolButton *&SearchBtn = partnerListButton, *&SpeedButton4 = periodButton;
+    QCheckBox*& CheckBox1 = cashDocument; // direct/cash purchase
+    QComboBox *&TransType = documentType, *&InvoiceNum = invoiceNumber;
+    QDateEdit *&TransDate = documentDate, *&TransDueDate = documentDueDate;
+    QPlainTextEdit*& TransMemo = comments;
+    DistributionGrid*& DBGrid1 = lines;
+    QPushButton *&Buttonsave = SaveButton, *&Buttoncancel = CancelButton, *&Help_btn = HelpButton,
+                *&Exit_btn = ExitButton, *&SpeedButton2 = mailButton;
 
 protected:
     void activated() override;
@@ -72,27 +58,30 @@ protected:
     std::optional<Refusal> save() override;
     void afterSave() override;
     void partnerChosen() override;
-    void pickAccount(int row) override { DBGrid1->pickAccountFor(row); }
-    void changePeriod() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool leaving() const override;
+
+    std::optional<DistributionGrid::Account> account(int number) override;
+    bool isLedgerAccount(int account) override { return dm().posting().isPayableAccount(account); }
+    std::vector<int> defaultAccounts(int currency) override;
+    QStringList invoicesOf(const QString& supplier) override { return dm().invoicesOf(supplier); }
+    QDate dueDateFrom(const QDate& base) const override;
+    bool takesDate(const QDate& date) override { return dm().settings().acceptsEntryDate(date); }
+    QDate documentDay() const override { return m_transactionDate; }
+    int postingPeriod() override { return dm().posting().postingPeriod(); }
+    void setPostingPeriod(int period) override { dm().posting().setPostingPeriod(period); }
+    int periods() override { return dm().settings().periods; }
+    void setCaption() override;
+    void clearOwn() override;
 
 private:
-    void build();
-    void setCaption();
-    void showSupplier(const std::optional<PurchaseSupplier>& supplier);
-    void fillRows(const std::array<int, PurchaseRows>& accounts);
-    void calc_due_date_change(const QDate& base);
+    void PO_numberExit();
     Refusal refusalOf(const Ap04Refusal& refusal);
-    QString typeCode() const;
-    bool leavingForExit() const;
 
-    std::optional<PurchaseSupplier> m_supplier;
     // The document Save checks, asks about and posts, with its tax lines.
     PurchaseEntry m_entry;
     std::vector<TaxWorkRow> m_taxes;
     QDate m_transactionDate = QDate::currentDate(); // the date of the last posting's document
     QDate m_rememberedDue; // set when a debit's, credit's or adjustment's invoice is accepted
-    bool m_filling = false;
 };
 
 } // namespace orvel::payables

@@ -1,21 +1,9 @@
 #pragma once
 
-#include "forms/distributiongrid.h"
-#include "forms/entryscreen.h"
+#include "forms/documententry.h"
 #include "receivables/ar05_dm.h"
 
 #include <QDateTime>
-#include <memory>
-#include <optional>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
 
 namespace orvel::receivables {
 
@@ -23,44 +11,43 @@ namespace orvel::receivables {
 // client (a sale, a debit or credit note, an adjustment) or a direct/cash sale, distributed
 // over ledger accounts on nine lines. Save checks everything and asks every question first,
 // then posts in one transaction (Tar05_dm::post).
-class Tar05_frm : public TEntryScreenOf<Tar05_dm> {
+class Tar05_frm : public TEntryScreenOf<Tar05_dm, TDocumentEntry> {
     Q_OBJECT
 public:
     Tar05_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
     explicit Tar05_frm(QWidget* parent = nullptr);
 
-    void reset_screen();
+    // The client code typed accepted (a client on credit hold or inactive refused).
     void ClientExit();
-    void ClientSearchClick() { PartnerListClick(); }
-    void CheckBox1Click();
-    void TransTypeExit();
     void InvoiceNumExit();
-    void DebCreRefExit();
-    void TransDateExit();
+    void CheckBox1Click() { CashClick(); }
     void PostBtnClick() { SaveBtnClick(); }
-    void EmailBtnClick();
 
     // The transaction as the controls hold it.
     SaleEntry entry() const;
     // Types a line as the user would: account, debit and credit (text), each with its rules.
-    void typeLine(int row, int account, const QString& debit, const QString& credit);
-    QString message(Ar05Line line) const;
+    void typeLine(int row, int account, const QString& debit, const QString& credit) {
+        lines->typeRow(row, account, debit, credit);
+    }
+    QString message(Ar05Line line) const { return memoLine(int(line)); }
 
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
-    QLabel *CliName, *CliAdr1, *CliAdr2, *CliCity, *TotalDebit, *TotalCredit;
-    QLineEdit* Edit1; // client code
-    QToolButton* SpeedButton1;
-    QCheckBox* CheckBox1; // direct/cash sale
-    QComboBox* TransType;
-    QDateEdit *TransDate, *DueDate;
-    QComboBox* InvoiceNum;
-    QLineEdit* DebCreRef;
-    QPlainTextEdit* Memo1;
-    DistributionGrid* DBGrid1;
-    QToolButton* SpeedButton4;
+    // The controls under their text-table names.
+    QLabel *&Label1 = partnerCaption, *&Label2 = typeCaption, *&Label3 = dateCaption;
+    QLabel *&Label4 = dueDateCaption, *&Label5 = invoiceCaption, *&Label6 = referenceCaption;
+    QLabel *&Label7 = memoCaption, *&Label8 = totalsCaption, *&Label9 = periodCaption;
+    QLabel *&CliName = addressLabels[0], *&CliAdr1 = addressLabels[1];
+    QLabel *&CliAdr2 = addressLabels[2], *&CliCity = addressLabels[3];
+    QLabel *&TotalDebit = debitTotal, *&TotalCredit = creditTotal;
+    QLineEdit*& Edit1 = partnerCode;
+    QToolButton *&SpeedButton1 = partnerListButton, *&SpeedButton4 = periodButton;
+    QCheckBox*& CheckBox1 = cashDocument; // direct/cash sale
+    QComboBox *&TransType = documentType, *&InvoiceNum = invoiceNumber;
+    QDateEdit *&TransDate = documentDate, *&DueDate = documentDueDate;
+    QLineEdit*& DebCreRef = reference;
+    QPlainTextEdit*& Memo1 = comments;
+    DistributionGrid*& DBGrid1 = lines;
     QPushButton *&PostBtn = SaveButton, *&CancelBtn = CancelButton;
-    QPushButton *&HelpBtn = HelpButton, *&ExitBtn = ExitButton;
-    QPushButton* EmailBtn;
+    QPushButton *&HelpBtn = HelpButton, *&ExitBtn = ExitButton, *&EmailBtn = mailButton;
 
 protected:
     void activated() override;
@@ -68,28 +55,36 @@ protected:
     std::optional<Refusal> check() override;
     bool confirm() override;
     std::optional<Refusal> save() override;
-    void afterSave() override { setCaption(); newEntry(); }
+    void afterSave() override {
+        setCaption();
+        newEntry();
+    }
     void partnerChosen() override { ClientExit(); }
-    void pickAccount(int row) override { DBGrid1->pickAccountFor(row); }
-    void changePeriod() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    std::optional<DistributionGrid::Account> account(int number) override;
+    bool isLedgerAccount(int account) override { return dm().isReceivableAccount(account); }
+    std::vector<int> defaultAccounts(int currency) override;
+    QStringList invoicesOf(const QString& client) override { return dm().invoicesOf(client); }
+    QDate dueDateFrom(const QDate& base) const override;
+    bool takesDate(const QDate& date) override { return dm().inValidRange(date); }
+    QDate documentDay() const override { return m_activation.date(); }
+    QDate resetDay() const override { return m_activation.date(); }
+    int postingPeriod() override { return dm().postingPeriod(); }
+    void setPostingPeriod(int period) override { dm().setPostingPeriod(period); }
+    int periods() override { return dm().settings().periods; }
+    void setCaption() override;
+    void clearOwn() override { m_invoiceDate = QDate(); }
+    // A client code typed lets the focus go on, accepted or not.
+    bool mayLeavePartner() const override { return !Edit1->text().trimmed().isEmpty(); }
 
 private:
-    void build();
-    void setCaption();
-    void showClient(const std::optional<SaleClient>& client);
-    void fillLines(const std::array<int, Ar05Lines>& accounts);
-    void calc_due_date(const QDate& base);
     Refusal refusalOf(const Ar05Refusal& refusal);
-    QString typeCode() const;
 
     // The transaction Save checks, asks about and posts, with its tax lines.
     SaleEntry m_entry;
     std::vector<TaxWorkRow> m_taxes;
-    std::optional<SaleClient> m_client;
     QDateTime m_activation = QDateTime::currentDateTime();
     QDate m_invoiceDate; // the date kept by the last invoice check
-    bool m_filling = false;
 };
 
 } // namespace orvel::receivables
