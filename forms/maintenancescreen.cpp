@@ -128,6 +128,13 @@ void TMaintenanceScreen::layOutFields(QWidget* parent, QGridLayout* grid,
     grid->setColumnStretch(lastColumn + 1, 1);
 }
 
+void TMaintenanceScreen::addFields(QWidget* parent, QGridLayout* grid,
+                                   const QList<FieldSpec>& fields) {
+    layOutFields(parent, grid, fields);
+    m_fields << fields;
+    setFieldsEnabled();
+}
+
 QWidget* TMaintenanceScreen::pageWidget(int index) const {
     return Pages ? Pages->widget(index) : nullptr;
 }
@@ -234,9 +241,8 @@ QString TMaintenanceScreen::helpPage() const {
 }
 
 void TMaintenanceScreen::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, m_textTable + MainLink.LangStr);
     m_data->open();
     dataOpened();
@@ -416,6 +422,7 @@ void TMaintenanceScreen::searchCodeExit() {
         }
         if (!m_data->newCodeEntered(typed)) {
             m_data->cancelEdit();
+            codeFoundWhileAdding();
             editTyped();
             return;
         }

@@ -151,6 +151,9 @@ protected:
     QWidget* pageWidget(int index) const;
     QGridLayout* pageGrid(int index) const { return m_pageGrids.value(index); }
     TVeltranaDBEdit* fieldEdit(const char* name) const;
+    // More declared fields, laid out in a grid of the screen's own (a group box): bound,
+    // opened for the state and listed in Edits and Labels like the page's.
+    void addFields(QWidget* parent, QGridLayout* grid, const QList<FieldSpec>& fields);
 
     // Hooks. `activated` once after the first record is shown; `showRecord` after each move
     // and state change (the controls not bound to a column); `startNewRecord` begins an
@@ -179,6 +182,9 @@ protected:
     virtual void enableControls(State) {}
     virtual void navigated() {}
     virtual void codeNotFound() {}
+    // A code typed while adding names a stored record: called before that record is edited
+    // instead (the screen may say so).
+    virtual void codeFoundWhileAdding() {}
     virtual void takeControls() {}
     virtual void copyRecord() {}
 
@@ -211,7 +217,6 @@ private:
     QList<QToolButton*> m_pickButtons; // by field; null where a field has none
     bool m_cancelAlwaysEnabled = false;
     ActionMap m_actions;
-    bool m_activated = false;
 };
 
 // A maintenance screen over a data module of its own type (`dm()`).

@@ -4,27 +4,25 @@
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
 #include "forms/screenhooks.h"
-#include "forms/skin.h"
 #include "forms/translate.h"
-#include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "shell/recordlockdlg.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <array>
+#include <string>
 
 namespace orvel::ledger {
 
@@ -47,67 +45,108 @@ RecordLocks& sharedLocks() {
     return Co_DataModule->recordLocks();
 }
 
+// The account table as the maintenance base drives it; a save and a delete are the screen's
+// (their outcomes name the refusal shown).
+class ChartData : public MaintenanceData {
+public:
+    explicit ChartData(std::unique_ptr<Tgl01_dm> dm) : m_dm(std::move(dm)) {}
+    Tgl01_dm& dm() { return *m_dm; }
+    Dataset& records() override { return m_dm->glm(); }
+    void open() override { m_dm->open(); }
+    void close() override { m_dm->close(); }
+    bool editing() const override { return inserting() || state() == Dataset::State::Edit; }
+    bool inserting() const override { return state() == Dataset::State::Insert; }
+    void startInsert() override { m_dm->startInsert(QStringLiteral("Asset")); }
+    bool startEdit() override { return !m_dm->startEdit().has_value(); }
+    void save() override {}
+    void cancelEdit() override { m_dm->cancelEdit(); }
+    void deleteCurrent() override {}
+    bool codeExists(const QString& code) override {
+        const int account = code.toInt();
+        return account != 0 && m_dm->accountExists(account);
+    }
+    // An account added by another user since the table was read is found after a refresh.
+    bool locateCode(const QString& code) override {
+        const int account = code.toInt();
+        if (m_dm->locateAccount(account))
+            return true;
+        m_dm->glm().refresh();
+        return m_dm->locateAccount(account);
+    }
+
+private:
+    Dataset::State state() const { return m_dm->glm().state(); }
+    std::unique_ptr<Tgl01_dm> m_dm;
+};
+
+using Opens = FieldSpec::Opens;
+
+const QList<FieldSpec> Fields = {
+    {.name = "DBEdit1", .captionName = "Label1", .caption = "Account number",
+     .field = "Glm_account", .row = 0, .width = 110, .length = 10, .opens = Opens::ExceptEditing,
+     .pick = FieldSpec::Pick::Record, .pickButton = "SearchBtn"},
+    {.name = "DBEdit2", .captionName = "Label2", .caption = "Description",
+     .field = "Glm_description", .row = 1, .width = 420, .length = 60,
+     .opens = Opens::WhileEditing},
+};
+
+// The fourteen amounts of a group box: periods 1 to 13, then the opening balance. Captions
+// Label<kind><n> and edits DBEdit<kind><n> bound to <column><n>.
+struct AmountNames {
+    std::array<std::string, 14> caption, edit, field, text;
+};
+
+AmountNames amountNames(const std::string& kind, const std::string& column) {
+    AmountNames n;
+    for (int i = 0; i < 14; ++i) {
+        const std::string number = std::to_string(i + 1);
+        n.caption[i] = "Label" + kind + number;
+        n.edit[i] = "DBEdit" + kind + number;
+        n.field[i] = column + number;
+        n.text[i] = i == 13 ? "Opening balance" : "Period " + number;
+    }
+    return n;
+}
+
+QList<FieldSpec> amountFields(const AmountNames& n) {
+    QList<FieldSpec> fields;
+    for (int i = 0; i < 14; ++i)
+        fields.append({.name = n.edit[i].c_str(), .captionName = n.caption[i].c_str(),
+                       .caption = n.text[i].c_str(), .field = n.field[i].c_str(), .row = i,
+                       .width = 130, .alignment = Qt::AlignRight, .opens = Opens::WhileEditing});
+    return fields;
+}
+
+const AmountNames BudgetNames = amountNames("B", "Glm_budget");
+const AmountNames LastYearNames = amountNames("L", "Glm_ly");
+
 } // namespace
 
 Tgl01_frm::Tgl01_frm(QWidget* parent)
     : Tgl01_frm(openCompanyConnectionString(), sharedLocks(), parent) {}
 
 Tgl01_frm::Tgl01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TfrmVeltMain(parent) {
-    setObjectName(QStringLiteral("Tgl01_frm"));
+    : TMaintenanceScreen(QStringLiteral("gl01"),
+                         std::make_unique<ChartData>(std::make_unique<Tgl01_dm>(
+                             companyConnection, locks, ModuleLink.session_id, ModuleLink.user)),
+                         Fields, {.buttonWidth = 86}, parent) {
     setWindowTitle(QStringLiteral("Maintenance of accounts"));
-    m_dm = std::make_unique<Tgl01_dm>(companyConnection, locks, ModuleLink.session_id,
-                                      ModuleLink.user);
-    m_dm->OnLocked = [&locks](const LockRow& holder) { showLockHolder(locks, holder); };
-    m_binding = new DatasetBinding(m_dm->glm(), this);
-    build();
-    connect(m_binding, &DataBinding::recordChanged, this, [this] { showRecord(); });
-}
+    dm().OnLocked = [&locks](const LockRow& holder) { showLockHolder(locks, holder); };
+    DBEdit1 = fieldEdit("DBEdit1");
+    DBEdit2 = fieldEdit("DBEdit2");
+    Label1 = Labels.at(0);
+    Label2 = Labels.at(1);
+    SearchBtn = findChild<QToolButton*>(QStringLiteral("SearchBtn"));
+    SearchBtn->setToolTip(QStringLiteral("List of accounts"));
 
-Tgl01_frm::~Tgl01_frm() {
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
-}
-
-void Tgl01_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(10);
-
-    auto label = [&](const char* name, const QString& text, QWidget* parent) {
-        auto* l = new QLabel(text, parent);
+    QWidget* central = centralWidget();
+    auto label = [&](const char* name, const QString& text) {
+        auto* l = new QLabel(text, central);
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    auto edit = [&](const QString& name, const QString& field, QWidget* parent) {
-        auto* e = new TVeltranaDBEdit(parent);
-        e->setObjectName(name);
-        e->SetDataSource(m_binding);
-        e->SetDataField(field);
-        return e;
-    };
-
-    auto* top = new QGridLayout;
-    top->setHorizontalSpacing(8);
-    Label1 = label("Label1", QStringLiteral("Account number"), central);
-    Label2 = label("Label2", QStringLiteral("Description"), central);
-    Label3 = label("Label3", QStringLiteral("Type"), central);
-    Label4 = label("Label4", QStringLiteral("Currency"), central);
-    DBEdit1 = edit(QStringLiteral("DBEdit1"), QStringLiteral("Glm_account"), central);
-    DBEdit1->setMaxLength(10);
-    DBEdit1->setFixedWidth(110);
-    DBEdit2 = edit(QStringLiteral("DBEdit2"), QStringLiteral("Glm_description"), central);
-    DBEdit2->setMaxLength(60);
-    DBEdit2->setMinimumWidth(380);
-    SearchBtn = new QToolButton(central);
-    SearchBtn->setObjectName(QStringLiteral("SearchBtn"));
-    SearchBtn->setIcon(searchIcon());
-    SearchBtn->setToolTip(QStringLiteral("List of accounts"));
-    SearchBtn->setFocusPolicy(Qt::NoFocus);
+    Label3 = label("Label3", QStringLiteral("Type"));
+    Label4 = label("Label4", QStringLiteral("Currency"));
     TypeCombo = new QComboBox(central);
     TypeCombo->setObjectName(QStringLiteral("TypeCombo"));
     TypeCombo->addItems({QStringLiteral("Asset"), QStringLiteral("Liability"),
@@ -121,79 +160,41 @@ void Tgl01_frm::build() {
     CurrencyCombo->setMinimumWidth(160);
     DBCheckBox1 = new QCheckBox(QStringLiteral("Inactive"), central);
     DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
-
-    auto* numberRow = new QHBoxLayout;
-    numberRow->setSpacing(4);
-    numberRow->addWidget(DBEdit1);
-    numberRow->addWidget(SearchBtn);
-    numberRow->addStretch();
-    top->addWidget(Label1, 0, 0);
-    top->addLayout(numberRow, 0, 1);
-    top->addWidget(Label2, 1, 0);
-    top->addWidget(DBEdit2, 1, 1, 1, 3);
+    QGridLayout* top = fieldGrid();
+    top->setHorizontalSpacing(8);
     top->addWidget(Label3, 2, 0);
     top->addWidget(TypeCombo, 2, 1, Qt::AlignLeft);
     top->addWidget(Label4, 3, 0);
-    top->addWidget(CurrencyCombo, 3, 1, Qt::AlignLeft);
-    top->addWidget(DBCheckBox1, 3, 2, Qt::AlignLeft);
-    top->setColumnStretch(3, 1);
-    page->addLayout(top);
+    // Inactive beside the currency, not past the description's width.
+    auto* currencyRow = new QHBoxLayout;
+    currencyRow->setSpacing(16);
+    currencyRow->addWidget(CurrencyCombo);
+    currencyRow->addWidget(DBCheckBox1);
+    currencyRow->addStretch();
+    top->addLayout(currencyRow, 3, 1);
 
-    auto group = [&](const char* name, const QString& title, const QString& labelBase,
-                     const QString& fieldBase, QList<QLabel*>& labels,
-                     QList<TVeltranaDBEdit*>& edits) {
+    auto group = [&](const char* name, const QString& title, const AmountNames& names,
+                     QList<QLabel*>& labels, QList<TVeltranaDBEdit*>& edits) {
         auto* box = new QGroupBox(title, central);
         box->setObjectName(QString::fromLatin1(name));
         auto* grid = new QGridLayout(box);
         grid->setVerticalSpacing(3);
         grid->setHorizontalSpacing(8);
-        for (int i = 1; i <= 14; ++i) {
-            auto* l = new QLabel(i == 14 ? QStringLiteral("Opening balance")
-                                         : QStringLiteral("Period %1").arg(i),
-                                 box);
-            l->setObjectName(labelBase + QString::number(i));
-            auto* e = edit(QStringLiteral("DBEdit") + labelBase.right(1) + QString::number(i),
-                           fieldBase + QString::number(i), box);
-            e->setAlignment(Qt::AlignRight);
-            e->setFixedWidth(130);
-            grid->addWidget(l, i - 1, 0);
-            grid->addWidget(e, i - 1, 1);
-            labels << l;
-            edits << e;
-        }
-        grid->setColumnStretch(2, 1);
+        const qsizetype first = Edits.size();
+        const qsizetype firstLabel = Labels.size();
+        addFields(box, grid, amountFields(names));
+        edits = Edits.mid(first);
+        labels = Labels.mid(firstLabel);
         return box;
     };
     auto* groups = new QHBoxLayout;
-    GroupBox1 = group("GroupBox1", QStringLiteral("Budget "), QStringLiteral("LabelB"),
-                      QStringLiteral("Glm_budget"), LabelB, DBEditB);
-    GroupBox2 = group("GroupBox2", QStringLiteral("Previous year"), QStringLiteral("LabelL"),
-                      QStringLiteral("Glm_ly"), LabelL, DBEditL);
+    GroupBox1 = group("GroupBox1", QStringLiteral("Budget "), BudgetNames, LabelB, DBEditB);
+    GroupBox2 = group("GroupBox2", QStringLiteral("Previous year"), LastYearNames, LabelL, DBEditL);
     groups->addWidget(GroupBox1);
     groups->addWidget(GroupBox2);
-    page->addLayout(groups);
-
-    auto button = [&](const char* name, const QString& text, int tag) {
-        auto* b = new QPushButton(text, central);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setProperty("tag", tag);
-        b->setMinimumWidth(86);
-        return b;
-    };
-    AddBtn = button("AddBtn", QStringLiteral("Add"), 1);
-    EditBtn = button("EditBtn", QStringLiteral("Edit"), 2);
-    DeleteBtn = button("DeleteBtn", QStringLiteral("Delete"), 3);
-    SaveBtn = button("SaveBtn", QStringLiteral("Save"), 4);
-    CancelBtn = button("CancelBtn", QStringLiteral("Cancel"), 5);
-    HelpBtn = button("HelpBtn", QStringLiteral("Help"), 0);
-    ExitBtn = button("ExitBtn", QStringLiteral("Exit"), 0);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(HelpBtn);
-    buttons->addWidget(ExitBtn);
-    page->addLayout(buttons);
+    // Below the account's fields, above the stretch and the record bar.
+    page()->setSpacing(10);
+    page()->insertLayout(1, groups);
 
     IntlStrings1 = new QPlainTextEdit(central);
     IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
@@ -204,49 +205,34 @@ void Tgl01_frm::build() {
         "is shown to be changed.\nThis account number does not exist.\n\nHome currency"));
     IntlStrings1->hide();
 
-    connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl01_frm::AddBtnClick));
-    connect(EditBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl01_frm::EditBtnClick));
-    connect(DeleteBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tgl01_frm::DeleteBtnClick));
-    connect(SaveBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl01_frm::SaveBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tgl01_frm::CancelBtnClick));
-    connect(SearchBtn, &QToolButton::clicked, this,
-            guardedHandler(this, &Tgl01_frm::SearchBtnClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("gl01_frm")); }); });
-    connect(DBEdit1, &TVeltranaCustomMaskEdit::exited, this,
-            guardedHandler(this, &Tgl01_frm::AccountExit));
     connect(DBCheckBox1, &QCheckBox::toggled, this, [this](bool checked) {
-        if (!m_showing && editing())
+        if (!m_showing && data().editing())
             runGuarded([&] {
                 // What is typed elsewhere goes in first: the change redraws the record.
-                m_binding->updateRecord();
-                m_dm->glm().setValue(QStringLiteral("Glm_inactive"), checked);
+                binding()->updateRecord();
+                dm().glm().setValue(QStringLiteral("Glm_inactive"), checked);
             });
     });
     connect(TypeCombo, &QComboBox::activated, this, [this] {
-        if (!m_showing && editing())
+        if (!m_showing && data().editing())
             runGuarded([&] {
                 const QString type = TypeCombo->currentText();
-                m_binding->updateRecord();
-                m_dm->glm().setValue(QStringLiteral("Glm_type"), type);
+                binding()->updateRecord();
+                dm().glm().setValue(QStringLiteral("Glm_type"), type);
             });
     });
-    setFieldsEnabled(false, false);
+    afterNavigate();
 }
 
-void Tgl01_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
-    TranslateForm(this, QStringLiteral("gl01") + MainLink.LangStr);
+Tgl01_dm& Tgl01_frm::dm() {
+    return static_cast<ChartData&>(data()).dm();
+}
+
+void Tgl01_frm::dataOpened() {
     for (int i = 0; i < TypeCombo->count(); ++i)
         m_types << TypeCombo->itemText(i);
-    m_dm->open();
     // A refusal names a field as the screen labels it, in the user's language.
-    Dataset& glm = m_dm->glm();
+    Dataset& glm = dm().glm();
     glm.field(QStringLiteral("Glm_account")).setDisplayLabel(Label1->text());
     glm.field(QStringLiteral("Glm_description")).setDisplayLabel(Label2->text());
     for (int i = 0; i < 14; ++i) {
@@ -258,50 +244,29 @@ void Tgl01_frm::FormActivate() {
             .setDisplayLabel(GroupBox2->title().trimmed() + QString::fromUtf8(" — ") +
                              LabelL[i]->text());
     }
-    m_currencies = m_dm->currencyChoices(message(6));
+    m_currencies = dm().currencyChoices(message(HomeCurrency));
     CurrencyCombo->clear();
     for (const auto& c : m_currencies)
         CurrencyCombo->addItem(c.text);
-    const bool thirteen = m_dm->periods() == 13;
+    const bool thirteen = dm().periods() == 13;
     for (QWidget* w : {static_cast<QWidget*>(LabelB[12]), static_cast<QWidget*>(DBEditB[12]),
                        static_cast<QWidget*>(LabelL[12]), static_cast<QWidget*>(DBEditL[12])})
         w->setVisible(thirteen);
-    afterNavigate();
 }
 
 QString Tgl01_frm::message(int line) const {
     return memoLines(IntlStrings1->toPlainText()).value(line);
 }
 
-bool Tgl01_frm::editing() const {
-    return m_dm->glm().state() == Dataset::State::Edit ||
-           m_dm->glm().state() == Dataset::State::Insert;
-}
-
-void Tgl01_frm::setButtons() {
-    const bool ed = editing();
-    const bool rows = m_dm->glm().active() && !m_dm->glm().isEmpty();
-    AddBtn->setEnabled(!ed);
-    EditBtn->setEnabled(!ed && rows);
-    DeleteBtn->setEnabled(!ed && rows);
-    SaveBtn->setEnabled(ed);
-}
-
-void Tgl01_frm::setFieldsEnabled(bool editing, bool inserting) {
-    QList<QWidget*> fields{DBEdit2, TypeCombo, CurrencyCombo, DBCheckBox1};
-    for (auto* e : DBEditB)
-        fields << e;
-    for (auto* e : DBEditL)
-        fields << e;
-    for (QWidget* w : fields)
-        w->setEnabled(editing);
-    DBEdit1->setEnabled(!editing || inserting);
-    SearchBtn->setEnabled(!editing);
+void Tgl01_frm::enableControls(State state) {
+    for (QWidget* w : std::initializer_list<QWidget*>{TypeCombo, CurrencyCombo, DBCheckBox1})
+        w->setEnabled(state != State::Browse);
 }
 
 void Tgl01_frm::showRecord() {
-    Dataset& glm = m_dm->glm();
-    if (!glm.active() || m_showing)
+    Dataset& glm = dm().glm();
+    // Nothing to show before the lists are read (the data opening moves to the first record).
+    if (!glm.active() || m_showing || m_types.isEmpty())
         return;
     m_showing = true;
     const bool any = !glm.isEmpty() || glm.state() == Dataset::State::Insert;
@@ -331,53 +296,14 @@ void Tgl01_frm::showRecord() {
             ci = i;
     CurrencyCombo->setCurrentIndex(ci);
     m_showing = false;
-    setButtons();
 }
 
-void Tgl01_frm::afterNavigate() {
-    setFieldsEnabled(false, false);
-    showRecord();
-    setButtons();
-    DBEdit1->setFocus();
+void Tgl01_frm::startNewRecord() {
+    dm().startInsert(m_types.value(0, QStringLiteral("Asset")));
 }
 
-void Tgl01_frm::beginEdit() {
-    if (m_dm->startEdit()) {
-        // Someone else holds the account: the notice was shown and nothing is edited.
-        afterNavigate();
-        return;
-    }
-    setFieldsEnabled(true, false);
-    showRecord();
-    DBEdit2->setFocus();
-}
-
-void Tgl01_frm::AddBtnClick() {
-    if (editing())
-        return;
-    m_dm->startInsert(m_types.value(0, QStringLiteral("Asset")));
-    setFieldsEnabled(true, true);
-    showRecord();
-    TypeCombo->setCurrentIndex(0);
-    CurrencyCombo->setCurrentIndex(0);
-    DBEdit1->setFocus();
-}
-
-void Tgl01_frm::EditBtnClick() {
-    if (editing() || m_dm->glm().isEmpty())
-        return;
-    beginEdit();
-    setButtons();
-}
-
-void Tgl01_frm::DeleteBtnClick() {
-    if (editing() || m_dm->glm().isEmpty())
-        return;
-    if (MessageService::instance().show(
-            MessageKind::Question, QString(), msg("common.deleteRecord"),
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
-        return;
-    switch (m_dm->deleteCurrent()) {
+void Tgl01_frm::deleteRecord() {
+    switch (dm().deleteCurrent()) {
     case Tgl01_dm::DeleteOutcome::HasLines:
         showInformation(message(HasLines), this);
         break;
@@ -385,115 +311,57 @@ void Tgl01_frm::DeleteBtnClick() {
         showInformation(message(HasOpeningBalance), this);
         break;
     case Tgl01_dm::DeleteOutcome::Locked:
-        m_dm->OnLocked(m_dm->recordLocks().current());
+        dm().OnLocked(dm().recordLocks().current());
         break;
     default:
         break;
     }
-    afterNavigate();
 }
 
-void Tgl01_frm::SaveBtnClick() {
-    if (!editing())
-        return;
-    Dataset& glm = m_dm->glm();
+void Tgl01_frm::takeControls() {
+    // A type left as shown keeps the name it is stored under.
+    m_typeToSave = TypeCombo->currentIndex() == m_typeShownAt && !m_storedType.isEmpty()
+                       ? m_storedType
+                       : TypeCombo->currentText();
+    m_currencyToSave = m_currencies.value(CurrencyCombo->currentIndex()).currency;
+}
+
+bool Tgl01_frm::saveRecord() {
+    Dataset& glm = dm().glm();
     // The number of an account being edited was overwritten to go elsewhere: not a save.
     if (glm.state() == Dataset::State::Edit && DBEdit1->isEnabled())
-        return;
-    // Read the lists first: writing the typed texts redraws them from the record. A type left
-    // as shown keeps the name it is stored under.
-    const QString type = TypeCombo->currentIndex() == m_typeShownAt && !m_storedType.isEmpty()
-                             ? m_storedType
-                             : TypeCombo->currentText();
-    const int currency = m_currencies.value(CurrencyCombo->currentIndex()).currency;
-    m_binding->updateRecord();
-    glm.setValue(QStringLiteral("Glm_type"), type);
-    switch (m_dm->save(currency)) {
+        return false;
+    glm.setValue(QStringLiteral("Glm_type"), m_typeToSave);
+    switch (dm().save(m_currencyToSave)) {
     case Tgl01_dm::SaveOutcome::NoNumber:
         DBEdit1->setFocus();
-        return;
+        return false;
     case Tgl01_dm::SaveOutcome::NoDescription:
         showInformation(message(DescriptionRequired), this);
         DBEdit2->setFocus();
-        return;
+        return false;
     case Tgl01_dm::SaveOutcome::Saved:
         break;
     }
-    afterNavigate();
+    return true;
 }
 
-void Tgl01_frm::CancelBtnClick() {
-    if (editing())
-        m_dm->cancelEdit();
-    afterNavigate();
-}
-
-void Tgl01_frm::SearchBtnClick() {
-    if (editing())
-        return;
+void Tgl01_frm::pickRecord() {
     const int account = pickAccount(this);
     if (account != 0) {
-        m_dm->glm().refresh();
-        m_dm->locateAccount(account);
+        dm().glm().refresh();
+        dm().locateAccount(account);
     }
     afterNavigate();
 }
 
-void Tgl01_frm::AccountExit() {
-    if (!editing() || !DBEdit1->isEnabled() || QApplication::focusWidget() == CancelBtn)
-        return;
-    Dataset& glm = m_dm->glm();
-    const Field& number = glm.field(QStringLiteral("Glm_account"));
-    const int typed = number.isNull() ? 0 : number.asInteger();
-    auto goTo = [&] {
-        if (!m_dm->locateAccount(typed)) {
-            glm.refresh();
-            m_dm->locateAccount(typed);
-        }
-        beginEdit();
-        setButtons();
-    };
-    if (glm.state() == Dataset::State::Insert) {
-        if (typed != 0 && m_dm->accountExists(typed)) {
-            // Not a new account: the user is told before the existing one is opened.
-            m_dm->cancelEdit();
-            showInformation(message(3), this);
-            goTo();
-        }
-        return;
-    }
-    m_dm->cancelEdit();
-    if (typed != 0 && m_dm->accountExists(typed)) {
-        goTo();
-        return;
-    }
+void Tgl01_frm::codeNotFound() {
     showInformation(message(AccountDoesNotExist), this);
-    afterNavigate();
 }
 
-void Tgl01_frm::FormKeyDown(QKeyEvent* key) {
-    MaintenanceKeys keys;
-    keys.help = [] { showScreenHelp(QStringLiteral("gl01_frm")); };
-    keys.prior = [this] { m_binding->prior(); };
-    keys.next = [this] { m_binding->next(); };
-    keys.first = [this] { m_binding->first(); };
-    keys.last = [this] { m_binding->last(); };
-    keys.add = [this] { AddBtnClick(); };
-    keys.remove = [this] { DeleteBtnClick(); };
-    keys.list = [this] { SearchBtnClick(); };
-    keys.edit = [this] { EditBtnClick(); };
-    keys.save = [this] { SaveBtnClick(); };
-    keys.cancel = [this] { CancelBtnClick(); };
-    if (runMaintenanceKey(key, editing(), keys)) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
-}
-
-void Tgl01_frm::closeEvent(QCloseEvent* event) {
-    runGuarded([this] { m_dm->close(); });
-    TfrmVeltMain::closeEvent(event);
+void Tgl01_frm::codeFoundWhileAdding() {
+    // Not a new account: the user is told before the existing one is opened.
+    showInformation(message(AccountExists), this);
 }
 
 } // namespace orvel::ledger
