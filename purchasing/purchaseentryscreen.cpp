@@ -25,6 +25,9 @@ TPurchaseEntryScreen::TPurchaseEntryScreen(const QString& code,
     : TEntryScreen(code, buttons, parent), m_company(company) {
     for (QPushButton* b : {CancelButton, HelpButton, ExitButton})
         b->setProperty("tag", 13);
+    // The buttons as wide as their text: the order entry's row also holds its output choices.
+    for (QPushButton* b : {SaveButton, CancelButton, HelpButton, ExitButton})
+        b->setMinimumWidth(0);
     using A = ScreenAction;
     actions().setEnabledWhen(A::Save, [this] { return SaveButton->isEnabled(); });
     actions().setEnabledWhen(A::Cancel, [this] { return CancelButton->isEnabled(); });
