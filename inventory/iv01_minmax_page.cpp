@@ -1,9 +1,10 @@
 #include "inventory/iv01_minmax_page.h"
 
 #include "forms/exceptionlog.h"
+#include "forms/formrows.h"
 #include "forms/maskedit.h"
+#include "forms/procedurescreen.h"
 #include "forms/widgets.h"
-#include "inventory/formrows.h"
 #include "inventory/iv01_frm.h"
 #include "inventory/physicalcount.h"
 #include "picklists/pick.h"

@@ -1,9 +1,9 @@
 #include "inventory/iv01_pricechange_page.h"
 
 #include "forms/exceptionlog.h"
+#include "forms/formrows.h"
 #include "forms/maskedit.h"
 #include "forms/widgets.h"
-#include "inventory/formrows.h"
 #include "inventory/iv01_frm.h"
 #include "inventory/productkey.h"
 #include "picklists/pick.h"

@@ -4,13 +4,14 @@
 #include "forms/datasetmodel.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
+#include "forms/formrows.h"
 #include "forms/maskedit.h"
+#include "forms/procedurescreen.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "inventory/formrows.h"
 #include "inventory/movements.h"
 #include "inventory/productkey.h"
 #include "picklists/pick.h"
@@ -269,9 +270,9 @@ void Tiv02_frm::build() {
     DateTimePicker1 = withObjectName(new QDateEdit(central), "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
     StoreEdit = headerEdit("StoreEdit", 6, 80, central);
-    BitBtn1 = inventory::listButton("BitBtn1", central);
+    BitBtn1 = orvel::listButton("BitBtn1", central);
     ToStoreEdit = headerEdit("ToStoreEdit", 6, 80, central);
-    BitBtn2 = inventory::listButton("BitBtn2", central);
+    BitBtn2 = orvel::listButton("BitBtn2", central);
     DBMemo1 = withObjectName(new QPlainTextEdit(central), "DBMemo1");
     DBMemo1->setFixedHeight(54);
     header->addWidget(formLabel(Labels, central, "Reference"), 0, 0);
@@ -526,7 +527,7 @@ void Tiv02_frm::productTyped() {
     Tiv02_dm::ProductOutcome outcome;
     try {
         outcome = dm().setLineProduct(d.field(QStringLiteral("Ivtrxd_line_code")).asString(),
-                                       d.field(QStringLiteral("Ivtrxd_item_code")).asString());
+                                      d.field(QStringLiteral("Ivtrxd_item_code")).asString());
     } catch (...) {
         m_filling = false;
         throw;

@@ -1,11 +1,12 @@
 #include "inventory/iv09_frm.h"
 
 #include "forms/exceptionlog.h"
+#include "forms/formrows.h"
 #include "forms/maskedit.h"
+#include "forms/procedurescreen.h"
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "inventory/formrows.h"
 #include "report/rowsource.h"
 
 #include <QCheckBox>

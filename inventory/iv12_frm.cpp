@@ -2,12 +2,12 @@
 
 #include "forms/errorform.h"
 #include "forms/exceptionlog.h"
+#include "forms/procedurescreen.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "inventory/formrows.h"
 #include "inventory/monthend.h"
 #include "shell/modal.h"
 #include "shell/recordlockdlg.h"

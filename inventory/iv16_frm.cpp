@@ -1,11 +1,11 @@
 #include "inventory/iv16_frm.h"
 
 #include "forms/exceptionlog.h"
+#include "forms/formrows.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
 #include "foundation/connectionstring.h"
 #include "foundation/linksection.h"
-#include "inventory/formrows.h"
 #include "picklists/pick.h"
 #include "report/rowsource.h"
 

@@ -2,7 +2,9 @@
 
 #include "forms/errorform.h"
 #include "forms/exceptionlog.h"
+#include "forms/formrows.h"
 #include "forms/maskedit.h"
+#include "forms/procedurescreen.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
@@ -11,7 +13,6 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/yearlists.h"
-#include "inventory/formrows.h"
 #include "inventory/iv18_report.h"
 #include "inventory/productcodechange.h"
 #include "inventory/productkey.h"

@@ -325,4 +325,15 @@ bool addToOnOrder(Connection& company, const QString& lineCode, const QString& i
                {onOrder, ordered, ordered, padLineCode(lineCode), itemCode, store}) > 0;
 }
 
+std::optional<int> typedStore(const QString& text) {
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int n = s.toInt(&ok);
+    if (!ok)
+        throw Error(msg("inventory.storeNotANumber").arg(s));
+    return n;
+}
+
 } // namespace orvel::inventory

@@ -114,4 +114,8 @@ void writeStockRowChanges(Connection& company, const StockRow& before, const Sto
 bool addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
                   double onOrder, double ordered);
 
+// The store typed in a list's store box: none when empty; throws orvel::Error (in the
+// session's language) when it is not a number.
+std::optional<int> typedStore(const QString& text);
+
 } // namespace orvel::inventory

@@ -1,23 +1,17 @@
-#include "inventory/formrows.h"
+#include "forms/formrows.h"
 
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
 #include "forms/widgets.h"
-#include "platform/error.h"
-#include "platform/texts.h"
 
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
-namespace orvel::inventory {
+namespace orvel {
 
 FormRows::FormRows(QWidget* page, DatasetBinding* binding, QList<QLabel*>& labels)
     : m_page(page), m_binding(binding), m_labels(labels), m_grid(new QGridLayout(page)) {
@@ -75,15 +69,4 @@ QWidget* boxRow(QWidget* parent, std::initializer_list<QWidget*> widgets) {
     return w;
 }
 
-std::optional<int> typedStore(const QString& text) {
-    const QString s = text.trimmed();
-    if (s.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const int n = s.toInt(&ok);
-    if (!ok)
-        throw Error(msg("inventory.storeNotANumber").arg(s));
-    return n;
-}
-
-} // namespace orvel::inventory
+} // namespace orvel
