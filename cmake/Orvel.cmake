@@ -141,7 +141,6 @@ function(orvel_add_tests name)
         target_compile_options(${name}_tests PRIVATE
                                -include ${PROJECT_SOURCE_DIR}/testsupport/printers.h)
     endif()
-    add_test(NAME ${name} COMMAND ${name}_tests)
     # CTest starts the costliest programs first, so on a fresh clone (no timing history yet)
     # the long suites do not start last and set the end of the run alone. The costs are the
     # seconds of one loaded run; a folder not listed is short. The time limit leaves a loaded
@@ -154,9 +153,34 @@ function(orvel_add_tests name)
             set(_cost ${CMAKE_MATCH_1})
         endif()
     endforeach()
-    set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-        COST ${_cost} TIMEOUT 3000)
+    # The largest programs run as several CTest entries, each a GoogleTest shard (every N-th
+    # test from the k-th), so that their parts run on free cores at once and no one program
+    # sets the end of the run. Each part makes its own template installation (a second of CPU
+    # on SQLite, a few on PostgreSQL) and its own databases, named by its process.
+    set(_shardings invoicing=4 payables=3 receivables=3 system=3 ledger=2 inventory=2)
+    set(_shards 1)
+    foreach(_s IN LISTS _shardings)
+        if(_s MATCHES "^${name}=([0-9]+)$")
+            set(_shards ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    set(_environment "QT_QPA_PLATFORM=offscreen;ORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(_shards EQUAL 1)
+        add_test(NAME ${name} COMMAND ${name}_tests)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_environment}" COST ${_cost}
+                                                TIMEOUT 3000)
+    else()
+        math(EXPR _cost "${_cost} / ${_shards}")
+        math(EXPR _last "${_shards} - 1")
+        foreach(_k RANGE ${_last})
+            math(EXPR _n "${_k} + 1")
+            set(_test ${name}_${_n}of${_shards})
+            add_test(NAME ${_test} COMMAND ${name}_tests)
+            set_tests_properties(${_test} PROPERTIES
+                ENVIRONMENT "${_environment};GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_k}"
+                COST ${_cost} TIMEOUT 3000)
+        endforeach()
+    endif()
 endfunction()
 
 # True in <out> when <target> links Qt Widgets, directly or through what it links.
