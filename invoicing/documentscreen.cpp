@@ -1,7 +1,6 @@
 #include "invoicing/documentscreen.h"
 
-#include "forms/exceptionlog.h"
-#include "forms/screenhooks.h"
+#include "foundation/connection.h"
 #include "forms/widgets.h"
 #include "foundation/dataset.h"
 #include "foundation/money.h"
@@ -20,6 +19,22 @@
 #include <QUrl>
 
 namespace orvel::invoicing {
+
+TDocumentScreen::TDocumentScreen(const QString& code, const DocumentConnection& company,
+                                 const EntryButtons& buttons, QWidget* parent)
+    : TEntryScreen(code, buttons, parent), m_connection(company.connection) {
+    actions().setEnabledWhen(ScreenAction::Cancel, [this] { return CancelButton->isEnabled(); });
+}
+
+EntryButtons TDocumentScreen::documentButtons() {
+    EntryButtons b;
+    b.save = "Accept_btn";
+    b.saveText = "Accept";
+    b.cancel = "Cancel_btn";
+    b.help = "Help_btn";
+    b.exit = "Exit_btn";
+    return b;
+}
 
 QFrame* documentStartPanel(QWidget* parent, std::initializer_list<QPushButton*> buttons,
                            int buttonWidth) {
@@ -172,10 +187,6 @@ void addDocumentButtonBar(QBoxLayout* page, QWidget* parent, const char* emailNa
     c.copiesCaption = namedLabel("Label15", "# Copies");
     c.copies = withObjectName(new QSpinBox(parent), "SpinEdit1");
     c.copies->setRange(1, 10);
-    c.accept = namedButton("Accept_btn", "Accept");
-    c.cancel = namedButton("Cancel_btn", "Cancel");
-    c.exit = namedButton("Exit_btn", "Exit");
-    c.help = namedButton("Help_btn", "Help");
     auto* row = new QHBoxLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{c.email, c.print, c.copiesCaption, c.copies})
         row->addWidget(w);
@@ -198,21 +209,6 @@ bool focusGoesTo(std::initializer_list<const QWidget*> controls) {
     for (const QWidget* c : controls)
         if (next == c)
             return true;
-    return false;
-}
-
-bool documentCommandKey(QKeyEvent* key, bool documentOpen, const std::function<void()>& accept,
-                        const QString& helpPage) {
-    if (key->key() == Qt::Key_F7 && documentOpen) {
-        key->accept();
-        runGuarded(accept);
-        return true;
-    }
-    if (key->key() == Qt::Key_F1) {
-        key->accept();
-        runGuarded([&helpPage] { showScreenHelp(helpPage); });
-        return true;
-    }
     return false;
 }
 

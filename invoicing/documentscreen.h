@@ -1,10 +1,13 @@
 #pragma once
 
+#include "forms/entryscreen.h"
 #include "foundation/currency.h"
+#include "foundation/linksection.h"
 
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 class QBoxLayout;
 class QCheckBox;
@@ -22,10 +25,42 @@ class QUrl;
 class QWidget;
 
 namespace orvel {
+class Connection;
 class Dataset;
-}
+} // namespace orvel
 
 namespace orvel::invoicing {
+
+// The company connection of a document screen, made before its data module (which works on
+// it) and kept by the screen after it.
+struct DocumentConnection {
+    std::shared_ptr<Connection> connection;
+};
+
+// A document model's options for the session: its id, SQL folder, company number, user and
+// language.
+template <class Options> Options sessionDocumentOptions() {
+    Options o;
+    o.session = ModuleLink.session_id;
+    o.sqlFolder = ModuleLink.pgmdrive + QStringLiteral("/sql");
+    o.companyNumber = ModuleLink.comp.isEmpty() ? QStringLiteral("1") : ModuleLink.comp;
+    o.user = ModuleLink.user;
+    o.language = MainLink.language;
+    return o;
+}
+
+// The invoicing layer of the entry base for the document screens: the company connection the
+// screen's data module and services work on, and the document buttons (Accept, Cancel, Help,
+// Exit). F8 cancels only while Cancel is enabled (a document is being entered).
+class TDocumentScreen : public TEntryScreen {
+protected:
+    TDocumentScreen(const QString& code, const DocumentConnection& company,
+                    const EntryButtons& buttons, QWidget* parent);
+    // The object names of the document buttons and Accept's text.
+    static EntryButtons documentButtons();
+
+    std::shared_ptr<Connection> m_connection;
+};
 
 // Pieces shared by the document entry screens (invoices, service invoices): the start panel,
 // the client box, the totals, the bottom bar and the keys they answer alike. Each builder
@@ -99,13 +134,13 @@ void showDocumentVatTotals(const Dataset& header, Currency taxTotal, QLabel* sub
                            QLabel* taxes, QLabel* total, AmountShown shown = AmountShown::Plain);
 
 // The bottom bar: "E-Mail to" (named `emailName`), "Print document", "# Copies" (1 .. 10), then
-// on the right Accept, Cancel, Help and Exit.
+// on the right the entry base's Accept, Cancel, Help and Exit (given).
 struct DocumentButtonControls {
     QPushButton*& email;
     QCheckBox*& print;
     QLabel*& copiesCaption;
     QSpinBox*& copies;
-    QPushButton *&accept, *&cancel, *&exit, *&help;
+    QPushButton *accept, *cancel, *exit, *help;
 };
 void addDocumentButtonBar(QBoxLayout* page, QWidget* parent, const char* emailName,
                           DocumentButtonControls controls);
@@ -117,9 +152,5 @@ bool opensPickList(QObject* watched, QEvent* event, const QWidget* box);
 // Leaving a box towards one of these controls (the pick-list, Cancel and Exit buttons) skips
 // its exit check.
 bool focusGoesTo(std::initializer_list<const QWidget*> controls);
-// The screen's own keys: F7 accepts while a document is being entered, F1 opens the help page.
-// True when the key was one of them (and is accepted).
-bool documentCommandKey(QKeyEvent* key, bool documentOpen, const std::function<void()>& accept,
-                        const QString& helpPage);
 
 } // namespace orvel::invoicing

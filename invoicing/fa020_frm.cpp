@@ -51,24 +51,35 @@ namespace orvel::invoicing {
 Tfa020_frm::Tfa020_frm(QWidget* parent)
     : Tfa020_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
+namespace {
+
+// The service invoice model of the session's company and user; `lineText` gives the screen's
+// message lines.
+std::unique_ptr<Tfa020_dm> fa020InvoiceModel(Connection& company,
+                                             std::function<QString(Fa020Line)> lineText) {
+    auto o = sessionDocumentOptions<Tfa020_dm::Options>();
+    o.lineText = std::move(lineText);
+    return std::make_unique<Tfa020_dm>(company, o);
+}
+
+} // namespace
+
 Tfa020_frm::Tfa020_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TfrmVeltMain(parent), m_connection(std::make_unique<Connection>(companyConnection)),
+    : Tfa020_frm(DocumentConnection{std::make_shared<Connection>(companyConnection)}, locks,
+                 parent) {}
+
+Tfa020_frm::Tfa020_frm(const DocumentConnection& company, RecordLocks& locks, QWidget* parent)
+    : TEntryScreenOf(QStringLiteral("fa020"),
+                     fa020InvoiceModel(*company.connection,
+                                       [this](Fa020Line line) { return message(line); }),
+                     company, documentButtons(), parent),
       m_locks(locks) {
-    setObjectName(QStringLiteral("Tfa020_frm"));
     setWindowTitle(QStringLiteral("Service invoice entry - current period is "));
-    Tfa020_dm::Options o;
-    o.session = ModuleLink.session_id;
-    o.sqlFolder = ModuleLink.pgmdrive + QStringLiteral("/sql");
-    o.companyNumber = ModuleLink.comp.isEmpty() ? QStringLiteral("1") : ModuleLink.comp;
-    o.user = ModuleLink.user;
-    o.language = MainLink.language;
-    o.lineText = [this](Fa020Line line) { return message(line); };
-    m_dm = std::make_unique<Tfa020_dm>(*m_connection, o);
     build();
     WrongTotalForm = new Tfa020_frm2(this);
-    PaymentForm = new Tfa020payment_frm(*m_dm, *WrongTotalForm, this);
+    PaymentForm = new Tfa020payment_frm(dm(), *WrongTotalForm, this);
     ChangeAccountForm = new Tfa020Change_account(
-        *m_dm, [this](const QString& text) { showInformation(text, ChangeAccountForm); },
+        dm(), [this](const QString& text) { showInformation(text, ChangeAccountForm); },
         [this] { return message(Fa020Line::UnknownAccount); }, this);
     ReprintForm = new Tfa020_doc_frm(
         *m_connection,
@@ -85,17 +96,15 @@ Tfa020_frm::~Tfa020_frm() {
     // The grid and its binding go before the data module whose lines they show.
     delete DBGrid3;
     delete m_binding;
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
 }
 
 void Tfa020_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    QWidget* central = this->central();
+    QVBoxLayout* page = this->page();
+    Accept_btn = SaveButton;
+    Cancel_btn = CancelButton;
+    Exit_btn = ExitButton;
+    Help_btn = HelpButton;
 
     SpeedButton1 = namedButton("SpeedButton1", "Invoice");
     SpeedButton4 = namedButton("SpeedButton4", "Reprint");
@@ -166,11 +175,8 @@ void Tfa020_frm::build() {
     page->addLayout(totals);
 
     addDocumentButtonBar(page, central, "SpeedButton2",
-                         {SpeedButton2, Print_document_check, Label15, SpinEdit1, Accept_btn,
-                          Cancel_btn, Exit_btn, Help_btn});
-
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->hide();
+                         {SpeedButton2, Print_document_check, Label15, SpinEdit1, SaveButton,
+                          CancelButton, ExitButton, HelpButton});
 
     connect(SpeedButton1, &QPushButton::clicked, this,
             guardedHandler(this, &Tfa020_frm::SpeedButton1Click));
@@ -184,25 +190,25 @@ void Tfa020_frm::build() {
             guardedHandler(this, &Tfa020_frm::Date_fieldExit));
     connect(Du_date_Field, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (!m_filling && m_invoiceOpen)
-            runGuarded([&] { m_dm->header().field(QStringLiteral("Fahdr_du_date")).setAsDate(d); });
+            runGuarded([&] { dm().header().field(QStringLiteral("Fahdr_du_date")).setAsDate(d); });
     });
     connect(DBLookupComboBox2, &QComboBox::activated, this, [this] {
         runGuarded([this] {
             const QString code = DBLookupComboBox2->currentData().toString();
-            Dataset& h = m_dm->header();
+            Dataset& h = dm().header();
             h.field(QStringLiteral("Fahdr_slsm")).setAsString(code);
         });
     });
     connect(DBLookupComboBox3, &QComboBox::activated, this, [this] {
         runGuarded([this] {
-            m_dm->setTerms(DBLookupComboBox3->currentData().toInt());
+            dm().setTerms(DBLookupComboBox3->currentData().toInt());
             showHeader();
         });
     });
     connect(DBMemo1, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_filling && m_invoiceOpen)
             runGuarded([this] {
-                m_dm->header()
+                dm().header()
                     .field(QStringLiteral("Fahdr_memo"))
                     .setAsString(DBMemo1->toPlainText());
             });
@@ -217,85 +223,73 @@ void Tfa020_frm::build() {
             guardedHandler(this, &Tfa020_frm::btnVATDetailsClick));
     connect(SpeedButton2, &QPushButton::clicked, this,
             guardedHandler(this, &Tfa020_frm::SpeedButton2Click));
-    connect(Accept_btn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tfa020_frm::Accept_btnClick));
-    connect(Cancel_btn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tfa020_frm::Cancel_btnClick));
-    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("fa020_frm")); }); });
     DBGrid3->installEventFilter(this);
     Client_code->installEventFilter(this);
     resize(900, 620);
 }
 
-void Tfa020_frm::InitDateFields(const QString& format) {
-    InitDatePickers(this, format);
-}
-
 QString Tfa020_frm::message(Fa020Line line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(int(line));
+    return memoLine(int(line));
 }
 
-void Tfa020_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
+void Tfa020_frm::activated() {
     const QString table = QStringLiteral("fa020") + MainLink.LangStr;
-    TranslateForm(this, table);
     for (QWidget* dialog : std::initializer_list<QWidget*>{PaymentForm, WrongTotalForm,
                                                            ChangeAccountForm, ReprintForm})
         TranslateForm(dialog, table);
-    m_dm->open();
-    Panel6->setVisible(!m_dm->vat());
-    pnlVat->setVisible(m_dm->vat());
-    if (m_dm->vat() && m_dm->taxSetup().vatCount == 0)
+    dm().open();
+    Panel6->setVisible(!dm().vat());
+    pnlVat->setVisible(dm().vat());
+    if (dm().vat() && dm().taxSetup().vatCount == 0)
         showInformation(msg("fa020.noTaxRates"), this);
 
     // The salesrep and terms lists.
-    QSqlQuery q = m_dm->connection().exec(
+    QSqlQuery q = dm().connection().exec(
         QStringLiteral("SELECT Slsm_code, Slsm_nom FROM slsm ORDER BY Slsm_code"));
     DBLookupComboBox2->addItem(QString(), QString());
     while (q.next())
         DBLookupComboBox2->addItem(q.value(0).toString().trimmed() + QStringLiteral("  ") +
                                        q.value(1).toString(),
                                    q.value(0).toString());
-    q = m_dm->connection().exec(
+    q = dm().connection().exec(
         QStringLiteral("SELECT Arterms_code, Arterms_desc FROM arterms ORDER BY Arterms_code"));
     DBLookupComboBox3->addItem(QString(), 0);
     while (q.next())
         DBLookupComboBox3->addItem(q.value(1).toString(), q.value(0).toInt());
     q.finish();
 
-    m_binding = new DatasetBinding(m_dm->lines(), this);
+    m_binding = new DatasetBinding(dm().lines(), this);
     if (auto* model = qobject_cast<DatasetModel*>(m_binding->model()))
         model->setColumns({"Fadet_desc", "Fadet_perc_comm", "Fadet_sales_accnt"});
     DBGrid3->SetDataSource(m_binding);
     DBGrid3->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    connect(&m_dm->lines(), &Dataset::rowChanged, this, [this](int) { showTotals(); });
-    connect(&m_dm->lines(), &Dataset::stateChanged, this, [this] { showTotals(); });
-    m_dm->onCreditLimit = [this](Currency balance) {
+    connect(&dm().lines(), &Dataset::rowChanged, this, [this](int) { showTotals(); });
+    connect(&dm().lines(), &Dataset::stateChanged, this, [this] { showTotals(); });
+    dm().onCreditLimit = [this](Currency balance) {
         showInformation(message(Fa020Line::CreditLimit) + QStringLiteral("\r") +
                             message(Fa020Line::CurrentBalance) + balance.toString(2),
                         this);
     };
 
-    PaymentForm->prepareModes(m_dm->paymentModes());
+    PaymentForm->prepareModes(dm().paymentModes());
     setCaption();
-    if (const auto range = m_dm->dateRange())
+    if (const auto range = dm().dateRange())
         Date_field->setDateRange(range->first, range->second);
     Print_document_check->setChecked(true);
+}
+
+void Tfa020_frm::newEntry() {
     ResetToStartPanel();
     SetEntryAreaEnabled(false);
 }
 
 void Tfa020_frm::setCaption() {
     QString caption = windowTitle();
-    if (m_dm->periodType() == 0) {
-        const int period = m_dm->invoicingPeriod();
+    if (dm().periodType() == 0) {
+        const int period = dm().invoicingPeriod();
         caption = message(Fa020Line::PeriodCaption) + QString::number(period) +
                   QStringLiteral(" : ") +
-                  m_dm->connection()
+                  dm().connection()
                       .scalar(QStringLiteral("SELECT Period_mth FROM Periods WHERE Period_no = ?"),
                               {period})
                       .toString()
@@ -328,7 +322,7 @@ void Tfa020_frm::SpeedButton4Click() {
 }
 
 void Tfa020_frm::StartNewInvoice() {
-    m_dm->newInvoice();
+    dm().newInvoice();
     m_invoiceOpen = true;
     Client_code->setReadOnly(false);
     SpinEdit1->setValue(1);
@@ -391,7 +385,7 @@ void Tfa020_frm::showHeader() {
     if (!m_invoiceOpen)
         return;
     m_filling = true;
-    const Dataset& h = m_dm->header();
+    const Dataset& h = dm().header();
     Date_field->setDate(h.field(QStringLiteral("Fahdr_date")).asDate());
     Du_date_Field->setDate(h.field(QStringLiteral("Fahdr_du_date")).asDate());
     DBLookupComboBox2->setCurrentIndex(
@@ -404,21 +398,21 @@ void Tfa020_frm::showHeader() {
 void Tfa020_frm::showTotals() {
     if (!m_invoiceOpen)
         return;
-    const Dataset& h = m_dm->header();
+    const Dataset& h = dm().header();
     // The taxes named as the ship-to province charges them (QST in Québec, HST where harmonized).
     const TaxNames names =
-        taxNames(m_dm->taxSetup(),
+        taxNames(dm().taxSetup(),
                  ProvinceFromPostalCode(h.field(QStringLiteral("Fahdr_shp_cp")).asString()));
     Label9->setText(names.tax1);
     Label10->setText(names.tax2);
     showDocumentTotals(h, SubTotal, Gst, Pst, Total);
-    showDocumentVatTotals(h, m_dm->taxTotal(), VatSubTotal, VatTaxes, VatTotal);
+    showDocumentVatTotals(h, dm().taxTotal(), VatSubTotal, VatTaxes, VatTotal);
 }
 
 // ---- The client ------------------------------------------------------------------------------
 
 bool Tfa020_frm::emailSenderSet() {
-    if (invoicing::emailSenderSet(m_dm->connection()))
+    if (invoicing::emailSenderSet(dm().connection()))
         return true;
     showInformation(message(Fa020Line::NoEmailSender), this);
     return false;
@@ -443,23 +437,23 @@ void Tfa020_frm::Client_codeExit() {
         return;
     if (focusGoesTo({Search_btn, Cancel_btn, Exit_btn}))
         return;
-    std::optional<ServiceClient> c = m_dm->findClient(Client_code->text());
+    std::optional<ServiceClient> c = dm().findClient(Client_code->text());
     if (!c) {
         SetEntryAreaEnabled(false);
         return;
     }
-    if (c->code != m_dm->lastClientCode()) {
-        m_dm->takeClient(*c);
+    if (c->code != dm().lastClientCode()) {
+        dm().takeClient(*c);
         SpinEdit1->setValue(std::clamp(c->copies, 1, 10));
     }
     // The invoice is charged to the charge-to client when there is one.
     if (!c->chargeTo.trimmed().isEmpty())
-        if (std::optional<ServiceClient> billTo = m_dm->findClient(c->chargeTo)) {
-            m_dm->chargeTo(*billTo);
+        if (std::optional<ServiceClient> billTo = dm().findClient(c->chargeTo)) {
+            dm().chargeTo(*billTo);
             c = billTo;
         }
     m_filling = true;
-    Client_code->setText(m_dm->header().field(QStringLiteral("Fahdr_client")).asString());
+    Client_code->setText(dm().header().field(QStringLiteral("Fahdr_client")).asString());
     m_filling = false;
     showHeader();
     if (!clientAccepted(*c, true))
@@ -469,12 +463,12 @@ void Tfa020_frm::Client_codeExit() {
 }
 
 void Tfa020_frm::Search_btnClick() {
-    if (!m_invoiceOpen || !m_dm->lines().isEmpty())
+    if (!m_invoiceOpen || !dm().lines().isEmpty())
         return;
     const QString preset = Client_code->text();
     ModuleLink.field = preset;
     {
-        Tclient_lookfrm list(m_dm->connection(), ModuleLink);
+        Tclient_lookfrm list(dm().connection(), ModuleLink);
         execModal(list);
     }
     const QString code = ModuleLink.field.trimmed();
@@ -482,15 +476,15 @@ void Tfa020_frm::Search_btnClick() {
         Client_code->setFocus();
         return;
     }
-    if (code == m_dm->lastClientCode()) {
+    if (code == dm().lastClientCode()) {
         SetEntryAreaEnabled(true);
         Client_code->setFocus();
         return;
     }
-    const std::optional<ServiceClient> c = m_dm->findClient(code);
+    const std::optional<ServiceClient> c = dm().findClient(code);
     if (!c || !clientAccepted(*c, true))
         return;
-    m_dm->takeClient(*c);
+    dm().takeClient(*c);
     m_filling = true;
     Client_code->setText(c->code);
     m_filling = false;
@@ -508,55 +502,39 @@ void Tfa020_frm::Date_fieldExit() {
     if (focusGoesTo({Help_btn, Exit_btn, Cancel_btn}))
         return;
     const QDate date = Date_field->date();
-    if (const auto range = m_dm->dateRange();
+    if (const auto range = dm().dateRange();
         range && (date < range->first || date > range->second)) {
         showInformation(msg("fa020.dateOutsideRange"), this);
         Date_field->setFocus();
         return;
     }
-    m_dm->setDate(date);
-    m_dm->setDueDateFromClient();
+    dm().setDate(date);
+    dm().setDueDateFromClient();
     showHeader();
-}
-
-bool Tfa020_frm::dateChecksPass() {
-    const QDate date = Date_field->date();
-    if (m_dm->periodType() == 1) {
-        if (!IsDateInFiscalRange(1, m_dm->periodRanges(), date)) {
-            showInformation(message(Fa020Line::OutsideFiscalRange), this);
-            Date_field->setFocus();
-            return false;
-        }
-    } else if (date.year() != QDate::currentDate().year() &&
-               !askYesNo(message(Fa020Line::NotCurrentYear), this)) {
-        Date_field->setFocus();
-        return false;
-    }
-    return true;
 }
 
 // ---- Lines ------------------------------------------------------------------------------------
 
 void Tfa020_frm::DBGrid3Enter() {
-    if (m_invoiceOpen && m_dm->lines().isEmpty() && m_dm->lines().state() == Dataset::State::Browse)
-        m_dm->newLine();
+    if (m_invoiceOpen && dm().lines().isEmpty() && dm().lines().state() == Dataset::State::Browse)
+        dm().newLine();
     Client_code->setReadOnly(true);
 }
 
 void Tfa020_frm::appendLine() {
-    m_dm->newLine();
+    dm().newLine();
     Client_code->setReadOnly(true);
-    DBGrid3->setCurrentIndex(DBGrid3->model()->index(m_dm->lines().currentRow(), 0));
+    DBGrid3->setCurrentIndex(DBGrid3->model()->index(dm().lines().currentRow(), 0));
 }
 
 void Tfa020_frm::deleteLine() {
-    m_dm->deleteLine();
+    dm().deleteLine();
     showTotals();
-    Client_code->setReadOnly(!m_dm->lines().isEmpty());
+    Client_code->setReadOnly(!dm().lines().isEmpty());
 }
 
 void Tfa020_frm::Changecost1Click() {
-    Dataset& lines = m_dm->lines();
+    Dataset& lines = dm().lines();
     if (lines.isEmpty())
         return;
     lines.checkBrowseMode();
@@ -565,26 +543,26 @@ void Tfa020_frm::Changecost1Click() {
 }
 
 void Tfa020_frm::Settaxcode1Click() {
-    Dataset& lines = m_dm->lines();
+    Dataset& lines = dm().lines();
     if (lines.isEmpty())
         return;
     lines.checkBrowseMode();
     TfrmSetTaxable dialog(
-        lines, m_dm->taxSetup(), message(Fa020Line::CaptionTax1), message(Fa020Line::CaptionTax2),
-        [this](int tax, bool on) { m_dm->setTaxFlag(tax, on); }, QStringLiteral("fa020"), this);
+        lines, dm().taxSetup(), message(Fa020Line::CaptionTax1), message(Fa020Line::CaptionTax2),
+        [this](int tax, bool on) { dm().setTaxFlag(tax, on); }, QStringLiteral("fa020"), this);
     dialog.FormShow();
     execModal(dialog);
     showTotals();
 }
 
 void Tfa020_frm::btnVATDetailsClick() {
-    TfrmTaxes dialog(m_dm->header(), m_dm->taxSetup(), QStringLiteral("fa020"), this);
+    TfrmTaxes dialog(dm().header(), dm().taxSetup(), QStringLiteral("fa020"), this);
     dialog.FormShow();
     execModal(dialog);
 }
 
 void Tfa020_frm::SpeedButton2Click() {
-    if (const std::optional<ServiceClient>& c = m_dm->client(); c && !c->email.isEmpty())
+    if (const std::optional<ServiceClient>& c = dm().client(); c && !c->email.isEmpty())
         QDesktopServices::openUrl(mailtoUrl(c->email));
 }
 
@@ -599,44 +577,72 @@ std::optional<QString> Tfa020_frm::askNumber() {
         if (execModal(box) != QDialog::Accepted)
             return std::nullopt;
         const QString text = box.Edit1->text();
-        const std::optional<Fa020Line> refusal = CheckManualNumber(m_dm->connection(), text);
+        const std::optional<Fa020Line> refusal = CheckManualNumber(dm().connection(), text);
         if (!refusal)
             return text;
         showInformation(message(*refusal), this);
     }
 }
 
-void Tfa020_frm::Accept_btnClick() {
-    if (!m_invoiceOpen)
-        return;
-    m_dm->lines().checkBrowseMode();
-    m_dm->setDate(Date_field->date());
-    if (!dateChecksPass())
-        return;
-    m_dm->header().field(QStringLiteral("Fahdr_date_shp")).setAsDate(Date_field->date());
+std::optional<Refusal> Tfa020_frm::check() {
+    dm().lines().checkBrowseMode();
+    dm().setDate(Date_field->date());
+    if (dm().periodType() == 1 &&
+        !IsDateInFiscalRange(1, dm().periodRanges(), Date_field->date()))
+        return Refusal{message(Fa020Line::OutsideFiscalRange), Date_field};
+    return std::nullopt;
+}
+
+bool Tfa020_frm::confirm() {
+    const QDate date = Date_field->date();
+    if (dm().periodType() != 1 && date.year() != QDate::currentDate().year() &&
+        !askYesNo(message(Fa020Line::NotCurrentYear), this)) {
+        Date_field->setFocus();
+        return false;
+    }
+    dm().header().field(QStringLiteral("Fahdr_date_shp")).setAsDate(date);
+    // The buttons stay off from here until the invoice is saved or left on screen.
     SetButtonsEnabled(false);
-    struct Enable {
-        Tfa020_frm* f;
-        ~Enable() { f->SetButtonsEnabled(true); }
-    } enable{this};
-    if (!m_dm->vat())
-        m_dm->reconcileTaxes();
-    showTotals();
-    PaymentForm->FormActivate();
-    execModal(*PaymentForm);
-    if (!PaymentForm->accepted())
-        return;
-    QString typed;
-    if (m_dm->manualNumbering()) {
-        const std::optional<QString> number = askNumber();
-        if (!number)
-            return; // the invoice stays on screen
-        typed = *number;
+    bool asked = false;
+    try {
+        if (!dm().vat())
+            dm().reconcileTaxes();
+        showTotals();
+        PaymentForm->FormActivate();
+        execModal(*PaymentForm);
+        m_typedNumber.clear();
+        if (PaymentForm->accepted()) {
+            if (!dm().manualNumbering()) {
+                asked = true;
+            } else if (const std::optional<QString> number = askNumber()) {
+                m_typedNumber = *number;
+                asked = true;
+            } // else the invoice stays on screen
+        }
+    } catch (...) {
+        SetButtonsEnabled(true);
+        throw;
     }
-    if (std::optional<ServiceRefusal> refusal = m_dm->save(typed, &m_locks)) {
-        showInformation(refusal->line ? message(*refusal->line) : refusal->text, this);
-        return;
+    if (!asked)
+        SetButtonsEnabled(true);
+    return asked;
+}
+
+std::optional<Refusal> Tfa020_frm::save() {
+    std::optional<ServiceRefusal> refusal;
+    try {
+        refusal = dm().save(m_typedNumber, &m_locks);
+    } catch (...) {
+        SetButtonsEnabled(true);
+        throw;
     }
+    if (!refusal)
+        return std::nullopt;
+    SetButtonsEnabled(true);
+    return Refusal{refusal->line ? message(*refusal->line) : refusal->text};
+}
+
+void Tfa020_frm::afterSave() {
     // The invoice is kept whatever happens to its print or mail.
     try {
         PrintOrEmailSavedInvoice();
@@ -645,8 +651,12 @@ void Tfa020_frm::Accept_btnClick() {
     } catch (const std::exception& e) {
         showWarning(QString::fromLocal8Bit(e.what()), this);
     }
+    struct Enable {
+        Tfa020_frm* f;
+        ~Enable() { f->SetButtonsEnabled(true); }
+    } enable{this};
     if (show_num->isChecked())
-        showInformation(message(Fa020Line::SavedNumber) + m_dm->savedNumber(), this);
+        showInformation(message(Fa020Line::SavedNumber) + dm().savedNumber(), this);
     StartNewInvoice();
     ResetToStartPanel();
 }
@@ -664,25 +674,18 @@ SavedDocumentOutput& Tfa020_frm::documentOutput() {
 }
 
 void Tfa020_frm::PrintOrEmailSavedInvoice() {
-    SavedDocument d{QStringLiteral("1"), m_dm->savedNumber(), Print_document_check->isChecked(),
+    SavedDocument d{QStringLiteral("1"), dm().savedNumber(), Print_document_check->isChecked(),
                     0, SpinEdit1->value()};
     d.service = true;
     documentOutput().output(d);
 }
 
-void Tfa020_frm::Cancel_btnClick() {
+void Tfa020_frm::cancelEntry() {
     StartNewInvoice();
     ResetToStartPanel();
 }
 
 // ---- Keys -------------------------------------------------------------------------------------
-
-void Tfa020_frm::FormKeyDown(QKeyEvent* key) {
-    if (documentCommandKey(
-            key, m_invoiceOpen, [this] { Accept_btnClick(); }, QStringLiteral("fa020_frm")))
-        return;
-    TfrmVeltMain::FormKeyDown(key);
-}
 
 bool Tfa020_frm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBGrid3 && event->type() == QEvent::FocusIn) {
@@ -690,12 +693,12 @@ bool Tfa020_frm::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == DBGrid3 && event->type() == QEvent::FocusOut) {
         // Leaving the grid posts the line; a failure of that post is left to the next one.
         try {
-            m_dm->lines().checkBrowseMode();
+            dm().lines().checkBrowseMode();
         } catch (...) {
         }
     } else if (watched == DBGrid3 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool lastRow = DBGrid3->currentIndex().row() == m_dm->lines().fetchedCount() - 1;
+        const bool lastRow = DBGrid3->currentIndex().row() == dm().lines().fetchedCount() - 1;
         if (key->key() == Qt::Key_Escape)
             return true;
         if (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Down && lastRow)) {
@@ -708,9 +711,9 @@ bool Tfa020_frm::eventFilter(QObject* watched, QEvent* event) {
         }
         if (key->key() == Qt::Key_F2 && DBGrid3->currentIndex().column() == 2) {
             runGuarded([this] {
-                const int account = pickAccount(this);
+                const int account = orvel::pickAccount(this);
                 if (account != 0)
-                    m_dm->setSalesAccount(account);
+                    dm().setSalesAccount(account);
             });
             return true;
         }
@@ -718,7 +721,7 @@ bool Tfa020_frm::eventFilter(QObject* watched, QEvent* event) {
         runGuarded([this] { Search_btnClick(); });
         return true;
     }
-    return TfrmVeltMain::eventFilter(watched, event);
+    return TEntryScreenOf::eventFilter(watched, event);
 }
 
 } // namespace orvel::invoicing

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "invoicing/documentscreen.h"
 #include "invoicing/fa020_dm.h"
 
 #include <QDate>
@@ -38,20 +38,16 @@ class TfrmSetTaxable;
 // "Service invoice entry - current period is ": invoices of description and amount lines for
 // one client. The lines live in the session's work table and the header in memory; Accept
 // checks the date, reconciles the taxes (Canadian system), asks the payments and saves and
-// posts the invoice in one transaction. Cancel and Exit write nothing.
-class Tfa020_frm : public TfrmVeltMain {
+// posts the invoice in one transaction. Cancel and Exit write nothing. Keys (the entry base):
+// F1 help, F7 Accept and F8 Cancel while an invoice is being entered.
+class Tfa020_frm : public TEntryScreenOf<Tfa020_dm, TDocumentScreen> {
     Q_OBJECT
 public:
     Tfa020_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
     explicit Tfa020_frm(QWidget* parent = nullptr);
     ~Tfa020_frm() override;
 
-    Tfa020_dm& dm() { return *m_dm; }
     QString message(Fa020Line line) const;
-
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-    Q_INVOKABLE void InitDateFields(const QString& format);
 
     void SpeedButton1Click(); // "Invoice"
     void SpeedButton4Click(); // "Reprint": one saved invoice printed or mailed again
@@ -66,8 +62,9 @@ public:
     void Settaxcode1Click();
     void btnVATDetailsClick();
     void SpeedButton2Click();
-    void Accept_btnClick();
-    void Cancel_btnClick();
+    // Accept (F7) and Cancel (F8): the entry base's Save cycle and Cancel.
+    void Accept_btnClick() { SaveBtnClick(); }
+    void Cancel_btnClick() { CancelBtnClick(); }
 
     void SetEntryAreaEnabled(bool enabled);
     void SetButtonsEnabled(bool enabled);
@@ -102,7 +99,6 @@ public:
     QLabel* Label15;
     QSpinBox* SpinEdit1;
     QPushButton *Accept_btn, *Cancel_btn, *Exit_btn, *Help_btn;
-    QPlainTextEdit* IntlStrings1;
 
     Tfa020payment_frm* PaymentForm;
     Tfa020_frm2* WrongTotalForm;
@@ -111,8 +107,20 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The entry base's hooks: the data opened and the lists filled once; the start panel for
+    // each new invoice; Accept's date checks, the payments and number questions (the buttons
+    // off meanwhile), the save and its output.
+    void activated() override;
+    void newEntry() override;
+    void cancelEntry() override;
+    bool readyToSave() override { return m_invoiceOpen; }
+    std::optional<Refusal> check() override;
+    bool confirm() override;
+    std::optional<Refusal> save() override;
+    void afterSave() override;
 
 private:
+    Tfa020_frm(const DocumentConnection& company, RecordLocks& locks, QWidget* parent);
     void build();
     void setCaption();
     void showClient(const std::optional<ServiceClient>& client);
@@ -121,18 +129,15 @@ private:
     // The client checks: inactive, credit hold, e-mail sender; false after the refusal.
     bool clientAccepted(const ServiceClient& client, bool checkCreditHold);
     bool emailSenderSet();
-    bool dateChecksPass();
     // The number of a manually numbered invoice; empty when the prompt is cancelled.
     std::optional<QString> askNumber();
     SavedDocumentOutput& documentOutput();
 
-    std::unique_ptr<Tfa020_dm> m_dm;
-    std::unique_ptr<Connection> m_connection;
     std::unique_ptr<DocumentOutput> m_printing;
     std::unique_ptr<SavedDocumentOutput> m_output;
     RecordLocks& m_locks;
     DatasetBinding* m_binding = nullptr;
-    bool m_activated = false;
+    QString m_typedNumber; // the number of a manually numbered invoice being accepted
     bool m_invoiceOpen = false;
     bool m_filling = false;
 };

@@ -64,18 +64,25 @@ double typedNumber(const QString& text) {
 Tfa02_frm::Tfa02_frm(QWidget* parent)
     : Tfa02_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
+namespace {
+
+// The document model of the session's company and user.
+std::unique_ptr<Tfa02_dm> fa02DocumentModel(Connection& company) {
+    auto o = sessionDocumentOptions<Tfa02_dm::Options>();
+    return std::make_unique<Tfa02_dm>(company, o);
+}
+
+} // namespace
+
 Tfa02_frm::Tfa02_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TfrmVeltMain(parent), m_connection(std::make_unique<Connection>(companyConnection)),
+    : Tfa02_frm(DocumentConnection{std::make_shared<Connection>(companyConnection)}, locks,
+                parent) {}
+
+Tfa02_frm::Tfa02_frm(const DocumentConnection& company, RecordLocks& locks, QWidget* parent)
+    : TEntryScreenOf(QStringLiteral("fa02"), fa02DocumentModel(*company.connection), company,
+                     documentButtons(), parent),
       m_locks(locks) {
-    setObjectName(QStringLiteral("Tfa02_frm"));
     setWindowTitle(QStringLiteral("Invoice/order/quote entry - current period is "));
-    Tfa02_dm::Options o;
-    o.session = ModuleLink.session_id;
-    o.sqlFolder = ModuleLink.pgmdrive + QStringLiteral("/sql");
-    o.companyNumber = ModuleLink.comp.isEmpty() ? QStringLiteral("1") : ModuleLink.comp;
-    o.user = ModuleLink.user;
-    o.language = MainLink.language;
-    m_dm = std::make_unique<Tfa02_dm>(*m_connection, o);
     m_posting = std::make_unique<DocumentPosting>(*m_connection, m_locks, ModuleLink.user,
                                                   MainLink.language);
     build();
@@ -84,14 +91,14 @@ Tfa02_frm::Tfa02_frm(const QString& companyConnection, RecordLocks& locks, QWidg
         [this] {
             return proposePayments(
                        readPaymentModes(*m_connection),
-                       m_dm->header().field(QStringLiteral("Fahdr_g_total")).asCurrency(),
+                       dm().header().field(QStringLiteral("Fahdr_g_total")).asCurrency(),
                        m_clientPaymentMode, m_receivablesAccount)
                 .amounts;
         },
-        [this] { return m_dm->header().field(QStringLiteral("Fahdr_g_total")).asCurrency(); },
+        [this] { return dm().header().field(QStringLiteral("Fahdr_g_total")).asCurrency(); },
         [this](const std::array<Currency, 10>& a) {
             for (int n = 1; n <= 10; ++n)
-                m_dm->header()
+                dm().header()
                     .field(QStringLiteral("Fahdr_pmt%1").arg(n))
                     .setAsCurrency(a[size_t(n - 1)]);
         }};
@@ -104,7 +111,7 @@ Tfa02_frm::Tfa02_frm(const QString& companyConnection, RecordLocks& locks, QWidg
                                             msg("fa02.reprintAskMail"));
         },
         this);
-    SerialDialogs = new Fa02SerialDialogs(*m_connection, *m_dm, this);
+    SerialDialogs = new Fa02SerialDialogs(*m_connection, dm(), this);
     InitDatePickers(this);
 }
 
@@ -113,17 +120,15 @@ Tfa02_frm::~Tfa02_frm() {
     delete DBGrid3;
     delete m_binding;
     SelectCurrencySymbol(0);
-    try {
-        m_dm->close();
-    } catch (...) {
-    }
 }
 
 void Tfa02_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    QWidget* central = this->central();
+    QVBoxLayout* page = this->page();
+    Accept_btn = SaveButton;
+    Cancel_btn = CancelButton;
+    Exit_btn = ExitButton;
+    Help_btn = HelpButton;
 
     SpeedButton1 = namedButton("SpeedButton1", "Invoice");
     SpeedButton3 = namedButton("SpeedButton3", "Order");
@@ -142,12 +147,12 @@ void Tfa02_frm::build() {
                                  "display_doc");
     Doc_type = namedLabel("Doc_type", "");
     client.codeRow->addWidget(Doc_type);
-    Recall = new Tfa02_recall(*this, *m_dm, *m_connection, m_locks);
+    Recall = new Tfa02_recall(*this, dm(), *m_connection, m_locks);
     client.codeRow->addLayout(Recall->controls());
     Recall->OnRecalled = [this](const RecallOutcome& r) {
         m_clientPaymentMode = r.paymentMode;
-        m_store = m_dm->header().field(QStringLiteral("Fahdr_store")).asInteger();
-        if (m_dm->docType() == DocType::Recurring)
+        m_store = dm().header().field(QStringLiteral("Fahdr_store")).asInteger();
+        if (dm().docType() == DocType::Recurring)
             Schedule->showHeader();
         showTotals();
     };
@@ -156,18 +161,18 @@ void Tfa02_frm::build() {
 
     buildHeaderSide(header, central, client.nextRow + 1);
     page->addLayout(header);
-    Schedule = new Fa02RecurringSchedule(*m_dm, central);
+    Schedule = new Fa02RecurringSchedule(dm(), central);
     page->addWidget(Schedule->box());
 
     DBGrid3 = withObjectName(new TVeltranaDBGrid(central), "DBGrid3");
-    LineGrid = new Fa02LineGrid(*this, *m_connection, *m_dm);
+    LineGrid = new Fa02LineGrid(*this, *m_connection, dm());
     page->addWidget(buildPages(central, DBGrid3), 1);
 
     buildTotals(page, central);
 
     addDocumentButtonBar(page, central, "SpeedButton6",
-                         {SpeedButton6, Print_document_check, Label15, SpinEdit1, Accept_btn,
-                          Cancel_btn, Exit_btn, Help_btn});
+                         {SpeedButton6, Print_document_check, Label15, SpinEdit1, SaveButton,
+                          CancelButton, ExitButton, HelpButton});
 
     connect(SpeedButton1, &QPushButton::clicked, this,
             [this] { runGuarded([this] { startDocument(DocType::Invoice); }); });
@@ -185,33 +190,18 @@ void Tfa02_frm::build() {
             guardedHandler(this, &Tfa02_frm::Search_btnClick));
     connect(Date_field, &QDateEdit::editingFinished, this,
             guardedHandler(this, &Tfa02_frm::Date_fieldExit));
-    connect(Accept_btn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tfa02_frm::Accept_btnClick));
-    connect(Cancel_btn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tfa02_frm::Cancel_btnClick));
-    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    connect(Help_btn, &QPushButton::clicked, this,
-            [] { runGuarded([] { showScreenHelp(QStringLiteral("fa02_frm")); }); });
     DBGrid3->installEventFilter(this);
     Client_code->installEventFilter(this);
     resize(1080, 720);
 }
 
-void Tfa02_frm::InitDateFields(const QString& format) {
-    InitDatePickers(this, format);
-}
-
-void Tfa02_frm::FormActivate() {
-    if (m_activated)
-        return;
-    m_activated = true;
+void Tfa02_frm::activated() {
     const QString table = QStringLiteral("fa02") + MainLink.LangStr;
-    TranslateForm(this, table);
     for (QWidget* dialog : std::initializer_list<QWidget*>{PaymentForm, WrongTotalForm,
                                                            FormatForm, ReprintForm})
         TranslateForm(dialog, table);
     SerialDialogs->translate(table);
-    m_dm->open();
+    dm().open();
     m_posting->readSettings();
     m_receivablesAccount =
         m_connection->scalar(QStringLiteral("SELECT Ctrl_ar_accnt FROM ctrl")).toInt();
@@ -228,7 +218,7 @@ void Tfa02_frm::FormActivate() {
                                    q.value(0).toString());
     q.finish();
 
-    m_binding = new DatasetBinding(m_dm->lines(), this);
+    m_binding = new DatasetBinding(dm().lines(), this);
     if (auto* model = qobject_cast<DatasetModel*>(m_binding->model())) {
         model->setColumns({"Fadet_line_code", "Fadet_item_code", "Fadet_desc", "Fadet_qty_order",
                            "Fadet_qty_ship", "Fadet_price", "Fadet_discount", "Fadet_bo",
@@ -236,24 +226,27 @@ void Tfa02_frm::FormActivate() {
         model->setColumnReadOnly(QStringLiteral("Fadet_total"));
     }
     // A back-ordered line is marked "X", as the bank items mark theirs, in either language.
-    m_dm->lines().field(QStringLiteral("Fadet_bo")).setDisplayFormat(QStringLiteral("X;"));
+    dm().lines().field(QStringLiteral("Fadet_bo")).setDisplayFormat(QStringLiteral("X;"));
     DBGrid3->SetDataSource(m_binding);
     DBGrid3->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     hookLineFields();
     LineGrid->FormActivate(table);
-    connect(&m_dm->lines(), &Dataset::rowChanged, this, [this](int) { showTotals(); });
-    if (const auto range = m_dm->documentDateRange())
+    connect(&dm().lines(), &Dataset::rowChanged, this, [this](int) { showTotals(); });
+    if (const auto range = dm().documentDateRange())
         Date_field->setDateRange(range->first, range->second);
     Print_document_check->setChecked(true);
     prepareHeaderSide();
     prepareTotals();
+}
+
+void Tfa02_frm::newEntry() {
     ResetEntryScreen();
 }
 
 // The grid's typed cells run the line rules of the document model; the values the rules write
 // themselves go to the fields as they are.
 void Tfa02_frm::hookLineFields() {
-    Dataset& lines = m_dm->lines();
+    Dataset& lines = dm().lines();
     auto hook = [this, &lines](const char* column, auto rule) {
         lines.field(QString::fromLatin1(column)).OnSetText = [this, rule](Field& f,
                                                                           const QString& text) {
@@ -270,23 +263,23 @@ void Tfa02_frm::hookLineFields() {
         };
     };
     hook("Fadet_line_code",
-         [this](const QString& text) { showLineOutcome(m_dm->enterLineCode(text)); });
+         [this](const QString& text) { showLineOutcome(dm().enterLineCode(text)); });
     hook("Fadet_item_code", [this](const QString& text) {
-        const QString lineCode = m_dm->lines().field(QStringLiteral("Fadet_line_code")).asString();
-        showLineOutcome(m_dm->enterProduct(lineCode, text));
+        const QString lineCode = dm().lines().field(QStringLiteral("Fadet_line_code")).asString();
+        showLineOutcome(dm().enterProduct(lineCode, text));
     });
     hook("Fadet_desc",
-         [this](const QString& text) { showLineOutcome(m_dm->enterDescription(text)); });
+         [this](const QString& text) { showLineOutcome(dm().enterDescription(text)); });
     hook("Fadet_qty_order", [this](const QString& text) {
-        for (const QString& w : m_dm->setQtyOrder(typedNumber(text)))
+        for (const QString& w : dm().setQtyOrder(typedNumber(text)))
             showInformation(w, this);
     });
-    hook("Fadet_qty_ship", [this](const QString& text) { m_dm->setQtyShip(typedNumber(text)); });
+    hook("Fadet_qty_ship", [this](const QString& text) { dm().setQtyShip(typedNumber(text)); });
     hook("Fadet_price", [this](const QString& text) {
-        if (!m_dm->setPrice(typedNumber(text)))
+        if (!dm().setPrice(typedNumber(text)))
             showInformation(fa02Text(Fa02Line::KitPriceRefused), this);
     });
-    hook("Fadet_discount", [this](const QString& text) { m_dm->setDiscount(typedNumber(text)); });
+    hook("Fadet_discount", [this](const QString& text) { dm().setDiscount(typedNumber(text)); });
 }
 
 void Tfa02_frm::showLineOutcome(const Tfa02_dm::LineOutcome& o) {
@@ -296,7 +289,7 @@ void Tfa02_frm::showLineOutcome(const Tfa02_dm::LineOutcome& o) {
     if (o.result == R::OfferEquivalent) {
         const bool yes = askYesNo(
             fa02Text(Fa02Line::OfferEquivalent) + o.equivalent + QStringLiteral("?"), this);
-        showLineOutcome(m_dm->acceptEquivalent(yes));
+        showLineOutcome(dm().acceptEquivalent(yes));
         return;
     }
     if (o.result == R::Refused) {
@@ -357,7 +350,7 @@ void Tfa02_frm::ResetEntryScreen() {
 void Tfa02_frm::startDocument(DocType type) {
     if (m_open)
         return;
-    m_dm->newDocument(type, m_store);
+    dm().newDocument(type, m_store);
     m_open = true;
     LineGrid->startDocument();
     Start_Panel->hide();
@@ -398,7 +391,7 @@ void Tfa02_frm::SpeedButton2Click() {
         *m_connection,
         [this]() -> RecurringInvoicing& {
             m_recurring = std::make_unique<RecurringInvoicing>(
-                *m_connection, *m_dm, *m_posting, Recall->service(), MainLink.language);
+                *m_connection, dm(), *m_posting, Recall->service(), MainLink.language);
             return *m_recurring;
         },
         SpinEdit1->value(), this);
@@ -418,95 +411,96 @@ void Tfa02_frm::SpeedButton2Click() {
     Cancel_btnClick();
 }
 
-void Tfa02_frm::Cancel_btnClick() {
+void Tfa02_frm::cancelEntry() {
     Recall->clear();
-    m_dm->newDocument(DocType::Invoice); // empties the lines
+    dm().newDocument(DocType::Invoice); // empties the lines
     ResetEntryScreen();
 }
 
 // ---- Lines ------------------------------------------------------------------------------------
 
 void Tfa02_frm::appendLine() {
-    m_dm->lines().checkBrowseMode();
-    m_dm->newLine();
+    dm().lines().checkBrowseMode();
+    dm().newLine();
     Client_code->setReadOnly(true);
     ship_to->setReadOnly(true);
-    DBGrid3->setCurrentIndex(DBGrid3->model()->index(m_dm->lines().currentRow(), 0));
+    DBGrid3->setCurrentIndex(DBGrid3->model()->index(dm().lines().currentRow(), 0));
 }
 
 void Tfa02_frm::deleteLine() {
-    if (m_dm->lines().isEmpty())
+    if (dm().lines().isEmpty())
         return;
-    m_dm->deleteLine();
+    dm().deleteLine();
     showTotals();
-    Client_code->setReadOnly(!m_dm->lines().isEmpty());
-    ship_to->setReadOnly(!m_dm->lines().isEmpty());
+    Client_code->setReadOnly(!dm().lines().isEmpty());
+    ship_to->setReadOnly(!dm().lines().isEmpty());
 }
 
 // ---- Accept -----------------------------------------------------------------------------------
 
-void Tfa02_frm::Accept_btnClick() {
-    if (!m_open)
-        return;
-    Dataset& lines = m_dm->lines();
-    lines.checkBrowseMode();
+std::optional<Refusal> Tfa02_frm::check() {
+    dm().lines().checkBrowseMode();
     for (QLineEdit* freight : {Freight_field, VatFreight_field}) // F7 while typing the freight
         if (!freightExit(freight))
-            return;
-    if (m_dm->header().field(QStringLiteral("Fahdr_client")).asString().trimmed().isEmpty()) {
-        Client_code->setFocus();
-        return;
-    }
-    m_dm->setDate(Date_field->date());
-    PostingDocument doc = documentOf(*m_dm);
-    if (const std::optional<AcceptStop> stop = checkAccept(*m_connection, doc)) {
-        showInformation(msg(*stop == AcceptStop::PurchaseOrderRequired ? "fa02.poRequired"
-                                                                       : "fa02.salesrepMissing"),
-                        this);
-        return;
-    }
+            return Refusal{}; // told, the focus on the freight
+    if (dm().header().field(QStringLiteral("Fahdr_client")).asString().trimmed().isEmpty())
+        return Refusal{{}, Client_code};
+    dm().setDate(Date_field->date());
+    if (const std::optional<AcceptStop> stop = checkAccept(*m_connection, documentOf(dm())))
+        return Refusal{msg(*stop == AcceptStop::PurchaseOrderRequired ? "fa02.poRequired"
+                                                                      : "fa02.salesrepMissing")};
     if (!SerialDialogs->checkInvoiceSerials(m_store))
-        return;
-    if (!m_dm->taxSetup().vat)
-        m_dm->reconcileDocumentTaxes();
+        return Refusal{};
+    return std::nullopt;
+}
+
+bool Tfa02_frm::confirm() {
+    if (!dm().taxSetup().vat)
+        dm().reconcileDocumentTaxes();
     showTotals();
-    const QString kind = docCode(m_dm->docType());
-    const QString client = m_dm->header().field(QStringLiteral("Fahdr_client")).asString().trimmed();
-    int invoiceFormat = 0;
-    if (m_dm->docType() == DocType::Invoice || m_dm->docType() == DocType::Recurring) {
+    m_acceptKind = docCode(dm().docType());
+    m_acceptClient = dm().header().field(QStringLiteral("Fahdr_client")).asString().trimmed();
+    m_acceptFormat = 0;
+    if (dm().docType() == DocType::Invoice || dm().docType() == DocType::Recurring) {
         // The invoice's print format is chosen with its payments.
-        fillFormatList(*PaymentForm->cbxFormat, *m_connection, kind,
-                       clientFormat(*m_connection, client, kind));
+        fillFormatList(*PaymentForm->cbxFormat, *m_connection, m_acceptKind,
+                       clientFormat(*m_connection, m_acceptClient, m_acceptKind));
         PaymentForm->FormatBox->show();
         PaymentForm->FormActivate();
         execModal(*PaymentForm);
         if (!PaymentForm->accepted())
-            return;
-        invoiceFormat =
-            formatNumberNamed(*m_connection, kind, PaymentForm->cbxFormat->currentText());
+            return false;
+        m_acceptFormat =
+            formatNumberNamed(*m_connection, m_acceptKind, PaymentForm->cbxFormat->currentText());
     }
+    return true;
+}
+
+std::optional<Refusal> Tfa02_frm::save() {
     SaveRequest request;
     request.clientPaymentMode = m_clientPaymentMode;
     Recall->fillRequest(request);
-    const SaveResult r = m_posting->SaveDocument(documentOf(*m_dm), request);
-    if (!r.saved) {
-        showInformation(r.line ? fa02Text(*r.line) : r.refusal, this);
-        return;
-    }
+    m_saved = m_posting->SaveDocument(documentOf(dm()), request);
+    if (!m_saved.saved)
+        return Refusal{m_saved.line ? fa02Text(*m_saved.line) : m_saved.refusal};
+    return std::nullopt;
+}
+
+void Tfa02_frm::afterSave() {
     // The document is kept whatever happens to its print or mail.
     try {
-        outputSaved(kind, r, client, invoiceFormat);
+        outputSaved(m_acceptKind, m_saved, m_acceptClient, m_acceptFormat);
     } catch (const Error& e) {
         showWarning(e.message(), this);
     } catch (const std::exception& e) {
         showWarning(QString::fromLocal8Bit(e.what()), this);
     }
     // Every saved document says its number, and the number of the back order it made.
-    QString saved = msg("fa02.savedNumber").arg(r.number);
-    if (!r.backOrder.isEmpty())
-        saved += QStringLiteral("\n") + msg("fa02.backOrderNumber").arg(r.backOrder);
+    QString saved = msg("fa02.savedNumber").arg(m_saved.number);
+    if (!m_saved.backOrder.isEmpty())
+        saved += QStringLiteral("\n") + msg("fa02.backOrderNumber").arg(m_saved.backOrder);
     showInformation(saved, this);
-    Cancel_btnClick();
+    cancelEntry();
 }
 
 // ---- Output -----------------------------------------------------------------------------------
@@ -517,7 +511,7 @@ SavedDocumentOutput& Tfa02_frm::documentOutput() {
         m_output = std::make_unique<SavedDocumentOutput>(
             *m_connection, *m_printing, sessionDocumentPrinters(),
             [this](const QString& client, const QString& file, const QString& body,
-                   const QString& subject) { m_dm->logDocumentEmail(file, body, subject, client); });
+                   const QString& subject) { dm().logDocumentEmail(file, body, subject, client); });
     }
     return *m_output;
 }
@@ -563,37 +557,28 @@ void Tfa02_frm::SpeedButton5Click() {
 
 // ---- Keys -------------------------------------------------------------------------------------
 
-void Tfa02_frm::FormKeyDown(QKeyEvent* key) {
-    if (documentCommandKey(
-            key, m_open, [this] { Accept_btnClick(); }, QStringLiteral("fa02_frm")))
-        return;
-    if (key->key() == Qt::Key_F7) {
-        key->accept(); // nothing is being entered
-        return;
+bool Tfa02_frm::screenKey(QKeyEvent* key) {
+    if (m_open || key->modifiers() != Qt::NoModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_I:
+        startDocument(DocType::Invoice);
+        return true;
+    case Qt::Key_O:
+        startDocument(DocType::Order);
+        return true;
+    case Qt::Key_Q:
+        startDocument(DocType::Quote);
+        return true;
+    case Qt::Key_P:
+        SpeedButton5->click();
+        return true;
+    case Qt::Key_R:
+        SpeedButton2->click();
+        return true;
+    default:
+        return false;
     }
-    if (!m_open && key->modifiers() == Qt::NoModifier) {
-        const std::optional<DocType> type =
-            key->key() == Qt::Key_I   ? std::optional(DocType::Invoice)
-            : key->key() == Qt::Key_O ? std::optional(DocType::Order)
-            : key->key() == Qt::Key_Q ? std::optional(DocType::Quote)
-                                      : std::nullopt;
-        if (type) {
-            key->accept();
-            runGuarded([this, t = *type] { startDocument(t); });
-            return;
-        }
-        if (key->key() == Qt::Key_P) {
-            key->accept();
-            SpeedButton5->click();
-            return;
-        }
-        if (key->key() == Qt::Key_R) {
-            key->accept();
-            SpeedButton2->click();
-            return;
-        }
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 bool Tfa02_frm::eventFilter(QObject* watched, QEvent* event) {
@@ -601,13 +586,13 @@ bool Tfa02_frm::eventFilter(QObject* watched, QEvent* event) {
         runGuarded([this] {
             if (purchaseOrderMissing())
                 return;
-            if (m_open && m_dm->lines().isEmpty() &&
-                m_dm->lines().state() == Dataset::State::Browse)
+            if (m_open && dm().lines().isEmpty() &&
+                dm().lines().state() == Dataset::State::Browse)
                 appendLine();
         });
     } else if (watched == DBGrid3 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool lastRow = DBGrid3->currentIndex().row() == m_dm->lines().fetchedCount() - 1;
+        const bool lastRow = DBGrid3->currentIndex().row() == dm().lines().fetchedCount() - 1;
         if (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Down && lastRow)) {
             runGuarded([this] { appendLine(); });
             return true;
@@ -624,10 +609,10 @@ bool Tfa02_frm::eventFilter(QObject* watched, QEvent* event) {
         return true;
     } else if ((watched == Client_code || watched == ship_to) && event->type() == QEvent::FocusIn) {
         // Once the document has lines its client and ship-to stay.
-        static_cast<QLineEdit*>(watched)->setReadOnly(m_open && !m_dm->lines().isEmpty());
+        static_cast<QLineEdit*>(watched)->setReadOnly(m_open && !dm().lines().isEmpty());
         m_clientChanged = m_clientChanged || watched == Client_code;
     }
-    return TfrmVeltMain::eventFilter(watched, event);
+    return TEntryScreenOf::eventFilter(watched, event);
 }
 
 } // namespace orvel::invoicing

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "invoicing/documentscreen.h"
 #include "invoicing/documentposting.h"
 #include "invoicing/fa02_client.h"
 #include "invoicing/fa02_dm.h"
@@ -46,20 +46,17 @@ class Fa02RecurringSchedule;
 // lines for one client. The start panel chooses the kind of document; a client accepted opens
 // the header and the line grid (the session's work table of the document model); Accept asks
 // the payments of an invoice and saves the document (and posts an invoice) in one
-// transaction. Cancel and Exit write nothing.
-class Tfa02_frm : public TfrmVeltMain {
+// transaction. Cancel and Exit write nothing. Keys: F1 help, F7 Accept and F8 Cancel while a
+// document is being entered (the entry base); on the start panel I, O and Q start an invoice,
+// order or quote, P reprints and R opens the recurring documents.
+class Tfa02_frm : public TEntryScreenOf<Tfa02_dm, TDocumentScreen> {
     Q_OBJECT
 public:
     Tfa02_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
     explicit Tfa02_frm(QWidget* parent = nullptr);
     ~Tfa02_frm() override;
 
-    Tfa02_dm& dm() { return *m_dm; }
     bool documentOpen() const { return m_open; }
-
-    void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
-    Q_INVOKABLE void InitDateFields(const QString& format);
 
     // The start buttons: Invoice, Order, Quote (Reprint shows the not-available notice).
     void startDocument(DocType type);
@@ -79,8 +76,9 @@ public:
     void SpeedButton6Click(); // "E-Mail to"
     void Date_fieldChange();
     void Date_fieldExit();
-    void Accept_btnClick();
-    void Cancel_btnClick();
+    // Accept (F7) and Cancel (F8): the entry base's Save cycle and Cancel.
+    void Accept_btnClick() { SaveBtnClick(); }
+    void Cancel_btnClick() { CancelBtnClick(); }
     // A new line after the last one (the grid's Down on its last row, or Insert).
     void appendLine();
     void deleteLine();
@@ -157,8 +155,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The entry base's hooks: the data opened and the lists filled once; the start panel for
+    // each new document; Accept's checks, the payments question, the save and its output.
+    void activated() override;
+    void newEntry() override;
+    void cancelEntry() override;
+    bool readyToSave() override { return m_open; }
+    std::optional<Refusal> check() override;
+    bool confirm() override;
+    std::optional<Refusal> save() override;
+    void afterSave() override;
+    bool screenKey(QKeyEvent* key) override;
 
 private:
+    Tfa02_frm(const DocumentConnection& company, RecordLocks& locks, QWidget* parent);
     void build();
     void hookLineFields();
     void showTotals();
@@ -175,8 +185,6 @@ private:
     // Takes the client typed or chosen; false (after the message) when refused.
     bool takeClient(const QString& code);
 
-    std::unique_ptr<Connection> m_connection;
-    std::unique_ptr<Tfa02_dm> m_dm;
     std::unique_ptr<DocumentPosting> m_posting;
     std::unique_ptr<RecurringInvoicing> m_recurring;
     std::unique_ptr<DocumentClientChoice> m_clients;
@@ -201,7 +209,10 @@ private:
     QString m_clientPaymentMode;
     int m_receivablesAccount = 0;
     int m_store = 0; // the document store: the user's store, or the one chosen in ComboBox3
-    bool m_activated = false;
+    // The document being accepted: its kind, client and print format, and what the save gave.
+    QString m_acceptKind, m_acceptClient;
+    int m_acceptFormat = 0;
+    SaveResult m_saved;
     bool m_open = false;       // a document is being entered (client or entry state)
     bool m_inLineRule = false; // a rule of the document model is writing the line
 };

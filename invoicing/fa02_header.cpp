@@ -106,9 +106,9 @@ void Tfa02_frm::buildHeaderSide(QGridLayout* header, QWidget* central, int clien
                 return;
             runGuarded([&] {
                 if (column == QLatin1String("Fahdr_shp_cp"))
-                    m_dm->setShipPostalCode(text);
+                    dm().setShipPostalCode(text);
                 else
-                    m_dm->header().field(column).setAsString(text);
+                    dm().header().field(column).setAsString(text);
             });
         });
     }
@@ -153,18 +153,18 @@ void Tfa02_frm::buildHeaderSide(QGridLayout* header, QWidget* central, int clien
             guardedHandler(this, &Tfa02_frm::Date_fieldChange));
     connect(Du_date_Field, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (m_open && !m_filling)
-            runGuarded([&] { m_dm->header().field(QStringLiteral("Fahdr_du_date")).setAsDate(d); });
+            runGuarded([&] { dm().header().field(QStringLiteral("Fahdr_du_date")).setAsDate(d); });
     });
     connect(Terms_combo, &QComboBox::activated, this, [this] {
         if (m_open)
             runGuarded([this] {
-                m_dm->setTerms(Terms_combo->currentData().toInt());
+                dm().setTerms(Terms_combo->currentData().toInt());
                 showHeader();
             });
     });
     connect(Fahdr_po, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (m_open)
-            runGuarded([&] { m_dm->header().field(QStringLiteral("Fahdr_po")).setAsString(t); });
+            runGuarded([&] { dm().header().field(QStringLiteral("Fahdr_po")).setAsString(t); });
     });
     connect(Fahdr_po, &QLineEdit::editingFinished, this, [this] {
         if (m_open && !focusGoesTo({Cancel_btn, Exit_btn, Search_btn, BitBtn2}))
@@ -173,14 +173,14 @@ void Tfa02_frm::buildHeaderSide(QGridLayout* header, QWidget* central, int clien
     connect(DBLookupComboBox2, &QComboBox::activated, this, [this] {
         if (m_open)
             runGuarded([this] {
-                m_dm->setSalesrep(DBLookupComboBox2->currentData().toString());
+                dm().setSalesrep(DBLookupComboBox2->currentData().toString());
                 showHeader();
             });
     });
     connect(Comm_edit, &QLineEdit::editingFinished, this, [this] {
         if (m_open && !m_filling)
             runGuarded([this] {
-                m_dm->header()
+                dm().header()
                     .field(QStringLiteral("Fahdr_comm"))
                     .setAsFloat(QLocale::c().toDouble(
                         Comm_edit->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.'))));
@@ -189,7 +189,7 @@ void Tfa02_frm::buildHeaderSide(QGridLayout* header, QWidget* central, int clien
     connect(ShipVia_combo, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         if (m_open && !m_filling)
             runGuarded(
-                [&] { m_dm->header().field(QStringLiteral("Fahdr_ship_via")).setAsString(t); });
+                [&] { dm().header().field(QStringLiteral("Fahdr_ship_via")).setAsString(t); });
     });
     connect(ComboBox3, &QComboBox::activated, this,
             guardedHandler(this, &Tfa02_frm::ComboBox3Change));
@@ -238,7 +238,7 @@ QTabWidget* Tfa02_frm::buildPages(QWidget* central, QWidget* lines) {
     connect(Memo_edit, &QPlainTextEdit::textChanged, this, [this] {
         if (m_open && !m_filling)
             runGuarded([this] {
-                m_dm->header()
+                dm().header()
                     .field(QStringLiteral("Fahdr_memo"))
                     .setAsString(Memo_edit->toPlainText());
             });
@@ -246,7 +246,7 @@ QTabWidget* Tfa02_frm::buildPages(QWidget* central, QWidget* lines) {
     connect(DateShp_field, &QDateEdit::dateChanged, this, [this](const QDate& d) {
         if (m_open && !m_filling)
             runGuarded(
-                [&] { m_dm->header().field(QStringLiteral("Fahdr_date_shp")).setAsDate(d); });
+                [&] { dm().header().field(QStringLiteral("Fahdr_date_shp")).setAsDate(d); });
     });
     return PageControl1;
 }
@@ -254,7 +254,7 @@ QTabWidget* Tfa02_frm::buildPages(QWidget* central, QWidget* lines) {
 // ---- Activation, start and reset ------------------------------------------------------------
 
 void Tfa02_frm::prepareHeaderSide() {
-    m_clients = std::make_unique<DocumentClientChoice>(*m_connection, *m_dm, ModuleLink.user);
+    m_clients = std::make_unique<DocumentClientChoice>(*m_connection, dm(), ModuleLink.user);
     connect(SpeedButton6, &QPushButton::clicked, this,
             guardedHandler(this, &Tfa02_frm::SpeedButton6Click));
 
@@ -347,7 +347,7 @@ void Tfa02_frm::showHeader() {
     if (!m_open)
         return;
     m_filling = true;
-    const Dataset& h = m_dm->header();
+    const Dataset& h = dm().header();
     Du_date_Field->setDate(h.field(QStringLiteral("Fahdr_du_date")).asDate());
     Terms_combo->setCurrentIndex(std::max(
         0, Terms_combo->findData(int(h.field(QStringLiteral("Fahdr_terms")).asInteger()))));
@@ -460,7 +460,7 @@ void Tfa02_frm::Client_codeExit() {
 }
 
 void Tfa02_frm::Search_btnClick() {
-    if (!m_open || !m_dm->lines().isEmpty())
+    if (!m_open || !dm().lines().isEmpty())
         return;
     ModuleLink.field = Client_code->text();
     {
@@ -485,7 +485,7 @@ void Tfa02_frm::Search_btnClick() {
 // ---- The ship-to client ---------------------------------------------------------------------
 
 void Tfa02_frm::BitBtn2Click() {
-    if (!m_open || !m_dm->lines().isEmpty() || !ship_to->isEnabled())
+    if (!m_open || !dm().lines().isEmpty() || !ship_to->isEnabled())
         return;
     ModuleLink.field = ship_to->text();
     {
@@ -508,7 +508,7 @@ void Tfa02_frm::ship_toExit() {
     if (focusGoesTo({Search_btn, BitBtn2, Cancel_btn, Exit_btn}))
         return;
     const QString code = ship_to->text().trimmed();
-    if (code == m_dm->header().field(QStringLiteral("Fahdr_charge_to")).asString().trimmed() &&
+    if (code == dm().header().field(QStringLiteral("Fahdr_charge_to")).asString().trimmed() &&
         code == m_clients->lastShipTo())
         return;
     const DocumentClientChoice::ShipToOutcome o = m_clients->takeShipTo(code);
@@ -537,10 +537,10 @@ void Tfa02_frm::Date_fieldChange() {
     if (!m_open || m_filling)
         return;
     const QDate date = Date_field->date();
-    if (const auto range = m_dm->documentDateRange();
+    if (const auto range = dm().documentDateRange();
         range && (date < range->first || date > range->second))
         return; // the exit check says so
-    m_dm->setDate(date);
+    dm().setDate(date);
     showHeader();
 }
 
@@ -550,13 +550,13 @@ void Tfa02_frm::Date_fieldExit() {
     if (focusGoesTo({Help_btn, Exit_btn, Cancel_btn, Search_btn, BitBtn2, SpeedButton6}))
         return;
     const QDate date = Date_field->date();
-    if (const auto range = m_dm->documentDateRange();
+    if (const auto range = dm().documentDateRange();
         range && (date < range->first || date > range->second)) {
         showInformation(msg("fa02.dateOutsideRange"), this);
         Date_field->setFocus();
         return;
     }
-    m_dm->setDate(date);
+    dm().setDate(date);
     showHeader();
 }
 

@@ -62,10 +62,10 @@ void Tfa02_frm::prepareTotals() {
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
                             QString::fromLatin1(DefaultInfo::FileName),
                         currencies.signs);
-    const bool vat = m_dm->taxSetup().vat;
+    const bool vat = dm().taxSetup().vat;
     Panel5->setVisible(!vat);
     pnlVat->setVisible(vat);
-    if (vat && m_dm->taxSetup().vatCount == 0)
+    if (vat && dm().taxSetup().vatCount == 0)
         showInformation(msg("fa020.noTaxRates"), this);
     m_companyProvince = UnknownProvince;
     if (Co_DataModule) {
@@ -80,22 +80,22 @@ void Tfa02_frm::prepareTotals() {
 
 void Tfa02_frm::showTaxNames() {
     const TaxNames names =
-        taxNames(m_dm->taxSetup(), m_open ? m_dm->province() : m_companyProvince);
+        taxNames(dm().taxSetup(), m_open ? dm().province() : m_companyProvince);
     Label9->setText(names.tax1);
     Label10->setText(names.tax2);
 }
 
 void Tfa02_frm::showTotalsPanels() {
-    const Dataset& h = m_dm->header();
+    const Dataset& h = dm().header();
     showDocumentTotals(h, SubTotal, Gst, Pst, Total, AmountShown::WithSymbol);
     showTaxNames();
     if (m_open) { // what Accept will post, not the sum of the lines' rounded taxes
-        const Tfa02_dm::TotalsToPost posted = m_dm->totalsToPost();
+        const Tfa02_dm::TotalsToPost posted = dm().totalsToPost();
         Gst->setText(documentAmountText(posted.tax1, AmountShown::WithSymbol));
         Pst->setText(documentAmountText(posted.tax2, AmountShown::WithSymbol));
         Total->setText(documentAmountText(posted.total, AmountShown::WithSymbol));
     }
-    showDocumentVatTotals(h, m_dm->taxTotal(), VatSubTotal, VatTaxes, VatTotal,
+    showDocumentVatTotals(h, dm().taxTotal(), VatSubTotal, VatTaxes, VatTotal,
                           AmountShown::WithSymbol);
     const QString freight = h.field(QStringLiteral("Fahdr_Freight")).asCurrency().toString(2);
     for (QLineEdit* field : {Freight_field, VatFreight_field})
@@ -133,8 +133,8 @@ bool Tfa02_frm::freightExit(QLineEdit* field) {
         field->selectAll();
         return false;
     }
-    if (*typed != m_dm->header().field(QStringLiteral("Fahdr_Freight")).asCurrency())
-        m_dm->setFreight(*typed);
+    if (*typed != dm().header().field(QStringLiteral("Fahdr_Freight")).asCurrency())
+        dm().setFreight(*typed);
     showTotals();
     return true;
 }
@@ -142,14 +142,14 @@ bool Tfa02_frm::freightExit(QLineEdit* field) {
 void Tfa02_frm::btnVATDetailsClick() {
     if (!m_open)
         return;
-    TfrmTaxes dialog(m_dm->header(), m_dm->taxSetup(), QStringLiteral("fa02"), this);
+    TfrmTaxes dialog(dm().header(), dm().taxSetup(), QStringLiteral("fa02"), this);
     dialog.FormShow();
     execModal(dialog);
 }
 
 void Tfa02_frm::closeEvent(QCloseEvent* event) {
     SelectCurrencySymbol(0); // no other screen keeps the client's symbol
-    TfrmVeltMain::closeEvent(event);
+    TEntryScreenOf::closeEvent(event);
 }
 
 } // namespace orvel::invoicing
