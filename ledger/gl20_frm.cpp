@@ -138,6 +138,13 @@ Tgl20_frm1::Tgl20_frm1(std::function<bool(int)> accountExists, QString unknownAc
             [this] { runGuarded([this] { pickInto(from_accnt); }); });
     connect(BitBtn2, &QToolButton::clicked, this,
             [this] { runGuarded([this] { pickInto(to_accnt); }); });
+    // F2 in an account box lists the accounts.
+    using A = ScreenAction;
+    windowActions().setKeys(A::List, {QKeyCombination(Qt::Key_F2)});
+    windowActions().connect(A::List,
+                            [this] { pickInto(from_accnt->hasFocus() ? from_accnt : to_accnt); });
+    windowActions().setEnabledWhen(
+        A::List, [this] { return from_accnt->hasFocus() || to_accnt->hasFocus(); });
     from_accnt->setFocus();
 }
 
@@ -145,16 +152,6 @@ void Tgl20_frm1::pickInto(TVeltranaMaskEdit* box) {
     if (const int account = pickAccount(this))
         box->SetText(QString::number(account));
     box->setFocus();
-}
-
-void Tgl20_frm1::FormKeyDown(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier &&
-        (from_accnt->hasFocus() || to_accnt->hasFocus())) {
-        key->accept();
-        runGuarded([this] { pickInto(from_accnt->hasFocus() ? from_accnt : to_accnt); });
-        return;
-    }
-    TfrmSubVeltMain::FormKeyDown(key);
 }
 
 bool Tgl20_frm1::accountAccepted(TVeltranaMaskEdit* box) {

@@ -31,7 +31,6 @@ public:
     Tgl20_frm1(std::function<bool(int)> accountExists, QString unknownAccount,
                QWidget* parent = nullptr);
     void Button1Click(); // Ok: both accounts, when given, are in the chart
-    void FormKeyDown(QKeyEvent* key) override;
     AccountRange range() const;
     BudgetBase base() const;
     double percent() const;

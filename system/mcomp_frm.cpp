@@ -269,15 +269,29 @@ void Tmcomp_frm::build() {
             edPassword->SetText(QString());
     });
     DBNavigator1->OnClick = [this](TDBNavigator*, TDBNavigator::TNavigateBtn) { afterNavigate(); };
+    using A = ScreenAction;
+    ActionMap& keys = windowActions();
+    registerMaintenanceKeys(keys);
+    followEditing(keys, [this] { return editing(); });
+    keys.connect(A::Help, [] { showScreenHelp(QStringLiteral("mcomp_frm")); });
+    keys.connect(A::Prior, [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); });
+    keys.connect(A::Next, [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); });
+    keys.connect(A::First, [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); });
+    keys.connect(A::Last, [this] { DBNavigator1->BtnClick(TDBNavigator::nbLast); });
+    keys.connect(A::Add, [this] { AddClick(); });
+    keys.connect(A::Delete, [this] { DeleteClick(); });
+    keys.connect(A::List, [this] { ListClick(); });
+    keys.connect(A::Edit, [this] { EditClick(); });
+    keys.connect(A::Save, [this] { SaveClick(); });
+    keys.connect(A::Cancel, [this] { CancelClick(); });
     setFieldsEnabled(false, false);
     setButtons();
     resize(840, 400);
 }
 
 void Tmcomp_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     if (!MainLink.LangStr.isEmpty())
         TranslateForm(this, QStringLiteral("mcomp") + MainLink.LangStr);
     m_comp->open();
@@ -634,26 +648,6 @@ bool Tmcomp_frm::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return TfrmVeltMain::eventFilter(watched, event);
-}
-
-void Tmcomp_frm::FormKeyDown(QKeyEvent* key) {
-    MaintenanceKeys keys;
-    keys.help = [] { showScreenHelp(QStringLiteral("mcomp_frm")); };
-    keys.prior = [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); };
-    keys.next = [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); };
-    keys.first = [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); };
-    keys.last = [this] { DBNavigator1->BtnClick(TDBNavigator::nbLast); };
-    keys.add = [this] { AddClick(); };
-    keys.remove = [this] { DeleteClick(); };
-    keys.list = [this] { ListClick(); };
-    keys.edit = [this] { EditClick(); };
-    keys.save = [this] { SaveClick(); };
-    keys.cancel = [this] { CancelClick(); };
-    if (runMaintenanceKey(key, editing(), keys)) {
-        key->accept();
-        return;
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 void Tmcomp_frm::closeEvent(QCloseEvent* event) {

@@ -54,7 +54,6 @@ public:
     // Leaving the number while adding: checks it; an existing company is opened for editing.
     void NumberExit();
     void CountryChange();
-    void FormKeyDown(QKeyEvent* key) override;
 
     // The company pick list: returns the number chosen, 0 for none. Tests replace it.
     std::function<int(QWidget* owner)> pickCompany;
@@ -114,7 +113,6 @@ private:
     std::unique_ptr<Dataset> m_comp;
     DatasetBinding* m_binding = nullptr;
     ProvinceBox m_provinceBox = ProvinceBox::Free;
-    bool m_activated = false;
     bool m_showing = false;
 };
 

@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -176,6 +175,17 @@ void Tmtools_frm::build() {
                 m_dm->apps().setValue(TypeField, checked);
             });
     });
+    // The record moves, Insert and Delete while browsing; the rest is the buttons'.
+    using A = ScreenAction;
+    ActionMap& keys = windowActions();
+    registerMaintenanceKeys(keys);
+    followEditing(keys, [this] { return editing(); });
+    keys.connect(A::Prior, [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); });
+    keys.connect(A::Next, [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); });
+    keys.connect(A::First, [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); });
+    keys.connect(A::Last, [this] { DBNavigator1->BtnClick(TDBNavigator::nbLast); });
+    keys.connect(A::Add, [this] { AddBtnClick(); });
+    keys.connect(A::Delete, [this] { DeleteBtnClick(); });
     setFieldsEnabled(false);
     resize(740, 420);
 }
@@ -201,9 +211,8 @@ void Tmtools_frm::closeEvent(QCloseEvent* event) {
 }
 
 void Tmtools_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     m_dm->open();
     m_dm->apps().first();
     afterChange();
@@ -320,23 +329,6 @@ void Tmtools_frm::CancelBtnClick() {
         return;
     m_dm->apps().cancel();
     afterChange();
-}
-
-void Tmtools_frm::FormKeyDown(QKeyEvent* key) {
-    if (key->modifiers() == Qt::NoModifier) {
-        MaintenanceKeys keys;
-        keys.prior = [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); };
-        keys.next = [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); };
-        keys.first = [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); };
-        keys.last = [this] { DBNavigator1->BtnClick(TDBNavigator::nbLast); };
-        keys.add = [this] { AddBtnClick(); };
-        keys.remove = [this] { DeleteBtnClick(); };
-        if (runMaintenanceKey(key, editing(), keys)) {
-            key->accept();
-            return;
-        }
-    }
-    TfrmVeltMain::FormKeyDown(key);
 }
 
 } // namespace orvel

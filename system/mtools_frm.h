@@ -40,7 +40,6 @@ public:
     bool editing() const;
 
     void FormActivate();
-    void FormKeyDown(QKeyEvent* key) override;
     void AddBtnClick();
     void EditBtnClick();
     void DeleteBtnClick();
@@ -83,7 +82,6 @@ private:
 
     std::unique_ptr<Tmtools_dm> m_dm;
     DatasetBinding* m_binding = nullptr;
-    bool m_activated = false;
     bool m_showing = false;
 };
 

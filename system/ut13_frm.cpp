@@ -59,9 +59,8 @@ Tut13_frm::Tut13_frm(const QString& settingsPath, QWidget* parent)
 }
 
 void Tut13_frm::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     const QStringList names = availablePrinters();
     const DefaultInfo settings(m_settings);
     const PrinterChoices stored = LoadPrinterSettings(settings);

@@ -18,6 +18,8 @@ class Tut13_frm : public TfrmVeltMain {
 public:
     explicit Tut13_frm(const QString& settingsPath, QWidget* parent = nullptr);
 
+    // The first activation (once): the printers of the machine listed, each row's stored
+    // choice selected.
     void FormActivate();
     void Button1Click(); // Ok: saves and closes
     // Lists the trays of the row's printer and selects the first.
@@ -30,7 +32,6 @@ public:
 
 private:
     QString m_settings;
-    bool m_activated = false;
 };
 
 } // namespace orvel
