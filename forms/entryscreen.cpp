@@ -67,9 +67,8 @@ QWidget* TEntryScreen::central() const {
 }
 
 void TEntryScreen::FormActivate() {
-    if (m_activated)
+    if (!firstActivation())
         return;
-    m_activated = true;
     TranslateForm(this, m_code + MainLink.LangStr);
     activated();
     newEntry();

@@ -68,7 +68,7 @@ public:
     void PartnerListClick();
 
     ActionMap& actions() { return m_actions; }
-    bool isActivated() const { return m_activated; }
+    using TfrmVeltMain::isActivated;
     // A line of the hidden message memo (IntlStrings1) the text table fills.
     QString memoLine(int line) const;
 
@@ -167,7 +167,6 @@ private:
     QTableWidget* m_grid = nullptr;
     int m_accountColumn = 0;
     ActionMap m_actions;
-    bool m_activated = false;
 };
 
 // An entry screen over a data module of its own type (`dm()`), closed with the window; `Base`
