@@ -43,36 +43,19 @@ bool supplierListIncludes(const SupplierListSelection& s, const QString& code, b
 
 std::unique_ptr<ListRowSource> supplierListRows(Connection& company,
                                                 const SupplierListSelection& selection) {
-    auto rows = std::make_unique<ListRowSource>(supplierListColumns());
-    QSqlQuery q = company.exec(QStringLiteral("SELECT * FROM sup ORDER BY sup_code ASC"));
-    const QSqlRecord rec = q.record();
-    QList<int> at;
-    for (const QString& c : supplierListColumns())
-        at << rec.indexOf(c);
-    const int inactiveAt = rec.indexOf(QStringLiteral("Sup_inactive"));
-    while (q.next()) {
-        if (!supplierListIncludes(selection, q.value(at[0]).toString(),
-                                  q.value(inactiveAt).toInt() != 0, q.value(at[14]).toString()))
-            continue;
-        QVariantList row;
-        for (int i = 0; i < at.size(); ++i)
-            row << q.value(at[i]);
-        // Dates print as dates whatever the engine stored.
-        for (int d : {10, 11, 12})
-            row[d] = row[d].isNull() ? QVariant() : QVariant(row[d].toDate());
-        rows->addRow(row);
-    }
-    return rows;
+    return readListRows(company, QStringLiteral("SELECT * FROM sup ORDER BY sup_code ASC"),
+                        supplierListColumns(), QStringLiteral("Sup_inactive"),
+                        [&](const QVariantList& row, bool inactive) {
+                            return supplierListIncludes(selection, row[0].toString(), inactive,
+                                                        row[14].toString());
+                        },
+                        {10, 11, 12});
 }
 
 Tap02_qrfrm::Tap02_qrfrm(bool summary)
-    : m_report(summary ? QStringLiteral("Tap02_qrfrm2") : QStringLiteral("Tap02_qrfrm")),
-      m_summary(summary) {
+    : MasterList(summary ? QStringLiteral("Tap02_qrfrm2") : QStringLiteral("Tap02_qrfrm"),
+                 summary) {
     Report& r = m_report;
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = QPageLayout::Portrait;
-    r.font = QFont(QStringLiteral("Arial"), 8);
-    r.printIfEmpty = true;
     Band& header = report::addPageHeader(r, report::PageHeaderStyle::MasterList,
                                          QStringLiteral("List of suppliers"), summary ? 90 : 118);
     const QList<ListTitle> titles =
@@ -130,18 +113,10 @@ Tap02_qrfrm::Tap02_qrfrm(bool summary)
     r.addBand(BandType::Summary, QStringLiteral("SummaryBand1"), 10);
 }
 
-void Tap02_qrfrm::prepare(const QString& companyName, const QString& userName) {
-    m_report.control(QStringLiteral("CompanyName"))->caption = companyName;
-    m_report.control(QStringLiteral("UserName"))->caption = userName;
-}
-
 void Tap02_qrfrm::translate(Connection& languages, const QString& table) {
     translateListCaptions(m_report, languages, table);
     if (m_summary)
         return;
-    auto caption = [&](const char* name) {
-        return m_report.control(QString::fromLatin1(name))->caption;
-    };
     m_report.control(QStringLiteral("QRLabel14x"))->caption =
         QStringList{caption("QRLabel14"), caption("QRLabel15"), caption("QRLabel16")}.join(
             QLatin1Char(' '));

@@ -32,21 +32,12 @@ std::unique_ptr<report::ListRowSource> supplierListRows(Connection& company,
 // the summary (Tap02_qrfrm2, one line per supplier, whose date column is the last purchase).
 // Letter, portrait; a page header with date, time, company, page, title and user; a band
 // repeating the column titles that only a spreadsheet export prints.
-class Tap02_qrfrm {
+class Tap02_qrfrm : public report::MasterList {
 public:
     explicit Tap02_qrfrm(bool summary);
-    report::Report& report() { return m_report; }
-    void prepare(const QString& companyName, const QString& userName);
     // Captions from the screen-text table (ap02en, ...); the spreadsheet cell of the detailed
     // list's three dates joins their captions.
     void translate(Connection& languages, const QString& table);
-    void setSource(report::RowSource* source) { m_report.source = source; }
-    // Asked as the column-title band prints: true while a spreadsheet export is made.
-    std::function<bool()> spreadsheetExport;
-
-private:
-    report::Report m_report;
-    bool m_summary;
 };
 
 } // namespace orvel::payables

@@ -1,6 +1,7 @@
 #include "payables/ap05_frm.h"
 
 #include "forms/exceptionlog.h"
+#include "forms/paymentgrid.h"
 #include "forms/perioddialogs.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
@@ -33,33 +34,16 @@
 
 namespace orvel::payables {
 
-namespace {
-
-enum InvoiceColumn { InvoiceNumber = 0, InvoiceDate, InvoiceDue, InvoiceAmount, InvoicePayment };
-
-void setInvoiceCell(QTableWidget* grid, int row, int column, const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    if (column != InvoicePayment)
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    if (column >= InvoiceAmount)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->setItem(row, column, item);
-}
-
-} // namespace
-
 Tap05_frm::Tap05_frm(QWidget* parent)
     : Tap05_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tap05_frm::Tap05_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
-    : TEntryScreenOf(QStringLiteral("ap05"),
-                     std::make_unique<Tap05_dm>(companyConnection, locks, ModuleLink.session_id,
-                                                ModuleLink.user, MainLink.language),
-                     {.save = "Buttonsave",
-                      .cancel = "Buttoncancel",
-                      .help = "Help_btn",
-                      .exit = "Exit_btn"},
-                     parent) {
+    : TEntryScreenOf(
+          QStringLiteral("ap05"),
+          std::make_unique<Tap05_dm>(companyConnection, locks, ModuleLink.session_id,
+                                     ModuleLink.user, MainLink.language),
+          {.save = "Buttonsave", .cancel = "Buttoncancel", .help = "Help_btn", .exit = "Exit_btn"},
+          parent) {
     setWindowTitle(QStringLiteral("Cash disbursements current period is "));
     build();
     InitDatePickers(this);
@@ -86,7 +70,8 @@ void Tap05_frm::build() {
     DBEdit2 = amountLabel("DBEdit2");
     const PartnerBox supplier =
         makePartnerBox("Client_code_edit", "SearchBtn", "List of suppliers", [this](auto preset) {
-            return pickCode(PickKind::Supplier, {.owner = this, .preset = preset, .hideAdd = false});
+            return pickCode(PickKind::Supplier,
+                            {.owner = this, .preset = preset, .hideAdd = false});
         });
     Client_code_edit = supplier.code;
     SearchBtn = supplier.list;
@@ -99,14 +84,14 @@ void Tap05_frm::build() {
     chkDisbNoSup = new QCheckBox(QStringLiteral("Disbursement not to a supplier"), central);
     chkDisbNoSup->setObjectName(QStringLiteral("chkDisbNoSup"));
 
-    DBGrid1 = new QTableWidget(0, 5, central);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Invoice"), QStringLiteral("Date"),
-                                        QStringLiteral("Due date"), QStringLiteral("Amount"),
-                                        QStringLiteral("Payment")});
-    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->setMinimumHeight(22 * 5 + 30);
+    DBGrid1 = withObjectName(new PaymentGrid(central), "DBGrid1");
+    // The payables and bank lines follow each payment kept.
+    DBGrid1->paymentTyped = [this](int row, Currency typed) {
+        dm().setPayment(row, typed);
+        for (const FollowedLine& moved : dm().followPayments(DBGrid2->rows()))
+            DBGrid2->setAmounts(moved.line, moved.debit, moved.credit);
+        return dm().invoices()[size_t(row)].payment;
+    };
     DBGrid2 = new DistributionGrid(DisbursementLines, DisbursementLines, central);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setMinimumHeight(22 * 6 + 30);
@@ -156,16 +141,12 @@ void Tap05_frm::build() {
             guardedHandler(this, &Tap05_frm::TransDateExit));
     connect(SpeedButton2, &QPushButton::clicked, this,
             guardedHandler(this, &Tap05_frm::SpeedButton2Click));
-    connect(SearchAccountBtn, &QToolButton::clicked, this, [this] {
-        runGuarded([this] { pickAccount(std::max(0, DBGrid2->currentRow())); });
-    });
+    connect(SearchAccountBtn, &QToolButton::clicked, this,
+            [this] { runGuarded([this] { pickAccount(std::max(0, DBGrid2->currentRow())); }); });
     setAccountGrid(DBGrid2, DistributionGrid::AccountColumn);
-    connect(DBGrid1, &QTableWidget::cellChanged, this,
-            [this](int row, int column) { runGuarded([&] { invoiceChanged(row, column); }); });
-    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { runGuarded([&] { DBGrid1DblClick(row); }); });
     DBGrid2->lookupAccount = [this](int number) -> std::optional<DistributionGrid::Account> {
-        const std::optional<ledger::AccountInfo> info = ledger::lookUpAccount(dm().connection(), number);
+        const std::optional<ledger::AccountInfo> info =
+            ledger::lookUpAccount(dm().connection(), number);
         if (!info)
             return std::nullopt;
         return DistributionGrid::Account{info->description, info->inactive};
@@ -261,47 +242,10 @@ void Tap05_frm::startEntry(const std::optional<DisbursementSupplier>& supplier) 
 }
 
 void Tap05_frm::showInvoices() {
-    const QSignalBlocker block(DBGrid1);
-    const std::vector<DisbursementInvoice>& invoices = dm().invoices();
-    DBGrid1->setRowCount(int(invoices.size()));
-    const QString prefix = message(Ap05Line::DiscountPrefix);
-    for (int row = 0; row < int(invoices.size()); ++row) {
-        const DisbursementInvoice& i = invoices[size_t(row)];
-        // A discount row shows its prefix; it keeps its own invoice number.
-        const QString number = i.type == QLatin1String(CapType::Discount)
-                                   ? (prefix + QLatin1Char(' ') + i.invoice).left(10)
-                                   : i.invoice;
-        setInvoiceCell(DBGrid1, row, InvoiceNumber, number);
-        setInvoiceCell(DBGrid1, row, InvoiceDate, QLocale().toString(i.date, QLocale::ShortFormat));
-        setInvoiceCell(DBGrid1, row, InvoiceDue,
-                       QLocale().toString(i.dueDate, QLocale::ShortFormat));
-        setInvoiceCell(DBGrid1, row, InvoiceAmount, i.amount.toString(2));
-        setInvoiceCell(DBGrid1, row, InvoicePayment, i.payment.toString(2));
-    }
-}
-
-void Tap05_frm::invoiceChanged(int row, int column) {
-    if (column != InvoicePayment || row < 0 || row >= int(dm().invoices().size()))
-        return;
-    dm().setPayment(row, typedAmount(DBGrid1->item(row, column)->text()));
-    {
-        const QSignalBlocker block(DBGrid1);
-        DBGrid1->item(row, column)->setText(dm().invoices()[size_t(row)].payment.toString(2));
-    }
-    for (const FollowedLine& moved : dm().followPayments(DBGrid2->rows()))
-        DBGrid2->setAmounts(moved.line, moved.debit, moved.credit);
-}
-
-void Tap05_frm::DBGrid1DblClick(int row) {
-    if (row < 0 || row >= int(dm().invoices().size()) || !DBGrid1->isEnabled())
-        return;
-    const DisbursementInvoice& invoice = dm().invoices()[size_t(row)];
-    if (invoice.payment != invoice.amount)
-        typePayment(row, invoice.amount.toString(2));
-}
-
-void Tap05_frm::typePayment(int row, const QString& payment) {
-    DBGrid1->item(row, InvoicePayment)->setText(payment);
+    // A discount row shows its prefix; it keeps its own invoice number.
+    DBGrid1->showInvoices(
+        dm().invoices(), QString::fromLatin1(CapType::Discount), message(Ap05Line::DiscountPrefix),
+        [](const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); });
 }
 
 void Tap05_frm::typeLine(int row, int account, const QString& debit, const QString& credit) {
@@ -374,29 +318,16 @@ Disbursement Tap05_frm::fields() const {
 }
 
 Refusal Tap05_frm::refusalOf(const Ap05Refusal& refusal) {
-    Refusal r{refusal.messageLine >= 0 ? message(Ap05Line(refusal.messageLine)) : refusal.text};
-    switch (refusal.focus) {
-    case Ap05Focus::Supplier:
+    if (refusal.focus == Ap05Focus::Supplier) {
         Client_code_edit->setEnabled(true);
         SearchBtn->setEnabled(true);
-        r.focus = Client_code_edit;
-        break;
-    case Ap05Focus::Reference:
-        r.focus = DebCreRef;
-        break;
-    case Ap05Focus::Date:
-        r.focus = TransDate;
-        break;
-    case Ap05Focus::Memo:
-        r.focus = TransMemo;
-        break;
-    case Ap05Focus::Distribution:
-        r.focus = DBGrid2;
-        r.row = refusal.line;
-        break;
-    case Ap05Focus::None:
-        break;
     }
+    // By Ap05Focus: none, supplier, reference, date, memo, distribution.
+    QWidget* const at[] = {nullptr, Client_code_edit, DebCreRef, TransDate, TransMemo, DBGrid2};
+    Refusal r{refusal.messageLine >= 0 ? message(Ap05Line(refusal.messageLine)) : refusal.text,
+              at[int(refusal.focus)]};
+    if (r.focus == DBGrid2)
+        r.row = refusal.line;
     return r;
 }
 
@@ -410,8 +341,7 @@ std::optional<Refusal> Tap05_frm::check() {
     const Disbursement& d = m_disbursement;
     if (d.reference.isEmpty())
         return refusalOf({int(Ap05Line::NoReference), QString(), Ap05Focus::Reference, -1});
-    if (d.notToSupplier && d.memo.trimmed().isEmpty() &&
-        askYesNo(message(Ap05Line::NoMemo), this))
+    if (d.notToSupplier && d.memo.trimmed().isEmpty() && askYesNo(message(Ap05Line::NoMemo), this))
         return Refusal{QString(), TransMemo};
     if (std::optional<Ap05Refusal> refusal = dm().check(d))
         return refusalOf(*refusal);

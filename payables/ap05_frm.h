@@ -2,19 +2,13 @@
 
 #include "forms/distributiongrid.h"
 #include "forms/entryscreen.h"
+#include "forms/paymentgrid.h"
 #include "payables/ap05_dm.h"
 
 #include <QDate>
-#include <memory>
 
+// The other controls are declared by the entry base.
 class QCheckBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTableWidget;
-class QToolButton;
 
 namespace orvel::payables {
 
@@ -32,12 +26,12 @@ public:
     void SearchBtnClick() { PartnerListClick(); }
     void chkDisbNoSupClick();
     void TransDateExit();
-    void DBGrid1DblClick(int row);
+    void DBGrid1DblClick(int row) { DBGrid1->payInFull(row); }
     void SpeedButton2Click(); // e-mail to
     void PostBtnClick() { SaveBtnClick(); }
 
     // Types as the user would: a payment on an invoice row, a distribution line.
-    void typePayment(int row, const QString& payment);
+    void typePayment(int row, const QString& payment) { DBGrid1->typePayment(row, payment); }
     void typeLine(int row, int account, const QString& debit, const QString& credit);
     QString message(Ap05Line line) const;
 
@@ -49,7 +43,7 @@ public:
     QDateEdit* TransDate;
     QLineEdit* DebCreRef;
     QPlainTextEdit* TransMemo;
-    QTableWidget* DBGrid1; // open invoices
+    PaymentGrid* DBGrid1; // open invoices
     DistributionGrid* DBGrid2;
     QToolButton *SearchAccountBtn, *SpeedButton4;
     QPushButton *&Buttonsave = SaveButton, *&Buttoncancel = CancelButton;
@@ -76,7 +70,6 @@ private:
     void startEntry(const std::optional<DisbursementSupplier>& supplier);
     void showSupplier(const std::optional<DisbursementSupplier>& supplier);
     void showInvoices();
-    void invoiceChanged(int row, int column);
     Refusal refusalOf(const Ap05Refusal& refusal);
     Disbursement fields() const;
 

@@ -37,43 +37,28 @@ bool clientListIncludes(const ClientListSelection& s, const QString& code, bool 
 
 std::unique_ptr<ListRowSource> clientListRows(Connection& company,
                                               const ClientListSelection& selection) {
-    auto rows = std::make_unique<ListRowSource>(listColumns());
-    QSqlQuery q = company.exec(
+    return readListRows(
+        company,
         selection.bySalesrep
             ? QStringLiteral("SELECT * FROM cli ORDER BY cli_salesrep ASC, cli_code ASC")
-            : QStringLiteral("SELECT * FROM cli ORDER BY cli_code ASC"));
-    const QSqlRecord rec = q.record();
-    QList<int> at;
-    for (const QString& c : listColumns())
-        at << rec.indexOf(c);
-    const int inactiveAt = rec.indexOf(QStringLiteral("Cli_Inactive"));
-    const int dateColumns[] = {14, 15, 16};
-    while (q.next()) {
-        const QString code = q.value(at[0]).toString();
-        if (!clientListIncludes(selection, code, q.value(inactiveAt).toInt() != 0,
-                                q.value(at[12]).toString(), q.value(at[13]).toString()))
-            continue;
-        QVariantList row;
-        for (int i = 0; i < at.size(); ++i)
-            row << q.value(at[i]);
-        // Flags print as a mark, dates as dates whatever the engine stored.
-        for (int flag : {10, 11})
-            row[flag] = row[flag].toInt() != 0 ? QStringLiteral("X") : QString();
-        for (int d : dateColumns)
-            row[d] = row[d].isNull() ? QVariant() : QVariant(row[d].toDate());
-        rows->addRow(row);
-    }
-    return rows;
+            : QStringLiteral("SELECT * FROM cli ORDER BY cli_code ASC"),
+        listColumns(), QStringLiteral("Cli_Inactive"),
+        [&](const QVariantList& row, bool inactive) {
+            return clientListIncludes(selection, row[0].toString(), inactive, row[12].toString(),
+                                      row[13].toString());
+        },
+        {14, 15, 16},
+        // Flags print as a mark.
+        [](QVariantList& row) {
+            for (int flag : {10, 11})
+                row[flag] = row[flag].toInt() != 0 ? QStringLiteral("X") : QString();
+        });
 }
 
 Tar03_qrfrm::Tar03_qrfrm(bool summary)
-    : m_report(summary ? QStringLiteral("Tar03_qrfrm_2") : QStringLiteral("Tar03_qrfrm")),
-      m_summary(summary) {
+    : MasterList(summary ? QStringLiteral("Tar03_qrfrm_2") : QStringLiteral("Tar03_qrfrm"),
+                 summary) {
     Report& r = m_report;
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = QPageLayout::Portrait;
-    r.font = QFont(QStringLiteral("Arial"), 8);
-    r.printIfEmpty = true;
     QFont bold = r.font;
     bold.setBold(true);
     Band& header = report::addPageHeader(r, report::PageHeaderStyle::MasterList,
@@ -148,11 +133,6 @@ Tar03_qrfrm::Tar03_qrfrm(bool summary)
     r.addBand(BandType::Summary, QStringLiteral("SummaryBand1"), 10);
 }
 
-void Tar03_qrfrm::prepare(const QString& companyName, const QString& userName) {
-    m_report.control(QStringLiteral("CompanyName"))->caption = companyName;
-    m_report.control(QStringLiteral("UserName"))->caption = userName;
-}
-
 void Tar03_qrfrm::translate(Connection& languages, const QString& langCode, int taxSystem,
                             int language) {
     if (langCode == QLatin1String("en") || langCode == QLatin1String("fr") ||
@@ -163,9 +143,6 @@ void Tar03_qrfrm::translate(Connection& languages, const QString& langCode, int 
         return;
     }
     // The spreadsheet row joins the two-line titles.
-    auto caption = [&](const char* name) {
-        return m_report.control(QString::fromLatin1(name))->caption;
-    };
     if (taxSystem != 0) {
         m_report.control(QStringLiteral("QRLabel21"))->caption.clear();
         m_report.control(QStringLiteral("QRLabel22"))->caption.clear();

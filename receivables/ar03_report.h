@@ -37,21 +37,12 @@ std::unique_ptr<report::ListRowSource> clientListRows(Connection& company,
 // the summary (Tar03_qrfrm_2, one line per client). Letter, portrait; a page header with
 // date, time, company, page, title and user; a band repeating the column titles that only a
 // spreadsheet export prints (tested when the report prints).
-class Tar03_qrfrm {
+class Tar03_qrfrm : public report::MasterList {
 public:
     explicit Tar03_qrfrm(bool summary);
-    report::Report& report() { return m_report; }
-    void prepare(const QString& companyName, const QString& userName);
     // Captions from the table ar03<langCode> (rows of the report's form), then the tax titles
     // of a tax system other than the Canadian one (language 1 English, otherwise French).
     void translate(Connection& languages, const QString& langCode, int taxSystem, int language);
-    void setSource(report::RowSource* source) { m_report.source = source; }
-    // Asked as the column-title band prints: true while a spreadsheet export is made.
-    std::function<bool()> spreadsheetExport;
-
-private:
-    report::Report m_report;
-    bool m_summary;
 };
 
 } // namespace orvel::receivables

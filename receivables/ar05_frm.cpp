@@ -109,6 +109,10 @@ QDate Tar05_frm::dueDateFrom(const QDate& base) const {
     return dueDate(base, partner() ? partner()->dueDays : 0);
 }
 
+bool Tar05_frm::mayLeavePartner() const {
+    return !Edit1->text().trimmed().isEmpty();
+}
+
 void Tar05_frm::ClientExit() {
     if (m_filling || Edit1->text().trimmed().isEmpty())
         return;

@@ -75,7 +75,7 @@ protected:
     void setCaption() override;
     void clearOwn() override { m_invoiceDate = QDate(); }
     // A client code typed lets the focus go on, accepted or not.
-    bool mayLeavePartner() const override { return !Edit1->text().trimmed().isEmpty(); }
+    bool mayLeavePartner() const override;
 
 private:
     Refusal refusalOf(const Ar05Refusal& refusal);

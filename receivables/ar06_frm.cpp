@@ -1,6 +1,7 @@
 #include "receivables/ar06_frm.h"
 
 #include "forms/exceptionlog.h"
+#include "forms/paymentgrid.h"
 #include "forms/perioddialogs.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
@@ -40,7 +41,6 @@ namespace orvel::receivables {
 
 namespace {
 
-enum InvoiceColumn { InvoiceNumber = 0, InvoiceDate, InvoiceDue, InvoiceAmount, InvoicePayment };
 enum LineColumn { LineAccount = 0, LineDescription, LineDebit, LineCredit };
 
 void setCell(QTableWidget* grid, int row, int column, const QString& text, bool editable,
@@ -139,13 +139,12 @@ void Tar06_frm::build() {
     Memo1 = memoBox("Memo1", 48);
     SpeedButton4 = makePeriodButton("SpeedButton4");
 
-    DBGrid1 = withObjectName(new QTableWidget(0, 5, central), "DBGrid1");
-    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("Invoice"), QStringLiteral("Date"),
-                                        QStringLiteral("Due date"), QStringLiteral("Amount"),
-                                        QStringLiteral("Payment")});
-    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->setMinimumHeight(22 * 5 + 30);
+    DBGrid1 = withObjectName(new PaymentGrid(central), "DBGrid1");
+    DBGrid1->paymentTyped = [this](int row, Currency typed) {
+        dm().setPayment(row, typed);
+        showLines();
+        return dm().invoices()[size_t(row)].payment;
+    };
     DBGrid2 = withObjectName(new QTableWidget(0, 4, central), "DBGrid2");
     DBGrid2->setHorizontalHeaderLabels({QStringLiteral("Account"),
                                         QStringLiteral("Account description"),
@@ -212,15 +211,6 @@ void Tar06_frm::build() {
             guardedHandler(this, &Tar06_frm::btnOlderInvoicesClick));
     connect(EmailBtn, &QPushButton::clicked, this, guardedHandler(this, &Tar06_frm::EmailBtnClick));
     setAccountGrid(DBGrid2, LineAccount);
-    connect(DBGrid1, &QTableWidget::cellChanged, this,
-            [this](int row, int column) { runGuarded([&] { invoiceChanged(row, column); }); });
-    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        runGuarded([&] {
-            const ReceiptInvoice& invoice = dm().invoices().at(size_t(row));
-            if (invoice.payment != invoice.amount)
-                typePayment(row, invoice.amount.toString(2));
-        });
-    });
     connect(DBGrid2, &QTableWidget::cellChanged, this,
             [this](int row, int column) { runGuarded([&] { lineChanged(row, column); }); });
     connect(DBGrid2, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
@@ -317,22 +307,10 @@ void Tar06_frm::startEntry(const std::optional<ReceiptClient>& client) {
 }
 
 void Tar06_frm::showInvoices() {
-    const QSignalBlocker block(DBGrid1);
-    const std::vector<ReceiptInvoice>& invoices = dm().invoices();
-    DBGrid1->setRowCount(int(invoices.size()));
-    const QString prefix = message(Ar06Line::ReservedItemPrefix);
-    for (int row = 0; row < int(invoices.size()); ++row) {
-        const ReceiptInvoice& i = invoices[size_t(row)];
-        // A type "6" item shows its prefix; the item keeps its own number.
-        const QString number = i.type == QLatin1String(CarType::Reserved)
-                                   ? (prefix + QLatin1Char(' ') + i.invoice).left(10)
-                                   : i.invoice;
-        setCell(DBGrid1, row, InvoiceNumber, number, false, false);
-        setCell(DBGrid1, row, InvoiceDate, formatDate(i.date), false, false);
-        setCell(DBGrid1, row, InvoiceDue, formatDate(i.dueDate), false, false);
-        setCell(DBGrid1, row, InvoiceAmount, i.amount.toString(2), false, true);
-        setCell(DBGrid1, row, InvoicePayment, i.payment.toString(2), true, true);
-    }
+    // A type "6" item shows its prefix; the item keeps its own number.
+    DBGrid1->showInvoices(dm().invoices(), QString::fromLatin1(CarType::Reserved),
+                          message(Ar06Line::ReservedItemPrefix),
+                          [](const QDate& date) { return formatDate(date); });
 }
 
 void Tar06_frm::showLines() {
@@ -353,15 +331,6 @@ void Tar06_frm::showLines() {
 void Tar06_frm::showTotals() {
     TotalDebit->setText(dm().totalDebit().toString(2));
     TotalCredit->setText(dm().totalCredit().toString(2));
-}
-
-void Tar06_frm::invoiceChanged(int row, int column) {
-    if (column != InvoicePayment || row < 0 || row >= int(dm().invoices().size()))
-        return;
-    dm().setPayment(row, typedAmount(DBGrid1->item(row, column)->text()));
-    const QSignalBlocker block(DBGrid1);
-    DBGrid1->item(row, column)->setText(dm().invoices()[size_t(row)].payment.toString(2));
-    showLines();
 }
 
 void Tar06_frm::lineChanged(int row, int column) {
@@ -399,10 +368,6 @@ void Tar06_frm::lineChanged(int row, int column) {
     else if (column == LineCredit)
         dm().setLineCredit(row, typedAmount(text));
     showLines();
-}
-
-void Tar06_frm::typePayment(int row, const QString& payment) {
-    DBGrid1->item(row, InvoicePayment)->setText(payment);
 }
 
 void Tar06_frm::typeLine(int row, int account, const QString& debit, const QString& credit) {
@@ -513,28 +478,11 @@ Receipt Tar06_frm::fields() const {
 }
 
 Refusal Tar06_frm::refusalOf(const ReceiptRefusal& refusal) {
-    Refusal r{refusal.messageLine >= 0 ? message(Ar06Line(refusal.messageLine)) : refusal.text};
-    switch (refusal.focus) {
-    case ReceiptFocus::Client:
-        r.focus = Edit1;
-        break;
-    case ReceiptFocus::Reference:
-        r.focus = Edit2;
-        break;
-    case ReceiptFocus::Date:
-        r.focus = TransDate;
-        break;
-    case ReceiptFocus::Memo:
-        r.focus = Memo1;
-        break;
-    case ReceiptFocus::Distribution:
-        r.focus = DBGrid2;
-        r.row = refusal.line;
-        break;
-    case ReceiptFocus::None:
-        break;
-    }
-    return r;
+    // By ReceiptFocus: none, client, reference, date, memo, distribution.
+    QWidget* const at[] = {nullptr, Edit1, Edit2, TransDate, Memo1, DBGrid2};
+    QWidget* focus = at[int(refusal.focus)];
+    return {refusal.messageLine >= 0 ? message(Ar06Line(refusal.messageLine)) : refusal.text, focus,
+            focus == DBGrid2 ? refusal.line : -1};
 }
 
 bool Tar06_frm::readyToSave() {

@@ -1,20 +1,14 @@
 #pragma once
 
 #include "forms/entryscreen.h"
+#include "forms/paymentgrid.h"
 #include "receivables/ar06_dm.h"
 
 #include <QDate>
 #include <QDialog>
-#include <memory>
 
+// The other controls are declared by the entry base.
 class QCheckBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTableWidget;
-class QToolButton;
 
 namespace orvel::receivables {
 
@@ -55,7 +49,7 @@ public:
     void EmailBtnClick();
 
     // Types as the user would: a payment on an invoice row, a distribution line.
-    void typePayment(int row, const QString& payment);
+    void typePayment(int row, const QString& payment) { DBGrid1->typePayment(row, payment); }
     void typeLine(int row, int account, const QString& debit, const QString& credit);
     QString message(Ar06Line line) const;
 
@@ -68,7 +62,8 @@ public:
     QDateEdit* TransDate;
     QLineEdit *Edit2, *Edit3; // reference, deposit number
     QPlainTextEdit* Memo1;
-    QTableWidget *DBGrid1, *DBGrid2; // invoices, distribution
+    PaymentGrid* DBGrid1;  // invoices
+    QTableWidget* DBGrid2; // distribution
     QToolButton* SpeedButton4;
     QPushButton *AddLineBtn, *DeleteLineBtn;
     QPushButton *&PostBtn = SaveButton, *&CancelBtn = CancelButton;
@@ -97,7 +92,6 @@ private:
     void showInvoices();
     void showLines();
     void showTotals();
-    void invoiceChanged(int row, int column);
     void lineChanged(int row, int column);
     Refusal refusalOf(const ReceiptRefusal& refusal);
     Receipt fields() const;

@@ -2,7 +2,11 @@
 
 #include "foundation/connection.h"
 
+#include <QFont>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace orvel::report {
 
@@ -53,6 +57,45 @@ void translateListCaptions(Report& r, Connection& languages, const QString& tabl
         if (ReportControl* c = r.control(name + QLatin1Char('x')))
             c->caption = q.value(1).toString();
     }
+}
+
+std::unique_ptr<ListRowSource>
+readListRows(Connection& company, const QString& select, const QStringList& columns,
+             const QString& inactiveColumn,
+             const std::function<bool(const QVariantList&, bool)>& keep,
+             std::initializer_list<int> dates, const std::function<void(QVariantList&)>& shape) {
+    auto rows = std::make_unique<ListRowSource>(columns);
+    QSqlQuery q = company.exec(select);
+    const QSqlRecord rec = q.record();
+    QList<int> at;
+    for (const QString& c : columns)
+        at << rec.indexOf(c);
+    const int inactiveAt = rec.indexOf(inactiveColumn);
+    while (q.next()) {
+        QVariantList row;
+        for (int i : at)
+            row << q.value(i);
+        if (!keep(row, q.value(inactiveAt).toInt() != 0))
+            continue;
+        if (shape)
+            shape(row);
+        for (int d : dates)
+            row[d] = row[d].isNull() ? QVariant() : QVariant(row[d].toDate());
+        rows->addRow(row);
+    }
+    return rows;
+}
+
+MasterList::MasterList(const QString& name, bool summary) : m_report(name), m_summary(summary) {
+    m_report.page.pageSize = QPageSize(QPageSize::Letter);
+    m_report.page.orientation = QPageLayout::Portrait;
+    m_report.font = QFont(QStringLiteral("Arial"), 8);
+    m_report.printIfEmpty = true;
+}
+
+void MasterList::prepare(const QString& companyName, const QString& userName) {
+    m_report.control(QStringLiteral("CompanyName"))->caption = companyName;
+    m_report.control(QStringLiteral("UserName"))->caption = userName;
 }
 
 } // namespace orvel::report
