@@ -371,9 +371,9 @@ bool TLogoAppForm::checkSession() {
 }
 
 bool TLogoAppForm::FormActivate() {
-    if (m_activated)
+    if (m_loginRun)
         return LoginResult == 1;
-    m_activated = true;
+    m_loginRun = true;
     setWindowTitle(QString());
     // Logged in only once the whole sequence has passed: any error before that ends the
     // program, so a failure never lets anyone in.

@@ -140,7 +140,8 @@ private:
     std::unique_ptr<DefaultInfo> m_settings;
     std::unique_ptr<SessionHold> m_session;
     UserRow m_user;
-    bool m_activated = false;
+    // The login sequence has run (FormActivate runs it once; later calls give its result).
+    bool m_loginRun = false;
     bool m_closing = false;
     bool m_shown = false;
     bool m_sessionLost = false;
