@@ -86,6 +86,22 @@ void writeHistoryLine(Connection& company, const HistoryLine& l) {
                           l.selling.toDouble()});
 }
 
+void writeHistoryLines(Connection& company, const QList<HistoryLine>& lines) {
+    if (lines.size() == 1) {
+        writeHistoryLine(company, lines.front());
+        return;
+    }
+    QList<QVariantList> rows;
+    rows.reserve(lines.size());
+    for (const HistoryLine& l : lines)
+        rows.append({l.reference, l.date, padLineCode(l.lineCode), l.itemCode, l.qty,
+                     l.cost.toDouble(), l.balance, l.store, l.description, l.selling.toDouble()});
+    company.insertRows("INSERT INTO ivtrxdh (Ivtrxd_reference, Ivtrxd_date, Ivtrxd_line_code, "
+                       "Ivtrxd_item_code, Ivtrxd_qty, Ivtrxd_cost, Ivtrxd_balance, Ivtrxd_store, "
+                       "Ivtrxd_desc, Ivtrxd_selling)",
+                       rows);
+}
+
 bool historyHoldsReference(Connection& company, const QString& reference, const QDate& date) {
     return company
                .scalarPrepared(

@@ -57,6 +57,8 @@ struct HistoryHeader {
 // The writers of the history, in the caller's transaction.
 void writeHistoryHeader(Connection& company, const HistoryHeader& header);
 void writeHistoryLine(Connection& company, const HistoryLine& line);
+// Several lines in their order, several a statement.
+void writeHistoryLines(Connection& company, const QList<HistoryLine>& lines);
 
 // Whether the history holds a movement with this reference on this date (the reference of an
 // adjustment batch is unique per day).

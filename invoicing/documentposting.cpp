@@ -393,6 +393,11 @@ struct DocumentPosting::Run {
     std::unique_ptr<SalesStatistics> statistics;
     QHash<QString, ProductInfo> products;
     bool historyHeaderDone = false;
+    // The document's lines and history lines wait here and are written several a statement
+    // (flushLines): before a line whose number is wanted, and after the last line.
+    QList<inventory::HistoryLine> pendingHistory;
+    QString pendingLineInsert;
+    QList<QVariantList> pendingLines;
     QString backOrder;
     struct BackOrderTotals {
         Currency total;
@@ -417,6 +422,7 @@ struct DocumentPosting::Run {
     void postHistory(const PostingLine& l, const ProductInfo& info, Currency extendedCost,
                      double balance);
     QString postSerials(const PostingLine& l);
+    void flushLines();
     int insertLine(const PostingLine& l, const QString& doc, const QString& number,
                    const QString& serialNumbers, double weight, bool wantLineNumber,
                    std::optional<std::pair<double, double>> orderFigures);
@@ -708,7 +714,18 @@ void DocumentPosting::Run::postHistory(const PostingLine& l, const ProductInfo& 
     hl.cost = Currency::fromDouble(std::abs(extendedCost.toDouble() / l.qtyShip));
     hl.balance = balance;
     hl.description = l.desc;
-    inventory::writeHistoryLine(db, hl);
+    pendingHistory.append(hl);
+}
+
+void DocumentPosting::Run::flushLines() {
+    if (!pendingLines.isEmpty()) {
+        db.insertRows(pendingLineInsert, pendingLines);
+        pendingLines.clear();
+    }
+    if (!pendingHistory.isEmpty()) {
+        inventory::writeHistoryLines(db, pendingHistory);
+        pendingHistory.clear();
+    }
 }
 
 QString DocumentPosting::Run::postSerials(const PostingLine& l) {
@@ -843,10 +860,15 @@ int DocumentPosting::Run::insertLine(const PostingLine& l, const QString& docTyp
     if (!l.details.isEmpty())
         for (const QString& d : lineDetailColumns())
             v << l.details.value(d, QVariant(QMetaType::fromType<QString>()));
+    const QString insertInto = sql.left(sql.indexOf(QStringLiteral(" VALUES (")));
     if (!wantLineNumber) {
-        db.execPrepared(sql, v);
+        if (!pendingLines.isEmpty() && pendingLineInsert != insertInto)
+            flushLines();
+        pendingLineInsert = insertInto;
+        pendingLines.append(v);
         return 0;
     }
+    flushLines();
     return db.scalarPrepared(sql + QStringLiteral(" RETURNING Fadet_line"), v).toInt();
 }
 
@@ -1358,6 +1380,7 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
         for (size_t i = 0; i < doc.lines.size(); ++i)
             if (!doc.lines[i].isEmpty())
                 run.postLine(i);
+        run.flushLines();
         run.writeBackOrderTotals();
         if (run.invoice && s.vat)
             run.addFreightTaxReportLines();

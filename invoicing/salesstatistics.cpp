@@ -238,38 +238,243 @@ void SalesStatistics::add(const StatisticsLine& line) {
     }
 }
 
-void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) {
-    for (const Row& r : m_rows) {
-        const TableLayout& layout = layoutOf(r.table);
-        const RowStatements& statements = statementsOf(company, r.table, doc.bucket);
-        QVariantList figures{QVariant::fromValue(r.amount),
-                             QVariant::fromValue(r.cost),
-                             r.quantity,
-                             doc.date,
-                             doc.invoice,
-                             layout.converted ? doc.convertedTotal : doc.total};
-        if (r.table == StatisticsTable::ClientProduct)
-            figures << r.price;
-        auto update = [&] { return company.execPrepared(statements.update, figures + r.key) > 0; };
-        bool existed = update();
-        if (!existed) {
-            // A new row: taken under a lock of the key, then looked for again, so a session
-            // that created it meanwhile is seen.
-            const QString serialize = company.dialect().transactionLock();
-            if (!serialize.isEmpty()) {
-                QString text = QLatin1String(layout.name);
-                for (const QVariant& k : r.key)
-                    text += QChar(0x1f) + k.toString().toUpper();
-                company.execPrepared(serialize, {StatisticsRowLockClass,
-                                                 static_cast<int>(qHash(text) & 0x7fffffff)});
-                existed = update();
-            }
-            if (!existed)
-                company.execPrepared(statements.insert, r.key + figures);
+namespace {
+
+// The figures of a row as the statements bind them: amount, cost, quantity, then the
+// document's date, invoice and total (and the client-product table's price).
+QVariantList rowFigures(StatisticsTable table, Currency amount, Currency cost, double quantity,
+                        double price, const StatisticsDocument& doc) {
+    QVariantList figures{QVariant::fromValue(amount),
+                         QVariant::fromValue(cost),
+                         quantity,
+                         doc.date,
+                         doc.invoice,
+                         layoutOf(table).converted ? doc.convertedTotal : doc.total};
+    if (table == StatisticsTable::ClientProduct)
+        figures << price;
+    return figures;
+}
+
+// "k1 = ? AND k2 = ?": the key of one row, compared as the single-row update compares it.
+QString keyMatch(const TableLayout& layout) {
+    QStringList where;
+    for (const QString& c : layout.keyColumns)
+        where << c + QStringLiteral(" = ?");
+    return where.join(QStringLiteral(" AND "));
+}
+
+// The update of `n` rows of one table in one statement: each figure is picked by the row's key
+// (CASE in the rows' order), the document columns are shared, and each moved row gives back
+// the index of the key it matched, as the database compares keys.
+const QString& batchUpdateOf(Connection& company, StatisticsTable table, int bucket, int n) {
+    static QHash<QString, QString> statements;
+    const QString cacheKey = QStringLiteral("%1/%2/%3/%4")
+                                 .arg(static_cast<int>(company.dialect().engine()))
+                                 .arg(static_cast<int>(table))
+                                 .arg(bucket)
+                                 .arg(n);
+    auto found = statements.constFind(cacheKey);
+    if (found != statements.constEnd())
+        return *found;
+    const TableLayout& layout = layoutOf(table);
+    const QString p = QLatin1String(layout.prefix);
+    const QString match = keyMatch(layout);
+    auto pick = [&](const QString& cast) {
+        QString text = QStringLiteral("CASE");
+        for (int i = 0; i < n; ++i)
+            text += QStringLiteral(" WHEN %1 THEN CAST(? AS %2)").arg(match, cast);
+        return text + QStringLiteral(" END");
+    };
+    QStringList sets{
+        QStringLiteral("%1_dols%2 = ROUND(CAST(COALESCE(%1_dols%2, 0) + %3 AS NUMERIC), 4)")
+            .arg(p)
+            .arg(bucket)
+            .arg(pick(QStringLiteral("NUMERIC"))),
+        QStringLiteral("%1_cost%2 = ROUND(CAST(COALESCE(%1_cost%2, 0) + %3 AS NUMERIC), 4)")
+            .arg(p)
+            .arg(bucket)
+            .arg(pick(QStringLiteral("NUMERIC"))),
+        QStringLiteral("%1_Qty%2 = ROUND(CAST(COALESCE(%1_Qty%2, 0) + %3 AS NUMERIC), 6)")
+            .arg(p)
+            .arg(bucket)
+            .arg(pick(QStringLiteral("DOUBLE PRECISION")))};
+    const QStringList documentColumns = documentColumnsOf(layout);
+    for (qsizetype i = 0; i < 3; ++i)
+        sets << documentColumns[i] + QStringLiteral(" = ?");
+    if (table == StatisticsTable::ClientProduct)
+        sets << QStringLiteral("Svstatcp_price = ") + pick(QStringLiteral("DOUBLE PRECISION"));
+    QStringList where;
+    QString which = QStringLiteral("CASE");
+    for (int i = 0; i < n; ++i) {
+        where << QLatin1Char('(') + match + QLatin1Char(')');
+        which += QStringLiteral(" WHEN %1 THEN %2").arg(match).arg(i);
+    }
+    return *statements.insert(cacheKey,
+                              QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4 END")
+                                  .arg(QLatin1String(layout.name), sets.join(QStringLiteral(", ")),
+                                       where.join(QStringLiteral(" OR ")), which));
+}
+
+// The insert of `n` new rows of one table in one statement, each row as the single-row insert
+// writes it.
+QString batchInsertOf(const QString& insert, int n) {
+    const qsizetype values = insert.indexOf(QStringLiteral(" VALUES ("));
+    const QString group = insert.mid(values + 8);
+    QStringList groups(n, group);
+    return insert.left(values + 8) + groups.join(QStringLiteral(", "));
+}
+
+// Whether two rows' keys might be one row to some engine: a batch update gives each row of the
+// database the figures of the first key it matches, so such rows are written one at a time.
+bool keysMayCoincide(const QVariantList& a, const QVariantList& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QString x = a[i].toString().trimmed(), y = b[i].toString().trimmed();
+        if (x.toCaseFolded() != y.toCaseFolded() && x.toLower() != y.toLower() &&
+            x.toUpper() != y.toUpper())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool SalesStatistics::writeRow(Connection& company, const Row& r, const StatisticsDocument& doc) {
+    const TableLayout& layout = layoutOf(r.table);
+    const RowStatements& statements = statementsOf(company, r.table, doc.bucket);
+    const QVariantList figures = rowFigures(r.table, r.amount, r.cost, r.quantity, r.price, doc);
+    auto update = [&] { return company.execPrepared(statements.update, figures + r.key) > 0; };
+    bool existed = update();
+    if (!existed) {
+        // A new row: taken under a lock of the key, then looked for again, so a session
+        // that created it meanwhile is seen.
+        const QString serialize = company.dialect().transactionLock();
+        if (!serialize.isEmpty()) {
+            company.execPrepared(
+                serialize, {StatisticsRowLockClass, rowLockKey(QLatin1String(layout.name), r.key)});
+            existed = update();
         }
-        if (r.table == StatisticsTable::Store)
-            LogRemoteChange(company, QStringLiteral("svstatm"), QString::number(r.key[0].toInt()),
-                            existed ? RemoteChanged : RemoteNew);
+        if (!existed)
+            company.execPrepared(statements.insert, r.key + figures);
+    }
+    return existed;
+}
+
+int SalesStatistics::rowLockKey(const QString& table, const QVariantList& key) {
+    QString text = table;
+    for (const QVariant& k : key)
+        text += QChar(0x1f) + k.toString().toUpper();
+    return static_cast<int>(qHash(text) & 0x7fffffff);
+}
+
+std::vector<bool> SalesStatistics::updateRows(Connection& company,
+                                              const std::vector<const Row*>& rows,
+                                              const StatisticsDocument& doc) {
+    std::vector<bool> moved(rows.size(), false);
+    if (rows.size() == 1) {
+        const Row& r = *rows[0];
+        moved[0] = company.execPrepared(
+                       statementsOf(company, r.table, doc.bucket).update,
+                       rowFigures(r.table, r.amount, r.cost, r.quantity, r.price, doc) + r.key) > 0;
+        return moved;
+    }
+    const StatisticsTable table = rows[0]->table;
+    QVariantList params;
+    auto pick = [&](auto value) {
+        for (const Row* r : rows)
+            params << r->key << value(*r);
+    };
+    pick([](const Row& r) { return QVariant::fromValue(r.amount); });
+    pick([](const Row& r) { return QVariant::fromValue(r.cost); });
+    pick([](const Row& r) { return QVariant(r.quantity); });
+    params << doc.date << doc.invoice
+           << (layoutOf(table).converted ? doc.convertedTotal : doc.total);
+    if (table == StatisticsTable::ClientProduct)
+        pick([](const Row& r) { return QVariant(r.price); });
+    for (const Row* r : rows)
+        params << r->key;
+    for (const Row* r : rows)
+        params << r->key;
+    QSqlQuery& q = company.queryPrepared(
+        batchUpdateOf(company, table, doc.bucket, static_cast<int>(rows.size())), params);
+    while (q.next()) {
+        const int i = q.value(0).toInt();
+        if (i >= 0 && i < static_cast<int>(rows.size()))
+            moved[static_cast<size_t>(i)] = true;
+    }
+    q.finish();
+    return moved;
+}
+
+void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) {
+    // Table by table in the order of the tables, each table's rows in the order of their keys:
+    // two sessions take the rows they share in one order.
+    for (StatisticsTable table : m_tables) {
+        std::vector<const Row*> rows;
+        for (const Row& r : m_rows)
+            if (r.table == table)
+                rows.push_back(&r);
+        if (rows.empty())
+            continue;
+        std::sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) {
+            return statisticsRowText(a->table, a->key) < statisticsRowText(b->table, b->key);
+        });
+        std::vector<bool> existed(rows.size(), false);
+        bool oneByOne = false;
+        for (size_t i = 0; i < rows.size() && !oneByOne; ++i)
+            for (size_t j = i + 1; j < rows.size() && !oneByOne; ++j)
+                oneByOne = keysMayCoincide(rows[i]->key, rows[j]->key);
+        if (oneByOne || rows.size() == 1) {
+            for (size_t i = 0; i < rows.size(); ++i)
+                existed[i] = writeRow(company, *rows[i], doc);
+        } else {
+            // The rows that exist move in one statement; the new ones are taken under locks
+            // of their keys (in key order), looked for again in one statement, and the rows
+            // still missing are inserted in one statement.
+            existed = updateRows(company, rows, doc);
+            std::vector<size_t> missing;
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (!existed[i])
+                    missing.push_back(i);
+            const TableLayout& layout = layoutOf(table);
+            if (!missing.empty() && !company.dialect().transactionLock().isEmpty()) {
+                for (size_t i : missing)
+                    company.execPrepared(company.dialect().transactionLock(),
+                                         {StatisticsRowLockClass,
+                                          rowLockKey(QLatin1String(layout.name), rows[i]->key)});
+                std::vector<const Row*> again;
+                for (size_t i : missing)
+                    again.push_back(rows[i]);
+                const std::vector<bool> found = updateRows(company, again, doc);
+                std::vector<size_t> still;
+                for (size_t k = 0; k < missing.size(); ++k) {
+                    if (found[k])
+                        existed[missing[k]] = true;
+                    else
+                        still.push_back(missing[k]);
+                }
+                missing = still;
+            }
+            if (!missing.empty()) {
+                const QString& insert = statementsOf(company, table, doc.bucket).insert;
+                QVariantList params;
+                for (size_t i : missing) {
+                    const Row& r = *rows[i];
+                    params << r.key
+                           << rowFigures(r.table, r.amount, r.cost, r.quantity, r.price, doc);
+                }
+                company.execPrepared(missing.size() == 1
+                                         ? insert
+                                         : batchInsertOf(insert, static_cast<int>(missing.size())),
+                                     params);
+            }
+        }
+        if (table == StatisticsTable::Store)
+            for (size_t i = 0; i < rows.size(); ++i)
+                LogRemoteChange(company, QStringLiteral("svstatm"),
+                                QString::number(rows[i]->key[0].toInt()),
+                                existed[i] ? RemoteChanged : RemoteNew);
     }
 }
 

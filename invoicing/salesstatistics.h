@@ -96,6 +96,14 @@ private:
         double quantity = 0;
         double price = 0;
     };
+    // One row by itself (update; for a new row a lock, update, insert); whether it existed.
+    static bool writeRow(Connection& company, const Row& r, const StatisticsDocument& doc);
+    // Several rows of one table in one statement; which of them the update moved.
+    static std::vector<bool> updateRows(Connection& company, const std::vector<const Row*>& rows,
+                                        const StatisticsDocument& doc);
+    // The second number of the lock that keeps two sessions from creating one row twice.
+    static int rowLockKey(const QString& table, const QVariantList& key);
+
     std::vector<StatisticsTable> m_tables;
     std::vector<Row> m_rows;
     QHash<QString, size_t> m_index;
