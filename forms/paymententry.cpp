@@ -30,9 +30,10 @@ TPaymentEntry::TPaymentEntry(const QString& code, const PaymentEntryParts& parts
     partnerName = namedLabel(n.name, "");
     partnerAddress = namedLabel(n.address, "");
     partnerCity = namedLabel(n.city, "");
-    partnerBalance = amountLabel(n.balance, parts.amountWidth);
-    debitTotal = amountLabel(n.totalDebit, parts.amountWidth);
-    creditTotal = amountLabel(n.totalCredit, parts.amountWidth);
+    partnerBalance = parts.sizes.balanceWidth > 0 ? amountLabel(n.balance, parts.sizes.balanceWidth)
+                                                  : namedLabel(n.balance, "");
+    debitTotal = amountLabel(n.totalDebit, parts.sizes.amountWidth);
+    creditTotal = amountLabel(n.totalCredit, parts.sizes.amountWidth);
     // The partner box picks through the list the screen sets (setPartnerPick).
     const PartnerBox box = makePartnerBox(n.partnerBox, n.partnerList, parts.partnerListHint, {});
     partnerCode = box.code;
@@ -41,7 +42,7 @@ TPaymentEntry::TPaymentEntry(const QString& code, const PaymentEntryParts& parts
                                 n.notPartner);
     paymentDate = dateBox("TransDate");
     reference = textBox(n.reference, 10);
-    comments = memoBox(n.memo, parts.memoHeight);
+    comments = memoBox(n.memo, parts.sizes.memoHeight);
     periodButton = makePeriodButton("SpeedButton4");
     invoices = withObjectName(new PaymentGrid(central()), "DBGrid1");
     // Leaving the partner box accepts the code typed, as a pick does.
@@ -109,9 +110,9 @@ bool TPaymentEntry::readyToSave() {
 
 std::optional<Refusal> TPaymentEntry::check() {
     if (reference->text().trimmed().isEmpty())
-        return Refusal{message(m_parts.noReferenceLine), reference};
+        return Refusal{message(m_parts.lines.noReference), reference};
     if (!m_partnerShown && comments->toPlainText().trimmed().isEmpty() &&
-        askYesNo(message(m_parts.noMemoLine), this))
+        askYesNo(message(m_parts.lines.noMemo), this))
         return Refusal{QString(), comments};
     return checkPayment();
 }
@@ -122,10 +123,10 @@ bool TPaymentEntry::confirm() {
         return false;
     m_taxes.clear();
     if (!TaxLinesDialog::confirm(MainLink.language, this, q.company, q.vat, q.taxes,
-                                 message(m_parts.taxMismatchLine), m_parts.exec, m_taxes))
+                                 message(m_parts.lines.taxMismatch), m_parts.exec, m_taxes))
         return false;
     if (q.asksTaxPayment(!m_taxes.empty()))
-        *q.taxPayment = askYesNo(message(m_parts.taxPaymentLine), this);
+        *q.taxPayment = askYesNo(message(m_parts.lines.taxPayment), this);
     return true;
 }
 

@@ -36,11 +36,15 @@ struct PaymentEntryParts {
     // The window's title before the caption, the partner list's hint and the not-a-partner
     // box's text.
     const char *title, *partnerListHint, *notPartnerText;
-    // The memo's height and the amounts' least width.
-    int memoHeight, amountWidth;
+    // The memo's height, the totals' least width and the balance's (0: a plain label).
+    struct Sizes {
+        int memoHeight, amountWidth, balanceWidth;
+    } sizes;
     // The message lines of a missing reference, a missing memo (asked), a tax total other than
     // the expected, the tax payment question; the text id of "posted" (the reference in %1).
-    int noReferenceLine, noMemoLine, taxMismatchLine, taxPaymentLine;
+    struct Lines {
+        int noReference, noMemo, taxMismatch, taxPayment;
+    } lines;
     const char* postedText;
     // How a dialog is shown modally (the shell's execModal).
     int (*exec)(QDialog&);

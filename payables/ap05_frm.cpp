@@ -34,9 +34,6 @@
 
 namespace orvel::payables {
 
-Tap05_frm::Tap05_frm(QWidget* parent)
-    : Tap05_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
-
 namespace {
 
 const PaymentEntryParts disbursementParts{{{{"Label1", "Supplier code"},
@@ -53,16 +50,16 @@ const PaymentEntryParts disbursementParts{{{{"Label1", "Supplier code"},
                                           "Cash disbursements current period is ",
                                           "List of suppliers",
                                           "Disbursement not to a supplier",
-                                          56,
-                                          120,
-                                          int(Ap05Line::NoReference),
-                                          int(Ap05Line::NoMemo),
-                                          int(Ap05Line::TaxMismatch),
-                                          int(Ap05Line::TaxPayment),
+                                          {56, 120, 0},
+                                          {int(Ap05Line::NoReference), int(Ap05Line::NoMemo),
+                                           int(Ap05Line::TaxMismatch), int(Ap05Line::TaxPayment)},
                                           "ap05.posted",
                                           &execModal};
 
 } // namespace
+
+Tap05_frm::Tap05_frm(QWidget* parent)
+    : Tap05_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tap05_frm::Tap05_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TEntryScreenOf(

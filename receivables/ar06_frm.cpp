@@ -92,9 +92,6 @@ void TfrmDistribution::OkBtnClick() {
     QDialog::accept();
 }
 
-Tar06_frm::Tar06_frm(QWidget* parent)
-    : Tar06_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
-
 namespace {
 
 const PaymentEntryParts receiptParts{{{{"Label1", "Client"},
@@ -111,16 +108,16 @@ const PaymentEntryParts receiptParts{{{{"Label1", "Client"},
                                      "Cash receipts current period is ",
                                      "Client list",
                                      "Not from a client",
-                                     48,
-                                     110,
-                                     int(Ar06Line::NoReference),
-                                     int(Ar06Line::NoMemo),
-                                     int(Ar06Line::TaxMismatch),
-                                     int(Ar06Line::TaxPayment),
+                                     {48, 110, 110},
+                                     {int(Ar06Line::NoReference), int(Ar06Line::NoMemo),
+                                      int(Ar06Line::TaxMismatch), int(Ar06Line::TaxPayment)},
                                      "ar06.posted",
                                      &execModal};
 
 } // namespace
+
+Tar06_frm::Tar06_frm(QWidget* parent)
+    : Tar06_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tar06_frm::Tar06_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TEntryScreenOf(QStringLiteral("ar06"),
