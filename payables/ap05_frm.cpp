@@ -34,6 +34,30 @@
 
 namespace orvel::payables {
 
+namespace {
+
+const PaymentEntryParts disbursementParts{{{{"Label1", "Supplier code"},
+                                            {"Label3", "Transaction date"},
+                                            {"Label4", "Reference"},
+                                            {"Label5", "Transaction memo"},
+                                            {"Label6", "Total"},
+                                            {"Label2", "Current balance"},
+                                            {"Label7", "Invoices"},
+                                            {"Label9", "Period"}}},
+                                          {"Client_code_edit", "SearchBtn", "chkDisbNoSup",
+                                           "Supplier_Name", "DBText1", "DBText2", "DBText3",
+                                           "DebCreRef", "TransMemo", "DBEdit1", "DBEdit2"},
+                                          "Cash disbursements current period is ",
+                                          "List of suppliers",
+                                          "Disbursement not to a supplier",
+                                          {56, 120, 0},
+                                          {int(Ap05Line::NoReference), int(Ap05Line::NoMemo),
+                                           int(Ap05Line::TaxMismatch), int(Ap05Line::TaxPayment)},
+                                          "ap05.posted",
+                                          &execModal};
+
+} // namespace
+
 Tap05_frm::Tap05_frm(QWidget* parent)
     : Tap05_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
@@ -42,49 +66,19 @@ Tap05_frm::Tap05_frm(const QString& companyConnection, RecordLocks& locks, QWidg
           QStringLiteral("ap05"),
           std::make_unique<Tap05_dm>(companyConnection, locks, ModuleLink.session_id,
                                      ModuleLink.user, MainLink.language),
+          disbursementParts,
           {.save = "Buttonsave", .cancel = "Buttoncancel", .help = "Help_btn", .exit = "Exit_btn"},
           parent) {
-    setWindowTitle(QStringLiteral("Cash disbursements current period is "));
+    setPartnerPick([this](auto preset) {
+        return pickCode(PickKind::Supplier, {.owner = this, .preset = preset, .hideAdd = false});
+    });
     build();
     InitDatePickers(this);
 }
 
 void Tap05_frm::build() {
-    QWidget* central = this->central();
-    QVBoxLayout* page = this->page();
-
-    Label1 = namedLabel("Label1", "Supplier code");
-    Label2 = namedLabel("Label2", "Current balance");
-    Label3 = namedLabel("Label3", "Transaction date");
-    Label4 = namedLabel("Label4", "Reference");
-    Label5 = namedLabel("Label5", "Transaction memo");
-    Label6 = namedLabel("Label6", "Total");
-    Label7 = namedLabel("Label7", "Invoices");
     Label8 = namedLabel("Label8", "Distribution");
-    Label9 = namedLabel("Label9", "Period");
-    Supplier_Name = namedLabel("Supplier_Name", "");
-    DBText1 = namedLabel("DBText1", "");
-    DBText2 = namedLabel("DBText2", "");
-    DBText3 = namedLabel("DBText3", "");
-    DBEdit1 = amountLabel("DBEdit1");
-    DBEdit2 = amountLabel("DBEdit2");
-    const PartnerBox supplier =
-        makePartnerBox("Client_code_edit", "SearchBtn", "List of suppliers", [this](auto preset) {
-            return pickCode(PickKind::Supplier,
-                            {.owner = this, .preset = preset, .hideAdd = false});
-        });
-    Client_code_edit = supplier.code;
-    SearchBtn = supplier.list;
-    TransDate = dateBox("TransDate");
-    DebCreRef = textBox("DebCreRef", 10);
-    TransMemo = memoBox("TransMemo", 56);
-    SpeedButton4 = makePeriodButton("SpeedButton4");
     SearchAccountBtn = listButton("SearchAccountBtn", "List of accounts");
-    SpeedButton2 = namedButton("SpeedButton2", "E-Mail to");
-    chkDisbNoSup = new QCheckBox(QStringLiteral("Disbursement not to a supplier"), central);
-    chkDisbNoSup->setObjectName(QStringLiteral("chkDisbNoSup"));
-
-    DBGrid1 = withObjectName(new PaymentGrid(central), "DBGrid1");
     // The payables and bank lines follow each payment kept.
     DBGrid1->paymentTyped = [this](int row, Currency typed) {
         dm().setPayment(row, typed);
@@ -92,49 +86,21 @@ void Tap05_frm::build() {
             DBGrid2->setAmounts(moved.line, moved.debit, moved.credit);
         return dm().invoices()[size_t(row)].payment;
     };
-    DBGrid2 = new DistributionGrid(DisbursementLines, DisbursementLines, central);
+    DBGrid2 = new DistributionGrid(DisbursementLines, DisbursementLines, central());
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setMinimumHeight(22 * 6 + 30);
 
-    auto* top = new QGridLayout;
-    auto* code = new QHBoxLayout;
-    code->addWidget(Client_code_edit);
-    code->addWidget(SearchBtn);
-    code->addWidget(chkDisbNoSup);
-    code->addStretch();
-    top->addWidget(Label1, 0, 0);
-    top->addLayout(code, 0, 1);
-    top->addWidget(Supplier_Name, 1, 1);
-    top->addWidget(DBText1, 2, 1);
-    top->addWidget(DBText2, 3, 1);
-    auto* balance = new QHBoxLayout;
-    balance->addWidget(Label2);
-    balance->addWidget(DBText3);
-    balance->addStretch();
-    top->addLayout(balance, 4, 1);
-    addRows(top, 0, 2, {{Label3, TransDate}, {Label4, DebCreRef}});
-    auto* period = new QHBoxLayout;
-    period->addWidget(Label9);
-    period->addWidget(SpeedButton4);
-    period->addStretch();
-    top->addLayout(period, 2, 2, 1, 2);
-    top->setColumnStretch(1, 1);
-    page->addLayout(top);
-    page->addWidget(Label5);
-    page->addWidget(TransMemo);
-    page->addWidget(Label7);
-    page->addWidget(DBGrid1, 1);
+    layOut({}, 2, true);
     auto* accounts = new QHBoxLayout;
     accounts->addWidget(Label8);
     accounts->addStretch();
     accounts->addWidget(SearchAccountBtn);
-    page->addLayout(accounts);
-    page->addWidget(DBGrid2, 1);
-    page->addLayout(totalsRow(Label6, DBEdit1, DBEdit2));
-    page->addLayout(buttonRow({SpeedButton2}));
+    page()->addLayout(accounts);
+    page()->addWidget(DBGrid2, 1);
+    page()->addLayout(totalsRow(Label6, DBEdit1, DBEdit2));
+    SpeedButton2 = namedButton("SpeedButton2", "E-Mail to");
+    page()->addLayout(buttonRow({SpeedButton2}));
 
-    connect(Client_code_edit, &QLineEdit::editingFinished, this,
-            guardedHandler(this, &Tap05_frm::Client_code_editExit));
     connect(chkDisbNoSup, &QCheckBox::clicked, this,
             guardedHandler(this, &Tap05_frm::chkDisbNoSupClick));
     connect(TransDate, &QDateEdit::editingFinished, this,
@@ -164,14 +130,9 @@ QString Tap05_frm::message(Ap05Line line) const {
 
 void Tap05_frm::activated() {
     dm().open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
-    const ledger::PeriodSettings& settings = dm().settings();
-    SpeedButton4->setVisible(settings.periodType == 0);
-    Label9->setVisible(settings.periodType == 0);
-    if (settings.firstEntryDate().isValid())
-        TransDate->setDateRange(settings.firstEntryDate().addYears(-1),
-                                settings.lastEntryDate().addYears(1));
     m_transactionDate = QDate::currentDate();
-    setCaption();
+    const ledger::PeriodSettings& settings = dm().settings();
+    showPeriodChoice(settings.periodType == 0, settings.firstEntryDate(), settings.lastEntryDate());
 }
 
 void Tap05_frm::newEntry() {
@@ -202,7 +163,7 @@ void Tap05_frm::resetScreen() {
     SearchBtn->setEnabled(true);
     chkDisbNoSup->setChecked(false);
     chkDisbNoSup->setEnabled(true);
-    showSupplier(std::nullopt);
+    showPartner(std::optional<DisbursementSupplier>());
     TransDate->setDate(m_transactionDate);
     DebCreRef->clear();
     TransMemo->clear();
@@ -215,15 +176,6 @@ void Tap05_frm::resetScreen() {
     m_filling = false;
 }
 
-void Tap05_frm::showSupplier(const std::optional<DisbursementSupplier>& supplier) {
-    Supplier_Name->setText(supplier ? supplier->name : QString());
-    DBText1->setText(supplier ? supplier->address1 : QString());
-    DBText2->setText(supplier ? supplier->city : QString());
-    DBText3->setText(supplier ? supplier->balance.toString(2) : QString());
-    for (QWidget* w : std::initializer_list<QWidget*>{DBText1, DBText2, DBText3, Label2})
-        w->setVisible(supplier.has_value());
-}
-
 void Tap05_frm::startEntry(const std::optional<DisbursementSupplier>& supplier) {
     dm().start(supplier);
     m_filling = true;
@@ -232,7 +184,7 @@ void Tap05_frm::startEntry(const std::optional<DisbursementSupplier>& supplier) 
     SearchBtn->setEnabled(false);
     chkDisbNoSup->setEnabled(false);
     m_filling = false;
-    showSupplier(supplier);
+    showPartner(supplier);
     TransDate->setDate(m_transactionDate);
     DebCreRef->clear();
     setEntryEnabled(true);
@@ -331,52 +283,31 @@ Refusal Tap05_frm::refusalOf(const Ap05Refusal& refusal) {
     return r;
 }
 
-bool Tap05_frm::readyToSave() {
-    // Nothing to save before a supplier is chosen or the no-supplier box ticked.
-    return dm().supplier() || chkDisbNoSup->isChecked();
-}
-
-std::optional<Refusal> Tap05_frm::check() {
+std::optional<Refusal> Tap05_frm::checkPayment() {
     m_disbursement = fields();
-    const Disbursement& d = m_disbursement;
-    if (d.reference.isEmpty())
-        return refusalOf({int(Ap05Line::NoReference), QString(), Ap05Focus::Reference, -1});
-    if (d.notToSupplier && d.memo.trimmed().isEmpty() && askYesNo(message(Ap05Line::NoMemo), this))
-        return Refusal{QString(), TransMemo};
-    if (std::optional<Ap05Refusal> refusal = dm().check(d))
+    if (std::optional<Ap05Refusal> refusal = dm().check(m_disbursement))
         return refusalOf(*refusal);
+    // The next disbursement starts on this one's date.
+    m_transactionDate = m_disbursement.date;
     return std::nullopt;
 }
 
-bool Tap05_frm::confirm() {
-    Disbursement& d = m_disbursement;
-    // The next disbursement starts on this one's date.
-    m_transactionDate = d.date;
-    const std::optional<ledger::DateQuestion> q = ledger::dateQuestionOf(
-        dm().dateWarning(d), {int(Ap05Line::OutsideFiscalYear), int(Ap05Line::NotCurrentMonth),
-                              int(Ap05Line::NotCurrentYear), int(Ap05Line::NotScreenMonth)});
-    if (q && !confirmDate(message(Ap05Line(q->line)), q->refused, TransDate))
-        return false;
-    m_taxes.clear();
-    if (!TaxLinesDialog::confirm(MainLink.language, this, dm().connection(), dm().vat(),
-                                 dm().posting().taxWork(d), message(Ap05Line::TaxMismatch),
-                                 &execModal, m_taxes))
-        return false;
-    if (dm().asksTaxPayment(d, !m_taxes.empty()))
-        d.taxPayment = askYesNo(message(Ap05Line::TaxPayment), this);
-    return true;
+PaymentQuestions Tap05_frm::questions() {
+    PaymentQuestions q{dm().connection(), dm().vat(), dm().posting().taxWork(m_disbursement),
+                       &m_disbursement.taxPayment, [this](bool hasTaxLines) {
+                           return dm().asksTaxPayment(m_disbursement, hasTaxLines);
+                       }};
+    if (const std::optional<ledger::DateQuestion> date = ledger::dateQuestionOf(
+            dm().dateWarning(m_disbursement),
+            {int(Ap05Line::OutsideFiscalYear), int(Ap05Line::NotCurrentMonth),
+             int(Ap05Line::NotCurrentYear), int(Ap05Line::NotScreenMonth)}))
+        std::tie(q.dateLine, q.dateRefused) = std::pair{date->line, date->refused};
+    return q;
 }
 
 std::optional<Refusal> Tap05_frm::save() {
-    if (std::optional<Ap05Refusal> refusal = dm().post(m_disbursement, m_taxes))
-        return refusalOf(*refusal);
-    return std::nullopt;
-}
-
-void Tap05_frm::afterSave() {
-    showInformation(msg("ap05.posted").arg(m_disbursement.reference), this);
-    setCaption();
-    newEntry();
+    std::optional<Ap05Refusal> refusal = dm().post(m_disbursement, m_taxes);
+    return refusal ? std::optional(refusalOf(*refusal)) : std::nullopt;
 }
 
 } // namespace orvel::payables

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "forms/distributiongrid.h"
-#include "forms/entryscreen.h"
-#include "forms/paymentgrid.h"
+#include "forms/paymententry.h"
 #include "payables/ap05_dm.h"
 
 #include <QDate>
@@ -16,7 +15,7 @@ namespace orvel::payables {
 // invoices listed with a payment each, the payables and bank lines following the payments) or
 // not to a supplier, distributed over up to 20 ledger lines. Save checks everything and asks
 // every question first, then posts in one transaction (DisbursementPosting).
-class Tap05_frm : public TEntryScreenOf<Tap05_dm> {
+class Tap05_frm : public TEntryScreenOf<Tap05_dm, TPaymentEntry> {
     Q_OBJECT
 public:
     Tap05_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
@@ -35,17 +34,21 @@ public:
     void typeLine(int row, int account, const QString& debit, const QString& credit);
     QString message(Ap05Line line) const;
 
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
-    QLabel *Supplier_Name, *DBText1, *DBText2, *DBText3, *DBEdit1, *DBEdit2;
-    QLineEdit* Client_code_edit;
-    QToolButton* SearchBtn;
-    QCheckBox* chkDisbNoSup;
-    QDateEdit* TransDate;
-    QLineEdit* DebCreRef;
-    QPlainTextEdit* TransMemo;
-    PaymentGrid* DBGrid1; // open invoices
+    // The shared controls under the names of the text table.
+    QLabel *&Label1 = partnerCaption, *&Label2 = balanceCaption, *&Label3 = dateCaption;
+    QLabel *&Label4 = referenceCaption, *&Label5 = memoCaption, *&Label6 = totalsCaption;
+    QLabel *&Label7 = invoicesCaption, *Label8, *&Label9 = periodCaption;
+    QLabel *&Supplier_Name = partnerName, *&DBText1 = partnerAddress, *&DBText2 = partnerCity;
+    QLabel *&DBText3 = partnerBalance, *&DBEdit1 = debitTotal, *&DBEdit2 = creditTotal;
+    QLineEdit*& Client_code_edit = partnerCode;
+    QToolButton*& SearchBtn = partnerListButton;
+    QCheckBox*& chkDisbNoSup = notPartner;
+    QDateEdit*& TransDate = paymentDate;
+    QLineEdit*& DebCreRef = reference;
+    QPlainTextEdit*& TransMemo = comments;
+    PaymentGrid*& DBGrid1 = invoices; // open invoices
     DistributionGrid* DBGrid2;
-    QToolButton *SearchAccountBtn, *SpeedButton4;
+    QToolButton *SearchAccountBtn, *&SpeedButton4 = periodButton;
     QPushButton *&Buttonsave = SaveButton, *&Buttoncancel = CancelButton;
     QPushButton *&Help_btn = HelpButton, *&Exit_btn = ExitButton;
     QPushButton* SpeedButton2;
@@ -53,29 +56,25 @@ public:
 protected:
     void activated() override;
     void newEntry() override;
-    bool readyToSave() override;
-    std::optional<Refusal> check() override;
-    bool confirm() override;
+    void changePeriod() override;
+    void setCaption() override;
+    std::optional<Refusal> checkPayment() override;
+    PaymentQuestions questions() override;
     std::optional<Refusal> save() override;
-    void afterSave() override;
     void partnerChosen() override { Client_code_editExit(); }
     void pickAccount(int row) override;
-    void changePeriod() override;
 
 private:
     void build();
-    void setCaption();
     void resetScreen();
     void setEntryEnabled(bool enabled);
     void startEntry(const std::optional<DisbursementSupplier>& supplier);
-    void showSupplier(const std::optional<DisbursementSupplier>& supplier);
     void showInvoices();
     Refusal refusalOf(const Ap05Refusal& refusal);
     Disbursement fields() const;
 
-    // The disbursement Save checks, asks about and posts, with its tax lines.
+    // The disbursement Save checks, asks about and posts.
     Disbursement m_disbursement;
-    std::vector<TaxWorkRow> m_taxes;
     QDate m_transactionDate = QDate::currentDate(); // the date of the last disbursement
     bool m_filling = false;
 };

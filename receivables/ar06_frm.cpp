@@ -92,6 +92,30 @@ void TfrmDistribution::OkBtnClick() {
     QDialog::accept();
 }
 
+namespace {
+
+const PaymentEntryParts receiptParts{{{{"Label1", "Client"},
+                                       {"Label2", "Transaction date"},
+                                       {"Label3", "Reference"},
+                                       {"Label5", "Comments"},
+                                       {"Label6", "Total"},
+                                       {"Label7", "Current balance"},
+                                       {"Label8", "Invoices"},
+                                       {"Label9", "Period"}}},
+                                     {"Edit1", "SpeedButton1", "CheckBox3", "CliName", "CliAdr1",
+                                      "CliCity", "CliBalance", "Edit2", "Memo1", "TotalDebit",
+                                      "TotalCredit"},
+                                     "Cash receipts current period is ",
+                                     "Client list",
+                                     "Not from a client",
+                                     {48, 110, 110},
+                                     {int(Ar06Line::NoReference), int(Ar06Line::NoMemo),
+                                      int(Ar06Line::TaxMismatch), int(Ar06Line::TaxPayment)},
+                                     "ar06.posted",
+                                     &execModal};
+
+} // namespace
+
 Tar06_frm::Tar06_frm(QWidget* parent)
     : Tar06_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
@@ -99,8 +123,10 @@ Tar06_frm::Tar06_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     : TEntryScreenOf(QStringLiteral("ar06"),
                      std::make_unique<Tar06_dm>(companyConnection, locks, ModuleLink.session_id,
                                                 ModuleLink.user, MainLink.language),
-                     {}, parent) {
-    setWindowTitle(QStringLiteral("Cash receipts current period is "));
+                     receiptParts, EntryButtons{}, parent) {
+    setPartnerPick([this](auto preset) {
+        return pickCode(PickKind::Client, {.owner = this, .preset = preset, .hideAdd = false});
+    });
     build();
     InitDatePickers(this);
 }
@@ -109,37 +135,14 @@ void Tar06_frm::build() {
     QWidget* central = this->central();
     QVBoxLayout* page = this->page();
 
-    Label1 = namedLabel("Label1", "Client");
-    Label2 = namedLabel("Label2", "Transaction date");
-    Label3 = namedLabel("Label3", "Reference");
     Label4 = namedLabel("Label4", "Deposit number");
-    Label5 = namedLabel("Label5", "Comments");
-    Label6 = namedLabel("Label6", "Total");
-    Label7 = namedLabel("Label7", "Current balance");
-    Label8 = namedLabel("Label8", "Invoices");
-    Label9 = namedLabel("Label9", "Period");
-    CliName = namedLabel("CliName", "");
-    CliAdr1 = namedLabel("CliAdr1", "");
-    CliCity = namedLabel("CliCity", "");
-    CliBalance = amountLabel("CliBalance", 110);
-    TotalDebit = amountLabel("TotalDebit", 110);
-    TotalCredit = amountLabel("TotalCredit", 110);
-    const PartnerBox box =
-        makePartnerBox("Edit1", "SpeedButton1", "Client list", [this](auto preset) {
-            return pickCode(PickKind::Client, {.owner = this, .preset = preset, .hideAdd = false});
-        });
-    Edit1 = box.code;
-    SpeedButton1 = box.list;
-    CheckBox3 =
-        withObjectName(new QCheckBox(QStringLiteral("Not from a client"), central), "CheckBox3");
     CheckBox1 = withObjectName(new QCheckBox(QStringLiteral("NSF cheque"), central), "CheckBox1");
-    TransDate = dateBox("TransDate");
-    Edit2 = textBox("Edit2", 10);
     Edit3 = textBox("Edit3", 10);
-    Memo1 = memoBox("Memo1", 48);
-    SpeedButton4 = makePeriodButton("SpeedButton4");
-
-    DBGrid1 = withObjectName(new PaymentGrid(central), "DBGrid1");
+    // The tab order follows the page: the NSF box after the client's, the deposit number
+    // after the reference.
+    setTabOrder(CheckBox3, CheckBox1);
+    setTabOrder(Edit2, Edit3);
+    setTabOrder(Edit3, Memo1);
     DBGrid1->paymentTyped = [this](int row, Currency typed) {
         dm().setPayment(row, typed);
         showLines();
@@ -155,34 +158,8 @@ void Tar06_frm::build() {
     AddLineBtn = namedButton("AddLineBtn", "Add line");
     DeleteLineBtn = namedButton("DeleteLineBtn", "Delete line");
 
-    auto* top = new QGridLayout;
-    auto* client = new QHBoxLayout;
-    client->addWidget(Edit1);
-    client->addWidget(SpeedButton1);
-    client->addWidget(CheckBox3);
-    client->addStretch();
-    top->addWidget(Label1, 0, 0);
-    top->addLayout(client, 0, 1);
-    top->addWidget(CliName, 1, 1);
-    top->addWidget(CliAdr1, 2, 1);
-    top->addWidget(CliCity, 3, 1);
-    auto* balance = new QHBoxLayout;
-    balance->addWidget(Label7);
-    balance->addWidget(CliBalance);
-    balance->addStretch();
-    top->addLayout(balance, 4, 1);
-    addRows(top, 0, 2, {{Label2, TransDate}, {Label3, Edit2}, {Label4, Edit3}});
+    QGridLayout* top = layOut({{Label4, Edit3}}, 4, false);
     top->addWidget(CheckBox1, 3, 3);
-    auto* period = new QHBoxLayout;
-    period->addWidget(Label9);
-    period->addWidget(SpeedButton4);
-    top->addLayout(period, 4, 2, 1, 2);
-    top->setColumnStretch(1, 1);
-    page->addLayout(top);
-    page->addWidget(Label5);
-    page->addWidget(Memo1);
-    page->addWidget(Label8);
-    page->addWidget(DBGrid1, 1);
     page->addWidget(DBGrid2, 1);
     auto* totals = new QHBoxLayout;
     totals->addWidget(AddLineBtn);
@@ -199,7 +176,6 @@ void Tar06_frm::build() {
     EmailBtn = namedButton("EmailBtn", "E-Mail to");
     page->addLayout(buttonRow({btnOlderInvoices, EmailBtn}));
 
-    connect(Edit1, &QLineEdit::editingFinished, this, guardedHandler(this, &Tar06_frm::ClientExit));
     connect(CheckBox3, &QCheckBox::clicked, this, guardedHandler(this, &Tar06_frm::CheckBox3Click));
     connect(TransDate, &QDateEdit::editingFinished, this,
             guardedHandler(this, &Tar06_frm::TransDateExit));
@@ -228,14 +204,9 @@ void Tar06_frm::activated() {
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
                             QString::fromLatin1(DefaultInfo::FileName),
                         ledger::CompanyCurrencies::read(dm().connection()).signs);
-    SpeedButton4->setVisible(dm().settings().periodType == 0);
-    Label9->setVisible(dm().settings().periodType == 0);
-    const ledger::PeriodSettings& periods = dm().settings();
-    if (periods.firstEntryDate().isValid())
-        TransDate->setDateRange(periods.firstEntryDate().addYears(-1),
-                                periods.lastEntryDate().addYears(1));
     m_lastDate = QDate::currentDate();
-    setCaption();
+    const ledger::PeriodSettings& periods = dm().settings();
+    showPeriodChoice(periods.periodType == 0, periods.firstEntryDate(), periods.lastEntryDate());
 }
 
 void Tar06_frm::newEntry() {
@@ -264,11 +235,7 @@ void Tar06_frm::resetScreen(const QDate& date) {
     Edit1->clear();
     Edit1->setEnabled(true);
     SpeedButton1->setEnabled(true);
-    for (QLabel* l : {CliName, CliAdr1, CliCity})
-        l->clear();
-    for (QWidget* w : {static_cast<QWidget*>(CliAdr1), static_cast<QWidget*>(CliCity),
-                       static_cast<QWidget*>(CliBalance), static_cast<QWidget*>(Label7)})
-        w->setVisible(false);
+    showPartner(std::optional<ReceiptClient>());
     TransDate->setDate(date);
     Edit2->clear();
     CheckBox1->setChecked(false);
@@ -286,13 +253,7 @@ void Tar06_frm::startEntry(const std::optional<ReceiptClient>& client) {
     m_filling = true;
     Edit1->setText(client ? client->code : QString());
     m_filling = false;
-    CliName->setText(client ? client->name : QString());
-    CliAdr1->setText(client ? client->address1 : QString());
-    CliCity->setText(client ? client->city : QString());
-    CliBalance->setText(client ? client->balance.toString(2) : QString());
-    for (QWidget* w : {static_cast<QWidget*>(CliAdr1), static_cast<QWidget*>(CliCity),
-                       static_cast<QWidget*>(CliBalance), static_cast<QWidget*>(Label7)})
-        w->setVisible(client.has_value());
+    showPartner(client);
     setEntryEnabled(true);
     Edit1->setEnabled(false);
     SpeedButton1->setEnabled(false);
@@ -485,51 +446,35 @@ Refusal Tar06_frm::refusalOf(const ReceiptRefusal& refusal) {
             focus == DBGrid2 ? refusal.line : -1};
 }
 
-bool Tar06_frm::readyToSave() {
-    return dm().client() || CheckBox3->isChecked();
-}
-
-std::optional<Refusal> Tar06_frm::check() {
+std::optional<Refusal> Tar06_frm::checkPayment() {
     m_receipt = fields();
-    const Receipt& r = m_receipt;
-    if (r.reference.isEmpty())
-        return refusalOf({int(Ar06Line::NoReference), QString(), ReceiptFocus::Reference, -1});
-    if (r.notFromClient && r.memo.trimmed().isEmpty() && askYesNo(message(Ar06Line::NoMemo), this))
-        return Refusal{QString(), Memo1};
-    if (std::optional<ReceiptRefusal> refusal = dm().check(r))
+    if (std::optional<ReceiptRefusal> refusal = dm().check(m_receipt))
         return refusalOf(*refusal);
     return std::nullopt;
 }
 
-bool Tar06_frm::confirm() {
-    Receipt& r = m_receipt;
-    const std::optional<ledger::DateQuestion> q = ledger::dateQuestionOf(
-        dm().dateWarning(r.date), {int(Ar06Line::OutsideFiscalYear), int(Ar06Line::NotCurrentMonth),
-                                   int(Ar06Line::NotCurrentYear), int(Ar06Line::NotScreenMonth)});
-    if (q && !confirmDate(message(Ar06Line(q->line)), q->refused, TransDate))
-        return false;
-    m_taxes.clear();
-    if (!TaxLinesDialog::confirm(MainLink.language, this, dm().connection(), dm().vat(),
-                                 dm().posting().taxWork(r), message(Ar06Line::TaxMismatch),
-                                 &execModal, m_taxes))
-        return false;
-    if (dm().posting().touchesTaxAccount(r))
-        r.taxPayment = askYesNo(message(Ar06Line::TaxPayment), this);
-    return true;
+PaymentQuestions Tar06_frm::questions() {
+    const std::optional<ledger::DateQuestion> q =
+        ledger::dateQuestionOf(dm().dateWarning(m_receipt.date),
+                               {int(Ar06Line::OutsideFiscalYear), int(Ar06Line::NotCurrentMonth),
+                                int(Ar06Line::NotCurrentYear), int(Ar06Line::NotScreenMonth)});
+    // The tax payment is asked when a line is on a tax account.
+    return {dm().connection(),
+            dm().vat(),
+            dm().posting().taxWork(m_receipt),
+            &m_receipt.taxPayment,
+            [this](bool) { return dm().posting().touchesTaxAccount(m_receipt); },
+            q ? q->line : -1,
+            q && q->refused};
 }
 
 std::optional<Refusal> Tar06_frm::save() {
     if (std::optional<ReceiptRefusal> refusal = dm().post(m_receipt, m_taxes))
         return refusalOf(*refusal);
-    return std::nullopt;
-}
-
-void Tar06_frm::afterSave() {
-    showInformation(msg("ar06.posted").arg(m_receipt.reference), this);
+    // The next receipt starts on this one's date, with a new deposit number.
     m_lastDate = m_receipt.date;
     Edit3->clear();
-    setCaption();
-    newEntry();
+    return std::nullopt;
 }
 
 void Tar06_frm::EmailBtnClick() {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "forms/entryscreen.h"
-#include "forms/paymentgrid.h"
+#include "forms/paymententry.h"
 #include "receivables/ar06_dm.h"
 
 #include <QDate>
@@ -31,7 +30,7 @@ private:
 // with a payment each, the receivable and bank lines following the payments) or not from a
 // client, distributed over up to 20 ledger lines. Save checks everything and asks every
 // question first, then posts in one transaction (ReceiptPosting).
-class Tar06_frm : public TEntryScreenOf<Tar06_dm> {
+class Tar06_frm : public TEntryScreenOf<Tar06_dm, TPaymentEntry> {
     Q_OBJECT
 public:
     Tar06_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent = nullptr);
@@ -53,18 +52,21 @@ public:
     void typeLine(int row, int account, const QString& debit, const QString& credit);
     QString message(Ar06Line line) const;
 
-    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
-    QLabel *CliName, *CliAdr1, *CliCity, *CliBalance, *TotalDebit, *TotalCredit;
-    QLineEdit* Edit1; // client code
-    QToolButton* SpeedButton1;
-    QCheckBox* CheckBox3; // not from a client
-    QCheckBox* CheckBox1; // NSF cheque
-    QDateEdit* TransDate;
-    QLineEdit *Edit2, *Edit3; // reference, deposit number
-    QPlainTextEdit* Memo1;
-    PaymentGrid* DBGrid1;  // invoices
-    QTableWidget* DBGrid2; // distribution
-    QToolButton* SpeedButton4;
+    // The shared controls under the names of the text table.
+    QLabel *&Label1 = partnerCaption, *&Label2 = dateCaption, *&Label3 = referenceCaption;
+    QLabel *&Label5 = memoCaption, *&Label6 = totalsCaption, *&Label7 = balanceCaption;
+    QLabel *&Label8 = invoicesCaption, *&Label9 = periodCaption, *Label4;
+    QLabel *&CliName = partnerName, *&CliAdr1 = partnerAddress, *&CliCity = partnerCity;
+    QLabel *&CliBalance = partnerBalance, *&TotalDebit = debitTotal, *&TotalCredit = creditTotal;
+    QLineEdit*& Edit1 = partnerCode; // client code
+    QToolButton *&SpeedButton1 = partnerListButton, *&SpeedButton4 = periodButton;
+    QCheckBox*& CheckBox3 = notPartner; // not from a client
+    QCheckBox* CheckBox1;               // NSF cheque
+    QDateEdit*& TransDate = paymentDate;
+    QLineEdit *&Edit2 = reference, *Edit3; // reference, deposit number
+    QPlainTextEdit*& Memo1 = comments;
+    PaymentGrid*& DBGrid1 = invoices; // invoices
+    QTableWidget* DBGrid2;            // distribution
     QPushButton *AddLineBtn, *DeleteLineBtn;
     QPushButton *&PostBtn = SaveButton, *&CancelBtn = CancelButton;
     QPushButton *&HelpBtn = HelpButton, *&ExitBtn = ExitButton;
@@ -73,19 +75,17 @@ public:
 protected:
     void activated() override;
     void newEntry() override;
-    bool readyToSave() override;
-    std::optional<Refusal> check() override;
-    bool confirm() override;
+    std::optional<Refusal> checkPayment() override;
+    PaymentQuestions questions() override;
     std::optional<Refusal> save() override;
-    void afterSave() override;
     void partnerChosen() override { ClientExit(); }
     void pickAccount(int row) override;
     void changePeriod() override;
+    void setCaption() override;
     bool screenKey(QKeyEvent* key) override;
 
 private:
     void build();
-    void setCaption();
     void resetScreen(const QDate& date);
     void setEntryEnabled(bool enabled);
     void startEntry(const std::optional<ReceiptClient>& client);
@@ -96,9 +96,8 @@ private:
     Refusal refusalOf(const ReceiptRefusal& refusal);
     Receipt fields() const;
 
-    // The receipt Save checks, asks about and posts, with its tax lines.
+    // The receipt Save checks, asks about and posts.
     Receipt m_receipt;
-    std::vector<TaxWorkRow> m_taxes;
     QDate m_lastDate = QDate::currentDate();
     bool m_filling = false;
 };
