@@ -4,6 +4,7 @@
 #include "inventory/movements.h"
 #include "inventory/productkey.h"
 #include "inventory/tests/inventorytestdata.h"
+#include "inventory/tests/stockcompany.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/twosessions.h"
@@ -20,14 +21,9 @@ using namespace orvel::inventory;
 namespace {
 
 // Company 1 with stores 1 and 2, the remote copy on, and a posting on a connection of its own.
-class AdjustmentPostingTest : public ::testing::Test {
+class AdjustmentPostingTest : public test::StockCompany {
 protected:
-    test::Installation installation;
-    test::RemoteCopySession session{installation.systemConnection()};
     TCo_DataModule& module = session.module;
-    Connection system{installation.systemConnection()};
-    Connection company{installation.companyConnection(1)};
-    RecordLocks locks{system, [](int) { return true; }};
     AdjustmentPosting posting{company, locks, 1};
     const QDate day{2026, 3, 12};
 

@@ -3,6 +3,7 @@
 #include "foundation/locks.h"
 #include "inventory/iv02_dm.h"
 #include "inventory/tests/inventorytestdata.h"
+#include "inventory/tests/stockcompany.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 
@@ -15,14 +16,9 @@ using namespace orvel::inventory;
 namespace {
 
 // Two adjustment screens of two sessions on company 1, with the remote copy on.
-class AdjustmentEntry : public ::testing::Test {
+class AdjustmentEntry : public test::StockCompany {
 protected:
-    test::Installation installation;
-    test::RemoteCopySession session{installation.systemConnection()};
     TCo_DataModule& module = session.module;
-    Connection system{installation.systemConnection()};
-    Connection company{installation.companyConnection(1)};
-    RecordLocks locks{system, [](int) { return true; }};
     std::unique_ptr<Tiv02_dm> dm;
 
     void SetUp() override {

@@ -9,6 +9,7 @@
 #include "inventory/monthend.h"
 #include "inventory/physicalcount.h"
 #include "inventory/tests/inventorytestdata.h"
+#include "inventory/tests/stockcompany.h"
 #include "report/engine.h"
 #include "report/rowsource.h"
 #include "testsupport/faultinjection.h"
@@ -119,13 +120,8 @@ TEST(MinMaxRecalculation, Rule) {
 namespace {
 
 // Company 1 with stores 1 and 2, products P1 to P3 of line AB and a kit K1, the remote copy on.
-class CountTest : public ::testing::Test {
+class CountTest : public test::StockCompany {
 protected:
-    test::Installation installation;
-    test::RemoteCopySession session{installation.systemConnection()};
-    Connection system{installation.systemConnection()};
-    Connection company{installation.companyConnection(1)};
-    RecordLocks locks{system, [](int) { return true; }};
     const QDate countDay{2026, 3, 5};
 
     void SetUp() override {

@@ -4,6 +4,7 @@
 #include "invoicing/documentposting.h"
 #include "invoicing/fa02_dm.h"
 #include "invoicing/orderholdings.h"
+#include "invoicing/tests/invoicecompany.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
@@ -26,16 +27,9 @@ namespace {
 // Company 1 on the Canadian system: payment mode 1 "Cash" on 1000, modes 2 and 3 on the
 // receivables account 1200; client C1 of salesrep S1; products AB/100 (sales 4000, cost 5000)
 // with 10 on hand at 60.00 in store 1 (inventory account 1300), average costing.
-class InvoicePosting : public ::testing::Test {
+class InvoicePosting : public test::InvoicingCompany {
 protected:
-    test::Installation installation;
-    Connection company{installation.companyConnection(1)};
-    Connection system{installation.systemConnection()};
-    RecordLocks locks{system, [](int) { return true; }};
-    const QDate day{2026, 3, 10};
-
     void SetUp() override {
-        company.open();
         company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_UpdateType = 0, Ctrl_fa_invoice = "
                      "0, Ctrl_fa_order = 0, Ctrl_fa_quote = 0, Ctrl_fa_backorder = 0, "
                      "Ctrl_pmt_name1 = 'Cash', "

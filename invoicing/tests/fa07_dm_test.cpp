@@ -3,6 +3,7 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/documentposting.h"
 #include "invoicing/fa07_dm.h"
+#include "invoicing/tests/invoicecompany.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 
@@ -18,16 +19,9 @@ namespace {
 // Company 1: client C1; products AB/100 and AB/200 with stock rows in store 1, serial product
 // SR/1 with units S1 and S2 in store 1, AB/300 without stock row. The documents are saved by the
 // order save itself (saveDocuments), so the purge is checked against what the save took.
-class OrderPurge : public ::testing::Test {
+class OrderPurge : public test::InvoicingCompany {
 protected:
-    test::Installation installation;
-    Connection company{installation.companyConnection(1)};
-    Connection system{installation.systemConnection()};
-    RecordLocks locks{system, [](int) { return true; }};
-    const QDate day{2026, 3, 10};
-
     void SetUp() override {
-        company.open();
         company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_UpdateType = 0, Ctrl_fa_invoice = "
                      "0, Ctrl_fa_order = 0, Ctrl_fa_quote = 0, Ctrl_fa_backorder = 0");
         company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_adr1, Cli_city, Cli_currency, "

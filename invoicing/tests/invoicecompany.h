@@ -1,9 +1,13 @@
 #pragma once
 
 #include "foundation/connection.h"
+#include "foundation/locks.h"
 #include "inventory/tests/inventorytestdata.h"
+#include "testsupport/installation.h"
 
+#include <QDate>
 #include <QString>
+#include <gtest/gtest.h>
 
 namespace orvel::test {
 
@@ -39,5 +43,19 @@ inline void addTaxedProduct(Connection& company) {
     company.exec("UPDATE ivinv SET Ivinv_qty1 = 5, Ivinv_qty2 = 0, Ivinv_qty3 = 0, "
                  "Ivinv_qty4 = 0, Ivinv_qty5 = 0");
 }
+
+// Company 1 of a fresh installation as the invoice postings see it: a company connection of its
+// own, open, the record locks of one workstation, and the day the documents are dated. A fixture
+// sets the company's invoicing settings and adds its clients and products.
+class InvoicingCompany : public ::testing::Test {
+protected:
+    InvoicingCompany() { company.open(); }
+
+    Installation installation;
+    Connection company{installation.companyConnection(1)};
+    Connection system{installation.systemConnection()};
+    RecordLocks locks{system, [](int) { return true; }};
+    const QDate day{2026, 3, 10};
+};
 
 } // namespace orvel::test

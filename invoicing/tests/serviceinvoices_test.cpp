@@ -8,6 +8,7 @@
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/receivablebooks.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
@@ -62,7 +63,7 @@ ServiceInvoice serviceInvoice(const TaxSetup& setup, const QString& postalCode,
 
 // A company on the Canadian system: GST 5 %, Québec (no HST) at 9.975 %, Ontario HST 13 %;
 // client C1 at home, F2 in currency 2 (rate 1.25, receivable 1210); salesrep R1.
-class ServiceInvoices : public ::testing::Test {
+class ServiceInvoices : public test::ReceivableBooks {
 protected:
     void SetUp() override {
         db.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_fed_rate = 5, Ctrl_HST_Rate_5 = 0, "
@@ -102,16 +103,7 @@ protected:
                             Currency::fromVariant(q.value(2)).toString());
         return out;
     }
-    void expectBooksSound() {
-        EXPECT_TRUE(test::checkLedgerInvariants(db));
-        EXPECT_TRUE(test::checkReceivableInvariants(db));
-    }
 
-    test::Installation installation;
-    test::CompanyModule shared{installation};
-    Connection& db = shared.company();
-    Connection system{installation.systemConnection()};
-    RecordLocks locks{system, [](int) { return true; }};
     TaxSetup setup;
 };
 

@@ -12,6 +12,7 @@
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/receivablebooks.h"
 #include "testsupport/tablerows.h"
 #include "testsupport/values.h"
 
@@ -74,7 +75,7 @@ const QStringList Audit{"CarUndo", "aroriDel", "CroriHdrDel", "croridetDel", "gl
 
 // Company 1 on the Canadian system with client C1 of salesrep S1, products AB/100 and AB/200
 // with 10 on hand in store 1 (average costing), receivables 1200 and bank 1020.
-class ReceivableUndo : public ::testing::Test {
+class ReceivableUndo : public test::ReceivableBooks {
 protected:
     void SetUp() override {
         db.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_UpdateType = 0, Ctrl_fa_invoice = 0, "
@@ -181,16 +182,7 @@ protected:
     int count(const QString& table) {
         return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
     }
-    void expectBooksSound() {
-        EXPECT_TRUE(test::checkLedgerInvariants(db));
-        EXPECT_TRUE(test::checkReceivableInvariants(db));
-    }
 
-    test::Installation installation;
-    test::CompanyModule shared{installation};
-    Connection& db = shared.company();
-    Connection system{installation.systemConnection()};
-    RecordLocks locks{system, [](int) { return true; }};
     Connection company{installation.companyConnection(1)};
     receivables::ReceiptPosting receipts{company, locks, "ADMIN", 1};
     Tundoar_dm undo{company, "CLERK", 1};

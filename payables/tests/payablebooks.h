@@ -3,6 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/locks.h"
 #include "foundation/money.h"
+#include "testsupport/companybooks.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
@@ -13,10 +14,9 @@
 
 namespace orvel::test {
 
-// The books the payables postings write to: company 1 of a fresh installation with the
-// session's data module (`db`, and the remote-copy queue), the record locks of one workstation,
-// and a company connection of its own (`company`) for the service under test.
-class PayableBooks : public ::testing::Test {
+// The books the payables postings write to (see CompanyBooks), and a company connection of its
+// own (`company`) for the service under test.
+class PayableBooks : public CompanyBooks {
 protected:
     // Suppliers "Supplier <code>" in `currency` owing `balance`, with nothing bought yet and 30
     // days to pay.
@@ -48,11 +48,6 @@ protected:
         EXPECT_TRUE(checkPayableInvariants(db));
     }
 
-    Installation installation;
-    CompanyModule shared{installation};
-    Connection& db = shared.company();
-    Connection system{installation.systemConnection()};
-    RecordLocks locks{system, [](int) { return true; }};
     Connection company{installation.companyConnection(1)};
 };
 

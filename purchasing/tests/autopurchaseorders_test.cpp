@@ -2,6 +2,7 @@
 #include "foundation/locks.h"
 #include "foundation/yearlists.h"
 #include "inventory/tests/inventorytestdata.h"
+#include "inventory/tests/stockcompany.h"
 #include "platform/error.h"
 #include "purchasing/autopurchaseorders.h"
 #include "purchasing/purchaseorders.h"
@@ -24,13 +25,8 @@ namespace {
 
 // Company 1 with store 7, suppliers S1, S2 and S3, the order counter at 1000 and the remote
 // copy on.
-class OrderRunTest : public ::testing::Test {
+class OrderRunTest : public test::StockCompany {
 protected:
-    test::Installation installation;
-    test::RemoteCopySession session{installation.systemConnection()};
-    Connection system{installation.systemConnection()};
-    Connection company{installation.companyConnection(1)};
-    RecordLocks locks{system, [](int) { return true; }};
 
     void SetUp() override {
         company.exec("DELETE FROM ivmag");

@@ -4,6 +4,7 @@
 #include "inventory/linepricing.h"
 #include "inventory/productkey.h"
 #include "inventory/tests/inventorytestdata.h"
+#include "inventory/tests/stockcompany.h"
 #include "purchasing/productsneeded.h"
 #include "purchasing/purchaseorders.h"
 #include "testsupport/faultinjection.h"
@@ -21,13 +22,8 @@ namespace {
 
 // Company 1 with stores 1 and 2, the remote copy on, the PO counter at 1000, and a posting on a
 // connection of its own.
-class PurchaseOrderTest : public ::testing::Test {
+class PurchaseOrderTest : public test::StockCompany {
 protected:
-    test::Installation installation;
-    test::RemoteCopySession session{installation.systemConnection()};
-    Connection system{installation.systemConnection()};
-    Connection company{installation.companyConnection(1)};
-    RecordLocks locks{system, [](int) { return true; }};
     PurchaseOrderPosting posting{company, locks, 1};
     const QDate day{2026, 3, 12};
 

@@ -2,6 +2,7 @@
 #include "foundation/locks.h"
 #include "inventory/productkey.h"
 #include "inventory/tests/inventorytestdata.h"
+#include "inventory/tests/stockcompany.h"
 #include "platform/error.h"
 #include "purchasing/purchaseorders.h"
 #include "purchasing/stockreceipts.h"
@@ -21,13 +22,8 @@ namespace {
 
 // Company 1 with store 1, a home supplier S1 and a supplier S2 of currency 2 at 1.25, the
 // remote copy on, and a receipt posting on a connection of its own.
-class StockReceiptTest : public ::testing::Test {
+class StockReceiptTest : public test::StockCompany {
 protected:
-    test::Installation installation;
-    test::RemoteCopySession session{installation.systemConnection()};
-    Connection system{installation.systemConnection()};
-    Connection company{installation.companyConnection(1)};
-    RecordLocks locks{system, [](int) { return true; }};
     StockReceiptPosting posting{company, locks, 1};
     const QDate day{2026, 3, 15};
 

@@ -3,6 +3,7 @@
 #include "foundation/filterterm.h"
 #include "receivables/ar04_dm.h"
 #include "receivables/openitems.h"
+#include "receivables/tests/openitemrows.h"
 #include "testsupport/installation.h"
 #include "testsupport/values.h"
 
@@ -34,15 +35,7 @@ protected:
     }
     void item(const char* client, const char* invoice, QDate date, const char* amount,
               const char* type = "1", const char* ref = "") {
-        OpenItem i;
-        i.client = QString::fromLatin1(client);
-        i.invoice = QString::fromLatin1(invoice);
-        i.ref = QString::fromLatin1(ref);
-        i.type = QString::fromLatin1(type);
-        i.date = date;
-        i.dueDate = date;
-        i.amount = test::money(amount);
-        OpenItemWriter(db, "ADMIN", 1).post({i});
+        test::postOpenItem(db, client, invoice, date, amount, type, ref);
     }
     QStringList found(int field, FilterOperator op, const QString& parameter,
                       ClientActivity activity = ClientActivity::All) {

@@ -1,6 +1,7 @@
 #include "receivables/ar04_frm.h"
 #include "receivables/emailtrace.h"
 #include "receivables/openitems.h"
+#include "receivables/tests/openitemrows.h"
 #include "report/preview.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
@@ -39,15 +40,7 @@ protected:
     }
     void item(const char* client, const char* invoice, QDate date, const char* amount,
               const char* type = "1", const char* ref = "") {
-        OpenItem i;
-        i.client = QString::fromLatin1(client);
-        i.invoice = QString::fromLatin1(invoice);
-        i.ref = QString::fromLatin1(ref);
-        i.type = QString::fromLatin1(type);
-        i.date = date;
-        i.dueDate = date;
-        i.amount = test::money(amount);
-        OpenItemWriter(company, "ADMIN", 1).post({i});
+        test::postOpenItem(company, client, invoice, date, amount, type, ref);
     }
     QStringList column(QTableWidget* grid, int c) {
         QStringList out;

@@ -8,6 +8,7 @@
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/receivablebooks.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
@@ -43,7 +44,7 @@ SaleEntry sale113(const QString& client, const QString& invoice) {
 
 // A company with home-currency clients C001 (30 days) and C0010, and F001 in currency 1 whose
 // receivable account is 1210; remote copy as each test asks.
-class SalesPosting : public ::testing::Test {
+class SalesPosting : public test::ReceivableBooks {
 protected:
     void SetUp() override {
         db.exec("UPDATE ctrl SET Ctrl_curr1_name = 'USD', Ctrl_ar_curr2 = 1210");
@@ -63,16 +64,7 @@ protected:
         return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
     }
     QStringList queued() { return test::queuedRemoteChanges(shared); }
-    void expectBooksSound() {
-        EXPECT_TRUE(test::checkLedgerInvariants(db));
-        EXPECT_TRUE(test::checkReceivableInvariants(db));
-    }
 
-    test::Installation installation;
-    test::CompanyModule shared{installation};
-    Connection& db = shared.company();
-    Connection system{installation.systemConnection()};
-    RecordLocks locks{system, [](int) { return true; }};
     Tar05_dm dm{installation.companyConnection(1), locks, 1, "ADMIN"};
 };
 

@@ -11,6 +11,7 @@
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/receivablebooks.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
@@ -47,7 +48,7 @@ Receipt receipt(const QString& reference, std::vector<ReceiptLineText> lines,
 
 // A company with home-currency client C001 and C002 (credit limit 100, on hold), and the open
 // items each test gives them.
-class ReceiptPostingTest : public ::testing::Test {
+class ReceiptPostingTest : public test::ReceivableBooks {
 protected:
     void SetUp() override {
         for (const char* code : {"C001", "C002"})
@@ -95,16 +96,7 @@ protected:
                             Currency::fromVariant(q.value(2)).toString(2));
         return out;
     }
-    void expectBooksSound() {
-        EXPECT_TRUE(test::checkLedgerInvariants(db));
-        EXPECT_TRUE(test::checkReceivableInvariants(db));
-    }
 
-    test::Installation installation;
-    test::CompanyModule shared{installation};
-    Connection& db = shared.company();
-    Connection system{installation.systemConnection()};
-    RecordLocks locks{system, [](int) { return true; }};
     ReceiptPosting posting{db, locks, "ADMIN", 1};
 };
 

@@ -3,6 +3,7 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/documentposting.h"
 #include "invoicing/fa02_dm.h"
+#include "invoicing/tests/invoicecompany.h"
 #include "purchasing/purchaseorders.h"
 #include "repair/repair_dm.h"
 #include "testsupport/faultinjection.h"
@@ -39,16 +40,9 @@ const char* const StatisticsKeys[] = {"Svstatc_client",
 
 // Company 1 as the invoice posting tests set it up: invoices post in period 3 (March), client
 // C1 of salesrep S1, products AB/100 and AB/200 with stock in store 1.
-class Repair : public ::testing::Test {
+class Repair : public test::InvoicingCompany {
 protected:
-    test::Installation installation;
-    Connection company{installation.companyConnection(1)};
-    Connection system{installation.systemConnection()};
-    RecordLocks locks{system, [](int) { return true; }};
-    const QDate day{2026, 3, 10};
-
     void SetUp() override {
-        company.open();
         company.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_UpdateType = 0, Ctrl_fa_invoice = "
                      "0, Ctrl_fa_order = 0, Ctrl_fa_quote = 0, Ctrl_fa_backorder = 0, "
                      "Ctrl_pmt_name1 = 'Cash', Ctrl_pmt_accnt1 = 1000, Ctrl_pmt_name2 = "
