@@ -332,9 +332,12 @@ void TMaintenanceScreen::EditBtnClick() {
         return;
     const bool began = m_data->startEdit();
     afterNavigate();
-    // The first field after the code takes the typing (the only one when it is alone).
-    if (began && !Edits.isEmpty())
-        Edits.value(1, Edits.first())->setFocus();
+    if (QWidget* field = began ? editFocus() : nullptr)
+        field->setFocus();
+}
+
+QWidget* TMaintenanceScreen::editFocus() {
+    return Edits.isEmpty() ? nullptr : Edits.value(1, Edits.first());
 }
 
 void TMaintenanceScreen::CopyBtnClick() {
@@ -353,6 +356,10 @@ void TMaintenanceScreen::deleteRecord() {
 void TMaintenanceScreen::DeleteBtnClick() {
     if (m_data->editing() || m_data->records().isEmpty())
         return;
+    if (const QString refusal = refusalOfDelete(); !refusal.isEmpty()) {
+        showInformation(refusal, this);
+        return;
+    }
     if (MessageService::instance().show(
             MessageKind::Question, QString(), msg("common.deleteRecord"),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)

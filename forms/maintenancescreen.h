@@ -187,6 +187,12 @@ protected:
     virtual void codeFoundWhileAdding() {}
     virtual void takeControls() {}
     virtual void copyRecord() {}
+    // Why the record shown may not be deleted, in the user's language, told before the delete
+    // question is asked; empty (the default) when it may.
+    virtual QString refusalOfDelete() { return {}; }
+    // The field that takes the typing when an edit begins: the first after the code (the only
+    // one when it is alone) unless the screen says otherwise.
+    virtual QWidget* editFocus();
 
     // The record shown again: fields opened for the state, the screen's showRecord, buttons.
     void afterNavigate();

@@ -5,15 +5,11 @@
 #include "forms/exceptionlog.h"
 #include "forms/translate.h"
 #include "foundation/datamodules.h"
-#include "foundation/linksection.h"
-#include "platform/error.h"
 #include "platform/messages.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,86 +19,109 @@ namespace orvel {
 
 namespace {
 
-const QString TitleField = QStringLiteral("Application_name");
 const QString ProgramField = QStringLiteral("Application_pgm");
 const QString SecurityField = QStringLiteral("Application_security");
 const QString TypeField = QStringLiteral("Application_type");
+
+// The Tools menu entries as the maintenance base drives them: added at the end, saved and
+// deleted as the data module's rules allow.
+class ToolsData : public MaintenanceData {
+public:
+    explicit ToolsData(const QString& systemConnection) : m_dm(systemConnection) {}
+    Tmtools_dm& dm() { return m_dm; }
+    Dataset& records() override { return m_dm.apps(); }
+    void open() override { m_dm.open(); }
+    void close() override {
+        if (editing())
+            m_dm.apps().cancel();
+        m_dm.apps().close();
+        m_dm.connection().close();
+    }
+    bool editing() const override { return inserting() || state() == Dataset::State::Edit; }
+    bool inserting() const override { return state() == Dataset::State::Insert; }
+    void startInsert() override { m_dm.apps().append(); }
+    bool startEdit() override {
+        m_dm.apps().edit();
+        return true;
+    }
+    void save() override { m_dm.apps().post(); }
+    void cancelEdit() override { m_dm.apps().cancel(); }
+    void deleteCurrent() override { m_dm.apps().remove(); }
+
+private:
+    Dataset::State state() const { return const_cast<Tmtools_dm&>(m_dm).apps().state(); }
+    Tmtools_dm m_dm;
+};
+
+using Opens = FieldSpec::Opens;
+
+const QList<FieldSpec> Fields = {
+    {.name = "DBEdit1", .captionName = "Label1", .caption = "Application title",
+     .field = "Application_name", .row = 0, .length = 60, .opens = Opens::WhileEditing},
+    {.name = "DBEdit2", .captionName = "Label2", .caption = "French application title",
+     .field = "Application_name_fr", .row = 1, .length = 60, .opens = Opens::WhileEditing},
+    {.name = "DBEdit3", .captionName = "Label3", .caption = "Program name",
+     .field = "Application_pgm", .row = 2, .width = 200, .length = 60,
+     .opens = Opens::WhileEditing},
+    {.name = "DBEdit4", .captionName = "Label4", .caption = "Directory path",
+     .field = "Application_directory", .row = 3, .length = 240, .opens = Opens::WhileEditing},
+    {.name = "DBEdit5", .captionName = "Label5", .caption = "About text",
+     .field = "Application_about", .row = 4, .length = 200, .opens = Opens::WhileEditing},
+    {.name = "DBEdit6", .captionName = "Label6", .caption = "French about text",
+     .field = "Application_about_fr", .row = 5, .length = 200, .opens = Opens::WhileEditing},
+};
 
 } // namespace
 
 Tmtools_frm::Tmtools_frm(QWidget* parent) : Tmtools_frm(sessionSystemConnectionString(), parent) {}
 
 Tmtools_frm::Tmtools_frm(const QString& systemConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_dm(std::make_unique<Tmtools_dm>(systemConnection)) {
-    setObjectName(QStringLiteral("Tmtools_frm"));
+    : TMaintenanceScreen(QStringLiteral("mtools"), std::make_unique<ToolsData>(systemConnection),
+                         Fields, {.navigator = true, .buttonWidth = 96}, parent) {
     setWindowTitle(QStringLiteral("Maintenance of Tools menu"));
-    m_binding = new DatasetBinding(m_dm->apps(), this);
-    build();
-    connect(m_binding, &DataBinding::recordChanged, this, [this] { showRecord(); });
-}
+    QWidget* central = centralWidget();
+    DBEdit1 = fieldEdit("DBEdit1");
+    DBEdit2 = fieldEdit("DBEdit2");
+    DBEdit3 = fieldEdit("DBEdit3");
+    DBEdit4 = fieldEdit("DBEdit4");
+    DBEdit5 = fieldEdit("DBEdit5");
+    DBEdit6 = fieldEdit("DBEdit6");
+    Label1 = Labels.at(0);
+    Label2 = Labels.at(1);
+    Label3 = Labels.at(2);
+    Label4 = Labels.at(3);
+    Label5 = Labels.at(4);
+    Label6 = Labels.at(5);
+    DBNavigator1 = Navigator;
+    DBNavigator1->setFocusPolicy(Qt::StrongFocus);
+    // The screen has no help page.
+    HelpBtn->hide();
 
-Tmtools_frm::~Tmtools_frm() {
-    // The bound controls go before the dataset they show.
-    delete takeCentralWidget();
-}
-
-void Tmtools_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(10);
+    // The titles, the directory and the about texts take the width of the window.
+    QGridLayout* grid = fieldGrid();
+    grid->setHorizontalSpacing(8);
+    for (int row : {0, 1, 3, 4, 5}) {
+        Edits[row]->setMinimumWidth(420);
+        grid->itemAtPosition(row, 1)->setAlignment({});
+    }
+    grid->setColumnStretch(2, 0);
+    grid->setColumnStretch(1, 1);
 
     auto label = [&](const char* name, const QString& text) {
         auto* l = new QLabel(text, central);
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    auto edit = [&](const char* name, const QString& field, int length) {
-        auto* e = new TVeltranaDBEdit(central);
-        e->setObjectName(QString::fromLatin1(name));
-        e->SetDataSource(m_binding);
-        e->SetDataField(field);
-        e->setMaxLength(length);
-        return e;
-    };
-    Label1 = label("Label1", QStringLiteral("Application title"));
-    Label2 = label("Label2", QStringLiteral("French application title"));
-    Label3 = label("Label3", QStringLiteral("Program name"));
-    Label4 = label("Label4", QStringLiteral("Directory path"));
-    Label5 = label("Label5", QStringLiteral("About text"));
-    Label6 = label("Label6", QStringLiteral("French about text"));
     Label7 = label("Label7", QStringLiteral("Security"));
-    DBEdit1 = edit("DBEdit1", TitleField, 60);
-    DBEdit2 = edit("DBEdit2", QStringLiteral("Application_name_fr"), 60);
-    DBEdit3 = edit("DBEdit3", ProgramField, 60);
-    DBEdit4 = edit("DBEdit4", QStringLiteral("Application_directory"), 240);
-    DBEdit5 = edit("DBEdit5", QStringLiteral("Application_about"), 200);
-    DBEdit6 = edit("DBEdit6", QStringLiteral("Application_about_fr"), 200);
     ComboBox1 = new QComboBox(central);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setMinimumWidth(300);
     ComboBox1->setMaxVisibleItems(20);
     DBCheckBox1 = new QCheckBox(QStringLiteral("External/Internal DLL option"), central);
     DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
-    for (TVeltranaDBEdit* e : {DBEdit1, DBEdit2, DBEdit4, DBEdit5, DBEdit6})
-        e->setMinimumWidth(420);
-    DBEdit3->setFixedWidth(200);
-
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    const QList<std::pair<QLabel*, QWidget*>> rows{
-        {Label1, DBEdit1}, {Label2, DBEdit2}, {Label3, DBEdit3},  {Label4, DBEdit4},
-        {Label5, DBEdit5}, {Label6, DBEdit6}, {Label7, ComboBox1}};
-    for (int i = 0; i < rows.size(); ++i) {
-        grid->addWidget(rows[i].first, i, 0);
-        grid->addWidget(rows[i].second, i, 1,
-                        rows[i].second == DBEdit3 || rows[i].second == ComboBox1 ? Qt::AlignLeft
-                                                                                 : Qt::Alignment());
-    }
-    grid->addWidget(DBCheckBox1, int(rows.size()), 1);
-    grid->setColumnStretch(1, 1);
-    page->addLayout(grid);
+    grid->addWidget(Label7, 6, 0);
+    grid->addWidget(ComboBox1, 6, 1, Qt::AlignLeft);
+    grid->addWidget(DBCheckBox1, 7, 1);
 
     auto* notes = new QVBoxLayout;
     notes->setSpacing(0);
@@ -117,36 +136,9 @@ void Tmtools_frm::build() {
     notes->addSpacing(8);
     for (QLabel* l : {Label10, Label11})
         notes->addWidget(l);
-    page->addLayout(notes);
-    page->addStretch();
-
-    DBNavigator1 = new TDBNavigator(central);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->SetDataSource(m_binding);
-    DBNavigator1->SetVisibleButtons(
-        {TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext, TDBNavigator::nbLast});
-    DBNavigator1->setFocusPolicy(Qt::StrongFocus);
-
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, central);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setMinimumWidth(96);
-        return b;
-    };
-    AddBtn = button("AddBtn", QStringLiteral("Add"));
-    EditBtn = button("EditBtn", QStringLiteral("Edit"));
-    DeleteBtn = button("DeleteBtn", QStringLiteral("Delete"));
-    SaveBtn = button("SaveBtn", QStringLiteral("Save"));
-    CancelBtn = button("CancelBtn", QStringLiteral("Cancel"));
-    ExitBtn = button("ExitBtn", QStringLiteral("Exit"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(DBNavigator1);
-    buttons->addSpacing(12);
-    for (QPushButton* b : {AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(ExitBtn);
-    page->addLayout(buttons);
+    // Below the fields, above the room left and the record bar.
+    page()->setSpacing(10);
+    page()->insertLayout(1, notes);
 
     IntlStrings1 = new QPlainTextEdit(central);
     IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
@@ -159,35 +151,25 @@ void Tmtools_frm::build() {
                        "begin with a digit."));
     IntlStrings1->hide();
 
-    connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tmtools_frm::AddBtnClick));
-    connect(EditBtn, &QPushButton::clicked, this, guardedHandler(this, &Tmtools_frm::EditBtnClick));
-    connect(DeleteBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tmtools_frm::DeleteBtnClick));
-    connect(SaveBtn, &QPushButton::clicked, this, guardedHandler(this, &Tmtools_frm::SaveBtnClick));
-    connect(CancelBtn, &QPushButton::clicked, this,
-            guardedHandler(this, &Tmtools_frm::CancelBtnClick));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
     connect(DBCheckBox1, &QCheckBox::toggled, this, [this](bool checked) {
         if (!m_showing && editing())
             runGuarded([&] {
                 // What is typed elsewhere goes in first: the change redraws the record.
-                m_binding->updateRecord();
-                m_dm->apps().setValue(TypeField, checked);
+                binding()->updateRecord();
+                dm().apps().setValue(TypeField, checked);
             });
     });
-    // The record moves, Insert and Delete while browsing; the rest is the buttons'.
-    using A = ScreenAction;
-    ActionMap& keys = windowActions();
-    registerMaintenanceKeys(keys);
-    followEditing(keys, [this] { return editing(); });
-    keys.connect(A::Prior, [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); });
-    keys.connect(A::Next, [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); });
-    keys.connect(A::First, [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); });
-    keys.connect(A::Last, [this] { DBNavigator1->BtnClick(TDBNavigator::nbLast); });
-    keys.connect(A::Add, [this] { AddBtnClick(); });
-    keys.connect(A::Delete, [this] { DeleteBtnClick(); });
-    setFieldsEnabled(false);
+    enableControls(state());
     resize(740, 420);
+}
+
+Tmtools_frm::~Tmtools_frm() {
+    // The bound controls go before the dataset they show.
+    delete takeCentralWidget();
+}
+
+Tmtools_dm& Tmtools_frm::dm() {
+    return static_cast<ToolsData&>(data()).dm();
 }
 
 void Tmtools_frm::setSecurityChoices(const QStringList& captions, const QStringList& codes) {
@@ -199,52 +181,17 @@ void Tmtools_frm::setSecurityChoices(const QStringList& captions, const QStringL
     showRecord();
 }
 
-void Tmtools_frm::closeEvent(QCloseEvent* event) {
-    runGuarded([this] {
-        Dataset& apps = m_dm->apps();
-        if (editing())
-            apps.cancel();
-        apps.close();
-        m_dm->connection().close();
-    });
-    TfrmVeltMain::closeEvent(event);
-}
-
-void Tmtools_frm::FormActivate() {
-    if (!firstActivation())
-        return;
-    m_dm->open();
-    m_dm->apps().first();
-    afterChange();
-}
-
 QString Tmtools_frm::message(int line) const {
     return memoLines(IntlStrings1->toPlainText()).value(line);
 }
 
-bool Tmtools_frm::editing() const {
-    const Dataset& apps = m_dm->apps();
-    return apps.state() == Dataset::State::Edit || apps.state() == Dataset::State::Insert;
-}
-
-void Tmtools_frm::setButtons() {
-    const bool ed = editing();
-    const bool rows = m_dm->apps().active() && !m_dm->apps().isEmpty();
-    AddBtn->setEnabled(!ed);
-    EditBtn->setEnabled(!ed && rows);
-    DeleteBtn->setEnabled(!ed && rows);
-    SaveBtn->setEnabled(ed);
-    CancelBtn->setEnabled(ed);
-}
-
-void Tmtools_frm::setFieldsEnabled(bool enabled) {
-    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5,
-                                                      DBEdit6, ComboBox1, DBCheckBox1})
-        w->setEnabled(enabled);
+void Tmtools_frm::enableControls(State state) {
+    ComboBox1->setEnabled(state != State::Browse);
+    DBCheckBox1->setEnabled(state != State::Browse);
 }
 
 void Tmtools_frm::showRecord() {
-    const Dataset& apps = m_dm->apps();
+    const Dataset& apps = dm().apps();
     if (!apps.active() || m_showing)
         return;
     m_showing = true;
@@ -255,80 +202,46 @@ void Tmtools_frm::showRecord() {
         ComboBox1->setCurrentIndex(any ? SecurityCodes.indexOf(apps.field(SecurityField).asString())
                                        : -1);
     m_showing = false;
-    setButtons();
 }
 
-void Tmtools_frm::afterChange() {
-    setFieldsEnabled(false);
-    showRecord();
-    setButtons();
-    DBNavigator1->setFocus();
-}
-
-void Tmtools_frm::AddBtnClick() {
-    if (editing())
-        return;
-    m_dm->apps().append();
-    setFieldsEnabled(true);
-    ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
-    showRecord();
-    DBEdit1->setFocus();
-}
-
-void Tmtools_frm::EditBtnClick() {
-    if (editing() || m_dm->apps().isEmpty())
-        return;
-    m_dm->apps().edit();
-    setFieldsEnabled(true);
-    showRecord();
-    DBEdit1->setFocus();
-}
-
-void Tmtools_frm::DeleteBtnClick() {
-    Dataset& apps = m_dm->apps();
-    if (editing() || apps.isEmpty())
-        return;
-    // Refused before the question: the entry is what opens this screen.
-    if (!Tmtools_dm::deletable(apps.field(ProgramField).asString())) {
-        showInformation(message(OwnEntryKept), this);
+void Tmtools_frm::navigated() {
+    if (!editing())
         DBNavigator1->setFocus();
-        return;
-    }
-    DBNavigator1->BtnClick(TDBNavigator::nbDelete);
-    afterChange();
 }
 
-void Tmtools_frm::SaveBtnClick() {
-    if (!editing())
-        return;
-    Dataset& apps = m_dm->apps();
-    m_binding->updateRecord();
-    if (!Tmtools_dm::titleAccepted(apps.field(TitleField).asString())) {
-        showInformation(message(TitleRequired), this);
-        DBEdit1->setFocus();
-        return;
-    }
-    if (!Tmtools_dm::programAccepted(apps.field(ProgramField).asString())) {
-        showInformation(message(InvalidProgramName), this);
-        DBEdit3->setFocus();
-        return;
-    }
+void Tmtools_frm::startNewRecord() {
+    data().startInsert();
+    ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
+}
+
+QWidget* Tmtools_frm::editFocus() {
+    return DBEdit1;
+}
+
+// The entry is what opens this screen: refused before the delete question.
+QString Tmtools_frm::refusalOfDelete() {
+    return Tmtools_dm::deletable(dm().apps().field(ProgramField).asString())
+               ? QString()
+               : message(OwnEntryKept);
+}
+
+bool Tmtools_frm::saveRecord() {
+    Dataset& apps = dm().apps();
+    const auto refuse = [this](int line, QWidget* field) {
+        showInformation(message(line), this);
+        field->setFocus();
+        return false;
+    };
+    if (!Tmtools_dm::titleAccepted(apps.field(QStringLiteral("Application_name")).asString()))
+        return refuse(TitleRequired, DBEdit1);
+    if (!Tmtools_dm::programAccepted(apps.field(ProgramField).asString()))
+        return refuse(InvalidProgramName, DBEdit3);
     const int choice = ComboBox1->currentIndex();
-    if (choice < 0 || choice >= SecurityCodes.size()) {
-        showInformation(message(SecurityRequired), this);
-        ComboBox1->setFocus();
-        return;
-    }
+    if (choice < 0 || choice >= SecurityCodes.size())
+        return refuse(SecurityRequired, ComboBox1);
     apps.setValue(SecurityField, SecurityCodes[choice]);
-    m_binding->post();
-    afterChange();
-}
-
-void Tmtools_frm::CancelBtnClick() {
-    if (!editing())
-        return;
-    m_dm->apps().cancel();
-    afterChange();
+    data().save();
+    return true;
 }
 
 } // namespace orvel

@@ -1,27 +1,20 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "forms/maintenancescreen.h"
 #include "system/mtools_dm.h"
 
 #include <QStringList>
-#include <memory>
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QPlainTextEdit;
-class QPushButton;
 
 namespace orvel {
-
-class DatasetBinding;
-class TDBNavigator;
-class TVeltranaDBEdit;
 
 // "Maintenance of Tools menu": the entries of the accessories menu (table apps). An entry
 // starts an external program or runs a command, and is enabled exactly when the main-menu
 // option named by its security code is.
-class Tmtools_frm : public TfrmVeltMain {
+class Tmtools_frm : public TMaintenanceScreen {
     Q_OBJECT
 public:
     Tmtools_frm(const QString& systemConnection, QWidget* parent = nullptr);
@@ -35,16 +28,8 @@ public:
     // position.
     void setSecurityChoices(const QStringList& captions, const QStringList& codes);
 
-    Tmtools_dm& dm() { return *m_dm; }
-    DatasetBinding& binding() { return *m_binding; }
-    bool editing() const;
-
-    void FormActivate();
-    void AddBtnClick();
-    void EditBtnClick();
-    void DeleteBtnClick();
-    void SaveBtnClick();
-    void CancelBtnClick();
+    Tmtools_dm& dm();
+    bool editing() const { return state() != State::Browse; }
 
     // The lines of the hidden message memo (IntlStrings1, translated with the screen).
     enum Line : int {
@@ -67,21 +52,18 @@ public:
     QCheckBox* DBCheckBox1;                      // Application_type: ticked, an internal option
     QLabel *Label8, *Label9, *Label10, *Label11; // the notes
     TDBNavigator* DBNavigator1;
-    QPushButton *AddBtn, *EditBtn, *DeleteBtn, *SaveBtn, *CancelBtn, *ExitBtn;
     QPlainTextEdit* IntlStrings1;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void showRecord() override;
+    void enableControls(State state) override;
+    void startNewRecord() override;
+    bool saveRecord() override;
+    void navigated() override;
+    QString refusalOfDelete() override;
+    QWidget* editFocus() override;
 
 private:
-    void build();
-    void setButtons();
-    void setFieldsEnabled(bool enabled);
-    void showRecord();
-    void afterChange();
-
-    std::unique_ptr<Tmtools_dm> m_dm;
-    DatasetBinding* m_binding = nullptr;
     bool m_showing = false;
 };
 
