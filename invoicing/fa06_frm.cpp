@@ -11,6 +11,7 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "inventory/productkey.h"
+#include "inventory/stockrow.h"
 #include "invoicing/listlines.h"
 #include "picklists/pick.h"
 #include "platform/error.h"
@@ -184,14 +185,7 @@ bool Tfa06_frm::backOrders() const {
 }
 
 std::optional<int> Tfa06_frm::store() const {
-    const QString s = which_store->Text().trimmed();
-    if (s.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const int n = s.toInt(&ok);
-    if (!ok)
-        throw Error(msg("inventory.storeNotANumber").arg(s));
-    return n;
+    return inventory::typedStore(which_store->Text());
 }
 
 bool Tfa06_frm::which_storeExit() {
