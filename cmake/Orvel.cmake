@@ -146,6 +146,17 @@ function(orvel_add_library name)
 endfunction()
 
 # orvel_add_tests(<folder> SOURCES ... LINKS ...): one test executable per folder.
+# _orvel_listed_number(<out> <name> <default> <name=N>...): the N listed for <name>, else <default>.
+function(_orvel_listed_number out name default)
+    set(_value ${default})
+    foreach(_entry IN LISTS ARGN)
+        if(_entry MATCHES "^${name}=([0-9]+)$")
+            set(_value ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    set(${out} ${_value} PARENT_SCOPE)
+endfunction()
+
 function(orvel_add_tests name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     add_executable(${name}_tests ${ARG_SOURCES})
@@ -168,23 +179,13 @@ function(orvel_add_tests name)
     # two-core machine room for the longest suite.
     set(_costs invoicing=985 receivables=725 payables=725 ledger=405 system=405
                inventory=303 shell=162 layouts=100 purchasing=92 foundation=82)
-    set(_cost 1)
-    foreach(_c IN LISTS _costs)
-        if(_c MATCHES "^${name}=([0-9]+)$")
-            set(_cost ${CMAKE_MATCH_1})
-        endif()
-    endforeach()
+    _orvel_listed_number(_cost ${name} 1 ${_costs})
     # The largest programs run as several CTest entries, each a GoogleTest shard (every N-th
     # test from the k-th), so that their parts run on free cores at once and no one program
     # sets the end of the run. Each part makes its own template installation (a second of CPU
     # on SQLite, a few on PostgreSQL) and its own databases, named by its process.
     set(_shardings invoicing=4 payables=3 receivables=3 system=3 ledger=2 inventory=2)
-    set(_shards 1)
-    foreach(_s IN LISTS _shardings)
-        if(_s MATCHES "^${name}=([0-9]+)$")
-            set(_shards ${CMAKE_MATCH_1})
-        endif()
-    endforeach()
+    _orvel_listed_number(_shards ${name} 1 ${_shardings})
     set(_environment "QT_QPA_PLATFORM=offscreen;ORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     if(_shards EQUAL 1)
         add_test(NAME ${name} COMMAND ${name}_tests)

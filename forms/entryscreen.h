@@ -38,6 +38,14 @@ struct EntryButtons {
     const char *cancel = "CancelBtn", *help = "HelpBtn", *exit = "ExitBtn";
 };
 
+// The buttons of the document entries (invoices, purchase orders, stock receipts): Accept,
+// Cancel, Help and Exit.
+inline constexpr EntryButtons AcceptEntryButtons{.save = "Accept_btn",
+                                                 .saveText = "Accept",
+                                                 .cancel = "Cancel_btn",
+                                                 .help = "Help_btn",
+                                                 .exit = "Exit_btn"};
+
 // The base of the entry screens (journal entries, sales, purchases, receipts, disbursements):
 // one entry at a time, typed into the page and saved by Save. It runs what every entry screen
 // does: the first activation once (the screen's text table, then its `activated` hook and a

@@ -26,16 +26,6 @@ TDocumentScreen::TDocumentScreen(const QString& code, const DocumentConnection& 
     actions().setEnabledWhen(ScreenAction::Cancel, [this] { return CancelButton->isEnabled(); });
 }
 
-EntryButtons TDocumentScreen::documentButtons() {
-    EntryButtons b;
-    b.save = "Accept_btn";
-    b.saveText = "Accept";
-    b.cancel = "Cancel_btn";
-    b.help = "Help_btn";
-    b.exit = "Exit_btn";
-    return b;
-}
-
 QFrame* documentStartPanel(QWidget* parent, std::initializer_list<QPushButton*> buttons,
                            int buttonWidth) {
     auto* panel = withObjectName(new QFrame(parent), "Start_Panel");

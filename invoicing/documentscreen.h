@@ -50,15 +50,11 @@ template <class Options> Options sessionDocumentOptions() {
 }
 
 // The invoicing layer of the entry base for the document screens: the company connection the
-// screen's data module and services work on, and the document buttons (Accept, Cancel, Help,
-// Exit). F8 cancels only while Cancel is enabled (a document is being entered).
+// screen's data module and services work on (the screens pass `AcceptEntryButtons`). F8 cancels only while Cancel is enabled (a document is being entered).
 class TDocumentScreen : public TEntryScreen {
 protected:
     TDocumentScreen(const QString& code, const DocumentConnection& company,
                     const EntryButtons& buttons, QWidget* parent);
-    // The object names of the document buttons and Accept's text.
-    static EntryButtons documentButtons();
-
     std::shared_ptr<Connection> m_connection;
 };
 

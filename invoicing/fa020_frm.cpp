@@ -72,7 +72,7 @@ Tfa020_frm::Tfa020_frm(const DocumentConnection& company, RecordLocks& locks, QW
     : TEntryScreenOf(QStringLiteral("fa020"),
                      fa020InvoiceModel(*company.connection,
                                        [this](Fa020Line line) { return message(line); }),
-                     company, documentButtons(), parent),
+                     company, AcceptEntryButtons, parent),
       m_locks(locks) {
     setWindowTitle(QStringLiteral("Service invoice entry - current period is "));
     build();

@@ -80,7 +80,7 @@ Tfa02_frm::Tfa02_frm(const QString& companyConnection, RecordLocks& locks, QWidg
 
 Tfa02_frm::Tfa02_frm(const DocumentConnection& company, RecordLocks& locks, QWidget* parent)
     : TEntryScreenOf(QStringLiteral("fa02"), fa02DocumentModel(*company.connection), company,
-                     documentButtons(), parent),
+                     AcceptEntryButtons, parent),
       m_locks(locks) {
     setWindowTitle(QStringLiteral("Invoice/order/quote entry - current period is "));
     m_posting = std::make_unique<DocumentPosting>(*m_connection, m_locks, ModuleLink.user,

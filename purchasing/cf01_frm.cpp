@@ -191,7 +191,7 @@ Tcf01_frm::Tcf01_frm(const std::shared_ptr<Connection>& company, Connection& sys
                      RecordLocks& locks, QWidget* parent)
     : TEntryScreenOf(QStringLiteral("cf01"),
                      std::make_unique<Tcf01_dm>(*company, system, locks, moduleEntrySession()),
-                     company, PurchaseEntryButtons, parent),
+                     company, AcceptEntryButtons, parent),
       m_system(system) {
     setWindowTitle(QStringLiteral("Purchase order entry"));
     build();

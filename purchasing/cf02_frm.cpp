@@ -254,7 +254,7 @@ Tcf02_frm::Tcf02_frm(const std::shared_ptr<Connection>& company, Connection& sys
                      RecordLocks& locks, QWidget* parent)
     : TEntryScreenOf(QStringLiteral("cf02"),
                      std::make_unique<Tcf02_dm>(*company, system, locks, moduleEntrySession()),
-                     company, PurchaseEntryButtons, parent) {
+                     company, AcceptEntryButtons, parent) {
     setWindowTitle(QStringLiteral("Stock receipts entry"));
     build();
     Store_frm = new TStore_frm(this);

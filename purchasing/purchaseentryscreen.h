@@ -26,13 +26,6 @@ namespace orvel::purchasing {
 // user's language.
 EntrySession moduleEntrySession();
 
-// The entry buttons of the purchasing entries: Accept, Cancel, Help and Exit.
-inline constexpr EntryButtons PurchaseEntryButtons{.save = "Accept_btn",
-                                                   .saveText = "Accept",
-                                                   .cancel = "Cancel_btn",
-                                                   .help = "Help_btn",
-                                                   .exit = "Exit_btn"};
-
 // What the purchase-order and stock-receipt entries share on the entry base: the company
 // connection their data module runs on, the supplier box (the partner box) and the order box
 // with their lists, the lines grid, Accept and Cancel. Leaving a box towards Cancel, Help, Exit
