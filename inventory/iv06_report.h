@@ -12,10 +12,6 @@ class Connection;
 struct CurrencyRates;
 } // namespace orvel
 
-namespace orvel::report {
-class ListRowSource;
-}
-
 namespace orvel::inventory {
 
 // Which product types the list keeps (the stored type is the text of either language).

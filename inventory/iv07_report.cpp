@@ -82,12 +82,7 @@ std::unique_ptr<ListRowSource> countSheetRows(Connection& company, const CountSh
 
 Tiv07_qrfrm::Tiv07_qrfrm() {
     Report& r = m_report;
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = QPageLayout::Portrait;
-    r.font = QFont(QStringLiteral("Arial"), 8);
-    r.printIfEmpty = true;
-    Band& header = report::addPageHeader(r, report::PageHeaderStyle::CompanyList,
-                                         QStringLiteral("Physical count report"), 80);
+    addCompanyListPage(r, QStringLiteral("Physical count report"), QPageLayout::Portrait, 8, 80);
     Band& detail = r.addBand(BandType::Detail, QStringLiteral("DetailBand1"), 118);
     for (int place = 1; place <= 3; ++place) {
         const double left = (place - 1) * 240.0;

@@ -10,10 +10,6 @@ namespace orvel {
 class Connection;
 }
 
-namespace orvel::report {
-class ListRowSource;
-}
-
 namespace orvel::inventory {
 
 // A stock row of the count reports: the row joined with its product.

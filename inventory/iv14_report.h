@@ -11,10 +11,6 @@ namespace orvel {
 class Connection;
 }
 
-namespace orvel::report {
-class ListRowSource;
-}
-
 namespace orvel::inventory {
 
 // The kits a list prints. "ALL"/"TOUT" (or empty) line code: every line, and then "From item

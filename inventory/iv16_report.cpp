@@ -47,12 +47,8 @@ std::unique_ptr<ListRowSource> storeRows(Connection& company, const StoreRange& 
 
 Tiv16_qrfrm::Tiv16_qrfrm() {
     Report& r = m_report;
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = QPageLayout::Portrait;
-    r.font = QFont(QStringLiteral("Arial"), 8);
-    r.printIfEmpty = true;
-    Band& header = report::addPageHeader(r, report::PageHeaderStyle::CompanyList,
-                                         QStringLiteral("List of stores"), 100);
+    Band& header =
+        addCompanyListPage(r, QStringLiteral("List of stores"), QPageLayout::Portrait, 8, 100);
     addTitles(r, header,
               {{"QRLabel5", "Store number     Store name", {0, 0, 200, 16}},
                {"QRLabel6", "Manager", {205, 0, 120, 16}},

@@ -9,10 +9,6 @@ namespace orvel {
 class Connection;
 }
 
-namespace orvel::report {
-class ListRowSource;
-}
-
 namespace orvel::inventory {
 
 // The stores a list prints: "From store" and "To store" as typed; an empty box is no bound.

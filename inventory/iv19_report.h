@@ -12,10 +12,6 @@ namespace orvel {
 class Connection;
 }
 
-namespace orvel::report {
-class ListRowSource;
-}
-
 namespace orvel::inventory {
 
 // The choices of the list of serial numbers. Item and serial ranges apply from their "from"
