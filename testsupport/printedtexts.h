@@ -16,4 +16,13 @@ inline QStringList printedTexts(const report::RenderedDocument& doc, const QStri
     return out;
 }
 
+// Every text of a laid-out report, in page order.
+inline QStringList printedTexts(const report::RenderedDocument& doc) {
+    QStringList out;
+    for (const auto& page : doc.pages)
+        for (const auto& item : page.items)
+            out << item.text;
+    return out;
+}
+
 } // namespace orvel::test

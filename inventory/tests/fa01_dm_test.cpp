@@ -1,11 +1,10 @@
 #include "foundation/connection.h"
 #include "inventory/fa01_dm.h"
 #include "inventory/linepricing.h"
+#include "inventory/tests/datamodulesessions.h"
 #include "inventory/tests/inventorytestdata.h"
 #include "platform/error.h"
-#include "testsupport/installation.h"
 
-#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -15,28 +14,13 @@ namespace {
 
 // Two sessions' special price screens on a company with client C1 and product AB/100
 // (price 1 of 10) with a stock row in store 5.
-class SpecialPrices : public ::testing::Test {
+class SpecialPrices : public test::DataModuleSessions<Tfa01_dm> {
 protected:
-    test::Installation installation;
-    Connection system{installation.systemConnection()};
-    Connection other{installation.systemConnection()};
-    Connection company{installation.companyConnection(1)};
-    RecordLocks locks1{system, [](int) { return true; }};
-    RecordLocks locks2{other, [](int) { return true; }};
-    Tfa01_dm dm{installation.companyConnection(1), locks1, 1, "ADMIN"};
-    Tfa01_dm second{installation.companyConnection(1), locks2, 2, "CLERK"};
-
-    void SetUp() override {
+    void addData() override {
         company.open();
         company.exec("INSERT INTO cli (Cli_code, Cli_price_list) VALUES ('C1', 1)");
         test::addProductRow(company, "AB ", "100", false, 4, 10);
         test::addStockRow(company, "AB ", "100", 5);
-        dm.open();
-        second.open();
-    }
-    void TearDown() override {
-        dm.close();
-        second.close();
     }
     void type(Tfa01_dm& d, const QString& client, const QString& line, const QString& item) {
         d.startInsert();
@@ -45,13 +29,8 @@ protected:
         d.faps1().setValue("Faps_item_code", item);
     }
     QStringList stored() {
-        QStringList out;
-        QSqlQuery q = company.exec("SELECT Faps_client, Faps_line_code, Faps_item_code FROM faps "
-                                   "ORDER BY 1, 2, 3");
-        while (q.next())
-            out << QString("%1|%2|%3")
-                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
-        return out;
+        return test::joinedRows(company, "SELECT Faps_client, Faps_line_code, Faps_item_code "
+                                         "FROM faps ORDER BY 1, 2, 3");
     }
     int lockRows() { return system.scalar("SELECT COUNT(*) FROM Locks").toInt(); }
 };

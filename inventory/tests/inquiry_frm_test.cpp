@@ -10,6 +10,7 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "report/engine.h"
 #include "shell/chartbox.h"
+#include "testsupport/printedtexts.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
@@ -116,10 +117,7 @@ TEST_F(InquiryScreens, ListsRenderFromTheirScreens) {
     iv19.show();
     iv19.FormActivate();
     const report::RenderedDocument serials = *iv19.render();
-    QStringList texts;
-    for (const auto& page : serials.pages)
-        for (const auto& item : page.items)
-            texts << item.text;
+    QStringList texts = test::printedTexts(serials);
     EXPECT_TRUE(texts.contains("S1"));
     EXPECT_TRUE(texts.contains("S0"));
     // A store that is not a number is refused with a message, nothing printed.
@@ -136,10 +134,7 @@ TEST_F(InquiryScreens, ListsRenderFromTheirScreens) {
     Tiv06_frm iv06;
     iv06.show();
     const report::RenderedDocument list = *iv06.render();
-    texts.clear();
-    for (const auto& page : list.pages)
-        for (const auto& item : page.items)
-            texts << item.text;
+    texts = test::printedTexts(list);
     EXPECT_TRUE(texts.contains("ADJ1")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("4.000"));
 }

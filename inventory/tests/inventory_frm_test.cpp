@@ -11,6 +11,7 @@
 #include "platform/messages.h"
 #include "report/engine.h"
 #include "shell/modal.h"
+#include "testsupport/printedtexts.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
@@ -314,10 +315,5 @@ TEST_F(StoreScreen, TheListOfStoresPrintsTheRangeAsNumbers) {
     frm.Edit1->SetText("2");
     frm.Edit2->SetText("10");
     const report::RenderedDocument doc = *frm.render();
-    QStringList printed;
-    for (const auto& page : doc.pages)
-        for (const auto& item : page.items)
-            if (item.control && item.control->name == "QRDBText1")
-                printed << item.text;
-    EXPECT_EQ(printed, QStringList({"2", "3", "5", "10"}));
+    EXPECT_EQ(test::printedTexts(doc, "QRDBText1"), QStringList({"2", "3", "5", "10"}));
 }

@@ -14,6 +14,7 @@
 #include "report/rowsource.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
+#include "testsupport/printedtexts.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -25,11 +26,7 @@ using namespace orvel::inventory;
 namespace {
 
 QString printedText(report::Report& r) {
-    QStringList texts;
-    for (const auto& page : report::ReportEngine().generate(r).pages)
-        for (const auto& item : page.items)
-            texts << item.text;
-    return texts.join('|');
+    return test::printedTexts(report::ReportEngine().generate(r)).join('|');
 }
 
 QStringList listed(Tiv04_dm& dm) {

@@ -6,6 +6,7 @@
 #include "foundation/datamodules.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,19 @@ inline void addStockRow(Connection& company, const QString& line, const QString&
                  "Ivinv_ytd_sold, Ivinv_ytd_rec, Ivinv_ytd_purch, Ivinv_ytd_dols_sold, "
                  "Ivinv_ytd_dols_cost, Ivinv_min) VALUES (?, ?, ?, ?, 0, 0, 0, 0, 0)",
                  {line, item, store, ytdSold});
+}
+
+// The rows of a SELECT, each the texts of its columns as the engine returns them, joined by '|'.
+inline QStringList joinedRows(Connection& db, const QString& select) {
+    QStringList out;
+    QSqlQuery q = db.exec(select);
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
 }
 
 inline void addStore(Connection& company, int store, const QString& name = "Store") {

@@ -1,7 +1,7 @@
 #include "foundation/connection.h"
 #include "inventory/iv15_dm.h"
+#include "inventory/tests/datamodulesessions.h"
 #include "inventory/tests/inventorytestdata.h"
-#include "testsupport/installation.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +10,11 @@ using namespace orvel::inventory;
 
 namespace {
 
-class StoreFile : public ::testing::Test {
+class StoreFile : public test::DataModuleSessions<Tiv15_dm> {
 protected:
-    test::Installation installation;
-    Connection system{installation.systemConnection()};
-    Connection other{installation.systemConnection()};
-    Connection company{installation.companyConnection(1)};
-    RecordLocks locks1{system, [](int) { return true; }};
-    RecordLocks locks2{other, [](int) { return true; }};
-    Tiv15_dm dm{installation.companyConnection(1), locks1, 1, "ADMIN"};
-    Tiv15_dm second{installation.companyConnection(1), locks2, 2, "CLERK"};
-
-    void SetUp() override {
+    void addData() override {
         company.exec("DELETE FROM ivmag");
         test::addStore(company, 3, "Three");
-        dm.open();
-        second.open();
     }
     int stores(int number) {
         return company.scalar("SELECT COUNT(*) FROM ivmag WHERE Ivmag_store_number = ?", {number})

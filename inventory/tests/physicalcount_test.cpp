@@ -14,6 +14,7 @@
 #include "report/rowsource.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
+#include "testsupport/printedtexts.h"
 #include "testsupport/twosessions.h"
 #include "testsupport/workstation.h"
 
@@ -664,10 +665,7 @@ TEST_F(CountTest, AnalysisByBinCountsEqualRowsWithoutPrintingThem) {
     printed.setSource(rows.get());
     printed.prepare("Company", "ADMIN", true, 1);
     const report::RenderedDocument doc = report::ReportEngine().generate(printed.report());
-    QStringList texts;
-    for (const auto& page : doc.pages)
-        for (const auto& item : page.items)
-            texts << item.text;
+    const QStringList texts = test::printedTexts(doc);
     EXPECT_TRUE(texts.contains("P2"));
     EXPECT_FALSE(texts.contains("P1"));
     EXPECT_FALSE(texts.contains("P3"));

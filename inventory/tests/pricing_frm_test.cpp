@@ -30,14 +30,8 @@ protected:
         frm.FormActivate();
     }
     QStringList stored() {
-        QStringList out;
-        QSqlQuery q = company.exec("SELECT Faps_client, Faps_line_code, Faps_item_code, "
-                                   "Faps_price1 FROM faps ORDER BY 1, 2, 3");
-        while (q.next())
-            out << QString("%1|%2|%3|%4")
-                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                            q.value(3).toString());
-        return out;
+        return test::joinedRows(company, "SELECT Faps_client, Faps_line_code, Faps_item_code, "
+                                         "Faps_price1 FROM faps ORDER BY 1, 2, 3");
     }
     Tfa01_frm frm;
 };

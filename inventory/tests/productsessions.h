@@ -6,26 +6,17 @@
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "inventory/iv01_dm.h"
+#include "inventory/tests/datamodulesessions.h"
 #include "inventory/tests/inventorytestdata.h"
-#include "testsupport/installation.h"
 
 #include <QSqlQuery>
-#include <gtest/gtest.h>
 
 namespace orvel::test {
 
-class ProductSessions : public ::testing::Test {
+class ProductSessions : public DataModuleSessions<inventory::Tiv01_dm, 1> {
 protected:
-    test::Installation installation;
     TCo_DataModule module;
     TCo_DataModule* previous = nullptr;
-    Connection system{installation.systemConnection()};
-    Connection other{installation.systemConnection()};
-    Connection company{installation.companyConnection(1)};
-    RecordLocks locks1{system, [](int) { return true; }};
-    RecordLocks locks2{other, [](int) { return true; }};
-    inventory::Tiv01_dm dm{installation.companyConnection(1), locks1, 1, "ADMIN", 1};
-    inventory::Tiv01_dm second{installation.companyConnection(1), locks2, 2, "CLERK", 1};
 
     void SetUp() override {
         module.setSystemConnection(installation.systemConnection());
@@ -36,15 +27,10 @@ protected:
         company.exec("DELETE FROM ivmag");
         for (int store : {5, 7, 9})
             test::addStore(company, store);
-        addData();
-        dm.open();
-        second.open();
+        DataModuleSessions::SetUp();
     }
-    // The test's own rows, written before the data modules open.
-    virtual void addData() {}
     void TearDown() override {
-        dm.close();
-        second.close();
+        DataModuleSessions::TearDown();
         Co_DataModule = previous;
     }
     // The remote-copy queue as "table key action" rows.
