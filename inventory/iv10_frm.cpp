@@ -45,10 +45,8 @@ Tiv10_frm::Tiv10_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     : TfrmVeltMain(parent), m_company(companyConnection), m_locks(locks) {
     setObjectName(QStringLiteral("Tiv10_frm"));
     setWindowTitle(QStringLiteral("Physical count update"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(16, 16, 16, 10);
+    QVBoxLayout* page = procedurePage(this);
+    QWidget* central = centralWidget();
     page->addWidget(noticeFrame(central, Labels,
                                 {"This program updates the quantity on hand of all",
                                  "the items of the physical count entries.  Please",

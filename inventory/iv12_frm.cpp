@@ -31,10 +31,8 @@ Tiv12_frm::Tiv12_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     : TfrmVeltMain(parent), m_company(companyConnection), m_locks(locks) {
     setObjectName(QStringLiteral("Tiv12_frm"));
     setWindowTitle(QStringLiteral("End of month procedure"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(16, 16, 16, 10);
+    QVBoxLayout* page = procedurePage(this);
+    QWidget* central = centralWidget();
     page->addWidget(
         noticeFrame(central, Labels,
                     {"This procedure will reset the current month ", "accumulators to zero."}));

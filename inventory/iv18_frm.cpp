@@ -55,10 +55,8 @@ Tiv18_frm::Tiv18_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     : TfrmVeltMain(parent), m_company(companyConnection), m_locks(locks) {
     setObjectName(QStringLiteral("Tiv18_frm"));
     setWindowTitle(QStringLiteral("Change product code"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(16, 16, 16, 10);
+    QVBoxLayout* page = procedurePage(this);
+    QWidget* central = centralWidget();
     page->addWidget(
         noticeFrame(central, Labels,
                     {"This program changes a product's line and item codes. All databases ",

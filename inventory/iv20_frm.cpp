@@ -46,10 +46,8 @@ Tiv20_frm::Tiv20_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     : TfrmVeltMain(parent), m_company(companyConnection), m_locks(locks) {
     setObjectName(QStringLiteral("Tiv20_frm"));
     setWindowTitle(QStringLiteral("Purge serial numbers"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(16, 16, 16, 10);
+    QVBoxLayout* page = procedurePage(this);
+    QWidget* central = centralWidget();
     page->addWidget(noticeFrame(central, Labels,
                                 {"This program purges serial numbers from inventory.",
                                  "Please perform a backup before proceeding."}));
