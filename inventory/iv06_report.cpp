@@ -105,36 +105,19 @@ Tiv06_qrfrm::Tiv06_qrfrm() {
         .font = bold;
     group.addField(QStringLiteral("QRDBText3"), QStringLiteral("Ivprod_desc_1"), {200, 2, 300, 16})
         .font = bold;
-    struct Column {
-        const char* title;
-        const char* caption;
-        const char* field;
-        double left, width;
-        const char* mask;
-    };
-    const Column columns[] = {
-        {"QRLabel5", "Reference", "Ivtrxh_reference", 0, 75, nullptr},
-        {"QRLabel6", "Transaction", "type", 78, 70, nullptr},
-        {"QRLabel7", "Date", "Ivtrxh_date", 151, 62, nullptr},
-        {"QRLabel8", "Store", "Ivtrxd_store", 216, 32, nullptr},
-        {"QRLabel9", "Description", "Ivtrxh_comment", 251, 130, nullptr},
-        {"QRLabel10", "Qty dt", "qty_dt", 384, 62, "#,##0.000"},
-        {"QRLabel11", "Qty ct", "qty_ct", 449, 62, "#,##0.000"},
-        {"QRLabel12", "Balance", "Ivtrxd_balance", 514, 62, "#,##0.000"},
-        {"QRLabel13", "Cost price", "cost", 579, 70, "#,##0.000"},
-    };
     Band& detail = r.addBand(BandType::Detail, QStringLiteral("DetailBand1"), 16);
-    int n = 4;
-    for (const Column& c : columns) {
-        const Qt::Alignment align = c.mask ? Qt::AlignRight : Qt::AlignLeft;
-        group
-            .addLabel(QLatin1String(c.title), QLatin1String(c.caption), {c.left, 20, c.width, 16},
-                      align)
-            .font = bold;
-        detail.addField(QStringLiteral("QRDBText%1").arg(n++), QLatin1String(c.field),
-                        {c.left, 0, c.width, 16}, c.mask ? QLatin1String(c.mask) : QString(),
-                        align);
-    }
+    addListColumns(group, 20, detail, 4,
+                   {
+                       {"QRLabel5", "Reference", "Ivtrxh_reference", 0, 75, nullptr},
+                       {"QRLabel6", "Transaction", "type", 78, 70, nullptr},
+                       {"QRLabel7", "Date", "Ivtrxh_date", 151, 62, nullptr},
+                       {"QRLabel8", "Store", "Ivtrxd_store", 216, 32, nullptr},
+                       {"QRLabel9", "Description", "Ivtrxh_comment", 251, 130, nullptr},
+                       {"QRLabel10", "Qty dt", "qty_dt", 384, 62, "#,##0.000"},
+                       {"QRLabel11", "Qty ct", "qty_ct", 449, 62, "#,##0.000"},
+                       {"QRLabel12", "Balance", "Ivtrxd_balance", 514, 62, "#,##0.000"},
+                       {"QRLabel13", "Cost price", "cost", 579, 70, "#,##0.000"},
+                   });
     const auto totals = [&](Band& band, const QString& prefix, bool resetEachGroup) {
         int k = 1;
         for (const auto& [field, left] : {std::pair{"qty_dt", 384.0},

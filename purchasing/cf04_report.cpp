@@ -173,23 +173,6 @@ Tcf04_qrfrm::Tcf04_qrfrm() {
     order.addField(QStringLiteral("QRDBText2"), QStringLiteral("Cfrhd_date"), {90, 4, 80, 16});
     order.addField(QStringLiteral("QRDBText3"), QStringLiteral("Cfrhd_supplier"), {180, 4, 90, 16});
     order.addField(QStringLiteral("QRDBText4"), QStringLiteral("Sup_name"), {280, 4, 300, 16});
-    struct Column {
-        const char* title;
-        const char* caption;
-        const char* field;
-        double left, width;
-        const char* mask;
-    };
-    const Column columns[] = {
-        {"QRLabel7", "Packing slip", nullptr, 0, 80, nullptr},
-        {"QRLabel8", "Date received", nullptr, 82, 80, nullptr},
-        {"QRLabel9", "Description", "Cfrdet_desc", 164, 150, nullptr},
-        {"QRLabel10", "Unit cost", "price", 316, 70, "###,##0.000"},
-        {"QRLabel11", "Discount", "discount", 388, 50, nullptr},
-        {"QRLabel12", "Quantity ordered", "Cfrdet_qty_order", 440, 80, "###,###,##0.00"},
-        {"QRLabel13", "Quantity received", "Cfrdet_qty_received", 522, 80, "###,###,##0.00"},
-        {"QRLabel14", "Total received", "cost_received", 604, 100, "$###,###,##0.00"},
-    };
     Band& detail = r.addBand(BandType::Detail, QStringLiteral("DetailBand1"), 16);
     detail.beforePrint = [](Band&, const EvalContext& e) {
         return e.field(QStringLiteral("HasLine")).toBool();
@@ -198,18 +181,18 @@ Tcf04_qrfrm::Tcf04_qrfrm() {
                     {0, 0, 30, 16});
     detail.addField(QStringLiteral("QRDBText9"), QStringLiteral("Cfrdet_item_code"),
                     {32, 0, 130, 16});
-    int n = 10;
-    for (const Column& col : columns) {
-        const Qt::Alignment align = col.mask ? Qt::AlignRight : Qt::AlignLeft;
-        order
-            .addLabel(QLatin1String(col.title), QLatin1String(col.caption),
-                      {col.left, 24, col.width, 16}, align)
-            .font = bold;
-        if (col.field)
-            detail.addField(QStringLiteral("QRDBText%1").arg(n++), QLatin1String(col.field),
-                            {col.left, 0, col.width, 16},
-                            col.mask ? QLatin1String(col.mask) : QString(), align);
-    }
+    addListColumns(
+        order, 24, detail, 10,
+        {
+            {"QRLabel7", "Packing slip", nullptr, 0, 80, nullptr},
+            {"QRLabel8", "Date received", nullptr, 82, 80, nullptr},
+            {"QRLabel9", "Description", "Cfrdet_desc", 164, 150, nullptr},
+            {"QRLabel10", "Unit cost", "price", 316, 70, "###,##0.000"},
+            {"QRLabel11", "Discount", "discount", 388, 50, nullptr},
+            {"QRLabel12", "Quantity ordered", "Cfrdet_qty_order", 440, 80, "###,###,##0.00"},
+            {"QRLabel13", "Quantity received", "Cfrdet_qty_received", 522, 80, "###,###,##0.00"},
+            {"QRLabel14", "Total received", "cost_received", 604, 100, "$###,###,##0.00"},
+        });
     // A band per receipt: packing slip, date received and store.
     Band& receipt =
         r.addGroup(QStringLiteral("QRGroup2"), QStringLiteral("Cfrhd_packing_slip"), 36);

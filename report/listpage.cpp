@@ -36,4 +36,22 @@ void addTitles(Report& r, Band& header,
     header.addShape(QStringLiteral("QRShape2"), ShapeKind::HorizontalLine, {0, 94, 720, 4});
 }
 
+void addListColumns(Band& titles, double titleTop, Band& detail, int firstField,
+                    const std::vector<ListColumn>& columns) {
+    QFont bold = titles.report()->font;
+    bold.setBold(true);
+    int n = firstField;
+    for (const ListColumn& c : columns) {
+        const Qt::Alignment align = c.mask ? Qt::AlignRight : Qt::AlignLeft;
+        titles
+            .addLabel(QLatin1String(c.title), QLatin1String(c.caption),
+                      {c.left, titleTop, c.width, 16}, align)
+            .font = bold;
+        if (c.field)
+            detail.addField(QStringLiteral("QRDBText%1").arg(n++), QLatin1String(c.field),
+                            {c.left, 0, c.width, 16}, c.mask ? QLatin1String(c.mask) : QString(),
+                            align);
+    }
+}
+
 } // namespace orvel

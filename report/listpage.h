@@ -28,4 +28,19 @@ report::Band& addCompanyListPage(report::Report& r, const QString& title,
 void addTitles(report::Report& r, report::Band& header,
                const std::vector<std::tuple<QString, QString, QRectF>>& titles);
 
+// A column of a list: its title (the label `title` showing `caption`) and the field it prints,
+// right-aligned under its mask when it has one. A column without a field only has its title
+// (another band prints under it).
+struct ListColumn {
+    const char* title;
+    const char* caption;
+    const char* field;
+    double left, width;
+    const char* mask;
+};
+// The titles of the columns in bold, `titleTop` pixels down `titles`, and their fields at the
+// top of `detail`, named QRDBText<n> from `firstField` on.
+void addListColumns(report::Band& titles, double titleTop, report::Band& detail, int firstField,
+                    const std::vector<ListColumn>& columns);
+
 } // namespace orvel
