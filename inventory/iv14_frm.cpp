@@ -24,21 +24,12 @@ Tiv14_frm::Tiv14_frm(const QString& companyConnection, QWidget* parent)
     : TReportScreen(QStringLiteral("iv14"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tiv14_frm"));
     setWindowTitle(QStringLiteral("List of kits"));
-    const RangeBox line =
+    std::tie(Label1, Edit1, SearchBtn1) =
         addRangeBox(choices(), 0, "Label1", QStringLiteral("Line code"), "Edit1", "SearchBtn1", 4);
-    const RangeBox from = addRangeBox(choices(), 1, "Label2", QStringLiteral("From item code"),
-                                      "Edit2", "SearchBtn2", 20);
-    const RangeBox to = addRangeBox(choices(), 2, "Label3", QStringLiteral("To item code"), "Edit3",
-                                    "SearchBtn3", 20);
-    Label1 = line.label;
-    Edit1 = line.edit;
-    SearchBtn1 = line.button;
-    Label2 = from.label;
-    Edit2 = from.edit;
-    SearchBtn2 = from.button;
-    Label3 = to.label;
-    Edit3 = to.edit;
-    SearchBtn3 = to.button;
+    std::tie(Label2, Edit2, SearchBtn2) = addRangeBox(
+        choices(), 1, "Label2", QStringLiteral("From item code"), "Edit2", "SearchBtn2", 20);
+    std::tie(Label3, Edit3, SearchBtn3) = addRangeBox(
+        choices(), 2, "Label3", QStringLiteral("To item code"), "Edit3", "SearchBtn3", 20);
     CheckBox2 = new QCheckBox(QStringLiteral("New page for each kit"));
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     choices()->addWidget(CheckBox2, 3, 1, 1, 2);

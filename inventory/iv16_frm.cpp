@@ -16,17 +16,20 @@
 
 namespace orvel::inventory {
 
-RangeBox addRangeBox(QGridLayout* grid, int row, const char* labelName, const QString& caption,
-                     const char* editName, const char* buttonName, int maxLength) {
-    RangeBox box{new QLabel(caption), new TVeltranaMaskEdit, listButton(buttonName, nullptr)};
-    box.label->setObjectName(QString::fromLatin1(labelName));
-    box.edit->setObjectName(QString::fromLatin1(editName));
-    box.edit->setMaxLength(maxLength);
-    box.edit->setFixedWidth(maxLength > 10 ? 200 : 120);
-    grid->addWidget(box.label, row, 0);
-    grid->addWidget(box.edit, row, 1);
-    grid->addWidget(box.button, row, 2, Qt::AlignLeft);
-    return box;
+std::tuple<QLabel*, TVeltranaMaskEdit*, QToolButton*>
+addRangeBox(QGridLayout* grid, int row, const char* labelName, const QString& caption,
+            const char* editName, const char* buttonName, int maxLength) {
+    auto* label = new QLabel(caption);
+    auto* edit = new TVeltranaMaskEdit;
+    QToolButton* button = listButton(buttonName, nullptr);
+    label->setObjectName(QString::fromLatin1(labelName));
+    edit->setObjectName(QString::fromLatin1(editName));
+    edit->setMaxLength(maxLength);
+    edit->setFixedWidth(maxLength > 10 ? 200 : 120);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(edit, row, 1);
+    grid->addWidget(button, row, 2, Qt::AlignLeft);
+    return {label, edit, button};
 }
 
 Tiv16_frm::Tiv16_frm(QWidget* parent) : Tiv16_frm(openCompanyConnectionString(), parent) {}
@@ -35,16 +38,10 @@ Tiv16_frm::Tiv16_frm(const QString& companyConnection, QWidget* parent)
     : TReportScreen(QStringLiteral("iv16"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tiv16_frm"));
     setWindowTitle(QStringLiteral("List of stores"));
-    const RangeBox from = addRangeBox(choices(), 0, "Label1", QStringLiteral("From store"), "Edit1",
-                                      "SearchBtn1", 10);
-    const RangeBox to =
+    std::tie(Label1, Edit1, SearchBtn1) = addRangeBox(
+        choices(), 0, "Label1", QStringLiteral("From store"), "Edit1", "SearchBtn1", 10);
+    std::tie(Label2, Edit2, SearchBtn2) =
         addRangeBox(choices(), 1, "Label2", QStringLiteral("To store"), "Edit2", "SearchBtn2", 10);
-    Label1 = from.label;
-    Edit1 = from.edit;
-    SearchBtn1 = from.button;
-    Label2 = to.label;
-    Edit2 = to.edit;
-    SearchBtn2 = to.button;
     choices()->setColumnStretch(3, 1);
     connect(SearchBtn1, &QToolButton::clicked, this,
             guardedHandler(this, &Tiv16_frm::SearchBtn1Click));

@@ -4,6 +4,7 @@
 #include "inventory/iv16_report.h"
 
 #include <memory>
+#include <tuple>
 
 class QLabel;
 class QToolButton;
@@ -42,13 +43,9 @@ private:
 };
 
 // The range boxes of the inventory lists: a label, a masked edit and a search button on one
-// row of a list screen's choices.
-struct RangeBox {
-    QLabel* label;
-    TVeltranaMaskEdit* edit;
-    QToolButton* button;
-};
-RangeBox addRangeBox(QGridLayout* grid, int row, const char* labelName, const QString& caption,
-                     const char* editName, const char* buttonName, int maxLength);
+// row of a list screen's choices, for the screen's members (std::tie).
+std::tuple<QLabel*, TVeltranaMaskEdit*, QToolButton*>
+addRangeBox(QGridLayout* grid, int row, const char* labelName, const QString& caption,
+            const char* editName, const char* buttonName, int maxLength);
 
 } // namespace orvel::inventory
