@@ -9,6 +9,7 @@
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
+#include "foundation/screensavedrecords.h"
 #include "forms/procedurescreen.h"
 #include "inventory/productkey.h"
 #include "picklists/pick.h"
@@ -31,23 +32,7 @@ namespace {
 
 // The special prices under the maintenance base: the screen saves and deletes (saveRecord,
 // deleteRecord) for the refusals it shows.
-class SpecialPriceRecords : public MaintenanceData {
-public:
-    SpecialPriceRecords(const QString& companyConnection, RecordLocks& locks)
-        : dm(companyConnection, locks, ModuleLink.session_id, ModuleLink.user) {}
-    Dataset& records() override { return dm.faps1(); }
-    void open() override { dm.open(); }
-    void close() override { dm.close(); }
-    bool editing() const override { return dm.editing() || dm.inserting(); }
-    bool inserting() const override { return dm.inserting(); }
-    void startInsert() override { dm.startInsert(); }
-    bool startEdit() override { return !dm.startEdit(); }
-    void save() override {}
-    void cancelEdit() override { dm.cancelEdit(); }
-    void deleteCurrent() override {}
-
-    Tfa01_dm dm;
-};
+using SpecialPriceRecords = ScreenSavedRecords<Tfa01_dm, &Tfa01_dm::faps1>;
 
 // The row's key: client, line and item code, each with its list (the screen's own buttons:
 // they also move between rows while browsing).
@@ -68,8 +53,9 @@ Tfa01_frm::Tfa01_frm(QWidget* parent)
 
 Tfa01_frm::Tfa01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TMaintenanceScreen(QStringLiteral("fa01"),
-                         std::make_unique<SpecialPriceRecords>(companyConnection, locks),
-                         KeyFields, {.navigator = true}, parent) {
+                         std::make_unique<SpecialPriceRecords>(
+                             companyConnection, locks, ModuleLink.session_id, ModuleLink.user),
+                         KeyFields, {.navigator = true, .buttonWidth = 80}, parent) {
     setWindowTitle(QStringLiteral("Maintenance of special prices"));
     m_dm = &static_cast<SpecialPriceRecords&>(data()).dm;
     m_dm->OnLocked = [&locks](const LockRow& holder) { showLockHolder(locks, holder); };
@@ -155,8 +141,6 @@ void Tfa01_frm::build() {
     btnCopy = barButton(central, "btnCopy", "Copy current record", 0);
     auto* bar = qobject_cast<QBoxLayout*>(page()->itemAt(page()->count() - 1)->layout());
     bar->insertWidget(bar->indexOf(CancelBtn) + 1, btnCopy);
-    for (QPushButton* b : {AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn, HelpBtn, ExitBtn})
-        b->setMinimumWidth(80);
     CancelBtn->setProperty("tag", 13);
     ExitBtn->setProperty("tag", 13);
 

@@ -13,6 +13,7 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
+#include "foundation/screensavedrecords.h"
 #include "inventory/iv01_minmax_page.h"
 #include "inventory/iv01_pricechange_page.h"
 #include "inventory/productkey.h"
@@ -70,25 +71,7 @@ namespace {
 
 // The product file under the maintenance base: the screen's own steps save, delete and copy
 // (saveRecord, deleteRecord), so the base only opens, adds, edits and cancels through it.
-class ProductRecords : public MaintenanceData {
-public:
-    ProductRecords(const QString& companyConnection, RecordLocks& locks)
-        : dm(companyConnection, locks, ModuleLink.session_id, ModuleLink.user,
-             ModuleLink.language) {}
-    Dataset& records() override { return dm.Table1(); }
-    void open() override { dm.open(); }
-    void close() override { dm.close(); }
-    bool editing() const override { return dm.editing() || dm.adding(); }
-    bool inserting() const override { return dm.adding(); }
-    void startInsert() override { dm.startInsert(); }
-    // Someone else holding the product: the notice was shown and nothing is edited.
-    bool startEdit() override { return !dm.startEdit(); }
-    void save() override {}
-    void cancelEdit() override { dm.cancelEdit(); }
-    void deleteCurrent() override {}
-
-    Tiv01_dm dm;
-};
+using ProductRecords = ScreenSavedRecords<Tiv01_dm, &Tiv01_dm::Table1>;
 
 using Opens = FieldSpec::Opens;
 using Pick = FieldSpec::Pick;
@@ -138,8 +121,10 @@ Tiv01_frm::Tiv01_frm(QWidget* parent)
 
 Tiv01_frm::Tiv01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TMaintenanceScreen(QStringLiteral("iv01"),
-                         std::make_unique<ProductRecords>(companyConnection, locks), GeneralFields,
-                         {.navigator = true}, parent) {
+                         std::make_unique<ProductRecords>(companyConnection, locks,
+                                                          ModuleLink.session_id, ModuleLink.user,
+                                                          ModuleLink.language),
+                         GeneralFields, {.navigator = true, .buttonWidth = 80}, parent) {
     setWindowTitle(QStringLiteral("Maintenance of products"));
     m_dm = &static_cast<ProductRecords&>(data()).dm;
     m_dm->OnLocked = [&locks](const LockRow& holder) { showLockHolder(locks, holder); };
@@ -418,8 +403,6 @@ void Tiv01_frm::build() {
     auto* bar = qobject_cast<QBoxLayout*>(page()->itemAt(page()->count() - 1)->layout());
     bar->insertWidget(bar->indexOf(CancelBtn) + 1, CopyBtn);
     bar->insertWidget(bar->indexOf(CopyBtn) + 1, RangeBtn);
-    for (QPushButton* b : {AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn, HelpBtn, ExitBtn})
-        b->setMinimumWidth(80);
     CancelBtn->setProperty("tag", 13);
     ExitBtn->setProperty("tag", 13);
     // The bar after the pages in the order of the keyboard.

@@ -11,6 +11,7 @@
 #include "foundation/countries.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
+#include "foundation/screensavedrecords.h"
 #include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -34,26 +35,7 @@ namespace {
 
 // The store file under the maintenance base: the screen saves and deletes (saveRecord,
 // deleteRecord) for the outcomes it shows.
-class StoreRecords : public MaintenanceData {
-public:
-    StoreRecords(const QString& companyConnection, RecordLocks& locks)
-        : dm(companyConnection, locks, ModuleLink.session_id, ModuleLink.user) {}
-    Dataset& records() override { return dm.Table1(); }
-    void open() override { dm.open(); }
-    void close() override { dm.close(); }
-    bool editing() const override {
-        const Dataset::State s = dm.Table1().state();
-        return s == Dataset::State::Edit || s == Dataset::State::Insert;
-    }
-    bool inserting() const override { return dm.Table1().state() == Dataset::State::Insert; }
-    void startInsert() override { dm.startInsert(); }
-    bool startEdit() override { return !dm.startEdit(); }
-    void save() override {}
-    void cancelEdit() override { dm.cancelEdit(); }
-    void deleteCurrent() override {}
-
-    mutable Tiv15_dm dm;
-};
+using StoreRecords = ScreenSavedRecords<Tiv15_dm, &Tiv15_dm::Table1>;
 
 using Opens = FieldSpec::Opens;
 using Pick = FieldSpec::Pick;
@@ -99,8 +81,9 @@ Tiv15_frm::Tiv15_frm(QWidget* parent)
 
 Tiv15_frm::Tiv15_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TMaintenanceScreen(QStringLiteral("iv15"),
-                         std::make_unique<StoreRecords>(companyConnection, locks), StoreFields,
-                         {.navigator = true}, parent) {
+                         std::make_unique<StoreRecords>(companyConnection, locks,
+                                                        ModuleLink.session_id, ModuleLink.user),
+                         StoreFields, {.navigator = true, .buttonWidth = 80}, parent) {
     setWindowTitle(QStringLiteral("Maintenance of stores"));
     m_dm = &static_cast<StoreRecords&>(data()).dm;
     m_dm->OnLocked = [&locks](const LockRow& holder) { showLockHolder(locks, holder); };
@@ -169,8 +152,6 @@ void Tiv15_frm::build() {
     setTabOrder(edProvince, DBEdit6);
 
     DBNavigator1 = Navigator;
-    for (QPushButton* b : {AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn, HelpBtn, ExitBtn})
-        b->setMinimumWidth(80);
     CancelBtn->setProperty("tag", 13);
     ExitBtn->setProperty("tag", 13);
 
