@@ -9,9 +9,11 @@
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace orvel {
 
@@ -71,6 +73,14 @@ void SpeakUserLanguage(QWidget* form) {
 
 QLabel* namedLabel(const char* name, const char* text) {
     return withObjectName(new QLabel(QString::fromLatin1(text)), name);
+}
+
+QVBoxLayout* screenPage(QMainWindow* window) {
+    auto* central = new QWidget(window);
+    window->setCentralWidget(central);
+    auto* page = new QVBoxLayout(central);
+    page->setContentsMargins(12, 12, 12, 8);
+    return page;
 }
 
 QPushButton* namedButton(const char* name, const char* text) {
@@ -177,6 +187,15 @@ void TRadioGroup::setItemIndex(int index) {
 void TRadioGroup::setColumns(int columns) {
     m_columns = std::max(1, columns);
     rebuild(items());
+}
+
+TRadioGroup* accountsGroup(QWidget* parent, const char* name, int columns) {
+    auto* group = withObjectName(new TRadioGroup(parent), name);
+    group->setTitle(QStringLiteral("Accounts"));
+    group->setColumns(columns);
+    group->setItems({QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
+    group->setItemIndex(0);
+    return group;
 }
 
 QLabel* addPickLine(QGridLayout* grid, QWidget* parent, int row, const char* labelName,

@@ -14,9 +14,11 @@
 class QBoxLayout;
 class QButtonGroup;
 class QGridLayout;
+class QMainWindow;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace orvel {
 
@@ -34,6 +36,9 @@ void SpeakUserLanguage(QWidget* form);
 
 // A label under its object name, with its text before translation.
 QLabel* namedLabel(const char* name, const char* text);
+// The column of a module window, on a new central widget of `window` with the screens'
+// margins (the central widget is the column's parentWidget()).
+QVBoxLayout* screenPage(QMainWindow* window);
 // A push button of a screen's button row, named and at least 86 pixels wide.
 QPushButton* namedButton(const char* name, const char* text);
 
@@ -100,5 +105,7 @@ private:
     QList<QRadioButton*> m_buttons;
     int m_columns = 1;
 };
+// The "Accounts" choice of a list: Active (chosen), Inactive, All, in `columns` columns.
+TRadioGroup* accountsGroup(QWidget* parent, const char* name, int columns = 1);
 
 } // namespace orvel

@@ -30,4 +30,17 @@ AccountBox addAccountBox(QWidget* parent, QGridLayout* grid, int row, const char
     return box;
 }
 
+void AccountRangeBoxes::addAccountRange(QWidget* parent, QGridLayout* grid, int row) {
+    const AccountBox from = addAccountBox(parent, grid, row, "Label1",
+                                          QStringLiteral("From account"), "Edit1", "SearchBtn1");
+    const AccountBox to = addAccountBox(parent, grid, row + 1, "Label2",
+                                        QStringLiteral("To account"), "Edit2", "SearchBtn2");
+    Label1 = from.label;
+    Edit1 = from.edit;
+    SearchBtn1 = from.button;
+    Label2 = to.label;
+    Edit2 = to.edit;
+    SearchBtn2 = to.button;
+}
+
 } // namespace orvel::ledger

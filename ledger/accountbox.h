@@ -22,4 +22,17 @@ struct AccountBox {
 AccountBox addAccountBox(QWidget* parent, QGridLayout* grid, int row, const char* labelName,
                          const QString& caption, const char* editName, const char* buttonName);
 
+// The range of accounts of a report's choices: "From account" (Label1, Edit1, SearchBtn1) and
+// "To account" (Label2, Edit2, SearchBtn2).
+class AccountRangeBoxes {
+public:
+    QLabel *Label1 = nullptr, *Label2 = nullptr;
+    TVeltranaMaskEdit *Edit1 = nullptr, *Edit2 = nullptr;
+    QToolButton *SearchBtn1 = nullptr, *SearchBtn2 = nullptr;
+
+protected:
+    // The two rows at `row` and `row + 1` of `grid`.
+    void addAccountRange(QWidget* parent, QGridLayout* grid, int row);
+};
+
 } // namespace orvel::ledger

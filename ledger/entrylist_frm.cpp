@@ -4,6 +4,7 @@
 #include "forms/widgets.h"
 #include "foundation/dates.h"
 #include "foundation/linksection.h"
+#include "ledger/entryscreen_frm.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -40,16 +41,11 @@ TEntryList_lookfrm::TEntryList_lookfrm(Connection& company, QString headerTable,
     FilterPanel = new QGroupBox(this);
     FilterPanel->setObjectName(QStringLiteral("FilterPanel"));
     auto* grid = new QGridLayout(FilterPanel);
-    auto label = [&](const char* name, const char* text) {
-        auto* l = new QLabel(QString::fromUtf8(text), FilterPanel);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    Label1 = label("Label1", "From Date");
-    Label2 = label("Label2", "To Date");
-    Label3 = label("Label3", "Reference contains");
-    Label4 = label("Label4", "Amount");
-    Label5 = label("Label5", "Which Journal");
+    Label1 = entryLabel(FilterPanel, "Label1", "From Date");
+    Label2 = entryLabel(FilterPanel, "Label2", "To Date");
+    Label3 = entryLabel(FilterPanel, "Label3", "Reference contains");
+    Label4 = entryLabel(FilterPanel, "Label4", "Amount");
+    Label5 = entryLabel(FilterPanel, "Label5", "Which Journal");
     FromDate = new QDateEdit(FilterPanel);
     FromDate->setObjectName(QStringLiteral("FromDate"));
     FromDate->setCalendarPopup(true);

@@ -104,6 +104,18 @@ void TLedgerEntryForm::showPeriodControls(bool byPeriod) {
         w->setVisible(byPeriod);
 }
 
+QString TLedgerEntryForm::refusalText(const EntryRefusal& refusal) const {
+    return refusal.messageLine >= 0 ? memoLine(refusal.messageLine) : refusal.text;
+}
+
+Refusal TLedgerEntryForm::checkRefusal(const EntryRefusal& refusal, int noReference,
+                                       int noDate) const {
+    QWidget* focus = refusal.messageLine == noReference ? DBEdit1
+                     : refusal.messageLine == noDate    ? static_cast<QWidget*>(DateTimePicker1)
+                                                        : DBGrid1;
+    return Refusal{refusalText(refusal), focus};
+}
+
 QToolButton* entryToolButton(QWidget* parent, const char* name, const char* hint,
                              const char* text) {
     auto* b = new QToolButton(parent);

@@ -58,6 +58,11 @@ protected:
     void showTotals();
     // The period controls, shown for period-sensitive companies only.
     void showPeriodControls(bool byPeriod);
+    // The text of the data module's refusal: its message line, or the journal writer's text.
+    QString refusalText(const EntryRefusal& refusal) const;
+    // A refused check, the focus on the reference or the date for the screen's lines of those
+    // (`noReference`, `noDate`), on the grid for any other.
+    Refusal checkRefusal(const EntryRefusal& refusal, int noReference, int noDate) const;
 };
 // A label under its object name with its text before translation.
 QLabel* entryLabel(QWidget* parent, const char* name, const char* text);

@@ -80,47 +80,10 @@ std::vector<EntryListRow> Tgl03_dm::entries() {
 }
 
 JournalEntry Tgl03_dm::load(const EntryKey& key) {
-    JournalEntry e;
-    if (m_mode == Mode::General) {
-        e = JournalWriter(m_connection, m_language).read(key);
-    } else {
-        QSqlQuery h = m_connection.exec(
-            QStringLiteral("SELECT Jglh_type, Jglh_memo, Jglh_user, Jglh_stamp FROM jglhr "
-                           "WHERE Jglh_period = ? AND Jglh_reference = ? AND Jglh_date = ?"),
-            {key.period, key.reference, key.date});
-        if (!h.next())
-            throw JournalError(JournalError::Fault::NotFound,
-                               JournalWriter(m_connection, m_language)
-                                   .message(JournalError::Fault::NotFound, key.reference));
-        e.period = key.period;
-        e.reference = key.reference;
-        e.date = key.date;
-        e.type = h.value(0).toString();
-        e.memo = h.value(1).toString();
-        e.user = h.value(2).toString();
-        e.stamp = h.value(3).toDate();
-        e.lines = modelLines(key);
-    }
+    JournalEntry e = JournalWriter(m_connection, m_language)
+                         .read(key, m_mode == Mode::General ? GeneralTables{} : RecurringModels);
     fillLineDescriptions(m_connection, e.lines);
     return e;
-}
-
-std::vector<JournalLine> Tgl03_dm::modelLines(const EntryKey& model) {
-    std::vector<JournalLine> lines;
-    QSqlQuery l = m_connection.exec(
-        QStringLiteral("SELECT Jgld_account, Jgld_debit, Jgld_credit, Jgld_description FROM jgldr "
-                       "WHERE Jgld_period = ? AND Jgld_reference = ? AND Jgld_date = ? "
-                       "ORDER BY Jgld_autoinc"),
-        {model.period, model.reference, model.date});
-    while (l.next()) {
-        JournalLine line;
-        line.account = l.value(0).toInt();
-        line.debit = Currency::fromVariant(l.value(1));
-        line.credit = Currency::fromVariant(l.value(2));
-        line.description = l.value(3).toString();
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 int Tgl03_dm::periodOfNewEntry(const QDate& date, bool openingBalance) {
@@ -296,7 +259,8 @@ std::vector<Tgl03_dm::UpdateRow> Tgl03_dm::updateList() {
     std::vector<UpdateRow> rows;
     QSqlQuery q = m_connection.exec(
         QStringLiteral("SELECT Jglh_seq, Jglh_period, Jglh_reference, Jglh_modeldate, Jglh_date, "
-                       "Jglh_tot_debit, Jglh_tot_credit FROM %1 ORDER BY Jglh_seq")
+                       "Jglh_tot_debit, Jglh_tot_credit, Jglh_type, Jglh_memo, Jglh_user, "
+                       "Jglh_stamp FROM %1 ORDER BY Jglh_seq")
             .arg(m_updateList));
     while (q.next()) {
         UpdateRow r;
@@ -306,6 +270,10 @@ std::vector<Tgl03_dm::UpdateRow> Tgl03_dm::updateList() {
         r.date = q.value(4).toDate();
         r.debit = Currency::fromVariant(q.value(5));
         r.credit = Currency::fromVariant(q.value(6));
+        r.type = q.value(7).toString();
+        r.memo = q.value(8).toString();
+        r.user = q.value(9).toString();
+        r.stamp = q.value(10).toDate();
         rows.push_back(r);
     }
     return rows;
@@ -342,25 +310,18 @@ void Tgl03_dm::clearUpdateList() {
 int Tgl03_dm::postRecurring() {
     JournalWriter writer(m_connection, m_language);
     std::vector<JournalEntry> entries;
-    QSqlQuery q = m_connection.exec(
-        QStringLiteral("SELECT Jglh_period, Jglh_reference, Jglh_modeldate, Jglh_date, Jglh_type, "
-                       "Jglh_memo, Jglh_user, Jglh_stamp FROM %1 ORDER BY Jglh_seq")
-            .arg(m_updateList));
-    while (q.next()) {
+    for (const UpdateRow& r : updateList()) {
         JournalEntry e;
-        const EntryKey model{q.value(0).toInt(), Journal::General, q.value(1).toString(),
-                             q.value(2).toDate()};
-        e.date = q.value(3).toDate();
-        e.period = periodOfDate(e.date, model.period);
-        e.reference = model.reference;
-        e.type = q.value(4).toString();
-        e.memo = q.value(5).toString();
-        e.user = q.value(6).toString();
-        e.stamp = q.value(7).toDate();
-        e.lines = modelLines(model);
+        e.date = r.date;
+        e.period = periodOfDate(e.date, r.model.period);
+        e.reference = r.model.reference;
+        e.type = r.type;
+        e.memo = r.memo;
+        e.user = r.user;
+        e.stamp = r.stamp;
+        e.lines = writer.readLines(r.model, RecurringModels);
         entries.push_back(std::move(e));
     }
-    q.finish();
     Transaction t(m_connection);
     for (const JournalEntry& e : entries)
         writer.post(e);

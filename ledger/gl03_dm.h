@@ -89,6 +89,8 @@ public:
         EntryKey model; // the model's period, reference and date
         QDate date;     // the date to post on
         Currency debit, credit;
+        QString type, memo, user; // the model's header as it was added
+        QDate stamp;
     };
     QString updateListTable() const { return m_updateList; }
     std::vector<UpdateRow> updateList();
@@ -105,7 +107,6 @@ private:
     int periodOfDate(const QDate& date, int keptPeriod) const;
     void writeCopy(const QString& header, const QString& lines, const JournalEntry& entry);
     void deleteCopy(const QString& header, const QString& lines, const EntryKey& key);
-    std::vector<JournalLine> modelLines(const EntryKey& model);
     QString lineTable() const;
 
     Connection m_connection;

@@ -293,13 +293,7 @@ std::optional<Refusal> Tgl03_frm::check() {
     const std::optional<EntryRefusal> refusal = dm().check(m_entry, isNew);
     if (!refusal)
         return std::nullopt;
-    QWidget* focus = refusal->messageLine == int(Gl03Line::NoReference) ? DBEdit1
-                     : refusal->messageLine == int(Gl03Line::NoDate)
-                         ? static_cast<QWidget*>(DateTimePicker1)
-                         : DBGrid1;
-    return Refusal{refusal->messageLine >= 0 ? message(Gl03Line(refusal->messageLine))
-                                             : refusal->text,
-                   focus};
+    return checkRefusal(*refusal, int(Gl03Line::NoReference), int(Gl03Line::NoDate));
 }
 
 bool Tgl03_frm::confirm() {
@@ -307,17 +301,16 @@ bool Tgl03_frm::confirm() {
         (dm().settings().periodType == 1 && PeriodZeroBox->isChecked()))
         return true;
     const DateWarning w = entryDateWarning(dm().settings(), m_entry.date, m_monthNumber);
-    const std::optional<DateQuestion> q = dateQuestionOf(
-        w, {int(Gl03Line::OutsideFiscalYear), int(Gl03Line::NotCurrentMonth),
-            int(Gl03Line::NotCurrentYear), int(Gl03Line::NotScreenMonth)});
+    const std::optional<DateQuestion> q =
+        dateQuestionOf(w, {int(Gl03Line::OutsideFiscalYear), int(Gl03Line::NotCurrentMonth),
+                           int(Gl03Line::NotCurrentYear), int(Gl03Line::NotScreenMonth)});
     return !q || confirmDate(message(Gl03Line(q->line)), q->refused, DateTimePicker1);
 }
 
 std::optional<Refusal> Tgl03_frm::save() {
     const bool reversing = dm().mode() == Tgl03_dm::Mode::General && ReversingBox->isChecked();
     if (std::optional<EntryRefusal> refusal = dm().save(m_entry, !m_editedKey, reversing))
-        return Refusal{refusal->messageLine >= 0 ? message(Gl03Line(refusal->messageLine))
-                                                 : refusal->text};
+        return Refusal{refusalText(*refusal)};
     return std::nullopt;
 }
 
@@ -329,9 +322,7 @@ void Tgl03_frm::afterSave() {
 void Tgl03_frm::DeleteBtnClick() {
     if (!m_editedKey)
         return;
-    if (MessageService::instance().show(
-            MessageKind::Question, QString(), msg("common.deleteRecord"),
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
+    if (!askOkCancel(msg("common.deleteRecord"), this))
         return;
     dm().remove(*m_editedKey);
     newEntry();

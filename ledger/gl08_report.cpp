@@ -33,11 +33,8 @@ Tgl08_qrfrm::Tgl08_qrfrm(bool dateMode)
             addBoldLabel(band, "QRLabel" + amounts[i] + suffix, captions[i],
                          {330.0 + 98 * i, top, 94, 16}, Qt::AlignRight);
     };
-    titles(header, QString(), 60);
+    m_titles = addColumnTitles(r, header, 60, titles);
     header.addShape(QStringLiteral("QRShape1"), ShapeKind::HorizontalLine, {0, 80, 720, 4});
-    m_titles = &r.addBand(BandType::ColumnHeader, QStringLiteral("ExcelTitles"), 18);
-    titles(*m_titles, QStringLiteral("x"), 1);
-    m_titles->enabled = false;
 
     Band& detail = r.addBand(BandType::Detail, QStringLiteral("DetailBand1"), 15);
     detail.addField(QStringLiteral("QRDBText1"), QStringLiteral("Account"), {0, 0, 70, 14});

@@ -39,10 +39,7 @@ Tgl09_qrfrm::Tgl09_qrfrm(bool summary)
         addBoldLabel(band, "QRLabelDesc" + suffix, "Description", {75, top, 300, 16});
         addBoldLabel(band, "QRLabelAmount" + suffix, "Amount", {600, top, 120, 16}, Qt::AlignRight);
     };
-    titles(header, QString(), 62);
-    m_titles = &r.addBand(BandType::ColumnHeader, QStringLiteral("ExcelTitles"), 18);
-    titles(*m_titles, QStringLiteral("x"), 1);
-    m_titles->enabled = false;
+    m_titles = addColumnTitles(r, header, 62, titles);
 
     Band& group = r.addGroup(QStringLiteral("GroupAccount"), QStringLiteral("Account"), 18, 20);
     group.addField(QStringLiteral("QRDBTextAccount"), QStringLiteral("Account"), {0, 2, 70, 14})

@@ -5,6 +5,7 @@
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
+#include "forms/reportscreen.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
@@ -13,7 +14,6 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
-#include "forms/reportscreen.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/engine.h"
@@ -73,10 +73,8 @@ Tgl12_frm::Tgl12_frm(const QString& companyConnection, QWidget* parent)
     : TfrmVeltMain(parent), m_dm(std::make_unique<Tgl12_dm>(companyConnection)) {
     setObjectName(QStringLiteral("Tgl12_frm"));
     setWindowTitle(QStringLiteral("Bank reconciliation"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    QVBoxLayout* page = screenPage(this);
+    QWidget* central = page->parentWidget();
     page->setSpacing(8);
 
     PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");

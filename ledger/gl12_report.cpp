@@ -50,8 +50,6 @@ constexpr double LineHeight = 17;
 
 Tgl12_qrfrm::Tgl12_qrfrm() {
     Report& r = m_report;
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = QPageLayout::Portrait;
     r.font = QFont(QStringLiteral("Arial"), 9);
     r.printIfEmpty = true;
 

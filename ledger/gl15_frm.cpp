@@ -25,24 +25,10 @@ Tgl15_frm::Tgl15_frm(const QString& companyConnection, QWidget* parent)
     setObjectName(QStringLiteral("Tgl15_frm"));
     setWindowTitle(QStringLiteral("Chart of accounts"));
     QWidget* central = centralWidget();
-    const AccountBox from = addAccountBox(central, choices(), 0, "Label1",
-                                          QStringLiteral("From account"), "Edit1", "SearchBtn1");
-    const AccountBox to = addAccountBox(central, choices(), 1, "Label2",
-                                        QStringLiteral("To account"), "Edit2", "SearchBtn2");
-    Label1 = from.label;
-    Edit1 = from.edit;
-    SearchBtn1 = from.button;
-    Label2 = to.label;
-    Edit2 = to.edit;
-    SearchBtn2 = to.button;
+    addAccountRange(central, choices(), 0);
     choices()->setColumnStretch(3, 1);
 
-    RadioGroup1 = withObjectName(new TRadioGroup(central), "RadioGroup1");
-    RadioGroup1->setTitle(QStringLiteral("Accounts"));
-    RadioGroup1->setItems(
-        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
-    RadioGroup1->setColumns(3);
-    RadioGroup1->setItemIndex(0);
+    RadioGroup1 = accountsGroup(central, "RadioGroup1", 3);
     addBeforePrinterChoice(RadioGroup1);
     // The word the list prints for an account in the default currency (translated).
     DefaultLabel = withObjectName(new QLabel(QStringLiteral("Default"), central), "DefaultLabel");

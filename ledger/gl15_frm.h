@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "ledger/accountbox.h"
 #include "ledger/gl15_report.h"
 
 class QLabel;
@@ -14,7 +15,7 @@ class TVeltranaMaskEdit;
 namespace orvel::ledger {
 
 // "Chart of accounts": prints, previews or exports the chart for a range of accounts.
-class Tgl15_frm : public TReportScreen {
+class Tgl15_frm : public TReportScreen, public AccountRangeBoxes {
     Q_OBJECT
 public:
     explicit Tgl15_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -28,9 +29,7 @@ public:
     ChartSelection selection() const;
     Tgl15_qrfrm& report() { return m_report; }
 
-    QLabel *Label1, *Label2, *DefaultLabel;
-    TVeltranaMaskEdit *Edit1, *Edit2;
-    QToolButton *SearchBtn1, *SearchBtn2;
+    QLabel* DefaultLabel;
     TRadioGroup* RadioGroup1;
 
 protected:

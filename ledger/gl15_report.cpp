@@ -1,6 +1,7 @@
 #include "ledger/gl15_report.h"
 
 #include "foundation/connection.h"
+#include "report/reportlayout.h"
 
 #include <QSqlQuery>
 
@@ -52,8 +53,6 @@ std::unique_ptr<ListRowSource> chartRows(Connection& company, const ChartSelecti
 
 Tgl15_qrfrm::Tgl15_qrfrm() {
     Report& r = m_report;
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = QPageLayout::Portrait;
     r.font = QFont(QStringLiteral("Arial"), 9);
     r.printIfEmpty = true;
     QFont bold = r.font;
@@ -88,12 +87,8 @@ Tgl15_qrfrm::Tgl15_qrfrm() {
                       {590, top, 130, 16})
             .font = bold;
     };
-    titles(header, QString(), 76);
+    m_titlesGroup = addColumnTitles(r, header, 76, titles, 20, 2);
     header.addShape(QStringLiteral("QRShape2"), ShapeKind::HorizontalLine, {0, 94, 720, 4});
-
-    m_titlesGroup = &r.addBand(BandType::ColumnHeader, QStringLiteral("ExcelTitles"), 20);
-    titles(*m_titlesGroup, QStringLiteral("x"), 2);
-    m_titlesGroup->enabled = false;
 
     Band& detail = r.addBand(BandType::Detail, QStringLiteral("DetailBand1"), 18);
     detail.addField(QStringLiteral("QRDBText1"), QStringLiteral("Glm_account"), {0, 1, 90, 16});

@@ -335,10 +335,8 @@ Tgl20_frm::Tgl20_frm(const QString& companyConnection, QWidget* parent)
       m_dm(std::make_unique<Tgl20_dm>(companyConnection)) {
     setObjectName(QStringLiteral("Tgl20_frm"));
     setWindowTitle(QStringLiteral("Maintenance of budgets"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    QVBoxLayout* page = screenPage(this);
+    QWidget* central = page->parentWidget();
 
     auto* nameRow = new QHBoxLayout;
     Label1 = namedLabel("Label1", "Budget name");

@@ -31,18 +31,8 @@
 
 namespace orvel::ledger {
 
-namespace {
-
-RecordLocks& screenLocks() {
-    if (!Co_DataModule)
-        throw Error(QStringLiteral("The session's data module does not exist."));
-    return Co_DataModule->recordLocks();
-}
-
-} // namespace
-
 Tgl22_frm::Tgl22_frm(QWidget* parent)
-    : Tgl22_frm(openCompanyConnectionString(), screenLocks(), parent) {}
+    : Tgl22_frm(openCompanyConnectionString(), sessionRecordLocks(), parent) {}
 
 Tgl22_frm::Tgl22_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TEntryScreenOf(QStringLiteral("gl22"),
@@ -359,20 +349,14 @@ std::optional<Refusal> Tgl22_frm::check() {
     const std::optional<EntryRefusal> refusal = dm().check(m_entry, isNew);
     if (!refusal)
         return std::nullopt;
-    QWidget* focus = refusal->messageLine == int(Gl22Line::NoReference) ? DBEdit1
-                     : refusal->messageLine == int(Gl22Line::NoDate)
-                         ? static_cast<QWidget*>(DateTimePicker1)
-                         : DBGrid1;
-    return Refusal{refusal->messageLine >= 0 ? message(Gl22Line(refusal->messageLine))
-                                             : refusal->text,
-                   focus};
+    return checkRefusal(*refusal, int(Gl22Line::NoReference), int(Gl22Line::NoDate));
 }
 
 bool Tgl22_frm::confirm() {
     const DateWarning w = entryDateWarning(dm().settings(), m_entry.date, m_monthNumber);
-    const std::optional<DateQuestion> q = dateQuestionOf(
-        w, {int(Gl22Line::OutsideFiscalYear), int(Gl22Line::NotCurrentMonth),
-            int(Gl22Line::NotCurrentYear), int(Gl22Line::NotScreenMonth)});
+    const std::optional<DateQuestion> q =
+        dateQuestionOf(w, {int(Gl22Line::OutsideFiscalYear), int(Gl22Line::NotCurrentMonth),
+                           int(Gl22Line::NotCurrentYear), int(Gl22Line::NotScreenMonth)});
     // A refused date goes back to the date; an answer No leaves the focus where it is.
     return !q || confirmDate(message(Gl22Line(q->line)), q->refused,
                              q->refused ? DateTimePicker1 : nullptr);
@@ -380,8 +364,7 @@ bool Tgl22_frm::confirm() {
 
 std::optional<Refusal> Tgl22_frm::save() {
     if (std::optional<EntryRefusal> refusal = dm().save(m_entry, m_state == State::Insert))
-        return Refusal{refusal->messageLine >= 0 ? message(Gl22Line(refusal->messageLine))
-                                                 : refusal->text};
+        return Refusal{refusalText(*refusal)};
     return std::nullopt;
 }
 
@@ -410,9 +393,7 @@ void Tgl22_frm::DeleteEntry() {
     const std::optional<EntryKey> key = current();
     if (m_state != State::Browse || !key)
         return;
-    if (MessageService::instance().show(
-            MessageKind::Question, QString(), msg("common.deleteRecord"),
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
+    if (!askOkCancel(msg("common.deleteRecord"), this))
         return;
     if (dm().remove(*key) == Tgl22_dm::Outcome::Locked) {
         showRecordLocked();

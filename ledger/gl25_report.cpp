@@ -67,11 +67,8 @@ Tgl25_qrfrm::Tgl25_qrfrm() : m_report(QStringLiteral("Tgl25_qrfrm")) {
         addBoldLabel(band, "QRLabelYtd" + suffix, "Year to Date", {580, top, 140, 16},
                      Qt::AlignRight);
     };
-    titles(header, QString(), 60);
+    m_titles = addColumnTitles(r, header, 60, titles);
     header.addShape(QStringLiteral("QRShape1"), ShapeKind::HorizontalLine, {0, 80, 720, 4});
-    m_titles = &r.addBand(BandType::ColumnHeader, QStringLiteral("ExcelTitles"), 18);
-    titles(*m_titles, QStringLiteral("x"), 1);
-    m_titles->enabled = false;
 
     Band& detail = r.addBand(BandType::Detail, QStringLiteral("DetailBand1"), 15);
     detail.addField(QStringLiteral("QRDBText1"), QStringLiteral("Account"), {0, 0, 70, 14});

@@ -722,9 +722,7 @@ void Tglfs_frm::ButtoneditClick() {
 void Tglfs_frm::ButtondeleteClick() {
     if (editing() || m_dm->currentName().isEmpty())
         return;
-    if (MessageService::instance().show(
-            MessageKind::Question, QString(), msg("common.deleteRecord"),
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
+    if (!askOkCancel(msg("common.deleteRecord"), this))
         return;
     m_dm->deleteReport(m_dm->currentName());
     showRecord();

@@ -63,10 +63,7 @@ JournalReport::JournalReport(JournalReportKind kind)
         addBoldLabel(band, "QRLabelCol4" + suffix, "Debit", {510, top, 100, 16}, Qt::AlignRight);
         addBoldLabel(band, "QRLabelCol5" + suffix, "Credit", {620, top, 100, 16}, Qt::AlignRight);
     };
-    titles(header, QString(), 76);
-    m_titles = &r.addBand(BandType::ColumnHeader, QStringLiteral("ExcelTitles"), 18);
-    titles(*m_titles, QStringLiteral("x"), 1);
-    m_titles->enabled = false;
+    m_titles = addColumnTitles(r, header, 76, titles);
 
     Band& group = r.addGroup(QStringLiteral("GroupHeader"), QStringLiteral("Group"), 30, 22);
     if (byAccount) {

@@ -6,9 +6,9 @@
 #include "platform/texts.h"
 
 #include <QSet>
-#include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace orvel::ledger {
 
@@ -111,16 +111,15 @@ int PeriodSettings::periodOf(Module module, const QDate& date, int language, boo
     }
 }
 
-void PeriodSettings::checkPostingDate(const QDate& date, int language,
-                                      bool closedYearOnly) const {
+void PeriodSettings::checkPostingDate(const QDate& date, int language, bool closedYearOnly) const {
     if (ranges.empty() || !date.isValid())
         return;
-    const bool inside = closedYearOnly ? date >= ranges.front().from
-                                       : IsDateInFiscalRange(1, ranges, date);
+    const bool inside =
+        closedYearOnly ? date >= ranges.front().from : IsDateInFiscalRange(1, ranges, date);
     if (!inside)
-        throw JournalError(JournalError::Fault::DateOutsidePeriods,
-                           msg("journalwriter.dateOutsideOpenFiscalYear", language)
-                               .arg(formatDate(date)));
+        throw JournalError(
+            JournalError::Fault::DateOutsidePeriods,
+            msg("journalwriter.dateOutsideOpenFiscalYear", language).arg(formatDate(date)));
 }
 
 EntryTotals entryTotals(const std::vector<JournalLine>& lines) {
@@ -308,8 +307,7 @@ void JournalWriter::writeHeader(const JournalEntry& e, const EntryTotals& totals
     QVariantList params{e.period};
     if (!general)
         params << e.journal;
-    params << e.reference << e.date << e.type
-           << QVariant::fromValue(totals.debit.roundedToCents())
+    params << e.reference << e.date << e.type << QVariant::fromValue(totals.debit.roundedToCents())
            << QVariant::fromValue(totals.credit.roundedToCents()) << e.memo << e.user
            << (e.stamp.isValid() ? e.stamp : QDate::currentDate());
     if (m_company.execPrepared(sql, params) != 1)
@@ -351,16 +349,18 @@ void JournalWriter::writeLines(const JournalEntry& e,
 int JournalWriter::deleteEntryRows(const EntryKey& key, bool lines) {
     if (key.journal == Journal::General) {
         const QString table = lines ? QStringLiteral("Jgld") : QStringLiteral("Jglh");
-        return m_company.execPrepared(QStringLiteral("DELETE FROM %1 WHERE %1_period = ? AND %1_reference = ? "
-                                      "AND %1_date = ?")
-                           .arg(table),
-                       {key.period, key.reference, key.date});
+        return m_company.execPrepared(
+            QStringLiteral("DELETE FROM %1 WHERE %1_period = ? AND %1_reference = ? "
+                           "AND %1_date = ?")
+                .arg(table),
+            {key.period, key.reference, key.date});
     } else {
         const QString table = lines ? QStringLiteral("Tjld") : QStringLiteral("Tjlh");
-        return m_company.execPrepared(QStringLiteral("DELETE FROM %1 WHERE %1_period = ? AND %1_journal = ? AND "
-                                      "%1_reference = ? AND %1_date = ?")
-                           .arg(table),
-                       {key.period, key.journal, key.reference, key.date});
+        return m_company.execPrepared(
+            QStringLiteral("DELETE FROM %1 WHERE %1_period = ? AND %1_journal = ? AND "
+                           "%1_reference = ? AND %1_date = ?")
+                .arg(table),
+            {key.period, key.journal, key.reference, key.date});
     }
 }
 
@@ -468,13 +468,14 @@ void JournalWriter::changePeriod(const EntryKey& key, int newPeriod) {
     t.commit();
 }
 
-JournalEntry JournalWriter::read(const EntryKey& key) {
+JournalEntry JournalWriter::read(const EntryKey& key, GeneralTables tables) {
     const bool general = key.journal == Journal::General;
     QSqlQuery h =
         general
             ? m_company.exec(QStringLiteral("SELECT Jglh_type, Jglh_memo, Jglh_user, Jglh_stamp "
-                                            "FROM jglh WHERE Jglh_period = ? AND "
-                                            "Jglh_reference = ? AND Jglh_date = ?"),
+                                            "FROM %1 WHERE Jglh_period = ? AND "
+                                            "Jglh_reference = ? AND Jglh_date = ?")
+                                 .arg(QLatin1String(tables.header)),
                              {key.period, key.reference, key.date})
             : m_company.exec(QStringLiteral("SELECT Tjlh_type, Tjlh_memo, Tjlh_user, Tjlh_stamp "
                                             "FROM tjlh WHERE Tjlh_period = ? AND "
@@ -492,12 +493,19 @@ JournalEntry JournalWriter::read(const EntryKey& key) {
     e.memo = h.value(1).toString();
     e.user = h.value(2).toString();
     e.stamp = h.value(3).toDate();
+    e.lines = readLines(key, tables);
+    return e;
+}
+
+std::vector<JournalLine> JournalWriter::readLines(const EntryKey& key, GeneralTables tables) {
+    const bool general = key.journal == Journal::General;
     QSqlQuery l =
         general
             ? m_company.exec(QStringLiteral("SELECT Jgld_account, Jgld_debit, Jgld_credit, "
-                                            "Jgld_description FROM jgld WHERE Jgld_period = ? "
+                                            "Jgld_description FROM %1 WHERE Jgld_period = ? "
                                             "AND Jgld_reference = ? AND Jgld_date = ? "
-                                            "ORDER BY Jgld_autoinc"),
+                                            "ORDER BY Jgld_autoinc")
+                                 .arg(QLatin1String(tables.lines)),
                              {key.period, key.reference, key.date})
             : m_company.exec(QStringLiteral("SELECT Tjld_account, Tjld_debit, Tjld_credit, "
                                             "Tjld_description, Tjld_DescSort, Tjld_TaxPayment "
@@ -505,6 +513,7 @@ JournalEntry JournalWriter::read(const EntryKey& key) {
                                             "AND Tjld_reference = ? AND Tjld_date = ? "
                                             "ORDER BY Tjld_autoinc"),
                              {key.period, key.journal, key.reference, key.date});
+    std::vector<JournalLine> lines;
     while (l.next()) {
         JournalLine line;
         line.account = l.value(0).toInt();
@@ -515,9 +524,9 @@ JournalEntry JournalWriter::read(const EntryKey& key) {
             line.descSort = l.value(4).toString();
             line.taxPayment = l.value(5).toInt() != 0;
         }
-        e.lines.push_back(line);
+        lines.push_back(line);
     }
-    return e;
+    return lines;
 }
 
 } // namespace orvel::ledger

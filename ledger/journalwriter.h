@@ -118,6 +118,13 @@ struct JournalLine {
     bool taxPayment = false;
 };
 
+// The tables of general journal entries: the posted entries, or the recurring models.
+struct GeneralTables {
+    const char* header = "jglh";
+    const char* lines = "jgld";
+};
+inline constexpr GeneralTables RecurringModels{"jglhr", "jgldr"};
+
 struct JournalEntry {
     int period = 0;
     int journal = 0;
@@ -175,8 +182,11 @@ public:
     // Inside the caller's transaction: whether the entry exists, its header held until the
     // transaction ends (a save or removal of the entry by another session waits for it).
     bool hold(const EntryKey& key);
-    // The entry as stored (lines in the order they were written); NotFound when missing.
-    JournalEntry read(const EntryKey& key);
+    // The entry as stored (lines in the order they were written); NotFound when missing. A
+    // general journal key is read from `tables` (the posted entries unless said).
+    JournalEntry read(const EntryKey& key, GeneralTables tables = {});
+    // The lines of an entry, in the order they were written (none when it has none).
+    std::vector<JournalLine> readLines(const EntryKey& key, GeneralTables tables = {});
 
     // The messages of the writer's faults in the writer's language.
     QString message(JournalError::Fault fault, const QString& arg1 = QString(),

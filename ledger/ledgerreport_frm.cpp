@@ -48,16 +48,8 @@ TLedgerReport_frm::TLedgerReport_frm(const QString& code, const QString& company
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    const AccountBox from = addAccountBox(central, grid, row++, "Label1",
-                                          QStringLiteral("From account"), "Edit1", "SearchBtn1");
-    const AccountBox to = addAccountBox(central, grid, row++, "Label2",
-                                        QStringLiteral("To account"), "Edit2", "SearchBtn2");
-    Label1 = from.label;
-    Edit1 = from.edit;
-    SearchBtn1 = from.button;
-    Label2 = to.label;
-    Edit2 = to.edit;
-    SearchBtn2 = to.button;
+    addAccountRange(central, grid, row);
+    row += 2;
     for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Edit1),
                        static_cast<QWidget*>(SearchBtn1), static_cast<QWidget*>(Label2),
                        static_cast<QWidget*>(Edit2), static_cast<QWidget*>(SearchBtn2)})
@@ -102,13 +94,7 @@ TLedgerReport_frm::TLedgerReport_frm(const QString& code, const QString& company
     grid->addWidget(YearCombo, row, 1, 1, 2);
     grid->setColumnStretch(3, 1);
 
-    RadioGroup1 = new TRadioGroup(central);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setTitle(QStringLiteral("Accounts"));
-    RadioGroup1->setItems(
-        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
-    RadioGroup1->setColumns(3);
-    RadioGroup1->setItemIndex(0);
+    RadioGroup1 = accountsGroup(central, "RadioGroup1", 3);
     RadioGroup1->setVisible(parts.accounts);
     addBeforePrinterChoice(RadioGroup1);
     m_extra = new QGridLayout;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "ledger/accountbox.h"
 #include "ledger/gl15_report.h"
 #include "report/document.h"
 #include "report/reportchoices.h"
@@ -31,7 +32,7 @@ namespace orvel::ledger {
 // transaction journals) share: the account activity and bounds, the period or the dates, the
 // currency conversion and the year, on the report screen base. A screen says which of the
 // choices it shows, adds its own, and prepares its report for a run.
-class TLedgerReport_frm : public TReportScreen {
+class TLedgerReport_frm : public TReportScreen, public AccountRangeBoxes {
     Q_OBJECT
 public:
     struct Parts {
@@ -57,10 +58,8 @@ public:
     bool dateMode() const { return m_periodType != 0 && !m_parts.periodOnly; }
     Connection& company() { return connection(); }
 
-    QLabel *Label1, *Label2, *PeriodLabel, *PeriodHint, *DateLabel1, *DateLabel2, *ConvertLabel,
-        *YearLabel;
-    TVeltranaMaskEdit *Edit1, *Edit2, *Period;
-    QToolButton *SearchBtn1, *SearchBtn2;
+    QLabel *PeriodLabel, *PeriodHint, *DateLabel1, *DateLabel2, *ConvertLabel, *YearLabel;
+    TVeltranaMaskEdit* Period;
     QDateEdit *DateEdit1, *DateEdit2;
     QComboBox *ConvertCombo, *YearCombo;
     TRadioGroup* RadioGroup1;

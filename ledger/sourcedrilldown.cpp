@@ -103,8 +103,6 @@ int SourceDocument::columnCount() const {
 
 std::unique_ptr<Report> SourceDocument::layOut(const QString& company) const {
     auto r = std::make_unique<Report>(printoutName(kind));
-    r->page.pageSize = QPageSize(QPageSize::Letter);
-    r->page.orientation = QPageLayout::Portrait;
     r->font = QFont(QStringLiteral("Arial"), 9);
     r->printIfEmpty = true;
     static const QStringList titles{
@@ -251,7 +249,7 @@ SourceDocument SourceDocuments::find(const LedgerLineKey& line, bool purchaseOrd
         if (!doc)
             doc = invoice(line, false);
         if (!doc)
-            doc = sale(line);
+            doc = invoiceOfLine(line, SaleShape);
     } else if (family == QLatin1String("2") || family == QLatin1String("4")) {
         const bool receipt = family == QLatin1String("2");
         doc = receiptOrDisbursement(line, receipt);
@@ -262,7 +260,7 @@ SourceDocument SourceDocuments::find(const LedgerLineKey& line, bool purchaseOrd
             if (const auto order = purchaseOrderOf(line))
                 return orderReceipts(*order);
         }
-        doc = purchase(line);
+        doc = invoiceOfLine(line, PurchaseShape);
     }
     if (doc)
         return *doc;
@@ -456,61 +454,41 @@ SourceDocument::Section distribution(const QSqlQuery& q, int lines,
 
 } // namespace
 
-std::optional<SourceDocument> SourceDocuments::sale(const LedgerLineKey& line) {
-    const auto h = firstRow(m_company,
-                            QStringLiteral("SELECT * FROM arori WHERE Reference = ? AND Date >= ? "
-                                           "AND Date < ? ORDER BY Seq"),
-                            {line.reference, line.date, line.date.addDays(1)});
-    if (!h)
-        return std::nullopt;
-    SourceDocument d;
-    d.kind = SourceKind::Sale;
-    const bool cash = h->value("Direct_cash_sale").toInt() != 0;
-    const QString type = text(*h, "Trx_type");
-    const QString typeText = type == "1"   ? m_texts.receivableType1
-                             : type == "4" ? m_texts.type4
-                             : type == "5" ? m_texts.type5
-                             : type == "3" ? m_texts.type3
-                                           : QString();
-    const auto c = firstRow(
-        m_company,
-        QStringLiteral(
-            "SELECT Cli_name, Cli_adr1, Cli_adr2, Cli_city, Cli_prov, Cli_currency FROM cli "
-            "WHERE Cli_code = ?"),
-        {text(*h, "Client")});
-    d.currency = c ? c->value(QStringLiteral("Cli_currency")).toInt() : 0;
-    d.header = {value("QRLabel1", "Client code", text(*h, "Client")),
-                value("QRLabel2", "Direct cash sale", yesNo(h->value("Direct_cash_sale"))),
-                value("QRLabel3", "Transaction date", dateText(h->value("Date"))),
-                value("QRLabel4", "Due date", dateText(h->value("Due_date"))),
-                value("QRLabel5", "Transaction type", typeText),
-                value("QRLabel6", "Invoice number", text(*h, "Reference")),
-                value("QRLabel7", "Reference debit/credit", text(*h, "Dr_cr_reference")),
-                value("QRLabel8", "Time of entry:", dateText(h->value("Stamp"))),
-                value("QRLabel9", "Entered by:", text(*h, "user"))};
-    if (!cash && c)
-        d.header << nameAndAddress(*c, QStringLiteral("Cli_"));
-    d.comments = h->value("Comments").toString();
-    d.sections << distribution(*h, 11, [this](const QVariant& a) { return accountDescription(a); });
-    return d;
-}
+// A sale (arori, its client) and a purchase (apori, its supplier and purchase order) print
+// alike but for these.
+const SourceDocuments::InvoiceShape SourceDocuments::SaleShape{
+    SourceKind::Sale,
+    {"arori", "Client", "Direct_cash_sale", "cli", "Cli_"},
+    {"Client code", "Direct cash sale", "Due date", "Time of entry:"},
+    false,
+    &DrilldownTexts::receivableType1};
+const SourceDocuments::InvoiceShape SourceDocuments::PurchaseShape{
+    SourceKind::Purchase,
+    {"apori", "Supplier", "Direct_cash_purchase", "sup", "Sup_"},
+    {"Supplier:", "Cash purchase", "Date due", "Time entered:"},
+    true,
+    &DrilldownTexts::payableType1};
 
-std::optional<SourceDocument> SourceDocuments::purchase(const LedgerLineKey& line) {
-    return purchaseDocument(firstRow(m_company,
-                                     QStringLiteral("SELECT * FROM apori WHERE Reference = ? AND "
-                                                    "Date >= ? AND Date < ? ORDER BY Seq"),
-                                     {line.reference, line.date, line.date.addDays(1)}));
+std::optional<SourceDocument> SourceDocuments::invoiceOfLine(const LedgerLineKey& line,
+                                                             const InvoiceShape& shape) {
+    return invoiceDocument(
+        firstRow(m_company,
+                 QStringLiteral(
+                     "SELECT * FROM %1 WHERE Reference = ? AND Date >= ? AND Date < ? ORDER BY Seq")
+                     .arg(QLatin1String(shape.columns.table)),
+                 {line.reference, line.date, line.date.addDays(1)}),
+        shape);
 }
 
 std::optional<SourceDocument> SourceDocuments::purchaseOfItem(const PayableItemKey& item) {
-    return purchaseDocument(
+    return invoiceDocument(
         firstRow(
             m_company,
             QStringLiteral("SELECT * FROM apori WHERE Reference = ? AND Supplier = ? AND Date >= ? "
                            "AND Date < ? AND COALESCE(Dr_cr_reference, '') = ? ORDER BY Seq"),
             {item.invoice, item.supplier, item.date, item.date.addDays(1),
              item.reference.trimmed()}),
-        true);
+        PurchaseShape, true);
 }
 
 std::optional<QString> SourceDocuments::purchaseOrderOfItem(const PayableItemKey& item) {
@@ -529,39 +507,43 @@ std::optional<SourceDocument> SourceDocuments::disbursementOfItem(const PayableI
         false, true);
 }
 
-std::optional<SourceDocument> SourceDocuments::purchaseDocument(const std::optional<QSqlQuery>& h,
-                                                                bool partyAlways) {
+std::optional<SourceDocument> SourceDocuments::invoiceDocument(const std::optional<QSqlQuery>& h,
+                                                               const InvoiceShape& shape,
+                                                               bool partyAlways) {
     if (!h)
         return std::nullopt;
     SourceDocument d;
-    d.kind = SourceKind::Purchase;
-    const bool cash = h->value("Direct_cash_purchase").toInt() != 0;
+    d.kind = shape.kind;
+    const bool cash = h->value(shape.columns.cashColumn).toInt() != 0;
     const QString type = text(*h, "Trx_type");
-    const QString typeText = type == "1"   ? m_texts.payableType1
+    const QString typeText = type == "1"   ? m_texts.*shape.type1
                              : type == "4" ? m_texts.type4
                              : type == "5" ? m_texts.type5
                              : type == "3" ? m_texts.type3
                                            : QString();
-    const auto s = firstRow(
-        m_company,
-        QStringLiteral(
-            "SELECT Sup_name, Sup_adr1, Sup_adr2, Sup_city, Sup_prov, Sup_currency FROM sup "
-            "WHERE Sup_code = ?"),
-        {text(*h, "Supplier")});
-    d.currency = s ? s->value(QStringLiteral("Sup_currency")).toInt() : 0;
-    d.header = {value("QRLabel1", "Supplier:", text(*h, "Supplier")),
-                value("QRLabel2", "Cash purchase", yesNo(h->value("Direct_cash_purchase"))),
+    const QString prefix = QLatin1String(shape.columns.partyPrefix);
+    const auto party =
+        firstRow(m_company,
+                 QStringLiteral("SELECT %1name, %1adr1, %1adr2, %1city, %1prov, %1currency FROM "
+                                "%2 WHERE %1code = ?")
+                     .arg(prefix, QLatin1String(shape.columns.partyTable)),
+                 {text(*h, shape.columns.partyColumn)});
+    d.currency = party ? party->value(prefix + QStringLiteral("currency")).toInt() : 0;
+    d.header = {value("QRLabel1", shape.captions.party, text(*h, shape.columns.partyColumn)),
+                value("QRLabel2", shape.captions.cash, yesNo(h->value(shape.columns.cashColumn))),
                 value("QRLabel3", "Transaction date", dateText(h->value("Date"))),
-                value("QRLabel4", "Date due", dateText(h->value("Due_date"))),
+                value("QRLabel4", shape.captions.due, dateText(h->value("Due_date"))),
                 value("QRLabel5", "Transaction type", typeText),
                 value("QRLabel6", "Invoice number", text(*h, "Reference")),
-                value("QRLabel7", "Reference debit/credit", text(*h, "Dr_cr_reference")),
-                value("QRLabel12", "P.O. number", text(*h, "PO")),
-                value("QRLabel8", "Time entered:", dateText(h->value("Stamp"))),
-                value("QRLabel9", "Entered by:", text(*h, "user"))};
-    if ((partyAlways || !cash) && s)
-        d.header << nameAndAddress(*s, QStringLiteral("Sup_"));
-    d.purchaseOrder = text(*h, "PO");
+                value("QRLabel7", "Reference debit/credit", text(*h, "Dr_cr_reference"))};
+    if (shape.purchaseOrder)
+        d.header << value("QRLabel12", "P.O. number", text(*h, "PO"));
+    d.header << value("QRLabel8", shape.captions.stamp, dateText(h->value("Stamp")))
+             << value("QRLabel9", "Entered by:", text(*h, "user"));
+    if ((partyAlways || !cash) && party)
+        d.header << nameAndAddress(*party, prefix);
+    if (shape.purchaseOrder)
+        d.purchaseOrder = text(*h, "PO");
     d.comments = h->value("Comments").toString();
     d.sections << distribution(*h, 11, [this](const QVariant& a) { return accountDescription(a); });
     return d;

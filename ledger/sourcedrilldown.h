@@ -128,13 +128,31 @@ public:
 private:
     SourceDocument generalJournal(const LedgerLineKey& line);
     std::optional<SourceDocument> invoice(const LedgerLineKey& line, bool archived);
-    std::optional<SourceDocument> sale(const LedgerLineKey& line);
     std::optional<SourceDocument> receiptOrDisbursement(const LedgerLineKey& line, bool receipt);
-    std::optional<SourceDocument> purchase(const LedgerLineKey& line);
+    // What tells a sale (arori, its client) from a purchase (apori, its supplier and purchase
+    // order) in their printed documents.
+    struct InvoiceShape {
+        SourceKind kind;
+        struct {
+            // The document's table, its party and cash-sale columns; the party's table and
+            // the prefix of its columns.
+            const char *table, *partyColumn, *cashColumn, *partyTable, *partyPrefix;
+        } columns;
+        struct {
+            const char *party, *cash, *due, *stamp;
+        } captions;
+        bool purchaseOrder;
+        QString DrilldownTexts::*type1; // the text of transaction type 1
+    };
+    static const InvoiceShape SaleShape, PurchaseShape;
+    // The sale or purchase of a ledger line: the document of its reference and day.
+    std::optional<SourceDocument> invoiceOfLine(const LedgerLineKey& line,
+                                                const InvoiceShape& shape);
     // `partyAlways`: the supplier's name (and a purchase's address) print even for a direct
     // cash purchase or a disbursement not to a supplier, as the supplier inquiry prints them.
-    std::optional<SourceDocument> purchaseDocument(const std::optional<QSqlQuery>& row,
-                                                   bool partyAlways = false);
+    std::optional<SourceDocument> invoiceDocument(const std::optional<QSqlQuery>& row,
+                                                  const InvoiceShape& shape,
+                                                  bool partyAlways = false);
     std::optional<SourceDocument> paymentDocument(const std::optional<QSqlQuery>& row, bool receipt,
                                                   bool partyAlways = false);
     std::optional<SourceDocument> batch(const LedgerLineKey& line, bool receipts);

@@ -71,10 +71,8 @@ TUndoScreen::TUndoScreen(UndoScreenSetup setup, const QString& companyConnection
 TUndoScreen::~TUndoScreen() = default;
 
 void TUndoScreen::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    QVBoxLayout* page = screenPage(this);
+    QWidget* central = page->parentWidget();
 
     PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
     TabSheet1 = withObjectName(new QWidget, "TabSheet1");
@@ -147,7 +145,8 @@ void TUndoScreen::build() {
     // Delete in the statement presses the undo button.
     windowActions().setKeys(ScreenAction::Delete, {QKeyCombination(Qt::Key_Delete)});
     windowActions().connect(ScreenAction::Delete, [this] { Button1Click(); });
-    windowActions().setEnabledWhen(ScreenAction::Delete, [this] { return focusWidget() == DBGrid2; });
+    windowActions().setEnabledWhen(ScreenAction::Delete,
+                                   [this] { return focusWidget() == DBGrid2; });
     connect(Help_btn, &QPushButton::clicked, this,
             [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     connect(PageControl1, &QTabWidget::currentChanged, this,
@@ -304,8 +303,7 @@ void TUndoScreen::Button2Click() {
 
 void TUndoScreen::FormKeyDown(QKeyEvent* key) {
     // Enter in the list of owners opens the chosen one's statement.
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-        focusWidget() == DBGrid1) {
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && focusWidget() == DBGrid1) {
         PageControl1->setCurrentIndex(1);
         key->accept();
         return;

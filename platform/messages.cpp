@@ -89,6 +89,11 @@ void showInformation(const QString& text, QWidget* parent) {
     MessageService::instance().show(MessageKind::Information, QString(), text, QMessageBox::Ok,
                                     QMessageBox::Ok, parent);
 }
+bool askOkCancel(const QString& text, QWidget* parent) {
+    return MessageService::instance().show(MessageKind::Question, QString(), text,
+                                           QMessageBox::Ok | QMessageBox::Cancel,
+                                           QMessageBox::Cancel, parent) == QMessageBox::Ok;
+}
 void showWarning(const QString& text, QWidget* parent) {
     MessageService::instance().show(MessageKind::Warning, QString(), text, QMessageBox::Ok,
                                     QMessageBox::Ok, parent);

@@ -80,5 +80,7 @@ void showInformation(const QString& text, QWidget* parent = nullptr);
 void showWarning(const QString& text, QWidget* parent = nullptr);
 void showError(const QString& text, QWidget* parent = nullptr);
 bool askYesNo(const QString& text, QWidget* parent = nullptr);
+// A question answered by Ok or Cancel (Cancel the default): true on Ok.
+bool askOkCancel(const QString& text, QWidget* parent = nullptr);
 
 } // namespace orvel

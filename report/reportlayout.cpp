@@ -20,6 +20,15 @@ ReportControl& addBoldLabel(Band& band, const QString& name, const QString& capt
     return c;
 }
 
+Band* addColumnTitles(Report& r, Band& header, double top, const ColumnTitles& titles,
+                      double height, double bandTop) {
+    titles(header, QString(), top);
+    Band& excel = r.addBand(BandType::ColumnHeader, QStringLiteral("ExcelTitles"), height);
+    titles(excel, QStringLiteral("x"), bandTop);
+    excel.enabled = false;
+    return &excel;
+}
+
 void applyReportCurrency(Report& r, const QStringList& amountControls, int target) {
     QStringList masks(amountControls.size(), AmountMask);
     ApplyCurrencyToReport(masks, target);

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace orvel {
 class Connection;
@@ -20,6 +21,13 @@ inline const QString AmountMask = QStringLiteral("$###,###,##0.00");
 // A label in bold.
 report::ReportControl& addBoldLabel(report::Band& band, const QString& name, const QString& caption,
                                     QRectF geometry, Qt::Alignment align = Qt::AlignLeft);
+
+// The column titles `titles` lays out at `top` of the page header, and again (names suffixed
+// "x", at `bandTop`) in the spreadsheet's title band "ExcelTitles" `height` high, off until an
+// export turns it on; returns that band.
+using ColumnTitles = std::function<void(report::Band& band, const QString& suffix, double top)>;
+report::Band* addColumnTitles(report::Report& r, report::Band& header, double top,
+                              const ColumnTitles& titles, double height = 18, double bandTop = 1);
 
 // Sets the masks of the named amount controls for the currency choice `target` (0 none,
 // 1 home, 2 to 5 the company currencies) with ApplyCurrencyToReport.

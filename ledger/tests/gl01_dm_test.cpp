@@ -1,8 +1,10 @@
 #include "foundation/connection.h"
 #include "ledger/gl01_dm.h"
 #include "ledger/journalwriter.h"
+#include "ledger/tests/chartcases.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
+#include "testsupport/workstation.h"
 
 #include <QThread>
 #include <atomic>
@@ -18,19 +20,16 @@ namespace {
 class ChartMaintenance : public ::testing::Test {
 protected:
     test::Installation installation;
-    Connection system{installation.systemConnection()};
-    Connection other{installation.systemConnection()};
     // Both sessions count as running programs: their rows are never stale here.
-    RecordLocks locks1{system, [](int) { return true; }};
-    RecordLocks locks2{other, [](int) { return true; }};
-    Tgl01_dm dm{installation.companyConnection(1), locks1, 1, "ADMIN"};
-    Tgl01_dm second{installation.companyConnection(1), locks2, 2, "CLERK"};
+    test::Workstation one{installation}, two{installation};
+    Tgl01_dm dm{installation.companyConnection(1), one.locks, 1, "ADMIN"};
+    Tgl01_dm second{installation.companyConnection(1), two.locks, 2, "CLERK"};
 
     void SetUp() override {
         dm.open();
         second.open();
     }
-    int lockCount() { return system.scalar("SELECT COUNT(*) FROM Locks").toInt(); }
+    int lockCount() { return one.system.scalar("SELECT COUNT(*) FROM Locks").toInt(); }
 };
 
 } // namespace
@@ -80,17 +79,7 @@ TEST_F(ChartMaintenance, AnAccountIsAddedAndEditedUnderItsLock) {
 
 TEST_F(ChartMaintenance, AccountsInUseAreNotDeleted) {
     Connection company(installation.companyConnection(1));
-    JournalEntry e;
-    e.journal = Journal::General;
-    e.period = 3;
-    e.reference = "J1";
-    e.date = QDate(2026, 3, 3);
-    e.lines = {{1020, *Currency::parse("5"), Currency(), "", std::nullopt, false},
-               {1040, Currency(), *Currency::parse("5"), "", std::nullopt, false}};
-    JournalWriter(company).post(e);
-    // A journal line with no ledger line (as after a purge) still keeps its account.
-    company.exec("DELETE FROM gla WHERE Gla_accnt = 1040");
-    company.exec("UPDATE glm SET Glm_current14 = 0.01 WHERE Glm_account = 1200");
+    test::putAccountsInUse(company);
     dm.glm().refresh();
 
     struct Case {

@@ -16,7 +16,7 @@
 #include "ledger/gl22_frm.h"
 #include "ledger/gl23_frm.h"
 #include "ledger/gl25_frm.h"
-#include "ledger/journalwriter.h"
+#include "ledger/tests/chartcases.h"
 #include "platform/messages.h"
 #include "report/engine.h"
 #include "shell/modal.h"
@@ -178,17 +178,7 @@ TEST_F(ChartScreen, TheAccountNumberGoesToTheTypedAccount) {
 }
 
 TEST_F(ChartScreen, RefusesToDeleteAccountsInUse) {
-    JournalEntry e;
-    e.journal = Journal::General;
-    e.period = 3;
-    e.reference = "J1";
-    e.date = QDate(2026, 3, 3);
-    e.lines = {{1020, *Currency::parse("5"), Currency(), "", std::nullopt, false},
-               {1040, Currency(), *Currency::parse("5"), "", std::nullopt, false}};
-    JournalWriter(company).post(e);
-    // A journal line whose ledger line is gone still keeps its account.
-    company.exec("DELETE FROM gla WHERE Gla_accnt = 1040");
-    company.exec("UPDATE glm SET Glm_current14 = 0.01 WHERE Glm_account = 1200");
+    test::putAccountsInUse(company);
     glm().refresh();
     struct Case {
         int account;

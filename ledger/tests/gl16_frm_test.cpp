@@ -22,14 +22,9 @@ using orvel::test::money;
 
 namespace {
 
-class SalesTaxScreen : public test::SessionTest {
+class SalesTaxScreen : public test::LedgerPostingSession {
 protected:
-    explicit SalesTaxScreen(int language = 1) : test::SessionTest(language) {}
-    void post(int journal, int period, const QString& reference, const QDate& date, int debit,
-              int credit, const char* amount, bool taxPayment = false) {
-        test::postTwoLines(company, journal, period, reference, date, debit, credit, amount,
-                           taxPayment);
-    }
+    explicit SalesTaxScreen(int language = 1) : test::LedgerPostingSession(language) {}
     // GST/HST collectible (2300) opens at 1,000 and collects 300 to 600 in periods 1 to 4;
     // sales (4000) of 6,000 in each period.
     void postBooks() {

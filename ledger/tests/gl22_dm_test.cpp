@@ -4,6 +4,7 @@
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/values.h"
+#include "testsupport/workstation.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,9 @@ JournalLine line(int account, const char* debit, const char* credit) {
 class TransactionJournalEntry : public ::testing::Test {
 protected:
     test::Installation installation;
-    Connection system{installation.systemConnection()};
-    Connection other{installation.systemConnection()};
-    RecordLocks locks1{system, [](int) { return true; }};
-    RecordLocks locks2{other, [](int) { return true; }};
+    test::Workstation one{installation}, two{installation};
     Connection db{installation.companyConnection(1)};
-    Tgl22_dm dm{installation.companyConnection(1), locks1, 1, "ADMIN"};
+    Tgl22_dm dm{installation.companyConnection(1), one.locks, 1, "ADMIN"};
 
     void SetUp() override {
         db.exec("UPDATE ctrl SET Ctrl_PeriodType = 0, Ctrl_gl_period = 3");
@@ -154,7 +152,7 @@ TEST_F(TransactionJournalEntry, AMoveTakesTheBalancesAlongAndRespectsLocksAndKey
     const EntryKey key{3, 1, "M-1", QDate(2026, 3, 10)};
 
     EXPECT_EQ(dm.move(key, 5), Tgl22_dm::Outcome::Taken);
-    Tgl22_dm second(installation.companyConnection(1), locks2, 2, "CLERK");
+    Tgl22_dm second(installation.companyConnection(1), two.locks, 2, "CLERK");
     second.open();
     ASSERT_FALSE(second.startEdit(key));
     QString holder;
@@ -166,7 +164,7 @@ TEST_F(TransactionJournalEntry, AMoveTakesTheBalancesAlongAndRespectsLocksAndKey
     EXPECT_EQ(dm.move(key, 4), Tgl22_dm::Outcome::Done);
     EXPECT_EQ(db.scalar("SELECT Glm_current3 FROM glm WHERE Glm_account = 1000").toDouble(), 0.0);
     EXPECT_EQ(db.scalar("SELECT Glm_current4 FROM glm WHERE Glm_account = 1000").toDouble(), 100.0);
-    EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM Locks").toInt(), 0);
+    EXPECT_EQ(one.system.scalar("SELECT COUNT(*) FROM Locks").toInt(), 0);
     EXPECT_TRUE(test::checkLedgerInvariants(db));
 
     // The screen shows the entries of its period only.
@@ -191,12 +189,12 @@ TEST_F(TransactionJournalEntry, TheLockKeyIsTheSameForUsersOfEveryDateFormat) {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::Canada));
     ASSERT_FALSE(dm.startEdit(key));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    Tgl22_dm second(installation.companyConnection(1), locks2, 2, "CLERK");
+    Tgl22_dm second(installation.companyConnection(1), two.locks, 2, "CLERK");
     second.open();
     EXPECT_EQ(second.startEdit(key), std::optional<QString>("ADMIN"));
     QLocale::setDefault(QLocale::c());
     dm.close();
-    EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM Locks").toInt(), 0);
+    EXPECT_EQ(one.system.scalar("SELECT COUNT(*) FROM Locks").toInt(), 0);
 }
 
 TEST_F(TransactionJournalEntry, ADateSensitiveNewEntryTakesThePeriodOfItsDate) {

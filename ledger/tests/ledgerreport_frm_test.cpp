@@ -30,13 +30,9 @@ using orvel::test::money;
 
 namespace {
 
-class LedgerReportScreens : public test::SessionTest {
+class LedgerReportScreens : public test::LedgerPostingSession {
 protected:
-    explicit LedgerReportScreens(int language = 1) : test::SessionTest(language) {}
-    void post(int journal, int period, const QString& reference, const QDate& date, int debit,
-              int credit, const char* amount) {
-        test::postTwoLines(company, journal, period, reference, date, debit, credit, amount);
-    }
+    explicit LedgerReportScreens(int language = 1) : test::LedgerPostingSession(language) {}
     void postBooks() {
         post(0, 0, "OPEN", QDate(2026, 1, 1), 1000, 3000, "500");
         post(1, 1, "S1", QDate(2026, 1, 10), 1000, 4000, "100");

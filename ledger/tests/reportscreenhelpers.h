@@ -6,6 +6,7 @@
 #include "ledger/journalwriter.h"
 #include "report/document.h"
 #include "testsupport/printedtexts.h"
+#include "testsupport/session.h"
 #include "testsupport/values.h"
 
 #include <QDate>
@@ -29,5 +30,15 @@ inline void postTwoLines(Connection& company, int journal, int period, const QSt
                {credit, Currency(), money(amount), QString(), std::nullopt, taxPayment}};
     ledger::JournalWriter(company).post(e);
 }
+
+// The session of a report screen's tests: entries of two lines posted to its company.
+class LedgerPostingSession : public SessionTest {
+protected:
+    explicit LedgerPostingSession(int language) : SessionTest(language) {}
+    void post(int journal, int period, const QString& reference, const QDate& date, int debit,
+              int credit, const char* amount, bool taxPayment = false) {
+        postTwoLines(company, journal, period, reference, date, debit, credit, amount, taxPayment);
+    }
+};
 
 } // namespace orvel::test
