@@ -3,6 +3,7 @@
 #include "forms/reportscreen.h"
 #include "invoicing/fa06_dm.h"
 #include "invoicing/fa06_report.h"
+#include "invoicing/listlines.h"
 #include "report/reportchoices.h"
 
 #include <memory>
@@ -78,12 +79,12 @@ protected:
     bool screenKey(QKeyEvent* key) override;
 
 private:
-    void pick(TVeltranaMaskEdit* box);
     std::optional<int> store() const;
 
     ledger::CompanyCurrencies m_currencies;
     std::unique_ptr<report::ListRowSource> m_rows;
     QList<int> m_stores;
+    ChoiceLists m_lists{this, connection()};
 };
 
 } // namespace orvel::invoicing

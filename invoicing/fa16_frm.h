@@ -2,6 +2,7 @@
 
 #include "forms/reportscreen.h"
 #include "invoicing/fa16_report.h"
+#include "invoicing/listlines.h"
 
 #include <memory>
 
@@ -45,10 +46,9 @@ protected:
     bool screenKey(QKeyEvent* key) override;
 
 private:
-    void pick(TVeltranaMaskEdit* box);
-
     Tfa16_qrfrm m_report;
     std::unique_ptr<report::ListRowSource> m_rows;
+    ChoiceLists m_lists{this, connection()};
 };
 
 } // namespace orvel::invoicing
