@@ -8,15 +8,12 @@
 
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
 class QToolButton;
 
 namespace orvel {
-class Connection;
 class TRadioGroup;
 class TVeltranaMaskEdit;
 } // namespace orvel

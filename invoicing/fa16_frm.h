@@ -6,14 +6,11 @@
 
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPushButton;
 class QToolButton;
 
 namespace orvel {
-class Connection;
 class TVeltranaMaskEdit;
 } // namespace orvel
 
