@@ -14,14 +14,12 @@ class QCheckBox;
 class QEvent;
 class QFrame;
 class QGridLayout;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QObject;
 class QPushButton;
 class QSpinBox;
 class QToolButton;
-class QUrl;
 class QWidget;
 
 namespace orvel {

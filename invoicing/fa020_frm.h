@@ -32,8 +32,6 @@ class Tfa020_doc_frm;
 class Tfa020payment_frm;
 class Tfa020_frm2;
 class Tfa020Change_account;
-class TfrmTaxes;
-class TfrmSetTaxable;
 
 // "Service invoice entry - current period is ": invoices of description and amount lines for
 // one client. The lines live in the session's work table and the header in memory; Accept

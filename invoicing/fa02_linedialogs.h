@@ -14,12 +14,10 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableWidget;
-class QToolButton;
 
 namespace orvel {
 class Connection;
 class DatasetModel;
-class Dataset;
 } // namespace orvel
 
 namespace orvel::invoicing {

@@ -121,13 +121,19 @@ Tfa06_frm::Tfa06_frm(const QString& companyConnection, QWidget* parent)
         if (QApplication::focusWidget() != ExitBtn)
             runGuarded([this] { which_storeExit(); });
     });
-    const QList<std::pair<QToolButton*, TVeltranaMaskEdit*>> picks{
-        {SpeedButton1, FromClient}, {SpeedButton2, ToClient},     {SpeedButton3, FromLineCode},
-        {SpeedButton4, ToLineCode}, {SpeedButton5, FromItemCode}, {SpeedButton6, ToItemCode},
-        {SpeedButton7, FromOrder},  {SpeedButton8, ToOrder},      {SpeedButton9, which_store}};
-    for (const auto& [button, box] : picks)
-        connect(button, &QToolButton::clicked, this,
-                [this, box = box] { runGuarded([&] { pick(box); }); });
+    // The document lists show the current documents of the printed type.
+    const auto documents = [this] {
+        return QString::number(backOrders() ? 2 : lineSelection().kind);
+    };
+    m_lists.add({{SpeedButton1, FromClient, PickKind::Client},
+                 {SpeedButton2, ToClient, PickKind::Client},
+                 {SpeedButton3, FromLineCode, PickKind::ProductLine},
+                 {SpeedButton4, ToLineCode, PickKind::ProductLine},
+                 {SpeedButton5, FromItemCode, PickKind::ProductItem, FromLineCode},
+                 {SpeedButton6, ToItemCode, PickKind::ProductItem, ToLineCode},
+                 {SpeedButton7, FromOrder, PickKind::Document, nullptr, documents},
+                 {SpeedButton8, ToOrder, PickKind::Document, nullptr, documents},
+                 {SpeedButton9, which_store, PickKind::Store}});
     for (auto* r : {&LineReport.spreadsheetExport, &BackOrderReport.spreadsheetExport})
         *r = [] { return report::exportProduct().trimmed().toUpper() == QLatin1String("EXCEL"); };
 }
@@ -256,33 +262,8 @@ report::Report& Tfa06_frm::prepare(Use) {
     return LineReport.report();
 }
 
-void Tfa06_frm::pick(TVeltranaMaskEdit* box) {
-    const PickOptions options{.company = &connection()};
-    if (box == FromClient || box == ToClient)
-        pickIntoBox(box, PickKind::Client, options);
-    else if (box == FromLineCode || box == ToLineCode)
-        pickIntoBox(box, PickKind::ProductLine, options);
-    else if (box == FromItemCode || box == ToItemCode)
-        pickIntoBox(
-            box, PickKind::ProductItem,
-            {.company = &connection(),
-             .preset = inventory::padLineCode(
-                           (box == FromItemCode ? FromLineCode : ToLineCode)->Text().trimmed()) +
-                       box->Text()});
-    else if (box == FromOrder || box == ToOrder)
-        pickIntoBox(box, PickKind::Document,
-                    {.company = &connection(),
-                     .preset = QString::number(backOrders() ? 2 : lineSelection().kind)});
-    else if (box == which_store)
-        pickIntoBox(box, PickKind::Store, options);
-}
-
 bool Tfa06_frm::screenKey(QKeyEvent* key) {
-    auto* box = qobject_cast<TVeltranaMaskEdit*>(focusWidget());
-    if (key->key() != Qt::Key_F2 || !box)
-        return false;
-    pick(box);
-    return true;
+    return m_lists.pickOnKey(key, focusWidget());
 }
 
 } // namespace orvel::invoicing

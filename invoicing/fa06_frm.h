@@ -3,19 +3,17 @@
 #include "forms/reportscreen.h"
 #include "invoicing/fa06_dm.h"
 #include "invoicing/fa06_report.h"
+#include "invoicing/listlines.h"
 #include "report/reportchoices.h"
 
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
-class QPushButton;
 class QToolButton;
 
 namespace orvel {
-class Connection;
 class TRadioGroup;
 class TVeltranaMaskEdit;
 } // namespace orvel
@@ -78,12 +76,12 @@ protected:
     bool screenKey(QKeyEvent* key) override;
 
 private:
-    void pick(TVeltranaMaskEdit* box);
     std::optional<int> store() const;
 
     ledger::CompanyCurrencies m_currencies;
     std::unique_ptr<report::ListRowSource> m_rows;
     QList<int> m_stores;
+    ChoiceLists m_lists{this, connection()};
 };
 
 } // namespace orvel::invoicing

@@ -8,7 +8,6 @@
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
-#include "inventory/productkey.h"
 #include "invoicing/listlines.h"
 #include "picklists/pick.h"
 #include "platform/error.h"
@@ -117,12 +116,13 @@ Tfa13_frm::Tfa13_frm(const QString& companyConnection, QWidget* parent)
     IntlStrings1->hide();
     IntlStrings1->setPlainText(QString::fromUtf8(Fa13Memo));
 
-    for (auto [button, box] :
-         {std::pair{FromClientBtn, FromClient}, std::pair{ToClientBtn, ToClient},
-          std::pair{BitBtn1, Line}, std::pair{BitBtn2, From_item}, std::pair{BitBtn3, To_item},
-          std::pair{BitBtn4, Fromcli}, std::pair{BitBtn5, Tocli}})
-        connect(button, &QToolButton::clicked, this,
-                [this, box = box] { runGuarded([&] { pick(box); }); });
+    m_lists.add({{FromClientBtn, FromClient, PickKind::Salesrep},
+                 {ToClientBtn, ToClient, PickKind::Salesrep},
+                 {BitBtn1, Line, PickKind::ProductLine},
+                 {BitBtn2, From_item, PickKind::ProductItem, Line},
+                 {BitBtn3, To_item, PickKind::ProductItem, Line},
+                 {BitBtn4, Fromcli, PickKind::Client},
+                 {BitBtn5, Tocli, PickKind::Client}});
     resize(600, 600);
 }
 
@@ -220,26 +220,8 @@ report::Report& Tfa13_frm::prepare(Use) {
     return r.report();
 }
 
-void Tfa13_frm::pick(TVeltranaMaskEdit* box) {
-    FormActivate();
-    if (box == FromClient || box == ToClient)
-        pickIntoBox(box, PickKind::Salesrep, {.company = &connection()});
-    else if (box == Fromcli || box == Tocli)
-        pickIntoBox(box, PickKind::Client, {.company = &connection()});
-    else if (box == Line)
-        pickIntoBox(box, PickKind::ProductLine, {.company = &connection()});
-    else
-        pickIntoBox(box, PickKind::ProductItem,
-                    {.company = &connection(),
-                     .preset = inventory::padLineCode(Line->Text().trimmed()) + box->Text()});
-}
-
 bool Tfa13_frm::screenKey(QKeyEvent* key) {
-    auto* box = qobject_cast<TVeltranaMaskEdit*>(focusWidget());
-    if (key->key() != Qt::Key_F2 || !box)
-        return false;
-    pick(box);
-    return true;
+    return m_lists.pickOnKey(key, focusWidget());
 }
 
 } // namespace orvel::invoicing

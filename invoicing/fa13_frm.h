@@ -2,6 +2,7 @@
 
 #include "forms/reportscreen.h"
 #include "invoicing/fa13_report.h"
+#include "invoicing/listlines.h"
 
 #include <array>
 #include <memory>
@@ -54,11 +55,11 @@ protected:
     bool screenKey(QKeyEvent* key) override;
 
 private:
-    void pick(TVeltranaMaskEdit* box);
-
     std::array<std::unique_ptr<Tfa13_report>, 4> m_reports;
     CommissionSettings m_settings;
     QString m_workTable;
+    // A list opens once the screen is activated.
+    ChoiceLists m_lists{this, connection(), [this] { FormActivate(); }};
 };
 
 } // namespace orvel::invoicing

@@ -9,7 +9,6 @@
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "inventory/productkey.h"
 #include "invoicing/listlines.h"
 #include "picklists/pick.h"
 #include "platform/texts.h"
@@ -57,12 +56,11 @@ Tfa16_frm::Tfa16_frm(const QString& companyConnection, QWidget* parent)
     grid->setColumnStretch(3, 1);
     PrintDialogBox->setObjectName(QStringLiteral("PrintDialog"));
     PrintDialogBox->setText(QStringLiteral("Display print dialog"));
-    for (auto [button, box] :
-         {std::pair{SpeedButton1, FromClient}, std::pair{SpeedButton2, ToClient},
-          std::pair{SpeedButton3, Line}, std::pair{SpeedButton4, From_item},
-          std::pair{SpeedButton5, To_item}})
-        connect(button, &QToolButton::clicked, this,
-                [this, box = box] { runGuarded([&] { pick(box); }); });
+    m_lists.add({{SpeedButton1, FromClient, PickKind::Client},
+                 {SpeedButton2, ToClient, PickKind::Client},
+                 {SpeedButton3, Line, PickKind::ProductLine},
+                 {SpeedButton4, From_item, PickKind::ProductItem, Line},
+                 {SpeedButton5, To_item, PickKind::ProductItem, Line}});
     resize(560, 340);
 }
 
@@ -100,23 +98,8 @@ report::Report& Tfa16_frm::prepare(Use) {
     return m_report.report();
 }
 
-void Tfa16_frm::pick(TVeltranaMaskEdit* box) {
-    if (box == FromClient || box == ToClient)
-        pickIntoBox(box, PickKind::Client, {.company = &connection()});
-    else if (box == Line)
-        pickIntoBox(box, PickKind::ProductLine, {.company = &connection()});
-    else
-        pickIntoBox(box, PickKind::ProductItem,
-                    {.company = &connection(),
-                     .preset = inventory::padLineCode(Line->Text().trimmed()) + box->Text()});
-}
-
 bool Tfa16_frm::screenKey(QKeyEvent* key) {
-    auto* box = qobject_cast<TVeltranaMaskEdit*>(focusWidget());
-    if (key->key() != Qt::Key_F2 || !box)
-        return false;
-    pick(box);
-    return true;
+    return m_lists.pickOnKey(key, focusWidget());
 }
 
 } // namespace orvel::invoicing

@@ -2,17 +2,15 @@
 
 #include "forms/reportscreen.h"
 #include "invoicing/fa16_report.h"
+#include "invoicing/listlines.h"
 
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
-class QPushButton;
 class QToolButton;
 
 namespace orvel {
-class Connection;
 class TVeltranaMaskEdit;
 } // namespace orvel
 
@@ -45,10 +43,9 @@ protected:
     bool screenKey(QKeyEvent* key) override;
 
 private:
-    void pick(TVeltranaMaskEdit* box);
-
     Tfa16_qrfrm m_report;
     std::unique_ptr<report::ListRowSource> m_rows;
+    ChoiceLists m_lists{this, connection()};
 };
 
 } // namespace orvel::invoicing

@@ -1,29 +1,53 @@
 #pragma once
 
-#include "forms/widgets.h"
+#include "picklists/pick.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 
-class QGridLayout;
 class QKeyEvent;
-class QLabel;
 class QToolButton;
 class QWidget;
 
 namespace orvel {
+class Connection;
 class TVeltranaMaskEdit;
 } // namespace orvel
 
 namespace orvel::invoicing {
 
-// The keys of a list screen: F1 its help page, F2 the list of the box that has the focus,
-// Ctrl+E export, Ctrl+P print, Ctrl+R preview. True when the key was one of them.
-struct ListScreenKeys {
-    QString helpPage;
-    std::function<void(TVeltranaMaskEdit*)> pick;
-    std::function<void()> exportReport, print, preview;
+// The lists of a list screen's choice boxes: each box has its list on the screen's company,
+// opened by the box's search button or by F2 in the box; the choice goes into the box.
+class ChoiceLists {
+public:
+    struct Box {
+        QToolButton* button;
+        TVeltranaMaskEdit* box;
+        PickKind kind;
+        // An item box: the line-code box whose code (padded) starts the product list.
+        const TVeltranaMaskEdit* lineBox = nullptr;
+        // Otherwise what the list is given first (the type of the documents listed).
+        std::function<QString()> preset = {};
+    };
+
+    // `beforeList` runs before any list opens (the screen's first activation).
+    ChoiceLists(QWidget* screen, Connection& company, std::function<void()> beforeList = {});
+    ChoiceLists(const ChoiceLists&) = delete;
+    ChoiceLists& operator=(const ChoiceLists&) = delete;
+
+    // The boxes, their search buttons connected.
+    void add(const QList<Box>& boxes);
+    // The list of one of the boxes.
+    void pick(TVeltranaMaskEdit* box) const;
+    // F2 while one of the boxes has the focus: its list. True when the key was that.
+    bool pickOnKey(QKeyEvent* key, QWidget* focus) const;
+
+private:
+    QWidget* m_screen;
+    Connection& m_company;
+    std::function<void()> m_beforeList;
+    QList<Box> m_boxes;
 };
-bool handleListScreenKey(QKeyEvent* key, QWidget* focus, const ListScreenKeys& keys);
 
 } // namespace orvel::invoicing

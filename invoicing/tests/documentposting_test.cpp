@@ -37,13 +37,7 @@ protected:
                      "Ctrl_pmt_name3 = 'Account', Ctrl_pmt_accnt3 = 1200, Ctrl_pmt_accnt4 = 0, "
                      "Ctrl_pmt_accnt5 = 0, Ctrl_pmt_accnt6 = 0, Ctrl_fed_rate = 5, "
                      "Ctrl_HST_Rate_6 = 13, Ctrl_pro_rate1 = 7, Ctrl_fa_period = 3");
-        company.exec("UPDATE ivctrl SET Ivctrl_fifo = 0");
-        company.exec("UPDATE ivmag SET Ivmag_inv_account = 1300 WHERE Ivmag_store_number = 1");
-        company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_currency, Cli_current_bal, "
-                     "Cli_sales_mth, Cli_sales_ytd, Cli_MaxCredit) VALUES ('C1', 'Client One', 0, "
-                     "0, 0, 0, 0)");
-        company.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_vente_cumul, Slsm_vente_mois) "
-                     "VALUES ('S1', 'Rep', 0, 0)");
+        test::addPostingBooks(company);
         addProduct("AB ", "100", 10, 60);
         addProduct("AB ", "200", 10, 5);
     }
@@ -68,49 +62,14 @@ protected:
     // PST 7 %.
     static PostingLine line(const QString& item, double ship, double price, double order = 0,
                             double discount = 0) {
-        PostingLine l;
-        l.lineCode = "AB ";
-        l.itemCode = item;
-        l.desc = "Part " + item;
-        l.qtyShip = ship;
-        l.qtyOrder = order == 0 ? ship : order;
-        l.price = price;
-        l.discount = discount;
-        l.total = Currency::fromDouble((1 - discount / 100) * price * ship).roundedToCents();
-        l.taxFlags[0] = l.taxFlags[1] = true;
-        l.taxes[0] = l.total.multipliedBy(0.05).roundedToCents();
-        l.taxes[1] = l.total.multipliedBy(0.07).roundedToCents();
-        l.salesAccount = 4000;
-        l.costAccount = 5000;
-        return l;
+        return test::postingLine(item, ship, price, {.order = order, .discount = discount});
     }
 
     // An invoice of C1 by S1 in store 1 with the lines given: totals from the lines, paid as
     // asked (the rest stays unpaid: set payments to balance).
     PostingDocument invoice(std::vector<PostingLine> lines, DocType type = DocType::Invoice) {
-        PostingDocument d;
-        d.type = type;
-        Currency total, tax1, tax2;
-        for (const PostingLine& l : lines) {
-            total += l.total;
-            tax1 += l.taxes[0];
-            tax2 += l.taxes[1];
-        }
-        d.setValue("Fahdr_client", "C1");
-        d.setValue("Fahdr_slsm", "S1");
-        d.setValue("Fahdr_date", day);
-        d.setValue("Fahdr_du_date", day.addDays(30));
-        d.setValue("Fahdr_store", 1);
+        PostingDocument d = test::clientDocument(std::move(lines), day, type);
         d.setValue("Fahdr_shp_cp", "H2X 1Y4");
-        d.setValue("Fahdr_total", QVariant::fromValue(total));
-        d.setValue("Fahdr_tax1", QVariant::fromValue(tax1));
-        d.setValue("Fahdr_tax2", QVariant::fromValue(tax2));
-        d.setValue("Fahdr_g_total", QVariant::fromValue(total + tax1 + tax2));
-        d.setValue("Fahdr_Freight", QVariant::fromValue(Currency()));
-        d.setValue("Fahdr_Updated", true);
-        for (int i = 1; i <= 10; ++i)
-            d.setValue(QStringLiteral("Fahdr_pmt%1").arg(i), QVariant::fromValue(Currency()));
-        d.lines = std::move(lines);
         return d;
     }
     static void pay(PostingDocument& d, int mode, const char* amount) {
@@ -118,13 +77,8 @@ protected:
     }
 
     std::unique_ptr<Tfa02_dm> openModel(int session) {
-        Tfa02_dm::Options o;
-        o.session = session;
-        o.sqlFolder = installation.programFolder() + "/sql";
-        o.user = "ADMIN";
-        auto m = std::make_unique<Tfa02_dm>(company, o);
-        m->open();
-        return m;
+        return test::openEntryModel<Tfa02_dm>(company,
+                                              test::entryOptions<Tfa02_dm>(installation, session));
     }
 
     SaveResult save(PostingDocument d, SaveRequest r = {}) {
@@ -368,8 +322,7 @@ TEST_F(InvoicePosting, AnInvoiceOutsideTheOpenFiscalYearIsRefused) {
         pay(d, 2, "112.00");
         const SaveResult r = save(d);
         EXPECT_FALSE(r.saved) << date.toString(Qt::ISODate).toStdString();
-        EXPECT_TRUE(r.refusal.contains("outside the open fiscal year"))
-            << r.refusal.toStdString();
+        EXPECT_TRUE(r.refusal.contains("outside the open fiscal year")) << r.refusal.toStdString();
     }
     EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM fahdr").toInt(), 0);
     EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM tjld").toInt(), 0);
@@ -811,8 +764,7 @@ TEST_F(InvoicePosting, TheTaxReportHoldsTheVatOfTheFreightAsTheLedgerDoes) {
     pay(d, 2, "139.72");
     const SaveResult r = save(d);
     ASSERT_TRUE(r.saved) << r.refusal.toStdString();
-    EXPECT_EQ(amount("SELECT SUM(TaxRep_VAT) FROM TaxRep WHERE TaxRep_Code = 101"),
-              money("6.65"));
+    EXPECT_EQ(amount("SELECT SUM(TaxRep_VAT) FROM TaxRep WHERE TaxRep_Code = 101"), money("6.65"));
     EXPECT_EQ(amount("SELECT SUM(TaxRep_Gross) FROM TaxRep WHERE TaxRep_Code = 101"),
               money("133.07"));
     EXPECT_EQ(amount("SELECT SUM(Tjld_credit) - SUM(Tjld_debit) FROM tjld WHERE Tjld_account = "

@@ -2,6 +2,7 @@
 #include "foundation/datamodules.h"
 #include "foundation/locks.h"
 #include "invoicing/fa020_dm.h"
+#include "invoicing/tests/invoicecompany.h"
 #include "platform/error.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
@@ -40,14 +41,9 @@ protected:
                 m->close();
     }
     std::unique_ptr<Tfa020_dm> openModule(Connection& c, int session) {
-        Tfa020_dm::Options o;
-        o.session = session;
-        o.sqlFolder = installation.programFolder() + "/sql";
-        o.user = "ADMIN";
+        auto o = test::entryOptions<Tfa020_dm>(installation, session);
         o.lineText = [](Fa020Line line) { return QStringLiteral("line %1").arg(int(line)); };
-        auto m = std::make_unique<Tfa020_dm>(c, o);
-        m->open();
-        return m;
+        return test::openEntryModel<Tfa020_dm>(c, o);
     }
     void startInvoice(Tfa020_dm& m, const char* client = "C1") {
         m.newInvoice();

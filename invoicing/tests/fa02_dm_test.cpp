@@ -1,6 +1,7 @@
 #include "foundation/connection.h"
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/fa02_dm.h"
+#include "invoicing/tests/invoicecompany.h"
 #include "testsupport/installation.h"
 #include "testsupport/values.h"
 
@@ -45,13 +46,8 @@ protected:
             dm->close();
     }
     std::unique_ptr<Tfa02_dm> openModel(Connection& c, int session) {
-        Tfa02_dm::Options o;
-        o.session = session;
-        o.sqlFolder = installation.programFolder() + "/sql";
-        o.user = "ADMIN";
-        auto m = std::make_unique<Tfa02_dm>(c, o);
-        m->open();
-        return m;
+        return test::openEntryModel<Tfa02_dm>(c,
+                                              test::entryOptions<Tfa02_dm>(installation, session));
     }
     void addProduct(const QString& line, const QString& item, double price, double onHand,
                     bool stockRow = true) {

@@ -36,16 +36,11 @@ namespace {
 class InvoiceScreen : public test::SessionTest {
 protected:
     explicit InvoiceScreen(int language = 1) : test::SessionTest(language) {
-        test::useInvoiceSettings(company, ", Ctrl_fa_invoice = 0, Ctrl_fa_order = 0");
+        test::addInvoiceEntryBooks(company, 2);
         company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_adr1, Cli_city, Cli_postal_code, "
                      "Cli_current_bal, Cli_currency, Cli_tax_fed, Cli_tax_pro, Cli_du_days, "
-                     "Cli_credit_hold, Cli_copies, Cli_credit_limit, Cli_salesrep) VALUES ('C1', "
-                     "'Garage Tremblay', '12 rue Principale', 'Montréal', 'H2X 1Y4', 0, 0, 1, 1, "
-                     "30, 0, 2, 0, 'S1'), ('HOLD', 'Late Payer', '', '', 'H2X 1Y4', 0, 0, 1, 1, "
-                     "0, 1, 1, 0, 'S1')");
-        company.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_inactive, Slsm_taux1) VALUES "
-                     "('S1', 'Marie', 0, 0)");
-        test::addTaxedProduct(company);
+                     "Cli_credit_hold, Cli_copies, Cli_credit_limit, Cli_salesrep) VALUES ('HOLD', "
+                     "'Late Payer', '', '', 'H2X 1Y4', 0, 0, 1, 1, 0, 1, 1, 0, 'S1')");
         frm.FormActivate();
     }
     // Types a cell of the current line as the grid does.

@@ -96,11 +96,7 @@ protected:
     }
 
     Tfa02_dm::Options modelOptions(int session) const {
-        Tfa02_dm::Options o;
-        o.session = session;
-        o.sqlFolder = installation.programFolder() + "/sql";
-        o.user = "ADMIN";
-        return o;
+        return test::entryOptions<Tfa02_dm>(installation, session);
     }
 
     // Another workstation's session (user CLERK) with its own document model and recall.

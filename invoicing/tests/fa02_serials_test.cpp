@@ -36,8 +36,7 @@ protected:
                      "Cli_currency, Cli_tax_fed, Cli_tax_pro, Cli_du_days, Cli_credit_hold, "
                      "Cli_copies, Cli_credit_limit, Cli_salesrep) VALUES ('C1', 'Garage "
                      "Tremblay', 'H2X 1Y4', 0, 0, 1, 1, 30, 0, 1, 0, 'S1')");
-        company.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_inactive, Slsm_taux1) VALUES "
-                     "('S1', 'Marie', 0, 0)");
+        test::addSalesrepMarie(company);
         test::addProductRow(company, "AB ", "100", false, 40, 100);
         test::addProductRow(company, "KT ", "KIT", true, 0, 150);
         test::addProductRow(company, "SR ", "500", false, 300, 500, true);

@@ -30,17 +30,13 @@ namespace {
 class InvoiceTotals : public test::SessionTest {
 protected:
     explicit InvoiceTotals(int language = 1) : test::SessionTest(language) {
-        test::useInvoiceSettings(company, ", Ctrl_fa_invoice = 0, Ctrl_fa_order = 0");
+        test::addInvoiceEntryBooks(company, 1);
         company.exec("UPDATE ctrl SET Ctrl_curr1_name = 'US', Ctrl_curr1_sign = 'US$', "
                      "Ctrl_curr1_rate = 1.35");
-        test::addGarageTremblay(company, 0, 1, 0, "S1");
         company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_postal_code, Cli_current_bal, "
                      "Cli_currency, Cli_tax_fed, Cli_tax_pro, Cli_credit_hold, Cli_copies, "
                      "Cli_credit_limit, Cli_salesrep) VALUES ('US1', 'Boston Parts', 'H2X 1Y4', "
                      "0, 1, 1, 1, 0, 1, 0, 'S1')");
-        company.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_inactive, Slsm_taux1) VALUES "
-                     "('S1', 'Marie', 0, 0)");
-        test::addTaxedProduct(company);
     }
     void open() {
         frm = std::make_unique<Tfa02_frm>();

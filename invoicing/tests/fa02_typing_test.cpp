@@ -192,8 +192,7 @@ TEST_F(TypedLines, AWholeInvoiceTypedWithKeysIsPosted) {
                  "Ivserin_store, Ivserin_qty, Ivserin_Reserved, Ivserin_supplier, Ivserin_date) "
                  "VALUES ('SR ', '500', 'X-1001', 1, 1, 0, 'SUP', ?)",
                  {QDate(2026, 1, 5)});
-    company.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_inactive, Slsm_taux1) VALUES "
-                 "('S1', 'Marie', 0, 0)");
+    test::addSalesrepMarie(company);
     company.exec("UPDATE cli SET Cli_salesrep = 'S1'");
 
     frm.Cancel_btnClick();

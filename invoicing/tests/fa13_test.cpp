@@ -4,6 +4,7 @@
 #include "invoicing/fa13_dm.h"
 #include "invoicing/fa13_frm.h"
 #include "invoicing/fa13_report.h"
+#include "invoicing/tests/choicelists.h"
 #include "ledger/tests/reportscreenhelpers.h"
 #include "report/engine.h"
 #include "testsupport/faultinjection.h"
@@ -349,25 +350,11 @@ TEST_F(CommissionScreen, AFailedBuildSaysSoAndPrintsNothing) {
 
 // F2 opens the list of the box that has the focus: salesreps, products, clients.
 TEST_F(CommissionScreen, F2OpensTheListOfItsBox) {
-    struct Case {
-        TVeltranaMaskEdit* box;
-        QString chosen, expected;
-    };
-    QStringList titles;
-    frm.Line->SetText("AB");
-    for (const Case& c : {Case{frm.ToClient, "B1", "B1"}, Case{frm.Line, "XY 200", "XY"},
-                          Case{frm.To_item, "AB 100", "100"}, Case{frm.Fromcli, "H2", "H2"}}) {
-        dialogs.answer([&](QDialog& d) {
-            titles << d.metaObject()->className();
-            ModuleLink.field = c.chosen;
-            return int(QDialog::Accepted);
-        });
-        c.box->setFocus();
-        QTest::keyClick(c.box, Qt::Key_F2);
-        EXPECT_EQ(c.box->Text(), c.expected);
-        if (c.box == frm.Line)
-            frm.Line->SetText("AB");
-    }
+    const QStringList titles = test::expectListsOfTheirBoxes(dialogs, frm.Line, "AB",
+                                                             {{frm.ToClient, "B1", "B1"},
+                                                              {frm.Line, "XY 200", "XY"},
+                                                              {frm.To_item, "AB 100", "100"},
+                                                              {frm.Fromcli, "H2", "H2"}});
     ASSERT_EQ(titles.size(), 4);
     EXPECT_TRUE(titles[0].endsWith("TSalesMan_lookfrm"));
     EXPECT_TRUE(titles[3].endsWith("Tclient_lookfrm"));

@@ -4,6 +4,7 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/fa06_frm.h"
 #include "invoicing/fa16_frm.h"
+#include "invoicing/tests/choicelists.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/preview.h"
@@ -114,23 +115,9 @@ TEST_F(SpecialPriceScreen, PreviewKeepsTheChoicesAndPrintAsksForThePrinter) {
 }
 
 TEST_F(SpecialPriceScreen, F2OpensTheListOfItsBox) {
-    struct Case {
-        TVeltranaMaskEdit* box;
-        QString chosen, expected;
-    };
-    frm.Line->SetText("AB");
-    for (const Case& c : {Case{frm.ToClient, "B1", "B1"}, Case{frm.Line, "XY 200", "XY"},
-                          Case{frm.To_item, "AB 100", "100"}}) {
-        dialogs.answer([&](QDialog&) {
-            ModuleLink.field = c.chosen;
-            return int(QDialog::Accepted);
-        });
-        c.box->setFocus();
-        QTest::keyClick(c.box, Qt::Key_F2);
-        EXPECT_EQ(c.box->Text(), c.expected);
-        if (c.box == frm.Line)
-            frm.Line->SetText("AB");
-    }
+    test::expectListsOfTheirBoxes(
+        dialogs, frm.Line, "AB",
+        {{frm.ToClient, "B1", "B1"}, {frm.Line, "XY 200", "XY"}, {frm.To_item, "AB 100", "100"}});
     EXPECT_EQ(dialogs.shown().size(), 3);
 }
 

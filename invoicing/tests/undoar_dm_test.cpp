@@ -4,6 +4,7 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/documentposting.h"
 #include "invoicing/invoicereversal.h"
+#include "invoicing/tests/invoicecompany.h"
 #include "invoicing/undoar_dm.h"
 #include "ledger/tests/undocases.h"
 #include "receivables/openitems.h"
@@ -83,13 +84,7 @@ protected:
                 "Ctrl_pmt_accnt2 = 1200, Ctrl_pmt_accnt3 = 0, Ctrl_pmt_accnt4 = 0, "
                 "Ctrl_pmt_accnt5 = 0, Ctrl_pmt_accnt6 = 0, Ctrl_fed_rate = 5, Ctrl_pro_rate1 = 7, "
                 "Ctrl_fa_period = 3");
-        db.exec("UPDATE ivctrl SET Ivctrl_fifo = 0");
-        db.exec("UPDATE ivmag SET Ivmag_inv_account = 1300 WHERE Ivmag_store_number = 1");
-        db.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_currency, Cli_current_bal, "
-                "Cli_sales_mth, Cli_sales_ytd, Cli_MaxCredit) VALUES ('C1', 'Client One', 0, 0, "
-                "0, 0, 0)");
-        db.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_vente_cumul, Slsm_vente_mois) "
-                "VALUES ('S1', 'Rep', 0, 0)");
+        test::addPostingBooks(db);
         for (const char* item : {"100", "200"}) {
             test::addProductRow(db, "AB ", item, false, 60, 100);
             db.exec("UPDATE ivprod SET Ivprod_sales_accnt = 4000, Ivprod_cost_accnt = 5000 WHERE "
@@ -107,47 +102,12 @@ protected:
     }
 
     static PostingLine line(const QString& item, double ship, double price) {
-        PostingLine l;
-        l.lineCode = "AB ";
-        l.itemCode = item;
-        l.desc = "Part " + item;
-        l.qtyShip = ship;
-        l.qtyOrder = ship;
-        l.price = price;
-        l.total = Currency::fromDouble(price * ship).roundedToCents();
-        l.taxFlags[0] = l.taxFlags[1] = true;
-        l.taxes[0] = l.total.multipliedBy(0.05).roundedToCents();
-        l.taxes[1] = l.total.multipliedBy(0.07).roundedToCents();
-        l.salesAccount = 4000;
-        l.costAccount = 5000;
-        return l;
+        return test::postingLine(item, ship, price);
     }
     // Posts an invoice charged to the account of C1 by S1 in store 1; returns its number.
     QString invoice(std::vector<PostingLine> lines) {
-        PostingDocument d;
-        d.type = DocType::Invoice;
-        Currency total, tax1, tax2;
-        for (const PostingLine& l : lines) {
-            total += l.total;
-            tax1 += l.taxes[0];
-            tax2 += l.taxes[1];
-        }
-        d.setValue("Fahdr_client", "C1");
-        d.setValue("Fahdr_slsm", "S1");
-        d.setValue("Fahdr_date", InvoiceDay);
-        d.setValue("Fahdr_du_date", InvoiceDay.addDays(30));
-        d.setValue("Fahdr_store", 1);
-        d.setValue("Fahdr_total", QVariant::fromValue(total));
-        d.setValue("Fahdr_tax1", QVariant::fromValue(tax1));
-        d.setValue("Fahdr_tax2", QVariant::fromValue(tax2));
-        d.setValue("Fahdr_g_total", QVariant::fromValue(total + tax1 + tax2));
-        d.setValue("Fahdr_Freight", QVariant::fromValue(Currency()));
-        d.setValue("Fahdr_Updated", true);
-        for (int i = 1; i <= 10; ++i)
-            d.setValue(QStringLiteral("Fahdr_pmt%1").arg(i), QVariant::fromValue(Currency()));
-        // Charged to the client's account: all of it left owed.
-        d.setValue("Fahdr_pmt2", QVariant::fromValue(total + tax1 + tax2));
-        d.lines = std::move(lines);
+        PostingDocument d = test::clientDocument(std::move(lines), InvoiceDay);
+        test::chargeToAccount(d);
         DocumentPosting posting(company, locks, "ADMIN", 1);
         const SaveResult saved = posting.SaveDocument(std::move(d), {});
         EXPECT_TRUE(saved.saved) << saved.refusal.toStdString();

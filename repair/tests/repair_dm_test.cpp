@@ -80,43 +80,14 @@ protected:
     }
 
     static PostingLine line(const QString& item, double qty, double price) {
-        PostingLine l;
-        l.lineCode = "AB ";
-        l.itemCode = item;
-        l.desc = "Part " + item;
-        l.qtyShip = qty;
-        l.qtyOrder = qty;
-        l.price = price;
-        l.total = Currency::fromDouble(price * qty).roundedToCents();
-        l.salesAccount = 4000;
-        l.costAccount = 5000;
-        return l;
+        return test::postingLine(item, qty, price, {.taxed = false});
     }
 
     void post(std::vector<PostingLine> lines, DocType type = DocType::Invoice) {
-        PostingDocument d;
-        d.type = type;
-        Currency total;
-        for (const PostingLine& l : lines)
-            total += l.total;
-        d.setValue("Fahdr_client", "C1");
-        d.setValue("Fahdr_slsm", "S1");
-        d.setValue("Fahdr_date", day);
-        d.setValue("Fahdr_du_date", day.addDays(30));
-        d.setValue("Fahdr_store", 1);
+        PostingDocument d = test::clientDocument(std::move(lines), day, type);
         d.setValue("Fahdr_shp_cp", "H2X 1Y4");
-        d.setValue("Fahdr_total", QVariant::fromValue(total));
-        d.setValue("Fahdr_tax1", QVariant::fromValue(Currency()));
-        d.setValue("Fahdr_tax2", QVariant::fromValue(Currency()));
-        d.setValue("Fahdr_g_total", QVariant::fromValue(total));
-        d.setValue("Fahdr_Freight", QVariant::fromValue(Currency()));
-        d.setValue("Fahdr_Updated", true);
-        for (int i = 1; i <= 10; ++i)
-            d.setValue(QStringLiteral("Fahdr_pmt%1").arg(i), QVariant::fromValue(Currency()));
-        // Charged to the client's account in full.
         if (type == DocType::Invoice)
-            d.setValue("Fahdr_pmt2", QVariant::fromValue(total));
-        d.lines = std::move(lines);
+            test::chargeToAccount(d);
         invoicing::DocumentPosting posting(company, locks, "ADMIN", 1);
         const invoicing::SaveResult r = posting.SaveDocument(std::move(d), {});
         ASSERT_TRUE(r.saved) << r.refusal.toStdString();
