@@ -3,6 +3,7 @@
 #include "foundation/connectionstring.h"
 #include "installer/installer.h"
 #include "platform/error.h"
+#include "testsupport/serverthread.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,38 +75,38 @@ struct Copy {
 };
 
 // One template installation per language and test process. The next test's copy of it is made
-// on a thread of its own while the current test runs (a copy costs about a second of the
+// on the server thread while the current test runs (a copy costs about a second of the
 // server's work on PostgreSQL), so a test finds its installation ready; each copy goes to one
 // test only.
 struct Template {
     std::unique_ptr<QTemporaryDir> dir;
     QString root;
     QString pgDatabase;
-    std::future<Copy> next;
+    std::shared_ptr<Copy> pending;
+    std::future<void> next;
 
     // Starts making the next copy. Its folder is chosen here, on the test's thread, before the
     // test can change the temporary folder's setting.
     void startNext() {
-        Copy c;
-        c.dir = std::make_unique<QTemporaryDir>();
-        c.root = c.dir->path() + QStringLiteral("/inst");
+        pending = std::make_shared<Copy>();
+        pending->dir = std::make_unique<QTemporaryDir>();
+        pending->root = pending->dir->path() + QStringLiteral("/inst");
         if (onPostgres())
-            c.pgDatabase = QStringLiteral("orvel_i%1_%2")
-                               .arg(QCoreApplication::applicationPid())
-                               .arg(++counter);
-        next = std::async(std::launch::async,
-                          [c = std::move(c), from = root, tpl = pgDatabase]() mutable {
-                              copyTree(from, c.root);
-                              if (!c.pgDatabase.isEmpty())
-                                  createTestDatabase(c.pgDatabase, tpl);
-                              return std::move(c);
-                          });
+            pending->pgDatabase = QStringLiteral("orvel_i%1_%2")
+                                      .arg(QCoreApplication::applicationPid())
+                                      .arg(++counter);
+        next = onServerThread([c = pending, from = root, tpl = pgDatabase] {
+            copyTree(from, c->root);
+            if (!c->pgDatabase.isEmpty())
+                createTestDatabase(c->pgDatabase, tpl);
+        });
     }
     // The copy made for this test (waiting for it if it is under way), and the next one started.
     Copy take() {
         if (!next.valid())
             startNext();
-        Copy c = next.get();
+        next.get();
+        Copy c = std::move(*pending);
         startNext();
         return c;
     }
@@ -113,9 +114,10 @@ struct Template {
         // The copy under way reads the template: finish it, then drop both.
         if (next.valid()) {
             try {
-                dropNow(next.get().pgDatabase);
+                next.get();
             } catch (...) {
             }
+            dropNow(pending->pgDatabase);
         }
         dropNow(pgDatabase);
     }
