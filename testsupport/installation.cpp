@@ -3,6 +3,7 @@
 #include "foundation/connectionstring.h"
 #include "installer/installer.h"
 #include "platform/error.h"
+#include "testsupport/serverthread.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <stdexcept>
 
@@ -53,19 +55,71 @@ QString pgConnection(const QString& database) {
     return cs.toString();
 }
 
-// One template installation per language and test process.
+void dropNow(const QString& database) {
+    if (database.isEmpty())
+        return;
+    try {
+        onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    } catch (...) {
+    }
+}
+
+int counter = 0;
+
+// A copy of the template not yet handed to a test: its folder and, on PostgreSQL, its
+// database, both fresh.
+struct Copy {
+    std::unique_ptr<QTemporaryDir> dir;
+    QString root;
+    QString pgDatabase;
+};
+
+// One template installation per language and test process. The next test's copy of it is made
+// on the server thread while the current test runs (a copy costs about a second of the
+// server's work on PostgreSQL), so a test finds its installation ready; each copy goes to one
+// test only.
 struct Template {
     std::unique_ptr<QTemporaryDir> dir;
     QString root;
     QString pgDatabase;
+    std::shared_ptr<Copy> pending;
+    std::future<void> next;
+
+    // Starts making the next copy. Its folder is chosen here, on the test's thread, before the
+    // test can change the temporary folder's setting.
+    void startNext() {
+        pending = std::make_shared<Copy>();
+        pending->dir = std::make_unique<QTemporaryDir>();
+        pending->root = pending->dir->path() + QStringLiteral("/inst");
+        if (onPostgres())
+            pending->pgDatabase = QStringLiteral("orvel_i%1_%2")
+                                      .arg(QCoreApplication::applicationPid())
+                                      .arg(++counter);
+        next = onServerThread([c = pending, from = root, tpl = pgDatabase] {
+            copyTree(from, c->root);
+            if (!c->pgDatabase.isEmpty())
+                createTestDatabase(c->pgDatabase, tpl);
+        });
+    }
+    // The copy made for this test (waiting for it if it is under way), and the next one started.
+    Copy take() {
+        if (!next.valid())
+            startNext();
+        next.get();
+        Copy c = std::move(*pending);
+        startNext();
+        return c;
+    }
     ~Template() {
-        if (!pgDatabase.isEmpty()) {
+        // The copy under way reads the template: finish it, then drop both.
+        if (next.valid()) {
             try {
-                onTestServer(
-                    QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(pgDatabase));
+                next.get();
             } catch (...) {
             }
+            dropNow(pending->pgDatabase);
         }
+        dropNow(pgDatabase);
     }
 };
 
@@ -81,9 +135,7 @@ std::map<int, std::unique_ptr<Template>>& templates() {
     return t;
 }
 
-int counter = 0;
-
-const Template& templateFor(int language) {
+Template& templateFor(int language) {
     auto& all = templates();
     auto it = all.find(language);
     if (it != all.end())
@@ -137,14 +189,11 @@ void layOutInstallation(const QString& root, const QString& connection, int lang
 }
 
 Installation::Installation(int language) {
-    const Template& t = templateFor(language);
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_root = m_dir->path() + QStringLiteral("/inst");
-    copyTree(t.root, m_root);
+    Copy copy = templateFor(language).take();
+    m_dir = std::move(copy.dir);
+    m_root = copy.root;
     if (onPostgres()) {
-        m_pgDatabase =
-            QStringLiteral("orvel_i%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-        createTestDatabase(m_pgDatabase, t.pgDatabase);
+        m_pgDatabase = copy.pgDatabase;
         m_system = pgConnection(m_pgDatabase);
     } else {
         m_system = QStringLiteral("Provider=SQLite;Data Source=%1/db;Initial Catalog=Torvanik")

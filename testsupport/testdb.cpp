@@ -1,6 +1,7 @@
 #include "testsupport/testdb.h"
 
 #include "foundation/connection.h"
+#include "testsupport/serverthread.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,9 @@
 #include <QUuid>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -38,25 +42,60 @@ QString besideTestProgram(const QString& relative) {
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') + relative);
 }
 
-void onTestServer(const QString& sql) {
-    const ConnectionString server = ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG"));
-    const QString name = QStringLiteral("orvel-test-admin-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(server.dataSource());
-        db.setPort(server.value(QStringLiteral("Port")).toInt());
-        db.setDatabaseName(server.value(QStringLiteral("Database")));
-        db.setUserName(server.value(QStringLiteral("User ID")));
-        if (!db.open())
-            throw std::runtime_error("cannot reach the test PostgreSQL server: " +
-                                     db.lastError().text().toStdString());
-        QSqlQuery q(db);
+namespace {
+
+// A connection to the test server's maintenance database.
+class AdminSession {
+public:
+    AdminSession() : m_name(QStringLiteral("orvel-test-admin-") + QUuid::createUuid().toString()) {
+        const ConnectionString server =
+            ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG"));
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        m_db.setHostName(server.dataSource());
+        m_db.setPort(server.value(QStringLiteral("Port")).toInt());
+        m_db.setDatabaseName(server.value(QStringLiteral("Database")));
+        m_db.setUserName(server.value(QStringLiteral("User ID")));
+        if (!m_db.open()) {
+            const std::string error = m_db.lastError().text().toStdString();
+            m_db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            throw std::runtime_error("cannot reach the test PostgreSQL server: " + error);
+        }
+    }
+    ~AdminSession() {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    AdminSession(const AdminSession&) = delete;
+    AdminSession& operator=(const AdminSession&) = delete;
+    void exec(const QString& sql) {
+        QSqlQuery q(m_db);
         if (!q.exec(sql))
             throw std::runtime_error(q.lastError().text().toStdString() + " in " +
                                      sql.toStdString());
-        db.close();
     }
-    QSqlDatabase::removeDatabase(name);
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+// The session the server thread keeps (below); other threads open one per statement. A new
+// connection costs the server a process of its own, a fifth of a second of CPU on a busy
+// machine.
+thread_local std::unique_ptr<AdminSession>* t_kept = nullptr;
+
+} // namespace
+
+void onTestServer(const QString& sql) {
+    if (t_kept) {
+        if (!*t_kept)
+            *t_kept = std::make_unique<AdminSession>();
+        (*t_kept)->exec(sql);
+        return;
+    }
+    AdminSession().exec(sql);
 }
 
 void createTestDatabase(const QString& name, const QString& templateDatabase) {
@@ -82,17 +121,29 @@ void createTestDatabase(const QString& name, const QString& templateDatabase) {
 
 namespace {
 
-// One thread that drops the databases handed to it, in turn.
-class Dropper {
+// One thread that makes and drops test databases over one kept connection: first the work
+// handed to it (a test waits for that), then the drops, in turn.
+class ServerThread {
 public:
-    Dropper() : m_thread([this] { run(); }) {}
-    void add(const QString& name) {
+    ServerThread() : m_thread([this] { run(); }) {}
+    std::future<void> add(std::function<void()> work) {
+        std::packaged_task<void()> task(std::move(work));
+        std::future<void> done = task.get_future();
         {
             std::lock_guard lock(m_mutex);
-            m_names.push_back(name);
+            m_work.push_back(std::move(task));
+        }
+        m_wake.notify_one();
+        return done;
+    }
+    void drop(const QString& name) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_drops.push_back(name);
         }
         m_wake.notify_one();
     }
+    // Finishes the work and the drops handed to it, then stops.
     void finish() {
         {
             std::lock_guard lock(m_mutex);
@@ -105,39 +156,64 @@ public:
 
 private:
     void run() {
+        std::unique_ptr<AdminSession> kept;
+        t_kept = &kept;
         for (;;) {
+            std::packaged_task<void()> task;
             QString name;
             {
                 std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_stop || !m_names.empty(); });
-                if (m_names.empty())
-                    return;
-                name = m_names.front();
-                m_names.pop_front();
+                m_wake.wait(lock,
+                            [this] { return m_stop || !m_work.empty() || !m_drops.empty(); });
+                if (!m_work.empty()) {
+                    task = std::move(m_work.front());
+                    m_work.pop_front();
+                } else if (!m_drops.empty()) {
+                    name = m_drops.front();
+                    m_drops.pop_front();
+                } else {
+                    break;
+                }
+            }
+            if (task.valid()) {
+                task();
+                continue;
             }
             try {
                 onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
             } catch (...) {
+                kept.reset(); // the next statement opens a connection again
             }
         }
+        kept.reset();
+        t_kept = nullptr;
     }
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<QString> m_names;
+    std::deque<std::packaged_task<void()>> m_work;
+    std::deque<QString> m_drops;
     bool m_stop = false;
     std::thread m_thread;
 };
 
+ServerThread& serverThread() {
+    static ServerThread* thread = [] {
+        auto* t = new ServerThread;
+        // Qt's database drivers must still be there: finish while the application lives.
+        qAddPostRoutine([] { serverThread().finish(); });
+        return t;
+    }();
+    return *thread;
+}
+
 } // namespace
 
 void dropTestDatabaseLater(const QString& name) {
-    static Dropper* dropper = [] {
-        auto* d = new Dropper;
-        // Qt's database drivers must still be there: finish while the application lives.
-        qAddPostRoutine([] { dropper->finish(); });
-        return d;
-    }();
-    dropper->add(name);
+    serverThread().drop(name);
+}
+
+std::future<void> onServerThread(std::function<void()> work) {
+    return serverThread().add(std::move(work));
 }
 
 TestServer::TestServer() {
