@@ -65,6 +65,21 @@ TaxWork taxWorkOf(const std::vector<TaxRate>& rates, DistributionRows rows, bool
     return work;
 }
 
+std::optional<std::vector<TaxWorkRow>> confirmedTaxLines(const TaxWork& work,
+                                                         const std::vector<TaxWorkRow>& confirmed) {
+    std::vector<TaxWorkRow> lines = work.rows;
+    if (lines.empty())
+        return lines;
+    Currency net;
+    for (const TaxWorkRow& line : confirmed)
+        net += line.taxTotal;
+    if (confirmed.size() != lines.size() || net != work.expectedNet)
+        return std::nullopt;
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i].taxTotal = confirmed[i].taxTotal;
+    return lines;
+}
+
 void VatWorkTable::create(Connection& company, const QString& sqlFolder, int session,
                           const QString& companyNumber) {
     m_table = ScriptRunner(company).createWorkTable(

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace orvel {
@@ -58,6 +59,12 @@ inline constexpr TaxLineTypes PurchaseTaxTypes{4, 6, 6};
 // debits when the last line is on the debit side, else of their credits.
 TaxWork taxWorkOf(const std::vector<TaxRate>& rates, DistributionRows rows, bool creditDocument,
                   const TaxLineTypes& types);
+
+// The lines of `work` with the net amounts the tax dialog confirmed (`confirmed`, a line for each
+// of its lines, in order); nothing when the dialog did not give a line for each or its net
+// amounts do not add up to the expected net. No lines asked: none, whatever was confirmed.
+std::optional<std::vector<TaxWorkRow>> confirmedTaxLines(const TaxWork& work,
+                                                         const std::vector<TaxWorkRow>& confirmed);
 
 // The session's work table of the tax dialog, VatTmp<session>, made from the "VatTmp.txt"
 // script of `sqlFolder` and dropped by `drop` (or never made: then it holds nothing). `write`

@@ -131,6 +131,19 @@ EntryTotals entryTotals(const std::vector<JournalLine>& lines) {
     return t;
 }
 
+JournalEntry partnerDocumentEntry(JournalEntry header, const QString* partnerName,
+                                  DistributionRows rows, DocumentLines lines) {
+    if (partnerName)
+        header.memo = header.memo.isEmpty() ? *partnerName
+                                            : *partnerName + QLatin1Char('\r') + header.memo;
+    for (const DistributionRow& row : rows)
+        if (row.account != 0 && row.hasAmount())
+            header.lines.push_back({row.account, row.debit, row.credit,
+                                    row.description.left(lines.descriptionLength), std::nullopt,
+                                    lines.taxPayment});
+    return header;
+}
+
 JournalWriter::JournalWriter(Connection& company, int language)
     : m_company(company), m_language(language) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/currency.h"
+#include "foundation/distribution.h"
 #include "foundation/periods.h"
 #include "platform/error.h"
 
@@ -133,8 +134,8 @@ struct JournalEntry {
     QString type; // Tjlh_type / Jglh_type: "1" sales, "2" receipts, "3" purchases, "4" cheques
     QString memo;
     QString user;
-    QDate stamp; // defaults to today
-    std::vector<JournalLine> lines;
+    QDate stamp{}; // defaults to today
+    std::vector<JournalLine> lines{};
 
     EntryKey key() const { return {period, journal, reference, date}; }
     bool isGeneral() const { return journal == Journal::General; }
@@ -146,6 +147,18 @@ struct EntryTotals {
     Currency credit;
 };
 EntryTotals entryTotals(const std::vector<JournalLine>& lines);
+
+// How the rows of a partner's document become journal lines: marked as a tax payment or not,
+// their descriptions cut to `descriptionLength` (-1: kept whole).
+struct DocumentLines {
+    bool taxPayment = false;
+    qsizetype descriptionLength = -1;
+};
+// The entry of a partner's document (a sale, a receipt, a purchase, a disbursement): `header`
+// with its typed memo after the partner's name on a line of its own (the typed memo alone
+// without a partner), and a line for each row with an account and an amount.
+JournalEntry partnerDocumentEntry(JournalEntry header, const QString* partnerName,
+                                  DistributionRows rows, DocumentLines lines = {});
 
 // The one writer of journal entries. Every posting (sales, receipts, purchases,
 // disbursements, cheques, interest, inventory, the ledger screens, the year end) writes its

@@ -54,8 +54,7 @@ Tap06_qrfrm::Tap06_qrfrm(bool summary)
     : m_report(summary ? QStringLiteral("Tap06_qrfrm2") : QStringLiteral("Tap06_qrfrm")),
       m_summary(summary) {
     Report& r = m_report;
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = QPageLayout::Landscape;
+    r.page.orientation = QPageLayout::Landscape; // on letter paper
     r.font = QFont(QStringLiteral("Arial"), 8);
     r.printIfEmpty = true;
 

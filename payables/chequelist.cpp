@@ -231,8 +231,6 @@ const QStringList AmountControls{QStringLiteral("QRDBText11"), QStringLiteral("Q
 
 Tap08_qrfrm::Tap08_qrfrm() : m_report(QStringLiteral("Tap08_qrfrm")) {
     Report& r = m_report;
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = QPageLayout::Portrait;
     r.font = QFont(QStringLiteral("Arial"), 8);
     r.printIfEmpty = true;
     Band& header = report::addPageHeader(r, report::PageHeaderStyle::Ledger,

@@ -267,29 +267,21 @@ DisbursementPosting::journalRefusal(const ledger::JournalError& e) const {
 
 ledger::JournalEntry DisbursementPosting::journalEntry(const Disbursement& disbursement,
                                                        const Supplier* supplier) {
-    ledger::JournalEntry e;
-    e.period = m_settings.periodOf(ledger::Module::Payables, disbursement.date, m_language, false,
-                                   m_period);
+    const int period = m_settings.periodOf(ledger::Module::Payables, disbursement.date,
+                                           m_language, false, m_period);
     if (m_settings.periodType == 1)
-        m_period = e.period;
-    e.journal = journalOf(disbursement, supplier);
-    e.reference = disbursement.reference.trimmed();
-    e.date = disbursement.date;
-    e.type = QStringLiteral("4");
-    if (!supplier)
-        e.memo = disbursement.memo;
-    else
-        e.memo = disbursement.memo.isEmpty()
-                     ? supplier->name
-                     : supplier->name + QLatin1Char('\r') + disbursement.memo;
-    e.user = m_user;
+        m_period = period;
     // The journal marks a tax payment under the Canadian system only.
-    const bool taxPaymentMark = disbursement.taxPayment && m_taxSystem == 0;
-    for (const DisbursementLine& line : disbursement.lines)
-        if (line.account != 0 && line.hasAmount())
-            e.lines.push_back({line.account, line.debit, line.credit, line.description,
-                               std::nullopt, taxPaymentMark});
-    return e;
+    return ledger::partnerDocumentEntry(
+        {.period = period,
+         .journal = journalOf(disbursement, supplier),
+         .reference = disbursement.reference.trimmed(),
+         .date = disbursement.date,
+         .type = QStringLiteral("4"),
+         .memo = disbursement.memo,
+         .user = m_user},
+        supplier ? &supplier->name : nullptr, disbursement.lines,
+        {.taxPayment = disbursement.taxPayment && m_taxSystem == 0});
 }
 
 ledger::DateWarning DisbursementPosting::dateWarning(const Disbursement& disbursement,
@@ -323,23 +315,13 @@ std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
     disbursement.supplier = disbursement.supplier.trimmed();
 
     // The net amounts of the tax dialog must add up to the amount it expected.
-    const TaxWork work = taxWork(disbursement);
-    std::vector<TaxWorkRow> taxes = work.rows;
-    if (!taxes.empty()) {
-        Currency net;
-        for (const TaxWorkRow& row : taxRows)
-            net += row.taxTotal;
-        if (taxRows.size() != taxes.size() || net != work.expectedNet)
-            return disbursementRefusal(Ap05Line::TaxMismatch, Ap05Focus::None);
-        for (size_t i = 0; i < taxes.size(); ++i)
-            taxes[i].taxTotal = taxRows[i].taxTotal;
-    }
+    const std::optional<std::vector<TaxWorkRow>> taxes =
+        confirmedTaxLines(taxWork(disbursement), taxRows);
+    if (!taxes)
+        return disbursementRefusal(Ap05Line::TaxMismatch, Ap05Focus::None);
 
     PayableItemWriter items(m_company, m_locks, m_user, m_language);
-    if (!disbursement.notToSupplier)
-        items.prepare(disbursement.supplier, m_lockTimeout);
-    else
-        prepareRemoteQueue(m_company);
+    items.prepare(disbursement.notToSupplier ? QString() : disbursement.supplier, m_lockTimeout);
     writer();
 
     Transaction transaction(m_company);
@@ -389,7 +371,7 @@ std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
             LogRemoteChange(m_company, QStringLiteral("sup"), supplier->code, RemoteChanged);
     }
     if (!disbursement.taxPayment)
-        postTaxLines(m_company, TaxRepTable::Purchases, m_taxRates, taxes, PurchaseTaxTypes,
+        postTaxLines(m_company, TaxRepTable::Purchases, m_taxRates, *taxes, PurchaseTaxTypes,
                      disbursement.date, disbursement.reference);
     transaction.commit();
     return std::nullopt;

@@ -21,7 +21,8 @@ PayableItemWriter::PayableItemWriter(Connection& company, RecordLocks& locks, QS
     : m_company(company), m_locks(locks), m_user(std::move(user)), m_language(language) {}
 
 void PayableItemWriter::prepare(const QString& supplier, std::chrono::milliseconds timeout) {
-    m_locks.WaitRecordUnlocked(QStringLiteral("sup"), supplier, m_language, timeout);
+    if (!supplier.isEmpty())
+        m_locks.WaitRecordUnlocked(QStringLiteral("sup"), supplier, m_language, timeout);
     prepareRemoteQueue(m_company);
 }
 

@@ -68,7 +68,8 @@ public:
     // Waits until no screen holds the supplier's lock row (a supplier being edited); after
     // `timeout` it gives up (an orvel::Error naming the holder) and nothing has been written.
     // Call it before the posting's transaction begins: it also readies the connection for the
-    // remote-copy queue, which must happen outside a transaction.
+    // remote-copy queue, which must happen outside a transaction. An empty code (a document
+    // without a supplier) only readies the queue.
     void prepare(const QString& supplier,
                  std::chrono::milliseconds timeout = std::chrono::seconds(30));
 

@@ -223,23 +223,16 @@ TaxWork PurchasePosting::taxWork(const PurchaseEntry& entry) const {
 ledger::JournalEntry PurchasePosting::journalEntry(const PurchaseEntry& entry,
                                                    const PurchaseSupplier* supplier,
                                                    int period) const {
-    ledger::JournalEntry e;
-    e.period = period;
-    e.journal = journalOf(entry, supplier ? supplier->currency : 0);
-    e.reference = entry.invoice.trimmed().toUpper();
-    e.date = entry.date;
-    e.type = QStringLiteral("3");
-    if (entry.cashPurchase || !supplier)
-        e.memo = entry.memo;
-    else
-        e.memo =
-            entry.memo.isEmpty() ? supplier->name : supplier->name + QLatin1Char('\r') + entry.memo;
-    e.user = m_user;
-    for (const PurchaseRow& row : entry.rows)
-        if (row.account != 0 && row.hasAmount())
-            e.lines.push_back({row.account, row.debit, row.credit, row.description.left(60),
-                               std::nullopt, false});
-    return e;
+    return ledger::partnerDocumentEntry(
+        {.period = period,
+         .journal = journalOf(entry, supplier ? supplier->currency : 0),
+         .reference = entry.invoice.trimmed().toUpper(),
+         .date = entry.date,
+         .type = QStringLiteral("3"),
+         .memo = entry.memo,
+         .user = m_user},
+        entry.cashPurchase || !supplier ? nullptr : &supplier->name, entry.rows,
+        {.descriptionLength = 60});
 }
 
 void PurchasePosting::serializeInvoice(const QString& supplier, const QString& invoice) {
@@ -260,23 +253,13 @@ std::optional<Ap04Refusal> PurchasePosting::post(const PurchaseEntry& typed,
     entry.po = entry.po.trimmed();
 
     // The net amounts of the tax dialog must add up to the purchase amount.
-    const TaxWork work = taxWork(entry);
-    std::vector<TaxWorkRow> taxes = work.rows;
-    if (!taxes.empty()) {
-        Currency net;
-        for (const TaxWorkRow& line : taxLines)
-            net += line.taxTotal;
-        if (taxLines.size() != taxes.size() || net != work.expectedNet)
-            return purchaseRefusal(Ap04Line::TaxMismatch, Ap04Focus::None);
-        for (size_t i = 0; i < taxes.size(); ++i)
-            taxes[i].taxTotal = taxLines[i].taxTotal;
-    }
+    const std::optional<std::vector<TaxWorkRow>> taxes =
+        confirmedTaxLines(taxWork(entry), taxLines);
+    if (!taxes)
+        return purchaseRefusal(Ap04Line::TaxMismatch, Ap04Focus::None);
 
     PayableItemWriter items(m_company, m_locks, m_user, m_language);
-    if (!entry.supplier.isEmpty())
-        items.prepare(entry.supplier, m_lockTimeout);
-    else
-        prepareRemoteQueue(m_company);
+    items.prepare(entry.supplier, m_lockTimeout); // a cash purchase names no supplier
     if (!m_writer)
         m_writer = std::make_unique<ledger::JournalWriter>(m_company, m_language);
 
@@ -320,8 +303,8 @@ std::optional<Ap04Refusal> PurchasePosting::post(const PurchaseEntry& typed,
             updateSupplier(entry, *supplier, net);
         }
     }
-    postTaxLines(m_company, TaxRepTable::Purchases, m_taxRates, taxes, PurchaseTaxTypes, entry.date,
-                 entry.invoice);
+    postTaxLines(m_company, TaxRepTable::Purchases, m_taxRates, *taxes, PurchaseTaxTypes,
+                 entry.date, entry.invoice);
 
     PurchaseDocument document;
     document.reference = entry.invoice;

@@ -285,23 +285,15 @@ std::vector<TaxWorkRow> Tar05_dm::readVatTable() {
 
 ledger::JournalEntry Tar05_dm::journalEntry(const SaleEntry& entry, const SaleClient* client,
                                             int period) const {
-    ledger::JournalEntry e;
-    e.period = period;
-    e.journal = journalOf(entry, client ? client->currency : 0);
-    e.reference = entry.invoice.trimmed().toUpper();
-    e.date = entry.date;
-    e.type = QStringLiteral("1");
-    if (entry.cashSale || !client)
-        e.memo = entry.memo;
-    else
-        e.memo =
-            entry.memo.isEmpty() ? client->name : client->name + QLatin1Char('\r') + entry.memo;
-    e.user = m_user;
-    for (const SaleLine& line : entry.lines)
-        if (line.account != 0 && line.hasAmount())
-            e.lines.push_back(
-                {line.account, line.debit, line.credit, line.description, std::nullopt, false});
-    return e;
+    return ledger::partnerDocumentEntry({.period = period,
+                                         .journal = journalOf(entry, client ? client->currency : 0),
+                                         .reference = entry.invoice.trimmed().toUpper(),
+                                         .date = entry.date,
+                                         .type = QStringLiteral("1"),
+                                         .memo = entry.memo,
+                                         .user = m_user},
+                                        entry.cashSale || !client ? nullptr : &client->name,
+                                        entry.lines);
 }
 
 void Tar05_dm::serializeInvoice(const QString& invoice) {
@@ -319,23 +311,12 @@ std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
     entry.client = entry.cashSale ? QString() : entry.client.trimmed();
 
     // The net amounts of the tax dialog must add up to what it expected.
-    const TaxWork work = taxWork(entry);
-    std::vector<TaxWorkRow> taxes = work.rows;
-    if (!taxes.empty()) {
-        Currency net;
-        for (const TaxWorkRow& row : taxRows)
-            net += row.taxTotal;
-        if (taxRows.size() != taxes.size() || net != work.expectedNet)
-            return lineRefusal(Ar05Line::TaxMismatch, Ar05Focus::None);
-        for (size_t i = 0; i < taxes.size(); ++i)
-            taxes[i].taxTotal = taxRows[i].taxTotal;
-    }
+    const std::optional<std::vector<TaxWorkRow>> taxes = confirmedTaxLines(taxWork(entry), taxRows);
+    if (!taxes)
+        return lineRefusal(Ar05Line::TaxMismatch, Ar05Focus::None);
 
     OpenItemWriter items(m_connection, m_locks, m_user, m_language);
-    if (!entry.cashSale && !entry.client.isEmpty())
-        items.prepare(entry.client);
-    else
-        prepareRemoteQueue(m_connection);
+    items.prepare(entry.client); // a cash sale names no client
 
     Transaction transaction(m_connection);
     // Every check runs where no other posting can change what it read before the commit: the
@@ -382,7 +363,7 @@ std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
             updateClient(entry, *client, amount);
         }
     }
-    postTaxLines(m_connection, TaxRepTable::Sales, m_taxRates, taxes, SalesTaxTypes, entry.date,
+    postTaxLines(m_connection, TaxRepTable::Sales, m_taxRates, *taxes, SalesTaxTypes, entry.date,
                  entry.invoice);
     writeDocument(entry, dueDate);
     transaction.commit();

@@ -14,6 +14,7 @@
 #include "report/engine.h"
 #include "report/exportdialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -131,13 +132,9 @@ Tar07_frm::Tar07_frm(const QString& companyConnection, QWidget* parent)
     connect(CheckBox1, &QCheckBox::clicked, this, guardedHandler(this, &Tar07_frm::CheckBox1Click));
     connect(Detailed_report, &QCheckBox::clicked, this,
             guardedHandler(this, &Tar07_frm::Detailed_reportClick));
-    const QList<std::tuple<QToolButton*, TVeltranaMaskEdit*, PickKind>> picks{
-        {SearchBtn1, Edit1, PickKind::Client},
-        {SearchBtn2, Edit2, PickKind::Client},
-        {SearchBtn3, Edit3, PickKind::ClientTerritory}};
-    for (const auto& [button, edit, kind] : picks)
-        connect(button, &QToolButton::clicked, this,
-                [this, edit = edit, kind = kind] { runGuarded([&] { pick(edit, int(kind)); }); });
+    connectClientRangeSearches(this, clientRange(), [this](TVeltranaMaskEdit* box, PickKind kind) {
+        pick(box, int(kind));
+    });
 }
 
 Tar07_frm::~Tar07_frm() = default;
@@ -257,14 +254,11 @@ void Tar07_frm::pick(TVeltranaMaskEdit* edit, int kind) {
 }
 
 bool Tar07_frm::screenKey(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2)
-        return false;
-    for (TVeltranaMaskEdit* edit : {Edit1, Edit2, Edit3})
-        if (edit->hasFocus()) {
-            pick(edit, int(edit == Edit3 ? PickKind::ClientTerritory : PickKind::Client));
-            return true;
-        }
-    return false;
+    return key->key() == Qt::Key_F2 &&
+           pickFocusedClientRangeBox(clientRange(), QApplication::focusWidget(),
+                                     [this](TVeltranaMaskEdit* box, PickKind kind) {
+                                         pick(box, int(kind));
+                                     });
 }
 
 } // namespace orvel::receivables

@@ -2,6 +2,7 @@
 
 #include "forms/reportscreen.h"
 #include "receivables/ar07_report.h"
+#include "receivables/clientrange.h"
 #include "report/reportchoices.h"
 
 #include <memory>
@@ -60,6 +61,10 @@ protected:
 
 private:
     QString message(int line) const;
+    // The client range and territory boxes with their search buttons.
+    ClientRangeBoxes clientRange() const {
+        return {Edit1, Edit2, Edit3, SearchBtn1, SearchBtn2, SearchBtn3};
+    }
     void pick(TVeltranaMaskEdit* edit, int kind);
 
     Tar07_qrfrm m_detailed{false};

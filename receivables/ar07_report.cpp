@@ -166,8 +166,7 @@ Tar07_qrfrm::Tar07_qrfrm(bool summary)
     : m_report(summary ? QStringLiteral("Tar07_qrfrm2") : QStringLiteral("Tar07_qrfrm")),
       m_summary(summary) {
     Report& r = m_report;
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = QPageLayout::Landscape;
+    r.page.orientation = QPageLayout::Landscape; // on letter paper
     r.font = QFont(QStringLiteral("Arial"), 8);
     r.printIfEmpty = true;
     QFont bold = r.font;

@@ -169,13 +169,9 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
     connect(Edit5, &QLineEdit::editingFinished, this, guardedHandler(this, &Tar08_frm::RateExit));
     connect(CheckBox1, &QCheckBox::clicked, this,
             guardedHandler(this, &Tar08_frm::InterestCheckClick));
-    const QList<std::tuple<QToolButton*, TVeltranaMaskEdit*, PickKind>> picks{
-        {SearchBtn1, Edit1, PickKind::Client},
-        {SearchBtn2, Edit2, PickKind::Client},
-        {SearchBtn3, Edit3, PickKind::ClientTerritory}};
-    for (const auto& [button, edit, kind] : picks)
-        connect(button, &QToolButton::clicked, this,
-                [this, edit = edit, kind = kind] { runGuarded([&] { pick(edit, int(kind)); }); });
+    connectClientRangeSearches(this, clientRange(), [this](TVeltranaMaskEdit* box, PickKind kind) {
+        pick(box, int(kind));
+    });
     connect(AddBtn, &QPushButton::clicked, this, [this] {
         runGuarded([&] {
             const QString code = pickCode(PickKind::Client, {.owner = this, .hideAdd = false});
@@ -441,17 +437,11 @@ void Tar08_frm::pick(TVeltranaMaskEdit* edit, int kind) {
 }
 
 bool Tar08_frm::screenKey(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2)
-        return false;
-    QWidget* focus = focusWidget();
-    for (const auto& [box, kind] : {std::pair{Edit1, PickKind::Client},
-                                    std::pair{Edit2, PickKind::Client},
-                                    std::pair{Edit3, PickKind::ClientTerritory}})
-        if (focus == box) {
-            pick(box, int(kind));
-            return true;
-        }
-    return false;
+    return key->key() == Qt::Key_F2 &&
+           pickFocusedClientRangeBox(clientRange(), focusWidget(),
+                                     [this](TVeltranaMaskEdit* box, PickKind kind) {
+                                         pick(box, int(kind));
+                                     });
 }
 
 } // namespace orvel::receivables

@@ -2,6 +2,7 @@
 
 #include "forms/reportscreen.h"
 #include "receivables/ar08_dm.h"
+#include "receivables/clientrange.h"
 
 #include <functional>
 #include <memory>
@@ -104,6 +105,10 @@ private:
     QString companyFolderPath() const;
     // Writes the client's statement to a fresh folder; empty when the export failed.
     QString writeAttachment(Tar08_qrfrm& form, const QString& folder, const QString& client);
+    // The client range and territory boxes with their search buttons.
+    ClientRangeBoxes clientRange() const {
+        return {Edit1, Edit2, Edit3, SearchBtn1, SearchBtn2, SearchBtn3};
+    }
     void pick(TVeltranaMaskEdit* edit, int kind);
 
     std::unique_ptr<Tar08_dm> m_dm;

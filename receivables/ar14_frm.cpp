@@ -13,6 +13,7 @@
 #include "picklists/pick.h"
 #include "shell/modal.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -95,24 +96,15 @@ Tar14_frm::Tar14_frm(const QString& companyConnection, QWidget* parent)
     windowActions().connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
     // F2 in a client or territory box: its list.
     setScreenKey([this](QKeyEvent* key) {
-        if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
-            return false;
-        for (auto [edit, kind] :
-             {std::pair{Edit1, PickKind::Client}, std::pair{Edit2, PickKind::Client},
-              std::pair{Edit3, PickKind::ClientTerritory}})
-            if (edit->hasFocus()) {
-                pick(edit, int(kind));
-                return true;
-            }
-        return false;
+        return key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier &&
+               pickFocusedClientRangeBox(clientRange(), QApplication::focusWidget(),
+                                         [this](TVeltranaMaskEdit* box, PickKind kind) {
+                                             pick(box, int(kind));
+                                         });
     });
-    const QList<std::tuple<QToolButton*, TVeltranaMaskEdit*, PickKind>> picks{
-        {SearchBtn1, Edit1, PickKind::Client},
-        {SearchBtn2, Edit2, PickKind::Client},
-        {SearchBtn3, Edit3, PickKind::ClientTerritory}};
-    for (const auto& [button, edit, kind] : picks)
-        connect(button, &QToolButton::clicked, this,
-                [this, edit = edit, kind = kind] { runGuarded([&] { pick(edit, int(kind)); }); });
+    connectClientRangeSearches(this, clientRange(), [this](TVeltranaMaskEdit* box, PickKind kind) {
+        pick(box, int(kind));
+    });
     resize(600, 420);
 }
 

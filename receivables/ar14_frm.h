@@ -4,6 +4,7 @@
 #include "forms/procedurescreen.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
+#include "receivables/clientrange.h"
 #include "receivables/creditsuspension.h"
 
 #include <QList>
@@ -47,6 +48,10 @@ public:
     QPushButton *ProceedBtn, *HelpBtn, *ExitBtn;
 
 private:
+    // The client range and territory boxes with their search buttons.
+    ClientRangeBoxes clientRange() const {
+        return {Edit1, Edit2, Edit3, SearchBtn1, SearchBtn2, SearchBtn3};
+    }
     void pick(TVeltranaMaskEdit* edit, int kind);
     ProcedureBar m_bar;
     Connection m_company;

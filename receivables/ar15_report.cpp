@@ -66,8 +66,6 @@ std::unique_ptr<ListRowSource> depositListRows(Connection& company, const Deposi
 
 Tar15_qrfrm::Tar15_qrfrm() : m_report(QStringLiteral("Tar15_qrfrm")) {
     Report& r = m_report;
-    r.page.pageSize = QPageSize(QPageSize::Letter);
-    r.page.orientation = QPageLayout::Portrait;
     r.font = QFont(QStringLiteral("Arial"), 8);
     r.printIfEmpty = true;
     Band& header = report::addPageHeader(r, report::PageHeaderStyle::MasterList,

@@ -25,7 +25,7 @@ OpenItemWriter::OpenItemWriter(Connection& company, QString user, int language)
     : m_company(company), m_user(std::move(user)), m_language(language) {}
 
 void OpenItemWriter::prepare(const QString& client, std::chrono::milliseconds timeout) {
-    if (m_locks)
+    if (m_locks && !client.isEmpty())
         m_locks->WaitRecordUnlocked(QStringLiteral("cli"), client, m_language, timeout);
     prepareRemoteQueue(m_company);
 }

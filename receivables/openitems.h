@@ -72,7 +72,8 @@ public:
     // Waits until no screen holds the client's lock row (a client being edited). Call it
     // before the posting's transaction begins: on its give-up (an orvel::Error naming the
     // holder) nothing has been written. Also readies the connection for the remote-copy queue,
-    // which must happen outside a transaction.
+    // which must happen outside a transaction. An empty code (a document without a client)
+    // only readies the queue.
     void prepare(const QString& client,
                  std::chrono::milliseconds timeout = std::chrono::seconds(30));
 

@@ -236,10 +236,7 @@ bool ReceiptPosting::touchesTaxAccount(const Receipt& receipt) const {
 TaxWork ReceiptPosting::taxWork(const Receipt& receipt) {
     if (m_accounts.taxSystem != 1 && m_accounts.taxSystem != 2)
         return {};
-    std::vector<DistributionRow> rows;
-    for (const ReceiptLine& line : receipt.lines)
-        rows.push_back({line.account, {}, line.debit, line.credit});
-    return taxWorkOf(m_taxRates, rows, false, SalesTaxTypes);
+    return taxWorkOf(m_taxRates, receipt.lines, false, SalesTaxTypes);
 }
 
 std::optional<ReceiptRefusal> ReceiptPosting::checkReceipt(const Receipt& receipt,
@@ -284,23 +281,15 @@ std::optional<ReceiptRefusal> ReceiptPosting::checkReceipt(const Receipt& receip
 
 ledger::JournalEntry ReceiptPosting::journalEntry(const Receipt& receipt,
                                                   const ReceiptClient* client, int period) {
-    ledger::JournalEntry e;
-    e.period = period;
-    e.journal = journalOf(receipt, client);
-    e.reference = receipt.reference.trimmed();
-    e.date = receipt.date;
-    e.type = QStringLiteral("2");
-    if (!client)
-        e.memo = receipt.memo;
-    else
-        e.memo =
-            receipt.memo.isEmpty() ? client->name : client->name + QLatin1Char('\r') + receipt.memo;
-    e.user = m_user;
-    for (const ReceiptLine& line : receipt.lines)
-        if (line.account != 0 && line.hasAmount())
-            e.lines.push_back({line.account, line.debit, line.credit, line.description,
-                               std::nullopt, receipt.taxPayment});
-    return e;
+    return ledger::partnerDocumentEntry({.period = period,
+                                         .journal = journalOf(receipt, client),
+                                         .reference = receipt.reference.trimmed(),
+                                         .date = receipt.date,
+                                         .type = QStringLiteral("2"),
+                                         .memo = receipt.memo,
+                                         .user = m_user},
+                                        client ? &client->name : nullptr, receipt.lines,
+                                        {.taxPayment = receipt.taxPayment});
 }
 
 std::optional<ReceiptRefusal> ReceiptPosting::journalRefusal(const ledger::JournalError& e) const {
@@ -348,20 +337,12 @@ std::optional<ReceiptRefusal> ReceiptPosting::post(const Receipt& typed, int pos
     if (receipt.notFromClient)
         receipt.invoices.clear();
 
-    const TaxWork work = taxWork(receipt);
-    if (!work.rows.empty()) {
-        Currency net;
-        for (const TaxWorkRow& row : taxRows)
-            net += row.taxTotal;
-        if (taxRows.size() != work.rows.size() || net != work.expectedNet)
-            return receiptRefusal(Ar06Line::TaxMismatch, ReceiptFocus::None);
-    }
+    // The net amounts of the tax dialog must add up to what it expected.
+    if (!confirmedTaxLines(taxWork(receipt), taxRows))
+        return receiptRefusal(Ar06Line::TaxMismatch, ReceiptFocus::None);
 
     OpenItemWriter items(m_company, m_locks, m_user, m_language);
-    if (!receipt.notFromClient && !receipt.client.isEmpty())
-        items.prepare(receipt.client);
-    else
-        prepareRemoteQueue(m_company);
+    items.prepare(receipt.client); // a receipt not from a client names none
 
     Transaction transaction(m_company);
     std::optional<ReceiptClient> client;

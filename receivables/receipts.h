@@ -61,13 +61,7 @@ struct ReceiptInvoice {
 };
 
 // One distribution line.
-struct ReceiptLine {
-    int account = 0;
-    QString description;
-    Currency debit;
-    Currency credit;
-    bool hasAmount() const { return !debit.isZero() || !credit.isZero(); }
-};
+using ReceiptLine = DistributionRow;
 
 // One receipt as typed: from a client (its open invoices with their payments) or not.
 struct Receipt {

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace orvel::receivables {
 
@@ -314,25 +315,29 @@ QHash<QString, int> interestClientIndex(const std::vector<StatementClient>& clie
     return index;
 }
 
-// What both passes open before their transaction: the clients by code, the open-item writer
-// (balances with the sales totals, without waiting for lock rows) and the journal writer.
+void lockInterestNumbers(Connection& company) {
+    if (const QString lock = company.dialect().transactionLock(); !lock.isEmpty())
+        company.exec(lock, {InterestNumberLockClass, 0});
+}
+
+// What both passes open: the clients by code, the open-item writer (balances with the sales
+// totals, without waiting for lock rows) and the journal writer, then their transaction, which
+// holds the interest numbers until it ends.
 struct InterestRun {
     InterestRun(Connection& company, const std::vector<StatementClient>& clients,
                 const QString& user, int language)
         : index(interestClientIndex(clients)), items(company, user, language),
           journal(company, language) {
-        prepareRemoteQueue(company);
+        prepareRemoteQueue(company); // outside the transaction
         items.setMovesSalesTotals(true);
+        transaction.emplace(company);
+        lockInterestNumbers(company);
     }
     QHash<QString, int> index;
     OpenItemWriter items;
     ledger::JournalWriter journal;
+    std::optional<Transaction> transaction;
 };
-
-void lockInterestNumbers(Connection& company) {
-    if (const QString lock = company.dialect().transactionLock(); !lock.isEmpty())
-        company.exec(lock, {InterestNumberLockClass, 0});
-}
 
 } // namespace
 
@@ -343,10 +348,6 @@ InterestOutcome InterestPasses::reverse(const std::vector<StatementClient>& clie
         return outcome;
     const Settings s = settings(printDate);
     InterestRun run(m_company, clients, m_user, m_language);
-    OpenItemWriter& items = run.items;
-    ledger::JournalWriter& journal = run.journal;
-    Transaction transaction(m_company);
-    lockInterestNumbers(m_company);
     InterestOpenItems open = readInterestItems(m_company, clients, true);
     qint64 number = lastInterestNumber(m_company, QLatin1Char('r'));
     for (const StatementItem& row : open.rows) {
@@ -366,17 +367,18 @@ InterestOutcome InterestPasses::reverse(const std::vector<StatementClient>& clie
         item.type = QString::fromLatin1(CarType::CreditNote);
         item.amount = -b;
         item.interest = true;
-        items.post({item});
-        journal.post(interestJournalEntry(s.period, client->currency, item.ref, printDate,
-                                          msg("receivables.interestReversalMemo", m_language) +
-                                              row.invoice + QLatin1Char('\r') + client->name,
-                                          m_user, s.receivable[std::clamp(client->currency, 0, 4)],
-                                          s.revenueAccount, b, false, s.descriptions));
+        run.items.post({item});
+        run.journal.post(interestJournalEntry(
+            s.period, client->currency, item.ref, printDate,
+            msg("receivables.interestReversalMemo", m_language) + row.invoice + QLatin1Char('\r') +
+                client->name,
+            m_user, s.receivable[std::clamp(client->currency, 0, 4)], s.revenueAccount, b, false,
+            s.descriptions));
         balance = Currency();
         ++outcome.reversals;
         outcome.reversed += b;
     }
-    transaction.commit();
+    run.transaction->commit();
     return outcome;
 }
 
@@ -387,10 +389,6 @@ InterestOutcome InterestPasses::charge(const std::vector<StatementClient>& clien
         return outcome;
     const Settings s = settings(printDate);
     InterestRun run(m_company, clients, m_user, m_language);
-    OpenItemWriter& items = run.items;
-    ledger::JournalWriter& journal = run.journal;
-    Transaction transaction(m_company);
-    lockInterestNumbers(m_company);
     const InterestOpenItems open = readInterestItems(m_company, clients, false);
     qint64 number = lastInterestNumber(m_company, QLatin1Char('i'));
 
@@ -404,13 +402,13 @@ InterestOutcome InterestPasses::charge(const std::vector<StatementClient>& clien
         item.amount = interest;
         item.memo = msg("receivables.interestChargeMemo", m_language) + client.name;
         item.interest = true;
-        items.post({item});
+        run.items.post({item});
         // The charge and its journal entry are written together: a charge never stands
         // without its entry.
-        journal.post(interestJournalEntry(s.period, client.currency, item.invoice, printDate,
-                                          item.memo, m_user,
-                                          s.receivable[std::clamp(client.currency, 0, 4)],
-                                          s.revenueAccount, interest, true, s.descriptions));
+        run.journal.post(interestJournalEntry(s.period, client.currency, item.invoice, printDate,
+                                              item.memo, m_user,
+                                              s.receivable[std::clamp(client.currency, 0, 4)],
+                                              s.revenueAccount, interest, true, s.descriptions));
         ++outcome.charges;
         outcome.charged += interest;
     };
@@ -435,7 +433,7 @@ InterestOutcome InterestPasses::charge(const std::vector<StatementClient>& clien
         clientRows.push_back(row);
     }
     flush();
-    transaction.commit();
+    run.transaction->commit();
     return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/printedtexts.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
@@ -36,20 +37,10 @@ protected:
     }
     // The supplier codes a document prints, in order.
     static QStringList codes(const report::RenderedDocument& doc) {
-        QStringList out;
-        for (const auto& page : doc.pages)
-            for (const auto& item : page.items)
-                if (item.control && item.control->name == "QRDBText1")
-                    out << item.text;
-        return out;
+        return test::printedTexts(doc, "QRDBText1");
     }
     static QStringList texts(const report::RenderedDocument& doc, const QString& control) {
-        QStringList out;
-        for (const auto& page : doc.pages)
-            for (const auto& item : page.items)
-                if (item.control && item.control->name == control)
-                    out << item.text;
-        return out;
+        return test::printedTexts(doc, control);
     }
     Tap02_frm frm;
 };

@@ -6,6 +6,7 @@
 #include "payables/ap03_frm.h"
 #include "report/engine.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/printedtexts.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 #include "testsupport/values.h"
@@ -111,12 +112,7 @@ protected:
                       QString::fromLatin1(type), QVariant::fromValue(test::money(amount))});
     }
     static QStringList texts(const report::RenderedDocument& doc, const QString& control) {
-        QStringList out;
-        for (const auto& page : doc.pages)
-            for (const auto& item : page.items)
-                if (item.control && item.control->name == control)
-                    out << item.text;
-        return out;
+        return test::printedTexts(doc, control);
     }
     void openLine(int row) {
         frm.PageControl1->setCurrentWidget(frm.TabSheet5);

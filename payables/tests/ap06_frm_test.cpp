@@ -4,6 +4,7 @@
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/printedtexts.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 #include "testsupport/values.h"
@@ -44,12 +45,7 @@ protected:
         frm.report_date->setDate(day);
     }
     static QStringList texts(const report::RenderedDocument& doc, const QString& control) {
-        QStringList out;
-        for (const auto& page : doc.pages)
-            for (const auto& item : page.items)
-                if (item.control && item.control->name == control)
-                    out << item.text;
-        return out;
+        return test::printedTexts(doc, control);
     }
     static void choose(QComboBox* box, const QString& text) {
         const int i = box->findText(text);

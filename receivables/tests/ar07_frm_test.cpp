@@ -5,6 +5,7 @@
 #include "receivables/ar07_frm.h"
 #include "receivables/openitems.h"
 #include "report/engine.h"
+#include "testsupport/printedtexts.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 #include "testsupport/values.h"
@@ -49,12 +50,7 @@ protected:
         OpenItemWriter(company, "ADMIN", 1).post({i});
     }
     static QStringList texts(const report::RenderedDocument& doc, const QString& control) {
-        QStringList out;
-        for (const auto& page : doc.pages)
-            for (const auto& item : page.items)
-                if (item.control && item.control->name == control)
-                    out << item.text;
-        return out;
+        return test::printedTexts(doc, control);
     }
     Tar07_frm frm;
 };

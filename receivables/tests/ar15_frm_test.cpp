@@ -1,5 +1,6 @@
 #include "receivables/ar15_frm.h"
 #include "report/engine.h"
+#include "testsupport/printedtexts.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
@@ -61,12 +62,9 @@ protected:
             }
         return out;
     }
+    // The first text printed by the control.
     static QString printed(const report::RenderedDocument& doc, const QString& control) {
-        for (const auto& page : doc.pages)
-            for (const auto& item : page.items)
-                if (item.control && item.control->name == control)
-                    return item.text;
-        return {};
+        return test::printedTexts(doc, control).value(0);
     }
     void activateFor(int fromDay, int toDay) {
         frm.FormActivate();

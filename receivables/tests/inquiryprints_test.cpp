@@ -2,6 +2,7 @@
 #include "receivables/inquiryprints.h"
 #include "report/engine.h"
 #include "testsupport/installation.h"
+#include "testsupport/printedtexts.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -39,13 +40,7 @@ protected:
     }
     // The texts printed by a control, in order.
     static QStringList printed(InquiryPrintout& p, const QString& control) {
-        const report::RenderedDocument doc = report::ReportEngine().generate(p.report());
-        QStringList out;
-        for (const auto& page : doc.pages)
-            for (const auto& item : page.items)
-                if (item.control && item.control->name == control)
-                    out << item.text;
-        return out;
+        return test::printedTexts(report::ReportEngine().generate(p.report()), control);
     }
     ItemDocument invoice(bool history, const char* cost) {
         const QString h = history ? "fahdra" : "fahdr";

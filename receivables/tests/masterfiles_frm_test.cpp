@@ -26,6 +26,16 @@ protected:
     FrenchMasterFiles() : test::SessionTest(2) {}
 };
 
+// The screen opened, every text readable in the session's language, pictured as
+// "<code>-<language>".
+template <class Screen>
+void openReadable(Screen& screen, Connection& languages, const QString& code,
+                  const QString& language) {
+    screen.FormActivate();
+    test::expectReadable(languages, &screen, code);
+    test::saveShot(screen, code + "-" + language);
+}
+
 } // namespace
 
 TEST_F(MasterFiles, SalesrepsAreAddedAndThoseInUseStay) {
@@ -93,32 +103,20 @@ TEST_F(MasterFiles, EveryCaptionHasItsTranslations) {
 TEST_F(MasterFiles, InEnglish) {
     Connection languages(installation.languageConnection());
     Tar02_frm ar02;
-    ar02.FormActivate();
-    test::expectReadable(languages, &ar02, "ar02");
-    test::saveShot(ar02, "ar02-en");
     Tarterms_frm terms;
-    terms.FormActivate();
-    test::expectReadable(languages, &terms, "arterms");
-    test::saveShot(terms, "arterms-en");
     Tarterr_frm terr;
-    terr.FormActivate();
-    test::expectReadable(languages, &terr, "arterr");
-    test::saveShot(terr, "arterr-en");
+    openReadable(ar02, languages, "ar02", "en");
+    openReadable(terms, languages, "arterms", "en");
+    openReadable(terr, languages, "arterr", "en");
 }
 
 TEST_F(FrenchMasterFiles, InFrench) {
     Connection languages(installation.languageConnection());
     Tar02_frm ar02;
-    ar02.FormActivate();
-    EXPECT_EQ(ar02.windowTitle(), "Entretien des vendeurs");
-    test::expectReadable(languages, &ar02, "ar02");
-    test::saveShot(ar02, "ar02-fr");
     Tarterms_frm terms;
-    terms.FormActivate();
-    test::expectReadable(languages, &terms, "arterms");
-    test::saveShot(terms, "arterms-fr");
     Tarterr_frm terr;
-    terr.FormActivate();
-    test::expectReadable(languages, &terr, "arterr");
-    test::saveShot(terr, "arterr-fr");
+    openReadable(ar02, languages, "ar02", "fr");
+    EXPECT_EQ(ar02.windowTitle(), "Entretien des vendeurs");
+    openReadable(terms, languages, "arterms", "fr");
+    openReadable(terr, languages, "arterr", "fr");
 }
