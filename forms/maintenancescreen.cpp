@@ -155,7 +155,7 @@ void TMaintenanceScreen::addRecordBar(QWidget* central, RecordBar bar) {
         Navigator->SetVisibleButtons({TDBNavigator::nbFirst, TDBNavigator::nbPrior,
                                       TDBNavigator::nbNext, TDBNavigator::nbLast});
         row->addWidget(Navigator);
-        row->addSpacing(12);
+        row->addSpacing(bar.navigatorGap);
     }
     const RecordBar::Names& n = bar.names;
     AddBtn = button(n.add, "Add");
@@ -323,8 +323,8 @@ void TMaintenanceScreen::AddBtnClick() {
         return;
     startNewRecord();
     afterNavigate();
-    if (!Edits.isEmpty())
-        Edits.first()->setFocus();
+    if (QWidget* field = addFocus())
+        field->setFocus();
 }
 
 void TMaintenanceScreen::EditBtnClick() {
@@ -340,13 +340,17 @@ QWidget* TMaintenanceScreen::editFocus() {
     return Edits.isEmpty() ? nullptr : Edits.value(1, Edits.first());
 }
 
+QWidget* TMaintenanceScreen::addFocus() {
+    return Edits.isEmpty() ? nullptr : Edits.first();
+}
+
 void TMaintenanceScreen::CopyBtnClick() {
     if (m_data->editing() || m_data->records().isEmpty())
         return;
     copyRecord();
     afterNavigate();
-    if (!Edits.isEmpty())
-        Edits.first()->setFocus();
+    if (QWidget* field = addFocus())
+        field->setFocus();
 }
 
 void TMaintenanceScreen::deleteRecord() {

@@ -69,6 +69,7 @@ struct RecordBar {
         const char *add = "AddBtn", *edit = "EditBtn", *remove = "DeleteBtn", *save = "SaveBtn",
                    *cancel = "CancelBtn", *copy = "CopyBtn", *help = "HelpBtn", *exit = "ExitBtn";
     } names = {};
+    int navigatorGap = 12; // pixels between the navigator and the Add button
 };
 
 // A page of a maintenance screen laid out on tabs (`PageControl1`): the tab's object name,
@@ -193,6 +194,9 @@ protected:
     // The field that takes the typing when an edit begins: the first after the code (the only
     // one when it is alone) unless the screen says otherwise.
     virtual QWidget* editFocus();
+    // The field that takes the typing when an addition begins (Add, Copy): the first declared
+    // field unless the screen says otherwise (a code of the screen's own).
+    virtual QWidget* addFocus();
 
     // The record shown again: fields opened for the state, the screen's showRecord, buttons.
     void afterNavigate();

@@ -19,52 +19,6 @@ namespace orvel {
 
 namespace {
 
-// The language tables of the companies screen (once per dialog: its first activation).
-void translateDialog(QWidget* dialog) {
-    if (!MainLink.LangStr.isEmpty())
-        TranslateForm(dialog, QStringLiteral("mcomp") + MainLink.LangStr);
-}
-
-// The dialogs' frame: the skinned body above the skinned footer that holds the buttons
-// (right-aligned, in the order given).
-struct DialogFrame {
-    SkinImage* body;
-    SkinImage* footer;
-    QVBoxLayout* bodyLayout;
-    QHBoxLayout* buttons;
-};
-
-DialogFrame makeFrame(QDialog* dialog) {
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    DialogFrame f;
-    f.body = new SkinImage(dialog);
-    f.body->setObjectName(QStringLiteral("ImgBkg_01"));
-    f.bodyLayout = new QVBoxLayout(f.body);
-    layout->addWidget(f.body, 1);
-    f.footer = new SkinImage(dialog);
-    f.footer->setObjectName(QStringLiteral("ImgBotFrm"));
-    f.buttons = new QHBoxLayout(f.footer);
-    f.buttons->addStretch(1);
-    layout->addWidget(f.footer);
-    return f;
-}
-
-void dressFrame(QDialog* dialog, const DialogFrame& f) {
-    ApplySkinBackground(f.body);
-    ApplySkinFooter(f.footer);
-    applyFormStyle(dialog);
-}
-
-QPushButton* footerButton(SkinImage* footer, const char* name, const char* text) {
-    auto* b = new QPushButton(QString::fromLatin1(text), footer);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumWidth(100);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // Enter on a button presses it; elsewhere it moves to the next control, as in every window.
 bool enterPressesButton(QWidget* dialog, QKeyEvent* key) {
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
@@ -79,14 +33,49 @@ bool enterPressesButton(QWidget* dialog, QKeyEvent* key) {
 
 } // namespace
 
-Tmcomp_SelTablesF::Tmcomp_SelTablesF(QWidget* parent) : TfrmSubVeltMain(parent) {
-    setObjectName(QStringLiteral("Tmcomp_SelTablesF"));
-    setWindowTitle(QStringLiteral("Select data from another company"));
+TCompanyDialog::TCompanyDialog(const char* name, const char* title, QWidget* parent)
+    : TfrmSubVeltMain(parent) {
+    setObjectName(QString::fromLatin1(name));
+    setWindowTitle(QString::fromUtf8(title));
     setModal(true);
-    const DialogFrame frame = makeFrame(this);
-    ImgBkg_01 = frame.body;
-    ImgBotFrm = frame.footer;
-    QVBoxLayout* body = frame.bodyLayout;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ImgBkg_01 = new SkinImage(this);
+    ImgBkg_01->setObjectName(QStringLiteral("ImgBkg_01"));
+    m_body = new QVBoxLayout(ImgBkg_01);
+    layout->addWidget(ImgBkg_01, 1);
+    ImgBotFrm = new SkinImage(this);
+    ImgBotFrm->setObjectName(QStringLiteral("ImgBotFrm"));
+    m_buttons = new QHBoxLayout(ImgBotFrm);
+    m_buttons->addStretch(1);
+    layout->addWidget(ImgBotFrm);
+    setScreenKey([this](QKeyEvent* key) { return enterPressesButton(this, key); });
+}
+
+QPushButton* TCompanyDialog::addFooterButton(const char* name, const char* text) {
+    auto* b = new QPushButton(QString::fromLatin1(text), ImgBotFrm);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setMinimumWidth(100);
+    b->setAutoDefault(false);
+    m_buttons->addWidget(b);
+    return b;
+}
+
+void TCompanyDialog::dress() {
+    ApplySkinBackground(ImgBkg_01);
+    ApplySkinFooter(ImgBotFrm);
+    applyFormStyle(this);
+}
+
+void TCompanyDialog::translateOnce() {
+    if (firstActivation() && !MainLink.LangStr.isEmpty())
+        TranslateForm(this, QStringLiteral("mcomp") + MainLink.LangStr);
+}
+
+Tmcomp_SelTablesF::Tmcomp_SelTablesF(QWidget* parent)
+    : TCompanyDialog("Tmcomp_SelTablesF", "Select data from another company", parent) {
+    QVBoxLayout* body = this->body();
     body->setContentsMargins(16, 14, 16, 10);
     body->setSpacing(10);
 
@@ -154,11 +143,9 @@ Tmcomp_SelTablesF::Tmcomp_SelTablesF(QWidget* parent) : TfrmSubVeltMain(parent) 
     grid->addWidget(gbSystem, 0, 2, 2, 1);
     body->addLayout(grid);
     body->addStretch(1);
-    btnOk = footerButton(ImgBotFrm, "btnOk", "&OK");
+    btnOk = addFooterButton("btnOk", "&OK");
     btnOk->setDefault(true);
-    btnClose = footerButton(ImgBotFrm, "btnClose", "&Cancel");
-    frame.buttons->addWidget(btnOk);
-    frame.buttons->addWidget(btnClose);
+    btnClose = addFooterButton("btnClose", "&Cancel");
 
     // Keyboard order: the company, then the boxes group by group, then the buttons.
     QWidget* previous = ComboBox1;
@@ -171,7 +158,7 @@ Tmcomp_SelTablesF::Tmcomp_SelTablesF(QWidget* parent) : TfrmSubVeltMain(parent) 
     }
     connect(btnOk, &QPushButton::clicked, this, &Tmcomp_SelTablesF::btnOkClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    dressFrame(this, frame);
+    dress();
 }
 
 void Tmcomp_SelTablesF::setCompanies(const QStringList& names, const QList<int>& numbers) {
@@ -210,19 +197,13 @@ CompanyCopyChoice Tmcomp_SelTablesF::choice() const {
 }
 
 void Tmcomp_SelTablesF::FormActivate() {
-    if (firstActivation())
-        translateDialog(this);
+    translateOnce();
     ComboBox1->setFocus();
 }
 
 void Tmcomp_SelTablesF::showEvent(QShowEvent* event) {
     TfrmSubVeltMain::showEvent(event);
     FormActivate();
-}
-
-void Tmcomp_SelTablesF::FormKeyDown(QKeyEvent* key) {
-    if (!enterPressesButton(this, key))
-        TfrmSubVeltMain::FormKeyDown(key);
 }
 
 void Tmcomp_SelTablesF::btnOkClick() {
@@ -232,14 +213,9 @@ void Tmcomp_SelTablesF::btnOkClick() {
     accept();
 }
 
-TCopy_data::TCopy_data(QWidget* parent) : TfrmSubVeltMain(parent) {
-    setObjectName(QStringLiteral("TCopy_data"));
-    setWindowTitle(QStringLiteral("Copy default data to new company"));
-    setModal(true);
-    const DialogFrame frame = makeFrame(this);
-    ImgBkg_01 = frame.body;
-    ImgBotFrm = frame.footer;
-    QVBoxLayout* body = frame.bodyLayout;
+TCopy_data::TCopy_data(QWidget* parent)
+    : TCompanyDialog("TCopy_data", "Copy default data to new company", parent) {
+    QVBoxLayout* body = this->body();
     body->setContentsMargins(60, 40, 60, 40);
     Memo1 = new QPlainTextEdit(ImgBkg_01);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -260,12 +236,10 @@ TCopy_data::TCopy_data(QWidget* parent) : TfrmSubVeltMain(parent) {
     body->addStretch(1);
     body->addWidget(LabelMsg);
     body->addStretch(1);
-    btnOther = footerButton(ImgBotFrm, "btnOther", "O&ther");
-    OKBtn = footerButton(ImgBotFrm, "OKBtn", "&OK");
+    btnOther = addFooterButton("btnOther", "O&ther");
+    OKBtn = addFooterButton("OKBtn", "&OK");
     OKBtn->setDefault(true);
-    CancelBtn = footerButton(ImgBotFrm, "CancelBtn", "&Cancel");
-    for (QPushButton* b : {btnOther, OKBtn, CancelBtn})
-        frame.buttons->addWidget(b);
+    CancelBtn = addFooterButton("CancelBtn", "&Cancel");
     setTabOrder(OKBtn, btnOther);
     setTabOrder(btnOther, CancelBtn);
 
@@ -273,7 +247,7 @@ TCopy_data::TCopy_data(QWidget* parent) : TfrmSubVeltMain(parent) {
     connect(OKBtn, &QPushButton::clicked, this, &TCopy_data::OKBtnClick);
     connect(btnOther, &QPushButton::clicked, this, &TCopy_data::btnOtherClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TCopy_data::CancelBtnClick);
-    dressFrame(this, frame);
+    dress();
     resize(666, 444);
 }
 
@@ -282,8 +256,7 @@ void TCopy_data::setCompanies(const QStringList& names, const QList<int>& number
 }
 
 void TCopy_data::FormActivate() {
-    if (firstActivation())
-        translateDialog(this);
+    translateOnce();
     LabelMsg->setText(memoLines(Memo1->toPlainText()).join(QLatin1Char(' ')).simplified());
     OKBtn->setFocus();
 }
@@ -292,11 +265,6 @@ void TCopy_data::showEvent(QShowEvent* event) {
     TfrmSubVeltMain::showEvent(event);
     m_fill = Fill::Nothing; // closed by Escape or its frame: Cancel
     FormActivate();
-}
-
-void TCopy_data::FormKeyDown(QKeyEvent* key) {
-    if (!enterPressesButton(this, key))
-        TfrmSubVeltMain::FormKeyDown(key);
 }
 
 void TCopy_data::OKBtnClick() {

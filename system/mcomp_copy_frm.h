@@ -9,17 +9,43 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace orvel {
 
 class SkinImage;
 
+// The dialogs of a company's creation: the skinned body `ImgBkg_01` with its column `body()`
+// above the skinned footer `ImgBotFrm` with its buttons (right-aligned, in the order added).
+// Their texts come from the companies screen's tables at the first activation; Enter presses
+// the button that has the focus and moves on from any other control.
+class TCompanyDialog : public TfrmSubVeltMain {
+    Q_OBJECT
+public:
+    SkinImage* ImgBkg_01;
+    SkinImage* ImgBotFrm;
+
+protected:
+    TCompanyDialog(const char* name, const char* title, QWidget* parent);
+    QVBoxLayout* body() const { return m_body; }
+    QPushButton* addFooterButton(const char* name, const char* text);
+    // The skin and the form style, once the controls are made.
+    void dress();
+    // The companies screen's text table, applied the first time only.
+    void translateOnce();
+
+private:
+    QVBoxLayout* m_body;
+    QHBoxLayout* m_buttons;
+};
+
 // "Select data from another company": the source company and what the new company takes
 // from it. OK accepts the dialog with the choice; Cancel gives up the copy.
-class Tmcomp_SelTablesF : public TfrmSubVeltMain {
+class Tmcomp_SelTablesF : public TCompanyDialog {
     Q_OBJECT
 public:
     explicit Tmcomp_SelTablesF(QWidget* parent = nullptr);
@@ -33,7 +59,6 @@ public:
 
     void FormActivate();
     void btnOkClick();
-    void FormKeyDown(QKeyEvent* key) override;
 
     QLabel* Label1;
     QComboBox* ComboBox1;
@@ -46,8 +71,6 @@ public:
     // recurrent-invoice formats are neither copied nor loaded.
     QCheckBox *chkParameters, *chkEmail, *chkRecurrentFormat;
     QPushButton *btnOk, *btnClose;
-    SkinImage* ImgBkg_01;
-    SkinImage* ImgBotFrm;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,7 +80,7 @@ private:
 
 // "Copy default data to new company": how a new company is filled. OK loads the default
 // data, Other opens the copy from another company, Cancel loads nothing.
-class TCopy_data : public TfrmSubVeltMain {
+class TCopy_data : public TCompanyDialog {
     Q_OBJECT
 public:
     enum class Fill { Default, Copy, Nothing };
@@ -73,13 +96,10 @@ public:
     void OKBtnClick();
     void btnOtherClick();
     void CancelBtnClick();
-    void FormKeyDown(QKeyEvent* key) override;
 
     QLabel* LabelMsg;
     QPlainTextEdit* Memo1;
     QPushButton *btnOther, *OKBtn, *CancelBtn;
-    SkinImage* ImgBkg_01;
-    SkinImage* ImgBotFrm;
     Tmcomp_SelTablesF* selTables;
 
 protected:

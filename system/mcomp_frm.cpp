@@ -3,9 +3,6 @@
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
-#include "forms/screenhooks.h"
-#include "forms/skin.h"
-#include "forms/translate.h"
 #include "foundation/countries.h"
 #include "foundation/dataset.h"
 #include "foundation/linksection.h"
@@ -20,9 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -53,57 +48,156 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// The comp table as the maintenance base drives it: the row shown and edited. A save is the
+// screen's (the data module adds or updates the company from what the screen took), and the
+// row is read again afterwards.
+class CompanyData : public MaintenanceData {
+public:
+    CompanyData() : m_dm(ModuleLink.connection, ModuleLink.language), m_comp(m_dm.system()) {
+        m_comp.setTableName(QStringLiteral("comp"));
+        m_comp.setOrderBy(QStringLiteral("Comp_Code"));
+        m_comp.setKeyFields({QStringLiteral("Comp_Code")});
+    }
+    Tmcomp_dm& dm() { return m_dm; }
+    Dataset& records() override { return m_comp; }
+    void open() override {
+        m_comp.open();
+        m_comp.first();
+    }
+    // Nothing typed is ever posted by the cursor.
+    void close() override {
+        if (editing())
+            m_comp.cancel();
+        m_comp.close();
+    }
+    bool editing() const override { return inserting() || m_comp.state() == Dataset::State::Edit; }
+    bool inserting() const override { return m_comp.state() == Dataset::State::Insert; }
+    void startInsert() override { m_comp.insert(); }
+    bool startEdit() override {
+        m_comp.edit();
+        return true;
+    }
+    void save() override {}
+    void cancelEdit() override { m_comp.cancel(); }
+    void deleteCurrent() override {}
+
+private:
+    Tmcomp_dm m_dm;
+    Dataset m_comp;
+};
+
+using Opens = FieldSpec::Opens;
+
+// Row 0 is the company number, rows 5 and 6 the country and the province, row 10 the
+// password: the screen's own controls.
+const QList<FieldSpec> CompanyFields = {
+    {.name = "DBEdit2",
+     .captionName = "Label2",
+     .caption = "Name",
+     .field = "Comp_Name",
+     .row = 1,
+     .width = 420,
+     .length = 60,
+     .opens = Opens::WhileEditing},
+    {.name = "DBEdit3",
+     .captionName = "Label3",
+     .caption = "Address",
+     .field = "Comp_Adr1",
+     .row = 2,
+     .width = 320,
+     .length = 40,
+     .opens = Opens::WhileEditing},
+    {.name = "DBEdit4",
+     .field = "Comp_adr2",
+     .row = 3,
+     .width = 320,
+     .length = 40,
+     .opens = Opens::WhileEditing},
+    {.name = "DBEdit5",
+     .captionName = "Label4",
+     .caption = "City",
+     .field = "Comp_city",
+     .row = 4,
+     .width = 320,
+     .length = 40,
+     .opens = Opens::WhileEditing},
+    {.name = "DBEdit6",
+     .captionName = "Label7",
+     .caption = "Postal code",
+     .field = "Comp_Postal_code",
+     .row = 7,
+     .width = 200,
+     .length = 30,
+     .opens = Opens::WhileEditing},
+    {.name = "DBEdit7",
+     .captionName = "Label8",
+     .caption = "Telephone",
+     .field = "Comp_telephone",
+     .row = 8,
+     .width = 200,
+     .length = 30,
+     .opens = Opens::WhileEditing},
+    {.name = "DBEdit8",
+     .captionName = "Label9",
+     .caption = "Contact",
+     .field = "Comp_Contact",
+     .row = 9,
+     .width = 320,
+     .length = 40,
+     .opens = Opens::WhileEditing},
+};
+
 } // namespace
 
 Tmcomp_frm::Tmcomp_frm(QWidget* parent)
-    : TfrmVeltMain(parent),
-      m_dm(std::make_unique<Tmcomp_dm>(ModuleLink.connection, ModuleLink.language)) {
-    setObjectName(QStringLiteral("Tmcomp_frm"));
+    : TMaintenanceScreen(QStringLiteral("mcomp"), std::make_unique<CompanyData>(), CompanyFields,
+                         {.navigator = true,
+                          .buttonWidth = 90,
+                          .names = {.add = "btnAdd",
+                                    .edit = "btnEdit",
+                                    .remove = "btnDelete",
+                                    .save = "btnSave",
+                                    .cancel = "btnCancel",
+                                    .help = "btnHelp",
+                                    .exit = "Exit_btn"},
+                          .navigatorGap = 16},
+                         parent) {
     setWindowTitle(QStringLiteral("Maintenance of companies"));
-    m_comp = std::make_unique<Dataset>(m_dm->system());
-    m_comp->setTableName(QStringLiteral("comp"));
-    m_comp->setOrderBy(QStringLiteral("Comp_Code"));
-    m_comp->setKeyFields({QStringLiteral("Comp_Code")});
-    m_binding = new DatasetBinding(*m_comp, this);
     pickCompany = [this](QWidget*) {
-        Tcomp_lookfrm list(m_dm->system());
+        Tcomp_lookfrm list(dm().system());
         ModuleLink.field.clear();
         list.exec();
         return ModuleLink.fieldAsInt();
     };
     chooseData = [this](CompanyCreation& how) { askData(how); };
-    build();
-    connect(m_binding, &DataBinding::recordChanged, this, [this] {
-        if (!editing())
-            showCompany();
-    });
-}
 
-Tmcomp_frm::~Tmcomp_frm() {
-    // The edit controls leave with the window; nothing typed is ever posted by the cursor.
-    if (m_comp && editing())
-        m_comp->cancel();
-}
+    DBEdit2 = fieldEdit("DBEdit2");
+    DBEdit3 = fieldEdit("DBEdit3");
+    DBEdit4 = fieldEdit("DBEdit4");
+    DBEdit5 = fieldEdit("DBEdit5");
+    DBEdit6 = fieldEdit("DBEdit6");
+    DBEdit7 = fieldEdit("DBEdit7");
+    DBEdit8 = fieldEdit("DBEdit8");
+    Label2 = Labels.at(0);
+    Label3 = Labels.at(1);
+    Label4 = Labels.at(2);
+    Label7 = Labels.at(3);
+    Label8 = Labels.at(4);
+    Label9 = Labels.at(5);
+    DBNavigator1 = Navigator;
+    btnAdd = AddBtn;
+    btnEdit = EditBtn;
+    btnDelete = DeleteBtn;
+    btnSave = SaveBtn;
+    btnCancel = CancelBtn;
+    btnHelp = HelpBtn;
+    Exit_btn = ExitBtn;
 
-void Tmcomp_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    page->setSpacing(10);
-
+    QWidget* central = centralWidget();
     auto label = [&](const char* name, const char* text) {
         auto* l = new QLabel(QString::fromUtf8(text), central);
         l->setObjectName(QString::fromLatin1(name));
         return l;
-    };
-    auto edit = [&](const char* name, const char* field, int length) {
-        auto* e = new TVeltranaDBEdit(central);
-        e->setObjectName(QString::fromLatin1(name));
-        e->SetDataSource(m_binding);
-        e->SetDataField(QString::fromLatin1(field));
-        e->setMaxLength(length);
-        return e;
     };
     auto plain = [&](const char* name, int length) {
         auto* e = new TVeltranaMaskEdit(central);
@@ -111,36 +205,19 @@ void Tmcomp_frm::build() {
         e->setMaxLength(length);
         return e;
     };
-
     Label1 = label("Label1", "Company number");
-    Label2 = label("Label2", "Name");
-    Label3 = label("Label3", "Address");
-    Label4 = label("Label4", "City");
     Label5 = label("Label5", "Country");
     Label6 = label("Label6", "Province/State");
-    Label7 = label("Label7", "Postal code");
-    Label8 = label("Label8", "Telephone");
-    Label9 = label("Label9", "Contact");
     Label10 = label("Label10", "Password");
 
+    // The number is no column of the row being added: it is checked as it is left, and the
+    // data module writes the row with it.
     DBEdit1 = plain("DBEdit1", 6);
     DBEdit1->setFixedWidth(90);
     DBEdit1->installEventFilter(this);
     btnList = new QPushButton(QStringLiteral("List of companies"), central);
     btnList->setObjectName(QStringLiteral("btnList"));
     btnList->setFocusPolicy(Qt::NoFocus);
-    DBEdit2 = edit("DBEdit2", "Comp_Name", 60);
-    DBEdit2->setMinimumWidth(420);
-    DBEdit3 = edit("DBEdit3", "Comp_Adr1", 40);
-    DBEdit4 = edit("DBEdit4", "Comp_adr2", 40);
-    DBEdit5 = edit("DBEdit5", "Comp_city", 40);
-    DBEdit6 = edit("DBEdit6", "Comp_Postal_code", 30);
-    DBEdit7 = edit("DBEdit7", "Comp_telephone", 30);
-    DBEdit8 = edit("DBEdit8", "Comp_Contact", 40);
-    for (TVeltranaDBEdit* e : {DBEdit3, DBEdit4, DBEdit5, DBEdit8})
-        e->setMinimumWidth(320);
-    for (TVeltranaDBEdit* e : {DBEdit6, DBEdit7})
-        e->setFixedWidth(200);
 
     cbCountry = new QComboBox(central);
     cbCountry->setObjectName(QStringLiteral("cbCountry"));
@@ -164,11 +241,10 @@ void Tmcomp_frm::build() {
     chkNoPassword = new QCheckBox(QStringLiteral("No password"), central);
     chkNoPassword->setObjectName(QStringLiteral("chkNoPassword"));
 
-    auto* grid = new QGridLayout;
+    QGridLayout* grid = fieldGrid();
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(6);
-    int row = 0;
-    auto line = [&](QLabel* l, std::initializer_list<QWidget*> widgets) {
+    auto line = [&](QLabel* l, int row, std::initializer_list<QWidget*> widgets) {
         auto* h = new QHBoxLayout;
         h->setSpacing(6);
         for (QWidget* w : widgets)
@@ -176,23 +252,21 @@ void Tmcomp_frm::build() {
         h->addStretch(1);
         grid->addWidget(l, row, 0);
         grid->addLayout(h, row, 1);
-        ++row;
     };
-    line(Label1, {DBEdit1, btnList});
-    line(Label2, {DBEdit2});
-    line(Label3, {DBEdit3});
-    grid->addWidget(DBEdit4, row++, 1, Qt::AlignLeft);
-    line(Label4, {DBEdit5});
-    line(Label5, {cbCountry});
-    line(Label6, {cbProvince, cbState, edProvince});
-    line(Label7, {DBEdit6});
-    line(Label8, {DBEdit7});
-    line(Label9, {DBEdit8});
-    line(Label10, {edPassword, chkNoPassword});
-    grid->setColumnStretch(1, 1);
-    page->addLayout(grid);
-    page->addStretch(1);
+    line(Label1, 0, {DBEdit1, btnList});
+    line(Label5, 5, {cbCountry});
+    line(Label6, 6, {cbProvince, cbState, edProvince});
+    line(Label10, 10, {edPassword, chkNoPassword});
+    // Tab goes down the page as it reads, the country and province between city and postal
+    // code, the password last.
+    QWidget* order[] = {DBEdit1,   DBEdit2,    DBEdit3,    DBEdit4,       DBEdit5,
+                        cbCountry, cbProvince, cbState,    edProvince,    DBEdit6,
+                        DBEdit7,   DBEdit8,    edPassword, chkNoPassword, btnAdd};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
 
+    // The progress of a creation, between the page and the record bar.
+    page()->setSpacing(10);
     auto* progressRow = new QHBoxLayout;
     lblProgress = new QLabel(central);
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
@@ -202,37 +276,8 @@ void Tmcomp_frm::build() {
     ProgressBar1->setTextVisible(false);
     progressRow->addWidget(ProgressBar1, 1);
     progressRow->addWidget(lblProgress);
-    page->addLayout(progressRow);
-    ProgressBar1->hide();
-    lblProgress->hide();
-
-    DBNavigator1 = new TDBNavigator(central);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    DBNavigator1->SetDataSource(m_binding);
-    DBNavigator1->SetVisibleButtons(
-        {TDBNavigator::nbFirst, TDBNavigator::nbPrior, TDBNavigator::nbNext, TDBNavigator::nbLast});
-    auto button = [&](const char* name, const char* text) {
-        auto* b = new QPushButton(QString::fromLatin1(text), central);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setMinimumWidth(90);
-        return b;
-    };
-    btnAdd = button("btnAdd", "Add");
-    btnEdit = button("btnEdit", "Edit");
-    btnDelete = button("btnDelete", "Delete");
-    btnSave = button("btnSave", "Save");
-    btnCancel = button("btnCancel", "Cancel");
-    btnHelp = button("btnHelp", "Help");
-    Exit_btn = button("Exit_btn", "Exit");
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(DBNavigator1);
-    bar->addSpacing(16);
-    for (QPushButton* b : {btnAdd, btnEdit, btnDelete, btnSave, btnCancel})
-        bar->addWidget(b);
-    bar->addStretch(1);
-    bar->addWidget(btnHelp);
-    bar->addWidget(Exit_btn);
-    page->addLayout(bar);
+    page()->insertLayout(2, progressRow);
+    showProgress(false);
 
     IntlStrings1 = new QPlainTextEdit(central);
     IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
@@ -246,15 +291,7 @@ void Tmcomp_frm::build() {
         "Creating the company database (%1)"));
     IntlStrings1->hide();
 
-    connect(btnAdd, &QPushButton::clicked, this, guardedHandler(this, &Tmcomp_frm::AddClick));
-    connect(btnEdit, &QPushButton::clicked, this, guardedHandler(this, &Tmcomp_frm::EditClick));
-    connect(btnDelete, &QPushButton::clicked, this, guardedHandler(this, &Tmcomp_frm::DeleteClick));
-    connect(btnSave, &QPushButton::clicked, this, guardedHandler(this, &Tmcomp_frm::SaveClick));
-    connect(btnCancel, &QPushButton::clicked, this, guardedHandler(this, &Tmcomp_frm::CancelClick));
     connect(btnList, &QPushButton::clicked, this, guardedHandler(this, &Tmcomp_frm::ListClick));
-    connect(btnHelp, &QPushButton::clicked, this,
-            [] { runGuarded([&] { showScreenHelp(QStringLiteral("mcomp_frm")); }); });
-    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
     connect(DBEdit1, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tmcomp_frm::NumberExit));
     connect(cbCountry, &QComboBox::activated, this,
@@ -268,73 +305,42 @@ void Tmcomp_frm::build() {
         if (on)
             edPassword->SetText(QString());
     });
-    DBNavigator1->OnClick = [this](TDBNavigator*, TDBNavigator::TNavigateBtn) { afterNavigate(); };
-    using A = ScreenAction;
-    ActionMap& keys = windowActions();
-    registerMaintenanceKeys(keys);
-    followEditing(keys, [this] { return editing(); });
-    keys.connect(A::Help, [] { showScreenHelp(QStringLiteral("mcomp_frm")); });
-    keys.connect(A::Prior, [this] { DBNavigator1->BtnClick(TDBNavigator::nbPrior); });
-    keys.connect(A::Next, [this] { DBNavigator1->BtnClick(TDBNavigator::nbNext); });
-    keys.connect(A::First, [this] { DBNavigator1->BtnClick(TDBNavigator::nbFirst); });
-    keys.connect(A::Last, [this] { DBNavigator1->BtnClick(TDBNavigator::nbLast); });
-    keys.connect(A::Add, [this] { AddClick(); });
-    keys.connect(A::Delete, [this] { DeleteClick(); });
-    keys.connect(A::List, [this] { ListClick(); });
-    keys.connect(A::Edit, [this] { EditClick(); });
-    keys.connect(A::Save, [this] { SaveClick(); });
-    keys.connect(A::Cancel, [this] { CancelClick(); });
-    setFieldsEnabled(false, false);
-    setButtons();
+    enableControls(state());
     resize(840, 400);
 }
 
-void Tmcomp_frm::FormActivate() {
-    if (!firstActivation())
-        return;
-    if (!MainLink.LangStr.isEmpty())
-        TranslateForm(this, QStringLiteral("mcomp") + MainLink.LangStr);
-    m_comp->open();
-    m_comp->first();
-    afterNavigate();
+Tmcomp_frm::~Tmcomp_frm() {
+    // The bound controls go before the row they show.
+    delete takeCentralWidget();
+}
+
+Tmcomp_dm& Tmcomp_frm::dm() {
+    return static_cast<CompanyData&>(data()).dm();
+}
+
+Dataset& Tmcomp_frm::companies() {
+    return data().records();
 }
 
 QString Tmcomp_frm::message(int line) const {
     return memoLines(IntlStrings1->toPlainText()).value(line);
 }
 
-bool Tmcomp_frm::editing() const {
-    return m_comp->state() == Dataset::State::Edit || m_comp->state() == Dataset::State::Insert;
-}
-
-bool Tmcomp_frm::adding() const {
-    return m_comp->state() == Dataset::State::Insert;
-}
-
 int Tmcomp_frm::shownCompany() const {
-    if (!m_comp->active() || m_comp->isEmpty() || adding())
+    Dataset& comp = const_cast<Tmcomp_frm*>(this)->companies();
+    if (!comp.active() || comp.isEmpty() || adding())
         return 0;
-    return m_comp->field(QStringLiteral("Comp_Code")).asInteger();
+    return comp.field(QStringLiteral("Comp_Code")).asInteger();
 }
 
-void Tmcomp_frm::setFieldsEnabled(bool on, bool number) {
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7, DBEdit8, cbCountry, cbProvince,
-             cbState, edProvince, edPassword, chkNoPassword})
-        w->setEnabled(on);
-    DBEdit1->setEnabled(number);
-    btnList->setEnabled(!on);
-}
-
-void Tmcomp_frm::setButtons() {
-    const bool ed = m_comp->active() && editing();
-    const bool rows = m_comp->active() && !m_comp->isEmpty();
-    btnAdd->setEnabled(!ed);
-    btnEdit->setEnabled(!ed && rows);
-    btnDelete->setEnabled(!ed && rows);
-    btnSave->setEnabled(ed);
-    btnCancel->setEnabled(ed);
-    DBNavigator1->setEnabled(!ed);
+void Tmcomp_frm::enableControls(State state) {
+    const bool editing = state != State::Browse;
+    for (QWidget* w : std::initializer_list<QWidget*>{cbCountry, cbProvince, cbState, edProvince,
+                                                      edPassword, chkNoPassword})
+        w->setEnabled(editing);
+    DBEdit1->setEnabled(state == State::Insert);
+    btnList->setEnabled(!editing);
+    DBNavigator1->setEnabled(!editing);
 }
 
 void Tmcomp_frm::showProvinceBox(ProvinceBox box) {
@@ -354,36 +360,38 @@ void Tmcomp_frm::selectProvince(const QString& province) {
     edProvince->SetText(m_provinceBox == ProvinceBox::Free ? province : QString());
 }
 
-void Tmcomp_frm::showCompany() {
-    if (m_showing || !m_comp->active())
-        return;
-    m_showing = true;
-    const bool any = !m_comp->isEmpty() || adding();
-    auto value = [&](const char* field) {
-        return any ? m_comp->field(QString::fromLatin1(field)).asString() : QString();
-    };
-    const int number = shownCompany();
-    DBEdit1->SetText(number ? QString::number(number) : QString());
-    const QString country = value("Comp_Country");
+// A country the list does not hold keeps its province as typed, so a save writes back both as
+// they were.
+void Tmcomp_frm::showCountry(const QString& country, const QString& province) {
     const int at = cbCountry->findText(country, Qt::MatchFixedString);
     cbCountry->setCurrentIndex(at);
-    // A country the list does not hold keeps its province as typed, so a save writes back
-    // both as they were.
     showProvinceBox(at == 0   ? ProvinceBox::Provinces
                     : at == 1 ? ProvinceBox::States
                               : ProvinceBox::Free);
-    selectProvince(value("Comp_Prov"));
+    selectProvince(province);
+}
+
+void Tmcomp_frm::showRecord() {
+    Dataset& comp = companies();
+    // While a row is added or edited the controls keep what the user chose.
+    if (m_showing || !comp.active() || editing())
+        return;
+    m_showing = true;
+    const bool any = !comp.isEmpty();
+    auto value = [&](const char* field) {
+        return any ? comp.field(QString::fromLatin1(field)).asString() : QString();
+    };
+    const int number = shownCompany();
+    DBEdit1->SetText(number ? QString::number(number) : QString());
+    showCountry(value("Comp_Country"), value("Comp_Prov"));
     edPassword->SetText(QString());
     chkNoPassword->setChecked(any && value("Comp_Passwd").isEmpty());
     m_showing = false;
-    setButtons();
 }
 
-void Tmcomp_frm::afterNavigate() {
-    setFieldsEnabled(false, false);
-    showCompany();
-    setButtons();
-    DBNavigator1->setFocus();
+void Tmcomp_frm::navigated() {
+    if (!editing())
+        DBNavigator1->setFocus();
 }
 
 void Tmcomp_frm::CountryChange() {
@@ -399,18 +407,22 @@ void Tmcomp_frm::CountryChange() {
         edProvince->SetText(QString());
 }
 
-void Tmcomp_frm::AddClick() {
-    if (editing())
-        return;
-    m_comp->insert();
-    setFieldsEnabled(true, true);
-    showCompany();
+void Tmcomp_frm::startNewRecord() {
+    data().startInsert();
+    DBEdit1->SetText(QString());
     cbCountry->setCurrentIndex(-1);
     showProvinceBox(ProvinceBox::Free);
     selectProvince(QString());
+    edPassword->SetText(QString());
     chkNoPassword->setChecked(true);
-    setButtons();
-    DBEdit1->setFocus();
+}
+
+QWidget* Tmcomp_frm::addFocus() {
+    return DBEdit1;
+}
+
+QWidget* Tmcomp_frm::editFocus() {
+    return DBEdit2;
 }
 
 std::optional<int> Tmcomp_frm::typedNumber() {
@@ -429,43 +441,31 @@ void Tmcomp_frm::NumberExit() {
     const std::optional<int> n = typedNumber();
     if (!n)
         return;
-    if (m_dm->companyExists(*n)) {
+    if (dm().companyExists(*n)) {
         // That company is opened for editing instead of a second row of its number.
-        m_comp->cancel();
+        data().cancelEdit();
         locate(*n);
         afterNavigate();
-        EditClick();
+        EditBtnClick();
         return;
     }
     if (cbCountry->currentIndex() < 0) {
         // The installation's country and province: those of its first company.
-        QSqlQuery q = m_dm->system().exec(
+        QSqlQuery q = dm().system().exec(
             QStringLiteral("SELECT Comp_Country, Comp_Prov FROM comp WHERE Comp_Code = 1"));
         if (q.next()) {
             const int at = cbCountry->findText(q.value(0).toString(), Qt::MatchFixedString);
-            cbCountry->setCurrentIndex(at);
-            showProvinceBox(at == 0   ? ProvinceBox::Provinces
-                            : at == 1 ? ProvinceBox::States
-                                      : ProvinceBox::Free);
-            selectProvince(at < 0 ? QString() : q.value(1).toString());
+            showCountry(q.value(0).toString(), at < 0 ? QString() : q.value(1).toString());
         }
     }
     DBEdit2->setFocus();
 }
 
-void Tmcomp_frm::EditClick() {
-    if (editing() || !m_comp->active() || m_comp->isEmpty())
-        return;
-    m_comp->edit();
-    setFieldsEnabled(true, false);
-    setButtons();
-    DBEdit2->setFocus();
-}
-
 CompanyEntry Tmcomp_frm::entry() {
+    Dataset& comp = companies();
     CompanyEntry e;
     auto value = [&](const char* field) {
-        return m_comp->field(QString::fromLatin1(field)).asString();
+        return comp.field(QString::fromLatin1(field)).asString();
     };
     e.name = value("Comp_Name");
     e.adr1 = value("Comp_Adr1");
@@ -495,23 +495,25 @@ CompanyEntry Tmcomp_frm::entry() {
     return e;
 }
 
-void Tmcomp_frm::SaveClick() {
-    if (!editing())
-        return;
+void Tmcomp_frm::showProgress(bool on) {
+    ProgressBar1->setVisible(on);
+    lblProgress->setVisible(on);
+}
+
+bool Tmcomp_frm::saveRecord() {
     const bool isNew = adding();
     std::optional<int> number;
     if (isNew) {
         number = typedNumber();
         if (!number)
-            return;
+            return false;
     }
-    m_binding->updateRecord();
     CompanyEntry e = entry();
     e.code = isNew ? *number : shownCompany();
     if (e.name.trimmed().isEmpty()) {
         showWarning(message(NameRequired), this);
         DBEdit2->setFocus();
-        return;
+        return false;
     }
     try {
         if (isNew) {
@@ -525,28 +527,28 @@ void Tmcomp_frm::SaveClick() {
                 progress(done, total, script);
             };
             // A number taken meanwhile is refused before the user chooses the data.
-            if (m_dm->companyExists(e.code))
+            if (dm().companyExists(e.code))
                 throw Error(msg("mcomp.companyAlreadyExists").arg(e.code));
             if (chooseData)
                 chooseData(how);
             ProgressBar1->setValue(0);
-            ProgressBar1->show();
-            lblProgress->show();
+            showProgress(true);
             WaitCursor wait;
-            m_dm->addCompany(e, how);
+            dm().addCompany(e, how);
         } else {
-            m_dm->updateCompany(e);
+            dm().updateCompany(e);
         }
     } catch (const Error& err) {
-        ProgressBar1->hide();
-        lblProgress->hide();
+        showProgress(false);
         showWarning(err.message(), this);
-        return;
+        return false;
     }
-    ProgressBar1->hide();
-    lblProgress->hide();
-    m_comp->cancel();
-    reopen(e.code);
+    showProgress(false);
+    // The row as the data module wrote it, shown again.
+    data().cancelEdit();
+    companies().refresh();
+    locate(e.code);
+    return true;
 }
 
 TCopy_data& Tmcomp_frm::copyDialog() {
@@ -559,7 +561,7 @@ void Tmcomp_frm::askData(CompanyCreation& how) {
     // Every company of the table, those added in this window included.
     QStringList names;
     QList<int> numbers;
-    QSqlQuery q = m_dm->system().exec(
+    QSqlQuery q = dm().system().exec(
         QStringLiteral("SELECT Comp_Name, Comp_Code FROM comp ORDER BY Comp_Code"));
     while (q.next()) {
         names << q.value(0).toString();
@@ -581,30 +583,14 @@ void Tmcomp_frm::progress(int done, int total, const QString& script) {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void Tmcomp_frm::CancelClick() {
-    if (editing())
-        m_comp->cancel();
-    afterNavigate();
-}
-
 void Tmcomp_frm::locate(int company) {
-    if (!m_comp->locate(QStringLiteral("Comp_Code"), company))
-        m_comp->first();
+    if (!companies().locate(QStringLiteral("Comp_Code"), company))
+        companies().first();
 }
 
-void Tmcomp_frm::reopen(int company) {
-    m_comp->refresh();
-    locate(company);
-    afterNavigate();
-}
-
-void Tmcomp_frm::DeleteClick() {
-    if (editing() || !m_comp->active() || m_comp->isEmpty())
-        return;
-    if (MessageService::instance().show(
-            MessageKind::Question, QString(), msg("common.deleteRecord"),
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, this) != QMessageBox::Ok)
-        return;
+// After the delete question of the record bar: company 1 is kept, and any other company only
+// after a second confirmation, since its files and database go with it.
+void Tmcomp_frm::deleteRecord() {
     const int company = shownCompany();
     if (company == 1) {
         showWarning(message(FirstCompanyKept), this);
@@ -616,19 +602,19 @@ void Tmcomp_frm::DeleteClick() {
         showWarning(message(NotDeleted), this);
         return;
     }
-    const int row = m_comp->recNo();
+    Dataset& comp = companies();
+    const int row = comp.recNo();
     try {
-        m_dm->deleteCompany(company, ModuleLink.drive, ModuleLink.comp.toInt(),
-                            ModuleLink.session_id);
+        dm().deleteCompany(company, ModuleLink.drive, ModuleLink.comp.toInt(),
+                           ModuleLink.session_id);
     } catch (const Error& err) {
         showWarning(err.message(), this);
         // The row may be gone although some files stayed: show what the table holds.
     }
-    m_comp->refresh();
+    comp.refresh();
     // The company kept after a refusal is shown again; after a delete, its neighbour.
-    if (!m_comp->isEmpty() && !m_comp->locate(QStringLiteral("Comp_Code"), company))
-        m_comp->setRecNo(qMin(row, m_comp->recordCount()));
-    afterNavigate();
+    if (!comp.isEmpty() && !comp.locate(QStringLiteral("Comp_Code"), company))
+        comp.setRecNo(qMin(row, comp.recordCount()));
 }
 
 void Tmcomp_frm::ListClick() {
@@ -636,7 +622,7 @@ void Tmcomp_frm::ListClick() {
         return;
     const int company = pickCompany ? pickCompany(this) : 0;
     if (company != 0) {
-        m_comp->refresh();
+        companies().refresh();
         locate(company);
     }
     afterNavigate();
@@ -647,14 +633,7 @@ bool Tmcomp_frm::eventFilter(QObject* watched, QEvent* event) {
         runGuarded([this] { ListClick(); });
         return true;
     }
-    return TfrmVeltMain::eventFilter(watched, event);
-}
-
-void Tmcomp_frm::closeEvent(QCloseEvent* event) {
-    if (editing())
-        m_comp->cancel();
-    m_comp->close();
-    TfrmVeltMain::closeEvent(event);
+    return TMaintenanceScreen::eventFilter(watched, event);
 }
 
 } // namespace orvel

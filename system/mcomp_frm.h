@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/veltmain.h"
+#include "forms/maintenancescreen.h"
 #include "system/mcomp_dm.h"
 
 #include <QStringList>
@@ -9,47 +9,39 @@
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
-class QPushButton;
-class QToolButton;
 
 namespace orvel {
 
-class Dataset;
-class DatasetBinding;
 class TCopy_data;
-class TDBNavigator;
-class TVeltranaDBEdit;
 class TVeltranaMaskEdit;
 
 // "Maintenance of companies": the companies of the installation (table comp). Adding a
 // company makes its folder and its database with the default data, and gives the user who
 // adds it the rights he has in the open company. Nothing is written before Save.
-class Tmcomp_frm : public TfrmVeltMain {
+class Tmcomp_frm : public TMaintenanceScreen {
     Q_OBJECT
 public:
     // On the session's system database and folders (ModuleLink), as the launcher makes it.
     explicit Tmcomp_frm(QWidget* parent = nullptr);
     ~Tmcomp_frm() override;
 
-    Tmcomp_dm& dm() { return *m_dm; }
-    Dataset& companies() { return *m_comp; }
-    bool editing() const;
-    bool adding() const;
+    Tmcomp_dm& dm();
+    Dataset& companies();
+    bool editing() const { return state() != State::Browse; }
+    bool adding() const { return state() == State::Insert; }
     // The number of the company shown (0: none).
     int shownCompany() const;
     // Line n of the hidden message memo.
     QString message(int line) const;
 
     // Handlers (the buttons and keys call them).
-    void FormActivate();
-    void AddClick();
-    void EditClick();
-    void DeleteClick();
-    void SaveClick();
-    void CancelClick();
+    void AddClick() { AddBtnClick(); }
+    void EditClick() { EditBtnClick(); }
+    void DeleteClick() { DeleteBtnClick(); }
+    void SaveClick() { SaveBtnClick(); }
+    void CancelClick() { CancelBtnClick(); }
     void ListClick();
     // Leaving the number while adding: checks it; an existing company is opened for editing.
     void NumberExit();
@@ -65,7 +57,7 @@ public:
 
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9,
         *Label10;
-    TVeltranaMaskEdit* DBEdit1; // Comp_Code, typed only while adding
+    TVeltranaMaskEdit* DBEdit1; // the company number, typed only while adding
     TVeltranaDBEdit* DBEdit2;   // Comp_Name
     TVeltranaDBEdit* DBEdit3;   // Comp_Adr1
     TVeltranaDBEdit* DBEdit4;   // Comp_adr2
@@ -87,31 +79,32 @@ public:
     QPlainTextEdit* IntlStrings1;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void showRecord() override;
+    void enableControls(State state) override;
+    void startNewRecord() override;
+    bool saveRecord() override;
+    void deleteRecord() override;
+    void pickRecord() override { ListClick(); }
+    void navigated() override;
+    QWidget* editFocus() override;
+    QWidget* addFocus() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class ProvinceBox { Provinces, States, Free };
-    void build();
-    void showCompany();
-    void afterNavigate();
-    void setFieldsEnabled(bool on, bool number);
-    void setButtons();
     void showProvinceBox(ProvinceBox box);
+    void showCountry(const QString& country, const QString& province);
     void selectProvince(const QString& province);
     // The number typed while adding, checked; shows why when it is refused.
     std::optional<int> typedNumber();
     CompanyEntry entry();
     void locate(int company);
-    void reopen(int company);
     void progress(int done, int total, const QString& script);
+    void showProgress(bool on);
 
     void askData(CompanyCreation& how);
 
-    std::unique_ptr<Tmcomp_dm> m_dm;
     TCopy_data* m_copyDialog = nullptr;
-    std::unique_ptr<Dataset> m_comp;
-    DatasetBinding* m_binding = nullptr;
     ProvinceBox m_provinceBox = ProvinceBox::Free;
     bool m_showing = false;
 };

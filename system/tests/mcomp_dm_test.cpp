@@ -19,15 +19,6 @@ using namespace orvel;
 
 namespace {
 
-CompanyCreation creationFor(const test::Installation& inst) {
-    CompanyCreation how;
-    how.programFolder = inst.programFolder();
-    how.dataFolder = inst.dataFolder();
-    how.creator = QStringLiteral("ADMIN");
-    how.openCompany = 1;
-    return how;
-}
-
 CompanyEntry company(int code, const QString& name) {
     CompanyEntry e;
     e.code = code;
@@ -65,7 +56,7 @@ TEST_F(Companies, AddedCompanyGetsFolderDatabaseDataAndCreatorRights) {
              "WHERE User_code = 'ADMIN' AND User_companyIdx = 1");
     CompanyEntry e = company(2, "Second company");
     e.password = QStringLiteral("Open-Sesame");
-    dm.addCompany(e, creationFor(inst));
+    dm.addCompany(e, test::companyCreation(inst));
 
     EXPECT_TRUE(QFileInfo(folder2).isDir());
     EXPECT_EQ(catalogName(inst.systemConnection(), 2), test::onPostgres() ? "vorn2" : "vorn2.db");
@@ -108,7 +99,7 @@ TEST_F(Companies, FailingScriptLeavesNoDatabaseNoFolderAndRetryWorks) {
     f.write("\nCREATE TABLE broken (x nonsense_type nonsense(\nGO\n");
     f.close();
 
-    EXPECT_THROW(dm.addCompany(company(2, "Second"), creationFor(inst)), Error);
+    EXPECT_THROW(dm.addCompany(company(2, "Second"), test::companyCreation(inst)), Error);
     EXPECT_FALSE(catalogExists(inst, 2));
     EXPECT_FALSE(QFileInfo::exists(folder2));
     EXPECT_FALSE(dm.companyExists(2));
@@ -117,7 +108,7 @@ TEST_F(Companies, FailingScriptLeavesNoDatabaseNoFolderAndRetryWorks) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(good);
     f.close();
-    dm.addCompany(company(2, "Second"), creationFor(inst));
+    dm.addCompany(company(2, "Second"), test::companyCreation(inst));
     EXPECT_TRUE(dm.companyExists(2));
     EXPECT_TRUE(catalogExists(inst, 2));
 }
@@ -127,13 +118,13 @@ TEST_F(Companies, RefusesBadNumbersNamesAndExistingCompanies) {
     EXPECT_FALSE(Tmcomp_dm::companyNumber("two"));
     EXPECT_EQ(Tmcomp_dm::companyNumber(" 12 "), 12);
     try {
-        dm.addCompany(company(3, "  "), creationFor(inst));
+        dm.addCompany(company(3, "  "), test::companyCreation(inst));
         ADD_FAILURE();
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "You must enter a company name");
     }
-    EXPECT_THROW(dm.addCompany(company(1, "Again"), creationFor(inst)), Error);
-    CompanyCreation nowhere = creationFor(inst);
+    EXPECT_THROW(dm.addCompany(company(1, "Again"), test::companyCreation(inst)), Error);
+    CompanyCreation nowhere = test::companyCreation(inst);
     nowhere.dataFolder.clear();
     EXPECT_THROW(dm.addCompany(company(3, "Third"), nowhere), Error);
     EXPECT_FALSE(catalogExists(inst, 3));
@@ -141,7 +132,7 @@ TEST_F(Companies, RefusesBadNumbersNamesAndExistingCompanies) {
 }
 
 TEST_F(Companies, DeleteDropsDatabaseThenFilesAndIsRefusedWhenInUse) {
-    CompanyCreation how = creationFor(inst);
+    CompanyCreation how = test::companyCreation(inst);
     how.defaultData = false;
     dm.addCompany(company(2, "Second"), how);
     QFile(folder2 + "/GlmYears").open(QIODevice::WriteOnly);
@@ -179,7 +170,7 @@ TEST_F(Companies, DeleteDropsDatabaseThenFilesAndIsRefusedWhenInUse) {
 }
 
 TEST_F(Companies, ADeleteThatFailsLeavesTheCompanyListedAndUsable) {
-    CompanyCreation how = creationFor(inst);
+    CompanyCreation how = test::companyCreation(inst);
     how.defaultData = false;
     dm.addCompany(company(2, "Second"), how);
     // Something that refuses, when the delete commits, to lose company 2's row.
@@ -193,7 +184,7 @@ TEST_F(Companies, ADeleteThatFailsLeavesTheCompanyListedAndUsable) {
 }
 
 TEST_F(Companies, TwoWorkstationsAddingOneNumberTakeTurns) {
-    CompanyCreation how = creationFor(inst);
+    CompanyCreation how = test::companyCreation(inst);
     how.defaultData = false;
     {
         // The other workstation is adding company 3.

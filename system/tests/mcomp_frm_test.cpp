@@ -147,10 +147,7 @@ TEST(CompaniesScreenEdits, KeepsWhatItDoesNotShowAndDeletesOnlyWhenConfirmed) {
         e.country = "Atlantis";
         e.province = "Central";
         e.password = QStringLiteral("secret");
-        CompanyCreation how;
-        how.programFolder = inst.programFolder();
-        how.dataFolder = inst.dataFolder();
-        how.creator = "ADMIN";
+        CompanyCreation how = test::companyCreation(inst);
         how.defaultData = false;
         dm.addCompany(e, how);
     }

@@ -2,6 +2,8 @@
 
 #include "foundation/connection.h"
 #include "foundation/sessionlock.h"
+#include "system/mcomp_dm.h"
+#include "testsupport/installation.h"
 #include "testsupport/session.h"
 
 #include <memory>
@@ -25,6 +27,17 @@ private:
 inline void addFirstCompanyRow(const QString& systemConnection) {
     Connection(systemConnection)
         .exec(QStringLiteral("INSERT INTO comp (Comp_Code, Comp_Name) VALUES (1, 'First')"));
+}
+
+// A company added by the data module in a test: the installation's folders, ADMIN adding it
+// from company 1.
+inline CompanyCreation companyCreation(const Installation& inst) {
+    CompanyCreation how;
+    how.programFolder = inst.programFolder();
+    how.dataFolder = inst.dataFolder();
+    how.creator = QStringLiteral("ADMIN");
+    how.openCompany = 1;
+    return how;
 }
 
 } // namespace orvel::test
