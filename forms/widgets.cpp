@@ -9,9 +9,11 @@
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace orvel {
 
@@ -67,6 +69,14 @@ void SpeakUserLanguage(QWidget* form) {
     }
     for (QCalendarWidget* calendar : form->findChildren<QCalendarWidget*>())
         calendar->setLocale(locale);
+}
+
+WindowPage addWindowPage(QMainWindow* window) {
+    auto* central = new QWidget(window);
+    window->setCentralWidget(central);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(12, 12, 12, 8);
+    return {central, column};
 }
 
 QLabel* namedLabel(const char* name, const char* text) {
