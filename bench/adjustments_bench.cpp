@@ -14,10 +14,10 @@ namespace {
 
 // A company with 50,000 products stocked in two stores (100,000 stock rows) and 500,000
 // history lines.
-class StockedCompany {
+class StockedCompany : public bench::BenchDatabases {
 public:
-    explicit StockedCompany(bool postgres) : m_databases(postgres, 701) {
-        Connection db(m_databases.company());
+    explicit StockedCompany(bool postgres) : BenchDatabases(postgres, 701) {
+        Connection db(company());
         Transaction t(db);
         for (int store : {1, 2})
             db.exec("INSERT INTO ivmag (Ivmag_store_number, Ivmag_inv_account) VALUES (?, 1000)",
@@ -40,11 +40,6 @@ public:
                 "CAST(100000 + i % 50000 AS TEXT), 1, 2.5, 100, i % 2 + 1, 'Product', 9.95 FROM n");
         t.commit();
     }
-    const QString& system() const { return m_databases.system(); }
-    const QString& company() const { return m_databases.company(); }
-
-private:
-    bench::BenchDatabases m_databases;
 };
 
 // One adjustment batch of 1,000 lines (1,000 products of store 1) posted: waiting for the

@@ -1,12 +1,15 @@
 #pragma once
 
 // The label format the label benchmarks print: three across on a letter sheet, six texts and
-// the barcode picture "Image1" on each label.
+// the barcode picture "Image1" on each label; the times of their sheets.
 #include "layouts/labelformat.h"
+#include "report/engine.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QRect>
 #include <array>
+#include <benchmark/benchmark.h>
 
 namespace orvel::bench {
 
@@ -32,5 +35,32 @@ inline layouts::LabelFormat benchLabelFormat(const std::array<const char*, 6>& t
     }
     return format;
 }
+
+// The sheets of a label run laid out and written to PDF, each timed from the timer's start and
+// added up over the runs; then the timing paused and the run refused unless it gave 334 sheets
+// (the counter "pages"). count() gives the mean times, "layout_ms" and "pdf_ms".
+class LabelSheetTimes {
+public:
+    report::RenderedDocument layOutAndWrite(benchmark::State& state, report::Report& sheets,
+                                            const QString& pdf, QElapsedTimer& timer) {
+        const report::RenderedDocument doc = report::ReportEngine().generate(sheets);
+        m_layoutMs += timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        report::writePdf(doc, pdf);
+        m_pdfMs += timer.nsecsElapsed() / 1e6;
+        state.PauseTiming();
+        if (doc.pageCount() != 334)
+            state.SkipWithError("not 334 sheets");
+        state.counters["pages"] = doc.pageCount();
+        return doc;
+    }
+    void count(benchmark::State& state) const {
+        state.counters["layout_ms"] = m_layoutMs / double(state.iterations());
+        state.counters["pdf_ms"] = m_pdfMs / double(state.iterations());
+    }
+
+private:
+    double m_layoutMs = 0, m_pdfMs = 0;
+};
 
 } // namespace orvel::bench

@@ -1,4 +1,4 @@
-#include "bench/benchdatabases.h"
+#include "bench/benchbooks.h"
 #include "foundation/connection.h"
 #include "payables/chequelist.h"
 
@@ -20,8 +20,7 @@ void fillChequeListBooks(Connection& db) {
     db.exec("INSERT INTO ctrl (Ctrl_record_no, Ctrl_TaxSystem, Ctrl_ap_accnt, Ctrl_bank_accnt1, "
             "Ctrl_ap_disb_accnt2, Ctrl_dollars1, Ctrl_cents1) VALUES (1, 0, 2100, 1010, 5900, "
             "'DOLLARS', 'CENTS')");
-    for (int account : {2100, 1010, 5900})
-        db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'account')", {account});
+    bench::addAccounts(db, {2100, 1010, 5900});
     for (int s = 0; s < ListSuppliers; ++s)
         db.execPrepared("INSERT INTO sup (Sup_code, Sup_name, Sup_currency, Sup_bank_account, "
                         "Sup_pmt_discount) VALUES (?, ?, 0, 1010, 2)",

@@ -1,4 +1,4 @@
-#include "bench/benchdatabases.h"
+#include "bench/benchbooks.h"
 #include "foundation/connection.h"
 #include "foundation/locks.h"
 #include "layouts/layoutreader.h"
@@ -27,8 +27,7 @@ void fillChequeRunBooks(Connection& db) {
     db.exec("INSERT INTO ctrl (Ctrl_record_no, Ctrl_TaxSystem, Ctrl_ap_accnt, Ctrl_bank_accnt1, "
             "Ctrl_ap_disb_accnt2, Ctrl_ap_chqno1, Ctrl_dollars1, Ctrl_cents1, Ctrl_periods, "
             "Ctrl_PeriodType) VALUES (1, 0, 2100, 1010, 5900, 1, 'DOLLARS', 'CENTS', 12, 0)");
-    for (int account : {2100, 1010, 5900})
-        db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'account')", {account});
+    bench::addAccounts(db, {2100, 1010, 5900});
     for (int s = 0; s < RunCheques; ++s) {
         const QString code = QStringLiteral("S%1").arg(s, 4, 10, QLatin1Char('0'));
         db.execPrepared("INSERT INTO sup (Sup_code, Sup_name, Sup_currency, Sup_bank_account, "

@@ -1,4 +1,4 @@
-#include "bench/benchdatabases.h"
+#include "bench/benchbooks.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/locks.h"
@@ -28,15 +28,8 @@ struct PayableBooks {
         db.exec("INSERT INTO ctrl (Ctrl_record_no, Ctrl_TaxSystem, Ctrl_periods, Ctrl_PeriodType, "
                 "Ctrl_ap_period, Ctrl_gl_period, Ctrl_ap_accnt, Ctrl_bank_accnt1, Ctrl_ap_histo) "
                 "VALUES (1, 0, 12, 1, 3, 3, 2100, 1020, 1)");
-        for (int account : {2100, 1020})
-            db.exec("INSERT INTO glm (Glm_account, Glm_description, Glm_currency) "
-                    "VALUES (?, 'account', 0)",
-                    {account});
-        for (int month = 1; month <= 12; ++month) {
-            const QDate from(2026, month, 1);
-            db.exec("INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (?, ?, ?)",
-                    {month, from, from.addMonths(1).addDays(-1)});
-        }
+        bench::addAccounts(db, {2100, 1020}, true);
+        bench::addPeriodsOf2026(db);
         const Currency owed = Currency::fromUnits(10) * (InvoicesEach * Disbursements / Suppliers);
         for (int s = 0; s < Suppliers; ++s)
             db.execPrepared(
@@ -50,17 +43,13 @@ struct PayableBooks {
                             {supplier(k / InvoicesEach), QString::number(k),
                              QDate(2026, 2, 1 + k % 28), QDate(2026, 3, 1 + k % 28)});
         t.commit();
-        module.setSystemConnection(databases.system());
-        module.openCompany(QStringLiteral("1"));
-        module.RemoteCopyOn = true;
-        Co_DataModule = &module;
+        shared.emplace(databases.system());
     }
-    ~PayableBooks() { Co_DataModule = nullptr; }
     static QString supplier(int i) {
         return QStringLiteral("S%1").arg(i % Suppliers, 4, 10, QLatin1Char('0'));
     }
     bench::BenchDatabases databases;
-    TCo_DataModule module;
+    std::optional<bench::SharedCompanyModule> shared;
 };
 
 // 10,000 disbursements of 50.00 paying five invoices each, each posted in its own transaction

@@ -14,10 +14,10 @@ namespace {
 
 // A company of 20,000 products and 20,000 saved orders of 50 lines each (1,000,000 document
 // lines), one client, Canadian taxes.
-class RecallCompany {
+class RecallCompany : public bench::BenchDatabases {
 public:
-    explicit RecallCompany(bool postgres) : m_databases(postgres, 737) {
-        Connection db(m_databases.company());
+    explicit RecallCompany(bool postgres) : BenchDatabases(postgres, 737) {
+        Connection db(company());
         Transaction t(db);
         if (!db.scalar("SELECT COUNT(*) FROM ctrl").toInt())
             db.exec("INSERT INTO ctrl (Ctrl_fa_invoice) VALUES (0)");
@@ -42,12 +42,6 @@ public:
                 "29.85, 1.49, 2.09, 1, 1 FROM n");
         t.commit();
     }
-    const QString& company() const { return m_databases.company(); }
-    const QString& system() const { return m_databases.system(); }
-    const QString& sqlFolder() const { return m_databases.sqlFolder(); }
-
-private:
-    bench::BenchDatabases m_databases;
 };
 
 // One order of 50 lines recalled into an invoice (header, lines, unit costs, totals, the

@@ -27,10 +27,10 @@ constexpr int Documents = 100000; // ten lines each: 1,000,000 document lines
 // A company of 100,000 products (stocked in three stores) and 100,000 clients with 100,000
 // saved invoices of ten lines and their open items, a Canadian tax setup, salesreps, terms
 // and ship vias; the English texts of the screen in the languages database.
-class InvoiceEntryCompany {
+class InvoiceEntryCompany : public bench::BenchDatabases {
 public:
-    InvoiceEntryCompany() : m_databases(false, 703) {
-        Connection db(m_databases.company());
+    InvoiceEntryCompany() : BenchDatabases(false, 703) {
+        Connection db(company());
         Transaction t(db);
         if (!db.scalar("SELECT COUNT(*) FROM ctrl").toInt())
             db.exec("INSERT INTO ctrl (Ctrl_fa_invoice) VALUES (0)");
@@ -89,20 +89,13 @@ public:
         t.commit();
 
         // The screen's English texts.
-        Connection system(m_databases.system());
-        createDatabaseFromScripts(system, m_databases.sqlFolder(), SchemaDatabase::Language);
-        Connection languages(languageConnectionString(m_databases.system()));
-        const QString langData =
-            m_databases.sqlFolder() + QStringLiteral("/../data/DefaultData/LangData/");
-        bulkLoadTable(languages, m_databases.sqlFolder(), QStringLiteral("fa02en"),
+        Connection maker(system());
+        createDatabaseFromScripts(maker, sqlFolder(), SchemaDatabase::Language);
+        Connection languages(languageConnectionString(system()));
+        const QString langData = sqlFolder() + QStringLiteral("/../data/DefaultData/LangData/");
+        bulkLoadTable(languages, sqlFolder(), QStringLiteral("fa02en"),
                       langData + QStringLiteral("fa02en"), QStringLiteral("Languages"));
     }
-    const QString& company() const { return m_databases.company(); }
-    const QString& system() const { return m_databases.system(); }
-    const QString& sqlFolder() const { return m_databases.sqlFolder(); }
-
-private:
-    bench::BenchDatabases m_databases;
 };
 
 InvoiceEntryCompany& company() {

@@ -14,10 +14,10 @@ namespace {
 
 // A company with 200 clients (one in ten billed in a foreign currency) and `documents`
 // invoices of five lines each in 2026, spread over two stores and the service invoices.
-class RegisterCompany {
+class RegisterCompany : public bench::BenchDatabases {
 public:
-    RegisterCompany(bool postgres, int documents) : m_databases(postgres, 704) {
-        Connection db(m_databases.company());
+    RegisterCompany(bool postgres, int documents) : BenchDatabases(postgres, 704) {
+        Connection db(company());
         Transaction t(db);
         if (!db.scalar("SELECT COUNT(*) FROM ctrl").toInt())
             db.exec("INSERT INTO ctrl (Ctrl_fa_invoice) VALUES (0)");
@@ -47,10 +47,6 @@ public:
         }
         t.commit();
     }
-    const QString& company() const { return m_databases.company(); }
-
-private:
-    bench::BenchDatabases m_databases;
 };
 
 // The whole year's invoices of every store, converted to the home currency: read, computed,

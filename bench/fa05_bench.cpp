@@ -13,10 +13,10 @@ namespace {
 
 // A company of 2,000 clients with `documents` invoices, orders and quotes of five lines each,
 // every line with a serial number of its own (SQLite).
-class BrowserCompany {
+class BrowserCompany : public bench::BenchDatabases {
 public:
-    explicit BrowserCompany(int documents) : m_databases(false, 705) {
-        Connection db(m_databases.company());
+    explicit BrowserCompany(int documents) : BenchDatabases(false, 705) {
+        Connection db(company());
         Transaction t(db);
         db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
                 "INSERT INTO cli (Cli_code, Cli_name, Cli_Inactive, Cli_currency) SELECT 'C' || "
@@ -37,10 +37,6 @@ public:
                 "ALL SELECT 5) l");
         t.commit();
     }
-    const QString& company() const { return m_databases.company(); }
-
-private:
-    bench::BenchDatabases m_databases;
 };
 
 // The time until the list has its first rows.

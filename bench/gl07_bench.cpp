@@ -1,3 +1,4 @@
+#include "bench/benchbooks.h"
 #include "bench/ledgercompany.h"
 #include "ledger/gl07_dm.h"
 
@@ -26,9 +27,7 @@ void InquiryShowsAnAccount(benchmark::State& state) {
             "Gla_amount, Gla_type, Gla_desc) "
             "SELECT CASE WHEN i % 15 = 0 THEN 1000 ELSE 1001 + i % 49 END, i % 12 + 1, 1, "
             "'2026-01-15', 'R' || CAST(i AS TEXT), (i % 997 + 1) * 1.25, 'T', 'Line' FROM n");
-        for (int p = 1; p <= 12; ++p)
-            company.db.exec("INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (?, ?, ?)",
-                            {p, QDate(2026, p, 1), QDate(2026, p, 1).addMonths(1).addDays(-1)});
+        bench::addPeriodsOf2026(company.db);
         t.commit();
     }
     ledger::Tgl07_dm dm(company.connectionString());

@@ -11,10 +11,10 @@ using orvel::bench::withoutServer;
 namespace {
 
 // A company with 20,000 products stocked in store 1, one client and a Canadian tax setup.
-class InvoicingCompany {
+class InvoicingCompany : public bench::BenchDatabases {
 public:
-    explicit InvoicingCompany(bool postgres) : m_databases(postgres, 702) {
-        Connection db(m_databases.company());
+    explicit InvoicingCompany(bool postgres) : BenchDatabases(postgres, 702) {
+        Connection db(company());
         Transaction t(db);
         if (!db.scalar("SELECT COUNT(*) FROM ctrl").toInt())
             db.exec("INSERT INTO ctrl (Ctrl_fa_invoice) VALUES (0)");
@@ -34,11 +34,6 @@ public:
                 "Ivprod_item_code, 1, 100, 0, 0, 0, 0 FROM ivprod");
         t.commit();
     }
-    const QString& company() const { return m_databases.company(); }
-    const QString& sqlFolder() const { return m_databases.sqlFolder(); }
-
-private:
-    bench::BenchDatabases m_databases;
 };
 
 // One invoice of 50 lines typed through the document model (product lookup, pricing, taxes,

@@ -45,7 +45,8 @@ void ProductLabelSheets(benchmark::State& state) {
     if (bench::withoutServer(state, postgres))
         return;
     constexpr int Products = 10000;
-    double fillMs = 0, layoutMs = 0, pdfMs = 0;
+    double fillMs = 0;
+    bench::LabelSheetTimes times;
     for (auto _ : state) {
         state.PauseTiming();
         bench::BenchDatabases databases(postgres, 1);
@@ -71,22 +72,13 @@ void ProductLabelSheets(benchmark::State& state) {
         Tiv11_qrfrm sheet;
         sheet.setPriceMask(Tiv11_dm::priceMask(c.decimals));
         sheet.sheet().prepare(format, *rows, 1);
-        const report::RenderedDocument doc = report::ReportEngine().generate(sheet.report());
-        layoutMs += timer.nsecsElapsed() / 1e6;
-        timer.restart();
-        report::writePdf(doc, pdf);
-        pdfMs += timer.nsecsElapsed() / 1e6;
-        state.PauseTiming();
-        if (doc.pageCount() != 334)
-            state.SkipWithError("not 334 sheets");
-        state.counters["pages"] = doc.pageCount();
+        times.layOutAndWrite(state, sheet.report(), pdf, timer);
         state.counters["pdf_kb"] = QFileInfo(pdf).size() / 1024.0;
         company.close();
         state.ResumeTiming();
     }
     state.counters["fill_ms"] = fillMs / double(state.iterations());
-    state.counters["layout_ms"] = layoutMs / double(state.iterations());
-    state.counters["pdf_ms"] = pdfMs / double(state.iterations());
+    times.count(state);
     state.SetItemsProcessed(state.iterations() * Products);
 }
 

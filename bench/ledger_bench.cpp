@@ -1,3 +1,4 @@
+#include "bench/benchbooks.h"
 #include "bench/ledgercompany.h"
 #include "foundation/connection.h"
 #include "foundation/schemascripts.h"
@@ -16,11 +17,28 @@
 #include <sqlite3.h>
 
 using namespace orvel;
-using orvel::bench::LedgerCompany;
 using orvel::bench::benchSqlFolder;
+using orvel::bench::LedgerCompany;
 using orvel::bench::withoutServer;
 
 namespace {
+
+// The i-th sale of a run: one amount debited and credited between two of accounts 1000 to
+// 1049, in period 1 + i mod 12, dated in 2026.
+ledger::JournalEntry benchmarkSale(int i, const QString& reference) {
+    ledger::JournalEntry e;
+    e.journal = ledger::Journal::Sales;
+    e.period = 1 + i % 12;
+    e.reference = reference;
+    e.date = QDate(2026, 1, 1).addDays(i % 365);
+    e.memo = QStringLiteral("Benchmark sale");
+    e.user = QStringLiteral("ADMIN");
+    const Currency amount = Currency::fromRaw(10000 + 1234 * (i % 1000));
+    e.lines = {
+        {1000 + i % 50, amount, Currency(), QStringLiteral("debit"), std::nullopt, false},
+        {1000 + (i + 7) % 50, Currency(), amount, QStringLiteral("credit"), std::nullopt, false}};
+    return e;
+}
 
 // Two-line entries through the journal writer, each in a transaction of its own.
 void PostEntriesThroughTheWriter(benchmark::State& state) {
@@ -34,19 +52,7 @@ void PostEntriesThroughTheWriter(benchmark::State& state) {
     meter.start();
     for (auto _ : state) {
         for (int i = 0; i < entries; ++i) {
-            ledger::JournalEntry e;
-            e.journal = ledger::Journal::Sales;
-            e.period = 1 + i % 12;
-            e.reference = QStringLiteral("B%1").arg(i);
-            e.date = QDate(2026, 1, 1).addDays(i % 365);
-            e.memo = QStringLiteral("Benchmark sale");
-            e.user = QStringLiteral("ADMIN");
-            const Currency amount = Currency::fromRaw(10000 + 1234 * (i % 1000));
-            e.lines = {
-                {1000 + i % 50, amount, Currency(), QStringLiteral("debit"), std::nullopt, false},
-                {1000 + (i + 7) % 50, Currency(), amount, QStringLiteral("credit"), std::nullopt,
-                 false}};
-            writer.post(e);
+            writer.post(benchmarkSale(i, QStringLiteral("B%1").arg(i)));
         }
     }
     meter.stop();
@@ -159,19 +165,7 @@ void SqliteSettings(benchmark::State& state) {
         ledger::JournalWriter writer(c);
         Transaction t(c);
         for (int i = 0; i < 5000; ++i) {
-            ledger::JournalEntry e;
-            e.journal = ledger::Journal::Sales;
-            e.period = 1 + i % 12;
-            e.reference = QStringLiteral("S%1-%2").arg(batch).arg(i);
-            e.date = QDate(2026, 1, 1).addDays(i % 365);
-            e.memo = QStringLiteral("Benchmark sale");
-            e.user = QStringLiteral("ADMIN");
-            const Currency amount = Currency::fromRaw(10000 + 1234 * (i % 1000));
-            e.lines = {
-                {1000 + i % 50, amount, Currency(), QStringLiteral("debit"), std::nullopt, false},
-                {1000 + (i + 7) % 50, Currency(), amount, QStringLiteral("credit"), std::nullopt,
-                 false}};
-            writer.post(e);
+            writer.post(benchmarkSale(i, QStringLiteral("S%1-%2").arg(batch).arg(i)));
         }
         t.commit();
         ++batch;
@@ -191,10 +185,7 @@ void LedgerReports(benchmark::State& state) {
         for (int account = 1050; account < 1500; ++account)
             company.db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'account')",
                             {account});
-        for (int month = 1; month <= 12; ++month)
-            company.db.exec(
-                "INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (?, ?, ?)",
-                {month, QDate(2026, month, 1), QDate(2026, month, 1).addMonths(1).addDays(-1)});
+        bench::addPeriodsOf2026(company.db);
         company.db.exec(
             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
             "INSERT INTO gla (Gla_accnt, Gla_period, Gla_jrnl, Gla_date, Gla_reference, "

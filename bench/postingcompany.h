@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bench/benchdatabases.h"
+#include "bench/benchbooks.h"
 #include "foundation/connection.h"
 
 namespace orvel::bench {
@@ -8,10 +8,10 @@ namespace orvel::bench {
 // A company posting invoices at once (batch update "None") on the Canadian system: 20,000
 // products stocked in store 1 at 2.00, 100 clients of one salesrep, the ledger accounts of the
 // entries, period-sensitive periods.
-class PostingCompany {
+class PostingCompany : public bench::BenchDatabases {
 public:
-    explicit PostingCompany(bool postgres) : m_databases(postgres, 703) {
-        Connection db(m_databases.company());
+    explicit PostingCompany(bool postgres) : BenchDatabases(postgres, 703) {
+        Connection db(company());
         Transaction t(db);
         db.exec("INSERT INTO ctrl (Ctrl_fa_invoice, Ctrl_fa_backorder, Ctrl_UpdateType, "
                 "Ctrl_TaxSystem, Ctrl_PeriodType, Ctrl_periods, Ctrl_fa_period, Ctrl_fed_rate, "
@@ -22,9 +22,7 @@ public:
         db.exec("INSERT INTO ivctrl (Ivctrl_fifo) VALUES (0)");
         db.exec("INSERT INTO ivmag (Ivmag_store_number, Ivmag_store_name, Ivmag_inv_account) "
                 "VALUES (1, 'Main', 1300)");
-        for (int account : {1000, 1200, 1300, 2300, 2310, 4000, 5000})
-            db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'account')",
-                    {account});
+        bench::addAccounts(db, {1000, 1200, 1300, 2300, 2310, 4000, 5000});
         db.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_vente_cumul, Slsm_vente_mois) "
                 "VALUES ('S1', 'Rep', 0, 0)");
         db.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99) "
@@ -47,12 +45,6 @@ public:
                 "0, 0, 0, 0, 0, 0, 0 FROM ivprod");
         t.commit();
     }
-    const QString& company() const { return m_databases.company(); }
-    const QString& system() const { return m_databases.system(); }
-    const QString& sqlFolder() const { return m_databases.sqlFolder(); }
-
-private:
-    bench::BenchDatabases m_databases;
 };
 
 } // namespace orvel::bench

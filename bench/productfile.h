@@ -9,10 +9,10 @@ namespace orvel::bench {
 // An installation of its own with a product file of `products` products spread over `lines`
 // line codes (L10, L11, ...), three stock rows each (BenchDatabases: a temporary folder on
 // SQLite, schemas of the ORVEL_BENCH_PG database on PostgreSQL).
-class ProductFile {
+class ProductFile : public BenchDatabases {
 public:
-    ProductFile(bool postgres, int products, int lines = 50) : m_databases(postgres, 700) {
-        Connection db(m_databases.company());
+    ProductFile(bool postgres, int products, int lines = 50) : BenchDatabases(postgres, 700) {
+        Connection db(company());
         Transaction t(db);
         db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (1000, 'Sales')");
         for (int store : {1, 2, 3})
@@ -30,11 +30,6 @@ public:
             "0, 0 FROM ivprod p CROSS JOIN ivmag m");
         t.commit();
     }
-    const QString& system() const { return m_databases.system(); }
-    const QString& company() const { return m_databases.company(); }
-
-private:
-    BenchDatabases m_databases;
 };
 
 } // namespace orvel::bench

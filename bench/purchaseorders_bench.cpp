@@ -12,10 +12,10 @@ using orvel::bench::withoutServer;
 namespace {
 
 // A company with 10,000 products of one supplier stocked in two stores.
-class PurchasingCompany {
+class PurchasingCompany : public bench::BenchDatabases {
 public:
-    explicit PurchasingCompany(bool postgres) : m_databases(postgres, 709) {
-        Connection db(m_databases.company());
+    explicit PurchasingCompany(bool postgres) : BenchDatabases(postgres, 709) {
+        Connection db(company());
         Transaction t(db);
         for (int store : {1, 2})
             db.exec("INSERT INTO ivmag (Ivmag_store_number, Ivmag_inv_account) VALUES (?, 1000)",
@@ -32,11 +32,6 @@ public:
                 "ivmag m");
         t.commit();
     }
-    const QString& system() const { return m_databases.system(); }
-    const QString& company() const { return m_databases.company(); }
-
-private:
-    bench::BenchDatabases m_databases;
 };
 
 // New ten-line orders posted one after the other, one transaction each: the number, the

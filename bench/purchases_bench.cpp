@@ -1,4 +1,4 @@
-#include "bench/benchdatabases.h"
+#include "bench/benchbooks.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/locks.h"
@@ -14,22 +14,16 @@ namespace {
 
 // Company 1 with remote copy on, the accounts of a purchase, the periods of 2026 and 1,000
 // suppliers; the session's shared data module points at it, so every posting queues its rows.
-class SupplierBooks {
+class SupplierBooks : public bench::BenchDatabases {
 public:
-    explicit SupplierBooks(bool postgres) : m_databases(postgres, 1) {
-        Connection db(m_databases.company());
+    explicit SupplierBooks(bool postgres) : BenchDatabases(postgres, 1) {
+        Connection db(company());
         Transaction t(db);
         db.exec("INSERT INTO ctrl (Ctrl_record_no, Ctrl_TaxSystem, Ctrl_periods, Ctrl_PeriodType, "
                 "Ctrl_ap_period, Ctrl_gl_period, Ctrl_ap_accnt, Ctrl_ap_purch_accnt1, "
                 "Ctrl_ap_purch_accnt2) VALUES (1, 0, 12, 1, 3, 3, 2100, 5010, 2305)");
-        for (int account : {2100, 5010, 2305})
-            db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'account')",
-                    {account});
-        for (int month = 1; month <= 12; ++month) {
-            const QDate from(2026, month, 1);
-            db.exec("INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (?, ?, ?)",
-                    {month, from, from.addMonths(1).addDays(-1)});
-        }
+        bench::addAccounts(db, {2100, 5010, 2305});
+        bench::addPeriodsOf2026(db);
         for (int i = 0; i < 1000; ++i)
             db.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_current_bal, Sup_purch_mth, "
                     "Sup_purch_ytd, Sup_last_purch, Sup_du_days, Sup_currency, Sup_inactive) "
@@ -37,20 +31,11 @@ public:
                     {QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')),
                      QStringLiteral("Supplier %1").arg(i)});
         t.commit();
-        m_module.setSystemConnection(m_databases.system());
-        m_module.openCompany(QStringLiteral("1"));
-        m_module.RemoteCopyOn = true;
-        m_previous = Co_DataModule;
-        Co_DataModule = &m_module;
+        m_shared.emplace(system());
     }
-    ~SupplierBooks() { Co_DataModule = m_previous; }
-    const QString& system() const { return m_databases.system(); }
-    const QString& company() const { return m_databases.company(); }
 
 private:
-    bench::BenchDatabases m_databases;
-    TCo_DataModule m_module;
-    TCo_DataModule* m_previous = nullptr;
+    std::optional<bench::SharedCompanyModule> m_shared;
 };
 
 // 10,000 purchases of three rows (payables, purchases, tax), each posted in its own

@@ -1,4 +1,4 @@
-#include "bench/benchdatabases.h"
+#include "bench/benchbooks.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/locks.h"
@@ -24,15 +24,8 @@ struct ReceiptBooks {
         db.exec("INSERT INTO ctrl (Ctrl_record_no, Ctrl_TaxSystem, Ctrl_periods, Ctrl_PeriodType, "
                 "Ctrl_ar_period, Ctrl_gl_period, Ctrl_ar_accnt, Ctrl_bank_accnt1, Ctrl_cr_accnt1) "
                 "VALUES (1, 0, 12, 1, 3, 3, 1200, 1020, 1020)");
-        for (int account : {1200, 1020})
-            db.exec("INSERT INTO glm (Glm_account, Glm_description, Glm_currency) "
-                    "VALUES (?, 'account', 0)",
-                    {account});
-        for (int month = 1; month <= 12; ++month) {
-            const QDate from(2026, month, 1);
-            db.exec("INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (?, ?, ?)",
-                    {month, from, from.addMonths(1).addDays(-1)});
-        }
+        bench::addAccounts(db, {1200, 1020}, true);
+        bench::addPeriodsOf2026(db);
         for (int c = 0; c < Clients; ++c)
             db.execPrepared("INSERT INTO cli (Cli_code, Cli_name, Cli_current_bal, Cli_currency, "
                             "Cli_AvgDaysPay, Cli_AvgNumInvoices) VALUES (?, ?, ?, 0, 0, 0)",
@@ -45,17 +38,13 @@ struct ReceiptBooks {
                             {client(i / 2), QString::number(i), QDate(2026, 2, 1 + i % 28),
                              QDate(2026, 3, 1 + i % 28)});
         t.commit();
-        module.setSystemConnection(databases.system());
-        module.openCompany(QStringLiteral("1"));
-        module.RemoteCopyOn = true;
-        Co_DataModule = &module;
+        shared.emplace(databases.system());
     }
-    ~ReceiptBooks() { Co_DataModule = nullptr; }
     static QString client(int i) {
         return QStringLiteral("C%1").arg(i % Clients, 4, 10, QLatin1Char('0'));
     }
     bench::BenchDatabases databases;
-    TCo_DataModule module;
+    std::optional<bench::SharedCompanyModule> shared;
 };
 
 // 10,000 receipts of 20.00 paying two invoices each, each posted in its own transaction: the

@@ -1,4 +1,4 @@
-#include "bench/benchdatabases.h"
+#include "bench/benchbooks.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/locks.h"
@@ -110,14 +110,8 @@ struct SalesBooks {
         db.exec("INSERT INTO ctrl (Ctrl_record_no, Ctrl_TaxSystem, Ctrl_periods, Ctrl_PeriodType, "
                 "Ctrl_ar_period, Ctrl_gl_period, Ctrl_ar_accnt, Ctrl_sales_accnt1, "
                 "Ctrl_sales_accnt2) VALUES (1, 0, 12, 1, 3, 3, 1200, 4000, 2300)");
-        for (int account : {1200, 4000, 2300})
-            db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'account')",
-                    {account});
-        for (int month = 1; month <= 12; ++month) {
-            const QDate from(2026, month, 1);
-            db.exec("INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (?, ?, ?)",
-                    {month, from, from.addMonths(1).addDays(-1)});
-        }
+        bench::addAccounts(db, {1200, 4000, 2300});
+        bench::addPeriodsOf2026(db);
         QList<QVariantList> clients;
         for (int i = 0; i < 1000; ++i)
             clients << QVariantList{QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')),
@@ -133,14 +127,10 @@ struct SalesBooks {
                       "Cli_sales_mth, Cli_sales_ytd, Cli_MaxCredit, Cli_du_days, Cli_currency)",
                       clients);
         t.commit();
-        module.setSystemConnection(databases.system());
-        module.openCompany(QStringLiteral("1"));
-        module.RemoteCopyOn = true;
-        Co_DataModule = &module;
+        shared.emplace(databases.system());
     }
-    ~SalesBooks() { Co_DataModule = nullptr; }
     bench::BenchDatabases databases;
-    TCo_DataModule module;
+    std::optional<bench::SharedCompanyModule> shared;
 };
 
 // 10,000 sales of three lines (receivable, sales, tax), each posted in its own transaction:

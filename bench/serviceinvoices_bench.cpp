@@ -1,4 +1,4 @@
-#include "bench/benchdatabases.h"
+#include "bench/benchbooks.h"
 #include "foundation/connection.h"
 #include "invoicing/serviceinvoices.h"
 
@@ -12,10 +12,10 @@ namespace {
 
 // A company on the Canadian system (Québec), twelve monthly periods of 2026, the accounts a
 // service invoice posts to, 100 clients and a salesrep.
-class ServiceCompany {
+class ServiceCompany : public bench::BenchDatabases {
 public:
-    explicit ServiceCompany(bool postgres) : m_databases(postgres, 703) {
-        Connection db(m_databases.company());
+    explicit ServiceCompany(bool postgres) : BenchDatabases(postgres, 703) {
+        Connection db(company());
         Transaction t(db);
         if (!db.scalar("SELECT COUNT(*) FROM ctrl").toInt())
             db.exec("INSERT INTO ctrl (Ctrl_fa_invoice) VALUES (0)");
@@ -24,12 +24,8 @@ public:
                 "Ctrl_periods = 12, Ctrl_ar_accnt = 1200, Ctrl_fed_tax_accnt = 2300, "
                 "Ctrl_Pro_tax_accnt = 2310, Ctrl_pmt_name1 = 'Charge', Ctrl_pmt_accnt1 = 1200, "
                 "Ctrl_pmt_name2 = 'Cash', Ctrl_pmt_accnt2 = 1000");
-        for (int account : {1000, 1200, 2300, 2310, 4000, 4010, 4020})
-            db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'account')",
-                    {account});
-        for (int month = 1; month <= 12; ++month)
-            db.exec("INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (?, ?, ?)",
-                    {month, QDate(2026, month, 1), QDate(2026, month, 1).addMonths(1).addDays(-1)});
+        bench::addAccounts(db, {1000, 1200, 2300, 2310, 4000, 4010, 4020});
+        bench::addPeriodsOf2026(db);
         db.exec("INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_vente_cumul, Slsm_vente_mois) "
                 "VALUES ('R1', 'Rep', 0, 0)");
         for (int c = 0; c < 100; ++c)
@@ -39,10 +35,6 @@ public:
                     {QStringLiteral("C%1").arg(c)});
         t.commit();
     }
-    const QString& company() const { return m_databases.company(); }
-
-private:
-    bench::BenchDatabases m_databases;
 };
 
 // Invoices of three taxed lines on three sales accounts, reconciled, paid half on account and

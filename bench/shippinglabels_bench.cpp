@@ -53,7 +53,8 @@ void ShippingLineLabelSheets(benchmark::State& state) {
     if (bench::withoutServer(state, postgres))
         return;
     constexpr int Invoices = 1000, Lines = 10;
-    double readMs = 0, layoutMs = 0, pdfMs = 0;
+    double readMs = 0;
+    bench::LabelSheetTimes times;
     for (auto _ : state) {
         state.PauseTiming();
         bench::BenchDatabases databases(postgres, 1);
@@ -80,21 +81,12 @@ void ShippingLineLabelSheets(benchmark::State& state) {
         readMs += timer.nsecsElapsed() / 1e6;
         timer.restart();
         sheet.prepare(format, rows, 1, labelRecordCount);
-        const report::RenderedDocument doc = report::ReportEngine().generate(sheet.report());
-        layoutMs += timer.nsecsElapsed() / 1e6;
-        timer.restart();
-        report::writePdf(doc, pdf);
-        pdfMs += timer.nsecsElapsed() / 1e6;
-        state.PauseTiming();
-        if (doc.pageCount() != 334)
-            state.SkipWithError("not 334 sheets");
-        state.counters["pages"] = doc.pageCount();
+        times.layOutAndWrite(state, sheet.report(), pdf, timer);
         company.close();
         state.ResumeTiming();
     }
     state.counters["read_ms"] = readMs / double(state.iterations());
-    state.counters["layout_ms"] = layoutMs / double(state.iterations());
-    state.counters["pdf_ms"] = pdfMs / double(state.iterations());
+    times.count(state);
     state.SetItemsProcessed(state.iterations() * Invoices * Lines);
 }
 

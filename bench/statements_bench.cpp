@@ -1,4 +1,4 @@
-#include "bench/benchdatabases.h"
+#include "bench/benchbooks.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "receivables/statements.h"
@@ -21,14 +21,8 @@ struct InterestBooks {
         db.exec("INSERT INTO ctrl (Ctrl_record_no, Ctrl_TaxSystem, Ctrl_periods, Ctrl_PeriodType, "
                 "Ctrl_ar_period, Ctrl_gl_period, Ctrl_ar_accnt, Ctrl_InterestRevAcc) "
                 "VALUES (1, 0, 12, 1, 5, 5, 1200, 4200)");
-        for (int account : {1200, 4200})
-            db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'account')",
-                    {account});
-        for (int month = 1; month <= 12; ++month) {
-            const QDate from(2026, month, 1);
-            db.exec("INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (?, ?, ?)",
-                    {month, from, from.addMonths(1).addDays(-1)});
-        }
+        bench::addAccounts(db, {1200, 4200});
+        bench::addPeriodsOf2026(db);
         // Both engines: a recursive count and client codes C100000 to C104999.
         const QString numbers = QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
@@ -49,14 +43,10 @@ struct InterestBooks {
                 .replace(QStringLiteral("%%"), QStringLiteral("%")),
             {QDate(2026, 1, 15), QDate(2026, 2, 14)});
         t.commit();
-        module.setSystemConnection(databases.system());
-        module.openCompany(QStringLiteral("1"));
-        module.RemoteCopyOn = true;
-        Co_DataModule = &module;
+        shared.emplace(databases.system());
     }
-    ~InterestBooks() { Co_DataModule = nullptr; }
     bench::BenchDatabases databases;
-    TCo_DataModule module;
+    std::optional<bench::SharedCompanyModule> shared;
 };
 
 // The three interest passes of a statement run over every client: the reversal of the 5,000

@@ -13,10 +13,10 @@ namespace {
 
 // A FIFO company with 10,000 products stocked in store 1, a home supplier S1 and a supplier
 // S2 of currency 2.
-class ReceivingCompany {
+class ReceivingCompany : public bench::BenchDatabases {
 public:
-    explicit ReceivingCompany(bool postgres) : m_databases(postgres, 711) {
-        Connection db(m_databases.company());
+    explicit ReceivingCompany(bool postgres) : BenchDatabases(postgres, 711) {
+        Connection db(company());
         Transaction t(db);
         db.exec("INSERT INTO ivmag (Ivmag_store_number, Ivmag_inv_account) VALUES (1, 1000)");
         db.exec("INSERT INTO ivctrl (Ivctrl_po_number, Ivctrl_fifo) VALUES (1000, 1)");
@@ -38,11 +38,6 @@ public:
                 "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 FROM ivprod");
         t.commit();
     }
-    const QString& system() const { return m_databases.system(); }
-    const QString& company() const { return m_databases.company(); }
-
-private:
-    bench::BenchDatabases m_databases;
 };
 
 // Ten-line receipts posted one after the other, one transaction each, from a home and a

@@ -1,4 +1,4 @@
-#include "bench/benchdatabases.h"
+#include "bench/benchbooks.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/locks.h"
@@ -36,24 +36,15 @@ void UndoPurchaseWithItsCheque(benchmark::State& state) {
         db.exec("INSERT INTO ctrl (Ctrl_record_no, Ctrl_TaxSystem, Ctrl_periods, Ctrl_PeriodType, "
                 "Ctrl_ap_period, Ctrl_gl_period, Ctrl_ap_accnt, Ctrl_bank_accnt1) VALUES (1, 0, "
                 "12, 1, 3, 3, 2100, 1091)");
-        for (int account : {2100, 5010, 1091})
-            db.exec("INSERT INTO glm (Glm_account, Glm_description) VALUES (?, 'account')",
-                    {account});
-        for (int month = 1; month <= 12; ++month)
-            db.exec("INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (?, ?, ?)",
-                    {month, QDate(2026, month, 1), QDate(2026, month, 1).addMonths(1).addDays(-1)});
+        bench::addAccounts(db, {2100, 5010, 1091});
+        bench::addPeriodsOf2026(db);
         for (int i = 0; i < UndoSuppliers; ++i)
             db.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_current_bal, Sup_purch_mth, "
                     "Sup_purch_ytd, Sup_currency) VALUES (?, 'Supplier', 0, 0, 0, 0)",
                     {undoSupplier(i)});
         t.commit();
     }
-    TCo_DataModule module;
-    module.setSystemConnection(databases.system());
-    module.openCompany(QStringLiteral("1"));
-    module.RemoteCopyOn = true;
-    TCo_DataModule* previous = Co_DataModule;
-    Co_DataModule = &module;
+    bench::SharedCompanyModule shared(databases.system());
 
     Connection system(databases.system());
     Connection db(databases.company());
@@ -96,7 +87,6 @@ void UndoPurchaseWithItsCheque(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(undone);
-    Co_DataModule = previous;
 }
 
 } // namespace

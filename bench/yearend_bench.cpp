@@ -1,4 +1,4 @@
-#include "bench/benchdatabases.h"
+#include "bench/benchbooks.h"
 #include "foundation/connection.h"
 #include "ledger/yearend.h"
 
@@ -29,9 +29,7 @@ void YearEndOfABusyCompany(benchmark::State& state) {
         db.exec("INSERT INTO ctrl (Ctrl_record_no, Ctrl_periods, Ctrl_PeriodType) VALUES "
                 "(1, 12, 1)");
         db.exec("INSERT INTO Fiscal_year (Fiscal_year) VALUES (2026)");
-        for (int m = 1; m <= 12; ++m)
-            db.exec("INSERT INTO PeriodRanges (Period, FromDate, ToDate) VALUES (?, ?, ?)",
-                    {m, QDate(2026, m, 1), QDate(2026, m, 1).addMonths(1).addDays(-1)});
+        bench::addPeriodsOf2026(db);
         db.exec("INSERT INTO glm (Glm_account, Glm_description, Glm_type) VALUES "
                 "(3900, 'Retained earnings', 'C')");
         for (int account = 1000; account < 1050; ++account)

@@ -32,10 +32,8 @@ namespace orvel {
 TEntryScreen::TEntryScreen(const QString& code, const EntryButtons& buttons, QWidget* parent)
     : TfrmVeltMain(parent), m_code(code) {
     setObjectName(QStringLiteral("T%1_frm").arg(code));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    m_page = new QVBoxLayout(central);
-    m_page->setContentsMargins(12, 12, 12, 8);
+    m_page = addWindowPage(this).column;
+    QWidget* central = centralWidget();
     IntlStrings1 = new QPlainTextEdit(this);
     IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
     IntlStrings1->hide();

@@ -70,11 +70,7 @@ TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(msg("errorform.error"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(434, 262);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    ImgBkg_01 = new SkinImage(this);
-    ImgBkg_01->setObjectName(QStringLiteral("ImgBkg_01"));
+    ImgBkg_01 = addSkinnedBody(this);
     auto* grid = new QGridLayout(ImgBkg_01);
     auto* title = new QLabel(msg("errorform.errorHeading"));
     title->setObjectName(QStringLiteral("StaticText1"));
@@ -100,11 +96,9 @@ TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
     grid->addWidget(ErrMess, 3, 1);
     grid->addWidget(new QLabel(msg("errorform.applicationMustClosed")), 4, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    layout->addWidget(ImgBkg_01, 1);
 
-    ImgBotFrm = new SkinImage(this);
-    ImgBotFrm->setObjectName(QStringLiteral("ImgBotFrm"));
-    auto* footer = new QHBoxLayout(ImgBotFrm);
+    const SkinnedFooter footer = addSkinnedFooter(this);
+    ImgBotFrm = footer.image;
     BitBtn1 = new QPushButton(ImgBotFrm);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     // The printer picture of the desktop theme; its name where the theme has none.
@@ -114,20 +108,17 @@ TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
     else
         BitBtn1->setIcon(printer);
     BitBtn1->setToolTip(msg("common.print"));
-    footer->addWidget(BitBtn1);
-    footer->addStretch();
+    footer.buttons->addWidget(BitBtn1);
+    footer.buttons->addStretch();
     Button1 = new QPushButton(msg("common.close"), ImgBotFrm);
     Button1->setObjectName(QStringLiteral("Button1"));
-    footer->addWidget(Button1);
-    layout->addWidget(ImgBotFrm);
+    footer.buttons->addWidget(Button1);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn1, &QPushButton::clicked, this,
             [this] { runGuarded([this] { printWidget(this); }); });
 
     ErrorResult = 2;
-    ApplySkinBackground(ImgBkg_01);
-    ApplySkinFooter(ImgBotFrm);
-    applyFormStyle(this);
+    applyDialogSkin(this, ImgBkg_01, ImgBotFrm);
 }
 
 void TErrorForm::ShowError(const QString& category, const QString& code, const QString& message) {
@@ -182,11 +173,7 @@ TFinished_dlg::TFinished_dlg(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
     resize(434, 262);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    ImgBkg_01 = new SkinImage(this);
-    ImgBkg_01->setObjectName(QStringLiteral("ImgBkg_01"));
+    ImgBkg_01 = addSkinnedBody(this);
     auto* body = new QVBoxLayout(ImgBkg_01);
     body->setContentsMargins(30, 30, 30, 30);
     auto* panel = new MessagePanel(ImgBkg_01);
@@ -205,16 +192,13 @@ TFinished_dlg::TFinished_dlg(QWidget* parent) : QDialog(parent) {
         lines->addWidget(l);
     }
     body->addWidget(Shape1);
-    layout->addWidget(ImgBkg_01, 1);
-    ImgBotFRm = new SkinImage(this);
-    ImgBotFRm->setObjectName(QStringLiteral("ImgBotFRm"));
-    auto* footer = new QHBoxLayout(ImgBotFRm);
-    footer->addStretch();
+    const SkinnedFooter footer = addSkinnedFooter(this, "ImgBotFRm");
+    ImgBotFRm = footer.image;
+    footer.buttons->addStretch();
     BitBtn1 = new QPushButton(QStringLiteral("OK"), ImgBotFRm);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setDefault(true);
-    footer->addWidget(BitBtn1);
-    layout->addWidget(ImgBotFRm);
+    footer.buttons->addWidget(BitBtn1);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     applyFormStyle(this);
     ApplySkinBackground(ImgBkg_01);

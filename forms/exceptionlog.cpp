@@ -132,29 +132,20 @@ TfrmErr::TfrmErr(QWidget* parent) : QDialog(parent) {
     setWindowTitle(msg("exceptionlog.errorLog"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(585, 362);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    ImgBkg_01 = new SkinImage(this);
-    ImgBkg_01->setObjectName(QStringLiteral("ImgBkg_01"));
+    ImgBkg_01 = addSkinnedBody(this);
     auto* body = new QVBoxLayout(ImgBkg_01);
     memErr = new QPlainTextEdit(ImgBkg_01);
     memErr->setObjectName(QStringLiteral("memErr"));
     memErr->setReadOnly(true);
     body->addWidget(memErr);
-    layout->addWidget(ImgBkg_01, 1);
-    ImgBotFrm = new SkinImage(this);
-    ImgBotFrm->setObjectName(QStringLiteral("ImgBotFrm"));
-    auto* footer = new QHBoxLayout(ImgBotFrm);
-    footer->addStretch();
+    const SkinnedFooter footer = addSkinnedFooter(this);
+    ImgBotFrm = footer.image;
+    footer.buttons->addStretch();
     auto* close = new QPushButton(msg("common.close"), ImgBotFrm);
     close->setObjectName(QStringLiteral("Button1"));
-    footer->addWidget(close);
-    layout->addWidget(ImgBotFrm);
+    footer.buttons->addWidget(close);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    ApplySkinBackground(ImgBkg_01);
-    ApplySkinFooter(ImgBotFrm);
-    applyFormStyle(this);
+    applyDialogSkin(this, ImgBkg_01, ImgBotFrm);
 }
 
 } // namespace orvel

@@ -202,21 +202,16 @@ void TVeltranaCustomMaskEdit::typeChar(QChar c) {
 }
 
 void TVeltranaCustomMaskEdit::maskBackspace() {
-    QString text = m_mask.normalize(QLineEdit::text());
-    int cursor = cursorPosition();
-    if (hasSelectedText()) {
-        blankSelection(text, cursor);
-        applyEdit(text, cursor);
-        return;
-    }
-    const int pos = m_mask.previousInput(cursor);
-    if (pos < 0)
-        return;
-    text[pos] = m_mask.blank();
-    applyEdit(text, pos);
+    maskErase(true);
 }
 
 void TVeltranaCustomMaskEdit::maskDelete() {
+    maskErase(false);
+}
+
+// The selection blanked, when there is one; otherwise the input position before the cursor
+// (backwards, the cursor moving there) or from the cursor on (the cursor staying).
+void TVeltranaCustomMaskEdit::maskErase(bool backwards) {
     QString text = m_mask.normalize(QLineEdit::text());
     int cursor = cursorPosition();
     if (hasSelectedText()) {
@@ -224,11 +219,11 @@ void TVeltranaCustomMaskEdit::maskDelete() {
         applyEdit(text, cursor);
         return;
     }
-    const int pos = m_mask.nextInput(cursor);
-    if (pos >= m_mask.length())
+    const int pos = backwards ? m_mask.previousInput(cursor) : m_mask.nextInput(cursor);
+    if (backwards ? pos < 0 : pos >= m_mask.length())
         return;
     text[pos] = m_mask.blank();
-    applyEdit(text, cursor);
+    applyEdit(text, backwards ? pos : cursor);
 }
 
 void TVeltranaCustomMaskEdit::maskPaste() {

@@ -92,6 +92,7 @@ private:
     void blankSelection(QString& text, int& cursor) const;
     void maskBackspace();
     void maskDelete();
+    void maskErase(bool backwards);
     void maskPaste();
     void maskCut();
 

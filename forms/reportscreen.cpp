@@ -33,10 +33,8 @@ void followExportProduct(report::Report& r) {
 TReportScreen::TReportScreen(const QString& code, const QString& connectionString, QWidget* parent)
     : TfrmVeltMain(parent), m_code(code), m_connection(connectionString),
       m_ownConnection(!connectionString.isEmpty()) {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    m_page = new QVBoxLayout(central);
-    m_page->setContentsMargins(12, 12, 12, 8);
+    m_page = addWindowPage(this).column;
+    QWidget* central = centralWidget();
     m_page->setSpacing(10);
     m_choices = new QGridLayout;
     m_choices->setHorizontalSpacing(8);

@@ -2,7 +2,9 @@
 
 #include "foundation/linksection.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace orvel {
@@ -81,6 +83,30 @@ void CopySkinImage(const SkinImage* source, SkinImage* target) {
 void ApplySkinFooter(SkinImage* image) {
     if (!skinOptions().Options_Bottom.isEmpty())
         image->setPlainPicture(skinOptions().Options_Bottom);
+}
+
+SkinImage* addSkinnedBody(QWidget* dialog) {
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* body = new SkinImage(dialog);
+    body->setObjectName(QStringLiteral("ImgBkg_01"));
+    column->addWidget(body, 1);
+    return body;
+}
+
+SkinnedFooter addSkinnedFooter(QWidget* dialog, const char* name) {
+    auto* footer = new SkinImage(dialog);
+    footer->setObjectName(QLatin1String(name));
+    auto* buttons = new QHBoxLayout(footer);
+    static_cast<QVBoxLayout*>(dialog->layout())->addWidget(footer);
+    return {footer, buttons};
+}
+
+void applyDialogSkin(QWidget* dialog, SkinImage* body, SkinImage* footer) {
+    ApplySkinBackground(body);
+    ApplySkinFooter(footer);
+    applyFormStyle(dialog);
 }
 
 } // namespace orvel

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+class QHBoxLayout;
+
 namespace orvel {
 
 // The skin values of the main window: set from the desktop file and by skins, read by every
@@ -62,5 +64,18 @@ void ApplySkinBackground(SkinImage* image);
 void CopySkinImage(const SkinImage* source, SkinImage* target);
 // Loads the footer picture into a footer image (when one is set).
 void ApplySkinFooter(SkinImage* image);
+
+// The page of a skinned dialog: a column without margins or spacing that starts with the
+// background picture `ImgBkg_01`, taking the free height, for the dialog's controls.
+SkinImage* addSkinnedBody(QWidget* dialog);
+// The footer picture `name` that ends the page of addSkinnedBody, and the row of its buttons.
+struct SkinnedFooter {
+    SkinImage* image;
+    QHBoxLayout* buttons;
+};
+SkinnedFooter addSkinnedFooter(QWidget* dialog, const char* name = "ImgBotFrm");
+// The skin of a page of addSkinnedBody and addSkinnedFooter: the background, the footer
+// picture and the window colour.
+void applyDialogSkin(QWidget* dialog, SkinImage* body, SkinImage* footer);
 
 } // namespace orvel

@@ -238,30 +238,21 @@ Twhich_rep_frm::Twhich_rep_frm(QWidget* parent) : TfrmSubVeltMain(parent) {
     setWindowTitle(msg("veltmain.whichDocument"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    ImgBkg_01 = new SkinImage(this);
-    ImgBkg_01->setObjectName(QStringLiteral("ImgBkg_01"));
+    ImgBkg_01 = addSkinnedBody(this);
     auto* body = new QVBoxLayout(ImgBkg_01);
     RadioGroup1 = new TRadioGroup(ImgBkg_01);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     RadioGroup1->setItems({msg("veltmain.purchase"), msg("veltmain.purchaseOrder")});
     RadioGroup1->setItemIndex(0);
     body->addWidget(RadioGroup1);
-    layout->addWidget(ImgBkg_01, 1);
-    ImgBotFrm = new SkinImage(this);
-    ImgBotFrm->setObjectName(QStringLiteral("ImgBotFrm"));
-    auto* footer = new QHBoxLayout(ImgBotFrm);
-    footer->addStretch();
+    const SkinnedFooter footer = addSkinnedFooter(this);
+    ImgBotFrm = footer.image;
+    footer.buttons->addStretch();
     auto* ok = new QPushButton(QStringLiteral("OK"), ImgBotFrm);
     ok->setObjectName(QStringLiteral("BitBtn1"));
-    footer->addWidget(ok);
-    layout->addWidget(ImgBotFrm);
+    footer.buttons->addWidget(ok);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    ApplySkinBackground(ImgBkg_01);
-    ApplySkinFooter(ImgBotFrm);
-    applyFormStyle(this);
+    applyDialogSkin(this, ImgBkg_01, ImgBotFrm);
 }
 
 } // namespace orvel

@@ -71,6 +71,14 @@ void SpeakUserLanguage(QWidget* form) {
         calendar->setLocale(locale);
 }
 
+WindowPage addWindowPage(QMainWindow* window) {
+    auto* central = new QWidget(window);
+    window->setCentralWidget(central);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(12, 12, 12, 8);
+    return {central, column};
+}
+
 QLabel* namedLabel(const char* name, const char* text) {
     return withObjectName(new QLabel(QString::fromLatin1(text)), name);
 }

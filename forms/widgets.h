@@ -34,6 +34,14 @@ void InitDatePickers(QWidget* form, const QString& format = shortDateFormat());
 // Gives the date pickers and calendars of the form the user's language (month and day names).
 void SpeakUserLanguage(QWidget* form);
 
+// The page of a module window: its central widget and the column of its controls, with the
+// margins of the screens (12 around, 8 below).
+struct WindowPage {
+    QWidget* central;
+    QVBoxLayout* column;
+};
+WindowPage addWindowPage(QMainWindow* window);
+
 // A label under its object name, with its text before translation.
 QLabel* namedLabel(const char* name, const char* text);
 // The column of a module window, on a new central widget of `window` with the screens'

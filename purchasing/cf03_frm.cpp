@@ -57,10 +57,7 @@ Tcf03_frm::Tcf03_frm(const QString& companyConnection, QWidget* parent)
       m_dm(std::make_unique<Tcf03_dm>(*m_company)) {
     setObjectName(QStringLiteral("Tcf03_frm"));
     setWindowTitle(QStringLiteral("Display of purchase orders"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    const auto [central, page] = addWindowPage(this);
 
     // The search row.
     auto* search = new QHBoxLayout;

@@ -4,6 +4,7 @@
 #include "forms/exceptionlog.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
+#include "forms/widgets.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
@@ -43,10 +44,7 @@ Tcf07_frm::Tcf07_frm(const QString& companyConnection, RecordLocks& locks, QWidg
 Tcf07_frm::~Tcf07_frm() = default;
 
 void Tcf07_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    const auto [central, page] = addWindowPage(this);
     PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
     TabSheet1 = withObjectName(new QWidget, "TabSheet1");
     TabSheet2 = withObjectName(new QWidget, "TabSheet2");

@@ -186,10 +186,7 @@ Tcf11_frm::Tcf11_frm(const QString& companyConnection, QWidget* parent)
         PageState{PurchaseStatisticsKind::StoreProducts, PurchaseStatisticsOrder::ByKey},
         PageState{PurchaseStatisticsKind::SupplierProducts, PurchaseStatisticsOrder::BySupplier},
         PageState{PurchaseStatisticsKind::SupplierProducts, PurchaseStatisticsOrder::ByProduct}};
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    const auto [central, page] = addWindowPage(this);
 
     // The filter row.
     VeltranaMaskEdit1 = withObjectName(new TVeltranaMaskEdit(central), "VeltranaMaskEdit1");

@@ -4,6 +4,7 @@
 #include "forms/reportscreen.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
+#include "forms/widgets.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
 #include "foundation/defaultinfo.h"
@@ -59,10 +60,7 @@ Tcf12_frm::Tcf12_frm(const QString& companyConnection, Connection& system, Recor
 Tcf12_frm::~Tcf12_frm() = default;
 
 void Tcf12_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    const auto [central, page] = addWindowPage(this);
     auto* top = new QHBoxLayout;
     Label1 = withObjectName(new QLabel(QStringLiteral("Which store"), central), "Label1");
     which_store = entryEdit("which_store", 4, 70, central);

@@ -137,10 +137,7 @@ Tgl18_frm::~Tgl18_frm() {
 }
 
 void Tgl18_frm::build() {
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    const auto [central, page] = addWindowPage(this);
     auto edit = [&](QWidget* parent, const char* name, const char* field, int width) {
         auto* e = new TVeltranaDBEdit(parent);
         e->setObjectName(QString::fromLatin1(name));

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace orvel {
 
@@ -24,6 +25,15 @@ QPushButton* button(QWidget* parent, const char* name) {
     return b;
 }
 
+// The box "Password": up to 64 characters, each shown as a mask.
+QLineEdit* passwordBox(QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QStringLiteral("Password"));
+    box->setEchoMode(QLineEdit::Password);
+    box->setMaxLength(64);
+    return box;
+}
+
 QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel) {
     auto* row = new QHBoxLayout;
     row->addStretch();
@@ -33,6 +43,15 @@ QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel) {
 }
 
 } // namespace
+
+std::pair<QPushButton*, QPushButton*> ShellDialog::addOkCancel() {
+    QPushButton* ok = button(this, "OKBtn");
+    ok->setDefault(true);
+    QPushButton* cancel = button(this, "CancelBtn");
+    connect(ok, &QPushButton::clicked, this, [this] { done(ResultOk); });
+    connect(cancel, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    return {ok, cancel};
+}
 
 ShellDialog::ShellDialog(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
@@ -85,10 +104,7 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : ShellDialog(parent) {
     UserCode->setMaxLength(10);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Password = new QLineEdit(this);
-    Password->setObjectName(QStringLiteral("Password"));
-    Password->setEchoMode(QLineEdit::Password);
-    Password->setMaxLength(64);
+    Password = passwordBox(this);
     // Passwords are capitals: what is typed is upper-cased at once.
     connect(Password, &QLineEdit::textEdited, this, [this](const QString& text) {
         const QString upper = text.toUpper();
@@ -100,14 +116,10 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : ShellDialog(parent) {
     });
     LabelUser->setBuddy(UserCode);
     Label1->setBuddy(Password);
-    OKBtn = button(this, "OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = button(this, "CancelBtn");
+    std::tie(OKBtn, CancelBtn) = addOkCancel();
     DesktopCheckBox = new QCheckBox(this);
     DesktopCheckBox->setObjectName(QStringLiteral("DesktopCheckBox"));
     DesktopCheckBox->hide();
-    connect(OKBtn, &QPushButton::clicked, this, [this] { done(ResultOk); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ResultCancel); });
 
     auto* grid = new QGridLayout;
     grid->addWidget(LabelUser, 0, 0);
@@ -156,16 +168,9 @@ TCompPasswd_Frm::TCompPasswd_Frm(QWidget* parent) : ShellDialog(parent) {
     ImagePassword->setObjectName(QStringLiteral("ImagePassword"));
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Password = new QLineEdit(this);
-    Password->setObjectName(QStringLiteral("Password"));
-    Password->setEchoMode(QLineEdit::Password);
-    Password->setMaxLength(64);
+    Password = passwordBox(this);
     Label1->setBuddy(Password);
-    OKBtn = button(this, "OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = button(this, "CancelBtn");
-    connect(OKBtn, &QPushButton::clicked, this, [this] { done(ResultOk); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    std::tie(OKBtn, CancelBtn) = addOkCancel();
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(40, 30, 40, 20);
     box->addStretch();
@@ -196,11 +201,7 @@ TMyExitDlgForm::TMyExitDlgForm(QWidget* parent) : ShellDialog(parent) {
     QFont f = MyExitMsg->font();
     f.setPointSizeF(f.pointSizeF() * 1.25);
     MyExitMsg->setFont(f);
-    OKBtn = button(this, "OKBtn");
-    OKBtn->setDefault(true);
-    CancelBtn = button(this, "CancelBtn");
-    connect(OKBtn, &QPushButton::clicked, this, [this] { done(ResultOk); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    std::tie(OKBtn, CancelBtn) = addOkCancel();
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(30, 24, 30, 20);
     box->addStretch();

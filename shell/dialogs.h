@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <utility>
 
 namespace orvel {
 
@@ -22,6 +23,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // The OK button (the default) and the Cancel button, closing with ResultOk and ResultCancel.
+    std::pair<QPushButton*, QPushButton*> addOkCancel();
     QLabel* m_picture;
 };
 

@@ -63,10 +63,7 @@ Tgl10_frm::Tgl10_frm(const QString& systemConnection, int company, QWidget* pare
       m_system(systemConnection) {
     setObjectName(QStringLiteral("Tgl10_frm"));
     setWindowTitle(QStringLiteral("Financial statements"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
+    const auto [central, page] = addWindowPage(this);
     page->setSpacing(8);
     auto* columns = new QHBoxLayout;
     page->addLayout(columns, 1);

@@ -8,6 +8,7 @@
 #include "purchasing/purchaseorders.h"
 #include "purchasing/purchasepurge.h"
 #include "purchasing/stockreceipts.h"
+#include "purchasing/tests/orderlines.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/twosessions.h"
@@ -271,17 +272,8 @@ TEST_F(OrderRunTest, APurgedOrderTakesOffWhatItStillHadOnOrderAndGoesWithItsRece
     o.supplier = "S1";
     o.store = 7;
     o.date = QDate(2026, 5, 1);
-    for (const auto& [item, qty] :
-         std::vector<std::pair<QString, double>>{{"100", 5}, {"200", 2}}) {
-        PurchaseOrderLine l;
-        l.line = static_cast<int>(o.lines.size()) + 1;
-        l.lineCode = "ABC";
-        l.itemCode = item;
-        l.qtyOrder = qty;
-        l.price = 1;
-        l.total = qty;
-        o.lines << l;
-    }
+    for (const auto& [item, qty] : std::vector<std::pair<QString, double>>{{"100", 5}, {"200", 2}})
+        test::addOrderLine(o, item, qty, 1);
     const QString number = PurchaseOrderPosting(company, locks, 1).PostPurchaseOrder(o);
     // Received: 3 of the first line, the second in full.
     company.exec("UPDATE cfdet SET Cfdet_qty_received = 3 WHERE Cfdet_item_code = '100'");

@@ -3,6 +3,7 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "platform/error.h"
 #include "purchasing/cf02_dm.h"
+#include "purchasing/tests/orderlines.h"
 #include "testsupport/installation.h"
 
 #include <QSqlQuery>
@@ -56,18 +57,8 @@ protected:
         o.date = o.dateReq = o.dateProm = QDate(2026, 3, 10);
         o.store = 1;
         o.memo = "Rush";
-        int n = 0;
-        for (const auto& [item, qty, price, discount] : lines) {
-            PurchaseOrderLine l;
-            l.line = ++n;
-            l.lineCode = "ABC";
-            l.itemCode = item;
-            l.qtyOrder = qty;
-            l.price = price;
-            l.discount = discount;
-            l.total = qty * price * (1 - discount / 100);
-            o.lines << l;
-        }
+        for (const auto& [item, qty, price, discount] : lines)
+            test::addOrderLine(o, item, qty, price, discount);
         PurchaseOrderPosting posting(company, locks, 1);
         return posting.PostPurchaseOrder(o);
     }

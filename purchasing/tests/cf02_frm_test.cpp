@@ -3,6 +3,7 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "purchasing/cf02_frm.h"
 #include "purchasing/tests/entrykeys.h"
+#include "purchasing/tests/orderlines.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
@@ -121,15 +122,7 @@ TEST_F(ReceiptScreen, AnOrderIsReceivedCompleteAndItsLinesAreProtected) {
     o.supplier = "S1";
     o.store = 2;
     o.memo = "Rush";
-    PurchaseOrderLine l;
-    l.line = 1;
-    l.lineCode = "ABC";
-    l.itemCode = "P1";
-    l.qtyOrder = 4;
-    l.price = 20;
-    l.discount = 10;
-    l.total = 72;
-    o.lines << l;
+    test::addOrderLine(o, "P1", 4, 20, 10); // 72.00
     const QString number =
         PurchaseOrderPosting(company, Co_DataModule->recordLocks(), 1).PostPurchaseOrder(o);
 

@@ -3,6 +3,7 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "purchasing/cf07_frm.h"
 #include "purchasing/cf12_frm.h"
+#include "purchasing/tests/orderlines.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
@@ -75,14 +76,7 @@ TEST_F(OrderScreens, ThePurgeAsksFirstAndRefusesAnOrderInUse) {
     PurchaseOrder o;
     o.supplier = "S1";
     o.store = 7;
-    PurchaseOrderLine l;
-    l.line = 1;
-    l.lineCode = "ABC";
-    l.itemCode = "P1";
-    l.qtyOrder = 4;
-    l.price = 5;
-    l.total = 20;
-    o.lines << l;
+    test::addOrderLine(o, "P1", 4, 5);
     const QString number =
         PurchaseOrderPosting(company, Co_DataModule->recordLocks(), 1).PostPurchaseOrder(o);
     Tcf07_frm frm;

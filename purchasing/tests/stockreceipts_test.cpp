@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "purchasing/purchaseorders.h"
 #include "purchasing/stockreceipts.h"
+#include "purchasing/tests/orderlines.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 
@@ -165,17 +166,8 @@ protected:
         o.supplier = "S1";
         o.date = o.dateReq = o.dateProm = day;
         o.store = 1;
-        int n = 0;
-        for (const auto& [item, qty, price] : lines) {
-            PurchaseOrderLine l;
-            l.line = ++n;
-            l.lineCode = "ABC";
-            l.itemCode = item;
-            l.qtyOrder = qty;
-            l.price = price;
-            l.total = qty * price;
-            o.lines << l;
-        }
+        for (const auto& [item, qty, price] : lines)
+            test::addOrderLine(o, item, qty, price);
         return *readPurchaseOrder(company, orders.PostPurchaseOrder(o));
     }
     // A receipt line of an order line, receiving `qty`.
