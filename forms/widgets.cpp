@@ -83,14 +83,6 @@ QLabel* namedLabel(const char* name, const char* text) {
     return withObjectName(new QLabel(QString::fromLatin1(text)), name);
 }
 
-QVBoxLayout* screenPage(QMainWindow* window) {
-    auto* central = new QWidget(window);
-    window->setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-    return page;
-}
-
 QPushButton* namedButton(const char* name, const char* text) {
     auto* b = withObjectName(new QPushButton(QString::fromUtf8(text)), name);
     b->setMinimumWidth(86);

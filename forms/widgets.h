@@ -44,9 +44,6 @@ WindowPage addWindowPage(QMainWindow* window);
 
 // A label under its object name, with its text before translation.
 QLabel* namedLabel(const char* name, const char* text);
-// The column of a module window, on a new central widget of `window` with the screens'
-// margins (the central widget is the column's parentWidget()).
-QVBoxLayout* screenPage(QMainWindow* window);
 // A push button of a screen's button row, named and at least 86 pixels wide.
 QPushButton* namedButton(const char* name, const char* text);
 

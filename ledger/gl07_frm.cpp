@@ -64,8 +64,7 @@ Tgl07_frm::Tgl07_frm(const QString& companyConnection, QWidget* parent)
     : TfrmVeltMain(parent), m_dm(std::make_unique<Tgl07_dm>(companyConnection)) {
     setObjectName(QStringLiteral("Tgl07_frm"));
     setWindowTitle(QStringLiteral("Display of accounts"));
-    QVBoxLayout* page = screenPage(this);
-    QWidget* central = page->parentWidget();
+    const auto [central, page] = addWindowPage(this);
     PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
     TabSheet1 = withObjectName(new QWidget, "TabSheet1");
     TabSheet2 = withObjectName(new QWidget, "TabSheet2");

@@ -73,8 +73,7 @@ Tgl12_frm::Tgl12_frm(const QString& companyConnection, QWidget* parent)
     : TfrmVeltMain(parent), m_dm(std::make_unique<Tgl12_dm>(companyConnection)) {
     setObjectName(QStringLiteral("Tgl12_frm"));
     setWindowTitle(QStringLiteral("Bank reconciliation"));
-    QVBoxLayout* page = screenPage(this);
-    QWidget* central = page->parentWidget();
+    const auto [central, page] = addWindowPage(this);
     page->setSpacing(8);
 
     PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");

@@ -335,8 +335,7 @@ Tgl20_frm::Tgl20_frm(const QString& companyConnection, QWidget* parent)
       m_dm(std::make_unique<Tgl20_dm>(companyConnection)) {
     setObjectName(QStringLiteral("Tgl20_frm"));
     setWindowTitle(QStringLiteral("Maintenance of budgets"));
-    QVBoxLayout* page = screenPage(this);
-    QWidget* central = page->parentWidget();
+    const auto [central, page] = addWindowPage(this);
 
     auto* nameRow = new QHBoxLayout;
     Label1 = namedLabel("Label1", "Budget name");

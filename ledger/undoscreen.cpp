@@ -71,8 +71,7 @@ TUndoScreen::TUndoScreen(UndoScreenSetup setup, const QString& companyConnection
 TUndoScreen::~TUndoScreen() = default;
 
 void TUndoScreen::build() {
-    QVBoxLayout* page = screenPage(this);
-    QWidget* central = page->parentWidget();
+    const auto [central, page] = addWindowPage(this);
 
     PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
     TabSheet1 = withObjectName(new QWidget, "TabSheet1");
