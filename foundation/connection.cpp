@@ -621,6 +621,11 @@ bool Connection::isOpen() const {
 void Connection::open() {
     if (isOpen())
         return;
+    // Statements kept on a handle that closed without close() went with it.
+    sqliteStatementsTable().drop(this);
+#ifdef ORVEL_HAVE_LIBPQ
+    pgStatementsTable().drop(this);
+#endif
     openHandle(m_name, parsed());
     m_depth = 0;
     m_rollbackOnly = false;
