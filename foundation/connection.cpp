@@ -14,6 +14,12 @@
 #include <algorithm>
 #include <atomic>
 #include <sqlite3.h>
+#ifdef ORVEL_HAVE_LIBPQ
+#include <QSqlField>
+#include <QSqlResult>
+#include <libpq-fe.h>
+#include <vector>
+#endif
 
 namespace orvel {
 
@@ -83,22 +89,30 @@ struct SqliteStatements {
     }
 };
 
-struct SqliteStatementsTable {
+// The kept statements of each connection, of one engine.
+template <typename Statements> struct KeptTable {
     QMutex mutex;
-    QHash<const Connection*, std::shared_ptr<SqliteStatements>> byConnection;
+    QHash<const Connection*, std::shared_ptr<Statements>> byConnection;
+
+    std::shared_ptr<Statements> of(const Connection* c) {
+        QMutexLocker lock(&mutex);
+        return byConnection.value(c);
+    }
+    void keep(const Connection* c, std::shared_ptr<Statements> statements) {
+        QMutexLocker lock(&mutex);
+        byConnection.insert(c, std::move(statements));
+    }
+    void drop(const Connection* c) {
+        std::shared_ptr<Statements> dropped;
+        QMutexLocker lock(&mutex);
+        dropped = byConnection.take(c);
+    }
 };
 
 // Never destroyed: a connection may still close while the program's statics go.
-SqliteStatementsTable& sqliteStatementsTable() {
-    static auto* table = new SqliteStatementsTable;
+KeptTable<SqliteStatements>& sqliteStatementsTable() {
+    static auto* table = new KeptTable<SqliteStatements>;
     return *table;
-}
-
-void dropSqliteStatements(const Connection* c) {
-    std::shared_ptr<SqliteStatements> dropped;
-    SqliteStatementsTable& table = sqliteStatementsTable();
-    QMutexLocker lock(&table.mutex);
-    dropped = table.byConnection.take(c);
 }
 
 // True when the driver binds the value as NULL (a null variant, a null string, byte array,
@@ -159,6 +173,351 @@ int bindSqliteValue(sqlite3_stmt* s, int i, const QVariant& v) {
 }
 
 } // namespace
+
+#ifdef ORVEL_HAVE_LIBPQ
+namespace {
+
+// The statements kept on a PostgreSQL connection, run through the client library on the
+// driver's own connection (the same session, so the same transaction and locks). The driver
+// runs a kept statement as "EXECUTE name (values)", a text it formats and the server parses
+// again each time, and reads its rows one result at a time; here the values go as
+// parameters of a protocol-level prepared statement and the rows come in one result.
+// Values and columns are read exactly as the driver reads them; a statement or a value the
+// driver would read otherwise (times and date-times, byte arrays, named placeholders) keeps
+// the driver's way.
+
+// The rows of one run of a kept statement, behind a QSqlQuery as the driver's rows are.
+class PgKeptResult : public QSqlResult {
+public:
+    explicit PgKeptResult(const QSqlDriver* driver) : QSqlResult(driver) {}
+    ~PgKeptResult() override { clear(); }
+    void take(PGresult* result) {
+        clear();
+        m_result = result;
+        m_rows = PQntuples(result);
+        setSelect(PQresultStatus(result) == PGRES_TUPLES_OK);
+        setActive(true);
+        setAt(QSql::BeforeFirstRow);
+    }
+
+protected:
+    QVariant data(int column) override;
+    bool isNull(int column) override {
+        return !m_result || at() < 0 || PQgetisnull(m_result, at(), column);
+    }
+    bool reset(const QString&) override { return false; }
+    bool fetch(int row) override {
+        if (!m_result || row < 0 || row >= m_rows)
+            return false;
+        setAt(row);
+        return true;
+    }
+    bool fetchFirst() override { return fetch(0); }
+    bool fetchLast() override { return fetch(m_rows - 1); }
+    int size() override { return m_result ? m_rows : -1; }
+    int numRowsAffected() override {
+        return m_result ? QByteArray(PQcmdTuples(m_result)).toInt() : -1;
+    }
+    QSqlRecord record() const override;
+    void detachFromResultSet() override { clear(); }
+
+private:
+    void clear() {
+        if (m_result)
+            PQclear(m_result);
+        m_result = nullptr;
+        m_rows = 0;
+    }
+    PGresult* m_result = nullptr;
+    int m_rows = 0;
+};
+
+// Column types of the server, as the driver types them.
+enum : Oid {
+    PgBool = 16,
+    PgBytea = 17,
+    PgInt8 = 20,
+    PgInt2 = 21,
+    PgRegproc = 24,
+    PgInt4 = 23,
+    PgOid = 26,
+    PgXid = 28,
+    PgCid = 29,
+    PgFloat4 = 700,
+    PgFloat8 = 701,
+    PgAbstime = 702,
+    PgReltime = 703,
+    PgDate = 1082,
+    PgTime = 1083,
+    PgTimestamp = 1114,
+    PgTimestampTz = 1184,
+    PgTimeTz = 1266,
+    PgNumeric = 1700,
+};
+
+QMetaType pgColumnType(Oid type) {
+    switch (type) {
+    case PgBool:
+        return QMetaType::fromType<bool>();
+    case PgInt8:
+        return QMetaType::fromType<qlonglong>();
+    case PgInt2:
+    case PgInt4:
+    case PgOid:
+    case PgRegproc:
+    case PgXid:
+    case PgCid:
+        return QMetaType::fromType<int>();
+    case PgNumeric:
+    case PgFloat4:
+    case PgFloat8:
+        return QMetaType::fromType<double>();
+    case PgDate:
+        return QMetaType::fromType<QDate>();
+    default:
+        return QMetaType::fromType<QString>();
+    }
+}
+
+// Columns read here exactly as the driver reads them: all but times, date-times and bytes.
+bool pgReadsColumn(Oid type) {
+    switch (type) {
+    case PgBytea:
+    case PgAbstime:
+    case PgReltime:
+    case PgTime:
+    case PgTimeTz:
+    case PgTimestamp:
+    case PgTimestampTz:
+        return false;
+    default:
+        return true;
+    }
+}
+
+QVariant PgKeptResult::data(int column) {
+    if (!m_result || at() < 0 || column < 0 || column >= PQnfields(m_result))
+        return {};
+    const Oid type = PQftype(m_result, column);
+    const QMetaType metaType = pgColumnType(type);
+    if (PQgetisnull(m_result, at(), column))
+        return QVariant(metaType, nullptr);
+    const char* text = PQgetvalue(m_result, at(), column);
+    switch (metaType.id()) {
+    case QMetaType::Bool:
+        return QVariant(text[0] == 't');
+    case QMetaType::LongLong:
+        // Signed only when negative, as the driver gives them.
+        if (text[0] == '-')
+            return QByteArray(text).toLongLong();
+        return QByteArray(text).toULongLong();
+    case QMetaType::Int:
+        return QVariant(int(std::strtol(text, nullptr, 10)));
+    case QMetaType::Double: {
+        if (type == PgNumeric && numericalPrecisionPolicy() == QSql::HighPrecision)
+            return QString::fromLatin1(text);
+        bool ok = false;
+        double value = QByteArray(text).toDouble(&ok);
+        if (!ok) {
+            if (qstricmp(text, "NaN") == 0)
+                value = qQNaN();
+            else if (qstricmp(text, "Infinity") == 0)
+                value = qInf();
+            else if (qstricmp(text, "-Infinity") == 0)
+                value = -qInf();
+            else
+                return {};
+        }
+        if (type == PgNumeric && numericalPrecisionPolicy() == QSql::LowPrecisionInt64)
+            return QVariant(qlonglong(value));
+        if (type == PgNumeric && numericalPrecisionPolicy() == QSql::LowPrecisionInt32)
+            return QVariant(int(value));
+        return QVariant(value);
+    }
+    case QMetaType::QDate:
+        return QVariant(QDate::fromString(QString::fromLatin1(text), Qt::ISODate));
+    default:
+        return QString::fromUtf8(text);
+    }
+}
+
+QSqlRecord PgKeptResult::record() const {
+    QSqlRecord record;
+    if (!m_result || !isActive() || !isSelect())
+        return record;
+    for (int c = 0; c < PQnfields(m_result); ++c) {
+        QSqlField field(QString::fromUtf8(PQfname(m_result, c)), pgColumnType(PQftype(m_result, c)));
+        record.append(field);
+    }
+    return record;
+}
+
+// A value as the text the driver would have sent for it; false for a value the driver sends
+// otherwise (a time, a date-time, bytes, ...): that run takes the driver's way.
+bool pgValueText(const QVariant& v, QByteArray& text) {
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        text = static_cast<const QString*>(v.constData())->toUtf8();
+        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        text = v.toString().toLatin1();
+        return true;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (qIsNaN(d))
+            text = "NaN";
+        else if (qIsInf(d))
+            text = d < 0 ? "-Infinity" : "Infinity";
+        else
+            text = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        return true;
+    }
+    case QMetaType::QDate:
+        text = static_cast<const QDate*>(v.constData())->toString(Qt::ISODate).toLatin1();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The statement's text with each "?" outside quotes numbered as the server wants ($1, $2,
+// ...), as the driver numbers them; nothing for a text with named placeholders.
+std::optional<QByteArray> pgNumberedText(const QString& sql) {
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar quote;
+    int n = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            out += ch;
+        } else if (ch == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+        } else {
+            if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('`'))
+                quote = ch;
+            else if (ch == QLatin1Char(':') && i + 1 < sql.size() &&
+                     (sql.at(i + 1).isLetterOrNumber() || sql.at(i + 1) == QLatin1Char('_')) &&
+                     (i == 0 || sql.at(i - 1) != QLatin1Char(':')))
+                return std::nullopt;
+            out += ch;
+        }
+    }
+    return out.toUtf8();
+}
+
+struct PgKept {
+    QByteArray name;
+    bool driverOnly = false; // a column the driver reads otherwise, or named placeholders
+    std::unique_ptr<QSqlQuery> rows;
+    PgKeptResult* result = nullptr; // owned by rows
+};
+
+struct PgStatements {
+    PGconn* handle = nullptr;
+    const QSqlDriver* driver = nullptr;
+    QHash<QString, std::shared_ptr<PgKept>> statements;
+    int made = 0;
+};
+
+KeptTable<PgStatements>& pgStatementsTable() {
+    static auto* table = new KeptTable<PgStatements>;
+    return *table;
+}
+
+[[noreturn]] void pgFail(PGconn* handle, PGresult* result, const QString& sql) {
+    // The driver's own error text: the server's message, then its state code.
+    QString text = QString::fromUtf8(PQerrorMessage(handle));
+    if (result) {
+        text += QStringLiteral("(%1)").arg(
+            QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
+        PQclear(result);
+    }
+    throw Error(msg("common.databaseErrorStatement").arg(text.trimmed(), sql.simplified()));
+}
+
+// The kept statement of `sql` run with `values` (made bindable) on the connection's own
+// PostgreSQL session; nothing when the driver gives no client handle or this run takes the
+// driver's way. `roundTrips` gets the waits on the server made, also when it throws.
+QSqlQuery* execKeptPg(Connection& c, const QString& sql, const QVariantList& values,
+                      int& roundTrips) {
+    roundTrips = 0;
+    std::shared_ptr<PgStatements> kept = pgStatementsTable().of(&c);
+    if (!kept) {
+        QSqlDatabase db = c.database();
+        const QVariant h = db.driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "pg_conn*") != 0)
+            return nullptr;
+        kept = std::make_shared<PgStatements>();
+        kept->handle = *static_cast<PGconn* const*>(h.constData());
+        kept->driver = db.driver();
+        pgStatementsTable().keep(&c, kept);
+    }
+    PGconn* handle = kept->handle;
+    std::shared_ptr<PgKept>& statement = kept->statements[sql];
+    if (!statement) {
+        auto made = std::make_shared<PgKept>();
+        const std::optional<QByteArray> text = pgNumberedText(sql);
+        if (!text) {
+            made->driverOnly = true;
+        } else {
+            made->name = "orvel_kept_" + QByteArray::number(++kept->made);
+            ++roundTrips;
+            PGresult* prepared = PQprepare(handle, made->name.constData(), text->constData(), 0,
+                                           nullptr);
+            if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
+                kept->statements.remove(sql);
+                pgFail(handle, prepared, sql);
+            }
+            PQclear(prepared);
+            ++roundTrips;
+            PGresult* described = PQdescribePrepared(handle, made->name.constData());
+            if (PQresultStatus(described) != PGRES_COMMAND_OK) {
+                kept->statements.remove(sql);
+                pgFail(handle, described, sql);
+            }
+            for (int col = 0; col < PQnfields(described); ++col)
+                if (!pgReadsColumn(PQftype(described, col)))
+                    made->driverOnly = true;
+            PQclear(described);
+            auto* result = new PgKeptResult(kept->driver);
+            made->rows = std::make_unique<QSqlQuery>(result);
+            made->result = result;
+        }
+        statement = made;
+    }
+    if (statement->driverOnly)
+        return nullptr;
+    std::vector<QByteArray> texts(values.size());
+    std::vector<const char*> params(values.size(), nullptr);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QVariant v = c.bindable(values[i]);
+        if (bindsNull(v))
+            continue;
+        if (!pgValueText(v, texts[i]))
+            return nullptr;
+        params[i] = texts[i].constData();
+    }
+    ++roundTrips;
+    statement->rows->finish();
+    PGresult* result = PQexecPrepared(handle, statement->name.constData(), int(params.size()),
+                                      params.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        pgFail(handle, result, sql);
+    statement->result->take(result);
+    return statement->rows.get();
+}
+
+} // namespace
+#endif
 
 // The reader handles of a connection that hold no statement: a statement begun on one of
 // them sees the database as it is now.
@@ -262,6 +621,11 @@ bool Connection::isOpen() const {
 void Connection::open() {
     if (isOpen())
         return;
+    // Statements kept on a handle that closed without close() went with it.
+    sqliteStatementsTable().drop(this);
+#ifdef ORVEL_HAVE_LIBPQ
+    pgStatementsTable().drop(this);
+#endif
     openHandle(m_name, parsed());
     m_depth = 0;
     m_rollbackOnly = false;
@@ -270,7 +634,10 @@ void Connection::open() {
 void Connection::close() {
     m_readers.reset();
     m_prepared.clear();
-    dropSqliteStatements(this);
+    sqliteStatementsTable().drop(this);
+#ifdef ORVEL_HAVE_LIBPQ
+    pgStatementsTable().drop(this);
+#endif
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -361,6 +728,22 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& params) {
 }
 
 QSqlQuery& Connection::queryPrepared(const QString& sql, const QVariantList& params) {
+#ifdef ORVEL_HAVE_LIBPQ
+    if (engine() == Engine::PostgreSQL) {
+        int roundTrips = 0;
+        QSqlQuery* kept = nullptr;
+        try {
+            kept = execKeptPg(*this, sql, params, roundTrips);
+        } catch (...) {
+            count(sql, roundTrips);
+            throw;
+        }
+        if (kept) {
+            count(sql, roundTrips);
+            return *kept;
+        }
+    }
+#endif
     auto it = m_prepared.find(sql);
     count(sql, it == m_prepared.end() ? 2 : 1);
     if (it == m_prepared.end()) {
@@ -383,20 +766,14 @@ namespace {
 // execPrepared on SQLite: the kept statement of `sql`, its values bound, run once; nothing
 // when the driver gives no engine handle.
 std::optional<int> execKeptSqlite(Connection& c, const QString& sql, const QVariantList& params) {
-    SqliteStatementsTable& table = sqliteStatementsTable();
-    std::shared_ptr<SqliteStatements> kept;
-    {
-        QMutexLocker lock(&table.mutex);
-        kept = table.byConnection.value(&c);
-    }
+    std::shared_ptr<SqliteStatements> kept = sqliteStatementsTable().of(&c);
     if (!kept) {
         const QVariant h = c.database().driver()->handle();
         if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
             return std::nullopt;
         kept = std::make_shared<SqliteStatements>();
         kept->handle = *static_cast<sqlite3* const*>(h.constData());
-        QMutexLocker lock(&table.mutex);
-        table.byConnection.insert(&c, kept);
+        sqliteStatementsTable().keep(&c, kept);
     }
     sqlite3* handle = kept->handle;
     c.countStatement(sql);

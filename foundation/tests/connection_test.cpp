@@ -142,19 +142,24 @@ TEST_F(ConnectionTest, TextComparesWithoutCaseAndValuesRoundTrip) {
               1);
 }
 
+// The table of the kept statements' tests, a column of each kind keyed by k_row; returns the
+// statement inserting a row of every column.
+static QString createKeptTable(Connection& c) {
+    c.executeBatch("CREATE TABLE kept (k_row INT, k_text {{TEXT 20}}, k_memo {{MEMO}}, "
+                   "k_int INT, k_bit {{BIT}}, k_float {{FLOAT}}, k_money {{MONEY}}, "
+                   "k_date {{DATE}}, k_stamp {{DATETIME}}, k_blob {{BLOB}})");
+    c.exec("CREATE UNIQUE INDEX kept_k1 ON kept (k_row)");
+    return "INSERT INTO kept (k_row, k_text, k_memo, k_int, k_bit, k_float, "
+           "k_money, k_date, k_stamp, k_blob) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+}
+
 // A statement kept by execPrepared stores every kind of value exactly as exec stores it (the
 // same value and, on SQLite, the same storage class), counts the rows it changed, stays usable
 // after the engine refused it once, and is made again on a connection closed and reopened.
 TEST_F(ConnectionTest, KeptStatementsWriteWhatExecWrites) {
     Connection::createCatalog(server.connectionString());
     Connection c(server.connectionString());
-    c.executeBatch("CREATE TABLE kept (k_row INT, k_text {{TEXT 20}}, k_memo {{MEMO}}, "
-                   "k_int INT, k_bit {{BIT}}, k_float {{FLOAT}}, k_money {{MONEY}}, "
-                   "k_date {{DATE}}, k_stamp {{DATETIME}}, k_blob {{BLOB}})");
-    c.exec("CREATE UNIQUE INDEX kept_k1 ON kept (k_row)");
-    const QString insert =
-        "INSERT INTO kept (k_row, k_text, k_memo, k_int, k_bit, k_float, "
-        "k_money, k_date, k_stamp, k_blob) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    const QString insert = createKeptTable(c);
     const QList<QVariantList> cases{
         {"Éric Ñandú", QString(""), 7, true, 2.5,
          QVariant::fromValue(Currency::fromDouble(12.3456)), QDate(2026, 1, 15),
@@ -198,6 +203,68 @@ TEST_F(ConnectionTest, KeptStatementsWriteWhatExecWrites) {
     c.close();
     EXPECT_EQ(c.execPrepared(update, {6, 199}), 1);
     EXPECT_EQ(c.scalar("SELECT k_int FROM kept WHERE k_row = 200").toInt(), 6);
+}
+
+// A kept SELECT reads every kind of column as exec reads it (value, type and null), a kept
+// statement the engine refuses gives exec's message, and statements of both ways share the
+// transaction.
+TEST_F(ConnectionTest, KeptStatementsReadWhatExecReads) {
+    Connection::createCatalog(server.connectionString());
+    Connection c(server.connectionString());
+    const QString insert = createKeptTable(c);
+    c.exec(insert, {1, "Éric 'Ñandú'", "", 7, true, 2.5,
+                    QVariant::fromValue(Currency::fromDouble(-12.3456)), QDate(2026, 1, 15),
+                    QDateTime(QDate(2026, 1, 15), QTime(13, 45, 7, 120)),
+                    QByteArray("\x01\x02", 2)});
+    c.exec("INSERT INTO kept (k_row) VALUES (2)");
+    const QStringList selects{
+        "SELECT k_text, k_memo, k_int, k_bit, k_float, k_money, k_date, k_row * 10000000000, "
+        "COUNT(*) OVER () FROM kept WHERE k_row = ?",
+        "SELECT k_text, k_stamp, k_blob FROM kept WHERE k_row = ?"};
+    for (const QString& select : selects) {
+        for (int r : {1, 2}) {
+            QSqlQuery byExec = c.exec(select, {r});
+            QSqlQuery& kept = c.queryPrepared(select, {r});
+            ASSERT_TRUE(byExec.next());
+            ASSERT_TRUE(kept.next());
+            for (int i = 0; i < byExec.record().count(); ++i) {
+                const QVariant a = byExec.value(i), b = kept.value(i);
+                EXPECT_EQ(a.isNull(), b.isNull()) << r << " column " << i;
+                EXPECT_EQ(a.typeId(), b.typeId()) << r << " column " << i;
+                EXPECT_EQ(a.toString(), b.toString()) << r << " column " << i;
+            }
+            EXPECT_FALSE(kept.next());
+            kept.finish();
+            EXPECT_EQ(c.scalarPrepared(select, {r}).toString(), byExec.value(0).toString());
+        }
+    }
+    EXPECT_FALSE(c.readPrepared(selects[0], {3}, nullptr));
+    if (test::onPostgres()) // the kept statements above ran through the client library
+        EXPECT_GT(c.scalar("SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE "
+                           "'orvel_kept_%'")
+                      .toInt(),
+                  0);
+
+    QString byExec, byKept;
+    try {
+        c.exec("INSERT INTO kept (k_row) VALUES (?)", {1});
+    } catch (const Error& e) {
+        byExec = e.message();
+    }
+    try {
+        c.execPrepared("INSERT INTO kept (k_row) VALUES (?)", {1});
+    } catch (const Error& e) {
+        byKept = e.message();
+    }
+    EXPECT_FALSE(byKept.isEmpty());
+    EXPECT_EQ(byKept, byExec);
+
+    {
+        Transaction t(c);
+        EXPECT_EQ(c.execPrepared("UPDATE kept SET k_int = ? WHERE k_row = ?", {8, 2}), 1);
+        EXPECT_EQ(c.scalar("SELECT k_int FROM kept WHERE k_row = 2").toInt(), 8);
+    }
+    EXPECT_TRUE(c.scalarPrepared("SELECT k_int FROM kept WHERE k_row = ?", {2}).isNull());
 }
 
 TEST_F(ConnectionTest, NestedTransactionsCommitOnlyAtTheOutermost) {
