@@ -58,12 +58,7 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
 
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    RadioGroup1 = withObjectName(new TRadioGroup(central), "RadioGroup1");
-    RadioGroup1->setTitle(QStringLiteral("Accounts"));
-    RadioGroup1->setItems(
-        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
-    RadioGroup1->setColumns(3);
-    RadioGroup1->setItemIndex(0);
+    RadioGroup1 = accountsGroup(central, "RadioGroup1", 3);
     left->addWidget(RadioGroup1);
 
     auto* grid = new QGridLayout;

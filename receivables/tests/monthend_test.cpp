@@ -204,7 +204,8 @@ TEST_F(ReceivableMonthEnd, TwoMonthEndsOfOnePeriodAdvanceItOnce) {
                       2);
             EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM car WHERE Car_invoice = ?", {invoice}).toInt(),
                       0);
-            if (round % 10 == 0)
+            if (round % 10 == 0) {
                 EXPECT_TRUE(test::checkReceivableInvariants(db));
+            }
         });
 }

@@ -188,8 +188,9 @@ TEST_F(CompanyCopyTest, TickedKeysCopyTheirTablesAndResetWhatTheyCarry) {
                                 : QString::fromLatin1(e.query);
         const QVariant got = target.scalar(sql);
         EXPECT_DOUBLE_EQ(got.toDouble(), e.value.toDouble()) << e.query;
-        if (e.value.typeId() == QMetaType::QString)
+        if (e.value.typeId() == QMetaType::QString) {
             EXPECT_EQ(got.toString(), e.value.toString()) << e.query;
+        }
     }
 
     // The formats keep their registry numbers; the named one gets its own tables and picture
