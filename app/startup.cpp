@@ -388,6 +388,11 @@ int runOrvel(int argc, char** argv) {
                 std::_Exit(0);
             });
         };
+        // On a fresh installation the first screen is the first-run setup: end there too.
+        LogoAppForm->FirstRunSetup = [setup = LogoAppForm->FirstRunSetup] {
+            LogoAppForm->FirstScreenShown();
+            return setup();
+        };
     }
     // ORVEL_SCREENSHOT_TOUR=<folder>: pictures of what a user sees, then the program ends.
     const QString tour = qEnvironmentVariable("ORVEL_SCREENSHOT_TOUR");

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Start-up time of orvel on SQLite: from process start to the first screen the user sees (the
-# login dialog, or the main window when no dialog is shown), over several runs.
+# Start-up time of orvel on SQLite: from process start to the first screen the user sees, over
+# several runs. The installation is a fresh one, as a new user's: its first screen is the
+# first-run setup (on an installation with a company, the login dialog, or the main window when
+# no dialog is shown). A run that shows no screen within a minute fails.
 # Usage: bench/startup.sh [build folder] [runs]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,7 +19,10 @@ best=999999
 total=0
 for _ in $(seq "$runs"); do
     start=$(date +%s%N)
-    "$inst/bin/orvel" "$settings" 2>/dev/null
+    if ! timeout 60 "$inst/bin/orvel" "$settings" 2>/dev/null; then
+        echo "orvel showed no screen within 60 s" >&2
+        exit 1
+    fi
     ms=$(( ($(date +%s%N) - start) / 1000000 ))
     total=$((total + ms))
     [ "$ms" -lt "$best" ] && best=$ms

@@ -9,31 +9,40 @@
 # header with Q_OBJECT) is compiled inside the last batch, by a path relative to the batch, so no
 # target pays a compilation of its own for it that parses the Qt headers again.
 #
-# Precompiled headers: one for the libraries and one for the tests (orvel_precompiled_headers
-# below); every target reuses the one of its kind.
+# Precompiled headers: off by default (ORVEL_PRECOMPILED_HEADERS); when on, one for the
+# libraries and one for the tests (orvel_precompiled_headers below), every target reusing the
+# one of its kind.
 #
 # moc runs through cmake/moc.sh.in, which gives it only the project's include folders: its
 # output is the same, in a twentieth of the time (orvel_moc below).
-# orvel_precompiled_headers(): the two precompiled headers, each made once by a target of its
-# own that compiles nothing else: the libraries' (Qt Core) and the tests' (Qt Core and Sql,
-# GoogleTest, and the printers of our types the tests rely on). GCC takes a precompiled header
+# orvel_test_code: how the test code (the tests, their support) is compiled: at -O0 in the
+# Release build, its batches compiled in a tenth less CPU than at -O1 and the code under test, in
+# the libraries, keeps its flags; linked with gold, several times faster than the default linker
+# on these large static links. Every test sees the printers of our types (testsupport/printers.h,
+# named by its path in the source tree so no command names the clone's folder).
+#
+# orvel_precompiled_headers(): with ORVEL_PRECOMPILED_HEADERS on, the two precompiled headers,
+# each made once by a target of its own that compiles nothing else: the libraries' (Qt Core)
+# and the tests' (Qt Core and Sql, GoogleTest, and the printers). GCC takes a precompiled header
 # only when the flags and the macros defined when it was made are as they were: every library
 # and every test is built with the same flags, and each maker links the Qt modules (whose
 # QT_<MODULE>_LIB macros the headers test) that every target of its kind links. The warning
-# -Winvalid-pch (CMake's) says when a compilation could not use it.
+# -Winvalid-pch (CMake's) says when a compilation could not use it. Off by default: each
+# compilation that loads a precompiled header of 130-270 MB pays 3-5 s of page faults and
+# instantiations for it, more than parsing what its batch includes costs (docs/architecture.md).
 function(orvel_precompiled_headers)
+    add_library(orvel_test_code INTERFACE)
+    target_compile_options(orvel_test_code INTERFACE $<$<CONFIG:Release>:-O0>)
+    target_link_options(orvel_test_code INTERFACE -fuse-ld=gold)
+    if(NOT ORVEL_PRECOMPILED_HEADERS OR CMAKE_DISABLE_PRECOMPILE_HEADERS)
+        target_compile_options(orvel_test_code INTERFACE -include testsupport/printers.h)
+        return()
+    endif()
     set(_empty ${PROJECT_BINARY_DIR}/pch/empty.cpp)
     file(CONFIGURE OUTPUT ${_empty} CONTENT "// Only the precompiled header is made here.\n")
     add_library(orvel_pch_libraries OBJECT ${_empty})
     target_link_libraries(orvel_pch_libraries PRIVATE Qt6::Core)
     add_library(orvel_pch_tests OBJECT ${_empty})
-    # The test code (the tests, their support and its precompiled header) is compiled at -O1 in
-    # the Release build: a quarter less compilation than -O2, and the code under test, in the
-    # libraries, keeps its flags. The test programs link with gold, several times faster than
-    # the default linker on these large static links.
-    add_library(orvel_test_code INTERFACE)
-    target_compile_options(orvel_test_code INTERFACE $<$<CONFIG:Release>:-O1>)
-    target_link_options(orvel_test_code INTERFACE -fuse-ld=gold)
     target_link_libraries(orvel_pch_tests PRIVATE orvel_test_code)
     # Not Qt6::Test: it defines QT_TESTCASE_BUILDDIR as each test's own folder, which GCC would
     # find changed; none of these headers uses it.
@@ -109,7 +118,9 @@ function(_orvel_build_cost target mode)
         endforeach()
         target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
-    if(mode STREQUAL "REUSE")
+    if(NOT TARGET orvel_pch_libraries)
+        # No precompiled headers (ORVEL_PRECOMPILED_HEADERS off).
+    elseif(mode STREQUAL "REUSE")
         target_precompile_headers(${target} REUSE_FROM ${ARGN})
     else()
         target_precompile_headers(${target} PRIVATE ${ARGN})
@@ -167,12 +178,6 @@ function(orvel_add_tests name)
     # that needs one sets AUTOMOC on its executable after this call.
     set_target_properties(${name}_tests PROPERTIES AUTOMOC OFF)
     _orvel_build_cost(${name}_tests REUSE orvel_pch_tests)
-    # Every test sees the printers of our types; without precompiled headers it gets them by a
-    # forced include, as the precompiled header gives them otherwise.
-    if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
-        target_compile_options(${name}_tests PRIVATE
-                               -include ${PROJECT_SOURCE_DIR}/testsupport/printers.h)
-    endif()
     # CTest starts the costliest programs first, so on a fresh clone (no timing history yet)
     # the long suites do not start last and set the end of the run alone. The costs are the
     # seconds of one loaded run; a folder not listed is short. The time limit leaves a loaded
