@@ -1,7 +1,7 @@
 #pragma once
 
 // Lets GoogleTest print Qt values in failure messages; every test executable includes this
-// through its precompiled header.
+// through a forced include (-include, orvel_test_code in cmake/Orvel.cmake).
 #include <QString>
 #include <QVariant>
 #include <ostream>
