@@ -10,12 +10,20 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvel {
+
+QPlainTextEdit* messageMemo(QWidget* parent, const QString& lines) {
+    auto* memo = withObjectName(new QPlainTextEdit(parent), "IntlStrings1");
+    memo->setPlainText(lines);
+    memo->hide();
+    return memo;
+}
 
 ButtonsBusy::ButtonsBusy(QList<QWidget*> buttons) {
     for (QWidget* b : buttons) {

@@ -15,6 +15,7 @@ class QBoxLayout;
 class QButtonGroup;
 class QGridLayout;
 class QMainWindow;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
@@ -29,6 +30,9 @@ template <typename W> W* withObjectName(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
+// The screen's hidden memo of numbered message lines (IntlStrings1), holding `lines` before
+// the screen's text table translates them.
+QPlainTextEdit* messageMemo(QWidget* parent, const QString& lines = {});
 // Gives every date picker of the form the display format (program-wide date letters).
 void InitDatePickers(QWidget* form, const QString& format = shortDateFormat());
 // Gives the date pickers and calendars of the form the user's language (month and day names).

@@ -1,5 +1,6 @@
 #include "foundation/connection.h"
 
+#include "foundation/metatypes.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 
@@ -355,17 +356,13 @@ QSqlRecord PgKeptResult::record() const {
 // A value as the text the driver would have sent for it; false for a value the driver sends
 // otherwise (a time, a date-time, bytes, ...): that run takes the driver's way.
 bool pgValueText(const QVariant& v, QByteArray& text) {
+    if (isIntegerType(v.typeId())) {
+        text = v.toString().toLatin1();
+        return true;
+    }
     switch (v.typeId()) {
     case QMetaType::QString:
         text = static_cast<const QString*>(v.constData())->toUtf8();
-        return true;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        text = v.toString().toLatin1();
         return true;
     case QMetaType::Double: {
         const double d = v.toDouble();

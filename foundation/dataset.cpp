@@ -1,5 +1,6 @@
 #include "foundation/dataset.h"
 
+#include "foundation/metatypes.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 
@@ -111,14 +112,9 @@ int sizeFromDeclared(const QString& declared) {
 }
 
 FieldType typeFromMeta(const QSqlField& f) {
-    switch (f.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (isIntegerType(f.metaType().id()))
         return FieldType::Integer;
+    switch (f.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
         // PostgreSQL tells a NUMERIC(19,4) by its length and precision.

@@ -63,4 +63,15 @@ std::optional<LockRow> RecordEditLock::holder() {
     return m_key ? m_locks.IsRecordLocked(m_table, m_key()) : std::nullopt;
 }
 
+void closeLockedScreen(Connection& company, Dataset* records, RecordEditLock& lock,
+                       const std::function<void()>& cancelEdit) {
+    if (records && records->active() && records->state() != Dataset::State::Browse)
+        cancelEdit();
+    if (company.isOpen())
+        lock.unlockScreen();
+    if (records)
+        records->close();
+    company.close();
+}
+
 } // namespace orvel

@@ -42,4 +42,10 @@ private:
     std::optional<QString> m_refusedBy;
 };
 
+// Closes a maintenance screen's data: an edit under way is cancelled by `cancelEdit`, the
+// screen's lock rows go while the company is open, then `records` (if made) and the company
+// close.
+void closeLockedScreen(Connection& company, Dataset* records, RecordEditLock& lock,
+                       const std::function<void()>& cancelEdit);
+
 } // namespace orvel

@@ -1,6 +1,7 @@
 #include "inventory/fa01_dm.h"
 
 #include "foundation/formula.h"
+#include "foundation/recordcopy.h"
 #include "inventory/linepricing.h"
 #include "inventory/productkey.h"
 #include "platform/error.h"
@@ -53,13 +54,7 @@ void Tfa01_dm::open() {
 }
 
 void Tfa01_dm::close() {
-    if (m_rows && m_rows->active() && m_rows->state() != Dataset::State::Browse)
-        cancelEdit();
-    if (m_connection.isOpen())
-        m_lock.unlockScreen();
-    if (m_rows)
-        m_rows->close();
-    m_connection.close();
+    closeLockedScreen(m_connection, m_rows.get(), m_lock, [this] { cancelEdit(); });
 }
 
 bool Tfa01_dm::editing() const {
@@ -134,16 +129,9 @@ void Tfa01_dm::copyCurrent() {
          m_rows->field(kItemCode).asString()});
     if (!q.next())
         return;
-    QVariantMap source;
-    for (int i = 0; i < q.record().count(); ++i)
-        source.insert(q.record().fieldName(i).toLower(), q.value(i));
+    const QVariantMap source = rowValuesByName(q);
     startInsert();
-    for (int i = 0; i < m_rows->fieldCount(); ++i) {
-        Field& f = m_rows->field(i);
-        const auto it = source.constFind(f.name().toLower());
-        if (it != source.constEnd() && !f.calculated())
-            f.setValue(*it);
-    }
+    setValuesByName(*m_rows, source);
     for (const QString& key : {kClient, kLineCode, kItemCode})
         m_rows->setValue(key, QString());
 }

@@ -144,15 +144,13 @@ void Tfa01_frm::build() {
     CancelBtn->setProperty("tag", 13);
     ExitBtn->setProperty("tag", 13);
 
-    IntlStrings1 = new QPlainTextEdit(central);
-    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
-    IntlStrings1->setPlainText(QStringLiteral("This product is not on file.\n\n\n"
-                                              "This line code is not on file.\n"
-                                              "The client code is required.\n"
-                                              "This client is not on file.\n"
-                                              "This row already exists, or the formula is not "
-                                              "valid."));
-    IntlStrings1->hide();
+    IntlStrings1 =
+        messageMemo(central, QStringLiteral("This product is not on file.\n\n\n"
+                                            "This line code is not on file.\n"
+                                            "The client code is required.\n"
+                                            "This client is not on file.\n"
+                                            "This row already exists, or the formula is not "
+                                            "valid."));
 
     connect(btnCopy, &QPushButton::clicked, this, guardedHandler(this, &Tfa01_frm::btnCopyClick));
     connect(BitBtn3, &QToolButton::clicked, this, guardedHandler(this, &Tfa01_frm::BitBtn3Click));

@@ -1,22 +1,11 @@
 #pragma once
 
 #include "forms/maintenancescreen.h"
+#include "forms/screenfwd.h"
 #include "inventory/fa01_dm.h"
 
 #include <array>
 #include <memory>
-
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
-
-namespace orvel {
-class DatasetBinding;
-class TDBNavigator;
-class TVeltranaDBEdit;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::inventory {
 

@@ -1,5 +1,6 @@
 #include "inventory/iv01_dm.h"
 
+#include "foundation/recordcopy.h"
 #include "foundation/remotequeue.h"
 #include "inventory/linepricing.h"
 #include "inventory/productkey.h"
@@ -150,13 +151,7 @@ void Tiv01_dm::open() {
 }
 
 void Tiv01_dm::close() {
-    if (m_products && m_products->active() && m_products->state() != Dataset::State::Browse)
-        cancelEdit();
-    if (m_connection.isOpen())
-        m_lock.unlockScreen();
-    if (m_products)
-        m_products->close();
-    m_connection.close();
+    closeLockedScreen(m_connection, m_products.get(), m_lock, [this] { cancelEdit(); });
 }
 
 QStringList Tiv01_dm::productTypes() const {
@@ -292,17 +287,10 @@ void Tiv01_dm::copyCurrent() {
         {padLineCode(m_products->field(kLine).asString()), m_products->field(kItem).asString()});
     if (!q.next())
         return;
-    QVariantMap source;
-    for (int i = 0; i < q.record().count(); ++i)
-        source.insert(q.record().fieldName(i).toLower(), q.value(i));
+    const QVariantMap source = rowValuesByName(q);
     startInsert();
     Dataset& t = *m_products;
-    for (int i = 0; i < t.fieldCount(); ++i) {
-        Field& f = t.field(i);
-        const auto it = source.constFind(f.name().toLower());
-        if (it != source.constEnd() && !f.calculated())
-            f.setValue(*it);
-    }
+    setValuesByName(t, source);
     t.setValue(kLine, QString());
     t.setValue(kItem, QString());
     t.setValue(QStringLiteral("Ivprod_date_created"), QDate::currentDate());

@@ -414,31 +414,28 @@ void Tiv01_frm::build() {
         previous = w;
     }
 
-    IntlStrings1 = new QPlainTextEdit(central);
-    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
-    IntlStrings1->setPlainText(
-        QStringLiteral("Product not found or invalid item code.\n"
-                       "The line code must have 3 characters, the first not a blank.\n"
-                       "A sales account is required.\n"
-                       "There is no cost account. Do you want to enter one?\n"
-                       "This account does not exist.\n"
-                       "This store does not exist.\n"
-                       "\n"
-                       "This store is already in the list.\n"
-                       "Save or cancel the product first.\n"
-                       "\n"
-                       "A kit cannot be a component of a kit.\n"
-                       "This product or store is in use and cannot be deleted.\n"
-                       "This supplier does not exist.\n"
-                       "No product has this line code.\n"
-                       "A serial-numbered component takes a quantity of 1.\n"
-                       "\n"
-                       "Product not found.\n"
-                       "A cylinder product takes no core price.\n"
-                       "Delete the products from \n"
-                       "to \n"
-                       "The products of the range are deleted."));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(
+        central, QStringLiteral("Product not found or invalid item code.\n"
+                                "The line code must have 3 characters, the first not a blank.\n"
+                                "A sales account is required.\n"
+                                "There is no cost account. Do you want to enter one?\n"
+                                "This account does not exist.\n"
+                                "This store does not exist.\n"
+                                "\n"
+                                "This store is already in the list.\n"
+                                "Save or cancel the product first.\n"
+                                "\n"
+                                "A kit cannot be a component of a kit.\n"
+                                "This product or store is in use and cannot be deleted.\n"
+                                "This supplier does not exist.\n"
+                                "No product has this line code.\n"
+                                "A serial-numbered component takes a quantity of 1.\n"
+                                "\n"
+                                "Product not found.\n"
+                                "A cylinder product takes no core price.\n"
+                                "Delete the products from \n"
+                                "to \n"
+                                "The products of the range are deleted."));
 
     connect(CopyBtn, &QPushButton::clicked, this, guardedHandler(this, &Tiv01_frm::CopyBtnClick));
     connect(RangeBtn, &QPushButton::clicked, this, guardedHandler(this, &Tiv01_frm::RangeBtnClick));

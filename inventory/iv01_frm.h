@@ -1,27 +1,12 @@
 #pragma once
 
 #include "forms/maintenancescreen.h"
+#include "forms/screenfwd.h"
 #include "inventory/iv01_dm.h"
 
 #include <QDialog>
 #include <QList>
 #include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QListWidget;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
-class QToolButton;
-
-namespace orvel {
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::inventory {
 

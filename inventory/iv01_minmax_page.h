@@ -1,13 +1,9 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "inventory/iv01_minmax.h"
 
 #include <QWidget>
-
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
 
 namespace orvel {
 class TVeltranaMaskEdit;

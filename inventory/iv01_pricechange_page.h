@@ -1,15 +1,10 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "inventory/iv01_pricechange.h"
 
 #include <QWidget>
 #include <array>
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
 
 namespace orvel {
 class TVeltranaMaskEdit;

@@ -1,25 +1,12 @@
 #pragma once
 
 #include "forms/entryscreen.h"
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "inventory/iv02_dm.h"
 
 #include <functional>
 #include <memory>
-
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QTableWidget;
-class QToolButton;
-
-namespace orvel {
-class DatasetBinding;
-class TVeltranaDBGrid;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::inventory {
 

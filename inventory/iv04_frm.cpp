@@ -191,9 +191,7 @@ Tiv04_frm::Tiv04_frm(const QString& companyConnection, QWidget* parent) : TfrmVe
     bar->addWidget(HelpBtn);
     bar->addWidget(ExitBtn);
     page->addLayout(bar);
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QString::fromUtf8(Iv04Messages));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(central, QString::fromUtf8(Iv04Messages));
 
     connect(m_list, &DataBinding::recordChanged, this,
             guardedHandler(this, &Tiv04_frm::RowChanged));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "inventory/iv04_dm.h"
 #include "report/chart.h"
@@ -9,23 +10,8 @@
 #include <array>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
-class QToolButton;
-
 namespace orvel {
-class DatasetBinding;
 class TChartBox;
-class TRadioGroup;
-class TVeltranaDBEdit;
-class TVeltranaDBGrid;
-class TVeltranaMaskEdit;
 } // namespace orvel
 
 namespace orvel::inventory {

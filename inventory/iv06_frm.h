@@ -1,20 +1,11 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "inventory/iv06_report.h"
 #include "report/reportchoices.h"
 
 #include <memory>
-
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::inventory {
 

@@ -1,14 +1,10 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "inventory/iv07_report.h"
 
 #include <memory>
-
-class QComboBox;
-class QLabel;
-class QRadioButton;
-class QToolButton;
 
 namespace orvel {
 class TVeltranaMaskEdit;

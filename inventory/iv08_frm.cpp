@@ -106,9 +106,7 @@ Tiv08_frm::Tiv08_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     bar->addWidget(HelpBtn);
     bar->addWidget(ExitBtn);
     page->addLayout(bar);
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QString::fromUtf8(Iv08Messages));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(central, QString::fromUtf8(Iv08Messages));
 
     connect(store_no, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tiv08_frm::store_noExit));

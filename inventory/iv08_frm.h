@@ -1,24 +1,11 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "inventory/iv08_dm.h"
 
 #include <QList>
 #include <memory>
-
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QToolButton;
-
-namespace orvel {
-class DatasetBinding;
-class RecordLocks;
-class TVeltranaDBGrid;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::inventory {
 

@@ -85,9 +85,7 @@ Tiv10_frm::Tiv10_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     btnexecuteupdate = m_bar.run;
     HelpBtn = m_bar.help;
     ExitBtn = m_bar.exit;
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QString::fromUtf8(Iv10Messages));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(central, QString::fromUtf8(Iv10Messages));
 
     connect(store, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tiv10_frm::storeExit));

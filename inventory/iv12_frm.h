@@ -1,15 +1,11 @@
 #pragma once
 
 #include "forms/procedurescreen.h"
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 
 #include <QList>
-
-class QDateEdit;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 
 namespace orvel {
 class RecordLocks;

@@ -1,12 +1,10 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "inventory/iv14_report.h"
 
 #include <memory>
-
-class QLabel;
-class QToolButton;
 
 namespace orvel {
 class TVeltranaMaskEdit;

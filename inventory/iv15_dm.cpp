@@ -38,13 +38,7 @@ void Tiv15_dm::open() {
 }
 
 void Tiv15_dm::close() {
-    if (m_stores && m_stores->active() && m_stores->state() != Dataset::State::Browse)
-        cancelEdit();
-    if (m_connection.isOpen())
-        m_lock.unlockScreen();
-    if (m_stores)
-        m_stores->close();
-    m_connection.close();
+    closeLockedScreen(m_connection, m_stores.get(), m_lock, [this] { cancelEdit(); });
 }
 
 bool Tiv15_dm::locateStore(int store) {

@@ -155,14 +155,11 @@ void Tiv15_frm::build() {
     CancelBtn->setProperty("tag", 13);
     ExitBtn->setProperty("tag", 13);
 
-    IntlStrings1 = new QPlainTextEdit(central);
-    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
-    IntlStrings1->setPlainText(
-        QStringLiteral("This inventory account is not in the chart of accounts.\n"
-                       "\n"
-                       "This store cannot be deleted: stock rows refer to it.\n"
-                       "This store number already exists."));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(
+        central, QStringLiteral("This inventory account is not in the chart of accounts.\n"
+                                "\n"
+                                "This store cannot be deleted: stock rows refer to it.\n"
+                                "This store number already exists."));
 
     // The store list finds a store while browsing (the base's lists pick while editing).
     connect(SearchBtn, &QToolButton::clicked, this,

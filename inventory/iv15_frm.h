@@ -1,22 +1,10 @@
 #pragma once
 
 #include "forms/maintenancescreen.h"
+#include "forms/screenfwd.h"
 #include "inventory/iv15_dm.h"
 
 #include <memory>
-
-class QComboBox;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
-
-namespace orvel {
-class DatasetBinding;
-class TDBNavigator;
-class TVeltranaDBEdit;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::inventory {
 

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "inventory/iv16_report.h"
 
 #include <memory>
 #include <tuple>
-
-class QLabel;
-class QToolButton;
 
 namespace orvel {
 class TVeltranaMaskEdit;

@@ -104,9 +104,7 @@ Tiv18_frm::Tiv18_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     ExitBtn = m_bar.exit;
     Cancel_btn = barButton(central, "Cancel_btn", "Cancel", 13);
     m_bar.buttons->insertWidget(1, Cancel_btn);
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QString::fromUtf8(Iv18Messages));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(central, QString::fromUtf8(Iv18Messages));
 
     connect(Old_line_code, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tiv18_frm::oldLineExit));

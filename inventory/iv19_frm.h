@@ -1,20 +1,11 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "inventory/iv19_report.h"
 
 #include <QDate>
 #include <memory>
-
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::inventory {
 

@@ -82,9 +82,7 @@ Tiv20_frm::Tiv20_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     ExitBtn = m_bar.exit;
     Cancel = barButton(central, "Cancel", "Cancel", 13);
     m_bar.buttons->insertWidget(1, Cancel);
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QString::fromUtf8(Iv20Messages));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(central, QString::fromUtf8(Iv20Messages));
 
     connect(ItemCode, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tiv20_frm::itemExit));

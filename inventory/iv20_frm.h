@@ -1,23 +1,11 @@
 #pragma once
 
 #include "forms/procedurescreen.h"
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 
 #include <QList>
-
-class QDateEdit;
-class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QToolButton;
-
-namespace orvel {
-class RecordLocks;
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::inventory {
 

@@ -1,19 +1,12 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "foundation/connection.h"
 #include "ledger/entryscreens.h"
 
 #include <QDialog>
 #include <optional>
 #include <vector>
-
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
 
 namespace orvel::ledger {
 

@@ -116,6 +116,18 @@ Refusal TLedgerEntryForm::checkRefusal(const EntryRefusal& refusal, int noRefere
     return Refusal{refusalText(refusal), focus};
 }
 
+void TLedgerEntryForm::takeBody(JournalEntry& entry) const {
+    entry.memo = DBMemo1->toPlainText();
+    entry.lines = DBGrid1->lines();
+}
+
+std::optional<Refusal> TLedgerEntryForm::checkOutcome(const std::optional<EntryRefusal>& refusal,
+                                                      int noReference, int noDate) const {
+    if (!refusal)
+        return std::nullopt;
+    return checkRefusal(*refusal, noReference, noDate);
+}
+
 QToolButton* entryToolButton(QWidget* parent, const char* name, const char* hint,
                              const char* text) {
     auto* b = new QToolButton(parent);

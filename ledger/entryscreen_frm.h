@@ -1,20 +1,12 @@
 #pragma once
 
 #include "forms/entryscreen.h"
+#include "forms/screenfwd.h"
 #include "foundation/connection.h"
 #include "ledger/entryscreens.h"
 
 #include <QString>
 #include <functional>
-
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
-class QWidget;
 
 namespace orvel::ledger {
 
@@ -63,6 +55,11 @@ protected:
     // A refused check, the focus on the reference or the date for the screen's lines of those
     // (`noReference`, `noDate`), on the grid for any other.
     Refusal checkRefusal(const EntryRefusal& refusal, int noReference, int noDate) const;
+    // The memo and the grid's lines into `entry`.
+    void takeBody(JournalEntry& entry) const;
+    // The data module's check of an entry: nothing when it passes, else as checkRefusal.
+    std::optional<Refusal> checkOutcome(const std::optional<EntryRefusal>& refusal, int noReference,
+                                        int noDate) const;
 };
 // A label under its object name with its text before translation.
 QLabel* entryLabel(QWidget* parent, const char* name, const char* text);

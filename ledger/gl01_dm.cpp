@@ -48,13 +48,7 @@ void Tgl01_dm::open() {
 }
 
 void Tgl01_dm::close() {
-    if (m_glm && m_glm->active() && m_glm->state() != Dataset::State::Browse)
-        cancelEdit();
-    if (m_connection.isOpen())
-        m_lock.unlockScreen();
-    if (m_glm)
-        m_glm->close();
-    m_connection.close();
+    closeLockedScreen(m_connection, m_glm.get(), m_lock, [this] { cancelEdit(); });
 }
 
 QList<Tgl01_dm::CurrencyChoice> Tgl01_dm::currencyChoices(const QString& homeName) const {

@@ -5,6 +5,7 @@
 #include "forms/exceptionlog.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
+#include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "platform/messages.h"
@@ -196,14 +197,13 @@ Tgl01_frm::Tgl01_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     page()->setSpacing(10);
     page()->insertLayout(1, groups);
 
-    IntlStrings1 = new QPlainTextEdit(central);
-    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
-    IntlStrings1->setPlainText(QStringLiteral(
-        "This account cannot be deleted: it has ledger or journal lines.\n"
-        "This account cannot be deleted: its opening balance is not 0.\n"
-        "A description is required.\nThis account number already exists: the existing account "
-        "is shown to be changed.\nThis account number does not exist.\n\nHome currency"));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(
+        central,
+        QStringLiteral(
+            "This account cannot be deleted: it has ledger or journal lines.\n"
+            "This account cannot be deleted: its opening balance is not 0.\n"
+            "A description is required.\nThis account number already exists: the existing account "
+            "is shown to be changed.\nThis account number does not exist.\n\nHome currency"));
 
     connect(DBCheckBox1, &QCheckBox::toggled, this, [this](bool checked) {
         if (!m_showing && data().editing())

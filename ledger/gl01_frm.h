@@ -1,14 +1,10 @@
 #pragma once
 
 #include "forms/maintenancescreen.h"
+#include "forms/screenfwd.h"
 #include "ledger/gl01_dm.h"
 
 #include <QList>
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QPlainTextEdit;
 
 namespace orvel::ledger {
 

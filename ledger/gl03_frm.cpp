@@ -288,12 +288,9 @@ std::optional<Refusal> Tgl03_frm::check() {
     } else {
         m_entry = dm().load(*m_editedKey);
     }
-    m_entry.memo = DBMemo1->toPlainText();
-    m_entry.lines = DBGrid1->lines();
-    const std::optional<EntryRefusal> refusal = dm().check(m_entry, isNew);
-    if (!refusal)
-        return std::nullopt;
-    return checkRefusal(*refusal, int(Gl03Line::NoReference), int(Gl03Line::NoDate));
+    takeBody(m_entry);
+    return checkOutcome(dm().check(m_entry, isNew), int(Gl03Line::NoReference),
+                        int(Gl03Line::NoDate));
 }
 
 bool Tgl03_frm::confirm() {

@@ -1,20 +1,10 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "ledger/entryscreen_frm.h"
 #include "ledger/gl03_dm.h"
 
 #include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
-class QToolButton;
 
 namespace orvel::ledger {
 

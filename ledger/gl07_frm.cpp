@@ -226,14 +226,14 @@ Tgl07_frm::Tgl07_frm(const QString& companyConnection, QWidget* parent)
     ChartView = withObjectName(new TChartBox(TabSheet5), "ChartView");
     graph->addWidget(ChartView, 1);
 
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QStringLiteral(
-        "The query could not be run with this filter.\nCanadian dollar\nCurrent\nBudget\n"
-        "Last year\nInvoice\nCredit note\nDebit note\nPayment\n\nInvoice\n"
-        "There is no source document for this transaction.\nAccount \nYes\nNo\n"
-        "Batch receipts\nBatch disbursements\nThere is no receipt and no order for this "
-        "purchase order.\nThe purchase order has not been received.\nCurrent year"));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(
+        central,
+        QStringLiteral(
+            "The query could not be run with this filter.\nCanadian dollar\nCurrent\nBudget\n"
+            "Last year\nInvoice\nCredit note\nDebit note\nPayment\n\nInvoice\n"
+            "There is no source document for this transaction.\nAccount \nYes\nNo\n"
+            "Batch receipts\nBatch disbursements\nThere is no receipt and no order for this "
+            "purchase order.\nThe purchase order has not been received.\nCurrent year"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     HelpBtn = withObjectName(new QPushButton(QStringLiteral("Help"), central), "HelpBtn");

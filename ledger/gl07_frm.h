@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "ledger/gl07_dm.h"
 #include "ledger/sourcedrilldown.h"
@@ -8,20 +9,6 @@
 
 #include <array>
 #include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-
-namespace orvel {
-class DatasetBinding;
-class TRadioGroup;
-class TVeltranaDBGrid;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::ledger {
 

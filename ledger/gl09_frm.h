@@ -1,9 +1,8 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "ledger/gl09_report.h"
 #include "ledger/ledgerreport_frm.h"
-
-class QProgressBar;
 
 namespace orvel::ledger {
 

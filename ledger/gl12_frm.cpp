@@ -149,11 +149,11 @@ Tgl12_frm::Tgl12_frm(const QString& companyConnection, QWidget* parent)
                                "CheckBox1");
     CheckBox1->setChecked(true);
     page->addWidget(CheckBox1);
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QStringLiteral(
-        "Deposits\nCheques\nPayroll cheques\n\nThe period number is not valid.\n\n"
-        "The difference is not zero. Do you want to update the reconciliation anyway?"));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(
+        central,
+        QStringLiteral(
+            "Deposits\nCheques\nPayroll cheques\n\nThe period number is not valid.\n\n"
+            "The difference is not zero. Do you want to update the reconciliation anyway?"));
     const ReportButtonRow row = addReportButtonRow(central, page);
     PrintBtn = row.print;
     PreviewBtn = row.preview;

@@ -1,28 +1,13 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "ledger/gl12_dm.h"
 #include "ledger/gl12_report.h"
 #include "report/document.h"
 
 #include <array>
 #include <memory>
-
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-
-namespace orvel {
-class DatasetBinding;
-class TVeltranaDBGrid;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::ledger {
 

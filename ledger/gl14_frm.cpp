@@ -73,9 +73,7 @@ Tgl14_frm::Tgl14_frm(const QString& companyConnection, QWidget* parent)
     ProceedBtn = m_bar.run;
     HelpBtn = m_bar.help;
     ExitBtn = m_bar.exit;
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QString::fromUtf8(Gl14Messages));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(central, QString::fromUtf8(Gl14Messages));
     connect(ProceedBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tgl14_frm::ProceedBtnClick));
     m_bar.connectHelpAndExit(this);

@@ -1,16 +1,9 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "ledger/accountbox.h"
 #include "ledger/gl15_report.h"
-
-class QLabel;
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::ledger {
 

@@ -183,13 +183,12 @@ Tgl16_frm::Tgl16_frm(const QString& companyConnection, QWidget* parent)
     vat->setColumnStretch(2, 1);
     vat->setRowStretch(3, 1);
 
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(
+    IntlStrings1 = messageMemo(
+        central,
         QStringLiteral("Invoice (Sales)\nCr Note (Sales)\nInvoice (Purchases)\nCr Note "
                        "(Purchases)\nSummary tax report\nTax amount\nTax on Sales:\nTax on "
                        "Purchases:\nTotal Tax Due:\nThis account number does not exist.\nFrom "
                        "GST/HST date\nTo GST/HST date\nFrom QST date\nTo QST date"));
-    IntlStrings1->hide();
 
     PrintBtn->setObjectName(QStringLiteral("Button1"));
     PreviewBtn->setObjectName(QStringLiteral("Button2"));

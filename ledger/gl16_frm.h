@@ -1,21 +1,9 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "ledger/gl16_report.h"
 #include "report/reportchoices.h"
-
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPlainTextEdit;
-class QTabWidget;
-class QToolButton;
-class QWidget;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::ledger {
 

@@ -420,13 +420,13 @@ Tgl20_frm::Tgl20_frm(const QString& companyConnection, QWidget* parent)
     page->addLayout(bottom);
     for (QLabel* l : {Label1, Label2, Label3, Label4})
         l->setParent(central);
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->hide();
-    IntlStrings1->setPlainText(QStringLiteral(
-        "Delete this budget and all its lines?\nThis account does not exist.\n"
-        "The amount is not valid.\n"
-        "The periods are not valid: the ending period must not be before the starting period, "
-        "and both must be periods of the year."));
+    IntlStrings1 = messageMemo(
+        central,
+        QStringLiteral(
+            "Delete this budget and all its lines?\nThis account does not exist.\n"
+            "The amount is not valid.\n"
+            "The periods are not valid: the ending period must not be before the starting period, "
+            "and both must be periods of the year."));
 
     connect(Load_budget, &QPushButton::clicked, this,
             guardedHandler(this, &Tgl20_frm::Load_budgetClick));

@@ -1,24 +1,12 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "ledger/gl20_dm.h"
 
 #include <QList>
 #include <functional>
 #include <memory>
-
-class QCloseEvent;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
-
-namespace orvel {
-class DatasetBinding;
-class TRadioGroup;
-class TVeltranaDBEdit;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::ledger {
 

@@ -344,12 +344,9 @@ std::optional<Refusal> Tgl22_frm::check() {
         m_entry.reference = key.reference;
         m_entry.date = key.date;
     }
-    m_entry.memo = DBMemo1->toPlainText();
-    m_entry.lines = DBGrid1->lines();
-    const std::optional<EntryRefusal> refusal = dm().check(m_entry, isNew);
-    if (!refusal)
-        return std::nullopt;
-    return checkRefusal(*refusal, int(Gl22Line::NoReference), int(Gl22Line::NoDate));
+    takeBody(m_entry);
+    return checkOutcome(dm().check(m_entry, isNew), int(Gl22Line::NoReference),
+                        int(Gl22Line::NoDate));
 }
 
 bool Tgl22_frm::confirm() {

@@ -1,17 +1,10 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "ledger/entryscreen_frm.h"
 #include "ledger/gl22_dm.h"
 
 #include <memory>
-
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
 
 namespace orvel::ledger {
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "ledger/journalreport.h"
 #include "ledger/ledgerreport_frm.h"
 
 #include <array>
 #include <memory>
-
-class QLineEdit;
 
 namespace orvel::ledger {
 

@@ -5,6 +5,7 @@
 #include "forms/exceptionlog.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
+#include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "ledger/tagutils.h"
@@ -483,14 +484,13 @@ void Tglfs_frm::build() {
     bottom->addWidget(Exit_btn);
     page->addLayout(bottom);
 
-    IntlStrings1 = new QPlainTextEdit(central);
-    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
-    IntlStrings1->setPlainText(QStringLiteral(
-        "The report has no name.\nA report of that name already exists.\n"
-        "Preview in landscape?\nThe name of the report is empty.\n"
-        "This account is not in the chart of accounts.\nDebit\nCredit\nAccount\nDescription\n"
-        "Report:"));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(
+        central,
+        QStringLiteral(
+            "The report has no name.\nA report of that name already exists.\n"
+            "Preview in landscape?\nThe name of the report is empty.\n"
+            "This account is not in the chart of accounts.\nDebit\nCredit\nAccount\nDescription\n"
+            "Report:"));
 
     FieldDialog = new TFieldDialog(this);
     RangeDialog = new Tglfs_range_dlg(this);

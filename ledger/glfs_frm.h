@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "ledger/glfs_dm.h"
 #include "ledger/glfs_report.h"
@@ -8,20 +9,6 @@
 #include <QTextCharFormat>
 #include <functional>
 #include <memory>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTextEdit;
-class QToolButton;
-
-namespace orvel {
-class DatasetBinding;
-class TDBNavigator;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::ledger {
 

@@ -99,9 +99,7 @@ TLedgerReport_frm::TLedgerReport_frm(const QString& code, const QString& company
     addBeforePrinterChoice(RadioGroup1);
     m_extra = new QGridLayout;
     addBeforePrinterChoice(m_extra);
-    IntlStrings1 = new QPlainTextEdit(central);
-    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(central);
     connect(SearchBtn1, &QToolButton::clicked, this,
             guardedHandler(this, &TLedgerReport_frm::SearchBtn1Click));
     connect(SearchBtn2, &QToolButton::clicked, this,

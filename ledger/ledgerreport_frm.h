@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "ledger/accountbox.h"
 #include "ledger/gl15_report.h"
 #include "report/document.h"
@@ -8,20 +9,6 @@
 
 #include <optional>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGridLayout;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
-class QVBoxLayout;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 namespace orvel::report {
 class Report;
 }

@@ -131,9 +131,7 @@ void TUndoScreen::build() {
     }
     page->addLayout(buttons);
 
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(m_setup.memo.join(QLatin1Char('\n')));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(central, m_setup.memo.join(QLatin1Char('\n')));
 
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &TUndoScreen::Button1Click));
     connect(Button2, &QPushButton::clicked, this, guardedHandler(this, &TUndoScreen::Button2Click));

@@ -1,32 +1,12 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "purchasing/cf01_dm.h"
 #include "purchasing/purchaseentryscreen.h"
 
 #include <memory>
 #include <optional>
-
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QSpinBox;
-class QTabWidget;
-class QTableWidget;
-class QToolButton;
-
-namespace orvel {
-class Connection;
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::purchasing {
 

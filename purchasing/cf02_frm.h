@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/rangeform.h"
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "purchasing/cf02_dm.h"
 #include "purchasing/purchaseentryscreen.h"
@@ -8,20 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QTableWidget;
-class QToolButton;
-
-namespace orvel {
-class Connection;
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::purchasing {
 

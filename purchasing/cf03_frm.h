@@ -1,22 +1,13 @@
 #pragma once
 
 #include "forms/actionmap.h"
+#include "forms/screenfwd.h"
 #include "forms/searchrow.h"
 #include "forms/veltmain.h"
 #include "purchasing/cf03_dm.h"
 
 #include <QList>
 #include <memory>
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
-class QToolButton;
 
 namespace orvel {
 class Connection;

@@ -1,15 +1,11 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "purchasing/cf04_report.h"
 #include "purchasing/orderlistscreen.h"
 
 #include <memory>
-
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QToolButton;
 
 namespace orvel {
 class TVeltranaMaskEdit;

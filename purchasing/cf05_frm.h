@@ -1,20 +1,12 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "purchasing/cf05_report.h"
 #include "purchasing/orderlistscreen.h"
 
 #include <array>
 #include <memory>
-
-class QComboBox;
-class QLabel;
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::purchasing {
 

@@ -1,22 +1,10 @@
 #pragma once
 
 #include "forms/actionmap.h"
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 
 #include <memory>
-
-class QDateEdit;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
-
-namespace orvel {
-class Connection;
-class RecordLocks;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::purchasing {
 

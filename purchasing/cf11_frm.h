@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/actionmap.h"
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "purchasing/purchasestatistics.h"
 
@@ -8,15 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
-class QToolButton;
 
 namespace orvel {
 class Connection;

@@ -104,9 +104,7 @@ void Tcf12_frm::build() {
     bar->addWidget(Help_btn);
     bar->addWidget(Exit_btn);
     page->addLayout(bar);
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QString::fromUtf8(Cf12Messages));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(central, QString::fromUtf8(Cf12Messages));
 
     connect(which_store, &TVeltranaCustomMaskEdit::exited, this, [this] {
         if (!entryLeavingToSkipped())

@@ -1,25 +1,12 @@
 #pragma once
 
 #include "forms/actionmap.h"
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "purchasing/autopurchaseorders.h"
 #include "purchasing/cf12_report.h"
 
 #include <memory>
-
-class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QTableWidget;
-class QToolButton;
-
-namespace orvel {
-class Connection;
-class RecordLocks;
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::purchasing {
 

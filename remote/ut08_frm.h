@@ -1,14 +1,8 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "remote/ut08_dm.h"
-
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
 
 namespace orvel::remote {
 

@@ -106,9 +106,7 @@ Trepair::Trepair(const QString& companyConnection, QWidget* parent)
     // The utility has no help page.
     delete m_bar.help;
     m_bar.help = nullptr;
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QString::fromUtf8(RepairMessages));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(central, QString::fromUtf8(RepairMessages));
 
     connect(RadioGroup1, &TRadioGroup::itemIndexChanged, this,
             guardedHandler(this, &Trepair::RadioGroup1Click));

@@ -1,18 +1,12 @@
 #pragma once
 
 #include "forms/procedurescreen.h"
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 
 #include <QList>
 #include <memory>
-
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
 
 namespace orvel {
 class TRadioGroup;

@@ -13,7 +13,11 @@ QFont ReportControl::effectiveFont() const {
     return QFont();
 }
 
-ReportControl& Band::add(std::unique_ptr<ReportControl> c) {
+ReportControl& Band::add(ControlKind kind, const QString& name, QRectF geometry) {
+    auto c = std::make_unique<ReportControl>();
+    c->kind = kind;
+    c->name = name;
+    c->geometry = geometry;
     c->parent = this;
     controls.push_back(std::move(c));
     return *controls.back();
@@ -21,79 +25,58 @@ ReportControl& Band::add(std::unique_ptr<ReportControl> c) {
 
 ReportControl& Band::addLabel(const QString& name, const QString& caption, QRectF geometry,
                               Qt::Alignment align) {
-    auto c = std::make_unique<ReportControl>();
-    c->kind = ControlKind::Label;
-    c->name = name;
-    c->caption = caption;
-    c->geometry = geometry;
-    c->alignment = align;
-    return add(std::move(c));
+    ReportControl& c = add(ControlKind::Label, name, geometry);
+    c.caption = caption;
+    c.alignment = align;
+    return c;
 }
 
 ReportControl& Band::addField(const QString& name, const QString& field, QRectF geometry,
                               const QString& mask, Qt::Alignment align) {
-    auto c = std::make_unique<ReportControl>();
-    c->kind = ControlKind::DataField;
-    c->name = name;
-    c->field = field;
-    c->geometry = geometry;
-    c->mask = mask;
-    c->alignment = align;
-    return add(std::move(c));
+    ReportControl& c = add(ControlKind::DataField, name, geometry);
+    c.field = field;
+    c.mask = mask;
+    c.alignment = align;
+    return c;
 }
 
 ReportControl& Band::addExpression(const QString& name, QRectF geometry, Aggregate aggregate,
                                    const QString& field, const QString& mask, Qt::Alignment align) {
-    auto c = std::make_unique<ReportControl>();
-    c->kind = ControlKind::Expression;
-    c->name = name;
-    c->geometry = geometry;
-    c->aggregate = aggregate;
-    c->field = field;
-    c->mask = mask;
-    c->alignment = align;
-    return add(std::move(c));
+    ReportControl& c = add(ControlKind::Expression, name, geometry);
+    c.aggregate = aggregate;
+    c.field = field;
+    c.mask = mask;
+    c.alignment = align;
+    return c;
 }
 
 ReportControl& Band::addSystemData(const QString& name, SystemDataKind kind, QRectF geometry,
                                    const QString& text, Qt::Alignment align) {
-    auto c = std::make_unique<ReportControl>();
-    c->kind = ControlKind::SystemData;
-    c->name = name;
-    c->systemData = kind;
-    c->geometry = geometry;
-    c->text = text;
-    c->alignment = align;
-    return add(std::move(c));
+    ReportControl& c = add(ControlKind::SystemData, name, geometry);
+    c.systemData = kind;
+    c.text = text;
+    c.alignment = align;
+    return c;
 }
 
 ReportControl& Band::addShape(const QString& name, ShapeKind shape, QRectF geometry,
                               double penWidth) {
-    auto c = std::make_unique<ReportControl>();
-    c->kind = ControlKind::Shape;
-    c->name = name;
-    c->shape = shape;
-    c->geometry = geometry;
-    c->penWidth = penWidth;
-    return add(std::move(c));
+    ReportControl& c = add(ControlKind::Shape, name, geometry);
+    c.shape = shape;
+    c.penWidth = penWidth;
+    return c;
 }
 
 ReportControl& Band::addPicture(const QString& name, const QImage& picture, QRectF geometry) {
-    auto c = std::make_unique<ReportControl>();
-    c->kind = ControlKind::Picture;
-    c->name = name;
-    c->picture = picture;
-    c->geometry = geometry;
-    return add(std::move(c));
+    ReportControl& c = add(ControlKind::Picture, name, geometry);
+    c.picture = picture;
+    return c;
 }
 
 ReportControl& Band::addRichText(const QString& name, const QString& field, QRectF geometry) {
-    auto c = std::make_unique<ReportControl>();
-    c->kind = ControlKind::RichText;
-    c->name = name;
-    c->field = field;
-    c->geometry = geometry;
-    return add(std::move(c));
+    ReportControl& c = add(ControlKind::RichText, name, geometry);
+    c.field = field;
+    return c;
 }
 
 Band& Band::addChild(const QString& childName, double childHeight) {

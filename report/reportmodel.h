@@ -179,7 +179,8 @@ public:
     Report* report() const { return m_report; }
 
 private:
-    ReportControl& add(std::unique_ptr<ReportControl> c);
+    // A new control of this band, of that kind, name and place.
+    ReportControl& add(ControlKind kind, const QString& name, QRectF geometry);
     Report* m_report;
 };
 

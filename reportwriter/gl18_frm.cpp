@@ -271,9 +271,7 @@ void Tgl18_frm::build() {
     buttons->addWidget(HelpBtn);
     buttons->addWidget(ExitBtn);
     page->addLayout(buttons);
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QStringLiteral("\n\nDo you want a total for this column?"));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(central, QStringLiteral("\n\nDo you want a total for this column?"));
 
     connect(AddBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl18_frm::AddBtnClick));
     connect(EditBtn, &QPushButton::clicked, this, guardedHandler(this, &Tgl18_frm::EditBtnClick));

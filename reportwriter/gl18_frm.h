@@ -1,25 +1,11 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "reportwriter/gl18_dm.h"
 
 #include <QAbstractTableModel>
 #include <memory>
-
-class QLabel;
-class QGroupBox;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollArea;
-class QToolButton;
-
-namespace orvel {
-class DatasetBinding;
-class TDBNavigator;
-class TRadioGroup;
-class TVeltranaDBEdit;
-class TVeltranaDBGrid;
-} // namespace orvel
 
 namespace orvel::reportwriter {
 

@@ -176,9 +176,7 @@ Tgl19_frm::Tgl19_frm(const QString& companyConnection, const QString& systemConn
 
     Report_type = withObjectName(new QLabel(this), "Report_type");
     Report_type->hide();
-    IntlStrings1 = withObjectName(new QPlainTextEdit(this), "IntlStrings1");
-    IntlStrings1->hide();
-    IntlStrings1->setPlainText(QString::fromUtf8(Gl19Memo));
+    IntlStrings1 = messageMemo(this, QString::fromUtf8(Gl19Memo));
 
     PrintDialogBox->setObjectName(QStringLiteral("PrintDialog"));
     PrintDialogBox->setText(QStringLiteral("Display print dialog box"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "picklists/pick.h"
 #include "reportwriter/reportbuilder.h"
 #include "reportwriter/reportsources.h"
@@ -11,20 +12,6 @@
 #include <array>
 #include <optional>
 #include <memory>
-
-class QComboBox;
-class QDateEdit;
-class QCheckBox;
-class QLabel;
-class QPlainTextEdit;
-class QTabWidget;
-class QTableWidget;
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::reportwriter {
 

@@ -66,28 +66,19 @@ bool registerFirstCompany(Connection& system) {
     return true;
 }
 
-const char* const ErrorLines[][2] = {
-    {"The picture cannot be loaded.", "L'image ne peut pas être chargée."},
-    {"The shortcut cannot be created.", "Le raccourci ne peut pas être créé."},
-    {"", ""},
-    {"This command cannot become a shortcut.", "Cette commande ne peut pas devenir un raccourci."},
-    {"", ""},
-    {"", ""},
-    {"", ""},
-    {"", ""},
-    {"", ""},
-    {"", ""},
-    {"", ""},
-    {"", ""},
-    {"", ""},
-    {"Choose a tracker account first.", "Choisissez d'abord un compte de suivi."},
-    {"", ""},
-    {"", ""},
-    {"", ""},
-    {"", ""},
-    {"", ""},
-    {"", ""},
-    {"You have no rights for company ", "Vous n'avez aucun droit pour la compagnie "},
+// The window's error lines by their number; the numbers between stay empty.
+struct ErrorLine {
+    int line;
+    const char* english;
+    const char* french;
+};
+const ErrorLine ErrorLines[] = {
+    {0, "The picture cannot be loaded.", "L'image ne peut pas être chargée."},
+    {1, "The shortcut cannot be created.", "Le raccourci ne peut pas être créé."},
+    {3, "This command cannot become a shortcut.",
+     "Cette commande ne peut pas devenir un raccourci."},
+    {13, "Choose a tracker account first.", "Choisissez d'abord un compte de suivi."},
+    {20, "You have no rights for company ", "Vous n'avez aucun droit pour la compagnie "},
 };
 
 } // namespace
@@ -194,9 +185,9 @@ QString TLogoAppForm::errorMessage(int line) const {
 }
 
 void TLogoAppForm::fillErrorMessages(int language) {
-    QStringList lines;
-    for (const auto& l : ErrorLines)
-        lines.append(QString::fromUtf8(l[language == 1 ? 0 : 1]));
+    QStringList lines(ErrorLines[std::size(ErrorLines) - 1].line + 1); // up to the last one
+    for (const ErrorLine& l : ErrorLines)
+        lines[l.line] = QString::fromUtf8(language == 1 ? l.english : l.french);
     Error_Messages->setPlainText(lines.join(QLatin1Char('\n')));
 }
 

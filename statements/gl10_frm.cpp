@@ -148,9 +148,8 @@ Tgl10_frm::Tgl10_frm(const QString& systemConnection, int company, QWidget* pare
     grid->setColumnStretch(1, 1);
     columns->addLayout(grid, 1);
 
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QStringLiteral("The period number is not valid.\nCurrent year"));
-    IntlStrings1->hide();
+    IntlStrings1 =
+        messageMemo(central, QStringLiteral("The period number is not valid.\nCurrent year"));
 
     auto* bar = new QHBoxLayout;
     auto button = [&](const char* name, const char* text) {

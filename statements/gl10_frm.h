@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "statements/gl10_dm.h"
 #include "statements/gl10_report.h"
@@ -7,22 +8,6 @@
 #include <QList>
 #include <memory>
 #include <optional>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QListWidget;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QToolButton;
-
-namespace orvel {
-class DatasetBinding;
-class TVeltranaDBGrid;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::statements {
 

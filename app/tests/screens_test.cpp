@@ -44,6 +44,8 @@ protected:
         ASSERT_TRUE(LogoAppForm->FormActivate());
         ScreenRegistry::instance().clearFactories();
         registerModuleScreens();
+        m_language = MainLink.language;
+        m_langStr = MainLink.LangStr;
         // Help pages are recorded, never opened.
         setUrlOpener([this](const QUrl& url) {
             opened << url;
@@ -51,11 +53,27 @@ protected:
         });
     }
     void TearDown() override {
+        MainLink.language = ModuleLink.language = m_language;
+        MainLink.LangStr = ModuleLink.LangStr = m_langStr;
         setUrlOpener({});
         ScreenRegistry::instance().clearFactories();
         ShellFixture::TearDown();
     }
     Launcher* launcher() const { return LogoAppForm->findChild<Launcher*>(); }
+    // Chooses a command of the menu and lets what it posts run; the command's window set while
+    // it stays open, else null.
+    FormSet* execute(const QString& code) {
+        LogoAppForm->ExecuteOption(code, QStringLiteral("Caption"));
+        processPosted();
+        return launcher()->openForms(code);
+    }
+    // The messages shown so far, for the note of a failed check.
+    std::string shownMessages() { return messages->texts().join('\n').toStdString(); }
+    // The session's language, English (1) or French (2), until the test ends.
+    static void useLanguage(int language, const char* langStr) {
+        MainLink.language = ModuleLink.language = language;
+        MainLink.LangStr = ModuleLink.LangStr = QString::fromLatin1(langStr);
+    }
     // F1 as the user presses it: to the focused control of the window, which is made active.
     static void pressF1(QWidget* window) {
         QApplication::setActiveWindow(window);
@@ -79,6 +97,10 @@ protected:
         return pages;
     }
     QList<QUrl> opened;
+
+private:
+    int m_language = 0;
+    QString m_langStr;
 };
 
 // Every registered command opens its own screen (not the placeholder) from the session, and
@@ -120,16 +142,14 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
         EXPECT_TRUE(ScreenRegistry::instance().hasRealScreen(code));
-        LogoAppForm->ExecuteOption(code, QStringLiteral("Caption"));
-        processPosted();
-        FormSet* forms = launcher()->openForms(code);
-        ASSERT_NE(forms, nullptr) << messages->texts().join('\n').toStdString();
+        FormSet* forms = execute(code);
+        ASSERT_NE(forms, nullptr) << shownMessages();
         QPointer<QWidget> screen = forms->screen();
         ASSERT_TRUE(screen);
         EXPECT_TRUE(QString::fromLatin1(screen->metaObject()->className())
                         .endsWith(QLatin1String("::") + QLatin1String(c.className)));
         EXPECT_TRUE(launcher()->isListed(code));
-        EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+        EXPECT_TRUE(messages->texts().isEmpty()) << shownMessages();
 
         screen->close();
         processPosted();
@@ -149,10 +169,9 @@ TEST_F(ModuleScreens, ReportDesignCommandsOpenTheirFamilysDefinitions) {
                  {"iv051", "prodrpt"}, {"fa18", "svrpt"},   {"cf10", "sarpt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        LogoAppForm->ExecuteOption(QString::fromLatin1(c.code), QStringLiteral("Caption"));
-        processPosted();
+        execute(QString::fromLatin1(c.code));
         auto* screen = shownScreen<reportwriter::Tgl18_frm>();
-        ASSERT_NE(screen, nullptr) << messages->texts().join('\n').toStdString();
+        ASSERT_NE(screen, nullptr) << shownMessages();
         EXPECT_EQ(screen->dm().family().definitionTable, QLatin1String(c.table));
         QPointer<QWidget> open = screen;
         screen->close();
@@ -175,10 +194,9 @@ TEST_F(ModuleScreens, ReportCommandsOpenThePrintScreenOnTheirFamily) {
                  {"cf08", "sa", "Purchase statistics reports"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        LogoAppForm->ExecuteOption(QString::fromLatin1(c.code), QStringLiteral("Caption"));
-        processPosted();
+        execute(QString::fromLatin1(c.code));
         auto* screen = shownScreen<reportwriter::Tgl19_frm>();
-        ASSERT_NE(screen, nullptr) << messages->texts().join('\n').toStdString();
+        ASSERT_NE(screen, nullptr) << shownMessages();
         screen->FormActivate();
         EXPECT_EQ(screen->family(), QLatin1String(c.family));
         EXPECT_EQ(screen->windowTitle(), QLatin1String(c.caption));
@@ -228,7 +246,7 @@ TEST_F(ModuleScreens, StandAloneCommandsRunModallyAndAreFreedAfterwards) {
                 shown->close();
         });
         LogoAppForm->ExecuteOption(code, QStringLiteral("Caption"));
-        EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+        EXPECT_TRUE(messages->texts().isEmpty()) << shownMessages();
         processPosted();
         EXPECT_TRUE(found);
         EXPECT_FALSE(shown);
@@ -281,10 +299,8 @@ TEST_F(ModuleScreens, HelpOpensTheScreensOwnPage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
-        LogoAppForm->ExecuteOption(code, QStringLiteral("Caption"));
-        processPosted();
-        FormSet* forms = launcher()->openForms(code);
-        ASSERT_NE(forms, nullptr) << messages->texts().join('\n').toStdString();
+        FormSet* forms = execute(code);
+        ASSERT_NE(forms, nullptr) << shownMessages();
         QPointer<QWidget> screen = forms->screen();
         // Another screen shown after it changes nothing.
         LogoAppForm->ExecuteOption(QStringLiteral("gl01"), QStringLiteral("Caption"));
@@ -299,7 +315,7 @@ TEST_F(ModuleScreens, HelpOpensTheScreensOwnPage) {
         pressF1(screen.data());
         const QString page = QStringLiteral("https://help.example/en/") + code + ".html";
         EXPECT_EQ(openedPages(), (QStringList{page, page}));
-        EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+        EXPECT_TRUE(messages->texts().isEmpty()) << shownMessages();
         screen->close();
         processPosted();
     }
@@ -316,26 +332,19 @@ TEST_F(ModuleScreens, PurchaseOrderListsOpenCaptionedInTheSessionsLanguage) {
                   "List of orders to receive", "Display of purchase statistics"},
                  {2, "fr", "Affichage des bons de commande", "Liste des commandes reçues",
                   "Liste des commandes à recevoir", "Affichage des statistiques d'achat"}};
-    const int language = MainLink.language;
-    const QString langStr = MainLink.LangStr;
     for (const auto& c : cases) {
-        MainLink.language = ModuleLink.language = c.language;
-        MainLink.LangStr = ModuleLink.LangStr = QString::fromLatin1(c.langStr);
+        useLanguage(c.language, c.langStr);
         for (const auto& [code, title] : {std::pair{"cf03", c.cf03}, std::pair{"cf04", c.cf04},
                                           std::pair{"cf05", c.cf05}, std::pair{"cf11", c.cf11}}) {
             SCOPED_TRACE(code);
-            LogoAppForm->ExecuteOption(QString::fromLatin1(code), QStringLiteral("Caption"));
-            processPosted();
-            FormSet* forms = launcher()->openForms(QString::fromLatin1(code));
-            ASSERT_NE(forms, nullptr) << messages->texts().join('\n').toStdString();
+            FormSet* forms = execute(QString::fromLatin1(code));
+            ASSERT_NE(forms, nullptr) << shownMessages();
             QPointer<QWidget> screen = forms->screen();
             EXPECT_EQ(screen->windowTitle(), QString::fromUtf8(title));
             screen->close();
             processPosted();
         }
     }
-    MainLink.language = ModuleLink.language = language;
-    MainLink.LangStr = ModuleLink.LangStr = langStr;
 }
 
 // "Modify Format" of the invoice formats window opens the invoice designer modally on the
@@ -346,16 +355,11 @@ TEST_F(ModuleScreens, ModifyFormatOpensTheInvoiceDesigner) {
         const char *langStr, *save, *shot;
     } cases[] = {{1, "en", "Save", "ut11_designer_en"},
                  {2, "fr", "Sauvegarder", "ut11_designer_fr"}};
-    const int language = MainLink.language;
-    const QString langStr = MainLink.LangStr;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.langStr);
-        MainLink.language = ModuleLink.language = c.language;
-        MainLink.LangStr = ModuleLink.LangStr = QString::fromLatin1(c.langStr);
-        LogoAppForm->ExecuteOption(QStringLiteral("ut11"), QStringLiteral("Caption"));
-        processPosted();
-        FormSet* forms = launcher()->openForms(QStringLiteral("ut11"));
-        ASSERT_NE(forms, nullptr) << messages->texts().join('\n').toStdString();
+        useLanguage(c.language, c.langStr);
+        FormSet* forms = execute(QStringLiteral("ut11"));
+        ASSERT_NE(forms, nullptr) << shownMessages();
         QPointer<QWidget> screen = forms->screen();
         auto* formats = qobject_cast<layouts::TSelForm_frm*>(screen.data());
         ASSERT_NE(formats, nullptr);
@@ -392,8 +396,6 @@ TEST_F(ModuleScreens, ModifyFormatOpensTheInvoiceDesigner) {
         screen->close();
         processPosted();
     }
-    MainLink.language = ModuleLink.language = language;
-    MainLink.LangStr = ModuleLink.LangStr = langStr;
 }
 
 // The statement and cheque designers of the program show their test prints in the preview.
@@ -406,10 +408,8 @@ TEST_F(ModuleScreens, DesignersShowTheirTestPrintsInThePreview) {
         };
         dialogs.answer(accept); // the format chooser
         dialogs.answer(accept); // the page dialog
-        LogoAppForm->ExecuteOption(QString::fromLatin1(code), QStringLiteral("Caption"));
-        processPosted();
-        FormSet* forms = launcher()->openForms(QString::fromLatin1(code));
-        ASSERT_NE(forms, nullptr) << messages->texts().join('\n').toStdString();
+        FormSet* forms = execute(QString::fromLatin1(code));
+        ASSERT_NE(forms, nullptr) << shownMessages();
         QPointer<QWidget> screen = forms->screen();
         auto* designer = qobject_cast<layouts::TLayoutDesigner*>(screen.data());
         ASSERT_NE(designer, nullptr);
@@ -425,7 +425,7 @@ TEST_F(ModuleScreens, DesignersShowTheirTestPrintsInThePreview) {
         designer->TestPrintClick();
         EXPECT_TRUE(shown.endsWith("TReportPreview")) << shown.toStdString();
         EXPECT_EQ(pages, 1);
-        EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+        EXPECT_TRUE(messages->texts().isEmpty()) << shownMessages();
         screen->close();
         processPosted();
     }
@@ -443,21 +443,16 @@ TEST_F(ModuleScreens, InventoryLabelsOpenInEnglishAndFrench) {
         const char* langStr;
         const char* title;
     } cases[] = {{1, "en", "Inventory labels"}, {2, "fr", "Étiquettes d'inventaire"}};
-    const int language = MainLink.language;
-    const QString langStr = MainLink.LangStr;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.langStr);
-        MainLink.language = ModuleLink.language = c.language;
-        MainLink.LangStr = ModuleLink.LangStr = QString::fromLatin1(c.langStr);
+        useLanguage(c.language, c.langStr);
         EXPECT_TRUE(ScreenRegistry::instance().hasRealScreen(QStringLiteral("iv11")));
-        LogoAppForm->ExecuteOption(QStringLiteral("iv11"), QStringLiteral("Caption"));
-        processPosted();
-        FormSet* forms = launcher()->openForms(QStringLiteral("iv11"));
-        ASSERT_NE(forms, nullptr) << messages->texts().join('\n').toStdString();
+        FormSet* forms = execute(QStringLiteral("iv11"));
+        ASSERT_NE(forms, nullptr) << shownMessages();
         QPointer<QWidget> screen = forms->screen();
         EXPECT_TRUE(QString::fromLatin1(screen->metaObject()->className()).endsWith("Tiv11_frm"));
         EXPECT_EQ(screen->windowTitle(), QString::fromUtf8(c.title));
-        EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+        EXPECT_TRUE(messages->texts().isEmpty()) << shownMessages();
         if (c.language == 1) {
             opened.clear();
             pressF1(screen.data());
@@ -468,8 +463,6 @@ TEST_F(ModuleScreens, InventoryLabelsOpenInEnglishAndFrench) {
         EXPECT_FALSE(screen);
         EXPECT_FALSE(launcher()->isListed(QStringLiteral("iv11")));
     }
-    MainLink.language = ModuleLink.language = language;
-    MainLink.LangStr = ModuleLink.LangStr = langStr;
     Connection company(inst.companyConnection(1));
     EXPECT_GT(company.scalar("SELECT COUNT(*) FROM ivLabelFormat").toInt(), 0);
 }
@@ -481,32 +474,25 @@ TEST_F(ModuleScreens, LabelScreensOpenCaptionedInTheSessionsLanguage) {
         int language;
         const char* langStr;
         const char *ar10, *ap13, *cf06, *fa04;
-    } cases[] = {{1, "en", "Client labels", "Supplier labels", "Stock receipt labels",
-                  "Shipping labels"},
-                 {2, "fr", "Étiquettes de clients", "Étiquettes de fournisseurs",
-                  "Étiquettes des réceptions", "Étiquettes d'expédition"}};
-    const int language = MainLink.language;
-    const QString langStr = MainLink.LangStr;
+    } cases[] = {
+        {1, "en", "Client labels", "Supplier labels", "Stock receipt labels", "Shipping labels"},
+        {2, "fr", "Étiquettes de clients", "Étiquettes de fournisseurs",
+         "Étiquettes des réceptions", "Étiquettes d'expédition"}};
     for (const auto& c : cases) {
-        MainLink.language = ModuleLink.language = c.language;
-        MainLink.LangStr = ModuleLink.LangStr = QString::fromLatin1(c.langStr);
+        useLanguage(c.language, c.langStr);
         for (const auto& [code, title] :
              {std::pair{"ar10", c.ar10}, std::pair{"ap13", c.ap13}, std::pair{"cf06", c.cf06},
               std::pair{"fa04", c.fa04}}) {
             SCOPED_TRACE(code);
-            LogoAppForm->ExecuteOption(QString::fromLatin1(code), QStringLiteral("Caption"));
-            processPosted();
-            FormSet* forms = launcher()->openForms(QString::fromLatin1(code));
-            ASSERT_NE(forms, nullptr) << messages->texts().join('\n').toStdString();
+            FormSet* forms = execute(QString::fromLatin1(code));
+            ASSERT_NE(forms, nullptr) << shownMessages();
             QPointer<QWidget> screen = forms->screen();
             EXPECT_EQ(screen->windowTitle(), QString::fromUtf8(title));
-            EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+            EXPECT_TRUE(messages->texts().isEmpty()) << shownMessages();
             screen->close();
             processPosted();
         }
     }
-    MainLink.language = ModuleLink.language = language;
-    MainLink.LangStr = ModuleLink.LangStr = langStr;
 }
 
 // A screen that keeps itself open (unsaved changes the user wants to keep) stays listed.

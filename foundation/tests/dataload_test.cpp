@@ -1,31 +1,21 @@
 #include "foundation/connection.h"
 #include "foundation/dataload.h"
 #include "foundation/scriptrunner.h"
+#include "foundation/tests/catalogfixture.h"
 #include "platform/error.h"
-#include "testsupport/testdb.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace orvel;
 
-class DataLoadTest : public ::testing::Test {
+class DataLoadTest : public test::CatalogFixture {
 protected:
     void SetUp() override {
-        Connection::createCatalog(server.connectionString());
-        c.setConnectionString(server.connectionString());
-        c.executeBatch("CREATE TABLE slsm (Slsm_code {{TEXT 3}} NOT NULL, Slsm_name {{TEXT 30}}, "
-                       "Slsm_rate {{MONEY}}, Slsm_start {{DATE}}, Slsm_active {{BIT}})");
+        CatalogFixture::SetUp();
+        connection.executeBatch(
+            "CREATE TABLE slsm (Slsm_code {{TEXT 3}} NOT NULL, Slsm_name {{TEXT 30}}, "
+            "Slsm_rate {{MONEY}}, Slsm_start {{DATE}}, Slsm_active {{BIT}})");
     }
-    QString file(const QString& name, const QByteArray& text) {
-        const QString path = server.folder() + "/" + name;
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        return path;
-    }
-    test::TestServer server;
-    Connection c;
 };
 
 TEST_F(DataLoadTest, LoadsEveryRowWithNullsAndEscapes) {
@@ -36,30 +26,32 @@ TEST_F(DataLoadTest, LoadsEveryRowWithNullsAndEscapes) {
              "B2\t\\N\t\\N\t\\N\t0\n");
     // Through the bulk-import script, as the installer runs it.
     const QString bulk = file("BulkImport.txt", "LOAD TABLE atable FROM 'filename'\nGO\n");
-    const QStringList failures = ScriptRunner(c).runBulk(
-        bulk, {{"atable", "slsm", Qt::CaseInsensitive}, {"filename", path, Qt::CaseInsensitive}});
+    const QStringList failures = ScriptRunner(connection)
+                                     .runBulk(bulk, {{"atable", "slsm", Qt::CaseInsensitive},
+                                                     {"filename", path, Qt::CaseInsensitive}});
     EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
-    EXPECT_EQ(c.scalar("SELECT Slsm_name FROM slsm WHERE Slsm_code = 'a1'").toString(),
+    EXPECT_EQ(connection.scalar("SELECT Slsm_name FROM slsm WHERE Slsm_code = 'a1'").toString(),
               "O'Brien; \t tab");
-    EXPECT_EQ(Currency::fromVariant(c.scalar("SELECT Slsm_rate FROM slsm WHERE Slsm_code = 'A1'")),
+    EXPECT_EQ(Currency::fromVariant(
+                  connection.scalar("SELECT Slsm_rate FROM slsm WHERE Slsm_code = 'A1'")),
               Currency::fromDouble(12.5));
-    EXPECT_EQ(c.scalar("SELECT Slsm_start FROM slsm WHERE Slsm_code = 'A1'").toDate(),
+    EXPECT_EQ(connection.scalar("SELECT Slsm_start FROM slsm WHERE Slsm_code = 'A1'").toDate(),
               QDate(2024, 1, 31));
-    EXPECT_TRUE(c.scalar("SELECT Slsm_name FROM slsm WHERE Slsm_code = 'B2'").isNull());
+    EXPECT_TRUE(connection.scalar("SELECT Slsm_name FROM slsm WHERE Slsm_code = 'B2'").isNull());
     EXPECT_EQ(encodeDataField(QString("a\tb\\")), "a\\tb\\\\");
 }
 
 TEST_F(DataLoadTest, ABadFileNamesTheTableAndLoadsNothing) {
     const QString malformed = file("bad", "Slsm_code\tSlsm_name\nA1\tAnn\nB2\n");
     try {
-        loadTableFromFile(c, "slsm", malformed);
+        loadTableFromFile(connection, "slsm", malformed);
         FAIL();
     } catch (const Error& e) {
         EXPECT_TRUE(e.message().contains("slsm")) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains("line 3")) << e.message().toStdString();
     }
     const QString refused = file("refused", "Slsm_code\tSlsm_name\nA1\tAnn\n\\N\tNobody\n");
-    EXPECT_THROW(loadTableFromFile(c, "slsm", refused), Error);
-    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM slsm").toInt(), 0);
-    EXPECT_THROW(loadTableFromFile(c, "slsm", server.folder() + "/missing"), Error);
+    EXPECT_THROW(loadTableFromFile(connection, "slsm", refused), Error);
+    EXPECT_EQ(connection.scalar("SELECT COUNT(*) FROM slsm").toInt(), 0);
+    EXPECT_THROW(loadTableFromFile(connection, "slsm", server.folder() + "/missing"), Error);
 }

@@ -1,9 +1,8 @@
 #include "foundation/connection.h"
 #include "foundation/scriptrunner.h"
+#include "foundation/tests/catalogfixture.h"
 #include "platform/error.h"
-#include "testsupport/testdb.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -22,34 +21,19 @@ TEST(ScriptRunnerLines, FollowTheLineRule) {
     EXPECT_EQ(blank[0].text, " a b");
 }
 
-class ScriptRunnerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Connection::createCatalog(server.connectionString());
-        connection.setConnectionString(server.connectionString());
-    }
-    QString script(const QString& name, const QByteArray& text) {
-        const QString path = server.folder() + "/" + name;
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        return path;
-    }
-    test::TestServer server;
-    Connection connection;
-};
+using ScriptRunnerTest = test::CatalogFixture;
 
 TEST_F(ScriptRunnerTest, RunsEveryStatementOfABatch) {
     ScriptRunner(connection)
-        .run(script("two.txt", "CREATE TABLE one (a {{TEXT 10}});\n"
-                               "CREATE TABLE two (b {{MONEY}});\nGO\n"));
+        .run(file("two.txt", "CREATE TABLE one (a {{TEXT 10}});\n"
+                             "CREATE TABLE two (b {{MONEY}});\nGO\n"));
     EXPECT_TRUE(connection.tableExists("one"));
     EXPECT_TRUE(connection.tableExists("two"));
 }
 
 TEST_F(ScriptRunnerTest, AFailingBatchStopsTheRunAndIsNamed) {
-    const QString path = script("bad.txt", "CREATE TABLE ok1 (a int)\nGO\nCREATE TABLE (\nGO\n"
-                                           "CREATE TABLE ok2 (a int)\nGO\n");
+    const QString path = file("bad.txt", "CREATE TABLE ok1 (a int)\nGO\nCREATE TABLE (\nGO\n"
+                                         "CREATE TABLE ok2 (a int)\nGO\n");
     try {
         ScriptRunner(connection).run(path);
         FAIL() << "the second batch must fail";
@@ -62,38 +46,38 @@ TEST_F(ScriptRunnerTest, AFailingBatchStopsTheRunAndIsNamed) {
 
     const QStringList failures =
         ScriptRunner(connection)
-            .runBulk(script("bulk.txt",
-                            "INSERT INTO ok1 VALUES (1)\nGO\nINSERT INTO nowhere VALUES (1)\nGO\n"
-                            "INSERT INTO ok1 VALUES (2)\nGO\n"));
+            .runBulk(file("bulk.txt",
+                          "INSERT INTO ok1 VALUES (1)\nGO\nINSERT INTO nowhere VALUES (1)\nGO\n"
+                          "INSERT INTO ok1 VALUES (2)\nGO\n"));
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures[0].contains("batch 2"));
     EXPECT_EQ(connection.scalar("SELECT COUNT(*) FROM ok1").toInt(), 2);
 }
 
 TEST_F(ScriptRunnerTest, EngineScriptTakesPrecedenceAndDatabasesAreCreated) {
-    script("f.txt", "CREATE TABLE generic (a int)\nGO\n");
-    script(QString("f.%1.txt").arg(connection.dialect().scriptSuffix()),
-           "CREATE TABLE own (a int)\nGO\n");
+    file("f.txt", "CREATE TABLE generic (a int)\nGO\n");
+    file(QString("f.%1.txt").arg(connection.dialect().scriptSuffix()),
+         "CREATE TABLE own (a int)\nGO\n");
     ScriptRunner(connection).run(server.folder() + "/f.txt");
     EXPECT_TRUE(connection.tableExists("own"));
     EXPECT_FALSE(connection.tableExists("generic"));
 
     ScriptRunner(connection)
-        .run(script("Torvanik.Database.txt", "CREATE DATABASE Torvanik\nGO\n"),
+        .run(file("Torvanik.Database.txt", "CREATE DATABASE Torvanik\nGO\n"),
              {catalogSubstitution("vorn2")}, ScriptSeparator::Blank);
     EXPECT_TRUE(Connection::catalogExists(server.connectionString("Vorn2")));
 }
 
 TEST_F(ScriptRunnerTest, WorkTableTemplateMakesTheSessionTableAgainAndAgain) {
     const QString path =
-        script("captmp.txt", "CREATE TABLE Cxptmp (Cap_supplier {{TEXT 10}}, -- a note\n"
-                             "Cap_amount {{MONEY}})\nGO\n");
+        file("captmp.txt", "CREATE TABLE Cxptmp (Cap_supplier {{TEXT 10}}, -- a note\n"
+                           "Cap_amount {{MONEY}})\nGO\n");
     // A line comment with the blank separator swallows the rest of the batch: the template
     // must not rely on one. This one does, so the table has a single column.
     ScriptRunner runner(connection);
     EXPECT_THROW(runner.createWorkTable(path, "Cxptmp", "Captmp", 7, "1"), Error);
-    const QString good = script("captmp2.txt", "CREATE TABLE Cxptmp (Cap_supplier {{TEXT 10}},\n"
-                                               "Cap_amount {{MONEY}})\nGO\n");
+    const QString good = file("captmp2.txt", "CREATE TABLE Cxptmp (Cap_supplier {{TEXT 10}},\n"
+                                             "Cap_amount {{MONEY}})\nGO\n");
     EXPECT_EQ(runner.createWorkTable(good, "Cxptmp", "Captmp", 7, "1"), "Captmp7");
     connection.exec("INSERT INTO Captmp7 VALUES ('A', 1)");
     EXPECT_EQ(runner.createWorkTable(good, "Cxptmp", "Captmp", 7, "1"), "Captmp7");
