@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 using namespace orvel;
 using namespace orvel::payables;
 using orvel::bench::withoutServer;
@@ -83,7 +85,7 @@ void PrintAndPostChequeRun(benchmark::State& state) {
     if (createChequeList(db, options, 1) != RunCheques)
         state.SkipWithError("not every supplier got a cheque");
     QTemporaryDir folder;
-    double layoutSeconds = 0, postingSeconds = 0;
+    double layoutSeconds = 0, postingSeconds = 0, postingCpuSeconds = 0;
     int pages = 0;
     bench::StatementMeter meter;
     for (auto _ : state) {
@@ -104,6 +106,7 @@ void PrintAndPostChequeRun(benchmark::State& state) {
 
         QElapsedTimer postingTimer;
         postingTimer.start();
+        const std::clock_t postingCpu = std::clock();
         meter.start();
         if (run.check(plan))
             state.SkipWithError("a cheque was refused");
@@ -111,6 +114,7 @@ void PrintAndPostChequeRun(benchmark::State& state) {
         run.post(plan);
         meter.stop();
         postingSeconds = postingTimer.elapsed() / 1000.0;
+        postingCpuSeconds = double(std::clock() - postingCpu) / CLOCKS_PER_SEC;
     }
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM cdoridet")).toInt() !=
         RunCheques * RunInvoices)
@@ -119,6 +123,8 @@ void PrintAndPostChequeRun(benchmark::State& state) {
     state.counters["pages"] = pages;
     state.counters["layout_s"] = layoutSeconds;
     state.counters["posting_s"] = postingSeconds;
+    // The program's own CPU time of the posting (the server's is not in it).
+    state.counters["posting_cpu_s"] = postingCpuSeconds;
     state.SetItemsProcessed(RunCheques);
 }
 

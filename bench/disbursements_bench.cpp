@@ -69,6 +69,7 @@ void PostDisbursementsThenMonthEnd(benchmark::State& state, bool postgres) {
     posting.readSettings();
     int posted = 0;
     double monthEnd = 0;
+    StatementCounts monthEndCounts;
     bench::StatementMeter meter;
     for (auto _ : state) {
         meter.start();
@@ -89,9 +90,11 @@ void PostDisbursementsThenMonthEnd(benchmark::State& state, bool postgres) {
         }
         meter.stop();
         state.PauseTiming();
+        const StatementCounts before = Connection::statementCounts();
         const auto start = std::chrono::steady_clock::now();
         const PayableMonthEndResult done = PayableMonthEnd(company).run(QDate(2026, 3, 31));
         monthEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        monthEndCounts = Connection::statementCounts() - before;
         if (done.removedItems != 2 * InvoicesEach * Disbursements)
             state.SkipWithError("the month end did not remove every settled invoice");
         state.ResumeTiming();
@@ -99,6 +102,8 @@ void PostDisbursementsThenMonthEnd(benchmark::State& state, bool postgres) {
     meter.report(state, posted);
     state.SetItemsProcessed(posted);
     state.counters["month_end_s"] = monthEnd;
+    state.counters["month_end_stmts"] = double(monthEndCounts.statements);
+    state.counters["month_end_trips"] = double(monthEndCounts.roundTrips);
 }
 
 } // namespace

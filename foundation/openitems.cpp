@@ -3,6 +3,8 @@
 #include "foundation/connection.h"
 #include "foundation/dates.h"
 #include "foundation/dialect.h"
+#include "platform/error.h"
+#include "platform/texts.h"
 
 #include <algorithm>
 #include <utility>
@@ -86,29 +88,37 @@ Currency invoiceBalanceOf(Connection& company, const OpenItemLedger& ledger, con
 
 std::vector<Currency> invoiceBalancesOf(Connection& company, const OpenItemLedger& ledger,
                                         const QString& owner, const QStringList& invoices) {
+    std::vector<std::pair<QString, QString>> groups;
+    groups.reserve(size_t(invoices.size()));
+    for (const QString& invoice : invoices)
+        groups.emplace_back(owner, invoice);
+    return invoiceBalancesOf(company, ledger, groups);
+}
+
+std::vector<Currency> invoiceBalancesOf(Connection& company, const OpenItemLedger& ledger,
+                                        const std::vector<std::pair<QString, QString>>& groups) {
     // One sum per invoice, each a branch of its own with the invoice's place: every invoice
     // matches its rows exactly as the one-invoice query matches them.
-    constexpr qsizetype InvoicesPerStatement = 32;
+    constexpr size_t InvoicesPerStatement = 32;
     const QString branch =
         QStringLiteral("SELECT %5 AS Place, %1 AS MySum FROM %2 WHERE %3 = ? AND %4 = ?")
             .arg(company.dialect().exactMoneySum(QLatin1String(ledger.amountColumn)),
                  QLatin1String(ledger.items), QLatin1String(ledger.ownerColumn),
                  QLatin1String(ledger.invoiceColumn));
-    std::vector<Currency> balances(size_t(invoices.size()));
-    for (qsizetype from = 0; from < invoices.size(); from += InvoicesPerStatement) {
-        const qsizetype n = std::min(InvoicesPerStatement, invoices.size() - from);
+    std::vector<Currency> balances(groups.size());
+    for (size_t from = 0; from < groups.size(); from += InvoicesPerStatement) {
+        const size_t n = std::min(InvoicesPerStatement, groups.size() - from);
         QStringList branches;
         QVariantList params;
-        for (qsizetype k = 0; k < n; ++k) {
+        for (size_t k = 0; k < n; ++k) {
             branches << branch.arg(k);
-            params << owner << invoices[from + k];
+            params << groups[from + k].first << groups[from + k].second;
         }
-        QSqlQuery& q =
-            company.queryPrepared(branches.join(QLatin1String(" UNION ALL ")), params);
+        QSqlQuery& q = company.queryPrepared(branches.join(QLatin1String(" UNION ALL ")), params);
         while (q.next()) {
             const qsizetype place = q.value(0).toLongLong();
-            if (place >= 0 && place < n)
-                balances[size_t(from + place)] = Currency::fromRaw(q.value(1).toLongLong());
+            if (place >= 0 && size_t(place) < n)
+                balances[from + size_t(place)] = Currency::fromRaw(q.value(1).toLongLong());
         }
         q.finish();
     }
@@ -131,27 +141,31 @@ int moveSettledInvoices(Connection& company, const OpenItemLedger& ledger, const
     const QString items = QString::fromLatin1(ledger.items);
     const QString owner = QString::fromLatin1(ledger.ownerColumn);
     const QString invoice = QString::fromLatin1(ledger.invoiceColumn);
-    // Both ledgers name their date column after the table: Car_date, Cap_date.
-    const QString date = items.left(1).toUpper() + items.mid(1) + QStringLiteral("_date");
+    // Both ledgers name their date and identity columns after the table: Car_date, Cap_seq.
+    const QString prefix = items.left(1).toUpper() + items.mid(1);
+    const QString date = prefix + QStringLiteral("_date");
+    const QString seq = prefix + QStringLiteral("_seq");
 
-    std::vector<std::pair<QString, QString>> settled;
+    // The rows of the settled invoices, taken in one statement in the order of their identity
+    // and held until the commit: what is copied and deleted below is exactly what was decided
+    // on here.
+    std::vector<qint64> settled;
     {
         QSqlQuery q = company.exec(
-            QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 <= ? AND %1 IS NOT NULL AND %2 IS "
-                           "NOT NULL GROUP BY %1, %2")
-                .arg(owner, invoice,
-                     company.dialect().exactMoneySum(QLatin1String(ledger.amountColumn)), items,
-                     date),
-            {upTo});
+            QStringLiteral("SELECT %6 FROM %4 WHERE %5 <= ? AND (%1, %2) IN (SELECT %1, %2 FROM "
+                           "%4 WHERE %5 <= ? AND %1 IS NOT NULL AND %2 IS NOT NULL GROUP BY %1, "
+                           "%2 HAVING %3 = 0) ORDER BY %6")
+                    .arg(owner, invoice,
+                         company.dialect().exactMoneySum(QLatin1String(ledger.amountColumn)), items,
+                         date, seq) +
+                company.dialect().forUpdate(),
+            {upTo, upTo});
         while (q.next())
-            if (q.value(2).toLongLong() == 0)
-                settled.emplace_back(q.value(0).toString(), q.value(1).toString());
+            settled.push_back(q.value(0).toLongLong());
     }
     if (settled.empty())
         return 0;
 
-    const QString where = QStringLiteral(" FROM %1 WHERE %2 = ? AND %3 = ? AND %4 <= ?")
-                              .arg(items, owner, invoice, date);
     QString copy;
     if (keepHistory) {
         const QString history = QString::fromLatin1(ledger.history);
@@ -160,15 +174,30 @@ int moveSettledInvoices(Connection& company, const OpenItemLedger& ledger, const
             if (!column.autoIncrement)
                 columns << column.name;
         const QString list = columns.join(QStringLiteral(", "));
-        copy = QStringLiteral("INSERT INTO %1 (%2) SELECT %2").arg(history, list) + where;
+        copy = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE %4 IN (%5) ORDER BY %4")
+                   .arg(history, list, items, seq, QStringLiteral("%1"));
     }
-    const QString remove = QStringLiteral("DELETE") + where;
+    const QString remove = QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(items, seq);
+    // Several rows a statement: a few texts to keep prepared, far below either engine's limit
+    // of bound values.
+    constexpr size_t RowsPerStatement = 500;
     int removed = 0;
-    for (const auto& [who, which] : settled) {
-        const QVariantList key{who, which, upTo};
-        if (keepHistory)
-            company.execPrepared(copy, key);
-        removed += company.execPrepared(remove, key);
+    for (size_t from = 0; from < settled.size(); from += RowsPerStatement) {
+        const size_t n = std::min(RowsPerStatement, settled.size() - from);
+        QString marks = QStringLiteral("?");
+        QVariantList keys{settled[from]};
+        for (size_t k = 1; k < n; ++k) {
+            marks += QStringLiteral(", ?");
+            keys << settled[from + k];
+        }
+        if (keepHistory && company.execPrepared(copy.arg(marks), keys) != int(n))
+            throw Error(msg("common.databaseErrorStatement")
+                            .arg(QStringLiteral("settled items not copied"), items));
+        // Held above: every row is still there.
+        if (company.execPrepared(remove.arg(marks), keys) != int(n))
+            throw Error(msg("common.databaseErrorStatement")
+                            .arg(QStringLiteral("settled items not removed"), items));
+        removed += int(n);
     }
     return removed;
 }

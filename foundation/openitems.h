@@ -4,8 +4,9 @@
 
 #include <QDate>
 #include <QString>
-#include <vector>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 namespace orvel {
 
@@ -62,6 +63,9 @@ QStringList invoicesOfOwner(Connection& company, const OpenItemLedger& ledger,
 // few statements (each invoice compared exactly as invoiceBalanceOf compares it).
 std::vector<Currency> invoiceBalancesOf(Connection& company, const OpenItemLedger& ledger,
                                         const QString& owner, const QStringList& invoices);
+// The same for invoice groups of several owners, each (owner, invoice).
+std::vector<Currency> invoiceBalancesOf(Connection& company, const OpenItemLedger& ledger,
+                                        const std::vector<std::pair<QString, QString>>& groups);
 // The balance of one invoice group of an owner: the exact sum of its open rows.
 Currency invoiceBalanceOf(Connection& company, const OpenItemLedger& ledger, const QString& owner,
                           const QString& invoice);

@@ -42,22 +42,45 @@ void prepareRemoteQueue(Connection& change) {
     change.dialect().attachCatalog(change, systemCatalog());
 }
 
+namespace {
+
+// The queue table as the change's connection names it, readied first when needed (outside a
+// transaction only).
+QString remoteQueueTarget(Connection& change) {
+    if (isSystemConnection(change))
+        return QStringLiteral("RemoteUpd");
+    if (!change.dialect().reachesCatalog(change, systemCatalog())) {
+        if (change.inTransaction())
+            throw Error(msg("remotequeue.remoteCopyQueueNotPrepared"));
+        prepareRemoteQueue(change);
+    }
+    return change.dialect().tableInCatalog(systemCatalog(), QStringLiteral("RemoteUpd"));
+}
+
+} // namespace
+
 void LogRemoteChange(Connection& change, const QString& table, const QString& key, int action) {
     if (!remoteQueueActive())
         return;
-    QString target = QStringLiteral("RemoteUpd");
-    if (!isSystemConnection(change)) {
-        if (!change.dialect().reachesCatalog(change, systemCatalog())) {
-            if (change.inTransaction())
-                throw Error(msg("remotequeue.remoteCopyQueueNotPrepared"));
-            prepareRemoteQueue(change);
-        }
-        target = change.dialect().tableInCatalog(systemCatalog(), QStringLiteral("RemoteUpd"));
-    }
     change.execPrepared(QStringLiteral("INSERT INTO %1 (TableName, pc, Action, keyvalue) "
                                        "VALUES (?, ?, ?, ?)")
-                            .arg(target),
+                            .arg(remoteQueueTarget(change)),
                         {table, GetComputerNameString(), action, key});
+}
+
+void LogRemoteChanges(Connection& change, const QList<RemoteChange>& changes) {
+    if (!remoteQueueActive() || changes.isEmpty())
+        return;
+    const QString pc = GetComputerNameString();
+    QList<QVariantList> rows;
+    for (const RemoteChange& c : changes)
+        rows << QVariantList{c.table, pc, c.action, c.key};
+    if (change.insertRows(QStringLiteral("INSERT INTO %1 (TableName, pc, Action, keyvalue)")
+                              .arg(remoteQueueTarget(change)),
+                          rows) != rows.size())
+        throw Error(
+            msg("common.databaseErrorStatement")
+                .arg(QStringLiteral("remote-copy rows not written"), QStringLiteral("RemoteUpd")));
 }
 
 } // namespace orvel

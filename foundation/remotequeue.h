@@ -29,5 +29,13 @@ void prepareRemoteQueue(Connection& change);
 // remoteQueueActive(). The row is written through `change`, the connection that made the
 // change, so it commits or rolls back with it. Values are bound. Throws orvel::Error.
 void LogRemoteChange(Connection& change, const QString& table, const QString& key, int action);
+// Several changes queued as LogRemoteChange queues each, in their order, several rows a
+// statement.
+struct RemoteChange {
+    QString table;
+    QString key;
+    int action = 0;
+};
+void LogRemoteChanges(Connection& change, const QList<RemoteChange>& changes);
 
 } // namespace orvel

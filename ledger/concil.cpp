@@ -89,6 +89,26 @@ BankReconciliationItems::addPrintedCheque(int bankAccount, const QString& cheque
                   printingDate, -chequeAmount);
 }
 
+void BankReconciliationItems::addPrintedCheques(const std::vector<PrintedCheque>& cheques) {
+    QList<QVariantList> rows;
+    for (const PrintedCheque& c : cheques)
+        if (c.chequeAmount >= Currency())
+            rows << QVariantList{c.bankAccount,
+                                 int(ConcilType::Cheque),
+                                 c.chequeNumber,
+                                 c.supplierCode,
+                                 c.payeeName.left(NameLength),
+                                 c.printingDate,
+                                 QVariant::fromValue(-c.chequeAmount),
+                                 0};
+    if (m_company.insertRows(QStringLiteral("INSERT INTO concil (Concil_account, Concil_type, "
+                                            "Concil_reference, Concil_fou_cli_emp, Concil_nom, "
+                                            "Concil_date, Concil_montant, Concil_tag)"),
+                             rows) != rows.size())
+        throw Error(msg("common.databaseErrorStatement")
+                        .arg(QStringLiteral("bank items not written"), QStringLiteral("concil")));
+}
+
 std::optional<ConcilItem> BankReconciliationItems::find(ConcilType type, const QString& reference,
                                                         const QString& code, const QDate& date) {
     QSqlQuery q = m_company.exec(

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace orvel {
 class Connection;
@@ -58,6 +59,16 @@ public:
     std::optional<int> addPrintedCheque(int bankAccount, const QString& chequeNumber,
                                         const QDate& printingDate, Currency chequeAmount,
                                         const QString& supplierCode, const QString& payeeName);
+    // Several printed cheques written as addPrintedCheque writes each, in their order, several
+    // rows a statement (a run of cheques).
+    struct PrintedCheque {
+        int bankAccount = 0;
+        QString chequeNumber;
+        QDate printingDate;
+        Currency chequeAmount;
+        QString supplierCode, payeeName;
+    };
+    void addPrintedCheques(const std::vector<PrintedCheque>& cheques);
 
     // The row of a posted transaction, as the undos look it up: by type, reference, code and
     // date (the first in insertion order).

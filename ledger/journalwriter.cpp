@@ -213,20 +213,15 @@ void JournalWriter::checkKey(const EntryKey& key) {
 }
 
 std::vector<const JournalLine*> JournalWriter::checkLines(const JournalEntry& entry) {
-    std::vector<const JournalLine*> written;
     QSet<int> accounts;
-    for (const JournalLine& line : entry.lines) {
-        if (line.account == 0) {
-            if (!line.debit.isZero() || !line.credit.isZero())
-                refuse(JournalError::Fault::AmountWithoutAccount);
-            continue;
-        }
-        written.push_back(&line);
-        accounts.insert(line.account);
-    }
-    if (written.empty())
-        refuse(JournalError::Fault::NoLines);
-    // The accounts of the entry read together, a few statements at most.
+    for (const JournalLine& line : entry.lines)
+        if (line.account != 0)
+            accounts.insert(line.account);
+    return checkLinesAgainst(entry, readAccounts(accounts));
+}
+
+QHash<int, bool> JournalWriter::readAccounts(const QSet<int>& accounts) {
+    // A few statements at most.
     QList<int> keys = accounts.values();
     std::sort(keys.begin(), keys.end());
     QHash<int, bool> inactive; // by account found
@@ -246,6 +241,23 @@ std::vector<const JournalLine*> JournalWriter::checkLines(const JournalEntry& en
             inactive.insert(q.value(0).toInt(), q.value(1).toInt() != 0);
         q.finish();
     }
+    return inactive;
+}
+
+std::vector<const JournalLine*>
+JournalWriter::checkLinesAgainst(const JournalEntry& entry,
+                                 const QHash<int, bool>& inactive) const {
+    std::vector<const JournalLine*> written;
+    for (const JournalLine& line : entry.lines) {
+        if (line.account == 0) {
+            if (!line.debit.isZero() || !line.credit.isZero())
+                refuse(JournalError::Fault::AmountWithoutAccount);
+            continue;
+        }
+        written.push_back(&line);
+    }
+    if (written.empty())
+        refuse(JournalError::Fault::NoLines);
     // Faults named in the order of the lines.
     for (const JournalLine* line : written) {
         const auto found = inactive.constFind(line->account);
@@ -303,39 +315,62 @@ void JournalWriter::refuseTaken(const EntryKey& key) const {
                                                   : QStringLiteral("transaction"));
 }
 
-void JournalWriter::writeHeader(const JournalEntry& e, const EntryTotals& totals) {
-    const bool general = e.isGeneral();
-    // A key already in the journal writes nothing: the row count is the check, made by the
-    // statement that writes (another session's entry of the same key, not yet committed, is
-    // waited for, then found).
-    const QString sql =
-        general ? QStringLiteral("INSERT INTO jglh (Jglh_period, Jglh_reference, Jglh_date, "
-                                 "Jglh_type, Jglh_tot_debit, Jglh_tot_credit, Jglh_memo, "
-                                 "Jglh_user, Jglh_stamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                 "ON CONFLICT DO NOTHING")
-                : QStringLiteral("INSERT INTO tjlh (Tjlh_period, Tjlh_journal, Tjlh_reference, "
-                                 "Tjlh_date, Tjlh_type, Tjlh_tot_debit, Tjlh_tot_credit, "
-                                 "Tjlh_memo, Tjlh_user, Tjlh_stamp) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
+namespace {
+
+QString headerInsert(bool general) {
+    return general ? QStringLiteral("INSERT INTO jglh (Jglh_period, Jglh_reference, Jglh_date, "
+                                    "Jglh_type, Jglh_tot_debit, Jglh_tot_credit, Jglh_memo, "
+                                    "Jglh_user, Jglh_stamp)")
+                   : QStringLiteral("INSERT INTO tjlh (Tjlh_period, Tjlh_journal, Tjlh_reference, "
+                                    "Tjlh_date, Tjlh_type, Tjlh_tot_debit, Tjlh_tot_credit, "
+                                    "Tjlh_memo, Tjlh_user, Tjlh_stamp)");
+}
+
+QString lineInsert(bool general) {
+    return general ? QStringLiteral("INSERT INTO jgld (Jgld_period, Jgld_reference, Jgld_date, "
+                                    "Jgld_account, Jgld_debit, Jgld_credit, Jgld_description)")
+                   : QStringLiteral("INSERT INTO tjld (Tjld_period, Tjld_journal, Tjld_reference, "
+                                    "Tjld_date, Tjld_account, Tjld_debit, Tjld_credit, "
+                                    "Tjld_description, Tjld_DescSort, Tjld_TaxPayment)");
+}
+
+// `n` groups of `columns` marks: "(?, ?), (?, ?)".
+QString valueGroups(qsizetype n, qsizetype columns) {
+    QString group = QStringLiteral("(?");
+    for (qsizetype c = 1; c < columns; ++c)
+        group += QStringLiteral(", ?");
+    group += QLatin1Char(')');
+    QStringList groups(n, group);
+    return groups.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QVariantList JournalWriter::headerValues(const JournalEntry& e, const EntryTotals& totals) const {
     QVariantList params{e.period};
-    if (!general)
+    if (!e.isGeneral())
         params << e.journal;
     params << e.reference << e.date << e.type << QVariant::fromValue(totals.debit.roundedToCents())
            << QVariant::fromValue(totals.credit.roundedToCents()) << e.memo << e.user
            << (e.stamp.isValid() ? e.stamp : QDate::currentDate());
-    if (m_company.execPrepared(sql, params) != 1)
+    return params;
+}
+
+void JournalWriter::writeHeader(const JournalEntry& e, const EntryTotals& totals) {
+    // A key already in the journal writes nothing: the row count is the check, made by the
+    // statement that writes (another session's entry of the same key, not yet committed, is
+    // waited for, then found).
+    const QVariantList params = headerValues(e, totals);
+    if (m_company.execPrepared(headerInsert(e.isGeneral()) + QStringLiteral(" VALUES ") +
+                                   valueGroups(1, params.size()) +
+                                   QStringLiteral(" ON CONFLICT DO NOTHING"),
+                               params) != 1)
         refuseTaken(e.key());
 }
 
-void JournalWriter::writeLines(const JournalEntry& e,
-                               const std::vector<const JournalLine*>& lines) {
+QList<QVariantList> JournalWriter::lineRows(const JournalEntry& e,
+                                            const std::vector<const JournalLine*>& lines) const {
     const bool general = e.isGeneral();
-    const QString insertInto =
-        general ? QStringLiteral("INSERT INTO jgld (Jgld_period, Jgld_reference, Jgld_date, "
-                                 "Jgld_account, Jgld_debit, Jgld_credit, Jgld_description)")
-                : QStringLiteral("INSERT INTO tjld (Tjld_period, Tjld_journal, Tjld_reference, "
-                                 "Tjld_date, Tjld_account, Tjld_debit, Tjld_credit, "
-                                 "Tjld_description, Tjld_DescSort, Tjld_TaxPayment)");
     const QString memoSort = e.memo.left(DescSortLength);
     QList<QVariantList> rows;
     rows.reserve(qsizetype(lines.size()));
@@ -350,9 +385,15 @@ void JournalWriter::writeLines(const JournalEntry& e,
                 << (line->taxPayment ? 1 : 0);
         rows << row;
     }
+    return rows;
+}
+
+void JournalWriter::writeLines(const JournalEntry& e,
+                               const std::vector<const JournalLine*>& lines) {
+    const QList<QVariantList> rows = lineRows(e, lines);
     // Several rows a statement, in the caller's order: the database posts each line as it
     // lands, row by row, in that order.
-    const int written = m_company.insertRows(insertInto, rows);
+    const int written = m_company.insertRows(lineInsert(e.isGeneral()), rows);
     if (written != int(rows.size()))
         throw Error(QStringLiteral("Database error: %1 of %2 journal lines written.")
                         .arg(written)
@@ -395,6 +436,119 @@ void JournalWriter::post(const JournalEntry& entry) {
         refuseTaken(entry.key());
     writeHeader(entry, entryTotals(entry.lines));
     writeLines(entry, lines);
+    t.commit();
+}
+
+namespace {
+
+// The accounts the lines of the entries name.
+QSet<int> accountsOf(const std::vector<JournalEntry>& entries) {
+    QSet<int> accounts;
+    for (const JournalEntry& entry : entries)
+        for (const JournalLine& line : entry.lines)
+            if (line.account != 0)
+                accounts.insert(line.account);
+    return accounts;
+}
+
+} // namespace
+
+std::vector<bool> JournalWriter::existing(const std::vector<EntryKey>& keys) {
+    // One branch a key, each with the key's place: every key is compared exactly as exists
+    // compares it.
+    constexpr size_t KeysPerStatement = 32;
+    std::vector<bool> found(keys.size(), false);
+    for (size_t from = 0; from < keys.size(); from += KeysPerStatement) {
+        const size_t n = std::min(KeysPerStatement, keys.size() - from);
+        QStringList branches;
+        QVariantList params;
+        for (size_t k = 0; k < n; ++k) {
+            const EntryKey& key = keys[from + k];
+            if (key.journal == Journal::General) {
+                branches << QStringLiteral("SELECT %1 AS Place FROM jglh WHERE Jglh_period = ? "
+                                           "AND Jglh_reference = ? AND Jglh_date = ?")
+                                .arg(k);
+                params << key.period << key.reference << key.date;
+            } else {
+                branches << QStringLiteral("SELECT %1 AS Place FROM tjlh WHERE Tjlh_period = ? "
+                                           "AND Tjlh_journal = ? AND Tjlh_reference = ? AND "
+                                           "Tjlh_date = ?")
+                                .arg(k);
+                params << key.period << key.journal << key.reference << key.date;
+            }
+        }
+        QSqlQuery& q = m_company.queryPrepared(branches.join(QLatin1String(" UNION ALL ")), params);
+        while (q.next()) {
+            const qsizetype place = q.value(0).toLongLong();
+            if (place >= 0 && size_t(place) < n)
+                found[from + size_t(place)] = true;
+        }
+        q.finish();
+    }
+    return found;
+}
+
+std::vector<std::optional<JournalError>>
+JournalWriter::checkEach(const std::vector<JournalEntry>& entries) {
+    const QHash<int, bool> inactive = readAccounts(accountsOf(entries));
+    std::vector<std::optional<JournalError>> refusals(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        try {
+            checkKey(entries[i].key());
+            checkLinesAgainst(entries[i], inactive);
+        } catch (const JournalError& e) {
+            refusals[i] = e;
+        }
+    }
+    return refusals;
+}
+
+void JournalWriter::postAll(const std::vector<JournalEntry>& entries) {
+    if (entries.empty())
+        return;
+    const QHash<int, bool> inactive = readAccounts(accountsOf(entries));
+    std::vector<std::vector<const JournalLine*>> lines;
+    lines.reserve(entries.size());
+    for (const JournalEntry& entry : entries) {
+        checkKey(entry.key());
+        lines.push_back(checkLinesAgainst(entry, inactive));
+    }
+    Transaction t(m_company);
+    // The headers of each journal (general, transaction) several a statement, in the entries'
+    // order; a key taken writes no row, so the count is the check.
+    constexpr qsizetype HeadersPerStatement = 32;
+    for (const bool general : {true, false}) {
+        QList<QVariantList> headers;
+        for (const JournalEntry& entry : entries) {
+            if (entry.isGeneral() != general)
+                continue;
+            if (isArchived(entry.key()))
+                refuseTaken(entry.key());
+            headers << headerValues(entry, entryTotals(entry.lines));
+        }
+        for (qsizetype from = 0; from < headers.size(); from += HeadersPerStatement) {
+            const qsizetype n = std::min(HeadersPerStatement, headers.size() - from);
+            QVariantList params;
+            for (qsizetype k = 0; k < n; ++k)
+                params += headers[from + k];
+            if (m_company.execPrepared(headerInsert(general) + QStringLiteral(" VALUES ") +
+                                           valueGroups(n, headers[from].size()) +
+                                           QStringLiteral(" ON CONFLICT DO NOTHING"),
+                                       params) != int(n))
+                refuse(JournalError::Fault::DuplicateKey,
+                       general ? QStringLiteral("general") : QStringLiteral("transaction"));
+        }
+    }
+    // The lines of each journal entry by entry, in their order.
+    for (const bool general : {true, false}) {
+        QList<QVariantList> rows;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].isGeneral() == general)
+                rows += lineRows(entries[i], lines[i]);
+        if (m_company.insertRows(lineInsert(general), rows) != int(rows.size()))
+            throw Error(QStringLiteral("Database error: %1 journal lines not all written.")
+                            .arg(rows.size()));
+    }
     t.commit();
 }
 

@@ -7,8 +7,10 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 #include <optional>
 #include <vector>
 
@@ -192,6 +194,16 @@ public:
     void changePeriod(const EntryKey& key, int newPeriod);
 
     bool exists(const EntryKey& key);
+    // Whether each key is in the journals, in the order of `keys`, read a few keys a statement
+    // (each key compared exactly as exists compares it).
+    std::vector<bool> existing(const std::vector<EntryKey>& keys);
+    // The checks of check for several entries, their accounts read together: per entry,
+    // nothing or the refusal check would throw.
+    std::vector<std::optional<JournalError>> checkEach(const std::vector<JournalEntry>& entries);
+    // Writes several new entries in one transaction, as post writes each, several rows a
+    // statement: the headers in the entries' order, then the lines entry by entry. A refused
+    // entry throws before the first write; a key taken meanwhile refuses them all.
+    void postAll(const std::vector<JournalEntry>& entries);
     // Inside the caller's transaction: whether the entry exists, its header held until the
     // transaction ends (a save or removal of the entry by another session waits for it).
     bool hold(const EntryKey& key);
@@ -210,6 +222,10 @@ private:
                              const QString& arg2 = QString()) const;
     void checkKey(const EntryKey& key);
     std::vector<const JournalLine*> checkLines(const JournalEntry& entry);
+    // The accounts found in the chart, each with whether it is inactive.
+    QHash<int, bool> readAccounts(const QSet<int>& accounts);
+    std::vector<const JournalLine*> checkLinesAgainst(const JournalEntry& entry,
+                                                      const QHash<int, bool>& inactive) const;
     void checkNotTaken(const EntryKey& key);
     // Whether a general journal key names an archived entry (jglhori).
     bool isArchived(const EntryKey& key);
@@ -218,7 +234,10 @@ private:
     bool findHeader(const EntryKey& key, const QString& suffix);
     int periodsOfCompany();
     void writeHeader(const JournalEntry& entry, const EntryTotals& totals);
+    QVariantList headerValues(const JournalEntry& entry, const EntryTotals& totals) const;
     void writeLines(const JournalEntry& entry, const std::vector<const JournalLine*>& lines);
+    QList<QVariantList> lineRows(const JournalEntry& entry,
+                                 const std::vector<const JournalLine*>& lines) const;
     void deleteLines(const EntryKey& key);
     // The lines (or the header) of one entry of the general or another journal.
     int deleteEntryRows(const EntryKey& key, bool lines);

@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/texts.h"
 
+#include <QMap>
 #include <QSet>
 #include <QSqlQuery>
 #include <cmath>
@@ -156,10 +157,8 @@ ChequeRunPlan ChequeRun::plan(int slot, const QString& firstNumber,
     QList<int> sequences;
     while (q.next())
         sequences << q.value(0).toInt();
-    for (int seq : sequences) {
-        std::optional<Cheque> cheque = records.load(seq);
-        if (!cheque)
-            continue;
+    // The cheques read together, in the order of their numbers.
+    for (std::optional<Cheque> cheque : records.loadAll(sequences)) {
         const int index = int(plan.cheques.size());
         const std::vector<int> pages = layout.pagesOf(int(cheque->lines.size()));
         int first = 0;
@@ -201,10 +200,83 @@ ledger::JournalEntry ChequeRun::entryOf(const ChequeRunPlan& plan, size_t index)
     return e;
 }
 
+std::vector<ledger::JournalEntry> ChequeRun::entriesOf(const ChequeRunPlan& plan) {
+    const int journal = journalOf(plan.bankAccount);
+    std::vector<ledger::JournalEntry> entries;
+    entries.reserve(plan.cheques.size());
+    for (size_t i = 0; i < plan.cheques.size(); ++i) {
+        entries.push_back(entryOf(plan, i));
+        entries.back().journal = journal;
+    }
+    return entries;
+}
+
+QString ChequeRun::entryKeyText(const ledger::JournalEntry& entry) {
+    return QStringLiteral("%1|%2|%3")
+        .arg(entry.period)
+        .arg(entry.reference, entry.date.toString(Qt::ISODate));
+}
+
+QSet<QString> ChequeRun::presentSuppliers(const QStringList& suppliers, bool hold) {
+    // Several codes a statement, in the order given (sorted by the caller when held); a code is
+    // known by its case-folded form, as the database compares codes without case.
+    constexpr qsizetype CodesPerStatement = 100;
+    QSet<QString> present;
+    for (qsizetype from = 0; from < suppliers.size(); from += CodesPerStatement) {
+        const qsizetype n = std::min(CodesPerStatement, suppliers.size() - from);
+        QString in = QStringLiteral("?");
+        for (qsizetype k = 1; k < n; ++k)
+            in += QStringLiteral(", ?");
+        const QVariantList codes(suppliers.begin() + from, suppliers.begin() + from + n);
+        QSqlQuery& q = m_company.queryPrepared(
+            QStringLiteral("SELECT Sup_code FROM sup WHERE Sup_code IN (%1) ORDER BY Sup_code")
+                    .arg(in) +
+                (hold ? m_company.dialect().forUpdate() : QString()),
+            codes);
+        while (q.next())
+            present.insert(q.value(0).toString().toCaseFolded());
+        q.finish();
+    }
+    return present;
+}
+
+std::vector<std::vector<Currency>>
+ChequeRun::invoiceBalances(const std::vector<const Cheque*>& cheques) {
+    // The balances of every cheque's invoices read together.
+    std::vector<std::pair<QString, QString>> groups;
+    for (const Cheque* cheque : cheques)
+        if (cheque && !cheque->supplier.trimmed().isEmpty())
+            for (const ChequeLine& line : cheque->lines)
+                groups.emplace_back(cheque->supplier.trimmed(), line.invoice);
+    const std::vector<Currency> all = invoiceBalancesOf(m_company, PayableItems, groups);
+    std::vector<std::vector<Currency>> balances(cheques.size());
+    size_t at = 0;
+    for (size_t i = 0; i < cheques.size(); ++i)
+        if (cheques[i] && !cheques[i]->supplier.trimmed().isEmpty())
+            for (size_t k = 0; k < cheques[i]->lines.size(); ++k)
+                balances[i].push_back(all[at++]);
+    return balances;
+}
+
 std::optional<QString> ChequeRun::check(const ChequeRunPlan& plan) {
     if (!m_writer)
         m_writer = std::make_unique<ledger::JournalWriter>(m_company, m_language);
-    const int journal = journalOf(plan.bankAccount);
+    // Everything the checks read is read together first, then each cheque is checked in turn.
+    const std::vector<ledger::JournalEntry> entries = entriesOf(plan);
+    std::vector<ledger::EntryKey> entryKeys;
+    QStringList suppliers;
+    std::vector<const Cheque*> cheques;
+    for (size_t i = 0; i < plan.cheques.size(); ++i) {
+        entryKeys.push_back(entries[i].key());
+        cheques.push_back(&plan.cheques[i]);
+        const QString supplier = plan.cheques[i].supplier.trimmed();
+        if (!supplier.isEmpty())
+            suppliers << supplier;
+    }
+    const std::vector<bool> taken = m_writer->existing(entryKeys);
+    const std::vector<std::optional<ledger::JournalError>> faults = m_writer->checkEach(entries);
+    const QSet<QString> present = presentSuppliers(suppliers, false);
+    const std::vector<std::vector<Currency>> balances = invoiceBalances(cheques);
     QSet<QString> keys;
     for (size_t i = 0; i < plan.cheques.size(); ++i) {
         const Cheque& cheque = plan.cheques[i];
@@ -212,38 +284,45 @@ std::optional<QString> ChequeRun::check(const ChequeRunPlan& plan) {
             return msg("ap09.chequeRefused", m_language)
                 .arg(cheque.number, cheque.name.trimmed(), why);
         };
-        ledger::JournalEntry entry = entryOf(plan, i);
-        entry.journal = journal;
-        const QString key = QStringLiteral("%1|%2|%3")
-                                .arg(entry.period)
-                                .arg(entry.reference, entry.date.toString(Qt::ISODate));
-        try {
-            if (keys.contains(key) || m_writer->exists(entry.key()))
-                return refused(
-                    m_writer->message(ledger::JournalError::Fault::DuplicateKey, entry.reference));
-            keys.insert(key);
-            m_writer->check(entry);
-        } catch (const ledger::JournalError& e) {
-            return refused(e.message());
-        }
-        if (!cheque.supplier.trimmed().isEmpty() &&
-            m_company
-                    .scalarPrepared(QStringLiteral("SELECT COUNT(*) FROM sup WHERE Sup_code = ?"),
-                                    {cheque.supplier.trimmed()})
-                    .toInt() == 0)
-            return refused(msg("ap04.unknownSupplier", m_language).arg(cheque.supplier.trimmed()));
-        if (std::optional<QString> paid = paidInvoice(cheque))
+        const QString key = entryKeyText(entries[i]);
+        if (keys.contains(key) || taken[i])
+            return refused(
+                m_writer->message(ledger::JournalError::Fault::DuplicateKey, entries[i].reference));
+        keys.insert(key);
+        if (faults[i])
+            return refused(faults[i]->message());
+        const QString supplier = cheque.supplier.trimmed();
+        if (!supplier.isEmpty() && !present.contains(supplier.toCaseFolded()))
+            return refused(msg("ap04.unknownSupplier", m_language).arg(supplier));
+        if (std::optional<QString> paid = paidInvoice(cheque, balances[i]))
             return refused(*paid);
     }
     return std::nullopt;
 }
 
 void ChequeRun::number(const ChequeRunPlan& plan) {
+    // Several cheques a statement, each given its number by its sequence number.
+    constexpr size_t ChequesPerStatement = 100;
     Transaction transaction(m_company);
-    for (const Cheque& cheque : plan.cheques)
+    for (size_t from = 0; from < plan.cheques.size(); from += ChequesPerStatement) {
+        const size_t n = std::min(ChequesPerStatement, plan.cheques.size() - from);
+        QString pick = QStringLiteral("CASE Apchqh_seq");
+        QString in = QStringLiteral("?");
+        QVariantList params;
+        for (size_t k = 0; k < n; ++k) {
+            pick += QStringLiteral(" WHEN ? THEN ?");
+            params << plan.cheques[from + k].seq << plan.cheques[from + k].number;
+        }
+        for (size_t k = 1; k < n; ++k)
+            in += QStringLiteral(", ?");
+        for (size_t k = 0; k < n; ++k)
+            params << plan.cheques[from + k].seq;
         m_company.execPrepared(
-            QStringLiteral("UPDATE apchqh SET Apchqh_cheque = ? WHERE Apchqh_seq = ?"),
-            {cheque.number, cheque.seq});
+            QStringLiteral("UPDATE apchqh SET Apchqh_cheque = %1 ELSE Apchqh_cheque END "
+                           "WHERE Apchqh_seq IN (%2)")
+                .arg(pick, in),
+            params);
+    }
     transaction.commit();
 }
 
@@ -273,39 +352,28 @@ void ChequeRun::releaseBank() {
 namespace {
 
 bool sameLines(const std::vector<ChequeLine>& a, const std::vector<ChequeLine>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const ChequeLine& x, const ChequeLine& y) {
-                          return x.invoice == y.invoice && x.date == y.date &&
-                                 x.dueDate == y.dueDate && x.amount == y.amount &&
-                                 x.discount == y.discount;
-                      });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const ChequeLine& x, const ChequeLine& y) {
+            return x.invoice == y.invoice && x.date == y.date && x.dueDate == y.dueDate &&
+                   x.amount == y.amount && x.discount == y.discount;
+        });
 }
 
 } // namespace
 
-std::optional<QString> ChequeRun::staleReason(const Cheque& planned,
-                                              const std::optional<Cheque>& stored) {
-    if (!stored)
-        return msg("ap09.chequeGone", m_language);
-    const Cheque& c = *stored;
-    if (c.number.trimmed() != planned.number || c.supplier.trimmed() != planned.supplier.trimmed() ||
-        c.date != planned.date || c.name != planned.name || c.amount != planned.amount ||
-        c.accounts != planned.accounts || c.distribution != planned.distribution ||
-        c.taxPayment != planned.taxPayment || !sameLines(c.lines, planned.lines))
-        return msg("ap09.chequeChanged", m_language);
-    return paidInvoice(c);
+bool ChequeRun::changedSince(const Cheque& planned, const Cheque& c) {
+    return c.number.trimmed() != planned.number ||
+           c.supplier.trimmed() != planned.supplier.trimmed() || c.date != planned.date ||
+           c.name != planned.name || c.amount != planned.amount || c.accounts != planned.accounts ||
+           c.distribution != planned.distribution || c.taxPayment != planned.taxPayment ||
+           !sameLines(c.lines, planned.lines);
 }
 
-std::optional<QString> ChequeRun::paidInvoice(const Cheque& cheque) {
-    const QString supplier = cheque.supplier.trimmed();
-    if (supplier.isEmpty())
+std::optional<QString> ChequeRun::paidInvoice(const Cheque& cheque,
+                                              const std::vector<Currency>& balances) {
+    if (cheque.supplier.trimmed().isEmpty())
         return std::nullopt;
-    // The balances of the cheque's invoices read together.
-    QStringList invoices;
-    for (const ChequeLine& line : cheque.lines)
-        invoices << line.invoice;
-    const std::vector<Currency> balances = payableInvoiceBalances(m_company, supplier, invoices);
-    for (size_t i = 0; i < cheque.lines.size(); ++i) {
+    for (size_t i = 0; i < cheque.lines.size() && i < balances.size(); ++i) {
         const ChequeLine& line = cheque.lines[i];
         // Nothing left to pay on it (a line paying more than is open is the user's choice and
         // stays allowed).
@@ -337,62 +405,106 @@ ChequeRunResult ChequeRun::post(const ChequeRunPlan& plan) {
             suppliers << cheque.supplier.trimmed();
     suppliers.sort();
     prepareRemoteQueue(m_company);
-    for (const QString& supplier : suppliers)
-        items.prepare(supplier);
-    const int journal = journalOf(plan.bankAccount);
+    items.prepareAll(suppliers);
+    const std::vector<ledger::JournalEntry> entries = entriesOf(plan);
 
     Transaction transaction(m_company);
     // The suppliers first, in one order: a payment posted meanwhile (its balance moves first)
     // is then in the open items read below, and one posted later waits for this run. A
     // supplier found here stays until the commit (held, or the whole database is).
-    const QString forUpdate = m_company.dialect().forUpdate();
-    QSet<QString> present;
-    for (const QString& supplier : suppliers)
-        if (m_company
-                .scalarPrepared(QStringLiteral("SELECT Sup_code FROM sup WHERE Sup_code = ?") +
-                                    forUpdate,
-                                {supplier})
-                .isValid())
-            present.insert(supplier);
+    const QSet<QString> present = presentSuppliers(suppliers, true);
     m_company.exec(QStringLiteral("UPDATE ctrl SET Ctrl_ap_chqno%1 = ?").arg(plan.slot + 1),
                    {plan.nextNumber});
-    ledger::BankReconciliationItems bank(m_company);
+
+    // The cheques as the list holds them now, held until the commit (in the order of their
+    // numbers), then everything the checks read: the invoices' balances, the journal keys and
+    // the accounts.
+    QList<int> seqs;
+    for (const Cheque& cheque : plan.cheques)
+        seqs << cheque.seq;
+    std::vector<Cheque> held = records.loadHeldAll(seqs);
+    QHash<int, const Cheque*> stored;
+    for (const Cheque& cheque : held)
+        stored.insert(cheque.seq, &cheque);
+    std::vector<const Cheque*> now;
+    std::vector<ledger::EntryKey> entryKeys;
+    for (size_t i = 0; i < plan.cheques.size(); ++i) {
+        now.push_back(stored.value(plan.cheques[i].seq, nullptr));
+        entryKeys.push_back(entries[i].key());
+    }
+    const std::vector<std::vector<Currency>> balances = invoiceBalances(now);
+    const std::vector<bool> taken = m_writer->existing(entryKeys);
+    const std::vector<std::optional<ledger::JournalError>> faults = m_writer->checkEach(entries);
+
+    // Each cheque decided in turn; what the cheques posted before it pay counts against the
+    // balances read above.
+    QHash<QString, Currency> paidInRun; // by supplier and invoice, case-folded
+    auto invoiceKey = [](const QString& supplier, const QString& invoice) {
+        return supplier.toCaseFolded() + QChar(0x1F) + invoice.toCaseFolded();
+    };
     QSet<QString> keys;
+    std::vector<size_t> posted;
     for (size_t i = 0; i < plan.cheques.size(); ++i) {
         const Cheque& cheque = plan.cheques[i];
         auto refuse = [&](const QString& why) {
             result.refused << msg("ap09.chequeNotPosted", m_language)
                                   .arg(cheque.number, cheque.name.trimmed(), why);
         };
-        // The cheque as the list holds it now, held until the commit.
-        if (std::optional<QString> why = staleReason(cheque, records.loadHeld(cheque.seq))) {
+        const QString supplier = cheque.supplier.trimmed();
+        if (!now[i]) {
+            refuse(msg("ap09.chequeGone", m_language));
+            continue;
+        }
+        if (changedSince(cheque, *now[i])) {
+            refuse(msg("ap09.chequeChanged", m_language));
+            continue;
+        }
+        std::vector<Currency> open = balances[i];
+        for (size_t k = 0; k < open.size() && k < now[i]->lines.size(); ++k)
+            open[k] += paidInRun.value(invoiceKey(supplier, now[i]->lines[k].invoice));
+        if (std::optional<QString> why = paidInvoice(*now[i], open)) {
             refuse(*why);
             continue;
         }
-        const QString supplier = cheque.supplier.trimmed();
-        ledger::JournalEntry entry = entryOf(plan, i);
-        entry.journal = journal;
-        const QString key = QStringLiteral("%1|%2|%3").arg(entry.period).arg(
-            entry.reference, entry.date.toString(Qt::ISODate));
-        if (keys.contains(key) || m_writer->exists(entry.key())) {
-            refuse(m_writer->message(ledger::JournalError::Fault::DuplicateKey, entry.reference));
+        const QString key = entryKeyText(entries[i]);
+        if (keys.contains(key) || taken[i]) {
+            refuse(
+                m_writer->message(ledger::JournalError::Fault::DuplicateKey, entries[i].reference));
             continue;
         }
         keys.insert(key);
-        try {
-            m_writer->check(entry);
-        } catch (const ledger::JournalError& e) {
-            refuse(e.message());
+        if (faults[i]) {
+            refuse(faults[i]->message());
             continue;
         }
-        if (!supplier.isEmpty() && !present.contains(supplier)) {
+        if (!supplier.isEmpty() && !present.contains(supplier.toCaseFolded())) {
             refuse(msg("ap04.unknownSupplier", m_language).arg(supplier));
             continue;
         }
-        m_writer->post(entry);
-        bank.addPrintedCheque(cheque.accounts[1], cheque.number, cheque.date, cheque.amount,
-                              supplier, cheque.name);
+        if (!supplier.isEmpty())
+            for (const ChequeLine& line : cheque.lines)
+                paidInRun[invoiceKey(supplier, line.invoice)] -= line.amount;
+        posted.push_back(i);
+    }
 
+    // The cheques posted, table by table, each table's rows in the order of the cheques.
+    std::vector<ledger::JournalEntry> postedEntries;
+    std::vector<ledger::BankReconciliationItems::PrintedCheque> printed;
+    std::vector<Disbursement> documents;
+    QStringList payees;
+    std::vector<QList<DisbursementInvoice>> details;
+    QList<PayableItem> paid;
+    QStringList withoutItems;
+    QHash<QString, std::pair<QString, QDate>> lastPayment; // by case-folded supplier
+    QStringList lastPaymentOrder;
+    QList<int> postedSeqs;
+    for (const size_t i : posted) {
+        const Cheque& cheque = plan.cheques[i];
+        const QString supplier = cheque.supplier.trimmed();
+        const ledger::JournalEntry& entry = entries[i];
+        postedEntries.push_back(entry);
+        printed.push_back(
+            {cheque.accounts[1], cheque.number, cheque.date, cheque.amount, supplier, cheque.name});
         Disbursement document;
         document.supplier = supplier;
         document.notToSupplier = supplier.isEmpty();
@@ -400,17 +512,10 @@ ChequeRunResult ChequeRun::post(const ChequeRunPlan& plan) {
         document.date = cheque.date;
         for (const ledger::JournalLine& line : entry.lines)
             document.lines.push_back({line.account, QString(), line.debit, line.credit});
-        const int headerSeq = writeDisbursementHeader(m_company, document, m_user);
-        if (taxes) {
-            std::vector<TaxWorkRow> rows;
-            for (const TaxWorkRow& row : records.taxLines(cheque.seq))
-                if (row.taxTotal > Currency())
-                    rows.push_back(row);
-            postTaxLines(m_company, TaxRepTable::Purchases, rates, rows, PurchaseTaxTypes,
-                         cheque.date, cheque.number);
-        }
+        documents.push_back(document);
+        payees << supplier;
+        details.emplace_back();
         if (!supplier.isEmpty()) {
-            QList<PayableItem> paid;
             for (const ChequeLine& line : cheque.lines) {
                 PayableItem item;
                 item.supplier = supplier;
@@ -421,28 +526,70 @@ ChequeRunResult ChequeRun::post(const ChequeRunPlan& plan) {
                 item.type = QString::fromLatin1(CapType::Payment);
                 item.amount = -line.amount;
                 paid << item;
+                details.back() << DisbursementInvoice{
+                    line.invoice, QString::fromLatin1(CapType::Purchase),
+                    line.date,    line.dueDate,
+                    line.amount,  line.payment()};
             }
-            m_company.execPrepared(
-                QStringLiteral("UPDATE sup SET Sup_date_last_pmt = ? WHERE Sup_code = ?"),
-                {cheque.date, supplier});
-            if (paid.isEmpty())
-                LogRemoteChange(m_company, QStringLiteral("sup"), supplier, RemoteChanged);
-            else
-                items.post(paid);
-            QList<DisbursementInvoice> details;
-            for (const ChequeLine& line : cheque.lines)
-                details << DisbursementInvoice{line.invoice, QString::fromLatin1(CapType::Purchase),
-                                               line.date, line.dueDate, line.amount,
-                                               line.payment()};
-            writeDisbursementDetails(m_company, document, supplier, headerSeq, details);
+            if (cheque.lines.empty())
+                withoutItems << supplier;
+            const QString folded = supplier.toCaseFolded();
+            if (!lastPayment.contains(folded))
+                lastPaymentOrder << folded;
+            lastPayment[folded] = {supplier, cheque.date};
         }
-        // Held above: the row is there.
-        if (!records.remove(cheque.seq))
-            throw Error(msg("ap09.chequeGone", m_language));
-        ++result.posted;
+        postedSeqs << cheque.seq;
     }
+    m_writer->postAll(postedEntries);
+    ledger::BankReconciliationItems(m_company).addPrintedCheques(printed);
+    writeDisbursementArchives(m_company, documents, payees, details, m_user);
+    if (taxes)
+        for (const size_t i : posted) {
+            const Cheque& cheque = plan.cheques[i];
+            std::vector<TaxWorkRow> rows;
+            for (const TaxWorkRow& row : records.taxLines(cheque.seq))
+                if (row.taxTotal > Currency())
+                    rows.push_back(row);
+            postTaxLines(m_company, TaxRepTable::Purchases, rates, rows, PurchaseTaxTypes,
+                         cheque.date, cheque.number);
+        }
+    setLastPayments(lastPaymentOrder, lastPayment);
+    items.postAll(paid);
+    for (const QString& supplier : withoutItems)
+        LogRemoteChange(m_company, QStringLiteral("sup"), supplier, RemoteChanged);
+    // Held above: every row is there.
+    if (!records.removeAll(postedSeqs))
+        throw Error(msg("ap09.chequeGone", m_language));
+    result.posted = int(posted.size());
     transaction.commit();
     return result;
+}
+
+void ChequeRun::setLastPayments(const QStringList& order,
+                                const QHash<QString, std::pair<QString, QDate>>& last) {
+    // The suppliers of one date several a statement (a run usually has one date).
+    constexpr qsizetype CodesPerStatement = 100;
+    QMap<QDate, QStringList> byDate;
+    for (const QString& folded : order) {
+        const auto& [code, date] = last.value(folded);
+        byDate[date] << code;
+    }
+    for (auto d = byDate.constBegin(); d != byDate.constEnd(); ++d) {
+        const QStringList& codes = d.value();
+        for (qsizetype from = 0; from < codes.size(); from += CodesPerStatement) {
+            const qsizetype n = std::min(CodesPerStatement, codes.size() - from);
+            QString in = QStringLiteral("?");
+            for (qsizetype k = 1; k < n; ++k)
+                in += QStringLiteral(", ?");
+            QVariantList params{d.key()};
+            for (qsizetype k = 0; k < n; ++k)
+                params << codes[from + k];
+            m_company.execPrepared(
+                QStringLiteral("UPDATE sup SET Sup_date_last_pmt = ? WHERE Sup_code IN (%1)")
+                    .arg(in),
+                params);
+        }
+    }
 }
 
 } // namespace orvel::payables

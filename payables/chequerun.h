@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -131,10 +132,23 @@ public:
 
 private:
     ledger::JournalEntry entryOf(const ChequeRunPlan& plan, size_t index) const;
-    // Why a cheque of the plan can no longer be posted as planned (read inside the posting's
-    // transaction); nothing when it can.
-    std::optional<QString> staleReason(const Cheque& planned, const std::optional<Cheque>& stored);
-    std::optional<QString> paidInvoice(const Cheque& cheque);
+    // The entries of every cheque of the plan, in its journal.
+    std::vector<ledger::JournalEntry> entriesOf(const ChequeRunPlan& plan);
+    // The key of an entry within a run (two cheques of one key are refused).
+    static QString entryKeyText(const ledger::JournalEntry& entry);
+    // The suppliers of `suppliers` found (case-folded), held until the commit when `hold`.
+    QSet<QString> presentSuppliers(const QStringList& suppliers, bool hold);
+    // The open balance of each line's invoice of each cheque (none for a cheque that is null
+    // or has no supplier), read together.
+    std::vector<std::vector<Currency>> invoiceBalances(const std::vector<const Cheque*>& cheques);
+    // Whether a cheque of the plan was changed or renumbered in the list since.
+    static bool changedSince(const Cheque& planned, const Cheque& stored);
+    // The first line of the cheque whose invoice has nothing left open, by `balances` (one a
+    // line), named in the message.
+    std::optional<QString> paidInvoice(const Cheque& cheque, const std::vector<Currency>& balances);
+    // Each supplier's date of last payment (by case-folded code: the code and the date).
+    void setLastPayments(const QStringList& order,
+                         const QHash<QString, std::pair<QString, QDate>>& last);
     int journalOf(int bankAccount);
     int findPeriod(const QDate& date);
 

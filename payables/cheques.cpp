@@ -193,44 +193,94 @@ std::optional<Cheque> ChequeRecords::load(int seq) {
     return read(seq, QString());
 }
 
+std::vector<Cheque> ChequeRecords::loadAll(const QList<int>& seqs) {
+    return readAll(seqs, QString());
+}
+
+std::vector<Cheque> ChequeRecords::loadHeldAll(const QList<int>& seqs) {
+    return readAll(seqs, m_company.dialect().forUpdate());
+}
+
 std::optional<Cheque> ChequeRecords::read(int seq, const QString& hold) {
-    // Kept prepared: the cheque run reads every cheque again while it posts.
-    QSqlQuery& q = m_company.queryPrepared(
-        QStringLiteral("SELECT %1 FROM apchqh WHERE Apchqh_seq = ?").arg(HeaderColumns) + hold,
-        {seq});
-    if (!q.next()) {
-        q.finish();
+    std::vector<Cheque> found = readAll({seq}, hold);
+    if (found.empty())
         return std::nullopt;
+    return std::move(found.front());
+}
+
+namespace {
+
+// "?, ?, ?" for `n` values.
+QString marksOf(qsizetype n) {
+    QString marks = QStringLiteral("?");
+    for (qsizetype k = 1; k < n; ++k)
+        marks += QStringLiteral(", ?");
+    return marks;
+}
+
+// Cheques read or removed together: a few texts to keep prepared, far below either engine's
+// limit of bound values.
+constexpr qsizetype ChequesPerStatement = 100;
+
+} // namespace
+
+std::vector<Cheque> ChequeRecords::readAll(const QList<int>& sequences, const QString& hold) {
+    // Held (with `hold`) in the order of the numbers, several cheques a statement, then their
+    // lines.
+    QList<int> seqs = sequences;
+    std::sort(seqs.begin(), seqs.end());
+    seqs.erase(std::unique(seqs.begin(), seqs.end()), seqs.end());
+    std::vector<Cheque> cheques;
+    QHash<int, size_t> place;
+    for (qsizetype from = 0; from < seqs.size(); from += ChequesPerStatement) {
+        const qsizetype n = std::min(ChequesPerStatement, seqs.size() - from);
+        const QVariantList keys(seqs.begin() + from, seqs.begin() + from + n);
+        // Kept prepared: the cheque run reads every cheque again while it posts.
+        QSqlQuery& q = m_company.queryPrepared(
+            QStringLiteral("SELECT %1 FROM apchqh WHERE Apchqh_seq IN (%2) ORDER BY Apchqh_seq")
+                    .arg(HeaderColumns, marksOf(n)) +
+                hold,
+            keys);
+        while (q.next()) {
+            Cheque c;
+            c.seq = q.value(0).toInt();
+            c.supplier = q.value(1).toString();
+            c.date = q.value(2).toDate();
+            c.name = q.value(3).toString();
+            c.address1 = q.value(4).toString();
+            c.address2 = q.value(5).toString();
+            c.city = q.value(6).toString();
+            c.postalCode = q.value(7).toString();
+            c.province = q.value(8).toString();
+            c.country = q.value(9).toString();
+            c.number = q.value(10).toString();
+            c.amount = moneyOf(q.value(11));
+            for (int i = 0; i < ChequeDistributionLines; ++i) {
+                c.accounts[i] = q.value(12 + i).toInt();
+                c.distribution[i] = moneyOf(q.value(22 + i));
+            }
+            c.words = q.value(32).toString();
+            c.taxPayment = q.value(33).toInt() != 0;
+            place.insert(c.seq, cheques.size());
+            cheques.push_back(std::move(c));
+        }
+        q.finish();
+        QSqlQuery& l = m_company.queryPrepared(
+            QStringLiteral("SELECT Apchqd_seq, Apchqd_invoice, Apchqd_date, Apchqd_du_date, "
+                           "Apchqd_montant, Apchqd_esc FROM apchqd WHERE Apchqd_seq IN (%1) "
+                           "ORDER BY Apchqd_seq, Apchqd_inc")
+                .arg(marksOf(n)),
+            keys);
+        while (l.next()) {
+            const auto found = place.constFind(l.value(0).toInt());
+            if (found != place.constEnd())
+                cheques[*found].lines.push_back({l.value(1).toString(), l.value(2).toDate(),
+                                                 l.value(3).toDate(), moneyOf(l.value(4)),
+                                                 moneyOf(l.value(5))});
+        }
+        l.finish();
     }
-    Cheque c;
-    c.seq = q.value(0).toInt();
-    c.supplier = q.value(1).toString();
-    c.date = q.value(2).toDate();
-    c.name = q.value(3).toString();
-    c.address1 = q.value(4).toString();
-    c.address2 = q.value(5).toString();
-    c.city = q.value(6).toString();
-    c.postalCode = q.value(7).toString();
-    c.province = q.value(8).toString();
-    c.country = q.value(9).toString();
-    c.number = q.value(10).toString();
-    c.amount = moneyOf(q.value(11));
-    for (int i = 0; i < ChequeDistributionLines; ++i) {
-        c.accounts[i] = q.value(12 + i).toInt();
-        c.distribution[i] = moneyOf(q.value(22 + i));
-    }
-    c.words = q.value(32).toString();
-    c.taxPayment = q.value(33).toInt() != 0;
-    q.finish();
-    QSqlQuery& l = m_company.queryPrepared(
-        QStringLiteral("SELECT Apchqd_invoice, Apchqd_date, Apchqd_du_date, Apchqd_montant, "
-                       "Apchqd_esc FROM apchqd WHERE Apchqd_seq = ? ORDER BY Apchqd_inc"),
-        {seq});
-    while (l.next())
-        c.lines.push_back({l.value(0).toString(), l.value(1).toDate(), l.value(2).toDate(),
-                           moneyOf(l.value(3)), moneyOf(l.value(4))});
-    l.finish();
-    return c;
+    return cheques;
 }
 
 Cheque ChequeRecords::newCheque(const QDate& today) {
@@ -460,14 +510,25 @@ void ChequeRecords::save(Cheque& cheque, bool isNew) {
 }
 
 bool ChequeRecords::remove(int seq) {
+    return removeAll({seq});
+}
+
+bool ChequeRecords::removeAll(const QList<int>& seqs) {
     Transaction t(m_company);
-    m_company.execPrepared(QStringLiteral("DELETE FROM apchqd WHERE Apchqd_seq = ?"), {seq});
-    m_company.execPrepared(QStringLiteral("DELETE FROM apchVAT WHERE HeaderSeq = ?"), {seq});
-    const bool removed =
-        m_company.execPrepared(QStringLiteral("DELETE FROM apchqh WHERE Apchqh_seq = ?"), {seq}) ==
-        1;
+    int removed = 0;
+    for (qsizetype from = 0; from < seqs.size(); from += ChequesPerStatement) {
+        const qsizetype n = std::min(ChequesPerStatement, seqs.size() - from);
+        const QVariantList keys(seqs.begin() + from, seqs.begin() + from + n);
+        const QString in = marksOf(n);
+        m_company.execPrepared(
+            QStringLiteral("DELETE FROM apchqd WHERE Apchqd_seq IN (%1)").arg(in), keys);
+        m_company.execPrepared(
+            QStringLiteral("DELETE FROM apchVAT WHERE HeaderSeq IN (%1)").arg(in), keys);
+        removed += m_company.execPrepared(
+            QStringLiteral("DELETE FROM apchqh WHERE Apchqh_seq IN (%1)").arg(in), keys);
+    }
     t.commit();
-    return removed;
+    return removed == seqs.size();
 }
 
 TaxWork ChequeRecords::taxWork(const Cheque& cheque) {

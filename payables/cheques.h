@@ -5,6 +5,7 @@
 #include "payables/amountwords.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -157,6 +158,10 @@ public:
     // The same inside the caller's transaction, holding the cheque's row until it ends, so no
     // other session changes or removes it meanwhile.
     std::optional<Cheque> loadHeld(int seq);
+    // Several cheques read (or held) together, by sequence number; the ones not in the list
+    // are left out.
+    std::vector<Cheque> loadAll(const QList<int>& seqs);
+    std::vector<Cheque> loadHeldAll(const QList<int>& seqs);
     // A new cheque: the next free number after the highest, the first listed bank account and
     // the default accounts, dated `today`.
     Cheque newCheque(const QDate& today);
@@ -198,6 +203,9 @@ public:
     // Deletes the cheque with its lines and tax lines in one transaction; false when no cheque
     // of that number was there (another session removed it).
     bool remove(int seq);
+    // Several cheques deleted as remove deletes each, in one transaction; false when not every
+    // one of them was there.
+    bool removeAll(const QList<int>& seqs);
 
     // The tax lines of a saved cheque (VAT systems): one per distribution line on a tax account
     // with an amount above 0 (or of a zero rate with no amount), and the purchase amount
@@ -220,6 +228,7 @@ public:
 private:
     void writeCheque(const Cheque& cheque);
     std::optional<Cheque> read(int seq, const QString& hold);
+    std::vector<Cheque> readAll(const QList<int>& seqs, const QString& hold);
     Connection& m_company;
     int m_language;
     ChequeSettings m_settings;

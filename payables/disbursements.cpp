@@ -56,12 +56,24 @@ QList<PayableItem> disbursementItems(const Disbursement& disbursement, Currency 
     return items;
 }
 
-int writeDisbursementHeader(Connection& company, const Disbursement& disbursement,
-                            const QString& user) {
-    QStringList columns{QStringLiteral("Reference"), QStringLiteral("Supplier"),
-                        QStringLiteral("\"date\""),  QStringLiteral("Not_to_sup"),
-                        QStringLiteral("Comments"),  QStringLiteral("Stamp"),
-                        QStringLiteral("\"user\"")};
+namespace {
+
+// The cdorihdr columns and the values of one document's row.
+const QString& disbursementHeaderColumns() {
+    static const QString columns = [] {
+        QStringList c{QStringLiteral("Reference"), QStringLiteral("Supplier"),
+                      QStringLiteral("\"date\""),  QStringLiteral("Not_to_sup"),
+                      QStringLiteral("Comments"),  QStringLiteral("Stamp"),
+                      QStringLiteral("\"user\"")};
+        for (int i = 0; i < DisbursementLines; ++i)
+            c << QStringLiteral("Account%1").arg(i + 1) << QStringLiteral("Debit%1").arg(i + 1)
+              << QStringLiteral("Credit%1").arg(i + 1);
+        return c.join(QLatin1String(", "));
+    }();
+    return columns;
+}
+
+QVariantList disbursementHeaderValues(const Disbursement& disbursement, const QString& user) {
     QVariantList values{disbursement.reference,
                         disbursement.supplier,
                         disbursement.date,
@@ -74,38 +86,105 @@ int writeDisbursementHeader(Connection& company, const Disbursement& disbursemen
         const DisbursementLine line = size_t(i) < disbursement.lines.size()
                                           ? disbursement.lines[size_t(i)]
                                           : DisbursementLine();
-        columns << QStringLiteral("Account%1").arg(i + 1) << QStringLiteral("Debit%1").arg(i + 1)
-                << QStringLiteral("Credit%1").arg(i + 1);
         values << line.account << QVariant::fromValue(line.debit)
                << QVariant::fromValue(line.credit);
     }
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
+    return values;
+}
+
+// `n` groups of `columns` marks: "(?, ?), (?, ?)".
+QString valueGroups(qsizetype n, qsizetype columns) {
+    QString group = QStringLiteral("(?");
+    for (qsizetype c = 1; c < columns; ++c)
+        group += QStringLiteral(", ?");
+    group += QLatin1Char(')');
+    return QStringList(n, group).join(QStringLiteral(", "));
+}
+
+QList<QVariantList> disbursementDetailRows(const Disbursement& disbursement,
+                                           const QString& supplier, int headerSeq,
+                                           const QList<DisbursementInvoice>& invoices) {
+    QList<QVariantList> rows;
+    for (const DisbursementInvoice& invoice : invoices)
+        rows << QVariantList{disbursement.reference,
+                             supplier,
+                             disbursement.date,
+                             headerSeq,
+                             invoice.invoice,
+                             invoice.date,
+                             invoice.dueDate,
+                             QVariant::fromValue(invoice.amount),
+                             QVariant::fromValue(invoice.payment)};
+    return rows;
+}
+
+void insertDisbursementDetails(Connection& company, const QList<QVariantList>& rows,
+                               const QString& what) {
+    if (company.insertRows(QStringLiteral("INSERT INTO cdoridet (Reference, Supplier, \"date\", "
+                                          "Header_seq, Invoice, Invoice_date, Invoice_due_date, "
+                                          "Invoice_amount, Invoice_payment)"),
+                           rows) != rows.size())
+        throw Error(QStringLiteral("Database error: the paid invoices of %1 were not all written.")
+                        .arg(what));
+}
+
+} // namespace
+
+int writeDisbursementHeader(Connection& company, const Disbursement& disbursement,
+                            const QString& user) {
     // Kept prepared: a run writes a header for every cheque or disbursement.
     return company
         .scalarPrepared(
-            QStringLiteral("INSERT INTO cdorihdr (%1) VALUES (%2) RETURNING Seq")
-                .arg(columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
-            values)
+            QStringLiteral("INSERT INTO cdorihdr (%1) VALUES %2 RETURNING Seq")
+                .arg(disbursementHeaderColumns(), valueGroups(1, 7 + 3 * DisbursementLines)),
+            disbursementHeaderValues(disbursement, user))
         .toInt();
 }
 
 void writeDisbursementDetails(Connection& company, const Disbursement& disbursement,
                               const QString& supplier, int headerSeq,
                               const QList<DisbursementInvoice>& invoices) {
+    insertDisbursementDetails(company,
+                              disbursementDetailRows(disbursement, supplier, headerSeq, invoices),
+                              disbursement.reference);
+}
+
+std::vector<int> writeDisbursementArchives(Connection& company,
+                                           const std::vector<Disbursement>& documents,
+                                           const QStringList& suppliers,
+                                           const std::vector<QList<DisbursementInvoice>>& details,
+                                           const QString& user) {
+    constexpr size_t HeadersPerStatement = 32;
+    std::vector<int> seqs;
+    seqs.reserve(documents.size());
+    for (size_t from = 0; from < documents.size(); from += HeadersPerStatement) {
+        const size_t n = std::min(HeadersPerStatement, documents.size() - from);
+        QVariantList params;
+        for (size_t k = 0; k < n; ++k)
+            params += disbursementHeaderValues(documents[from + k], user);
+        // The engines number the rows in the order they are inserted; the order in which
+        // RETURNING gives them back is not promised, so they are sorted.
+        QSqlQuery& q = company.queryPrepared(
+            QStringLiteral("INSERT INTO cdorihdr (%1) VALUES %2 RETURNING Seq")
+                .arg(disbursementHeaderColumns(),
+                     valueGroups(qsizetype(n), 7 + 3 * DisbursementLines)),
+            params);
+        std::vector<int> written;
+        while (q.next())
+            written.push_back(q.value(0).toInt());
+        q.finish();
+        if (written.size() != n)
+            throw Error(
+                msg("common.databaseErrorStatement")
+                    .arg(QStringLiteral("archive rows not written"), QStringLiteral("cdorihdr")));
+        std::sort(written.begin(), written.end());
+        seqs.insert(seqs.end(), written.begin(), written.end());
+    }
     QList<QVariantList> rows;
-    for (const DisbursementInvoice& invoice : invoices)
-        rows << QVariantList{disbursement.reference, supplier, disbursement.date, headerSeq,
-                             invoice.invoice, invoice.date, invoice.dueDate,
-                             QVariant::fromValue(invoice.amount),
-                             QVariant::fromValue(invoice.payment)};
-    if (company.insertRows(QStringLiteral("INSERT INTO cdoridet (Reference, Supplier, \"date\", "
-                                          "Header_seq, Invoice, Invoice_date, Invoice_due_date, "
-                                          "Invoice_amount, Invoice_payment)"),
-                           rows) != rows.size())
-        throw Error(QStringLiteral("Database error: the paid invoices of %1 were not all written.")
-                        .arg(disbursement.reference));
+    for (size_t i = 0; i < documents.size(); ++i)
+        rows += disbursementDetailRows(documents[i], suppliers[qsizetype(i)], seqs[i], details[i]);
+    insertDisbursementDetails(company, rows, QStringLiteral("a run"));
+    return seqs;
 }
 
 } // namespace orvel::payables
@@ -294,8 +373,7 @@ std::optional<Ap05Refusal> DisbursementPosting::check(const Disbursement& disbur
     if (std::optional<Ap05Refusal> refusal = checkDisbursement(disbursement, supplier))
         return refusal;
     try {
-        const ledger::JournalEntry entry =
-            journalEntry(disbursement, supplier ? &*supplier : nullptr);
+        const ledger::JournalEntry entry = journalEntry(disbursement, supplier ? &*supplier : nullptr);
         if (writer().exists(entry.key()))
             return disbursementTextRefusal(msg("ap04.referenceExists", m_language),
                                            Ap05Focus::Reference);

@@ -101,6 +101,14 @@ int writeDisbursementHeader(Connection& company, const Disbursement& disbursemen
 void writeDisbursementDetails(Connection& company, const Disbursement& disbursement,
                               const QString& supplier, int headerSeq,
                               const QList<DisbursementInvoice>& invoices);
+// The archives of several documents (a cheque run): the cdorihdr rows several a statement, in
+// their order, returning their Seqs in that order; then the cdoridet rows of every document
+// (`details[i]` the invoices of document i, paid by `suppliers[i]`) several rows a statement.
+std::vector<int> writeDisbursementArchives(Connection& company,
+                                           const std::vector<Disbursement>& documents,
+                                           const QStringList& suppliers,
+                                           const std::vector<QList<DisbursementInvoice>>& details,
+                                           const QString& user);
 
 // Where the screen takes the user after a refusal.
 enum class Ap05Focus { None, Supplier, Reference, Date, Memo, Distribution };

@@ -8,7 +8,10 @@
 #include "platform/error.h"
 #include "platform/texts.h"
 
+#include <QHash>
 #include <QSqlQuery>
+
+#include <vector>
 
 namespace orvel::payables {
 
@@ -36,19 +39,33 @@ void PayableItemWriter::post(const QList<PayableItem>& items) {
             throw Error(msg("payables.openItemsOfOneSupplier", m_language));
         total += item.amount;
     }
-    const QDate stamp = QDate::currentDate();
     Transaction transaction(m_company);
     // The balance moves first: the update also holds the supplier's row for the rest of the
     // posting, so two postings for one supplier add up one after the other.
     if (!moveOwnerBalance(m_company, PayableItems, supplier, total))
         throw Error(msg("payables.unknownSupplier", m_language).arg(supplier));
+    insertItems(items);
+    LogRemoteChange(m_company, QStringLiteral("sup"), supplier, RemoteChanged);
+    transaction.commit();
+}
+
+void PayableItemWriter::insertItems(const QList<PayableItem>& items) {
+    const QDate stamp = QDate::currentDate();
     QList<QVariantList> rows;
     for (const PayableItem& item : items)
-        rows << QVariantList{item.supplier, item.invoice, item.ref, item.date, item.type,
+        rows << QVariantList{item.supplier,
+                             item.invoice,
+                             item.ref,
+                             item.date,
+                             item.type,
                              item.dueDate.isValid() ? QVariant(item.dueDate)
                                                     : QVariant(QMetaType::fromType<QDate>()),
-                             QVariant::fromValue(item.amount), item.memo, m_user, stamp,
-                             openItemSortKey(item.supplier), openItemSortKey(item.invoice),
+                             QVariant::fromValue(item.amount),
+                             item.memo,
+                             m_user,
+                             stamp,
+                             openItemSortKey(item.supplier),
+                             openItemSortKey(item.invoice),
                              item.po};
     if (m_company.insertRows(QStringLiteral("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_ref, "
                                             "Cap_date, Cap_type, Cap_du_date, Cap_amount, "
@@ -57,9 +74,72 @@ void PayableItemWriter::post(const QList<PayableItem>& items) {
                              rows) != rows.size())
         throw Error(msg("common.databaseErrorStatement")
                         .arg(QStringLiteral("open items not written"), QStringLiteral("cap")));
+    QList<RemoteChange> queued;
     for (const PayableItem& item : items)
-        LogRemoteChange(m_company, QStringLiteral("cap"), payableItemRemoteKey(item), RemoteNew);
-    LogRemoteChange(m_company, QStringLiteral("sup"), supplier, RemoteChanged);
+        queued << RemoteChange{QStringLiteral("cap"), payableItemRemoteKey(item), RemoteNew};
+    LogRemoteChanges(m_company, queued);
+}
+
+void PayableItemWriter::prepareAll(const QStringList& suppliers,
+                                   std::chrono::milliseconds timeout) {
+    QStringList codes;
+    for (const QString& supplier : suppliers)
+        if (!supplier.isEmpty())
+            codes << supplier;
+    if (!codes.isEmpty())
+        m_locks.WaitRecordsUnlocked(QStringLiteral("sup"), codes, m_language, timeout);
+    prepareRemoteQueue(m_company);
+}
+
+void PayableItemWriter::postAll(const QList<PayableItem>& items) {
+    if (items.isEmpty())
+        return;
+    // Each supplier's total, the suppliers in the order they first appear (one supplier however
+    // its code is written: the database compares codes without case).
+    QStringList suppliers;
+    QHash<QString, qsizetype> place;
+    std::vector<Currency> totals;
+    for (const PayableItem& item : items) {
+        const QString key = item.supplier.toCaseFolded();
+        auto found = place.constFind(key);
+        if (found == place.constEnd()) {
+            found = place.insert(key, suppliers.size());
+            suppliers << item.supplier;
+            totals.push_back(Currency());
+        }
+        totals[size_t(*found)] += item.amount;
+    }
+    Transaction transaction(m_company);
+    // The balances, several suppliers a statement: each moves by an increment computed in the
+    // database, and every supplier must be there.
+    constexpr qsizetype SuppliersPerStatement = 64;
+    for (qsizetype from = 0; from < suppliers.size(); from += SuppliersPerStatement) {
+        const qsizetype n = std::min(SuppliersPerStatement, suppliers.size() - from);
+        QString pick = QStringLiteral("CASE");
+        QString in = QStringLiteral("?");
+        QVariantList params;
+        for (qsizetype k = 0; k < n; ++k) {
+            pick += QStringLiteral(" WHEN Sup_code = ? THEN CAST(? AS NUMERIC)");
+            params << suppliers[from + k] << QVariant::fromValue(totals[size_t(from + k)]);
+        }
+        for (qsizetype k = 1; k < n; ++k)
+            in += QStringLiteral(", ?");
+        for (qsizetype k = 0; k < n; ++k)
+            params << suppliers[from + k];
+        if (m_company.execPrepared(
+                QStringLiteral("UPDATE sup SET Sup_current_bal = ROUND(CAST(COALESCE("
+                               "Sup_current_bal, 0) + %1 ELSE 0 END AS NUMERIC), 4) "
+                               "WHERE Sup_code IN (%2)")
+                    .arg(pick, in),
+                params) != int(n))
+            throw Error(msg("payables.unknownSupplier", m_language)
+                            .arg(QStringList(suppliers.mid(from, n)).join(QStringLiteral(", "))));
+    }
+    insertItems(items);
+    QList<RemoteChange> queued;
+    for (const QString& supplier : suppliers)
+        queued << RemoteChange{QStringLiteral("sup"), supplier, RemoteChanged};
+    LogRemoteChanges(m_company, queued);
     transaction.commit();
 }
 

@@ -78,7 +78,20 @@ public:
     // orvel::Error when the supplier does not exist (nothing is written).
     void post(const QList<PayableItem>& items);
 
+    // prepare for several suppliers at once (a cheque run): one read of the lock rows, then a
+    // wait for each supplier held.
+    void prepareAll(const QStringList& suppliers,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // The rows of several suppliers, written as post writes each supplier's but several rows
+    // and balances a statement: the balances move first (in the order of `items`), then the
+    // rows are inserted in their order. The caller holds the suppliers' rows already (taken in
+    // key order). Throws orvel::Error when a supplier does not exist.
+    void postAll(const QList<PayableItem>& items);
+
 private:
+    // The rows and their remote-copy rows, in their order.
+    void insertItems(const QList<PayableItem>& items);
+
     Connection& m_company;
     RecordLocks& m_locks;
     QString m_user;

@@ -2,6 +2,7 @@
 #include "foundation/datamodules.h"
 #include "foundation/locks.h"
 #include "ledger/journalwriter.h"
+#include "payables/chequelist.h"
 #include "payables/chequerun.h"
 #include "payables/cheques.h"
 #include "payables/openitems.h"
@@ -491,6 +492,79 @@ TEST_F(ChequeRuns, AChequeGoneChangedRenumberedOrPaidSinceThePrintIsNamedAndNotP
         expectBooksSound();
         first += 10;
     }
+}
+
+// Two cheques of one run pay the same invoice: the first pays it, the second finds nothing
+// left open and is left out.
+TEST_F(ChequeRuns, TheSecondChequeOfARunPayingOneInvoiceIsLeftOut) {
+    addCheque("S1", RunBank, {"A1"});
+    addCheque("S2", RunBank, {"A2"});
+    addCheque("S1", RunBank, {"A1"});
+    const ChequeRunPlan plan = planOf(0, "1050");
+    ASSERT_FALSE(run.check(plan));
+    run.number(plan);
+    const ChequeRunResult result = run.post(plan);
+    EXPECT_EQ(result.posted, 2);
+    ASSERT_EQ(result.refused.size(), 1);
+    EXPECT_TRUE(result.refused.front().contains("1052") &&
+                result.refused.front().contains("invoice A1 was paid"))
+        << result.refused.front().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cap WHERE Cap_type = '2'"), 2);
+    EXPECT_EQ(money("SELECT SUM(Cap_amount) FROM cap WHERE Cap_invoice = 'A1'"), Currency());
+    EXPECT_EQ(money("SELECT Sup_current_bal FROM sup WHERE Sup_code = 'S1'"), test::money("2000"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM apchqh"), 1);
+    EXPECT_EQ(counter(), 1053);
+    expectBooksSound();
+}
+
+// A list longer than the statements that read, number, post and remove its cheques several at
+// a time: every cheque posts once, with its own archive, bank row and payment.
+TEST_F(ChequeRuns, ALongListPostsEveryChequeOnce) {
+    constexpr int Suppliers = 230;
+    QList<QVariantList> suppliers, invoices;
+    for (int s = 0; s < Suppliers; ++s) {
+        const QString code = QStringLiteral("T%1").arg(s, 3, 10, QLatin1Char('0'));
+        suppliers << QVariantList{code, QStringLiteral("Supplier %1").arg(code), RunBank,
+                                  QVariant::fromValue(test::money("25"))};
+        for (const char* invoice : {"X", "Y"})
+            invoices << QVariantList{code, QString::fromLatin1(invoice), QDate(2026, 2, 1),
+                                     QDate(2026, 3, 1), QVariant::fromValue(test::money("12.5"))};
+    }
+    db.insertRows("INSERT INTO sup (Sup_code, Sup_name, Sup_bank_account, Sup_current_bal)",
+                  suppliers);
+    db.insertRows("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_date, Cap_du_date, Cap_amount, "
+                  "Cap_type)",
+                  [&] {
+                      QList<QVariantList> rows;
+                      for (QVariantList row : invoices)
+                          rows << (row << QStringLiteral("1"));
+                      return rows;
+                  }());
+    ChequeListOptions options;
+    options.bankAccount = RunBank;
+    options.chequeDate = RunDay;
+    options.dueBefore = QDate(2026, 4, 30);
+    options.fromSupplier = QStringLiteral("T");
+    ASSERT_EQ(createChequeList(db, options, 1), Suppliers);
+    printAndPost(0, "5000");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM apchqh"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM apchqd"), 0);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT Tjlh_reference) FROM tjlh"), Suppliers);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT Concil_reference) FROM concil"), Suppliers);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cdorihdr"), Suppliers);
+    // Each archive's details name its own header and cheque.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cdoridet d JOIN cdorihdr h ON h.Seq = d.Header_seq "
+                    "AND h.Reference = d.Reference AND h.Supplier = d.Supplier"),
+              2 * Suppliers);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM cap c JOIN cdorihdr h ON h.Reference = c.Cap_ref AND "
+                    "h.Supplier = c.Cap_supplier WHERE c.Cap_type = '2'"),
+              2 * Suppliers);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sup WHERE Sup_code LIKE 'T%' AND Sup_current_bal = 0 "
+                    "AND Sup_date_last_pmt = ?",
+                    {RunDay}),
+              Suppliers);
+    EXPECT_EQ(counter(), 5000 + Suppliers);
+    expectBooksSound();
 }
 
 TEST_F(ChequeRuns, AChequeForAnInvoicePaidMeanwhileIsRefusedBeforeAnythingIsPrinted) {

@@ -140,6 +140,33 @@ TEST_F(PayableMonthEnds, SettledInvoicesMoveToTheHistoryAndTheMonthCloses) {
     EXPECT_TRUE(test::checkPayableInvariants(db));
 }
 
+// More settled rows than one statement moves: every one goes to the history once, the open
+// ones stay.
+TEST_F(PayableMonthEnds, ManySettledInvoicesMoveAcrossSeveralStatements) {
+    constexpr int Invoices = 380;
+    QList<QVariantList> items;
+    for (int i = 0; i < Invoices; ++i)
+        for (const char* amount : {"7.25", "-7.25"})
+            items << QVariantList{QStringLiteral("S%1").arg(1 + i % 2),
+                                  QStringLiteral("M%1").arg(i),
+                                  QStringLiteral("R%1").arg(i),
+                                  QDate(2026, 3, 1 + i % 28),
+                                  QString::fromLatin1(amount[0] == '-' ? "2" : "1"),
+                                  QVariant::fromValue(test::money(amount))};
+    db.insertRows("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_ref, Cap_date, Cap_type, "
+                  "Cap_amount)",
+                  items);
+    const PayableMonthEndResult done = monthEnd.run(MonthEndDay);
+    EXPECT_EQ(done.removedItems, 2 * Invoices + 7);
+    EXPECT_EQ(rows("cap").size(), 6);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM caph WHERE Cap_invoice LIKE 'M%'").toInt(),
+              2 * Invoices);
+    EXPECT_EQ(
+        db.scalar("SELECT COUNT(DISTINCT Cap_ref) FROM caph WHERE Cap_invoice LIKE 'M%'").toInt(),
+        Invoices);
+    EXPECT_TRUE(test::checkPayableInvariants(db));
+}
+
 TEST_F(PayableMonthEnds, WithoutHistoryAndAtTheLastPeriod) {
     // Each case: history kept, period before, period after.
     struct Case {
