@@ -1,6 +1,7 @@
 # Sourced: pg_cluster_start creates and starts a throw-away PostgreSQL cluster listening
-# only on a Unix socket in a temporary folder and sets ORVEL_PG_CONN; pg_cluster_stop
-# stops it and removes the folder. PostgreSQL refuses to run as root, so as root the
+# only on a Unix socket in a temporary folder and sets ORVEL_PG_CONN, and ORVEL_TEST_TEMPLATES
+# to a folder inside it where the test programs share their template installations (on either
+# engine); pg_cluster_stop stops it and removes the folder with the templates. PostgreSQL refuses to run as root, so as root the
 # cluster belongs to the postgres user.
 pg_bin() {
     local d
@@ -43,10 +44,27 @@ pg_cluster_start() {
     # A throw-away cluster: nothing it writes must survive a crash, so it neither syncs nor
     # waits for its log at commit, nor logs whole pages after a checkpoint.
     pg_as_owner "$bin/pg_ctl" -D "$ORVEL_PG_DIR/data" -l "$ORVEL_PG_DIR/server.log" -w \
-        -o "-k $ORVEL_PG_DIR -c listen_addresses='' -p $port -c fsync=off -c max_connections=200 -c synchronous_commit=off -c full_page_writes=off" \
+        -o "-k $ORVEL_PG_DIR -c listen_addresses='' -p $port -c fsync=off -c max_connections=200 -c synchronous_commit=off -c full_page_writes=off ${ORVEL_PG_OPTIONS:-}" \
         start >/dev/null
     ORVEL_PG_CONN="Provider=PostgreSQL;Data Source=$ORVEL_PG_DIR;Port=$port;Database=postgres;User ID=$user"
-    export ORVEL_PG_DIR ORVEL_PG_CONN
+    ORVEL_TEST_TEMPLATES="$ORVEL_PG_DIR/templates"
+    export ORVEL_PG_DIR ORVEL_PG_CONN ORVEL_TEST_TEMPLATES
+}
+
+# The CPU seconds the cluster's processes have used so far: the postmaster's own, its ended
+# children's (the connections' processes once they closed) and its running children's.
+# Read it before pg_cluster_stop.
+pg_cluster_cpu() {
+    [ -n "${ORVEL_PG_DIR:-}" ] || return 0
+    local pid ticks child total=0
+    pid=$(head -n 1 "$ORVEL_PG_DIR/data/postmaster.pid" 2>/dev/null) || return 0
+    ticks=$(getconf CLK_TCK)
+    # Fields after the command's closing parenthesis: utime, stime, cutime, cstime are 12-15.
+    total=$(awk '{ sub(/^.*\) /, ""); print $12 + $13 + $14 + $15 }' "/proc/$pid/stat")
+    for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do
+        total=$((total + $(awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$child/stat" 2>/dev/null || echo 0)))
+    done
+    awk -v t="$total" -v h="$ticks" 'BEGIN { printf "%.0f\n", t / h }'
 }
 
 pg_cluster_stop() {
@@ -55,5 +73,5 @@ pg_cluster_stop() {
     bin=$(pg_bin)
     pg_as_owner "$bin/pg_ctl" -D "$ORVEL_PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
     rm -rf "$ORVEL_PG_DIR"
-    unset ORVEL_PG_DIR
+    unset ORVEL_PG_DIR ORVEL_TEST_TEMPLATES
 }

@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test twice: on SQLite and on a throw-away
 # PostgreSQL cluster this script creates on a Unix socket and removes afterwards. A throw-away
 # MariaDB server (the remote copy's) runs beside it for both runs. With four cores or more the
-# two runs overlap. Each phase prints its time.
+# two runs overlap. Each phase prints its time, and at the end the CPU seconds of both runs
+# and of the PostgreSQL server.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVEL_BUILD_DIR:-$root/build}"
@@ -43,16 +44,26 @@ pg_cluster_start
 mariadb_server_start
 phase "test servers"
 logs=$(mktemp -d)
-# Each run writes its own time to $logs/<engine>.time, so the side-by-side runs are timed apart.
+# Each run writes its own time to $logs/<engine>.time and the CPU seconds its processes used to
+# $logs/<engine>.cpu, so the side-by-side runs are timed apart. The PostgreSQL server's CPU is
+# the cluster's (pg_cluster_cpu): on PostgreSQL the server works more than the test programs.
 timed() { # timed ENGINE COMMAND...
     local start rc=0
     start=$(date +%s)
-    "${@:2}" || rc=$?
+    ( rc=0; "${@:2}" || rc=$?; times >"$logs/$1.times"; exit $rc ) || rc=$?
     echo $(( $(date +%s) - start )) >"$logs/$1.time"
+    # The second line of "times": the children's user and system time ("1m2.500s 0m3.250s").
+    awk 'NR == 2 { s = 0; for (i = 1; i <= 2; i++) { split($i, a, /[ms]/); s += a[1] * 60 + a[2] }
+           printf "%.0f\n", s }' "$logs/$1.times" >"$logs/$1.cpu"
     return $rc
 }
 run_sqlite() { (cd "$build" && env -u ORVEL_TEST_PG ctest --output-on-failure -j "$1"); }
 run_pg() { (cd "$build" && ORVEL_TEST_PG="$ORVEL_PG_CONN" ctest --output-on-failure -j "$1"); }
+cpu_parts() { # the CPU seconds of both runs and of the server, after the wall times
+    part "SQLite tests, CPU" "$(cat "$logs/sqlite.cpu")"
+    part "PostgreSQL tests, CPU" "$(cat "$logs/pg.cpu")"
+    part "PostgreSQL server, CPU" "$(pg_cluster_cpu)"
+}
 
 if [ "$jobs" -ge 4 ]; then
     half=$(( (jobs + 1) / 2 ))
@@ -70,17 +81,16 @@ if [ "$jobs" -ge 4 ]; then
     part "SQLite tests (beside)" "$(cat "$logs/sqlite.time")"
     part "PostgreSQL tests (beside)" "$(cat "$logs/pg.time")"
     phase "tests on both engines"
-    rm -rf "$logs"
-    [ "$sqlite_rc" -eq 0 ] && [ "$pg_rc" -eq 0 ]
 else
     echo "=== Tests on SQLite"
     sqlite_rc=0
-    run_sqlite "$jobs" || sqlite_rc=$?
+    timed sqlite run_sqlite "$jobs" || sqlite_rc=$?
     phase "SQLite tests"
     echo "=== Tests on PostgreSQL"
     pg_rc=0
-    run_pg "$jobs" || pg_rc=$?
+    timed pg run_pg "$jobs" || pg_rc=$?
     phase "PostgreSQL tests"
-    rm -rf "$logs"
-    [ "$sqlite_rc" -eq 0 ] && [ "$pg_rc" -eq 0 ]
 fi
+cpu_parts
+rm -rf "$logs"
+[ "$sqlite_rc" -eq 0 ] && [ "$pg_rc" -eq 0 ]

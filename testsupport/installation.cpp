@@ -6,8 +6,13 @@
 #include "testsupport/serverthread.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,6 +20,7 @@
 #include <QUuid>
 #include <filesystem>
 #include <future>
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -74,7 +80,55 @@ struct Copy {
     QString pgDatabase;
 };
 
-// One template installation per language and test process. The next test's copy of it is made
+// What an installation is made from: the scripts, the default data and the installer's code,
+// each file by its path, size and time of change, and the source folder itself. Two test
+// programs of one build share a template only when these agree.
+QString installationFingerprint() {
+    const QString source = sourceDir();
+    QStringList files;
+    for (const QString& folder : {QStringLiteral("sql"), QStringLiteral("data"),
+                                  QStringLiteral("installer")}) {
+        QDirIterator it(source + QLatin1Char('/') + folder, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo f(it.next());
+            files << QStringLiteral("%1 %2 %3")
+                         .arg(f.filePath())
+                         .arg(f.size())
+                         .arg(f.lastModified().toMSecsSinceEpoch());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(source.toUtf8());
+    for (const QString& file : std::as_const(files))
+        hash.addData(file.toUtf8());
+    return QString::fromLatin1(hash.result().toHex().left(12));
+}
+
+// Installs a template at root by the installer's own code: its databases in the PostgreSQL
+// database pgDatabase, made afresh, or in SQLite files under root.
+void install(const QString& root, const QString& pgDatabase, int language) {
+    QString connection;
+    if (onPostgres()) {
+        createTestDatabase(pgDatabase);
+        connection = pgConnection(pgDatabase);
+    } else {
+        connection =
+            QStringLiteral("Provider=SQLite;Data Source=%1/db;Initial Catalog=Torvanik").arg(root);
+    }
+    layOutInstallation(root, connection, language);
+    Silent progress;
+    try {
+        installer::Installer({root + QStringLiteral("/bin/Defaultinfo.txt"), false}, progress)
+            .run();
+    } catch (const Error& e) {
+        throw std::runtime_error("the test installation failed: " + e.message().toStdString());
+    }
+}
+
+// One template installation per language, this test process's own or the run's shared one
+// (below). The next test's copy of it is made
 // on the server thread while the current test runs (a copy costs about a second of the
 // server's work on PostgreSQL), so a test finds its installation ready; each copy goes to one
 // test only.
@@ -82,6 +136,7 @@ struct Template {
     std::unique_ptr<QTemporaryDir> dir;
     QString root;
     QString pgDatabase;
+    bool shared = false; // made for every test program of the run: this one leaves it
     std::shared_ptr<Copy> pending;
     std::future<void> next;
 
@@ -119,9 +174,53 @@ struct Template {
             }
             dropNow(pending->pgDatabase);
         }
-        dropNow(pgDatabase);
+        if (!shared)
+            dropNow(pgDatabase);
     }
 };
+
+// The template of this process alone, made in a temporary folder and dropped at its end.
+void makeOwnTemplate(Template& t, int language) {
+    t.dir = std::make_unique<QTemporaryDir>();
+    t.root = t.dir->path() + QStringLiteral("/inst");
+    if (onPostgres())
+        t.pgDatabase =
+            QStringLiteral("orvel_tpl%1_%2").arg(QCoreApplication::applicationPid()).arg(language);
+    install(t.root, t.pgDatabase, language);
+}
+
+// The template every test program of the run shares, in the folder ORVEL_TEST_TEMPLATES names
+// (scripts/pg-cluster.sh sets it inside the throw-away cluster's folder, so it goes with the
+// cluster): the first program to need it makes it while holding a lock file, the others wait
+// for it and then copy it as their own. An installation costs some ten seconds of the server's
+// work on PostgreSQL; made once instead of once per program and language.
+void useSharedTemplate(Template& t, const QString& folder, int language) {
+    const QString key = installationFingerprint();
+    t.shared = true;
+    t.root = QStringLiteral("%1/%2-%3-%4")
+                 .arg(folder, QLatin1String(onPostgres() ? "pg" : "sqlite"))
+                 .arg(language)
+                 .arg(key);
+    if (onPostgres())
+        t.pgDatabase = QStringLiteral("orvel_tpl_%1_%2").arg(key).arg(language);
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("cannot create the templates' folder " + folder.toStdString());
+    QLockFile lock(t.root + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0); // only a lock whose program has ended is taken over
+    if (!lock.lock())
+        throw std::runtime_error("cannot lock the template " + t.root.toStdString());
+    // Written last: a template is whole when its mark is there (and, on PostgreSQL, its
+    // database, which goes with the server).
+    const QString mark = t.root + QStringLiteral(".made");
+    if (QFileInfo::exists(mark) && (!onPostgres() || testDatabaseExists(t.pgDatabase)))
+        return;
+    QFile::remove(mark);
+    QDir(t.root).removeRecursively();
+    install(t.root, t.pgDatabase, language);
+    QFile made(mark);
+    if (!made.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot mark the template " + t.root.toStdString());
+}
 
 std::map<int, std::unique_ptr<Template>>& templates() {
     static std::map<int, std::unique_ptr<Template>> t;
@@ -141,27 +240,11 @@ Template& templateFor(int language) {
     if (it != all.end())
         return *it->second;
     auto owned = std::make_unique<Template>();
-    Template& t = *owned;
-    t.dir = std::make_unique<QTemporaryDir>();
-    t.root = t.dir->path() + QStringLiteral("/inst");
-    QString connection;
-    if (onPostgres()) {
-        t.pgDatabase =
-            QStringLiteral("orvel_tpl%1_%2").arg(QCoreApplication::applicationPid()).arg(language);
-        createTestDatabase(t.pgDatabase);
-        connection = pgConnection(t.pgDatabase);
-    } else {
-        connection = QStringLiteral("Provider=SQLite;Data Source=%1/db;Initial Catalog=Torvanik")
-                         .arg(t.root);
-    }
-    layOutInstallation(t.root, connection, language);
-    Silent progress;
-    try {
-        installer::Installer({t.root + QStringLiteral("/bin/Defaultinfo.txt"), false}, progress)
-            .run();
-    } catch (const Error& e) {
-        throw std::runtime_error("the test installation failed: " + e.message().toStdString());
-    }
+    const QString shared = qEnvironmentVariable("ORVEL_TEST_TEMPLATES");
+    if (shared.isEmpty())
+        makeOwnTemplate(*owned, language);
+    else
+        useSharedTemplate(*owned, shared, language);
     return *all.emplace(language, std::move(owned)).first->second;
 }
 

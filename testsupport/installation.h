@@ -9,9 +9,10 @@ namespace orvel::test {
 
 // A fresh installation in a temporary folder, made by the installer's own code from the real
 // sql/ scripts and default data, on the engine under test. The first installation of a test
-// process is made once and kept as a template; every further one is a copy of it (a copied
-// folder on SQLite, a database made from the template on PostgreSQL), so a test gets its own
-// untouched books cheaply.
+// process is made once and kept as a template (one for every test program of the run when
+// ORVEL_TEST_TEMPLATES names a folder to share it in); every installation is a copy of it (a
+// copied folder on SQLite, a database made from the template on PostgreSQL), so a test gets its
+// own untouched books cheaply.
 class Installation {
 public:
     explicit Installation(int language = 1);

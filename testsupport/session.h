@@ -67,12 +67,12 @@ public:
         link.connection = installation.systemConnection();
         link.session_id = OwnSession;
         if (hold == Hold::Yes) {
-            m_system = std::make_unique<Connection>(installation.systemConnection());
             m_co = std::make_unique<TCo_DataModule>();
             m_co->setSystemConnection(installation.systemConnection());
             m_co->Database2.open();
             Co_DataModule = m_co.get();
-            m_hold = SessionHold::acquire(*m_system);
+            // On the data module's system connection, as the program's main window takes it.
+            m_hold = SessionHold::acquire(m_co->Database2);
             link.session_id = m_hold->sessionId();
         }
         MainLink = link;
@@ -99,7 +99,6 @@ private:
     TLinkSection m_main, m_module;
     TCo_DataModule* m_previous;
     QString m_intl;
-    std::unique_ptr<Connection> m_system;
     std::unique_ptr<TCo_DataModule> m_co;
     std::unique_ptr<SessionHold> m_hold;
 };

@@ -75,6 +75,15 @@ public:
             throw std::runtime_error(q.lastError().text().toStdString() + " in " +
                                      sql.toStdString());
     }
+    bool hasRow(const QString& sql, const QString& value) {
+        QSqlQuery q(m_db);
+        q.prepare(sql);
+        q.addBindValue(value);
+        if (!q.exec())
+            throw std::runtime_error(q.lastError().text().toStdString() + " in " +
+                                     sql.toStdString());
+        return q.next();
+    }
 
 private:
     QString m_name;
@@ -96,6 +105,16 @@ void onTestServer(const QString& sql) {
         return;
     }
     AdminSession().exec(sql);
+}
+
+bool testDatabaseExists(const QString& name) {
+    const QString sql = QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?");
+    if (t_kept) {
+        if (!*t_kept)
+            *t_kept = std::make_unique<AdminSession>();
+        return (*t_kept)->hasRow(sql, name);
+    }
+    return AdminSession().hasRow(sql, name);
 }
 
 void createTestDatabase(const QString& name, const QString& templateDatabase) {

@@ -37,6 +37,9 @@ private:
 // dropping test databases); throws std::runtime_error.
 void onTestServer(const QString& sql);
 
+// Whether the PostgreSQL test server holds the database `name`.
+bool testDatabaseExists(const QString& name);
+
 // Makes the database `name` on the PostgreSQL test server afresh (dropping one left by an
 // earlier run), as a copy of `templateDatabase` (PostgreSQL's template1 when empty). The copy
 // is made file by file (STRATEGY FILE_COPY): the default since PostgreSQL 15 logs every page
