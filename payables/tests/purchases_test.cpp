@@ -11,6 +11,8 @@
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/refusalcases.h"
+#include "testsupport/tablerows.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
@@ -72,16 +74,11 @@ TEST_F(PurchasePostings, APurchaseWritesTheEntryTheSupplierTheItemTheDocumentAnd
     shared.module.RemoteCopyOn = true;
     ASSERT_FALSE(posting.post(purchaseOf("S1", "A1", "100")));
 
-    QSqlQuery h = db.exec("SELECT Tjlh_journal, Tjlh_type, Tjlh_period, Tjlh_tot_debit, "
-                          "Tjlh_tot_credit, Tjlh_memo FROM tjlh WHERE Tjlh_reference = 'A1'");
-    ASSERT_TRUE(h.next());
-    EXPECT_EQ(h.value(0).toInt(), 3);
-    EXPECT_EQ(h.value(1).toString(), "3");
-    EXPECT_EQ(h.value(2).toInt(), 3); // date-range periods: March
-    EXPECT_EQ(Currency::fromVariant(h.value(3)), test::money("100"));
-    EXPECT_EQ(Currency::fromVariant(h.value(4)), test::money("100"));
-    EXPECT_EQ(h.value(5).toString(), "Supplier S1\rOffice paper");
-    EXPECT_FALSE(h.next());
+    // One entry: journal 3, type "3", period 3 (date-range periods: March), 100 on each side.
+    EXPECT_EQ(test::tableRows(db, "SELECT Tjlh_journal, Tjlh_type, Tjlh_period, Tjlh_tot_debit, "
+                                  "Tjlh_tot_credit, Tjlh_memo FROM tjlh "
+                                  "WHERE Tjlh_reference = 'A1'"),
+              QStringList{"3.0000|3.0000|3.0000|100.0000|100.0000|Supplier S1\rOffice paper"});
     EXPECT_EQ(count("tjld"), 2);
 
     QSqlQuery c = db.exec("SELECT Cap_type, Cap_amount, Cap_du_date, Cap_ref, Cap_InvSort, "
@@ -112,7 +109,6 @@ TEST_F(PurchasePostings, APurchaseWritesTheEntryTheSupplierTheItemTheDocumentAnd
     EXPECT_EQ(queued(), (QStringList{"cap 0 S1,A1,,20260305", "sup 1 S1"}));
     expectBooksSound();
 
-    h.finish();
     c.finish();
     a.finish();
     // The last purchase is this purchase's amount, not a sum.
@@ -257,13 +253,7 @@ TEST_F(PurchasePostings, RefusalsNameTheirLineAndWriteNothing) {
     PurchaseEntry unknownSupplier = purchaseOf("S2", "B6", "100");
     PurchaseEntry otherCase = purchaseOf("s1", "B7", "100");
 
-    struct Case {
-        const char* name;
-        PurchaseEntry entry;
-        int line;
-        Ap04Focus focus;
-        int row;
-    };
+    using Case = test::RefusalCase<PurchaseEntry, Ap04Focus>;
     const std::vector<Case> cases{
         {"no invoice", purchaseOf("S1", " ", "1"), int(Ap04Line::NoInvoice), Ap04Focus::Invoice,
          -1},
@@ -290,14 +280,9 @@ TEST_F(PurchasePostings, RefusalsNameTheirLineAndWriteNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (bool posted : {false, true}) {
-            const std::optional<Ap04Refusal> refusal =
-                posted ? posting.post(c.entry) : posting.check(c.entry);
-            ASSERT_TRUE(refusal);
-            EXPECT_EQ(refusal->messageLine, c.line);
-            EXPECT_EQ(refusal->focus, c.focus);
-            EXPECT_EQ(refusal->row, c.row);
-        }
+        for (bool posted : {false, true})
+            test::expectRefusal(posted ? posting.post(c.entry) : posting.check(c.entry), c,
+                                &Ap04Refusal::row);
     }
     // A supplier that was never accepted, or a code of another case, posts nothing.
     for (const PurchaseEntry& e : {unknownSupplier, otherCase}) {

@@ -9,6 +9,7 @@
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
 #include "testsupport/receivablebooks.h"
+#include "testsupport/refusalcases.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
@@ -199,13 +200,7 @@ TEST_F(SalesPosting, RefusalsNameTheirLineAndWriteNothing) {
     creditNoteDebit.lines[0] = {1200, QString(), test::money("5"), Currency()};
     creditNoteDebit.lines[1] = {4000, QString(), Currency(), test::money("5")};
 
-    struct Case {
-        const char* name;
-        SaleEntry entry;
-        int line;
-        Ar05Focus focus;
-        int atLine;
-    };
+    using Case = test::RefusalCase<SaleEntry, Ar05Focus>;
     const std::vector<Case> cases{
         {"no invoice", sale113("C001", " "), int(Ar05Line::NoInvoice), Ar05Focus::Invoice, -1},
         {"unbalanced", unbalanced, int(Ar05Line::Unbalanced), Ar05Focus::None, -1},
@@ -232,11 +227,7 @@ TEST_F(SalesPosting, RefusalsNameTheirLineAndWriteNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<Ar05Refusal> refusal = dm.post(c.entry);
-        ASSERT_TRUE(refusal);
-        EXPECT_EQ(refusal->messageLine, c.line);
-        EXPECT_EQ(refusal->focus, c.focus);
-        EXPECT_EQ(refusal->line, c.atLine);
+        test::expectRefusal(dm.post(c.entry), c, &Ar05Refusal::line);
     }
     // The key of an entry already posted (same period, journal, reference and date).
     SaleEntry adjustment = note("1001", "3", "ADJ");
