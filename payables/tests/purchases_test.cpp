@@ -13,6 +13,7 @@
 #include "testsupport/masterfiles.h"
 #include "testsupport/refusalcases.h"
 #include "testsupport/tablerows.h"
+#include "testsupport/twinpostings.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
@@ -412,30 +413,27 @@ TEST_F(PurchasePostings, ASupplierBeingEditedHoldsThePostingUntilItsLockGoes) {
 TEST_F(PurchasePostings, TwoWorkstationsPostingAtOnceBothCount) {
     shared.module.RemoteCopyOn = false;
     constexpr int Rounds = 10;
-    std::atomic<int> refusedTwins{0};
-    auto workstation = [&](int session, const char* amount, const char* prefix) {
-        Connection ownSystem(installation.systemConnection());
-        RecordLocks ownLocks(ownSystem, [](int) { return true; });
-        Connection own(installation.companyConnection(1));
-        PurchasePosting ownPosting(own, ownLocks, "CLERK", 1);
-        ownPosting.readSettings();
-        for (int i = 0; i < Rounds; ++i) {
-            const QString invoice = QStringLiteral("%1-%2").arg(QString::fromLatin1(prefix)).arg(i);
-            ASSERT_FALSE(ownPosting.post(purchaseOf("S1", invoice, amount)));
-            // Both type the same new invoice of the supplier on different days: one gets it.
-            PurchaseEntry twin = purchaseOf("S1", QStringLiteral("T-%1").arg(i), "1");
-            twin.date = QDate(2026, 3, 10 + session);
-            if (const std::optional<Ap04Refusal> refused = ownPosting.post(twin)) {
-                EXPECT_EQ(refused->messageLine, int(Ap04Line::InvoiceTaken));
-                ++refusedTwins;
-            }
-        }
-    };
-    std::thread a(workstation, 1, "100", "A");
-    std::thread b(workstation, 2, "50", "B");
-    a.join();
-    b.join();
-    EXPECT_EQ(refusedTwins.load(), Rounds);
+    // Both type the same new invoice of the supplier on different days: one gets it.
+    const int refusedTwins = test::postTwinsFromTwoWorkstations(
+        installation, Rounds, PurchaseDay, int(Ap04Line::InvoiceTaken),
+        [&](int, RecordLocks& ownLocks) -> test::TwinPoster {
+            // The posting on a company connection of the workstation's own.
+            struct Own {
+                Own(test::Installation& from, RecordLocks& locks)
+                    : company(from.companyConnection(1)), posting(company, locks, "CLERK", 1) {}
+                Connection company;
+                PurchasePosting posting;
+            };
+            auto own = std::make_shared<Own>(installation, ownLocks);
+            own->posting.readSettings();
+            return [own](const QString& invoice, const char* amount, const QDate& date) {
+                PurchaseEntry e = purchaseOf("S1", invoice, amount);
+                e.date = date;
+                const std::optional<Ap04Refusal> refused = own->posting.post(e);
+                return refused ? std::optional<int>(refused->messageLine) : std::nullopt;
+            };
+        });
+    EXPECT_EQ(refusedTwins, Rounds);
     EXPECT_EQ(supplierValue("Sup_current_bal"),
               test::money("150") * Rounds + test::money("1") * Rounds);
     EXPECT_EQ(supplierValue("Sup_purch_ytd"), supplierValue("Sup_current_bal"));

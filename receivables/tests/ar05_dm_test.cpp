@@ -10,6 +10,7 @@
 #include "testsupport/masterfiles.h"
 #include "testsupport/receivablebooks.h"
 #include "testsupport/refusalcases.h"
+#include "testsupport/twinpostings.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
@@ -354,32 +355,21 @@ TEST_F(SalesPosting, TwoWorkstationsPostingAtOnceBothCount) {
     // The posters' connections are not the session's: the queue stays off.
     shared.module.RemoteCopyOn = false;
     constexpr int Rounds = 10;
-    std::atomic<int> refusedTwins{0};
-    auto workstation = [&](int session, const char* amount, const char* prefix) {
-        Connection ownSystem(installation.systemConnection());
-        RecordLocks ownLocks(ownSystem, [](int) { return true; });
-        Tar05_dm own(installation.companyConnection(1), ownLocks, session, "CLERK");
-        own.open();
-        for (int i = 0; i < Rounds; ++i) {
-            const QString invoice = QStringLiteral("%1-%2").arg(QString::fromLatin1(prefix)).arg(i);
-            ASSERT_FALSE(
-                own.post(saleEntry("C001", invoice, {{1200, amount, "0"}, {4000, "0", amount}})));
-            // Both workstations also type the same new sale number on different days: one of
-            // them gets it.
-            const std::optional<Ar05Refusal> twin = own.post(
-                saleEntry("C001", QStringLiteral("T-%1").arg(i),
-                          {{1200, "1", "0"}, {4000, "0", "1"}}, "1", QDate(2026, 3, 10 + session)));
-            if (twin) {
-                EXPECT_EQ(twin->messageLine, int(Ar05Line::InvoiceTaken));
-                ++refusedTwins;
-            }
-        }
-    };
-    std::thread a(workstation, 1, "100", "A");
-    std::thread b(workstation, 2, "50", "B");
-    a.join();
-    b.join();
-    EXPECT_EQ(refusedTwins.load(), Rounds);
+    // Both workstations also type the same new sale number on different days: one of them
+    // gets it.
+    const int refusedTwins = test::postTwinsFromTwoWorkstations(
+        installation, Rounds, March5, int(Ar05Line::InvoiceTaken),
+        [&](int session, RecordLocks& ownLocks) -> test::TwinPoster {
+            auto own = std::make_shared<Tar05_dm>(installation.companyConnection(1), ownLocks,
+                                                  session, "CLERK");
+            own->open();
+            return [own](const QString& invoice, const char* amount, const QDate& date) {
+                const std::optional<Ar05Refusal> refused = own->post(saleEntry(
+                    "C001", invoice, {{1200, amount, "0"}, {4000, "0", amount}}, "1", date));
+                return refused ? std::optional<int>(refused->messageLine) : std::nullopt;
+            };
+        });
+    EXPECT_EQ(refusedTwins, Rounds);
     EXPECT_EQ(clientValue("Cli_current_bal"),
               test::money("150") * Rounds + test::money("1") * Rounds);
     EXPECT_EQ(clientValue("Cli_sales_ytd"), clientValue("Cli_current_bal"));
