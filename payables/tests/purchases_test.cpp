@@ -7,6 +7,7 @@
 #include "payables/tests/payablebooks.h"
 #include "platform/error.h"
 #include "platform/texts.h"
+#include "testsupport/documententries.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
@@ -31,15 +32,8 @@ using Row = test::TypedRow;
 
 PurchaseEntry purchaseEntry(const QString& supplier, const QString& invoice, std::vector<Row> rows,
                             const char* type = "1", const QDate& date = PurchaseDay) {
-    PurchaseEntry e;
-    e.supplier = supplier;
-    e.invoice = invoice;
-    e.type = QString::fromLatin1(type);
-    e.date = date;
-    e.dueDate = date.addDays(30);
-    e.memo = QStringLiteral("Office paper");
-    test::typeRows(e.rows, rows);
-    return e;
+    return test::typedDocument(&PurchaseEntry::supplier, &PurchaseEntry::rows, supplier, invoice,
+                               rows, type, date, QStringLiteral("Office paper"));
 }
 
 // A purchase of `amount`: payables (2100) credit, purchases (5010) debit.

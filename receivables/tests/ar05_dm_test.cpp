@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "receivables/ar05_dm.h"
+#include "testsupport/documententries.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
@@ -28,15 +29,8 @@ using Line = test::TypedRow;
 
 SaleEntry saleEntry(const QString& client, const QString& invoice, std::vector<Line> lines,
                     const char* type = "1", const QDate& date = March5) {
-    SaleEntry e;
-    e.client = client;
-    e.invoice = invoice;
-    e.type = QString::fromLatin1(type);
-    e.date = date;
-    e.dueDate = date.addDays(30);
-    e.memo = QStringLiteral("Counter sale");
-    test::typeRows(e.lines, lines);
-    return e;
+    return test::typedDocument(&SaleEntry::client, &SaleEntry::lines, client, invoice, lines, type,
+                               date, QStringLiteral("Counter sale"));
 }
 
 // Sale of 113.00: receivable Dr 113.00, sales Cr 100.00, tax Cr 13.00.
