@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <vector>
 
 namespace orvel {
 
@@ -27,5 +29,15 @@ enum class MailTraceOf { Client, Supplier };
 // Writes the row; the text on the mail is the partner's name, a carriage return, the contact,
 // two carriage returns and the message.
 void writeMailTrace(Connection& company, MailTraceOf partner, const PartnerMailTrace& trace);
+
+// A row of a partner's mail trace as its inquiry lists it.
+struct MailTraceRow {
+    QString address, subject, text, attachmentType;
+    QDateTime sent;
+    QByteArray attachment;
+};
+// The mail trace of one partner (its exact code, bound), oldest first.
+std::vector<MailTraceRow> readMailTrace(Connection& company, MailTraceOf partner,
+                                        const QString& code);
 
 } // namespace orvel

@@ -289,23 +289,7 @@ std::vector<SupplierContact> supplierContacts(Connection& company, const QString
 }
 
 std::vector<SupplierMail> supplierMailLog(Connection& company, const QString& supplier) {
-    std::vector<SupplierMail> out;
-    QSqlQuery q = company.exec(
-        QStringLiteral("SELECT EMailSentAddress, EMailSubject, EMailTextOnEMail, "
-                       "EMailAttatchmentType, EMailDateTimeSent, EMailAttatchment FROM "
-                       "EMailSuppTrace WHERE EMailSupplier = ? ORDER BY EMailDateTimeSent ASC"),
-        {supplier});
-    while (q.next()) {
-        SupplierMail m;
-        m.address = q.value(0).toString();
-        m.subject = q.value(1).toString();
-        m.text = q.value(2).toString();
-        m.attachmentType = q.value(3).toString().trimmed();
-        m.sent = q.value(4).toDateTime();
-        m.attachment = q.value(5).toByteArray();
-        out.push_back(std::move(m));
-    }
-    return out;
+    return readMailTrace(company, MailTraceOf::Supplier, supplier);
 }
 
 QString saveMailAttachment(const SupplierMail& mail, const QString& folder,

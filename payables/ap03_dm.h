@@ -3,6 +3,7 @@
 #include "foundation/agingbuckets.h"
 #include "foundation/connection.h"
 #include "foundation/filterterm.h"
+#include "foundation/mailtrace.h"
 #include "report/chart.h"
 #include "report/masterlist.h"
 
@@ -110,11 +111,7 @@ struct SupplierContact {
 std::vector<SupplierContact> supplierContacts(Connection& company, const QString& supplier);
 
 // A row of the supplier's mail log, oldest first.
-struct SupplierMail {
-    QString address, subject, text, attachmentType;
-    QDateTime sent;
-    QByteArray attachment;
-};
+using SupplierMail = MailTraceRow;
 std::vector<SupplierMail> supplierMailLog(Connection& company, const QString& supplier);
 
 // Writes a mail's attachment into `folder` (a private folder of the caller) under the fixed

@@ -7,28 +7,8 @@ namespace orvel::payables {
 
 Tap04_dm::Tap04_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
                    int language, QObject* parent)
-    : QObject(parent), m_connection(companyConnection), m_session(session),
+    : DocumentDataModule(companyConnection, session, parent),
       m_posting(std::make_unique<PurchasePosting>(m_connection, locks, std::move(user), language)) {
-}
-
-Tap04_dm::~Tap04_dm() {
-    try {
-        close();
-    } catch (...) {
-    }
-}
-
-void Tap04_dm::open(const QString& sqlFolder, const QString& companyNumber) {
-    m_connection.open();
-    m_posting->readSettings();
-    m_vat.drop(m_connection);
-    if (m_posting->taxSystem() != 0 && !sqlFolder.isEmpty())
-        m_vat.create(m_connection, sqlFolder, m_session, companyNumber);
-}
-
-void Tap04_dm::close() {
-    m_vat.drop(m_connection);
-    m_connection.close();
 }
 
 int Tap04_dm::monthNumber() {
@@ -50,14 +30,6 @@ std::optional<ledger::AccountInfo> Tap04_dm::account(int number) {
 
 QStringList Tap04_dm::invoicesOf(const QString& supplier) {
     return purchaseInvoicesOf(m_connection, supplier);
-}
-
-void Tap04_dm::writeVatTable(const std::vector<TaxWorkRow>& rows) {
-    m_vat.write(m_connection, rows);
-}
-
-std::vector<TaxWorkRow> Tap04_dm::readVatTable() {
-    return m_vat.read(m_connection);
 }
 
 } // namespace orvel::payables

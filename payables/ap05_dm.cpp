@@ -41,19 +41,11 @@ std::vector<DisbursementInvoice> openInvoicesOf(Connection& company, const QStri
 
 Tap05_dm::Tap05_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
                    int language, QObject* parent)
-    : QObject(parent), m_connection(companyConnection), m_locks(locks), m_session(session),
+    : DocumentDataModule(companyConnection, session, parent), m_locks(locks),
       m_user(std::move(user)), m_language(language),
       m_posting(std::make_unique<DisbursementPosting>(m_connection, m_locks, m_user, language)) {}
 
-Tap05_dm::~Tap05_dm() {
-    try {
-        close();
-    } catch (...) {
-    }
-}
-
-void Tap05_dm::open(const QString& sqlFolder, const QString& companyNumber) {
-    m_connection.open();
+void Tap05_dm::readSettings() {
     m_posting->readSettings();
     m_defaults = {};
     QSqlQuery q = m_connection.exec(QStringLiteral(
@@ -64,18 +56,13 @@ void Tap05_dm::open(const QString& sqlFolder, const QString& companyNumber) {
         for (int i = 0; i < 8; ++i)
             m_defaults[size_t(i)] = q.value(i).toInt();
     q.finish();
-    m_vat.drop(m_connection);
-    if (m_posting->taxSystem() != 0 && !sqlFolder.isEmpty())
-        m_vat.create(m_connection, sqlFolder, m_session, companyNumber);
 }
 
-void Tap05_dm::close() {
-    m_vat.drop(m_connection);
+void Tap05_dm::closing() {
     // The posting's prepared statements go before their connection does.
     const int period = m_posting->postingPeriod();
     m_posting = std::make_unique<DisbursementPosting>(m_connection, m_locks, m_user, m_language);
     m_posting->setPostingPeriod(period);
-    m_connection.close();
 }
 
 int Tap05_dm::monthNumber() {

@@ -3,10 +3,10 @@
 #include "foundation/connection.h"
 #include "foundation/currency.h"
 #include "foundation/taxlines.h"
+#include "ledger/documentmodule.h"
 #include "payables/disbursements.h"
 
 #include <QDate>
-#include <QObject>
 #include <QString>
 #include <array>
 #include <memory>
@@ -43,22 +43,16 @@ struct FollowedLine {
 // The cash disbursements data module: its own company connection, the posting on it, the
 // disbursement being entered (the supplier and its open invoices with their payments; the
 // screen's distribution grid holds the lines), the lines the payments move, and the session's
-// tax-lines work table.
-class Tap05_dm : public QObject {
-    Q_OBJECT
+// tax-lines work table. Open (DocumentDataModule) reads the settings and the default
+// disbursement accounts.
+class Tap05_dm : public ledger::DocumentDataModule {
 public:
     static constexpr const char* Option = "ap05";
 
     Tap05_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
              int language = 1, QObject* parent = nullptr);
-    ~Tap05_dm() override;
 
-    Connection& connection() { return m_connection; }
     DisbursementPosting& posting() { return *m_posting; }
-    // Reads the settings and the default disbursement accounts; under a VAT system makes the
-    // session's work table VatTmp<session> from the `sqlFolder` script.
-    void open(const QString& sqlFolder = QString(), const QString& companyNumber = QString());
-    void close();
 
     const ledger::PeriodSettings& settings() const { return m_posting->settings(); }
     // The month of the posting period for the date questions (99: none).
@@ -102,16 +96,15 @@ public:
     std::optional<Ap05Refusal> post(const Disbursement& disbursement,
                                     const std::vector<TaxWorkRow>& taxRows = {});
 
-    VatWorkTable& vat() { return m_vat; }
-
 private:
-    Connection m_connection;
+    void readSettings() override;
+    bool hasTaxSystem() const override { return m_posting->taxSystem() != 0; }
+    void closing() override;
+
     RecordLocks& m_locks;
-    int m_session;
     QString m_user;
     int m_language;
     std::unique_ptr<DisbursementPosting> m_posting;
-    VatWorkTable m_vat;
     std::array<int, 8> m_defaults{};
     std::optional<DisbursementSupplier> m_supplier;
     std::vector<DisbursementInvoice> m_invoices;

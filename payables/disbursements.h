@@ -19,11 +19,6 @@
 #include <optional>
 #include <vector>
 
-namespace orvel {
-class Connection;
-class RecordLocks;
-} // namespace orvel
-
 namespace orvel::payables {
 
 // The message lines of the disbursement screen.

@@ -272,23 +272,7 @@ std::vector<InquiryContact> Tar04_dm::contacts(const QString& client) {
 }
 
 std::vector<ClientMailRow> Tar04_dm::mailTrace(const QString& client) {
-    std::vector<ClientMailRow> out;
-    QSqlQuery q = m_company.exec(
-        QStringLiteral("SELECT EMailSentAddress, EMailSubject, EMailTextOnEMail, "
-                       "EMailAttatchmentType, EMailDateTimeSent, EMailAttatchment "
-                       "FROM EMailClientTrace WHERE EMailClient = ? ORDER BY EMailDateTimeSent"),
-        {client});
-    while (q.next()) {
-        ClientMailRow r;
-        r.address = q.value(0).toString();
-        r.subject = q.value(1).toString();
-        r.text = q.value(2).toString();
-        r.attachmentType = q.value(3).toString().trimmed();
-        r.sent = q.value(4).toDateTime();
-        r.attachment = q.value(5).toByteArray();
-        out.push_back(std::move(r));
-    }
-    return out;
+    return readMailTrace(m_company, MailTraceOf::Client, client);
 }
 
 ItemDocument Tar04_dm::documentOf(const InquiryItem& item, bool current) {

@@ -3,6 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/currency.h"
 #include "foundation/filterterm.h"
+#include "foundation/mailtrace.h"
 #include "receivables/ar07_dm.h"
 
 #include <QByteArray>
@@ -76,11 +77,7 @@ struct InquiryContact {
     QString name, telephone, email, extension, fax;
 };
 
-struct ClientMailRow {
-    QString address, subject, text, attachmentType;
-    QDateTime sent;
-    QByteArray attachment;
-};
+using ClientMailRow = MailTraceRow;
 
 // The company settings the inquiry shows.
 struct InquirySettings {

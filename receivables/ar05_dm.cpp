@@ -31,31 +31,15 @@ Ar05Refusal textRefusal(const QString& text, Ar05Focus focus) {
 
 Tar05_dm::Tar05_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
                    int language, QObject* parent)
-    : QObject(parent), m_connection(companyConnection), m_locks(locks), m_session(session),
+    : DocumentDataModule(companyConnection, session, parent), m_locks(locks),
       m_user(std::move(user)), m_language(language) {}
 
-Tar05_dm::~Tar05_dm() {
-    try {
-        close();
-    } catch (...) {
-    }
-}
-
-void Tar05_dm::open(const QString& sqlFolder, const QString& companyNumber) {
-    m_connection.open();
+void Tar05_dm::readSettings() {
     m_settings = ledger::PeriodSettings::read(m_connection);
     // The screen opens on the period of the date it shows (today).
     m_period = m_settings.screenPeriod(ledger::Module::Receivables, QDate::currentDate());
     m_accounts = ledger::DocumentAccounts::read(m_connection, ledger::Module::Receivables);
     m_taxRates = readTaxRates(m_connection, TaxRepTable::Sales);
-    m_vat.drop(m_connection);
-    if (m_accounts.taxSystem != 0 && !sqlFolder.isEmpty())
-        m_vat.create(m_connection, sqlFolder, m_session, companyNumber);
-}
-
-void Tar05_dm::close() {
-    m_vat.drop(m_connection);
-    m_connection.close();
 }
 
 int Tar05_dm::monthNumber() {
@@ -273,14 +257,6 @@ TaxWork Tar05_dm::taxWork(const SaleEntry& entry) const {
         return {};
     return taxWorkOf(m_taxRates, entry.lines, entry.type == QLatin1String(CarType::CreditNote),
                      SalesTaxTypes);
-}
-
-void Tar05_dm::writeVatTable(const std::vector<TaxWorkRow>& rows) {
-    m_vat.write(m_connection, rows);
-}
-
-std::vector<TaxWorkRow> Tar05_dm::readVatTable() {
-    return m_vat.read(m_connection);
 }
 
 ledger::JournalEntry Tar05_dm::journalEntry(const SaleEntry& entry, const SaleClient* client,

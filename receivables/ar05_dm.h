@@ -4,11 +4,11 @@
 #include "foundation/currency.h"
 #include "foundation/distribution.h"
 #include "foundation/taxlines.h"
+#include "ledger/documentmodule.h"
 #include "ledger/entryscreens.h"
 #include "ledger/journalwriter.h"
 
 #include <QDate>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -98,20 +98,13 @@ using orvel::TaxWorkRow;
 // save and the posting, which writes in one transaction the journal entry, the client's
 // totals with its open item, the tax-report rows, the document (arori) and the remote-copy
 // rows, or nothing at all.
-class Tar05_dm : public QObject {
-    Q_OBJECT
+// Open (DocumentDataModule) reads the settings, the control accounts and the tax rates.
+class Tar05_dm : public ledger::DocumentDataModule {
 public:
     static constexpr const char* Option = "ar05";
 
     Tar05_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
              int language = 1, QObject* parent = nullptr);
-    ~Tar05_dm() override;
-
-    Connection& connection() { return m_connection; }
-    // Reads the settings, the control accounts and the tax rates; under a VAT or other tax
-    // system makes the session's work table VatTmp<session> from the `sqlFolder` script.
-    void open(const QString& sqlFolder = QString(), const QString& companyNumber = QString());
-    void close();
 
     const ledger::PeriodSettings& settings() const { return m_settings; }
     int taxSystem() const { return m_accounts.taxSystem; }
@@ -160,11 +153,6 @@ public:
 
     // The tax work rows of a transaction (tax system 1 or 2), none under the Canadian system.
     TaxWork taxWork(const SaleEntry& entry) const;
-    // The session's work table (empty when none was made) and its rows.
-    QString vatTable() const { return m_vat.table(); }
-    VatWorkTable& vat() { return m_vat; }
-    void writeVatTable(const std::vector<TaxWorkRow>& rows);
-    std::vector<TaxWorkRow> readVatTable();
 
     // Posts the transaction with the tax rows the dialog confirmed. Runs the checks again inside
     // the posting's transaction; a refusal writes nothing. Any other failure rolls everything
@@ -184,17 +172,16 @@ private:
     void updateClient(const SaleEntry& entry, const SaleClient& client, Currency amount);
     void writeDocument(const SaleEntry& entry, const QDate& dueDate);
     void serializeInvoice(const QString& invoice);
+    void readSettings() override;
+    bool hasTaxSystem() const override { return m_accounts.taxSystem != 0; }
 
-    Connection m_connection;
     RecordLocks& m_locks;
-    int m_session;
     QString m_user;
     int m_language;
     ledger::PeriodSettings m_settings;
     int m_period = 0;
     ledger::DocumentAccounts m_accounts;
     std::vector<TaxRate> m_taxRates;
-    VatWorkTable m_vat;
     std::unique_ptr<ledger::JournalWriter> m_writer;
 };
 

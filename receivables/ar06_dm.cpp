@@ -10,32 +10,19 @@ namespace orvel::receivables {
 
 Tar06_dm::Tar06_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
                    int language, QObject* parent)
-    : QObject(parent), m_connection(companyConnection), m_locks(locks), m_session(session),
+    : DocumentDataModule(companyConnection, session, parent), m_locks(locks),
       m_user(std::move(user)), m_language(language),
       m_posting(std::make_unique<ReceiptPosting>(m_connection, m_locks, m_user, m_language)) {}
 
-Tar06_dm::~Tar06_dm() {
-    try {
-        close();
-    } catch (...) {
-    }
-}
-
-void Tar06_dm::open(const QString& sqlFolder, const QString& companyNumber) {
-    m_connection.open();
+void Tar06_dm::readSettings() {
     m_posting->reload();
     // The screen opens on the period of the date it shows (today).
     m_period = settings().screenPeriod(ledger::Module::Receivables, QDate::currentDate());
-    m_vat.drop(m_connection);
-    if (m_posting->accounts().taxSystem != 0 && !sqlFolder.isEmpty())
-        m_vat.create(m_connection, sqlFolder, m_session, companyNumber);
 }
 
-void Tar06_dm::close() {
-    m_vat.drop(m_connection);
+void Tar06_dm::closing() {
     // The posting's prepared statements go before their connection does.
     m_posting = std::make_unique<ReceiptPosting>(m_connection, m_locks, m_user, m_language);
-    m_connection.close();
 }
 
 int Tar06_dm::monthNumber() {

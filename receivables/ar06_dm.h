@@ -2,11 +2,11 @@
 
 #include "foundation/connection.h"
 #include "foundation/currency.h"
+#include "ledger/documentmodule.h"
 #include "ledger/entryscreens.h"
 #include "receivables/receipts.h"
 
 #include <QDate>
-#include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -24,21 +24,15 @@ enum class AccountCheck { Accepted, NotInChart, Inactive };
 // The cash receipts data module: the receipt being entered (the client's open invoices with
 // their payments, the distribution lines that follow them), the distribution of an amount over
 // the oldest invoices, and the posting through ReceiptPosting.
-class Tar06_dm : public QObject {
-    Q_OBJECT
+// Open (DocumentDataModule) reads the settings and accounts.
+class Tar06_dm : public ledger::DocumentDataModule {
 public:
     static constexpr const char* Option = "ar06";
 
     Tar06_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
              int language = 1, QObject* parent = nullptr);
-    ~Tar06_dm() override;
 
-    Connection& connection() { return m_connection; }
     ReceiptPosting& posting() { return *m_posting; }
-    // Reads the settings and accounts; under a VAT or other tax system makes the session's
-    // work table VatTmp<session> from the `sqlFolder` script.
-    void open(const QString& sqlFolder = QString(), const QString& companyNumber = QString());
-    void close();
 
     const ledger::PeriodSettings& settings() const { return m_posting->settings(); }
     int postingPeriod() const { return m_period; }
@@ -82,10 +76,6 @@ public:
     Receipt receipt(const Receipt& fields) const;
 
     ledger::DateWarning dateWarning(const QDate& date, const QDate& today = QDate::currentDate());
-    // The tax work rows and the session's work table the dialog edits them in.
-    QString vatTable() const { return m_vat.table(); }
-    VatWorkTable& vat() { return m_vat; }
-
     std::optional<ReceiptRefusal> check(const Receipt& receipt);
     // Posts the receipt (the period becomes the date's with date-sensitive periods); after a
     // posting the receipt is cleared.
@@ -94,15 +84,15 @@ public:
 
 private:
     void followPayments();
+    void readSettings() override;
+    bool hasTaxSystem() const override { return m_posting->accounts().taxSystem != 0; }
+    void closing() override;
 
-    Connection m_connection;
     RecordLocks& m_locks;
-    int m_session;
     QString m_user;
     int m_language;
     int m_period = 0;
     std::unique_ptr<ReceiptPosting> m_posting;
-    VatWorkTable m_vat;
     std::optional<ReceiptClient> m_client;
     std::vector<ReceiptInvoice> m_invoices;
     std::vector<ReceiptLine> m_lines;

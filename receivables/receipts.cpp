@@ -280,9 +280,10 @@ std::optional<ReceiptRefusal> ReceiptPosting::checkReceipt(const Receipt& receip
 }
 
 ledger::JournalEntry ReceiptPosting::journalEntry(const Receipt& receipt,
-                                                  const ReceiptClient* client, int period) {
-    return ledger::partnerDocumentEntry({.period = period,
-                                         .journal = journalOf(receipt, client),
+                                                  const std::optional<ReceiptClient>& client,
+                                                  int postingPeriod) {
+    return ledger::partnerDocumentEntry({.period = periodOf(receipt, postingPeriod),
+                                         .journal = journalOf(receipt, client ? &*client : nullptr),
                                          .reference = receipt.reference.trimmed(),
                                          .date = receipt.date,
                                          .type = QStringLiteral("2"),
@@ -314,8 +315,7 @@ std::optional<ReceiptRefusal> ReceiptPosting::check(const Receipt& receipt, int 
     if (std::optional<ReceiptRefusal> refusal = checkReceipt(receipt, client))
         return refusal;
     try {
-        const ledger::JournalEntry entry =
-            journalEntry(receipt, client ? &*client : nullptr, periodOf(receipt, postingPeriod));
+        const ledger::JournalEntry entry = journalEntry(receipt, client, postingPeriod);
         if (writer().exists(entry.key()))
             return journalRefusal(
                 ledger::JournalError(ledger::JournalError::Fault::DuplicateKey, QString()));
@@ -350,8 +350,7 @@ std::optional<ReceiptRefusal> ReceiptPosting::post(const Receipt& typed, int pos
         return refusal;
     try {
         // A receipt that only applies credits to invoices posts its open items and no entry.
-        const ledger::JournalEntry entry =
-            journalEntry(receipt, client ? &*client : nullptr, periodOf(receipt, postingPeriod));
+        const ledger::JournalEntry entry = journalEntry(receipt, client, postingPeriod);
         if (!entry.lines.empty())
             writer().post(entry);
     } catch (const ledger::JournalError& e) {

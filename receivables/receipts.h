@@ -160,8 +160,10 @@ public:
 private:
     std::optional<ReceiptRefusal> checkReceipt(const Receipt& receipt,
                                                std::optional<ReceiptClient>& client);
-    ledger::JournalEntry journalEntry(const Receipt& receipt, const ReceiptClient* client,
-                                      int period);
+    // The journal entry of a receipt in the period it posts to (periodOf).
+    ledger::JournalEntry journalEntry(const Receipt& receipt,
+                                      const std::optional<ReceiptClient>& client,
+                                      int postingPeriod);
     std::optional<ReceiptRefusal> journalRefusal(const ledger::JournalError& e) const;
     int writeDocument(const Receipt& receipt);
     void updateClient(const Receipt& receipt, const ReceiptClient& client, Currency receivableNet,

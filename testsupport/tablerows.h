@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/connection.h"
+#include "foundation/currency.h"
 
 #include <QMultiHash>
 #include <QSqlQuery>
@@ -29,6 +30,17 @@ inline QStringList tableRows(Connection& db, const QString& table) {
         rows << values.join(QLatin1Char('|'));
     }
     rows.sort();
+    return rows;
+}
+
+// The rows of a SELECT of two values and an amount as "value value amount" (the amount to two
+// decimals), in the order the SELECT gives them: the open items a posting wrote, for example.
+inline QStringList itemRows(Connection& db, const QString& sql, const QVariantList& params = {}) {
+    QSqlQuery q = db.exec(sql, params);
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1 %2 %3").arg(q.value(0).toString(), q.value(1).toString(),
+                                               Currency::fromVariant(q.value(2)).toString(2));
     return rows;
 }
 

@@ -7,6 +7,7 @@
 #include "payables/purchases.h"
 #include "payables/tests/payablebooks.h"
 #include "platform/error.h"
+#include "testsupport/documententries.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
@@ -55,17 +56,13 @@ protected:
     }
     void purchase(const char* supplier, const char* invoice, const char* amount,
                   const char* type = "1", const QDate& date = PurchaseDay) {
-        PurchaseEntry e;
-        e.supplier = QString::fromLatin1(supplier);
-        e.invoice = QString::fromLatin1(invoice);
-        e.type = QString::fromLatin1(type);
-        e.date = date;
-        e.dueDate = date.addDays(30);
+        // A debit note, like a purchase, raises what is owed.
+        PurchaseEntry e = test::typedDocument(
+            &PurchaseEntry::supplier, &PurchaseEntry::rows, QString::fromLatin1(supplier),
+            QString::fromLatin1(invoice), {{Payables, "0", amount}, {Expense, amount, "0"}}, type,
+            date, QStringLiteral("Paper"));
         e.reference =
             QString::fromLatin1(type) == QLatin1String("1") ? QString() : QStringLiteral("DB1");
-        e.memo = QStringLiteral("Paper");
-        // A debit note, like a purchase, raises what is owed.
-        test::typeRows(e.rows, {{Payables, "0", amount}, {Expense, amount, "0"}});
         const auto refusal = purchases.post(e);
         ASSERT_FALSE(refusal) << refusal->messageLine << " " << refusal->text.toStdString();
     }

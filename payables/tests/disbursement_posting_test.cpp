@@ -8,6 +8,7 @@
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/tablerows.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
@@ -57,15 +58,10 @@ protected:
         return d;
     }
     QStringList items(const char* supplier) {
-        QSqlQuery q = db.exec("SELECT Cap_invoice, Cap_type, Cap_amount FROM cap WHERE "
+        return test::itemRows(db,
+                              "SELECT Cap_invoice, Cap_type, Cap_amount FROM cap WHERE "
                               "Cap_supplier = ? ORDER BY Cap_seq",
                               {QString::fromLatin1(supplier)});
-        QStringList out;
-        while (q.next())
-            out << QStringLiteral("%1 %2 %3")
-                       .arg(q.value(0).toString(), q.value(1).toString(),
-                            Currency::fromVariant(q.value(2)).toString());
-        return out;
     }
     Currency balance(const char* supplier) { return supplierValue("Sup_current_bal", supplier); }
 
@@ -278,15 +274,10 @@ TEST_F(DisbursementPostings, TheConfirmedTaxLinesAreReportedUnlessItIsATaxPaymen
     taxPayment.taxPayment = true;
     ASSERT_FALSE(posting.post(taxPayment, confirmed));
 
-    QSqlQuery r = db.exec("SELECT TaxRep_Code, TaxRep_TypeCode, TaxRep_Reference, TaxRep_Gross, "
-                          "TaxRep_VAT FROM TaxRepP");
-    ASSERT_TRUE(r.next());
-    EXPECT_EQ(r.value(0).toInt(), 7);
-    EXPECT_EQ(r.value(1).toInt(), 4);
-    EXPECT_EQ(r.value(2).toString(), "P1");
-    EXPECT_EQ(Currency::fromVariant(r.value(3)), test::money("100"));
-    EXPECT_EQ(Currency::fromVariant(r.value(4)), test::money("20"));
-    EXPECT_FALSE(r.next());
+    // One row, the purchase's: code 7, type 4, reference P1, gross 100, tax 20.
+    EXPECT_EQ(test::tableRows(db, "SELECT TaxRep_Code, TaxRep_TypeCode, TaxRep_Reference, "
+                                  "TaxRep_Gross, TaxRep_VAT FROM TaxRepP"),
+              QStringList{"7.0000|4.0000|P1|100.0000|20.0000"});
     // The journal marks no tax payment under the VAT systems.
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM tjld WHERE Tjld_TaxPayment = ?", {true}).toInt(), 0);
     expectBooksSound();

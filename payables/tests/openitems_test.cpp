@@ -4,9 +4,11 @@
 #include "foundation/periods.h"
 #include "payables/openitems.h"
 #include "platform/error.h"
+#include "testsupport/companybooks.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/openitemcases.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
@@ -19,59 +21,29 @@ namespace {
 
 PayableItem payableItem(const QString& supplier, const QString& invoice, const QString& ref,
                         const QDate& date, const char* type, const char* amount) {
-    PayableItem i;
-    i.supplier = supplier;
-    i.invoice = invoice;
-    i.ref = ref;
-    i.date = date;
-    i.type = QString::fromLatin1(type);
-    i.dueDate = date.addDays(30);
-    i.amount = test::money(amount);
-    return i;
+    return test::openItemOf(&PayableItem::supplier, supplier, invoice, ref, date, type, amount);
 }
 
 // A company with suppliers S1 and S10, on the shared data module of a session.
-class PayableItems : public ::testing::Test {
+class PayableItems : public test::CompanyBooks {
 protected:
     void SetUp() override {
         for (const char* code : {"S1", "S10"})
             company().exec("INSERT INTO sup (Sup_code, Sup_name, Sup_current_bal) VALUES (?, ?, 0)",
                            {QString::fromLatin1(code), QStringLiteral("Supplier")});
     }
-    Connection& company() { return shared.company(); }
+    Connection& company() { return db; }
     Currency balance(const char* supplier) {
         return Currency::fromVariant(company().scalar(
             "SELECT Sup_current_bal FROM sup WHERE Sup_code = ?", {QString::fromLatin1(supplier)}));
     }
     QStringList queued() { return test::queuedRemoteChanges(shared); }
-
-    test::Installation installation;
-    test::CompanyModule shared{installation};
-    Connection system{installation.systemConnection()};
-    RecordLocks locks{system, [](int) { return true; }};
 };
 
 } // namespace
 
 TEST(SupplierTerms, DaysAfterTheDocumentOrADayOfTheNextMonth) {
-    struct Case {
-        QDate date;
-        int terms;
-        QDate due;
-    };
-    for (const Case& c : {
-             Case{QDate(2024, 1, 15), 30, QDate(2024, 2, 14)},
-             Case{QDate(2024, 12, 20), 910, QDate(2025, 1, 10)},
-             Case{QDate(2024, 1, 15), 931, QDate(2024, 2, 29)},
-             Case{QDate(2025, 1, 15), 929, QDate(2025, 2, 28)},
-             Case{QDate(2024, 3, 31), 931, QDate(2024, 4, 30)},
-             Case{QDate(2024, 5, 2), 900, QDate(2024, 6, 1)},
-             Case{QDate(2024, 5, 2), 0, QDate(2024, 5, 2)},
-         }) {
-        SCOPED_TRACE(
-            QStringLiteral("%1 +%2").arg(c.date.toString(Qt::ISODate)).arg(c.terms).toStdString());
-        EXPECT_EQ(supplierDueDate(c.date, c.terms), c.due);
-    }
+    test::expectTermsRule(supplierDueDate);
 }
 
 // The balances of many invoices read together are those read one by one: in the asked order,

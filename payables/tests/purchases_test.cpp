@@ -7,10 +7,14 @@
 #include "payables/tests/payablebooks.h"
 #include "platform/error.h"
 #include "platform/texts.h"
+#include "testsupport/documententries.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/refusalcases.h"
+#include "testsupport/tablerows.h"
+#include "testsupport/twinpostings.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
@@ -28,15 +32,8 @@ using Row = test::TypedRow;
 
 PurchaseEntry purchaseEntry(const QString& supplier, const QString& invoice, std::vector<Row> rows,
                             const char* type = "1", const QDate& date = PurchaseDay) {
-    PurchaseEntry e;
-    e.supplier = supplier;
-    e.invoice = invoice;
-    e.type = QString::fromLatin1(type);
-    e.date = date;
-    e.dueDate = date.addDays(30);
-    e.memo = QStringLiteral("Office paper");
-    test::typeRows(e.rows, rows);
-    return e;
+    return test::typedDocument(&PurchaseEntry::supplier, &PurchaseEntry::rows, supplier, invoice,
+                               rows, type, date, QStringLiteral("Office paper"));
 }
 
 // A purchase of `amount`: payables (2100) credit, purchases (5010) debit.
@@ -72,16 +69,11 @@ TEST_F(PurchasePostings, APurchaseWritesTheEntryTheSupplierTheItemTheDocumentAnd
     shared.module.RemoteCopyOn = true;
     ASSERT_FALSE(posting.post(purchaseOf("S1", "A1", "100")));
 
-    QSqlQuery h = db.exec("SELECT Tjlh_journal, Tjlh_type, Tjlh_period, Tjlh_tot_debit, "
-                          "Tjlh_tot_credit, Tjlh_memo FROM tjlh WHERE Tjlh_reference = 'A1'");
-    ASSERT_TRUE(h.next());
-    EXPECT_EQ(h.value(0).toInt(), 3);
-    EXPECT_EQ(h.value(1).toString(), "3");
-    EXPECT_EQ(h.value(2).toInt(), 3); // date-range periods: March
-    EXPECT_EQ(Currency::fromVariant(h.value(3)), test::money("100"));
-    EXPECT_EQ(Currency::fromVariant(h.value(4)), test::money("100"));
-    EXPECT_EQ(h.value(5).toString(), "Supplier S1\rOffice paper");
-    EXPECT_FALSE(h.next());
+    // One entry: journal 3, type "3", period 3 (date-range periods: March), 100 on each side.
+    EXPECT_EQ(test::tableRows(db, "SELECT Tjlh_journal, Tjlh_type, Tjlh_period, Tjlh_tot_debit, "
+                                  "Tjlh_tot_credit, Tjlh_memo FROM tjlh "
+                                  "WHERE Tjlh_reference = 'A1'"),
+              QStringList{"3.0000|3.0000|3.0000|100.0000|100.0000|Supplier S1\rOffice paper"});
     EXPECT_EQ(count("tjld"), 2);
 
     QSqlQuery c = db.exec("SELECT Cap_type, Cap_amount, Cap_du_date, Cap_ref, Cap_InvSort, "
@@ -112,7 +104,6 @@ TEST_F(PurchasePostings, APurchaseWritesTheEntryTheSupplierTheItemTheDocumentAnd
     EXPECT_EQ(queued(), (QStringList{"cap 0 S1,A1,,20260305", "sup 1 S1"}));
     expectBooksSound();
 
-    h.finish();
     c.finish();
     a.finish();
     // The last purchase is this purchase's amount, not a sum.
@@ -257,13 +248,7 @@ TEST_F(PurchasePostings, RefusalsNameTheirLineAndWriteNothing) {
     PurchaseEntry unknownSupplier = purchaseOf("S2", "B6", "100");
     PurchaseEntry otherCase = purchaseOf("s1", "B7", "100");
 
-    struct Case {
-        const char* name;
-        PurchaseEntry entry;
-        int line;
-        Ap04Focus focus;
-        int row;
-    };
+    using Case = test::RefusalCase<PurchaseEntry, Ap04Focus>;
     const std::vector<Case> cases{
         {"no invoice", purchaseOf("S1", " ", "1"), int(Ap04Line::NoInvoice), Ap04Focus::Invoice,
          -1},
@@ -290,14 +275,9 @@ TEST_F(PurchasePostings, RefusalsNameTheirLineAndWriteNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (bool posted : {false, true}) {
-            const std::optional<Ap04Refusal> refusal =
-                posted ? posting.post(c.entry) : posting.check(c.entry);
-            ASSERT_TRUE(refusal);
-            EXPECT_EQ(refusal->messageLine, c.line);
-            EXPECT_EQ(refusal->focus, c.focus);
-            EXPECT_EQ(refusal->row, c.row);
-        }
+        for (bool posted : {false, true})
+            test::expectRefusal(posted ? posting.post(c.entry) : posting.check(c.entry), c,
+                                &Ap04Refusal::row);
     }
     // A supplier that was never accepted, or a code of another case, posts nothing.
     for (const PurchaseEntry& e : {unknownSupplier, otherCase}) {
@@ -427,30 +407,27 @@ TEST_F(PurchasePostings, ASupplierBeingEditedHoldsThePostingUntilItsLockGoes) {
 TEST_F(PurchasePostings, TwoWorkstationsPostingAtOnceBothCount) {
     shared.module.RemoteCopyOn = false;
     constexpr int Rounds = 10;
-    std::atomic<int> refusedTwins{0};
-    auto workstation = [&](int session, const char* amount, const char* prefix) {
-        Connection ownSystem(installation.systemConnection());
-        RecordLocks ownLocks(ownSystem, [](int) { return true; });
-        Connection own(installation.companyConnection(1));
-        PurchasePosting ownPosting(own, ownLocks, "CLERK", 1);
-        ownPosting.readSettings();
-        for (int i = 0; i < Rounds; ++i) {
-            const QString invoice = QStringLiteral("%1-%2").arg(QString::fromLatin1(prefix)).arg(i);
-            ASSERT_FALSE(ownPosting.post(purchaseOf("S1", invoice, amount)));
-            // Both type the same new invoice of the supplier on different days: one gets it.
-            PurchaseEntry twin = purchaseOf("S1", QStringLiteral("T-%1").arg(i), "1");
-            twin.date = QDate(2026, 3, 10 + session);
-            if (const std::optional<Ap04Refusal> refused = ownPosting.post(twin)) {
-                EXPECT_EQ(refused->messageLine, int(Ap04Line::InvoiceTaken));
-                ++refusedTwins;
-            }
-        }
-    };
-    std::thread a(workstation, 1, "100", "A");
-    std::thread b(workstation, 2, "50", "B");
-    a.join();
-    b.join();
-    EXPECT_EQ(refusedTwins.load(), Rounds);
+    // Both type the same new invoice of the supplier on different days: one gets it.
+    const int refusedTwins = test::postTwinsFromTwoWorkstations(
+        installation, Rounds, PurchaseDay, int(Ap04Line::InvoiceTaken),
+        [&](int, RecordLocks& ownLocks) -> test::TwinPoster {
+            // The posting on a company connection of the workstation's own.
+            struct Own {
+                Own(test::Installation& from, RecordLocks& locks)
+                    : company(from.companyConnection(1)), posting(company, locks, "CLERK", 1) {}
+                Connection company;
+                PurchasePosting posting;
+            };
+            auto own = std::make_shared<Own>(installation, ownLocks);
+            own->posting.readSettings();
+            return [own](const QString& invoice, const char* amount, const QDate& date) {
+                PurchaseEntry e = purchaseOf("S1", invoice, amount);
+                e.date = date;
+                const std::optional<Ap04Refusal> refused = own->posting.post(e);
+                return refused ? std::optional<int>(refused->messageLine) : std::nullopt;
+            };
+        });
+    EXPECT_EQ(refusedTwins, Rounds);
     EXPECT_EQ(supplierValue("Sup_current_bal"),
               test::money("150") * Rounds + test::money("1") * Rounds);
     EXPECT_EQ(supplierValue("Sup_purch_ytd"), supplierValue("Sup_current_bal"));

@@ -4,11 +4,14 @@
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "receivables/ar05_dm.h"
+#include "testsupport/documententries.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
 #include "testsupport/receivablebooks.h"
+#include "testsupport/refusalcases.h"
+#include "testsupport/twinpostings.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
@@ -26,15 +29,8 @@ using Line = test::TypedRow;
 
 SaleEntry saleEntry(const QString& client, const QString& invoice, std::vector<Line> lines,
                     const char* type = "1", const QDate& date = March5) {
-    SaleEntry e;
-    e.client = client;
-    e.invoice = invoice;
-    e.type = QString::fromLatin1(type);
-    e.date = date;
-    e.dueDate = date.addDays(30);
-    e.memo = QStringLiteral("Counter sale");
-    test::typeRows(e.lines, lines);
-    return e;
+    return test::typedDocument(&SaleEntry::client, &SaleEntry::lines, client, invoice, lines, type,
+                               date, QStringLiteral("Counter sale"));
 }
 
 // Sale of 113.00: receivable Dr 113.00, sales Cr 100.00, tax Cr 13.00.
@@ -199,13 +195,7 @@ TEST_F(SalesPosting, RefusalsNameTheirLineAndWriteNothing) {
     creditNoteDebit.lines[0] = {1200, QString(), test::money("5"), Currency()};
     creditNoteDebit.lines[1] = {4000, QString(), Currency(), test::money("5")};
 
-    struct Case {
-        const char* name;
-        SaleEntry entry;
-        int line;
-        Ar05Focus focus;
-        int atLine;
-    };
+    using Case = test::RefusalCase<SaleEntry, Ar05Focus>;
     const std::vector<Case> cases{
         {"no invoice", sale113("C001", " "), int(Ar05Line::NoInvoice), Ar05Focus::Invoice, -1},
         {"unbalanced", unbalanced, int(Ar05Line::Unbalanced), Ar05Focus::None, -1},
@@ -232,11 +222,7 @@ TEST_F(SalesPosting, RefusalsNameTheirLineAndWriteNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<Ar05Refusal> refusal = dm.post(c.entry);
-        ASSERT_TRUE(refusal);
-        EXPECT_EQ(refusal->messageLine, c.line);
-        EXPECT_EQ(refusal->focus, c.focus);
-        EXPECT_EQ(refusal->line, c.atLine);
+        test::expectRefusal(dm.post(c.entry), c, &Ar05Refusal::line);
     }
     // The key of an entry already posted (same period, journal, reference and date).
     SaleEntry adjustment = note("1001", "3", "ADJ");
@@ -363,32 +349,21 @@ TEST_F(SalesPosting, TwoWorkstationsPostingAtOnceBothCount) {
     // The posters' connections are not the session's: the queue stays off.
     shared.module.RemoteCopyOn = false;
     constexpr int Rounds = 10;
-    std::atomic<int> refusedTwins{0};
-    auto workstation = [&](int session, const char* amount, const char* prefix) {
-        Connection ownSystem(installation.systemConnection());
-        RecordLocks ownLocks(ownSystem, [](int) { return true; });
-        Tar05_dm own(installation.companyConnection(1), ownLocks, session, "CLERK");
-        own.open();
-        for (int i = 0; i < Rounds; ++i) {
-            const QString invoice = QStringLiteral("%1-%2").arg(QString::fromLatin1(prefix)).arg(i);
-            ASSERT_FALSE(
-                own.post(saleEntry("C001", invoice, {{1200, amount, "0"}, {4000, "0", amount}})));
-            // Both workstations also type the same new sale number on different days: one of
-            // them gets it.
-            const std::optional<Ar05Refusal> twin = own.post(
-                saleEntry("C001", QStringLiteral("T-%1").arg(i),
-                          {{1200, "1", "0"}, {4000, "0", "1"}}, "1", QDate(2026, 3, 10 + session)));
-            if (twin) {
-                EXPECT_EQ(twin->messageLine, int(Ar05Line::InvoiceTaken));
-                ++refusedTwins;
-            }
-        }
-    };
-    std::thread a(workstation, 1, "100", "A");
-    std::thread b(workstation, 2, "50", "B");
-    a.join();
-    b.join();
-    EXPECT_EQ(refusedTwins.load(), Rounds);
+    // Both workstations also type the same new sale number on different days: one of them
+    // gets it.
+    const int refusedTwins = test::postTwinsFromTwoWorkstations(
+        installation, Rounds, March5, int(Ar05Line::InvoiceTaken),
+        [&](int session, RecordLocks& ownLocks) -> test::TwinPoster {
+            auto own = std::make_shared<Tar05_dm>(installation.companyConnection(1), ownLocks,
+                                                  session, "CLERK");
+            own->open();
+            return [own](const QString& invoice, const char* amount, const QDate& date) {
+                const std::optional<Ar05Refusal> refused = own->post(saleEntry(
+                    "C001", invoice, {{1200, amount, "0"}, {4000, "0", amount}}, "1", date));
+                return refused ? std::optional<int>(refused->messageLine) : std::nullopt;
+            };
+        });
+    EXPECT_EQ(refusedTwins, Rounds);
     EXPECT_EQ(clientValue("Cli_current_bal"),
               test::money("150") * Rounds + test::money("1") * Rounds);
     EXPECT_EQ(clientValue("Cli_sales_ytd"), clientValue("Cli_current_bal"));

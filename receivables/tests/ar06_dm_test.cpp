@@ -7,6 +7,7 @@
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/tablerows.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
@@ -111,13 +112,9 @@ TEST_F(CashReceipts, DistributingPaysTheOldestInvoicesFirst) {
     fields.reference = "R1";
     fields.date = QDate(2026, 3, 5);
     ASSERT_FALSE(dm.post(dm.receipt(fields)));
-    QSqlQuery q = db.exec("SELECT Car_type, Car_invoice, Car_amount FROM car WHERE Car_ref = 'R1' "
-                          "ORDER BY Car_seq");
-    QStringList items;
-    while (q.next())
-        items << q.value(0).toString() + " " + q.value(1).toString() + " " +
-                     Currency::fromVariant(q.value(2)).toString(2);
-    EXPECT_EQ(items, (QStringList{"2 1002 -50.00", "2 1001 -30.00", "5 R1 -20.00"}));
+    EXPECT_EQ(test::itemRows(db, "SELECT Car_type, Car_invoice, Car_amount FROM car "
+                                 "WHERE Car_ref = 'R1' ORDER BY Car_seq"),
+              (QStringList{"2 1002 -50.00", "2 1001 -30.00", "5 R1 -20.00"}));
     EXPECT_TRUE(dm.invoices().empty());
     EXPECT_TRUE(test::checkLedgerInvariants(db));
     EXPECT_TRUE(test::checkReceivableInvariants(db));

@@ -4,9 +4,11 @@
 #include "foundation/remotequeue.h"
 #include "platform/error.h"
 #include "receivables/openitems.h"
+#include "testsupport/companybooks.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
+#include "testsupport/openitemcases.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -23,65 +25,32 @@ Currency money(const char* text) {
 
 OpenItem item(const QString& client, const QString& invoice, const QString& ref, const QDate& date,
               const char* type, const char* amount) {
-    OpenItem i;
-    i.client = client;
-    i.invoice = invoice;
-    i.ref = ref;
-    i.date = date;
-    i.type = QString::fromLatin1(type);
-    i.dueDate = date.addDays(30);
-    i.amount = money(amount);
+    OpenItem i = test::openItemOf(&OpenItem::client, client, invoice, ref, date, type, amount);
     i.salesrep = QStringLiteral("R1");
     return i;
 }
 
 // A company with two clients, on the shared data module of a session (remote copy as asked).
-class OpenItems : public ::testing::Test {
+class OpenItems : public test::CompanyBooks {
 protected:
     void SetUp() override {
         for (const char* code : {"C1", "C2"})
             company().exec("INSERT INTO cli (Cli_code, Cli_name, Cli_current_bal) VALUES (?, ?, 0)",
                            {QString::fromLatin1(code), QStringLiteral("Client")});
     }
-    Connection& company() { return module.Database1; }
+    Connection& company() { return db; }
     Currency balance(const char* client) {
         return Currency::fromVariant(company().scalar(
             "SELECT Cli_current_bal FROM cli WHERE Cli_code = ?", {QString::fromLatin1(client)}));
     }
 
-    test::Installation installation;
-    test::CompanyModule shared{installation};
     TCo_DataModule& module = shared.module;
-    Connection system{installation.systemConnection()};
-    RecordLocks locks{system, [](int) { return true; }};
 };
 
 } // namespace
 
 TEST(DueDates, DaysAfterTheInvoiceOrADayOfTheNextMonth) {
-    struct Case {
-        QDate invoice;
-        int rule;
-        QDate due;
-    };
-    for (const Case& c : {
-             Case{QDate(2026, 1, 15), 30, QDate(2026, 2, 14)},
-             Case{QDate(2026, 1, 15), 0, QDate(2026, 1, 15)},
-             Case{QDate(2025, 12, 20), 915, QDate(2026, 1, 15)},
-             Case{QDate(2026, 1, 10), 930, QDate(2026, 2, 28)},
-             Case{QDate(2028, 1, 10), 930, QDate(2028, 2, 29)},
-             Case{QDate(2026, 1, 31), 931, QDate(2026, 2, 28)},
-             Case{QDate(2026, 3, 31), 931, QDate(2026, 4, 30)},
-             Case{QDate(2026, 1, 31), 910, QDate(2026, 2, 10)},
-             Case{QDate(2026, 5, 2), 900, QDate(2026, 6, 1)},
-             Case{QDate(2026, 12, 2), 999, QDate(2027, 1, 31)},
-         }) {
-        SCOPED_TRACE(QStringLiteral("%1 +%2")
-                         .arg(c.invoice.toString(Qt::ISODate))
-                         .arg(c.rule)
-                         .toStdString());
-        EXPECT_EQ(dueDate(c.invoice, c.rule), c.due);
-    }
+    test::expectTermsRule(dueDate);
     EXPECT_FALSE(dueDate(QDate(), 30).isValid());
 }
 

@@ -12,6 +12,8 @@
 #include "testsupport/invariants.h"
 #include "testsupport/masterfiles.h"
 #include "testsupport/receivablebooks.h"
+#include "testsupport/refusalcases.h"
+#include "testsupport/tablerows.h"
 #include "testsupport/values.h"
 
 #include <QSqlQuery>
@@ -86,15 +88,9 @@ protected:
     }
     // The items of a receipt as "type invoice amount", in the order written.
     QStringList itemsOf(const char* ref) {
-        QSqlQuery q = db.exec("SELECT Car_type, Car_invoice, Car_amount FROM car WHERE Car_ref = ? "
-                              "ORDER BY Car_seq",
-                              {QString::fromLatin1(ref)});
-        QStringList out;
-        while (q.next())
-            out << QStringLiteral("%1 %2 %3")
-                       .arg(q.value(0).toString(), q.value(1).toString(),
-                            Currency::fromVariant(q.value(2)).toString(2));
-        return out;
+        return test::itemRows(
+            db, "SELECT Car_type, Car_invoice, Car_amount FROM car WHERE Car_ref = ? ORDER BY Car_seq",
+            {QString::fromLatin1(ref)});
     }
 
     ReceiptPosting posting{db, locks, "ADMIN", 1};
@@ -373,13 +369,7 @@ TEST_F(ReceiptPostingTest, RefusalsWriteNothing) {
     Receipt tooMany = receipt("R3", {});
     for (int i = 0; i <= ReceiptLines; ++i)
         tooMany.lines.push_back({Bank, QString(), Currency(), Currency()});
-    struct Case {
-        const char* name;
-        Receipt receipt;
-        int line;
-        ReceiptFocus focus;
-        int atLine;
-    };
+    using Case = test::RefusalCase<Receipt, ReceiptFocus>;
     const std::vector<Case> cases{
         {"no reference", receipt(" ", {{Receivable, "0", "10"}, {Bank, "10", "0"}}),
          int(Ar06Line::NoReference), ReceiptFocus::Reference, -1},
@@ -405,11 +395,9 @@ TEST_F(ReceiptPostingTest, RefusalsWriteNothing) {
         SCOPED_TRACE(c.name);
         for (bool posted : {false, true}) {
             const std::optional<ReceiptRefusal> refusal =
-                posted ? posting.post(c.receipt, 3) : posting.check(c.receipt, 3);
+                posted ? posting.post(c.entry, 3) : posting.check(c.entry, 3);
+            test::expectRefusal(refusal, c, &ReceiptRefusal::line);
             ASSERT_TRUE(refusal);
-            EXPECT_EQ(refusal->messageLine, c.line);
-            EXPECT_EQ(refusal->focus, c.focus);
-            EXPECT_EQ(refusal->line, c.atLine);
             EXPECT_EQ(refusal->messageLine >= 0, refusal->text.isEmpty());
         }
     }
