@@ -25,11 +25,15 @@ TDocumentEntry::TDocumentEntry(const QString& code, const DocumentEntryParts& pa
                                const EntryButtons& buttons, QWidget* parent)
     : TEntryScreen(code, buttons, parent), m_parts(parts) {
     QWidget* central = this->central();
-    QLabel** captions[] = {&partnerCaption, &typeCaption,    &dateCaption,
-                           &dueDateCaption, &invoiceCaption, &referenceCaption,
-                           &totalsCaption,  &periodCaption,  &memoCaption};
-    for (size_t i = 0; i < parts.captions.size(); ++i)
-        *captions[i] = namedLabel(parts.captions[i].name, parts.captions[i].text);
+    partnerCaption = namedLabel("Label1", parts.captionTexts[0]);
+    dueDateCaption = namedLabel("Label4", parts.captionTexts[1]);
+    referenceCaption = namedLabel("Label6", parts.captionTexts[2]);
+    memoCaption = namedLabel(parts.memoCaption.name, parts.memoCaption.text);
+    typeCaption = namedLabel("Label2", "Transaction type");
+    dateCaption = namedLabel("Label3", "Transaction date");
+    invoiceCaption = namedLabel("Label5", "Invoice number");
+    totalsCaption = namedLabel("Label8", "Totals");
+    periodCaption = namedLabel("Label9", "Period");
     for (const std::vector<const char*>& row : parts.addressRows)
         for (const char* name : row)
             addressLabels.push_back(namedLabel(name, ""));
@@ -40,8 +44,8 @@ TDocumentEntry::TDocumentEntry(const QString& code, const DocumentEntryParts& pa
         makePartnerBox(parts.names.partnerBox, parts.names.partnerList, parts.partnerListHint, {});
     partnerCode = box.code;
     partnerListButton = box.list;
-    cashDocument = withObjectName(new QCheckBox(QString::fromUtf8(parts.cashText), central),
-                                  parts.names.cashBox);
+    cashDocument =
+        withObjectName(new QCheckBox(QString::fromUtf8(parts.cashText), central), "CheckBox1");
     documentType = withObjectName(new QComboBox(central), "TransType");
     for (const char* text : parts.typeTexts)
         documentType->addItem(QString::fromUtf8(text));
@@ -67,6 +71,8 @@ TDocumentEntry::TDocumentEntry(const QString& code, const DocumentEntryParts& pa
             guardedHandler(this, &TDocumentEntry::DateExit));
     connect(mailButton, &QPushButton::clicked, this,
             guardedHandler(this, &TDocumentEntry::MailClick));
+    connect(invoiceNumber->lineEdit(), &QLineEdit::editingFinished, this,
+            guardedHandler(this, &TDocumentEntry::InvoiceNumExit));
     setAccountGrid(lines, DistributionGrid::AccountColumn);
     lines->lookupAccount = [this](int number) { return account(number); };
     lines->refuse = [this](const QString& text) { showInformation(text, this); };
@@ -74,10 +80,10 @@ TDocumentEntry::TDocumentEntry(const QString& code, const DocumentEntryParts& pa
         const int type = documentType->currentIndex();
         if (amount <= Currency() || !isLedgerAccount(lines->rows()[size_t(row)].account))
             return QString();
-        if (column == DistributionGrid::DebitColumn && type == m_parts.typeRefusingDebit)
-            return message(m_parts.debitRefusedLine);
-        if (column == DistributionGrid::CreditColumn && type == m_parts.typeRefusingCredit)
-            return message(m_parts.creditRefusedLine);
+        if (column == DistributionGrid::DebitColumn && type == m_parts.debitRefused.type)
+            return message(m_parts.debitRefused.line);
+        if (column == DistributionGrid::CreditColumn && type == m_parts.creditRefused.type)
+            return message(m_parts.creditRefused.line);
         return QString();
     };
     connect(lines, &DistributionGrid::totalsChanged, this, [this] {
@@ -252,6 +258,23 @@ void TDocumentEntry::DateExit() {
         return;
     }
     documentDueDate->setDate(m_partner ? dueDateFrom(date) : date);
+}
+
+void TDocumentEntry::setCaption() {
+    const QString caption = periodCaptionText();
+    setWindowTitle(caption);
+    periodCaption->setText(caption);
+}
+
+void TDocumentEntry::newEntry() {
+    dropPartner();
+    resetDocument();
+    partnerCode->setFocus();
+}
+
+void TDocumentEntry::afterSave() {
+    setCaption();
+    newEntry();
 }
 
 void TDocumentEntry::changePeriod() {

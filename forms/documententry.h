@@ -21,14 +21,15 @@ struct DocumentEntryParts {
     struct Caption {
         const char *name, *text;
     };
-    // The captions of the partner, type, date, due date, invoice, reference, totals, period and
-    // memo.
-    std::array<Caption, 9> captions;
-    // The object names of the partner box and its list, the cash box, the due date, the memo,
-    // the debit and credit totals and the e-mail button.
+    // The texts of the partner's, the due date's and the reference's captions ("Label1",
+    // "Label4", "Label6"; the type's "Label2", the date's "Label3", the invoice's "Label5", the
+    // totals' "Label8" and the period's "Label9" are the base's), and the memo's caption.
+    std::array<const char*, 3> captionTexts;
+    Caption memoCaption;
+    // The object names of the partner box and its list, the due date, the memo, the debit and
+    // credit totals and the e-mail button.
     struct Names {
-        const char *partnerBox, *partnerList, *cashBox, *dueDate, *memo, *totalDebit, *totalCredit,
-            *mail;
+        const char *partnerBox, *partnerList, *dueDate, *memo, *totalDebit, *totalCredit, *mail;
     } names;
     // The partner list's hint and the cash box's text.
     const char *partnerListHint, *cashText;
@@ -39,9 +40,11 @@ struct DocumentEntryParts {
     // The grid's rows and those shown; the period caption's column on the top grid (0: under
     // the partner, from the left edge).
     int rows, shownRows, periodColumn;
-    // The types (indexes) refusing an amount on the ledger's own account in the debit or the
-    // credit column, and the lines telling it.
-    int typeRefusingDebit, debitRefusedLine, typeRefusingCredit, creditRefusedLine;
+    // The type (an index) refusing an amount on the ledger's own account in the debit or the
+    // credit column, and the message line telling it.
+    struct Refused {
+        int type, line;
+    } debitRefused, creditRefused;
     int unknownAccountLine, noReferenceLine;
     const char* inactiveAccountText; // a text id of the messages
 };
@@ -78,6 +81,15 @@ public:
     void ReferenceExit();
     void DateExit();
     void MailClick();
+    // Leaving the invoice number: the screen checks the invoice typed.
+    virtual void InvoiceNumExit() {}
+    void CheckBox1Click() { CashClick(); }
+    // Save: the document checked, asked about and posted.
+    void PostBtnClick() { SaveBtnClick(); }
+    // Types a row as the user would: account, debit and credit (text), each with its rules.
+    void typeRow(int row, int account, const QString& debit, const QString& credit) {
+        lines->typeRow(row, account, debit, credit);
+    }
 
     QLineEdit* partnerCode;
     QToolButton *partnerListButton, *periodButton;
@@ -92,6 +104,17 @@ public:
     QLabel *debitTotal, *creditTotal;
     std::vector<QLabel*> addressLabels;
     QPushButton* mailButton;
+    // The controls the base names alike on every document screen, under those names (the text
+    // tables' and the tests').
+    QLabel *&Label1 = partnerCaption, *&Label2 = typeCaption, *&Label3 = dateCaption;
+    QLabel *&Label4 = dueDateCaption, *&Label5 = invoiceCaption, *&Label6 = referenceCaption;
+    QLabel *&Label8 = totalsCaption, *&Label9 = periodCaption;
+    QCheckBox*& CheckBox1 = cashDocument;
+    QComboBox *&TransType = documentType, *&InvoiceNum = invoiceNumber;
+    QDateEdit*& TransDate = documentDate;
+    QLineEdit*& DebCreRef = reference;
+    QToolButton*& SpeedButton4 = periodButton;
+    DistributionGrid*& DBGrid1 = lines;
 
 protected:
     TDocumentEntry(const QString& code, const DocumentEntryParts& parts,
@@ -129,7 +152,8 @@ protected:
     // document starts from; the invoices of the partner; the due date from a date (with the
     // partner's terms); whether the entry takes a date; the date a partner's or cash document
     // starts on (`resetDay`: a new page's); the posting period, the number of periods, the
-    // caption; what the screen clears of its own; whether the focus may leave the partner box.
+    // caption of the period (the window's title too); what the screen clears of its own;
+    // whether the focus may leave the partner box.
     virtual std::optional<DistributionGrid::Account> account(int number) = 0;
     virtual bool isLedgerAccount(int account) = 0;
     virtual std::vector<int> defaultAccounts(int currency) = 0;
@@ -141,10 +165,16 @@ protected:
     virtual int postingPeriod() = 0;
     virtual void setPostingPeriod(int period) = 0;
     virtual int periods() = 0;
-    virtual void setCaption() = 0;
+    virtual QString periodCaptionText() = 0;
     virtual void clearOwn() {}
     virtual bool mayLeavePartner() const { return m_partner.has_value(); }
 
+    // The period's caption shown on the window and beside the period button.
+    void setCaption();
+    // A new document: no partner, a clear page, the focus in the partner box.
+    void newEntry() override;
+    // After a posting: the caption again (the period may have moved), then a new document.
+    void afterSave() override;
     void changePeriod() override;
     void pickAccount(int row) override { lines->pickAccountFor(row); }
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -236,6 +236,18 @@ TVeltranaDBEdit* TMaintenanceScreen::fieldEdit(const char* name) const {
     return nullptr;
 }
 
+void TMaintenanceScreen::nameFields(std::initializer_list<TVeltranaDBEdit**> edits,
+                                    std::initializer_list<QLabel**> captions) {
+    Q_ASSERT(qsizetype(edits.size()) <= Edits.size() &&
+             qsizetype(captions.size()) <= Labels.size());
+    qsizetype n = 0;
+    for (TVeltranaDBEdit** edit : edits)
+        *edit = Edits.at(n++);
+    n = 0;
+    for (QLabel** caption : captions)
+        *caption = Labels.at(n++);
+}
+
 QString TMaintenanceScreen::helpPage() const {
     return m_code + QStringLiteral("_frm");
 }

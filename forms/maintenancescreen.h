@@ -5,6 +5,7 @@
 #include "foundation/maintenancedata.h"
 
 #include <QList>
+#include <initializer_list>
 #include <memory>
 
 class QGridLayout;
@@ -46,9 +47,9 @@ struct FieldSpec {
     const char* caption;
     const char* field; // the column
     int row = 0;
-    int column = 0;  // the page's column: caption and edit take two grid columns
-    int width = 0;   // pixels; 0 leaves the edit's own
-    int length = 0;  // characters; 0 leaves the column's
+    int column = 0;               // the page's column: caption and edit take two grid columns
+    int width = 0;                // pixels; 0 leaves the edit's own
+    int length = 0;               // characters; 0 leaves the column's
     Qt::Alignment alignment = {}; // none: the column's
     Opens opens = Opens::Always;
     Pick pick = Pick::None;
@@ -152,6 +153,11 @@ protected:
     QWidget* pageWidget(int index) const;
     QGridLayout* pageGrid(int index) const { return m_pageGrids.value(index); }
     TVeltranaDBEdit* fieldEdit(const char* name) const;
+    // The screen's members named after its text table given the edits and captions of the
+    // declared fields, in their order (`Edits`, `Labels`): a short declaration in place of an
+    // assignment each.
+    void nameFields(std::initializer_list<TVeltranaDBEdit**> edits,
+                    std::initializer_list<QLabel**> captions);
     // More declared fields, laid out in a grid of the screen's own (a group box): bound,
     // opened for the state and listed in Edits and Labels like the page's.
     void addFields(QWidget* parent, QGridLayout* grid, const QList<FieldSpec>& fields);
@@ -177,8 +183,9 @@ protected:
     // shown (the screen fills its lists); `enableControls` opens the screen's own controls for
     // the state, after the declared fields; `navigated` after a record or state was shown
     // (not after a refused save); `codeNotFound` says that the code typed in the search field
-    // names no record; `takeControls` puts the screen's own controls into the record as a save begins,
-    // before the bound fields; `copyRecord` begins an addition copied from the record shown.
+    // names no record; `takeControls` puts the screen's own controls into the record as a save
+    // begins, before the bound fields; `copyRecord` begins an addition copied from the record
+    // shown.
     virtual void dataOpened() {}
     virtual void enableControls(State) {}
     virtual void navigated() {}

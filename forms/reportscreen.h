@@ -11,15 +11,24 @@
 #include <optional>
 #include <utility>
 
+// With the base's own, the controls a report screen's choices are made of, declared here once
+// for every report screen.
 class QCheckBox;
+class QComboBox;
+class QDateEdit;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace orvel {
 
+class TRadioGroup;
 class TVeltranaCustomMaskEdit;
+class TVeltranaMaskEdit;
 
 namespace report {
 class Report;

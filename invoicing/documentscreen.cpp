@@ -1,7 +1,7 @@
 #include "invoicing/documentscreen.h"
 
-#include "foundation/connection.h"
 #include "forms/widgets.h"
+#include "foundation/connection.h"
 #include "foundation/dataset.h"
 #include "foundation/money.h"
 
@@ -24,6 +24,18 @@ TDocumentScreen::TDocumentScreen(const QString& code, const DocumentConnection& 
                                  const EntryButtons& buttons, QWidget* parent)
     : TEntryScreen(code, buttons, parent), m_connection(company.connection) {
     actions().setEnabledWhen(ScreenAction::Cancel, [this] { return CancelButton->isEnabled(); });
+}
+
+bool TDocumentScreen::lineGridKey(const QKeyEvent* key, bool onLastLine) {
+    if (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Down && onLastLine)) {
+        runGuarded([this] { appendLine(); });
+        return true;
+    }
+    if (key->key() == Qt::Key_Delete && key->modifiers() & Qt::ControlModifier) {
+        runGuarded([this] { deleteLine(); });
+        return true;
+    }
+    return false;
 }
 
 QFrame* documentStartPanel(QWidget* parent, std::initializer_list<QPushButton*> buttons,

@@ -14,6 +14,7 @@ class QCheckBox;
 class QEvent;
 class QFrame;
 class QGridLayout;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QObject;
@@ -48,11 +49,29 @@ template <class Options> Options sessionDocumentOptions() {
 }
 
 // The invoicing layer of the entry base for the document screens: the company connection the
-// screen's data module and services work on (the screens pass `AcceptEntryButtons`). F8 cancels only while Cancel is enabled (a document is being entered).
+// screen's data module and services work on (the screens pass `AcceptEntryButtons`). F8
+// cancels only while Cancel is enabled (a document is being entered).
 class TDocumentScreen : public TEntryScreen {
+public:
+    // Accept (F7) and Cancel (F8): the entry base's Save cycle and Cancel.
+    void Accept_btnClick() { SaveBtnClick(); }
+    void Cancel_btnClick() { CancelBtnClick(); }
+    // A new line after the last one (the grid's Down on its last row, or Insert); the current
+    // line deleted (Ctrl+Delete).
+    virtual void appendLine() = 0;
+    virtual void deleteLine() = 0;
+
+    // The entry base's buttons under the language tables' names.
+    QPushButton *&Accept_btn = SaveButton, *&Cancel_btn = CancelButton;
+    QPushButton *&Exit_btn = ExitButton, *&Help_btn = HelpButton;
+
 protected:
     TDocumentScreen(const QString& code, const DocumentConnection& company,
                     const EntryButtons& buttons, QWidget* parent);
+    // The line grid's keys: Insert, or Down on the last line, appends a line; Ctrl+Delete
+    // deletes the current one. True when `key` was one of them.
+    bool lineGridKey(const QKeyEvent* key, bool onLastLine);
+
     std::shared_ptr<Connection> m_connection;
 };
 

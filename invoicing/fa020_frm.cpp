@@ -101,10 +101,6 @@ Tfa020_frm::~Tfa020_frm() {
 void Tfa020_frm::build() {
     QWidget* central = this->central();
     QVBoxLayout* page = this->page();
-    Accept_btn = SaveButton;
-    Cancel_btn = CancelButton;
-    Exit_btn = ExitButton;
-    Help_btn = HelpButton;
 
     SpeedButton1 = namedButton("SpeedButton1", "Invoice");
     SpeedButton4 = namedButton("SpeedButton4", "Reprint");
@@ -699,16 +695,10 @@ bool Tfa020_frm::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == DBGrid3 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool lastRow = DBGrid3->currentIndex().row() == dm().lines().fetchedCount() - 1;
+        if (lineGridKey(key, lastRow))
+            return true;
         if (key->key() == Qt::Key_Escape)
             return true;
-        if (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Down && lastRow)) {
-            runGuarded([this] { appendLine(); });
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete && key->modifiers() & Qt::ControlModifier) {
-            runGuarded([this] { deleteLine(); });
-            return true;
-        }
         if (key->key() == Qt::Key_F2 && DBGrid3->currentIndex().column() == 2) {
             runGuarded([this] {
                 const int account = orvel::pickAccount(this);

@@ -53,16 +53,12 @@ public:
     void Search_btnClick();
     void Date_fieldExit();
     void DBGrid3Enter();
-    // A new line after the last one (the grid's Down on its last row, or Insert).
-    void appendLine();
-    void deleteLine();
+    void appendLine() override;
+    void deleteLine() override;
     void Changecost1Click();
     void Settaxcode1Click();
     void btnVATDetailsClick();
     void SpeedButton2Click();
-    // Accept (F7) and Cancel (F8): the entry base's Save cycle and Cancel.
-    void Accept_btnClick() { SaveBtnClick(); }
-    void Cancel_btnClick() { CancelBtnClick(); }
 
     void SetEntryAreaEnabled(bool enabled);
     void SetButtonsEnabled(bool enabled);
@@ -96,7 +92,6 @@ public:
     QCheckBox* Print_document_check;
     QLabel* Label15;
     QSpinBox* SpinEdit1;
-    QPushButton *Accept_btn, *Cancel_btn, *Exit_btn, *Help_btn;
 
     Tfa020payment_frm* PaymentForm;
     Tfa020_frm2* WrongTotalForm;

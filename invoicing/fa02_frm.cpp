@@ -125,10 +125,6 @@ Tfa02_frm::~Tfa02_frm() {
 void Tfa02_frm::build() {
     QWidget* central = this->central();
     QVBoxLayout* page = this->page();
-    Accept_btn = SaveButton;
-    Cancel_btn = CancelButton;
-    Exit_btn = ExitButton;
-    Help_btn = HelpButton;
 
     SpeedButton1 = namedButton("SpeedButton1", "Invoice");
     SpeedButton3 = namedButton("SpeedButton3", "Order");
@@ -593,14 +589,8 @@ bool Tfa02_frm::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == DBGrid3 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool lastRow = DBGrid3->currentIndex().row() == dm().lines().fetchedCount() - 1;
-        if (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Down && lastRow)) {
-            runGuarded([this] { appendLine(); });
+        if (lineGridKey(key, lastRow))
             return true;
-        }
-        if (key->key() == Qt::Key_Delete && key->modifiers() & Qt::ControlModifier) {
-            runGuarded([this] { deleteLine(); });
-            return true;
-        }
     } else if (opensPickList(watched, event, Client_code)) {
         runGuarded([this] { Search_btnClick(); });
         return true;

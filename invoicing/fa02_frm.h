@@ -1,7 +1,7 @@
 #pragma once
 
-#include "invoicing/documentscreen.h"
 #include "invoicing/documentposting.h"
+#include "invoicing/documentscreen.h"
 #include "invoicing/fa02_client.h"
 #include "invoicing/fa02_dm.h"
 #include "invoicing/recurringinvoices.h"
@@ -76,12 +76,8 @@ public:
     void SpeedButton6Click(); // "E-Mail to"
     void Date_fieldChange();
     void Date_fieldExit();
-    // Accept (F7) and Cancel (F8): the entry base's Save cycle and Cancel.
-    void Accept_btnClick() { SaveBtnClick(); }
-    void Cancel_btnClick() { CancelBtnClick(); }
-    // A new line after the last one (the grid's Down on its last row, or Insert).
-    void appendLine();
-    void deleteLine();
+    void appendLine() override;
+    void deleteLine() override;
     void ResetEntryScreen();
     void SetEntryPanelsEnabled(bool enabled);
     // The freight typed in either totals panel; a text that is not an amount is refused
@@ -128,7 +124,6 @@ public:
     QLabel *Memo_label, *CliComments_label, *DateShp_label;
     QPlainTextEdit *Memo_edit, *CliComments_memo;
     QDateEdit* DateShp_field;
-    QPushButton *Accept_btn, *Cancel_btn, *Exit_btn, *Help_btn;
 
     // "Reprint" (SpeedButton5, key P): one saved document printed again.
     void SpeedButton5Click();

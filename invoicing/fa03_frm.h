@@ -6,18 +6,6 @@
 
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPlainTextEdit;
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
-
 namespace orvel::invoicing {
 
 // "Invoice/order/quote register": lists the invoices, orders or quotes of a selection, or the

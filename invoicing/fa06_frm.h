@@ -8,16 +8,6 @@
 
 #include <memory>
 
-class QComboBox;
-class QLabel;
-class QPlainTextEdit;
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
-
 namespace orvel::invoicing {
 
 // The message lines of the screen's memo.

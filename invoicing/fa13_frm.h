@@ -7,17 +7,6 @@
 #include <array>
 #include <memory>
 
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPlainTextEdit;
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
-
 namespace orvel::invoicing {
 
 // "Commissions report": the sales and commissions of the invoices (current or history) of a

@@ -6,14 +6,6 @@
 
 #include <memory>
 
-class QComboBox;
-class QLabel;
-class QToolButton;
-
-namespace orvel {
-class TVeltranaMaskEdit;
-} // namespace orvel
-
 namespace orvel::invoicing {
 
 // "List of special prices": the clients' special prices of a client range, optionally of one

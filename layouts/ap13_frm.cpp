@@ -66,8 +66,6 @@ Tap13_frm::Tap13_frm(const QString& companyConnection, QWidget* parent)
         });
 }
 
-Tap13_frm::~Tap13_frm() = default;
-
 void Tap13_frm::labelsActivated() {
     cbx_Active->setItemIndex(0);
     FromSupplier->setFocus();

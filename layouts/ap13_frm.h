@@ -4,13 +4,6 @@
 #include "layouts/labelscreen.h"
 #include "layouts/partnerlabels.h"
 
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
-
 namespace orvel::layouts {
 
 // "Supplier labels": an address label designed on the screen, printed for the suppliers of a
@@ -21,7 +14,6 @@ public:
     explicit Tap13_frm(const QString& companyConnection, QWidget* parent = nullptr);
     // On the session's company.
     explicit Tap13_frm(QWidget* parent = nullptr);
-    ~Tap13_frm() override;
 
     SupplierLabelChoice choice() const;
     LabelSheet& sheet() { return m_sheet; }

@@ -92,8 +92,6 @@ Tar10_frm::Tar10_frm(const QString& companyConnection, QWidget* parent)
         });
 }
 
-Tar10_frm::~Tar10_frm() = default;
-
 void Tar10_frm::labelsActivated() {
     cbx_Active->setItemIndex(0);
     FromClient->setFocus();

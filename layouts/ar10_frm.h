@@ -4,13 +4,6 @@
 #include "layouts/labelscreen.h"
 #include "layouts/partnerlabels.h"
 
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
-
 namespace orvel::layouts {
 
 // "Client labels": an address label designed on the screen, printed for the clients of a code
@@ -21,7 +14,6 @@ public:
     explicit Tar10_frm(const QString& companyConnection, QWidget* parent = nullptr);
     // On the session's company.
     explicit Tar10_frm(QWidget* parent = nullptr);
-    ~Tar10_frm() override;
 
     ClientLabelChoice choice() const;
     LabelSheet& sheet() { return m_sheet; }

@@ -83,8 +83,6 @@ Tcf06_frm::Tcf06_frm(const QString& companyConnection, QWidget* parent)
         });
 }
 
-Tcf06_frm::~Tcf06_frm() = default;
-
 bool Tcf06_frm::orders() const {
     return RadioGroup1->itemIndex() != 1;
 }

@@ -4,15 +4,6 @@
 #include "layouts/labelscreen.h"
 #include "layouts/receiptlabels.h"
 
-class QCheckBox;
-class QLabel;
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
-
 namespace orvel::layouts {
 
 // "Stock receipt labels": product labels for the lines of purchase orders or of packing
@@ -23,7 +14,6 @@ public:
     explicit Tcf06_frm(const QString& companyConnection, QWidget* parent = nullptr);
     // On the session's company.
     explicit Tcf06_frm(QWidget* parent = nullptr);
-    ~Tcf06_frm() override;
 
     ReceiptLabelChoice choice() const;
     // The sheet of the chosen kind: purchase orders or packing slips.

@@ -86,8 +86,6 @@ Tfa04_frm::Tfa04_frm(const QString& companyConnection, QWidget* parent)
         });
 }
 
-Tfa04_frm::~Tfa04_frm() = default;
-
 bool Tfa04_frm::invoices() const {
     return RadioGroup1->itemIndex() != 1;
 }

@@ -4,14 +4,6 @@
 #include "layouts/labelscreen.h"
 #include "layouts/shippinglabels.h"
 
-class QLabel;
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
-
 namespace orvel::layouts {
 
 // "Shipping labels": for current invoices or orders, one address label per document, or labels
@@ -22,7 +14,6 @@ public:
     explicit Tfa04_frm(const QString& companyConnection, QWidget* parent = nullptr);
     // On the session's company.
     explicit Tfa04_frm(QWidget* parent = nullptr);
-    ~Tfa04_frm() override;
 
     ShippingLabelChoice choice() const;
     // The address sheet when "Product #", "Description 1" and "List price" are all marked not

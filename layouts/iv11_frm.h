@@ -6,12 +6,6 @@
 #include <memory>
 
 class QComboBox;
-class QLabel;
-class QToolButton;
-
-namespace orvel {
-class TVeltranaMaskEdit;
-}
 
 namespace orvel::layouts {
 

@@ -27,17 +27,10 @@ namespace orvel::payables {
 namespace {
 
 DocumentEntryParts purchaseParts() {
-    return {{{{"Label1", "Supplier code"},
-              {"Label2", "Transaction type"},
-              {"Label3", "Transaction date"},
-              {"Label4", "Transaction due date"},
-              {"Label5", "Invoice number"},
-              {"Label6", "Dr/Cr reference"},
-              {"Label8", "Totals"},
-              {"Label9", "Period"},
-              {"Label10", "Memo"}}},
-            {"Veltranadbedit1", "SearchBtn", "CheckBox1", "TransDueDate", "TransMemo",
-             "TotalDBEdit", "TotalCDEdit", "SpeedButton2"},
+    return {{"Supplier code", "Transaction due date", "Dr/Cr reference"},
+            {"Label10", "Memo"},
+            {"Veltranadbedit1", "SearchBtn", "TransDueDate", "TransMemo", "TotalDBEdit",
+             "TotalCDEdit", "SpeedButton2"},
             "List of suppliers",
             "Direct/cash purchase",
             {"Purchase", "Debit", "Credit", "Adjustment"},
@@ -47,10 +40,8 @@ DocumentEntryParts purchaseParts() {
             PurchaseRows,
             0,
             // A debit document never debits the payables, a credit never credits them.
-            1,
-            int(Ap04Line::DebitOnPayable),
-            2,
-            int(Ap04Line::CreditOnPayable),
+            {1, int(Ap04Line::DebitOnPayable)},
+            {2, int(Ap04Line::CreditOnPayable)},
             int(Ap04Line::UnknownAccount),
             int(Ap04Line::NoReference),
             "ap01.accountInactive"};
@@ -85,8 +76,6 @@ Tap04_frm::Tap04_frm(const QString& companyConnection, RecordLocks& locks, QWidg
 
     connect(Veltranadbedit1, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Tap04_frm::Veltranadbedit1Exit));
-    connect(InvoiceNum->lineEdit(), &QLineEdit::editingFinished, this,
-            guardedHandler(this, &Tap04_frm::InvoiceNumExit));
     connect(PO_number, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Tap04_frm::PO_numberExit));
     connect(SearchAccountBtn, &QToolButton::clicked, this,
@@ -101,18 +90,10 @@ void Tap04_frm::activated() {
     showPeriodChoice(settings.periodType == 0, settings.firstEntryDate(), settings.lastEntryDate());
 }
 
-void Tap04_frm::newEntry() {
-    dropPartner();
-    resetDocument();
-    Veltranadbedit1->setFocus();
-}
-
-void Tap04_frm::setCaption() {
-    const QString caption = ledger::postingPeriodCaption(
+QString Tap04_frm::periodCaptionText() {
+    return ledger::postingPeriodCaption(
         dm().connection(), dm().settings().apPeriod == 0, dm().posting().postingPeriod(),
         {message(Ap04Line::PeriodCaption), QString(), message(Ap04Line::PeriodZero)});
-    setWindowTitle(caption);
-    Label9->setText(caption);
 }
 
 std::optional<DistributionGrid::Account> Tap04_frm::account(int number) {
@@ -264,8 +245,7 @@ std::optional<Refusal> Tap04_frm::save() {
 
 void Tap04_frm::afterSave() {
     showInformation(msg("ap04.posted").arg(m_entry.invoice), this);
-    setCaption();
-    newEntry();
+    TDocumentEntry::afterSave();
 }
 
 } // namespace orvel::payables

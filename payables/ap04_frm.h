@@ -18,41 +18,29 @@ public:
     // The supplier code typed accepted; an unknown or inactive one keeps the focus.
     void Veltranadbedit1Exit();
     void TransTypeExit() { TypeExit(); }
-    void CheckBox1Click() { CashClick(); }
-    void InvoiceNumExit();
-    void PostBtnClick() { SaveBtnClick(); }
+    void InvoiceNumExit() override;
 
     // The document as the controls hold it.
     PurchaseEntry entry() const;
-    // Types a row as the user would: account, debit and credit (text), each with its rules.
-    void typeRow(int row, int account, const QString& debit, const QString& credit) {
-        DBGrid1->typeRow(row, account, debit, credit);
-    }
     QString message(Ap04Line line) const { return memoLine(int(line)); }
 
     QLabel* Label7; // the order number's caption
     QLineEdit* PO_number;
     QToolButton* SearchAccountBtn;
     // The shared controls under their text-table names.
-    QLabel *&Label1 = partnerCaption, *&Label2 = typeCaption, *&Label3 = dateCaption,
-           *&Label4 = dueDateCaption, *&Label5 = invoiceCaption, *&Label6 = referenceCaption,
-           *&Label8 = totalsCaption, *&Label9 = periodCaption, *&Label10 = memoCaption;
+    QLabel*& Label10 = memoCaption;
     QLabel *&DBText1 = addressLabels[0], *&DBText2 = addressLabels[1], *&DBText3 = addressLabels[2],
            *&DBText4 = addressLabels[3], *&DBText5 = addressLabels[4], *&TotalDBEdit = debitTotal,
            *&TotalCDEdit = creditTotal;
-    QLineEdit *&Veltranadbedit1 = partnerCode, *&DebCreRef = reference;
-    QToolButton *&SearchBtn = partnerListButton, *&SpeedButton4 = periodButton;
-    QCheckBox*& CheckBox1 = cashDocument; // direct/cash purchase
-    QComboBox *&TransType = documentType, *&InvoiceNum = invoiceNumber;
-    QDateEdit *&TransDate = documentDate, *&TransDueDate = documentDueDate;
+    QLineEdit*& Veltranadbedit1 = partnerCode;
+    QToolButton*& SearchBtn = partnerListButton;
+    QDateEdit*& TransDueDate = documentDueDate;
     QPlainTextEdit*& TransMemo = comments;
-    DistributionGrid*& DBGrid1 = lines;
     QPushButton *&Buttonsave = SaveButton, *&Buttoncancel = CancelButton, *&Help_btn = HelpButton,
                 *&Exit_btn = ExitButton, *&SpeedButton2 = mailButton;
 
 protected:
     void activated() override;
-    void newEntry() override;
     std::optional<Refusal> check() override;
     bool confirm() override;
     std::optional<Refusal> save() override;
@@ -70,7 +58,7 @@ protected:
     int postingPeriod() override { return dm().posting().postingPeriod(); }
     void setPostingPeriod(int period) override { dm().posting().setPostingPeriod(period); }
     int periods() override { return dm().settings().periods; }
-    void setCaption() override;
+    QString periodCaptionText() override;
     void clearOwn() override;
 
 private:

@@ -22,17 +22,9 @@ namespace orvel::receivables {
 namespace {
 
 DocumentEntryParts salesParts() {
-    return {{{{"Label1", "Client"},
-              {"Label2", "Transaction type"},
-              {"Label3", "Transaction date"},
-              {"Label4", "Due date"},
-              {"Label5", "Invoice number"},
-              {"Label6", "Reference Debit /Credit"},
-              {"Label8", "Totals"},
-              {"Label9", "Period"},
-              {"Label7", "Comments"}}},
-            {"Edit1", "SpeedButton1", "CheckBox1", "DueDate", "Memo1", "TotalDebit", "TotalCredit",
-             "EmailBtn"},
+    return {{"Client", "Due date", "Reference Debit /Credit"},
+            {"Label7", "Comments"},
+            {"Edit1", "SpeedButton1", "DueDate", "Memo1", "TotalDebit", "TotalCredit", "EmailBtn"},
             "Client list",
             "Direct/cash sale",
             {"Sale", "Debit", "Credit", "Adjustment"},
@@ -42,10 +34,8 @@ DocumentEntryParts salesParts() {
             Ar05ShownLines,
             3,
             // A credit note never debits the receivables, a debit note never credits them.
-            2,
-            int(Ar05Line::CreditNoteDebit),
-            1,
-            int(Ar05Line::DebitNoteCredit),
+            {2, int(Ar05Line::CreditNoteDebit)},
+            {1, int(Ar05Line::DebitNoteCredit)},
             int(Ar05Line::UnknownAccount),
             int(Ar05Line::NoReference),
             "ar01.accountInactive"};
@@ -66,8 +56,6 @@ Tar05_frm::Tar05_frm(const QString& companyConnection, RecordLocks& locks, QWidg
         return pickCode(PickKind::Client, {.owner = this, .preset = preset, .hideAdd = false});
     });
     connect(Edit1, &QLineEdit::editingFinished, this, guardedHandler(this, &Tar05_frm::ClientExit));
-    connect(InvoiceNum->lineEdit(), &QLineEdit::editingFinished, this,
-            guardedHandler(this, &Tar05_frm::InvoiceNumExit));
     layOut();
     InitDatePickers(this);
 }
@@ -78,19 +66,10 @@ void Tar05_frm::activated() {
     showPeriodChoice(dm().settings().periodType == 0, dm().firstValidDate(), dm().lastValidDate());
 }
 
-void Tar05_frm::newEntry() {
-    dropPartner();
-    resetDocument();
-    Edit1->setFocus();
-}
-
-void Tar05_frm::setCaption() {
-    const QString caption =
-        ledger::postingPeriodCaption(dm().connection(), false, dm().postingPeriod(),
-                                     {message(Ar05Line::PeriodCaption), QString(),
-                                      message(Ar05Line::PeriodZero), QStringLiteral(": ")});
-    setWindowTitle(caption);
-    Label9->setText(caption);
+QString Tar05_frm::periodCaptionText() {
+    return ledger::postingPeriodCaption(dm().connection(), false, dm().postingPeriod(),
+                                        {message(Ar05Line::PeriodCaption), QString(),
+                                         message(Ar05Line::PeriodZero), QStringLiteral(": ")});
 }
 
 std::optional<DistributionGrid::Account> Tar05_frm::account(int number) {

@@ -19,46 +19,32 @@ public:
 
     // The client code typed accepted (a client on credit hold or inactive refused).
     void ClientExit();
-    void InvoiceNumExit();
-    void CheckBox1Click() { CashClick(); }
-    void PostBtnClick() { SaveBtnClick(); }
+    void InvoiceNumExit() override;
 
     // The transaction as the controls hold it.
     SaleEntry entry() const;
-    // Types a line as the user would: account, debit and credit (text), each with its rules.
     void typeLine(int row, int account, const QString& debit, const QString& credit) {
-        lines->typeRow(row, account, debit, credit);
+        typeRow(row, account, debit, credit);
     }
     QString message(Ar05Line line) const { return memoLine(int(line)); }
 
     // The controls under their text-table names.
-    QLabel *&Label1 = partnerCaption, *&Label2 = typeCaption, *&Label3 = dateCaption;
-    QLabel *&Label4 = dueDateCaption, *&Label5 = invoiceCaption, *&Label6 = referenceCaption;
-    QLabel *&Label7 = memoCaption, *&Label8 = totalsCaption, *&Label9 = periodCaption;
+    QLabel*& Label7 = memoCaption;
     QLabel *&CliName = addressLabels[0], *&CliAdr1 = addressLabels[1];
     QLabel *&CliAdr2 = addressLabels[2], *&CliCity = addressLabels[3];
     QLabel *&TotalDebit = debitTotal, *&TotalCredit = creditTotal;
     QLineEdit*& Edit1 = partnerCode;
-    QToolButton *&SpeedButton1 = partnerListButton, *&SpeedButton4 = periodButton;
-    QCheckBox*& CheckBox1 = cashDocument; // direct/cash sale
-    QComboBox *&TransType = documentType, *&InvoiceNum = invoiceNumber;
-    QDateEdit *&TransDate = documentDate, *&DueDate = documentDueDate;
-    QLineEdit*& DebCreRef = reference;
+    QToolButton*& SpeedButton1 = partnerListButton;
+    QDateEdit*& DueDate = documentDueDate;
     QPlainTextEdit*& Memo1 = comments;
-    DistributionGrid*& DBGrid1 = lines;
     QPushButton *&PostBtn = SaveButton, *&CancelBtn = CancelButton;
     QPushButton *&HelpBtn = HelpButton, *&ExitBtn = ExitButton, *&EmailBtn = mailButton;
 
 protected:
     void activated() override;
-    void newEntry() override;
     std::optional<Refusal> check() override;
     bool confirm() override;
     std::optional<Refusal> save() override;
-    void afterSave() override {
-        setCaption();
-        newEntry();
-    }
     void partnerChosen() override { ClientExit(); }
 
     std::optional<DistributionGrid::Account> account(int number) override;
@@ -72,7 +58,7 @@ protected:
     int postingPeriod() override { return dm().postingPeriod(); }
     void setPostingPeriod(int period) override { dm().setPostingPeriod(period); }
     int periods() override { return dm().settings().periods; }
-    void setCaption() override;
+    QString periodCaptionText() override;
     void clearOwn() override { m_invoiceDate = QDate(); }
     // A client code typed lets the focus go on, accepted or not.
     bool mayLeavePartner() const override;

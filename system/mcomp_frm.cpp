@@ -171,27 +171,8 @@ Tmcomp_frm::Tmcomp_frm(QWidget* parent)
     };
     chooseData = [this](CompanyCreation& how) { askData(how); };
 
-    DBEdit2 = fieldEdit("DBEdit2");
-    DBEdit3 = fieldEdit("DBEdit3");
-    DBEdit4 = fieldEdit("DBEdit4");
-    DBEdit5 = fieldEdit("DBEdit5");
-    DBEdit6 = fieldEdit("DBEdit6");
-    DBEdit7 = fieldEdit("DBEdit7");
-    DBEdit8 = fieldEdit("DBEdit8");
-    Label2 = Labels.at(0);
-    Label3 = Labels.at(1);
-    Label4 = Labels.at(2);
-    Label7 = Labels.at(3);
-    Label8 = Labels.at(4);
-    Label9 = Labels.at(5);
-    DBNavigator1 = Navigator;
-    btnAdd = AddBtn;
-    btnEdit = EditBtn;
-    btnDelete = DeleteBtn;
-    btnSave = SaveBtn;
-    btnCancel = CancelBtn;
-    btnHelp = HelpBtn;
-    Exit_btn = ExitBtn;
+    nameFields({&DBEdit2, &DBEdit3, &DBEdit4, &DBEdit5, &DBEdit6, &DBEdit7, &DBEdit8},
+               {&Label2, &Label3, &Label4, &Label7, &Label8, &Label9});
 
     QWidget* central = centralWidget();
     auto label = [&](const char* name, const char* text) {

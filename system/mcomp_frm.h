@@ -72,8 +72,11 @@ public:
     TVeltranaMaskEdit* edPassword; // masked; left empty it keeps the stored password
     QCheckBox* chkNoPassword;
     QPushButton* btnList;
-    TDBNavigator* DBNavigator1;
-    QPushButton *btnAdd, *btnEdit, *btnDelete, *btnSave, *btnCancel, *btnHelp, *Exit_btn;
+    // The base's record bar under the text table's names.
+    TDBNavigator*& DBNavigator1 = Navigator;
+    QPushButton *&btnAdd = AddBtn, *&btnEdit = EditBtn, *&btnDelete = DeleteBtn;
+    QPushButton *&btnSave = SaveBtn, *&btnCancel = CancelBtn, *&btnHelp = HelpBtn;
+    QPushButton*& Exit_btn = ExitBtn;
     QProgressBar* ProgressBar1;
     QLabel* lblProgress;
     QPlainTextEdit* IntlStrings1;

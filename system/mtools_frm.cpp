@@ -80,19 +80,8 @@ Tmtools_frm::Tmtools_frm(const QString& systemConnection, QWidget* parent)
                          Fields, {.navigator = true, .buttonWidth = 96}, parent) {
     setWindowTitle(QStringLiteral("Maintenance of Tools menu"));
     QWidget* central = centralWidget();
-    DBEdit1 = fieldEdit("DBEdit1");
-    DBEdit2 = fieldEdit("DBEdit2");
-    DBEdit3 = fieldEdit("DBEdit3");
-    DBEdit4 = fieldEdit("DBEdit4");
-    DBEdit5 = fieldEdit("DBEdit5");
-    DBEdit6 = fieldEdit("DBEdit6");
-    Label1 = Labels.at(0);
-    Label2 = Labels.at(1);
-    Label3 = Labels.at(2);
-    Label4 = Labels.at(3);
-    Label5 = Labels.at(4);
-    Label6 = Labels.at(5);
-    DBNavigator1 = Navigator;
+    nameFields({&DBEdit1, &DBEdit2, &DBEdit3, &DBEdit4, &DBEdit5, &DBEdit6},
+               {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6});
     DBNavigator1->setFocusPolicy(Qt::StrongFocus);
     // The screen has no help page.
     HelpBtn->hide();

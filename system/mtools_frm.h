@@ -51,7 +51,7 @@ public:
     QStringList SecurityCodes;                   // the hidden list beside them
     QCheckBox* DBCheckBox1;                      // Application_type: ticked, an internal option
     QLabel *Label8, *Label9, *Label10, *Label11; // the notes
-    TDBNavigator* DBNavigator1;
+    TDBNavigator*& DBNavigator1 = Navigator;
     QPlainTextEdit* IntlStrings1;
 
 protected:
