@@ -1000,6 +1000,9 @@ int Connection::execPrepared(const QString& sql, const QVariantList& params) {
     return affected;
 }
 
+// A QSqlQuery of the driver on this connection must be gone before a deferred write: when it
+// ends, the driver reads the connection's results itself, which in pipeline mode waits for
+// answers the server has not been asked to send.
 void Connection::execDeferred(const QString& sql, const QVariantList& params,
                               std::function<void(int)> check) {
 #ifdef ORVEL_HAVE_LIBPQ
@@ -1184,20 +1187,6 @@ void Connection::truncateTable(const QString& table) {
 
 void Connection::begin() {
     if (m_depth == 0) {
-#ifdef ORVEL_HAVE_LIBPQ
-        // On PostgreSQL the BEGIN goes without waiting, answered with the first statement
-        // that waits.
-        if (engine() == Engine::PostgreSQL)
-            if (const std::shared_ptr<PgStatements> kept = pgKeptOf(*this)) {
-                std::function<void(int)> none;
-                if (pgSendDeferred(*kept, "BEGIN", {}, QStringLiteral("BEGIN"), none, false)) {
-                    count(QStringLiteral("BEGIN"), 0);
-                    m_rollbackOnly = false;
-                    ++m_depth;
-                    return;
-                }
-            }
-#endif
         QSqlDatabase db = database();
         count(QStringLiteral("BEGIN"), 1);
         if (engine() == Engine::SQLite) {

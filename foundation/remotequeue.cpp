@@ -54,7 +54,7 @@ void LogRemoteChange(Connection& change, const QString& table, const QString& ke
         }
         target = change.dialect().tableInCatalog(systemCatalog(), QStringLiteral("RemoteUpd"));
     }
-    change.execDeferred(QStringLiteral("INSERT INTO %1 (TableName, pc, Action, keyvalue) "
+    change.execPrepared(QStringLiteral("INSERT INTO %1 (TableName, pc, Action, keyvalue) "
                                        "VALUES (?, ?, ?, ?)")
                             .arg(target),
                         {table, GetComputerNameString(), action, key});

@@ -67,9 +67,8 @@ bool movesLayers(MovementType type) {
            type != MovementType::CylinderVolume;
 }
 
-// The history's inserts go without waiting for their answers (Connection::execDeferred).
 void writeHistoryHeader(Connection& company, const HistoryHeader& h) {
-    company.execDeferred("INSERT INTO ivtrxhh (Ivtrxh_reference, Ivtrxh_date, Ivtrxh_store, "
+    company.execPrepared("INSERT INTO ivtrxhh (Ivtrxh_reference, Ivtrxh_date, Ivtrxh_store, "
                          "Ivtrxh_to_store, Ivtrxh_type, Ivtrxh_TypeCode, Ivtrxh_comment, "
                          "Ivtrxh_supplier, Ivtrxh_client, Ivtrxh_project, Ivtrxh_phase) "
                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', '')",
@@ -79,7 +78,7 @@ void writeHistoryHeader(Connection& company, const HistoryHeader& h) {
 }
 
 void writeHistoryLine(Connection& company, const HistoryLine& l) {
-    company.execDeferred("INSERT INTO ivtrxdh (Ivtrxd_reference, Ivtrxd_date, Ivtrxd_line_code, "
+    company.execPrepared("INSERT INTO ivtrxdh (Ivtrxd_reference, Ivtrxd_date, Ivtrxd_line_code, "
                          "Ivtrxd_item_code, Ivtrxd_qty, Ivtrxd_cost, Ivtrxd_balance, Ivtrxd_store, "
                          "Ivtrxd_desc, Ivtrxd_selling) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                          {l.reference, l.date, padLineCode(l.lineCode), l.itemCode, l.qty,
@@ -97,7 +96,7 @@ void writeHistoryLines(Connection& company, const QList<HistoryLine>& lines) {
     for (const HistoryLine& l : lines)
         rows.append({l.reference, l.date, padLineCode(l.lineCode), l.itemCode, l.qty,
                      l.cost.toDouble(), l.balance, l.store, l.description, l.selling.toDouble()});
-    company.insertRowsDeferred("INSERT INTO ivtrxdh (Ivtrxd_reference, Ivtrxd_date, Ivtrxd_line_code, "
+    company.insertRows("INSERT INTO ivtrxdh (Ivtrxd_reference, Ivtrxd_date, Ivtrxd_line_code, "
                        "Ivtrxd_item_code, Ivtrxd_qty, Ivtrxd_cost, Ivtrxd_balance, Ivtrxd_store, "
                        "Ivtrxd_desc, Ivtrxd_selling)",
                        rows);

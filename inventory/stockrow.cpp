@@ -248,13 +248,11 @@ QVariantList stockEngineValues(const StockRow& r) {
 void updateStockRow(Connection& company, const QString& sql, QVariantList values,
                     const StockRow& r) {
     values << r.Ivinv_Line_Code << r.Ivinv_item_code << r.Ivinv_store;
-    // Prepared once per connection: a count or a month of postings writes many rows. Its row
-    // count is checked when its answer comes (see Connection::execDeferred).
-    company.execDeferred(sql, values, [line = r.Ivinv_Line_Code, item = r.Ivinv_item_code,
-                                       store = r.Ivinv_store](int rows) {
-        if (rows != 1)
-            throw Error(msg("inventory.stockRowGone").arg(line.trimmed(), item).arg(store));
-    });
+    // Prepared once per connection: a count or a month of postings writes many rows.
+    if (company.execPrepared(sql, values) != 1)
+        throw Error(msg("inventory.stockRowGone")
+                        .arg(r.Ivinv_Line_Code.trimmed(), r.Ivinv_item_code)
+                        .arg(r.Ivinv_store));
 }
 
 QString stockRowUpdate(const QStringList& columns) {

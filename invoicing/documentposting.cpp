@@ -744,18 +744,25 @@ QString DocumentPosting::Run::postSerials(const PostingLine& l) {
             continue;
         const QString cline = padLineCode(c.lineCode);
         if (l.qtyShip > 0) {
-            QSqlQuery q = db.exec(QStringLiteral("SELECT Ivserin_line_code, Ivserin_item_code, "
-                                                 "Ivserin_serial, Ivserin_store, Ivserin_date, "
-                                                 "Ivserin_supplier FROM ivserin WHERE "
-                                                 "Ivserin_line_code = ? AND Ivserin_item_code = "
-                                                 "? AND Ivserin_serial = ?"),
-                                  {cline, c.itemCode, c.serial});
-            if (!q.next())
-                continue;
-            const QVariantList unit{q.value(0), q.value(1), q.value(2), q.value(3)};
-            const QDate in = dateOf(q.value(4));
-            const QString supplier = q.value(5).toString();
-            q.finish();
+            // The driver's query goes before the writes sent without waiting (its end runs a
+            // statement of the driver's own).
+            QVariantList unit;
+            QDate in;
+            QString supplier;
+            {
+                QSqlQuery q =
+                    db.exec(QStringLiteral("SELECT Ivserin_line_code, Ivserin_item_code, "
+                                           "Ivserin_serial, Ivserin_store, Ivserin_date, "
+                                           "Ivserin_supplier FROM ivserin WHERE "
+                                           "Ivserin_line_code = ? AND Ivserin_item_code = "
+                                           "? AND Ivserin_serial = ?"),
+                            {cline, c.itemCode, c.serial});
+                if (!q.next())
+                    continue;
+                unit = {q.value(0), q.value(1), q.value(2), q.value(3)};
+                in = dateOf(q.value(4));
+                supplier = q.value(5).toString();
+            }
             db.execDeferred(
                 QStringLiteral("INSERT INTO ivserout (Ivserout_line_code, Ivserout_item_code, "
                                "Ivserout_serial, Ivserout_store, Ivserout_invoice, "
@@ -776,16 +783,20 @@ QString DocumentPosting::Run::postSerials(const PostingLine& l) {
                             unit);
             moved << unit[2].toString();
         } else if (l.qtyShip < 0) {
-            QSqlQuery q = db.exec(QStringLiteral("SELECT Ivserout_line_code, Ivserout_item_code, "
-                                                 "Ivserout_serial, Ivserout_Supplier FROM "
-                                                 "ivserout WHERE Ivserout_line_code = ? AND "
-                                                 "Ivserout_item_code = ? AND Ivserout_serial = ?"),
-                                  {cline, c.itemCode, c.serial});
-            if (!q.next())
-                continue;
-            const QVariantList unit{q.value(0), q.value(1), q.value(2)};
-            const QString supplier = q.value(3).toString();
-            q.finish();
+            QVariantList unit;
+            QString supplier;
+            {
+                QSqlQuery q =
+                    db.exec(QStringLiteral("SELECT Ivserout_line_code, Ivserout_item_code, "
+                                           "Ivserout_serial, Ivserout_Supplier FROM "
+                                           "ivserout WHERE Ivserout_line_code = ? AND "
+                                           "Ivserout_item_code = ? AND Ivserout_serial = ?"),
+                            {cline, c.itemCode, c.serial});
+                if (!q.next())
+                    continue;
+                unit = {q.value(0), q.value(1), q.value(2)};
+                supplier = q.value(3).toString();
+            }
             db.execDeferred(QStringLiteral("INSERT INTO ivserin (Ivserin_line_code, "
                                            "Ivserin_item_code, Ivserin_serial, Ivserin_store, "
                                            "Ivserin_date, Ivserin_supplier, Ivserin_qty, "

@@ -351,9 +351,12 @@ void JournalWriter::writeLines(const JournalEntry& e,
         rows << row;
     }
     // Several rows a statement, in the caller's order: the database posts each line as it
-    // lands, row by row, in that order. An insert of values writes all its rows or fails: it
-    // goes without waiting for its answer (Connection::execDeferred).
-    m_company.insertRowsDeferred(insertInto, rows);
+    // lands, row by row, in that order.
+    const int written = m_company.insertRows(insertInto, rows);
+    if (written != int(rows.size()))
+        throw Error(QStringLiteral("Database error: %1 of %2 journal lines written.")
+                        .arg(written)
+                        .arg(rows.size()));
 }
 
 int JournalWriter::deleteEntryRows(const EntryKey& key, bool lines) {
