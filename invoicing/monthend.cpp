@@ -49,53 +49,6 @@ HistoryColumns historyColumns(Connection& db, const QString& history, const QStr
     return {into.join(QStringLiteral(", ")), from.join(QStringLiteral(", "))};
 }
 
-
-// Keys of core-bank rows a statement: few statement texts to keep prepared, far below either
-// engine's limit of bound values.
-constexpr int CoreKeysPerStatement = 100;
-
-// Drops the settled core-bank rows (as many returned as sold) of `keys` (client, padded line
-// code, product), several keys a statement. The rows are taken first (read for update where the
-// engine locks rows), in the database's key order, and each delete must remove exactly the rows
-// taken: a row another workstation created or changed meanwhile undoes the run.
-int dropSettledCoreRows(Connection& company,
-                        const std::set<std::tuple<QString, QString, QString>>& keys) {
-    QStringList one(CoreKeysPerStatement,
-                    QStringLiteral("(Facore_cli = ? AND Facore_line_code = ? AND "
-                                   "Facore_item_code = ?)"));
-    const QString where =
-        QStringLiteral("COALESCE(Facore_qty_ret, 0) >= COALESCE(Facore_qty_sold, 0) AND (") +
-        one.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    const QString take = QStringLiteral("SELECT Facore_cli FROM facore WHERE ") + where +
-                         QStringLiteral(" ORDER BY Facore_cli, Facore_line_code, "
-                                        "Facore_item_code") +
-                         company.dialect().forUpdate();
-    const QString drop = QStringLiteral("DELETE FROM facore WHERE ") + where;
-    int dropped = 0;
-    for (auto from = keys.begin(); from != keys.end();) {
-        QVariantList params;
-        QVariantList last;
-        for (int n = 0; n < CoreKeysPerStatement; ++n) {
-            if (from != keys.end()) {
-                const auto& [client, line, item] = *from++;
-                last = {client, line, item};
-            }
-            // The last statement repeats its last key: one text for every statement.
-            params += last;
-        }
-        int taken = 0;
-        QSqlQuery& q = company.queryPrepared(take, params);
-        while (q.next())
-            ++taken;
-        q.finish();
-        const int removed = company.execPrepared(drop, params);
-        if (removed != taken)
-            throw Error(msg("fa11.changedMeanwhile"));
-        dropped += removed;
-    }
-    return dropped;
-}
-
 } // namespace
 
 InvoicingMonthEndResult runInvoicingMonthEnd(Connection& company, const QDate& upTo,
@@ -194,7 +147,12 @@ InvoicingMonthEndResult runInvoicingMonthEnd(Connection& company, const QDate& u
     step(3);
     // A core bank that the client has settled (as many returned as sold) is dropped once one
     // of its products has moved into the history.
-    done.coreRowsDropped = dropSettledCoreRows(company, products);
+    for (const auto& [client, line, item] : products)
+        done.coreRowsDropped += company.execPrepared(
+            QStringLiteral("DELETE FROM facore WHERE Facore_cli = ? AND Facore_line_code = ? AND "
+                           "Facore_item_code = ? AND COALESCE(Facore_qty_ret, 0) >= "
+                           "COALESCE(Facore_qty_sold, 0)"),
+            {client, line, item});
     done.period = company.scalar(QStringLiteral("SELECT Ctrl_fa_period FROM ctrl")).toInt();
     transaction.commit();
     step(4);

@@ -4,7 +4,6 @@
 #include "invoicing/monthend.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
-#include "testsupport/testdb.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -248,40 +247,6 @@ TEST_F(InvoicingMonthEnd, TheCoreBankOfAMovedProductGoesWhenItIsSettled) {
          q.next();)
         left << q.value(0).toString() + "/" + q.value(1).toString();
     EXPECT_EQ(left, QStringList({"C1/2", "C1/3", "C2/1"}));
-}
-
-// Core banks of many products go by statements of several keys: all the settled ones go, and
-// a row that one of them does not delete as it was taken (skipped here by a trigger, as a row
-// another workstation changed) undoes the whole run.
-TEST_F(InvoicingMonthEnd, ManyCoreBanksGoTogetherOrNotAtAll) {
-    document("1", "1", day, 250, 1, "C1");
-    document("1", "2", day, 1, 1, "C2");
-    for (int i = 1; i <= 250; ++i)
-        company.exec("INSERT INTO facore (Facore_cli, Facore_line_code, Facore_item_code, "
-                     "Facore_qty_sold, Facore_qty_ret) VALUES ('C1', 'AB ', ?, 2, ?)",
-                     {QString::number(i), i % 5 == 0 ? 1 : 2});
-    company.exec("INSERT INTO facore (Facore_cli, Facore_line_code, Facore_item_code, "
-                 "Facore_qty_sold, Facore_qty_ret) VALUES ('C2', 'AB ', '1', 1, 1)");
-    const auto before = read("SELECT * FROM facore ORDER BY Facore_cli, Facore_item_code");
-    if (test::onPostgres()) {
-        company.exec("CREATE FUNCTION keep_core() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                     "IF OLD.Facore_item_code = '137' THEN RETURN NULL; END IF; RETURN OLD; "
-                     "END $$");
-        company.exec("CREATE TRIGGER keep_core BEFORE DELETE ON facore FOR EACH ROW EXECUTE "
-                     "FUNCTION keep_core()");
-    } else {
-        company.exec("CREATE TRIGGER keep_core BEFORE DELETE ON facore WHEN "
-                     "OLD.Facore_item_code = '137' BEGIN SELECT RAISE(IGNORE); END");
-    }
-    EXPECT_ANY_THROW(runInvoicingMonthEnd(company, day));
-    EXPECT_EQ(read("SELECT * FROM facore ORDER BY Facore_cli, Facore_item_code"), before);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM fahdra"), 0);
-    EXPECT_EQ(period(), 5);
-    company.exec(test::onPostgres() ? "DROP TRIGGER keep_core ON facore" : "DROP TRIGGER keep_core");
-    const InvoicingMonthEndResult r = runInvoicingMonthEnd(company, day);
-    EXPECT_EQ(r.coreRowsDropped, 201);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM facore WHERE Facore_cli = 'C1'"), 50);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM facore WHERE Facore_qty_ret < Facore_qty_sold"), 50);
 }
 
 TEST_F(InvoicingMonthEnd, EachMovedInvoiceIsQueuedForTheRemoteCopy) {
