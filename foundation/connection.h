@@ -104,7 +104,9 @@ public:
     // throws to refuse it. A failure (the server's or a check's) throws from that later call,
     // once every answer is read, and the transaction must roll back; a write whose count a
     // check refuses never reaches a COMMIT. Elsewhere it runs at once and `check` runs before
-    // it returns. `check` runs after the call: it holds what it needs by value.
+    // it returns. `check` runs after the call: it holds what it needs by value. A QSqlQuery of
+    // the driver on this connection (exec, scalar, readRows) must be gone before the call: its
+    // end reads the connection's results itself.
     void execDeferred(const QString& sql, const QVariantList& params,
                       std::function<void(int)> check = {});
     // Reads the answers of the writes execDeferred sent (throws as they do).
