@@ -417,98 +417,265 @@ struct PgKept {
     PgKeptResult* result = nullptr; // owned by rows
 };
 
+// A write sent in pipeline mode whose answer is not read yet.
+struct PgPending {
+    QString sql;
+    std::function<void(int)> check;
+};
+
 struct PgStatements {
     PGconn* handle = nullptr;
     const QSqlDriver* driver = nullptr;
     QHash<QString, std::shared_ptr<PgKept>> statements;
     int made = 0;
+    // The writes sent without waiting for their answers: the connection is in pipeline mode
+    // while there is one.
+    std::vector<PgPending> pending;
 };
+
+// Writes sent without waiting before their answers are read anyway: the answers wait in the
+// socket, so the server never blocks on a full buffer while the program keeps sending.
+constexpr size_t MaxPendingWrites = 256;
 
 KeptTable<PgStatements>& pgStatementsTable() {
     static auto* table = new KeptTable<PgStatements>;
     return *table;
 }
 
-[[noreturn]] void pgFail(PGconn* handle, PGresult* result, const QString& sql) {
-    // The driver's own error text: the server's message, then its state code.
-    QString text = QString::fromUtf8(PQerrorMessage(handle));
-    if (result) {
-        text += QStringLiteral("(%1)").arg(
-            QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
-        PQclear(result);
-    }
-    throw Error(msg("common.databaseErrorStatement").arg(text.trimmed(), sql.simplified()));
+// The kept statements of the connection; nothing when the driver gives no client handle.
+std::shared_ptr<PgStatements> pgKeptOf(Connection& c) {
+    std::shared_ptr<PgStatements> kept = pgStatementsTable().of(&c);
+    if (kept)
+        return kept;
+    QSqlDatabase db = c.database();
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "pg_conn*") != 0)
+        return nullptr;
+    kept = std::make_shared<PgStatements>();
+    kept->handle = *static_cast<PGconn* const*>(h.constData());
+    kept->driver = db.driver();
+    pgStatementsTable().keep(&c, kept);
+    return kept;
 }
 
-// The kept statement of `sql` run with `values` (made bindable) on the connection's own
-// PostgreSQL session; nothing when the driver gives no client handle or this run takes the
-// driver's way. `roundTrips` gets the waits on the server made, also when it throws.
-QSqlQuery* execKeptPg(Connection& c, const QString& sql, const QVariantList& values,
-                      int& roundTrips) {
-    roundTrips = 0;
-    std::shared_ptr<PgStatements> kept = pgStatementsTable().of(&c);
-    if (!kept) {
-        QSqlDatabase db = c.database();
-        const QVariant h = db.driver()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "pg_conn*") != 0)
-            return nullptr;
-        kept = std::make_shared<PgStatements>();
-        kept->handle = *static_cast<PGconn* const*>(h.constData());
-        kept->driver = db.driver();
-        pgStatementsTable().keep(&c, kept);
-    }
-    PGconn* handle = kept->handle;
-    std::shared_ptr<PgKept>& statement = kept->statements[sql];
-    if (!statement) {
-        auto made = std::make_shared<PgKept>();
-        const std::optional<QByteArray> text = pgNumberedText(sql);
-        if (!text) {
-            made->driverOnly = true;
-        } else {
-            made->name = "orvel_kept_" + QByteArray::number(++kept->made);
-            ++roundTrips;
-            PGresult* prepared = PQprepare(handle, made->name.constData(), text->constData(), 0,
-                                           nullptr);
-            if (PQresultStatus(prepared) != PGRES_COMMAND_OK) {
-                kept->statements.remove(sql);
-                pgFail(handle, prepared, sql);
+// The driver's own error text: the server's message, then its state code.
+Error pgError(PGconn* handle, PGresult* result, const QString& sql) {
+    QString text;
+    if (result)
+        text = QString::fromUtf8(PQresultErrorMessage(result));
+    if (text.trimmed().isEmpty())
+        text = QString::fromUtf8(PQerrorMessage(handle));
+    if (result)
+        text += QStringLiteral("(%1)").arg(
+            QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
+    return Error(msg("common.databaseErrorStatement").arg(text.trimmed(), sql.simplified()));
+}
+
+[[noreturn]] void pgFail(PGconn* handle, PGresult* result, const QString& sql) {
+    Error e = pgError(handle, result, sql);
+    if (result)
+        PQclear(result);
+    throw e;
+}
+
+// Ends the pipeline: a sync, then the answer of every pending write in its order (its check run
+// with its row count while nothing has failed), then, when `read` names the statement sent
+// last, its answer, which is returned. Every answer is read and the connection leaves pipeline
+// mode before the first failure (the server's or a check's) throws.
+PGresult* pgCollect(PgStatements& k, const QString* read) {
+    PGconn* h = k.handle;
+    std::vector<PgPending> pending;
+    pending.swap(k.pending);
+    std::exception_ptr failure;
+    auto failWith = [&](std::exception_ptr e) {
+        if (!failure)
+            failure = std::move(e);
+    };
+    // One statement's answer, the empty result that ends it read too.
+    auto answer = [&]() -> PGresult* {
+        PGresult* r = PQgetResult(h);
+        if (r)
+            while (PGresult* more = PQgetResult(h))
+                PQclear(more);
+        return r;
+    };
+    const bool synced = PQpipelineSync(h) == 1;
+    if (!synced)
+        failWith(std::make_exception_ptr(pgError(h, nullptr, pending.empty() ? *read
+                                                                              : pending[0].sql)));
+    PGresult* readResult = nullptr;
+    if (synced) {
+        for (PgPending& p : pending) {
+            PGresult* r = answer();
+            const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+            if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+                if (p.check && !failure) {
+                    try {
+                        p.check(QByteArray(PQcmdTuples(r)).toInt());
+                    } catch (...) {
+                        failWith(std::current_exception());
+                    }
+                }
+            } else if (status != PGRES_PIPELINE_ABORTED) {
+                failWith(std::make_exception_ptr(pgError(h, r, p.sql)));
             }
-            PQclear(prepared);
-            ++roundTrips;
-            PGresult* described = PQdescribePrepared(handle, made->name.constData());
-            if (PQresultStatus(described) != PGRES_COMMAND_OK) {
-                kept->statements.remove(sql);
-                pgFail(handle, described, sql);
-            }
-            for (int col = 0; col < PQnfields(described); ++col)
-                if (!pgReadsColumn(PQftype(described, col)))
-                    made->driverOnly = true;
-            PQclear(described);
-            auto* result = new PgKeptResult(kept->driver);
-            made->rows = std::make_unique<QSqlQuery>(result);
-            made->result = result;
+            if (r)
+                PQclear(r);
         }
-        statement = made;
+        if (read) {
+            PGresult* r = answer();
+            const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+            if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+                readResult = r;
+            } else {
+                if (status != PGRES_PIPELINE_ABORTED)
+                    failWith(std::make_exception_ptr(pgError(h, r, *read)));
+                if (r)
+                    PQclear(r);
+            }
+        }
+        if (PGresult* sync = PQgetResult(h))
+            PQclear(sync);
     }
-    if (statement->driverOnly)
-        return nullptr;
-    std::vector<QByteArray> texts(values.size());
-    std::vector<const char*> params(values.size(), nullptr);
+    if (PQexitPipelineMode(h) != 1) {
+        while (PGresult* r = PQgetResult(h))
+            PQclear(r);
+        if (PQexitPipelineMode(h) != 1)
+            failWith(std::make_exception_ptr(
+                pgError(h, nullptr, read ? *read : QStringLiteral("SYNC"))));
+    }
+    if (failure) {
+        if (readResult)
+            PQclear(readResult);
+        std::rethrow_exception(failure);
+    }
+    return readResult;
+}
+
+// The kept statement of `sql`, prepared on its first run (the pipeline's answers read first:
+// a statement is not prepared in pipeline mode); nothing when the text has named placeholders.
+PgKept* pgKeptStatement(PgStatements& k, const QString& sql, int& roundTrips) {
+    if (const auto it = k.statements.constFind(sql); it != k.statements.constEnd() && *it)
+        return it->get();
+    if (!k.pending.empty()) {
+        ++roundTrips;
+        pgCollect(k, nullptr);
+    }
+    PGconn* handle = k.handle;
+    auto made = std::make_shared<PgKept>();
+    const std::optional<QByteArray> text = pgNumberedText(sql);
+    if (!text) {
+        made->driverOnly = true;
+    } else {
+        made->name = "orvel_kept_" + QByteArray::number(++k.made);
+        ++roundTrips;
+        PGresult* prepared =
+            PQprepare(handle, made->name.constData(), text->constData(), 0, nullptr);
+        if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
+            pgFail(handle, prepared, sql);
+        PQclear(prepared);
+        ++roundTrips;
+        PGresult* described = PQdescribePrepared(handle, made->name.constData());
+        if (PQresultStatus(described) != PGRES_COMMAND_OK)
+            pgFail(handle, described, sql);
+        for (int col = 0; col < PQnfields(described); ++col)
+            if (!pgReadsColumn(PQftype(described, col)))
+                made->driverOnly = true;
+        PQclear(described);
+        auto* result = new PgKeptResult(k.driver);
+        made->rows = std::make_unique<QSqlQuery>(result);
+        made->result = result;
+    }
+    k.statements.insert(sql, made);
+    return made.get();
+}
+
+// The values of a run as the server's text parameters; false when one is sent otherwise by
+// the driver (the run then takes the driver's way).
+bool pgParams(Connection& c, const QVariantList& values, std::vector<QByteArray>& texts,
+              std::vector<const char*>& params) {
+    texts.assign(values.size(), QByteArray());
+    params.assign(values.size(), nullptr);
     for (qsizetype i = 0; i < values.size(); ++i) {
         const QVariant v = c.bindable(values[i]);
         if (bindsNull(v))
             continue;
         if (!pgValueText(v, texts[i]))
-            return nullptr;
+            return false;
         params[i] = texts[i].constData();
     }
+    return true;
+}
+
+// Sends a statement without waiting for its answer, entering pipeline mode; false when it must
+// run at once instead (a connection not idle). `prepared`: `name` is a kept statement's, else
+// the text itself (without values). The caller reads the answer or queues it as pending.
+bool pgSend(PgStatements& k, const char* name, const std::vector<const char*>& params,
+            const QString& sql, bool prepared) {
+    PGconn* handle = k.handle;
+    if (k.pending.empty() && PQpipelineStatus(handle) == PQ_PIPELINE_OFF &&
+        PQenterPipelineMode(handle) != 1)
+        return false;
+    const int sent =
+        prepared ? PQsendQueryPrepared(handle, name, int(params.size()), params.data(), nullptr,
+                                       nullptr, 0)
+                 : PQsendQueryParams(handle, name, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (sent != 1) {
+        if (k.pending.empty()) {
+            PQexitPipelineMode(handle);
+            return false;
+        }
+        try {
+            pgCollect(k, nullptr);
+        } catch (...) {
+        }
+        pgFail(handle, nullptr, sql);
+    }
+    // The server starts on it while the program goes on.
+    PQflush(handle);
+    return true;
+}
+
+// pgSend of a write whose answer waits among the pending ones.
+bool pgSendDeferred(PgStatements& k, const char* name, const std::vector<const char*>& params,
+                    const QString& sql, std::function<void(int)>& check, bool prepared) {
+    if (!pgSend(k, name, params, sql, prepared))
+        return false;
+    k.pending.push_back({sql, std::move(check)});
+    return true;
+}
+
+// The kept statement of `sql` run with `values` (made bindable) on the connection's own
+// PostgreSQL session; nothing when the driver gives no client handle or this run takes the
+// driver's way. Writes sent without waiting go in the same round trip, their answers read
+// first. `roundTrips` gets the waits on the server made, also when it throws.
+QSqlQuery* execKeptPg(Connection& c, const QString& sql, const QVariantList& values,
+                      int& roundTrips) {
+    roundTrips = 0;
+    std::shared_ptr<PgStatements> kept = pgKeptOf(c);
+    if (!kept)
+        return nullptr;
+    PGconn* handle = kept->handle;
+    PgKept* statement = pgKeptStatement(*kept, sql, roundTrips);
+    if (statement->driverOnly)
+        return nullptr;
+    std::vector<QByteArray> texts;
+    std::vector<const char*> params;
+    if (!pgParams(c, values, texts, params))
+        return nullptr;
     ++roundTrips;
     statement->rows->finish();
-    PGresult* result = PQexecPrepared(handle, statement->name.constData(), int(params.size()),
-                                      params.data(), nullptr, nullptr, 0);
-    const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        pgFail(handle, result, sql);
+    PGresult* result = nullptr;
+    if (!kept->pending.empty()) {
+        pgSend(*kept, statement->name.constData(), params, sql, true);
+        result = pgCollect(*kept, &sql);
+    } else {
+        result = PQexecPrepared(handle, statement->name.constData(), int(params.size()),
+                                params.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            pgFail(handle, result, sql);
+    }
     statement->result->take(result);
     return statement->rows.get();
 }
@@ -629,6 +796,7 @@ void Connection::open() {
 }
 
 void Connection::close() {
+    discardDeferred();
     m_readers.reset();
     m_prepared.clear();
     sqliteStatementsTable().drop(this);
@@ -651,6 +819,8 @@ void Connection::close() {
 
 QSqlDatabase Connection::database() {
     open();
+    // The driver's statements wait for the writes sent ahead of them.
+    collectDeferred();
     return QSqlDatabase::database(m_name, false);
 }
 
@@ -827,11 +997,72 @@ int Connection::execPrepared(const QString& sql, const QVariantList& params) {
     return affected;
 }
 
-int Connection::insertRows(const QString& insertInto, const QList<QVariantList>& rows) {
+// A QSqlQuery of the driver on this connection must be gone before a deferred write: when it
+// ends, the driver reads the connection's results itself, which in pipeline mode waits for
+// answers the server has not been asked to send.
+void Connection::execDeferred(const QString& sql, const QVariantList& params,
+                              std::function<void(int)> check) {
+#ifdef ORVEL_HAVE_LIBPQ
+    if (engine() == Engine::PostgreSQL && m_depth > 0) {
+        if (const std::shared_ptr<PgStatements> kept = pgKeptOf(*this)) {
+            int roundTrips = 0;
+            bool sent = false;
+            try {
+                const PgKept* statement = pgKeptStatement(*kept, sql, roundTrips);
+                std::vector<QByteArray> texts;
+                std::vector<const char*> values;
+                if (!statement->driverOnly && pgParams(*this, params, texts, values))
+                    sent = pgSendDeferred(*kept, statement->name.constData(), values, sql, check,
+                                          true);
+                if (sent && kept->pending.size() >= MaxPendingWrites) {
+                    ++roundTrips;
+                    pgCollect(*kept, nullptr);
+                }
+            } catch (...) {
+                count(sql, roundTrips);
+                throw;
+            }
+            if (sent) {
+                count(sql, roundTrips);
+                return;
+            }
+        }
+    }
+#endif
+    const int changed = execPrepared(sql, params);
+    if (check)
+        check(changed);
+}
+
+void Connection::collectDeferred() {
+#ifdef ORVEL_HAVE_LIBPQ
+    if (engine() != Engine::PostgreSQL)
+        return;
+    const std::shared_ptr<PgStatements> kept = pgStatementsTable().of(this);
+    if (!kept || kept->pending.empty())
+        return;
+    roundTripsMade.fetch_add(1, std::memory_order_relaxed);
+    pgCollect(*kept, nullptr);
+#endif
+}
+
+void Connection::discardDeferred() {
+    try {
+        collectDeferred();
+    } catch (...) {
+        // The transaction rolls back: what went wrong in it changes nothing.
+    }
+}
+
+namespace {
+
+// The multi-row inserts of insertRows: each statement's text and values.
+QList<std::pair<QString, QVariantList>> insertStatements(const QString& insertInto,
+                                                         const QList<QVariantList>& rows) {
     // Rows a statement: a few texts to keep prepared, far below either engine's limit of bound
     // values.
     constexpr qsizetype RowsPerStatement = 32;
-    int written = 0;
+    QList<std::pair<QString, QVariantList>> statements;
     for (qsizetype from = 0; from < rows.size(); from += RowsPerStatement) {
         const qsizetype n = std::min(RowsPerStatement, rows.size() - from);
         const qsizetype columns = rows[from].size();
@@ -850,9 +1081,24 @@ int Connection::insertRows(const QString& insertInto, const QList<QVariantList>&
                 sql += QStringLiteral(", ") + group;
             params += rows[r];
         }
-        written += execPrepared(sql, params);
+        statements.append({sql, params});
     }
+    return statements;
+}
+
+} // namespace
+
+int Connection::insertRows(const QString& insertInto, const QList<QVariantList>& rows) {
+    int written = 0;
+    for (const auto& [sql, params] : insertStatements(insertInto, rows))
+        written += execPrepared(sql, params);
     return written;
+}
+
+void Connection::insertRowsDeferred(const QString& insertInto, const QList<QVariantList>& rows) {
+    // An insert of values writes every row or fails: nothing to check but the failure.
+    for (const auto& [sql, params] : insertStatements(insertInto, rows))
+        execDeferred(sql, params);
 }
 
 bool Connection::readPrepared(const QString& sql, const QVariantList& params,
@@ -957,13 +1203,55 @@ void Connection::commit() {
         throw Error(msg("connection.commitWithoutTransaction"));
     if (--m_depth > 0)
         return;
-    QSqlDatabase db = database();
-    count(QStringLiteral("COMMIT"), 1);
     if (m_rollbackOnly) {
         m_rollbackOnly = false;
+        discardDeferred();
+        QSqlDatabase db = database();
+        count(QStringLiteral("COMMIT"), 1);
         db.rollback();
         throw Error(msg("connection.transactionRolledBack"));
     }
+#ifdef ORVEL_HAVE_LIBPQ
+    if (engine() == Engine::PostgreSQL)
+        if (const std::shared_ptr<PgStatements> kept = pgStatementsTable().of(this);
+            kept && !kept->pending.empty()) {
+            // Writes whose answers nothing checks commit in the same round trip: a failed one
+            // leaves the COMMIT unrun and the transaction is rolled back. Checked ones are
+            // answered first, so a refused count never reaches a COMMIT.
+            const bool checked =
+                std::any_of(kept->pending.begin(), kept->pending.end(),
+                            [](const PgPending& p) { return bool(p.check); });
+            const QString commitText = QStringLiteral("COMMIT");
+            roundTripsMade.fetch_add(1, std::memory_order_relaxed);
+            PGresult* committed = nullptr;
+            try {
+                if (checked) {
+                    pgCollect(*kept, nullptr);
+                } else {
+                    count(commitText, 0);
+                    if (!pgSend(*kept, "COMMIT", {}, commitText, false))
+                        throw Error(msg("connection.cannotCommitTransaction")
+                                        .arg(QString::fromUtf8(PQerrorMessage(kept->handle))));
+                    committed = pgCollect(*kept, &commitText);
+                }
+            } catch (...) {
+                discardDeferred();
+                database().rollback();
+                throw;
+            }
+            if (committed) {
+                // A transaction the server had already given up answers COMMIT by rolling back.
+                const bool done = qstrcmp(PQcmdStatus(committed), "COMMIT") == 0;
+                PQclear(committed);
+                if (!done)
+                    throw Error(msg("connection.cannotCommitTransaction")
+                                    .arg(QStringLiteral("ROLLBACK")));
+                return;
+            }
+        }
+#endif
+    QSqlDatabase db = database();
+    count(QStringLiteral("COMMIT"), 1);
     if (!db.commit()) {
         const QString text = db.lastError().text();
         db.rollback();
@@ -979,6 +1267,7 @@ void Connection::rollback() {
         return;
     }
     m_rollbackOnly = false;
+    discardDeferred();
     QSqlDatabase db = database();
     count(QStringLiteral("ROLLBACK"), 1);
     db.rollback();

@@ -97,6 +97,20 @@ public:
     // are bound as exec binds them.
     // Returns the number of rows the statement changed.
     int execPrepared(const QString& sql, const QVariantList& params);
+    // A write whose only answer is its row count, kept prepared as execPrepared keeps it. On
+    // PostgreSQL inside a transaction it is sent without waiting for the server: the answers of
+    // such writes come back with the connection's next statement that waits (a read, a write
+    // through another call, the commit), and each `check` then gets its write's row count and
+    // throws to refuse it. A failure (the server's or a check's) throws from that later call,
+    // once every answer is read, and the transaction must roll back; a write whose count a
+    // check refuses never reaches a COMMIT. Elsewhere it runs at once and `check` runs before
+    // it returns. `check` runs after the call: it holds what it needs by value. A QSqlQuery of
+    // the driver on this connection (exec, scalar, readRows) must be gone before the call: its
+    // end reads the connection's results itself.
+    void execDeferred(const QString& sql, const QVariantList& params,
+                      std::function<void(int)> check = {});
+    // Reads the answers of the writes execDeferred sent (throws as they do).
+    void collectDeferred();
     // A SELECT a posting runs for every line, kept prepared as execPrepared keeps its
     // statements: `read` gets the first row, when there is one; returns whether there was.
     bool readPrepared(const QString& sql, const QVariantList& params,
@@ -105,6 +119,8 @@ public:
     // "INSERT INTO t (a, b)") several rows a statement, in their order, each statement kept
     // prepared as execPrepared keeps them; returns the number of rows written.
     int insertRows(const QString& insertInto, const QList<QVariantList>& rows);
+    // insertRows through execDeferred (an insert of values writes all its rows or fails).
+    void insertRowsDeferred(const QString& insertInto, const QList<QVariantList>& rows);
     // The first column of the first row of such a SELECT (invalid when there is no row).
     QVariant scalarPrepared(const QString& sql, const QVariantList& params);
     // A SELECT kept prepared in the same way and executed with the values bound: read its rows,
@@ -148,6 +164,8 @@ public:
 
 private:
     [[noreturn]] void fail(const QSqlQuery& q, const QString& sql) const;
+    // Reads the answers of the writes sent without waiting, whatever they are (a rollback).
+    void discardDeferred();
     // Counts one statement that costs `roundTrips` round trips on a server.
     void count(const QString& sql, int roundTrips) const;
 

@@ -549,7 +549,7 @@ void DocumentPosting::Run::takeApartRecalled() {
         throw Refused{msg("fa02post.recalledGone", p.m_language).arg(r.number)};
     if (r.type == DocType::Order)
         releaseOrderHoldings(db, r.number, r.store);
-    db.execPrepared(QStringLiteral("DELETE FROM fadet WHERE Fadet_doc = ? AND Fadet_invoice = ?"),
+    db.execDeferred(QStringLiteral("DELETE FROM fadet WHERE Fadet_doc = ? AND Fadet_invoice = ?"),
                     {code, r.number});
     if (doc.value("Fahdr_order").toString().isEmpty() && r.type != type)
         doc.setValue("Fahdr_order", r.number);
@@ -560,7 +560,7 @@ void DocumentPosting::Run::insertHeader() {
     // lock of the number on PostgreSQL (SQLite's write transactions exclude each other).
     const QString serialize = db.dialect().transactionLock();
     if (!serialize.isEmpty())
-        db.execPrepared(serialize, {DocumentNumberLockClass,
+        db.execDeferred(serialize, {DocumentNumberLockClass,
                                     static_cast<int>(qHash(docCode(type) + number) & 0x7fffffff)});
     if (db.scalarPrepared(
               QStringLiteral("SELECT 1 FROM fahdr WHERE Fahdr_doc = ? AND Fahdr_invoice = ?"),
@@ -573,7 +573,7 @@ void DocumentPosting::Run::insertHeader() {
     QVariantList values;
     for (const QString& n : names)
         values << doc.header.value(n);
-    db.execPrepared(
+    db.execDeferred(
         QStringLiteral("INSERT INTO fahdr (%1) VALUES (%2)")
             .arg(names.join(QStringLiteral(", ")),
                  QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
@@ -614,7 +614,7 @@ void DocumentPosting::Run::postStock(PostingLine& l, const ProductInfo& info,
             if (l.qtyOrder > 0)
                 row->Ivinv_date_lst_sale = date;
             if (l.bo)
-                db.execPrepared(QStringLiteral("UPDATE ivinv SET Ivinv_backorder = "
+                db.execDeferred(QStringLiteral("UPDATE ivinv SET Ivinv_backorder = "
                                                "ROUND(CAST(COALESCE(Ivinv_backorder, 0) + ? AS "
                                                "NUMERIC), 6) WHERE Ivinv_Line_Code = ? AND "
                                                "Ivinv_item_code = ? AND Ivinv_store = ?"),
@@ -659,7 +659,7 @@ void DocumentPosting::Run::postCoreCounters(const PostingLine& l) {
         add("Ivinv_ytd_core_ret", -q);
     }
     values << line << l.itemCode << store;
-    db.execPrepared(QStringLiteral("UPDATE ivinv SET %1 WHERE Ivinv_Line_Code = ? AND "
+    db.execDeferred(QStringLiteral("UPDATE ivinv SET %1 WHERE Ivinv_Line_Code = ? AND "
                                    "Ivinv_item_code = ? AND Ivinv_store = ?")
                         .arg(sets),
                     values);
@@ -719,7 +719,7 @@ void DocumentPosting::Run::postHistory(const PostingLine& l, const ProductInfo& 
 
 void DocumentPosting::Run::flushLines() {
     if (!pendingLines.isEmpty()) {
-        db.insertRows(pendingLineInsert, pendingLines);
+        db.insertRowsDeferred(pendingLineInsert, pendingLines);
         pendingLines.clear();
     }
     if (!pendingHistory.isEmpty()) {
@@ -733,7 +733,7 @@ QString DocumentPosting::Run::postSerials(const PostingLine& l) {
     const QString line = padLineCode(l.lineCode);
     if (type == DocType::Order) {
         if (!l.lineCode.trimmed().isEmpty() && !l.serial.isEmpty())
-            db.execPrepared(QStringLiteral("UPDATE ivserin SET Ivserin_Reserved = 1, "
+            db.execDeferred(QStringLiteral("UPDATE ivserin SET Ivserin_Reserved = 1, "
                                            "Ivserin_ReservedOrder = ? WHERE Ivserin_line_code = "
                                            "? AND Ivserin_item_code = ? AND Ivserin_serial = ?"),
                             {number, line, l.itemCode, l.serial});
@@ -744,19 +744,26 @@ QString DocumentPosting::Run::postSerials(const PostingLine& l) {
             continue;
         const QString cline = padLineCode(c.lineCode);
         if (l.qtyShip > 0) {
-            QSqlQuery q = db.exec(QStringLiteral("SELECT Ivserin_line_code, Ivserin_item_code, "
-                                                 "Ivserin_serial, Ivserin_store, Ivserin_date, "
-                                                 "Ivserin_supplier FROM ivserin WHERE "
-                                                 "Ivserin_line_code = ? AND Ivserin_item_code = "
-                                                 "? AND Ivserin_serial = ?"),
-                                  {cline, c.itemCode, c.serial});
-            if (!q.next())
-                continue;
-            const QVariantList unit{q.value(0), q.value(1), q.value(2), q.value(3)};
-            const QDate in = dateOf(q.value(4));
-            const QString supplier = q.value(5).toString();
-            q.finish();
-            db.execPrepared(
+            // The driver's query goes before the writes sent without waiting (its end runs a
+            // statement of the driver's own).
+            QVariantList unit;
+            QDate in;
+            QString supplier;
+            {
+                QSqlQuery q =
+                    db.exec(QStringLiteral("SELECT Ivserin_line_code, Ivserin_item_code, "
+                                           "Ivserin_serial, Ivserin_store, Ivserin_date, "
+                                           "Ivserin_supplier FROM ivserin WHERE "
+                                           "Ivserin_line_code = ? AND Ivserin_item_code = "
+                                           "? AND Ivserin_serial = ?"),
+                            {cline, c.itemCode, c.serial});
+                if (!q.next())
+                    continue;
+                unit = {q.value(0), q.value(1), q.value(2), q.value(3)};
+                in = dateOf(q.value(4));
+                supplier = q.value(5).toString();
+            }
+            db.execDeferred(
                 QStringLiteral("INSERT INTO ivserout (Ivserout_line_code, Ivserout_item_code, "
                                "Ivserout_serial, Ivserout_store, Ivserout_invoice, "
                                "Ivserout_client, Ivserout_date_out, Ivserout_date_in, "
@@ -770,30 +777,34 @@ QString DocumentPosting::Run::postSerials(const PostingLine& l) {
                  l.details.value(QStringLiteral("Fadet_AgreementNo")),
                  l.details.value(QStringLiteral("Fadet_Tarrif")),
                  documentSortKey(unit[2].toString())});
-            db.execPrepared(QStringLiteral("DELETE FROM ivserin WHERE Ivserin_line_code = ? AND "
+            db.execDeferred(QStringLiteral("DELETE FROM ivserin WHERE Ivserin_line_code = ? AND "
                                            "Ivserin_item_code = ? AND Ivserin_serial = ? AND "
                                            "Ivserin_store = ?"),
                             unit);
             moved << unit[2].toString();
         } else if (l.qtyShip < 0) {
-            QSqlQuery q = db.exec(QStringLiteral("SELECT Ivserout_line_code, Ivserout_item_code, "
-                                                 "Ivserout_serial, Ivserout_Supplier FROM "
-                                                 "ivserout WHERE Ivserout_line_code = ? AND "
-                                                 "Ivserout_item_code = ? AND Ivserout_serial = ?"),
-                                  {cline, c.itemCode, c.serial});
-            if (!q.next())
-                continue;
-            const QVariantList unit{q.value(0), q.value(1), q.value(2)};
-            const QString supplier = q.value(3).toString();
-            q.finish();
-            db.execPrepared(QStringLiteral("INSERT INTO ivserin (Ivserin_line_code, "
+            QVariantList unit;
+            QString supplier;
+            {
+                QSqlQuery q =
+                    db.exec(QStringLiteral("SELECT Ivserout_line_code, Ivserout_item_code, "
+                                           "Ivserout_serial, Ivserout_Supplier FROM "
+                                           "ivserout WHERE Ivserout_line_code = ? AND "
+                                           "Ivserout_item_code = ? AND Ivserout_serial = ?"),
+                            {cline, c.itemCode, c.serial});
+                if (!q.next())
+                    continue;
+                unit = {q.value(0), q.value(1), q.value(2)};
+                supplier = q.value(3).toString();
+            }
+            db.execDeferred(QStringLiteral("INSERT INTO ivserin (Ivserin_line_code, "
                                            "Ivserin_item_code, Ivserin_serial, Ivserin_store, "
                                            "Ivserin_date, Ivserin_supplier, Ivserin_qty, "
                                            "Ivserin_Reserved, Ivserin_type, Ivserin_SerSort) "
                                            "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"),
                             {unit[0], unit[1], unit[2], store, date, supplier, -l.qtyShip,
                              documentSortKey(unit[2].toString())});
-            db.execPrepared(QStringLiteral("DELETE FROM ivserout WHERE Ivserout_line_code = ? "
+            db.execDeferred(QStringLiteral("DELETE FROM ivserout WHERE Ivserout_line_code = ? "
                                            "AND Ivserout_item_code = ? AND Ivserout_serial = ?"),
                             unit);
             moved << unit[2].toString();
@@ -925,7 +936,7 @@ void DocumentPosting::Run::addToBackOrder(const PostingLine& l, const ProductInf
                     .arg(names.join(QStringLiteral(", ")),
                          QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
                 values);
-        db.execPrepared(QStringLiteral("UPDATE fahdr SET Fahdr_BONumber = ? WHERE Fahdr_doc = ? "
+        db.execDeferred(QStringLiteral("UPDATE fahdr SET Fahdr_BONumber = ? WHERE Fahdr_doc = ? "
                                        "AND Fahdr_invoice = ?"),
                         {backOrder, docCode(type), number});
     }
@@ -995,7 +1006,7 @@ void DocumentPosting::Run::writeBackOrderTotals() {
     }
     sets += QStringLiteral(", Fahdr_Freight = 0, Fahdr_g_total = ?");
     values << QVariant::fromValue(grand) << docCode(DocType::Order) << backOrder;
-    db.execPrepared(
+    db.execDeferred(
         QStringLiteral("UPDATE fahdr SET %1 WHERE Fahdr_doc = ? AND Fahdr_invoice = ?").arg(sets),
         values);
 }
@@ -1035,7 +1046,7 @@ void DocumentPosting::Run::writeCoreLines() {
             if (l.core && !l.isEmpty())
                 rows.push_back({l.lineCode, l.itemCode, l.qtyShip});
     for (const CoreLineRow& r : rows)
-        db.execPrepared(QStringLiteral("INSERT INTO CoreLines (ClientCode, LineCode, ItemCode, "
+        db.execDeferred(QStringLiteral("INSERT INTO CoreLines (ClientCode, LineCode, ItemCode, "
                                        "Date, InvoiceNumber, Qty) VALUES (?, ?, ?, ?, ?, ?)"),
                         {client, padLineCode(r.lineCode), r.itemCode, date, number, r.qty});
 }

@@ -351,12 +351,12 @@ bool SalesStatistics::writeRow(Connection& company, const Row& r, const Statisti
         // that created it meanwhile is seen.
         const QString serialize = company.dialect().transactionLock();
         if (!serialize.isEmpty()) {
-            company.execPrepared(
+            company.execDeferred(
                 serialize, {StatisticsRowLockClass, rowLockKey(QLatin1String(layout.name), r.key)});
             existed = update();
         }
         if (!existed)
-            company.execPrepared(statements.insert, r.key + figures);
+            company.execDeferred(statements.insert, r.key + figures);
     }
     return existed;
 }
@@ -440,7 +440,7 @@ void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) 
             const TableLayout& layout = layoutOf(table);
             if (!missing.empty() && !company.dialect().transactionLock().isEmpty()) {
                 for (size_t i : missing)
-                    company.execPrepared(company.dialect().transactionLock(),
+                    company.execDeferred(company.dialect().transactionLock(),
                                          {StatisticsRowLockClass,
                                           rowLockKey(QLatin1String(layout.name), rows[i]->key)});
                 std::vector<const Row*> again;
@@ -464,7 +464,7 @@ void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) 
                     params << r.key
                            << rowFigures(r.table, r.amount, r.cost, r.quantity, r.price, doc);
                 }
-                company.execPrepared(missing.size() == 1
+                company.execDeferred(missing.size() == 1
                                          ? insert
                                          : batchInsertOf(insert, static_cast<int>(missing.size())),
                                      params);
@@ -542,7 +542,7 @@ bool addSalesrepSale(Connection& company, const QString& salesrep, Currency amou
 
 void addClientSale(Connection& company, const QString& client, const QDate& date,
                    Currency grandTotal, bool leftOwed) {
-    company.execPrepared(
+    company.execDeferred(
         QStringLiteral(
             "UPDATE cli SET Cli_date_last_sale = ?, "
             "Cli_date_last_pmt = CASE WHEN ? = 1 THEN Cli_date_last_pmt ELSE ? END, "

@@ -267,6 +267,101 @@ TEST_F(ConnectionTest, KeptStatementsReadWhatExecReads) {
     EXPECT_TRUE(c.scalarPrepared("SELECT k_int FROM kept WHERE k_row = ?", {2}).isNull());
 }
 
+// Writes whose only answer is a row count: inside a transaction on PostgreSQL they go without
+// waiting and their answers come with the next statement that waits; a refused count or a
+// refused write throws there, or at the commit, and the whole transaction is rolled back.
+TEST_F(ConnectionTest, DeferredWritesAreCheckedBeforeAnythingReadsOrCommits) {
+    Connection::createCatalog(server.connectionString());
+    Connection c(server.connectionString());
+    c.exec("CREATE TABLE d (d_key INT PRIMARY KEY, d_value INT)");
+    c.exec("INSERT INTO d VALUES (1, 10)");
+    const QString insert = "INSERT INTO d (d_key, d_value) VALUES (?, ?)";
+    const QString add = "UPDATE d SET d_value = d_value + ? WHERE d_key = ?";
+    auto expectRows = [](int expected) {
+        return [expected](int rows) {
+            if (rows != expected)
+                throw Error(QStringLiteral("%1 rows instead of %2").arg(rows).arg(expected));
+        };
+    };
+    auto rows = [&] { return c.scalar("SELECT COUNT(*) FROM d").toInt(); };
+    auto total = [&] { return c.scalar("SELECT SUM(d_value) FROM d").toInt(); };
+
+    // Outside a transaction the write runs at once and its check before the call returns.
+    EXPECT_THROW(c.execDeferred(add, {1, 99}, expectRows(1)), Error);
+    c.execDeferred(add, {1, 1}, expectRows(1));
+    EXPECT_EQ(total(), 11);
+
+    // Written, read back in the same transaction, committed; on PostgreSQL the writes and the
+    // read cost one wait on the server (once each text is prepared).
+    const QString sum = "SELECT SUM(d_value) FROM d WHERE d_key > ?";
+    EXPECT_EQ(c.scalarPrepared(sum, {1}).toInt(), 0);
+    {
+        Transaction t(c);
+        c.execDeferred(insert, {2, 2}, expectRows(1));
+        EXPECT_EQ(c.scalarPrepared(sum, {1}).toInt(), 2);
+        const StatementCounts before = Connection::statementCounts();
+        for (int k = 3; k <= 21; ++k)
+            c.execDeferred(insert, {k, k}, expectRows(1));
+        EXPECT_EQ(c.scalarPrepared(sum, {1}).toInt(), 230);
+        const StatementCounts spent = Connection::statementCounts() - before;
+        EXPECT_EQ(spent.statements, 20);
+        EXPECT_EQ(spent.roundTrips, test::onPostgres() ? 1 : 20);
+        c.execDeferred(add, {5, 2}, expectRows(1));
+        t.commit();
+    }
+    EXPECT_EQ(rows(), 21);
+    EXPECT_EQ(total(), 11 + 230 + 5);
+
+    // A refused count: the writes before and after it are rolled back with it.
+    auto refused = [&](const std::function<void()>& finish) {
+        const int rowsBefore = rows(), totalBefore = total();
+        try {
+            Transaction t(c);
+            c.execDeferred(insert, {100, 1}, expectRows(1));
+            c.execDeferred(add, {7, 999}, expectRows(1)); // no such key
+            c.execDeferred(add, {7, 1}, expectRows(1));
+            finish();
+            t.commit();
+            ADD_FAILURE() << "the refused count went unnoticed";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains("0 rows instead of 1")) << e.message().toStdString();
+        }
+        EXPECT_EQ(rows(), rowsBefore);
+        EXPECT_EQ(total(), totalBefore);
+    };
+    refused([&] { c.scalarPrepared("SELECT d_value FROM d WHERE d_key = ?", {1}); });
+    refused([&] { c.exec("SELECT 1"); });
+    refused([] {}); // noticed by the commit
+
+    // A write the database refuses (a key taken): nothing of the transaction stays, and the
+    // connection goes on.
+    for (bool checked : {false, true}) {
+        try {
+            Transaction t(c);
+            c.execDeferred(add, {1, 1});
+            c.execDeferred(insert, {2, 0}, checked ? expectRows(1) : std::function<void(int)>());
+            c.execDeferred(add, {1, 1});
+            t.commit();
+            ADD_FAILURE() << "the taken key went unnoticed";
+        } catch (const Error&) {
+        }
+        EXPECT_EQ(rows(), 21);
+        EXPECT_EQ(total(), 246);
+    }
+    {
+        Transaction t(c);
+        c.execDeferred(insert, {22, 4});
+        t.commit();
+    }
+    EXPECT_EQ(total(), 250);
+    // A rollback with writes still unanswered drops them.
+    {
+        Transaction t(c);
+        c.execDeferred(insert, {23, 4});
+    }
+    EXPECT_EQ(total(), 250);
+}
+
 TEST_F(ConnectionTest, NestedTransactionsCommitOnlyAtTheOutermost) {
     Connection::createCatalog(server.connectionString());
     Connection c(server.connectionString());

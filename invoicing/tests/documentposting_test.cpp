@@ -8,6 +8,7 @@
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
+#include "testsupport/testdb.h"
 #include "testsupport/values.h"
 
 #include <QRegularExpression>
@@ -56,6 +57,20 @@ protected:
                      "Ivinv_backorder = 0, Ivinv_cli_order = 0 WHERE Ivinv_Line_Code = ? AND "
                      "Ivinv_item_code = ?",
                      {onHand, cost, line, item});
+    }
+
+    // What a posting changes: counts of its tables, the stock, client, salesrep and counter.
+    QStringList snapshot() {
+        QStringList s;
+        for (const char* t : {"fahdr", "fadet", "car", "tjlh", "tjld", "ivtrxhh", "ivtrxdh",
+                              "svstatc", "svstatm", "TaxRep", "CoreLines"})
+            s << QString::number(
+                company.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)).toInt());
+        s << rows("SELECT Ivinv_qty1, Ivinv_mth_sold FROM ivinv ORDER BY Ivinv_item_code");
+        s << rows("SELECT Cli_current_bal, Cli_sales_ytd FROM cli");
+        s << rows("SELECT Slsm_vente_cumul FROM slsm");
+        s << rows("SELECT Ctrl_fa_invoice FROM ctrl");
+        return s;
     }
 
     // A line of product AB/<item> shipping `ship` of `order` at the price, taxed GST 5 % and
@@ -251,18 +266,6 @@ TEST_F(InvoicePosting, StatisticsRowsFollowTheDatabaseComparisonOfCodes) {
 TEST_F(InvoicePosting, AFailureInTheLastTableLeavesEverythingAsItWas) {
     PostingDocument d = invoice({line("100", 1, 100), line("200", 2, 10)});
     pay(d, 2, "134.40");
-    const auto snapshot = [&] {
-        QStringList s;
-        for (const char* t : {"fahdr", "fadet", "car", "tjlh", "tjld", "ivtrxhh", "ivtrxdh",
-                              "svstatc", "svstatm", "TaxRep", "CoreLines"})
-            s << QString::number(
-                company.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)).toInt());
-        s << rows("SELECT Ivinv_qty1, Ivinv_mth_sold FROM ivinv ORDER BY Ivinv_item_code");
-        s << rows("SELECT Cli_current_bal, Cli_sales_ytd FROM cli");
-        s << rows("SELECT Slsm_vente_cumul FROM slsm");
-        s << rows("SELECT Ctrl_fa_invoice FROM ctrl");
-        return s;
-    };
     const QStringList before = snapshot();
     {
         test::InjectedInsertFailure failure(company, "svstatm", "Svstatm_store", "1");
@@ -271,6 +274,33 @@ TEST_F(InvoicePosting, AFailureInTheLastTableLeavesEverythingAsItWas) {
     EXPECT_EQ(snapshot(), before);
     // The same invoice saves once the failure is gone, under the number the failed save gave
     // back.
+    const SaveResult r = save(d);
+    ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+    EXPECT_EQ(r.number, "1");
+    expectBooksKept();
+}
+
+// A stock row that the update of a line does not find (skipped here by a trigger): the update's
+// row count refuses it (on PostgreSQL when the answers of the writes sent ahead come back), and
+// the whole invoice rolls back.
+TEST_F(InvoicePosting, AStockRowUpdateThatFindsNoRowLeavesEverythingAsItWas) {
+    PostingDocument d = invoice({line("100", 1, 100), line("200", 2, 10)});
+    pay(d, 2, "134.40");
+    const QStringList before = snapshot();
+    if (test::onPostgres()) {
+        company.exec("CREATE FUNCTION skip_stock_update() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                     "BEGIN IF NEW.Ivinv_item_code = '200' THEN RETURN NULL; END IF; RETURN NEW; "
+                     "END $$");
+        company.exec("CREATE TRIGGER skip_stock BEFORE UPDATE ON ivinv FOR EACH ROW EXECUTE "
+                     "FUNCTION skip_stock_update()");
+    } else {
+        company.exec("CREATE TRIGGER skip_stock BEFORE UPDATE ON ivinv WHEN "
+                     "NEW.Ivinv_item_code = '200' BEGIN SELECT RAISE(IGNORE); END");
+    }
+    EXPECT_ANY_THROW(save(d));
+    EXPECT_EQ(snapshot(), before);
+    company.exec(test::onPostgres() ? "DROP TRIGGER skip_stock ON ivinv"
+                                    : "DROP TRIGGER skip_stock");
     const SaveResult r = save(d);
     ASSERT_TRUE(r.saved) << r.refusal.toStdString();
     EXPECT_EQ(r.number, "1");
