@@ -31,6 +31,16 @@ using inventory::padLineCode;
 
 namespace {
 
+// The count check of a delete that moves one held serial unit: the row was taken above, so
+// anything but one row removed is refused and the posting rolls back.
+std::function<void(int)> expectOneRow(const QString& table) {
+    return [table](int changed) {
+        if (changed != 1)
+            throw Error(msg("common.databaseErrorStatement")
+                            .arg(QStringLiteral("serial unit not moved"), table));
+    };
+}
+
 // The service and device details of a line, copied as typed.
 const QStringList& lineDetailColumns() {
     static const QStringList columns = [] {
@@ -755,7 +765,8 @@ QString DocumentPosting::Run::postSerials(const PostingLine& l) {
                                            "Ivserin_serial, Ivserin_store, Ivserin_date, "
                                            "Ivserin_supplier FROM ivserin WHERE "
                                            "Ivserin_line_code = ? AND Ivserin_item_code = "
-                                           "? AND Ivserin_serial = ?"),
+                                           "? AND Ivserin_serial = ?") +
+                                db.dialect().forUpdate(),
                             {cline, c.itemCode, c.serial});
                 if (!q.next())
                     continue;
@@ -780,7 +791,7 @@ QString DocumentPosting::Run::postSerials(const PostingLine& l) {
             db.execDeferred(QStringLiteral("DELETE FROM ivserin WHERE Ivserin_line_code = ? AND "
                                            "Ivserin_item_code = ? AND Ivserin_serial = ? AND "
                                            "Ivserin_store = ?"),
-                            unit);
+                            unit, expectOneRow(QStringLiteral("ivserin")));
             moved << unit[2].toString();
         } else if (l.qtyShip < 0) {
             QVariantList unit;
@@ -790,7 +801,8 @@ QString DocumentPosting::Run::postSerials(const PostingLine& l) {
                     db.exec(QStringLiteral("SELECT Ivserout_line_code, Ivserout_item_code, "
                                            "Ivserout_serial, Ivserout_Supplier FROM "
                                            "ivserout WHERE Ivserout_line_code = ? AND "
-                                           "Ivserout_item_code = ? AND Ivserout_serial = ?"),
+                                           "Ivserout_item_code = ? AND Ivserout_serial = ?") +
+                                db.dialect().forUpdate(),
                             {cline, c.itemCode, c.serial});
                 if (!q.next())
                     continue;
@@ -806,7 +818,7 @@ QString DocumentPosting::Run::postSerials(const PostingLine& l) {
                              documentSortKey(unit[2].toString())});
             db.execDeferred(QStringLiteral("DELETE FROM ivserout WHERE Ivserout_line_code = ? "
                                            "AND Ivserout_item_code = ? AND Ivserout_serial = ?"),
-                            unit);
+                            unit, expectOneRow(QStringLiteral("ivserout")));
             moved << unit[2].toString();
         }
     }
