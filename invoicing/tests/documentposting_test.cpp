@@ -710,6 +710,58 @@ TEST_F(InvoicePosting, TwoSessionsPostingInvoicesOfOneClientAndProductKeepBothFi
     expectBooksKept();
 }
 
+// Two workstations selling the same serial units at once: each unit leaves once, with the
+// invoice that took it first; the other invoice posts without it.
+TEST_F(InvoicePosting, TwoSessionsSellingOneSerialUnitMoveItOnce) {
+    constexpr int units = 4;
+    addProduct("AB ", "SER", 10, 20);
+    for (int i = 0; i < units; ++i)
+        company.exec("INSERT INTO ivserin (Ivserin_line_code, Ivserin_item_code, Ivserin_serial, "
+                     "Ivserin_store, Ivserin_qty, Ivserin_supplier, Ivserin_date) VALUES ('AB ', "
+                     "'SER', ?, 1, 1, 'SUP', ?)",
+                     {QStringLiteral("S%1").arg(i), QDate(2026, 1, 5)});
+    std::vector<PostingDocument> documents;
+    for (int i = 0; i < units; ++i) {
+        PostingLine sold = line("SER", 1, 20);
+        sold.workLine = 1;
+        PostingDocument d = invoice({sold});
+        d.serials = {{1, "AB", "SER", QStringLiteral("S%1").arg(i)}};
+        pay(d, 2, "22.40");
+        documents.push_back(d);
+    }
+    std::latch ready(2);
+    std::array<std::string, 2> errors;
+    auto run = [&](int index) {
+        try {
+            Connection c(installation.companyConnection(1));
+            c.open();
+            Connection s(installation.systemConnection());
+            RecordLocks sessionLocks(s, [](int) { return true; });
+            DocumentPosting posting(c, sessionLocks, "ADMIN", 1);
+            ready.arrive_and_wait();
+            for (const PostingDocument& d : documents) {
+                const SaveResult r = posting.SaveDocument(d, {});
+                if (!r.saved)
+                    throw std::runtime_error(r.refusal.toStdString());
+            }
+        } catch (const std::exception& e) {
+            errors[static_cast<size_t>(index)] = e.what();
+        }
+    };
+    std::thread a(run, 0), b(run, 1);
+    a.join();
+    b.join();
+    ASSERT_EQ(errors[0], "");
+    ASSERT_EQ(errors[1], "");
+    EXPECT_EQ(rows("SELECT Ivserout_serial, COUNT(*) FROM ivserout GROUP BY Ivserout_serial "
+                   "ORDER BY Ivserout_serial"),
+              QStringList({"S0 1.00", "S1 1.00", "S2 1.00", "S3 1.00"}));
+    EXPECT_EQ(number("SELECT COUNT(*) FROM ivserin"), 0);
+    // Each unit is named on one invoice line only.
+    EXPECT_EQ(number("SELECT COUNT(*) FROM fadet WHERE Fadet_SerialNumbers LIKE 'S%'"), units);
+    expectBooksKept();
+}
+
 TEST_F(InvoicePosting, AnInvoiceWithoutPaymentsIsPaidByTheClientsModeAndTheJournalPostsIt) {
     company.exec("UPDATE cli SET Cli_PaymentMode = 'Cash'");
     PostingDocument d = invoice({line("100", 1, 100)});
