@@ -11,8 +11,11 @@ namespace orvel::test {
 InjectedFailure::InjectedFailure(Connection& db, On on, const QString& table, const QString& column,
                                  const QString& value)
     : m_db(db), m_table(table) {
-    const QString statement =
-        on == On::Insert ? QStringLiteral("INSERT") : QStringLiteral("UPDATE");
+    const QString statement = on == On::Insert   ? QStringLiteral("INSERT")
+                              : on == On::Update ? QStringLiteral("UPDATE")
+                                                 : QStringLiteral("DELETE");
+    // A delete has no new row: its row is the old one.
+    const QString row = on == On::Delete ? QStringLiteral("OLD") : QStringLiteral("NEW");
     static const QRegularExpression word(QStringLiteral("^[A-Za-z0-9_]+$"));
     if (!word.match(table).hasMatch() || !word.match(column).hasMatch() ||
         !word.match(value).hasMatch())
@@ -20,14 +23,14 @@ InjectedFailure::InjectedFailure(Connection& db, On on, const QString& table, co
     if (db.engine() == Engine::SQLite) {
         db.exec(
             QStringLiteral("CREATE TRIGGER orvel_injected_failure BEFORE %4 ON %1 "
-                           "WHEN CAST(NEW.%2 AS TEXT) = '%3' BEGIN SELECT RAISE(ABORT, 'injected "
+                           "WHEN CAST(%5.%2 AS TEXT) = '%3' BEGIN SELECT RAISE(ABORT, 'injected "
                            "failure'); END")
-                .arg(table, column, value, statement));
+                .arg(table, column, value, statement, row));
     } else {
         db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION orvel_injected_failure_fn() RETURNS "
-                               "trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.%1::text = '%2' THEN "
-                               "RAISE EXCEPTION 'injected failure'; END IF; RETURN NEW; END $$")
-                    .arg(column.toLower(), value));
+                               "trigger LANGUAGE plpgsql AS $$ BEGIN IF %3.%1::text = '%2' THEN "
+                               "RAISE EXCEPTION 'injected failure'; END IF; RETURN %3; END $$")
+                    .arg(column.toLower(), value, row));
         db.exec(QStringLiteral("CREATE TRIGGER orvel_injected_failure BEFORE %2 ON %1 FOR "
                                "EACH ROW EXECUTE FUNCTION orvel_injected_failure_fn()")
                     .arg(table, statement));

@@ -11,13 +11,13 @@ class Connection;
 namespace orvel::test {
 
 // A failure forced in the middle of a posting: while the object lives, the database refuses
-// every insert (or update) of `table` whose `column` holds `value` (a trigger, on both
+// every insert (update, delete) of `table` whose `column` holds `value` (a trigger, on both
 // engines), so a test can prove that the rows written before it are rolled back with it. The
 // column is compared as text, so numbers are named as they are written ("4"). `value` is a
 // plain word of letters and digits.
 class InjectedFailure {
 public:
-    enum class On { Insert, Update };
+    enum class On { Insert, Update, Delete };
     InjectedFailure(Connection& db, On on, const QString& table, const QString& column,
                     const QString& value);
     ~InjectedFailure();
@@ -41,6 +41,13 @@ public:
     InjectedUpdateFailure(Connection& db, const QString& table, const QString& column,
                           const QString& value)
         : InjectedFailure(db, On::Update, table, column, value) {}
+};
+
+class InjectedDeleteFailure : public InjectedFailure {
+public:
+    InjectedDeleteFailure(Connection& db, const QString& table, const QString& column,
+                          const QString& value)
+        : InjectedFailure(db, On::Delete, table, column, value) {}
 };
 
 // An external program that hangs (a database tool whose server does not answer): while the
