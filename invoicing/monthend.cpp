@@ -119,12 +119,17 @@ InvoicingMonthEndResult runInvoicingMonthEnd(Connection& company, const QDate& u
                            day)
                      .numRowsAffected();
     step(1);
+    // The clients' products, told apart as plain text: on PostgreSQL a case-insensitive
+    // comparison folds both texts each time, and the 50,000 lines of a month end take that many
+    // comparisons to sort. Two keys that differ only by case each get their delete below,
+    // the second finding nothing (SQLite keeps its case-insensitive comparison through the cast).
     std::set<std::tuple<QString, QString, QString>> products;
     {
         QSqlQuery q = company.exec(
-            QStringLiteral("SELECT DISTINCT h.Fahdr_client, d.Fadet_line_code, d.Fadet_item_code "
-                           "FROM fadet d JOIN fahdr h ON h.Fahdr_doc = d.Fadet_doc AND "
-                           "h.Fahdr_invoice = d.Fadet_invoice WHERE ") +
+            QStringLiteral("SELECT DISTINCT CAST(h.Fahdr_client AS TEXT), CAST(d.Fadet_line_code "
+                           "AS TEXT), CAST(d.Fadet_item_code AS TEXT) FROM fadet d JOIN fahdr h "
+                           "ON h.Fahdr_doc = d.Fadet_doc AND h.Fahdr_invoice = d.Fadet_invoice "
+                           "WHERE ") +
                 QString(chosen).replace(QStringLiteral("Fahdr_"), QStringLiteral("h.Fahdr_")),
             day);
         while (q.next())
@@ -133,8 +138,13 @@ InvoicingMonthEndResult runInvoicingMonthEnd(Connection& company, const QDate& u
                                  inventory::padLineCode(q.value(1).toString()),
                                  q.value(2).toString()});
     }
-    for (const QString& n : numbers)
-        LogRemoteChange(company, QStringLiteral("fahdr"), n, RemoteDeleted);
+    {
+        QList<RemoteChange> queued;
+        queued.reserve(numbers.size());
+        for (const QString& n : numbers)
+            queued.append({QStringLiteral("fahdr"), n, RemoteDeleted});
+        LogRemoteChanges(company, queued);
+    }
     step(2);
     const int linesRemoved =
         company.exec(QStringLiteral("DELETE FROM fadet WHERE ") + linesChosen, day)
@@ -146,13 +156,16 @@ InvoicingMonthEndResult runInvoicingMonthEnd(Connection& company, const QDate& u
     done.moved = removed;
     step(3);
     // A core bank that the client has settled (as many returned as sold) is dropped once one
-    // of its products has moved into the history.
+    // of its products has moved into the history. One delete a key, in key order, sent without
+    // waiting (on PostgreSQL a few hundred a round trip); each adds the rows it removed.
+    int* dropped = &done.coreRowsDropped;
     for (const auto& [client, line, item] : products)
-        done.coreRowsDropped += company.execPrepared(
+        company.execDeferred(
             QStringLiteral("DELETE FROM facore WHERE Facore_cli = ? AND Facore_line_code = ? AND "
                            "Facore_item_code = ? AND COALESCE(Facore_qty_ret, 0) >= "
                            "COALESCE(Facore_qty_sold, 0)"),
-            {client, line, item});
+            {client, line, item}, [dropped](int removedRows) { *dropped += removedRows; });
+    company.collectDeferred();
     done.period = company.scalar(QStringLiteral("SELECT Ctrl_fa_period FROM ctrl")).toInt();
     transaction.commit();
     step(4);

@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -227,8 +228,10 @@ TEST_F(InvoicingMonthEnd, UnderBatchUpdateAnInvoiceNotUpdatedWaits) {
 }
 
 TEST_F(InvoicingMonthEnd, TheCoreBankOfAMovedProductGoesWhenItIsSettled) {
-    // Invoice 1 of C1 carries AB/1 and AB/2; invoice 2 of C2 (the day after) carries AB/1.
+    // Invoice 1 of C1 carries AB/1 and AB/2, invoice 3 of the same client written "c1" carries
+    // AB/1 again; invoice 2 of C2 (the day after) carries AB/1.
     document("1", "1", day, 2, 1, "C1");
+    document("1", "3", day, 1, 1, "c1");
     document("1", "2", day.addDays(1), 1, 1, "C2");
     auto core = [&](const char* client, const char* item, double sold, double returned) {
         company.exec("INSERT INTO facore (Facore_cli, Facore_line_code, Facore_item_code, "
@@ -266,26 +269,44 @@ TEST_F(InvoicingMonthEnd, EachMovedInvoiceIsQueuedForTheRemoteCopy) {
 }
 
 TEST_F(InvoicingMonthEnd, AFailureInTheMiddleLeavesEverythingAsItWas) {
-    // More invoices than one statement takes, the failure in a later one.
+    // More invoices than one statement takes and more settled core banks than the deletes sent
+    // before their answers are read; the failure in a later copied line, or in a later drop
+    // of a core bank (whose answer comes after the run sent the rest).
     for (int n = 1; n <= 450; ++n)
-        document("1", QString::number(n), day, 1);
-    company.exec("INSERT INTO facore (Facore_cli, Facore_line_code, Facore_item_code, "
-                 "Facore_qty_sold, Facore_qty_ret) VALUES ('C1', 'AB ', '1', 1, 1)");
+        document("1", QString::number(n), day, 1, 1, QStringLiteral("C%1").arg(n % 300));
+    for (int c = 0; c < 300; ++c)
+        company.exec("INSERT INTO facore (Facore_cli, Facore_line_code, Facore_item_code, "
+                     "Facore_qty_sold, Facore_qty_ret) VALUES (?, 'AB ', '1', 1, 1)",
+                     {QStringLiteral("C%1").arg(c)});
     const auto before = read("SELECT * FROM fahdr ORDER BY Fahdr_invoice");
     const auto linesBefore = read("SELECT * FROM fadet ORDER BY Fadet_line");
-    {
-        test::InjectedInsertFailure failure(company, "fadeta", "Fadeta_invoice", "420");
-        EXPECT_ANY_THROW(runInvoicingMonthEnd(company, day));
+    const auto coresBefore = read("SELECT * FROM facore ORDER BY Facore_cli");
+    const std::vector<std::pair<const char*, std::function<void()>>> failures = {
+        {"a line's copy",
+         [&] {
+             test::InjectedInsertFailure failure(company, "fadeta", "Fadeta_invoice", "420");
+             runInvoicingMonthEnd(company, day);
+         }},
+        {"a core bank's drop",
+         [&] {
+             test::InjectedDeleteFailure failure(company, "facore", "Facore_cli", "C280");
+             runInvoicingMonthEnd(company, day);
+         }},
+    };
+    for (const auto& [where, run] : failures) {
+        SCOPED_TRACE(where);
+        EXPECT_ANY_THROW(run());
+        EXPECT_EQ(read("SELECT * FROM fahdr ORDER BY Fahdr_invoice"), before);
+        EXPECT_EQ(read("SELECT * FROM fadet ORDER BY Fadet_line"), linesBefore);
+        EXPECT_EQ(read("SELECT * FROM facore ORDER BY Facore_cli"), coresBefore);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM fahdra"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM fadeta"), 0);
+        EXPECT_EQ(period(), 5);
     }
-    EXPECT_EQ(read("SELECT * FROM fahdr ORDER BY Fahdr_invoice"), before);
-    EXPECT_EQ(read("SELECT * FROM fadet ORDER BY Fadet_line"), linesBefore);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM fahdra"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM fadeta"), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM facore"), 1);
-    EXPECT_EQ(period(), 5);
     // Run again, it moves them all.
     const InvoicingMonthEndResult r = runInvoicingMonthEnd(company, day);
     EXPECT_EQ(r.moved, 450);
+    EXPECT_EQ(r.coreRowsDropped, 300);
     EXPECT_EQ(count("SELECT COUNT(*) FROM fadeta"), 450);
     EXPECT_EQ(count("SELECT COUNT(*) FROM facore"), 0);
     EXPECT_EQ(period(), 6);
