@@ -56,20 +56,22 @@ void InvoicingMonthEnd(benchmark::State& state) {
     bench::StatementMeter meter;
     for (auto _ : state) {
         state.PauseTiming();
-        bench::BenchDatabases databases(postgres, 1);
-        Connection company(databases.company());
-        company.open();
-        fillInvoices(company, Invoices);
-        state.ResumeTiming();
-        meter.start();
-        const invoicing::InvoicingMonthEndResult r =
-            invoicing::runInvoicingMonthEnd(company, QDate(2026, 3, 31));
-        meter.stop();
-        state.PauseTiming();
-        if (r.moved != Invoices || r.lines != Invoices * 5)
-            state.SkipWithError("not every invoice moved");
-        state.counters["coreRowsDropped"] = r.coreRowsDropped;
-        company.close();
+        {
+            bench::BenchDatabases databases(postgres, 1);
+            Connection company(databases.company());
+            company.open();
+            fillInvoices(company, Invoices);
+            state.ResumeTiming();
+            meter.start();
+            const invoicing::InvoicingMonthEndResult r =
+                invoicing::runInvoicingMonthEnd(company, QDate(2026, 3, 31));
+            meter.stop();
+            state.PauseTiming();
+            if (r.moved != Invoices || r.lines != Invoices * 5)
+                state.SkipWithError("not every invoice moved");
+            state.counters["coreRowsDropped"] = r.coreRowsDropped;
+            company.close();
+        } // the databases go while the clock stands still
         state.ResumeTiming();
     }
     meter.report(state, state.iterations());
