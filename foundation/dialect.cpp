@@ -102,6 +102,7 @@ public:
         return QStringLiteral("INSERT INTO LedgerPurge (LedgerPurge_on) VALUES (1)");
     }
     QString journalPurgeOff() const override { return QStringLiteral("DELETE FROM LedgerPurge"); }
+    QString statementTriggerQuery() const override { return {}; }
 
     void configure(QSqlDatabase& db, const ConnectionString& cs) const override {
         // mode=rw: opening a database that does not exist is an error, never a new empty file.
@@ -313,6 +314,13 @@ public:
     }
     QString journalPurgeOff() const override {
         return QStringLiteral("SET LOCAL orvel.ledger_purge = 'off'");
+    }
+    QString statementTriggerQuery() const override {
+        // Bit 0 of tgtype marks a trigger that runs for each row.
+        return QStringLiteral("SELECT 1 FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                              "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                              "WHERE n.nspname = current_schema() AND t.tgname = ? "
+                              "AND (t.tgtype & 1) = 0");
     }
 
     void configure(QSqlDatabase& db, const ConnectionString& cs) const override {

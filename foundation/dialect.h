@@ -82,6 +82,10 @@ public:
     // and which is removed again before it.
     virtual QString journalPurgeOn() const = 0;
     virtual QString journalPurgeOff() const = 0;
+    // A query with one parameter, a trigger's name in lower case, that returns a row when the
+    // current catalog's trigger of that name runs once per statement. Empty where every
+    // trigger runs once per row (SQLite).
+    virtual QString statementTriggerQuery() const = 0;
 
     // Sets driver options on a database handle before it is opened.
     virtual void configure(QSqlDatabase& db, const ConnectionString& cs) const = 0;

@@ -575,6 +575,22 @@ bool completeCompanySchema(Connection& company, const QString& sqlFolder) {
     static const AddedColumn addedColumns[] = {
         {"ivctrl", "Ivctrl_eom_count", "int"},
     };
+    // Triggers that run once per statement since: a company made before still has the ones
+    // that ran once per row, and gets the present ones from their scripts (which replace them).
+    struct StatementTrigger {
+        const char* name;
+        const char* table;
+        const char* script;
+    };
+    static const StatementTrigger statementTriggers[] = {
+        {"tjldafterinsert", "tjld", "TjldAfterInsert.txt"},
+        {"jgldafterinsert", "jgld", "JgldAfterInsert.txt"},
+    };
+    const QString statementQuery = company.dialect().statementTriggerQuery();
+    const auto triggerOutdated = [&](const StatementTrigger& t) {
+        return !statementQuery.isEmpty() && company.tableExists(QString::fromLatin1(t.table)) &&
+               !company.scalar(statementQuery, {QString::fromLatin1(t.name)}).isValid();
+    };
     const auto columnMissing = [&company](const AddedColumn& c) {
         const QString table = QString::fromLatin1(c.table);
         if (!company.tableExists(table))
@@ -590,6 +606,8 @@ bool completeCompanySchema(Connection& company, const QString& sqlFolder) {
         missing = missing || !company.tableExists(QString::fromLatin1(a.table));
     for (const AddedColumn& c : addedColumns)
         missing = missing || columnMissing(c);
+    for (const StatementTrigger& t : statementTriggers)
+        missing = missing || triggerOutdated(t);
     if (!missing)
         return false;
     Transaction transaction(company);
@@ -612,8 +630,8 @@ bool completeCompanySchema(Connection& company, const QString& sqlFolder) {
             for (const TableColumn& c : company.dialect().tableColumns(company, source))
                 names << QLatin1Char('"') + c.name.toLower() + QLatin1Char('"');
             const QString list = names.join(QStringLiteral(", "));
-            company.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                             .arg(table, list, source));
+            company.exec(
+                QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(table, list, source));
             company.dialect().followIdentity(company, table);
         }
         made = true;
@@ -621,9 +639,17 @@ bool completeCompanySchema(Connection& company, const QString& sqlFolder) {
     for (const AddedColumn& c : addedColumns) {
         if (!columnMissing(c))
             continue;
-        company.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                         .arg(QLatin1String(c.table), QLatin1String(c.column),
-                              QLatin1String(c.type)));
+        company.exec(
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.type)));
+        made = true;
+    }
+    const QList<ScriptSubstitution> inCatalog{
+        catalogSubstitution(ConnectionString::parse(company.connectionString()).catalog())};
+    for (const StatementTrigger& t : statementTriggers) {
+        if (!triggerOutdated(t))
+            continue;
+        runner.run(folder.filePath(QString::fromLatin1(t.script)), inCatalog);
         made = true;
     }
     transaction.commit();
