@@ -4,8 +4,8 @@
 #include "foundation/dialect.h"
 #include "foundation/remotequeue.h"
 
-#include <QSqlQuery>
 #include <algorithm>
+#include <memory>
 
 namespace orvel::invoicing {
 
@@ -255,66 +255,6 @@ QVariantList rowFigures(StatisticsTable table, Currency amount, Currency cost, d
     return figures;
 }
 
-// "k1 = ? AND k2 = ?": the key of one row, compared as the single-row update compares it.
-QString keyMatch(const TableLayout& layout) {
-    QStringList where;
-    for (const QString& c : layout.keyColumns)
-        where << c + QStringLiteral(" = ?");
-    return where.join(QStringLiteral(" AND "));
-}
-
-// The update of `n` rows of one table in one statement: each figure is picked by the row's key
-// (CASE in the rows' order), the document columns are shared, and each moved row gives back
-// the index of the key it matched, as the database compares keys.
-const QString& batchUpdateOf(Connection& company, StatisticsTable table, int bucket, int n) {
-    static QHash<QString, QString> statements;
-    const QString cacheKey = QStringLiteral("%1/%2/%3/%4")
-                                 .arg(static_cast<int>(company.dialect().engine()))
-                                 .arg(static_cast<int>(table))
-                                 .arg(bucket)
-                                 .arg(n);
-    auto found = statements.constFind(cacheKey);
-    if (found != statements.constEnd())
-        return *found;
-    const TableLayout& layout = layoutOf(table);
-    const QString p = QLatin1String(layout.prefix);
-    const QString match = keyMatch(layout);
-    auto pick = [&](const QString& cast) {
-        QString text = QStringLiteral("CASE");
-        for (int i = 0; i < n; ++i)
-            text += QStringLiteral(" WHEN %1 THEN CAST(? AS %2)").arg(match, cast);
-        return text + QStringLiteral(" END");
-    };
-    QStringList sets{
-        QStringLiteral("%1_dols%2 = ROUND(CAST(COALESCE(%1_dols%2, 0) + %3 AS NUMERIC), 4)")
-            .arg(p)
-            .arg(bucket)
-            .arg(pick(QStringLiteral("NUMERIC"))),
-        QStringLiteral("%1_cost%2 = ROUND(CAST(COALESCE(%1_cost%2, 0) + %3 AS NUMERIC), 4)")
-            .arg(p)
-            .arg(bucket)
-            .arg(pick(QStringLiteral("NUMERIC"))),
-        QStringLiteral("%1_Qty%2 = ROUND(CAST(COALESCE(%1_Qty%2, 0) + %3 AS NUMERIC), 6)")
-            .arg(p)
-            .arg(bucket)
-            .arg(pick(QStringLiteral("DOUBLE PRECISION")))};
-    const QStringList documentColumns = documentColumnsOf(layout);
-    for (qsizetype i = 0; i < 3; ++i)
-        sets << documentColumns[i] + QStringLiteral(" = ?");
-    if (table == StatisticsTable::ClientProduct)
-        sets << QStringLiteral("Svstatcp_price = ") + pick(QStringLiteral("DOUBLE PRECISION"));
-    QStringList where;
-    QString which = QStringLiteral("CASE");
-    for (int i = 0; i < n; ++i) {
-        where << QLatin1Char('(') + match + QLatin1Char(')');
-        which += QStringLiteral(" WHEN %1 THEN %2").arg(match).arg(i);
-    }
-    return *statements.insert(cacheKey,
-                              QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4 END")
-                                  .arg(QLatin1String(layout.name), sets.join(QStringLiteral(", ")),
-                                       where.join(QStringLiteral(" OR ")), which));
-}
-
 // The insert of `n` new rows of one table in one statement, each row as the single-row insert
 // writes it.
 QString batchInsertOf(const QString& insert, int n) {
@@ -324,8 +264,8 @@ QString batchInsertOf(const QString& insert, int n) {
     return insert.left(values + 8) + groups.join(QStringLiteral(", "));
 }
 
-// Whether two rows' keys might be one row to some engine: a batch update gives each row of the
-// database the figures of the first key it matches, so such rows are written one at a time.
+// Whether two rows' keys might be one row to some engine: such rows are written one at a time,
+// so the second finds the row the first created (looked for together, both would insert it).
 bool keysMayCoincide(const QVariantList& a, const QVariantList& b) {
     if (a.size() != b.size())
         return false;
@@ -371,40 +311,20 @@ int SalesStatistics::rowLockKey(const QString& table, const QVariantList& key) {
 std::vector<bool> SalesStatistics::updateRows(Connection& company,
                                               const std::vector<const Row*>& rows,
                                               const StatisticsDocument& doc) {
-    std::vector<bool> moved(rows.size(), false);
-    if (rows.size() == 1) {
-        const Row& r = *rows[0];
-        moved[0] = company.execPrepared(
-                       statementsOf(company, r.table, doc.bucket).update,
-                       rowFigures(r.table, r.amount, r.cost, r.quantity, r.price, doc) + r.key) > 0;
-        return moved;
+    // One update a row, by its key alone: PostgreSQL plans such a statement on the key index
+    // even when it first plans it on an empty table (an OR of keys planned then stayed a scan
+    // of the whole table as the table grew). On PostgreSQL the updates go out without waiting
+    // and their row counts come back in one round trip; the rows are taken in the rows' order.
+    auto moved = std::make_shared<std::vector<bool>>(rows.size(), false);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = *rows[i];
+        company.execDeferred(statementsOf(company, r.table, doc.bucket).update,
+                             rowFigures(r.table, r.amount, r.cost, r.quantity, r.price, doc) +
+                                 r.key,
+                             [moved, i](int count) { (*moved)[i] = count > 0; });
     }
-    const StatisticsTable table = rows[0]->table;
-    QVariantList params;
-    auto pick = [&](auto value) {
-        for (const Row* r : rows)
-            params << r->key << value(*r);
-    };
-    pick([](const Row& r) { return QVariant::fromValue(r.amount); });
-    pick([](const Row& r) { return QVariant::fromValue(r.cost); });
-    pick([](const Row& r) { return QVariant(r.quantity); });
-    params << doc.date << doc.invoice
-           << (layoutOf(table).converted ? doc.convertedTotal : doc.total);
-    if (table == StatisticsTable::ClientProduct)
-        pick([](const Row& r) { return QVariant(r.price); });
-    for (const Row* r : rows)
-        params << r->key;
-    for (const Row* r : rows)
-        params << r->key;
-    QSqlQuery& q = company.queryPrepared(
-        batchUpdateOf(company, table, doc.bucket, static_cast<int>(rows.size())), params);
-    while (q.next()) {
-        const int i = q.value(0).toInt();
-        if (i >= 0 && i < static_cast<int>(rows.size()))
-            moved[static_cast<size_t>(i)] = true;
-    }
-    q.finish();
-    return moved;
+    company.collectDeferred();
+    return *moved;
 }
 
 void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) {
@@ -429,8 +349,8 @@ void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) 
             for (size_t i = 0; i < rows.size(); ++i)
                 existed[i] = writeRow(company, *rows[i], doc);
         } else {
-            // The rows that exist move in one statement; the new ones are taken under locks
-            // of their keys (in key order), looked for again in one statement, and the rows
+            // The rows that exist move in one round trip; the new ones are taken under locks
+            // of their keys (in key order), looked for again in one round trip, and the rows
             // still missing are inserted in one statement.
             existed = updateRows(company, rows, doc);
             std::vector<size_t> missing;

@@ -98,7 +98,8 @@ private:
     };
     // One row by itself (update; for a new row a lock, update, insert); whether it existed.
     static bool writeRow(Connection& company, const Row& r, const StatisticsDocument& doc);
-    // Several rows of one table in one statement; which of them the update moved.
+    // Several rows of one table, each by its key, answered in one round trip; which of them
+    // the updates moved.
     static std::vector<bool> updateRows(Connection& company, const std::vector<const Row*>& rows,
                                         const StatisticsDocument& doc);
     // The second number of the lock that keeps two sessions from creating one row twice.

@@ -4,11 +4,13 @@
 #include "invoicing/documentposting.h"
 #include "invoicing/fa02_dm.h"
 #include "invoicing/orderholdings.h"
+#include "invoicing/salesstatistics.h"
 #include "invoicing/tests/invoicecompany.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/testdb.h"
+#include "testsupport/twosessions.h"
 #include "testsupport/values.h"
 
 #include <QRegularExpression>
@@ -89,6 +91,12 @@ protected:
     }
     static void pay(PostingDocument& d, int mode, const char* amount) {
         d.setValue(QStringLiteral("Fahdr_pmt%1").arg(mode), QVariant::fromValue(money(amount)));
+    }
+    // The invoice of the lines, its whole total charged to the client's account.
+    PostingDocument charged(std::vector<PostingLine> lines) {
+        PostingDocument d = invoice(std::move(lines));
+        test::chargeToAccount(d);
+        return d;
     }
 
     std::unique_ptr<Tfa02_dm> openModel(int session) {
@@ -708,6 +716,97 @@ TEST_F(InvoicePosting, TwoSessionsPostingInvoicesOfOneClientAndProductKeepBothFi
                   QStringList({QStringLiteral("1.00 %1.00").arg(2 * perSession)}))
             << t;
     expectBooksKept();
+}
+
+// Several lines of one invoice move several rows of each statistics table: rows new and rows
+// already there in one invoice, two lines of one product summed into their row; each row holds
+// the sums of its own lines in every table.
+TEST_F(InvoicePosting, SeveralLinesMoveNewAndExistingStatisticsRowsOfEveryTable) {
+    addProduct("CD ", "100", 10, 5);
+    auto cd = [](double ship) {
+        PostingLine l = line("100", ship, 10);
+        l.lineCode = "CD ";
+        return l;
+    };
+    const SaveResult first = save(charged({line("100", 1, 10), cd(2)}));
+    ASSERT_TRUE(first.saved) << first.refusal.toStdString();
+    const SaveResult second =
+        save(charged({line("100", 3, 10), line("200", 4, 10), cd(5), line("100", 1, 10)}));
+    ASSERT_TRUE(second.saved) << second.refusal.toStdString();
+    // Quantity, amount, cost and last invoice of each row, in the order of its key.
+    const QStringList products{"5.00 50.00 300.00 2.00", "4.00 40.00 20.00 2.00",
+                               "7.00 70.00 35.00 2.00"};
+    const QStringList lines{"9.00 90.00 320.00 2.00", "7.00 70.00 35.00 2.00"};
+    const QStringList whole{"16.00 160.00 355.00 2.00"};
+    const std::pair<StatisticsTable, QStringList> cases[] = {
+        {StatisticsTable::Client, whole},      {StatisticsTable::ClientProduct, products},
+        {StatisticsTable::Salesrep, whole},    {StatisticsTable::SalesrepLine, lines},
+        {StatisticsTable::Product, products},  {StatisticsTable::Line, lines},
+        {StatisticsTable::Store, whole},       {StatisticsTable::StoreProduct, products},
+        {StatisticsTable::StoreLine, lines},
+    };
+    for (const auto& [table, expected] : cases) {
+        const StatisticsTableLayout l = statisticsTableLayout(table);
+        EXPECT_EQ(rows(QStringLiteral("SELECT %1_Qty3, %1_dols3, %1_cost3, %1_invoice FROM %2 "
+                                      "ORDER BY %3")
+                           .arg(l.prefix, l.name, l.keyColumns.join(", "))),
+                  expected)
+            << l.name.toStdString();
+    }
+    expectBooksKept();
+}
+
+// Two workstations posting invoices of several lines at once, their lines in opposite orders,
+// rows both move and a row both create in each round: both invoices post, and each table ends
+// with one row a key holding both sessions' figures.
+TEST_F(InvoicePosting, TwoSessionsPostingSeveralLinesCreateEachStatisticsRowOnceAndKeepBothFigures) {
+    addProduct("CD ", "100", 10, 5);
+    const int rounds = test::concurrencyRounds(4);
+    auto newItem = [](int round) { return QStringLiteral("3%1").arg(round, 2, 10, QChar('0')); };
+    test::TwoSessions::run(
+        rounds, [&](int round) { addProduct("AB ", newItem(round), 10, 5); },
+        [&](int side) {
+            struct Session {
+                Connection company, system;
+                RecordLocks locks;
+                DocumentPosting posting;
+                Session(const QString& c, const QString& s)
+                    : company(c), system(s), locks(system, [](int) { return true; }),
+                      posting(company, locks, "ADMIN", 1) {}
+            };
+            auto session = std::make_shared<Session>(installation.companyConnection(1),
+                                                     installation.systemConnection());
+            session->company.open();
+            return [this, session, side, newItem](int round) {
+                PostingLine cd = line("100", 1, 10);
+                cd.lineCode = "CD ";
+                std::vector<PostingLine> lines{line("100", 1, 10), line("200", 1, 10), cd,
+                                               line(newItem(round), 1, 10)};
+                if (side == 1)
+                    std::reverse(lines.begin(), lines.end());
+                const SaveResult r = session->posting.SaveDocument(charged(lines), {});
+                if (!r.saved)
+                    throw std::runtime_error(r.refusal.toStdString());
+            };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            ASSERT_EQ(test::refusals(outcome), "");
+            for (StatisticsTable table : allStatisticsTables()) {
+                const StatisticsTableLayout l = statisticsTableLayout(table);
+                const bool byItem = l.keyColumns.join(" ").contains("item_code");
+                const bool byLine = l.keyColumns.join(" ").contains("line_code");
+                const int keys = byItem ? 3 + round + 1 : byLine ? 2 : 1;
+                EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), SUM(%1_Qty3), SUM(%1_dols3) FROM "
+                                              "%2")
+                                   .arg(l.prefix, l.name)),
+                          QStringList({QStringLiteral("%1.00 %2.00 %3.00")
+                                           .arg(keys)
+                                           .arg(8 * (round + 1))
+                                           .arg(80 * (round + 1))}))
+                    << l.name.toStdString() << " round " << round;
+            }
+            expectBooksKept();
+        });
 }
 
 // Two workstations selling the same serial units at once: each unit leaves once, with the
