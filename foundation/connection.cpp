@@ -347,7 +347,8 @@ QSqlRecord PgKeptResult::record() const {
     if (!m_result || !isActive() || !isSelect())
         return record;
     for (int c = 0; c < PQnfields(m_result); ++c) {
-        QSqlField field(QString::fromUtf8(PQfname(m_result, c)), pgColumnType(PQftype(m_result, c)));
+        QSqlField field(QString::fromUtf8(PQfname(m_result, c)),
+                        pgColumnType(PQftype(m_result, c)));
         record.append(field);
     }
     return record;
@@ -501,8 +502,8 @@ PGresult* pgCollect(PgStatements& k, const QString* read) {
     };
     const bool synced = PQpipelineSync(h) == 1;
     if (!synced)
-        failWith(std::make_exception_ptr(pgError(h, nullptr, pending.empty() ? *read
-                                                                              : pending[0].sql)));
+        failWith(
+            std::make_exception_ptr(pgError(h, nullptr, pending.empty() ? *read : pending[0].sql)));
     PGresult* readResult = nullptr;
     if (synced) {
         for (PgPending& p : pending) {
@@ -911,6 +912,9 @@ QSqlQuery& Connection::queryPrepared(const QString& sql, const QVariantList& par
         }
     }
 #endif
+    // The driver's statement, kept or not, must not run while writes wait for their answers:
+    // it would read them as its own.
+    collectDeferred();
     auto it = m_prepared.find(sql);
     count(sql, it == m_prepared.end() ? 2 : 1);
     if (it == m_prepared.end()) {
@@ -1034,6 +1038,17 @@ void Connection::execDeferred(const QString& sql, const QVariantList& params,
         check(changed);
 }
 
+void Connection::execWrite(Writes how, const QString& sql, const QVariantList& params,
+                           std::function<void(int)> check) {
+    if (how == Writes::Defer) {
+        execDeferred(sql, params, std::move(check));
+        return;
+    }
+    const int changed = execPrepared(sql, params);
+    if (check)
+        check(changed);
+}
+
 void Connection::collectDeferred() {
 #ifdef ORVEL_HAVE_LIBPQ
     if (engine() != Engine::PostgreSQL)
@@ -1095,10 +1110,29 @@ int Connection::insertRows(const QString& insertInto, const QList<QVariantList>&
     return written;
 }
 
-void Connection::insertRowsDeferred(const QString& insertInto, const QList<QVariantList>& rows) {
-    // An insert of values writes every row or fails: nothing to check but the failure.
-    for (const auto& [sql, params] : insertStatements(insertInto, rows))
-        execDeferred(sql, params);
+void Connection::insertRowsDeferred(const QString& insertInto, const QList<QVariantList>& rows,
+                                    std::function<void(int written, int carried)> check) {
+    const int columns = rows.isEmpty() ? 1 : std::max<int>(1, int(rows.first().size()));
+    for (const auto& [sql, params] : insertStatements(insertInto, rows)) {
+        if (!check) {
+            execDeferred(sql, params);
+            continue;
+        }
+        const int carried = int(params.size()) / columns;
+        execDeferred(sql, params, [check, carried](int written) { check(written, carried); });
+    }
+}
+
+void Connection::insertRowsWrite(Writes how, const QString& insertInto,
+                                 const QList<QVariantList>& rows,
+                                 std::function<void(int written, int carried)> check) {
+    if (how == Writes::Defer) {
+        insertRowsDeferred(insertInto, rows, std::move(check));
+        return;
+    }
+    const int written = insertRows(insertInto, rows);
+    if (check)
+        check(written, int(rows.size()));
 }
 
 bool Connection::readPrepared(const QString& sql, const QVariantList& params,
@@ -1218,9 +1252,8 @@ void Connection::commit() {
             // Writes whose answers nothing checks commit in the same round trip: a failed one
             // leaves the COMMIT unrun and the transaction is rolled back. Checked ones are
             // answered first, so a refused count never reaches a COMMIT.
-            const bool checked =
-                std::any_of(kept->pending.begin(), kept->pending.end(),
-                            [](const PgPending& p) { return bool(p.check); });
+            const bool checked = std::any_of(kept->pending.begin(), kept->pending.end(),
+                                             [](const PgPending& p) { return bool(p.check); });
             const QString commitText = QStringLiteral("COMMIT");
             roundTripsMade.fetch_add(1, std::memory_order_relaxed);
             PGresult* committed = nullptr;
@@ -1244,8 +1277,8 @@ void Connection::commit() {
                 const bool done = qstrcmp(PQcmdStatus(committed), "COMMIT") == 0;
                 PQclear(committed);
                 if (!done)
-                    throw Error(msg("connection.cannotCommitTransaction")
-                                    .arg(QStringLiteral("ROLLBACK")));
+                    throw Error(
+                        msg("connection.cannotCommitTransaction").arg(QStringLiteral("ROLLBACK")));
                 return;
             }
         }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "foundation/currency.h"
-#include "ledger/journalwriter.h"
 #include "foundation/money.h"
 #include "foundation/taxlines.h"
+#include "ledger/journalwriter.h"
 
 #include <QDate>
 #include <QHash>
@@ -166,8 +166,11 @@ private:
                                       int postingPeriod);
     std::optional<ReceiptRefusal> journalRefusal(const ledger::JournalError& e) const;
     int writeDocument(const Receipt& receipt);
+    // What a receipt writes after its journal entry: the deposit rows, the document, the
+    // client's open items and figures.
+    void writeRest(const Receipt& receipt, const std::optional<ReceiptClient>& client, Writes how);
     void updateClient(const Receipt& receipt, const ReceiptClient& client, Currency receivableNet,
-                      int headerSeq, bool nsf);
+                      int headerSeq, bool nsf, Writes how);
     ledger::JournalWriter& writer();
     int journalOf(const Receipt& receipt, const ReceiptClient* client);
     // The posting's own look-ups, on statements kept prepared: the client by its exact code,
