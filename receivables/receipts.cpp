@@ -147,43 +147,22 @@ void ReceiptPosting::reload() {
     m_taxRates = readTaxRates(m_company, TaxRepTable::Sales);
 }
 
-QSqlQuery& ReceiptPosting::statement(const QString& sql) {
-    // The driver's statement must not run while writes wait for their answers.
-    m_company.collectDeferred();
-    auto it = m_statements.find(sql);
-    if (it == m_statements.end()) {
-        QSqlQuery q(m_company.database());
-        if (!q.prepare(sql))
-            throw Error(q.lastError().text());
-        it = m_statements.insert(sql, q);
-    }
-    return *it;
-}
-
+// Kept prepared as the connection's statements: every receipt reads its client and accounts.
 std::optional<ReceiptClient> ReceiptPosting::clientByCode(const QString& code) {
-    QSqlQuery& q = statement(ClientColumns + QStringLiteral("Cli_code = ?"));
-    q.bindValue(0, code);
-    if (!q.exec())
-        throw Error(q.lastError().text());
     std::optional<ReceiptClient> client;
-    if (q.next())
-        client = clientOfRow(q);
-    q.finish();
+    m_company.readPrepared(ClientColumns + QStringLiteral("Cli_code = ?"), {code},
+                           [&client](const QSqlQuery& q) { client = clientOfRow(q); });
     return client;
 }
 
 QSet<int> ReceiptPosting::knownAccounts(const std::vector<int>& accounts) {
     QSet<int> known;
-    QSqlQuery& q = statement(QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account = ?"));
     for (int account : accounts) {
         if (account == 0 || known.contains(account))
             continue;
-        q.bindValue(0, account);
-        if (!q.exec())
-            throw Error(q.lastError().text());
-        if (q.next())
+        if (m_company.readPrepared(
+                QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account = ?"), {account}, {}))
             known.insert(account);
-        q.finish();
     }
     return known;
 }
@@ -347,8 +326,7 @@ std::optional<ReceiptRefusal> ReceiptPosting::post(const Receipt& typed, int pos
     items.prepare(receipt.client); // a receipt not from a client names none
 
     // The writes whose answers no decision reads go without waiting (execDeferred), in a
-    // transaction of the receipt's own: the driver's statements of this posting (statement())
-    // read the answers first, and no QSqlQuery of the driver lives across them here.
+    // transaction of the receipt's own: no QSqlQuery of the driver lives across them here.
     const Writes how = m_company.inTransaction() ? Writes::Wait : Writes::Defer;
     writer().setWrites(how);
     Transaction transaction(m_company);

@@ -173,12 +173,10 @@ private:
                       int headerSeq, bool nsf, Writes how);
     ledger::JournalWriter& writer();
     int journalOf(const Receipt& receipt, const ReceiptClient* client);
-    // The posting's own look-ups, on statements kept prepared: the client by its exact code,
-    // the accounts of the lines that the chart holds.
+    // The posting's own look-ups, on the connection's kept statements: the client by its exact
+    // code, the accounts of the lines that the chart holds.
     std::optional<ReceiptClient> clientByCode(const QString& code);
     QSet<int> knownAccounts(const std::vector<int>& accounts);
-    // A statement kept prepared for the life of this posting (its connection stays open).
-    QSqlQuery& statement(const QString& sql);
 
     Connection& m_company;
     RecordLocks& m_locks;
@@ -188,7 +186,6 @@ private:
     ReceiptAccounts m_accounts;
     std::vector<TaxRate> m_taxRates;
     std::unique_ptr<ledger::JournalWriter> m_writer;
-    QHash<QString, QSqlQuery> m_statements;
 };
 
 } // namespace orvel::receivables
