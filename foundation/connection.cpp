@@ -347,7 +347,8 @@ QSqlRecord PgKeptResult::record() const {
     if (!m_result || !isActive() || !isSelect())
         return record;
     for (int c = 0; c < PQnfields(m_result); ++c) {
-        QSqlField field(QString::fromUtf8(PQfname(m_result, c)), pgColumnType(PQftype(m_result, c)));
+        QSqlField field(QString::fromUtf8(PQfname(m_result, c)),
+                        pgColumnType(PQftype(m_result, c)));
         record.append(field);
     }
     return record;
@@ -478,6 +479,37 @@ Error pgError(PGconn* handle, PGresult* result, const QString& sql) {
     throw e;
 }
 
+// One statement's answer in pipeline mode, the empty result that ends it read too.
+PGresult* pgAnswer(PGconn* h) {
+    PGresult* r = PQgetResult(h);
+    if (r)
+        while (PGresult* more = PQgetResult(h))
+            PQclear(more);
+    return r;
+}
+
+// Reads the answer of every pending write in its order, its check run with its row count while
+// nothing has failed; `failure` keeps the first failure (the server's or a check's).
+void pgReadAnswers(PGconn* h, std::vector<PgPending>& pending, std::exception_ptr& failure) {
+    for (PgPending& p : pending) {
+        PGresult* r = pgAnswer(h);
+        const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            if (p.check && !failure) {
+                try {
+                    p.check(QByteArray(PQcmdTuples(r)).toInt());
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+        } else if (status != PGRES_PIPELINE_ABORTED && !failure) {
+            failure = std::make_exception_ptr(pgError(h, r, p.sql));
+        }
+        if (r)
+            PQclear(r);
+    }
+}
+
 // Ends the pipeline: a sync, then the answer of every pending write in its order (its check run
 // with its row count while nothing has failed), then, when `read` names the statement sent
 // last, its answer, which is returned. Every answer is read and the connection leaves pipeline
@@ -491,39 +523,15 @@ PGresult* pgCollect(PgStatements& k, const QString* read) {
         if (!failure)
             failure = std::move(e);
     };
-    // One statement's answer, the empty result that ends it read too.
-    auto answer = [&]() -> PGresult* {
-        PGresult* r = PQgetResult(h);
-        if (r)
-            while (PGresult* more = PQgetResult(h))
-                PQclear(more);
-        return r;
-    };
     const bool synced = PQpipelineSync(h) == 1;
     if (!synced)
-        failWith(std::make_exception_ptr(pgError(h, nullptr, pending.empty() ? *read
-                                                                              : pending[0].sql)));
+        failWith(
+            std::make_exception_ptr(pgError(h, nullptr, pending.empty() ? *read : pending[0].sql)));
     PGresult* readResult = nullptr;
     if (synced) {
-        for (PgPending& p : pending) {
-            PGresult* r = answer();
-            const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-            if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-                if (p.check && !failure) {
-                    try {
-                        p.check(QByteArray(PQcmdTuples(r)).toInt());
-                    } catch (...) {
-                        failWith(std::current_exception());
-                    }
-                }
-            } else if (status != PGRES_PIPELINE_ABORTED) {
-                failWith(std::make_exception_ptr(pgError(h, r, p.sql)));
-            }
-            if (r)
-                PQclear(r);
-        }
+        pgReadAnswers(h, pending, failure);
         if (read) {
-            PGresult* r = answer();
+            PGresult* r = pgAnswer(h);
             const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
             if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
                 readResult = r;
@@ -550,6 +558,24 @@ PGresult* pgCollect(PgStatements& k, const QString* read) {
         std::rethrow_exception(failure);
     }
     return readResult;
+}
+
+// Reads the answers of the pending writes and runs their checks, the pipeline left open (a
+// statement sent next goes in it): each write asked the server to send its answer once done
+// (pgSendDeferred), so the answers of writes the server has done wait in the socket already.
+// On a failure the pipeline is ended as pgCollect ends it, and the failure thrown.
+void pgAnswerPending(PgStatements& k) {
+    std::vector<PgPending> pending;
+    pending.swap(k.pending);
+    std::exception_ptr failure;
+    pgReadAnswers(k.handle, pending, failure);
+    if (failure) {
+        try {
+            pgCollect(k, nullptr);
+        } catch (...) {
+        }
+        std::rethrow_exception(failure);
+    }
 }
 
 // The kept statement of `sql`, prepared on its first run (the pipeline's answers read first:
@@ -611,7 +637,7 @@ bool pgParams(Connection& c, const QVariantList& values, std::vector<QByteArray>
 // run at once instead (a connection not idle). `prepared`: `name` is a kept statement's, else
 // the text itself (without values). The caller reads the answer or queues it as pending.
 bool pgSend(PgStatements& k, const char* name, const std::vector<const char*>& params,
-            const QString& sql, bool prepared) {
+            const QString& sql, bool prepared, bool answerAtOnce = false) {
     PGconn* handle = k.handle;
     if (k.pending.empty() && PQpipelineStatus(handle) == PQ_PIPELINE_OFF &&
         PQenterPipelineMode(handle) != 1)
@@ -631,7 +657,10 @@ bool pgSend(PgStatements& k, const char* name, const std::vector<const char*>& p
         }
         pgFail(handle, nullptr, sql);
     }
-    // The server starts on it while the program goes on.
+    // The server starts on it while the program goes on; asked, it sends the answer once done
+    // instead of at the next sync.
+    if (answerAtOnce)
+        PQsendFlushRequest(handle);
     PQflush(handle);
     return true;
 }
@@ -639,7 +668,9 @@ bool pgSend(PgStatements& k, const char* name, const std::vector<const char*>& p
 // pgSend of a write whose answer waits among the pending ones.
 bool pgSendDeferred(PgStatements& k, const char* name, const std::vector<const char*>& params,
                     const QString& sql, std::function<void(int)>& check, bool prepared) {
-    if (!pgSend(k, name, params, sql, prepared))
+    // The server sends the answer as soon as the write is done: the commit then finds it
+    // waiting (see pgAnswerPending).
+    if (!pgSend(k, name, params, sql, prepared, true))
         return false;
     k.pending.push_back({sql, std::move(check)});
     return true;
@@ -911,6 +942,9 @@ QSqlQuery& Connection::queryPrepared(const QString& sql, const QVariantList& par
         }
     }
 #endif
+    // The driver's statement, kept or not, must not run while writes wait for their answers:
+    // it would read them as its own.
+    collectDeferred();
     auto it = m_prepared.find(sql);
     count(sql, it == m_prepared.end() ? 2 : 1);
     if (it == m_prepared.end()) {
@@ -1034,6 +1068,17 @@ void Connection::execDeferred(const QString& sql, const QVariantList& params,
         check(changed);
 }
 
+void Connection::execWrite(Writes how, const QString& sql, const QVariantList& params,
+                           std::function<void(int)> check) {
+    if (how == Writes::Defer) {
+        execDeferred(sql, params, std::move(check));
+        return;
+    }
+    const int changed = execPrepared(sql, params);
+    if (check)
+        check(changed);
+}
+
 void Connection::collectDeferred() {
 #ifdef ORVEL_HAVE_LIBPQ
     if (engine() != Engine::PostgreSQL)
@@ -1095,10 +1140,29 @@ int Connection::insertRows(const QString& insertInto, const QList<QVariantList>&
     return written;
 }
 
-void Connection::insertRowsDeferred(const QString& insertInto, const QList<QVariantList>& rows) {
-    // An insert of values writes every row or fails: nothing to check but the failure.
-    for (const auto& [sql, params] : insertStatements(insertInto, rows))
-        execDeferred(sql, params);
+void Connection::insertRowsDeferred(const QString& insertInto, const QList<QVariantList>& rows,
+                                    std::function<void(int written, int carried)> check) {
+    const int columns = rows.isEmpty() ? 1 : std::max<int>(1, int(rows.first().size()));
+    for (const auto& [sql, params] : insertStatements(insertInto, rows)) {
+        if (!check) {
+            execDeferred(sql, params);
+            continue;
+        }
+        const int carried = int(params.size()) / columns;
+        execDeferred(sql, params, [check, carried](int written) { check(written, carried); });
+    }
+}
+
+void Connection::insertRowsWrite(Writes how, const QString& insertInto,
+                                 const QList<QVariantList>& rows,
+                                 std::function<void(int written, int carried)> check) {
+    if (how == Writes::Defer) {
+        insertRowsDeferred(insertInto, rows, std::move(check));
+        return;
+    }
+    const int written = insertRows(insertInto, rows);
+    if (check)
+        check(written, int(rows.size()));
 }
 
 bool Connection::readPrepared(const QString& sql, const QVariantList& params,
@@ -1217,23 +1281,22 @@ void Connection::commit() {
             kept && !kept->pending.empty()) {
             // Writes whose answers nothing checks commit in the same round trip: a failed one
             // leaves the COMMIT unrun and the transaction is rolled back. Checked ones are
-            // answered first, so a refused count never reaches a COMMIT.
-            const bool checked =
-                std::any_of(kept->pending.begin(), kept->pending.end(),
-                            [](const PgPending& p) { return bool(p.check); });
+            // answered first, so a refused count never reaches a COMMIT: their answers, sent by
+            // the server as each write was done, are read before the COMMIT goes in the same
+            // pipeline (a wait only for writes the server has not done yet).
+            const bool checked = std::any_of(kept->pending.begin(), kept->pending.end(),
+                                             [](const PgPending& p) { return bool(p.check); });
             const QString commitText = QStringLiteral("COMMIT");
             roundTripsMade.fetch_add(1, std::memory_order_relaxed);
             PGresult* committed = nullptr;
             try {
-                if (checked) {
-                    pgCollect(*kept, nullptr);
-                } else {
-                    count(commitText, 0);
-                    if (!pgSend(*kept, "COMMIT", {}, commitText, false))
-                        throw Error(msg("connection.cannotCommitTransaction")
-                                        .arg(QString::fromUtf8(PQerrorMessage(kept->handle))));
-                    committed = pgCollect(*kept, &commitText);
-                }
+                if (checked)
+                    pgAnswerPending(*kept);
+                count(commitText, 0);
+                if (!pgSend(*kept, "COMMIT", {}, commitText, false))
+                    throw Error(msg("connection.cannotCommitTransaction")
+                                    .arg(QString::fromUtf8(PQerrorMessage(kept->handle))));
+                committed = pgCollect(*kept, &commitText);
             } catch (...) {
                 discardDeferred();
                 database().rollback();
@@ -1244,8 +1307,8 @@ void Connection::commit() {
                 const bool done = qstrcmp(PQcmdStatus(committed), "COMMIT") == 0;
                 PQclear(committed);
                 if (!done)
-                    throw Error(msg("connection.cannotCommitTransaction")
-                                    .arg(QStringLiteral("ROLLBACK")));
+                    throw Error(
+                        msg("connection.cannotCommitTransaction").arg(QStringLiteral("ROLLBACK")));
                 return;
             }
         }

@@ -17,6 +17,12 @@ namespace orvel {
 
 struct ReaderPool;
 
+// How a shared writer sends its writes whose only answer is a row count: each waiting for its
+// answer (Connection::execPrepared), or without waiting (Connection::execDeferred). A caller
+// asks for Defer only where execDeferred's rule holds for the whole of the writer's call: no
+// QSqlQuery of the driver run on the connection inside the transaction is still there.
+enum class Writes { Wait, Defer };
+
 // The statements the program sent to its databases, counted by every Connection of the
 // process (all threads): a benchmark reads them before and after a posting. A round trip is
 // one wait on the server: on PostgreSQL a statement with values that is not kept prepared
@@ -109,6 +115,9 @@ public:
     // end reads the connection's results itself.
     void execDeferred(const QString& sql, const QVariantList& params,
                       std::function<void(int)> check = {});
+    // execDeferred when `how` is Defer; otherwise execPrepared, then `check` with its count.
+    void execWrite(Writes how, const QString& sql, const QVariantList& params,
+                   std::function<void(int)> check = {});
     // Reads the answers of the writes execDeferred sent (throws as they do).
     void collectDeferred();
     // A SELECT a posting runs for every line, kept prepared as execPrepared keeps its
@@ -120,7 +129,13 @@ public:
     // prepared as execPrepared keeps them; returns the number of rows written.
     int insertRows(const QString& insertInto, const QList<QVariantList>& rows);
     // insertRows through execDeferred (an insert of values writes all its rows or fails).
-    void insertRowsDeferred(const QString& insertInto, const QList<QVariantList>& rows);
+    // `check`, when given, gets each statement's row count and the number of rows it carried.
+    void insertRowsDeferred(const QString& insertInto, const QList<QVariantList>& rows,
+                            std::function<void(int written, int carried)> check = {});
+    // insertRowsDeferred when `how` is Defer; otherwise insertRows, then `check` with the rows
+    // written and given.
+    void insertRowsWrite(Writes how, const QString& insertInto, const QList<QVariantList>& rows,
+                         std::function<void(int written, int carried)> check);
     // The first column of the first row of such a SELECT (invalid when there is no row).
     QVariant scalarPrepared(const QString& sql, const QVariantList& params);
     // A SELECT kept prepared in the same way and executed with the values bound: read its rows,

@@ -19,10 +19,10 @@ QSet<int> knownAccountsOf(Connection& company, DistributionRows rows) {
         marks << QStringLiteral("?");
     // Kept prepared (one text per count of accounts): every purchase and disbursement reads
     // its accounts.
-    QSqlQuery& q =
-        company.queryPrepared(QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account IN (%1)")
-                                  .arg(marks.join(QLatin1Char(','))),
-                              wanted);
+    QSqlQuery& q = company.queryPrepared(
+        QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account IN (%1)")
+            .arg(marks.join(QLatin1Char(','))),
+        wanted);
     while (q.next())
         known.insert(q.value(0).toInt());
     q.finish();
@@ -31,7 +31,7 @@ QSet<int> knownAccountsOf(Connection& company, DistributionRows rows) {
 
 void insertSourceDocument(Connection& company, const QString& table,
                           const QStringList& headerColumns, QVariantList values,
-                          DistributionRows rows) {
+                          DistributionRows rows, Writes how) {
     QStringList columns = headerColumns;
     for (int i = 1; i <= SourceDocumentRows; ++i)
         columns << QStringLiteral("Account%1").arg(i) << QStringLiteral("Debit%1").arg(i)
@@ -43,7 +43,8 @@ void insertSourceDocument(Connection& company, const QString& table,
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    company.execPrepared(
+    company.execWrite(
+        how,
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
         values);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/connection.h"
 #include "foundation/currency.h"
 
 #include <QSet>
@@ -36,6 +37,6 @@ inline constexpr int SourceDocumentRows = 15;
 // transaction when one is open.
 void insertSourceDocument(Connection& company, const QString& table,
                           const QStringList& headerColumns, QVariantList values,
-                          DistributionRows rows);
+                          DistributionRows rows, Writes how = Writes::Wait);
 
 } // namespace orvel

@@ -49,14 +49,29 @@ bool isSettled(Currency groupBalance) {
            groupBalance.raw() < Currency::Scale / 100;
 }
 
+namespace {
+
+QString ownerBalanceUpdate(const OpenItemLedger& ledger) {
+    const QString balance = QString::fromLatin1(ledger.balanceColumn);
+    return QStringLiteral("UPDATE %1 SET %2 = ROUND(COALESCE(%2, 0) + ?, 4) WHERE %3 = ?")
+        .arg(QLatin1String(ledger.ownerTable), balance, QLatin1String(ledger.codeColumn));
+}
+
+} // namespace
+
 bool moveOwnerBalance(Connection& company, const OpenItemLedger& ledger, const QString& owner,
                       Currency amount) {
-    const QString balance = QString::fromLatin1(ledger.balanceColumn);
-    return company.execPrepared(
-               QStringLiteral("UPDATE %1 SET %2 = ROUND(COALESCE(%2, 0) + ?, 4) WHERE %3 = ?")
-                   .arg(QLatin1String(ledger.ownerTable), balance,
-                        QLatin1String(ledger.codeColumn)),
-               {QVariant::fromValue(amount), owner}) == 1;
+    return company.execPrepared(ownerBalanceUpdate(ledger), {QVariant::fromValue(amount), owner}) ==
+           1;
+}
+
+void moveOwnerBalance(Connection& company, const OpenItemLedger& ledger, const QString& owner,
+                      Currency amount, Writes how, std::function<Error()> missing) {
+    company.execWrite(how, ownerBalanceUpdate(ledger), {QVariant::fromValue(amount), owner},
+                      [missing = std::move(missing)](int moved) {
+                          if (moved != 1)
+                              throw missing();
+                      });
 }
 
 QStringList invoicesOfOwner(Connection& company, const OpenItemLedger& ledger,
@@ -78,11 +93,12 @@ Currency invoiceBalanceOf(Connection& company, const OpenItemLedger& ledger, con
     // Kept prepared: a cheque run asks it for every line it posts.
     return Currency::fromRaw(
         company
-            .scalarPrepared(QStringLiteral("SELECT %1 AS MySum FROM %2 WHERE %3 = ? AND %4 = ?")
-                        .arg(company.dialect().exactMoneySum(QLatin1String(ledger.amountColumn)),
-                             QLatin1String(ledger.items), QLatin1String(ledger.ownerColumn),
-                             QLatin1String(ledger.invoiceColumn)),
-                    {owner, invoice})
+            .scalarPrepared(
+                QStringLiteral("SELECT %1 AS MySum FROM %2 WHERE %3 = ? AND %4 = ?")
+                    .arg(company.dialect().exactMoneySum(QLatin1String(ledger.amountColumn)),
+                         QLatin1String(ledger.items), QLatin1String(ledger.ownerColumn),
+                         QLatin1String(ledger.invoiceColumn)),
+                {owner, invoice})
             .toLongLong());
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "foundation/connection.h"
 #include "foundation/currency.h"
+#include "platform/error.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -54,6 +57,10 @@ extern const OpenItemLedger PayableItems;
 // owner does not exist.
 bool moveOwnerBalance(Connection& company, const OpenItemLedger& ledger, const QString& owner,
                       Currency amount);
+// The same update sent as `how` says; what `missing` makes is thrown (when its answer comes)
+// when the owner does not exist.
+void moveOwnerBalance(Connection& company, const OpenItemLedger& ledger, const QString& owner,
+                      Currency amount, Writes how, std::function<Error()> missing);
 
 // The invoices of an owner that notes may refer to (type "1" rows, by invoice number; an
 // invoice with several rows is named once per row).

@@ -59,28 +59,32 @@ QString remoteQueueTarget(Connection& change) {
 
 } // namespace
 
-void LogRemoteChange(Connection& change, const QString& table, const QString& key, int action) {
+void LogRemoteChange(Connection& change, const QString& table, const QString& key, int action,
+                     Writes how) {
     if (!remoteQueueActive())
         return;
-    change.execPrepared(QStringLiteral("INSERT INTO %1 (TableName, pc, Action, keyvalue) "
-                                       "VALUES (?, ?, ?, ?)")
-                            .arg(remoteQueueTarget(change)),
-                        {table, GetComputerNameString(), action, key});
+    change.execWrite(how,
+                     QStringLiteral("INSERT INTO %1 (TableName, pc, Action, keyvalue) "
+                                    "VALUES (?, ?, ?, ?)")
+                         .arg(remoteQueueTarget(change)),
+                     {table, GetComputerNameString(), action, key});
 }
 
-void LogRemoteChanges(Connection& change, const QList<RemoteChange>& changes) {
+void LogRemoteChanges(Connection& change, const QList<RemoteChange>& changes, Writes how) {
     if (!remoteQueueActive() || changes.isEmpty())
         return;
     const QString pc = GetComputerNameString();
     QList<QVariantList> rows;
     for (const RemoteChange& c : changes)
         rows << QVariantList{c.table, pc, c.action, c.key};
-    if (change.insertRows(QStringLiteral("INSERT INTO %1 (TableName, pc, Action, keyvalue)")
-                              .arg(remoteQueueTarget(change)),
-                          rows) != rows.size())
-        throw Error(
-            msg("common.databaseErrorStatement")
-                .arg(QStringLiteral("remote-copy rows not written"), QStringLiteral("RemoteUpd")));
+    const QString insertInto = QStringLiteral("INSERT INTO %1 (TableName, pc, Action, keyvalue)")
+                                   .arg(remoteQueueTarget(change));
+    change.insertRowsWrite(how, insertInto, rows, [](int written, int carried) {
+        if (written != carried)
+            throw Error(msg("common.databaseErrorStatement")
+                            .arg(QStringLiteral("remote-copy rows not written"),
+                                 QStringLiteral("RemoteUpd")));
+    });
 }
 
 } // namespace orvel

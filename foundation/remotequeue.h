@@ -28,7 +28,8 @@ void prepareRemoteQueue(Connection& change);
 // Queues one change (table, key of the row or a period-end marker, action) when
 // remoteQueueActive(). The row is written through `change`, the connection that made the
 // change, so it commits or rolls back with it. Values are bound. Throws orvel::Error.
-void LogRemoteChange(Connection& change, const QString& table, const QString& key, int action);
+void LogRemoteChange(Connection& change, const QString& table, const QString& key, int action,
+                     Writes how = Writes::Wait);
 // Several changes queued as LogRemoteChange queues each, in their order, several rows a
 // statement.
 struct RemoteChange {
@@ -36,6 +37,7 @@ struct RemoteChange {
     QString key;
     int action = 0;
 };
-void LogRemoteChanges(Connection& change, const QList<RemoteChange>& changes);
+void LogRemoteChanges(Connection& change, const QList<RemoteChange>& changes,
+                      Writes how = Writes::Wait);
 
 } // namespace orvel

@@ -42,7 +42,7 @@ int BankReconciliationItems::addReceipt(int bankAccount, const QString& depositN
         // first made.
         const QString serialize = m_company.dialect().transactionLock();
         if (!serialize.isEmpty())
-            m_company.execPrepared(serialize, {DepositLockClass, bankAccount});
+            m_company.execWrite(m_writes, serialize, {DepositLockClass, bankAccount});
         // The first deposit row of the number takes the amount; the row it returns is the
         // check that there was one (one statement, kept prepared, where a look-up and an update
         // took two).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/connection.h"
 #include "foundation/currency.h"
 
 #include <QDate>
@@ -38,6 +39,9 @@ struct ConcilItem {
 class BankReconciliationItems {
 public:
     explicit BankReconciliationItems(Connection& company) : m_company(company) {}
+    // How addReceipt takes the lock of a deposit (Writes::Wait unless said): deferred, it goes
+    // in the round trip of the deposit row's update, ahead of it.
+    void setWrites(Writes how) { m_writes = how; }
 
     // A receipt's bank line of amount `amount` (its debit minus its credit) on bank account
     // `bankAccount`. With a deposit number, the deposit row of that number, date and bank
@@ -85,6 +89,7 @@ private:
                const QString& name, const QDate& date, Currency amount);
 
     Connection& m_company;
+    Writes m_writes = Writes::Wait;
 };
 
 } // namespace orvel::ledger

@@ -134,8 +134,8 @@ EntryTotals entryTotals(const std::vector<JournalLine>& lines) {
 JournalEntry partnerDocumentEntry(JournalEntry header, const QString* partnerName,
                                   DistributionRows rows, DocumentLines lines) {
     if (partnerName)
-        header.memo = header.memo.isEmpty() ? *partnerName
-                                            : *partnerName + QLatin1Char('\r') + header.memo;
+        header.memo =
+            header.memo.isEmpty() ? *partnerName : *partnerName + QLatin1Char('\r') + header.memo;
     for (const DistributionRow& row : rows)
         if (row.account != 0 && row.hasAmount())
             header.lines.push_back({row.account, row.debit, row.credit,
@@ -309,10 +309,15 @@ bool JournalWriter::isArchived(const EntryKey& key) {
                .isValid();
 }
 
-void JournalWriter::refuseTaken(const EntryKey& key) const {
-    refuse(JournalError::Fault::DuplicateKey, key.journal == Journal::General
+JournalError JournalWriter::takenError(const EntryKey& key) const {
+    const JournalError::Fault fault = JournalError::Fault::DuplicateKey;
+    return JournalError(fault, message(fault, key.journal == Journal::General
                                                   ? QStringLiteral("general")
-                                                  : QStringLiteral("transaction"));
+                                                  : QStringLiteral("transaction")));
+}
+
+void JournalWriter::refuseTaken(const EntryKey& key) const {
+    throw takenError(key);
 }
 
 namespace {
@@ -356,16 +361,21 @@ QVariantList JournalWriter::headerValues(const JournalEntry& e, const EntryTotal
     return params;
 }
 
-void JournalWriter::writeHeader(const JournalEntry& e, const EntryTotals& totals) {
+void JournalWriter::writeHeader(const JournalEntry& e, const EntryTotals& totals, Writes how) {
     // A key already in the journal writes nothing: the row count is the check, made by the
     // statement that writes (another session's entry of the same key, not yet committed, is
-    // waited for, then found).
+    // waited for, then found). Deferred, the refusal is thrown when the answer comes.
     const QVariantList params = headerValues(e, totals);
-    if (m_company.execPrepared(headerInsert(e.isGeneral()) + QStringLiteral(" VALUES ") +
-                                   valueGroups(1, params.size()) +
-                                   QStringLiteral(" ON CONFLICT DO NOTHING"),
-                               params) != 1)
+    const QString sql = headerInsert(e.isGeneral()) + QStringLiteral(" VALUES ") +
+                        valueGroups(1, params.size()) + QStringLiteral(" ON CONFLICT DO NOTHING");
+    if (how == Writes::Defer) {
+        m_company.execDeferred(sql, params, [refused = takenError(e.key())](int written) {
+            if (written != 1)
+                throw refused;
+        });
+    } else if (m_company.execPrepared(sql, params) != 1) {
         refuseTaken(e.key());
+    }
 }
 
 QList<QVariantList> JournalWriter::lineRows(const JournalEntry& e,
@@ -388,16 +398,18 @@ QList<QVariantList> JournalWriter::lineRows(const JournalEntry& e,
     return rows;
 }
 
-void JournalWriter::writeLines(const JournalEntry& e,
-                               const std::vector<const JournalLine*>& lines) {
+void JournalWriter::writeLines(const JournalEntry& e, const std::vector<const JournalLine*>& lines,
+                               Writes how) {
     const QList<QVariantList> rows = lineRows(e, lines);
     // Several rows a statement, in the caller's order: the database posts each line as it
     // lands, row by row, in that order.
-    const int written = m_company.insertRows(lineInsert(e.isGeneral()), rows);
-    if (written != int(rows.size()))
-        throw Error(QStringLiteral("Database error: %1 of %2 journal lines written.")
-                        .arg(written)
-                        .arg(rows.size()));
+    m_company.insertRowsWrite(how, lineInsert(e.isGeneral()), rows, [](int written, int carried) {
+        if (written != carried)
+            throw Error(QStringLiteral("Database error: %1 of %2 "
+                                       "journal lines written.")
+                            .arg(written)
+                            .arg(carried));
+    });
 }
 
 int JournalWriter::deleteEntryRows(const EntryKey& key, bool lines) {
@@ -434,8 +446,8 @@ void JournalWriter::post(const JournalEntry& entry) {
     // A key taken in the journal is refused by the header's insert, which then writes nothing.
     if (isArchived(entry.key()))
         refuseTaken(entry.key());
-    writeHeader(entry, entryTotals(entry.lines));
-    writeLines(entry, lines);
+    writeHeader(entry, entryTotals(entry.lines), m_writes);
+    writeLines(entry, lines, m_writes);
     t.commit();
 }
 

@@ -14,9 +14,7 @@
 #include <optional>
 #include <vector>
 
-namespace orvel {
-class Connection;
-}
+#include "foundation/connection.h"
 
 namespace orvel::ledger {
 
@@ -177,6 +175,11 @@ public:
 
     // The ledger entry screens refuse inactive accounts; postings of the modules do not.
     void setRefuseInactiveAccounts(bool refuse) { m_refuseInactive = refuse; }
+    // How post sends the header and the lines (Writes::Wait unless said). Deferred, a key
+    // taken in the journal throws its DuplicateKey JournalError from the connection's next
+    // statement that waits (at the latest its commit), which then rolls back; the caller
+    // catches it around everything up to its commit.
+    void setWrites(Writes how) { m_writes = how; }
 
     // The checks of post (key, lines, accounts, balance) without writing; JournalError when
     // one fails. Entry screens run them before they ask their questions.
@@ -229,13 +232,16 @@ private:
     void checkNotTaken(const EntryKey& key);
     // Whether a general journal key names an archived entry (jglhori).
     bool isArchived(const EntryKey& key);
+    JournalError takenError(const EntryKey& key) const;
     [[noreturn]] void refuseTaken(const EntryKey& key) const;
     // Whether the entry's header is there, read with `suffix` (the dialect's FOR UPDATE or none).
     bool findHeader(const EntryKey& key, const QString& suffix);
     int periodsOfCompany();
-    void writeHeader(const JournalEntry& entry, const EntryTotals& totals);
+    void writeHeader(const JournalEntry& entry, const EntryTotals& totals,
+                     Writes how = Writes::Wait);
     QVariantList headerValues(const JournalEntry& entry, const EntryTotals& totals) const;
-    void writeLines(const JournalEntry& entry, const std::vector<const JournalLine*>& lines);
+    void writeLines(const JournalEntry& entry, const std::vector<const JournalLine*>& lines,
+                    Writes how = Writes::Wait);
     QList<QVariantList> lineRows(const JournalEntry& entry,
                                  const std::vector<const JournalLine*>& lines) const;
     void deleteLines(const EntryKey& key);
@@ -245,6 +251,7 @@ private:
     Connection& m_company;
     int m_language;
     bool m_refuseInactive = false;
+    Writes m_writes = Writes::Wait;
     std::optional<int> m_periods;
 };
 

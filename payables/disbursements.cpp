@@ -119,13 +119,17 @@ QList<QVariantList> disbursementDetailRows(const Disbursement& disbursement,
 }
 
 void insertDisbursementDetails(Connection& company, const QList<QVariantList>& rows,
-                               const QString& what) {
-    if (company.insertRows(QStringLiteral("INSERT INTO cdoridet (Reference, Supplier, \"date\", "
-                                          "Header_seq, Invoice, Invoice_date, Invoice_due_date, "
-                                          "Invoice_amount, Invoice_payment)"),
-                           rows) != rows.size())
-        throw Error(QStringLiteral("Database error: the paid invoices of %1 were not all written.")
-                        .arg(what));
+                               const QString& what, Writes how = Writes::Wait) {
+    company.insertRowsWrite(how,
+                            QStringLiteral("INSERT INTO cdoridet (Reference, Supplier, \"date\", "
+                                           "Header_seq, Invoice, Invoice_date, Invoice_due_date, "
+                                           "Invoice_amount, Invoice_payment)"),
+                            rows, [what](int written, int carried) {
+                                if (written != carried)
+                                    throw Error(QStringLiteral("Database error: the paid invoices "
+                                                               "of %1 were not all written.")
+                                                    .arg(what));
+                            });
 }
 
 } // namespace
@@ -143,10 +147,10 @@ int writeDisbursementHeader(Connection& company, const Disbursement& disbursemen
 
 void writeDisbursementDetails(Connection& company, const Disbursement& disbursement,
                               const QString& supplier, int headerSeq,
-                              const QList<DisbursementInvoice>& invoices) {
+                              const QList<DisbursementInvoice>& invoices, Writes how) {
     insertDisbursementDetails(company,
                               disbursementDetailRows(disbursement, supplier, headerSeq, invoices),
-                              disbursement.reference);
+                              disbursement.reference, how);
 }
 
 std::vector<int> writeDisbursementArchives(Connection& company,
@@ -346,8 +350,8 @@ DisbursementPosting::journalRefusal(const ledger::JournalError& e) const {
 
 ledger::JournalEntry DisbursementPosting::journalEntry(const Disbursement& disbursement,
                                                        const Supplier* supplier) {
-    const int period = m_settings.periodOf(ledger::Module::Payables, disbursement.date,
-                                           m_language, false, m_period);
+    const int period = m_settings.periodOf(ledger::Module::Payables, disbursement.date, m_language,
+                                           false, m_period);
     if (m_settings.periodType == 1)
         m_period = period;
     // The journal marks a tax payment under the Canadian system only.
@@ -373,7 +377,8 @@ std::optional<Ap05Refusal> DisbursementPosting::check(const Disbursement& disbur
     if (std::optional<Ap05Refusal> refusal = checkDisbursement(disbursement, supplier))
         return refusal;
     try {
-        const ledger::JournalEntry entry = journalEntry(disbursement, supplier ? &*supplier : nullptr);
+        const ledger::JournalEntry entry =
+            journalEntry(disbursement, supplier ? &*supplier : nullptr);
         if (writer().exists(entry.key()))
             return disbursementTextRefusal(msg("ap04.referenceExists", m_language),
                                            Ap05Focus::Reference);
@@ -400,22 +405,37 @@ std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
 
     PayableItemWriter items(m_company, m_locks, m_user, m_language);
     items.prepare(disbursement.notToSupplier ? QString() : disbursement.supplier, m_lockTimeout);
-    writer();
 
+    // The writes whose answers no decision reads go without waiting (execDeferred), in a
+    // transaction of the disbursement's own: no QSqlQuery of the driver lives across them here.
+    const Writes how = m_company.inTransaction() ? Writes::Wait : Writes::Defer;
+    items.setWrites(how);
+    writer().setWrites(how);
     Transaction transaction(m_company);
     std::optional<Supplier> supplier;
     if (std::optional<Ap05Refusal> refusal = checkDisbursement(disbursement, supplier))
         return refusal;
+    // A journal key taken refuses the disbursement: deferred, the refusal comes with a later
+    // answer, at the latest the commit's, and the transaction has then rolled back.
     try {
         // A disbursement that only applies credits to invoices posts its open items and no
         // journal entry.
-        const ledger::JournalEntry entry = journalEntry(disbursement, supplier ? &*supplier : nullptr);
+        const ledger::JournalEntry entry =
+            journalEntry(disbursement, supplier ? &*supplier : nullptr);
         if (!entry.lines.empty())
             writer().post(entry);
+        writeRest(disbursement, supplier, *taxes, items, how);
+        transaction.commit();
     } catch (const ledger::JournalError& e) {
         return journalRefusal(e);
     }
+    return std::nullopt;
+}
 
+void DisbursementPosting::writeRest(const Disbursement& disbursement,
+                                    const std::optional<Supplier>& supplier,
+                                    const std::vector<TaxWorkRow>& taxes, PayableItemWriter& items,
+                                    Writes how) {
     ledger::BankReconciliationItems bank(m_company);
     Currency controlDebits, controlCredits;
     for (const DisbursementLine& line : disbursement.lines) {
@@ -441,18 +461,16 @@ std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
         for (const DisbursementInvoice& invoice : disbursement.invoices)
             if (invoice.payment > Currency())
                 paid << invoice;
-        writeDisbursementDetails(m_company, disbursement, supplier->code, headerSeq, paid);
-        m_company.execPrepared(
-            QStringLiteral("UPDATE sup SET Sup_date_last_pmt = ? WHERE Sup_code = ?"),
+        writeDisbursementDetails(m_company, disbursement, supplier->code, headerSeq, paid, how);
+        m_company.execWrite(
+            how, QStringLiteral("UPDATE sup SET Sup_date_last_pmt = ? WHERE Sup_code = ?"),
             {disbursement.date, supplier->code});
         if (rows.isEmpty())
-            LogRemoteChange(m_company, QStringLiteral("sup"), supplier->code, RemoteChanged);
+            LogRemoteChange(m_company, QStringLiteral("sup"), supplier->code, RemoteChanged, how);
     }
     if (!disbursement.taxPayment)
-        postTaxLines(m_company, TaxRepTable::Purchases, m_taxRates, *taxes, PurchaseTaxTypes,
+        postTaxLines(m_company, TaxRepTable::Purchases, m_taxRates, taxes, PurchaseTaxTypes,
                      disbursement.date, disbursement.reference);
-    transaction.commit();
-    return std::nullopt;
 }
 
 } // namespace orvel::payables

@@ -95,7 +95,8 @@ int writeDisbursementHeader(Connection& company, const Disbursement& disbursemen
 // The cdoridet rows of the invoices paid, in their order, several rows a statement.
 void writeDisbursementDetails(Connection& company, const Disbursement& disbursement,
                               const QString& supplier, int headerSeq,
-                              const QList<DisbursementInvoice>& invoices);
+                              const QList<DisbursementInvoice>& invoices,
+                              Writes how = Writes::Wait);
 // The archives of several documents (a cheque run): the cdorihdr rows several a statement, in
 // their order, returning their Seqs in that order; then the cdoridet rows of every document
 // (`details[i]` the invoices of document i, paid by `suppliers[i]`) several rows a statement.
@@ -178,6 +179,10 @@ private:
     std::optional<Supplier> findSupplier(const QString& code);
     ledger::JournalEntry journalEntry(const Disbursement& disbursement, const Supplier* supplier);
     std::optional<Ap05Refusal> journalRefusal(const ledger::JournalError& e) const;
+    // What a disbursement writes after its journal entry: the bank row, the document, the
+    // supplier's open items and figures, the tax lines.
+    void writeRest(const Disbursement& disbursement, const std::optional<Supplier>& supplier,
+                   const std::vector<TaxWorkRow>& taxes, PayableItemWriter& items, Writes how);
     int journalOf(const Disbursement& disbursement, const Supplier* supplier);
     ledger::JournalWriter& writer();
 

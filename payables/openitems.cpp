@@ -42,10 +42,12 @@ void PayableItemWriter::post(const QList<PayableItem>& items) {
     Transaction transaction(m_company);
     // The balance moves first: the update also holds the supplier's row for the rest of the
     // posting, so two postings for one supplier add up one after the other.
-    if (!moveOwnerBalance(m_company, PayableItems, supplier, total))
-        throw Error(msg("payables.unknownSupplier", m_language).arg(supplier));
+    moveOwnerBalance(m_company, PayableItems, supplier, total, m_writes,
+                     [supplier, language = m_language] {
+                         return Error(msg("payables.unknownSupplier", language).arg(supplier));
+                     });
     insertItems(items);
-    LogRemoteChange(m_company, QStringLiteral("sup"), supplier, RemoteChanged);
+    LogRemoteChange(m_company, QStringLiteral("sup"), supplier, RemoteChanged, m_writes);
     transaction.commit();
 }
 
@@ -67,17 +69,19 @@ void PayableItemWriter::insertItems(const QList<PayableItem>& items) {
                              openItemSortKey(item.supplier),
                              openItemSortKey(item.invoice),
                              item.po};
-    if (m_company.insertRows(QStringLiteral("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_ref, "
-                                            "Cap_date, Cap_type, Cap_du_date, Cap_amount, "
-                                            "Cap_memo, Cap_user, Cap_stamp, Cap_SupSort, "
-                                            "Cap_InvSort, Cap_PO)"),
-                             rows) != rows.size())
-        throw Error(msg("common.databaseErrorStatement")
-                        .arg(QStringLiteral("open items not written"), QStringLiteral("cap")));
+    const QString insertInto = QStringLiteral("INSERT INTO cap (Cap_supplier, Cap_invoice, "
+                                              "Cap_ref, Cap_date, Cap_type, Cap_du_date, "
+                                              "Cap_amount, Cap_memo, Cap_user, Cap_stamp, "
+                                              "Cap_SupSort, Cap_InvSort, Cap_PO)");
+    m_company.insertRowsWrite(m_writes, insertInto, rows, [](int written, int carried) {
+        if (written != carried)
+            throw Error(msg("common.databaseErrorStatement")
+                            .arg(QStringLiteral("open items not written"), QStringLiteral("cap")));
+    });
     QList<RemoteChange> queued;
     for (const PayableItem& item : items)
         queued << RemoteChange{QStringLiteral("cap"), payableItemRemoteKey(item), RemoteNew};
-    LogRemoteChanges(m_company, queued);
+    LogRemoteChanges(m_company, queued, m_writes);
 }
 
 void PayableItemWriter::prepareAll(const QStringList& suppliers,
@@ -184,7 +188,7 @@ std::optional<QDate> findPurchaseInvoice(Connection& company, const QString& sup
 }
 
 void writePurchaseDocument(Connection& company, const PurchaseDocument& document,
-                           const QString& user) {
+                           const QString& user, Writes how) {
     insertSourceDocument(
         company, QStringLiteral("apori"),
         {QStringLiteral("Reference"), QStringLiteral("Supplier"), QStringLiteral("\"date\""),
@@ -197,7 +201,7 @@ void writePurchaseDocument(Connection& company, const PurchaseDocument& document
                                     : QVariant(QMetaType::fromType<QDate>()),
          document.directCash, document.type, document.drCrReference, document.comments, document.po,
          QDate::currentDate(), user, document.type != QLatin1String(CapType::Purchase)},
-        document.rows);
+        document.rows, how);
 }
 
 } // namespace orvel::payables

@@ -88,6 +88,10 @@ public:
     // key order). Throws orvel::Error when a supplier does not exist.
     void postAll(const QList<PayableItem>& items);
 
+    // How post sends its writes (Writes::Wait unless said): deferred, an unknown supplier
+    // throws from the connection's next statement that waits.
+    void setWrites(Writes how) { m_writes = how; }
+
 private:
     // The rows and their remote-copy rows, in their order.
     void insertItems(const QList<PayableItem>& items);
@@ -96,6 +100,7 @@ private:
     RecordLocks& m_locks;
     QString m_user;
     int m_language;
+    Writes m_writes = Writes::Wait;
 };
 
 // The open purchase invoices of a supplier (Cap_invoice of its type "1" rows, by invoice).
@@ -132,6 +137,6 @@ struct PurchaseDocument {
 // Writes the apori row (Stamp today, User the poster), in the caller's transaction when one
 // is open. DebitCredit is true for every type but a purchase.
 void writePurchaseDocument(Connection& company, const PurchaseDocument& document,
-                           const QString& user);
+                           const QString& user, Writes how = Writes::Wait);
 
 } // namespace orvel::payables

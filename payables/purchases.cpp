@@ -235,13 +235,16 @@ ledger::JournalEntry PurchasePosting::journalEntry(const PurchaseEntry& entry,
         {.descriptionLength = 60});
 }
 
-void PurchasePosting::serializeInvoice(const QString& supplier, const QString& invoice) {
+void PurchasePosting::serializeInvoice(const QString& supplier, const QString& invoice,
+                                       Writes how) {
+    // Deferred, the lock is still taken before the reads that follow it: they go after it in
+    // the same round trip.
     const QString serialize = m_company.dialect().transactionLock();
     if (!serialize.isEmpty())
-        m_company.execPrepared(serialize,
-                               {PurchaseNumberLockClass,
-                                static_cast<int>(qHash(supplier + QLatin1Char(',') + invoice) &
-                                                 0x7fffffff)});
+        m_company.execWrite(
+            how, serialize,
+            {PurchaseNumberLockClass,
+             static_cast<int>(qHash(supplier + QLatin1Char(',') + invoice) & 0x7fffffff)});
 }
 
 std::optional<Ap04Refusal> PurchasePosting::post(const PurchaseEntry& typed,
@@ -263,10 +266,15 @@ std::optional<Ap04Refusal> PurchasePosting::post(const PurchaseEntry& typed,
     if (!m_writer)
         m_writer = std::make_unique<ledger::JournalWriter>(m_company, m_language);
 
+    // The writes whose answers no decision reads go without waiting (execDeferred), in a
+    // transaction of the purchase's own: no QSqlQuery of the driver lives across them here.
+    const Writes how = m_company.inTransaction() ? Writes::Wait : Writes::Defer;
+    items.setWrites(how);
+    m_writer->setWrites(how);
     Transaction transaction(m_company);
     // Every check runs where no other posting can change what it read before the commit: the
     // supplier's invoice under a lock of it (SQLite's write transaction excludes the others).
-    serializeInvoice(entry.supplier, entry.invoice);
+    serializeInvoice(entry.supplier, entry.invoice, how);
     std::optional<PurchaseSupplier> supplier;
     if (std::optional<Ap04Refusal> refusal = checkEntry(entry, supplier))
         return refusal;
@@ -274,12 +282,22 @@ std::optional<Ap04Refusal> PurchasePosting::post(const PurchaseEntry& typed,
     if (entry.type == QLatin1String(CapType::Debit) || entry.type == QLatin1String(CapType::Credit))
         checkInvoice(entry, &dueDate); // due with the purchase it applies to
 
+    // A journal key taken refuses the purchase: deferred, the refusal comes with a later answer,
+    // at the latest the commit's, and the transaction has then rolled back.
     try {
         m_writer->post(journalEntry(entry, supplier ? &*supplier : nullptr, periodOfEntry(entry)));
+        writeRest(entry, supplier, dueDate, *taxes, items, how);
+        transaction.commit();
     } catch (const ledger::JournalError& e) {
         return journalRefusal(e);
     }
+    return std::nullopt;
+}
 
+void PurchasePosting::writeRest(const PurchaseEntry& entry,
+                                const std::optional<PurchaseSupplier>& supplier,
+                                const QDate& dueDate, const std::vector<TaxWorkRow>& taxes,
+                                PayableItemWriter& items, Writes how) {
     if (supplier) {
         // Every payables-control row of the document is netted into its one open item.
         bool payable = false;
@@ -300,11 +318,11 @@ std::optional<Ap04Refusal> PurchasePosting::post(const PurchaseEntry& typed,
             item.amount = net;
             item.memo = entry.memo;
             items.post({item});
-            updateSupplier(entry, *supplier, net);
+            updateSupplier(entry, *supplier, net, how);
         }
     }
-    postTaxLines(m_company, TaxRepTable::Purchases, m_taxRates, *taxes, PurchaseTaxTypes,
-                 entry.date, entry.invoice);
+    postTaxLines(m_company, TaxRepTable::Purchases, m_taxRates, taxes, PurchaseTaxTypes, entry.date,
+                 entry.invoice);
 
     PurchaseDocument document;
     document.reference = entry.invoice;
@@ -317,17 +335,16 @@ std::optional<Ap04Refusal> PurchasePosting::post(const PurchaseEntry& typed,
     document.comments = entry.memo;
     document.po = entry.po;
     document.rows.assign(entry.rows.begin(), entry.rows.end());
-    writePurchaseDocument(m_company, document, m_user);
-    transaction.commit();
-    return std::nullopt;
+    writePurchaseDocument(m_company, document, m_user, how);
 }
 
 void PurchasePosting::updateSupplier(const PurchaseEntry& entry, const PurchaseSupplier& supplier,
-                                     Currency net) {
+                                     Currency net, Writes how) {
     // The balance has moved with the open item; the purchase totals move by the same increment.
     // A purchase's amount is the last purchase (put in its place, not added to it).
     const bool purchase = entry.isPurchase();
-    m_company.execPrepared(
+    m_company.execWrite(
+        how,
         QStringLiteral("UPDATE sup SET Sup_purch_mth = ROUND(COALESCE(Sup_purch_mth, 0) + ?, 4), "
                        "Sup_purch_ytd = ROUND(COALESCE(Sup_purch_ytd, 0) + ?, 4), "
                        "Sup_last_purch = CASE WHEN ? = 1 THEN ? ELSE Sup_last_purch END, "

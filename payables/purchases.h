@@ -21,6 +21,8 @@ class RecordLocks;
 
 namespace orvel::payables {
 
+class PayableItemWriter;
+
 // The message lines of the purchase screen.
 enum class Ap04Line {
     InvoiceTaken = 0,
@@ -156,8 +158,14 @@ private:
     std::optional<Ap04Refusal> journalRefusal(const ledger::JournalError& e) const;
     ledger::JournalEntry journalEntry(const PurchaseEntry& entry, const PurchaseSupplier* supplier,
                                       int period) const;
-    void updateSupplier(const PurchaseEntry& entry, const PurchaseSupplier& supplier, Currency net);
-    void serializeInvoice(const QString& supplier, const QString& invoice);
+    // What a purchase writes after its journal entry: the open item, the supplier, the tax
+    // lines, the document.
+    void writeRest(const PurchaseEntry& entry, const std::optional<PurchaseSupplier>& supplier,
+                   const QDate& dueDate, const std::vector<TaxWorkRow>& taxes,
+                   PayableItemWriter& items, Writes how);
+    void updateSupplier(const PurchaseEntry& entry, const PurchaseSupplier& supplier, Currency net,
+                        Writes how);
+    void serializeInvoice(const QString& supplier, const QString& invoice, Writes how);
 
     Connection& m_company;
     RecordLocks& m_locks;

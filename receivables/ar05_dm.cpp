@@ -272,12 +272,14 @@ ledger::JournalEntry Tar05_dm::journalEntry(const SaleEntry& entry, const SaleCl
                                         entry.lines);
 }
 
-void Tar05_dm::serializeInvoice(const QString& invoice) {
+void Tar05_dm::serializeInvoice(const QString& invoice, Writes how) {
+    // Deferred, the lock is still taken before the reads that follow it: they go after it in
+    // the same round trip.
     const QString serialize = m_connection.dialect().transactionLock();
     if (!serialize.isEmpty())
-        m_connection.execPrepared(serialize,
-                                  {SaleNumberLockClass,
-                                   static_cast<int>(qHash(invoice.toUpper()) & 0x7fffffff)});
+        m_connection.execWrite(
+            how, serialize,
+            {SaleNumberLockClass, static_cast<int>(qHash(invoice.toUpper()) & 0x7fffffff)});
 }
 
 std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
@@ -294,10 +296,15 @@ std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
     OpenItemWriter items(m_connection, m_locks, m_user, m_language);
     items.prepare(entry.client); // a cash sale names no client
 
+    // The writes whose answers no decision reads go without waiting (execDeferred), in a
+    // transaction of the sale's own: no QSqlQuery of the driver lives across them here.
+    const Writes how = m_connection.inTransaction() ? Writes::Wait : Writes::Defer;
+    items.setWrites(how);
+    writer().setWrites(how);
     Transaction transaction(m_connection);
     // Every check runs where no other posting can change what it read before the commit: the
     // sale number under a lock of the number (SQLite's write transaction excludes the others).
-    serializeInvoice(entry.invoice);
+    serializeInvoice(entry.invoice, how);
     std::optional<SaleClient> client;
     if (std::optional<Ar05Refusal> refusal = checkEntry(entry, client))
         return refusal;
@@ -309,12 +316,21 @@ std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
         checkInvoice(entry, &dueDate);
     }
 
+    // A journal key taken refuses the sale: deferred, the refusal comes with a later answer, at
+    // the latest the commit's, and the transaction has then rolled back.
     try {
         writer().post(journalEntry(entry, client ? &*client : nullptr, periodOfEntry(entry)));
+        writeRest(entry, client, dueDate, *taxes, items, how);
+        transaction.commit();
     } catch (const ledger::JournalError& e) {
         return journalRefusal(e);
     }
+    return std::nullopt;
+}
 
+void Tar05_dm::writeRest(const SaleEntry& entry, const std::optional<SaleClient>& client,
+                         const QDate& dueDate, const std::vector<TaxWorkRow>& taxes,
+                         OpenItemWriter& items, Writes how) {
     if (client) {
         // The receivable amount is the net of every line on a receivable control account.
         bool receivable = false;
@@ -336,21 +352,21 @@ std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
             item.memo = entry.memo;
             item.salesrep = client->salesrep;
             items.post({item});
-            updateClient(entry, *client, amount);
+            updateClient(entry, *client, amount, how);
         }
     }
-    postTaxLines(m_connection, TaxRepTable::Sales, m_taxRates, *taxes, SalesTaxTypes, entry.date,
+    postTaxLines(m_connection, TaxRepTable::Sales, m_taxRates, taxes, SalesTaxTypes, entry.date,
                  entry.invoice);
-    writeDocument(entry, dueDate);
-    transaction.commit();
-    return std::nullopt;
+    writeDocument(entry, dueDate, how);
 }
 
-void Tar05_dm::updateClient(const SaleEntry& entry, const SaleClient& client, Currency amount) {
+void Tar05_dm::updateClient(const SaleEntry& entry, const SaleClient& client, Currency amount,
+                            Writes how) {
     // The balance has moved with the open item; the sales totals move by the same increment,
     // and the highest balance the client reached is kept with its date.
     const bool sale = entry.isSale();
-    m_connection.execPrepared(
+    m_connection.execWrite(
+        how,
         QStringLiteral(
             "UPDATE cli SET Cli_sales_mth = ROUND(COALESCE(Cli_sales_mth, 0) + ?, 4), "
             "Cli_sales_ytd = ROUND(COALESCE(Cli_sales_ytd, 0) + ?, 4), "
@@ -364,7 +380,7 @@ void Tar05_dm::updateClient(const SaleEntry& entry, const SaleClient& client, Cu
          QVariant::fromValue(amount), int(sale), entry.date, entry.date, client.code});
 }
 
-void Tar05_dm::writeDocument(const SaleEntry& entry, const QDate& dueDate) {
+void Tar05_dm::writeDocument(const SaleEntry& entry, const QDate& dueDate, Writes how) {
     insertSourceDocument(
         m_connection, QStringLiteral("arori"),
         {QStringLiteral("Reference"), QStringLiteral("Client"), QStringLiteral("\"date\""),
@@ -375,7 +391,7 @@ void Tar05_dm::writeDocument(const SaleEntry& entry, const QDate& dueDate) {
          dueDate.isValid() ? QVariant(dueDate) : QVariant(QMetaType::fromType<QDate>()),
          entry.cashSale, entry.type, entry.reference.trimmed(), entry.memo, QDate::currentDate(),
          m_user, !entry.isSale()},
-        entry.lines);
+        entry.lines, how);
 }
 
 } // namespace orvel::receivables

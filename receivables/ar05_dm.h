@@ -94,6 +94,8 @@ struct Ar05Refusal {
 using orvel::TaxWork;
 using orvel::TaxWorkRow;
 
+class OpenItemWriter;
+
 // The sales and adjustments data module: the client and account look-ups, the checks of a
 // save and the posting, which writes in one transaction the journal entry, the client's
 // totals with its open item, the tax-report rows, the document (arori) and the remote-copy
@@ -169,9 +171,15 @@ private:
     ledger::JournalWriter& writer();
     ledger::JournalEntry journalEntry(const SaleEntry& entry, const SaleClient* client,
                                       int period) const;
-    void updateClient(const SaleEntry& entry, const SaleClient& client, Currency amount);
-    void writeDocument(const SaleEntry& entry, const QDate& dueDate);
-    void serializeInvoice(const QString& invoice);
+    // What a sale writes after its journal entry: the open item, the client, the tax lines,
+    // the document.
+    void writeRest(const SaleEntry& entry, const std::optional<SaleClient>& client,
+                   const QDate& dueDate, const std::vector<TaxWorkRow>& taxes,
+                   OpenItemWriter& items, Writes how);
+    void updateClient(const SaleEntry& entry, const SaleClient& client, Currency amount,
+                      Writes how);
+    void writeDocument(const SaleEntry& entry, const QDate& dueDate, Writes how);
+    void serializeInvoice(const QString& invoice, Writes how);
     void readSettings() override;
     bool hasTaxSystem() const override { return m_accounts.taxSystem != 0; }
 

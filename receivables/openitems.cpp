@@ -44,16 +44,19 @@ void OpenItemWriter::post(const QList<OpenItem>& items) {
     Transaction transaction(m_company);
     // The balance moves first: the update also holds the client's row for the rest of the
     // posting, so two postings for one client add up one after the other.
-    if (!moveOwnerBalance(m_company, ReceivableItems, client, total))
-        throw Error(msg("receivables.unknownClient").arg(client));
+    moveOwnerBalance(m_company, ReceivableItems, client, total, m_writes,
+                     [client] { return Error(msg("receivables.unknownClient").arg(client)); });
     if (m_movesSalesTotals)
-        m_company.execPrepared(
-            QStringLiteral("UPDATE cli SET Cli_sales_mth = ROUND(COALESCE(Cli_sales_mth, 0) + ?, 4), "
-                           "Cli_sales_ytd = ROUND(COALESCE(Cli_sales_ytd, 0) + ?, 4) "
-                           "WHERE Cli_code = ?"),
+        m_company.execWrite(
+            m_writes,
+            QStringLiteral(
+                "UPDATE cli SET Cli_sales_mth = ROUND(COALESCE(Cli_sales_mth, 0) + ?, 4), "
+                "Cli_sales_ytd = ROUND(COALESCE(Cli_sales_ytd, 0) + ?, 4) "
+                "WHERE Cli_code = ?"),
             {QVariant::fromValue(total), QVariant::fromValue(total), client});
     for (const OpenItem& item : items) {
-        m_company.execPrepared(
+        m_company.execWrite(
+            m_writes,
             QStringLiteral(
                 "INSERT INTO car (Car_client, Car_invoice, Car_ref, Car_date, Car_type, "
                 "Car_du_date, Car_amount, Car_memo, Car_slsm, Car_pro_tax, Car_fed_tax, Car_user, "
@@ -65,9 +68,10 @@ void OpenItemWriter::post(const QList<OpenItem>& items) {
              QVariant::fromValue(item.amount), item.memo, item.salesrep,
              QVariant::fromValue(item.proTax), QVariant::fromValue(item.fedTax), m_user, stamp,
              openItemSortKey(item.client), openItemSortKey(item.invoice), item.po, item.interest});
-        LogRemoteChange(m_company, QStringLiteral("car"), openItemRemoteKey(item), RemoteNew);
+        LogRemoteChange(m_company, QStringLiteral("car"), openItemRemoteKey(item), RemoteNew,
+                        m_writes);
     }
-    LogRemoteChange(m_company, QStringLiteral("cli"), client, RemoteChanged);
+    LogRemoteChange(m_company, QStringLiteral("cli"), client, RemoteChanged, m_writes);
     transaction.commit();
 }
 

@@ -85,6 +85,9 @@ public:
     // The client's sales of the month and of the year (Cli_sales_mth, Cli_sales_ytd) move by
     // the same increment as its balance (statement interest charges and reversals).
     void setMovesSalesTotals(bool moves) { m_movesSalesTotals = moves; }
+    // How post sends its writes (Writes::Wait unless said): deferred, an unknown client throws
+    // from the connection's next statement that waits.
+    void setWrites(Writes how) { m_writes = how; }
 
 private:
     Connection& m_company;
@@ -92,6 +95,7 @@ private:
     QString m_user;
     int m_language;
     bool m_movesSalesTotals = false;
+    Writes m_writes = Writes::Wait;
 };
 
 // The two reads every screen shares. The invoices of a client that notes may refer to (type

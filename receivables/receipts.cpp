@@ -147,41 +147,22 @@ void ReceiptPosting::reload() {
     m_taxRates = readTaxRates(m_company, TaxRepTable::Sales);
 }
 
-QSqlQuery& ReceiptPosting::statement(const QString& sql) {
-    auto it = m_statements.find(sql);
-    if (it == m_statements.end()) {
-        QSqlQuery q(m_company.database());
-        if (!q.prepare(sql))
-            throw Error(q.lastError().text());
-        it = m_statements.insert(sql, q);
-    }
-    return *it;
-}
-
+// Kept prepared as the connection's statements: every receipt reads its client and accounts.
 std::optional<ReceiptClient> ReceiptPosting::clientByCode(const QString& code) {
-    QSqlQuery& q = statement(ClientColumns + QStringLiteral("Cli_code = ?"));
-    q.bindValue(0, code);
-    if (!q.exec())
-        throw Error(q.lastError().text());
     std::optional<ReceiptClient> client;
-    if (q.next())
-        client = clientOfRow(q);
-    q.finish();
+    m_company.readPrepared(ClientColumns + QStringLiteral("Cli_code = ?"), {code},
+                           [&client](const QSqlQuery& q) { client = clientOfRow(q); });
     return client;
 }
 
 QSet<int> ReceiptPosting::knownAccounts(const std::vector<int>& accounts) {
     QSet<int> known;
-    QSqlQuery& q = statement(QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account = ?"));
     for (int account : accounts) {
         if (account == 0 || known.contains(account))
             continue;
-        q.bindValue(0, account);
-        if (!q.exec())
-            throw Error(q.lastError().text());
-        if (q.next())
+        if (m_company.readPrepared(
+                QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account = ?"), {account}, {}))
             known.insert(account);
-        q.finish();
     }
     return known;
 }
@@ -344,21 +325,34 @@ std::optional<ReceiptRefusal> ReceiptPosting::post(const Receipt& typed, int pos
     OpenItemWriter items(m_company, m_locks, m_user, m_language);
     items.prepare(receipt.client); // a receipt not from a client names none
 
+    // The writes whose answers no decision reads go without waiting (execDeferred), in a
+    // transaction of the receipt's own: no QSqlQuery of the driver lives across them here.
+    const Writes how = m_company.inTransaction() ? Writes::Wait : Writes::Defer;
+    writer().setWrites(how);
     Transaction transaction(m_company);
     std::optional<ReceiptClient> client;
     if (std::optional<ReceiptRefusal> refusal = checkReceipt(receipt, client))
         return refusal;
+    // A journal key taken refuses the receipt: deferred, the refusal comes with a later answer,
+    // at the latest the commit's, and the transaction has then rolled back.
     try {
         // A receipt that only applies credits to invoices posts its open items and no entry.
         const ledger::JournalEntry entry = journalEntry(receipt, client, postingPeriod);
         if (!entry.lines.empty())
             writer().post(entry);
+        writeRest(receipt, client, how);
+        transaction.commit();
     } catch (const ledger::JournalError& e) {
         return journalRefusal(e);
     }
+    return std::nullopt;
+}
 
+void ReceiptPosting::writeRest(const Receipt& receipt, const std::optional<ReceiptClient>& client,
+                               Writes how) {
     // The deposit rows of the bank lines, and what the receivable lines come to.
     ledger::BankReconciliationItems deposits(m_company);
+    deposits.setWrites(how);
     Currency receivableNet;
     bool nsf = receipt.nsf;
     for (const ReceiptLine& line : receipt.lines) {
@@ -378,9 +372,7 @@ std::optional<ReceiptRefusal> ReceiptPosting::post(const Receipt& typed, int pos
     }
     const int headerSeq = writeDocument(receipt);
     if (client)
-        updateClient(receipt, *client, receivableNet, headerSeq, nsf);
-    transaction.commit();
-    return std::nullopt;
+        updateClient(receipt, *client, receivableNet, headerSeq, nsf, how);
 }
 
 int ReceiptPosting::writeDocument(const Receipt& receipt) {
@@ -414,18 +406,17 @@ int ReceiptPosting::writeDocument(const Receipt& receipt) {
                    << QVariant(QMetaType::fromType<double>());
         }
     }
-    QSqlQuery& q = statement(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, m_company.bindable(values[i]));
-    if (!q.exec() || !q.next())
-        throw Error(q.lastError().text());
-    const int seq = q.value(0).toInt();
-    q.finish();
-    return seq;
+    // Kept prepared as a connection's statement: the writes sent ahead of it go in its round
+    // trip.
+    const QVariant seq = m_company.scalarPrepared(sql, values);
+    if (!seq.isValid())
+        throw Error(msg("common.databaseErrorStatement")
+                        .arg(QStringLiteral("no receipt row written"), QStringLiteral("crorihdr")));
+    return seq.toInt();
 }
 
 void ReceiptPosting::updateClient(const Receipt& receipt, const ReceiptClient& client,
-                                  Currency receivableNet, int headerSeq, bool nsf) {
+                                  Currency receivableNet, int headerSeq, bool nsf, Writes how) {
     QList<OpenItem> items;
     Currency payments;
     qint64 days = 0;
@@ -460,12 +451,15 @@ void ReceiptPosting::updateClient(const Receipt& receipt, const ReceiptClient& c
         items << item(receipt.reference, CarType::DebitNote, unapplied, QString());
     else if (unapplied < Currency())
         items << item(receipt.reference, CarType::CreditNote, unapplied, QString());
-    OpenItemWriter(m_company, m_locks, m_user, m_language).post(items);
+    OpenItemWriter openItems(m_company, m_locks, m_user, m_language);
+    openItems.setWrites(how);
+    openItems.post(items);
 
     for (const ReceiptInvoice& invoice : receipt.invoices) {
         if (invoice.payment <= Currency())
             continue;
-        m_company.execPrepared(
+        m_company.execWrite(
+            how,
             QStringLiteral("INSERT INTO croridet (Reference, Client, \"date\", Header_seq, "
                            "Invoice, Invoice_date, Invoice_due_date, Invoice_amount, "
                            "Invoice_payment) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -479,7 +473,8 @@ void ReceiptPosting::updateClient(const Receipt& receipt, const ReceiptClient& c
 
     // The balance has moved with the items; the payment statistics move by increments, and a
     // balance now below the credit limit releases the credit hold.
-    m_company.execPrepared(
+    m_company.execWrite(
+        how,
         QStringLiteral(
             "UPDATE cli SET Cli_date_last_pmt = ?, "
             "Cli_AvgDaysPay = COALESCE(Cli_AvgDaysPay, 0) + ?, "
@@ -489,7 +484,7 @@ void ReceiptPosting::updateClient(const Receipt& receipt, const ReceiptClient& c
             "Cli_nsf_date = CASE WHEN ? = 1 THEN ? ELSE Cli_nsf_date END WHERE Cli_code = ?"),
         {receipt.date, int(days), paid, int(nsf), receipt.date, client.code});
     if (items.isEmpty())
-        LogRemoteChange(m_company, QStringLiteral("cli"), client.code, RemoteChanged);
+        LogRemoteChange(m_company, QStringLiteral("cli"), client.code, RemoteChanged, how);
 }
 
 } // namespace orvel::receivables

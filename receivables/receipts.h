@@ -1,9 +1,9 @@
 #pragma once
 
 #include "foundation/currency.h"
-#include "ledger/journalwriter.h"
 #include "foundation/money.h"
 #include "foundation/taxlines.h"
+#include "ledger/journalwriter.h"
 
 #include <QDate>
 #include <QHash>
@@ -166,16 +166,17 @@ private:
                                       int postingPeriod);
     std::optional<ReceiptRefusal> journalRefusal(const ledger::JournalError& e) const;
     int writeDocument(const Receipt& receipt);
+    // What a receipt writes after its journal entry: the deposit rows, the document, the
+    // client's open items and figures.
+    void writeRest(const Receipt& receipt, const std::optional<ReceiptClient>& client, Writes how);
     void updateClient(const Receipt& receipt, const ReceiptClient& client, Currency receivableNet,
-                      int headerSeq, bool nsf);
+                      int headerSeq, bool nsf, Writes how);
     ledger::JournalWriter& writer();
     int journalOf(const Receipt& receipt, const ReceiptClient* client);
-    // The posting's own look-ups, on statements kept prepared: the client by its exact code,
-    // the accounts of the lines that the chart holds.
+    // The posting's own look-ups, on the connection's kept statements: the client by its exact
+    // code, the accounts of the lines that the chart holds.
     std::optional<ReceiptClient> clientByCode(const QString& code);
     QSet<int> knownAccounts(const std::vector<int>& accounts);
-    // A statement kept prepared for the life of this posting (its connection stays open).
-    QSqlQuery& statement(const QString& sql);
 
     Connection& m_company;
     RecordLocks& m_locks;
@@ -185,7 +186,6 @@ private:
     ReceiptAccounts m_accounts;
     std::vector<TaxRate> m_taxRates;
     std::unique_ptr<ledger::JournalWriter> m_writer;
-    QHash<QString, QSqlQuery> m_statements;
 };
 
 } // namespace orvel::receivables

@@ -212,10 +212,10 @@ TEST_F(ConnectionTest, KeptStatementsReadWhatExecReads) {
     Connection::createCatalog(server.connectionString());
     Connection c(server.connectionString());
     const QString insert = createKeptTable(c);
-    c.exec(insert, {1, "Éric 'Ñandú'", "", 7, true, 2.5,
-                    QVariant::fromValue(Currency::fromDouble(-12.3456)), QDate(2026, 1, 15),
-                    QDateTime(QDate(2026, 1, 15), QTime(13, 45, 7, 120)),
-                    QByteArray("\x01\x02", 2)});
+    c.exec(insert,
+           {1, "Éric 'Ñandú'", "", 7, true, 2.5,
+            QVariant::fromValue(Currency::fromDouble(-12.3456)), QDate(2026, 1, 15),
+            QDateTime(QDate(2026, 1, 15), QTime(13, 45, 7, 120)), QByteArray("\x01\x02", 2)});
     c.exec("INSERT INTO kept (k_row) VALUES (2)");
     const QStringList selects{
         "SELECT k_text, k_memo, k_int, k_bit, k_float, k_money, k_date, k_row * 10000000000, "
@@ -359,6 +359,38 @@ TEST_F(ConnectionTest, DeferredWritesAreCheckedBeforeAnythingReadsOrCommits) {
         Transaction t(c);
         c.execDeferred(insert, {23, 4});
     }
+    EXPECT_EQ(total(), 250);
+
+    // A kept statement the driver runs (a column it reads itself) reads the answers first, also
+    // when it runs again; rows inserted deferred, several statements of them, each checked.
+    const QString stamped = "SELECT COUNT(*), CURRENT_TIMESTAMP FROM d WHERE d_key > ?";
+    EXPECT_EQ(c.scalarPrepared(stamped, {0}).toInt(), 22);
+    QList<QVariantList> added;
+    for (int k = 30; k < 70; ++k)
+        added << QVariantList{k, 1};
+    QList<int> carried;
+    {
+        Transaction t(c);
+        c.insertRowsDeferred("INSERT INTO d (d_key, d_value)", added,
+                             [&carried](int written, int rowsOfStatement) {
+                                 EXPECT_EQ(written, rowsOfStatement);
+                                 carried << rowsOfStatement;
+                             });
+        EXPECT_EQ(c.scalarPrepared(stamped, {0}).toInt(), 62);
+        EXPECT_EQ(carried, (QList<int>{32, 8}));
+        // A refused check of such rows: on SQLite at once, on PostgreSQL at the commit.
+        EXPECT_THROW(
+            {
+                c.insertRowsWrite(Writes::Defer, "INSERT INTO d (d_key, d_value)",
+                                  {{70, 1}, {71, 1}}, [](int written, int rowsOfStatement) {
+                                      if (written == rowsOfStatement)
+                                          throw Error(QStringLiteral("refused"));
+                                  });
+                t.commit();
+            },
+            Error);
+    }
+    EXPECT_EQ(rows(), 22);
     EXPECT_EQ(total(), 250);
 }
 
