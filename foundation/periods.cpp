@@ -104,12 +104,15 @@ void UpdateTaxRepTable(Connection& company, TaxRepTable table, int code, int typ
                        Currency taxAmount, bool purchase) {
     const QString name =
         table == TaxRepTable::Sales ? QStringLiteral("TaxRep") : QStringLiteral("TaxRepP");
-    // The text comparison of the engine may ignore case; the exact match is made here.
+    // The text comparison of the engine may ignore case; the exact match is made here. The
+    // rows are taken as they are read: the new totals are written from them, so another
+    // session's amounts added meanwhile would be lost.
     QSqlQuery q = company.exec(
         QStringLiteral("SELECT TaxRep_Inc, TaxRep_Reference, TaxRep_TypeCode, TaxRep_Gross, "
                        "TaxRep_VAT FROM %1 WHERE TaxRep_Code = ? AND TaxRep_Reference = ? "
                        "ORDER BY TaxRep_Inc")
-            .arg(name),
+                .arg(name) +
+            company.dialect().forUpdate(),
         {code, reference});
     while (q.next()) {
         if (q.value(1).toString() != reference)

@@ -239,11 +239,12 @@ TEST_F(ConnectionTest, KeptStatementsReadWhatExecReads) {
         }
     }
     EXPECT_FALSE(c.readPrepared(selects[0], {3}, nullptr));
-    if (test::onPostgres()) // the kept statements above ran through the client library
+    if (test::onPostgres()) { // the kept statements above ran through the client library
         EXPECT_GT(c.scalar("SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE "
                            "'orvel_kept_%'")
                       .toInt(),
                   0);
+    }
 
     QString byExec, byKept;
     try {

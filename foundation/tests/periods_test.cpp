@@ -2,6 +2,7 @@
 #include "foundation/periods.h"
 #include "platform/error.h"
 #include "testsupport/testdb.h"
+#include "testsupport/twosessions.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -191,6 +192,34 @@ TEST_F(TaxRepTest, PurchasesGoToTheirTableAndRollBackWithThePosting) {
     ASSERT_EQ(r.size(), 1u);
     EXPECT_TRUE(r[0].purchase);
     EXPECT_EQ(r[0].vat, money("12"));
+}
+
+// Two workstations add to one tax-report row at once: each takes the row before it writes
+// the new totals, so neither session's amounts are lost.
+TEST_F(TaxRepTest, TwoSessionsAddingToOneRowLoseNothing) {
+    UpdateTaxRepTable(company, TaxRepTable::Sales, 1, 3, QDate(2024, 3, 15), "INV1", money("0"),
+                      money("0"), false);
+    const QString cs = server.connectionString(QStringLiteral("Vorn1"));
+    const int rounds = test::concurrencyRounds(40);
+    test::TwoSessions::run(
+        rounds, [](int) {},
+        [&](int) {
+            auto own = std::make_shared<Connection>(cs);
+            return [own](int) {
+                Transaction t(*own);
+                UpdateTaxRepTable(*own, TaxRepTable::Sales, 1, 3, QDate(2024, 3, 15), "INV1",
+                                  money("1.25"), money("0.10"), false);
+                t.commit();
+            };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            EXPECT_TRUE(test::refusals(outcome).isEmpty())
+                << "round " << round << ": " << test::refusals(outcome).toStdString();
+            const auto r = rows("TaxRep");
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_EQ(r[0].gross, money("1.25") * (2 * (round + 1))) << "round " << round;
+            EXPECT_EQ(r[0].vat, money("0.10") * (2 * (round + 1))) << "round " << round;
+        });
 }
 
 TEST_F(TaxRepTest, PeriodRangesAreReadInPeriodOrder) {
