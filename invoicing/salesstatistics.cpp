@@ -331,15 +331,9 @@ void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) 
     // Table by table in the order of the tables, each table's rows in the order of their keys:
     // two sessions take the rows they share in one order.
     for (StatisticsTable table : m_tables) {
-        std::vector<const Row*> rows;
-        for (const Row& r : m_rows)
-            if (r.table == table)
-                rows.push_back(&r);
+        const std::vector<const Row*> rows = rowsInKeyOrder(table);
         if (rows.empty())
             continue;
-        std::sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) {
-            return statisticsRowText(a->table, a->key) < statisticsRowText(b->table, b->key);
-        });
         std::vector<bool> existed(rows.size(), false);
         bool oneByOne = false;
         for (size_t i = 0; i < rows.size() && !oneByOne; ++i)
@@ -398,28 +392,44 @@ void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) 
     }
 }
 
+std::vector<const SalesStatistics::Row*>
+SalesStatistics::rowsInKeyOrder(StatisticsTable table) const {
+    std::vector<const Row*> rows;
+    for (const Row& r : m_rows)
+        if (r.table == table)
+            rows.push_back(&r);
+    std::sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) {
+        return statisticsRowText(a->table, a->key) < statisticsRowText(b->table, b->key);
+    });
+    return rows;
+}
+
 void SalesStatistics::takeBack(Connection& company, int bucket) {
-    for (const Row& r : m_rows) {
-        const TableLayout& layout = layoutOf(r.table);
-        const QString p = QLatin1String(layout.prefix);
-        QStringList where;
-        for (const QString& c : layout.keyColumns)
-            where << c + QStringLiteral(" = ?");
-        const QString sql =
-            QStringLiteral("UPDATE %1 SET %2_dols%3 = ROUND(CAST(COALESCE(%2_dols%3, 0) - ? AS "
-                           "NUMERIC), 4), %2_cost%3 = ROUND(CAST(COALESCE(%2_cost%3, 0) - ? AS "
-                           "NUMERIC), 4), %2_Qty%3 = ROUND(CAST(COALESCE(%2_Qty%3, 0) - ? AS "
-                           "NUMERIC), 6) WHERE %4")
-                .arg(QLatin1String(layout.name), p, QString::number(bucket),
-                     where.join(QStringLiteral(" AND ")));
-        const int moved =
-            company.execPrepared(sql, QVariantList{QVariant::fromValue(r.amount),
-                                                   QVariant::fromValue(r.cost), r.quantity} +
-                                          r.key);
-        if (moved > 0 && r.table == StatisticsTable::Store)
-            LogRemoteChange(company, QStringLiteral("svstatm"), QString::number(r.key[0].toInt()),
-                            RemoteChanged);
-    }
+    // In the order the writes take the rows (table by table, each in key order), so a reversal
+    // and a posting that share rows wait for each other instead of deadlocking.
+    for (StatisticsTable table : m_tables)
+        for (const Row* row : rowsInKeyOrder(table)) {
+            const Row& r = *row;
+            const TableLayout& layout = layoutOf(r.table);
+            const QString p = QLatin1String(layout.prefix);
+            QStringList where;
+            for (const QString& c : layout.keyColumns)
+                where << c + QStringLiteral(" = ?");
+            const QString sql =
+                QStringLiteral("UPDATE %1 SET %2_dols%3 = ROUND(CAST(COALESCE(%2_dols%3, 0) - ? AS "
+                               "NUMERIC), 4), %2_cost%3 = ROUND(CAST(COALESCE(%2_cost%3, 0) - ? AS "
+                               "NUMERIC), 4), %2_Qty%3 = ROUND(CAST(COALESCE(%2_Qty%3, 0) - ? AS "
+                               "NUMERIC), 6) WHERE %4")
+                    .arg(QLatin1String(layout.name), p, QString::number(bucket),
+                         where.join(QStringLiteral(" AND ")));
+            const int moved =
+                company.execPrepared(sql, QVariantList{QVariant::fromValue(r.amount),
+                                                       QVariant::fromValue(r.cost), r.quantity} +
+                                              r.key);
+            if (moved > 0 && r.table == StatisticsTable::Store)
+                LogRemoteChange(company, QStringLiteral("svstatm"),
+                                QString::number(r.key[0].toInt()), RemoteChanged);
+        }
 }
 
 void insertStatisticsRow(Connection& company, const QString& table, const QStringList& keyColumns,

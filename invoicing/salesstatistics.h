@@ -102,6 +102,9 @@ private:
     // the updates moved.
     static std::vector<bool> updateRows(Connection& company, const std::vector<const Row*>& rows,
                                         const StatisticsDocument& doc);
+    // The rows of one table in the order of their keys: the order in which every write takes
+    // them, so two sessions take the rows they share in one order.
+    std::vector<const Row*> rowsInKeyOrder(StatisticsTable table) const;
     // The second number of the lock that keeps two sessions from creating one row twice.
     static int rowLockKey(const QString& table, const QVariantList& key);
 

@@ -809,6 +809,60 @@ TEST_F(InvoicePosting, TwoSessionsPostingSeveralLinesCreateEachStatisticsRowOnce
         });
 }
 
+// A reversal takes back its statistics rows in the order a posting moves them (table by table,
+// each table's rows in key order): one session taking back lines B, A while the other posts
+// lines A, B never waits for the other forever, and the rows end as they began.
+TEST_F(InvoicePosting, TwoSessionsReversingAndPostingTheSameStatisticsRowsBothGoThrough) {
+    auto statistics = [](std::initializer_list<const char*> items) {
+        SalesStatistics s;
+        for (const char* item : items) {
+            StatisticsLine l;
+            l.client = "C1";
+            l.salesrep = "S1";
+            l.store = 1;
+            l.lineCode = "AB ";
+            l.itemCode = item;
+            l.quantity = 1;
+            l.net = l.converted = *Currency::parse("10");
+            l.cost = *Currency::parse("5");
+            s.add(l);
+        }
+        return s;
+    };
+    const StatisticsDocument doc{QDate(2024, 3, 15), 1, 10, 10, 3};
+    {
+        Connection company(installation.companyConnection(1));
+        Transaction t(company);
+        statistics({"A1", "B1"}).write(company, doc);
+        t.commit();
+    }
+    test::TwoSessions::run(
+        test::concurrencyRounds(40), [](int) {},
+        [&](int side) {
+            auto own = std::make_shared<Connection>(installation.companyConnection(1));
+            return [own, side, statistics, doc](int) {
+                Transaction t(*own);
+                if (side == 0)
+                    statistics({"B1", "A1"}).takeBack(*own, doc.bucket);
+                else
+                    statistics({"A1", "B1"}).write(*own, doc);
+                t.commit();
+            };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            ASSERT_EQ(test::refusals(outcome), "") << "round " << round;
+        });
+    for (StatisticsTable table : allStatisticsTables()) {
+        const StatisticsTableLayout l = statisticsTableLayout(table);
+        const bool byItem = l.keyColumns.join(" ").contains("item_code");
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), SUM(%1_Qty3), SUM(%1_dols3) FROM %2")
+                           .arg(l.prefix, l.name)),
+                  QStringList({byItem ? QStringLiteral("2.00 2.00 20.00")
+                                      : QStringLiteral("1.00 2.00 20.00")}))
+            << l.name.toStdString();
+    }
+}
+
 // Two workstations selling the same serial units at once: each unit leaves once, with the
 // invoice that took it first; the other invoice posts without it.
 TEST_F(InvoicePosting, TwoSessionsSellingOneSerialUnitMoveItOnce) {
