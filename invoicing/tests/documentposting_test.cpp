@@ -27,6 +27,19 @@ using test::money;
 
 namespace {
 
+// One workstation posting invoices: its own company and system connections, its record locks
+// and its posting service.
+struct PostingSession {
+    Connection company, system;
+    RecordLocks locks;
+    DocumentPosting posting;
+    PostingSession(const QString& c, const QString& s)
+        : company(c), system(s), locks(system, [](int) { return true; }),
+          posting(company, locks, "ADMIN", 1) {
+        company.open();
+    }
+};
+
 // Company 1 on the Canadian system: payment mode 1 "Cash" on 1000, modes 2 and 3 on the
 // receivables account 1200; client C1 of salesrep S1; products AB/100 (sales 4000, cost 5000)
 // with 10 on hand at 60.00 in store 1 (inventory account 1300), average costing.
@@ -672,16 +685,13 @@ TEST_F(InvoicePosting, TwoSessionsPostingInvoicesOfOneClientAndProductKeepBothFi
     std::array<std::string, 2> errors;
     auto run = [&](int index) {
         try {
-            Connection c(installation.companyConnection(1));
-            c.open();
-            Connection s(installation.systemConnection());
-            RecordLocks sessionLocks(s, [](int) { return true; });
-            DocumentPosting posting(c, sessionLocks, "ADMIN", 1);
+            PostingSession session(installation.companyConnection(1),
+                                   installation.systemConnection());
             ready.arrive_and_wait();
             for (int i = 0; i < perSession; ++i) {
                 PostingDocument d = invoice({line("100", 1, 100)});
                 pay(d, 2, "112.00");
-                const SaveResult r = posting.SaveDocument(d, {});
+                const SaveResult r = session.posting.SaveDocument(d, {});
                 if (!r.saved)
                     throw std::runtime_error(r.refusal.toStdString());
                 numbers[static_cast<size_t>(index)] << r.number;
@@ -759,24 +769,16 @@ TEST_F(InvoicePosting, SeveralLinesMoveNewAndExistingStatisticsRowsOfEveryTable)
 // Two workstations posting invoices of several lines at once, their lines in opposite orders,
 // rows both move and a row both create in each round: both invoices post, and each table ends
 // with one row a key holding both sessions' figures.
-TEST_F(InvoicePosting, TwoSessionsPostingSeveralLinesCreateEachStatisticsRowOnceAndKeepBothFigures) {
+TEST_F(InvoicePosting,
+       TwoSessionsPostingSeveralLinesCreateEachStatisticsRowOnceAndKeepBothFigures) {
     addProduct("CD ", "100", 10, 5);
     const int rounds = test::concurrencyRounds(4);
     auto newItem = [](int round) { return QStringLiteral("3%1").arg(round, 2, 10, QChar('0')); };
     test::TwoSessions::run(
         rounds, [&](int round) { addProduct("AB ", newItem(round), 10, 5); },
         [&](int side) {
-            struct Session {
-                Connection company, system;
-                RecordLocks locks;
-                DocumentPosting posting;
-                Session(const QString& c, const QString& s)
-                    : company(c), system(s), locks(system, [](int) { return true; }),
-                      posting(company, locks, "ADMIN", 1) {}
-            };
-            auto session = std::make_shared<Session>(installation.companyConnection(1),
-                                                     installation.systemConnection());
-            session->company.open();
+            auto session = std::make_shared<PostingSession>(installation.companyConnection(1),
+                                                            installation.systemConnection());
             return [this, session, side, newItem](int round) {
                 PostingLine cd = line("100", 1, 10);
                 cd.lineCode = "CD ";
@@ -886,14 +888,11 @@ TEST_F(InvoicePosting, TwoSessionsSellingOneSerialUnitMoveItOnce) {
     std::array<std::string, 2> errors;
     auto run = [&](int index) {
         try {
-            Connection c(installation.companyConnection(1));
-            c.open();
-            Connection s(installation.systemConnection());
-            RecordLocks sessionLocks(s, [](int) { return true; });
-            DocumentPosting posting(c, sessionLocks, "ADMIN", 1);
+            PostingSession session(installation.companyConnection(1),
+                                   installation.systemConnection());
             ready.arrive_and_wait();
             for (const PostingDocument& d : documents) {
-                const SaveResult r = posting.SaveDocument(d, {});
+                const SaveResult r = session.posting.SaveDocument(d, {});
                 if (!r.saved)
                     throw std::runtime_error(r.refusal.toStdString());
             }
