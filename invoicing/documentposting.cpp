@@ -57,9 +57,6 @@ const QStringList& lineDetailColumns() {
     return columns;
 }
 
-// The class of the transaction lock that keeps two saves of one typed number apart.
-constexpr int DocumentNumberLockClass = 7102;
-
 // A refusal found inside the saving transaction: the transaction is rolled back.
 struct Refused {
     QString text;
@@ -566,17 +563,9 @@ void DocumentPosting::Run::takeApartRecalled() {
 }
 
 void DocumentPosting::Run::insertHeader() {
-    // A typed number another session took since it was checked: the check again, under a
-    // lock of the number on PostgreSQL (SQLite's write transactions exclude each other).
-    const QString serialize = db.dialect().transactionLock();
-    if (!serialize.isEmpty())
-        db.execDeferred(serialize, {DocumentNumberLockClass,
-                                    static_cast<int>(qHash(docCode(type) + number) & 0x7fffffff)});
-    if (db.scalarPrepared(
-              QStringLiteral("SELECT 1 FROM fahdr WHERE Fahdr_doc = ? AND Fahdr_invoice = ?"),
-              {docCode(type), number})
-            .isValid())
-        throw Fa02Line::NumberTaken;
+    // A typed number another session took since it was checked: the insert writes no row and
+    // the posting is refused. The unique key decides, so two sessions saving one number wait
+    // for each other there and the second writes nothing.
     doc.header.remove(QStringLiteral("fahdr_recurr"));
     QStringList names = doc.header.keys();
     names.sort();
@@ -584,10 +573,13 @@ void DocumentPosting::Run::insertHeader() {
     for (const QString& n : names)
         values << doc.header.value(n);
     db.execDeferred(
-        QStringLiteral("INSERT INTO fahdr (%1) VALUES (%2)")
+        QStringLiteral("INSERT INTO fahdr (%1) VALUES (%2) ON CONFLICT DO NOTHING")
             .arg(names.join(QStringLiteral(", ")),
                  QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-        values);
+        values, [](int written) {
+            if (written == 0)
+                throw Fa02Line::NumberTaken;
+        });
 }
 
 void DocumentPosting::Run::postStock(PostingLine& l, const ProductInfo& info,

@@ -442,12 +442,16 @@ void JournalWriter::check(const JournalEntry& entry) {
 void JournalWriter::post(const JournalEntry& entry) {
     checkKey(entry.key());
     const std::vector<const JournalLine*> lines = checkLines(entry);
+    // In a transaction of its own the entry's writes go without waiting: the driver's BEGIN
+    // ends every query of the driver read before it, and nothing between it and the commit
+    // reads through the driver, so the header, the lines and the commit travel together.
+    const Writes how = m_company.inTransaction() ? m_writes : Writes::Defer;
     Transaction t(m_company);
     // A key taken in the journal is refused by the header's insert, which then writes nothing.
     if (isArchived(entry.key()))
         refuseTaken(entry.key());
-    writeHeader(entry, entryTotals(entry.lines), m_writes);
-    writeLines(entry, lines, m_writes);
+    writeHeader(entry, entryTotals(entry.lines), how);
+    writeLines(entry, lines, how);
     t.commit();
 }
 

@@ -175,7 +175,8 @@ public:
 
     // The ledger entry screens refuse inactive accounts; postings of the modules do not.
     void setRefuseInactiveAccounts(bool refuse) { m_refuseInactive = refuse; }
-    // How post sends the header and the lines (Writes::Wait unless said). Deferred, a key
+    // How post sends the header and the lines inside a caller's transaction (Writes::Wait
+    // unless said; in a transaction of its own post always defers them). Deferred, a key
     // taken in the journal throws its DuplicateKey JournalError from the connection's next
     // statement that waits (at the latest its commit), which then rolls back; the caller
     // catches it around everything up to its commit.
