@@ -560,13 +560,19 @@ PGresult* pgCollect(PgStatements& k, const QString* read) {
     return readResult;
 }
 
-// Reads the answers of the pending writes and runs their checks, the pipeline left open (a
-// statement sent next goes in it): each write asked the server to send its answer once done
-// (pgSendDeferred), so the answers of writes the server has done wait in the socket already.
-// On a failure the pipeline is ended as pgCollect ends it, and the failure thrown.
+// Reads the answers of the pending writes up to the last one with a check and runs their
+// checks, the pipeline left open (a statement sent next goes in it, the answers of the writes
+// after that one stay pending): each checked write asked the server to send the answers so
+// far once it was done (pgSendDeferred), so the answers of writes the server has done wait in
+// the socket already. On a failure the pipeline is ended as pgCollect ends it, and the
+// failure thrown.
 void pgAnswerPending(PgStatements& k) {
-    std::vector<PgPending> pending;
-    pending.swap(k.pending);
+    const auto lastChecked = std::find_if(k.pending.rbegin(), k.pending.rend(),
+                                          [](const PgPending& p) { return bool(p.check); });
+    const auto through = lastChecked.base();
+    std::vector<PgPending> pending(std::make_move_iterator(k.pending.begin()),
+                                   std::make_move_iterator(through));
+    k.pending.erase(k.pending.begin(), through);
     std::exception_ptr failure;
     pgReadAnswers(k.handle, pending, failure);
     if (failure) {
@@ -668,9 +674,11 @@ bool pgSend(PgStatements& k, const char* name, const std::vector<const char*>& p
 // pgSend of a write whose answer waits among the pending ones.
 bool pgSendDeferred(PgStatements& k, const char* name, const std::vector<const char*>& params,
                     const QString& sql, std::function<void(int)>& check, bool prepared) {
-    // The server sends the answer as soon as the write is done: the commit then finds it
-    // waiting (see pgAnswerPending).
-    if (!pgSend(k, name, params, sql, prepared, true))
+    // A checked write's answer is sent by the server as soon as the write is done, with every
+    // answer before it: the commit then finds them waiting (see pgAnswerPending). The answers
+    // of the others come with the next sync: the server sends no message a write alone.
+    const bool answerAtOnce = bool(check);
+    if (!pgSend(k, name, params, sql, prepared, answerAtOnce))
         return false;
     k.pending.push_back({sql, std::move(check)});
     return true;
@@ -1280,10 +1288,11 @@ void Connection::commit() {
         if (const std::shared_ptr<PgStatements> kept = pgStatementsTable().of(this);
             kept && !kept->pending.empty()) {
             // Writes whose answers nothing checks commit in the same round trip: a failed one
-            // leaves the COMMIT unrun and the transaction is rolled back. Checked ones are
-            // answered first, so a refused count never reaches a COMMIT: their answers, sent by
-            // the server as each write was done, are read before the COMMIT goes in the same
-            // pipeline (a wait only for writes the server has not done yet).
+            // leaves the COMMIT unrun and the transaction is rolled back. Checked ones (and the
+            // writes before them) are answered first, so a refused count never reaches a
+            // COMMIT: their answers, sent by the server as each checked write was done, are
+            // read before the COMMIT goes in the same pipeline (a wait only for writes the
+            // server has not done yet).
             const bool checked = std::any_of(kept->pending.begin(), kept->pending.end(),
                                              [](const PgPending& p) { return bool(p.check); });
             const QString commitText = QStringLiteral("COMMIT");
