@@ -7,18 +7,26 @@
 namespace orvel {
 
 QSet<int> knownAccountsOf(Connection& company, DistributionRows rows) {
-    QVariantList wanted;
+    QList<int> wanted;
     for (const DistributionRow& row : rows)
-        if (row.hasAmount() && row.account != 0)
+        if (row.hasAmount())
             wanted << row.account;
+    return knownAccountsOf(company, wanted);
+}
+
+QSet<int> knownAccountsOf(Connection& company, const QList<int>& accounts) {
+    QVariantList wanted;
+    for (int account : accounts)
+        if (account != 0 && !wanted.contains(account))
+            wanted << account;
     QSet<int> known;
     if (wanted.isEmpty())
         return known;
     QStringList marks;
     for (qsizetype i = 0; i < wanted.size(); ++i)
         marks << QStringLiteral("?");
-    // Kept prepared (one text per count of accounts): every purchase and disbursement reads
-    // its accounts.
+    // Kept prepared (one text per count of accounts): every purchase, disbursement and
+    // receipt reads its accounts.
     QSqlQuery& q = company.queryPrepared(
         QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account IN (%1)")
             .arg(marks.join(QLatin1Char(','))),

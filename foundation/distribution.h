@@ -27,6 +27,8 @@ using DistributionRows = std::span<const DistributionRow>;
 // The accounts of the rows with an amount that the chart of accounts (glm) holds, read in one
 // statement.
 QSet<int> knownAccountsOf(Connection& company, DistributionRows rows);
+// The accounts named (0 left out) that the chart of accounts holds, read in one statement.
+QSet<int> knownAccountsOf(Connection& company, const QList<int>& accounts);
 
 // The rows an archive of posted documents keeps (arori, apori): AccountN, DebitN and CreditN for
 // N = 1 to 15.

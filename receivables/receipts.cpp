@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/dates.h"
+#include "foundation/distribution.h"
 #include "foundation/locks.h"
 #include "foundation/periods.h"
 #include "foundation/remotequeue.h"
@@ -155,18 +156,6 @@ std::optional<ReceiptClient> ReceiptPosting::clientByCode(const QString& code) {
     return client;
 }
 
-QSet<int> ReceiptPosting::knownAccounts(const std::vector<int>& accounts) {
-    QSet<int> known;
-    for (int account : accounts) {
-        if (account == 0 || known.contains(account))
-            continue;
-        if (m_company.readPrepared(
-                QStringLiteral("SELECT Glm_account FROM glm WHERE Glm_account = ?"), {account}, {}))
-            known.insert(account);
-    }
-    return known;
-}
-
 ledger::JournalWriter& ReceiptPosting::writer() {
     if (!m_writer)
         m_writer = std::make_unique<ledger::JournalWriter>(m_company, m_language);
@@ -228,10 +217,10 @@ std::optional<ReceiptRefusal> ReceiptPosting::checkReceipt(const Receipt& receip
     if (receipt.lines.size() > size_t(ReceiptLines))
         return ReceiptRefusal{-1, msg("ar06.tooManyLines", m_language).arg(ReceiptLines),
                               ReceiptFocus::Distribution, ReceiptLines};
-    std::vector<int> wanted;
+    QList<int> wanted;
     for (const ReceiptLine& line : receipt.lines)
-        wanted.push_back(line.account);
-    const QSet<int> known = knownAccounts(wanted);
+        wanted << line.account;
+    const QSet<int> known = knownAccountsOf(m_company, wanted);
     Currency debit, credit;
     for (size_t i = 0; i < receipt.lines.size(); ++i) {
         const ReceiptLine& line = receipt.lines[i];

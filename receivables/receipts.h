@@ -173,10 +173,8 @@ private:
                       int headerSeq, bool nsf, Writes how);
     ledger::JournalWriter& writer();
     int journalOf(const Receipt& receipt, const ReceiptClient* client);
-    // The posting's own look-ups, on the connection's kept statements: the client by its exact
-    // code, the accounts of the lines that the chart holds.
+    // The client by its exact code, on the connection's kept statements.
     std::optional<ReceiptClient> clientByCode(const QString& code);
-    QSet<int> knownAccounts(const std::vector<int>& accounts);
 
     Connection& m_company;
     RecordLocks& m_locks;

@@ -335,12 +335,15 @@ TEST_F(ConnectionTest, DeferredWritesAreCheckedBeforeAnythingReadsOrCommits) {
     refused([] {}); // noticed by the commit
 
     // A write the database refuses (a key taken): nothing of the transaction stays, and the
-    // connection goes on.
-    for (bool checked : {false, true}) {
+    // connection goes on; the write unchecked, checked, and unchecked after a checked one (its
+    // answer comes only after the checked ones are read, with the commit's).
+    enum class Checked { None, Refused, Before };
+    for (Checked checked : {Checked::None, Checked::Refused, Checked::Before}) {
+        const std::function<void(int)> none;
         try {
             Transaction t(c);
-            c.execDeferred(add, {1, 1});
-            c.execDeferred(insert, {2, 0}, checked ? expectRows(1) : std::function<void(int)>());
+            c.execDeferred(add, {1, 1}, checked == Checked::Before ? expectRows(1) : none);
+            c.execDeferred(insert, {2, 0}, checked == Checked::Refused ? expectRows(1) : none);
             c.execDeferred(add, {1, 1});
             t.commit();
             ADD_FAILURE() << "the taken key went unnoticed";
