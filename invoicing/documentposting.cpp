@@ -411,6 +411,9 @@ struct DocumentPosting::Run {
         std::array<Currency, 12> taxes{};
     } backOrderTotals;
     const PostingLine* previousLine = nullptr;
+    // How the shared writers (open items, journal entry, remote-copy queue) send their rows:
+    // without waiting when the save owns its transaction.
+    Writes writes = Writes::Wait;
 
     Run(DocumentPosting& posting, PostingDocument& d, const SaveRequest& r)
         : p(posting), db(posting.m_company), s(*posting.m_settings), doc(d), request(r),
@@ -1079,7 +1082,7 @@ void DocumentPosting::Run::postReceivables() {
     item.proTax = doc.money("Fahdr_tax1");
     item.fedTax = doc.money("Fahdr_tax2");
     item.po = doc.value("Fahdr_po").toString();
-    QList<receivables::OpenItem> items{item};
+    QList<receivables::OpenItem> openItems{item};
     if (grand != onAccount) {
         receivables::OpenItem paid = item;
         paid.type = QString::fromLatin1(receivables::CarType::Payment);
@@ -1088,9 +1091,11 @@ void DocumentPosting::Run::postReceivables() {
                                                         : request.clientPaymentMode)
                        .left(10);
         paid.amount = -(grand - onAccount);
-        items << paid;
+        openItems << paid;
     }
-    receivables::OpenItemWriter(db, p.m_locks, p.m_user, p.m_language).post(items);
+    receivables::OpenItemWriter items(db, p.m_locks, p.m_user, p.m_language);
+    items.setWrites(writes);
+    items.post(openItems);
     addClientSale(db, client, date, grand, !onAccount.isZero());
 }
 
@@ -1160,6 +1165,7 @@ void DocumentPosting::Run::postJournal() {
     entry.reference = number;
     for (int n = 1; writer.exists(entry.key()); ++n)
         entry.reference = number + QStringLiteral("-") + QString::number(n);
+    writer.setWrites(writes);
     writer.post(entry);
 }
 
@@ -1329,6 +1335,9 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
         return refuse(e.message());
     }
 
+    // The driver's BEGIN ends every query of the driver read before it, and the save keeps
+    // none alive across a write: in a transaction of its own the shared writers defer too.
+    run.writes = m_company.inTransaction() ? Writes::Wait : Writes::Defer;
     Transaction transaction(m_company);
     QString clientPaymentMode;
     try {
@@ -1413,7 +1422,8 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
             }
             if (receivables) {
                 run.postReceivables();
-                LogRemoteChange(m_company, QStringLiteral("fahdr"), run.number, RemoteNew);
+                LogRemoteChange(m_company, QStringLiteral("fahdr"), run.number, RemoteNew,
+                                run.writes);
             }
             if (s.updateType == 0)
                 run.postJournal();
