@@ -728,6 +728,46 @@ TEST_F(InvoicePosting, TwoSessionsPostingInvoicesOfOneClientAndProductKeepBothFi
     expectBooksKept();
 }
 
+// Two workstations save one typed number at once: the number's unique key lets one of them save
+// it whole, the other is refused as a taken number and leaves nothing behind.
+TEST_F(InvoicePosting, TwoSessionsSavingOneTypedNumberSaveItOnce) {
+    const int rounds = test::concurrencyRounds(6);
+    auto numberOf = [](int round) { return QStringLiteral("7%1").arg(round, 3, 10, QChar('0')); };
+    test::TwoSessions::run(
+        rounds, [](int) {},
+        [&](int) {
+            auto session = std::make_shared<PostingSession>(installation.companyConnection(1),
+                                                            installation.systemConnection());
+            return [this, session, numberOf](int round) {
+                PostingDocument d = invoice({line("100", 1, 100)});
+                pay(d, 2, "112.00");
+                SaveRequest request;
+                request.typedNumber = numberOf(round);
+                const SaveResult r = session->posting.SaveDocument(d, request);
+                if (!r.saved)
+                    throw std::runtime_error(r.line == Fa02Line::NumberTaken
+                                                 ? "taken"
+                                                 : r.refusal.toStdString());
+            };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            ASSERT_EQ(int(outcome[0].done()) + int(outcome[1].done()), 1)
+                << test::refusals(outcome).toStdString();
+            for (const test::SideOutcome& o : outcome)
+                if (!o.done())
+                    EXPECT_EQ(*o.refusal, "taken");
+            EXPECT_EQ(number("SELECT COUNT(*) FROM fahdr WHERE Fahdr_invoice = ?",
+                             {numberOf(round)}),
+                      1);
+            EXPECT_EQ(number("SELECT COUNT(*) FROM fadet WHERE Fadet_invoice = ?",
+                             {numberOf(round)}),
+                      1);
+        });
+    EXPECT_EQ(amount("SELECT Cli_current_bal FROM cli"), money("112.00") * rounds);
+    EXPECT_EQ(number("SELECT Ivinv_mth_sold FROM ivinv WHERE Ivinv_item_code = '100'"), rounds);
+    expectBooksKept();
+}
+
 // Several lines of one invoice move several rows of each statistics table: rows new and rows
 // already there in one invoice, two lines of one product summed into their row; each row holds
 // the sums of its own lines in every table.
