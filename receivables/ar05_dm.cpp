@@ -123,20 +123,18 @@ std::optional<Ar05Line> Tar05_dm::checkInvoice(const SaleEntry& entry, QDate* in
     const QString invoice = entry.invoice.trimmed().toUpper();
     if (entry.isSale()) {
         // Taken when any client has an invoice of exactly this number, open or in history.
-        // Kept prepared: every sale looks its number up.
-        for (const char* table : {"car", "carh"}) {
-            QSqlQuery& q = m_connection.queryPrepared(
-                QStringLiteral(
-                    "SELECT Car_invoice FROM %1 WHERE Car_invoice = ? AND Car_type = '1'")
-                    .arg(QLatin1String(table)),
-                {invoice});
-            bool taken = false;
-            while (!taken && q.next())
-                taken = q.value(0).toString() == invoice;
-            q.finish();
-            if (taken)
-                return Ar05Line::InvoiceTaken;
-        }
+        // Kept prepared, both tables in one statement: every sale looks its number up.
+        QSqlQuery& q = m_connection.queryPrepared(
+            QStringLiteral("SELECT Car_invoice FROM car WHERE Car_invoice = ? AND Car_type = '1' "
+                           "UNION ALL "
+                           "SELECT Car_invoice FROM carh WHERE Car_invoice = ? AND Car_type = '1'"),
+            {invoice, invoice});
+        bool taken = false;
+        while (!taken && q.next())
+            taken = q.value(0).toString() == invoice;
+        q.finish();
+        if (taken)
+            return Ar05Line::InvoiceTaken;
         return std::nullopt;
     }
     if (entry.type == QLatin1String(CarType::Adjustment))
