@@ -167,24 +167,24 @@ Currency supplierBalanceFromItems(Connection& company, const QString& supplier) 
 
 std::optional<QDate> findPurchaseInvoice(Connection& company, const QString& supplier,
                                          const QString& invoice) {
-    for (const char* table : {"cap", "caph"}) {
-        // The engines may compare without case; the exact code and number decide. Kept
-        // prepared: every purchase posting looks its invoice up.
-        QSqlQuery& q = company.queryPrepared(
-            QStringLiteral("SELECT Cap_supplier, Cap_invoice, Cap_date FROM %1 WHERE "
-                           "Cap_supplier = ? AND Cap_invoice = ? AND Cap_type = '1' "
-                           "ORDER BY Cap_seq")
-                .arg(QLatin1String(table)),
-            {supplier, invoice});
-        std::optional<QDate> found;
-        while (!found && q.next())
-            if (q.value(0).toString() == supplier && q.value(1).toString() == invoice)
-                found = dateOf(q.value(2));
-        q.finish();
-        if (found)
-            return found;
-    }
-    return std::nullopt;
+    // The engines may compare without case; the exact code and number decide, the open items
+    // before the history, each in their order. Kept prepared, both tables in one statement:
+    // every purchase posting looks its invoice up.
+    const QString where =
+        QStringLiteral("WHERE Cap_supplier = ? AND Cap_invoice = ? AND Cap_type = '1'");
+    QSqlQuery& q = company.queryPrepared(
+        QStringLiteral("SELECT Cap_supplier, Cap_invoice, Cap_date, 0 AS Cap_history, Cap_seq "
+                       "FROM cap %1 UNION ALL "
+                       "SELECT Cap_supplier, Cap_invoice, Cap_date, 1, Cap_seq FROM caph %1 "
+                       "ORDER BY 4, 5")
+            .arg(where),
+        {supplier, invoice, supplier, invoice});
+    std::optional<QDate> found;
+    while (!found && q.next())
+        if (q.value(0).toString() == supplier && q.value(1).toString() == invoice)
+            found = dateOf(q.value(2));
+    q.finish();
+    return found;
 }
 
 void writePurchaseDocument(Connection& company, const PurchaseDocument& document,
