@@ -155,6 +155,11 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
+    // How a posting sends its writes in the transaction it is about to begin: deferred when
+    // that transaction is its own (the driver's BEGIN ends every query of the driver read
+    // before it), waiting inside a caller's (whose driver queries are not the posting's to
+    // check). Call it before the Transaction is made.
+    Writes writesOfNewTransaction() const { return inTransaction() ? Writes::Wait : Writes::Defer; }
 
     // A database of the program (Torvanik, Languages, Vorn<n>) named by the string's catalog: a
     // SQLite file or a PostgreSQL schema. Throw orvel::Error.

@@ -1337,7 +1337,7 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
 
     // The driver's BEGIN ends every query of the driver read before it, and the save keeps
     // none alive across a write: in a transaction of its own the shared writers defer too.
-    run.writes = m_company.inTransaction() ? Writes::Wait : Writes::Defer;
+    run.writes = m_company.writesOfNewTransaction();
     Transaction transaction(m_company);
     QString clientPaymentMode;
     try {

@@ -408,7 +408,7 @@ std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
 
     // The writes whose answers no decision reads go without waiting (execDeferred), in a
     // transaction of the disbursement's own: no QSqlQuery of the driver lives across them here.
-    const Writes how = m_company.inTransaction() ? Writes::Wait : Writes::Defer;
+    const Writes how = m_company.writesOfNewTransaction();
     items.setWrites(how);
     writer().setWrites(how);
     Transaction transaction(m_company);

@@ -268,7 +268,7 @@ std::optional<Ap04Refusal> PurchasePosting::post(const PurchaseEntry& typed,
 
     // The writes whose answers no decision reads go without waiting (execDeferred), in a
     // transaction of the purchase's own: no QSqlQuery of the driver lives across them here.
-    const Writes how = m_company.inTransaction() ? Writes::Wait : Writes::Defer;
+    const Writes how = m_company.writesOfNewTransaction();
     items.setWrites(how);
     m_writer->setWrites(how);
     Transaction transaction(m_company);

@@ -296,7 +296,7 @@ std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
 
     // The writes whose answers no decision reads go without waiting (execDeferred), in a
     // transaction of the sale's own: no QSqlQuery of the driver lives across them here.
-    const Writes how = m_connection.inTransaction() ? Writes::Wait : Writes::Defer;
+    const Writes how = m_connection.writesOfNewTransaction();
     items.setWrites(how);
     writer().setWrites(how);
     Transaction transaction(m_connection);

@@ -316,7 +316,7 @@ std::optional<ReceiptRefusal> ReceiptPosting::post(const Receipt& typed, int pos
 
     // The writes whose answers no decision reads go without waiting (execDeferred), in a
     // transaction of the receipt's own: no QSqlQuery of the driver lives across them here.
-    const Writes how = m_company.inTransaction() ? Writes::Wait : Writes::Defer;
+    const Writes how = m_company.writesOfNewTransaction();
     writer().setWrites(how);
     Transaction transaction(m_company);
     std::optional<ReceiptClient> client;
