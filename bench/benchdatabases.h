@@ -96,10 +96,12 @@ public:
         if (!m_tally)
             return;
         const auto tally = Connection::statementTally();
-        std::fprintf(stderr, "-- statements per posting\n");
+        std::fprintf(stderr, "-- statements and round trips per posting\n");
         for (int i = 0; i < tally.size() && i < 40; ++i)
-            std::fprintf(stderr, "%8.2f  %s\n", double(tally[i].second) / double(postings),
-                         qPrintable(tally[i].first.left(150)));
+            std::fprintf(stderr, "%8.2f %6.2f  %s\n",
+                         double(tally[i].second.statements) / double(postings),
+                         double(tally[i].second.roundTrips) / double(postings),
+                         qPrintable(tally[i].first.left(140)));
     }
 
 private:

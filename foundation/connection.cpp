@@ -33,7 +33,7 @@ std::atomic<bool> tallyOn{false};
 
 struct StatementTally {
     QMutex mutex;
-    QHash<QString, qint64> counts;
+    QHash<QString, StatementCounts> counts;
 };
 
 StatementTally& statementTallyTable() {
@@ -879,7 +879,9 @@ void Connection::count(const QString& sql, int roundTrips) const {
     if (tallyOn.load(std::memory_order_relaxed)) {
         StatementTally& t = statementTallyTable();
         QMutexLocker lock(&t.mutex);
-        ++t.counts[sql.simplified()];
+        StatementCounts& c = t.counts[sql.simplified()];
+        ++c.statements;
+        c.roundTrips += engine() == Engine::SQLite ? 1 : roundTrips;
     }
 }
 
@@ -898,14 +900,15 @@ void Connection::clearStatementTally() {
     t.counts.clear();
 }
 
-QList<QPair<QString, qint64>> Connection::statementTally() {
+QList<QPair<QString, StatementCounts>> Connection::statementTally() {
     StatementTally& t = statementTallyTable();
     QMutexLocker lock(&t.mutex);
-    QList<QPair<QString, qint64>> list;
+    QList<QPair<QString, StatementCounts>> list;
     for (auto it = t.counts.begin(); it != t.counts.end(); ++it)
         list.append({it.key(), it.value()});
-    std::sort(list.begin(), list.end(),
-              [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+        return a.second.statements > b.second.statements;
+    });
     return list;
 }
 

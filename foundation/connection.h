@@ -170,10 +170,12 @@ public:
     // The statements and round trips of every connection of the process so far.
     static StatementCounts statementCounts();
     // While on, each statement's text is tallied too (a benchmark finding its hot statements);
-    // statementTally() gives the texts with their counts, most run first.
+    // statementTally() gives the texts with their counts and the round trips they waited for
+    // (a deferred write's answer is counted with the statement that waited for it), most run
+    // first.
     static void setTallyStatements(bool on);
     static void clearStatementTally();
-    static QList<QPair<QString, qint64>> statementTally();
+    static QList<QPair<QString, StatementCounts>> statementTally();
 
     // Counts a statement run on the connection's engine handle outside Connection (one round
     // trip), as the counts above count every other one.

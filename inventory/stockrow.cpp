@@ -246,13 +246,15 @@ QVariantList stockEngineValues(const StockRow& r) {
 }
 
 void updateStockRow(Connection& company, const QString& sql, QVariantList values,
-                    const StockRow& r) {
+                    const StockRow& r, Writes how = Writes::Wait) {
     values << r.Ivinv_Line_Code << r.Ivinv_item_code << r.Ivinv_store;
     // Prepared once per connection: a count or a month of postings writes many rows.
-    if (company.execPrepared(sql, values) != 1)
-        throw Error(msg("inventory.stockRowGone")
-                        .arg(r.Ivinv_Line_Code.trimmed(), r.Ivinv_item_code)
-                        .arg(r.Ivinv_store));
+    company.execWrite(how, sql, values,
+                      [line = r.Ivinv_Line_Code.trimmed(), item = r.Ivinv_item_code,
+                       store = r.Ivinv_store](int changed) {
+                          if (changed != 1)
+                              throw Error(msg("inventory.stockRowGone").arg(line, item).arg(store));
+                      });
 }
 
 QString stockRowUpdate(const QStringList& columns) {
@@ -271,6 +273,11 @@ void writeStockRow(Connection& company, const StockRow& r) {
 }
 
 void writeStockRowChanges(Connection& company, const StockRow& before, const StockRow& after) {
+    writeStockRowChanges(company, before, after, Writes::Wait);
+}
+
+void writeStockRowChanges(Connection& company, const StockRow& before, const StockRow& after,
+                          Writes how) {
     const QVariantList was = stockEngineValues(before);
     const QVariantList now = stockEngineValues(after);
     quint64 changed = 0;
@@ -289,7 +296,7 @@ void writeStockRowChanges(Connection& company, const StockRow& before, const Sto
     auto found = updates.constFind(changed);
     if (found == updates.constEnd())
         found = updates.insert(changed, stockRowUpdate(columns));
-    updateStockRow(company, *found, values, after);
+    updateStockRow(company, *found, values, after, how);
 }
 
 std::optional<StockFigures> readStockFigures(Connection& company, const QString& lineCode,

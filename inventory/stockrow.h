@@ -9,6 +9,7 @@
 
 namespace orvel {
 class Connection;
+enum class Writes;
 }
 
 namespace orvel::inventory {
@@ -103,8 +104,11 @@ StockRow insertStockRow(Connection& company, const QString& lineCode, const QStr
 // without a date. The row must exist.
 void writeStockRow(Connection& company, const StockRow& row);
 // Writes only the columns writeStockRow would write differently from `before` (the row as it
-// was read): a sale moves a layer and the sold counters, not all 33 columns. The row must exist.
+// was read): a sale moves a layer and the sold counters, not all 33 columns. The row must exist
+// (checked when the answer comes, with `how` Defer).
 void writeStockRowChanges(Connection& company, const StockRow& before, const StockRow& after);
+void writeStockRowChanges(Connection& company, const StockRow& before, const StockRow& after,
+                          Writes how);
 
 // Adds to the purchase-order columns of a stock row: `onOrder` to the quantity on order
 // (`Ivinv_on_order`), `ordered` to the quantities ordered this month and this year

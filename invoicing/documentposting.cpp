@@ -624,7 +624,7 @@ void DocumentPosting::Run::postStock(PostingLine& l, const ProductInfo& info,
                                                "NUMERIC), 6) WHERE Ivinv_Line_Code = ? AND "
                                                "Ivinv_item_code = ? AND Ivinv_store = ?"),
                                 {l.qtyOrder - l.qtyShip, line, l.itemCode, store});
-            inventory::writeStockRowChanges(db, read, *row);
+            inventory::writeStockRowChanges(db, read, *row, writes);
         }
         LogRemoteChange(db, QStringLiteral("ivinv"),
                         inventory::stockRowKey(store, line, l.itemCode), RemoteChanged);
