@@ -268,6 +268,7 @@ public:
     // interrupted one leaves the database as it was.
     void recoverInterruptedRestores(const ConnectionString&) const override {}
     QString transactionLock() const override { return {}; }
+    QString transactionLocks(int) const override { return {}; }
     QString forUpdate() const override { return {}; }
     QString holdTablesAgainstWriters(const QStringList&) const override { return {}; }
     void followIdentity(Connection&, const QString&) const override {}
@@ -497,8 +498,15 @@ public:
         pgRecoverRestores(cs);
     }
     QString transactionLock() const override {
-        return QStringLiteral(
-            "SELECT pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))");
+        static const QString one = transactionLocks(1);
+        return one;
+    }
+    QString transactionLocks(int count) const override {
+        // The expressions of a select list run in their order.
+        QStringList locks(count,
+                          QStringLiteral("pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS "
+                                         "integer))"));
+        return QStringLiteral("SELECT ") + locks.join(QStringLiteral(", "));
     }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
     QString holdTablesAgainstWriters(const QStringList& tables) const override {

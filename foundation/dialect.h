@@ -169,6 +169,9 @@ public:
     // after it, no other transaction taking the same lock can change before the commit. Empty
     // where a write transaction already excludes every other writer (SQLite).
     virtual QString transactionLock() const = 0;
+    // transactionLock for `count` pairs in one statement (2 * count parameters), taken in the
+    // order of the pairs. Empty where transactionLock is.
+    virtual QString transactionLocks(int count) const = 0;
     // The clause a SELECT ends with to hold the rows it reads until the current transaction
     // ends (" FOR UPDATE"), so a read-change-write of a row never loses another session's
     // change. Empty where a write transaction already excludes every other writer (SQLite).

@@ -67,39 +67,62 @@ bool movesLayers(MovementType type) {
            type != MovementType::CylinderVolume;
 }
 
+namespace {
+
+const char* const HistoryHeaderColumns =
+    "INSERT INTO ivtrxhh (Ivtrxh_reference, Ivtrxh_date, Ivtrxh_store, Ivtrxh_to_store, "
+    "Ivtrxh_type, Ivtrxh_TypeCode, Ivtrxh_comment, Ivtrxh_supplier, Ivtrxh_client, "
+    "Ivtrxh_project, Ivtrxh_phase)";
+
+QVariantList historyHeaderValues(const HistoryHeader& h) {
+    return {h.reference, h.date,       h.store,
+            h.toStore ? QVariant(*h.toStore) : QVariant(QMetaType(QMetaType::Int)),
+            h.typeText,  static_cast<int>(h.type), h.comment, h.supplier, h.client};
+}
+
+const char* const HistoryLineColumns =
+    "INSERT INTO ivtrxdh (Ivtrxd_reference, Ivtrxd_date, Ivtrxd_line_code, Ivtrxd_item_code, "
+    "Ivtrxd_qty, Ivtrxd_cost, Ivtrxd_balance, Ivtrxd_store, Ivtrxd_desc, Ivtrxd_selling)";
+
+QVariantList historyLineValues(const HistoryLine& l) {
+    return {l.reference, l.date,    padLineCode(l.lineCode), l.itemCode,      l.qty,
+            l.cost.toDouble(), l.balance, l.store,          l.description, l.selling.toDouble()};
+}
+
+} // namespace
+
 void writeHistoryHeader(Connection& company, const HistoryHeader& h) {
-    company.execPrepared("INSERT INTO ivtrxhh (Ivtrxh_reference, Ivtrxh_date, Ivtrxh_store, "
-                         "Ivtrxh_to_store, Ivtrxh_type, Ivtrxh_TypeCode, Ivtrxh_comment, "
-                         "Ivtrxh_supplier, Ivtrxh_client, Ivtrxh_project, Ivtrxh_phase) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', '')",
-                         {h.reference, h.date, h.store,
-                          h.toStore ? QVariant(*h.toStore) : QVariant(QMetaType(QMetaType::Int)),
-                          h.typeText, static_cast<int>(h.type), h.comment, h.supplier, h.client});
+    company.execPrepared(QLatin1String(HistoryHeaderColumns) +
+                             QStringLiteral(" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', '')"),
+                         historyHeaderValues(h));
+}
+
+void writeHistoryHeaderUnlessHeld(Connection& company, const HistoryHeader& h, Writes how) {
+    // One statement: the check and the insert go out together.
+    company.execWrite(how,
+                      QLatin1String(HistoryHeaderColumns) +
+                          QStringLiteral(" SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '' WHERE NOT "
+                                         "EXISTS (SELECT 1 FROM ivtrxhh WHERE Ivtrxh_reference "
+                                         "= ? AND Ivtrxh_date = ?)"),
+                      historyHeaderValues(h) + QVariantList{h.reference, h.date});
 }
 
 void writeHistoryLine(Connection& company, const HistoryLine& l) {
-    company.execPrepared("INSERT INTO ivtrxdh (Ivtrxd_reference, Ivtrxd_date, Ivtrxd_line_code, "
-                         "Ivtrxd_item_code, Ivtrxd_qty, Ivtrxd_cost, Ivtrxd_balance, Ivtrxd_store, "
-                         "Ivtrxd_desc, Ivtrxd_selling) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                         {l.reference, l.date, padLineCode(l.lineCode), l.itemCode, l.qty,
-                          l.cost.toDouble(), l.balance, l.store, l.description,
-                          l.selling.toDouble()});
+    company.execPrepared(QLatin1String(HistoryLineColumns) +
+                             QStringLiteral(" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         historyLineValues(l));
 }
 
 void writeHistoryLines(Connection& company, const QList<HistoryLine>& lines) {
-    if (lines.size() == 1) {
-        writeHistoryLine(company, lines.front());
-        return;
-    }
+    writeHistoryLines(company, lines, Writes::Wait);
+}
+
+void writeHistoryLines(Connection& company, const QList<HistoryLine>& lines, Writes how) {
     QList<QVariantList> rows;
     rows.reserve(lines.size());
     for (const HistoryLine& l : lines)
-        rows.append({l.reference, l.date, padLineCode(l.lineCode), l.itemCode, l.qty,
-                     l.cost.toDouble(), l.balance, l.store, l.description, l.selling.toDouble()});
-    company.insertRows("INSERT INTO ivtrxdh (Ivtrxd_reference, Ivtrxd_date, Ivtrxd_line_code, "
-                       "Ivtrxd_item_code, Ivtrxd_qty, Ivtrxd_cost, Ivtrxd_balance, Ivtrxd_store, "
-                       "Ivtrxd_desc, Ivtrxd_selling)",
-                       rows);
+        rows.append(historyLineValues(l));
+    company.insertRowsWrite(how, QLatin1String(HistoryLineColumns), rows, {});
 }
 
 bool historyHoldsReference(Connection& company, const QString& reference, const QDate& date) {

@@ -56,9 +56,12 @@ struct HistoryHeader {
 
 // The writers of the history, in the caller's transaction.
 void writeHistoryHeader(Connection& company, const HistoryHeader& header);
+// The header, unless the history holds its reference on its date already.
+void writeHistoryHeaderUnlessHeld(Connection& company, const HistoryHeader& header, Writes how);
 void writeHistoryLine(Connection& company, const HistoryLine& line);
 // Several lines in their order, several a statement.
 void writeHistoryLines(Connection& company, const QList<HistoryLine>& lines);
+void writeHistoryLines(Connection& company, const QList<HistoryLine>& lines, Writes how);
 
 // Whether the history holds a movement with this reference on this date (the reference of an
 // adjustment batch is unique per day).

@@ -695,19 +695,16 @@ void DocumentPosting::Run::postHistory(const PostingLine& l, const ProductInfo& 
                                        Currency extendedCost, double balance) {
     if (!historyHeaderDone) {
         historyHeaderDone = true;
-        if (!inventory::historyHoldsReference(db, number, date)) {
-            inventory::HistoryHeader h;
-            h.reference = number;
-            h.date = date;
-            h.store = store;
-            h.type =
-                l.qtyOrder >= 0 ? inventory::MovementType::Sale : inventory::MovementType::Credit;
-            h.typeText = inventory::movementTypeText(h.type, p.m_language);
-            h.comment = doc.value("Fahdr_memo").toString();
-            h.supplier = info.supplier;
-            h.client = client;
-            inventory::writeHistoryHeader(db, h);
-        }
+        inventory::HistoryHeader h;
+        h.reference = number;
+        h.date = date;
+        h.store = store;
+        h.type = l.qtyOrder >= 0 ? inventory::MovementType::Sale : inventory::MovementType::Credit;
+        h.typeText = inventory::movementTypeText(h.type, p.m_language);
+        h.comment = doc.value("Fahdr_memo").toString();
+        h.supplier = info.supplier;
+        h.client = client;
+        inventory::writeHistoryHeaderUnlessHeld(db, h, writes);
     }
     inventory::HistoryLine hl;
     hl.reference = number;
@@ -728,7 +725,7 @@ void DocumentPosting::Run::flushLines() {
         pendingLines.clear();
     }
     if (!pendingHistory.isEmpty()) {
-        inventory::writeHistoryLines(db, pendingHistory);
+        inventory::writeHistoryLines(db, pendingHistory, writes);
         pendingHistory.clear();
     }
 }

@@ -13,6 +13,9 @@ namespace {
 
 // The class of the transaction lock that keeps two sessions from creating one statistics row.
 constexpr int StatisticsRowLockClass = 7111;
+// The most rows of a table one statement locks, moves or creates (a statement kept prepared for
+// each count up to it).
+constexpr size_t RowsPerStatement = 50;
 
 struct TableLayout {
     const char* name;
@@ -281,23 +284,11 @@ bool keysMayCoincide(const QVariantList& a, const QVariantList& b) {
 } // namespace
 
 bool SalesStatistics::writeRow(Connection& company, const Row& r, const StatisticsDocument& doc) {
-    const TableLayout& layout = layoutOf(r.table);
     const RowStatements& statements = statementsOf(company, r.table, doc.bucket);
     const QVariantList figures = rowFigures(r.table, r.amount, r.cost, r.quantity, r.price, doc);
-    auto update = [&] { return company.execPrepared(statements.update, figures + r.key) > 0; };
-    bool existed = update();
-    if (!existed) {
-        // A new row: taken under a lock of the key, then looked for again, so a session
-        // that created it meanwhile is seen.
-        const QString serialize = company.dialect().transactionLock();
-        if (!serialize.isEmpty()) {
-            company.execDeferred(
-                serialize, {StatisticsRowLockClass, rowLockKey(QLatin1String(layout.name), r.key)});
-            existed = update();
-        }
-        if (!existed)
-            company.execDeferred(statements.insert, r.key + figures);
-    }
+    const bool existed = company.execPrepared(statements.update, figures + r.key) > 0;
+    if (!existed)
+        company.execPrepared(statements.insert, r.key + figures);
     return existed;
 }
 
@@ -311,10 +302,7 @@ int SalesStatistics::rowLockKey(const QString& table, const QVariantList& key) {
 std::vector<bool> SalesStatistics::updateRows(Connection& company,
                                               const std::vector<const Row*>& rows,
                                               const StatisticsDocument& doc) {
-    // One update a row, by its key alone: PostgreSQL plans such a statement on the key index
-    // even when it first plans it on an empty table (an OR of keys planned then stayed a scan
-    // of the whole table as the table grew). On PostgreSQL the updates go out without waiting
-    // and their row counts come back in one round trip; the rows are taken in the rows' order.
+    // One update a row, by its key alone, in the rows' order.
     auto moved = std::make_shared<std::vector<bool>>(rows.size(), false);
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = *rows[i];
@@ -327,68 +315,98 @@ std::vector<bool> SalesStatistics::updateRows(Connection& company,
     return *moved;
 }
 
+void SalesStatistics::writeUnderLocks(Connection& company, const StatisticsDocument& doc) {
+    // Every row is taken under the lock of its key before it is looked for, table by table in
+    // the order of the tables, each table's rows in the order of their keys (a table's locks
+    // in one statement), then moved by its update: two sessions take the locks they share in
+    // one order, and a row only under its lock. Under the locks no other session creates the
+    // rows, so the updates of every table are answered in one round trip and the rows they
+    // found missing are inserted after, a table's in one statement; rows whose keys may be one
+    // row to the engine go one at a time, so the second finds the row the first made.
+    std::vector<std::vector<const Row*>> rows;
+    std::vector<std::shared_ptr<std::vector<bool>>> moved;
+    for (StatisticsTable table : m_tables) {
+        rows.push_back(rowsInKeyOrder(table));
+        moved.push_back(std::make_shared<std::vector<bool>>(rows.back().size(), false));
+        if (rows.back().empty())
+            continue;
+        takeLocks(company, table, rows.back());
+        for (size_t i = 0; i < rows.back().size(); ++i) {
+            const Row& r = *rows.back()[i];
+            company.execDeferred(statementsOf(company, table, doc.bucket).update,
+                                 rowFigures(table, r.amount, r.cost, r.quantity, r.price, doc) +
+                                     r.key,
+                                 [found = moved.back(), i](int count) { (*found)[i] = count > 0; });
+        }
+    }
+    company.collectDeferred();
+    for (size_t t = 0; t < m_tables.size(); ++t)
+        insertMissing(company, m_tables[t], rows[t], *moved[t], doc);
+}
+
+bool SalesStatistics::anyKeysMayCoincide(const std::vector<const Row*>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t j = i + 1; j < rows.size(); ++j)
+            if (keysMayCoincide(rows[i]->key, rows[j]->key))
+                return true;
+    return false;
+}
+
+void SalesStatistics::takeLocks(Connection& company, StatisticsTable table,
+                                const std::vector<const Row*>& rows) {
+    const QString name = QLatin1String(layoutOf(table).name);
+    for (size_t from = 0; from < rows.size(); from += RowsPerStatement) {
+        const size_t to = std::min(rows.size(), from + RowsPerStatement);
+        QVariantList locks;
+        for (size_t i = from; i < to; ++i)
+            locks << StatisticsRowLockClass << rowLockKey(name, rows[i]->key);
+        company.execDeferred(company.dialect().transactionLocks(int(to - from)), locks);
+    }
+}
+
+void SalesStatistics::insertMissing(Connection& company, StatisticsTable table,
+                                    const std::vector<const Row*>& rows,
+                                    std::vector<bool> existed, const StatisticsDocument& doc) {
+    if (anyKeysMayCoincide(rows)) {
+        // One at a time: a row inserted for one key is found by the next that may share it.
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (!existed[i])
+                existed[i] = writeRow(company, *rows[i], doc);
+    } else {
+        std::vector<size_t> missing;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (!existed[i])
+                missing.push_back(i);
+        const QString& insert = statementsOf(company, table, doc.bucket).insert;
+        for (size_t from = 0; from < missing.size(); from += RowsPerStatement) {
+            const size_t to = std::min(missing.size(), from + RowsPerStatement);
+            QVariantList params;
+            for (size_t k = from; k < to; ++k) {
+                const Row& r = *rows[missing[k]];
+                params << r.key << rowFigures(table, r.amount, r.cost, r.quantity, r.price, doc);
+            }
+            company.execDeferred(
+                to - from == 1 ? insert : batchInsertOf(insert, static_cast<int>(to - from)),
+                params);
+        }
+    }
+    if (table == StatisticsTable::Store)
+        for (size_t i = 0; i < rows.size(); ++i)
+            LogRemoteChange(company, QStringLiteral("svstatm"),
+                            QString::number(rows[i]->key[0].toInt()),
+                            existed[i] ? RemoteChanged : RemoteNew);
+}
+
 void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) {
-    // Table by table in the order of the tables, each table's rows in the order of their keys:
-    // two sessions take the rows they share in one order.
+    if (company.inTransaction() && !company.dialect().transactionLock().isEmpty())
+        return writeUnderLocks(company, doc);
+    // Where a write transaction excludes every other writer: table by table in the order of
+    // the tables, each table's rows in the order of their keys, the rows that exist moved and
+    // the others inserted.
     for (StatisticsTable table : m_tables) {
         const std::vector<const Row*> rows = rowsInKeyOrder(table);
-        if (rows.empty())
-            continue;
-        std::vector<bool> existed(rows.size(), false);
-        bool oneByOne = false;
-        for (size_t i = 0; i < rows.size() && !oneByOne; ++i)
-            for (size_t j = i + 1; j < rows.size() && !oneByOne; ++j)
-                oneByOne = keysMayCoincide(rows[i]->key, rows[j]->key);
-        if (oneByOne || rows.size() == 1) {
-            for (size_t i = 0; i < rows.size(); ++i)
-                existed[i] = writeRow(company, *rows[i], doc);
-        } else {
-            // The rows that exist move in one round trip; the new ones are taken under locks
-            // of their keys (in key order), looked for again in one round trip, and the rows
-            // still missing are inserted in one statement.
-            existed = updateRows(company, rows, doc);
-            std::vector<size_t> missing;
-            for (size_t i = 0; i < rows.size(); ++i)
-                if (!existed[i])
-                    missing.push_back(i);
-            const TableLayout& layout = layoutOf(table);
-            if (!missing.empty() && !company.dialect().transactionLock().isEmpty()) {
-                for (size_t i : missing)
-                    company.execDeferred(company.dialect().transactionLock(),
-                                         {StatisticsRowLockClass,
-                                          rowLockKey(QLatin1String(layout.name), rows[i]->key)});
-                std::vector<const Row*> again;
-                for (size_t i : missing)
-                    again.push_back(rows[i]);
-                const std::vector<bool> found = updateRows(company, again, doc);
-                std::vector<size_t> still;
-                for (size_t k = 0; k < missing.size(); ++k) {
-                    if (found[k])
-                        existed[missing[k]] = true;
-                    else
-                        still.push_back(missing[k]);
-                }
-                missing = still;
-            }
-            if (!missing.empty()) {
-                const QString& insert = statementsOf(company, table, doc.bucket).insert;
-                QVariantList params;
-                for (size_t i : missing) {
-                    const Row& r = *rows[i];
-                    params << r.key
-                           << rowFigures(r.table, r.amount, r.cost, r.quantity, r.price, doc);
-                }
-                company.execDeferred(missing.size() == 1
-                                         ? insert
-                                         : batchInsertOf(insert, static_cast<int>(missing.size())),
-                                     params);
-            }
-        }
-        if (table == StatisticsTable::Store)
-            for (size_t i = 0; i < rows.size(); ++i)
-                LogRemoteChange(company, QStringLiteral("svstatm"),
-                                QString::number(rows[i]->key[0].toInt()),
-                                existed[i] ? RemoteChanged : RemoteNew);
+        if (!rows.empty())
+            insertMissing(company, table, rows, updateRows(company, rows, doc), doc);
     }
 }
 
@@ -407,8 +425,13 @@ SalesStatistics::rowsInKeyOrder(StatisticsTable table) const {
 void SalesStatistics::takeBack(Connection& company, int bucket) {
     // In the order the writes take the rows (table by table, each in key order), so a reversal
     // and a posting that share rows wait for each other instead of deadlocking.
-    for (StatisticsTable table : m_tables)
-        for (const Row* row : rowsInKeyOrder(table)) {
+    const bool locks = company.inTransaction() && !company.dialect().transactionLock().isEmpty();
+    for (StatisticsTable table : m_tables) {
+        const std::vector<const Row*> rows = rowsInKeyOrder(table);
+        // Under the locks of the rows' keys, as a write of them takes them.
+        if (locks && !rows.empty())
+            takeLocks(company, table, rows);
+        for (const Row* row : rows) {
             const Row& r = *row;
             const TableLayout& layout = layoutOf(r.table);
             const QString p = QLatin1String(layout.prefix);
@@ -430,6 +453,7 @@ void SalesStatistics::takeBack(Connection& company, int bucket) {
                 LogRemoteChange(company, QStringLiteral("svstatm"),
                                 QString::number(r.key[0].toInt()), RemoteChanged);
         }
+    }
 }
 
 void insertStatisticsRow(Connection& company, const QString& table, const QStringList& keyColumns,

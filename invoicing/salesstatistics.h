@@ -75,8 +75,9 @@ struct StatisticsDocument {
 // The statistics of one document: lines are added up per row key in memory, then written once
 // per row. A row that exists moves by increments; a missing row is inserted (the client,
 // salesrep, product and line tables start every numeric column at 0) under a transaction lock
-// on PostgreSQL, so two sessions never create the same row twice. The store table's row is
-// queued for the remote copy ("svstatm", its store number, 0 new or 1 changed).
+// of its key on PostgreSQL (where every row is taken under it), so two sessions never create
+// the same row twice. The store table's row is queued for the remote copy ("svstatm", its
+// store number, 0 new or 1 changed).
 class SalesStatistics {
 public:
     explicit SalesStatistics(std::vector<StatisticsTable> tables = allStatisticsTables());
@@ -96,10 +97,22 @@ private:
         double quantity = 0;
         double price = 0;
     };
-    // One row by itself (update; for a new row a lock, update, insert); whether it existed.
+    // Where the engine has transaction locks: every row under the lock of its key, the rows
+    // that exist moved in one round trip for all tables, then the others inserted.
+    void writeUnderLocks(Connection& company, const StatisticsDocument& doc);
+    // Inserts the rows of a table `existed` says are missing (those the table's updates did
+    // not move) and queues the store table's rows for the remote copy.
+    static void insertMissing(Connection& company, StatisticsTable table,
+                              const std::vector<const Row*>& rows, std::vector<bool> existed,
+                              const StatisticsDocument& doc);
+    // The locks of the keys of a table's rows, in their order, in one statement.
+    static void takeLocks(Connection& company, StatisticsTable table,
+                          const std::vector<const Row*>& rows);
+    // Whether two of a table's rows might be one row to some engine.
+    static bool anyKeysMayCoincide(const std::vector<const Row*>& rows);
+    // One row by itself (update; for a new row an insert); whether it existed.
     static bool writeRow(Connection& company, const Row& r, const StatisticsDocument& doc);
-    // Several rows of one table, each by its key, answered in one round trip; which of them
-    // the updates moved.
+    // Several rows of one table, each by its key; which of them the updates moved.
     static std::vector<bool> updateRows(Connection& company, const std::vector<const Row*>& rows,
                                         const StatisticsDocument& doc);
     // The rows of one table in the order of their keys: the order in which every write takes
