@@ -1059,7 +1059,7 @@ void DocumentPosting::Run::postReceivables() {
     const Currency grand = doc.money("Fahdr_g_total");
     const Currency total = doc.money("Fahdr_total");
     if (!salesrep.isEmpty())
-        addSalesrepSale(db, salesrep, ConvertCurrency(s.rates, 0, currency, total));
+        addSalesrepSale(db, salesrep, ConvertCurrency(s.rates, 0, currency, total), writes);
 
     receivables::OpenItem item;
     item.client = client;

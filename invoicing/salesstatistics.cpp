@@ -481,17 +481,24 @@ const QStringList& statisticsNumericColumns(Connection& company, const QString& 
     return numericColumnsOf(company, table);
 }
 
-bool addSalesrepSale(Connection& company, const QString& salesrep, Currency amount) {
-    const int changed = company.execPrepared(
+void addSalesrepSale(Connection& company, const QString& salesrep, Currency amount) {
+    addSalesrepSale(company, salesrep, amount, Writes::Wait);
+}
+
+void addSalesrepSale(Connection& company, const QString& salesrep, Currency amount,
+                     Writes how) {
+    const QString update =
         QStringLiteral("UPDATE slsm SET Slsm_vente_cumul = ROUND(COALESCE(Slsm_vente_cumul, 0) + "
                        "?, 4), Slsm_vente_mois = ROUND(COALESCE(Slsm_vente_mois, 0) + ?, 4), "
-                       "Slsm_dern_vente = ? WHERE Slsm_code = ?"),
-        {QVariant::fromValue(amount), QVariant::fromValue(amount), QVariant::fromValue(amount),
-         salesrep});
-    if (changed == 0)
-        return false;
-    LogRemoteChange(company, QStringLiteral("slsm"), salesrep, RemoteNew);
-    return true;
+                       "Slsm_dern_vente = ? WHERE Slsm_code = ?");
+    const QVariantList values{QVariant::fromValue(amount), QVariant::fromValue(amount),
+                              QVariant::fromValue(amount), salesrep};
+    if (!remoteQueueActive()) {
+        company.execWrite(how, update, values);
+        return;
+    }
+    if (company.execPrepared(update, values) > 0)
+        LogRemoteChange(company, QStringLiteral("slsm"), salesrep, RemoteNew);
 }
 
 void addClientSale(Connection& company, const QString& client, const QDate& date,

@@ -16,6 +16,7 @@
 
 namespace orvel {
 class Connection;
+enum class Writes;
 }
 
 namespace orvel::invoicing {
@@ -147,9 +148,11 @@ QString statisticsRowText(StatisticsTable table, const QVariantList& key);
 const QStringList& statisticsNumericColumns(Connection& company, const QString& table);
 
 // The salesrep's sales totals of a posted sale (home currency): the year and month totals grow
-// by the amount and the last sale becomes it; the salesrep is queued ("slsm", action 0). False
-// when the salesrep does not exist (nothing changes).
-bool addSalesrepSale(Connection& company, const QString& salesrep, Currency amount);
+// by the amount and the last sale becomes it; the salesrep is queued ("slsm", action 0) when it
+// exists (nothing changes when it does not). With `how` Defer the update waits for no answer
+// unless the remote copy needs to know whether it found the salesrep.
+void addSalesrepSale(Connection& company, const QString& salesrep, Currency amount);
+void addSalesrepSale(Connection& company, const QString& salesrep, Currency amount, Writes how);
 
 // The client's sales figures of a posted sale, in the document's currency: last sale date and
 // amount, month and year sales; the date of the last payment when nothing is left owed; the
