@@ -411,8 +411,8 @@ struct DocumentPosting::Run {
         std::array<Currency, 12> taxes{};
     } backOrderTotals;
     const PostingLine* previousLine = nullptr;
-    // How the shared writers (open items, journal entry, remote-copy queue) send their rows:
-    // without waiting when the save owns its transaction.
+    // How the shared writers (stock rows and history, salesrep, open items, journal entry,
+    // remote-copy queue) send their rows: without waiting when the save owns its transaction.
     Writes writes = Writes::Wait;
 
     Run(DocumentPosting& posting, PostingDocument& d, const SaveRequest& r)

@@ -281,6 +281,12 @@ bool keysMayCoincide(const QVariantList& a, const QVariantList& b) {
     return true;
 }
 
+// Whether the rows are taken under the locks of their keys: inside a transaction, where the
+// engine has such locks (on SQLite a write transaction already excludes every other writer).
+bool underKeyLocks(Connection& company) {
+    return company.inTransaction() && !company.dialect().transactionLock().isEmpty();
+}
+
 } // namespace
 
 bool SalesStatistics::writeRow(Connection& company, const Row& r, const StatisticsDocument& doc) {
@@ -398,7 +404,7 @@ void SalesStatistics::insertMissing(Connection& company, StatisticsTable table,
 }
 
 void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) {
-    if (company.inTransaction() && !company.dialect().transactionLock().isEmpty())
+    if (underKeyLocks(company))
         return writeUnderLocks(company, doc);
     // Where a write transaction excludes every other writer: table by table in the order of
     // the tables, each table's rows in the order of their keys, the rows that exist moved and
@@ -425,7 +431,7 @@ SalesStatistics::rowsInKeyOrder(StatisticsTable table) const {
 void SalesStatistics::takeBack(Connection& company, int bucket) {
     // In the order the writes take the rows (table by table, each in key order), so a reversal
     // and a posting that share rows wait for each other instead of deadlocking.
-    const bool locks = company.inTransaction() && !company.dialect().transactionLock().isEmpty();
+    const bool locks = underKeyLocks(company);
     for (StatisticsTable table : m_tables) {
         const std::vector<const Row*> rows = rowsInKeyOrder(table);
         // Under the locks of the rows' keys, as a write of them takes them.
