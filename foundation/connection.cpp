@@ -684,6 +684,17 @@ bool pgSendDeferred(PgStatements& k, const char* name, const std::vector<const c
     return true;
 }
 
+// Sends BEGIN without waiting for its answer, which comes with the next statement that waits;
+// false when the connection is not idle (a query of the driver still reading) or holds writes
+// already.
+bool pgBeginDeferred(Connection& c) {
+    const std::shared_ptr<PgStatements> kept = pgKeptOf(c);
+    if (!kept || !kept->pending.empty() || PQtransactionStatus(kept->handle) != PQTRANS_IDLE)
+        return false;
+    std::function<void(int)> none;
+    return pgSendDeferred(*kept, "BEGIN", {}, QStringLiteral("BEGIN"), none, false);
+}
+
 // The kept statement of `sql` run with `values` (made bindable) on the connection's own
 // PostgreSQL session; nothing when the driver gives no client handle or this run takes the
 // driver's way. Writes sent without waiting go in the same round trip, their answers read
@@ -857,6 +868,11 @@ void Connection::close() {
 }
 
 QSqlDatabase Connection::database() {
+    m_driverQueryMayBeCurrent = true;
+    return transactionDatabase();
+}
+
+QSqlDatabase Connection::transactionDatabase() {
     open();
     // The driver's statements wait for the writes sent ahead of them.
     collectDeferred();
@@ -956,6 +972,7 @@ QSqlQuery& Connection::queryPrepared(const QString& sql, const QVariantList& par
     // The driver's statement, kept or not, must not run while writes wait for their answers:
     // it would read them as its own.
     collectDeferred();
+    m_driverQueryMayBeCurrent = true;
     auto it = m_prepared.find(sql);
     count(sql, it == m_prepared.end() ? 2 : 1);
     if (it == m_prepared.end()) {
@@ -1257,16 +1274,25 @@ void Connection::truncateTable(const QString& table) {
     exec(dialect().truncateStatement(table));
 }
 
-void Connection::begin() {
+void Connection::begin(Writes how) {
     if (m_depth == 0) {
-        QSqlDatabase db = database();
-        count(QStringLiteral("BEGIN"), 1);
-        if (engine() == Engine::SQLite) {
-            // Take the write lock at once: a deferred transaction that reads first and
-            // writes later can fail when another session wrote meanwhile.
-            dialect().executeBatch(db, QStringLiteral("BEGIN IMMEDIATE"));
-        } else if (!db.transaction()) {
-            throw Error(msg("connection.cannotBeginTransaction").arg(db.lastError().text()));
+        QSqlDatabase db = transactionDatabase();
+        Q_UNUSED(how)
+        bool sent = false; // without waiting for its answer
+#ifdef ORVEL_HAVE_LIBPQ
+        sent = how == Writes::Defer && engine() == Engine::PostgreSQL &&
+               !m_driverQueryMayBeCurrent && pgBeginDeferred(*this);
+#endif
+        count(QStringLiteral("BEGIN"), sent ? 0 : 1);
+        if (!sent) {
+            if (engine() == Engine::SQLite) {
+                // Take the write lock at once: a deferred transaction that reads first and
+                // writes later can fail when another session wrote meanwhile.
+                dialect().executeBatch(db, QStringLiteral("BEGIN IMMEDIATE"));
+            } else if (!db.transaction()) {
+                throw Error(msg("connection.cannotBeginTransaction").arg(db.lastError().text()));
+            }
+            m_driverQueryMayBeCurrent = false;
         }
         m_rollbackOnly = false;
     }
@@ -1281,9 +1307,10 @@ void Connection::commit() {
     if (m_rollbackOnly) {
         m_rollbackOnly = false;
         discardDeferred();
-        QSqlDatabase db = database();
+        QSqlDatabase db = transactionDatabase();
         count(QStringLiteral("COMMIT"), 1);
         db.rollback();
+        m_driverQueryMayBeCurrent = false;
         throw Error(msg("connection.transactionRolledBack"));
     }
 #ifdef ORVEL_HAVE_LIBPQ
@@ -1311,7 +1338,8 @@ void Connection::commit() {
                 committed = pgCollect(*kept, &commitText);
             } catch (...) {
                 discardDeferred();
-                database().rollback();
+                transactionDatabase().rollback();
+                m_driverQueryMayBeCurrent = false;
                 throw;
             }
             if (committed) {
@@ -1325,9 +1353,11 @@ void Connection::commit() {
             }
         }
 #endif
-    QSqlDatabase db = database();
+    QSqlDatabase db = transactionDatabase();
     count(QStringLiteral("COMMIT"), 1);
-    if (!db.commit()) {
+    const bool committed = db.commit();
+    m_driverQueryMayBeCurrent = false;
+    if (!committed) {
         const QString text = db.lastError().text();
         db.rollback();
         throw Error(msg("connection.cannotCommitTransaction").arg(text));
@@ -1343,9 +1373,10 @@ void Connection::rollback() {
     }
     m_rollbackOnly = false;
     discardDeferred();
-    QSqlDatabase db = database();
+    QSqlDatabase db = transactionDatabase();
     count(QStringLiteral("ROLLBACK"), 1);
     db.rollback();
+    m_driverQueryMayBeCurrent = false;
 }
 
 bool Connection::catalogExists(const QString& connectionString) {

@@ -151,14 +151,18 @@ public:
     bool tableExists(const QString& table);
     void truncateTable(const QString& table);
 
-    void begin();
+    // With `how` Defer (a posting's own transaction, whose writes defer) the BEGIN goes on
+    // PostgreSQL without waiting, its answer coming with the next statement that waits, unless
+    // a query of the driver may still be the driver's current one (its driver BEGIN then makes
+    // it no longer so).
+    void begin(Writes how = Writes::Wait);
     void commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
-    // How a posting sends its writes in the transaction it is about to begin: deferred when
-    // that transaction is its own (the driver's BEGIN ends every query of the driver read
-    // before it), waiting inside a caller's (whose driver queries are not the posting's to
-    // check). Call it before the Transaction is made.
+    // How a posting sends its writes in the transaction it is about to begin (and its BEGIN,
+    // given to the Transaction): deferred when that transaction is its own (its BEGIN leaves no
+    // query of the driver read before it current), waiting inside a caller's (whose driver
+    // queries are not the posting's to check). Call it before the Transaction is made.
     Writes writesOfNewTransaction() const { return inTransaction() ? Writes::Wait : Writes::Defer; }
 
     // A database of the program (Torvanik, Languages, Vorn<n>) named by the string's catalog: a
@@ -186,6 +190,9 @@ public:
 
 private:
     [[noreturn]] void fail(const QSqlQuery& q, const QString& sql) const;
+    // database() for the connection's own BEGIN, COMMIT and ROLLBACK: run by the driver, they
+    // leave none of its queries the current one (see m_driverQueryMayBeCurrent).
+    QSqlDatabase transactionDatabase();
     // Reads the answers of the writes sent without waiting, whatever they are (a rollback).
     void discardDeferred();
     // Counts one statement that costs `roundTrips` round trips on a server.
@@ -198,12 +205,20 @@ private:
     int m_depth = 0;
     bool m_rollbackOnly = false;
     std::shared_ptr<ReaderPool> m_readers; // idle reader handles, made when first needed
+    // Whether a QSqlQuery of the driver, still alive, may hold the driver's current statement:
+    // when such a query goes, the driver reads the connection's results up to the next idle
+    // point, which in a transaction begun without waiting would take the answers of statements
+    // sent ahead. Every caller of database() may run such a query; the driver's own BEGIN,
+    // COMMIT and ROLLBACK make none of them current.
+    bool m_driverQueryMayBeCurrent = true;
 };
 
 // Begins a transaction on a connection and rolls it back unless commit() was called.
 class Transaction {
 public:
-    explicit Transaction(Connection& c) : m_connection(c) { m_connection.begin(); }
+    explicit Transaction(Connection& c, Writes how = Writes::Wait) : m_connection(c) {
+        m_connection.begin(how);
+    }
     ~Transaction() {
         if (!m_done) {
             try {

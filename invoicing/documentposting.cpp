@@ -1332,10 +1332,10 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
         return refuse(e.message());
     }
 
-    // The driver's BEGIN ends every query of the driver read before it, and the save keeps
-    // none alive across a write: in a transaction of its own the shared writers defer too.
+    // The BEGIN leaves no query of the driver read before it current, and the save keeps none
+    // alive across a write: in a transaction of its own the shared writers defer too.
     run.writes = m_company.writesOfNewTransaction();
-    Transaction transaction(m_company);
+    Transaction transaction(m_company, run.writes);
     QString clientPaymentMode;
     try {
         if (receivables) {

@@ -442,11 +442,11 @@ void JournalWriter::check(const JournalEntry& entry) {
 void JournalWriter::post(const JournalEntry& entry) {
     checkKey(entry.key());
     const std::vector<const JournalLine*> lines = checkLines(entry);
-    // In a transaction of its own the entry's writes go without waiting: the driver's BEGIN
-    // ends every query of the driver read before it, and nothing between it and the commit
-    // reads through the driver, so the header, the lines and the commit travel together.
+    // In a transaction of its own the entry's writes go without waiting: the BEGIN leaves no
+    // query of the driver read before it current, and nothing between it and the commit reads
+    // through the driver, so the BEGIN, the header, the lines and the commit travel together.
     const Writes how = m_company.inTransaction() ? m_writes : Writes::Defer;
-    Transaction t(m_company);
+    Transaction t(m_company, how);
     // A key taken in the journal is refused by the header's insert, which then writes nothing.
     if (isArchived(entry.key()))
         refuseTaken(entry.key());

@@ -411,7 +411,7 @@ std::optional<Ap05Refusal> DisbursementPosting::post(const Disbursement& typed,
     const Writes how = m_company.writesOfNewTransaction();
     items.setWrites(how);
     writer().setWrites(how);
-    Transaction transaction(m_company);
+    Transaction transaction(m_company, how);
     std::optional<Supplier> supplier;
     if (std::optional<Ap05Refusal> refusal = checkDisbursement(disbursement, supplier))
         return refusal;

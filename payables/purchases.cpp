@@ -271,7 +271,7 @@ std::optional<Ap04Refusal> PurchasePosting::post(const PurchaseEntry& typed,
     const Writes how = m_company.writesOfNewTransaction();
     items.setWrites(how);
     m_writer->setWrites(how);
-    Transaction transaction(m_company);
+    Transaction transaction(m_company, how);
     // Every check runs where no other posting can change what it read before the commit: the
     // supplier's invoice under a lock of it (SQLite's write transaction excludes the others).
     serializeInvoice(entry.supplier, entry.invoice, how);

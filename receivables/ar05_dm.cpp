@@ -299,7 +299,7 @@ std::optional<Ar05Refusal> Tar05_dm::post(const SaleEntry& typed,
     const Writes how = m_connection.writesOfNewTransaction();
     items.setWrites(how);
     writer().setWrites(how);
-    Transaction transaction(m_connection);
+    Transaction transaction(m_connection, how);
     // Every check runs where no other posting can change what it read before the commit: the
     // sale number under a lock of the number (SQLite's write transaction excludes the others).
     serializeInvoice(entry.invoice, how);

@@ -318,7 +318,7 @@ std::optional<ReceiptRefusal> ReceiptPosting::post(const Receipt& typed, int pos
     // transaction of the receipt's own: no QSqlQuery of the driver lives across them here.
     const Writes how = m_company.writesOfNewTransaction();
     writer().setWrites(how);
-    Transaction transaction(m_company);
+    Transaction transaction(m_company, how);
     std::optional<ReceiptClient> client;
     if (std::optional<ReceiptRefusal> refusal = checkReceipt(receipt, client))
         return refusal;

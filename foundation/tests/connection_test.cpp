@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <optional>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -396,6 +397,88 @@ TEST_F(ConnectionTest, DeferredWritesAreCheckedBeforeAnythingReadsOrCommits) {
     }
     EXPECT_EQ(rows(), 22);
     EXPECT_EQ(total(), 250);
+}
+
+TEST_F(ConnectionTest, ABeginSentWithoutWaitingStartsTheTransactionOfWhatFollows) {
+    Connection::createCatalog(server.connectionString());
+    Connection c(server.connectionString());
+    c.exec("CREATE TABLE b (b_key INT PRIMARY KEY)");
+    const QString insert = "INSERT INTO b (b_key) VALUES (?)";
+    const QString count = "SELECT COUNT(*) FROM b WHERE b_key > ?";
+    EXPECT_EQ(c.scalarPrepared(count, {0}).toInt(), 0);
+    c.execPrepared(insert, {100});
+    c.execPrepared("DELETE FROM b WHERE b_key = ?", {100});
+    auto rows = [&] { return c.scalar("SELECT COUNT(*) FROM b").toInt(); };
+
+    // The BEGIN, a write and a read: one wait on PostgreSQL; all of it rolls back.
+    {
+        Transaction t(c, Writes::Defer);
+        const StatementCounts before = Connection::statementCounts();
+        c.execDeferred(insert, {1});
+        EXPECT_EQ(c.scalarPrepared(count, {0}).toInt(), 1);
+        const StatementCounts spent = Connection::statementCounts() - before;
+        EXPECT_EQ(spent.roundTrips, test::onPostgres() ? 1 : 2);
+    }
+    EXPECT_EQ(rows(), 0);
+
+    // Followed by the driver's own statements, by nothing, or by a write the server refuses.
+    for (bool commit : {false, true}) {
+        Transaction t(c, Writes::Defer);
+        c.exec(insert, {2});
+        if (commit)
+            t.commit();
+    }
+    EXPECT_EQ(rows(), 1);
+    {
+        Transaction t(c, Writes::Defer);
+        t.commit();
+    }
+    EXPECT_THROW(
+        {
+            Transaction t(c, Writes::Defer);
+            c.execDeferred(insert, {3});
+            c.execDeferred(insert, {2}); // taken
+            t.commit();
+        },
+        Error);
+    EXPECT_EQ(rows(), 1);
+
+    // A query of the driver begun before, still reading its rows or read to the end and
+    // finished inside the transaction (the driver then reads what the connection has left):
+    // the transaction begins all the same, the writes keep their own answers, and what they
+    // write stays only when it commits.
+    c.execPrepared(insert, {4});
+    c.execPrepared(insert, {5});
+    auto expectRows = [](int expected) {
+        return [expected](int written) {
+            if (written != expected)
+                throw Error(QStringLiteral("%1 rows instead of %2").arg(written).arg(expected));
+        };
+    };
+    const QString move = "UPDATE b SET b_key = ? WHERE b_key = ?";
+    int committed = 0;
+    for (int round = 0; round < 8; ++round) {
+        const bool forwardOnly = round & 4, readToTheEnd = round & 2, commit = round & 1;
+        std::optional<QSqlQuery> reading;
+        reading.emplace(c.database());
+        reading->setForwardOnly(forwardOnly);
+        ASSERT_TRUE(reading->exec("SELECT b_key FROM b ORDER BY b_key"));
+        ASSERT_TRUE(reading->next());
+        while (readToTheEnd && reading->next()) {
+        }
+        const int key = 10 * (1 + round);
+        Transaction t(c, Writes::Defer);
+        c.execDeferred(insert, {key}, expectRows(1));
+        c.execDeferred(move, {key + 1, 99}, expectRows(0));
+        reading.reset();
+        c.execDeferred(move, {key + 1, key}, expectRows(1));
+        EXPECT_EQ(c.scalarPrepared(count, {5}).toInt(), committed + 1);
+        if (commit) {
+            t.commit();
+            ++committed;
+        }
+    }
+    EXPECT_EQ(rows(), 3 + committed);
 }
 
 TEST_F(ConnectionTest, NestedTransactionsCommitOnlyAtTheOutermost) {
