@@ -305,9 +305,9 @@ int SalesStatistics::rowLockKey(const QString& table, const QVariantList& key) {
     return static_cast<int>(qHash(text) & 0x7fffffff);
 }
 
-std::vector<bool> SalesStatistics::updateRows(Connection& company,
-                                              const std::vector<const Row*>& rows,
-                                              const StatisticsDocument& doc) {
+std::shared_ptr<std::vector<bool>> SalesStatistics::sendUpdates(Connection& company,
+                                                              const std::vector<const Row*>& rows,
+                                                              const StatisticsDocument& doc) {
     // One update a row, by its key alone, in the rows' order.
     auto moved = std::make_shared<std::vector<bool>>(rows.size(), false);
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -317,6 +317,13 @@ std::vector<bool> SalesStatistics::updateRows(Connection& company,
                                  r.key,
                              [moved, i](int count) { (*moved)[i] = count > 0; });
     }
+    return moved;
+}
+
+std::vector<bool> SalesStatistics::updateRows(Connection& company,
+                                              const std::vector<const Row*>& rows,
+                                              const StatisticsDocument& doc) {
+    const std::shared_ptr<std::vector<bool>> moved = sendUpdates(company, rows, doc);
     company.collectDeferred();
     return *moved;
 }
@@ -333,17 +340,9 @@ void SalesStatistics::writeUnderLocks(Connection& company, const StatisticsDocum
     std::vector<std::shared_ptr<std::vector<bool>>> moved;
     for (StatisticsTable table : m_tables) {
         rows.push_back(rowsInKeyOrder(table));
-        moved.push_back(std::make_shared<std::vector<bool>>(rows.back().size(), false));
-        if (rows.back().empty())
-            continue;
-        takeLocks(company, table, rows.back());
-        for (size_t i = 0; i < rows.back().size(); ++i) {
-            const Row& r = *rows.back()[i];
-            company.execDeferred(statementsOf(company, table, doc.bucket).update,
-                                 rowFigures(table, r.amount, r.cost, r.quantity, r.price, doc) +
-                                     r.key,
-                                 [found = moved.back(), i](int count) { (*found)[i] = count > 0; });
-        }
+        if (!rows.back().empty())
+            takeLocks(company, table, rows.back());
+        moved.push_back(sendUpdates(company, rows.back(), doc));
     }
     company.collectDeferred();
     for (size_t t = 0; t < m_tables.size(); ++t)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 #include <vector>
 
 namespace orvel {
@@ -113,6 +114,11 @@ private:
     static bool anyKeysMayCoincide(const std::vector<const Row*>& rows);
     // One row by itself (update; for a new row an insert); whether it existed.
     static bool writeRow(Connection& company, const Row& r, const StatisticsDocument& doc);
+    // Sends the updates of several rows of one table, each by its key, without waiting; which
+    // of them moved a row is filled in as their answers are read.
+    static std::shared_ptr<std::vector<bool>> sendUpdates(Connection& company,
+                                                          const std::vector<const Row*>& rows,
+                                                          const StatisticsDocument& doc);
     // Several rows of one table, each by its key; which of them the updates moved.
     static std::vector<bool> updateRows(Connection& company, const std::vector<const Row*>& rows,
                                         const StatisticsDocument& doc);
