@@ -9,7 +9,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <tuple>
 
 namespace orvel {
 
@@ -41,6 +45,21 @@ BackupKind backupKindOf(const QString& fileName, int* company) {
     return BackupKind::Data;
 }
 
+namespace {
+// The day and number of the backup a file belongs to, read from the end of its name
+// ("...2024-5.bak" is day 5 of 2024, number 1; "...2024-5-3.bak" number 3); a name without
+// them counts as the first backup of the day it was last written.
+std::tuple<int, int, int> backupOrderKey(const BackupFile& file) {
+    static const QRegularExpression tail(QStringLiteral("(\\d{4})-(\\d{1,3})(?:-(\\d+))?\\.bak$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = tail.match(file.file);
+    if (m.hasMatch())
+        return {m.captured(1).toInt(), m.captured(2).toInt(),
+                m.captured(3).isEmpty() ? 1 : m.captured(3).toInt()};
+    return {file.date.year(), file.date.dayOfYear(), 1};
+}
+} // namespace
+
 TBackup_dm::TBackup_dm(const QString& systemConnection, int language)
     : m_system(systemConnection), m_language(language),
       m_run([](const std::function<void()>& step) { step(); }) {}
@@ -66,7 +85,6 @@ void TBackup_dm::backupAll(const QString& folder, const QDate& day,
     const QDir dir(folder);
     if (folder.trimmed().isEmpty() || !dir.exists())
         throw Error(msg("backup.backupFolderDoesNotExist", m_language).arg(folder));
-    const QString suffix = backupSuffix(day);
     const SqlDialect& dialect = m_system.dialect();
     QList<QPair<int, QString>> companies;
     {
@@ -74,6 +92,22 @@ void TBackup_dm::backupAll(const QString& folder, const QDate& day,
         while (q.next())
             companies.append({q.value(0).toInt(), q.value(1).toString()});
     }
+    // The first backup of a day has the day's names; a later one the same day takes the next
+    // free number after them ("Main2024-5-2.bak"), so every backup of the day is kept.
+    auto namesOf = [&](const QString& suffix) {
+        QStringList names{QStringLiteral("Main%1.bak").arg(suffix),
+                          QStringLiteral("Languages%1.bak").arg(suffix)};
+        for (const auto& company : companies)
+            names << QStringLiteral("Data%1-%2.bak").arg(company.first).arg(suffix);
+        return names;
+    };
+    auto taken = [&](const QStringList& names) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const QString& name) { return dir.exists(name); });
+    };
+    QString suffix = backupSuffix(day);
+    for (int n = 2; taken(namesOf(suffix)); ++n)
+        suffix = QStringLiteral("%1-%2").arg(backupSuffix(day)).arg(n);
     const int total = int(companies.size()) + 2;
     int done = 0;
     auto step = [&](const QString& label, const QString& cs, const QString& file) {
@@ -121,6 +155,14 @@ QList<BackupFile> TBackup_dm::listBackups(const QString& folder) {
             files << b;
         }
     }
+    // Newest backup first: by the day and number its name carries, then by name, so the files
+    // of one backup stay together; a file whose name carries none goes by its own date.
+    std::stable_sort(files.begin(), files.end(), [](const BackupFile& a, const BackupFile& b) {
+        const auto ka = backupOrderKey(a), kb = backupOrderKey(b);
+        if (ka != kb)
+            return ka > kb;
+        return a.file.compare(b.file, Qt::CaseInsensitive) < 0;
+    });
     Transaction transaction(m_system);
     m_system.truncateTable(QStringLiteral("BackupList"));
     for (const BackupFile& b : files)

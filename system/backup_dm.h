@@ -42,14 +42,16 @@ public:
     const StepRunner& stepRunner() const { return m_run; }
 
     // Writes Main<suffix>.bak, Languages<suffix>.bak and Data<n>-<suffix>.bak for each
-    // company of comp, in that order; status (when given) receives the text of each step and
+    // company of comp, in that order (a later backup of the same day adds "-2", "-3"... to
+    // the suffix and replaces no file); status (when given) receives the text of each step and
     // advance the number of databases done out of the total. A failing step ends the backup
     // with orvel::Error; the files written before it stay.
     void backupAll(const QString& folder, const QDate& day,
                    const std::function<void(const QString&)>& status = {},
                    const std::function<void(int done, int total)>& advance = {});
 
-    // The backup files of a folder, also written to the scratch table BackupList.
+    // The backup files of a folder, newest backup first, also written to the scratch table
+    // BackupList.
     QList<BackupFile> listBackups(const QString& folder);
 
     // Restores the database a backup file is of. Refused while a session other than

@@ -101,9 +101,14 @@ TEST_F(Backups, WritesOneFilePerDatabaseAndListsThem) {
     EXPECT_EQ(labels.first(), "Backup of the Main Database");
     EXPECT_TRUE(labels.contains("Backup of Twelve Database"));
 
-    // A second backup the same day replaces the files.
+    // A second and a third backup the same day keep the earlier ones.
     dm.backupAll(folder, QDate(2024, 1, 5));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 4);
+    dm.backupAll(folder, QDate(2024, 1, 5));
+    files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files.size(), 12);
+    EXPECT_TRUE(files.contains("Main2024-5-2.bak"));
+    EXPECT_TRUE(files.contains("Data12-2024-5-3.bak"));
+    EXPECT_TRUE(files.contains("Languages2024-5-3.bak"));
 
     QFile(folder + "/data3-2024-100.bak").open(QIODevice::WriteOnly);
     QFile(folder + "/old.bak").open(QIODevice::WriteOnly);
@@ -112,15 +117,19 @@ TEST_F(Backups, WritesOneFilePerDatabaseAndListsThem) {
     QStringList names;
     for (const BackupFile& b : listed)
         names << b.file + "=" + b.companyName;
-    EXPECT_EQ(
-        names,
-        QStringList({"Data1-2024-5.bak=" +
-                         sys.scalar("SELECT Comp_Name FROM comp WHERE Comp_Code = 1").toString(),
-                     "Data12-2024-5.bak=Twelve",
-                     "data3-2024-100.bak=", "Languages2024-5.bak=", "Main2024-5.bak="}));
-    EXPECT_EQ(listed[2].company, 3);
-    EXPECT_EQ(listed[2].date, QDate::currentDate());
-    EXPECT_EQ(sys.scalar("SELECT COUNT(*) FROM BackupList").toInt(), 5);
+    // Newest first: day 100, then the third, second and first backup of day 5.
+    const QString one =
+        sys.scalar("SELECT Comp_Name FROM comp WHERE Comp_Code = 1").toString();
+    EXPECT_EQ(names, QStringList({"data3-2024-100.bak=",
+                                  "Data1-2024-5-3.bak=" + one, "Data12-2024-5-3.bak=Twelve",
+                                  "Languages2024-5-3.bak=", "Main2024-5-3.bak=",
+                                  "Data1-2024-5-2.bak=" + one, "Data12-2024-5-2.bak=Twelve",
+                                  "Languages2024-5-2.bak=", "Main2024-5-2.bak=",
+                                  "Data1-2024-5.bak=" + one, "Data12-2024-5.bak=Twelve",
+                                  "Languages2024-5.bak=", "Main2024-5.bak="}));
+    EXPECT_EQ(listed[0].company, 3);
+    EXPECT_EQ(listed[0].date, QDate::currentDate());
+    EXPECT_EQ(sys.scalar("SELECT COUNT(*) FROM BackupList").toInt(), 13);
     EXPECT_EQ(
         sys.scalar("SELECT Bk_Company FROM BackupList WHERE Bk_File = ?", {"Data12-2024-5.bak"})
             .toString(),
