@@ -146,6 +146,12 @@ QString sessionHeldCondition(const Connection& system, const QString& session) {
     return system.dialect().processLockHeld(SessionLockKind, session);
 }
 
+bool sharedInstallation(Connection& system) {
+    return system.dialect()
+        .localFolder(ConnectionString::parse(system.connectionString()))
+        .isEmpty();
+}
+
 std::unique_ptr<CompanyHold> takeCompanyHold(Connection& system, int company) {
     return system.dialect().tryProcessLock(system, CompanyLockKind, company);
 }

@@ -53,6 +53,10 @@ bool isSessionHeld(Connection& system, int session);
 // expression `session` (SqlDialect::processLockHeld).
 QString sessionHeldCondition(const Connection& system, const QString& session);
 
+// True when the installation's databases live on a server that several workstations share
+// rather than in files of this workstation: there every user needs a password.
+bool sharedInstallation(Connection& system);
+
 // A company being added, restored or deleted: held by the program doing it for as long as
 // the work lasts. Other programs do not open the company meanwhile (isCompanyBusy).
 using CompanyHold = ProcessLock;

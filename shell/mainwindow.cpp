@@ -381,12 +381,17 @@ bool TLogoAppForm::FormActivate() {
             return false;
         }
         Connection& system = Co_DataModule->Database2;
-        if (system.scalar(QStringLiteral("SELECT COUNT(*) FROM comp")).toInt() == 0 &&
-            !(FirstRunSetup ? FirstRunSetup() : registerFirstCompany(system))) {
-            showWarning(msg("mainwindow.installationHasNoCompany", systemLanguage()), this);
-            LoginResult = 2;
-            close();
-            return false;
+        // Whoever has just set the installation up, and given the administrator's password
+        // there, is the administrator: not asked for it again at once.
+        bool setUpNow = false;
+        if (system.scalar(QStringLiteral("SELECT COUNT(*) FROM comp")).toInt() == 0) {
+            if (!(FirstRunSetup ? FirstRunSetup() : registerFirstCompany(system))) {
+                showWarning(msg("mainwindow.installationHasNoCompany", systemLanguage()), this);
+                LoginResult = 2;
+                close();
+                return false;
+            }
+            setUpNow = true;
         }
         PasswordDlg->retranslate(systemLanguage());
         if (TranslateFormHook && !MainLink.LangStr.isEmpty())
@@ -401,8 +406,10 @@ bool TLogoAppForm::FormActivate() {
             close();
             return false;
         }
-        // The dialog is skipped only for a single user without a password.
-        const bool skip = !DisplayPassword && users < 2 && first->passwordHash.isEmpty();
+        // The dialog is skipped only for a single user without a password, or right after the
+        // setup.
+        const bool skip =
+            (setUpNow && users < 2) || (!DisplayPassword && users < 2 && first->passwordHash.isEmpty());
         if (skip)
             m_user = *first;
         else if (!passwordLoop()) {

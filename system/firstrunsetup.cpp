@@ -9,6 +9,9 @@
 #include "platform/inifile.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
+#include "foundation/passwords.h"
+#include "foundation/sessionlock.h"
+#include "system/usersecurity.h"
 #include "shell/modal.h"
 #include "system/rowbuffer.h"
 #include "system/ut02_dm.h"
@@ -86,6 +89,11 @@ ProvinceRates provinceRates(const QString& defaultTaxesPath, const QString& prov
 void commitFirstRunSetup(Connection& company, Connection& system, const QString& settingsPath,
                          const QString& defaultTaxesPath, const FirstRunChoices& c,
                          const QDate& today) {
+    if (normaliseUserPassword(c.adminPassword) != normaliseUserPassword(c.adminConfirmation))
+        throw Error(msg("ut03.passwordConfirmationNotSame"));
+    if (c.adminPassword.isEmpty() && sharedInstallation(system))
+        throw Error(msg("firstrunsetup.administratorNeedsPassword"));
+    const QString adminHash = c.adminPassword.isEmpty() ? QString() : hashUserPassword(c.adminPassword);
     RowBuffer ctrl;
     ctrl.load(company, QStringLiteral("ctrl"), ctrlFlagColumns(),
               {QStringLiteral("Ctrl_payroll_start_date")});
@@ -127,6 +135,9 @@ void commitFirstRunSetup(Connection& company, Connection& system, const QString&
                                "Comp_city, Comp_Prov, Comp_Country, Comp_telephone, "
                                "Comp_Ret_Earn_accnt) VALUES (1, ?, '', '', '', ?, ?, '', 3100)"),
                 {c.companyName, c.inCanada ? c.province : QString(), country});
+    if (!adminHash.isEmpty())
+        system.exec(QStringLiteral("UPDATE userdb SET User_Password = ? WHERE User_code = 'ADMIN'"),
+                    {adminHash});
     Transaction comp(company);
     ctrl.write(company);
     company.exec(QStringLiteral("DELETE FROM PeriodRanges"));
@@ -331,6 +342,24 @@ TfrmDefaultInfo::TfrmDefaultInfo(Connection& company, Connection& system,
     lblEnd->setObjectName(QStringLiteral("lblEnd"));
     lblEnd->setWordWrap(true);
     l5->addWidget(lblEnd);
+    // The administrator's password: typed twice, shown as "*"; the login upper-cases it.
+    grpAdmin = new QGroupBox(QStringLiteral("Administrator (user ADMIN)"));
+    grpAdmin->setObjectName(QStringLiteral("grpAdmin"));
+    auto* g5 = new QFormLayout(grpAdmin);
+    auto passwordBox = [](const char* name) {
+        auto* e = new QLineEdit;
+        e->setObjectName(QString::fromLatin1(name));
+        e->setEchoMode(QLineEdit::Password);
+        e->setMaxLength(64);
+        return e;
+    };
+    lblAdminPassword = label("lblAdminPassword", QStringLiteral("Password"));
+    edtAdminPassword = passwordBox("edtAdminPassword");
+    lblAdminConfirm = label("lblAdminConfirm", QStringLiteral("Password again"));
+    edtAdminConfirm = passwordBox("edtAdminConfirm");
+    g5->addRow(lblAdminPassword, edtAdminPassword);
+    g5->addRow(lblAdminConfirm, edtAdminConfirm);
+    l5->addWidget(grpAdmin);
     l5->addStretch();
 
     tsInOrNotInCanada = page(p1, nullptr, btnNext1);
@@ -351,7 +380,10 @@ TfrmDefaultInfo::TfrmDefaultInfo(Connection& company, Connection& system,
     connect(btnNext1, &QPushButton::clicked, this, &TfrmDefaultInfo::btnNext1Click);
     connect(btnNext2, &QPushButton::clicked, this, &TfrmDefaultInfo::btnNext2Click);
     connect(btnNext3, &QPushButton::clicked, this, &TfrmDefaultInfo::btnNext3Click);
-    connect(btnNext4, &QPushButton::clicked, this, [this] { pcMain->setCurrentWidget(tsEnd); });
+    connect(btnNext4, &QPushButton::clicked, this, [this] {
+        pcMain->setCurrentWidget(tsEnd);
+        edtAdminPassword->setFocus();
+    });
     connect(btnBack2, &QPushButton::clicked, this,
             [this] { pcMain->setCurrentWidget(tsInOrNotInCanada); });
     connect(btnBack3, &QPushButton::clicked, this, [this] {
@@ -485,14 +517,28 @@ FirstRunChoices TfrmDefaultInfo::choices() const {
     c.alignRight = cbxAlignment->currentIndex() == 1;
     c.currencyDescription = edtCurrDescription->text();
     c.fractionDescription = edtFractDescription->text();
+    c.adminPassword = edtAdminPassword->text();
+    c.adminConfirmation = edtAdminConfirm->text();
     return c;
 }
 
 void TfrmDefaultInfo::btnCloseClick() {
+    const FirstRunChoices c = choices();
+    if (normaliseUserPassword(c.adminPassword) != normaliseUserPassword(c.adminConfirmation)) {
+        showInformation(msg("ut03.passwordConfirmationNotSame", m_language), this);
+        edtAdminConfirm->clear();
+        edtAdminConfirm->setFocus();
+        return;
+    }
+    if (c.adminPassword.isEmpty() && sharedInstallation(m_system)) {
+        showInformation(msg("firstrunsetup.administratorNeedsPassword", m_language), this);
+        edtAdminPassword->setFocus();
+        return;
+    }
     try {
         commitFirstRunSetup(m_company, m_system,
                             m_programFolder + QStringLiteral("/Defaultinfo.txt"),
-                            m_programFolder + QStringLiteral("/DefaultTaxes.txt"), choices());
+                            m_programFolder + QStringLiteral("/DefaultTaxes.txt"), c);
     } catch (const Error& e) {
         showError(e.message(), this);
         return;

@@ -35,6 +35,10 @@ struct FirstRunChoices {
     bool alignRight = false;
     QString currencyDescription = QStringLiteral("Dollars");
     QString fractionDescription = QStringLiteral("Cents");
+    // The password of the administrator (user ADMIN) as typed twice; required where several
+    // workstations share the installation.
+    QString adminPassword;
+    QString adminConfirmation;
 };
 
 // The rates of a province as DefaultTaxes.txt gives them for the pages: a value beginning
@@ -48,9 +52,10 @@ ProvinceRates provinceRates(const QString& defaultTaxesPath, const QString& prov
 // Writes the setup of company 1: its control row (tax rates of every province in Canada,
 // currency words, date format, symbol cut to two characters, date-sensitive periods, tax
 // system), its comp row, twelve monthly periods of today's year and the regional keys of the
-// settings file. The two databases are written each in one transaction, the system row
-// committed last. Throws orvel::Error (a rate that is not a number, a database failure)
-// with nothing written.
+// settings file, and the administrator's password. The two databases are written each in one
+// transaction, the system rows committed last. Throws orvel::Error (a rate that is not a
+// number, a password and confirmation that differ, no password on a shared installation, a
+// database failure) with nothing written.
 void commitFirstRunSetup(Connection& company, Connection& system, const QString& settingsPath,
                          const QString& defaultTaxesPath, const FirstRunChoices& choices,
                          const QDate& today = QDate::currentDate());
@@ -101,6 +106,11 @@ public:
     QLabel* lblFractDescription;
     QLineEdit* edtFractDescription;
     QLabel* lblEnd;
+    QGroupBox* grpAdmin;
+    QLabel* lblAdminPassword;
+    QLineEdit* edtAdminPassword;
+    QLabel* lblAdminConfirm;
+    QLineEdit* edtAdminConfirm;
     QPushButton* btnNext1;
     QPushButton* btnBack2;
     QPushButton* btnNext2;

@@ -1,6 +1,7 @@
 #include "system/ut03_dm.h"
 
 #include "foundation/connectionstring.h"
+#include "foundation/sessionlock.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "system/usersecurity.h"
@@ -112,6 +113,15 @@ void Tut03_dm::saveUser(const UserEntry& entry, bool isNew, int rightsCompany) {
         throw Error(msg("ut03.userCodeNamePasswordStartup", m_language));
     if (!entry.password.isEmpty() || !entry.confirmation.isEmpty())
         checkPassword(entry);
+    else if (!isNew && sharedInstallation(m_system) &&
+             m_system
+                 .scalar(QStringLiteral("SELECT COALESCE(User_Password, '') FROM userdb WHERE "
+                                        "User_code = ?"),
+                         {entry.code})
+                 .toString()
+                 .isEmpty())
+        // Where several workstations share the installation every user has a password.
+        throw Error(msg("ut03.sharedInstallationUserNeedsPassword", m_language));
     if (!m_system.scalar(QStringLiteral("SELECT 1 FROM comp WHERE Comp_Code = ?"), {entry.company})
              .isValid())
         throw Error(msg("ut03.companyDoesNotExist", m_language).arg(entry.company));

@@ -312,6 +312,8 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
         wizard->btnNext2->click();
         wizard->btnNext3->click();
         wizard->btnNext4->click();
+        wizard->edtAdminPassword->setText("Sesame");
+        wizard->edtAdminConfirm->setText("Sesame");
         wizard->btnClose->click();
         return wizard->result();
     });
@@ -629,6 +631,8 @@ protected:
             EXPECT_EQ(wizard->edtCurrDescription->text(), "Dollars");
             EXPECT_EQ(wizard->edtFractDescription->text(), "Cents");
             wizard->btnNext4->click();
+            wizard->edtAdminPassword->setText("Pain");
+            wizard->edtAdminConfirm->setText("Pain");
             wizard->btnClose->click();
             return wizard->result();
         });

@@ -1,14 +1,17 @@
 #include "foundation/connection.h"
 #include "foundation/countries.h"
 #include "foundation/defaultinfo.h"
+#include "foundation/passwords.h"
 #include "platform/messages.h"
 #include "system/firstrunsetup.h"
 #include "system/welcome.h"
 #include "testsupport/installation.h"
+#include "testsupport/screenshots.h"
 #include "testsupport/testdb.h"
 
 #include "foundation/periods.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,6 +21,7 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -57,6 +61,8 @@ TEST_F(FirstRunSetup, CanadaWritesEveryProvinceAndTheCompany) {
     c.hst = "13";
     c.dateFormat = "dd/mm/yyyy";
     c.symbol = "$";
+    c.adminPassword = "Sesame";
+    c.adminConfirmation = "sesame";
     commitFirstRunSetup(company, system, inst.settingsPath(), taxes, c, QDate(2028, 5, 4));
 
     EXPECT_DOUBLE_EQ(ctrl("Ctrl_pro_rate1").toDouble(), 9.975); // Québec
@@ -70,6 +76,11 @@ TEST_F(FirstRunSetup, CanadaWritesEveryProvinceAndTheCompany) {
     EXPECT_EQ(ctrl("Ctrl_PeriodType").toInt(), 1);
     EXPECT_EQ(ctrl("Ctrl_Date_Frmt").toString(), QString("dd/mm/yyyy"));
     EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM ctrl").toInt(), 1);
+    // The administrator's password, kept as a hash of its capitals.
+    const QString admin =
+        system.scalar("SELECT User_Password FROM userdb WHERE User_code = 'ADMIN'").toString();
+    EXPECT_TRUE(verifyPassword(admin, normaliseUserPassword("sesame")));
+    EXPECT_FALSE(admin.contains("SESAME"));
 
     QSqlQuery q = system.exec("SELECT Comp_Code, Comp_Name, Comp_Prov, Comp_Country, "
                               "Comp_Ret_Earn_accnt FROM comp");
@@ -113,6 +124,7 @@ TEST_F(FirstRunSetup, OutsideCanadaKeepsTheRatesAndCutsTheSymbol) {
         c.symbol = k.symbol;
         c.alignRight = true;
         c.gst = "20";
+        c.adminPassword = c.adminConfirmation = "Abroad";
         commitFirstRunSetup(company, system, inst.settingsPath(), taxes, c, QDate(2027, 1, 1));
         EXPECT_EQ(ctrl("Ctrl_TaxSystem").toInt(), k.taxSystem);
         EXPECT_EQ(ctrl("Ctrl_CurrSymbol").toString(), QString(k.symbol).left(2));
@@ -151,11 +163,54 @@ TEST_F(FirstRunSetup, WizardWalksItsPagesAndWritesOnClose) {
     EXPECT_EQ(w.cbxAlignment->currentText(), QString("Left"));
     EXPECT_EQ(w.pcMain->currentWidget(), w.tsCurrencyInfo);
 
+    w.edtAdminPassword->setText("Sesame");
+    w.edtAdminConfirm->setText("Sesame");
     w.btnCloseClick();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(system.scalar("SELECT Comp_Prov FROM comp").toString(), QString::fromUtf8("Québec"));
     // The setup runs once: with a company, the entry point does nothing.
     EXPECT_FALSE(runFirstCompanySetup(nullptr, system, inst.programFolder(), 1));
+}
+
+TEST_F(FirstRunSetup, TheAdministratorsPasswordIsTypedTwiceAndRequiredOnAServer) {
+    TfrmDefaultInfo w(company, system, inst.programFolder(), 2);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTest::keyClicks(w.Edit1, "Serveur commun");
+    for (QPushButton* next : {w.btnNext1, w.btnNext2, w.btnNext3, w.btnNext4})
+        QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_EQ(w.pcMain->currentWidget(), w.tsEnd);
+    // The last page opens in the password box; Tab goes on to its confirmation.
+    ASSERT_EQ(QApplication::focusWidget(), w.edtAdminPassword);
+    test::saveShot(w, "setup_administrator");
+    QTest::keyClicks(w.edtAdminPassword, "Sesame");
+    QTest::keyClick(w.edtAdminPassword, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w.edtAdminConfirm);
+    QTest::keyClicks(w.edtAdminConfirm, "Sesamx");
+    QTest::mouseClick(w.btnClose, Qt::LeftButton);
+    EXPECT_EQ(messages->texts().value(0),
+              "Le mot de passe et sa confirmation ne sont pas identiques.");
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(QApplication::focusWidget(), w.edtAdminConfirm);
+    EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM comp").toInt(), 0);
+
+    // Without a password: refused where several workstations share the databases.
+    w.edtAdminPassword->clear();
+    if (test::onPostgres()) {
+        QTest::mouseClick(w.btnClose, Qt::LeftButton);
+        EXPECT_EQ(messages->texts().value(1), "Plusieurs postes partagent cette installation : "
+                                              "donnez un mot de passe à l'administrateur.");
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM comp").toInt(), 0);
+    }
+    QTest::keyClicks(w.edtAdminPassword, "Sesame");
+    QTest::keyClick(w.edtAdminPassword, Qt::Key_Tab);
+    QTest::keyClicks(w.edtAdminConfirm, "sesame");
+    QTest::mouseClick(w.btnClose, Qt::LeftButton);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(verifyPassword(
+        system.scalar("SELECT User_Password FROM userdb WHERE User_code = 'ADMIN'").toString(),
+        normaliseUserPassword("SESAME")));
 }
 
 TEST_F(FirstRunSetup, ChoosingACountryFillsItsCurrency) {

@@ -4,6 +4,7 @@
 #include "system/ut03_dm.h"
 #include "system/ut03_rights.h"
 #include "testsupport/installation.h"
+#include "testsupport/testdb.h"
 
 #include <QSqlQuery>
 #include <QThread>
@@ -146,14 +147,29 @@ TEST_F(Users, RefusesBadEntriesAndWritesNothing) {
     }
     EXPECT_EQ(dm.missingField(newUser("", "x"), true), UserField::Code);
     EXPECT_EQ(dm.missingField(newUser("A", ""), true), UserField::Password);
-    // An edit with empty password boxes keeps what is stored: ADMIN keeps having none, and a
-    // user with a password keeps its hash.
+    // An edit with empty password boxes keeps what is stored: ADMIN keeps having none where the
+    // databases are this workstation's files, and a user with a password keeps its hash. Where
+    // several workstations share the databases a user without a password is not saved.
     UserEntry admin;
     ASSERT_TRUE(dm.readUser("ADMIN", admin));
     EXPECT_EQ(dm.missingField(admin, false), UserField::None);
-    dm.saveUser(admin, false, 1);
-    EXPECT_EQ(sys.scalar("SELECT User_Password FROM userdb WHERE User_code = 'ADMIN'").toString(),
-              "");
+    if (test::onPostgres()) {
+        try {
+            dm.saveUser(admin, false, 1);
+            ADD_FAILURE() << "a user without a password was saved on a shared installation";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(),
+                      "Several workstations share this installation: give this user a password.");
+        }
+        EXPECT_EQ(
+            sys.scalar("SELECT User_name FROM userdb WHERE User_code = 'ADMIN'").toString(),
+            admin.name);
+    } else {
+        dm.saveUser(admin, false, 1);
+        EXPECT_EQ(
+            sys.scalar("SELECT User_Password FROM userdb WHERE User_code = 'ADMIN'").toString(),
+            "");
+    }
     dm.saveUser(newUser("DAVE", "secret"), true, 1);
     const QString hash =
         sys.scalar("SELECT User_Password FROM userdb WHERE User_code = 'DAVE'").toString();
