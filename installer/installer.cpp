@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSet>
+#include <QSqlQuery>
 #include <QTemporaryFile>
 
 namespace orvel::installer {
@@ -68,9 +70,65 @@ void Installer::check() {
     // Reaches the server (PostgreSQL) within its connect time-out; throws with the provider
     // and data source named.
     const bool exists = dialect.catalogExists(cs);
+    if (m_options.workstation) {
+        if (!exists)
+            throw Error(msg("installer.noInstallationToJoin", m_language).arg(cs.dataSource()));
+        return;
+    }
     if (exists && !m_options.startOver)
         throw Error(
             msg("installer.installationAlreadyExistsHereNothing", m_language).arg(cs.dataSource()));
+    if (exists)
+        confirmStartOver();
+}
+
+namespace {
+// The companies of the installation whose system database `system` names (none when it has no
+// comp table yet).
+QList<QPair<int, QString>> companiesOf(const QString& system) {
+    QList<QPair<int, QString>> companies;
+    Connection db(system);
+    if (!db.tableExists(QStringLiteral("comp")))
+        return companies;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT Comp_Code, Comp_Name FROM comp ORDER BY Comp_Code"));
+    while (q.next())
+        companies.append({q.value(0).toInt(), q.value(1).toString()});
+    return companies;
+}
+} // namespace
+
+void Installer::confirmStartOver() {
+    // Starting over destroys the books of every company: only when the user types the name
+    // of company 1 back.
+    const QList<QPair<int, QString>> companies = companiesOf(m_connection);
+    if (companies.isEmpty())
+        return;
+    QStringList listed;
+    for (const auto& [number, name] : companies)
+        listed << QStringLiteral("%1 %2").arg(number).arg(name);
+    const QString question = msg("installer.startOverDestroysCompanies", m_language)
+                                 .arg(ConnectionString::parse(m_connection).dataSource(),
+                                      listed.join(QStringLiteral(", ")), companies.first().second);
+    const QString typed =
+        m_options.confirmDestroy ? m_options.confirmDestroy(question).trimmed() : QString();
+    if (typed.isEmpty() || typed != companies.first().second.trimmed())
+        throw Error(msg("installer.startOverNotConfirmed", m_language));
+}
+
+void Installer::joinInstallation() {
+    // The desktop configuration this workstation had is kept; a folder for every company, and
+    // for company 1 which the first start's setup registers.
+    if (!QFileInfo::exists(m_base + QStringLiteral("/data/config_pp.ini")))
+        copyDesktopFile();
+    QSet<int> companies{1};
+    for (const auto& company : companiesOf(m_connection))
+        companies.insert(company.first);
+    for (int company : companies) {
+        const QString folder = m_base + QStringLiteral("/data%1").arg(company);
+        if (!QDir().mkpath(folder))
+            throw Error(msg("common.cannotCreateFolder", m_language).arg(folder));
+    }
+    DefaultInfo(m_options.settingsPath).writePlain(QStringLiteral("Connection"), m_connection);
 }
 
 void Installer::copyDesktopFile() {
@@ -183,6 +241,10 @@ void Installer::run() {
     readSettings();
     m_progress.heading(msg("installer.creatingDatabasesTables", m_language));
     check();
+    if (m_options.workstation) {
+        joinInstallation();
+        return;
+    }
     try {
         createDatabases();
     } catch (...) {

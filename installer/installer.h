@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace orvel::installer {
 
@@ -18,11 +19,18 @@ public:
 struct Options {
     QString settingsPath;   // the installation's Defaultinfo.txt
     bool startOver = false; // drop an existing installation's databases first
+    // Join the databases the settings name, which another workstation installed: only this
+    // workstation's own files are made, the databases are not touched.
+    bool workstation = false;
+    // Asked before start-over destroys companies: shown the text, returns what the user typed
+    // back (the name of company 1 goes on; anything else, or no function, refuses).
+    std::function<QString(const QString& question)> confirmDestroy;
 };
 
 // Creates the system, language and company 1 databases of an installation from the script
 // files and default data of its program folder, then writes the connection string into the
-// settings file. Everything is checked before anything is written; a run that fails drops
+// settings file; or, for a workstation joining databases another one installed, makes only
+// this workstation's own files (the desktop configuration, the company folders). Everything is checked before anything is written; a run that fails drops
 // the databases it created, so it can simply be run again. Throws orvel::Error with a
 // message in the installation's language.
 class Installer {
@@ -37,6 +45,8 @@ public:
 private:
     void readSettings();
     void check();
+    void confirmStartOver();
+    void joinInstallation();
     void copyDesktopFile();
     void createDatabases();
     void prepareCompanyFolder();

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QInputDialog>
 #include <QTextStream>
 #include <QTimer>
 #include <memory>
@@ -31,7 +32,11 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addOption({QStringLiteral("headless"), QStringLiteral("No window: progress as text.")});
     parser.addOption({QStringLiteral("start-over"),
-                      QStringLiteral("Replace the databases of an existing installation.")});
+                      QStringLiteral("Replace the databases of an existing installation, destroying "
+                                     "every company in them (asks for the name of company 1).")});
+    parser.addOption({QStringLiteral("workstation"),
+                      QStringLiteral("Use databases another workstation installed: make only this "
+                                     "workstation's own files.")});
     parser.addPositionalArgument(QStringLiteral("settings"),
                                  QStringLiteral("Path of Defaultinfo.txt."));
     parser.process(*app);
@@ -40,9 +45,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     installer::Options options{parser.positionalArguments().first(),
-                               parser.isSet(QStringLiteral("start-over"))};
+                               parser.isSet(QStringLiteral("start-over")),
+                               parser.isSet(QStringLiteral("workstation")),
+                               {}};
 
     if (headless) {
+        // The question on the error stream, the answer read from standard input (none at its
+        // end, which refuses).
+        options.confirmDestroy = [](const QString& question) {
+            QTextStream(stderr) << question << ' ' << Qt::flush;
+            return QTextStream(stdin).readLine();
+        };
         installer::TextProgress progress;
         try {
             installer::Installer(options, progress).run();
@@ -56,6 +69,9 @@ int main(int argc, char** argv) {
 
     installer::TForm1 window;
     window.show();
+    options.confirmDestroy = [&window](const QString& question) {
+        return QInputDialog::getText(&window, QStringLiteral("brennet"), question);
+    };
     int result = 0;
     QTimer::singleShot(0, [&] {
         try {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, installs the programs into a per-user installation
-# folder, creates its databases on SQLite on first use, and starts orvel.
+# folder, creates its databases on SQLite on first use (or, when its settings file names a
+# PostgreSQL server, makes this workstation's own files), and starts orvel.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVEL_BUILD_DIR:-$root/build}"
@@ -15,7 +16,11 @@ if [ ! -f "$settings" ]; then
     printf '[language]\nstr=%s\n\n[pgmdrive]\nstr=%s\n\n[datadrive]\nstr=%s\n' \
         "$lang" "$inst" "$inst" >"$settings"
 fi
-if [ ! -f "$inst/db/torvanik.db" ]; then
+if grep -qi '^str=Provider=PostgreSQL' "$settings"; then
+    # Databases on a PostgreSQL server, installed once by one workstation's brennet: this
+    # workstation only makes its own files that are missing (brennet --workstation).
+    "$inst/bin/brennet" --headless --workstation "$settings" >/dev/null
+elif [ ! -f "$inst/db/torvanik.db" ]; then
     "$inst/bin/brennet" --headless "$settings"
 fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then

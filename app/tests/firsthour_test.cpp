@@ -18,6 +18,7 @@
 #include "invoicing/documentoutput.h"
 #include "invoicing/fa02_output_frm.h"
 #include "invoicing/tests/invoicecompany.h"
+#include "installer/installer.h"
 #include "ledger/gl01_frm.h"
 #include "ledger/ledgerreport_frm.h"
 #include "platform/messages.h"
@@ -598,6 +599,34 @@ TEST_F(FirstHour, ANewUserStartsTheProgramAndWorksInEnglishThenFrench) {
     EXPECT_EQ(desktop()->MyLanguageComboBox->currentText(), "English");
     EXPECT_EQ(desktop()->MyPageControls->tabText(0), "Home");
     EXPECT_TRUE(treeItem(tree(), "Chart of accounts"));
+}
+
+TEST_F(FirstHour, ASecondWorkstationJoinsTheInstallationAndWorksInIt) {
+    // The first workstation's installation has its company; a second one lays out the same
+    // program with a settings file naming the same databases and joins them.
+    Connection(inst.systemConnection())
+        .exec("INSERT INTO comp (Comp_Code, Comp_Name) VALUES (1, 'Maple Leaf Supplies Ltd')");
+    QTemporaryDir second;
+    const QString root = second.path() + "/ws2";
+    test::layOutInstallation(root, inst.systemConnection(), 1);
+    struct : installer::Progress {
+        void heading(const QString&) override {}
+        void status(const QString&) override {}
+        void setRange(int) override {}
+        void advance() override {}
+    } progress;
+    installer::Options options{root + "/bin/Defaultinfo.txt"};
+    options.workstation = true;
+    installer::Installer(options, progress).run();
+
+    startOrvel(root + "/bin/Defaultinfo.txt");
+    ASSERT_TRUE(activateOrvel());
+    settle();
+    ASSERT_TRUE(desktop());
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(" | ").toStdString();
+    EXPECT_EQ(MainLink.comp_name, "Maple Leaf Supplies Ltd");
+    EXPECT_GT(tree()->topLevelItemCount(), 0);
+    EXPECT_FALSE(iconLabels(desktop()).isEmpty());
 }
 
 // The labels of the current page's icons that run a command of their own (a module's group icon

@@ -82,7 +82,9 @@ TEST_F(InstallerChecks, AnExistingInstallationIsRefusedAndNothingChanges) {
         installer::Installer({settings, false}, progress).run();
         FAIL();
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().contains("--start-over")) << e.message().toStdString();
+        // The way on is to join it from this workstation, never to replace it.
+        EXPECT_TRUE(e.message().contains("--workstation")) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains("--start-over")) << e.message().toStdString();
     }
     EXPECT_EQ(settingsText(), before);
     EXPECT_TRUE(QFile::exists(root + "/data1/keep.txt"));
@@ -180,6 +182,104 @@ TEST(InstallerRun, MakesAUsableInstallationInEachLanguage) {
         EXPECT_EQ(system.scalar("SELECT COUNT(*) FROM userdb").toInt(),
                   system.scalar("SELECT COUNT(*) FROM userdb").toInt());
     }
+}
+
+namespace {
+// An installation made by the installer with company 1 registered and a mark in its books.
+struct InstalledBooks {
+    InstalledBooks() {
+        test::layOutInstallation(root, server.connectionString(), 1);
+        installer::Installer({settings, false}, progress).run();
+        Connection(server.connectionString())
+            .exec("INSERT INTO comp (Comp_Code, Comp_Name) VALUES (1, 'Maple Leaf Supplies')");
+        Connection(companyConnectionString(server.connectionString(), 1))
+            .exec("UPDATE glm SET Glm_description = 'Kept' WHERE Glm_account = 1000");
+    }
+    QString mark() {
+        return Connection(companyConnectionString(server.connectionString(), 1))
+            .scalar("SELECT Glm_description FROM glm WHERE Glm_account = 1000")
+            .toString();
+    }
+    test::TestServer server;
+    QString root = server.folder() + "/inst";
+    QString settings = root + "/bin/Defaultinfo.txt";
+    Silent progress;
+};
+} // namespace
+
+TEST(InstallerRun, StartingOverOnBooksNeedsTheNameOfCompanyOneTypedBack) {
+    InstalledBooks books;
+    QStringList asked;
+    const struct {
+        const char* what;
+        bool withQuestion;
+        QString typed;
+    } refused[] = {{"no one to ask", false, {}},
+                   {"nothing typed", true, {}},
+                   {"another name", true, "Maple Leaf"}};
+    for (const auto& r : refused) {
+        installer::Options o{books.settings, true};
+        if (r.withQuestion)
+            o.confirmDestroy = [&](const QString& q) {
+                asked << q;
+                return r.typed;
+            };
+        try {
+            installer::Installer(o, books.progress).run();
+            ADD_FAILURE() << r.what;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), "The name of company 1 was not typed back: nothing was replaced.")
+                << r.what;
+        }
+        EXPECT_EQ(books.mark(), "Kept") << r.what;
+    }
+    ASSERT_EQ(asked.size(), 2);
+    // The question says what would be destroyed.
+    EXPECT_TRUE(asked[0].contains("1 Maple Leaf Supplies")) << asked[0].toStdString();
+    installer::Options o{books.settings, true};
+    o.confirmDestroy = [](const QString&) { return QString(" Maple Leaf Supplies "); };
+    installer::Installer(o, books.progress).run();
+    EXPECT_NE(books.mark(), "Kept");
+}
+
+TEST(InstallerRun, ASecondWorkstationMakesItsOwnFilesAndLeavesTheDatabasesAlone) {
+    test::TestServer empty;
+    const QString other = empty.folder() + "/ws2";
+    test::layOutInstallation(other, empty.connectionString(), 1);
+    Silent progress;
+    // Nothing to join yet.
+    EXPECT_THROW(installer::Installer({other + "/bin/Defaultinfo.txt", false, true}, progress).run(),
+                 Error);
+
+    InstalledBooks books;
+    const QString second = books.server.folder() + "/ws2";
+    test::layOutInstallation(second, books.server.connectionString(), 2);
+    Connection(books.server.connectionString())
+        .exec("INSERT INTO comp (Comp_Code, Comp_Name) VALUES (3, 'Third')");
+    const int users = Connection(books.server.connectionString())
+                          .scalar("SELECT COUNT(*) FROM userdb")
+                          .toInt();
+    installer::Installer({second + "/bin/Defaultinfo.txt", false, true}, progress).run();
+    EXPECT_EQ(books.mark(), "Kept");
+    EXPECT_EQ(Connection(books.server.connectionString())
+                  .scalar("SELECT COUNT(*) FROM userdb")
+                  .toInt(),
+              users);
+    QFile desktop(second + "/data/config_pp.ini");
+    ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
+    EXPECT_EQ(desktop.readAll(), [&] {
+        QFile f(second + "/data/config_pp_fr.ini");
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }());
+    EXPECT_TRUE(QDir(second + "/data1").exists());
+    EXPECT_TRUE(QDir(second + "/data3").exists());
+    // Run again: the workstation's own desktop configuration is kept.
+    writeFile(second + "/data/config_pp.ini", "[mine]\n");
+    installer::Installer({second + "/bin/Defaultinfo.txt", false, true}, progress).run();
+    QFile kept(second + "/data/config_pp.ini");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "[mine]\n");
 }
 
 TEST(InstallerRun, ABadDataFileNamesTheTableAndUndoesTheRun) {
