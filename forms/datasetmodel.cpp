@@ -154,6 +154,18 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+bool DatasetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                 int role) {
+    Field* f = orientation == Qt::Horizontal ? fieldAt(section) : nullptr;
+    if (!f || (role != Qt::DisplayRole && role != Qt::EditRole) || value.toString().isEmpty())
+        return false;
+    if (f->displayLabel() == f->name() || m_titledFields.contains(f->name())) {
+        f->setDisplayLabel(value.toString());
+        m_titledFields.insert(f->name());
+    }
+    return true;
+}
+
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const {
     Field* f = fieldAt(index.column());
     if (!f)

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 class QTableView;
@@ -32,6 +33,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    // A column's title given by a view becomes the field's label where the field has none of
+    // its own, so that the messages about the field name it as the view does.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // The rows the dataset has read; the view asks for more as it scrolls to the end.
@@ -57,6 +62,7 @@ private:
     Dataset& m_dataset;
     QStringList m_names;
     QStringList m_readOnlyColumns;
+    QSet<QString> m_titledFields; // labelled from a view's title, which a later title replaces
     std::vector<Field*> m_columns;
     QPointer<QTableView> m_view;
     bool m_syncing = false;

@@ -423,6 +423,10 @@ public:
             (role != Qt::DisplayRole && role != Qt::EditRole))
             return QIdentityProxyModel::setHeaderData(section, o, value, role);
         m_titles[section] = value.toString();
+        // The data model learns the title too, so that its messages name the column as the
+        // grid shows it.
+        if (sourceModel())
+            sourceModel()->setHeaderData(section, o, value, Qt::DisplayRole);
         emit headerDataChanged(o, section, section);
         return true;
     }
@@ -500,8 +504,18 @@ void TVeltranaDBGrid::followRecord() {
     if (!m_binding)
         return;
     const int row = m_binding->currentRow();
-    if (row >= 0 && row != currentIndex().row() && row < model()->rowCount())
-        setCurrentIndex(model()->index(row, std::max(0, currentIndex().column())));
+    if (row < 0 || row == currentIndex().row() || row >= model()->rowCount())
+        return;
+    int column = std::max(0, currentIndex().column());
+    // A new record starts in its first column the user can type in.
+    if (m_binding->state() == DataBinding::State::Insert)
+        for (int c = 0; c < model()->columnCount(); ++c)
+            if (!isColumnHidden(c) &&
+                (model()->flags(model()->index(row, c)) & Qt::ItemIsEditable)) {
+                column = c;
+                break;
+            }
+    setCurrentIndex(model()->index(row, column));
 }
 
 void TVeltranaDBGrid::commitData(QWidget* editor) {

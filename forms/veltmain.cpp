@@ -11,12 +11,14 @@
 #include "report/engine.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -146,9 +148,21 @@ bool navigate(QWidget* window, QKeyEvent* key, const std::function<void(bool)>& 
     const bool back = k == Qt::Key_Up;
     if (!forward && !back)
         return false;
-    if (keepsNavigationKeys(QApplication::focusWidget()))
+    QWidget* focus = QApplication::focusWidget();
+    if (keepsNavigationKeys(focus))
         return true; // the control acts on the key itself
-    (void)window;
+    if (auto* radio = qobject_cast<QRadioButton*>(focus);
+        radio && (radio->group() || radio->autoExclusive())) {
+        // The arrows choose among the items of a radio group; Return on one, in a dialog with
+        // a default button, presses that button.
+        if (k == Qt::Key_Up || k == Qt::Key_Down)
+            return false;
+        const auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog && (k == Qt::Key_Return || k == Qt::Key_Enter))
+            for (const QPushButton* b : dialog->findChildren<QPushButton*>())
+                if (b->isDefault() && b->isVisible() && b->isEnabled())
+                    return false;
+    }
     step(forward);
     key->accept();
     return true;
@@ -179,7 +193,8 @@ namespace {
 // The window's actions after the screen's own keys, if it has any.
 bool runWindowKeys(ActionMap& actions, const std::function<bool(QKeyEvent*)>& screenKey,
                    QKeyEvent* key) {
-    return actions.runScreenKey(key, screenKey ? screenKey : [](QKeyEvent*) { return false; });
+    return actions.runScreenKey(
+        key, screenKey ? screenKey : [](QKeyEvent*) { return false; });
 }
 } // namespace
 

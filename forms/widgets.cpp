@@ -141,6 +141,11 @@ TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent) {
     m_group = new QButtonGroup(this);
     m_layout = new QGridLayout(this);
     connect(m_group, &QButtonGroup::idClicked, this, &TRadioGroup::itemIndexChanged);
+    // The focus given to the group goes to its chosen item, where the arrow keys choose.
+    connect(m_group, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* b, bool on) {
+        if (on)
+            setFocusProxy(b);
+    });
 }
 
 void TRadioGroup::rebuild(const QStringList& items) {

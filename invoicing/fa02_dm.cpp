@@ -543,7 +543,13 @@ Tfa02_dm::LineOutcome Tfa02_dm::enterProduct(const QString& lineCode, const QStr
         o.message = Fa02Line::SerialUnknown;
         return dropEntry(o);
     }
-    return dropEntry(o);
+    // No such product: said, and the line starts again with the line code typed, so that only
+    // the item code is typed again.
+    o.message = Fa02Line::UnknownProduct;
+    o = dropEntry(o);
+    if (!lineCode.trimmed().isEmpty())
+        m_lines->field(QStringLiteral("Fadet_line_code")).setValue(lineCode);
+    return o;
 }
 
 Tfa02_dm::LineOutcome Tfa02_dm::acceptEquivalent(bool yes) {
@@ -1459,8 +1465,8 @@ Tfa02_dm::SaveOutcome Tfa02_dm::save(const QString& typedNumber) {
 
 void Tfa02_dm::logDocumentEmail(const QString& attachmentPath, const QString& messageText,
                                 const QString& subject, const QString& client) {
-    traceDocumentMail(m_company, client.isEmpty() ? m_client : client, attachmentPath,
-                      messageText, subject);
+    traceDocumentMail(m_company, client.isEmpty() ? m_client : client, attachmentPath, messageText,
+                      subject);
 }
 
 void traceDocumentMail(Connection& company, const QString& client, const QString& attachmentPath,

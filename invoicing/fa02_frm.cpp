@@ -10,12 +10,12 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
+#include "invoicing/documentoutput.h"
 #include "invoicing/documentscreen.h"
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_linedialogs.h"
 #include "invoicing/fa02_output.h"
 #include "invoicing/fa02_output_frm.h"
-#include "invoicing/documentoutput.h"
 #include "invoicing/fa02_recall_frm.h"
 #include "invoicing/fa02_recurring_frm.h"
 #include "invoicing/fa02_serial_frm.h"
@@ -193,8 +193,8 @@ void Tfa02_frm::build() {
 
 void Tfa02_frm::activated() {
     const QString table = QStringLiteral("fa02") + MainLink.LangStr;
-    for (QWidget* dialog : std::initializer_list<QWidget*>{PaymentForm, WrongTotalForm,
-                                                           FormatForm, ReprintForm})
+    for (QWidget* dialog :
+         std::initializer_list<QWidget*>{PaymentForm, WrongTotalForm, FormatForm, ReprintForm})
         TranslateForm(dialog, table);
     SerialDialogs->translate(table);
     dm().open();
@@ -262,7 +262,17 @@ void Tfa02_frm::hookLineFields() {
          [this](const QString& text) { showLineOutcome(dm().enterLineCode(text)); });
     hook("Fadet_item_code", [this](const QString& text) {
         const QString lineCode = dm().lines().field(QStringLiteral("Fadet_line_code")).asString();
-        showLineOutcome(dm().enterProduct(lineCode, text));
+        const Tfa02_dm::LineOutcome o = dm().enterProduct(lineCode, text);
+        showLineOutcome(o);
+        // A refused item code: the cursor goes back to the item cell of the line (once the
+        // grid is done with the key that left it), where the next code typed belongs.
+        if (o.result == Tfa02_dm::LineOutcome::Result::Refused)
+            QMetaObject::invokeMethod(
+                DBGrid3,
+                [this] {
+                    DBGrid3->setCurrentIndex(DBGrid3->model()->index(dm().lines().currentRow(), 1));
+                },
+                Qt::QueuedConnection);
     });
     hook("Fadet_desc",
          [this](const QString& text) { showLineOutcome(dm().enterDescription(text)); });
@@ -436,8 +446,9 @@ void Tfa02_frm::deleteLine() {
 
 std::optional<Refusal> Tfa02_frm::check() {
     dm().lines().checkBrowseMode();
-    for (QLineEdit* freight : {Freight_field, VatFreight_field}) // F7 while typing the freight
-        if (!freightExit(freight))
+    // F7 while typing the freight; only the box of the company's tax system is the user's.
+    for (QLineEdit* freight : {Freight_field, VatFreight_field})
+        if (freight->isVisibleTo(this) && !freightExit(freight))
             return Refusal{}; // told, the focus on the freight
     if (dm().header().field(QStringLiteral("Fahdr_client")).asString().trimmed().isEmpty())
         return Refusal{{}, Client_code};
@@ -582,8 +593,7 @@ bool Tfa02_frm::eventFilter(QObject* watched, QEvent* event) {
         runGuarded([this] {
             if (purchaseOrderMissing())
                 return;
-            if (m_open && dm().lines().isEmpty() &&
-                dm().lines().state() == Dataset::State::Browse)
+            if (m_open && dm().lines().isEmpty() && dm().lines().state() == Dataset::State::Browse)
                 appendLine();
         });
     } else if (watched == DBGrid3 && event->type() == QEvent::KeyPress) {

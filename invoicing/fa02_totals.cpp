@@ -79,8 +79,7 @@ void Tfa02_frm::prepareTotals() {
 }
 
 void Tfa02_frm::showTaxNames() {
-    const TaxNames names =
-        taxNames(dm().taxSetup(), m_open ? dm().province() : m_companyProvince);
+    const TaxNames names = taxNames(dm().taxSetup(), m_open ? dm().province() : m_companyProvince);
     Label9->setText(names.tax1);
     Label10->setText(names.tax2);
 }
@@ -114,8 +113,10 @@ void Tfa02_frm::setTotalsShown(bool shown) {
 void Tfa02_frm::clearTotals() {
     for (QLabel* l : {SubTotal, Gst, Pst, Total, VatSubTotal, VatTaxes, VatTotal})
         l->clear();
+    // setText, not clear(): clear() counts as the user's edit, and a freight box marked as
+    // edited would keep its blank and be taken as a freight of 0 at Accept.
     for (QLineEdit* field : {Freight_field, VatFreight_field})
-        field->clear();
+        field->setText(QString());
     SelectCurrencySymbol(0);
 }
 

@@ -102,6 +102,9 @@ Tcf02_frm2::Tcf02_frm2(QWidget* parent) : TfrmSubVeltMain(parent) {
         {QStringLiteral("Item by item"), QStringLiteral("Complete Purchase order")});
     RadioGroup1->setItemIndex(0);
     OKBtn = entryButton(this, "OKBtn", "OK");
+    // Answered by keyboard: the arrows choose, Return presses OK.
+    OKBtn->setDefault(true);
+    RadioGroup1->setFocus();
     page->addWidget(RadioGroup1);
     page->addLayout(cf02ButtonBar({OKBtn}));
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);

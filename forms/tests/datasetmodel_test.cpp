@@ -170,10 +170,13 @@ TEST_F(DatasetModelTest, GridTitlesGivenBeforeTheDatasetOpensApplyWhenItDoes) {
     EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), "Code du client");
     EXPECT_EQ(grid.model()->headerData(2, Qt::Horizontal).toString(), "Solde");
 
+    // The fields took the titles as their labels (the messages about them name them so): a
+    // second grid of the binding shows them, and a list that does not match changes nothing.
+    EXPECT_EQ(ds.field("Cli_name").displayLabel(), "Nom");
     TVeltranaDBGrid other;
     other.SetDataSource(&binding);
-    other.SetTitles({"Code", "Nom"});
-    EXPECT_EQ(other.model()->headerData(1, Qt::Horizontal).toString().toLower(), "cli_name");
+    other.SetTitles({"Code", "Name"});
+    EXPECT_EQ(other.model()->headerData(1, Qt::Horizontal).toString(), "Nom");
 }
 
 // The data grid writes a cell back only when its editor changed it: tabbing over a cell leaves

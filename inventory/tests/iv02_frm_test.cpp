@@ -4,10 +4,12 @@
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -165,4 +167,38 @@ TEST_F(FrenchAdjustmentScreen, ScreenInFrench) {
     typeHeader("T-1", MovementType::StockTransfer, "1");
     EXPECT_TRUE(frm.ToStoreEdit->isEnabled());
     test::saveShot(frm, "iv02-fr");
+}
+
+TEST_F(AdjustmentScreen, InsertStartsTheNewLineAtItsFirstColumnAndARefusedCellSaysWhich) {
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    typeHeader("S-300", MovementType::Sale, "1");
+    typeLine("ABC", "P1", 2);
+    // From the quantity of the first line, Insert starts the next line in its first column.
+    frm.DBGrid1->setFocus();
+    frm.DBGrid1->setCurrentIndex(frm.DBGrid1->model()->index(0, 3));
+    QTest::keyClick(frm.DBGrid1, Qt::Key_Insert);
+    QApplication::processEvents();
+    ASSERT_EQ(frm.dm().ivtrxd().recordCount(), 2);
+    EXPECT_EQ(frm.DBGrid1->currentIndex().row(), 1);
+    EXPECT_EQ(frm.DBGrid1->currentIndex().column(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), frm.DBGrid1);
+
+    // Text that is no number in a number column: the message names the column as the grid
+    // shows it and the value; the cursor stays in that cell.
+    frm.DBGrid1->setCurrentIndex(frm.DBGrid1->model()->index(1, 5));
+    for (char c : QByteArray("AAA"))
+        QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    const QString title = frm.DBGrid1->model()->headerData(5, Qt::Horizontal).toString();
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_EQ(messages->texts().first(),
+              QString("\"AAA\" is not a valid value for the field \"%1\".").arg(title));
+    EXPECT_FALSE(title.startsWith("Ivtrxd")) << title.toStdString();
+    EXPECT_EQ(frm.DBGrid1->currentIndex().column(), 5);
+    EXPECT_TRUE(frm.DBGrid1->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == frm.DBGrid1)
+        << QApplication::focusWidget()->objectName().toStdString();
 }

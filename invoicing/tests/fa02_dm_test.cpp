@@ -398,15 +398,18 @@ TEST_F(DocumentModel, ProductsAreFoundByKeyAlternateKeyOrSerialAndRefusedByTheRu
           Refusal{"AB", "NOSTOCK", Fa02Line::NoStockRow, false},
           Refusal{"", "NSK", Fa02Line::NoStockRow, false},
           Refusal{"", ".NOPE", Fa02Line::SerialUnknown, false},
-          Refusal{"AB", "NOTHING", std::nullopt, false}}) {
+          Refusal{"AB", "NOTHING", Fa02Line::UnknownProduct, false}}) {
         SCOPED_TRACE(r.item);
         const Tfa02_dm::LineOutcome o = enter(r.line, r.item);
         EXPECT_EQ(o.result, Result::Refused);
         EXPECT_EQ(o.message, r.message);
         EXPECT_EQ(o.inactive, r.inactive);
     }
+    // The last refusal, an unknown item, starts its line again with the line code typed.
+    EXPECT_EQ(dm->lines().field("Fadet_line_code").asString().trimmed(), "AB");
+    EXPECT_TRUE(dm->lines().field("Fadet_item_code").asString().isEmpty());
     dm->lines().checkBrowseMode();
-    EXPECT_EQ(dm->lines().recordCount(), 2);
+    EXPECT_EQ(dm->lines().recordCount(), 3);
 
     const Tfa02_dm::LineOutcome offer = enter("AB", "EMPTY");
     ASSERT_EQ(offer.result, Result::OfferEquivalent);

@@ -248,3 +248,57 @@ TEST_F(TypedLines, AWholeInvoiceTypedWithKeysIsPosted) {
     EXPECT_TRUE(test::checkLedgerInvariants(company));
     EXPECT_TRUE(frm.Start_Panel->isVisibleTo(&frm));
 }
+
+TEST_F(TypedLines, AFreightTypedLastWithTheLineStillOpenIsBilledAtAccept) {
+    // A second document after a first was cancelled, in Ontario (HST on the freight too): the
+    // line typed and not left, then the freight typed and left by Tab, then Accept clicked.
+    // The invoice bills what the screen showed, freight and its tax included.
+    company.exec(
+        "UPDATE ctrl SET Ctrl_FreightTax1 = 1, Ctrl_FreightTax2 = 1, Ctrl_HST_Rate_6 = 13");
+    company.exec("UPDATE cli SET Cli_postal_code = 'M5V 2T6'");
+    frm.Cancel_btnClick();
+    press(Qt::Key_I);
+    frm.Client_code->setFocus();
+    type("C1");
+    press(Qt::Key_Return);
+    EXPECT_EQ(frm.Freight_field->text(), "0.00");
+    frm.DBGrid3->setFocus();
+    QApplication::processEvents();
+    typeCells("AB|100||1|1|50");
+    QTest::mouseClick(frm.Freight_field, Qt::LeftButton);
+    QTest::keyClick(frm.Freight_field, Qt::Key_A, Qt::ControlModifier);
+    type("5");
+    press(Qt::Key_Tab);
+    const QString shown = frm.Total->text();
+    EXPECT_EQ(frm.Freight_field->text(), "5.00");
+    QString offered;
+    dialogs.answer([&](QDialog& d) {
+        auto& p = static_cast<Tfa020payment_frm&>(d);
+        offered = p.DBText1->text() + " | " + p.DBText7->text();
+        p.Button1Click();
+        return p.result();
+    });
+    QTest::mouseClick(frm.Accept_btn, Qt::LeftButton);
+    ASSERT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 1)
+        << messages->texts().join("|").toStdString();
+    EXPECT_EQ(Currency::fromVariant(value("SELECT Fahdr_Freight FROM fahdr")), test::money("5.00"));
+    const Currency total = Currency::fromVariant(value("SELECT Fahdr_g_total FROM fahdr"));
+    EXPECT_TRUE(shown.endsWith(total.toString(2))) << shown.toStdString();
+    EXPECT_TRUE(offered.contains(total.toString(2))) << offered.toStdString();
+    EXPECT_EQ(Currency::fromVariant(value("SELECT Car_amount FROM car")), total);
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+}
+
+TEST_F(TypedLines, AnUnknownItemCodeIsSaidAndTheCursorStaysOnTheItem) {
+    typeCells("AB|NOPE");
+    press(Qt::Key_Tab);
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_FALSE(messages->texts().first().isEmpty());
+    EXPECT_EQ(currentColumn().toLower(), "fadet_item_code");
+    EXPECT_EQ(lines().field("Fadet_line_code").asString().trimmed(), "AB");
+    // The next code typed is the item's.
+    type("100");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(lines().field("Fadet_item_code").asString().trimmed(), "100");
+    EXPECT_EQ(lines().field("Fadet_desc").asString(), "Part 100");
+}

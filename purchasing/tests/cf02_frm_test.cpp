@@ -7,11 +7,13 @@
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -201,3 +203,17 @@ TEST_F(ReceiptScreen, TheKeysEmptyACellDeleteALineAndCancel) {
 }
 
 } // namespace
+
+TEST(ReceiveByDialog, IsAnsweredByKeyboard) {
+    // Down chooses the complete order, Return presses OK.
+    Tcf02_frm2 dialog;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(dialog.receiveBy(), ReceiveBy::CompleteOrder);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+}
