@@ -4,7 +4,6 @@
 #include "platform/error.h"
 #include "platform/texts.h"
 
-#include <algorithm>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
@@ -13,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -558,8 +558,9 @@ QString Field::formatted(bool display) const {
     case FieldType::Money:
         return asCurrency().toString(2);
     case FieldType::Bool: {
+        // A flag shown by its two texts ("X;") is edited as it is shown.
         const QStringList texts = format.split(QLatin1Char(';'));
-        if (display && texts.size() == 2)
+        if (texts.size() == 2)
             return asBool() ? texts.at(0) : texts.at(1);
         return asString();
     }
@@ -591,6 +592,22 @@ void Field::setAsString(const QString& text) {
     if (OnSetText) {
         OnSetText(*this, text);
         return;
+    }
+    // A flag shown by its two texts ("X;") takes them as typed: the first sets it, the
+    // second (often empty) clears it.
+    if (m_type == FieldType::Bool) {
+        const QStringList texts = m_displayFormat.split(QLatin1Char(';'));
+        if (texts.size() == 2) {
+            const QString typed = text.trimmed();
+            if (typed.compare(texts.at(0).trimmed(), Qt::CaseInsensitive) == 0) {
+                setValue(true);
+                return;
+            }
+            if (typed.compare(texts.at(1).trimmed(), Qt::CaseInsensitive) == 0) {
+                setValue(false);
+                return;
+            }
+        }
     }
     setValue(text);
 }

@@ -302,3 +302,16 @@ TEST_F(TypedLines, AnUnknownItemCodeIsSaidAndTheCursorStaysOnTheItem) {
     EXPECT_EQ(lines().field("Fadet_item_code").asString().trimmed(), "100");
     EXPECT_EQ(lines().field("Fadet_desc").asString(), "Part 100");
 }
+
+TEST_F(TypedLines, TheBackOrderFlagIsEditedAsItIsShown) {
+    typeCells("AB|100||2|1|95");
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(currentColumn().toLower(), "fadet_bo");
+    // The editor opens on what the cell shows ("X" or nothing), never "False".
+    press(Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    EXPECT_NE(editor->text(), "False");
+    EXPECT_TRUE(editor->text() == "X" || editor->text().isEmpty()) << editor->text().toStdString();
+}
