@@ -5,6 +5,7 @@
 #include "foundation/dataload.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/schemascripts.h"
+#include "foundation/schemaupgrade.h"
 #include "foundation/scriptrunner.h"
 #include "installer/worklists.h"
 #include "platform/error.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QSqlDatabase>
 #include <QTemporaryFile>
 
@@ -143,6 +145,7 @@ void Installer::createDatabases() {
             m_progress.advance();
             runner.run(sql + script);
         }
+        stampSchemaVersion(systemDb, SchemaDatabase::System, sql);
         transaction.commit();
     }
     m_progress.setRange(int(systemDataTables().size()));
@@ -165,7 +168,7 @@ void Installer::createDatabases() {
         m_progress.advance();
         bulkLoad(companyDb, table, dataFolder + table, QStringLiteral("Vorn1"));
     }
-    completeCompanySchema(companyDb, sql);
+    addRecurringLayouts(companyDb, sql);
 }
 
 void Installer::prepareCompanyFolder() {
@@ -179,8 +182,58 @@ void Installer::prepareCompanyFolder() {
     }
 }
 
+void Installer::upgradeDatabases() {
+    m_progress.heading(msg("installer.upgrading", m_language));
+    const ConnectionString cs = ConnectionString::parse(m_connection);
+    if (!SqlDialect::forEngine(cs.engine()).catalogExists(cs))
+        throw Error(msg("installer.noInstallationToUpgrade", m_language).arg(cs.dataSource()));
+    const UpgradeSources sources = installedUpgradeSources(m_base + QStringLiteral("/bin"), m_language);
+    const auto report = [this](const QString& name, const UpgradeOutcome& o) {
+        m_progress.status(o.upgraded ? msg("installer.upgradeDone", m_language)
+                                           .arg(name)
+                                           .arg(o.from)
+                                           .arg(o.to)
+                                     : msg("installer.upgradeUpToDate", m_language)
+                                           .arg(name)
+                                           .arg(o.to));
+        if (!o.backupFile.isEmpty())
+            m_progress.status(msg("installer.upgradeCopy", m_language).arg(name, o.backupFile));
+        for (const QString& note : o.notes)
+            m_progress.status(name + QStringLiteral(": ") + note);
+        m_progress.advance();
+    };
+    Connection system(m_connection);
+    // Company 1 is made with the installation, before the first start registers it.
+    QList<int> companies{1};
+    {
+        QSqlQuery q = system.exec(QStringLiteral("SELECT Comp_Code FROM comp ORDER BY Comp_Code"));
+        while (q.next())
+            if (!companies.contains(q.value(0).toInt()))
+                companies << q.value(0).toInt();
+    }
+    m_progress.setRange(int(companies.size()) + 2);
+    report(QStringLiteral("Torvanik"), upgradeSchema(system, SchemaDatabase::System, sources));
+    {
+        Connection languages(languageConnectionString(m_connection));
+        report(QStringLiteral("Languages"),
+               upgradeSchema(languages, SchemaDatabase::Language, sources));
+    }
+    for (const int company : companies) {
+        const QString string = companyConnectionString(m_connection, company);
+        if (!Connection::catalogExists(string))
+            continue;
+        Connection db(string);
+        report(QStringLiteral("Vorn%1").arg(company),
+               upgradeSchema(db, SchemaDatabase::Company, sources));
+    }
+}
+
 void Installer::run() {
     readSettings();
+    if (m_options.upgrade) {
+        upgradeDatabases();
+        return;
+    }
     m_progress.heading(msg("installer.creatingDatabasesTables", m_language));
     check();
     try {

@@ -18,6 +18,7 @@ public:
 struct Options {
     QString settingsPath;   // the installation's Defaultinfo.txt
     bool startOver = false; // drop an existing installation's databases first
+    bool upgrade = false;   // bring an existing installation's databases to this version
 };
 
 // Creates the system, language and company 1 databases of an installation from the script
@@ -28,6 +29,10 @@ struct Options {
 class Installer {
 public:
     Installer(Options options, Progress& progress);
+    // Creates the databases, or with Options::upgrade brings the system, language and every
+    // company database of an existing installation to this version (each in one transaction
+    // under the installation's upgrade lock; the first failure ends the run, naming the
+    // database and the step).
     void run();
 
     int language() const { return m_language; }
@@ -40,6 +45,7 @@ private:
     void copyDesktopFile();
     void createDatabases();
     void prepareCompanyFolder();
+    void upgradeDatabases();
 
     Options m_options;
     Progress& m_progress;

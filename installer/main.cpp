@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("headless"), QStringLiteral("No window: progress as text.")});
     parser.addOption({QStringLiteral("start-over"),
                       QStringLiteral("Replace the databases of an existing installation.")});
+    parser.addOption({QStringLiteral("upgrade"),
+                      QStringLiteral("Bring the databases of an existing installation, made by "
+                                     "an earlier version, to this version.")});
     parser.addPositionalArgument(QStringLiteral("settings"),
                                  QStringLiteral("Path of Defaultinfo.txt."));
     parser.process(*app);
@@ -40,7 +43,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     installer::Options options{parser.positionalArguments().first(),
-                               parser.isSet(QStringLiteral("start-over"))};
+                               parser.isSet(QStringLiteral("start-over")),
+                               parser.isSet(QStringLiteral("upgrade"))};
 
     if (headless) {
         installer::TextProgress progress;
