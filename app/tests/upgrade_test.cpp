@@ -307,6 +307,9 @@ TEST(EarlierInstallation, ACodeTableHoldingACodeTwiceKeepsItsRowsAndTheOthersGet
 // A step that fails leaves the database as it was and is named.
 TEST(EarlierInstallation, AFailedStepLeavesTheDatabaseAsItWasAndIsNamed) {
     EarlierInstallation earlier;
+    test::Session english(
+        test::Session::Place{earlier.root + "/bin", earlier.root + "/data", earlier.system}, 1,
+        test::Session::Hold::No);
     Connection company(earlier.company());
     test::InjectedUpdateFailure failure(company, "ctrl", "Ctrl_record_no", "1");
     const QStringList schema = test::describeSchema(company);
