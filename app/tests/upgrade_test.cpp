@@ -17,6 +17,7 @@
 #include "system/mcomp_dm.h"
 #include "system/tests/sessions.h"
 #include "system/ut02_dm.h"
+#include "system/ut02_frm.h"
 #include "invoicing/documenttaxes.h"
 #include "foundation/salestaxsetup.h"
 #include "testsupport/faultinjection.h"
@@ -27,7 +28,9 @@
 #include "testsupport/testdb.h"
 #include "testsupport/values.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -185,8 +188,20 @@ TEST(EarlierInstallation, TheProgramWorksOnTheUpgradedCompany) {
         test::Session::Place{earlier.root + "/bin", earlier.root + "/data", earlier.system}, 1);
     ScriptedMessagesGuard messages;
 
-    // The company parameters open and save; a company of the earlier release keeps the QST
-    // on the amount plus GST.
+    // The company parameters screen opens and saves with F7; a company of the earlier release
+    // keeps the QST on the amount plus GST, ticked.
+    {
+        Tut02_frm screen(company, system, MainLink, earlier.settings());
+        screen.show();
+        ASSERT_NO_THROW(screen.FormActivate());
+        EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('|').toStdString();
+        auto* onTax1 = screen.findChild<QCheckBox*>("Ctrl_PstOnTax1");
+        ASSERT_NE(onTax1, nullptr);
+        EXPECT_TRUE(onTax1->isChecked());
+        QTest::keyClick(&screen, Qt::Key_F7);
+        EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('|').toStdString();
+        EXPECT_FALSE(screen.isVisible());
+    }
     {
         Tut02_dm dm(company, system, MainLink, earlier.settings());
         struct Free : ParametersLock {
