@@ -71,7 +71,9 @@ void copyRows(Connection& db, const QString& from, const QString& to) {
 
 // ---- The steps of a company database ------------------------------------------------------
 
-void recurringLayouts(StepContext& c) { addRecurringLayouts(c.db, c.sqlFolder()); }
+void recurringLayouts(StepContext& c) {
+    addRecurringLayouts(c.db, c.sqlFolder());
+}
 
 void inventoryMonthEndCount(StepContext& c) {
     addColumn(c.db, QStringLiteral("ivctrl"), QStringLiteral("Ivctrl_eom_count"),
@@ -181,7 +183,7 @@ void uniqueCodeKeys(StepContext& c) {
             continue;
         const QStringList duplicates = duplicateCodes(c.db, k);
         if (!duplicates.isEmpty()) {
-            c.notes << msg("schemaupgrade.duplicateCodes")
+            c.notes << msg("schemaupgrade.duplicateCodes", c.sources.language)
                            .arg(table, duplicates.join(QStringLiteral(", ")));
             continue;
         }
@@ -244,16 +246,13 @@ const Step Steps[] = {
     {SchemaDatabase::Company, "recurring document layout tables (fa5frm)", recurringLayouts},
     {SchemaDatabase::Company, "inventory month-end count (ivctrl.Ivctrl_eom_count)",
      inventoryMonthEndCount},
-    {SchemaDatabase::Company, "journal line triggers once per statement",
-     statementJournalTriggers},
+    {SchemaDatabase::Company, "journal line triggers once per statement", statementJournalTriggers},
     {SchemaDatabase::Company, "provincial tax on the GST (ctrl.Ctrl_PstOnTax1)", pstOnTax1},
-    {SchemaDatabase::Company, "document order indexes (fahdr_k2, fahdra_k2)",
-     documentOrderIndexes},
+    {SchemaDatabase::Company, "document order indexes (fahdr_k2, fahdra_k2)", documentOrderIndexes},
     {SchemaDatabase::Company, "default document and cheque layouts", defaultLayouts},
     {SchemaDatabase::Company, "unique codes of the code tables", uniqueCodeKeys},
     {SchemaDatabase::Company, "journal line triggers in account order", orderedJournalTriggers},
-    {SchemaDatabase::Language, "screen and program texts, statistics graph texts",
-     shippedTexts},
+    {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 
 SchemaDatabase kindOf(SchemaDatabase kind) {
@@ -270,8 +269,7 @@ const QString VersionTable = QStringLiteral("SchemaVersion");
 // The version a database records: 1 without the table, or with the table and no row.
 int readVersion(Connection& db, bool* hasTable = nullptr) {
     // Kept prepared: on a server the check is then one round trip.
-    const bool table =
-        db.scalarPrepared(db.dialect().tableExistsQuery(), {VersionTable}).isValid();
+    const bool table = db.scalarPrepared(db.dialect().tableExistsQuery(), {VersionTable}).isValid();
     if (hasTable)
         *hasTable = table;
     if (!table)
@@ -323,7 +321,9 @@ QStringList upgradeStepNames(SchemaDatabase kind) {
     return names;
 }
 
-int databaseSchemaVersion(Connection& db) { return readVersion(db); }
+int databaseSchemaVersion(Connection& db) {
+    return readVersion(db);
+}
 
 void stampSchemaVersion(Connection& db, SchemaDatabase kind, const QString& sqlFolder) {
     writeVersion(db, sqlFolder, programSchemaVersion(kind));
@@ -339,7 +339,10 @@ UpgradeOutcome upgradeSchema(Connection& db, SchemaDatabase kind, const UpgradeS
     outcome.from = readVersion(db, &hasTable);
     outcome.to = outcome.from;
     const auto refuseNewer = [&](int version) {
-        throw Error(msg("schemaupgrade.newerDatabase").arg(name).arg(version).arg(current));
+        throw Error(msg("schemaupgrade.newerDatabase", sources.language)
+                        .arg(name)
+                        .arg(version)
+                        .arg(current));
     };
     if (outcome.from > current)
         refuseNewer(outcome.from);
@@ -367,11 +370,11 @@ UpgradeOutcome upgradeSchema(Connection& db, SchemaDatabase kind, const UpgradeS
         !db.dialect().localFolder(cs).isEmpty()) {
         // A company kept in a file of its own (SQLite) is copied under the write lock, before
         // the first step: the copy holds what was committed.
-        outcome.backupFile = QStringLiteral("%1.before-upgrade-%2-%3.bak")
-                                 .arg(sqliteFileOf(cs))
-                                 .arg(outcome.from)
-                                 .arg(QDateTime::currentDateTime().toString(
-                                     QStringLiteral("yyyyMMdd-HHmmss")));
+        outcome.backupFile =
+            QStringLiteral("%1.before-upgrade-%2-%3.bak")
+                .arg(sqliteFileOf(cs))
+                .arg(outcome.from)
+                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
         db.dialect().backupCatalog(cs, outcome.backupFile);
     }
     int version = 1;
@@ -385,7 +388,7 @@ UpgradeOutcome upgradeSchema(Connection& db, SchemaDatabase kind, const UpgradeS
         try {
             step.run(context);
         } catch (const Error& e) {
-            throw Error(msg("schemaupgrade.stepFailed")
+            throw Error(msg("schemaupgrade.stepFailed", sources.language)
                             .arg(name, QString::fromUtf8(step.name))
                             .arg(version)
                             .arg(e.message()));

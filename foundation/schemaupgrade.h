@@ -17,7 +17,8 @@ class Connection;
 // the version of a kind of database is 1 plus the number of its steps.
 
 // Where the steps find what they add: the scripts, the default data (DefaultData, with
-// LangData and frdata) and the language of a company's default data (1 English, 2 French).
+// LangData and frdata) and the language of a company's default data and of the upgrade's
+// messages (1 English, 2 French).
 struct UpgradeSources {
     QString sqlFolder;
     QString defaultData;
@@ -31,11 +32,11 @@ UpgradeSources installedUpgradeSources(const QString& programFolder, int languag
 using BeforeUpgrade = std::function<void(int from, int to)>;
 
 struct UpgradeOutcome {
-    int from = 0;           // the version found
-    int to = 0;             // the version it has now
-    bool upgraded = false;  // this call ran the steps (false: up to date, or another did it)
-    QString backupFile;     // the copy of the SQLite file taken before the steps
-    QStringList notes;      // what a step could not do and the user should know
+    int from = 0;          // the version found
+    int to = 0;            // the version it has now
+    bool upgraded = false; // this call ran the steps (false: up to date, or another did it)
+    QString backupFile;    // the copy of the SQLite file taken before the steps
+    QStringList notes;     // what a step could not do and the user should know
 };
 
 // The program's schema version of a kind of database (AddedCompany is Company).

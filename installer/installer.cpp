@@ -16,8 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryFile>
 
 namespace orvel::installer {
@@ -187,15 +187,12 @@ void Installer::upgradeDatabases() {
     const ConnectionString cs = ConnectionString::parse(m_connection);
     if (!SqlDialect::forEngine(cs.engine()).catalogExists(cs))
         throw Error(msg("installer.noInstallationToUpgrade", m_language).arg(cs.dataSource()));
-    const UpgradeSources sources = installedUpgradeSources(m_base + QStringLiteral("/bin"), m_language);
+    const UpgradeSources sources =
+        installedUpgradeSources(m_base + QStringLiteral("/bin"), m_language);
     const auto report = [this](const QString& name, const UpgradeOutcome& o) {
-        m_progress.status(o.upgraded ? msg("installer.upgradeDone", m_language)
-                                           .arg(name)
-                                           .arg(o.from)
-                                           .arg(o.to)
-                                     : msg("installer.upgradeUpToDate", m_language)
-                                           .arg(name)
-                                           .arg(o.to));
+        m_progress.status(
+            o.upgraded ? msg("installer.upgradeDone", m_language).arg(name).arg(o.from).arg(o.to)
+                       : msg("installer.upgradeUpToDate", m_language).arg(name).arg(o.to));
         if (!o.backupFile.isEmpty())
             m_progress.status(msg("installer.upgradeCopy", m_language).arg(name, o.backupFile));
         for (const QString& note : o.notes)

@@ -5,11 +5,11 @@
 #include "forms/translate.h"
 #include "foundation/connection.h"
 #include "foundation/connectionstring.h"
-#include "foundation/schemaupgrade.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/locks.h"
 #include "foundation/passwords.h"
+#include "foundation/schemaupgrade.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "shell/dialogs.h"
@@ -528,17 +528,16 @@ void TLogoAppForm::openCompanyDatabase(int company) {
         if (!db.dialect().localFolder(db.parsed()).isEmpty() ||
             !askYesNo(msg("mainwindow.backupBeforeUpgrade", systemLanguage()).arg(company), this))
             return;
-        const QString file =
-            QDir(MainLink.drive)
-                .filePath(QStringLiteral("Vorn%1-before-upgrade-%2.bak")
-                              .arg(company)
-                              .arg(QDateTime::currentDateTime().toString(
-                                  QStringLiteral("yyyyMMdd-HHmmss"))));
+        const QString file = QDir(MainLink.drive)
+                                 .filePath(QStringLiteral("Vorn%1-before-upgrade-%2.bak")
+                                               .arg(company)
+                                               .arg(QDateTime::currentDateTime().toString(
+                                                   QStringLiteral("yyyyMMdd-HHmmss"))));
         db.dialect().backupCatalog(db.parsed(), file);
         showInformation(msg("mainwindow.backupTaken", systemLanguage()).arg(file), this);
     };
-    const UpgradeOutcome outcome = upgradeSchema(db, SchemaDatabase::Company, upgradeSources(),
-                                                 offerBackup);
+    const UpgradeOutcome outcome =
+        upgradeSchema(db, SchemaDatabase::Company, upgradeSources(), offerBackup);
     if (!outcome.notes.isEmpty())
         showWarning(outcome.notes.join(QLatin1Char('\n')), this);
 }

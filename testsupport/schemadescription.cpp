@@ -78,8 +78,7 @@ QStringList describeSchema(Connection& db) {
         for (const QString& t :
              strings(db, "SELECT name, tbl_name FROM sqlite_master WHERE type = 'trigger'", 2))
             lines << "trigger " + t.toLower();
-        QSqlQuery bodies =
-            db.exec("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'");
+        QSqlQuery bodies = db.exec("SELECT name, sql FROM sqlite_master WHERE type = 'trigger'");
         while (bodies.next())
             lines << "trigger body " + bodies.value(0).toString().toLower() + " " +
                          QCryptographicHash::hash(squeezed(bodies.value(1).toString()).toUtf8(),

@@ -5,8 +5,10 @@
 #include "foundation/connectionstring.h"
 #include "foundation/dialect.h"
 #include "foundation/linksection.h"
+#include "foundation/salestaxsetup.h"
 #include "foundation/schemaupgrade.h"
 #include "installer/installer.h"
+#include "invoicing/documenttaxes.h"
 #include "layouts/invoiceform.h"
 #include "ledger/journalwriter.h"
 #include "platform/error.h"
@@ -18,8 +20,6 @@
 #include "system/tests/sessions.h"
 #include "system/ut02_dm.h"
 #include "system/ut02_frm.h"
-#include "invoicing/documenttaxes.h"
-#include "foundation/salestaxsetup.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
@@ -30,12 +30,12 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QTest>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <latch>
 #include <thread>
@@ -166,8 +166,8 @@ TEST(EarlierInstallation, UpgradesToTheSchemaOfANewInstallationAndKeepsEveryRow)
                           it.value().section(';', 0, 0).mid(6).toInt())
                     << it.key().toStdString();
             else
-                EXPECT_EQ(after[it.key()], it.value()) << which.toStdString() << " "
-                                                       << it.key().toStdString();
+                EXPECT_EQ(after[it.key()], it.value())
+                    << which.toStdString() << " " << it.key().toStdString();
         }
     }
     // The earlier rows are there.
@@ -251,8 +251,8 @@ TEST(EarlierInstallation, TheProgramWorksOnTheUpgradedCompany) {
                        {3100, Currency(), money("10.00"), "Capital", std::nullopt, false}};
         ASSERT_NO_THROW(writer.post(entry));
         EXPECT_TRUE(test::checkLedgerInvariants(company));
-        EXPECT_EQ(Currency::fromVariant(company.scalar(
-                      "SELECT SUM(Tjld_debit) FROM tjld WHERE Tjld_account = 1000")),
+        EXPECT_EQ(Currency::fromVariant(
+                      company.scalar("SELECT SUM(Tjld_debit) FROM tjld WHERE Tjld_account = 1000")),
                   money("1260.75"));
     }
 }
@@ -322,9 +322,6 @@ TEST(EarlierInstallation, ACodeTableHoldingACodeTwiceKeepsItsRowsAndTheOthersGet
 // A step that fails leaves the database as it was and is named.
 TEST(EarlierInstallation, AFailedStepLeavesTheDatabaseAsItWasAndIsNamed) {
     EarlierInstallation earlier;
-    test::Session english(
-        test::Session::Place{earlier.root + "/bin", earlier.root + "/data", earlier.system}, 1,
-        test::Session::Hold::No);
     Connection company(earlier.company());
     test::InjectedUpdateFailure failure(company, "ctrl", "Ctrl_record_no", "1");
     const QStringList schema = test::describeSchema(company);
@@ -349,15 +346,17 @@ TEST(SchemaVersions, ADatabaseOfANewerVersionIsRefusedAndNotWritten) {
     company.exec("UPDATE SchemaVersion SET Schema_version = ?", {current + 1});
     const QStringList schema = test::describeSchema(company);
     const QMap<QString, QString> rows = test::describeRows(company);
-    const UpgradeSources sources = installedUpgradeSources(installation.programFolder(), 1);
     for (const int language : {1, 2}) {
-        test::Session session(installation, language, test::Session::Hold::No);
+        const UpgradeSources sources =
+            installedUpgradeSources(installation.programFolder(), language);
         try {
             upgradeSchema(company, SchemaDatabase::Company, sources);
             ADD_FAILURE() << "a newer database was opened";
         } catch (const Error& e) {
-            const QString expected =
-                msg("schemaupgrade.newerDatabase", language).arg("Vorn1").arg(current + 1).arg(current);
+            const QString expected = msg("schemaupgrade.newerDatabase", language)
+                                         .arg("Vorn1")
+                                         .arg(current + 1)
+                                         .arg(current);
             EXPECT_EQ(e.message(), expected);
             EXPECT_TRUE(e.message().contains(language == 1 ? "newer version" : "plus récente"));
         }
