@@ -4,6 +4,7 @@
 #include "foundation/connectionstring.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/schemascripts.h"
+#include "foundation/schemaupgrade.h"
 #include "foundation/sessionlock.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -144,8 +145,7 @@ void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how
         }
         {
             Connection company(companyString);
-            completeCompanySchema(company,
-                                    QDir(how.programFolder).filePath(QStringLiteral("sql")));
+            addRecurringLayouts(company, QDir(how.programFolder).filePath(QStringLiteral("sql")));
         }
         const int retainedEarnings = retainedEarningsAccount(how);
         Transaction transaction(m_system);
