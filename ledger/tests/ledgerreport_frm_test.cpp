@@ -10,7 +10,9 @@
 #include "report/exportfilter.h"
 #include "report/spreadsheetfilter.h"
 #include "report/ziparchive.h"
+#include "report/exportdialog.h"
 #include "testsupport/screenshots.h"
+#include "testsupport/sheetcells.h"
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
@@ -22,6 +24,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -218,4 +222,64 @@ TEST_F(FrenchReportScreens, ScreensSpeakFrench) {
     gl23.FormActivate();
     EXPECT_EQ(gl23.SortCombo->itemText(1), "Date/Référence");
     EXPECT_EQ(gl23.SortCombo->currentIndex(), 1);
+}
+
+// The user exports the trial balance to a spreadsheet from the screen: the column titles head
+// the rows, every amount is a number and each column adds up to the report's total.
+TEST_F(LedgerReportScreens, TrialBalanceExportedToASpreadsheetAddsUp) {
+    postBooks();
+    company.exec("UPDATE ctrl SET Ctrl_PeriodType = 0, Ctrl_gl_period = 3");
+    Tgl08_frm gl08;
+    gl08.show();
+    gl08.FormActivate();
+    const auto doc = gl08.render();
+    ASSERT_TRUE(doc);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("trial balance.xlsx");
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<report::TExportDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->ProductCombo->setFocus();
+        while (dialog->ProductCombo->currentText() != "Excel" &&
+               dialog->ProductCombo->currentIndex() < dialog->ProductCombo->count() - 1)
+            QTest::keyClick(dialog->ProductCombo, Qt::Key_Down);
+        ASSERT_EQ(dialog->ProductCombo->currentText(), "Excel");
+        if (dialog->TargetAppButton->isChecked()) {
+            dialog->TargetAppButton->setFocus();
+            QTest::keyClick(dialog->TargetAppButton, Qt::Key_Space);
+        }
+        dialog->FileNameEdit->setFocus();
+        QTest::keyClick(dialog->FileNameEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog->FileNameEdit, file);
+        answered = true;
+        QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(gl08.ExportBtn, Qt::LeftButton);
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const test::SheetCells sheet = test::readSheetCells(file);
+    const QStringList titles = {"Account #",    "Description", "Current Debit",
+                                "Current Credit", "YTD Debit",  "YTD Credit"};
+    for (int c = 1; c <= titles.size(); ++c)
+        EXPECT_EQ(sheet.at({1, c}).text, titles[c - 1]) << c;
+    // The accounts' rows after the empty row of "Space bands".
+    EXPECT_EQ(sheet.count({2, 1}), 0u);
+    const QStringList accounts = printed(*doc, "QRDBText1");
+    const QStringList amounts = {"CurrentDebit", "CurrentCredit", "YtdDebit", "YtdCredit"};
+    for (int a = 0; a < amounts.size(); ++a) {
+        SCOPED_TRACE(amounts[a].toStdString());
+        double sum = 0;
+        for (int row = 3; row < 3 + accounts.size(); ++row) {
+            EXPECT_EQ(sheet.at({row, 1}).number, accounts[row - 3].toInt());
+            const auto cell = sheet.find({row, 3 + a});
+            if (cell == sheet.end() || cell->second.text.isEmpty() && !cell->second.number)
+                continue; // nothing printed
+            ASSERT_TRUE(cell->second.number) << cell->second.text.toStdString();
+            sum += *cell->second.number;
+        }
+        const auto total = report::sheetNumber(printed(*doc, "Sum" + amounts[a]).value(0));
+        ASSERT_TRUE(total);
+        EXPECT_NEAR(sum, total->value, 0.005);
+    }
 }
