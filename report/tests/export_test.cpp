@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -382,4 +383,34 @@ TEST(WordProcessorExport, OpenInAnOfficeSuiteWhenOneIsInstalled) {
     }
     EXPECT_TRUE(QFile::exists(dir.filePath("ledger.pdf")));
     EXPECT_TRUE(QFile::exists(dir.filePath("ledger.csv")));
+}
+
+// A description pasted with a line break (U+000B) or other control characters still gives a
+// document every reader opens: the break a line break, the rest left out.
+TEST(WordProcessorExport, ControlCharactersInTextsKeepTheDocumentWellFormed) {
+    ListRowSource rows({"Description"});
+    rows.addRow({QString::fromUtf8("Line one\x0bLine two\x1c end\x01\x1f\r é")});
+    rows.addRow({QString("Bad ") + QChar(0xFFFF) + QChar(0xD800) + "x" +
+                 QString::fromUtf8("\xf0\x9f\x93\x84")}); // a lone surrogate; an emoji pair
+    Report report;
+    report.source = &rows;
+    Band& detail = report.addBand(BandType::Detail, "DetailBand", 20);
+    detail.addField("DescriptionField", "Description", {0, 0, 400, 18});
+    QTemporaryDir dir;
+    const QByteArray document = exportDocx(report, dir);
+    QXmlStreamReader xml(document);
+    QStringList texts;
+    int breaks = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("t"))
+            texts << xml.readElementText();
+        else if (xml.isStartElement() && xml.name() == QLatin1String("br"))
+            ++breaks;
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line "
+                                 << xml.lineNumber() << ": " << document.constData();
+    EXPECT_EQ(breaks, 1);
+    EXPECT_EQ(texts, (QStringList{"Line one", QString::fromUtf8("Line two end é"),
+                                  QString::fromUtf8("Bad x\xf0\x9f\x93\x84")}));
 }
