@@ -1,7 +1,15 @@
 #pragma once
 
+#include "report/exportdialog.h"
 #include "report/ziparchive.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <map>
@@ -112,6 +120,39 @@ inline SheetCells readSheetCells(const QString& path) {
     }
     detail::expectWellFormed(xml, QStringLiteral("sheet1.xml"));
     return cells;
+}
+
+// The user clicks `exportButton` and, in the export dialog it opens, picks "Excel" with the
+// arrow keys, unticks "Start target application", types `file` and clicks OK. True when the
+// dialog came and was answered.
+inline bool exportToSpreadsheet(QWidget* exportButton, const QString& file) {
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<report::TExportDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QComboBox* products = dialog->ProductCombo;
+        products->setFocus();
+        QTest::keyClick(products, Qt::Key_Home);
+        while (products->currentText() != QLatin1String("Excel") &&
+               products->currentIndex() < products->count() - 1)
+            QTest::keyClick(products, Qt::Key_Down);
+        if (products->currentText() != QLatin1String("Excel")) {
+            dialog->reject();
+            return;
+        }
+        if (dialog->TargetAppButton->isChecked()) {
+            dialog->TargetAppButton->setFocus();
+            QTest::keyClick(dialog->TargetAppButton, Qt::Key_Space);
+        }
+        dialog->FileNameEdit->setFocus();
+        QTest::keyClick(dialog->FileNameEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog->FileNameEdit, file);
+        answered = true;
+        QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    return answered;
 }
 
 } // namespace orvel::test

@@ -10,7 +10,6 @@
 #include "report/exportfilter.h"
 #include "report/spreadsheetfilter.h"
 #include "report/ziparchive.h"
-#include "report/exportdialog.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/sheetcells.h"
 #include "testsupport/session.h"
@@ -24,8 +23,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -236,27 +233,7 @@ TEST_F(LedgerReportScreens, TrialBalanceExportedToASpreadsheetAddsUp) {
     ASSERT_TRUE(doc);
     QTemporaryDir dir;
     const QString file = dir.filePath("trial balance.xlsx");
-    bool answered = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<report::TExportDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->ProductCombo->setFocus();
-        while (dialog->ProductCombo->currentText() != "Excel" &&
-               dialog->ProductCombo->currentIndex() < dialog->ProductCombo->count() - 1)
-            QTest::keyClick(dialog->ProductCombo, Qt::Key_Down);
-        ASSERT_EQ(dialog->ProductCombo->currentText(), "Excel");
-        if (dialog->TargetAppButton->isChecked()) {
-            dialog->TargetAppButton->setFocus();
-            QTest::keyClick(dialog->TargetAppButton, Qt::Key_Space);
-        }
-        dialog->FileNameEdit->setFocus();
-        QTest::keyClick(dialog->FileNameEdit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dialog->FileNameEdit, file);
-        answered = true;
-        QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
-    });
-    QTest::mouseClick(gl08.ExportBtn, Qt::LeftButton);
-    ASSERT_TRUE(answered);
+    ASSERT_TRUE(test::exportToSpreadsheet(gl08.ExportBtn, file));
     ASSERT_TRUE(QFileInfo::exists(file));
     const test::SheetCells sheet = test::readSheetCells(file);
     const QStringList titles = {"Account #",    "Description", "Current Debit",
@@ -273,7 +250,7 @@ TEST_F(LedgerReportScreens, TrialBalanceExportedToASpreadsheetAddsUp) {
         for (int row = 3; row < 3 + accounts.size(); ++row) {
             EXPECT_EQ(sheet.at({row, 1}).number, accounts[row - 3].toInt());
             const auto cell = sheet.find({row, 3 + a});
-            if (cell == sheet.end() || cell->second.text.isEmpty() && !cell->second.number)
+            if (cell == sheet.end() || (cell->second.text.isEmpty() && !cell->second.number))
                 continue; // nothing printed
             ASSERT_TRUE(cell->second.number) << cell->second.text.toStdString();
             sum += *cell->second.number;

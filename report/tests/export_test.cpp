@@ -9,6 +9,9 @@
 #include "testsupport/sheetcells.h"
 
 #include <QProcess>
+#include <QUrl>
+#include <QFileInfo>
+#include <QDir>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -364,25 +367,94 @@ TEST(WordProcessorExport, VerticalGapsBecomeEmptyParagraphsAndTabsFollowTheLabel
     EXPECT_EQ(body.mid(first + 1, 4), (QStringList{"", "", "", "\tSecond"}));
 }
 
+namespace {
+
+// One conversion by the office suite, with a user profile of its own in a temporary folder:
+// conversions never share a profile, neither with each other nor with a suite the user has
+// open, so one never waits for or refuses another.
+class OfficeConversion {
+public:
+    OfficeConversion(const QString& suite, const QString& file, const QString& target,
+                     const QString& outDir)
+        : m_output(QDir(outDir).filePath(QFileInfo(file).completeBaseName() + "." + target)) {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(suite, {"-env:UserInstallation=" +
+                                    QUrl::fromLocalFile(m_profile.path()).toString(),
+                                "--headless", "--norestore", "--convert-to", target, "--outdir",
+                                outDir, file});
+    }
+    ~OfficeConversion() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    // True when the suite ended well and wrote the converted file.
+    bool succeeded() {
+        if (!m_process.waitForFinished(180000))
+            return false;
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0 &&
+               QFileInfo(m_output).size() > 0;
+    }
+    QString output() const { return m_output; }
+    QString said() { return QString::fromLocal8Bit(m_process.readAll()).trimmed(); }
+
+private:
+    QTemporaryDir m_profile;
+    QProcess m_process;
+    QString m_output;
+};
+
+QString officeSuite() {
+    for (const char* name : {"soffice", "libreoffice"})
+        if (const QString path = QStandardPaths::findExecutable(name); !path.isEmpty())
+            return path;
+    return {};
+}
+
+} // namespace
+
+// The files the exports write open in an office suite, two conversions running at once. A
+// machine whose suite cannot convert even a plain text file skips, saying so.
 TEST(WordProcessorExport, OpenInAnOfficeSuiteWhenOneIsInstalled) {
-    const QString soffice = QStandardPaths::findExecutable("soffice");
-    if (soffice.isEmpty())
-        GTEST_SKIP() << "soffice is not installed";
+    const QString suite = officeSuite();
+    if (suite.isEmpty())
+        GTEST_SKIP() << "no office suite (soffice) is installed";
     LedgerReport f(60);
+    f.rows.addRow({"1061", QString::fromUtf8("Pasted\x0bline\x1c é"),
+                   QVariant::fromValue(orvel::Currency::fromRaw(10000))});
     QTemporaryDir dir;
     QString docx;
     exportDocx(f.report, dir, &docx);
     QTemporaryDir sheetDir;
     const SheetRun sheet = exportSheet(f.report, TSpreadSheetFilter::DefaultBands, false, sheetDir);
-    for (const auto& [file, target] :
-         {std::pair{docx, QString("pdf")}, {sheet.path, QString("csv")}}) {
-        QProcess p;
-        p.start(soffice, {"--headless", "--convert-to", target, "--outdir", dir.path(), file});
-        ASSERT_TRUE(p.waitForFinished(120000));
-        EXPECT_EQ(p.exitCode(), 0);
+    QTemporaryDir out;
+    std::vector<std::unique_ptr<OfficeConversion>> conversions;
+    conversions.push_back(std::make_unique<OfficeConversion>(suite, docx, "pdf", out.path()));
+    conversions.push_back(std::make_unique<OfficeConversion>(suite, sheet.path, "csv", out.path()));
+    QStringList failures;
+    for (auto& c : conversions)
+        if (!c->succeeded())
+            failures << QFileInfo(c->output()).fileName() + ": " + c->said();
+    if (!failures.isEmpty()) {
+        // Is it our file or the machine? A plain text file tells.
+        QTemporaryDir probeDir;
+        QFile probe(probeDir.filePath("probe.txt"));
+        ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+        probe.write("probe\n");
+        probe.close();
+        OfficeConversion plain(suite, probe.fileName(), "pdf", probeDir.path());
+        if (!plain.succeeded())
+            GTEST_SKIP() << "the office suite cannot convert here: " << plain.said().toStdString();
+        FAIL() << failures.join("\n").toStdString();
     }
-    EXPECT_TRUE(QFile::exists(dir.filePath("ledger.pdf")));
-    EXPECT_TRUE(QFile::exists(dir.filePath("ledger.csv")));
+    QFile csv(conversions[1]->output());
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().startsWith("Account,Description,Amount")) << lines.first().toStdString();
+    EXPECT_TRUE(lines.filter("Entry 60").size() == 1);
+    EXPECT_GT(QFileInfo(conversions[0]->output()).size(), 1000);
 }
 
 // A description pasted with a line break (U+000B) or other control characters still gives a
