@@ -5,7 +5,16 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QEventLoop>
 #include <QTcpServer>
+#include <QTimer>
+#include <QThread>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -426,4 +435,93 @@ TEST(Mail, DateHeaderAndAttachmentNamesReadBack) {
     const auto parameter = disposition.match(message);
     ASSERT_TRUE(parameter.hasMatch()) << message.toStdString();
     EXPECT_EQ(QUrl::fromPercentEncoding(parameter.captured(1).toLatin1()), name);
+}
+
+namespace {
+
+// A server that speaks TLS from the start with a certificate it signed itself, on a thread of
+// its own; it takes one connection and waits for the client to leave.
+class SelfSignedTlsServer {
+public:
+    SelfSignedTlsServer(const QSslCertificate& certificate, const QSslKey& key) {
+        std::promise<quint16> port;
+        auto ready = port.get_future();
+        // A QThread: the TLS socket needs its timers.
+        m_thread.reset(QThread::create([&, certificate, key] {
+            QSslServer server;
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.setLocalCertificate(certificate);
+            tls.setPrivateKey(key);
+            server.setSslConfiguration(tls);
+            server.listen(QHostAddress::LocalHost, 0);
+            port.set_value(server.serverPort());
+            // The handshake runs in the event loop; it ends when the client gives up on it.
+            QEventLoop loop;
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            QObject::connect(&server, &QSslServer::errorOccurred, &loop, &QEventLoop::quit);
+            QObject::connect(&server, &QSslServer::pendingConnectionAvailable, &loop,
+                             &QEventLoop::quit);
+            loop.exec();
+        }));
+        m_thread->start();
+        m_port = ready.get();
+    }
+    ~SelfSignedTlsServer() { m_thread->wait(); }
+    quint16 port() const { return m_port; }
+
+private:
+    std::unique_ptr<QThread> m_thread;
+    quint16 m_port = 0;
+};
+
+} // namespace
+
+// A server whose certificate no authority signed gets nothing, and the user is told why.
+TEST(Mail, AnUntrustedCertificateIsNamedAsTheCause) {
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "Qt has no TLS backend here";
+    QTemporaryDir dir;
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                              "-subj", "/CN=localhost", "-keyout", dir.filePath("key.pem"),
+                              "-out", dir.filePath("cert.pem")});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+        GTEST_SKIP() << "openssl cannot make a test certificate here";
+    QFile certFile(dir.filePath("cert.pem")), keyFile(dir.filePath("key.pem"));
+    ASSERT_TRUE(certFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QSslCertificate certificate(&certFile, QSsl::Pem);
+    const QSslKey key(&keyFile, QSsl::Rsa, QSsl::Pem);
+    ASSERT_FALSE(certificate.isNull());
+    ASSERT_FALSE(key.isNull());
+
+    QTemporaryDir folder;
+    const QString programFolder = std::exchange(ModuleLink.pgmdrive, folder.path());
+    const auto restore = qScopeGuard([&] {
+        ModuleLink.pgmdrive = programFolder;
+        MailSender::install(nullptr);
+    });
+    for (const int language : {1, 2}) {
+        SelfSignedTlsServer server(certificate, key);
+        SmtpSettings settings;
+        settings.host = "localhost";
+        settings.port = server.port();
+        settings.security = SmtpSettings::Security::Tls;
+        settings.timeoutSeconds = 10;
+        MailSender::install(std::make_unique<SmtpMailSender>(settings, QString()));
+        ScriptedMessagesGuard messages;
+        TAFQuickMail mail;
+        mail.language = language;
+        mail.FromEmail = "me@example.com";
+        mail.ToEmail = {"you@example.com"};
+        EXPECT_FALSE(mail.SendMail());
+        MailSender::install(nullptr);
+        EXPECT_EQ(mail.lastResult(), MailCertificateNotTrusted);
+        EXPECT_EQ(messages->texts().value(0).section('\n', 1),
+                  mailFailureCause(MailCertificateNotTrusted, language));
+    }
+    QFile log(folder.filePath("Errors.Log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("E-mail not sent (101): ")) << logged.constData();
 }
