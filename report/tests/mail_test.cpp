@@ -34,8 +34,9 @@ namespace {
 // talks), taking one message.
 class TestSmtpServer {
 public:
-    // What the server refuses: nothing, the login (535 to AUTH) or the recipients (550).
-    enum class Refuses { Nothing, Login, Recipients };
+    // What the server refuses: nothing, the login (535 to AUTH), a sender that has not logged
+    // in (530 to MAIL) or the recipients (550).
+    enum class Refuses { Nothing, Login, AnonymousSender, Recipients };
     explicit TestSmtpServer(Refuses refuses = Refuses::Nothing) : m_refuses(refuses) {
         std::promise<quint16> port;
         auto ready = port.get_future();
@@ -91,6 +92,8 @@ private:
                         say("250 test");
                 } else if (verb == "AUTH") {
                     say("535 5.7.8 Authentication credentials invalid");
+                } else if (verb == "MAIL" && m_refuses == Refuses::AnonymousSender) {
+                    say("530 5.7.0 Authentication required");
                 } else if (verb == "RCPT" && m_refuses == Refuses::Recipients) {
                     say("550 5.1.1 No such user here");
                 } else if (verb == "MAIL") {
@@ -238,6 +241,9 @@ TEST(Mail, EachFailureOfTheServerShowsItsCause) {
         {"login refused", Refuses::Login, SmtpSettings::Security::None, "me",
          MailLoginFailure, "The mail server refused the login.",
          "Le serveur de courriel a refusé l'ouverture de session.", "127.0.0.1"},
+        {"login required", Refuses::AnonymousSender, SmtpSettings::Security::None, "",
+         MailLoginFailure, "The mail server refused the login.",
+         "Le serveur de courriel a refusé l'ouverture de session.", "MAIL failed: 530"},
         {"recipient refused", Refuses::Recipients, SmtpSettings::Security::None, "",
          MailUnknownRecipient, "The mail server refused a recipient's address.",
          "Le serveur de courriel a refusé l'adresse d'un destinataire.", "RCPT failed: 550"},
