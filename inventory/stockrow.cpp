@@ -207,7 +207,8 @@ void holdStockRows(Connection& company, const std::vector<StockRowKey>& keys) {
                                     "Ivinv_item_code = ?)");
             values << all[i].store << all[i].lineCode << all[i].itemCode;
         }
-        QSqlQuery q = company.exec(
+        // Kept prepared: a posting of as many lines sends the same statement again.
+        QSqlQuery& q = company.queryPrepared(
             QStringLiteral("SELECT Ivinv_store, Ivinv_Line_Code, Ivinv_item_code FROM ivinv "
                            "WHERE %1 ORDER BY Ivinv_store, Ivinv_Line_Code, Ivinv_item_code")
                     .arg(terms.join(QStringLiteral(" OR "))) +
@@ -217,6 +218,7 @@ void holdStockRows(Connection& company, const std::vector<StockRowKey>& keys) {
             found.insert(stockRowKey(q.value(0).toInt(), q.value(1).toString(),
                                      q.value(2).toString())
                              .toCaseFolded());
+        q.finish();
     }
     // The keys without a row: a transaction lock each.
     QStringList missing;

@@ -579,6 +579,7 @@ void DocumentPosting::Run::holdStockRows() {
             if (!l.isEmpty() && !l.itemCode.isEmpty())
                 keys.push_back({store, l.lineCode, l.itemCode});
     if (request.recalled && request.recalled->type == DocType::Order) {
+        // Read and gone before the rows are taken (kept prepared there).
         QSqlQuery q = db.exec(QStringLiteral("SELECT Fadet_line_code, Fadet_item_code FROM fadet "
                                              "WHERE Fadet_doc = ? AND Fadet_invoice = ?"),
                               {docCode(DocType::Order), request.recalled->number});
