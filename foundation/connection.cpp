@@ -1064,6 +1064,7 @@ int Connection::execPrepared(const QString& sql, const QVariantList& params) {
 // answers the server has not been asked to send.
 void Connection::execDeferred(const QString& sql, const QVariantList& params,
                               std::function<void(int)> check) {
+    check = rollbackOnlyOnRefusal(std::move(check));
 #ifdef ORVEL_HAVE_LIBPQ
     if (engine() == Engine::PostgreSQL && m_depth > 0) {
         if (const std::shared_ptr<PgStatements> kept = pgKeptOf(*this)) {
@@ -1104,7 +1105,23 @@ void Connection::execWrite(Writes how, const QString& sql, const QVariantList& p
     }
     const int changed = execPrepared(sql, params);
     if (check)
-        check(changed);
+        rollbackOnlyOnRefusal(std::move(check))(changed);
+}
+
+std::function<void(int)> Connection::rollbackOnlyOnRefusal(std::function<void(int)> check) {
+    if (!check)
+        return check;
+    return [this, check = std::move(check)](int rows) {
+        try {
+            check(rows);
+        } catch (...) {
+            // The program refused what the server did: whatever the caller does with the
+            // error, this transaction can only roll back.
+            if (m_depth > 0)
+                m_rollbackOnly = true;
+            throw;
+        }
+    };
 }
 
 void Connection::collectDeferred() {
@@ -1190,7 +1207,7 @@ void Connection::insertRowsWrite(Writes how, const QString& insertInto,
     }
     const int written = insertRows(insertInto, rows);
     if (check)
-        check(written, int(rows.size()));
+        rollbackOnlyOnRefusal([&](int n) { check(n, int(rows.size())); })(written);
 }
 
 bool Connection::readPrepared(const QString& sql, const QVariantList& params,

@@ -109,7 +109,8 @@ public:
     // through another call, the commit), and each `check` then gets its write's row count and
     // throws to refuse it. A failure (the server's or a check's) throws from that later call,
     // once every answer is read, and the transaction must roll back; a write whose count a
-    // check refuses never reaches a COMMIT. Elsewhere it runs at once and `check` runs before
+    // check refuses never reaches a COMMIT: the transaction is rollback-only from then on (its
+    // commit throws and rolls back, also for a caller that caught the refusal). Elsewhere it runs at once and `check` runs before
     // it returns. `check` runs after the call: it holds what it needs by value. A QSqlQuery of
     // the driver on this connection (exec, scalar, readRows) must be gone before the call: its
     // end reads the connection's results itself.
@@ -190,6 +191,9 @@ public:
 
 private:
     [[noreturn]] void fail(const QSqlQuery& q, const QString& sql) const;
+    // `check` made to leave the transaction under way rollback-only when it refuses a count:
+    // its commit is then refused and rolls everything back.
+    std::function<void(int)> rollbackOnlyOnRefusal(std::function<void(int)> check);
     // database() for the connection's own BEGIN, COMMIT and ROLLBACK: run by the driver, they
     // leave none of its queries the current one (see m_driverQueryMayBeCurrent).
     QSqlDatabase transactionDatabase();

@@ -399,6 +399,75 @@ TEST_F(ConnectionTest, DeferredWritesAreCheckedBeforeAnythingReadsOrCommits) {
     EXPECT_EQ(total(), 250);
 }
 
+// A caller that catches a refused count and commits anyway: the commit is refused and nothing
+// of the transaction stays, whether the write waited or went ahead, was a row or several, and
+// whether the refusal came at once or with a later read; the next transaction works.
+TEST_F(ConnectionTest, ATransactionWithARefusedWriteCannotCommit) {
+    Connection::createCatalog(server.connectionString());
+    Connection c(server.connectionString());
+    c.exec("CREATE TABLE r (r_key INT PRIMARY KEY, r_value INT)");
+    c.exec("INSERT INTO r VALUES (1, 10)");
+    const QString insert = "INSERT INTO r (r_key, r_value) VALUES (?, ?)";
+    const QString add = "UPDATE r SET r_value = r_value + ? WHERE r_key = ?";
+    auto expectOne = [](int rows) {
+        if (rows != 1)
+            throw Error(QStringLiteral("%1 rows instead of 1").arg(rows));
+    };
+    auto state = [&] {
+        return QStringLiteral("%1/%2")
+            .arg(c.scalar("SELECT COUNT(*) FROM r").toInt())
+            .arg(c.scalar("SELECT SUM(r_value) FROM r").toInt());
+    };
+    const struct {
+        const char* name;
+        Writes how;
+        bool severalRows;
+        bool readAfter;
+    } cases[] = {
+        {"waiting write", Writes::Wait, false, false},
+        {"deferred write, refused at the next read", Writes::Defer, false, true},
+        {"deferred write, refused by the commit", Writes::Defer, false, false},
+        {"rows inserted waiting", Writes::Wait, true, false},
+        {"rows inserted deferred", Writes::Defer, true, true},
+    };
+    int key = 100;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString before = state();
+        std::optional<Transaction> t;
+        t.emplace(c, k.how);
+        bool caught = false;
+        try {
+            c.execWrite(k.how, insert, {++key, 5}, expectOne);
+            if (k.severalRows)
+                c.insertRowsWrite(k.how, "INSERT INTO r (r_key, r_value)", {{++key, 1}},
+                                  [](int, int) { throw Error(QStringLiteral("refused")); });
+            else
+                c.execWrite(k.how, add, {7, 999}, expectOne); // no such key
+            c.execWrite(k.how, add, {1, 1}, expectOne);
+            if (k.readAfter)
+                c.scalarPrepared("SELECT r_value FROM r WHERE r_key = ?", {1});
+        } catch (const Error&) {
+            caught = true;
+        }
+        // The commit either finds the refusal itself or refuses after the caught one.
+        try {
+            t->commit();
+            ADD_FAILURE() << "committed after a refused write (caught: " << caught << ")";
+        } catch (const Error&) {
+        }
+        t.reset();
+        EXPECT_EQ(state(), before);
+        EXPECT_FALSE(c.inTransaction());
+    }
+    {
+        Transaction t(c, Writes::Defer);
+        c.execWrite(Writes::Defer, add, {1, 1}, expectOne);
+        t.commit();
+    }
+    EXPECT_EQ(state(), QStringLiteral("1/11"));
+}
+
 TEST_F(ConnectionTest, ABeginSentWithoutWaitingStartsTheTransactionOfWhatFollows) {
     Connection::createCatalog(server.connectionString());
     Connection c(server.connectionString());
