@@ -42,9 +42,9 @@ struct FieldSpec {
     // record list (pickRecord) while nothing is edited.
     enum class Pick { None, Account, Screen, Record };
 
-    const char* name;        // the edit ("DBEdit1")
-    const char* captionName; // its caption ("Label1"); none: the edit has no caption
-    const char* caption;
+    const char* name;                  // the edit ("DBEdit1")
+    const char* captionName = nullptr; // its caption ("Label1"); none: the edit has no caption
+    const char* caption = nullptr;
     const char* field; // the column
     int row = 0;
     int column = 0;               // the page's column: caption and edit take two grid columns

@@ -85,6 +85,10 @@ public:
     QString catalog() const { return parsed().catalog(); }
 
     // Throws orvel::Error naming the provider, data source and database, never a password.
+    // On PostgreSQL close() leaves the server connection, cleared of what the session held
+    // beyond its settings, to the next connection of the same string the application's thread
+    // opens (a few are kept, the oldest closed first): a new server connection costs the server
+    // a process of its own.
     void open();
     void close();
     bool isOpen() const;
@@ -169,8 +173,16 @@ public:
     // A database of the program (Torvanik, Languages, Vorn<n>) named by the string's catalog: a
     // SQLite file or a PostgreSQL schema. Throw orvel::Error.
     static bool catalogExists(const QString& connectionString);
+    // catalogExists asked through `beside`, an open connection of the same installation, where
+    // the engine reaches the catalog from it (a schema of the same PostgreSQL database): the
+    // question then costs no server connection of its own.
+    static bool catalogExists(Connection& beside, const QString& connectionString);
     static void createCatalog(const QString& connectionString);
     static void dropCatalog(const QString& connectionString);
+
+    // Closes the server connections closed connections left open for the next one of their
+    // string (see close()), such as before their database is copied or dropped.
+    static void closeIdleConnections();
 
     // The statements and round trips of every connection of the process so far.
     static StatementCounts statementCounts();
@@ -201,6 +213,11 @@ private:
     void discardDeferred();
     // Counts one statement that costs `roundTrips` round trips on a server.
     void count(const QString& sql, int roundTrips) const;
+    // Leaves the open server connection `db` (outside a transaction) to the next connection
+    // of the same string, cleared of what the session held, instead of closing it; false when
+    // it is closed instead (SQLite, whose files open cheaply; another thread than the
+    // application's).
+    bool keepIdle(QSqlDatabase& db);
 
     QString m_name;
     QString m_connectionString;

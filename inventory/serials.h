@@ -50,7 +50,7 @@ struct SerialInStock {
     int store = 0;
     QString po, supplier;
     QDate date;
-    QString comments;
+    QString comments{};
 };
 void insertSerialInStock(Connection& company, const SerialInStock& unit);
 // Whether any unit of the product is in stock, in any store.

@@ -60,7 +60,7 @@ void responsivePause(int ms) {
 // Until the first-run company setup is built: a new installation's company 1 (its database
 // made by the installer) is entered in the company list under a plain name.
 bool registerFirstCompany(Connection& system) {
-    if (!Connection::catalogExists(companyConnectionString(system.connectionString(), 1)))
+    if (!Connection::catalogExists(system, companyConnectionString(system.connectionString(), 1)))
         return false;
     system.exec(QStringLiteral("INSERT INTO comp (Comp_Code, Comp_Name) VALUES (?, ?)"),
                 {1, msg("mainwindow.company1")});

@@ -19,7 +19,7 @@ namespace orvel {
 void CreateCompanyDatabase(Connection& system, const QString& sqlFolder, int company,
                            const SchemaProgress& progress) {
     const QString target = companyConnectionString(system.connectionString(), company);
-    if (Connection::catalogExists(target))
+    if (Connection::catalogExists(system, target))
         throw Error(QStringLiteral("The database Vorn%1 already exists.").arg(company));
     // The table scripts start only once the database script has made the catalog.
     bool made = false;
@@ -121,7 +121,7 @@ void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how
     if (companyExists(entry.code))
         throw Error(msg("mcomp.companyAlreadyExists", m_language).arg(entry.code));
     const QString companyString = companyConnectionString(m_system.connectionString(), entry.code);
-    if (Connection::catalogExists(companyString))
+    if (Connection::catalogExists(m_system, companyString))
         throw Error(msg("mcomp.databaseVornAlreadyExistsBelongs", m_language).arg(entry.code));
     const QString folder = folderOf(how.dataFolder, entry.code);
     const bool folderWasThere = QFileInfo(folder).isDir();

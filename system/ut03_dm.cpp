@@ -78,7 +78,7 @@ QList<QPair<int, QString>> Tut03_dm::companies() {
 QList<int> Tut03_dm::storesOf(int company) {
     QList<int> stores;
     const QString cs = companyConnectionString(m_system.connectionString(), company);
-    if (company <= 0 || !Connection::catalogExists(cs))
+    if (company <= 0 || !Connection::catalogExists(m_system, cs))
         return stores;
     Connection db(cs);
     QSqlQuery q = db.exec(QStringLiteral("SELECT Ivmag_store_number FROM ivmag"));

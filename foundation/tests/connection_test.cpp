@@ -3,6 +3,7 @@
 #include "testsupport/testdb.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <optional>
 #include <QSqlRecord>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -79,6 +81,13 @@ TEST(SqlDialect, OnlyTheDialectTheConnectionAndItsStringTestTheEngine) {
 
 class ConnectionTest : public ::testing::Test {
 protected:
+    // The system catalog and company 2's made; the system's string.
+    QString systemAndCompany2() {
+        const QString system = server.connectionString();
+        Connection::createCatalog(system);
+        Connection::createCatalog(companyConnectionString(system, 2));
+        return system;
+    }
     test::TestServer server;
 };
 
@@ -102,6 +111,65 @@ TEST_F(ConnectionTest, OpensEachCatalogOfTheInstallation) {
 
     Connection::dropCatalog(companyConnectionString(system, 3));
     EXPECT_FALSE(Connection::catalogExists(companyConnectionString(system, 3)));
+}
+
+// Whether a catalog exists is asked on a connection the caller holds where that reaches it (a
+// schema of the same database): no server connection of its own.
+TEST_F(ConnectionTest, CatalogExistsIsAskedOnTheConnectionBeside) {
+    const QString system = systemAndCompany2();
+    Connection beside(system);
+    beside.open();
+    const qint64 before = Connection::statementCounts().statements;
+    EXPECT_TRUE(Connection::catalogExists(beside, companyConnectionString(system, 2)));
+    EXPECT_FALSE(Connection::catalogExists(beside, companyConnectionString(system, 4)));
+    // A statement of the connection beside on PostgreSQL; the file is looked at on SQLite.
+    EXPECT_EQ(Connection::statementCounts().statements - before, test::onPostgres() ? 2 : 0);
+}
+
+// A closed connection's server connection serves the next connection of its string with
+// nothing of the first one's session left in it: no session lock, no kept statement, the
+// catalog of its own string. One the server ended is replaced, and the kept ones close on
+// request (before their database is copied or dropped).
+TEST_F(ConnectionTest, TheNextConnectionOfAStringStartsAFreshSession) {
+    const QString system = systemAndCompany2();
+    Connection other(system);
+    other.open();
+    const auto pidOf = [](Connection& c) { return c.scalar("SELECT pg_backend_pid()").toInt(); };
+    int firstPid = 0;
+    {
+        Connection first(system);
+        first.executeBatch("CREATE TABLE marker (m_value INT)");
+        EXPECT_EQ(first.execPrepared("INSERT INTO marker VALUES (?)", {1}), 1);
+        if (test::onPostgres()) {
+            first.scalar("SELECT pg_advisory_lock(4242, 1)");
+            firstPid = pidOf(first);
+        }
+    }
+    Connection second(system);
+    EXPECT_EQ(second.execPrepared("INSERT INTO marker VALUES (?)", {2}), 1);
+    EXPECT_EQ(second.scalar("SELECT COUNT(*) FROM marker").toInt(), 2);
+    Connection company(companyConnectionString(system, 2));
+    EXPECT_FALSE(company.tableExists("marker"));
+    if (!test::onPostgres())
+        return;
+    EXPECT_EQ(pidOf(second), firstPid);
+    EXPECT_TRUE(other.scalar("SELECT pg_try_advisory_lock(4242, 1)").toBool());
+
+    second.close();
+    other.scalar("SELECT pg_terminate_backend(?)", {firstPid});
+    QDeadlineTimer ended(10000);
+    while (other.scalar("SELECT 1 FROM pg_stat_activity WHERE pid = ?", {firstPid}).isValid() &&
+           !ended.hasExpired())
+        QThread::msleep(20);
+    Connection third(system);
+    EXPECT_EQ(third.scalar("SELECT COUNT(*) FROM marker").toInt(), 2);
+    const int thirdPid = pidOf(third);
+    EXPECT_NE(thirdPid, firstPid);
+
+    third.close();
+    Connection::closeIdleConnections();
+    Connection fourth(system);
+    EXPECT_NE(pidOf(fourth), thirdPid);
 }
 
 TEST_F(ConnectionTest, MissingDatabaseNamesProviderAndSourceButNoPassword) {
