@@ -191,6 +191,13 @@ TEST_F(DesignerScreen, DocumentTypeWindowCreatesCopiesAndRefusesTheDefault) {
     EXPECT_FALSE(frm.CreateBtn->isEnabled());
     frm.FormType->setCurrentIndex(1);
     EXPECT_TRUE(frm.CreateBtn->isEnabled());
+    // A format without a name is refused, and nothing is created.
+    frm.CreateClick();
+    frm.Edit1->setText("  ");
+    frm.CreateOkClick();
+    EXPECT_EQ(messages->texts().last(), msg("layouts.formatNameEmpty"));
+    EXPECT_EQ(frm.DBGrid1->count(), 1);
+    frm.CancelClick();
     frm.CreateClick();
     frm.Edit1->setText("Rush");
     frm.CreateOkClick();
