@@ -63,7 +63,6 @@ struct RecordBar {
     bool printButton = false; // PrintBtn: the window printed as it looks
     // CopyBtn after Cancel: "Copy current record" (the copyRecord hook), Ctrl+C while browsing.
     bool copyButton = false;
-    bool cancelAlwaysEnabled = false; // the Cancel button open while browsing too
     int buttonWidth = 0;              // the buttons' least width; 0 leaves their own
     // The buttons' object names, where the screen's text table names them otherwise.
     struct Names {
@@ -232,7 +231,7 @@ private:
     QGridLayout* m_grid = nullptr;
     QList<QGridLayout*> m_pageGrids;
     QList<QToolButton*> m_pickButtons; // by field; null where a field has none
-    bool m_cancelAlwaysEnabled = false;
+    bool m_taking = false; // a save is putting the controls into the record
     ActionMap m_actions;
 };
 

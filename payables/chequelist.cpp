@@ -241,9 +241,10 @@ Tap08_qrfrm::Tap08_qrfrm() : m_report(QStringLiteral("Tap08_qrfrm")) {
     r.printIfEmpty = true;
     Band& header = report::addPageHeader(r, report::PageHeaderStyle::Ledger,
                                          QStringLiteral("List of cheques to be issued"), 76);
+    // Wide enough for the French caption, "Date d'application de l'escompte".
     header.addLabel(QStringLiteral("QRLabel20"), QStringLiteral("Apply discount date"),
-                    {150, 56, 140, 16});
-    header.addLabel(QStringLiteral("DiscountDate"), QString(), {290, 56, 120, 16});
+                    {150, 56, 200, 16});
+    header.addLabel(QStringLiteral("DiscountDate"), QString(), {355, 56, 120, 16});
 
     Band& group = r.addGroup(QStringLiteral("QRGroup1"), QStringLiteral("Apchqh_seq"), 118, 22);
     group.addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Code fournisseur"), {0, 4, 100, 16});
