@@ -191,11 +191,13 @@ function(orvel_add_tests name)
     # on SQLite, a few on PostgreSQL) and its own databases, named by its process.
     set(_shardings invoicing=4 payables=3 receivables=3 system=3 ledger=2 inventory=2)
     _orvel_listed_number(_shards ${name} 1 ${_shardings})
+    # PGAPPNAME: the PostgreSQL client library names each connection by the entry, so the test
+    # cluster's log counts the connections of each (pg_cluster_connections in scripts/).
     set(_environment "QT_QPA_PLATFORM=offscreen;ORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     if(_shards EQUAL 1)
         add_test(NAME ${name} COMMAND ${name}_tests)
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_environment}" COST ${_cost}
-                                                TIMEOUT 3000)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_environment};PGAPPNAME=${name}"
+                                                COST ${_cost} TIMEOUT 3000)
     else()
         math(EXPR _cost "${_cost} / ${_shards}")
         math(EXPR _last "${_shards} - 1")
@@ -204,7 +206,7 @@ function(orvel_add_tests name)
             set(_test ${name}_${_n}of${_shards})
             add_test(NAME ${_test} COMMAND ${name}_tests)
             set_tests_properties(${_test} PROPERTIES
-                ENVIRONMENT "${_environment};GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_k}"
+                ENVIRONMENT "${_environment};PGAPPNAME=${_test};GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_k}"
                 COST ${_cost} TIMEOUT 3000)
         endforeach()
     endif()

@@ -27,7 +27,7 @@ namespace orvel {
 // Why an entry was not saved: the text told (none when the user was asked already), and the
 // control the focus goes back to (in a grid, the account of `row` when it is 0 or more).
 struct Refusal {
-    QString text;
+    QString text{};
     QWidget* focus = nullptr;
     int row = -1;
 };

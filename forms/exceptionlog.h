@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/errorslog.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
@@ -49,16 +51,6 @@ public:
     Application(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* receiver, QEvent* event) override;
 };
-
-// Errors.Log in the session's program folder.
-QString errorsLogPath();
-// A time as the log writes it: full day name, full month name, two-digit day, year, "@",
-// then hours, minutes and seconds (names in the system's locale).
-QString formatLogTime(const QDateTime& time);
-// Appends one entry for the message (creating the file with its header first); false when
-// the file cannot be created or written.
-bool appendErrorLogEntry(const QString& message,
-                         const QDateTime& time = QDateTime::currentDateTime());
 
 // The handler module windows install: logs the exception and offers to view its message.
 // The empty abort exception (its message was already shown by the error window) is logged

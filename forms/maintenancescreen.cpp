@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -62,11 +63,13 @@ void TMaintenanceScreen::construct(QWidget* central, RecordBar bar) {
     setObjectName(QStringLiteral("T%1_frm").arg(m_code));
     setCentralWidget(central);
     m_page->setContentsMargins(12, 12, 12, 8);
-    m_cancelAlwaysEnabled = bar.cancelAlwaysEnabled;
     addRecordBar(central, bar);
     registerKeys();
     connect(m_binding, &DataBinding::recordChanged, this, [this] {
-        showRecord();
+        // While a save takes what the controls hold, the screen's own controls are not shown
+        // again from a record they have not been read into yet.
+        if (!m_taking)
+            showRecord();
         setButtons();
     });
     if (!Edits.isEmpty() && (m_fields.first().opens == FieldSpec::Opens::WhileAdding ||
@@ -301,8 +304,6 @@ void TMaintenanceScreen::setButtons() {
     m_actions.setEnabled(A::Delete, browsing && rows);
     m_actions.setEnabled(A::Save, !browsing);
     m_actions.setEnabled(A::Cancel, !browsing);
-    if (m_cancelAlwaysEnabled)
-        CancelBtn->setEnabled(true);
     if (CopyBtn)
         CopyBtn->setEnabled(browsing && rows);
 }
@@ -398,8 +399,14 @@ bool TMaintenanceScreen::saveRecord() {
 void TMaintenanceScreen::SaveBtnClick() {
     if (!m_data->editing())
         return;
-    takeControls();
-    m_binding->updateRecord();
+    // The text of the box that has the cursor goes into the record first: the screen's own
+    // controls written next refresh every bound box from the record.
+    {
+        const QScopedValueRollback taking(m_taking, true);
+        m_binding->updateRecord();
+        takeControls();
+        m_binding->updateRecord();
+    }
     if (saveRecord())
         afterNavigate();
 }

@@ -42,9 +42,9 @@ struct FieldSpec {
     // record list (pickRecord) while nothing is edited.
     enum class Pick { None, Account, Screen, Record };
 
-    const char* name;        // the edit ("DBEdit1")
-    const char* captionName; // its caption ("Label1"); none: the edit has no caption
-    const char* caption;
+    const char* name;                  // the edit ("DBEdit1")
+    const char* captionName = nullptr; // its caption ("Label1"); none: the edit has no caption
+    const char* caption = nullptr;
     const char* field; // the column
     int row = 0;
     int column = 0;               // the page's column: caption and edit take two grid columns
@@ -63,7 +63,6 @@ struct RecordBar {
     bool printButton = false; // PrintBtn: the window printed as it looks
     // CopyBtn after Cancel: "Copy current record" (the copyRecord hook), Ctrl+C while browsing.
     bool copyButton = false;
-    bool cancelAlwaysEnabled = false; // the Cancel button open while browsing too
     int buttonWidth = 0;              // the buttons' least width; 0 leaves their own
     // The buttons' object names, where the screen's text table names them otherwise.
     struct Names {
@@ -232,7 +231,7 @@ private:
     QGridLayout* m_grid = nullptr;
     QList<QGridLayout*> m_pageGrids;
     QList<QToolButton*> m_pickButtons; // by field; null where a field has none
-    bool m_cancelAlwaysEnabled = false;
+    bool m_taking = false; // a save is putting the controls into the record
     ActionMap m_actions;
 };
 

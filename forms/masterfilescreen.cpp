@@ -317,8 +317,7 @@ void TMasterFileScreen::showRefusalAt(int line, const QString& text, int page,
     if (line >= 0)
         showInformation(message(line), this);
     else if (!text.isEmpty())
-        MessageService::instance().show(MessageKind::Information, QString(), text, QMessageBox::Yes,
-                                        QMessageBox::Yes, this);
+        showInformation(text, this);
     PageControl1->setCurrentIndex(page);
     for (TVeltranaDBEdit* e : Edits)
         if (e->DataField() == field) {

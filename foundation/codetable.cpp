@@ -1,5 +1,8 @@
 #include "foundation/codetable.h"
 
+#include "platform/error.h"
+#include "platform/texts.h"
+
 namespace orvel {
 
 TCodeTable_dm::TCodeTable_dm(const QString& companyConnection, const QString& table,
@@ -9,6 +12,8 @@ TCodeTable_dm::TCodeTable_dm(const QString& companyConnection, const QString& ta
     m_table->setTableName(table);
     m_table->setOrderBy(codeField);
     m_table->setKeyFields({codeField});
+    m_table->BeforeEdit = [this](Dataset& d) { m_editedCode = d.field(m_codeField).value(); };
+    m_table->BeforeInsert = [this](Dataset&) { m_editedCode.clear(); };
 }
 
 TCodeTable_dm::~TCodeTable_dm() {
@@ -49,8 +54,40 @@ bool TCodeTable_dm::startEdit() {
     return true;
 }
 
+QString TCodeTable_dm::refusalOfSave() {
+    return codeRefusal();
+}
+
+QString TCodeTable_dm::codeRefusal() {
+    Field& field = m_table->field(m_codeField);
+    const QString code = field.asString().trimmed();
+    if (code.isEmpty())
+        return msg("codetable.emptyCode");
+    if (code != field.asString())
+        field.setAsString(code);
+    if (!inserting()) {
+        // The row keeps the code it was read with: a code is never changed in place.
+        if (code != m_editedCode.toString().trimmed())
+            return msg("codetable.codeChanged").arg(m_editedCode.toString().trimmed());
+        return {};
+    }
+    if (m_connection
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                        .arg(m_table->tableName(), m_codeField),
+                    {field.value()})
+            .toInt() > 0)
+        return msg("codetable.duplicate").arg(code);
+    return {};
+}
+
 void TCodeTable_dm::save() {
+    if (const QString refusal = refusalOfSave(); !refusal.isEmpty())
+        throw Error(refusal);
+    const QVariant code = m_table->field(m_codeField).value();
     m_table->post();
+    // The rows read again in code order, the saved one current.
+    m_table->refresh();
+    m_table->locate(m_codeField, code);
 }
 
 void TCodeTable_dm::cancelEdit() {

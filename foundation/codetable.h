@@ -11,7 +11,9 @@ namespace orvel {
 
 // The data module of a small code table of a master file (terms, territories), edited as a
 // plain table: its own connection, no lock rows, no remote copy. A row is written when it is
-// saved. A table's own checks of a row before its save override refusalOfSave.
+// saved. A code names one row: a row without a code, a code another row holds and a code
+// changed in place are refused, by refusalOfSave and again by save. A table's own checks of a
+// row before its save override refusalOfSave.
 class TCodeTable_dm : public QObject, public MaintenanceData {
     Q_OBJECT
 public:
@@ -31,15 +33,24 @@ public:
     void startInsert() override;
     // A code table has no lock rows: the edit always begins.
     bool startEdit() override;
+    // The code's refusal (codeRefusal) unless the table checks otherwise.
+    QString refusalOfSave() override;
+    // Writes the row; throws orvel::Error with the refusal when refusalOfSave refuses it.
     void save() override;
     void cancelEdit() override;
     void deleteCurrent() override;
     bool switchToExisting(const QString& code) override;
 
+protected:
+    // Why the code of the row being saved cannot be: empty, held by another row, or not the
+    // code the edited row was read with; empty when it can. The code is kept trimmed.
+    QString codeRefusal();
+
 private:
     Connection m_connection;
     std::unique_ptr<Dataset> m_table;
     QString m_codeField;
+    QVariant m_editedCode; // the code of the row being edited, as it was read
 };
 
 } // namespace orvel

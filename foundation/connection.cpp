@@ -10,10 +10,12 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 #include <QTime>
 #include <QUuid>
 #include <algorithm>
 #include <atomic>
+#include <deque>
 #include <sqlite3.h>
 #ifdef ORVEL_HAVE_LIBPQ
 #include <QSqlField>
@@ -71,6 +73,74 @@ void dropHandle(const QString& name) {
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// The server connections closed connections left open for the next connection of the same
+// string (Connection::close): a new server connection costs the server a process of its own.
+// Only the application's thread keeps them (its handles are closed with the application
+// object); the oldest goes first when more would be kept.
+struct IdleHandle {
+    QString connectionString;
+    QString name; // the Qt handle's
+};
+constexpr int MaxIdleHandles = 4;
+
+std::deque<IdleHandle>& idleHandles() {
+    static std::deque<IdleHandle> handles;
+    return handles;
+}
+
+bool onApplicationThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->thread() == QThread::currentThread();
+}
+
+void closeIdleHandles() {
+    for (const IdleHandle& h : std::as_const(idleHandles()))
+        dropHandle(h.name);
+    idleHandles().clear();
+}
+
+void keepIdleHandle(const QString& connectionString, const QString& name) {
+    static const bool closedWithApplication = [] {
+        qAddPostRoutine(closeIdleHandles);
+        return true;
+    }();
+    Q_UNUSED(closedWithApplication);
+    idleHandles().push_back({connectionString, name});
+    while (idleHandles().size() > size_t(MaxIdleHandles)) {
+        dropHandle(idleHandles().front().name);
+        idleHandles().pop_front();
+    }
+}
+
+// The name of a kept handle of that string, now the caller's, with the catalog checked and
+// the session set up again as a new one is (SqlDialect::afterOpen); empty when none is kept or
+// the kept ones no longer work (the server ended them).
+QString takeIdleHandle(const QString& connectionString) {
+    if (!onApplicationThread())
+        return {};
+    auto& handles = idleHandles();
+    for (auto it = handles.begin(); it != handles.end();) {
+        if (it->connectionString != connectionString) {
+            ++it;
+            continue;
+        }
+        const QString name = it->name;
+        it = handles.erase(it);
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        const ConnectionString cs = ConnectionString::parse(connectionString);
+        try {
+            if (db.isOpen()) {
+                SqlDialect::forEngine(cs.engine()).afterOpen(db, cs);
+                return name;
+            }
+        } catch (const Error&) {
+        }
+        db = QSqlDatabase();
+        dropHandle(name);
+    }
+    return {};
 }
 
 } // namespace
@@ -797,7 +867,14 @@ bool RowReader::next() {
     return false;
 }
 
-Connection::Connection() : m_name(QStringLiteral("orvel-%1").arg(counter.fetchAndAddRelaxed(1))) {}
+namespace {
+// A Qt handle name no other connection of the process has.
+QString newHandleName() {
+    return QStringLiteral("orvel-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+} // namespace
+
+Connection::Connection() : m_name(newHandleName()) {}
 
 Connection::Connection(const QString& connectionString) : Connection() {
     m_connectionString = connectionString;
@@ -840,9 +917,38 @@ void Connection::open() {
 #ifdef ORVEL_HAVE_LIBPQ
     pgStatementsTable().drop(this);
 #endif
-    openHandle(m_name, parsed());
+    if (const QString kept =
+            engine() == Engine::PostgreSQL ? takeIdleHandle(m_connectionString) : QString();
+        !kept.isEmpty()) {
+        if (QSqlDatabase::contains(m_name))
+            QSqlDatabase::removeDatabase(m_name);
+        m_name = kept;
+    } else {
+        openHandle(m_name, parsed());
+    }
     m_depth = 0;
     m_rollbackOnly = false;
+    m_driverQueryMayBeCurrent = true;
+}
+
+bool Connection::keepIdle(QSqlDatabase& db) {
+    if (engine() != Engine::PostgreSQL || m_depth > 0 || !onApplicationThread() ||
+        db.driver()->thread() != QThread::currentThread())
+        return false;
+    // What a session of the program may hold beyond its transactions goes now, as a closed
+    // connection's would: cursors, prepared statements (the driver's and the kept ones, whose
+    // names each connection numbers from one), session locks, temporary tables. The session's
+    // settings stay; the next owner sets its own again (SqlDialect::afterOpen).
+    const QString reset =
+        QStringLiteral("CLOSE ALL; DEALLOCATE ALL; SELECT pg_advisory_unlock_all(); DISCARD TEMP");
+    // Not counted, as the statements that open a connection are not.
+    QSqlQuery q(db);
+    if (!q.exec(reset))
+        return false;
+    q.finish();
+    keepIdleHandle(m_connectionString, m_name);
+    m_name = newHandleName();
+    return true;
 }
 
 void Connection::close() {
@@ -860,7 +966,8 @@ void Connection::close() {
         if (db.isOpen()) {
             if (m_depth > 0)
                 db.rollback();
-            db.close();
+            if (!keepIdle(db))
+                db.close();
         }
     }
     m_depth = 0;
@@ -1064,6 +1171,7 @@ int Connection::execPrepared(const QString& sql, const QVariantList& params) {
 // answers the server has not been asked to send.
 void Connection::execDeferred(const QString& sql, const QVariantList& params,
                               std::function<void(int)> check) {
+    check = rollbackOnlyOnRefusal(std::move(check));
 #ifdef ORVEL_HAVE_LIBPQ
     if (engine() == Engine::PostgreSQL && m_depth > 0) {
         if (const std::shared_ptr<PgStatements> kept = pgKeptOf(*this)) {
@@ -1104,7 +1212,23 @@ void Connection::execWrite(Writes how, const QString& sql, const QVariantList& p
     }
     const int changed = execPrepared(sql, params);
     if (check)
-        check(changed);
+        rollbackOnlyOnRefusal(std::move(check))(changed);
+}
+
+std::function<void(int)> Connection::rollbackOnlyOnRefusal(std::function<void(int)> check) {
+    if (!check)
+        return check;
+    return [this, check = std::move(check)](int rows) {
+        try {
+            check(rows);
+        } catch (...) {
+            // The program refused what the server did: whatever the caller does with the
+            // error, this transaction can only roll back.
+            if (m_depth > 0)
+                m_rollbackOnly = true;
+            throw;
+        }
+    };
 }
 
 void Connection::collectDeferred() {
@@ -1190,7 +1314,7 @@ void Connection::insertRowsWrite(Writes how, const QString& insertInto,
     }
     const int written = insertRows(insertInto, rows);
     if (check)
-        check(written, int(rows.size()));
+        rollbackOnlyOnRefusal([&](int n) { check(n, int(rows.size())); })(written);
 }
 
 bool Connection::readPrepared(const QString& sql, const QVariantList& params,
@@ -1382,6 +1506,16 @@ void Connection::rollback() {
 bool Connection::catalogExists(const QString& connectionString) {
     const ConnectionString cs = ConnectionString::parse(connectionString);
     return SqlDialect::forEngine(cs.engine()).catalogExists(cs);
+}
+
+void Connection::closeIdleConnections() {
+    if (onApplicationThread())
+        closeIdleHandles();
+}
+
+bool Connection::catalogExists(Connection& beside, const QString& connectionString) {
+    const ConnectionString cs = ConnectionString::parse(connectionString);
+    return SqlDialect::forEngine(cs.engine()).catalogExistsBeside(beside, cs);
 }
 
 void Connection::createCatalog(const QString& connectionString) {

@@ -85,6 +85,10 @@ public:
     QString catalog() const { return parsed().catalog(); }
 
     // Throws orvel::Error naming the provider, data source and database, never a password.
+    // On PostgreSQL close() leaves the server connection, cleared of what the session held
+    // beyond its settings, to the next connection of the same string the application's thread
+    // opens (a few are kept, the oldest closed first): a new server connection costs the server
+    // a process of its own.
     void open();
     void close();
     bool isOpen() const;
@@ -109,7 +113,8 @@ public:
     // through another call, the commit), and each `check` then gets its write's row count and
     // throws to refuse it. A failure (the server's or a check's) throws from that later call,
     // once every answer is read, and the transaction must roll back; a write whose count a
-    // check refuses never reaches a COMMIT. Elsewhere it runs at once and `check` runs before
+    // check refuses never reaches a COMMIT: the transaction is rollback-only from then on (its
+    // commit throws and rolls back, also for a caller that caught the refusal). Elsewhere it runs at once and `check` runs before
     // it returns. `check` runs after the call: it holds what it needs by value. A QSqlQuery of
     // the driver on this connection (exec, scalar, readRows) must be gone before the call: its
     // end reads the connection's results itself.
@@ -168,8 +173,16 @@ public:
     // A database of the program (Torvanik, Languages, Vorn<n>) named by the string's catalog: a
     // SQLite file or a PostgreSQL schema. Throw orvel::Error.
     static bool catalogExists(const QString& connectionString);
+    // catalogExists asked through `beside`, an open connection of the same installation, where
+    // the engine reaches the catalog from it (a schema of the same PostgreSQL database): the
+    // question then costs no server connection of its own.
+    static bool catalogExists(Connection& beside, const QString& connectionString);
     static void createCatalog(const QString& connectionString);
     static void dropCatalog(const QString& connectionString);
+
+    // Closes the server connections closed connections left open for the next one of their
+    // string (see close()), such as before their database is copied or dropped.
+    static void closeIdleConnections();
 
     // The statements and round trips of every connection of the process so far.
     static StatementCounts statementCounts();
@@ -190,6 +203,9 @@ public:
 
 private:
     [[noreturn]] void fail(const QSqlQuery& q, const QString& sql) const;
+    // `check` made to leave the transaction under way rollback-only when it refuses a count:
+    // its commit is then refused and rolls everything back.
+    std::function<void(int)> rollbackOnlyOnRefusal(std::function<void(int)> check);
     // database() for the connection's own BEGIN, COMMIT and ROLLBACK: run by the driver, they
     // leave none of its queries the current one (see m_driverQueryMayBeCurrent).
     QSqlDatabase transactionDatabase();
@@ -197,6 +213,11 @@ private:
     void discardDeferred();
     // Counts one statement that costs `roundTrips` round trips on a server.
     void count(const QString& sql, int roundTrips) const;
+    // Leaves the open server connection `db` (outside a transaction) to the next connection
+    // of the same string, cleared of what the session held, instead of closing it; false when
+    // it is closed instead (SQLite, whose files open cheaply; another thread than the
+    // application's).
+    bool keepIdle(QSqlDatabase& db);
 
     QString m_name;
     QString m_connectionString;

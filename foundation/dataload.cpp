@@ -78,43 +78,48 @@ int loadTableFromFile(Connection& connection, const QString& table, const QStrin
     try {
         if (!isSafeIdentifier(table))
             throw Error(msg("common.invalidTableName").arg(table));
-        const DataFile data = readDataFile(path);
-        if (data.rows.isEmpty())
-            return 0;
-        for (const QString& c : data.columns)
-            if (!isSafeIdentifier(c))
-                throw Error(msg("dataload.invalidColumnName").arg(c));
-        // Column names quoted, so that a column named by a reserved word ("index" of the
-        // layout style tables) loads too; lower-cased as PostgreSQL stores unquoted names.
-        QStringList columns, marks;
-        for (const QString& c : data.columns) {
-            columns << QLatin1Char('"') + c.toLower() + QLatin1Char('"');
-            marks << QStringLiteral("?");
-        }
-        const QString sql =
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-        Transaction transaction(connection);
-        QSqlQuery q(connection.database());
-        if (!q.prepare(sql))
-            throw Error(q.lastError().text());
-        int rowNo = 0;
-        for (const auto& row : data.rows) {
-            ++rowNo;
-            for (int i = 0; i < row.size(); ++i)
-                q.bindValue(i, row[i]);
-            if (!q.exec())
-                throw Error(msg("dataload.row")
-                                .arg(rowNo)
-                                .arg(q.lastError().databaseText().isEmpty()
-                                         ? q.lastError().text()
-                                         : q.lastError().databaseText()));
-        }
-        transaction.commit();
-        return int(data.rows.size());
+        return loadTableRows(connection, table, readDataFile(path));
     } catch (const Error& e) {
         throw Error(msg("dataload.tableCouldNotLoaded").arg(table, e.message()));
     }
+}
+
+int loadTableRows(Connection& connection, const QString& table, const DataFile& data) {
+    if (!isSafeIdentifier(table))
+        throw Error(msg("common.invalidTableName").arg(table));
+    if (data.rows.isEmpty())
+        return 0;
+    for (const QString& c : data.columns)
+        if (!isSafeIdentifier(c))
+            throw Error(msg("dataload.invalidColumnName").arg(c));
+    // Column names quoted, so that a column named by a reserved word ("index" of the
+    // layout style tables) loads too; lower-cased as PostgreSQL stores unquoted names.
+    QStringList columns, marks;
+    for (const QString& c : data.columns) {
+        columns << QLatin1Char('"') + c.toLower() + QLatin1Char('"');
+        marks << QStringLiteral("?");
+    }
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    Transaction transaction(connection);
+    QSqlQuery q(connection.database());
+    if (!q.prepare(sql))
+        throw Error(q.lastError().text());
+    int rowNo = 0;
+    for (const auto& row : data.rows) {
+        ++rowNo;
+        for (int i = 0; i < row.size(); ++i)
+            q.bindValue(i, row[i]);
+        if (!q.exec())
+            throw Error(msg("dataload.row")
+                            .arg(rowNo)
+                            .arg(q.lastError().databaseText().isEmpty()
+                                     ? q.lastError().text()
+                                     : q.lastError().databaseText()));
+    }
+    transaction.commit();
+    return int(data.rows.size());
 }
 
 } // namespace orvel

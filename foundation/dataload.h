@@ -26,5 +26,7 @@ QString encodeDataField(const QVariant& value);
 // Loads one table from its data file in one transaction (the caller's, when one is open):
 // every row or none. Throws orvel::Error naming the table.
 int loadTableFromFile(Connection& connection, const QString& table, const QString& path);
+// The same from rows already read (some rows of a file, as an upgrade adds what is missing).
+int loadTableRows(Connection& connection, const QString& table, const DataFile& data);
 
 } // namespace orvel

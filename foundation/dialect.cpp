@@ -274,6 +274,10 @@ public:
     void followIdentity(Connection&, const QString&) const override {}
 };
 
+// Whether the schema bound to it exists (a program database on PostgreSQL).
+const QString SchemaExists =
+    QStringLiteral("SELECT 1 FROM information_schema.schemata WHERE schema_name = ?");
+
 class PostgresDialect final : public SqlDialect {
 public:
     Engine engine() const override { return Engine::PostgreSQL; }
@@ -338,8 +342,7 @@ public:
             return;
         const QString schema = pgSchemaOf(cs);
         QSqlQuery q(db);
-        q.prepare(
-            QStringLiteral("SELECT 1 FROM information_schema.schemata WHERE schema_name = ?"));
+        q.prepare(SchemaExists);
         q.addBindValue(schema);
         if (!q.exec() || !q.next())
             throw Error(
@@ -454,12 +457,17 @@ public:
         const QString schema = pgSchemaOf(cs);
         onServer(cs, [&](QSqlDatabase& db) {
             QSqlQuery q(db);
-            q.prepare(
-                QStringLiteral("SELECT 1 FROM information_schema.schemata WHERE schema_name = ?"));
+            q.prepare(SchemaExists);
             q.addBindValue(schema);
             exists = q.exec() && q.next();
         });
         return exists;
+    }
+    // A schema of the database `beside` is on is seen from it: no connection of its own.
+    bool catalogExistsBeside(Connection& beside, const ConnectionString& cs) const override {
+        if (!sharesTransaction(beside.parsed(), cs))
+            return catalogExists(cs);
+        return beside.scalar(SchemaExists, {pgSchemaOf(cs)}).isValid();
     }
     void createCatalog(const ConnectionString& cs) const override {
         const QString schema = pgSchemaOf(cs);

@@ -146,6 +146,11 @@ public:
 
     // A database of the program (its catalog in cs): a file or a schema.
     virtual bool catalogExists(const ConnectionString& cs) const = 0;
+    // catalogExists asked on a connection beside it where that reaches the catalog's server
+    // database (no connection of its own), else as above.
+    virtual bool catalogExistsBeside(Connection& /*beside*/, const ConnectionString& cs) const {
+        return catalogExists(cs);
+    }
     virtual void createCatalog(const ConnectionString& cs) const = 0;
     virtual void dropCatalog(const ConnectionString& cs) const = 0;
 

@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/dialect.h"
+#include "foundation/schemaupgrade.h"
 #include "foundation/scriptrunner.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -550,110 +551,9 @@ void createDatabaseFromScripts(Connection& system, const QString& sqlFolder, Sch
             runner.run(folder.filePath(scripts[i]), substitutions);
         }
     }
+    // Made by this program: at its schema version, with no step to run.
+    stampSchemaVersion(db, which, sqlFolder);
     transaction.commit();
-}
-
-bool completeCompanySchema(Connection& company, const QString& sqlFolder) {
-    struct Added {
-        const char* table;
-        const char* script;
-        const char* word;
-        const char* copyOf;
-    };
-    static const Added added[] = {
-        {"fa5frm", "fa1frmx.txt", "fa1frmx", "fa1frm"},
-        {"Fa5frm1", "Fa1frm1x.txt", "fa1frm1x", "Fa1frm1"},
-        {"fa5frm2", "fa1frm2x.txt", "fa1frm2x", "fa1frm2"},
-    };
-    // Columns added to a table since: a company made before reads and writes them like one
-    // made now (NULL in its rows until written).
-    struct AddedColumn {
-        const char* table;
-        const char* column;
-        const char* type;
-    };
-    static const AddedColumn addedColumns[] = {
-        {"ivctrl", "Ivctrl_eom_count", "int"},
-    };
-    // Triggers that run once per statement since: a company made before still has the ones
-    // that ran once per row, and gets the present ones from their scripts (which replace them).
-    struct StatementTrigger {
-        const char* name;
-        const char* table;
-        const char* script;
-    };
-    static const StatementTrigger statementTriggers[] = {
-        {"tjldafterinsert", "tjld", "TjldAfterInsert.txt"},
-        {"jgldafterinsert", "jgld", "JgldAfterInsert.txt"},
-    };
-    const QString statementQuery = company.dialect().statementTriggerQuery();
-    const auto triggerOutdated = [&](const StatementTrigger& t) {
-        return !statementQuery.isEmpty() && company.tableExists(QString::fromLatin1(t.table)) &&
-               !company.scalar(statementQuery, {QString::fromLatin1(t.name)}).isValid();
-    };
-    const auto columnMissing = [&company](const AddedColumn& c) {
-        const QString table = QString::fromLatin1(c.table);
-        if (!company.tableExists(table))
-            return false;
-        for (const TableColumn& column : company.dialect().tableColumns(company, table))
-            if (column.name.compare(QLatin1String(c.column), Qt::CaseInsensitive) == 0)
-                return false;
-        return true;
-    };
-    // Most openings find everything there: nothing is written then.
-    bool missing = false;
-    for (const Added& a : added)
-        missing = missing || !company.tableExists(QString::fromLatin1(a.table));
-    for (const AddedColumn& c : addedColumns)
-        missing = missing || columnMissing(c);
-    for (const StatementTrigger& t : statementTriggers)
-        missing = missing || triggerOutdated(t);
-    if (!missing)
-        return false;
-    Transaction transaction(company);
-    // Two workstations opening the company at once: the second waits here, then finds the
-    // tables the first made.
-    if (const QString lock = company.dialect().transactionLock(); !lock.isEmpty())
-        company.exec(lock, {0x4F52, 5});
-    bool made = false;
-    ScriptRunner runner(company);
-    const QDir folder(sqlFolder);
-    for (const Added& a : added) {
-        const QString table = QString::fromLatin1(a.table);
-        if (company.tableExists(table))
-            continue;
-        runner.run(folder.filePath(QString::fromLatin1(a.script)),
-                   {{QString::fromLatin1(a.word), table, Qt::CaseInsensitive}});
-        const QString source = QString::fromLatin1(a.copyOf);
-        if (company.tableExists(source)) {
-            QStringList names;
-            for (const TableColumn& c : company.dialect().tableColumns(company, source))
-                names << QLatin1Char('"') + c.name.toLower() + QLatin1Char('"');
-            const QString list = names.join(QStringLiteral(", "));
-            company.exec(
-                QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(table, list, source));
-            company.dialect().followIdentity(company, table);
-        }
-        made = true;
-    }
-    for (const AddedColumn& c : addedColumns) {
-        if (!columnMissing(c))
-            continue;
-        company.exec(
-            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.type)));
-        made = true;
-    }
-    const QList<ScriptSubstitution> inCatalog{
-        catalogSubstitution(ConnectionString::parse(company.connectionString()).catalog())};
-    for (const StatementTrigger& t : statementTriggers) {
-        if (!triggerOutdated(t))
-            continue;
-        runner.run(folder.filePath(QString::fromLatin1(t.script)), inCatalog);
-        made = true;
-    }
-    transaction.commit();
-    return made;
 }
 
 void withJournalPurge(Connection& connection, const std::function<void()>& work) {

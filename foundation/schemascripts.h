@@ -38,15 +38,6 @@ void createDatabaseFromScripts(Connection& system, const QString& sqlFolder, Sch
 // glm as they are. The switch lives in the caller's transaction, is switched back before
 // work's end is returned (also when work throws) and never reaches another session. Throws
 // orvel::Error outside a transaction.
-// Brings a company database made before a table or column was added up to date, in one
-// transaction: the recurring documents' layout (fa5frm, Fa5frm1, fa5frm2), when missing, is
-// made from the invoice layout's copy scripts and filled from the base invoice layout (fa1frm,
-// Fa1frm1, fa1frm2); a column added to a table since (the inventory month ends' count) is
-// added; a journal line trigger made to run once per row where it now runs once per statement
-// is made again from its script. Run after a company is made and whenever one is opened. True
-// when it changed anything.
-bool completeCompanySchema(Connection& company, const QString& sqlFolder);
-
 void withJournalPurge(Connection& connection, const std::function<void()>& work);
 
 } // namespace orvel

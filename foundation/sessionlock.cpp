@@ -156,6 +156,13 @@ std::unique_ptr<CompanyHold> takeCompanyHold(Connection& system, int company) {
     return system.dialect().tryProcessLock(system, CompanyLockKind, company);
 }
 
+void releaseDeletedCompanyHold(Connection& system, int company,
+                               std::unique_ptr<CompanyHold> hold) {
+    if (system.engine() == Engine::SQLite)
+        QFile::remove(lockFileOf(system, CompanyLockKind, company));
+    hold.reset();
+}
+
 bool isCompanyBusy(Connection& system, int company) {
     return processLockHeld(system, CompanyLockKind, company);
 }

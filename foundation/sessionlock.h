@@ -63,6 +63,9 @@ using CompanyHold = ProcessLock;
 // nullptr when another program holds the company.
 std::unique_ptr<CompanyHold> takeCompanyHold(Connection& system, int company);
 bool isCompanyBusy(Connection& system, int company);
+// A deleted company's hold let go with what it left: on SQLite its lock file is removed while
+// still held, so that a later company of the number starts with none.
+void releaseDeletedCompanyHold(Connection& system, int company, std::unique_ptr<CompanyHold> hold);
 
 // The engine work behind SqlDialect's process locks. The try functions return nullptr when
 // another program holds the lock; they throw orvel::Error on a database or file error.

@@ -5,6 +5,7 @@
 #include "foundation/dataload.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/schemascripts.h"
+#include "foundation/schemaupgrade.h"
 #include "foundation/scriptrunner.h"
 #include "installer/worklists.h"
 #include "platform/error.h"
@@ -15,8 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
 #include <QSet>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
@@ -90,7 +91,8 @@ QList<QPair<int, QString>> companiesOf(const QString& system) {
     Connection db(system);
     if (!db.tableExists(QStringLiteral("comp")))
         return companies;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT Comp_Code, Comp_Name FROM comp ORDER BY Comp_Code"));
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT Comp_Code, Comp_Name FROM comp ORDER BY Comp_Code"));
     while (q.next())
         companies.append({q.value(0).toInt(), q.value(1).toString()});
     return companies;
@@ -201,6 +203,7 @@ void Installer::createDatabases() {
             m_progress.advance();
             runner.run(sql + script);
         }
+        stampSchemaVersion(systemDb, SchemaDatabase::System, sql);
         transaction.commit();
     }
     m_progress.setRange(int(systemDataTables().size()));
@@ -223,7 +226,7 @@ void Installer::createDatabases() {
         m_progress.advance();
         bulkLoad(companyDb, table, dataFolder + table, QStringLiteral("Vorn1"));
     }
-    completeCompanySchema(companyDb, sql);
+    addRecurringLayouts(companyDb, sql);
 }
 
 void Installer::prepareCompanyFolder() {
@@ -237,8 +240,55 @@ void Installer::prepareCompanyFolder() {
     }
 }
 
+void Installer::upgradeDatabases() {
+    m_progress.heading(msg("installer.upgrading", m_language));
+    const ConnectionString cs = ConnectionString::parse(m_connection);
+    if (!SqlDialect::forEngine(cs.engine()).catalogExists(cs))
+        throw Error(msg("installer.noInstallationToUpgrade", m_language).arg(cs.dataSource()));
+    const UpgradeSources sources =
+        installedUpgradeSources(m_base + QStringLiteral("/bin"), m_language);
+    const auto report = [this](const QString& name, const UpgradeOutcome& o) {
+        m_progress.status(
+            o.upgraded ? msg("installer.upgradeDone", m_language).arg(name).arg(o.from).arg(o.to)
+                       : msg("installer.upgradeUpToDate", m_language).arg(name).arg(o.to));
+        if (!o.backupFile.isEmpty())
+            m_progress.status(msg("installer.upgradeCopy", m_language).arg(name, o.backupFile));
+        for (const QString& note : o.notes)
+            m_progress.status(name + QStringLiteral(": ") + note);
+        m_progress.advance();
+    };
+    Connection system(m_connection);
+    // Company 1 is made with the installation, before the first start registers it.
+    QList<int> companies{1};
+    {
+        QSqlQuery q = system.exec(QStringLiteral("SELECT Comp_Code FROM comp ORDER BY Comp_Code"));
+        while (q.next())
+            if (!companies.contains(q.value(0).toInt()))
+                companies << q.value(0).toInt();
+    }
+    m_progress.setRange(int(companies.size()) + 2);
+    report(QStringLiteral("Torvanik"), upgradeSchema(system, SchemaDatabase::System, sources));
+    {
+        Connection languages(languageConnectionString(m_connection));
+        report(QStringLiteral("Languages"),
+               upgradeSchema(languages, SchemaDatabase::Language, sources));
+    }
+    for (const int company : companies) {
+        const QString string = companyConnectionString(m_connection, company);
+        if (!Connection::catalogExists(string))
+            continue;
+        Connection db(string);
+        report(QStringLiteral("Vorn%1").arg(company),
+               upgradeSchema(db, SchemaDatabase::Company, sources));
+    }
+}
+
 void Installer::run() {
     readSettings();
+    if (m_options.upgrade) {
+        upgradeDatabases();
+        return;
+    }
     m_progress.heading(msg("installer.creatingDatabasesTables", m_language));
     check();
     if (m_options.workstation) {

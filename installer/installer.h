@@ -19,6 +19,7 @@ public:
 struct Options {
     QString settingsPath;   // the installation's Defaultinfo.txt
     bool startOver = false; // drop an existing installation's databases first
+    bool upgrade = false;   // bring an existing installation's databases to this version
     // Join the databases the settings name, which another workstation installed: only this
     // workstation's own files are made, the databases are not touched.
     bool workstation = false;
@@ -30,12 +31,16 @@ struct Options {
 // Creates the system, language and company 1 databases of an installation from the script
 // files and default data of its program folder, then writes the connection string into the
 // settings file; or, for a workstation joining databases another one installed, makes only
-// this workstation's own files (the desktop configuration, the company folders). Everything is checked before anything is written; a run that fails drops
-// the databases it created, so it can simply be run again. Throws orvel::Error with a
-// message in the installation's language.
+// this workstation's own files (the desktop configuration, the company folders). Everything is
+// checked before anything is written; a run that fails drops the databases it created, so it can
+// simply be run again. Throws orvel::Error with a message in the installation's language.
 class Installer {
 public:
     Installer(Options options, Progress& progress);
+    // Creates the databases, or with Options::upgrade brings the system, language and every
+    // company database of an existing installation to this version (each in one transaction
+    // under the installation's upgrade lock; the first failure ends the run, naming the
+    // database and the step).
     void run();
 
     int language() const { return m_language; }
@@ -50,6 +55,7 @@ private:
     void copyDesktopFile();
     void createDatabases();
     void prepareCompanyFolder();
+    void upgradeDatabases();
 
     Options m_options;
     Progress& m_progress;

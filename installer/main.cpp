@@ -31,9 +31,13 @@ int main(int argc, char** argv) {
         "Creates the system, language and first company databases of an Orvel installation."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("headless"), QStringLiteral("No window: progress as text.")});
-    parser.addOption({QStringLiteral("start-over"),
-                      QStringLiteral("Replace the databases of an existing installation, destroying "
-                                     "every company in them (asks for the name of company 1).")});
+    parser.addOption(
+        {QStringLiteral("start-over"),
+         QStringLiteral("Replace the databases of an existing installation, destroying "
+                        "every company in them (asks for the name of company 1).")});
+    parser.addOption({QStringLiteral("upgrade"),
+                      QStringLiteral("Bring the databases of an existing installation, made by "
+                                     "an earlier version, to this version.")});
     parser.addOption({QStringLiteral("workstation"),
                       QStringLiteral("Use databases another workstation installed: make only this "
                                      "workstation's own files.")});
@@ -46,6 +50,7 @@ int main(int argc, char** argv) {
     }
     installer::Options options{parser.positionalArguments().first(),
                                parser.isSet(QStringLiteral("start-over")),
+                               parser.isSet(QStringLiteral("upgrade")),
                                parser.isSet(QStringLiteral("workstation")),
                                {}};
 

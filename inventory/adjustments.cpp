@@ -5,6 +5,7 @@
 #include "foundation/remotequeue.h"
 #include "inventory/costlayers.h"
 #include "inventory/movements.h"
+#include "inventory/serials.h"
 #include "inventory/productkey.h"
 
 #include <QSet>
@@ -80,6 +81,18 @@ std::optional<AdjustmentRefusal> AdjustmentPosting::post(const AdjustmentBatch& 
                        {ReferenceLockClass,
                         static_cast<int>(qHash(batch.reference.trimmed().toUpper()) & 0x7fffffff)});
     takeStockRows(batch);
+    // Then the serial numbers the batch moves, before any of them is checked.
+    QList<SerialUnitKey> units;
+    auto unitOf = [&](int lineSeq, const QString& serial) {
+        for (const AdjustmentLine& l : batch.lines)
+            if (l.seq == lineSeq)
+                units << SerialUnitKey{l.lineCode, l.itemCode, serial};
+    };
+    for (const CapturedSerialIn& s : batch.serialsIn)
+        unitOf(s.lineSeq, s.serial);
+    for (const CapturedSerialOut& s : batch.serialsOut)
+        unitOf(s.lineSeq, s.serial);
+    holdSerialUnits(m_company, units);
     if (auto r = check(batch))
         return r;
     apply(batch);
@@ -318,26 +331,15 @@ void AdjustmentPosting::transferIn(const AdjustmentBatch& batch, const Adjustmen
 }
 
 void AdjustmentPosting::takeStockRows(const AdjustmentBatch& batch) {
-    struct Key {
-        int store;
-        QString line, item;
-    };
-    std::vector<Key> keys;
+    std::vector<StockRowKey> keys;
     for (const AdjustmentLine& l : batch.lines) {
         keys.push_back({batch.store, l.lineCode, l.itemCode});
         if (batch.type == MovementType::StockTransfer)
             keys.push_back({batch.toStore, l.lineCode, l.itemCode});
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.store != b.store)
-            return a.store < b.store;
-        if (const int c = padLineCode(a.line).compare(padLineCode(b.line), Qt::CaseInsensitive);
-            c != 0)
-            return c < 0;
-        return a.item.compare(b.item, Qt::CaseInsensitive) < 0;
-    });
-    for (const Key& k : keys)
-        stockRow(k.line, k.item, k.store);
+    holdStockRows(m_company, keys);
+    for (const StockRowKey& k : keys)
+        stockRow(k.lineCode, k.itemCode, k.store);
 }
 
 std::optional<StockRow> AdjustmentPosting::stockRow(const QString& lineCode,

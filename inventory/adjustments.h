@@ -92,10 +92,10 @@ struct AdjustmentBatch {
 struct AdjustmentRefusal {
     Iv02Line line;
     int lineIndex = -1;
-    QString lineCode;
-    QString itemCode;
+    QString lineCode{};
+    QString itemCode{};
     int store = 0;
-    QString serial;
+    QString serial{};
 };
 
 // The posting of an adjustment batch: every line applied to the stock row of its product in

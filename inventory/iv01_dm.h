@@ -60,8 +60,8 @@ struct Iv01Refusal {
 // One row of a product's store list: the planning columns of its stock row.
 struct StoreListRow {
     int store = 0;
-    QString bin;
-    QString classification;
+    QString bin{};
+    QString classification{};
     int leadDays = 0;
     int minimum = 0;
     int maximum = 0;

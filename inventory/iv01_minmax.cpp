@@ -70,7 +70,7 @@ int recalculateMinMax(
     struct Row {
         QString line, item, description;
         int store = 0;
-        MinMax values;
+        MinMax values{};
     };
     QList<Row> rows;
     {

@@ -32,8 +32,8 @@ struct KitListLine {
 struct KitListing {
     QString line, item, description;
     Currency price; // the kit's own Ivprod_price1
-    QList<KitListLine> components;
-    Currency totalCost, totalPrice;
+    QList<KitListLine> components{};
+    Currency totalCost{}, totalPrice{};
 };
 // The selected kits in key order with their components in entry order.
 QList<KitListing> kitListings(Connection& company, const KitSelection& selection);

@@ -129,6 +129,26 @@ std::optional<LockRow> CountUpdate::run(const CountUpdateOptions& options,
     for (StockRow& row : readStockRows(m_company, options.store))
         current.insert(stockRowKey(row.Ivinv_store, row.Ivinv_Line_Code, row.Ivinv_item_code),
                        std::move(row));
+    // The counted quantities as the held rows have them now: a count typed since the list
+    // was read is the one applied.
+    QHash<QString, double> counted;
+    {
+        QVariantList params;
+        QString where;
+        if (options.store != 0) {
+            where = QStringLiteral(" WHERE Ivinv_store = ?");
+            params << options.store;
+        }
+        std::unique_ptr<RowReader> q = m_company.readRows(
+            QStringLiteral("SELECT Ivinv_store, Ivinv_Line_Code, Ivinv_item_code, "
+                           "Ivinv_physical1 FROM ivinv") +
+                where,
+            params);
+        while (q->next())
+            counted.insert(stockRowKey(q->value(0).toInt(), q->value(1).toString(),
+                                       q->value(2).toString()),
+                           q->value(3).toDouble());
+    }
     // The movements since the count are summed once the rows are held: a movement posted
     // meanwhile is then either in the sum and in the rows read, or in neither.
     const QHash<QString, double> since = options.considerTransactions
@@ -139,7 +159,8 @@ std::optional<LockRow> CountUpdate::run(const CountUpdateOptions& options,
         auto row = current.find(key);
         if (row == current.end()) // deleted since the list was read
             continue;
-        if (ApplyPhysicalCount(*row, r.counted, since.value(key), r.stdCost, today))
+        if (ApplyPhysicalCount(*row, counted.value(key, r.counted), since.value(key), r.stdCost,
+                               today))
             ++done.changed;
         writeStockRow(m_company, *row);
         LogRemoteChange(m_company, QStringLiteral("ivinv"), key, RemoteChanged);

@@ -32,6 +32,15 @@ QString serialUnitText(const QString& lineCode, const QString& itemCode, const Q
     return productKey(lineCode, itemCode) + QLatin1Char('\t') + serial.trimmed().toUpper();
 }
 
+void holdSerialUnits(Connection& company, const QList<SerialUnitKey>& units) {
+    QStringList texts;
+    for (const SerialUnitKey& u : units)
+        if (!u.serial.trimmed().isEmpty())
+            texts << serialUnitText(u.lineCode, u.itemCode, u.serial);
+    constexpr int SerialUnitLockClass = 0x49565352; // "IVSR"
+    holdTextKeys(company, SerialUnitLockClass, texts);
+}
+
 SerialUnit findSerialUnit(Connection& company, const QString& lineCode, const QString& itemCode,
                           const QString& serial) {
     SerialUnit unit;

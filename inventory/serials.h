@@ -16,11 +16,24 @@ namespace orvel::inventory {
 // (123 -> "0000000123"); a longer serial is its own key.
 QString serialSortKey(const QString& serial);
 
+// A serial-numbered unit by its product and serial number.
+struct SerialUnitKey {
+    QString lineCode, itemCode, serial;
+};
+
 // The units of a line of a serial-numbered product: its quantity to the nearest whole number,
 // ties to even, by size.
 int serialUnitsOf(double quantity);
 // A unit as the duplicate checks compare it: product key and serial, without regard to case.
 QString serialUnitText(const QString& lineCode, const QString& itemCode, const QString& serial);
+
+// Holds the serial-numbered units a posting moves (line code, item code and serial of each)
+// for its transaction before it looks any of them up: a transaction lock each, taken in one
+// order after the posting's stock rows (holdStockRows). Two postings moving the same units, in
+// whatever stores and orders, then wait for each other, and the second finds the units as the
+// first left them. Nothing outside a transaction, nor on an engine whose write transaction
+// already excludes every other writer (SQLite). Units may repeat; blank serials are passed over.
+void holdSerialUnits(Connection& company, const QList<SerialUnitKey>& units);
 
 struct SerialUnit {
     QList<int> inStores; // the stores holding it in stock (normally none or one)
@@ -37,7 +50,7 @@ struct SerialInStock {
     int store = 0;
     QString po, supplier;
     QDate date;
-    QString comments;
+    QString comments{};
 };
 void insertSerialInStock(Connection& company, const SerialInStock& unit);
 // Whether any unit of the product is in stock, in any store.

@@ -6,10 +6,13 @@
 #include "platform/texts.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QtGlobal>
+#include <algorithm>
+#include <tuple>
 
 namespace orvel::inventory {
 
@@ -173,6 +176,74 @@ std::optional<StockRow> readStockRow(Connection& company, const QString& lineCod
     r.Ivinv_item_code = itemCode;
     r.Ivinv_store = store;
     return r;
+}
+
+void holdStockRows(Connection& company, const std::vector<StockRowKey>& keys) {
+    const QString forUpdate = company.dialect().forUpdate();
+    if (forUpdate.isEmpty() || !company.inTransaction() || keys.empty())
+        return;
+    // The keys once each, as the database compares them (without case, line codes padded).
+    QHash<QString, StockRowKey> wanted;
+    for (const StockRowKey& k : keys) {
+        const QString line = padLineCode(k.lineCode);
+        wanted.insert(stockRowKey(k.store, line, k.itemCode).toCaseFolded(),
+                      {k.store, line, k.itemCode});
+    }
+    // The rows that exist, locked in the order of the statement's ORDER BY: one statement for
+    // all keys, so every posting takes its rows in the one order of the database.
+    constexpr qsizetype KeysPerStatement = 20000; // below the server's limit of parameters
+    QList<StockRowKey> all = wanted.values();
+    std::sort(all.begin(), all.end(), [](const StockRowKey& a, const StockRowKey& b) {
+        return std::tuple(a.store, a.lineCode.toCaseFolded(), a.itemCode.toCaseFolded()) <
+               std::tuple(b.store, b.lineCode.toCaseFolded(), b.itemCode.toCaseFolded());
+    });
+    QSet<QString> found;
+    for (qsizetype from = 0; from < all.size(); from += KeysPerStatement) {
+        const qsizetype n = std::min(KeysPerStatement, all.size() - from);
+        QStringList terms;
+        QVariantList values;
+        for (qsizetype i = from; i < from + n; ++i) {
+            terms << QStringLiteral("(Ivinv_store = ? AND Ivinv_Line_Code = ? AND "
+                                    "Ivinv_item_code = ?)");
+            values << all[i].store << all[i].lineCode << all[i].itemCode;
+        }
+        // Kept prepared: a posting of as many lines sends the same statement again.
+        QSqlQuery& q = company.queryPrepared(
+            QStringLiteral("SELECT Ivinv_store, Ivinv_Line_Code, Ivinv_item_code FROM ivinv "
+                           "WHERE %1 ORDER BY Ivinv_store, Ivinv_Line_Code, Ivinv_item_code")
+                    .arg(terms.join(QStringLiteral(" OR "))) +
+                forUpdate,
+            values);
+        while (q.next())
+            found.insert(stockRowKey(q.value(0).toInt(), q.value(1).toString(),
+                                     q.value(2).toString())
+                             .toCaseFolded());
+        q.finish();
+    }
+    // The keys without a row: a transaction lock each.
+    QStringList missing;
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
+        if (!found.contains(it.key()))
+            missing << it.key();
+    constexpr int NewStockRowLockClass = 0x49564E56; // "IVNV"
+    holdTextKeys(company, NewStockRowLockClass, missing);
+}
+
+void holdTextKeys(Connection& company, int lockClass, const QStringList& texts) {
+    if (!company.inTransaction())
+        return;
+    std::vector<int> keys;
+    for (const QString& text : texts)
+        keys.push_back(static_cast<int>(qHash(text.toCaseFolded()) & 0x7fffffff));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const QString locks = company.dialect().transactionLocks(int(keys.size()));
+    if (keys.empty() || locks.isEmpty())
+        return;
+    QVariantList pairs;
+    for (const int key : keys)
+        pairs << lockClass << key;
+    company.exec(locks, pairs);
 }
 
 QList<StockRow> readStockRows(Connection& company, int store) {

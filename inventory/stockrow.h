@@ -5,7 +5,9 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace orvel {
 class Connection;
@@ -94,6 +96,24 @@ struct StockFigures {
 // first stock row in any store (by store number). Line codes are padded.
 std::optional<StockFigures> readStockFigures(Connection& company, const QString& lineCode,
                                              const QString& itemCode, int store);
+// The key of a stock row: store, line code (padded or not) and item code.
+struct StockRowKey {
+    int store = 0;
+    QString lineCode, itemCode;
+};
+// Takes the stock rows of `keys` for the transaction before the posting reads or writes any of
+// them, all in one order: store, line code and item code as the database sorts them (the order
+// readStockRows takes a store in). Two postings naming the same products in other orders then
+// wait for each other instead of each holding a row the other needs. A key that has no row yet
+// is held by a transaction lock of its own, in key order after the rows, so two postings that
+// would make the same row (or bring the same serial numbers into it) wait for each other too;
+// the row is then read after the wait. Nothing outside a transaction, nor on an engine whose
+// write transaction already excludes every other writer (SQLite). Keys may repeat.
+void holdStockRows(Connection& company, const std::vector<StockRowKey>& keys);
+// Transaction locks of class `lockClass` on keys made from the texts (case-folded), each once,
+// taken in the order of the keys: two postings holding keys they share take them in one
+// order. Nothing outside a transaction or where the engine has no such locks.
+void holdTextKeys(Connection& company, int lockClass, const QStringList& texts);
 // Every stock row of a store (0: of every store) in store and key order, read for update
 // inside a transaction as readStockRow does: a count or a month touches them all.
 QList<StockRow> readStockRows(Connection& company, int store);

@@ -9,6 +9,7 @@
 #include "inventory/costlayers.h"
 #include "inventory/movements.h"
 #include "inventory/productkey.h"
+#include "inventory/serials.h"
 #include "inventory/stockrow.h"
 #include "invoicing/orderholdings.h"
 #include "invoicing/recurringinvoices.h"
@@ -423,6 +424,7 @@ struct DocumentPosting::Run {
     void readProducts();
     Currency kitCost(size_t kitLine);
     void takeApartRecalled();
+    void holdStockRows();
     void insertHeader();
     void postLine(size_t index);
     void postStock(PostingLine& l, const ProductInfo& info, Currency& extendedCost, double& balance,
@@ -563,6 +565,40 @@ void DocumentPosting::Run::takeApartRecalled() {
                     {code, r.number});
     if (doc.value("Fahdr_order").toString().isEmpty() && r.type != type)
         doc.setValue("Fahdr_order", r.number);
+}
+
+void DocumentPosting::Run::holdStockRows() {
+    if (db.dialect().forUpdate().isEmpty())
+        return; // the write transaction already excludes every other writer
+    // An invoice moves the stock of its products, an order reserves it and a recalled order
+    // gives its reservation back: all these stock rows are taken first, in key order, then
+    // the serial numbers an invoice moves.
+    std::vector<inventory::StockRowKey> keys;
+    if (invoice || type == DocType::Order)
+        for (const PostingLine& l : doc.lines)
+            if (!l.isEmpty() && !l.itemCode.isEmpty())
+                keys.push_back({store, l.lineCode, l.itemCode});
+    if (request.recalled && request.recalled->type == DocType::Order) {
+        // Read and gone before the rows are taken (kept prepared there).
+        QSqlQuery q = db.exec(QStringLiteral("SELECT Fadet_line_code, Fadet_item_code FROM fadet "
+                                             "WHERE Fadet_doc = ? AND Fadet_invoice = ?"),
+                              {docCode(DocType::Order), request.recalled->number});
+        while (q.next())
+            if (!q.value(1).toString().isEmpty())
+                keys.push_back({request.recalled->store, q.value(0).toString(),
+                                q.value(1).toString()});
+    }
+    inventory::holdStockRows(db, keys);
+    // Then the serial numbers an invoice moves.
+    if (!invoice)
+        return;
+    QList<inventory::SerialUnitKey> units;
+    for (const PostingLine& l : doc.lines)
+        if (!l.isEmpty() && !l.serial.isEmpty())
+            units << inventory::SerialUnitKey{l.lineCode, l.itemCode, l.serial};
+    for (const CapturedSerial& c : doc.serials)
+        units << inventory::SerialUnitKey{c.lineCode, c.itemCode, c.serial};
+    inventory::holdSerialUnits(db, units);
 }
 
 void DocumentPosting::Run::insertHeader() {
@@ -1347,6 +1383,7 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
                                        clientPaymentMode = c.value(2).toString();
                                    });
         }
+        run.holdStockRows();
         if (request.recalled)
             run.takeApartRecalled();
 

@@ -94,6 +94,7 @@ Tfa020_frm::Tfa020_frm(const DocumentConnection& company, RecordLocks& locks, QW
 
 Tfa020_frm::~Tfa020_frm() {
     // The grid and its binding go before the data module whose lines they show.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     delete DBGrid3;
     delete m_binding;
 }
@@ -220,6 +221,17 @@ void Tfa020_frm::build() {
     connect(SpeedButton2, &QPushButton::clicked, this,
             guardedHandler(this, &Tfa020_frm::SpeedButton2Click));
     DBGrid3->installEventFilter(this);
+    // Leaving the grid (from the grid or from a cell's editor) for another control of the
+    // window posts the line, and a refused post is said. The focus going into a cell's editor,
+    // to a menu or to a dialog leaves nothing: the line is still being typed.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
+        const auto inGrid = [this](QWidget* w) {
+            return w == DBGrid3 || DBGrid3->isAncestorOf(w);
+        };
+        if (from && to && inGrid(from) && !inGrid(to) && to->window() == window() &&
+            dm().lines().active())
+            runGuarded([this] { dm().lines().checkBrowseMode(); });
+    });
     Client_code->installEventFilter(this);
     resize(900, 620);
 }
@@ -291,7 +303,8 @@ void Tfa020_frm::setCaption() {
                       .toString()
                       .trimmed();
     } else {
-        caption = message(Fa020Line::PeriodCaption).trimmed();
+        // Invoices dated freely: the screen's name alone.
+        caption = msg("fa020.caption");
     }
     if (!caption.isEmpty())
         setWindowTitle(caption);
@@ -686,12 +699,6 @@ void Tfa020_frm::cancelEntry() {
 bool Tfa020_frm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBGrid3 && event->type() == QEvent::FocusIn) {
         runGuarded([this] { DBGrid3Enter(); });
-    } else if (watched == DBGrid3 && event->type() == QEvent::FocusOut) {
-        // Leaving the grid posts the line; a failure of that post is left to the next one.
-        try {
-            dm().lines().checkBrowseMode();
-        } catch (...) {
-        }
     } else if (watched == DBGrid3 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool lastRow = DBGrid3->currentIndex().row() == dm().lines().fetchedCount() - 1;

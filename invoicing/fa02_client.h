@@ -58,9 +58,9 @@ public:
     struct Outcome {
         std::optional<Refusal> refusal;
         bool overdue = false; // warn once (message 58): the client is taken
-        std::optional<DocumentClient> billed;
-        std::optional<int> copies;           // the copies to print, when they change
-        std::optional<Currency> creditShown; // "Credit available:", when the client has a limit
+        std::optional<DocumentClient> billed{};
+        std::optional<int> copies{};           // the copies to print, when they change
+        std::optional<Currency> creditShown{}; // "Credit available:", when the client has a limit
     };
     // A client chosen from the list: a second choice of the last client leaves the header as
     // it is.

@@ -49,8 +49,9 @@ std::unique_ptr<report::ListRowSource> documentLineRows(const std::vector<Docume
 
 // The ranges of a back-order allocation: only the order lines within them compete for stock.
 struct BackOrderSelection {
-    QString fromOrder, toOrder, fromClient, toClient, fromLine, toLine, fromItem, toItem;
-    std::optional<int> store;
+    QString fromOrder{}, toOrder{}, fromClient{}, toClient{}, fromLine{}, toLine{}, fromItem{},
+        toItem{};
+    std::optional<int> store{};
 };
 
 struct BackOrderOutcome {

@@ -19,9 +19,9 @@ enum class SpecialPriceAccounts { Active = 0, Inactive = 1, All = 2 };
 
 struct SpecialPriceSelection {
     SpecialPriceAccounts accounts = SpecialPriceAccounts::Active;
-    QString fromClient, toClient; // empty: no bound
-    QString line;                 // empty: every row; else the rows of that line only
-    QString fromItem, toItem;     // within the line; ignored without a line
+    QString fromClient{}, toClient{}; // empty: no bound
+    QString line{};                   // empty: every row; else the rows of that line only
+    QString fromItem{}, toItem{};     // within the line; ignored without a line
 };
 
 // Whether a special-price row is listed: the client's state (a client not on file always

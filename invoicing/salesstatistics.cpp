@@ -168,8 +168,8 @@ const RowStatements& statementsOf(Connection& company, StatisticsTable table, in
 
     RowStatements s;
     QStringList sets{
-        QStringLiteral("%1 = ROUND(CAST(COALESCE(%1, 0) + ? AS NUMERIC), 4)").arg(figures[0]),
-        QStringLiteral("%1 = ROUND(CAST(COALESCE(%1, 0) + ? AS NUMERIC), 4)").arg(figures[1]),
+        QStringLiteral("%1 = ROUND(CAST(COALESCE(%1, 0) + ? AS NUMERIC), 2)").arg(figures[0]),
+        QStringLiteral("%1 = ROUND(CAST(COALESCE(%1, 0) + ? AS NUMERIC), 2)").arg(figures[1]),
         QStringLiteral("%1 = ROUND(CAST(COALESCE(%1, 0) + ? AS NUMERIC), 6)").arg(figures[2])};
     for (const QString& c : documentColumns)
         sets << c + QStringLiteral(" = ?");
@@ -182,8 +182,8 @@ const RowStatements& statementsOf(Connection& company, StatisticsTable table, in
     // The quantity passes through the column's floating type as the update's sum does.
     QStringList names = layout.keyColumns + figures + documentColumns;
     QStringList values(layout.keyColumns.size(), QStringLiteral("?"));
-    values << QStringLiteral("ROUND(CAST(? AS NUMERIC), 4)")
-           << QStringLiteral("ROUND(CAST(? AS NUMERIC), 4)")
+    values << QStringLiteral("ROUND(CAST(? AS NUMERIC), 2)")
+           << QStringLiteral("ROUND(CAST(? AS NUMERIC), 2)")
            << QStringLiteral("ROUND(CAST(CAST(? AS DOUBLE PRECISION) AS NUMERIC), 6)");
     for (qsizetype i = 0; i < documentColumns.size(); ++i)
         values << QStringLiteral("?");
@@ -226,16 +226,16 @@ void SalesStatistics::add(const StatisticsLine& line) {
     for (StatisticsTable t : m_tables) {
         const QVariantList key = keyOf(t, line, product);
         const QString text = statisticsRowText(t, key);
-        const Currency amount = layoutOf(t).converted ? line.converted : line.net;
+        const StatisticsLineFigures figures = statisticsFiguresOf(t, line);
         auto found = m_index.constFind(text);
         if (found == m_index.constEnd()) {
             m_index.insert(text, m_rows.size());
-            m_rows.push_back({t, key, amount, line.cost, line.quantity, line.price});
+            m_rows.push_back({t, key, figures.amount, figures.cost, line.quantity, line.price});
             continue;
         }
         Row& r = m_rows[*found];
-        r.amount += amount;
-        r.cost += line.cost;
+        r.amount += figures.amount;
+        r.cost += figures.cost;
         r.quantity += line.quantity;
         r.price = line.price;
     }
@@ -445,8 +445,8 @@ void SalesStatistics::takeBack(Connection& company, int bucket) {
                 where << c + QStringLiteral(" = ?");
             const QString sql =
                 QStringLiteral("UPDATE %1 SET %2_dols%3 = ROUND(CAST(COALESCE(%2_dols%3, 0) - ? AS "
-                               "NUMERIC), 4), %2_cost%3 = ROUND(CAST(COALESCE(%2_cost%3, 0) - ? AS "
-                               "NUMERIC), 4), %2_Qty%3 = ROUND(CAST(COALESCE(%2_Qty%3, 0) - ? AS "
+                               "NUMERIC), 2), %2_cost%3 = ROUND(CAST(COALESCE(%2_cost%3, 0) - ? AS "
+                               "NUMERIC), 2), %2_Qty%3 = ROUND(CAST(COALESCE(%2_Qty%3, 0) - ? AS "
                                "NUMERIC), 6) WHERE %4")
                     .arg(QLatin1String(layout.name), p, QString::number(bucket),
                          where.join(QStringLiteral(" AND ")));
@@ -473,6 +473,11 @@ StatisticsTableLayout statisticsTableLayout(StatisticsTable table) {
 
 QVariantList statisticsRowKey(StatisticsTable table, const StatisticsLine& line) {
     return keyOf(table, line, statisticsProductOf(line.lineCode, line.itemCode));
+}
+
+StatisticsLineFigures statisticsFiguresOf(StatisticsTable table, const StatisticsLine& line) {
+    return {(layoutOf(table).converted ? line.converted : line.net).roundedToCents(),
+            line.cost.roundedToCents()};
 }
 
 QString statisticsRowText(StatisticsTable table, const QVariantList& key) {

@@ -149,6 +149,14 @@ struct StatisticsTableLayout {
 };
 StatisticsTableLayout statisticsTableLayout(StatisticsTable table);
 QVariantList statisticsRowKey(StatisticsTable table, const StatisticsLine& line);
+// What a line adds to a row of the table: its sales amount (net, or converted into home
+// currency) and its cost, each to the cent as the row's money columns keep them, so that a
+// row's bucket is the sum of its lines' cents and an undo takes back the same cents.
+struct StatisticsLineFigures {
+    Currency amount;
+    Currency cost;
+};
+StatisticsLineFigures statisticsFiguresOf(StatisticsTable table, const StatisticsLine& line);
 QString statisticsRowText(StatisticsTable table, const QVariantList& key);
 // Every integer, float and money column of a statistics table but the autoincrement.
 const QStringList& statisticsNumericColumns(Connection& company, const QString& table);

@@ -64,9 +64,10 @@ Tcf06_frm::Tcf06_frm(const QString& companyConnection, QWidget* parent)
     grpFormat->addPicture(QRect(250, 20, 113, 58));
     grpFormat->setSaveHandles(false);
     for (LabelSheet* sheet : {&m_orderSheet, &m_slipSheet})
-        sheet->setBarcode(QStringLiteral("Image1"), [](const report::RowSource& r) {
-            return r.value(QStringLiteral("upc")).toString();
-        });
+        sheet->setBarcode(
+            QStringLiteral("Image1"),
+            [](const report::RowSource& r) { return r.value(QStringLiteral("upc")).toString(); },
+            [](const report::RowSource& r) { return r.value(QStringLiteral("Label10")); });
     // The unit of measure can be dragged but has no menu.
     grpFormat->element(QStringLiteral("Label13"))->installEventFilter(this);
     grpFormat->element(QStringLiteral("Label1"))->hide();

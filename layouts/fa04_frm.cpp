@@ -68,9 +68,10 @@ Tfa04_frm::Tfa04_frm(const QString& companyConnection, QWidget* parent)
                    {"Label13", "List price", {256, 18}},
                    {"Label5", "Average cost", {256, 34}}});
     grpFormat->addPicture(QRect(256, 50, 113, 44));
-    m_lineSheet.setBarcode(QStringLiteral("Image1"), [](const report::RowSource& r) {
-        return r.value(QStringLiteral("upc")).toString();
-    });
+    m_lineSheet.setBarcode(
+        QStringLiteral("Image1"),
+        [](const report::RowSource& r) { return r.value(QStringLiteral("upc")).toString(); },
+        [](const report::RowSource& r) { return r.value(QStringLiteral("Label10")); });
 
     connect(RadioGroup1, &TRadioGroup::itemIndexChanged, this,
             [this] { runGuarded([this] { RadioGroup1Click(); }); });

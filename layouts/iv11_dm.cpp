@@ -115,7 +115,10 @@ int Tiv11_dm::fillLabelTable(const ProductLabelChoice& c) {
             if (store != 0 || !storeText.isEmpty())
                 if (read->value(3).toInt() != store)
                     continue;
-            const QVariantList row{supplier, line, item, text(read->value(10)), bin};
+            // The codes as the stock row and the product file store them (a line code padded
+            // to three characters): the labels find their product by them.
+            const QVariantList row{supplier, read->value(0).toString(), read->value(1).toString(),
+                                   text(read->value(10)), bin};
             for (int k = 0; k < count; ++k)
                 rows << row;
         }
@@ -192,9 +195,10 @@ Tiv11_qrfrm::Tiv11_qrfrm() : m_sheet(QStringLiteral("Tiv11_qrfrm"), 10 / 25.4) {
     m_price = &m_sheet.addText(QStringLiteral("Label5"), QStringLiteral("price"),
                                QStringLiteral("###,##0.00"));
     m_sheet.addText(QStringLiteral("Label6"), QStringLiteral("Cftmp_bin_loc"));
-    m_sheet.setBarcode(QStringLiteral("Image1"), [](const report::RowSource& r) {
-        return r.value(QStringLiteral("upc")).toString();
-    });
+    m_sheet.setBarcode(
+        QStringLiteral("Image1"),
+        [](const report::RowSource& r) { return r.value(QStringLiteral("upc")).toString(); },
+        [](const report::RowSource& r) { return r.value(QStringLiteral("product")); });
 }
 
 void Tiv11_qrfrm::setPriceMask(const QString& mask) {

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace orvel::layouts {
@@ -81,12 +82,16 @@ bool elementFromComp(const QByteArray& comp, LabelElement& e) {
         e.kind = LabelElement::Kind::Handles;
     else if (kind == QLatin1String("text"))
         e.kind = LabelElement::Kind::Text;
-    auto num = [&](const char* key, int fallback) {
+    // Places and sizes within a page's long side in pixels either way (a stored 1e300 too).
+    constexpr int page = 11 * 96;
+    auto num = [&](const char* key, int fallback, int lo, int hi) {
         const QJsonValue v = o.value(QLatin1String(key));
-        return v.isDouble() ? int(v.toDouble()) : fallback;
+        return v.isDouble() ? boundedInt(v.toDouble(), lo, hi, fallback) : fallback;
     };
-    e.geometry = QRect(num("left", e.geometry.x()), num("top", e.geometry.y()),
-                       num("width", e.geometry.width()), num("height", e.geometry.height()));
+    e.geometry = QRect(num("left", e.geometry.x(), -page, page),
+                       num("top", e.geometry.y(), -page, page),
+                       num("width", e.geometry.width(), 0, page),
+                       num("height", e.geometry.height(), 0, page));
     if (o.contains(QStringLiteral("caption")))
         e.caption = o.value(QStringLiteral("caption")).toString();
     if (o.value(QStringLiteral("font")).isObject()) {
@@ -109,7 +114,7 @@ bool elementFromComp(const QByteArray& comp, LabelElement& e) {
     const QColor background(o.value(QStringLiteral("background")).toString());
     if (background.isValid())
         e.background = background;
-    e.tag = num("tag", e.tag);
+    e.tag = num("tag", e.tag, -1, 1);
     return true;
 }
 
@@ -122,24 +127,32 @@ LabelFormat loadLabelFormat(Connection& db, LabelFamily family) {
                                            "\"left\", \"right\", Across, Down, Gap, "
                                            "Orientation, Measure FROM ") +
                             labelFormatTable(family));
-    auto text = [](const QVariant& v) {
-        return v.isNull() ? QString() : QLocale::c().toString(v.toDouble(), 'g', 12);
+    // Stored numbers come through the bounds of the boxes: a format saved with a count or a
+    // length that does not fit a page opens with the nearest bound.
+    auto text = [](const QVariant& v, int measure) {
+        if (v.isNull())
+            return QString();
+        const QString t = QLocale::c().toString(v.toDouble(), 'g', 12);
+        return boundedLengthText(t, measure).value_or(t);
+    };
+    auto count = [](const QVariant& v) {
+        return v.isNull() ? QString()
+                          : QString::number(boundedInt(v.toDouble(), 0, MaxLabelCount, 1));
     };
     while (rows->next()) {
         if (first) {
             LabelSheetSettings& s = f.sheet;
-            s.height = text(rows->value(2));
-            s.width = text(rows->value(3));
-            s.top = text(rows->value(4));
-            s.bottom = text(rows->value(5));
-            s.left = text(rows->value(6));
-            s.right = text(rows->value(7));
-            s.across =
-                rows->value(8).isNull() ? QString() : QString::number(rows->value(8).toInt());
-            s.down = rows->value(9).isNull() ? QString() : QString::number(rows->value(9).toInt());
-            s.gap = text(rows->value(10));
-            s.orientation = rows->value(11).toInt() == 1 ? 1 : 0;
-            s.measure = rows->value(12).toInt() == 1 ? 1 : 0;
+            s.measure = boundedInt(rows->value(12).toDouble(), 0, 2, 0) == 1 ? 1 : 0;
+            s.height = text(rows->value(2), s.measure);
+            s.width = text(rows->value(3), s.measure);
+            s.top = text(rows->value(4), s.measure);
+            s.bottom = text(rows->value(5), s.measure);
+            s.left = text(rows->value(6), s.measure);
+            s.right = text(rows->value(7), s.measure);
+            s.across = count(rows->value(8));
+            s.down = count(rows->value(9));
+            s.gap = text(rows->value(10), s.measure);
+            s.orientation = boundedInt(rows->value(11).toDouble(), 0, 2, 0) == 1 ? 1 : 0;
             first = false;
         }
         LabelElement e;
@@ -155,11 +168,11 @@ LabelFormat loadLabelFormat(Connection& db, LabelFamily family) {
 void saveLabelFormat(Connection& db, LabelFamily family, const LabelFormat& format) {
     const QString table = labelFormatTable(family);
     const LabelSheetSettings& s = format.sheet;
-    auto length = [](const QString& t) { return boxNumber(t, 0); };
+    auto length = [&s](const QString& t) { return sheetLength(t, s.measure, 0); };
     auto count = [](const QString& t) {
         bool ok = false;
         const int n = t.trimmed().toInt(&ok);
-        return ok ? n : 0;
+        return ok ? std::clamp(n, 0, MaxLabelCount) : 0;
     };
     Transaction tx(db);
     db.exec(QStringLiteral("DELETE FROM ") + table);
@@ -190,12 +203,51 @@ int boxCount(const QString& text, int fallback) {
     return ok ? v : fallback;
 }
 
+double maxSheetLength(int measure) {
+    return measure == 1 ? InchesToCm(11) : 11.0;
+}
+
+int labelCount(const QString& text, int fallback) {
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(v) || v != std::trunc(v))
+        return fallback;
+    return int(std::clamp(v, 1.0, double(MaxLabelCount)));
+}
+
+double sheetLength(const QString& text, int measure, double fallback) {
+    const double v = boxNumber(text, fallback);
+    return std::clamp(v, 0.0, maxSheetLength(measure));
+}
+
+std::optional<QString> boundedCountText(const QString& text) {
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || std::isnan(v) || v != std::trunc(v) || (v >= 0 && v <= MaxLabelCount))
+        return std::nullopt;
+    return QString::number(v < 0 ? 1 : MaxLabelCount);
+}
+
+std::optional<QString> boundedLengthText(const QString& text, int measure) {
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || std::isnan(v) || (v >= 0 && v <= maxSheetLength(measure)))
+        return std::nullopt;
+    return QLocale::c().toString(v < 0 ? 0.0 : maxSheetLength(measure), 'g', 12);
+}
+
+int boundedInt(double value, int lo, int hi, int fallback) {
+    if (std::isnan(value))
+        return fallback;
+    return int(std::trunc(std::clamp(value, double(lo), double(hi))));
+}
+
 double pixelsPerUnit(int measure) {
     return measure == 1 ? 96.0 / InchesToCm(1) : 96.0;
 }
 
 std::optional<int> areaPixels(const QString& length, int measure) {
-    const double v = boxNumber(length, 0);
+    const double v = sheetLength(length, measure, 0);
     if (v <= 0)
         return std::nullopt;
     const double inches = measure == 1 ? CmToInches(v) : v;
@@ -219,18 +271,18 @@ QString countBoxLeft(const QString& text) {
 SheetGeometry sheetGeometry(const LabelSheetSettings& s) {
     const double u = pixelsPerUnit(s.measure);
     SheetGeometry g;
-    g.columns = std::max(1, boxCount(s.across, 1));
-    g.columnSpace = boxNumber(s.gap, 0) * u;
-    g.top = boxNumber(s.top, 1) * u;
-    g.left = boxNumber(s.left, 1) * u + 10;
-    g.right = boxNumber(s.right, 1) * u;
-    g.labelHeight = int(std::trunc(boxNumber(s.height, 1) * u + 1e-9));
+    g.columns = labelCount(s.across, 1);
+    g.columnSpace = sheetLength(s.gap, s.measure, 0) * u;
+    g.top = sheetLength(s.top, s.measure, 1) * u;
+    g.left = sheetLength(s.left, s.measure, 1) * u + 10;
+    g.right = sheetLength(s.right, s.measure, 1) * u;
+    g.labelHeight = int(std::trunc(sheetLength(s.height, s.measure, 1) * u + 1e-9));
     return g;
 }
 
 int startPosition(int column, int row, const QString& down) {
-    const int d = boxCount(down, 1);
-    return std::max(1, column * d + row + 1);
+    const int d = labelCount(down, 1);
+    return std::max(1, std::clamp(column, 0, MaxLabelCount) * d + std::clamp(row, 0, MaxLabelCount) + 1);
 }
 
 } // namespace orvel::layouts

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <optional>
 
 namespace orvel {
 class Connection;
@@ -86,6 +87,24 @@ void saveLabelFormat(Connection& db, LabelFamily family, const LabelFormat& form
 // A box's number, or `fallback` when its text is not one.
 double boxNumber(const QString& text, double fallback);
 int boxCount(const QString& text, int fallback);
+
+// What fits a page. A sheet is a letter page, portrait or landscape: no length of the sheet
+// boxes is longer than its long side (11 inches), and no label is narrower or lower than a
+// tenth of an inch, so "Labels across" and "Labels down" are 1 to 110. Every use of the boxes
+// and of a stored format reads them through these bounds.
+inline constexpr int MaxLabelCount = 110;
+// The longest length in the measure (0 inches, 1 centimetres).
+double maxSheetLength(int measure);
+// A count box's whole number within 1 to MaxLabelCount; `fallback` when its text is not one.
+int labelCount(const QString& text, int fallback);
+// A length box's number within 0 to maxSheetLength(measure); `fallback` when not a number.
+double sheetLength(const QString& text, int measure, double fallback);
+// The text a box takes when its number is out of bounds (the nearest bound), or none when it
+// is within them or is no number.
+std::optional<QString> boundedCountText(const QString& text);
+std::optional<QString> boundedLengthText(const QString& text, int measure);
+// A stored number as an int within lo to hi; `fallback` when it is none (null, not finite).
+int boundedInt(double value, int lo, int hi, int fallback);
 
 // Pixels per unit of the measure: 96 per inch, 96 / 2.54 per centimetre.
 double pixelsPerUnit(int measure);

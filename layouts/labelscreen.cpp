@@ -4,6 +4,8 @@
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/linksection.h"
+#include "platform/messages.h"
+#include "platform/texts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,10 +14,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <cmath>
+#include <utility>
 
 namespace orvel::layouts {
 
@@ -116,6 +120,12 @@ TLabelScreen::TLabelScreen(const QString& code, const QString& connectionString,
     PrintDialogBox->setText(QStringLiteral("Display print dialog box"));
     sizeGrid();
 
+    // A number that does not fit a page is refused as the box is left (before the box's own
+    // handler sizes anything by it).
+    for (QLineEdit* box : {edtHeight, edtWidth, edtTop, edtBottom, edtLeft, edtRight, edtAcross,
+                           edtDown, edtGap})
+        connect(box, &QLineEdit::editingFinished, this,
+                [this, box] { runGuarded([this, box] { boundSheetBox(box); }); });
     connect(edtHeight, &QLineEdit::editingFinished, this,
             [this] { runGuarded([this] { edtHeightExit(); }); });
     connect(edtWidth, &QLineEdit::editingFinished, this,
@@ -181,8 +191,47 @@ int TLabelScreen::startPos() const {
 }
 
 void TLabelScreen::prepareSheet(LabelSheet& sheet, report::RowSource& rows,
-                                LabelPlaces::Count count) const {
+                                LabelPlaces::Count count) {
     sheet.prepare(format(), rows, startPos(), std::move(count));
+    m_sheet = &sheet;
+}
+
+void TLabelScreen::afterRun(Use, bool done) {
+    LabelSheet* sheet = std::exchange(m_sheet, nullptr);
+    if (!done || !sheet || sheet->withoutBarcode().isEmpty())
+        return;
+    // Said once the run is over: which labels have no barcode and why (never a wrong one).
+    constexpr qsizetype Listed = 20;
+    QStringList lines;
+    for (const LabelSheet::WithoutBarcode& w : sheet->withoutBarcode()) {
+        if (lines.size() == Listed) {
+            lines << msg("layouts.labelsWithoutBarcodeMore")
+                         .arg(sheet->withoutBarcode().size() - Listed);
+            break;
+        }
+        lines << (w.product.isEmpty() ? w.code
+                                      : QStringLiteral("%1 (%2)").arg(w.product, w.code));
+    }
+    showInformation(msg("layouts.labelsWithoutBarcode").arg(lines.join(QLatin1Char('\n'))), this);
+}
+
+void TLabelScreen::boundSheetBox(QLineEdit* box) {
+    const bool count = box == edtAcross || box == edtDown;
+    const int measure = rgpMeasure->itemIndex() == 1 ? 1 : 0;
+    const std::optional<QString> bounded =
+        count ? boundedCountText(box->text()) : boundedLengthText(box->text(), measure);
+    if (!bounded)
+        return;
+    box->setText(*bounded);
+    QString caption;
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->buddy() == box)
+            caption = label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed();
+    const QString most = count ? QString::number(MaxLabelCount)
+                               : QLocale::c().toString(maxSheetLength(measure), 'g', 12);
+    showWarning(msg(count ? "layouts.labelCountOutOfRange" : "layouts.labelLengthOutOfRange")
+                    .arg(caption, most, *bounded),
+                this);
 }
 
 void TLabelScreen::edtHeightExit() {
@@ -192,8 +241,8 @@ void TLabelScreen::edtHeightExit() {
 }
 
 void TLabelScreen::sizeGrid() {
-    const int columns = std::max(1, boxCount(edtAcross->text(), 1));
-    const int rows = std::max(1, boxCount(edtDown->text(), 1));
+    const int columns = labelCount(edtAcross->text(), 1);
+    const int rows = labelCount(edtDown->text(), 1);
     grdStartPos->setColumnCount(columns);
     grdStartPos->setRowCount(rows);
     for (int c = 0; c < columns; ++c)

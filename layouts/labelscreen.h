@@ -78,8 +78,10 @@ protected:
     void setItemTextLines(int print, int doNotPrint);
     // The sheet set up for a run: the format, the start position, the records and their
     // counts (none: one label each).
-    void prepareSheet(LabelSheet& sheet, report::RowSource& rows,
-                      LabelPlaces::Count count = {}) const;
+    // The run's sheet is remembered: at the end of the run the products it printed without
+    // a barcode (their code no valid EAN-13) are named (afterRun).
+    void prepareSheet(LabelSheet& sheet, report::RowSource& rows, LabelPlaces::Count count = {});
+    void afterRun(Use use, bool done) override;
 
     // Once, the connection open, the format loaded and the screen translated.
     virtual void labelsActivated() {}
@@ -88,6 +90,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // A sheet box left with a number that does not fit a page: set to the nearest bound, and
+    // the user told.
+    void boundSheetBox(QLineEdit* box);
     void loadFormat();
     void saveFormat();
     void setSheetSettings(const LabelSheetSettings& s);
@@ -97,6 +102,7 @@ private:
     bool m_loaded = false;
     bool m_closed = false;
     int m_printLine = 0, m_doNotPrintLine = 1;
+    LabelSheet* m_sheet = nullptr; // the sheet of the run under way
 };
 
 } // namespace orvel::layouts

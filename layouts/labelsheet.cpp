@@ -1,5 +1,7 @@
 #include "layouts/labelsheet.h"
 
+#include <algorithm>
+
 namespace orvel::layouts {
 
 LabelPlaces::LabelPlaces(report::RowSource& rows, int start, Count count)
@@ -69,14 +71,28 @@ report::ReportControl& LabelSheet::addText(const QString& name, Value value, con
     return dress(c);
 }
 
-void LabelSheet::setBarcode(const QString& name, Upc upc) {
+void LabelSheet::setBarcode(const QString& name, Upc upc, Value product) {
     m_upc = std::move(upc);
+    m_product = std::move(product);
     m_picture = &m_label->addPicture(name, QImage(), QRectF(0, 0, 113, 58));
     m_picture->drawing =
         [this](const report::EvalContext&) -> std::shared_ptr<const report::ItemDrawing> {
         if (!m_places || m_places->blank() || !m_upc)
             return nullptr;
-        return m_barcodes.forUpc(m_upc(m_places->record()));
+        const QString code = m_upc(m_places->record());
+        std::shared_ptr<const report::ItemDrawing> drawing = m_barcodes.forUpc(code);
+        if (!drawing && !code.trimmed().isEmpty()) {
+            const WithoutBarcode label{
+                m_product ? m_product(m_places->record()).toString().trimmed() : QString(),
+                code.trimmed()};
+            const bool listed = std::any_of(
+                m_withoutBarcode.cbegin(), m_withoutBarcode.cend(), [&](const WithoutBarcode& w) {
+                    return w.product == label.product && w.code == label.code;
+                });
+            if (!listed)
+                m_withoutBarcode << label;
+        }
+        return drawing;
     };
 }
 
@@ -108,6 +124,7 @@ void LabelSheet::prepare(const LabelFormat& format, report::RowSource& rows, int
             c->color = e->color;
         }
     }
+    m_withoutBarcode.clear();
     m_places = std::make_unique<LabelPlaces>(rows, start, std::move(count));
     m_report.source = m_places.get();
 }

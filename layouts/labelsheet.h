@@ -17,6 +17,7 @@
 #include "layouts/labelformat.h"
 #include "report/reportmodel.h"
 
+#include <QList>
 #include <functional>
 #include <memory>
 
@@ -66,7 +67,17 @@ public:
                                    Qt::Alignment align = Qt::AlignLeft);
     // The barcode picture: the EAN-13 barcode of the record's UPC code; none when the code is
     // empty or no valid EAN-13 (the function returns an empty code for a product not found).
-    void setBarcode(const QString& name, Upc upc);
+    // `product` names the record in the list of labels printed without a barcode (none: the
+    // code names it).
+    void setBarcode(const QString& name, Upc upc, Value product = {});
+    // A label printed without its barcode because its code is no valid EAN-13.
+    struct WithoutBarcode {
+        QString product;
+        QString code;
+    };
+    // The labels of the run since the last prepare whose code is set but no valid EAN-13, each
+    // product and code once, in the order printed (never a wrong barcode in their place).
+    const QList<WithoutBarcode>& withoutBarcode() const { return m_withoutBarcode; }
 
     // Sets the sheet up for a run: page geometry from the format's settings; every text takes
     // the top, left, size and font of the design element of its name, or is off when that
@@ -81,6 +92,8 @@ private:
     report::Band* m_label;
     report::ReportControl* m_picture = nullptr;
     Upc m_upc;
+    Value m_product;
+    QList<WithoutBarcode> m_withoutBarcode;
     BarcodeCache m_barcodes;
     std::unique_ptr<LabelPlaces> m_places;
 };

@@ -114,10 +114,14 @@ QString formatPictureList(const FormatDocument& document, int number,
         pictureListPath(companyFolder, document.family, base ? 0 : number));
 }
 
-int createFormat(Connection& company, const FormatDocument& document, const QString& name,
+int createFormat(Connection& company, const FormatDocument& document, const QString& typedName,
                  int copyFrom, const FormatPlace& place) {
     if (document.invoiceType == 4)
         throw Error(msg("layouts.serviceFormatsFixed"));
+    // A format is chosen by its name: it has one.
+    const QString name = typedName.trimmed();
+    if (name.isEmpty())
+        throw Error(msg("layouts.formatNameEmpty"));
     const QString registry = document.family.registry;
     requireSafeName(registry);
     // The tables copied: the default's (for every invoice type the Invoices default's) or

@@ -368,7 +368,7 @@ void TFormatChooser::CreateOkClick() {
         return;
     }
     m_formats = listFormats(*m_company, m_document.family.registry);
-    cbxFormat->addItem(Edit1->text());
+    cbxFormat->addItem(Edit1->text().trimmed());
     showInformation(msg("layouts.formatCreated"), this);
     showPanel(false);
 }
@@ -580,7 +580,14 @@ void TLayoutDesigner::FormActivate() {
                           companyFolder(MainLink.drive, ModuleLink.comp)},
                          {message(cheque() ? 13 : 1), message(cheque() ? 14 : 2)});
     Chooser->FormActivate();
-    execModal(*Chooser);
+    if (execModal(*Chooser) != QDialog::Accepted) {
+        // The chooser closed without a choice opens nothing: the designer closes, writing
+        // nothing.
+        m_closed = true;
+        m_company->close();
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
     m_number = Chooser->chosenNumber();
 
     // A layout without a page row starts on a letter page of three visible sections.

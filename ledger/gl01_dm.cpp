@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+#include <QDate>
 #include <QSqlQuery>
 
 namespace orvel::ledger {
@@ -9,7 +10,8 @@ namespace orvel::ledger {
 Tgl01_dm::Tgl01_dm(const QString& companyConnection, RecordLocks& locks, int session, QString user,
                    QObject* parent)
     : QObject(parent), m_connection(companyConnection), m_locks(locks),
-      m_lock(locks, QStringLiteral("glm"), QString::fromLatin1(Option), session, std::move(user)) {
+      m_lock(locks, QStringLiteral("glm"), QString::fromLatin1(Option), session, user),
+      m_user(std::move(user)) {
     m_glm = std::make_unique<Dataset>(m_connection);
     m_glm->setTableName(QStringLiteral("glm"));
     m_glm->setOrderBy(QStringLiteral("Glm_account"));
@@ -96,7 +98,15 @@ Tgl01_dm::SaveOutcome Tgl01_dm::save(int currency) {
         return SaveOutcome::NoNumber;
     if (t.field(QStringLiteral("Glm_description")).asString().trimmed().isEmpty())
         return SaveOutcome::NoDescription;
+    if (t.state() == Dataset::State::Insert &&
+        m_connection
+            .scalar(QStringLiteral("SELECT 1 FROM glm WHERE Glm_account = ?"), {number.asInteger()})
+            .isValid())
+        return SaveOutcome::NumberTaken;
     t.setValue(QStringLiteral("Glm_currency"), currency);
+    // The account's row says who saved it last, and when.
+    t.setValue(QStringLiteral("Glm_user"), m_user.left(10));
+    t.setValue(QStringLiteral("Glm_stamp"), QDate::currentDate());
     const int account = number.asInteger();
     {
         Transaction transaction(m_connection);

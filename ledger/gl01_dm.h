@@ -58,7 +58,8 @@ public:
     // A new account: the first type of the list, active, every amount 0, home currency.
     void startInsert(const QString& firstType);
 
-    enum class SaveOutcome { Saved, NoNumber, NoDescription };
+    // NumberTaken: an account being added has the number of a stored account.
+    enum class SaveOutcome { Saved, NoNumber, NoDescription, NumberTaken };
     // Saves the account being edited or inserted with the chosen currency number; the
     // saved account stays current.
     SaveOutcome save(int currency);
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<Dataset> m_glm;
     RecordLocks& m_locks;
     RecordEditLock m_lock;
+    QString m_user; // who saves: Glm_user of the rows saved
     int m_periods = 12;
     QStringList m_currencyNames;
 };

@@ -340,6 +340,12 @@ bool Tgl01_frm::saveRecord() {
         showInformation(message(DescriptionRequired), this);
         DBEdit2->setFocus();
         return false;
+    case Tgl01_dm::SaveOutcome::NumberTaken:
+        showInformation(
+            msg("codetable.duplicate").arg(glm.field(QStringLiteral("Glm_account")).asInteger()),
+            this);
+        DBEdit1->setFocus();
+        return false;
     case Tgl01_dm::SaveOutcome::Saved:
         break;
     }

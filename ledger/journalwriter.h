@@ -115,7 +115,7 @@ struct JournalLine {
     Currency credit;
     QString description;
     // Transaction journals only. The sort key defaults to the entry's memo cut to 40.
-    std::optional<QString> descSort;
+    std::optional<QString> descSort{};
     bool taxPayment = false;
 };
 

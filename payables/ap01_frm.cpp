@@ -94,7 +94,6 @@ Tap01_frm::Tap01_frm(QWidget* parent)
 Tap01_frm::Tap01_frm(const QString& companyConnection, RecordLocks& locks, QWidget* parent)
     : TMasterFileScreenOf(QStringLiteral("ap01"), companyConnection, locks, supplierPages(),
                           {.copyButton = true,
-                           .cancelAlwaysEnabled = true,
                            .buttonWidth = 86,
                            .names = {"Buttonadd", "Buttonedit", "Buttondelete", "Buttonsave",
                                      "Buttoncancel", "btnCopy", "Button2", "Button1"}},

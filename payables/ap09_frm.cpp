@@ -1288,15 +1288,24 @@ void Tap09_frm::runCheques(bool preview) {
         showWarning(msg("ap09.bankInRun", language).arg(holder), this);
         return;
     }
-    const ChequeRunPlan plan = run.plan(slot, Cheque_number->text(), sections);
-    if (plan.cheques.empty()) {
-        showInformation(message(3, 13), this);
-        return;
-    }
-    // Every cheque is checked before any is numbered or printed.
-    if (const std::optional<QString> refusal = run.check(plan)) {
-        showWarning(*refusal, this);
-        return;
+    ChequeRunPlan plan = run.plan(slot, Cheque_number->text(), sections);
+    // Every cheque is checked before any is numbered or printed. A cheque paying an invoice
+    // paid since the list was made may be left out, the others printed without it.
+    for (;;) {
+        if (plan.cheques.empty()) {
+            showInformation(message(3, 13), this);
+            return;
+        }
+        const std::optional<ChequeRunRefusal> refusal = run.check(plan);
+        if (!refusal)
+            break;
+        if (!refusal->canLeaveOut) {
+            showWarning(refusal->text, this);
+            return;
+        }
+        if (!askYesNo(refusal->text, this))
+            return;
+        plan = ChequeRun::leaveOut(plan, refusal->seq, sections);
     }
 
     ChequePrintOptions options;

@@ -80,13 +80,16 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
     }
     QHash<QString, std::vector<OpenItem>> items;
     {
-        // Ordered by invoice, so all items of one invoice make one line.
+        // Every item of the suppliers' invoices, ordered by invoice so that the items of one
+        // invoice make one line: a line pays what the invoice still owes over all its items,
+        // a payment or credit dated after the last due date included (the invoice is listed
+        // by its first item, see below).
         QSqlQuery q = company.exec(
             QStringLiteral("SELECT Cap_supplier, Cap_invoice, Cap_date, Cap_du_date, Cap_amount, "
-                           "Cap_type FROM cap WHERE Cap_du_date <= ? AND Cap_supplier IN "
+                           "Cap_type FROM cap WHERE Cap_supplier IN "
                            "(SELECT Sup_code FROM sup WHERE Sup_bank_account = ?) ORDER BY "
                            "Cap_supplier, Cap_invoice, Cap_seq"),
-            {options.dueBefore, bank});
+            {bank});
         while (q.next())
             items[q.value(0).toString().toUpper()].push_back(
                 {q.value(1).toString(), q.value(2).toDate(), q.value(3).toDate(),
@@ -124,11 +127,14 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
         for (int i = 0; i < 7; ++i)
             cheque.accounts[2 + i] = settings.defaults[i];
 
-        // One line per run of items of one invoice; the discount is earned by the items of a
-        // line that falls due between the cheque date and the last due date.
+        // One line per invoice whose first item (the document that opened it) falls due by
+        // the last due date, for the sum of all its items: an invoice settled by a later
+        // payment is not listed. The discount is earned by the items of a line that falls due
+        // between the cheque date and the last due date.
         const std::vector<OpenItem>& list = *found;
         for (size_t i = 0; i < list.size();) {
             const OpenItem& first = list[i];
+            const bool due = first.dueDate.isValid() && first.dueDate <= options.dueBefore;
             const bool onTime =
                 options.chequeDate <= first.dueDate && options.dueBefore >= first.dueDate;
             Currency total, discount;
@@ -138,7 +144,7 @@ int createChequeList(Connection& company, const ChequeListOptions& options, int 
                 if (onTime && (item.amount > Currency() || earnsDiscountWhatever(item.type)))
                     discount -= paymentDiscount(item.amount, listed.discountPercent);
             }
-            if (total.isZero())
+            if (!due || total.isZero())
                 continue;
             if (!discountAccount || discount >= Currency())
                 discount = Currency();
@@ -235,9 +241,10 @@ Tap08_qrfrm::Tap08_qrfrm() : m_report(QStringLiteral("Tap08_qrfrm")) {
     r.printIfEmpty = true;
     Band& header = report::addPageHeader(r, report::PageHeaderStyle::Ledger,
                                          QStringLiteral("List of cheques to be issued"), 76);
+    // Wide enough for the French caption, "Date d'application de l'escompte".
     header.addLabel(QStringLiteral("QRLabel20"), QStringLiteral("Apply discount date"),
-                    {150, 56, 140, 16});
-    header.addLabel(QStringLiteral("DiscountDate"), QString(), {290, 56, 120, 16});
+                    {150, 56, 200, 16});
+    header.addLabel(QStringLiteral("DiscountDate"), QString(), {355, 56, 120, 16});
 
     Band& group = r.addGroup(QStringLiteral("QRGroup1"), QStringLiteral("Apchqh_seq"), 118, 22);
     group.addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Code fournisseur"), {0, 4, 100, 16});

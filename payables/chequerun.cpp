@@ -159,19 +159,42 @@ ChequeRunPlan ChequeRun::plan(int slot, const QString& firstNumber,
         sequences << q.value(0).toInt();
     // The cheques read together, in the order of their numbers.
     for (std::optional<Cheque> cheque : records.loadAll(sequences)) {
-        const int index = int(plan.cheques.size());
-        const std::vector<int> pages = layout.pagesOf(int(cheque->lines.size()));
-        int first = 0;
-        for (size_t p = 0; p < pages.size(); ++p) {
-            plan.pages.push_back({index, QString::number(next++), p > 0, first, pages[p]});
-            first += pages[p];
-        }
-        cheque->number = plan.pages[plan.pages.size() - pages.size()].number;
         plan.periods.push_back(periodOf(cheque->date));
         plan.cheques.push_back(std::move(*cheque));
     }
-    plan.nextNumber = next;
+    paginate(plan, next, layout);
     return plan;
+}
+
+void ChequeRun::paginate(ChequeRunPlan& plan, qint64 next, const ChequePageLayout& layout) {
+    plan.pages.clear();
+    for (size_t index = 0; index < plan.cheques.size(); ++index) {
+        Cheque& cheque = plan.cheques[index];
+        const std::vector<int> pages = layout.pagesOf(int(cheque.lines.size()));
+        int first = 0;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            plan.pages.push_back({int(index), QString::number(next++), p > 0, first, pages[p]});
+            first += pages[p];
+        }
+        cheque.number = plan.pages[plan.pages.size() - pages.size()].number;
+    }
+    plan.nextNumber = next;
+}
+
+ChequeRunPlan ChequeRun::leaveOut(const ChequeRunPlan& plan, int seq,
+                                  const ChequePageLayout& layout) {
+    ChequeRunPlan rest = plan;
+    rest.cheques.clear();
+    rest.periods.clear();
+    for (size_t i = 0; i < plan.cheques.size(); ++i)
+        if (plan.cheques[i].seq != seq) {
+            rest.cheques.push_back(plan.cheques[i]);
+            rest.periods.push_back(plan.periods[i]);
+        }
+    const qint64 first = plan.pages.empty() ? plan.nextNumber
+                                            : plan.pages.front().number.toLongLong();
+    paginate(rest, first, layout);
+    return rest;
 }
 
 ledger::JournalEntry ChequeRun::entryOf(const ChequeRunPlan& plan, size_t index) const {
@@ -258,7 +281,7 @@ ChequeRun::invoiceBalances(const std::vector<const Cheque*>& cheques) {
     return balances;
 }
 
-std::optional<QString> ChequeRun::check(const ChequeRunPlan& plan) {
+std::optional<ChequeRunRefusal> ChequeRun::check(const ChequeRunPlan& plan) {
     if (!m_writer)
         m_writer = std::make_unique<ledger::JournalWriter>(m_company, m_language);
     // Everything the checks read is read together first, then each cheque is checked in turn.
@@ -281,8 +304,9 @@ std::optional<QString> ChequeRun::check(const ChequeRunPlan& plan) {
     for (size_t i = 0; i < plan.cheques.size(); ++i) {
         const Cheque& cheque = plan.cheques[i];
         auto refused = [&](const QString& why) {
-            return msg("ap09.chequeRefused", m_language)
-                .arg(cheque.number, cheque.name.trimmed(), why);
+            return ChequeRunRefusal{msg("ap09.chequeRefused", m_language)
+                                        .arg(cheque.number, cheque.name.trimmed(), why),
+                                    cheque.seq, false};
         };
         const QString key = entryKeyText(entries[i]);
         if (keys.contains(key) || taken[i])
@@ -295,7 +319,9 @@ std::optional<QString> ChequeRun::check(const ChequeRunPlan& plan) {
         if (!supplier.isEmpty() && !present.contains(supplier.toCaseFolded()))
             return refused(msg("ap04.unknownSupplier", m_language).arg(supplier));
         if (std::optional<QString> paid = paidInvoice(cheque, balances[i]))
-            return refused(*paid);
+            return ChequeRunRefusal{msg("ap09.chequePaidSince", m_language)
+                                        .arg(cheque.number, cheque.name.trimmed(), *paid),
+                                    cheque.seq, true};
     }
     return std::nullopt;
 }

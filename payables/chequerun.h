@@ -81,6 +81,15 @@ struct ChequeRunResult {
     QString firstNumber, lastNumber; // the numbers printed
 };
 
+// The refusal of the checks made before a run prints: its text names the cheque. A cheque
+// paying an invoice paid since the list was made may be left out (`seq` names it), the rest of
+// the run going on; any other refusal stops the run.
+struct ChequeRunRefusal {
+    QString text;
+    int seq = 0;
+    bool canLeaveOut = false;
+};
+
 // Asks the period of a cheque date (companies of 13 periods by module): a period from 1 to 13,
 // or nothing when the user gave none (the question is then asked again).
 using ChequePeriodQuestion = std::function<std::optional<int>(const QDate&)>;
@@ -103,11 +112,15 @@ public:
     // numbered from `firstNumber` (a whole number, blanks trimmed; throws orvel::Error
     // otherwise), and the period of each. Writes nothing.
     ChequeRunPlan plan(int slot, const QString& firstNumber, const ChequePageLayout& layout);
+    // The plan without the cheque of sequence number `seq`, the pages numbered again from the
+    // same first number. Writes nothing and asks nothing.
+    static ChequeRunPlan leaveOut(const ChequeRunPlan& plan, int seq,
+                                  const ChequePageLayout& layout);
     // The first cheque the posting would refuse, named in the message: an account not in the
     // chart, an entry that does not balance, a journal key taken (in the books or twice in the
     // run), a period or date refused, a supplier that no longer exists, an invoice with nothing
-    // left open (paid since the list was made). Writes nothing.
-    std::optional<QString> check(const ChequeRunPlan& plan);
+    // left open (paid since the list was made: that cheque may be left out). Writes nothing.
+    std::optional<ChequeRunRefusal> check(const ChequeRunPlan& plan);
     // Gives each cheque of the list the number of its first page, in one transaction.
     void number(const ChequeRunPlan& plan);
     // Posts the run in one transaction (see the class) from the cheque list as it stands then:
@@ -131,6 +144,9 @@ public:
     int periodOf(const QDate& date);
 
 private:
+    // Cuts the plan's cheques into pages numbered from `first`, each cheque taking the number
+    // of its first page.
+    static void paginate(ChequeRunPlan& plan, qint64 first, const ChequePageLayout& layout);
     ledger::JournalEntry entryOf(const ChequeRunPlan& plan, size_t index) const;
     // The entries of every cheque of the plan, in its journal.
     std::vector<ledger::JournalEntry> entriesOf(const ChequeRunPlan& plan);

@@ -20,8 +20,8 @@ namespace orvel::purchasing {
 struct ReceivedOrdersChoice {
     QString fromOrder, toOrder;
     QDate fromDate, toDate; // the receipt's date, both days included
-    std::optional<int> store;
-    OrderListCurrency currency;
+    std::optional<int> store{};
+    OrderListCurrency currency{};
 };
 
 // The receipts of orders that still exist (and whose supplier does), grouped by order (in the

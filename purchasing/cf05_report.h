@@ -21,9 +21,10 @@ enum class ToReceiveOrder { Product = 0, Supplier = 1, PurchaseOrder = 2 };
 // products store it), order numbers by their padded keys; an empty bound leaves its side open.
 struct ToReceiveChoice {
     ToReceiveOrder order = ToReceiveOrder::Product;
-    QString fromSupplier, toSupplier, fromLine, toLine, fromItem, toItem, fromOrder, toOrder;
-    std::optional<int> store;
-    OrderListCurrency currency;
+    QString fromSupplier{}, toSupplier{}, fromLine{}, toLine{}, fromItem{}, toItem{}, fromOrder{},
+        toOrder{};
+    std::optional<int> store{};
+    OrderListCurrency currency{};
 };
 
 // The order lines still to receive, one row each, in the order of the layout: by product

@@ -97,8 +97,8 @@ private:
     struct PageState {
         PurchaseStatisticsKind kind;
         PurchaseStatisticsOrder order;
-        QList<PurchaseStatisticsRow> rows;
-        PurchaseStatisticsFilter filter;
+        QList<PurchaseStatisticsRow> rows{};
+        PurchaseStatisticsFilter filter{};
         bool loaded = false;
     };
     bool read(int page, const PurchaseStatisticsFilter& filter);

@@ -64,6 +64,18 @@ void StockReceiptPosting::PostStockReceipt(const StockReceipt& r,
         throw Error(msg("purchasing.noInventoryControl", m_language));
     if (packingSlipUsed(m_company, r.packingSlip))
         throw Error(msg("purchasing.packingSlipUsed", m_language).arg(r.packingSlip.trimmed()));
+    // Then the stock rows of its lines, all in key order, before any line is posted.
+    std::vector<inventory::StockRowKey> stockRows;
+    for (const StockReceiptLine& l : r.lines)
+        if (l.qtyReceived != 0 && !isNonStockLine(l.lineCode))
+            stockRows.push_back({r.store, l.lineCode, l.itemCode});
+    inventory::holdStockRows(m_company, stockRows);
+    QList<inventory::SerialUnitKey> units;
+    for (const StockReceiptLine& l : r.lines)
+        if (l.qtyReceived > 0)
+            for (const QString& serial : l.serials)
+                units << inventory::SerialUnitKey{l.lineCode, l.itemCode, serial};
+    inventory::holdSerialUnits(m_company, units);
     m_method = static_cast<inventory::CostingMethod>(
         m_company.scalarPrepared("SELECT Ivctrl_fifo FROM ivctrl", {}).toInt());
     m_rates = CurrencyRates::fromCompany(1, 1, 1, 1);

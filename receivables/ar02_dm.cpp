@@ -132,6 +132,9 @@ Tar02_dm::SaveOutcome Tar02_dm::save(bool codeStillTyped) {
         transaction.commit();
     }
     m_lock->unlock();
+    // The reps read again in code order, the saved one current.
+    t.refresh();
+    locateSalesrep(code);
     return SaveOutcome::Saved;
 }
 

@@ -138,6 +138,7 @@ bool Tar02_frm::saveRecord() {
         showInformation(message(Ar02Line::UnknownSalesrep), this);
         break;
     case Tar02_dm::SaveOutcome::NoCode:
+        showInformation(msg("ar02.codeRequired"), this);
         break;
     case Tar02_dm::SaveOutcome::CodeTaken:
         showInformation(msg("ar02.codeTakenMeanwhile"), this);

@@ -10,7 +10,7 @@ using Opens = FieldSpec::Opens;
 
 const QList<FieldSpec> TermFields = {
     {.name = "DBEdit1", .captionName = "Label1", .caption = "Code", .field = "Arterms_code",
-     .row = 0, .width = 80},
+     .row = 0, .width = 80, .opens = Opens::WhileAdding},
     {.name = "DBEdit2", .captionName = "Label2", .caption = "Number of days",
      .field = "Arterms_days", .row = 1, .width = 80},
     {.name = "DBEdit3", .captionName = "Label3", .caption = "Description",

@@ -5,11 +5,14 @@
 #include "foundation/openitems.h"
 #include "foundation/periods.h"
 #include "foundation/remotequeue.h"
+#include "receivables/openitems.h"
+#include "receivables/statements.h"
 
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 
 namespace orvel::receivables {
 
@@ -29,6 +32,10 @@ struct InvoiceGroup {
     QString invoice;
     Currency balance;
     int rows = 0;
+    // An interest charge: the date it was charged on and what its interest rows still hold
+    // (charged less reversed: what the client paid of it).
+    QDate chargedOn;
+    Currency retained;
 };
 
 // The groups of every client's items of the month whose balance is settled, by client and invoice.
@@ -40,7 +47,8 @@ QList<InvoiceGroup> settledGroups(Connection& company, const QDate& upTo) {
             settled << group;
     };
     QSqlQuery rows = company.exec(
-        QStringLiteral("SELECT Car_client, Car_invoice, Car_amount FROM car WHERE %1 AND "
+        QStringLiteral("SELECT Car_client, Car_invoice, Car_amount, Car_InterestRecord, "
+                       "Car_type, Car_date FROM car WHERE %1 AND "
                        "EXISTS (SELECT 1 FROM cli WHERE Cli_code = Car_client) "
                        "ORDER BY Car_client, Car_invoice")
             .arg(QLatin1String(ItemsOfTheMonth)),
@@ -50,13 +58,31 @@ QList<InvoiceGroup> settledGroups(Connection& company, const QDate& upTo) {
         const QString invoice = rows.value(1).toString();
         if (group.rows == 0 || client != group.client || invoice != group.invoice) {
             close();
-            group = InvoiceGroup{client, invoice, Currency(), 0};
+            group = InvoiceGroup{client, invoice, Currency(), 0, {}, {}};
         }
-        group.balance += Currency::fromVariant(rows.value(2));
+        const Currency amount = Currency::fromVariant(rows.value(2));
+        group.balance += amount;
         ++group.rows;
+        if (rows.value(3).toInt() == 1) {
+            group.retained += amount;
+            if (rows.value(4).toString() == QLatin1String(CarType::Invoice))
+                group.chargedOn = rows.value(5).toDate();
+        }
     }
     close();
     return settled;
+}
+
+// Whether the client's open items hold an interest-bearing item due before the day.
+bool owesInterestDueBefore(Connection& company, const QString& client, const QDate& day) {
+    QSqlQuery q = company.exec(
+        QStringLiteral("SELECT Car_type, Car_invoice, Car_ref FROM car WHERE Car_client = ? AND "
+                       "Car_du_date < ? AND COALESCE(Car_InterestRecord, 0) = 0"),
+        {client, day});
+    while (q.next())
+        if (bearsInterest(q.value(0).toString(), q.value(1).toString(), q.value(2).toString()))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -71,7 +97,18 @@ MonthEndResult runMonthEnd(Connection& company, const QDate& upTo, std::optional
     const bool keepHistory = company.scalar("SELECT Ctrl_ar_histo FROM ctrl").toInt() != 0;
     const QString groupRows = QStringLiteral("Car_client = ? AND Car_invoice = ? AND %1")
                                   .arg(QLatin1String(ItemsOfTheMonth));
-    for (const InvoiceGroup& group : settledGroups(company, upTo)) {
+    // A settled interest charge the client paid part of is what keeps the next charge from
+    // counting those days again (itemInterest): it stays while the client still owes an
+    // interest-bearing item that fell due before it was charged, and leaves with the month end
+    // after the last of them. The other groups leave first, so the check sees what stays.
+    QList<InvoiceGroup> settled = settledGroups(company, upTo);
+    std::stable_partition(settled.begin(), settled.end(), [](const InvoiceGroup& g) {
+        return !g.chargedOn.isValid() || isSettled(g.retained);
+    });
+    for (const InvoiceGroup& group : settled) {
+        if (group.chargedOn.isValid() && !isSettled(group.retained) &&
+            owesInterestDueBefore(company, group.client, group.chargedOn))
+            continue;
         const QVariantList key{group.client, group.invoice, upTo};
         if (keepHistory)
             company.execPrepared(QStringLiteral("INSERT INTO carh (%1) SELECT %1 FROM car WHERE %2")

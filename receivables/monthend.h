@@ -18,7 +18,10 @@ struct MonthEndResult {
 // The receivable end of month, in one transaction on `company`: every invoice group of a client
 // whose items dated up to `upTo` (or undated) add up to less than one cent either way
 // (isSettled) leaves car, copied to carh first when Ctrl_ar_histo is set; items dated after
-// `upTo` stay, and so does every group of another balance. Each removed group is queued for the
+// `upTo` stay, and so does every group of another balance. A settled interest charge the client
+// paid part of stays while the client still owes an interest-bearing item due before the
+// charge's date: the next charge takes off what it kept, so no day is charged twice. Each
+// removed group is queued for the
 // remote copy ("car", client "," invoice, deleted). The month's sales of every client and every
 // salesrep go to 0 (queued as "ar11eom" markers of cli and slsm), and Ctrl_ar_period moves one
 // on unless it has reached Ctrl_periods. A client's balance keeps equal to the sum of its open

@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <memory>
 
 namespace orvel::remote {
@@ -77,7 +78,8 @@ QVariant remoteValue(const RemoteColumn& column, const QVariant& local) {
     switch (column.type) {
     case RemoteType::Text:
     case RemoteType::LongText:
-        return local.isNull() ? QString() : local.toString();
+        // A null text arrives as '' (an empty string, never NULL).
+        return local.isNull() ? QStringLiteral("") : local.toString();
     case RemoteType::Integer:
         return local.isNull() ? 0 : int(local.toLongLong());
     case RemoteType::Double:
@@ -448,12 +450,12 @@ ReplayResult RemoteReplay::pass(std::atomic<int>& busy, const std::function<bool
 
 MobileLoginOutcome setMobileLogin(RemoteConnection& customers, int customerId, const QString& login,
                                   const QString& password) {
-    QSqlQuery q = customers.select(
+    RemoteRows q = customers.select(
         QStringLiteral("SELECT COUNT(*) FROM Customer WHERE MobileLogin = ? AND custid1 <> ?"),
         {login, customerId});
     if (q.next() && q.value(0).toInt() > 0)
         return MobileLoginOutcome::LoginTaken;
-    QSqlQuery own = customers.select(
+    RemoteRows own = customers.select(
         QStringLiteral("SELECT COUNT(*) FROM Customer WHERE custid1 = ?"), {customerId});
     if (!own.next() || own.value(0).toInt() == 0)
         return MobileLoginOutcome::NoCustomerRow;

@@ -86,9 +86,9 @@ public:
                 m_rows.push_back({t, key});
             }
             Row& r = m_rows[*found];
-            r.amount[bucket - 1] +=
-                invoicing::statisticsTableLayout(t).converted ? line.converted : line.net;
-            r.cost[bucket - 1] += line.cost;
+            const invoicing::StatisticsLineFigures figures = invoicing::statisticsFiguresOf(t, line);
+            r.amount[bucket - 1] += figures.amount;
+            r.cost[bucket - 1] += figures.cost;
             r.quantity[bucket - 1] += line.quantity;
         }
     }

@@ -1,5 +1,7 @@
 #include "report/mail.h"
 
+#include "foundation/errorslog.h"
+#include "foundation/linksection.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -72,7 +74,7 @@ QString rfc2822Date(const QDateTime& t) {
     const int offset = t.offsetFromUtc() / 60;
     return QLocale::c().toString(t, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")) +
            QStringLiteral("%1%2%3")
-               .arg(offset < 0 ? u'-' : u'+')
+               .arg(QChar(offset < 0 ? u'-' : u'+'))
                .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
                .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'));
 }
@@ -154,8 +156,10 @@ QByteArray buildMimeMessage(const MailMessage& m) {
         out += "--" + boundary + "\r\n";
         out += "Content-Type: " + type + "; name=" + nameParam + "\r\n";
         out += "Content-Transfer-Encoding: base64\r\n";
-        out += "Content-Disposition: attachment; filename=" +
-               (isAscii(name) ? quotedName(name) : "*=UTF-8''" + QUrl::toPercentEncoding(name)) +
+        // A name outside ASCII as an RFC 2231 extended parameter: filename*=UTF-8''...
+        out += "Content-Disposition: attachment; " +
+               (isAscii(name) ? "filename=" + quotedName(name)
+                              : "filename*=UTF-8''" + QUrl::toPercentEncoding(name)) +
                "\r\n\r\n";
         out += base64Lines(data);
     }
@@ -184,7 +188,9 @@ size_t readUpload(char* buffer, size_t size, size_t count, void* user) {
     return n;
 }
 
-int curlResult(CURLcode code) {
+// The cause of a failed transfer. A refused command of the mail exchange is told apart by
+// libcurl's error text ("RCPT failed: 550"); a server that wants a login before MAIL says 530.
+int curlResult(CURLcode code, const QString& error) {
     switch (code) {
     case CURLE_OK:
         return MailSuccess;
@@ -192,6 +198,29 @@ int curlResult(CURLcode code) {
         return MailLoginFailure;
     case CURLE_ABORTED_BY_CALLBACK:
         return MailUserAbort;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+        return MailNetworkFailure;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return MailCertificateNotTrusted;
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CERTPROBLEM:
+        return MailSecureConnectionRefused;
+    case CURLE_SEND_ERROR:
+        if (error.startsWith(QLatin1String("RCPT failed")))
+            return MailUnknownRecipient;
+        if (error.startsWith(QLatin1String("MAIL failed: 530")))
+            return MailLoginFailure;
+        return MailFailure;
     default:
         return MailFailure;
     }
@@ -216,7 +245,7 @@ int SmtpMailSender::send(const MailMessage& original, QString* detail) {
     if (m_settings.host.isEmpty()) {
         if (detail)
             *detail = QStringLiteral("no mail server is configured");
-        return MailFailure;
+        return MailNoServer;
     }
     QStringList recipients = message.to + message.cc + message.bcc;
     if (recipients.isEmpty()) {
@@ -272,9 +301,13 @@ int SmtpMailSender::send(const MailMessage& original, QString* detail) {
     const CURLcode code = curl_easy_perform(curl);
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
+    const QString errorText = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
     if (code != CURLE_OK && detail)
-        *detail = QString::fromUtf8(error[0] ? error : curl_easy_strerror(code));
-    return curlResult(code);
+        *detail = QStringLiteral("%1 (server %2:%3, libcurl %4)")
+                      .arg(errorText, m_settings.host)
+                      .arg(m_settings.port)
+                      .arg(int(code));
+    return curlResult(code, errorText);
 }
 
 int RecordingMailSender::send(const MailMessage& message, QString* detail) {
@@ -367,8 +400,11 @@ bool TAFQuickMail::SendMail() {
     m_lastResult = code;
     if (code == MailSuccess)
         return true;
-    if (!detail.isEmpty())
-        qWarning("E-mail not sent (%d): %s", code, qPrintable(detail));
+    // The technical detail goes to the session's error log; the user reads the cause.
+    if (!ModuleLink.pgmdrive.isEmpty())
+        appendErrorLogEntry(QStringLiteral("E-mail not sent (%1)%2")
+                                .arg(code)
+                                .arg(detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
     const std::pair<int, std::function<void()>*> events[] = {
         {MailUserAbort, &OnUserAbort},
         {MailTooManyFiles, &OnTooManyFiles},
@@ -384,8 +420,32 @@ bool TAFQuickMail::SendMail() {
     }
     const QString base =
         ErrorMessage.isEmpty() ? msg("mail.errorSendingMail", language) : ErrorMessage;
-    showError(base + QStringLiteral(" (") + QString::number(code) + QStringLiteral(")."));
+    QString text = base + QStringLiteral(" (") + QString::number(code) + QStringLiteral(").");
+    if (const QString cause = mailFailureCause(code, language); !cause.isEmpty())
+        text += QLatin1Char('\n') + cause;
+    showError(text);
     return false;
+}
+
+QString mailFailureCause(int code, int language) {
+    switch (code) {
+    case MailNetworkFailure:
+        return msg("mail.serverNotReached", language);
+    case MailSecureConnectionRefused:
+        return msg("mail.secureConnectionRefused", language);
+    case MailCertificateNotTrusted:
+        return msg("mail.certificateNotTrusted", language);
+    case MailLoginFailure:
+        return msg("mail.loginRefused", language);
+    case MailUnknownRecipient:
+        return msg("mail.recipientRefused", language);
+    case MailInvalidRecipients:
+        return msg("mail.invalidRecipient", language);
+    case MailNoServer:
+        return msg("mail.noServer", language);
+    default:
+        return {};
+    }
 }
 
 } // namespace orvel::report

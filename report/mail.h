@@ -14,8 +14,9 @@ class QComboBox;
 
 namespace orvel::report {
 
-// Result codes of a send, numbered as the mail programs number them; the error box shows
-// the code ("Error sending mail (2).").
+// Result codes of a send, numbered as the mail programs number them, then the causes of a
+// failed SMTP send that they have no number for; the error box shows the code ("Error sending
+// mail (2).") and, on a line of its own, the cause in the user's words.
 enum MailResult : int {
     MailSuccess = 0,
     MailUserAbort = 1,
@@ -25,9 +26,17 @@ enum MailResult : int {
     MailTooManyRecipients = 10,
     MailAttachmentNotFound = 11,
     MailAttachmentOpenFailure = 12,
+    MailUnknownRecipient = 14,
     MailTextTooLarge = 18,
+    MailNetworkFailure = 23,
     MailInvalidRecipients = 25,
+    MailSecureConnectionRefused = 100,
+    MailCertificateNotTrusted = 101,
+    MailNoServer = 102,
 };
+
+// The cause of a failed send in the user's words (empty for a code that has none).
+QString mailFailureCause(int code, int language);
 
 struct MailMessage {
     QString from;

@@ -189,7 +189,7 @@ public:
             int start = i;
             while (i < n && std::isalpha(uchar(m_in[i])))
                 ++i;
-            const QByteArray word = m_in.mid(start, i - start);
+            QByteArray word = m_in.mid(start, i - start);
             std::optional<int> param;
             start = i;
             if (i < n && (m_in[i] == '-' || std::isdigit(uchar(m_in[i])))) {
@@ -201,8 +201,20 @@ public:
                 if (ok)
                     param = v;
             }
-            if (i < n && m_in[i] == ' ')
+            const QByteArray paramText = m_in.mid(start, i - start);
+            const bool delimited = i < n && m_in[i] == ' ';
+            if (delimited)
                 ++i;
+            if (state.destination == Destination::Text) {
+                if (const QByteArray glued = gluedText(word, paramText, delimited);
+                    !glued.isEmpty()) {
+                    skipCount = 0;
+                    control(state, word, std::nullopt);
+                    for (const char g : glued)
+                        text(state, QLatin1Char(g));
+                    continue;
+                }
+            }
             if (word == "u" && param) {
                 if (state.destination == Destination::Text ||
                     state.destination == Destination::FontTable) {
@@ -225,6 +237,26 @@ public:
     }
 
 private:
+    // Earlier versions of our writer put a paragraph's text right after "\pard" and its
+    // alignment word when the paragraph kept the format of the one before: "\pardVentes"
+    // and "\qc4000 Total" were written for "Ventes" and "4000 Total". Those words take no
+    // parameter and no other word begins with them, so the letters or number that follow
+    // are the paragraph's first text. Returns that text (with the blank the word took as its
+    // delimiter) and leaves `word` as the paragraph word; empty for any other word.
+    static QByteArray gluedText(QByteArray& word, const QByteArray& paramText, bool delimited) {
+        for (const char* p : {"pard", "qc", "qr", "qj"}) {
+            const QByteArray prefix(p);
+            if (!word.startsWith(prefix) || (word == prefix && paramText.isEmpty()))
+                continue;
+            QByteArray glued = word.mid(prefix.size()) + paramText;
+            if (delimited)
+                glued += ' ';
+            word = prefix;
+            return glued;
+        }
+        return {};
+    }
+
     int codePage(const GroupState& state) const {
         const int font = state.chars.font < 0 ? m_defaultFont : state.chars.font;
         const auto it = m_fonts.constFind(font);
@@ -597,6 +629,9 @@ QByteArray writeRtf(const QTextDocument& document) {
             out += "\\qr";
         else if (a & Qt::AlignJustify)
             out += "\\qj";
+        // The blank ends the control word: without it the paragraph's first letters would
+        // join its name and first digits become its parameter. A reader takes the blank.
+        out += ' ';
         bool any = false;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();

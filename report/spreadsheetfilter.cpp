@@ -1,10 +1,12 @@
 #include "report/spreadsheetfilter.h"
 
+#include "foundation/money.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <xlsxwriter.h>
 
@@ -43,6 +45,8 @@ bool TSpreadSheetFilter::exportsBand(const Band* band) const {
     if (!band)
         return false;
     switch (band->type) {
+    // The column titles head every page's block of rows, as printed.
+    case BandType::ColumnHeader:
     case BandType::GroupHeader:
     case BandType::Child:
         return true;
@@ -95,27 +99,92 @@ void TExcelFilter::putCell(int row, int column, const QString& text) {
     m_cells[{row, column}] = text;
 }
 
+namespace {
+
+// The currency symbols an amount may carry: those of the company's currency table and the
+// usual ones of the currencies it may hold, longest first ("US$" before "$").
+QStringList amountSymbols() {
+    QStringList symbols = {QStringLiteral("$"),   QStringLiteral("US$"), QStringLiteral("CA$"),
+                           QStringLiteral("C$"),  QStringLiteral("€"),   QStringLiteral("£"),
+                           QStringLiteral("¥")};
+    for (int i = 0; i <= 4; ++i) {
+        const QString symbol = currencySymbol(i).trimmed();
+        if (!symbol.isEmpty() && !symbol.contains(QLatin1Char('"')) && !symbols.contains(symbol))
+            symbols << symbol;
+    }
+    std::stable_sort(symbols.begin(), symbols.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return symbols;
+}
+
+bool lettersOnly(const QString& s) {
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// The symbol as a number format shows it: "$" as it stands, any other in quotes.
+QString symbolFormat(const QString& symbol) {
+    return symbol == QLatin1String("$") ? symbol : QLatin1Char('"') + symbol + QLatin1Char('"');
+}
+
+} // namespace
+
 std::optional<SheetNumber> sheetNumber(const QString& raw) {
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\()?(-)?(\\$)?(-)?(\\d{1,3}(?:,\\d{3})+|\\d+)(?:\\.(\\d+))?(\\$)?(\\))?$"));
+    static const QRegularExpression digits(
+        QStringLiteral("^(\\d{1,3}(?:,\\d{3})+|\\d+)(?:\\.(\\d+))?$"));
     QString s = raw.trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    const bool paren = s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')'));
+    if (paren)
+        s = s.mid(1, s.size() - 2).trimmed();
+    bool minus = false;
+    auto takeMinus = [&] {
+        if (!s.startsWith(QLatin1Char('-')) || minus)
+            return;
+        minus = true;
+        s = s.mid(1).trimmed();
+    };
+    takeMinus();
+    // One currency symbol, before the amount or after it, with or without a blank between.
+    QString before, after;
+    const QStringList symbols = amountSymbols();
+    for (const QString& symbol : symbols) {
+        if (s.startsWith(symbol)) {
+            before = symbol;
+            s = s.mid(symbol.size());
+            if (s.startsWith(QLatin1Char(' ')))
+                before += QLatin1Char(' ');
+            s = s.trimmed();
+            break;
+        }
+    }
+    takeMinus();
+    if (before.isEmpty()) {
+        for (const QString& symbol : symbols) {
+            if (s.endsWith(symbol)) {
+                s.chop(symbol.size());
+                after = s.endsWith(QLatin1Char(' ')) ? QStringLiteral(" ") + symbol : symbol;
+                s = s.trimmed();
+                break;
+            }
+        }
+    }
     s.remove(QLatin1Char(' '));
-    const auto m = re.match(s);
-    if (!m.hasMatch())
+    const auto m = digits.match(s);
+    if (!m.hasMatch() || (paren && minus))
         return std::nullopt;
-    const bool paren = !m.captured(1).isEmpty();
-    if (paren != !m.captured(8).isEmpty())
-        return std::nullopt;
-    const bool minus = !m.captured(2).isEmpty() || !m.captured(4).isEmpty();
-    if (paren && minus)
-        return std::nullopt;
-    QString intPart = m.captured(5);
+    QString intPart = m.captured(1);
     const bool grouped = intPart.contains(QLatin1Char(','));
     intPart.remove(QLatin1Char(','));
     // Codes keep their leading zeros; long digit strings are identifiers, not amounts.
     if ((intPart.size() > 1 && intPart.startsWith(QLatin1Char('0'))) || intPart.size() > 15)
         return std::nullopt;
-    const QString frac = m.captured(6);
+    const QString frac = m.captured(2);
+    // A symbol made of letters ("E", "CHF") marks an amount only with its cents: "P100" is
+    // a code.
+    const QString symbol = (before + after).trimmed();
+    if (!symbol.isEmpty() && lettersOnly(symbol) && frac.isEmpty())
+        return std::nullopt;
     bool ok = false;
     double v = (intPart + (frac.isEmpty() ? QString() : QStringLiteral(".") + frac)).toDouble(&ok);
     if (!ok)
@@ -125,10 +194,12 @@ std::optional<SheetNumber> sheetNumber(const QString& raw) {
     QString body = grouped ? QStringLiteral("#,##0") : QStringLiteral("0");
     if (!frac.isEmpty())
         body += QLatin1Char('.') + QString(frac.size(), QLatin1Char('0'));
-    if (!m.captured(3).isEmpty())
-        body.prepend(QLatin1Char('$'));
-    if (!m.captured(7).isEmpty())
-        body.append(QLatin1Char('$'));
+    if (!before.isEmpty())
+        body.prepend(symbolFormat(before.trimmed()) +
+                     (before.endsWith(QLatin1Char(' ')) ? QStringLiteral(" ") : QString()));
+    if (!after.isEmpty())
+        body.append((after.startsWith(QLatin1Char(' ')) ? QStringLiteral(" ") : QString()) +
+                    symbolFormat(after.trimmed()));
     SheetNumber n;
     n.value = v;
     n.format = paren ? body + QStringLiteral(";(") + body + QLatin1Char(')') : body;

@@ -8,7 +8,7 @@ namespace orvel::report {
 
 // A report as a grid: each printed line of the chosen bands becomes a row, each text the
 // cell of the column of the label that printed it. Page headers and footers never reach
-// the sheet; group headers and child bands always do.
+// the sheet; column titles, group headers and child bands always do.
 class TSpreadSheetFilter : public TVeltranaExportToSinkFilter {
 public:
     static constexpr quint16 DefaultBands =
@@ -36,9 +36,10 @@ protected:
 };
 
 // The spreadsheet product: an .xlsx workbook written with libxlsxwriter. Texts that are
-// plain amounts or numbers ("1,234.56", "$12.00", "(5.00)") become numbers with a matching
-// format, as a spreadsheet application turns typed amounts into numbers; codes with
-// leading zeros and other texts stay texts.
+// plain amounts or numbers ("1,234.56", "$12.00", "US$5", "1,234.56 €", "(5.00)") become
+// numbers with a matching format (the currency symbol where it stood), as a spreadsheet
+// application turns typed amounts into numbers; codes with leading zeros and other texts
+// stay texts. The symbols are those of the company's currency table and the usual ones.
 class TExcelFilter : public TSpreadSheetFilter {
 public:
     using TSpreadSheetFilter::TSpreadSheetFilter;

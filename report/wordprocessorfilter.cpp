@@ -12,8 +12,26 @@ namespace orvel::report {
 
 namespace {
 
+// Text for the document's XML: escaped, and without the characters XML 1.0 forbids (the
+// control characters other than tab and line breaks, U+FFFE, U+FFFF, lone surrogates), which
+// would make a reader refuse the whole file.
 QString xmlEscape(const QString& s) {
-    return s.toHtmlEscaped();
+    QString kept;
+    kept.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            kept += c;
+            kept += s[++i];
+        } else if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE ||
+                   u == 0xFFFF || c.isSurrogate()) {
+            continue;
+        } else {
+            kept += c;
+        }
+    }
+    return kept.toHtmlEscaped();
 }
 } // namespace
 
@@ -239,7 +257,11 @@ void TWordFilter::flushText() {
         if (c == QLatin1Char('\t')) {
             flushChunk();
             s.runs += QStringLiteral("<w:tab/>");
-        } else {
+        } else if (c == QChar(0x000B) || c == QChar::LineSeparator) {
+            // A line break typed inside a text (vertical tab, as office programs paste it).
+            flushChunk();
+            s.runs += QStringLiteral("<w:br/>");
+        } else if (c != QLatin1Char('\r')) {
             chunk += c;
         }
     }

@@ -3,6 +3,7 @@
 # default, see orvel_free_port in pg-cluster.sh), with a user `orvel` (password `orvel`) that may create databases, and sets
 # ORVEL_MARIADB_CONN (the remote-copy tests run when it is set); mariadb_server_stop stops it
 # and removes the folder. MariaDB does not run as root, so as root the server runs as mysql.
+# ORVEL_MARIADB_ARGS, when set, gives the server more options (a test's TLS certificate).
 # orvel_free_port is pg-cluster.sh's; this file may be sourced alone.
 declare -F orvel_free_port >/dev/null || source "$(dirname "${BASH_SOURCE[0]}")/pg-cluster.sh"
 
@@ -31,7 +32,7 @@ mariadb_server_start() {
             --bind-address=127.0.0.1 --skip-name-resolve --log-error="$dir/server.log" \
             --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
             --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 --skip-log-bin \
-            --max-connections=300 >/dev/null 2>&1 &
+            --max-connections=300 ${ORVEL_MARIADB_ARGS:-} >/dev/null 2>&1 &
         pid=$!
         up=""
         for i in $(seq 1 150); do

@@ -42,9 +42,10 @@ pg_cluster_start() {
     pg_as_owner "$bin/initdb" -D "$ORVEL_PG_DIR/data" -U "$user" --auth=trust -E UTF8 \
         --locale=C.UTF-8 >"$ORVEL_PG_DIR/initdb.log" 2>&1
     # A throw-away cluster: nothing it writes must survive a crash, so it neither syncs nor
-    # waits for its log at commit, nor logs whole pages after a checkpoint.
+    # waits for its log at commit, nor logs whole pages after a checkpoint. It logs each
+    # connection with its application name (pg_cluster_connections counts them).
     pg_as_owner "$bin/pg_ctl" -D "$ORVEL_PG_DIR/data" -l "$ORVEL_PG_DIR/server.log" -w \
-        -o "-k $ORVEL_PG_DIR -c listen_addresses='' -p $port -c fsync=off -c max_connections=200 -c synchronous_commit=off -c full_page_writes=off ${ORVEL_PG_OPTIONS:-}" \
+        -o "-k $ORVEL_PG_DIR -c listen_addresses='' -p $port -c fsync=off -c max_connections=200 -c synchronous_commit=off -c full_page_writes=off -c log_connections=on ${ORVEL_PG_OPTIONS:-}" \
         start >/dev/null
     ORVEL_PG_CONN="Provider=PostgreSQL;Data Source=$ORVEL_PG_DIR;Port=$port;Database=postgres;User ID=$user"
     ORVEL_TEST_TEMPLATES="$ORVEL_PG_DIR/templates"
@@ -65,6 +66,19 @@ pg_cluster_cpu() {
         total=$((total + $(awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$child/stat" 2>/dev/null || echo 0)))
     done
     awk -v t="$total" -v h="$ticks" 'BEGIN { printf "%.0f\n", t / h }'
+}
+
+# The connections the cluster has accepted so far, by application name (a test program's
+# CTest entry sets PGAPPNAME to its name, which the client library sends): "NAME COUNT" lines,
+# the most first; "-" for connections that gave none. Read it before pg_cluster_stop.
+pg_cluster_connections() {
+    [ -n "${ORVEL_PG_DIR:-}" ] || return 0
+    awk '/connection authorized:/ {
+            name = "-"
+            if (match($0, /application_name=[^ ]+/)) name = substr($0, RSTART + 17, RLENGTH - 17)
+            n[name]++
+         }
+         END { for (k in n) print k, n[k] }' "$ORVEL_PG_DIR/server.log" | sort -k2,2nr -k1,1
 }
 
 pg_cluster_stop() {

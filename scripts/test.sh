@@ -3,7 +3,7 @@
 # PostgreSQL cluster this script creates on a Unix socket and removes afterwards. A throw-away
 # MariaDB server (the remote copy's) runs beside it for both runs. With four cores or more the
 # two runs overlap. Each phase prints its time, and at the end the CPU seconds of both runs
-# and of the PostgreSQL server.
+# and of the PostgreSQL server, and the server connections each test program opened.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVEL_BUILD_DIR:-$root/build}"
@@ -63,6 +63,28 @@ cpu_parts() { # the CPU seconds of both runs and of the server, after the wall t
     part "SQLite tests, CPU" "$(cat "$logs/sqlite.cpu")"
     part "PostgreSQL tests, CPU" "$(cat "$logs/pg.cpu")"
     part "PostgreSQL server, CPU" "$(pg_cluster_cpu)"
+    connection_counts
+}
+# The server connections each test program opened (its CTest entries together), from the
+# cluster's log, with its number of tests: each connection costs the server a process of its
+# own, most of the server's CPU. The total joins the phase times.
+connection_counts() {
+    local counts total
+    counts=$(pg_cluster_connections)
+    total=$(awk '{ s += $2 } END { print s + 0 }' <<<"$counts")
+    echo "=== PostgreSQL server connections by test program"
+    printf '%-14s %11s %7s %9s\n' program connections tests "a test"
+    awk '{ sub(/_[0-9]+of[0-9]+$/, "", $1); n[$1] += $2 } END { for (k in n) print k, n[k] }' \
+        <<<"$counts" | sort -k2,2nr | while read -r program n; do
+        local tests="" each=""
+        if [ -x "$build/$program/${program}_tests" ]; then
+            tests=$("$build/$program/${program}_tests" --gtest_list_tests 2>/dev/null |
+                grep -c '^  ' || true)
+            [ "${tests:-0}" -gt 0 ] && each=$(awk -v n="$n" -v t="$tests" 'BEGIN { printf "%.1f", n / t }')
+        fi
+        printf '%-14s %11s %7s %9s\n' "$program" "$n" "$tests" "$each"
+    done
+    phases+="$(printf '%-26s %6s' "PostgreSQL connections" "$total")"$'\n'
 }
 
 if [ "$jobs" -ge 4 ]; then

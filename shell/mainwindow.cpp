@@ -5,11 +5,11 @@
 #include "forms/translate.h"
 #include "foundation/connection.h"
 #include "foundation/connectionstring.h"
-#include "foundation/schemascripts.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/locks.h"
 #include "foundation/passwords.h"
+#include "foundation/schemaupgrade.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "shell/dialogs.h"
@@ -24,6 +24,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -59,7 +60,7 @@ void responsivePause(int ms) {
 // Until the first-run company setup is built: a new installation's company 1 (its database
 // made by the installer) is entered in the company list under a plain name.
 bool registerFirstCompany(Connection& system) {
-    if (!Connection::catalogExists(companyConnectionString(system.connectionString(), 1)))
+    if (!Connection::catalogExists(system, companyConnectionString(system.connectionString(), 1)))
         return false;
     system.exec(QStringLiteral("INSERT INTO comp (Comp_Code, Comp_Name) VALUES (?, ?)"),
                 {1, msg("mainwindow.company1")});
@@ -375,6 +376,12 @@ bool TLogoAppForm::FormActivate() {
         SqlDialect::forEngine(cs.engine()).recoverInterruptedRestores(cs);
         Co_DataModule->setSystemConnection(MainLink.connection);
         Co_DataModule->Database2.open();
+        // Databases made by an earlier version are brought to this one before they are read.
+        upgradeSchema(Co_DataModule->Database2, SchemaDatabase::System, upgradeSources());
+        {
+            Connection languages(languageConnectionString(MainLink.connection));
+            upgradeSchema(languages, SchemaDatabase::Language, upgradeSources());
+        }
         if (!takeSession()) {
             LoginResult = 2;
             close();
@@ -520,8 +527,30 @@ void TLogoAppForm::openCompanyDatabase(int company) {
     if (isCompanyBusy(Co_DataModule->Database2, company))
         throw Error(msg("common.companyBusyElsewhere", systemLanguage()).arg(company));
     Co_DataModule->openCompany(QString::number(company));
-    // A company made by an older installation gets the tables added since.
-    completeCompanySchema(Co_DataModule->Database1, MainLink.pgmdrive + QStringLiteral("/sql"));
+    // A company made by an earlier version is brought to this one; on a server the user may
+    // take a backup first.
+    Connection& db = Co_DataModule->Database1;
+    const BeforeUpgrade offerBackup = [&](int, int) {
+        // A company kept in a local file is copied by the upgrade itself.
+        if (!db.dialect().localFolder(db.parsed()).isEmpty() ||
+            !askYesNo(msg("mainwindow.backupBeforeUpgrade", systemLanguage()).arg(company), this))
+            return;
+        const QString file = QDir(MainLink.drive)
+                                 .filePath(QStringLiteral("Vorn%1-before-upgrade-%2.bak")
+                                               .arg(company)
+                                               .arg(QDateTime::currentDateTime().toString(
+                                                   QStringLiteral("yyyyMMdd-HHmmss"))));
+        db.dialect().backupCatalog(db.parsed(), file);
+        showInformation(msg("mainwindow.backupTaken", systemLanguage()).arg(file), this);
+    };
+    const UpgradeOutcome outcome =
+        upgradeSchema(db, SchemaDatabase::Company, upgradeSources(), offerBackup);
+    if (!outcome.notes.isEmpty())
+        showWarning(outcome.notes.join(QLatin1Char('\n')), this);
+}
+
+UpgradeSources TLogoAppForm::upgradeSources() const {
+    return installedUpgradeSources(MainLink.pgmdrive, MainLink.language);
 }
 
 void TLogoAppForm::writeDateFormat() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/defaultinfo.h"
+#include "foundation/schemaupgrade.h"
 #include "foundation/sessionlock.h"
 #include "shell/login.h"
 
@@ -130,6 +131,8 @@ private:
     bool passwordLoop();
     void Set_up_link();
     void openCompanyDatabase(int company);
+    // Where the upgrade of a database made by an earlier version finds its scripts and data.
+    UpgradeSources upgradeSources() const;
     void writeDateFormat();
     void fillErrorMessages(int language);
     void retranslate();

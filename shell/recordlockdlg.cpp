@@ -5,7 +5,9 @@
 #include "platform/texts.h"
 #include "shell/modal.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace orvel {
@@ -68,7 +70,14 @@ void TRecordLock_dlg::setHolder(const LockRow& holder, int language) {
 
 void TRecordLock_dlg::showHolder(const LockRow& holder, int language) {
     setHolder(holder, language);
+    // The notice belongs to no window: once it is closed the window the user was working in
+    // comes back to the front, not the main window behind it.
+    const QPointer<QWidget> working = QApplication::activeWindow();
     execModal(*this);
+    if (working && working->isVisible()) {
+        working->raise();
+        working->activateWindow();
+    }
 }
 
 void showRecordLocked() {

@@ -191,7 +191,7 @@ void TBackup_dm::restore(const QString& path, int ownSession,
                           : kind == BackupKind::Languages ? QStringLiteral("help")
                                                           : QStringLiteral("ctrl");
     const ConnectionString cs = ConnectionString::parse(connectionOf(kind, company));
-    if (!Connection::catalogExists(cs.toString()))
+    if (!Connection::catalogExists(m_system, cs.toString()))
         throw Error(msg("backup.databaseDoesNotExistAdd", m_language).arg(cs.catalog()));
     const SqlDialect& dialect = m_system.dialect();
     try {

@@ -352,7 +352,7 @@ void copyCompanyData(Connection& company, int target, const CompanyCopyChoice& c
     const SqlDialect& dialect = company.dialect();
     ConnectionString sourceString = company.parsed();
     sourceString.set(QStringLiteral("Initial Catalog"), source);
-    if (!Connection::catalogExists(sourceString.toString()))
+    if (!Connection::catalogExists(company, sourceString.toString()))
         throw Error(msg("mcomp.copySourceMissing").arg(choice.source));
     if (!dialect.reachesCatalog(company, source))
         dialect.attachCatalog(company, source);

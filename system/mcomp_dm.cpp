@@ -4,6 +4,7 @@
 #include "foundation/connectionstring.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/schemascripts.h"
+#include "foundation/schemaupgrade.h"
 #include "foundation/sessionlock.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -18,7 +19,7 @@ namespace orvel {
 void CreateCompanyDatabase(Connection& system, const QString& sqlFolder, int company,
                            const SchemaProgress& progress) {
     const QString target = companyConnectionString(system.connectionString(), company);
-    if (Connection::catalogExists(target))
+    if (Connection::catalogExists(system, target))
         throw Error(QStringLiteral("The database Vorn%1 already exists.").arg(company));
     // The table scripts start only once the database script has made the catalog.
     bool made = false;
@@ -120,7 +121,7 @@ void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how
     if (companyExists(entry.code))
         throw Error(msg("mcomp.companyAlreadyExists", m_language).arg(entry.code));
     const QString companyString = companyConnectionString(m_system.connectionString(), entry.code);
-    if (Connection::catalogExists(companyString))
+    if (Connection::catalogExists(m_system, companyString))
         throw Error(msg("mcomp.databaseVornAlreadyExistsBelongs", m_language).arg(entry.code));
     const QString folder = folderOf(how.dataFolder, entry.code);
     const bool folderWasThere = QFileInfo(folder).isDir();
@@ -144,8 +145,7 @@ void Tmcomp_dm::addCompany(const CompanyEntry& entry, const CompanyCreation& how
         }
         {
             Connection company(companyString);
-            completeCompanySchema(company,
-                                    QDir(how.programFolder).filePath(QStringLiteral("sql")));
+            addRecurringLayouts(company, QDir(how.programFolder).filePath(QStringLiteral("sql")));
         }
         const int retainedEarnings = retainedEarningsAccount(how);
         Transaction transaction(m_system);
@@ -197,12 +197,18 @@ void Tmcomp_dm::deleteCompany(int company, const QString& dataFolder, int openCo
     const QDir folder(folderOf(dataFolder, company));
     // Held before the sessions are counted: a program starting meanwhile either is counted
     // or finds the company busy and does not open it.
-    const std::unique_ptr<CompanyHold> hold = holdCompany(company);
+    std::unique_ptr<CompanyHold> hold = holdCompany(company);
     if (anotherSessionLive(m_system, ownSession))
         throw Error(msg("mcomp.companyCannotDeletedWhileAnother", m_language));
     // The row goes first: until it is gone the company stays listed with its database
-    // whole, so a failure leaves it usable.
-    m_system.exec(QStringLiteral("DELETE FROM comp WHERE Comp_Code = ?"), {company});
+    // whole, so a failure leaves it usable. The users' rights to it go with it: a later
+    // company of the number starts with the rights its creator is given, none inherited.
+    {
+        Transaction transaction(m_system);
+        m_system.exec(QStringLiteral("DELETE FROM comp WHERE Comp_Code = ?"), {company});
+        m_system.exec(QStringLiteral("DELETE FROM usercomp WHERE User_companyIdx = ?"), {company});
+        transaction.commit();
+    }
     try {
         Connection::dropCatalog(companyConnectionString(m_system.connectionString(), company));
     } catch (const Error& e) {
@@ -213,6 +219,7 @@ void Tmcomp_dm::deleteCompany(int company, const QString& dataFolder, int openCo
     for (const QFileInfo& f : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
         if (!QFile::remove(f.absoluteFilePath()))
             kept << f.fileName();
+    releaseDeletedCompanyHold(m_system, company, std::move(hold));
     if (!kept.isEmpty())
         throw Error(msg("mcomp.companyDeletedButTheseFiles", m_language)
                         .arg(folder.path(), kept.join(QStringLiteral(", "))));

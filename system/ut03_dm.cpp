@@ -6,6 +6,7 @@
 #include "platform/texts.h"
 #include "system/usersecurity.h"
 
+#include <QDate>
 #include <QSqlQuery>
 
 namespace orvel {
@@ -32,8 +33,8 @@ QVariantList rightsValues(const RightsTicks& ticks) {
 
 } // namespace
 
-Tut03_dm::Tut03_dm(const QString& systemConnection, int language)
-    : m_system(systemConnection), m_language(language) {}
+Tut03_dm::Tut03_dm(const QString& systemConnection, int language, const QString& savedBy)
+    : m_system(systemConnection), m_language(language), m_savedBy(savedBy) {}
 
 bool Tut03_dm::userExists(const QString& code) {
     return m_system.scalar(QStringLiteral("SELECT 1 FROM userdb WHERE User_code = ?"), {code})
@@ -78,7 +79,7 @@ QList<QPair<int, QString>> Tut03_dm::companies() {
 QList<int> Tut03_dm::storesOf(int company) {
     QList<int> stores;
     const QString cs = companyConnectionString(m_system.connectionString(), company);
-    if (company <= 0 || !Connection::catalogExists(cs))
+    if (company <= 0 || !Connection::catalogExists(m_system, cs))
         return stores;
     Connection db(cs);
     QSqlQuery q = db.exec(QStringLiteral("SELECT Ivmag_store_number FROM ivmag"));
@@ -132,10 +133,12 @@ void Tut03_dm::saveUser(const UserEntry& entry, bool isNew, int rightsCompany) {
 
     Transaction transaction(m_system);
     QVariantList values{entry.name,    entry.detail ? 1 : 0, entry.language,
-                        entry.company, entry.printer,        entry.store};
+                        entry.company, entry.printer,        entry.store,
+                        m_savedBy,     QDate::currentDate()};
     values << rightsValues(entry.ticks);
     QStringList assignments{"User_name = ?",    "User_detail = ?",  "User_language = ?",
-                            "User_company = ?", "User_printer = ?", "User_store = ?"};
+                            "User_company = ?", "User_printer = ?", "User_store = ?",
+                            "User_user = ?",    "User_stamp = ?"};
     for (const RightsModule& m : rightsModules())
         assignments << QString::fromLatin1(m.column) + QStringLiteral(" = ?");
     if (isNew) {

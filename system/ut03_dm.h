@@ -32,7 +32,9 @@ enum class UserField { None, Code, Name, Password, Company };
 // opened when the user clicks it; nothing is held open while a user is edited.
 class Tut03_dm {
 public:
-    Tut03_dm(const QString& systemConnection, int language);
+    // `savedBy`: the user whose saves the user rows record (User_user, with the day in
+    // User_stamp).
+    Tut03_dm(const QString& systemConnection, int language, const QString& savedBy = {});
 
     Connection& system() { return m_system; }
 
@@ -60,6 +62,7 @@ private:
 
     Connection m_system;
     int m_language;
+    QString m_savedBy;
 };
 
 } // namespace orvel

@@ -26,7 +26,7 @@ namespace orvel {
 
 Tut03_frm::Tut03_frm(QWidget* parent)
     : TfrmVeltMain(parent),
-      m_dm(std::make_unique<Tut03_dm>(ModuleLink.connection, ModuleLink.language)) {
+      m_dm(std::make_unique<Tut03_dm>(ModuleLink.connection, ModuleLink.language, ModuleLink.user)) {
     setObjectName(QStringLiteral("Tut03_frm"));
     setWindowTitle(QStringLiteral("Maintenance of users"));
     buildScreen();
@@ -336,12 +336,21 @@ void Tut03_frm::UserCodeExit() {
     for (int i = 0; i < m_users.size() && existing < 0; ++i)
         if (m_users[i].compare(code, Qt::CaseInsensitive) == 0)
             existing = i;
-    if (code.isEmpty() || existing < 0) {
-        if (!code.isEmpty())
-            DBEdit2->setFocus();
+    if (code.isEmpty())
+        return;
+    if (existing < 0) {
+        DBEdit2->setFocus();
         return;
     }
-    // That user is opened for editing with his own rights, instead of the new row.
+    if (!DBEdit2->text().isEmpty() || !edPassword->text().isEmpty() ||
+        !edConfirm->text().isEmpty()) {
+        // Something else was typed for the new user: it stays, and the code is chosen again.
+        showWarning(msg("ut03.userAlreadyExists", ModuleLink.language).arg(code), this);
+        DBEdit1->setFocus();
+        DBEdit1->selectAll();
+        return;
+    }
+    // Only the code was typed: that user is opened for editing with his own rights instead.
     m_state = State::Browse;
     m_index = existing;
     UserEntry e;

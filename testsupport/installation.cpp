@@ -1,5 +1,6 @@
 #include "testsupport/installation.h"
 
+#include "foundation/connection.h"
 #include "foundation/connectionstring.h"
 #include "installer/installer.h"
 #include "platform/error.h"
@@ -123,8 +124,11 @@ void install(const QString& root, const QString& pgDatabase, int language) {
         installer::Installer({root + QStringLiteral("/bin/Defaultinfo.txt"), false}, progress)
             .run();
     } catch (const Error& e) {
+        Connection::closeIdleConnections();
         throw std::runtime_error("the test installation failed: " + e.message().toStdString());
     }
+    // A database is copied only while nobody is connected to it.
+    Connection::closeIdleConnections();
 }
 
 // One template installation per language, this test process's own or the run's shared one
@@ -293,6 +297,8 @@ Installation::Installation(int language) {
 }
 
 Installation::~Installation() {
+    // The test's connections left open for the next (Connection::close) go with its database.
+    Connection::closeIdleConnections();
     if (!m_pgDatabase.isEmpty())
         dropTestDatabaseLater(m_pgDatabase);
 }

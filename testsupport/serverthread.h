@@ -7,9 +7,9 @@
 namespace orvel::test {
 
 // Runs work on the thread that drops test databases (dropTestDatabaseLater), before the drops
-// waiting there. That thread keeps one connection to the test server for its statements
-// (onTestServer, createTestDatabase) where other threads open one for each. Finished, like the
-// drops, before the application object goes.
+// waiting there. That thread keeps the process's one connection to the test server's
+// maintenance database: the statements of other threads (onTestServer, createTestDatabase)
+// are run there too. Finished, like the drops, before the application object goes.
 std::future<void> onServerThread(std::function<void()> work);
 
 } // namespace orvel::test

@@ -53,7 +53,20 @@ class Session {
 public:
     enum class Hold { Yes, No };
 
+    // Where a session runs: an installation's program and data folders and its system
+    // database (an installation the tests did not make, one of an earlier version).
+    struct Place {
+        QString programFolder;
+        QString dataFolder;
+        QString systemConnection;
+    };
+
     Session(const Installation& installation, int language, Hold hold = Hold::Yes)
+        : Session(Place{installation.programFolder(), installation.dataFolder(),
+                        installation.systemConnection()},
+                  language, hold) {}
+
+    Session(const Place& installation, int language, Hold hold = Hold::Yes)
         : m_main(MainLink), m_module(ModuleLink), m_previous(Co_DataModule), m_intl(intlSetting()) {
         TLinkSection link;
         link.user = "ADMIN";
@@ -62,13 +75,13 @@ public:
         link.comp_name = "Demo Company";
         link.language = language;
         link.LangStr = language == 2 ? "fr" : "en";
-        link.pgmdrive = installation.programFolder();
-        link.drive = installation.dataFolder();
-        link.connection = installation.systemConnection();
+        link.pgmdrive = installation.programFolder;
+        link.drive = installation.dataFolder;
+        link.connection = installation.systemConnection;
         link.session_id = OwnSession;
         if (hold == Hold::Yes) {
             m_co = std::make_unique<TCo_DataModule>();
-            m_co->setSystemConnection(installation.systemConnection());
+            m_co->setSystemConnection(installation.systemConnection);
             m_co->Database2.open();
             Co_DataModule = m_co.get();
             // On the data module's system connection, as the program's main window takes it.

@@ -90,31 +90,28 @@ private:
     QSqlDatabase m_db;
 };
 
-// The session the server thread keeps (below); other threads open one per statement. A new
-// connection costs the server a process of its own, a fifth of a second of CPU on a busy
-// machine.
+// The session the server thread keeps (below). A new connection costs the server a process of
+// its own, a fifth of a second of CPU on a busy machine: every statement of the test support
+// on the maintenance database goes through that thread's one session.
 thread_local std::unique_ptr<AdminSession>* t_kept = nullptr;
+
+// Runs `work` with the server thread's kept session: there, or, once that thread has
+// finished (the application object going), with a session of its own.
+template <typename T> T withAdminSession(const std::function<T(AdminSession&)>& work);
 
 } // namespace
 
 void onTestServer(const QString& sql) {
-    if (t_kept) {
-        if (!*t_kept)
-            *t_kept = std::make_unique<AdminSession>();
-        (*t_kept)->exec(sql);
-        return;
-    }
-    AdminSession().exec(sql);
+    withAdminSession<bool>([&](AdminSession& s) {
+        s.exec(sql);
+        return true;
+    });
 }
 
 bool testDatabaseExists(const QString& name) {
-    const QString sql = QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?");
-    if (t_kept) {
-        if (!*t_kept)
-            *t_kept = std::make_unique<AdminSession>();
-        return (*t_kept)->hasRow(sql, name);
-    }
-    return AdminSession().hasRow(sql, name);
+    return withAdminSession<bool>([&](AdminSession& s) {
+        return s.hasRow(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), name);
+    });
 }
 
 void createTestDatabase(const QString& name, const QString& templateDatabase) {
@@ -154,6 +151,21 @@ public:
         }
         m_wake.notify_one();
         return done;
+    }
+    // Runs work there and waits for it; false (nothing run) once the thread has finished.
+    bool runThere(const std::function<void()>& work) {
+        std::future<void> done;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop)
+                return false;
+            std::packaged_task<void()> task(work);
+            done = task.get_future();
+            m_work.push_back(std::move(task));
+        }
+        m_wake.notify_one();
+        done.get();
+        return true;
     }
     void drop(const QString& name) {
         {
@@ -201,7 +213,7 @@ private:
             try {
                 onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
             } catch (...) {
-                kept.reset(); // the next statement opens a connection again
+                // A database left behind goes with the throw-away cluster.
             }
         }
         kept.reset();
@@ -223,6 +235,26 @@ ServerThread& serverThread() {
         return t;
     }();
     return *thread;
+}
+
+template <typename T> T withAdminSession(const std::function<T(AdminSession&)>& work) {
+    const auto kept = [&] {
+        if (!*t_kept)
+            *t_kept = std::make_unique<AdminSession>();
+        try {
+            return work(**t_kept);
+        } catch (...) {
+            t_kept->reset(); // the session may be what failed: the next statement opens one
+            throw;
+        }
+    };
+    if (t_kept)
+        return kept();
+    T result{};
+    if (serverThread().runThere([&] { result = kept(); }))
+        return result;
+    AdminSession own;
+    return work(own);
 }
 
 } // namespace
@@ -254,6 +286,7 @@ TestServer::TestServer() {
 }
 
 TestServer::~TestServer() {
+    Connection::closeIdleConnections();
     if (!m_pgDatabase.isEmpty())
         dropTestDatabaseLater(m_pgDatabase);
 }

@@ -142,6 +142,12 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
         SCOPED_TRACE(c.code);
         const QString code = QString::fromLatin1(c.code);
         EXPECT_TRUE(ScreenRegistry::instance().hasRealScreen(code));
+        // A layout designer opens once a format is chosen (a closed chooser opens nothing).
+        if (code == "ut09" || code == "ut10" || code == "ut12")
+            dialogs.answer([](QDialog& d) {
+                d.accept();
+                return d.result();
+            });
         FormSet* forms = execute(code);
         ASSERT_NE(forms, nullptr) << shownMessages();
         QPointer<QWidget> screen = forms->screen();

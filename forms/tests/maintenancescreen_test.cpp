@@ -11,6 +11,7 @@
 #include "platform/messages.h"
 #include "testsupport/testdb.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <QLabel>
@@ -68,9 +69,15 @@ public:
                                ZoneFields, {.navigator = true}, nullptr) {}
     int activations = 0;
     int shown = 0;
+    // An account the screen's own control holds, put into the record as a save begins.
+    QVariant ownAccount;
 
 protected:
     void activated() override { ++activations; }
+    void takeControls() override {
+        if (ownAccount.isValid())
+            dm().table().setValue(QStringLiteral("account"), ownAccount);
+    }
     void showRecord() override { ++shown; }
 };
 
@@ -249,4 +256,43 @@ TEST_F(MaintenanceScreenTest, F2PicksAnAccountIntoTheFocusedFieldWhileEditingOnl
     frm->SaveBtnClick();
     setAccountPickList({});
     EXPECT_EQ(value("SELECT account FROM zone WHERE code = 'E'").toInt(), 4500);
+}
+
+// Every save takes the text of the box that still has the cursor, also when the screen's own
+// controls write into the record as the save begins: F7 and the Save button, adding and
+// editing.
+TEST_F(MaintenanceScreenTest, EverySaveTakesTheTextOfTheBoxWithTheCursor) {
+    ASSERT_TRUE(test::showActive(frm.get()));
+    frm->ownAccount = 1300;
+    const auto typeInFocused = [](const QString& text) {
+        QWidget* box = QApplication::focusWidget();
+        ASSERT_TRUE(qobject_cast<TVeltranaDBEdit*>(box));
+        QTest::keyClicks(box, text);
+    };
+    const auto key = [](int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); };
+
+    QTest::mouseClick(frm->AddBtn, Qt::LeftButton);
+    typeInFocused("S");
+    key(Qt::Key_Tab);
+    typeInFocused("South");
+    key(Qt::Key_F7);
+    EXPECT_EQ(frm->state(), TMaintenanceScreen::State::Browse) << messages->texts().join("|").toStdString();
+    EXPECT_EQ(value("SELECT name FROM zone WHERE code = 'S'").toString(), "South");
+    EXPECT_EQ(value("SELECT account FROM zone WHERE code = 'S'").toInt(), 1300);
+
+    key(Qt::Key_F6);
+    key(Qt::Key_End);
+    typeInFocused(" coast");
+    key(Qt::Key_F7);
+    EXPECT_EQ(value("SELECT name FROM zone WHERE code = 'S'").toString(), "South coast");
+
+    // The Save button pressed by the keyboard's accelerator keeps the focus in the box.
+    key(Qt::Key_F6);
+    key(Qt::Key_Home);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ShiftModifier);
+    typeInFocused("South shore");
+    frm->SaveBtn->animateClick();
+    QTest::qWait(300);
+    EXPECT_EQ(value("SELECT name FROM zone WHERE code = 'S'").toString(), "South shore");
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join("|").toStdString();
 }

@@ -3,6 +3,7 @@
 #include "testsupport/testdb.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <optional>
 #include <QSqlRecord>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -79,6 +81,13 @@ TEST(SqlDialect, OnlyTheDialectTheConnectionAndItsStringTestTheEngine) {
 
 class ConnectionTest : public ::testing::Test {
 protected:
+    // The system catalog and company 2's made; the system's string.
+    QString systemAndCompany2() {
+        const QString system = server.connectionString();
+        Connection::createCatalog(system);
+        Connection::createCatalog(companyConnectionString(system, 2));
+        return system;
+    }
     test::TestServer server;
 };
 
@@ -102,6 +111,65 @@ TEST_F(ConnectionTest, OpensEachCatalogOfTheInstallation) {
 
     Connection::dropCatalog(companyConnectionString(system, 3));
     EXPECT_FALSE(Connection::catalogExists(companyConnectionString(system, 3)));
+}
+
+// Whether a catalog exists is asked on a connection the caller holds where that reaches it (a
+// schema of the same database): no server connection of its own.
+TEST_F(ConnectionTest, CatalogExistsIsAskedOnTheConnectionBeside) {
+    const QString system = systemAndCompany2();
+    Connection beside(system);
+    beside.open();
+    const qint64 before = Connection::statementCounts().statements;
+    EXPECT_TRUE(Connection::catalogExists(beside, companyConnectionString(system, 2)));
+    EXPECT_FALSE(Connection::catalogExists(beside, companyConnectionString(system, 4)));
+    // A statement of the connection beside on PostgreSQL; the file is looked at on SQLite.
+    EXPECT_EQ(Connection::statementCounts().statements - before, test::onPostgres() ? 2 : 0);
+}
+
+// A closed connection's server connection serves the next connection of its string with
+// nothing of the first one's session left in it: no session lock, no kept statement, the
+// catalog of its own string. One the server ended is replaced, and the kept ones close on
+// request (before their database is copied or dropped).
+TEST_F(ConnectionTest, TheNextConnectionOfAStringStartsAFreshSession) {
+    const QString system = systemAndCompany2();
+    Connection other(system);
+    other.open();
+    const auto pidOf = [](Connection& c) { return c.scalar("SELECT pg_backend_pid()").toInt(); };
+    int firstPid = 0;
+    {
+        Connection first(system);
+        first.executeBatch("CREATE TABLE marker (m_value INT)");
+        EXPECT_EQ(first.execPrepared("INSERT INTO marker VALUES (?)", {1}), 1);
+        if (test::onPostgres()) {
+            first.scalar("SELECT pg_advisory_lock(4242, 1)");
+            firstPid = pidOf(first);
+        }
+    }
+    Connection second(system);
+    EXPECT_EQ(second.execPrepared("INSERT INTO marker VALUES (?)", {2}), 1);
+    EXPECT_EQ(second.scalar("SELECT COUNT(*) FROM marker").toInt(), 2);
+    Connection company(companyConnectionString(system, 2));
+    EXPECT_FALSE(company.tableExists("marker"));
+    if (!test::onPostgres())
+        return;
+    EXPECT_EQ(pidOf(second), firstPid);
+    EXPECT_TRUE(other.scalar("SELECT pg_try_advisory_lock(4242, 1)").toBool());
+
+    second.close();
+    other.scalar("SELECT pg_terminate_backend(?)", {firstPid});
+    QDeadlineTimer ended(10000);
+    while (other.scalar("SELECT 1 FROM pg_stat_activity WHERE pid = ?", {firstPid}).isValid() &&
+           !ended.hasExpired())
+        QThread::msleep(20);
+    Connection third(system);
+    EXPECT_EQ(third.scalar("SELECT COUNT(*) FROM marker").toInt(), 2);
+    const int thirdPid = pidOf(third);
+    EXPECT_NE(thirdPid, firstPid);
+
+    third.close();
+    Connection::closeIdleConnections();
+    Connection fourth(system);
+    EXPECT_NE(pidOf(fourth), thirdPid);
 }
 
 TEST_F(ConnectionTest, MissingDatabaseNamesProviderAndSourceButNoPassword) {
@@ -397,6 +465,75 @@ TEST_F(ConnectionTest, DeferredWritesAreCheckedBeforeAnythingReadsOrCommits) {
     }
     EXPECT_EQ(rows(), 22);
     EXPECT_EQ(total(), 250);
+}
+
+// A caller that catches a refused count and commits anyway: the commit is refused and nothing
+// of the transaction stays, whether the write waited or went ahead, was a row or several, and
+// whether the refusal came at once or with a later read; the next transaction works.
+TEST_F(ConnectionTest, ATransactionWithARefusedWriteCannotCommit) {
+    Connection::createCatalog(server.connectionString());
+    Connection c(server.connectionString());
+    c.exec("CREATE TABLE r (r_key INT PRIMARY KEY, r_value INT)");
+    c.exec("INSERT INTO r VALUES (1, 10)");
+    const QString insert = "INSERT INTO r (r_key, r_value) VALUES (?, ?)";
+    const QString add = "UPDATE r SET r_value = r_value + ? WHERE r_key = ?";
+    auto expectOne = [](int rows) {
+        if (rows != 1)
+            throw Error(QStringLiteral("%1 rows instead of 1").arg(rows));
+    };
+    auto state = [&] {
+        return QStringLiteral("%1/%2")
+            .arg(c.scalar("SELECT COUNT(*) FROM r").toInt())
+            .arg(c.scalar("SELECT SUM(r_value) FROM r").toInt());
+    };
+    const struct {
+        const char* name;
+        Writes how;
+        bool severalRows;
+        bool readAfter;
+    } cases[] = {
+        {"waiting write", Writes::Wait, false, false},
+        {"deferred write, refused at the next read", Writes::Defer, false, true},
+        {"deferred write, refused by the commit", Writes::Defer, false, false},
+        {"rows inserted waiting", Writes::Wait, true, false},
+        {"rows inserted deferred", Writes::Defer, true, true},
+    };
+    int key = 100;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString before = state();
+        std::optional<Transaction> t;
+        t.emplace(c, k.how);
+        bool caught = false;
+        try {
+            c.execWrite(k.how, insert, {++key, 5}, expectOne);
+            if (k.severalRows)
+                c.insertRowsWrite(k.how, "INSERT INTO r (r_key, r_value)", {{++key, 1}},
+                                  [](int, int) { throw Error(QStringLiteral("refused")); });
+            else
+                c.execWrite(k.how, add, {7, 999}, expectOne); // no such key
+            c.execWrite(k.how, add, {1, 1}, expectOne);
+            if (k.readAfter)
+                c.scalarPrepared("SELECT r_value FROM r WHERE r_key = ?", {1});
+        } catch (const Error&) {
+            caught = true;
+        }
+        // The commit either finds the refusal itself or refuses after the caught one.
+        try {
+            t->commit();
+            ADD_FAILURE() << "committed after a refused write (caught: " << caught << ")";
+        } catch (const Error&) {
+        }
+        t.reset();
+        EXPECT_EQ(state(), before);
+        EXPECT_FALSE(c.inTransaction());
+    }
+    {
+        Transaction t(c, Writes::Defer);
+        c.execWrite(Writes::Defer, add, {1, 1}, expectOne);
+        t.commit();
+    }
+    EXPECT_EQ(state(), QStringLiteral("1/11"));
 }
 
 TEST_F(ConnectionTest, ABeginSentWithoutWaitingStartsTheTransactionOfWhatFollows) {

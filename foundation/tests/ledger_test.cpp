@@ -1,6 +1,7 @@
 #include "foundation/connection.h"
 #include "foundation/currency.h"
 #include "foundation/schemascripts.h"
+#include "foundation/schemaupgrade.h"
 #include "platform/error.h"
 #include "testsupport/invariants.h"
 #include "testsupport/testdb.h"
@@ -431,8 +432,9 @@ TEST(LedgerTriggersUpgrade, RowTriggersOfAnOlderCompanyAreReplacedWhenItIsOpened
     const QString sql = test::sourceDir() + "/sql";
     createDatabaseFromScripts(system, sql, SchemaDatabase::Company, 4);
     Connection db(server.connectionString("Vorn4"));
-    completeCompanySchema(db, sql); // as the installer completes a company it made
-    EXPECT_FALSE(completeCompanySchema(db, sql));
+    addRecurringLayouts(db, sql); // as the installer completes a company it made
+    const UpgradeSources sources{sql, test::sourceDir() + "/data/DefaultData", 1};
+    EXPECT_FALSE(upgradeSchema(db, SchemaDatabase::Company, sources).upgraded);
     if (test::onPostgres()) {
         // The triggers as such a company has them: once per row (their work is not what this
         // test looks at, only that they are replaced).
@@ -443,8 +445,9 @@ TEST(LedgerTriggersUpgrade, RowTriggersOfAnOlderCompanyAreReplacedWhenItIsOpened
                                     "%1AfterInsert AFTER INSERT ON %1 FOR EACH ROW EXECUTE "
                                     "FUNCTION OlderLineTrigger_fn()")
                                 .arg(table));
-        EXPECT_TRUE(completeCompanySchema(db, sql));
-        EXPECT_FALSE(completeCompanySchema(db, sql));
+        db.exec("DROP TABLE SchemaVersion"); // as made before versions were kept
+        EXPECT_TRUE(upgradeSchema(db, SchemaDatabase::Company, sources).upgraded);
+        EXPECT_FALSE(upgradeSchema(db, SchemaDatabase::Company, sources).upgraded);
     }
     db.exec("INSERT INTO glm (Glm_account, Glm_current2) VALUES (1000, 0), (2000, 0)");
     db.exec("INSERT INTO tjld (Tjld_period, Tjld_journal, Tjld_reference, Tjld_date, "

@@ -228,7 +228,8 @@ TEST(InstallerRun, StartingOverOnBooksNeedsTheNameOfCompanyOneTypedBack) {
             installer::Installer(o, books.progress).run();
             ADD_FAILURE() << r.what;
         } catch (const Error& e) {
-            EXPECT_EQ(e.message(), "The name of company 1 was not typed back: nothing was replaced.")
+            EXPECT_EQ(e.message(),
+                      "The name of company 1 was not typed back: nothing was replaced.")
                 << r.what;
         }
         EXPECT_EQ(books.mark(), "Kept") << r.what;
@@ -242,29 +243,35 @@ TEST(InstallerRun, StartingOverOnBooksNeedsTheNameOfCompanyOneTypedBack) {
     EXPECT_NE(books.mark(), "Kept");
 }
 
+namespace {
+// The options of brennet --workstation for the installation at root.
+installer::Options joining(const QString& root) {
+    installer::Options o{root + "/bin/Defaultinfo.txt"};
+    o.workstation = true;
+    return o;
+}
+} // namespace
+
 TEST(InstallerRun, ASecondWorkstationMakesItsOwnFilesAndLeavesTheDatabasesAlone) {
     test::TestServer empty;
     const QString other = empty.folder() + "/ws2";
     test::layOutInstallation(other, empty.connectionString(), 1);
     Silent progress;
     // Nothing to join yet.
-    EXPECT_THROW(installer::Installer({other + "/bin/Defaultinfo.txt", false, true}, progress).run(),
-                 Error);
+    EXPECT_THROW(installer::Installer(joining(other), progress).run(), Error);
 
     InstalledBooks books;
     const QString second = books.server.folder() + "/ws2";
     test::layOutInstallation(second, books.server.connectionString(), 2);
     Connection(books.server.connectionString())
         .exec("INSERT INTO comp (Comp_Code, Comp_Name) VALUES (3, 'Third')");
-    const int users = Connection(books.server.connectionString())
-                          .scalar("SELECT COUNT(*) FROM userdb")
-                          .toInt();
-    installer::Installer({second + "/bin/Defaultinfo.txt", false, true}, progress).run();
+    const int users =
+        Connection(books.server.connectionString()).scalar("SELECT COUNT(*) FROM userdb").toInt();
+    installer::Installer(joining(second), progress).run();
     EXPECT_EQ(books.mark(), "Kept");
-    EXPECT_EQ(Connection(books.server.connectionString())
-                  .scalar("SELECT COUNT(*) FROM userdb")
-                  .toInt(),
-              users);
+    EXPECT_EQ(
+        Connection(books.server.connectionString()).scalar("SELECT COUNT(*) FROM userdb").toInt(),
+        users);
     QFile desktop(second + "/data/config_pp.ini");
     ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
     EXPECT_EQ(desktop.readAll(), [&] {
@@ -276,7 +283,7 @@ TEST(InstallerRun, ASecondWorkstationMakesItsOwnFilesAndLeavesTheDatabasesAlone)
     EXPECT_TRUE(QDir(second + "/data3").exists());
     // Run again: the workstation's own desktop configuration is kept.
     writeFile(second + "/data/config_pp.ini", "[mine]\n");
-    installer::Installer({second + "/bin/Defaultinfo.txt", false, true}, progress).run();
+    installer::Installer(joining(second), progress).run();
     QFile kept(second + "/data/config_pp.ini");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "[mine]\n");

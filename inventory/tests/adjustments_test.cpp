@@ -406,3 +406,40 @@ TEST_F(AdjustmentPostingTest, TwoBatchesNamingProductsInOppositeOrdersBothPost) 
             EXPECT_EQ(total("D2", 1), 1000 - 2 * (round + 1));
         });
 }
+
+// Two sessions bring the same new serial number in at once, one into a store that has the
+// product's stock row, the other into a store that has none yet: the unit is held before it is
+// checked, so one posts it and the other is refused as a unit in another store, never both and
+// never a database error.
+TEST_F(AdjustmentPostingTest, TwoBatchesBringingOneNewSerialNumberAdmitItOnce) {
+    stock("SN", 1, 0, 2.5, true);
+    module.RemoteCopyOn = false; // the posters' connections are not the session's
+    std::array<std::optional<AdjustmentRefusal>, 2> refused;
+    test::TwoSessions::run(
+        test::concurrencyRounds(20), [&](int) { refused = {}; },
+        [&](int side) -> test::TwoSessions::Step {
+            auto w = std::make_shared<test::Workstation>(installation);
+            return [w, side, this, &refused](int round) {
+                AdjustmentBatch b = batch(MovementType::Reception,
+                                          QStringLiteral("N%1-%2").arg(side).arg(round), side + 1);
+                b.lines << line(1, "SN", 1, 3);
+                b.serialsIn << CapturedSerialIn{1, 1, QStringLiteral("U%1").arg(round), {}, {},
+                                                day, {}};
+                refused[size_t(side)] = AdjustmentPosting(w->company, w->locks, 1).post(b);
+            };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(test::refusals(outcome), "");
+            EXPECT_EQ(int(bool(refused[0])) + int(bool(refused[1])), 1);
+            for (const auto& r : refused)
+                EXPECT_TRUE(!r || r->line == Iv02Line::SerialNotInBatchStore);
+            EXPECT_EQ(company
+                          .scalar("SELECT COUNT(*) FROM ivserin WHERE Ivserin_serial = ?",
+                                  {QStringLiteral("U%1").arg(round)})
+                          .toInt(),
+                      1);
+        });
+    // The units counted once: the stock of both stores is the number of units admitted.
+    EXPECT_DOUBLE_EQ(total("SN", 1) + total("SN", 2), test::concurrencyRounds(20));
+}

@@ -1,6 +1,6 @@
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
-#include "foundation/schemascripts.h"
+#include "foundation/schemaupgrade.h"
 #include "inventory/adjustments.h"
 #include "inventory/costlayers.h"
 #include "inventory/iv01_minmax.h"
@@ -446,9 +446,10 @@ TEST_F(MonthEndTest, AFailureOnTheLastStockRowLeavesEverything) {
 // its first month end then counts from nothing.
 TEST_F(MonthEndTest, ACompanyMadeBeforeTheCountGetsItsColumnWhenOpened) {
     company.exec("ALTER TABLE ivctrl DROP COLUMN Ivctrl_eom_count");
-    const QString sql = installation.programFolder() + "/sql";
-    EXPECT_TRUE(completeCompanySchema(company, sql));
-    EXPECT_FALSE(completeCompanySchema(company, sql));
+    company.exec("DROP TABLE SchemaVersion");
+    const UpgradeSources sources = installedUpgradeSources(installation.programFolder(), 1);
+    EXPECT_TRUE(upgradeSchema(company, SchemaDatabase::Company, sources).upgraded);
+    EXPECT_FALSE(upgradeSchema(company, SchemaDatabase::Company, sources).upgraded);
     stock("P1", 1, {2}, 0);
     hist("P1", 1);
     MonthEnd monthEnd(company, locks, 1);

@@ -5,13 +5,17 @@
 #include "invoicing/fa02_dm.h"
 #include "invoicing/orderholdings.h"
 #include "invoicing/salesstatistics.h"
+#include "invoicing/invoicereversal.h"
 #include "invoicing/tests/invoicecompany.h"
+#include "purchasing/stockreceipts.h"
+#include "inventory/adjustments.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/testdb.h"
 #include "testsupport/twosessions.h"
 #include "testsupport/values.h"
+#include "testsupport/workstation.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -725,6 +729,156 @@ TEST_F(InvoicePosting, TwoSessionsPostingInvoicesOfOneClientAndProductKeepBothFi
                            .arg(QString(t).left(1).toUpper() + QString(t).mid(1), t)),
                   QStringList({QStringLiteral("1.00 %1.00").arg(2 * perSession)}))
             << t;
+    expectBooksKept();
+}
+
+// The statistics keep every line's amount and cost to the cent, as its journal lines do: after
+// invoices and a credit note whose lines come to fractions of a cent, and the undo of one of
+// them, each money bucket of the nine tables is the sum of its lines' cents.
+TEST_F(InvoicePosting, StatisticsBucketsHoldTheCentsOfTheirLines) {
+    addProduct("AB ", "300", 1000, 7.1234);
+    const std::vector<std::vector<PostingLine>> documents{
+        {line("300", 3, 10.555, 0, 7.5), line("100", 1, 19.999)}, // 29.2901 and 19.999
+        {line("300", 7, 1.0049), line("200", 2, 3.3333, 0, 12.5)}, // undone below
+        {line("300", -2, 3.333, 0, 10)},                           // a credit: -5.9994
+        {line("300", 1, 0.005), line("200", 5, 2.2222)},           // 0.005 and 11.111
+    };
+    QStringList numbers;
+    for (const std::vector<PostingLine>& lines : documents) {
+        const SaveResult r = save(charged(lines));
+        ASSERT_TRUE(r.saved) << r.refusal.toStdString();
+        numbers << r.number;
+    }
+    int bucket = 1;
+    while (bucket < 12 &&
+           number(QStringLiteral("SELECT COALESCE(SUM(Svstatc_dols%1), 0) FROM svstatc")
+                      .arg(bucket)) == 0)
+        ++bucket;
+    {
+        Transaction t(company);
+        ASSERT_TRUE(ReverseInvoice(company, numbers[1], bucket));
+        t.commit();
+    }
+    // The lines' cents: the amounts by hand, the costs as the lines kept them.
+    const Currency sales = money("54.41"); // 29.29 + 20.00 - 6.00 + 0.01 + 11.11
+    Currency cost;
+    QSqlQuery q = company.exec("SELECT Fadet_cost FROM fadet WHERE Fadet_doc = '1'");
+    while (q.next())
+        cost += Currency::fromDouble(q.value(0).toDouble()).roundedToCents();
+    for (StatisticsTable table : allStatisticsTables()) {
+        const StatisticsTableLayout layout = statisticsTableLayout(table);
+        SCOPED_TRACE(layout.name.toStdString());
+        const QString sums = QStringLiteral("SELECT COALESCE(SUM(%1_dols%2), 0), "
+                                            "COALESCE(SUM(%1_cost%2), 0) FROM %3")
+                                 .arg(layout.prefix)
+                                 .arg(bucket)
+                                 .arg(layout.name);
+        QSqlQuery t = company.exec(sums);
+        ASSERT_TRUE(t.next());
+        EXPECT_EQ(Currency::fromVariant(t.value(0)), sales);
+        EXPECT_EQ(Currency::fromVariant(t.value(1)), cost);
+    }
+    for (auto [item, sold] : {std::pair{"100", "20.00"}, {"200", "11.11"}, {"300", "23.30"}})
+        EXPECT_EQ(amount(QStringLiteral("SELECT Svstatp_dols%1 FROM svstatp WHERE "
+                                        "Svstatp_item_code = ?")
+                             .arg(bucket),
+                         {QString::fromLatin1(item)}),
+                  money(sold))
+            << item;
+    expectBooksKept();
+}
+
+// Two workstations post at once, in every round, documents naming products AB/100 and AB/200
+// in opposite orders: an invoice, a stock receipt and an adjustment each take their stock rows
+// first in one order, so no pair waits on the other for ever (the server would refuse one of
+// them as a deadlock) and every movement counts.
+TEST_F(InvoicePosting, PostingsNamingProductsInOppositeOrdersNeverDeadlock) {
+    enum class Kind { Invoice, Receipt, Adjustment };
+    const struct {
+        const char* name;
+        std::array<Kind, 2> sides;
+    } pairs[] = {{"invoice/invoice", {Kind::Invoice, Kind::Invoice}},
+                 {"invoice/receipt", {Kind::Invoice, Kind::Receipt}},
+                 {"invoice/adjustment", {Kind::Invoice, Kind::Adjustment}},
+                 {"receipt/adjustment", {Kind::Receipt, Kind::Adjustment}}};
+    const int rounds = test::concurrencyRounds(12);
+    company.exec("UPDATE ivinv SET Ivinv_qty1 = 100000");
+    if (company.scalar("SELECT COUNT(*) FROM ivctrl").toInt() == 0)
+        company.exec("INSERT INTO ivctrl (Ivctrl_fifo) VALUES (0)");
+    if (company.scalar("SELECT COUNT(*) FROM sup WHERE Sup_code = 'S1'").toInt() == 0)
+        company.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_currency) VALUES ('S1', 'Mill', 0)");
+    // What one posting moves of each product.
+    auto moved = [](Kind kind) { return kind == Kind::Receipt ? 1.0 : -1.0; };
+    double expected = 100000;
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        test::TwoSessions::run(
+            rounds, [](int) {},
+            [&](int side) -> test::TwoSessions::Step {
+                auto w = std::make_shared<test::Workstation>(installation);
+                const Kind kind = pair.sides[size_t(side)];
+                const QStringList items =
+                    side == 0 ? QStringList{"100", "200"} : QStringList{"200", "100"};
+                const QString name = QString::fromLatin1(pair.name);
+                return [w, kind, items, side, name, this](int round) {
+                    const QString reference =
+                        QStringLiteral("%1-%2-%3").arg(name.left(3)).arg(side).arg(round);
+                    if (kind == Kind::Invoice) {
+                        std::vector<PostingLine> lines;
+                        for (const QString& item : items)
+                            lines.push_back(line(item, 1, 100));
+                        const SaveResult r = DocumentPosting(w->company, w->locks, "ADMIN", 1)
+                                                 .SaveDocument(charged(lines), {});
+                        if (!r.saved)
+                            throw Error(r.refusal);
+                    } else if (kind == Kind::Receipt) {
+                        purchasing::StockReceipt r;
+                        r.packingSlip = name.right(3) + reference;
+                        r.supplier = QStringLiteral("S1");
+                        r.date = day;
+                        r.store = 1;
+                        for (const QString& item : items) {
+                            purchasing::StockReceiptLine l;
+                            l.lineCode = QStringLiteral("AB ");
+                            l.itemCode = item;
+                            l.qtyOrder = l.qtyReceived = 1;
+                            l.price = l.total = 60;
+                            r.lines.push_back(l);
+                        }
+                        purchasing::StockReceiptPosting(w->company, w->locks, 1)
+                            .PostStockReceipt(r);
+                    } else {
+                        inventory::AdjustmentBatch b;
+                        b.reference = name.right(3) + reference;
+                        b.date = day;
+                        b.type = inventory::MovementType::Adjustment;
+                        b.store = 1;
+                        for (const QString& item : items) {
+                            inventory::AdjustmentLine l;
+                            l.seq = int(b.lines.size()) + 1;
+                            l.lineCode = QStringLiteral("AB ");
+                            l.itemCode = item;
+                            l.qty = -1;
+                            b.lines << l;
+                        }
+                        if (inventory::AdjustmentPosting(w->company, w->locks, 1).post(b))
+                            throw Error("the adjustment was refused");
+                    }
+                };
+            },
+            [&](int round, const test::RoundOutcome& outcome) {
+                SCOPED_TRACE(round);
+                ASSERT_EQ(test::refusals(outcome), "");
+                expected += moved(pair.sides[0]) + moved(pair.sides[1]);
+                for (const char* item : {"100", "200"})
+                    EXPECT_DOUBLE_EQ(
+                        number("SELECT Ivinv_qty1 + Ivinv_qty2 + Ivinv_qty3 + Ivinv_qty4 + "
+                               "Ivinv_qty5 FROM ivinv WHERE Ivinv_item_code = ?",
+                               {QString::fromLatin1(item)}),
+                        expected)
+                        << item;
+            });
+    }
     expectBooksKept();
 }
 

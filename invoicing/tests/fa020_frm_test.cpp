@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -325,4 +326,64 @@ TEST_F(ServiceInvoiceScreen, F7InThePaymentDialogIsOk) {
     frm.Accept_btnClick();
     EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 1);
     EXPECT_TRUE(test::checkLedgerInvariants(company));
+}
+
+// Lines typed into the grid as a user does: a click makes the first line, the first key opens
+// the cell's editor with it, Tab moves on, Down leaves the line for a new one. Each line is
+// posted when it is left, never when the editor opens, and a refused post is said.
+TEST_F(ServiceInvoiceScreen, LinesAreTypedInTheGridAndPostedWhenLeft) {
+    frm.show();
+    QApplication::setActiveWindow(&frm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    startFor("C1");
+    // Each key goes where the cursor is, as the window system sends it, and what it posted
+    // runs before the next.
+    const auto typeHere = [](const QString& text) {
+        for (const QChar c : text) {
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            test::processPosted();
+        }
+    };
+    const auto key = [](int k) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k));
+        test::processPosted();
+    };
+    QTest::mouseClick(frm.DBGrid3->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_EQ(frm.dm().lines().recordCount(), 1);
+    typeHere("Repair");
+    ASSERT_EQ(frm.dm().lines().recordCount(), 1) << "the line stays while its cell is typed";
+    key(Qt::Key_Tab);
+    typeHere("100");
+    key(Qt::Key_Return);
+    EXPECT_EQ(frm.dm().lines().field("Fadet_desc").asString(), "Repair");
+    EXPECT_EQ(frm.dm().lines().field("Fadet_perc_comm").asFloat(), 100);
+    frm.DBGrid3->setFocus();
+    key(Qt::Key_Down);
+    ASSERT_EQ(frm.dm().lines().recordCount(), 2);
+    typeHere("Parts");
+    key(Qt::Key_Tab);
+    typeHere("50");
+    // Leaving the grid from the open cell: the cell is taken and the line posted. A post that
+    // fails then (played here) is said, and the line is kept as typed.
+    frm.dm().lines().BeforePost = [](Dataset&) { throw Error(QStringLiteral("Line refused.")); };
+    QTest::mouseClick(frm.DBMemo1->viewport(), Qt::LeftButton);
+    test::processPosted();
+    frm.dm().lines().BeforePost = {};
+    EXPECT_TRUE(messages->texts().contains("Line refused.")) << messages->texts().join("|");
+    EXPECT_EQ(frm.dm().lines().recordCount(), 2);
+    EXPECT_EQ(frm.dm().lines().field("Fadet_desc").asString(), "Parts");
+    frm.DBGrid3->setFocus();
+    frm.DBMemo1->setFocus();
+    EXPECT_EQ(frm.dm().lines().state(), Dataset::State::Browse);
+    EXPECT_EQ(frm.Total->text().isEmpty(), false);
+    EXPECT_EQ(frm.SubTotal->text(), "150.00");
+}
+
+// Invoices dated freely (no current period): the caption is the screen's name, not a sentence
+// left unfinished.
+TEST_F(FrenchServiceInvoiceScreen, WithoutACurrentPeriodTheCaptionIsTheScreensName) {
+    company.exec("UPDATE ctrl SET Ctrl_PeriodType = 1");
+    Tfa020_frm dated;
+    dated.FormActivate();
+    EXPECT_EQ(dated.windowTitle(), QString::fromUtf8("Entrée des factures de service"));
 }

@@ -94,6 +94,9 @@ protected:
 } // namespace
 
 TEST_F(DocumentModel, QuebecPstOnTaxOneIsReconciledOntoTheLineAndTheHeader) {
+    company.exec("UPDATE ctrl SET Ctrl_PstOnTax1 = 1"); // a company set up before
+    dm->close();
+    dm = openModel(company, 7);
     startInvoice("H2X 1Y4");
     ASSERT_EQ(enter("AB", "100").result, Result::Filled);
     EXPECT_EQ(dm->lines().field("Fadet_line_code").asString(), "AB ");
@@ -167,7 +170,9 @@ TEST_F(DocumentModel, RoundingDifferencesGoToTheFirstLineThatCanTakeThem) {
 // the reconciled document takes tax 1 and PST of its sums (PST on amount and tax 1 in Québec and
 // Prince Edward Island). After the check the lines add up to the header again.
 TEST_F(DocumentModel, LineAndDocumentTaxesAgreeAfterTheCheck) {
-    company.exec("UPDATE ctrl SET Ctrl_pro_rate3 = 10, Ctrl_HST_Rate_2 = 0, Ctrl_pro_rate10 = 7");
+    // A company set up before the QST was charged on the amount alone.
+    company.exec("UPDATE ctrl SET Ctrl_pro_rate3 = 10, Ctrl_HST_Rate_2 = 0, Ctrl_pro_rate10 = 7, "
+                 "Ctrl_PstOnTax1 = 1");
     dm->close();
     dm = openModel(company, 7);
     struct Line {
@@ -281,8 +286,9 @@ TEST_F(DocumentModel, LineAmountsRoundHalfCentsAwayFromZero) {
 // 0.26498..., 0.26 (not 0.2650 then 0.27); Nova Scotia HST 15 % of 12,571.10 is exactly
 // 1,885.665, 1,885.67, as the lines already hold it.
 TEST_F(DocumentModel, DocumentTaxesAreExactSumsRoundedOnce) {
+    // A company set up before the QST was charged on the amount alone.
     company.exec("UPDATE ctrl SET Ctrl_pro_rate1 = 9.975, Ctrl_HST_Rate_3 = 15, "
-                 "Ctrl_PST_Rate_3 = 0");
+                 "Ctrl_PST_Rate_3 = 0, Ctrl_PstOnTax1 = 1");
     dm->close();
     dm = openModel(company, 7);
     struct Case {

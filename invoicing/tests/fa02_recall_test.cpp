@@ -39,8 +39,8 @@ protected:
         test::useInvoiceSettings(company, ", Ctrl_fa_invoice = 0, Ctrl_fa_order = 0, "
                                           "Ctrl_fa_quote = 0, Ctrl_UpdateType = 0");
         company.exec("DELETE FROM EMailMessages");
-        company.exec("INSERT INTO arterms (Arterms_code, Arterms_desc, Arterms_days) VALUES "
-                     "(1, 'Net 30', 30)");
+        company.exec("UPDATE arterms SET Arterms_desc = 'Net 30', Arterms_days = 30 WHERE "
+                     "Arterms_code = 1");
         for (const char* c : {"C1", "HOLD", "BLOCK", "MAIL", "SHIP"})
             company.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_adr1, Cli_city, "
                          "Cli_postal_code, Cli_current_bal, Cli_currency, Cli_tax_fed, "

@@ -17,9 +17,11 @@ namespace orvel::test {
 // The invoice entry's company settings of the screen tests: Canadian taxes (federal 5 %,
 // provincial 10 %, no HST), numbers given by the program, no freight taxes, a line code not
 // repeated on the next line. `more` adds settings of one test (", Ctrl_fa_invoice = 0", ...).
+// The amounts of these tests were worked out with the QST on the amount plus GST: the rule of
+// a company set up before the provinces ended it (Ctrl_PstOnTax1 1).
 inline void useInvoiceSettings(Connection& company, const QString& more = QString()) {
     company.exec(QStringLiteral("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_fed_rate = 5, "
-                                "Ctrl_pro_rate1 = 10, Ctrl_HST_Rate_5 = 0, "
+                                "Ctrl_pro_rate1 = 10, Ctrl_HST_Rate_5 = 0, Ctrl_PstOnTax1 = 1, "
                                 "Ctrl_Manual_Numbering = 0, Ctrl_FreightTax1 = 0, "
                                 "Ctrl_FreightTax2 = 0, Ctrl_RepeatLineCode = 0") +
                  more);

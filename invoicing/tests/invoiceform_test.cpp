@@ -1,6 +1,6 @@
 #include "foundation/connection.h"
 #include "foundation/dates.h"
-#include "foundation/schemascripts.h"
+#include "foundation/schemaupgrade.h"
 #include "invoicing/documentoutput.h"
 #include "invoicing/documentreprint.h"
 #include "layouts/invoiceform.h"
@@ -555,9 +555,10 @@ TEST_F(InvoiceFormTest, ACompanyWithoutTheRecurringLayoutGetsACopyOfTheInvoiceLa
     for (const char* t : {"fa5frm", "Fa5frm1", "fa5frm2"})
         db.exec(QString("DROP TABLE ") + t);
     layout("fa1frm", 11, 8.5, 3, 1, {{"01- Document number", "H", 0.5, 0.5}});
-    const QString sql = installation.programFolder() + "/sql";
-    EXPECT_TRUE(completeCompanySchema(db, sql));
-    EXPECT_FALSE(completeCompanySchema(db, sql));
+    const UpgradeSources sources = installedUpgradeSources(installation.programFolder(), 1);
+    db.exec("DROP TABLE SchemaVersion"); // a company made before versions were kept
+    EXPECT_TRUE(upgradeSchema(db, SchemaDatabase::Company, sources).upgraded);
+    EXPECT_FALSE(upgradeSchema(db, SchemaDatabase::Company, sources).upgraded);
     const Layout copy =
         readLayout(db, invoiceLayouts(5, InvoiceCatalogueSize).base, InvoiceCatalogueSize);
     ASSERT_EQ(copy.elements.size(), 1u);
@@ -575,19 +576,19 @@ namespace {
 
 TEST_F(InvoiceFormTest, TwoWorkstationsOpeningAnOldCompanyMakeTheRecurringLayoutOnce) {
     layout("fa1frm", 11, 8.5, 3, 1, {{"01- Document number", "H", 0.5, 0.5}});
-    const QString sql = installation.programFolder() + "/sql";
+    const UpgradeSources sources = installedUpgradeSources(installation.programFolder(), 1);
     std::array<std::atomic<int>, 2> made{};
     test::TwoSessions::run(
         test::concurrencyRounds(10),
         [&](int) {
-            for (const char* t : {"fa5frm", "Fa5frm1", "fa5frm2"})
+            for (const char* t : {"fa5frm", "Fa5frm1", "fa5frm2", "SchemaVersion"})
                 if (db.tableExists(t))
                     db.exec(QString("DROP TABLE ") + t);
         },
         [&](int side) {
             auto own = std::make_shared<Connection>(installation.companyConnection(1));
-            return [own, sql, side, &made](int) {
-                if (completeCompanySchema(*own, sql))
+            return [own, sources, side, &made](int) {
+                if (upgradeSchema(*own, SchemaDatabase::Company, sources).upgraded)
                     ++made[std::size_t(side)];
             };
         },

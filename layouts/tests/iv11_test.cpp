@@ -3,6 +3,7 @@
 #include "layouts/barcode.h"
 #include "layouts/iv11_frm.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 #include "report/engine.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/screenshots.h"
@@ -57,16 +58,18 @@ protected:
             "Ivprod_desc_2, Ivprod_um, Ivprod_sup1, Ivprod_upc, Ivprod_inactive, "
             "Ivprod_price1, Ivprod_price2, Ivprod_price6) VALUES (?, ?, ?, ?, 'EA', ?, ?, ?, "
             "?, 2, ?)",
-            {line, item, QString("Desc %1").arg(item), QString("Fr %1").arg(item), supplier, upc,
-             inactive ? 1 : 0, price1, price6});
+            {stored(line), item, QString("Desc %1").arg(item), QString("Fr %1").arg(item), supplier,
+             upc, inactive ? 1 : 0, price1, price6});
     }
     void stock(const char* line, const char* item, int store, const char* bin, double qty1,
                double qty2) {
         company.exec("INSERT INTO ivinv (Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, "
                      "Ivinv_bin, Ivinv_qty1, Ivinv_qty2, Ivinv_qty3, Ivinv_qty4, Ivinv_qty5) "
                      "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 0)",
-                     {line, item, store, bin, qty1, qty2});
+                     {stored(line), item, store, bin, qty1, qty2});
     }
+    // A line code as the product file and the stock rows store it: padded to three characters.
+    static QString stored(const char* line) { return QString::fromLatin1(line).leftJustified(3); }
     Tiv11_dm dm() {
         Tiv11_dm d(company);
         d.createWorkTable(installation.programFolder() + "/sql", 7, "1");
@@ -244,6 +247,47 @@ protected:
         frm->FormActivate();
         return frm;
     }
+    // The screen shown and active, for keys typed into it.
+    std::unique_ptr<Tiv11_frm> openActive() {
+        auto frm = open();
+        QApplication::setActiveWindow(frm.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+        return frm;
+    }
+    // A box's text typed over, then Tab to leave it.
+    static void type(QLineEdit* box, const QString& text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    // A sheet of 3 x 10 labels 1 x 2.625 inches, each box set by `set` (left or typed).
+    template <class Set> static void threeByTen(Tiv11_frm& frm, Set set) {
+        const std::pair<QLineEdit*, const char*> boxes[] = {
+            {frm.edtHeight, "1"},     {frm.edtWidth, "2.625"}, {frm.edtTop, "0.5"},
+            {frm.edtLeft, "0.1875"},  {frm.edtRight, "0.1875"}, {frm.edtGap, "0.125"},
+            {frm.edtAcross, "3"},     {frm.edtDown, "10"}};
+        for (const auto& [box, text] : boxes)
+            set(box, QString::fromLatin1(text));
+    }
+    // The sheet printed through the print dialog into `pdf` by `print` (a click or the
+    // handler); the text of the file written (pdftotext), empty when none was written.
+    template <class Print> static QString printedText(const QString& pdf, Print print) {
+        {
+            report::PrintChooserGuard chooser([&](QPrinter& printer, QWidget*) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                return true;
+            });
+            print();
+        }
+        if (!QFile::exists(pdf))
+            return {};
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        text.waitForFinished(60000);
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
     static void leave(QLineEdit* box, const QString& text) {
         box->setText(text);
         emit box->editingFinished();
@@ -388,14 +432,7 @@ TEST_F(ProductLabelsScreen, ThirtyLabelSheetToPdfAndBarcodesReadBack) {
         codes << *ean13Code(upc);
     }
     auto frm = open();
-    leave(frm->edtHeight, "1");
-    leave(frm->edtWidth, "2.625");
-    leave(frm->edtTop, "0.5");
-    leave(frm->edtLeft, "0.1875");
-    leave(frm->edtRight, "0.1875");
-    leave(frm->edtGap, "0.125");
-    leave(frm->edtAcross, "3");
-    leave(frm->edtDown, "10");
+    threeByTen(*frm, leave);
     for (const char* hidden : {"Label2", "Label3", "Label4", "Label5", "Label6"})
         frm->grpFormat->setPrinted(frm->grpFormat->element(hidden), false);
     frm->grpFormat->element("Label1")->move(8, 2);
@@ -404,19 +441,8 @@ TEST_F(ProductLabelsScreen, ThirtyLabelSheetToPdfAndBarcodesReadBack) {
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath("labels.pdf");
-    {
-        report::PrintChooserGuard chooser([&](QPrinter& printer, QWidget*) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        });
-        frm->PrintBtnClick();
-    }
+    const QString out = printedText(pdf, [&] { frm->PrintBtnClick(); });
     ASSERT_TRUE(QFile::exists(pdf));
-    QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
     // Down the first column first: P01 above P02, and P11 at the top of the second.
     const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
     QString firstLine;
@@ -454,6 +480,105 @@ TEST_F(ProductLabelsScreen, ThirtyLabelSheetToPdfAndBarcodesReadBack) {
         QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     read.sort();
     EXPECT_EQ(read, codes);
+}
+
+// Products of a two-letter line ("HW ", as the product file stores it) on a sheet of 3 x 10,
+// printed from the keyboard and the Print button: the printed PDF, read back, holds each
+// label's code, descriptions, unit and price; the one barcode decoded is the valid code's; the
+// product whose code is no EAN-13 prints without one, and the end of the run names it.
+TEST_F(ProductLabelsScreen, ATwoLetterLinePrintsWholeLabelsAndNamesThoseWithoutABarcode) {
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    const QString zbar = QStandardPaths::findExecutable("zbarimg");
+    if (pdftotext.isEmpty() || pdftoppm.isEmpty() || zbar.isEmpty())
+        GTEST_SKIP() << "poppler-utils and zbar-tools are needed";
+    company.exec("DELETE FROM ivinv");
+    company.exec("DELETE FROM ivprod");
+    product("HW", "16", "400638133393", "S1", false, 9.99, 0);
+    product("HW", "17", "12345", "S1", false, 4.5, 0); // no EAN-13
+    stock("HW", "16", 1, "A1", 3, 0);
+    stock("HW", "17", 1, "A2", 3, 0);
+
+    auto frm = openActive();
+    threeByTen(*frm, type);
+    frm->grpFormat->picture()->setGeometry(130, 4, 113, 58);
+    frm->PriceList->setFocus();
+    QTest::keyClicks(frm->PriceList, "R"); // Retail, price list 1
+    ASSERT_EQ(frm->PriceList->currentData().toInt(), 1);
+    frm->PrintDialogBox->setChecked(true);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("labels.pdf");
+    const QString out =
+        printedText(pdf, [&] { QTest::mouseClick(frm->PrintBtn, Qt::LeftButton); });
+    ASSERT_TRUE(QFile::exists(pdf));
+    for (const char* printed : {"HW 16", "Desc 16", "Fr 16", "9.99", "HW 17", "Desc 17", "4.50"})
+        EXPECT_TRUE(out.contains(printed)) << printed << "\n" << out.toStdString();
+    EXPECT_EQ(out.count("EA"), 2) << out.toStdString();
+
+    QProcess picture;
+    picture.start(pdftoppm, {"-r", "150", "-png", "-singlefile", pdf, dir.filePath("sheet")});
+    ASSERT_TRUE(picture.waitForFinished(60000));
+    QProcess decode;
+    decode.start(zbar, {"--quiet", "--raw", dir.filePath("sheet.png")});
+    ASSERT_TRUE(decode.waitForFinished(60000));
+    EXPECT_EQ(QString::fromLatin1(decode.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              QStringList{"4006381333931"});
+
+    // After the print's own notice, once.
+    ASSERT_EQ(messages->texts().size(), 2) << messages->texts().join("\n").toStdString();
+    EXPECT_EQ(messages->texts().last(), msg("layouts.labelsWithoutBarcode").arg("HW 17 (12345)"));
+    EXPECT_TRUE(messages->texts().last().startsWith("These products were printed without a barcode"));
+}
+
+// A count or a length that does not fit a page is refused as the box is left, in the user's
+// language: the box takes the nearest bound and the start grid is sized by it.
+TEST_F(ProductLabelsScreen, SheetBoxesBeyondThePageAreRefusedWithAMessage) {
+    auto frm = openActive();
+    type(frm->edtAcross, "1000000");
+    EXPECT_EQ(frm->edtAcross->text(), "110");
+    EXPECT_EQ(frm->grdStartPos->columnCount(), 110);
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_EQ(messages->texts().last(),
+              "\"Labels across\" takes a whole number from 1 to 110: more labels do not fit on "
+              "a page. It was set to 110.");
+    type(frm->edtHeight, "1e300");
+    EXPECT_EQ(frm->edtHeight->text(), "11");
+    EXPECT_EQ(frm->grpFormat->height(), 1056);
+    ASSERT_EQ(messages->texts().size(), 2);
+    EXPECT_TRUE(messages->texts().last().startsWith("\"Label height\" takes a length from 0 to 11"))
+        << messages->texts().last().toStdString();
+    type(frm->edtDown, "10");
+    EXPECT_EQ(messages->texts().size(), 2);
+}
+
+TEST_F(ProductLabelsScreenFr, SheetBoxesBeyondThePageAreRefusedInFrench) {
+    auto frm = openActive();
+    type(frm->edtDown, "5000");
+    EXPECT_EQ(frm->edtDown->text(), "110");
+    EXPECT_EQ(frm->grdStartPos->rowCount(), 110);
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_TRUE(messages->texts().last().startsWith("« "))
+        << messages->texts().last().toStdString();
+    EXPECT_TRUE(messages->texts().last().contains(" » prend un nombre entier de 1 à 110"))
+        << messages->texts().last().toStdString();
+}
+
+// The same notice in French, and a run whose codes are all valid or empty says nothing.
+TEST_F(ProductLabelsScreenFr, TheProductsPrintedWithoutABarcodeAreNamedInFrench) {
+    auto frm = open();
+    ASSERT_TRUE(frm->render(TReportScreen::Use::Preview));
+    ASSERT_EQ(messages->texts().size(), 1);
+    EXPECT_TRUE(messages->texts().first().startsWith("Ces produits ont été imprimés sans code à "
+                                                     "barres"))
+        << messages->texts().first().toStdString();
+    // ABC 200 carries a wrong check digit; ABC 300 (inactive) and XYZ 100 (no code) are not
+    // named.
+    EXPECT_TRUE(messages->texts().first().endsWith("\nABC 200 (4006381333932)"))
+        << messages->texts().first().toStdString();
+    company.exec("UPDATE ivprod SET Ivprod_upc = '' WHERE Ivprod_item_code = '200'");
+    ASSERT_TRUE(frm->render(TReportScreen::Use::Preview));
+    EXPECT_EQ(messages->texts().size(), 1);
 }
 
 TEST_F(ProductLabelsScreen, F2OpensTheListOfTheFocusedBoxForTheChosenOrder) {

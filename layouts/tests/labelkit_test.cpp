@@ -8,6 +8,7 @@
 #include "testsupport/installation.h"
 
 #include <QProcess>
+#include <optional>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -233,6 +234,76 @@ TEST_F(LabelFormatTest, FailedSaveLeavesTheOldFormat) {
     const LabelFormat back = loadLabelFormat(db, LabelFamily::Inventory);
     ASSERT_EQ(back.elements.size(), 2);
     EXPECT_EQ(back.sheet.height, "1");
+}
+
+// A format stored with counts and lengths that fit no page (an older program's typo, a value
+// written by hand) opens within the bounds of the boxes, and the sheet it lays out too; the
+// save writes only bounded numbers.
+TEST_F(LabelFormatTest, StoredNumbersBeyondThePageOpenBounded) {
+    for (const int measure : {0, 1}) {
+        SCOPED_TRACE(measure);
+        db.exec("DELETE FROM ivLabelFormat");
+        db.exec("INSERT INTO ivLabelFormat (Name, Comp, Height, Width, Top, Bottom, \"left\", "
+                "\"right\", Across, Down, Gap, Orientation, Measure) VALUES (?, ?, ?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?, ?)",
+                {"Label1",
+                 QByteArray(R"({"kind": "text", "left": 1e300, "top": -1e300, "width": 1e300, )"
+                            R"("height": 5, "tag": 1e300})"),
+                 1e300, 1e300, -1e300, 0.5, 1e300, 0.25, 1000000, 1000000, 1e300, 0, measure});
+        const LabelFormat f = loadLabelFormat(db, LabelFamily::Inventory);
+        const QString page = measure == 1 ? "27.94" : "11";
+        EXPECT_EQ(f.sheet.across, "110");
+        EXPECT_EQ(f.sheet.down, "110");
+        EXPECT_EQ(f.sheet.height, page);
+        EXPECT_EQ(f.sheet.width, page);
+        EXPECT_EQ(f.sheet.top, "0");
+        EXPECT_EQ(f.sheet.gap, page);
+        EXPECT_EQ(f.sheet.bottom, "0.5");
+        ASSERT_EQ(f.elements.size(), 1);
+        EXPECT_EQ(f.elements[0].geometry, QRect(1056, -1056, 1056, 5));
+        EXPECT_EQ(f.elements[0].tag, 1);
+        EXPECT_EQ(areaPixels(f.sheet.height, measure), 1056);
+        const SheetGeometry g = sheetGeometry(f.sheet);
+        EXPECT_EQ(g.columns, MaxLabelCount);
+        EXPECT_EQ(g.labelHeight, 1056);
+        EXPECT_EQ(startPosition(1000000, 1000000, f.sheet.down), 110 * 110 + 110 + 1);
+        saveLabelFormat(db, LabelFamily::Inventory, f);
+        EXPECT_EQ(db.scalar("SELECT MAX(Across) FROM ivLabelFormat").toInt(), 110);
+        EXPECT_NEAR(db.scalar("SELECT MAX(Height) FROM ivLabelFormat").toDouble(),
+                    page.toDouble(), 1e-9);
+    }
+}
+
+// The boxes' own bounds: a count of 1 to 110, a length of 0 to the page's long side; a text
+// that is no number is left to the box's own default.
+TEST(LabelGeometry, BoxesAreBoundedToWhatFitsAPage) {
+    const struct {
+        const char* text;
+        int count;
+        std::optional<QString> countText;
+        double inchLength;
+        std::optional<QString> lengthText;
+    } cases[] = {
+        {"3", 3, std::nullopt, 3, std::nullopt},
+        {"0", 1, std::nullopt, 0, std::nullopt},
+        {"110", 110, std::nullopt, 11, "11"},
+        {"111", 110, "110", 11, "11"},
+        {"1000000", 110, "110", 11, "11"},
+        {"1e300", 110, "110", 11, "11"},
+        {"-4", 1, "1", 0, "0"},
+        {"2.5", 7, std::nullopt, 2.5, std::nullopt},
+        {"x", 7, std::nullopt, 7, std::nullopt},
+        {"", 7, std::nullopt, 7, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(labelCount(c.text, 7), c.count);
+        EXPECT_EQ(boundedCountText(c.text), c.countText);
+        EXPECT_EQ(sheetLength(c.text, 0, 7), c.inchLength);
+        EXPECT_EQ(boundedLengthText(c.text, 0), c.lengthText);
+    }
+    EXPECT_EQ(boundedLengthText("28", 1), "27.94");
+    EXPECT_EQ(boundedLengthText("27", 1), std::nullopt);
 }
 
 // A sheet of 3 columns of 10 labels an inch high, each label a code and its barcode.

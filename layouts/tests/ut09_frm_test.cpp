@@ -1,5 +1,6 @@
 #include "foundation/defaultinfo.h"
 #include "layouts/layoutstore.h"
+#include "layouts/namedformats.h"
 #include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
 #include "report/engine.h"
@@ -190,6 +191,13 @@ TEST_F(DesignerScreen, DocumentTypeWindowCreatesCopiesAndRefusesTheDefault) {
     EXPECT_FALSE(frm.CreateBtn->isEnabled());
     frm.FormType->setCurrentIndex(1);
     EXPECT_TRUE(frm.CreateBtn->isEnabled());
+    // A format without a name is refused, and nothing is created.
+    frm.CreateClick();
+    frm.Edit1->setText("  ");
+    frm.CreateOkClick();
+    EXPECT_EQ(messages->texts().last(), msg("layouts.formatNameEmpty"));
+    EXPECT_EQ(frm.DBGrid1->count(), 1);
+    frm.CancelClick();
     frm.CreateClick();
     frm.Edit1->setText("Rush");
     frm.CreateOkClick();
@@ -427,3 +435,25 @@ TEST_F(DesignerScreenFr, InvoiceDesignerAndItsDialogsAreInFrench) {
 }
 
 } // namespace
+
+// A format is created only with a name; the chooser closed by Escape opens no designer and
+// writes nothing.
+TEST_F(DesignerScreen, AFormatNeedsANameAndEscapeOnTheChooserOpensNothing) {
+    Tut09_frm frm;
+    const QString count = "SELECT COUNT(*) FROM " + statementFormats().family.registry;
+    ensureDefaultFormat(company, statementFormats().family.registry, 1);
+    const int formats = value(count).toInt();
+    dialogs.answer([&](QDialog& d) {
+        auto& chooser = static_cast<TFormatChooser&>(d);
+        chooser.btnCreate->click();
+        QTest::keyClicks(chooser.Edit1, "   ");
+        chooser.btnPanelOk->click();
+        QTest::keyClick(&chooser, Qt::Key_Escape);
+        return d.result();
+    });
+    frm.FormActivate();
+    test::processPosted();
+    EXPECT_EQ(messages->texts(), QStringList{msg("layouts.formatNameEmpty")});
+    EXPECT_EQ(value(count).toInt(), formats);
+    EXPECT_EQ(dialogs.shown().size(), 1) << "no page dialog after the chooser is left";
+}

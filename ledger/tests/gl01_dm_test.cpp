@@ -6,6 +6,7 @@
 #include "testsupport/invariants.h"
 #include "testsupport/workstation.h"
 
+#include <QDate>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -51,6 +52,11 @@ TEST_F(ChartMaintenance, AnAccountIsAddedAndEditedUnderItsLock) {
                     company.scalar("SELECT Glm_budget7 FROM glm WHERE Glm_account = 1015"))
                     .isZero());
     EXPECT_TRUE(company.scalar("SELECT Glm_budget7 FROM glm WHERE Glm_account = 1015").isValid());
+    // The row says who saved it and when.
+    EXPECT_EQ(company.scalar("SELECT Glm_user FROM glm WHERE Glm_account = 1015").toString(),
+              "ADMIN");
+    EXPECT_EQ(company.scalar("SELECT Glm_stamp FROM glm WHERE Glm_account = 1015").toDate(),
+              QDate::currentDate());
 
     // The first session edits; the second is told who holds the account.
     ASSERT_FALSE(dm.startEdit());

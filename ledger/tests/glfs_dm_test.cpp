@@ -6,6 +6,7 @@
 #include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -245,4 +246,70 @@ TEST_F(StatementLayouts, EachSessionReadsBackOnlyItsOwnPagesAndWorkingCopy) {
     other->close();
     EXPECT_FALSE(company.tableExists(table));
     EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM glfstagtmp").toInt(), 0);
+}
+
+// A statement layout of twenty paragraphs, most of them in the format of the one before
+// (so their text follows the paragraph's control word directly), saved and opened again five
+// times keeps every character, format and alignment, in English and in French.
+TEST_F(StatementLayouts, ALayoutSavedAndOpenedAgainAndAgainStaysTheSame) {
+    const QStringList english = {
+        "Income statement", "For the period", "Sales", "4000 Sales, net", " Less returns",
+        "\tDiscounts", "{Cost of goods sold}", "\\Purchases", "Freight-in", "12 months",
+        "Gross profit", "", "Expenses", "Rent", "Salaries & wages", "  Insurance", "Total",
+        "-", "Net income", "End"};
+    const QStringList french = {
+        QString::fromUtf8("État des résultats"), QString::fromUtf8("Pour la période"), "Ventes",
+        "4000 Ventes nettes", QString::fromUtf8(" Moins : retours"), "\tEscomptes",
+        QString::fromUtf8("{Coût des marchandises vendues}"), "\\Achats",
+        QString::fromUtf8("Élément d'actif"), "12 mois", QString::fromUtf8("Bénéfice brut"), "",
+        QString::fromUtf8("Dépenses"), "Loyer", "Salaires", QString::fromUtf8("  Assurances « auto »"),
+        "Total", "-", QString::fromUtf8("Bénéfice net €"), "Fin"};
+    for (const QStringList* texts : {&english, &french}) {
+        SCOPED_TRACE(texts->first().toStdString());
+        const QString name = texts == &english ? "ENGLISH" : "FRENCH";
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        QTextBlockFormat centred, left;
+        centred.setAlignment(Qt::AlignHCenter);
+        left.setAlignment(Qt::AlignLeft);
+        QTextCharFormat title, body;
+        title.setFontFamilies({QStringLiteral("Arial")});
+        title.setFontPointSize(14);
+        title.setFontWeight(QFont::Bold);
+        body.setFontFamilies({QStringLiteral("Arial")});
+        body.setFontPointSize(10);
+        c.setBlockFormat(centred);
+        for (int i = 0; i < texts->size(); ++i) {
+            if (i > 0)
+                c.insertBlock(i < 2 ? centred : left, i < 2 ? title : body);
+            c.insertText((*texts)[i], i < 2 ? title : body);
+        }
+        dm->startInsert();
+        ASSERT_EQ(dm->save({}, name, doc), Tglfs_dm::NameOutcome::Done);
+        const QString first = doc.toPlainText();
+        ASSERT_EQ(doc.blockCount(), 20);
+        for (int generation = 1; generation <= 5; ++generation) {
+            SCOPED_TRACE(generation);
+            QTextDocument opened;
+            report::readRtf(company
+                                .scalar("SELECT Glfs_text FROM glfs WHERE Glfs_name = ?",
+                                        {name})
+                                .toByteArray(),
+                            opened);
+            EXPECT_EQ(opened.toPlainText(), first);
+            ASSERT_EQ(opened.blockCount(), 20);
+            for (int i = 0; i < 20; ++i) {
+                const QTextBlock b = opened.findBlockByNumber(i);
+                EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                          i < 2 ? Qt::AlignHCenter : Qt::AlignLeft)
+                    << i;
+                const QTextCharFormat f = b.begin().atEnd() ? b.charFormat()
+                                                            : b.begin().fragment().charFormat();
+                EXPECT_EQ(f.fontPointSize(), i < 2 ? 14 : 10) << i;
+                EXPECT_EQ(f.fontWeight() >= QFont::Bold, i < 2) << i;
+            }
+            dm->startEdit(name);
+            ASSERT_EQ(dm->save(name, name, opened), Tglfs_dm::NameOutcome::Done);
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include "report/spreadsheetfilter.h"
 #include "report/ziparchive.h"
 #include "testsupport/screenshots.h"
+#include "testsupport/sheetcells.h"
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
@@ -218,4 +219,44 @@ TEST_F(FrenchReportScreens, ScreensSpeakFrench) {
     gl23.FormActivate();
     EXPECT_EQ(gl23.SortCombo->itemText(1), "Date/Référence");
     EXPECT_EQ(gl23.SortCombo->currentIndex(), 1);
+}
+
+// The user exports the trial balance to a spreadsheet from the screen: the column titles head
+// the rows, every amount is a number and each column adds up to the report's total.
+TEST_F(LedgerReportScreens, TrialBalanceExportedToASpreadsheetAddsUp) {
+    postBooks();
+    company.exec("UPDATE ctrl SET Ctrl_PeriodType = 0, Ctrl_gl_period = 3");
+    Tgl08_frm gl08;
+    gl08.show();
+    gl08.FormActivate();
+    const auto doc = gl08.render();
+    ASSERT_TRUE(doc);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("trial balance.xlsx");
+    ASSERT_TRUE(test::exportToSpreadsheet(gl08.ExportBtn, file));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const test::SheetCells sheet = test::readSheetCells(file);
+    const QStringList titles = {"Account #",    "Description", "Current Debit",
+                                "Current Credit", "YTD Debit",  "YTD Credit"};
+    for (int c = 1; c <= titles.size(); ++c)
+        EXPECT_EQ(sheet.at({1, c}).text, titles[c - 1]) << c;
+    // The accounts' rows after the empty row of "Space bands".
+    EXPECT_EQ(sheet.count({2, 1}), 0u);
+    const QStringList accounts = printed(*doc, "QRDBText1");
+    const QStringList amounts = {"CurrentDebit", "CurrentCredit", "YtdDebit", "YtdCredit"};
+    for (int a = 0; a < amounts.size(); ++a) {
+        SCOPED_TRACE(amounts[a].toStdString());
+        double sum = 0;
+        for (int row = 3; row < 3 + accounts.size(); ++row) {
+            EXPECT_EQ(sheet.at({row, 1}).number, accounts[row - 3].toInt());
+            const auto cell = sheet.find({row, 3 + a});
+            if (cell == sheet.end() || (cell->second.text.isEmpty() && !cell->second.number))
+                continue; // nothing printed
+            ASSERT_TRUE(cell->second.number) << cell->second.text.toStdString();
+            sum += *cell->second.number;
+        }
+        const auto total = report::sheetNumber(printed(*doc, "Sum" + amounts[a]).value(0));
+        ASSERT_TRUE(total);
+        EXPECT_NEAR(sum, total->value, 0.005);
+    }
 }

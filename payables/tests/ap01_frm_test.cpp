@@ -12,11 +12,13 @@
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -194,4 +196,22 @@ TEST_F(TerritoryScreen, ATerritoryTypedAgainIsEdited) {
     terr.CancelBtnClick();
     EXPECT_EQ(lockCount(), 0);
     test::saveShot(terr, "apterr-en");
+}
+
+// "Supplier Two" typed in the name and F7 with the cursor still there: the supplier is saved
+// with its name; browsing, Cancel is closed.
+TEST_F(SupplierScreen, F7SavesTheNameWithTheCursorStillInIt) {
+    EXPECT_FALSE(frm->CancelBtn->isEnabled()) << "nothing to cancel while browsing";
+    frm->show();
+    QApplication::setActiveWindow(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    QTest::mouseClick(frm->AddBtn, Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "S2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::mouseClick(frm->DBEdit2, Qt::LeftButton);
+    QTest::keyClicks(frm->DBEdit2, "Supplier Two");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+    EXPECT_FALSE(frm->dm().editing()) << messages->texts().join(" | ").toStdString();
+    EXPECT_EQ(value("SELECT Sup_name FROM sup WHERE Sup_code = 'S2'").toString(), "Supplier Two");
+    EXPECT_FALSE(frm->CancelBtn->isEnabled());
 }

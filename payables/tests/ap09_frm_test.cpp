@@ -413,6 +413,50 @@ TEST_F(ChequeRunScreen, ARefusedChequeStopsTheRunBeforeAnyNumber) {
     EXPECT_TRUE(frm.isVisible());
 }
 
+// An invoice paid after the list was made: the run names the cheque and, asked, prints and
+// posts the others without it; the cheque left out stays in the list.
+TEST_F(ChequeRunScreen, AChequeForAnInvoicePaidSinceTheListIsLeftOutWhenAsked) {
+    company.exec("INSERT INTO sup (Sup_code, Sup_name, Sup_currency, Sup_bank_account, "
+                 "Sup_pmt_discount, Sup_current_bal) VALUES ('S2', 'Ink Works', 0, 1010, 0, 60)");
+    company.exec("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_date, Cap_du_date, Cap_type, "
+                 "Cap_amount) VALUES ('S2', 'C', ?, ?, '1', 60)",
+                 {QDate::currentDate(), QDate::currentDate().addDays(10)});
+    frm.dm().createList(frm.listOptions());
+    company.exec("INSERT INTO cap (Cap_supplier, Cap_invoice, Cap_date, Cap_du_date, Cap_type, "
+                 "Cap_amount) VALUES ('S1', 'A', ?, ?, '2', -115)",
+                 {QDate::currentDate(), QDate::currentDate()});
+    company.exec("UPDATE sup SET Sup_current_bal = 40 WHERE Sup_code = 'S1'");
+    for (const bool leaveOut : {false, true}) {
+        SCOPED_TRACE(leaveOut);
+        messages->clear();
+        messages->reply(leaveOut ? QMessageBox::Yes : QMessageBox::No);
+        dialogs.answer([](QDialog&) { return int(QDialog::Accepted); });
+        frm.btnPRINTClick();
+        ASSERT_FALSE(messages->texts().isEmpty());
+        const QString question = messages->texts().front();
+        EXPECT_TRUE(question.contains("501") && question.contains("Paper Mill") &&
+                    question.contains("invoice A was paid"))
+            << question.toStdString();
+        if (!leaveOut) {
+            EXPECT_EQ(messages->texts().size(), 1);
+            EXPECT_EQ(printedPages(), 0);
+            EXPECT_EQ(value("SELECT COUNT(*) FROM tjlh").toInt(), 0);
+            EXPECT_TRUE(frm.isVisible());
+        }
+    }
+    EXPECT_EQ(printedPages(), 1);
+    EXPECT_TRUE(test::pdfText(pdfFile).contains("Ink Works"));
+    EXPECT_EQ(messages->texts().value(2), "Update complete");
+    EXPECT_EQ(value("SELECT Tjlh_reference FROM tjlh").toString(), "501");
+    EXPECT_EQ(value("SELECT Ctrl_ap_chqno1 FROM ctrl").toInt(), 502);
+    EXPECT_EQ(value("SELECT Apchqh_fou FROM apchqh").toString(), "S1");
+    EXPECT_EQ(Currency::fromVariant(value("SELECT Sup_current_bal FROM sup WHERE Sup_code = "
+                                          "'S2'")),
+              Currency());
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+    EXPECT_TRUE(test::checkPayableInvariants(company));
+}
+
 // The preview shows the run before anything is numbered; closed without printing, no number
 // is used; printed from the preview (to a PDF file), the run is offered for posting.
 TEST_F(ChequeRunScreen, ThePreviewNumbersOnlyWhatItPrinted) {

@@ -153,6 +153,26 @@ TEST_F(ChequeListTest, OneChequePerSupplierWithItsDiscounts) {
               "20032026");
 }
 
+// An invoice is listed by its own due date, for what all its items still owe: a payment or
+// credit dated after the last due date counts, and an invoice not yet due is not listed for a
+// credit of it that is.
+TEST_F(ChequeListTest, AnInvoiceIsListedForWhatItStillOwesOverAllItsItems) {
+    const QDate later(2026, 5, 15);
+    supplier("S1");
+    item("S1", "A", "1", "1000");
+    item("S1", "A", "2", "-1000", later); // paid by a disbursement dated after the cut-off
+    supplier("S2");
+    item("S2", "B", "1", "1000");
+    item("S2", "B", "2", "-400", later);
+    supplier("S3");
+    item("S3", "C", "1", "500", later);
+    item("S3", "C", "4", "-100"); // a credit of an invoice not yet due
+    EXPECT_EQ(createChequeList(db, options(), 1), 1);
+    EXPECT_EQ(cheques(), (QStringList{"1011 S2 588.00 600.00 -588.00 -12.00",
+                                      "  B 600.00 12.00 588.00"}));
+    expectChequesBalance();
+}
+
 TEST_F(ChequeListTest, WithoutTheDiscountAccountNoDiscountIsTaken) {
     db.exec("DELETE FROM glm WHERE Glm_account = ?", {Discount});
     supplier("S1");

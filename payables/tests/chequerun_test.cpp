@@ -306,10 +306,11 @@ TEST_F(ChequeRuns, EveryChequeIsCheckedBeforeAnyIsNumbered) {
     db.exec("UPDATE apchqh SET Apchqh_accnt3 = 9999, Apchqh_dist3 = -1, Apchqh_dist2 = -999 "
             "WHERE Apchqh_seq = ?",
             {second});
-    std::optional<QString> refusal = run.check(planOf(0, "1050"));
+    std::optional<ChequeRunRefusal> refusal = run.check(planOf(0, "1050"));
     ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->contains("1051")) << refusal->toStdString();
-    EXPECT_TRUE(refusal->contains("Name S2")) << refusal->toStdString();
+    EXPECT_TRUE(refusal->text.contains("1051")) << refusal->text.toStdString();
+    EXPECT_TRUE(refusal->text.contains("Name S2")) << refusal->text.toStdString();
+    EXPECT_FALSE(refusal->canLeaveOut);
     // Posted all the same (printed regardless): the faulty cheque is left out and named, the
     // other posts, the counter follows the last page.
     {
@@ -342,7 +343,7 @@ TEST_F(ChequeRuns, EveryChequeIsCheckedBeforeAnyIsNumbered) {
     writer.post(earlier);
     refusal = run.check(planOf(0, "1050"));
     ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->contains("1050"));
+    EXPECT_TRUE(refusal->text.contains("1050"));
     ASSERT_FALSE(run.check(planOf(0, "1051")));
 
     // A supplier deleted since the list was made.
@@ -350,7 +351,7 @@ TEST_F(ChequeRuns, EveryChequeIsCheckedBeforeAnyIsNumbered) {
     db.exec("DELETE FROM sup WHERE Sup_code = 'S2'");
     refusal = run.check(planOf(0, "1051"));
     ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->contains("S2"));
+    EXPECT_TRUE(refusal->text.contains("S2"));
     EXPECT_THROW(run.plan(0, "10a", threeSections()), Error);
 }
 
@@ -571,10 +572,43 @@ TEST_F(ChequeRuns, AChequeForAnInvoicePaidMeanwhileIsRefusedBeforeAnythingIsPrin
     addCheque("S1", RunBank, {"A1", "B1"});
     // Paid in full through the payments screen since the list was made.
     payThroughPayments("S1", "B1", "P1");
-    const std::optional<QString> refusal = run.check(planOf(0, "1050"));
+    const std::optional<ChequeRunRefusal> refusal = run.check(planOf(0, "1050"));
     ASSERT_TRUE(refusal);
-    EXPECT_TRUE(refusal->contains("invoice B1 was paid")) << refusal->toStdString();
-    EXPECT_TRUE(refusal->contains("Name S1"));
+    EXPECT_TRUE(refusal->text.contains("invoice B1 was paid")) << refusal->text.toStdString();
+    EXPECT_TRUE(refusal->text.contains("Name S1"));
+    EXPECT_TRUE(refusal->canLeaveOut);
+}
+
+// The cheque of an invoice paid meanwhile left out of the plan: the others keep their order,
+// numbered again from the same first number, and post.
+TEST_F(ChequeRuns, AChequeLeftOutOfThePlanLetsTheOthersPost) {
+    addCheque("S1", RunBank, {"A1"});
+    const int paid = addCheque("S2", RunBank, {"A2"});
+    addCheque("S3", RunBank, {"A3"});
+    payThroughPayments("S2", "A2", "P1");
+    const ChequeRunPlan plan = planOf(0, "1050");
+    const std::optional<ChequeRunRefusal> refusal = run.check(plan);
+    ASSERT_TRUE(refusal);
+    ASSERT_TRUE(refusal->canLeaveOut);
+    EXPECT_EQ(refusal->seq, paid);
+    EXPECT_TRUE(refusal->text.contains("1051")) << refusal->text.toStdString();
+    const ChequeRunPlan rest = ChequeRun::leaveOut(plan, refusal->seq, threeSections());
+    ASSERT_EQ(rest.cheques.size(), 2u);
+    EXPECT_EQ(rest.cheques[0].supplier, "S1");
+    EXPECT_EQ(rest.cheques[1].supplier, "S3");
+    EXPECT_EQ(rest.cheques[1].number, "1051");
+    EXPECT_EQ(rest.periods.size(), 2u);
+    EXPECT_EQ(rest.nextNumber, 1052);
+    ASSERT_FALSE(run.check(rest));
+    run.number(rest);
+    const ChequeRunResult result = run.post(rest);
+    EXPECT_EQ(result.posted, 2);
+    EXPECT_TRUE(result.refused.isEmpty());
+    EXPECT_EQ(counter(), 1052);
+    // The cheque left out stays in the list, for the user to delete or change.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM apchqh"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM apchqh WHERE Apchqh_seq = ?", {paid}), 1);
+    expectBooksSound();
 }
 
 TEST_F(ChequeRuns, OneRunOfABankAccountAtATime) {

@@ -228,3 +228,33 @@ TEST_F(FrenchClientScreen, InFrench) {
     test::saveShot(*frm, "ar01-fr");
     frm->CancelBtnClick();
 }
+
+// F7 with the cursor still in the box typed last saves what it holds: a new client's postal
+// code, then a name changed during an edit.
+TEST_F(ClientScreen, F7SavesTheTextOfTheBoxWithTheCursor) {
+    frm->show();
+    QApplication::setActiveWindow(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    const auto key = [](int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); };
+    QTest::mouseClick(frm->AddBtn, Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "C7");
+    key(Qt::Key_Tab);
+    QTest::mouseClick(frm->DBEdit2, Qt::LeftButton);
+    QTest::keyClicks(frm->DBEdit2, "Client Seven");
+    QTest::mouseClick(frm->DBEdit6, Qt::LeftButton);
+    QTest::keyClicks(frm->DBEdit6, "H2X 1Y4");
+    key(Qt::Key_F7);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(" | ").toStdString();
+    EXPECT_FALSE(frm->dm().editing());
+    EXPECT_EQ(value("SELECT Cli_postal_code FROM cli WHERE Cli_code = 'C7'").toString(),
+              "H2X 1Y4");
+
+    key(Qt::Key_F6);
+    QTest::mouseClick(frm->DBEdit2, Qt::LeftButton);
+    QTest::keyClick(frm->DBEdit2, Qt::Key_End);
+    QTest::keyClicks(frm->DBEdit2, " Inc");
+    key(Qt::Key_F7);
+    EXPECT_FALSE(frm->dm().editing());
+    EXPECT_EQ(value("SELECT Cli_name FROM cli WHERE Cli_code = 'C7'").toString(),
+              "Client Seven Inc");
+}

@@ -5,8 +5,11 @@
 #include "report/exportdialog.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
+#include "testsupport/sheetcells.h"
 
+#include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -145,4 +148,39 @@ TEST_F(FrenchClientList, InFrench) {
     Connection languages(installation.languageConnection());
     test::expectReadable(languages, &frm, "ar03");
     test::saveShot(frm, "ar03-fr");
+}
+
+// The user exports the client list to a spreadsheet: the column titles head the rows, a
+// client per row with its credit limit a number, and the limits add up to the clients'.
+TEST_F(ClientList, ExportedToASpreadsheetTheTitlesHeadTheRowsAndLimitsAreNumbers) {
+    company.exec("UPDATE cli SET Cli_credit_limit = 1250 WHERE Cli_code = 'A1'");
+    company.exec("UPDATE cli SET Cli_credit_limit = 12000 WHERE Cli_code = 'B2'");
+    frm.show();
+    frm.RadioGroup1->setItemIndex(2);  // every client
+    frm.RadioGroup3->setItemIndex(1);  // one line per client
+    QTemporaryDir dir;
+    const QString file = dir.filePath("clients.xlsx");
+    ASSERT_TRUE(test::exportToSpreadsheet(frm.ExportBtn, file));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const test::SheetCells sheet = test::readSheetCells(file);
+    const QStringList titles = {"Client",  "Name/Address", "Telephone", "Ship via", "Ter",
+                                "Salesrep", "Bill to",     "Creation",  "Credit",   "Dis"};
+    for (int c = 1; c <= titles.size(); ++c)
+        EXPECT_EQ(sheet.at({1, c}).text, titles[c - 1]) << c;
+    QStringList clients;
+    double limits = 0;
+    for (const auto& [at, cell] : sheet) {
+        if (at.first == 1)
+            continue;
+        if (at.second == 1)
+            clients << cell.text;
+        if (at.second == 9) {
+            ASSERT_TRUE(cell.number) << at.first << ": " << cell.text.toStdString();
+            limits += *cell.number;
+        }
+    }
+    EXPECT_EQ(clients, codes(*frm.render())) << "the rows in the order printed";
+    EXPECT_EQ(clients.size(), 6);
+    EXPECT_NEAR(limits, company.scalar("SELECT SUM(Cli_credit_limit) FROM cli").toDouble(), 0.005);
+    EXPECT_NEAR(limits, 13250, 0.005);
 }

@@ -2,6 +2,7 @@
 #include "foundation/periods.h"
 #include "platform/error.h"
 #include "receivables/ar08_report.h"
+#include "receivables/monthend.h"
 #include "receivables/openitems.h"
 #include "receivables/statements.h"
 #include "testsupport/faultinjection.h"
@@ -193,6 +194,50 @@ TEST_F(InterestPassesTest, NoDayIsChargedTwiceAndTheStatementPrintsTheCharge) {
     EXPECT_EQ(printedA, test::money("10.29"));
     EXPECT_EQ(printedB, test::money("36.05"));
     EXPECT_EQ(printedC, test::money("14.79"));
+    expectBooksSound();
+}
+
+// What a client paid of an interest charge is remembered across month ends: the settled
+// charge stays in the open items while the invoice it charged is owed, so every later charge
+// takes it off and no day is charged twice; it leaves with the invoice.
+TEST_F(InterestPassesTest, NoDayIsChargedTwiceAcrossMonthEnds) {
+    item("A001", "1001", "1000", PrintDate.addDays(-30));
+    EXPECT_EQ(passes.charge(clients(), PrintDate, 18).charged, test::money("14.79"));
+    item("A001", "i000000001", "-5", PrintDate, "2", "P1", PrintDate);
+    // What the client was charged in all: the interest revenue, charges less reversals.
+    const auto charged = [&] {
+        return Currency::fromVariant(db.scalar(
+            "SELECT SUM(COALESCE(Tjld_credit, 0) - COALESCE(Tjld_debit, 0)) FROM tjld WHERE "
+            "Tjld_account = 4200"));
+    };
+    // Each cycle: the unpaid interest taken back, the month end, interest charged anew for
+    // the days since the due date, less the 5.00 paid.
+    const struct {
+        int days;
+        const char* total; // the interest of the days overdue, charged once
+    } cycles[] = {{31, "15.29"}, {61, "30.08"}, {92, "45.37"}};
+    for (const auto& c : cycles) {
+        SCOPED_TRACE(c.days);
+        const QDate day = PrintDate.addDays(c.days - 30);
+        passes.reverse(clients(), day);
+        runMonthEnd(db, day);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM car WHERE Car_invoice = 'i000000001'").toInt(),
+                  3)
+            << "the paid part of the first charge stays while the invoice is owed";
+        passes.charge(clients(), day, 18);
+        EXPECT_EQ(charged(), test::money(c.total));
+        EXPECT_EQ(interestOf(test::money("1000"), 18, c.days), test::money(c.total));
+        expectBooksSound();
+    }
+    // The invoice and the last charge paid: the next month end takes every group away.
+    const QDate last = PrintDate.addDays(62);
+    item("A001", "1001", "-1000", last, "2", "P2", last);
+    const Currency due = Currency::fromVariant(db.scalar(
+        "SELECT SUM(Car_amount) FROM car WHERE Car_client = 'A001' AND Car_invoice <> '1001' "
+        "AND Car_invoice <> 'i000000001'"));
+    item("A001", "i000000004", (-due).toString().toLatin1().constData(), last, "2", "P3", last);
+    runMonthEnd(db, last);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM car WHERE Car_client = 'A001'").toInt(), 0);
     expectBooksSound();
 }
 

@@ -1,7 +1,9 @@
 #include "foundation/connection.h"
 #include "foundation/defaultinfo.h"
+#include "foundation/linksection.h"
 #include "foundation/remotequeue.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 #include "remote/remotecopythread.h"
 #include "remote/tests/remotetest.h"
 #include "testsupport/installation.h"
@@ -15,11 +17,20 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <array>
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace orvel::remote {
 namespace {
@@ -58,6 +69,7 @@ TEST(RemoteTables, CatalogueGivesTheTenTablesWithTheirColumnsAndKeys) {
 TEST(RemoteTables, LocalValuesBecomeRemoteValuesByColumnType) {
     const RemoteTable& cli = remoteTable("cli");
     EXPECT_EQ(remoteValue(cli.column("Cli_name"), QVariant()), QVariant(QString()));
+    EXPECT_FALSE(remoteValue(cli.column("Cli_name"), QVariant()).toString().isNull());
     EXPECT_EQ(remoteValue(cli.column("Cli_credit_limit"), QVariant()), QVariant(0));
     EXPECT_EQ(remoteValue(cli.column("Cli_sales_mth"), QVariant("12.5")), QVariant(12.5));
     EXPECT_EQ(remoteValue(cli.column("Cli_stamp"), QVariant()), QVariant(QDate(1899, 12, 30)));
@@ -142,6 +154,9 @@ TEST_F(RemoteCopyTest, UploadCreatesTheTablesAndWritesEveryValueVerbatim) {
     client("QUOTE", "Say \"hi\" \\' -- é 😀");
     company.exec(
         "UPDATE cli SET Cli_sales_mth = 12.5, Cli_credit_limit = NULL WHERE Cli_code = 'ONEIL'");
+    // A client with no city and one with an empty city: both '' in the remote copy.
+    company.exec("UPDATE cli SET Cli_city = NULL WHERE Cli_code = 'ONEIL'");
+    company.exec("UPDATE cli SET Cli_city = '' WHERE Cli_code = 'SLASH'");
     openItem("ONEIL", "INV1", "R1", QDate(2024, 5, 1), 10);
     openItem("ONEIL", "INV1", "R1", QDate(2024, 5, 1), 20); // same key but for Car_seq
     // An invoice with two lines, a quote of the same number, an invoice without lines.
@@ -179,6 +194,8 @@ TEST_F(RemoteCopyTest, UploadCreatesTheTablesAndWritesEveryValueVerbatim) {
         12.5);
     EXPECT_EQ(
         remote->scalar("SELECT Cli_credit_limit FROM cli_42 WHERE Cli_code = 'ONEIL'").toInt(), 0);
+    EXPECT_EQ(remote->count("cli", "Cli_code IN ('ONEIL', 'SLASH') AND Cli_city = ''"), 2);
+    EXPECT_EQ(remote->count("cli", "Cli_city IS NULL"), 0);
     EXPECT_EQ(remote->scalar("SELECT MIN(Car_du_date) FROM car_42").toDate(), QDate(1899, 12, 30));
     EXPECT_EQ(remote->scalar("SELECT MIN(Car_date) FROM car_42").toDate(), QDate(2024, 5, 1));
     EXPECT_EQ(remote->count("car", "Car_client = 'ONEIL'"), 2);
@@ -353,7 +370,7 @@ TEST_F(RemoteCopyTest, ConnectionKilledMidPassLosesAndDuplicatesNothing) {
         if (++rows != n / 2)
             return;
         RemoteConnection admin(remote->server, QString());
-        QSqlQuery q = admin.select("SELECT id FROM information_schema.processlist WHERE db = ?",
+        RemoteRows q = admin.select("SELECT id FROM information_schema.processlist WHERE db = ?",
                                    {remote->server.mobileDatabase});
         QList<qlonglong> ids;
         while (q.next())
@@ -421,7 +438,7 @@ TEST_F(RemoteCopyTest, AMobileLoginOfAnotherCustomerIsRefusedAndTheOwnOneAccepte
     customers.exec("INSERT INTO Customer VALUES (7, 'taken', 'theirs'), (42, 'mine', 'old')");
     EXPECT_EQ(setMobileLogin(customers, 42, "taken", "anything"), MobileLoginOutcome::LoginTaken);
     EXPECT_EQ(setMobileLogin(customers, 42, "mine", "new'pwd\\"), MobileLoginOutcome::Saved);
-    QSqlQuery q =
+    RemoteRows q =
         customers.select("SELECT MobileLogin, MobilePwd FROM Customer WHERE custid1 = 42");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("mine"));
@@ -461,58 +478,287 @@ TEST_F(RemoteCopyTest, PassesOfOneComputerNameTakeTurns) {
 }
 
 // A server that answers as MySQL does up to the TLS request, then shows the certificate of
-// `name` (signed by the test authority of remote/tests/tls).
+// `name` (signed by the test authority of remote/tests/tls, or the files given), for
+// `connections` connections one after the other, and counts the bytes a client sends once the
+// TLS handshake is done (a login, which must never come to an impostor).
 class FakeTlsServer {
 public:
-    explicit FakeTlsServer(const QString& name) {
+    explicit FakeTlsServer(const QString& name, int connections = 1,
+                           const QString& certificate = {}, const QString& key = {})
+        : m_certificate(certificate), m_key(key) {
+        const QString dir = orvel::test::sourceDir() + QStringLiteral("/remote/tests/tls/");
+        if (m_certificate.isEmpty()) {
+            m_certificate = dir + name + QStringLiteral(".pem");
+            m_key = dir + name + QStringLiteral(".key");
+        }
         std::promise<int> port;
         std::future<int> bound = port.get_future();
-        m_thread = std::thread([name, &port] {
+        m_thread = std::thread([this, connections, &port] {
             QTcpServer server;
             server.listen(QHostAddress::LocalHost);
             port.set_value(server.serverPort());
-            if (!server.waitForNewConnection(10000))
-                return;
-            QTcpSocket* plain = server.nextPendingConnection();
-            QSslSocket socket;
-            socket.setSocketDescriptor(plain->socketDescriptor());
-            plain->setParent(nullptr);
-            // Greeting: protocol 10, version, thread id, scramble, filler, capabilities with SSL.
-            QByteArray payload;
-            payload.append(char(10)).append("10.11.0-fake").append('\0');
-            payload.append(QByteArray(4, '\1')).append(QByteArray(8, 'a')).append('\0');
-            payload.append(char(0x00)).append(char(0x8a)); // 0x8a00: SSL, protocol 41, secure
-            payload.append(char(45)).append(QByteArray(2, '\0')).append(QByteArray(2, '\0'));
-            payload.append(char(21)).append(QByteArray(10, '\0')).append(QByteArray(13, 'b'));
-            QByteArray packet;
-            packet.append(char(payload.size())).append('\0').append('\0').append('\0');
-            socket.write(packet + payload);
-            socket.waitForBytesWritten(5000);
-            // Exactly the TLS request: the client's TLS hello behind it is the handshake's.
-            socket.setReadBufferSize(36);
-            QByteArray request;
-            while (request.size() < 36 && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(5000)))
-                request += socket.read(36 - request.size());
-            socket.setReadBufferSize(0);
-            const QString dir = orvel::test::sourceDir() + QStringLiteral("/remote/tests/tls/");
-            QFile key(dir + name + QStringLiteral(".key"));
-            key.open(QIODevice::ReadOnly);
-            socket.setPrivateKey(QSslKey(&key, QSsl::Rsa));
-            socket.setLocalCertificate(dir + name + QStringLiteral(".pem"));
-            socket.startServerEncryption();
-            socket.waitForEncrypted(5000);
-            socket.waitForDisconnected(2000);
-            delete plain;
+            for (int i = 0; i < connections; ++i) {
+                if (!server.waitForNewConnection(10000))
+                    return;
+                serve(server.nextPendingConnection());
+            }
         });
         m_port = bound.get();
     }
     ~FakeTlsServer() { m_thread.join(); }
     int port() const { return m_port; }
+    int handshakes() const { return m_handshakes; }
+    qint64 bytesAfterHandshake() const { return m_bytesAfter; }
 
 private:
+    void serve(QTcpSocket* plain) {
+        QSslSocket socket;
+        socket.setSocketDescriptor(plain->socketDescriptor());
+        plain->setParent(nullptr);
+        // Greeting: protocol 10, version, thread id, scramble, filler, capabilities with SSL.
+        QByteArray payload;
+        payload.append(char(10)).append("10.11.0-fake").append('\0');
+        payload.append(QByteArray(4, '\1')).append(QByteArray(8, 'a')).append('\0');
+        payload.append(char(0x00)).append(char(0x8a)); // 0x8a00: SSL, protocol 41, secure
+        payload.append(char(45)).append(QByteArray(2, '\0')).append(QByteArray(2, '\0'));
+        payload.append(char(21)).append(QByteArray(10, '\0')).append(QByteArray(13, 'b'));
+        QByteArray packet;
+        packet.append(char(payload.size())).append('\0').append('\0').append('\0');
+        socket.write(packet + payload);
+        socket.waitForBytesWritten(5000);
+        // Exactly the TLS request: the client's TLS hello behind it is the handshake's.
+        socket.setReadBufferSize(36);
+        QByteArray request;
+        while (request.size() < 36 && (socket.bytesAvailable() > 0 || socket.waitForReadyRead(5000)))
+            request += socket.read(36 - request.size());
+        socket.setReadBufferSize(0);
+        QFile key(m_key);
+        key.open(QIODevice::ReadOnly);
+        socket.setPrivateKey(QSslKey(&key, QSsl::Rsa));
+        socket.setLocalCertificate(m_certificate);
+        socket.startServerEncryption();
+        if (socket.waitForEncrypted(5000)) {
+            ++m_handshakes;
+            // A client that goes on sends its login now.
+            while (socket.state() == QAbstractSocket::ConnectedState &&
+                   (socket.bytesAvailable() > 0 || socket.waitForReadyRead(2000)))
+                m_bytesAfter += socket.readAll().size();
+        }
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            socket.waitForDisconnected(2000);
+        delete plain;
+    }
+
+    QString m_certificate;
+    QString m_key;
     std::thread m_thread;
     int m_port = 0;
+    std::atomic<int> m_handshakes{0};
+    std::atomic<qint64> m_bytesAfter{0};
 };
+
+// A relay on loopback: its first connection goes to `first`, every later one to `later`
+// (an attacker between the workstation and the server, or a name that resolves otherwise the
+// second time).
+class SwitchingRelay {
+public:
+    SwitchingRelay(int first, int later) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), size);
+        ::listen(m_listener, 8);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, first, later] {
+            for (int n = 0;; ++n) {
+                const int client = ::accept(m_listener, nullptr, nullptr);
+                if (client < 0)
+                    return;
+                m_pumps.emplace_back([client, target = n == 0 ? first : later] {
+                    pump(client, target);
+                });
+            }
+        });
+    }
+    ~SwitchingRelay() {
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        m_thread.join();
+        for (std::thread& t : m_pumps)
+            t.join();
+    }
+    int port() const { return m_port; }
+
+private:
+    static void pump(int client, int port) {
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(quint16(port));
+        if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            char buffer[16384];
+            for (bool open = true; open;) {
+                if (::poll(ends, 2, 15000) <= 0)
+                    break;
+                for (int i = 0; i < 2 && open; ++i)
+                    if (ends[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+                        const ssize_t n = ::read(ends[i].fd, buffer, sizeof buffer);
+                        open = n > 0 && ::write(ends[1 - i].fd, buffer, size_t(n)) == n;
+                    }
+            }
+        }
+        ::close(server);
+        ::close(client);
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
+    std::vector<std::thread> m_pumps;
+};
+
+// A throw-away MariaDB server of scripts/mariadb-server.sh started with the extra options
+// given, stopped with the object; conn is empty when it could not start.
+class OwnMariaDb {
+public:
+    explicit OwnMariaDb(const QString& options) {
+        QProcess bash;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("ORVEL_MARIADB_PORT"));
+        env.insert(QStringLiteral("ORVEL_MARIADB_ARGS"), options);
+        bash.setProcessEnvironment(env);
+        bash.start(QStringLiteral("bash"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("source \"%1/scripts/mariadb-server.sh\" && mariadb_server_start "
+                                   "&& echo \"$ORVEL_MARIADB_DIR\" && echo \"$ORVEL_MARIADB_CONN\"")
+                        .arg(orvel::test::sourceDir())});
+        bash.waitForFinished(120000);
+        const QStringList lines =
+            QString::fromUtf8(bash.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+        if (bash.exitCode() == 0 && lines.size() >= 2) {
+            dir = lines[lines.size() - 2];
+            conn = lines.last();
+        } else {
+            failure = QString::fromUtf8(bash.readAllStandardError());
+        }
+    }
+    ~OwnMariaDb() {
+        if (dir.isEmpty())
+            return;
+        QProcess bash;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ORVEL_MARIADB_DIR"), dir);
+        bash.setProcessEnvironment(env);
+        bash.start(QStringLiteral("bash"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("source \"%1/scripts/mariadb-server.sh\" && mariadb_server_stop")
+                        .arg(orvel::test::sourceDir())});
+        bash.waitForFinished(60000);
+    }
+    QString dir, conn, failure;
+};
+
+// A certificate authority and two certificates it signed, made with openssl in `dir`: "real"
+// for this machine (localhost, 127.0.0.1), "impostor" for otherhost.example. False when openssl
+// failed.
+bool makeCertificates(const QString& dir) {
+    auto openssl = [&](const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(dir);
+        p.start(QStringLiteral("openssl"), args);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    };
+    if (!openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out",
+                  "ca.pem", "-days", "2", "-subj", "/CN=Orvel test authority"}))
+        return false;
+    const QList<std::pair<QString, QString>> certificates = {
+        {"real", "subjectAltName=DNS:localhost,IP:127.0.0.1"},
+        {"impostor", "subjectAltName=DNS:otherhost.example"}};
+    for (const auto& [name, names] : certificates) {
+        QFile ext(dir + "/" + name + ".ext");
+        if (!ext.open(QIODevice::WriteOnly) || ext.write(names.toUtf8() + "\n") < 0)
+            return false;
+        ext.close();
+        const QString cn = name == "real" ? "/CN=localhost" : "/CN=otherhost.example";
+        if (!openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out",
+                      name + ".csr", "-subj", cn}) ||
+            !openssl({"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                      "-CAcreateserial", "-out", name + ".pem", "-days", "2", "-extfile",
+                      name + ".ext"}))
+            return false;
+    }
+    // The server runs as another user (mysql, under root): it reads the files.
+    for (const QFileInfo& f : QDir(dir).entryInfoList(QDir::Files))
+        QFile::setPermissions(f.filePath(), QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                   QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                   QFile::ExeOther);
+    return true;
+}
+
+// The connection that carries the login and the data checks the server's certificate and
+// name itself: behind a relay that sends the first connection to the real server and the
+// later ones to an impostor holding a certificate of the same authority for another name, the
+// real server works and the impostor is refused, in the user's language, before any login.
+TEST(RemoteServerCertificate, TheConnectionThatCarriesTheDataRefusesAnImpostorBehindARelay) {
+    if (!test::haveTestServer())
+        GTEST_SKIP() << "ORVEL_MARIADB_CONN is not set (scripts/mariadb-server.sh)";
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    QTemporaryDir dir;
+    ASSERT_TRUE(makeCertificates(dir.path()));
+    const QString tls = QStringLiteral("--ssl-ca=%1/ca.pem --ssl-cert=%1/real.pem "
+                                       "--ssl-key=%1/real.key")
+                            .arg(dir.path());
+    OwnMariaDb real(tls);
+    ASSERT_FALSE(real.conn.isEmpty()) << real.failure.toStdString();
+    FakeTlsServer impostor(QStringLiteral("otherhost.example"), 4,
+                           dir.filePath(QStringLiteral("impostor.pem")),
+                           dir.filePath(QStringLiteral("impostor.key")));
+    SwitchingRelay relay(RemoteServer::parse(real.conn).port, impostor.port());
+
+    RemoteServer s = RemoteServer::parse(real.conn);
+    s.port = relay.port();
+    s.caFile = dir.filePath(QStringLiteral("ca.pem"));
+    ASSERT_TRUE(s.tls());
+    {
+        RemoteConnection first(s, QString());
+        first.open();
+        RemoteRows cipher = first.select(QStringLiteral("SHOW SESSION STATUS LIKE 'Ssl_cipher'"));
+        ASSERT_TRUE(cipher.next());
+        EXPECT_FALSE(cipher.value(1).toString().isEmpty());
+        RemoteRows sum = first.select(QStringLiteral("SELECT ? + 1"), {41});
+        ASSERT_TRUE(sum.next());
+        EXPECT_EQ(sum.value(0).toInt(), 42);
+    }
+    const int sessionLanguage = MainLink.language;
+    for (const int language : {1, 2}) {
+        MainLink.language = language;
+        RemoteConnection later(s, QString());
+        try {
+            later.open();
+            ADD_FAILURE() << "the impostor was accepted";
+        } catch (const Error& e) {
+            const QString refused = msg("remote.certificateRefused").section(QLatin1Char('%'), 0, 0);
+            EXPECT_TRUE(e.message().startsWith(refused)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("otherhost.example")))
+                << e.message().toStdString();
+            EXPECT_FALSE(later.isOpen());
+        }
+    }
+    MainLink.language = sessionLanguage;
+    // Both refused connections and both explanations reached the impostor's TLS; not one byte
+    // came after it.
+    EXPECT_GT(impostor.handshakes(), 0);
+    EXPECT_EQ(impostor.bytesAfterHandshake(), 0);
+}
 
 TEST(RemoteServerCertificate, ACertificateNamingAnotherHostIsRefusedBeforeThePasswordGoes) {
     if (!QSslSocket::supportsSsl())

@@ -52,7 +52,7 @@ public:
     RemoteDatabases& operator=(const RemoteDatabases&) = delete;
 
     QVariant scalar(const QString& sql, const QVariantList& params = {}) {
-        QSqlQuery q = mobile->select(sql, params);
+        RemoteRows q = mobile->select(sql, params);
         return q.next() ? q.value(0) : QVariant();
     }
     int count(const QString& table, const QString& where = QStringLiteral("1=1"),

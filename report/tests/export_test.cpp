@@ -1,14 +1,21 @@
 #include "fixtures.h"
 
+#include "foundation/money.h"
 #include "platform/messages.h"
 #include "report/pagelayout.h"
 #include "report/spreadsheetfilter.h"
 #include "report/wordprocessorfilter.h"
 #include "report/ziparchive.h"
+#include "testsupport/sheetcells.h"
 
 #include <QProcess>
+#include <QUrl>
+#include <QFileInfo>
+#include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -140,34 +147,95 @@ SheetRun exportSheet(Report& report, quint16 bands, bool spaceBands, QTemporaryD
 }
 } // namespace
 
-TEST(SpreadsheetExport, DetailColumnsLineUpAndPageHeadersNeverReachTheSheet) {
+TEST(SpreadsheetExport, DetailColumnsLineUpUnderTheTitlesOfEachPage) {
     LedgerReport f(60); // two pages
     Band& group = f.report.addGroup("GroupBand", "Nothing", 20);
     group.addLabel("GroupLabel", "All accounts", {0, 0, 200, 18});
     // The group header prints before the detail rows.
     QTemporaryDir dir;
     const SheetRun run = exportSheet(f.report, bandBit(BandType::Detail), false, dir);
-    EXPECT_EQ(run.cells.at({1, 1}), "All accounts") << "group headers are always exported";
-    EXPECT_EQ(run.cells.at({2, 1}), "1001");
-    EXPECT_EQ(run.cells.at({2, 2}), "Entry 1");
-    EXPECT_EQ(run.cells.at({2, 3}), "$1.01");
-    EXPECT_EQ(run.cells.at({61, 2}), "Entry 60");
+    const RenderedDocument doc = ReportEngine().generate(f.report);
+    ASSERT_EQ(doc.pageCount(), 2);
+    const int firstPageRows = int(textsOf(doc.pages[0], "AccountField").size());
+    const QStringList titles = {"Account", "Description", "Amount"};
+    // Page 1: the titles (the rule under them an empty row), the group header, its rows;
+    // page 2: the titles again, the rest.
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_EQ(run.cells.at({1, c}), titles[c - 1]);
+        EXPECT_EQ(run.cells.at({4 + firstPageRows, c}), titles[c - 1]);
+    }
+    EXPECT_EQ(run.cells.count({2, 1}), 0u);
+    EXPECT_EQ(run.cells.at({3, 1}), "All accounts") << "group headers are always exported";
+    EXPECT_EQ(run.cells.at({4, 1}), "1001");
+    EXPECT_EQ(run.cells.at({4, 2}), "Entry 1");
+    EXPECT_EQ(run.cells.at({4, 3}), "$1.01");
+    EXPECT_EQ(run.cells.at({3 + firstPageRows, 2}), QString("Entry %1").arg(firstPageRows));
+    EXPECT_EQ(run.cells.at({6 + firstPageRows, 2}), QString("Entry %1").arg(firstPageRows + 1));
+    EXPECT_EQ(run.cells.at({65, 2}), "Entry 60");
     for (const auto& [pos, text] : run.cells) {
         EXPECT_NE(text, "General ledger") << "page header at row " << pos.first;
         EXPECT_FALSE(text.startsWith("Page ")) << "page footer at row " << pos.first;
         EXPECT_NE(text, "Total") << "summary not in the band set";
         EXPECT_LE(pos.second, 3);
     }
-    EXPECT_EQ(run.cells.size(), 1u + 60 * 3);
+    EXPECT_EQ(run.cells.size(), 1u + 62 * 3);
 
-    // The workbook: an .xlsx container with the sheet, amounts as numbers with their format.
+    // The workbook read back: an .xlsx container, amounts as numbers with their format.
     const QStringList entries = zipEntries(run.path);
     EXPECT_TRUE(entries.contains("xl/workbook.xml"));
-    const QString sheet = QString::fromUtf8(readZipEntry(run.path, "xl/worksheets/sheet1.xml"));
-    EXPECT_TRUE(sheet.contains("<c r=\"C2\" s=\"1\"><v>1.01</v></c>"))
-        << qPrintable(sheet.left(900));
-    const QString strings = QString::fromUtf8(readZipEntry(run.path, "xl/sharedStrings.xml"));
-    EXPECT_TRUE(strings.contains("Entry 60"));
+    const orvel::test::SheetCells sheet = orvel::test::readSheetCells(run.path);
+    EXPECT_EQ(sheet.at({1, 3}).text, "Amount");
+    EXPECT_EQ(sheet.at({4, 3}).number, 1.01);
+    EXPECT_EQ(sheet.at({4, 3}).format, "$0.00");
+    EXPECT_EQ(sheet.at({65, 2}).text, "Entry 60");
+}
+
+// Whatever the currency of the amounts (its symbol before or after them), every amount
+// arrives as a number and a sum of the column equals the report's total.
+TEST(SpreadsheetExport, AmountsInAnyCurrencyAddUpToTheReportsTotal) {
+    struct Case {
+        const char* mask;
+        const char* symbol; // as the number format shows it
+        bool after;
+    };
+    const Case cases[] = {{"$#,###,##0.00", "$", false},   {"US$#,##0.00", "\"US$\"", false},
+                          {"€#,##0.00", "\"€\"", false},   {"#,##0.00 €", " \"€\"", true},
+                          {"£#,##0.00", "\"£\"", false},   {"0.00€", "0\"€\"", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        LedgerReport f(0);
+        for (int i = 1; i <= 60; ++i) // whole cents, so the printed amounts add up exactly
+            f.rows.addRow({QString::number(1000 + i), QString("Entry %1").arg(i),
+                           QVariant::fromValue(orvel::Currency::fromRaw(i * 12300))});
+        f.report.control("AmountField")->mask = c.mask;
+        f.report.control("TotalExpr")->mask = c.mask;
+        const RenderedDocument doc = ReportEngine().generate(f.report);
+        const QString total = textsOf(doc.pages.back(), "TotalExpr").value(0);
+        const auto expected = sheetNumber(total);
+        ASSERT_TRUE(expected) << total.toStdString();
+        QTemporaryDir dir;
+        const SheetRun run = exportSheet(f.report, TSpreadSheetFilter::DefaultBands, false, dir);
+        const orvel::test::SheetCells sheet = orvel::test::readSheetCells(run.path);
+        double sum = 0;
+        int amounts = 0, titleRows = 0;
+        for (const auto& [at, cell] : sheet) {
+            if (at.second != 3)
+                continue;
+            if (cell.text == "Amount") {
+                ++titleRows;
+                continue;
+            }
+            ASSERT_TRUE(cell.number) << "row " << at.first << ": " << cell.text.toStdString();
+            EXPECT_TRUE(c.after ? cell.format.endsWith(c.symbol) : cell.format.startsWith(c.symbol))
+                << cell.format.toStdString();
+            sum += *cell.number;
+            ++amounts;
+        }
+        EXPECT_EQ(titleRows, 2) << "the titles head each page's rows";
+        EXPECT_EQ(amounts, 60);
+        EXPECT_NEAR(sum, expected->value, 0.005);
+        EXPECT_NEAR(sum, 1830 * 1.23, 0.005);
+    }
 }
 
 TEST(SpreadsheetExport, BandSetSpaceBandsAndColumnsOfALateFirstText) {
@@ -199,10 +267,38 @@ TEST(SpreadsheetExport, NumbersAndTexts) {
         std::optional<double> value;
         const char* format;
     };
-    const Case cases[] = {{"1,234.56", 1234.56, "#,##0.00"}, {"$1,234.56", 1234.56, "$#,##0.00"},
-                          {"(5.00)", -5.0, "0.00;(0.00)"},   {"-12", -12.0, ""},
-                          {"00123", std::nullopt, ""},       {"2024/01/31", std::nullopt, ""},
-                          {"12,34", std::nullopt, ""},       {"Entry 1", std::nullopt, ""}};
+    // The company's table: the home dollar, then the signs of its foreign currencies.
+    InitCurrencySymbols(QString(), {"E", "CHF", "Fr", ""});
+    const Case cases[] = {
+        {"1,234.56", 1234.56, "#,##0.00"},
+        {"$1,234.56", 1234.56, "$#,##0.00"},
+        {"(5.00)", -5.0, "0.00;(0.00)"},
+        {"-12", -12.0, ""},
+        {"00123", std::nullopt, ""},
+        {"2024/01/31", std::nullopt, ""},
+        {"12,34", std::nullopt, ""},
+        {"Entry 1", std::nullopt, ""},
+        // Other currencies, before or after the amount, grouped or not.
+        {"US$1,234.56", 1234.56, "\"US$\"#,##0.00"},
+        {"€1,234.56", 1234.56, "\"€\"#,##0.00"},
+        {"1,234.56 €", 1234.56, "#,##0.00 \"€\""},
+        {"1234.56€", 1234.56, "0.00\"€\""},
+        {"£12.00", 12.0, "\"£\"0.00"},
+        {"-US$5.00", -5.0, "\"US$\"0.00"},
+        {"US$-5.00", -5.0, "\"US$\"0.00"},
+        {"(€1,000.00)", -1000.0, "\"€\"#,##0.00;(\"€\"#,##0.00)"},
+        {"-7.50 €", -7.5, "0.00 \"€\""},
+        {"12$", 12.0, "0$"},
+        // The signs of the table; one of letters needs the cents to be an amount.
+        {"E12.50", 12.5, "\"E\"0.00"},
+        {"CHF 1,500.00", 1500.0, "\"CHF\" #,##0.00"},
+        {"12.00 Fr", 12.0, "0.00 \"Fr\""},
+        {"E100", std::nullopt, ""},
+        {"US$", std::nullopt, ""},
+        {"€ 00123", std::nullopt, ""},
+        {"(-5.00)", std::nullopt, ""},
+        {"€€5.00", std::nullopt, ""}};
+    const auto restore = qScopeGuard([] { InitCurrencySymbols(QString(), {"", "", "", ""}); });
     for (const Case& c : cases) {
         const auto n = sheetNumber(c.text);
         ASSERT_EQ(n.has_value(), c.value.has_value()) << c.text;
@@ -271,23 +367,122 @@ TEST(WordProcessorExport, VerticalGapsBecomeEmptyParagraphsAndTabsFollowTheLabel
     EXPECT_EQ(body.mid(first + 1, 4), (QStringList{"", "", "", "\tSecond"}));
 }
 
+namespace {
+
+// One conversion by the office suite, with a user profile of its own in a temporary folder:
+// conversions never share a profile, neither with each other nor with a suite the user has
+// open, so one never waits for or refuses another.
+class OfficeConversion {
+public:
+    OfficeConversion(const QString& suite, const QString& file, const QString& target,
+                     const QString& outDir)
+        : m_output(QDir(outDir).filePath(QFileInfo(file).completeBaseName() + "." + target)) {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(suite, {"-env:UserInstallation=" +
+                                    QUrl::fromLocalFile(m_profile.path()).toString(),
+                                "--headless", "--norestore", "--convert-to", target, "--outdir",
+                                outDir, file});
+    }
+    ~OfficeConversion() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    // True when the suite ended well and wrote the converted file.
+    bool succeeded() {
+        if (!m_process.waitForFinished(180000))
+            return false;
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0 &&
+               QFileInfo(m_output).size() > 0;
+    }
+    QString output() const { return m_output; }
+    QString said() { return QString::fromLocal8Bit(m_process.readAll()).trimmed(); }
+
+private:
+    QTemporaryDir m_profile;
+    QProcess m_process;
+    QString m_output;
+};
+
+QString officeSuite() {
+    for (const char* name : {"soffice", "libreoffice"})
+        if (const QString path = QStandardPaths::findExecutable(name); !path.isEmpty())
+            return path;
+    return {};
+}
+
+} // namespace
+
+// The files the exports write open in an office suite, two conversions running at once. A
+// machine whose suite cannot convert even a plain text file skips, saying so.
 TEST(WordProcessorExport, OpenInAnOfficeSuiteWhenOneIsInstalled) {
-    const QString soffice = QStandardPaths::findExecutable("soffice");
-    if (soffice.isEmpty())
-        GTEST_SKIP() << "soffice is not installed";
+    const QString suite = officeSuite();
+    if (suite.isEmpty())
+        GTEST_SKIP() << "no office suite (soffice) is installed";
     LedgerReport f(60);
+    f.rows.addRow({"1061", QString::fromUtf8("Pasted\x0bline\x1c é"),
+                   QVariant::fromValue(orvel::Currency::fromRaw(10000))});
     QTemporaryDir dir;
     QString docx;
     exportDocx(f.report, dir, &docx);
     QTemporaryDir sheetDir;
     const SheetRun sheet = exportSheet(f.report, TSpreadSheetFilter::DefaultBands, false, sheetDir);
-    for (const auto& [file, target] :
-         {std::pair{docx, QString("pdf")}, {sheet.path, QString("csv")}}) {
-        QProcess p;
-        p.start(soffice, {"--headless", "--convert-to", target, "--outdir", dir.path(), file});
-        ASSERT_TRUE(p.waitForFinished(120000));
-        EXPECT_EQ(p.exitCode(), 0);
+    QTemporaryDir out;
+    std::vector<std::unique_ptr<OfficeConversion>> conversions;
+    conversions.push_back(std::make_unique<OfficeConversion>(suite, docx, "pdf", out.path()));
+    conversions.push_back(std::make_unique<OfficeConversion>(suite, sheet.path, "csv", out.path()));
+    QStringList failures;
+    for (auto& c : conversions)
+        if (!c->succeeded())
+            failures << QFileInfo(c->output()).fileName() + ": " + c->said();
+    if (!failures.isEmpty()) {
+        // Is it our file or the machine? A plain text file tells.
+        QTemporaryDir probeDir;
+        QFile probe(probeDir.filePath("probe.txt"));
+        ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
+        probe.write("probe\n");
+        probe.close();
+        OfficeConversion plain(suite, probe.fileName(), "pdf", probeDir.path());
+        if (!plain.succeeded())
+            GTEST_SKIP() << "the office suite cannot convert here: " << plain.said().toStdString();
+        FAIL() << failures.join("\n").toStdString();
     }
-    EXPECT_TRUE(QFile::exists(dir.filePath("ledger.pdf")));
-    EXPECT_TRUE(QFile::exists(dir.filePath("ledger.csv")));
+    QFile csv(conversions[1]->output());
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().startsWith("Account,Description,Amount")) << lines.first().toStdString();
+    EXPECT_TRUE(lines.filter("Entry 60").size() == 1);
+    EXPECT_GT(QFileInfo(conversions[0]->output()).size(), 1000);
+}
+
+// A description pasted with a line break (U+000B) or other control characters still gives a
+// document every reader opens: the break a line break, the rest left out.
+TEST(WordProcessorExport, ControlCharactersInTextsKeepTheDocumentWellFormed) {
+    ListRowSource rows({"Description"});
+    rows.addRow({QString::fromUtf8("Line one\x0bLine two\x1c end\x01\x1f\r é")});
+    rows.addRow({QString("Bad ") + QChar(0xFFFF) + QChar(0xD800) + "x" +
+                 QString::fromUtf8("\xf0\x9f\x93\x84")}); // a lone surrogate; an emoji pair
+    Report report;
+    report.source = &rows;
+    Band& detail = report.addBand(BandType::Detail, "DetailBand", 20);
+    detail.addField("DescriptionField", "Description", {0, 0, 400, 18});
+    QTemporaryDir dir;
+    const QByteArray document = exportDocx(report, dir);
+    QXmlStreamReader xml(document);
+    QStringList texts;
+    int breaks = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("t"))
+            texts << xml.readElementText();
+        else if (xml.isStartElement() && xml.name() == QLatin1String("br"))
+            ++breaks;
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line "
+                                 << xml.lineNumber() << ": " << document.constData();
+    EXPECT_EQ(breaks, 1);
+    EXPECT_EQ(texts, (QStringList{"Line one", QString::fromUtf8("Line two end é"),
+                                  QString::fromUtf8("Bad x\xf0\x9f\x93\x84")}));
 }

@@ -156,3 +156,61 @@ TEST(RtfCodec, CharactersOutsideTheCodePageAndSpecialCharactersAreEscaped) {
     EXPECT_EQ(emptyBack.toPlainText(), "");
     EXPECT_EQ(emptyBack.blockCount(), 1);
 }
+
+// Consecutive paragraphs of one format (the writer names no format for them) keep their
+// first characters, whatever they are, and a second save writes the same bytes.
+TEST(RtfCodec, ParagraphsOfOneFormatKeepTheirFirstCharacters) {
+    const QStringList starts = {
+        "Ventes", "4000 Total", " indented", "\tTabbed", "{braced}", "\\backslash",
+        QString::fromUtf8("État des résultats"), "-5", "", "Écart", "12", "x"};
+    for (const Qt::Alignment alignment : {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight}) {
+        SCOPED_TRACE(int(alignment));
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        QTextBlockFormat block;
+        block.setAlignment(alignment);
+        QTextCharFormat chars;
+        chars.setFontFamilies({QStringLiteral("Arial")});
+        chars.setFontPointSize(10);
+        c.setBlockFormat(block);
+        for (int i = 0; i < starts.size(); ++i) {
+            if (i > 0)
+                c.insertBlock(block, chars);
+            c.insertText(starts[i], chars);
+        }
+        const QByteArray saved = writeRtf(doc);
+        QTextDocument back;
+        readRtf(saved, back);
+        EXPECT_EQ(back.toPlainText(), doc.toPlainText()) << saved.constData();
+        for (QTextBlock b = back.begin(); b.isValid(); b = b.next())
+            EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, alignment)
+                << b.text().toStdString();
+        // Read, the text has its colour named; from then on every save is the same.
+        const QByteArray second = writeRtf(back);
+        QTextDocument third;
+        readRtf(second, third);
+        EXPECT_EQ(QString::fromLatin1(writeRtf(third)), QString::fromLatin1(second));
+    }
+}
+
+// Layouts saved before paragraphs' control words were delimited hold their text glued to
+// "\pard" or its alignment word; reading gives that text back.
+TEST(RtfCodec, TextGluedToAParagraphWordIsReadAsText) {
+    const QByteArray saved = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 "
+                             "Arial;}}\r\n\\viewkind4\\uc1\\pard\\f0\\fs20 Revenus\\par\r\n"
+                             "\\pardVentes nettes\\par\r\n"
+                             "\\pard4000 Total\\par\r\n"
+                             "\\pard\\qcCo\\'fbt\\par\r\n"
+                             "\\pard\\qr-5\\par\r\n"
+                             "\\pard\\qj12x\\par\r\n"
+                             "\\pard\\qc\\par\r\n"
+                             "\\pard\\ql fin\\par\r\n}";
+    QTextDocument doc;
+    readRtf(saved, doc);
+    EXPECT_EQ(doc.toPlainText(), QString::fromUtf8("Revenus\nVentes nettes\n4000 Total\nCoût\n"
+                                                   "-5\n12x\n\nfin"));
+    EXPECT_EQ(doc.findBlockByNumber(3).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
+    EXPECT_EQ(doc.findBlockByNumber(4).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+}

@@ -4,6 +4,7 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/passwords.h"
+#include "foundation/schemaupgrade.h"
 #include "platform/messages.h"
 #include "shell/dialogs.h"
 #include "shell/mainwindow.h"
@@ -32,6 +33,8 @@ protected:
         Connection company2(inst.companyConnection(2));
         company2.executeBatch("CREATE TABLE ctrl (Ctrl_Date_Frmt {{TEXT 10}})");
         company2.exec("INSERT INTO ctrl (Ctrl_Date_Frmt) VALUES ('mm/dd/yyyy')");
+        // A company of this version: opening it has nothing to upgrade.
+        stampSchemaVersion(company2, SchemaDatabase::Company, inst.programFolder() + "/sql");
     }
     void TearDown() override { destroyApplicationForms(); }
 

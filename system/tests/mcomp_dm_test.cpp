@@ -165,8 +165,12 @@ TEST_F(Companies, DeleteDropsDatabaseThenFilesAndIsRefusedWhenInUse) {
     EXPECT_FALSE(catalogExists(inst, 2));
     EXPECT_FALSE(QFileInfo::exists(folder2 + "/GlmYears"));
     EXPECT_TRUE(QFileInfo(folder2 + "/images").isDir());
-    // The rights rows of its users stay, as the users' start-up companies do.
-    EXPECT_TRUE(sys.scalar("SELECT 1 FROM usercomp WHERE User_companyIdx = 2").isValid());
+    // The rights rows of its users go with it (a later company 2 inherits none), and so does
+    // its lock file; the users' start-up companies stay.
+    EXPECT_FALSE(sys.scalar("SELECT 1 FROM usercomp WHERE User_companyIdx = 2").isValid());
+    EXPECT_TRUE(sys.scalar("SELECT 1 FROM usercomp WHERE User_companyIdx = 1").isValid());
+    if (sys.engine() == Engine::SQLite)
+        EXPECT_FALSE(QFileInfo::exists(QDir(sys.parsed().dataSource()).filePath("company-2.lock")));
 }
 
 TEST_F(Companies, ADeleteThatFailsLeavesTheCompanyListedAndUsable) {

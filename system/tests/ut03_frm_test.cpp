@@ -4,6 +4,7 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "system/tests/screensupport.h"
 #include "system/tests/sessions.h"
 #include "system/ut03_frm.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -62,6 +64,31 @@ TEST_P(UsersScreen, TranslatedShownAndAddsAUser) {
     EXPECT_EQ(screen.CheckListBoxes[3]->item(0)->checkState(), Qt::Unchecked);
     screen.CancelClick();
 
+    // A new user typed in full with a code that exists: said, and nothing typed is lost.
+    const QString adminName =
+        sys.scalar("SELECT User_name FROM userdb WHERE User_code = 'ADMIN'").toString();
+    screen.AddClick();
+    screen.DBEdit2->setText("Another admin");
+    screen.edPassword->setText("pw");
+    screen.DBEdit1->setText("admin");
+    screen.UserCodeExit();
+    ASSERT_FALSE(messages->texts().isEmpty());
+    EXPECT_EQ(messages->texts().last(),
+              msg("ut03.userAlreadyExists", language).arg("admin"));
+    EXPECT_TRUE(screen.DBEdit1->isEnabled());
+    EXPECT_EQ(screen.DBEdit2->text(), "Another admin");
+    EXPECT_EQ(screen.edPassword->text(), "pw");
+    screen.edConfirm->setText("pw");
+    screen.SaveClick();
+    EXPECT_EQ(messages->texts().last(),
+              msg("ut03.userAlreadyExists", language).arg("admin"));
+    EXPECT_TRUE(screen.editing());
+    EXPECT_EQ(screen.DBEdit2->text(), "Another admin");
+    EXPECT_EQ(sys.scalar("SELECT User_name FROM userdb WHERE User_code = 'ADMIN'").toString(),
+              adminName);
+    screen.CancelClick();
+    messages->clear();
+
     screen.AddClick();
     saveShot(screen, language == 2 ? "ut03_add_fr" : "ut03_add_en");
     screen.DBEdit1->setText("BOB");
@@ -82,6 +109,11 @@ TEST_P(UsersScreen, TranslatedShownAndAddsAUser) {
               "fa01:fa02:");
     EXPECT_EQ(sys.scalar("SELECT User_language FROM userdb WHERE User_code = 'BOB'").toInt(),
               language);
+    // The save is signed with who made it and when.
+    EXPECT_EQ(sys.scalar("SELECT User_user FROM userdb WHERE User_code = 'BOB'").toString(),
+              "ADMIN");
+    EXPECT_EQ(sys.scalar("SELECT User_stamp FROM userdb WHERE User_code = 'BOB'").toDate(),
+              QDate::currentDate());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UsersScreen, ::testing::Values(1, 2));

@@ -1,0 +1,288 @@
+// The record screens as a user works them, by mouse and keyboard on the real windows: a
+// record added with the Add button and saved by F7 with the cursor still in a box, edited and
+// saved by the Save button, an edit cancelled, the records moved through, a stored code and
+// an empty code refused, a record deleted; in English and in French. Every save is read back
+// from the database.
+#include "forms/dbcontrols.h"
+#include "forms/maintenancescreen.h"
+#include "ledger/gl01_frm.h"
+#include "payables/apterr_frm.h"
+#include "platform/messages.h"
+#include "platform/texts.h"
+#include "receivables/ar02_frm.h"
+#include "receivables/codetables_frm.h"
+#include "testsupport/session.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace orvel;
+
+namespace {
+
+// A record screen of the sweep: how it is made, the table and code column it keeps, a text
+// box of the record and its column, the two records it starts with (codes in order) and the
+// message lines of its refusals.
+struct RecordScreen {
+    const char* code;
+    std::function<TMaintenanceScreen*()> make;
+    const char* table;
+    const char* codeColumn;
+    const char* textBox;
+    const char* textColumn;
+    const char* seed; // rows of its own in place of the installation's; none: those kept
+    const char *storedCode, *newCode;
+    // The refusals of a stored code and of an empty one, in the session's language.
+    std::function<QString(const QString& code)> duplicate;
+    std::function<QString()> noCode;
+    bool codeSearches = false; // the code box is a search field while browsing
+    // A stored code typed while adding opens that record for editing (after its message)
+    // rather than refusing the addition.
+    bool storedCodeEdits = false;
+};
+
+QString codeTableDuplicate(const QString& code) {
+    return msg("codetable.duplicate").arg(code);
+}
+QString codeTableNoCode() {
+    return msg("codetable.emptyCode");
+}
+
+const RecordScreen Screens[] = {
+    {"arterms", [] { return new receivables::Tarterms_frm(); }, "arterms", "Arterms_code",
+     "DBEdit3", "Arterms_desc",
+     "INSERT INTO arterms (Arterms_code, Arterms_desc, Arterms_days) VALUES (2, 'Net 15', 15), "
+     "(6, 'Net 60', 60)",
+     "2", "4", codeTableDuplicate, codeTableNoCode},
+    {"arterr", [] { return new receivables::Tarterr_frm(); }, "arterr", "Arterr_code", "DBEdit2",
+     "Arterr_desc",
+     "INSERT INTO arterr (Arterr_code, Arterr_desc) VALUES ('EST', 'East'), ('WST', 'West')",
+     "EST", "NTH", codeTableDuplicate, codeTableNoCode},
+    {"apterr", [] { return new payables::Tapterr_frm(); }, "apterr", "Apterr_code", "DBEdit2",
+     "Apterr_desc",
+     "INSERT INTO apterr (Apterr_code, Apterr_desc) VALUES ('EST', 'East'), ('WST', 'West')",
+     "EST", "NTH", codeTableDuplicate, codeTableNoCode},
+    {"ar02", [] { return new receivables::Tar02_frm(); }, "slsm", "Slsm_code", "DBEdit2",
+     "Slsm_nom",
+     "INSERT INTO slsm (Slsm_code, Slsm_nom, Slsm_inactive) VALUES ('ANN', 'Ann', 0), "
+     "('ZOE', 'Zoe', 0)",
+     "ANN", "BOB", [](const QString&) { return msg("ar02.codeTakenMeanwhile"); },
+     [] { return msg("ar02.codeRequired"); }, true},
+    {"gl01", [] { return new ledger::Tgl01_frm(); }, "glm", "Glm_account", "DBEdit2", "Glm_description",
+     nullptr, "1000", "1016",
+     [](const QString&) { return QString(); }, {}, true, true},
+};
+
+class RecordScreens : public test::SessionTest,
+                      public ::testing::WithParamInterface<std::tuple<int, int>> {
+protected:
+    RecordScreens() : test::SessionTest(std::get<1>(GetParam())) {}
+    void SetUp() override {
+        if (c().seed) {
+            company.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(c().table)));
+            company.exec(QString::fromLatin1(c().seed));
+        }
+        frm.reset(c().make());
+        frm->FormActivate();
+        frm->show();
+        QApplication::setActiveWindow(frm.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    }
+    void TearDown() override { frm.reset(); }
+    static const RecordScreen& c() { return Screens[std::get<0>(GetParam())]; }
+
+    // A key pressed where the cursor is.
+    void key(int k, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == frm.get() ? focus : frm.get(), Qt::Key(k),
+                        modifiers);
+    }
+    void typeHere(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    TVeltranaDBEdit* box(const char* name) const {
+        return frm->findChild<TVeltranaDBEdit*>(QString::fromLatin1(name));
+    }
+    TVeltranaDBEdit* codeBox() const { return frm->Edits.first(); }
+    // A click into a box, its text selected as the user selects it, the new text typed; the
+    // cursor stays there.
+    void typeInto(TVeltranaDBEdit* edit, const QString& text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(edit->hasFocus()) << edit->objectName().toStdString();
+        key(Qt::Key_Home);
+        key(Qt::Key_End, Qt::ShiftModifier);
+        typeHere(text);
+    }
+    QString stored(const QString& code) {
+        return value(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                         .arg(QLatin1String(c().textColumn), QLatin1String(c().table),
+                              QLatin1String(c().codeColumn)),
+                     {code})
+            .toString();
+    }
+    int rows(const QString& where = QStringLiteral("1 = 1")) {
+        return value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                         .arg(QLatin1String(c().table), where))
+            .toInt();
+    }
+    int rowsOf(const QString& code) {
+        return value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                         .arg(QLatin1String(c().table), QLatin1String(c().codeColumn)),
+                     {code})
+            .toInt();
+    }
+    // The first and the last code in the screen's order.
+    QString firstCode() { return endCode("MIN"); }
+    QString lastCode() { return endCode("MAX"); }
+    QString endCode(const char* end) {
+        return value(QStringLiteral("SELECT %1(%2) FROM %3")
+                         .arg(QLatin1String(end), QLatin1String(c().codeColumn),
+                              QLatin1String(c().table)))
+            .toString()
+            .trimmed();
+    }
+    TMaintenanceScreen::State state() const { return frm->state(); }
+    std::string shown() { return messages->texts().join(" | ").toStdString(); }
+
+    // Add with the mouse, the code typed and Tab, the text typed and F7 with the cursor still
+    // in its box.
+    void addByF7(const QString& code, const QString& text) {
+        QTest::mouseClick(frm->AddBtn, Qt::LeftButton);
+        ASSERT_EQ(state(), TMaintenanceScreen::State::Insert);
+        ASSERT_TRUE(codeBox()->hasFocus());
+        typeHere(code);
+        key(Qt::Key_Tab);
+        typeInto(box(c().textBox), text);
+        key(Qt::Key_F7);
+    }
+
+    std::unique_ptr<TMaintenanceScreen> frm;
+};
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+    return std::string(Screens[std::get<0>(info.param)].code) +
+           (std::get<1>(info.param) == 2 ? "_fr" : "_en");
+}
+
+} // namespace
+
+TEST_P(RecordScreens, AddEditCancelMoveAndDeleteByMouseAndKeys) {
+    // Added by the Add button and F7, the cursor still in the text box.
+    addByF7(QString::fromLatin1(c().newCode), "Typed last");
+    EXPECT_EQ(state(), TMaintenanceScreen::State::Browse) << shown();
+    EXPECT_EQ(stored(c().newCode), "Typed last") << shown();
+
+    // Edited (F6) and saved by the Save button, the cursor in the box until the click.
+    key(Qt::Key_F6);
+    ASSERT_EQ(state(), TMaintenanceScreen::State::Edit);
+    if (!c().codeSearches)
+        EXPECT_FALSE(codeBox()->isEnabled()) << "a record's code is not changed in place";
+    typeInto(box(c().textBox), "Edited");
+    QTest::mouseClick(frm->SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(state(), TMaintenanceScreen::State::Browse) << shown();
+    EXPECT_EQ(stored(c().newCode), "Edited");
+
+    // Edited again, saved by F7, the cursor in the box.
+    key(Qt::Key_F6);
+    typeInto(box(c().textBox), "Edited by F7");
+    key(Qt::Key_F7);
+    EXPECT_EQ(stored(c().newCode), "Edited by F7");
+
+    // An edit cancelled leaves the record as stored, on the screen too.
+    key(Qt::Key_F6);
+    typeInto(box(c().textBox), "Dropped");
+    QTest::mouseClick(frm->CancelBtn, Qt::LeftButton);
+    EXPECT_EQ(state(), TMaintenanceScreen::State::Browse);
+    EXPECT_EQ(stored(c().newCode), "Edited by F7");
+    EXPECT_EQ(box(c().textBox)->text(), "Edited by F7");
+    EXPECT_TRUE(messages->texts().isEmpty()) << shown();
+
+    // A copy of the record shown, where the screen copies.
+    if (frm->CopyBtn) {
+        QTest::mouseClick(frm->CopyBtn, Qt::LeftButton);
+        EXPECT_EQ(state(), TMaintenanceScreen::State::Insert);
+        QTest::mouseClick(frm->CancelBtn, Qt::LeftButton);
+    }
+
+    // The records moved through by the keys, in code order.
+    frm->activateWindow();
+    const QString first = firstCode();
+    key(Qt::Key_Home);
+    EXPECT_EQ(codeBox()->text().trimmed(), first);
+    key(Qt::Key_End);
+    EXPECT_EQ(codeBox()->text().trimmed(), lastCode());
+    key(Qt::Key_Home);
+    key(Qt::Key_Down);
+    EXPECT_NE(codeBox()->text().trimmed(), first);
+
+    // A code typed in the code box that searches: a stored one is opened for editing, a
+    // missing one is said.
+    if (c().codeSearches) {
+        typeInto(codeBox(), c().storedCode);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(state(), TMaintenanceScreen::State::Edit);
+        EXPECT_EQ(box(c().textBox)->text(), stored(c().storedCode));
+        key(Qt::Key_F8);
+        ASSERT_EQ(state(), TMaintenanceScreen::State::Browse);
+        const qsizetype before = messages->texts().size();
+        typeInto(codeBox(), "987654");
+        key(Qt::Key_Tab);
+        EXPECT_EQ(messages->texts().size(), before + 1) << "a missing code is said";
+        EXPECT_EQ(state(), TMaintenanceScreen::State::Browse);
+        EXPECT_EQ(rowsOf("987654"), 0);
+    }
+
+    // Deleted after the question.
+    const int before = rows();
+    key(Qt::Key_Home);
+    messages->reply(QMessageBox::Ok);
+    QTest::mouseClick(frm->DeleteBtn, Qt::LeftButton);
+    EXPECT_EQ(rowsOf(first), 0) << shown();
+    EXPECT_EQ(rows(), before - 1);
+}
+
+TEST_P(RecordScreens, AStoredCodeOrNoCodeIsRefusedAndWhatWasTypedKept) {
+    // A stored code typed on a new record and F7 with the cursor in the code box: refused,
+    // the addition kept as typed.
+    QTest::mouseClick(frm->AddBtn, Qt::LeftButton);
+    ASSERT_TRUE(codeBox()->hasFocus());
+    typeHere(c().storedCode);
+    const int before = rows();
+    key(Qt::Key_F7);
+    EXPECT_EQ(rowsOf(c().storedCode), 1);
+    ASSERT_FALSE(messages->texts().isEmpty()) << "a stored code typed again is said";
+    if (const QString said = c().duplicate(c().storedCode); !said.isEmpty())
+        EXPECT_EQ(messages->texts().last(), said);
+    EXPECT_EQ(state(), c().storedCodeEdits ? TMaintenanceScreen::State::Edit
+                                           : TMaintenanceScreen::State::Insert);
+    EXPECT_EQ(codeBox()->text().trimmed(), c().storedCode);
+    QTest::mouseClick(frm->CancelBtn, Qt::LeftButton);
+    EXPECT_EQ(state(), TMaintenanceScreen::State::Browse);
+
+    // A new record without a code: refused, said, nothing stored.
+    messages->clear();
+    QTest::mouseClick(frm->AddBtn, Qt::LeftButton);
+    // A code that is also a search field keeps the cursor until it is typed.
+    if (!c().codeSearches)
+        typeInto(box(c().textBox), "No code");
+    key(Qt::Key_F7);
+    if (c().noCode) {
+        ASSERT_FALSE(messages->texts().isEmpty()) << "a record without a code is refused aloud";
+        EXPECT_EQ(messages->texts().last(), c().noCode());
+    }
+    EXPECT_EQ(rows(), before);
+    EXPECT_NE(state(), TMaintenanceScreen::State::Browse);
+    key(Qt::Key_F8);
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NULL")
+                        .arg(QLatin1String(c().table), QLatin1String(c().codeColumn)))
+                  .toInt(),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRecordScreen, RecordScreens,
+                         ::testing::Combine(::testing::Range(0, int(std::size(Screens))),
+                                            ::testing::Values(1, 2)),
+                         caseName);

@@ -1,0 +1,423 @@
+#include "foundation/schemaupgrade.h"
+
+#include "foundation/connection.h"
+#include "foundation/dataload.h"
+#include "foundation/dialect.h"
+#include "foundation/scriptrunner.h"
+#include "platform/error.h"
+#include "platform/texts.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace orvel {
+
+namespace {
+
+// What a step works on: the database, the program's scripts and default data.
+struct StepContext {
+    Connection& db;
+    const UpgradeSources& sources;
+    QStringList& notes;
+
+    QString sqlFolder() const { return sources.sqlFolder; }
+    QString script(const QString& name) const { return QDir(sqlFolder()).filePath(name); }
+    QString langData(const QString& table) const {
+        return QDir(sources.defaultData).filePath(QStringLiteral("LangData/") + table);
+    }
+    // The company's default data in its language, ending with "/".
+    QString companyData() const {
+        return sources.defaultData +
+               (sources.language == 2 ? QStringLiteral("/frdata/") : QStringLiteral("/"));
+    }
+    // The catalog named as the scripts that made the database named it (in lower case).
+    QList<ScriptSubstitution> inCatalog() const {
+        return {catalogSubstitution(db.catalog().toLower())};
+    }
+};
+
+bool hasColumn(Connection& db, const QString& table, const QString& column) {
+    for (const TableColumn& c : db.dialect().tableColumns(db, table))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool isEmpty(Connection& db, const QString& table) {
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toLongLong() == 0;
+}
+
+// Adds a column (type a script token: "{{BIT}}", "int") unless the table has it; true when
+// it was added.
+bool addColumn(Connection& db, const QString& table, const QString& column, const QString& type) {
+    if (!db.tableExists(table) || hasColumn(db, table, column))
+        return false;
+    db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                .arg(table, column, db.dialect().expandTokens(type)));
+    return true;
+}
+
+// Copies every row of one table into another of the same columns.
+void copyRows(Connection& db, const QString& from, const QString& to) {
+    QStringList names;
+    for (const TableColumn& c : db.dialect().tableColumns(db, from))
+        names << QLatin1Char('"') + c.name.toLower() + QLatin1Char('"');
+    const QString list = names.join(QStringLiteral(", "));
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(to, list, from));
+    db.dialect().followIdentity(db, to);
+}
+
+// ---- The steps of a company database ------------------------------------------------------
+
+void recurringLayouts(StepContext& c) {
+    addRecurringLayouts(c.db, c.sqlFolder());
+}
+
+void inventoryMonthEndCount(StepContext& c) {
+    addColumn(c.db, QStringLiteral("ivctrl"), QStringLiteral("Ivctrl_eom_count"),
+              QStringLiteral("int"));
+}
+
+// The journal lines' insert triggers run once per statement on PostgreSQL; a company made
+// before has the ones that ran once per row. The scripts drop the old trigger first.
+void statementJournalTriggers(StepContext& c) {
+    const QString query = c.db.dialect().statementTriggerQuery();
+    if (query.isEmpty())
+        return;
+    static const char* const triggers[][3] = {
+        {"tjldafterinsert", "tjld", "TjldAfterInsert.txt"},
+        {"jgldafterinsert", "jgld", "JgldAfterInsert.txt"},
+    };
+    ScriptRunner runner(c.db);
+    for (const auto& t : triggers)
+        if (c.db.tableExists(QString::fromLatin1(t[1])) &&
+            !c.db.scalar(query, {QString::fromLatin1(t[0])}).isValid())
+            runner.run(c.script(QString::fromLatin1(t[2])), c.inCatalog());
+}
+
+// The PostgreSQL insert triggers of the journal lines take each account's glm row in account
+// order (two postings naming accounts in opposite orders no longer deadlock): their scripts
+// replace the functions and triggers.
+void orderedJournalTriggers(StepContext& c) {
+    if (c.db.dialect().statementTriggerQuery().isEmpty())
+        return;
+    ScriptRunner runner(c.db);
+    for (const char* script : {"TjldAfterInsert.txt", "JgldAfterInsert.txt"})
+        runner.run(c.script(QString::fromLatin1(script)), c.inCatalog());
+}
+
+// A company set up before the setting charged QST and the PST of Prince Edward Island on the
+// amount plus GST: it keeps doing so (1) until the user changes it; new companies get 0.
+void pstOnTax1(StepContext& c) {
+    if (addColumn(c.db, QStringLiteral("ctrl"), QStringLiteral("Ctrl_PstOnTax1"),
+                  QStringLiteral("{{BIT}}")))
+        c.db.exec(QStringLiteral("UPDATE ctrl SET Ctrl_PstOnTax1 = 1"));
+}
+
+void documentOrderIndexes(StepContext& c) {
+    c.db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS fahdr_k2 ON fahdr "
+                             "(Fahdr_doc, Fahdr_Sort DESC, Fahdr_invoice DESC)"));
+    c.db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS fahdra_k2 ON fahdra "
+                             "(Fahdra_doc, Fahdra_Sort DESC, Fahdra_invoice DESC)"));
+}
+
+// The shipped layouts of invoices, orders, quotes, service invoices, purchase orders and
+// cheques, for a company whose layout of that kind is empty (all its tables): a layout the
+// user made is left alone. The recurring documents' layout follows the invoice's.
+void defaultLayouts(StepContext& c) {
+    static const char* const families[][4] = {
+        {"fa1frm", "Fa1frm1", "Fa1frm2", nullptr},
+        {"fa2frm", "Fa2frm1", "Fa2frm2", nullptr},
+        {"fa3frm", "Fa3frm1", "Fa3frm2", nullptr},
+        {"fa4frm", "Fa4frm1", "FA4frm2", nullptr},
+        {"cf1frm", "cf1frm1", "cf1frm2", nullptr},
+        {"apchqfrm", "apchqfrm1", "apchqfrm2", "apchqfrm4"},
+    };
+    const QString data = c.companyData();
+    for (const auto& family : families) {
+        bool empty = true;
+        for (const char* t : family)
+            if (t && empty)
+                empty = c.db.tableExists(QString::fromLatin1(t)) &&
+                        isEmpty(c.db, QString::fromLatin1(t));
+        if (!empty)
+            continue;
+        for (const char* t : family)
+            if (t && QFileInfo::exists(data + QString::fromLatin1(t)))
+                loadTableFromFile(c.db, QString::fromLatin1(t), data + QString::fromLatin1(t));
+    }
+    addRecurringLayouts(c.db, c.sqlFolder());
+}
+
+// The code of a code table names one row. A table that already holds a code on two rows
+// keeps them all, and its plain index: nothing is renamed or removed behind the user's back.
+// The upgrade's notes name the table and the codes, for the user to settle.
+struct CodeKey {
+    const char* table;
+    const char* column;
+    const char* index;
+};
+const CodeKey CodeKeys[] = {
+    {"arterms", "Arterms_code", "arterms_k1"},
+    {"arterr", "Arterr_code", "arterr_k1"},
+    {"apterr", "Apterr_code", "apterr_k1"},
+    {"ShipVias", "Name", "ShipVias_k1"},
+};
+
+QStringList duplicateCodes(Connection& db, const CodeKey& k) {
+    QStringList codes;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL GROUP BY %1 "
+                                         "HAVING COUNT(*) > 1 ORDER BY %1")
+                              .arg(QLatin1String(k.column), QLatin1String(k.table)));
+    while (q.next())
+        codes << q.value(0).toString().trimmed();
+    return codes;
+}
+
+void uniqueCodeKeys(StepContext& c) {
+    for (const CodeKey& k : CodeKeys) {
+        const QString table = QString::fromLatin1(k.table);
+        if (!c.db.tableExists(table))
+            continue;
+        const QStringList duplicates = duplicateCodes(c.db, k);
+        if (!duplicates.isEmpty()) {
+            c.notes << msg("schemaupgrade.duplicateCodes", c.sources.language)
+                           .arg(table, duplicates.join(QStringLiteral(", ")));
+            continue;
+        }
+        c.db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(k.index)));
+        c.db.exec(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
+                      .arg(QLatin1String(k.index), table, QLatin1String(k.column)));
+    }
+}
+
+// ---- The steps of the language database ---------------------------------------------------
+
+// The screen texts shipped with this version that the database lacks: a screen's table made
+// when missing, its rows added by form and control name (a text already there, perhaps
+// changed by the user, is kept). The program's own texts (Messages) are the program's: they
+// are replaced by the shipped ones.
+void shippedTexts(StepContext& c) {
+    const QString tableScript = c.script(QStringLiteral("languagedbtable.txt"));
+    ScriptRunner runner(c.db);
+    for (const QString& table : languageTables()) {
+        if (!c.db.tableExists(table))
+            runner.run(tableScript, {{QStringLiteral("atable"), table, Qt::CaseInsensitive}});
+        const QString file = c.langData(table);
+        if (!QFileInfo::exists(file))
+            continue;
+        DataFile data = readDataFile(file);
+        const auto key = [](const QVariant& form, const QVariant& control) {
+            return form.toString().trimmed().toLower() + QChar(0x1f) +
+                   control.toString().trimmed().toLower();
+        };
+        QSet<QString> present;
+        QSqlQuery q = c.db.exec(QStringLiteral("SELECT FormName, ControlName FROM %1").arg(table));
+        while (q.next())
+            present.insert(key(q.value(0), q.value(1)));
+        const qsizetype form = data.columns.indexOf(QStringLiteral("FormName"));
+        const qsizetype control = data.columns.indexOf(QStringLiteral("ControlName"));
+        if (form < 0 || control < 0)
+            continue;
+        data.rows.removeIf([&](const QList<QVariant>& row) {
+            return present.contains(key(row[form], row[control]));
+        });
+        loadTableRows(c.db, table, data);
+    }
+    runner.run(c.script(QStringLiteral("Messages.txt")));
+    loadTableFromFile(c.db, QStringLiteral("Messages"), c.langData(QStringLiteral("Messages")));
+}
+
+// ---- The list -----------------------------------------------------------------------------
+
+// Every change of a database's schema, or of data each database must hold, since the first
+// databases were made: one line here, at the end of its kind, in the commit of the change.
+// A step is small and safe to run again: it looks before it adds. Its name is what an
+// administrator reads when it fails.
+struct Step {
+    SchemaDatabase database;
+    const char* name;
+    void (*run)(StepContext&);
+};
+
+const Step Steps[] = {
+    {SchemaDatabase::Company, "recurring document layout tables (fa5frm)", recurringLayouts},
+    {SchemaDatabase::Company, "inventory month-end count (ivctrl.Ivctrl_eom_count)",
+     inventoryMonthEndCount},
+    {SchemaDatabase::Company, "journal line triggers once per statement", statementJournalTriggers},
+    {SchemaDatabase::Company, "provincial tax on the GST (ctrl.Ctrl_PstOnTax1)", pstOnTax1},
+    {SchemaDatabase::Company, "document order indexes (fahdr_k2, fahdra_k2)", documentOrderIndexes},
+    {SchemaDatabase::Company, "default document and cheque layouts", defaultLayouts},
+    {SchemaDatabase::Company, "unique codes of the code tables", uniqueCodeKeys},
+    {SchemaDatabase::Company, "journal line triggers in account order", orderedJournalTriggers},
+    {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
+};
+
+SchemaDatabase kindOf(SchemaDatabase kind) {
+    return kind == SchemaDatabase::AddedCompany ? SchemaDatabase::Company : kind;
+}
+
+// The lock every upgrade of the installation takes (PostgreSQL; on SQLite the write
+// transaction itself excludes every other writer of the file).
+constexpr int UpgradeLockClass = 0x4F52;
+constexpr int UpgradeLockNumber = 5;
+
+const QString VersionTable = QStringLiteral("SchemaVersion");
+
+// The version a database records: 1 without the table, or with the table and no row.
+int readVersion(Connection& db, bool* hasTable = nullptr) {
+    // Kept prepared: on a server the check is then one round trip.
+    const bool table = db.scalarPrepared(db.dialect().tableExistsQuery(), {VersionTable}).isValid();
+    if (hasTable)
+        *hasTable = table;
+    if (!table)
+        return 1;
+    const QVariant v =
+        db.scalarPrepared(QStringLiteral("SELECT MAX(Schema_version) FROM SchemaVersion"), {});
+    return v.isValid() && !v.isNull() ? v.toInt() : 1;
+}
+
+void writeVersion(Connection& db, const QString& sqlFolder, int version) {
+    if (!db.tableExists(VersionTable))
+        ScriptRunner(db).run(QDir(sqlFolder).filePath(QStringLiteral("SchemaVersion.txt")));
+    db.exec(QStringLiteral("DELETE FROM SchemaVersion"));
+    db.exec(QStringLiteral("INSERT INTO SchemaVersion (Schema_version) VALUES (?)"), {version});
+}
+
+QString kindName(SchemaDatabase kind) {
+    switch (kindOf(kind)) {
+    case SchemaDatabase::System:
+        return QStringLiteral("Torvanik");
+    case SchemaDatabase::Language:
+        return QStringLiteral("Languages");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+UpgradeSources installedUpgradeSources(const QString& programFolder, int language) {
+    const QDir folder(programFolder);
+    return {folder.filePath(QStringLiteral("sql")), folder.filePath(QStringLiteral("DefaultData")),
+            language == 2 ? 2 : 1};
+}
+
+int programSchemaVersion(SchemaDatabase kind) {
+    int version = 1;
+    for (const Step& s : Steps)
+        if (s.database == kindOf(kind))
+            ++version;
+    return version;
+}
+
+QStringList upgradeStepNames(SchemaDatabase kind) {
+    QStringList names;
+    for (const Step& s : Steps)
+        if (s.database == kindOf(kind))
+            names << QString::fromUtf8(s.name);
+    return names;
+}
+
+int databaseSchemaVersion(Connection& db) {
+    return readVersion(db);
+}
+
+void stampSchemaVersion(Connection& db, SchemaDatabase kind, const QString& sqlFolder) {
+    writeVersion(db, sqlFolder, programSchemaVersion(kind));
+}
+
+UpgradeOutcome upgradeSchema(Connection& db, SchemaDatabase kind, const UpgradeSources& sources,
+                             const BeforeUpgrade& beforeUpgrade) {
+    kind = kindOf(kind);
+    const int current = programSchemaVersion(kind);
+    const QString name = kindName(kind).isEmpty() ? db.catalog() : kindName(kind);
+    UpgradeOutcome outcome;
+    bool hasTable = false;
+    outcome.from = readVersion(db, &hasTable);
+    outcome.to = outcome.from;
+    const auto refuseNewer = [&](int version) {
+        throw Error(msg("schemaupgrade.newerDatabase", sources.language)
+                        .arg(name)
+                        .arg(version)
+                        .arg(current));
+    };
+    if (outcome.from > current)
+        refuseNewer(outcome.from);
+    if (hasTable && outcome.from == current)
+        return outcome;
+
+    if (beforeUpgrade && outcome.from < current)
+        beforeUpgrade(outcome.from, current);
+
+    const QString sqlFolder = sources.sqlFolder;
+    Transaction transaction(db);
+    if (const QString lock = db.dialect().transactionLock(); !lock.isEmpty())
+        db.exec(lock, {UpgradeLockClass, UpgradeLockNumber});
+    // Another program may have upgraded it while this one waited for the lock.
+    outcome.from = readVersion(db, &hasTable);
+    if (outcome.from > current)
+        refuseNewer(outcome.from);
+    if (hasTable && outcome.from == current) {
+        transaction.commit();
+        outcome.to = current;
+        return outcome;
+    }
+    const ConnectionString cs = db.parsed();
+    if (kind == SchemaDatabase::Company && outcome.from < current &&
+        !db.dialect().localFolder(cs).isEmpty()) {
+        // A company kept in a file of its own (SQLite) is copied under the write lock, before
+        // the first step: the copy holds what was committed.
+        outcome.backupFile =
+            QStringLiteral("%1.before-upgrade-%2-%3.bak")
+                .arg(sqliteFileOf(cs))
+                .arg(outcome.from)
+                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        db.dialect().backupCatalog(cs, outcome.backupFile);
+    }
+    int version = 1;
+    for (const Step& step : Steps) {
+        if (step.database != kind)
+            continue;
+        ++version;
+        if (version <= outcome.from)
+            continue;
+        StepContext context{db, sources, outcome.notes};
+        try {
+            step.run(context);
+        } catch (const Error& e) {
+            throw Error(msg("schemaupgrade.stepFailed", sources.language)
+                            .arg(name, QString::fromUtf8(step.name))
+                            .arg(version)
+                            .arg(e.message()));
+        }
+    }
+    writeVersion(db, sqlFolder, current);
+    transaction.commit();
+    outcome.to = current;
+    outcome.upgraded = true;
+    return outcome;
+}
+
+void addRecurringLayouts(Connection& company, const QString& sqlFolder) {
+    static const char* const tables[][4] = {
+        {"fa5frm", "fa1frmx.txt", "fa1frmx", "fa1frm"},
+        {"Fa5frm1", "Fa1frm1x.txt", "fa1frm1x", "Fa1frm1"},
+        {"fa5frm2", "fa1frm2x.txt", "fa1frm2x", "fa1frm2"},
+    };
+    ScriptRunner runner(company);
+    const QDir folder(sqlFolder);
+    for (const auto& t : tables) {
+        const QString table = QString::fromLatin1(t[0]);
+        const QString source = QString::fromLatin1(t[3]);
+        if (!company.tableExists(table))
+            runner.run(folder.filePath(QString::fromLatin1(t[1])),
+                       {{QString::fromLatin1(t[2]), table, Qt::CaseInsensitive}});
+        if (company.tableExists(source) && isEmpty(company, table))
+            copyRows(company, source, table);
+    }
+}
+
+} // namespace orvel
