@@ -13,21 +13,6 @@
 
 namespace orvel {
 
-SelectOnClick::SelectOnClick(QLineEdit* edit) : QObject(edit), m_edit(edit) {
-    edit->installEventFilter(this);
-}
-
-bool SelectOnClick::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_edit && m_armed && event->type() == QEvent::MouseButtonRelease) {
-        m_armed = false;
-        if (m_edit->hasFocus() && !m_edit->hasSelectedText())
-            m_edit->selectAll();
-    } else if (watched == m_edit && event->type() == QEvent::FocusOut) {
-        m_armed = false;
-    }
-    return false;
-}
-
 TDateEdit::TDateEdit(QWidget* parent) : QDateEdit(QDate::currentDate(), parent) {
     init();
 }

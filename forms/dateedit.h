@@ -1,28 +1,11 @@
 #pragma once
 
+#include "forms/maskedit.h"
+
 #include <QDate>
 #include <QDateEdit>
-#include <QPointer>
-
-class QLineEdit;
 
 namespace orvel {
-
-// The click that gives a box the focus selects its whole text once the button is released
-// (a drag that selects part of it is kept), so what is typed next replaces it.
-class SelectOnClick : public QObject {
-public:
-    explicit SelectOnClick(QLineEdit* edit);
-    // The focus arrived by a click: the release selects the text.
-    void arm() { m_armed = true; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QPointer<QLineEdit> m_edit;
-    bool m_armed = false;
-};
 
 // The date box of every screen. It reads what is typed as the user types a date in the
 // company's format, not section by section:

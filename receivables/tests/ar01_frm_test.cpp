@@ -228,3 +228,35 @@ TEST_F(FrenchClientScreen, InFrench) {
     test::saveShot(*frm, "ar01-fr");
     frm->CancelBtnClick();
 }
+
+TEST_F(ClientScreen, ACodeTypedAndInsertPressedStartsThatClientAndKeepsWhatIsTyped) {
+    addClient("C1", "K1A 0B1");
+    frm->cbProvince->setCurrentText("Ontario");
+    frm->SaveBtnClick();
+    frm->show();
+    QApplication::setActiveWindow(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    frm->DBEdit1->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(frm->DBEdit1, "C9");
+    QTest::keyClick(frm->DBEdit1, Qt::Key_Insert);
+    ASSERT_TRUE(frm->dm().inserting());
+    EXPECT_EQ(frm->DBEdit1->Text(), "C9");
+    ASSERT_TRUE(frm->DBEdit2->isEnabled());
+    ASSERT_TRUE(frm->DBEdit2->hasFocus());
+    QTest::keyClicks(frm->DBEdit2, "Client Nine");
+    QTest::keyClick(frm->DBEdit2, Qt::Key_Tab);
+    test::type(frm->DBEdit6, "K1A 0B1");
+    frm->cbProvince->setCurrentText("Ontario");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    EXPECT_EQ(value("SELECT Cli_name FROM cli WHERE Cli_code = 'C9'").toString(), "Client Nine");
+
+    // A stored code typed and Insert pressed edits that client.
+    frm->DBEdit1->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(frm->DBEdit1, "C1");
+    QTest::keyClick(frm->DBEdit1, Qt::Key_Insert);
+    EXPECT_TRUE(frm->dm().editing());
+    EXPECT_FALSE(frm->dm().inserting());
+    EXPECT_EQ(frm->dm().cli().field("Cli_code").asString(), "C1");
+    frm->CancelBtnClick();
+}
