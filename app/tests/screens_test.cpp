@@ -241,7 +241,9 @@ TEST_F(ModuleScreens, ADateTypedIntoTheDateBoxesOfTheEntryScreensIsTheDate) {
             ASSERT_FALSE(box->hasFocus()) << box->objectName().toStdString();
             QTest::mouseClick(box->lineEdit(), Qt::LeftButton, {},
                               QPoint(4, box->lineEdit()->height() / 2));
-            typeAndLeave(box, formatDate(inYear), inYear, "by a click");
+            const QDate clicked =
+                box->objectName() == QLatin1String("Due_before") ? nextYear : inYear;
+            typeAndLeave(box, formatDate(clicked), clicked, "by a click");
         }
         messages->clear();
         screen->close();
