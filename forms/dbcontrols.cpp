@@ -168,6 +168,13 @@ bool TVeltranaDBEdit::acceptsInput(const QString& text) const {
     return allowed.match(text).hasMatch();
 }
 
+bool TVeltranaDBEdit::selectsOnClick() const {
+    // A field that takes only the characters of a number is a number box.
+    return TVeltranaCustomMaskEdit::selectsOnClick() ||
+           (m_binding && m_binding->isActive() && !m_field.isEmpty() &&
+            !m_binding->inputCharacters(m_field).isEmpty());
+}
+
 void TVeltranaDBEdit::inputRefused(const QString& text) {
     const QString field = m_binding ? m_binding->fieldCaption(m_field) : m_field;
     m_refusal = msg("dbcontrols.amountRefused").arg(text, field);

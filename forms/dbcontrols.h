@@ -75,6 +75,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     bool exitControl() override;
     bool acceptsInput(const QString& text) const override;
+    bool selectsOnClick() const override;
     void inputRefused(const QString& text) override;
 
 private:

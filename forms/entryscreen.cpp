@@ -1,5 +1,6 @@
 #include "forms/entryscreen.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/perioddialogs.h"
 #include "forms/screenhooks.h"
@@ -129,7 +130,7 @@ void TEntryScreen::setAccountGrid(QTableWidget* grid, int accountColumn) {
 }
 
 QDateEdit* TEntryScreen::dateBox(const char* name) const {
-    auto* box = withObjectName(new QDateEdit(central()), name);
+    auto* box = withObjectName(new TDateEdit(central()), name);
     box->setCalendarPopup(true);
     return box;
 }

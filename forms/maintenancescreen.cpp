@@ -331,11 +331,38 @@ void TMaintenanceScreen::startNewRecord() {
     m_data->startInsert();
 }
 
+bool TMaintenanceScreen::typingSearchCode() const {
+    return !m_data->inserting() && !Edits.isEmpty() &&
+           m_fields.first().opens == FieldSpec::Opens::ExceptEditing && Edits.first()->hasFocus() &&
+           Edits.first()->isEnabled() && Edits.first()->Modified();
+}
+
 void TMaintenanceScreen::AddBtnClick() {
+    // A code typed into the search field and Insert pressed (the button was not clicked, so
+    // the code was not left): the code typed is the new record's, or the record it names
+    // is edited.
+    QString typedCode;
+    if (typingSearchCode()) {
+        typedCode = Edits.first()->Text().trimmed();
+        if (m_data->editing())
+            m_data->cancelEdit();
+        if (!typedCode.isEmpty() && m_data->codeExists(typedCode)) {
+            m_data->locateCode(typedCode);
+            EditBtnClick();
+            return;
+        }
+    }
     if (m_data->editing())
         return;
     startNewRecord();
     afterNavigate();
+    if (!typedCode.isEmpty()) {
+        TVeltranaDBEdit* code = Edits.first();
+        m_data->records().field(code->DataField()).setValue(typedCode);
+        code->SetText(typedCode);
+        Edits.value(1, code)->setFocus();
+        return;
+    }
     if (QWidget* field = addFocus())
         field->setFocus();
 }
@@ -505,6 +532,12 @@ void TMaintenanceScreen::FormKeyDown(QKeyEvent* key) {
         if (CopyBtn && k->key() == Qt::Key_C && k->modifiers() == Qt::ControlModifier &&
             !m_data->editing()) {
             CopyBtnClick();
+            return true;
+        }
+        // Insert after a code typed into the search field: that code is added (the typing
+        // began an edit, so Add is off until the code is left).
+        if (k->key() == Qt::Key_Insert && k->modifiers() == Qt::NoModifier && typingSearchCode()) {
+            AddBtnClick();
             return true;
         }
         return screenKey(k);

@@ -220,6 +220,8 @@ private:
     // F2: the record list while browsing, the list of the focused field while editing.
     void listKey();
     void searchCodeExit();
+    // A code is being typed into the search field (browsing, the code not yet left).
+    bool typingSearchCode() const;
     void pickInto(qsizetype field);
 
     QString m_code;

@@ -13,9 +13,25 @@
 
 namespace orvel {
 
+SelectOnClick::SelectOnClick(QLineEdit* edit) : QObject(edit), m_edit(edit) {
+    edit->installEventFilter(this);
+}
+
+bool SelectOnClick::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_edit && m_armed && event->type() == QEvent::MouseButtonRelease) {
+        m_armed = false;
+        if (m_edit->hasFocus() && !m_edit->hasSelectedText())
+            m_edit->selectAll();
+    } else if (watched == m_edit && event->type() == QEvent::FocusOut) {
+        m_armed = false;
+    }
+    return false;
+}
+
 EDBEditError::EDBEditError() : Error(msg("maskedit.invalidInputValueUseEscape")) {}
 
-TVeltranaCustomMaskEdit::TVeltranaCustomMaskEdit(QWidget* parent) : QLineEdit(parent) {
+TVeltranaCustomMaskEdit::TVeltranaCustomMaskEdit(QWidget* parent)
+    : QLineEdit(parent), m_click(new SelectOnClick(this)) {
     connect(this, &QLineEdit::textEdited, this, [this] { m_modified = true; });
 }
 
@@ -106,6 +122,8 @@ void TVeltranaCustomMaskEdit::focusInEvent(QFocusEvent* event) {
                                         event->reason() == Qt::ActiveWindowFocusReason);
         if (!back && event->reason() != Qt::MouseFocusReason)
             selectAll();
+        else if (event->reason() == Qt::MouseFocusReason && selectsOnClick())
+            m_click->arm();
     }
     const bool wasEntered = m_entered;
     m_entered = true;

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QLineEdit>
+#include <QPointer>
 #include <functional>
 
 namespace orvel {
@@ -13,6 +14,22 @@ namespace orvel {
 class EDBEditError : public Error {
 public:
     EDBEditError();
+};
+
+// The click that gives a box the focus selects its whole text once the button is released
+// (a drag that selects part of it is kept), so what is typed next replaces it.
+class SelectOnClick : public QObject {
+public:
+    explicit SelectOnClick(QLineEdit* edit);
+    // The focus arrived by a click: the release selects the text.
+    void arm() { m_armed = true; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QLineEdit> m_edit;
+    bool m_armed = false;
 };
 
 class TVeltranaCustomMaskEdit;
@@ -73,6 +90,10 @@ protected:
 
     // Whether typed or pasted text may go in (an unmasked edit's character check).
     virtual bool acceptsInput(const QString&) const { return true; }
+    // A number box (right-aligned): a click that enters it selects the number, so what is
+    // typed replaces it ("0" clicked and 2500 typed is 2500). A text box keeps the caret
+    // where the click put it.
+    virtual bool selectsOnClick() const { return alignment() & Qt::AlignRight; }
     // Typed or pasted text the character check refused; nothing changed.
     virtual void inputRefused(const QString& text);
     // Called before the text is first changed by typing; false refuses the change.
@@ -97,6 +118,7 @@ private:
     void maskCut();
 
     EditMask m_mask;
+    SelectOnClick* m_click;
     QString m_entryText;
     bool m_modified = false;
     bool m_reentry = false;

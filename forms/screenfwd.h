@@ -32,6 +32,7 @@ class Connection;
 class DatasetBinding;
 class RecordLocks;
 class TDBNavigator;
+class TDateEdit;
 class TRadioGroup;
 class TVeltranaDBEdit;
 class TVeltranaDBGrid;

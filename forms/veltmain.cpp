@@ -1,6 +1,7 @@
 #include "forms/veltmain.h"
 
 #include "forms/actionmap.h"
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
 #include "forms/widgets.h"
@@ -121,6 +122,24 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     if (widget != (focus ? focus : m_window) || widget->window() != m_window)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // Tab leaves a memo as it leaves any other box (Enter makes its new lines): no tab
+    // character reaches a description or a comment.
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(focus))
+            memo->setTabChangesFocus(true);
+        else if (auto* text = qobject_cast<QTextEdit*>(focus))
+            text->setTabChangesFocus(true);
+    }
+    // A date box keeps the keys that edit it and takes its date before the window acts.
+    if (auto* box = qobject_cast<TDateEdit*>(focus)) {
+        TDateEdit::KeyUse use = TDateEdit::KeyUse::Passes;
+        runGuarded([&] { use = box->previewKey(key); });
+        if (use == TDateEdit::KeyUse::Keeps)
+            return false;
+        if (use == TDateEdit::KeyUse::Consumed)
+            return true;
+    }
     key->ignore();
     bool consumed = false;
     runGuarded([&] {

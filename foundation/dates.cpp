@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace orvel {
 
 namespace {
@@ -201,7 +203,22 @@ QDate parseDate(const QString& text, const QString& format, int language, const 
 
     QList<QString> parts;
     QString current;
-    for (QChar c : text.trimmed()) {
+    const QString typed = text.trimmed();
+    // Digits only: the fields side by side in the format's order, the year of four or two
+    // digits (20260315, 260315), or the day and month of the current year (0315).
+    if (!typed.isEmpty() && typed.size() <= 8 && typed.size() % 2 == 0 &&
+        std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isDigit(); }) &&
+        typed.size() >= 4) {
+        int at = 0;
+        const QString fields = typed.size() == 4 ? QString(order).remove(QLatin1Char('y')) : order;
+        for (QChar f : fields) {
+            const int width = f == QLatin1Char('y') && typed.size() == 8 ? 4 : 2;
+            parts << typed.mid(at, width);
+            at += width;
+        }
+        current = parts.takeLast();
+    }
+    for (QChar c : parts.isEmpty() ? typed : QString()) {
         if (c.isDigit()) {
             current += c;
         } else if (separators.contains(c) && !current.isEmpty()) {

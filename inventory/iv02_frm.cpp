@@ -2,6 +2,7 @@
 
 #include "forms/datasetbinding.h"
 #include "forms/datasetmodel.h"
+#include "forms/dateedit.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
 #include "forms/formrows.h"
@@ -267,7 +268,7 @@ void Tiv02_frm::build() {
     reference = headerEdit("reference", 10, 120, central);
     DBComboBox1 = withObjectName(new QComboBox(central), "DBComboBox1");
     DBComboBox1->setMinimumWidth(180);
-    DateTimePicker1 = withObjectName(new QDateEdit(central), "DateTimePicker1");
+    DateTimePicker1 = withObjectName(new TDateEdit(central), "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
     StoreEdit = headerEdit("StoreEdit", 6, 80, central);
     BitBtn1 = orvel::listButton("BitBtn1", central);

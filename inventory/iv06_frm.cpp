@@ -1,5 +1,6 @@
 #include "inventory/iv06_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/formrows.h"
 #include "forms/maskedit.h"
@@ -36,8 +37,8 @@ Tiv06_frm::Tiv06_frm(const QString& companyConnection, QWidget* parent)
     setObjectName(QStringLiteral("Tiv06_frm"));
     setWindowTitle(QStringLiteral("List of transactions"));
     QWidget* p = centralWidget();
-    VeltranaMaskEdit1 = withObjectName(new QDateEdit(p), "VeltranaMaskEdit1");
-    VeltranaMaskEdit2 = withObjectName(new QDateEdit(p), "VeltranaMaskEdit2");
+    VeltranaMaskEdit1 = withObjectName(new TDateEdit(p), "VeltranaMaskEdit1");
+    VeltranaMaskEdit2 = withObjectName(new TDateEdit(p), "VeltranaMaskEdit2");
     for (QDateEdit* d : {VeltranaMaskEdit1, VeltranaMaskEdit2})
         d->setCalendarPopup(true);
     store = headerEdit("store", 6, 80, p);

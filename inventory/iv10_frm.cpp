@@ -1,5 +1,6 @@
 #include "inventory/iv10_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/formrows.h"
 #include "forms/maskedit.h"
@@ -62,7 +63,7 @@ Tiv10_frm::Tiv10_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     To_bin_location = headerEdit("To_bin_location", 10, 120, central);
     CheckBox1o = withObjectName(new QCheckBox(QStringLiteral("Consider transactions"), central),
                                 "CheckBox1o");
-    dtpFromDate = withObjectName(new QDateEdit(central), "dtpFromDate");
+    dtpFromDate = withObjectName(new TDateEdit(central), "dtpFromDate");
     dtpFromDate->setCalendarPopup(true);
     dtpFromDate->setEnabled(false);
     grid->addWidget(formLabel(Labels, central, "Store"), 0, 0);

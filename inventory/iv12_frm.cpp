@@ -1,5 +1,6 @@
 #include "inventory/iv12_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/errorform.h"
 #include "forms/exceptionlog.h"
 #include "forms/procedurescreen.h"
@@ -37,7 +38,7 @@ Tiv12_frm::Tiv12_frm(const QString& companyConnection, RecordLocks& locks, QWidg
         noticeFrame(central, Labels,
                     {"This procedure will reset the current month ", "accumulators to zero."}));
     auto* grid = new QGridLayout;
-    edtDate = withObjectName(new QDateEdit(central), "edtDate");
+    edtDate = withObjectName(new TDateEdit(central), "edtDate");
     edtDate->setCalendarPopup(true);
     grid->addWidget(formLabel(Labels, central, "Purge transactions up to this date"), 0, 0);
     grid->addWidget(edtDate, 0, 1);

@@ -1,5 +1,6 @@
 #include "inventory/iv19_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/formrows.h"
 #include "forms/maskedit.h"
@@ -43,8 +44,8 @@ Tiv19_frm::Tiv19_frm(const QString& companyConnection, QWidget* parent)
     FromItemBtn = listButton("FromItemBtn", p);
     ToItemBtn = listButton("ToItemBtn", p);
     StoreBtn = listButton("StoreBtn", p);
-    FromDate = withObjectName(new QDateEdit(p), "FromDate");
-    ToDate = withObjectName(new QDateEdit(p), "ToDate");
+    FromDate = withObjectName(new TDateEdit(p), "FromDate");
+    ToDate = withObjectName(new TDateEdit(p), "ToDate");
     for (QDateEdit* d : {FromDate, ToDate})
         d->setCalendarPopup(true);
     RadioGroup1 = withObjectName(new TRadioGroup(p), "RadioGroup1");

@@ -1,5 +1,6 @@
 #include "inventory/iv20_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/formrows.h"
 #include "forms/maskedit.h"
@@ -56,7 +57,7 @@ Tiv20_frm::Tiv20_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     SerialNumber = headerEdit("SerialNumber", 40, 240, central);
     LineBtn = listButton("LineBtn", central);
     ItemBtn = listButton("ItemBtn", central);
-    DateSold = withObjectName(new QDateEdit(central), "DateSold");
+    DateSold = withObjectName(new TDateEdit(central), "DateSold");
     DateSold->setCalendarPopup(true);
     DateSold->setMinimumWidth(140);
     RadioGroup1 = withObjectName(new TRadioGroup(central), "RadioGroup1");

@@ -2,6 +2,7 @@
 
 #include "forms/datasetbinding.h"
 #include "forms/datasetmodel.h"
+#include "forms/dateedit.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
 #include "forms/screenhooks.h"
@@ -127,9 +128,9 @@ void Tfa020_frm::build() {
     Label4 = namedLabel("Label4", "Due date");
     Label5 = namedLabel("Label5", "Salesrep");
     Label6 = namedLabel("Label6", "Terms");
-    Date_field = withObjectName(new QDateEdit(central), "Date_field");
+    Date_field = withObjectName(new TDateEdit(central), "Date_field");
     Date_field->setCalendarPopup(true);
-    Du_date_Field = withObjectName(new QDateEdit(Panel3), "Du_date_Field");
+    Du_date_Field = withObjectName(new TDateEdit(Panel3), "Du_date_Field");
     Du_date_Field->setCalendarPopup(true);
     DBLookupComboBox2 = withObjectName(new QComboBox(Panel3), "DBLookupComboBox2");
     DBLookupComboBox3 = withObjectName(new QComboBox(Panel3), "DBLookupComboBox3");

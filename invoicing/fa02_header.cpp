@@ -2,6 +2,7 @@
 // client with their checks, the header fields, the comments page, the date picker and the
 // "E-Mail to" button.
 #include "foundation/mailurl.h"
+#include "forms/dateedit.h"
 #include "invoicing/fa02_frm.h"
 
 #include "forms/dbcontrols.h"
@@ -123,9 +124,9 @@ void Tfa02_frm::buildHeaderSide(QGridLayout* header, QWidget* central, int clien
     Label6 = namedLabel("Label6", "Sales rep.");
     Comm_label = namedLabel("Comm_label", "Comm%");
     ShipVia_label = namedLabel("ShipVia_label", "Ship via");
-    Date_field = withObjectName(new QDateEdit(central), "Date_field");
+    Date_field = withObjectName(new TDateEdit(central), "Date_field");
     Date_field->setCalendarPopup(true);
-    Du_date_Field = withObjectName(new QDateEdit(central), "Du_date_Field");
+    Du_date_Field = withObjectName(new TDateEdit(central), "Du_date_Field");
     Du_date_Field->setCalendarPopup(true);
     Terms_combo = withObjectName(new QComboBox(central), "Terms_combo");
     Fahdr_po = withObjectName(new QLineEdit(central), "Fahdr_po");
@@ -219,7 +220,7 @@ QTabWidget* Tfa02_frm::buildPages(QWidget* central, QWidget* lines) {
     Memo_edit = withObjectName(new QPlainTextEdit(TabSheet2), "Memo_edit");
     CliComments_memo = withObjectName(new QPlainTextEdit(TabSheet2), "CliComments_memo");
     CliComments_memo->setReadOnly(true);
-    DateShp_field = withObjectName(new QDateEdit(TabSheet2), "DateShp_field");
+    DateShp_field = withObjectName(new TDateEdit(TabSheet2), "DateShp_field");
     DateShp_field->setCalendarPopup(true);
     comments->addWidget(Memo_label, 0, 0);
     comments->addWidget(CliComments_label, 0, 1);

@@ -1,5 +1,6 @@
 #include "invoicing/fa02_recurring_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/screenhooks.h"
 #include "forms/widgets.h"
@@ -59,9 +60,9 @@ Fa02RecurringSchedule::Fa02RecurringSchedule(Tfa02_dm& dm, QWidget* parent)
     Unit_combo = withObjectName(new QComboBox(Recurrence_box), "Unit_combo");
     Unit_combo->addItems(
         {QStringLiteral("Days"), QStringLiteral("Months"), QStringLiteral("Years")});
-    StartDate_field = withObjectName(new QDateEdit(Recurrence_box), "StartDate_field");
-    EndDate_field = withObjectName(new QDateEdit(Recurrence_box), "EndDate_field");
-    NextDate_field = withObjectName(new QDateEdit(Recurrence_box), "NextDate_field");
+    StartDate_field = withObjectName(new TDateEdit(Recurrence_box), "StartDate_field");
+    EndDate_field = withObjectName(new TDateEdit(Recurrence_box), "EndDate_field");
+    NextDate_field = withObjectName(new TDateEdit(Recurrence_box), "NextDate_field");
     grid->addWidget(Every_label, 0, 0);
     grid->addWidget(Duration_edit, 0, 1);
     grid->addWidget(Unit_combo, 0, 2);
@@ -217,9 +218,9 @@ Tselect_range_frm::Tselect_range_frm(Connection& company,
         b->setToolTip(QStringLiteral("List of clients"));
         b->setFocusPolicy(Qt::NoFocus);
     }
-    DateTimePicker1 = withObjectName(new QDateEdit(this), "DateTimePicker1");
-    DateTimePicker2 = withObjectName(new QDateEdit(this), "DateTimePicker2");
-    DateTimePicker3 = withObjectName(new QDateEdit(this), "DateTimePicker3");
+    DateTimePicker1 = withObjectName(new TDateEdit(this), "DateTimePicker1");
+    DateTimePicker2 = withObjectName(new TDateEdit(this), "DateTimePicker2");
+    DateTimePicker3 = withObjectName(new TDateEdit(this), "DateTimePicker3");
     CheckBox1 =
         withObjectName(new QCheckBox(QStringLiteral("Use Next invoice date"), this), "CheckBox1");
     CheckBox2 = withObjectName(new QCheckBox(QStringLiteral("Print invoices"), this), "CheckBox2");

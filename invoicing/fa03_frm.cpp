@@ -1,5 +1,6 @@
 #include "invoicing/fa03_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
@@ -96,7 +97,7 @@ Tfa03_frm::Tfa03_frm(const QString& companyConnection, QWidget* parent)
     auto dateRow = [&](QLabel*& l, const char* labelName, const char* text, QDateEdit*& e,
                        const char* name) {
         label(l, labelName, text);
-        e = withObjectName(new QDateEdit(central), name);
+        e = withObjectName(new TDateEdit(central), name);
         e->setCalendarPopup(true);
         grid->addWidget(e, row++, 1);
     };

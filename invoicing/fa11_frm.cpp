@@ -1,5 +1,6 @@
 #include "invoicing/fa11_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/errorform.h"
 #include "forms/exceptionlog.h"
 #include "forms/screenhooks.h"
@@ -33,7 +34,7 @@ Tfa11_frm::Tfa11_frm(const QString& companyConnection, QWidget* parent)
                                  "historical invoice register.  The program  also increases ",
                                  "the period for this module by one (1)."}));
     auto* grid = new QGridLayout;
-    Date_field = withObjectName(new QDateEdit(central), "Date_field");
+    Date_field = withObjectName(new TDateEdit(central), "Date_field");
     Date_field->setCalendarPopup(true);
     Date_field->setMinimumWidth(120);
     grid->addWidget(formLabel(Labels, central, "Transfer up to this date"), 0, 0);

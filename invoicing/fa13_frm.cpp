@@ -1,5 +1,6 @@
 #include "invoicing/fa13_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/translate.h"
@@ -72,7 +73,7 @@ Tfa13_frm::Tfa13_frm(const QString& companyConnection, QWidget* parent)
     const auto dateRow = [&](QLabel*& label, const char* labelName, const char* text,
                              QDateEdit*& edit, const char* name, int row) {
         label = withObjectName(new QLabel(QString::fromUtf8(text), central), labelName);
-        edit = withObjectName(new QDateEdit(central), name);
+        edit = withObjectName(new TDateEdit(central), name);
         edit->setCalendarPopup(true);
         label->setBuddy(edit);
         grid->addWidget(label, row, 0);

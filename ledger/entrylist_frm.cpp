@@ -1,5 +1,6 @@
 #include "ledger/entrylist_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/dates.h"
@@ -46,10 +47,10 @@ TEntryList_lookfrm::TEntryList_lookfrm(Connection& company, QString headerTable,
     Label3 = entryLabel(FilterPanel, "Label3", "Reference contains");
     Label4 = entryLabel(FilterPanel, "Label4", "Amount");
     Label5 = entryLabel(FilterPanel, "Label5", "Which Journal");
-    FromDate = new QDateEdit(FilterPanel);
+    FromDate = new TDateEdit(FilterPanel);
     FromDate->setObjectName(QStringLiteral("FromDate"));
     FromDate->setCalendarPopup(true);
-    ToDate = new QDateEdit(FilterPanel);
+    ToDate = new TDateEdit(FilterPanel);
     ToDate->setObjectName(QStringLiteral("ToDate"));
     ToDate->setCalendarPopup(true);
     RefEdit = new QLineEdit(FilterPanel);

@@ -1,5 +1,7 @@
 #include "ledger/entryscreen_frm.h"
 
+#include "forms/dateedit.h"
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/screenhooks.h"
 #include "ledger/entrygrid.h"
@@ -63,7 +65,7 @@ TLedgerEntryForm::TLedgerEntryForm(const QString& code, const EntryButtons& butt
     PeriodText = entryLabel(this, "PeriodText", "");
     TotalDebit = amountLabel("TotalDebit");
     TotalCredit = amountLabel("TotalCredit");
-    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1 = new TDateEdit(this);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DBEdit1 = new QLineEdit(this);
@@ -72,6 +74,7 @@ TLedgerEntryForm::TLedgerEntryForm(const QString& code, const EntryButtons& butt
     DBMemo1 = new QPlainTextEdit(this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setMaximumHeight(60);
+    DBMemo1->setTabChangesFocus(true); // Enter makes a new line, Tab goes on to the grid
     DBGrid1 = new TEntryGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     ListBtn = entryToolButton(this, "ListBtn", "List of Journal Entries", "...");

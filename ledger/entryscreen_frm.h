@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/dateedit.h"
 #include "forms/entryscreen.h"
 #include "forms/screenfwd.h"
 #include "foundation/connection.h"
@@ -36,7 +37,7 @@ class TLedgerEntryForm : public TEntryScreen {
     Q_OBJECT
 public:
     QLabel *Label1, *Label2, *Label4, *Label5, *Label6, *PeriodText, *TotalDebit, *TotalCredit;
-    QDateEdit* DateTimePicker1;
+    TDateEdit* DateTimePicker1;
     QLineEdit* DBEdit1; // reference
     QPlainTextEdit* DBMemo1;
     TEntryGrid* DBGrid1;

@@ -1,5 +1,6 @@
 #include "ledger/gl03_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/perioddialogs.h"
 #include "forms/screenhooks.h"
@@ -34,6 +35,15 @@
 
 namespace orvel::ledger {
 
+namespace {
+// A page of the two modes shown or hidden; a hidden page is also off, so Ctrl+Tab never
+// turns to it.
+void showPage(QTabWidget* pages, int index, bool shown) {
+    pages->setTabVisible(index, shown);
+    pages->setTabEnabled(index, shown);
+}
+} // namespace
+
 Tgl03_frm::Tgl03_frm(QWidget* parent) : Tgl03_frm(openCompanyConnectionString(), parent) {}
 
 Tgl03_frm::Tgl03_frm(const QString& companyConnection, QWidget* parent)
@@ -58,7 +68,7 @@ void Tgl03_frm::build() {
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     PageControl1->addTab(TabSheet1, QStringLiteral("General"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Recurring Entries"));
-    PageControl1->setTabVisible(1, false);
+    showPage(PageControl1, 1, false);
     outer->addWidget(PageControl1);
 
     QWidget* p = TabSheet1;
@@ -106,7 +116,7 @@ void Tgl03_frm::build() {
     auto* r = new QVBoxLayout(TabSheet2);
     auto* dateRow = new QHBoxLayout;
     RecurringDateLabel = entryLabel(TabSheet2, "RecurringDateLabel", "Date");
-    DateTimePicker2 = new QDateEdit(TabSheet2);
+    DateTimePicker2 = new TDateEdit(TabSheet2);
     DateTimePicker2->setObjectName(QStringLiteral("DateTimePicker2"));
     DateTimePicker2->setCalendarPopup(true);
     dateRow->addWidget(RecurringDateLabel);
@@ -161,6 +171,13 @@ void Tgl03_frm::build() {
             guardedHandler(this, &Tgl03_frm::CancelRecurringBtnClick));
     connect(DateTimePicker1, &QDateEdit::dateChanged, this,
             guardedHandler(this, &Tgl03_frm::recomputePeriod));
+    // The date's check once the user has typed or picked it, never while typing.
+    connect(DateTimePicker1, &TDateEdit::dateAccepted, this, [this](const QDate& date) {
+        runGuarded([&] {
+            if (isActivated() && !m_editedKey && dm().mode() == Tgl03_dm::Mode::General)
+                warnOutsideValidRange(dm().settings(), date, this);
+        });
+    });
     connect(PeriodZeroBox, &QCheckBox::toggled, this,
             guardedHandler(this, &Tgl03_frm::recomputePeriod));
     connect(DBEdit1, &QLineEdit::editingFinished, this,
@@ -230,8 +247,6 @@ void Tgl03_frm::recomputePeriod() {
         m_period = dm().screenPeriod(); // refused when the entry is posted
     }
     PeriodText->setText(QString::number(m_period));
-    if (dm().mode() == Tgl03_dm::Mode::General && QApplication::focusWidget() == DateTimePicker1)
-        warnOutsideValidRange(dm().settings(), DateTimePicker1->date(), this);
 }
 
 void Tgl03_frm::ReferenceExit() {
@@ -352,9 +367,9 @@ void Tgl03_frm::UpdateRecurringBtnClick() {
     DBGrid1->setLines({});
     dm().clearUpdateList();
     DateTimePicker2->setDate(QDate::currentDate());
-    PageControl1->setTabVisible(1, true);
+    showPage(PageControl1, 1, true);
     PageControl1->setCurrentIndex(1);
-    PageControl1->setTabVisible(0, false);
+    showPage(PageControl1, 0, false);
     showUpdateList();
 }
 
@@ -422,9 +437,9 @@ void Tgl03_frm::CancelRecurringBtnClick() {
 }
 
 void Tgl03_frm::backToGeneral() {
-    PageControl1->setTabVisible(0, true);
+    showPage(PageControl1, 0, true);
     PageControl1->setCurrentIndex(0);
-    PageControl1->setTabVisible(1, false);
+    showPage(PageControl1, 1, false);
     GeneralBtnClick();
 }
 

@@ -2,6 +2,7 @@
 
 #include "forms/datasetbinding.h"
 #include "forms/datasetmodel.h"
+#include "forms/dateedit.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
@@ -94,7 +95,7 @@ Tgl12_frm::Tgl12_frm(const QString& companyConnection, QWidget* parent)
     Period->setMaxLength(2);
     Period->setFixedWidth(50);
     DateLabel = namedLabel("DateLabel", "For which date");
-    DateEdit1 = withObjectName(new QDateEdit(QDate::currentDate(), TabSheet1), "DateEdit1");
+    DateEdit1 = withObjectName(new TDateEdit(QDate::currentDate(), TabSheet1), "DateEdit1");
     DateEdit1->setCalendarPopup(true);
     choices->addWidget(BankLabel, 0, 0);
     choices->addWidget(BankCombo, 0, 1, 1, 2);

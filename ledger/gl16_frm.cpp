@@ -1,5 +1,6 @@
 #include "ledger/gl16_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
@@ -38,7 +39,7 @@ namespace orvel::ledger {
 namespace {
 
 QDateEdit* dateEdit(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(QDate::currentDate(), parent);
+    auto* d = new TDateEdit(QDate::currentDate(), parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setCalendarPopup(true);
     return d;

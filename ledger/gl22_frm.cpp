@@ -1,5 +1,6 @@
 #include "ledger/gl22_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/perioddialogs.h"
 #include "forms/screenhooks.h"
@@ -99,6 +100,14 @@ void Tgl22_frm::build() {
     actions().connect(A::Delete, [this] { DeleteEntry(); });
     connect(DateTimePicker1, &QDateEdit::dateChanged, this,
             guardedHandler(this, &Tgl22_frm::DateChange));
+    // The date's check once the user has typed or picked it (not when leaving for Cancel or
+    // Exit), never while typing.
+    connect(DateTimePicker1, &TDateEdit::dateAccepted, this, [this](const QDate& date) {
+        runGuarded([&] {
+            if (QApplication::focusWidget() != CancelBtn && QApplication::focusWidget() != ExitBtn)
+                warnOutsideValidRange(dm().settings(), date, this);
+        });
+    });
     connect(DBEdit1, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Tgl22_frm::ReferenceExit));
     for (QWidget* w : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(DBMemo1),
@@ -279,8 +288,6 @@ void Tgl22_frm::DateChange() {
             // Reported when the entry is saved.
         }
     }
-    if (QApplication::focusWidget() != CancelBtn && QApplication::focusWidget() != ExitBtn)
-        warnOutsideValidRange(dm().settings(), date, this);
 }
 
 bool Tgl22_frm::eventFilter(QObject* watched, QEvent* event) {

@@ -133,9 +133,11 @@ EntryTotals entryTotals(const std::vector<JournalLine>& lines) {
 
 JournalEntry partnerDocumentEntry(JournalEntry header, const QString* partnerName,
                                   DistributionRows rows, DocumentLines lines) {
+    // The partner's name, then the memo on a line of its own: a whole line break (carriage
+    // return and line feed), so no reader runs the two together.
     if (partnerName)
-        header.memo =
-            header.memo.isEmpty() ? *partnerName : *partnerName + QLatin1Char('\r') + header.memo;
+        header.memo = header.memo.isEmpty() ? *partnerName
+                                            : *partnerName + QStringLiteral("\r\n") + header.memo;
     for (const DistributionRow& row : rows)
         if (row.account != 0 && row.hasAmount())
             header.lines.push_back({row.account, row.debit, row.credit,

@@ -1,5 +1,6 @@
 #include "ledger/ledgerreport_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
@@ -67,14 +68,14 @@ TLedgerReport_frm::TLedgerReport_frm(const QString& code, const QString& company
     ++row;
     DateLabel1 = label("DateLabel1", parts.singleDate ? QStringLiteral("Up to which date")
                                                       : QStringLiteral("From date"));
-    DateEdit1 = new QDateEdit(QDate::currentDate(), central);
+    DateEdit1 = new TDateEdit(QDate::currentDate(), central);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setCalendarPopup(true);
     grid->addWidget(DateLabel1, row, 0);
     grid->addWidget(DateEdit1, row, 1);
     ++row;
     DateLabel2 = label("DateLabel2", QStringLiteral("To date"));
-    DateEdit2 = new QDateEdit(QDate::currentDate(), central);
+    DateEdit2 = new TDateEdit(QDate::currentDate(), central);
     DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
     DateEdit2->setCalendarPopup(true);
     grid->addWidget(DateLabel2, row, 0);

@@ -1,5 +1,6 @@
 #include "payables/ap06_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
@@ -47,7 +48,7 @@ Tap06_frm::Tap06_frm(const QString& companyConnection, QWidget* parent)
         return l;
     };
     Label1 = label("Label1", "Enter the date for calculation", 0);
-    report_date = withObjectName(new QDateEdit(central), "report_date");
+    report_date = withObjectName(new TDateEdit(central), "report_date");
     report_date->setCalendarPopup(true);
     report_date->setDisplayFormat(toQtDateTimeFormat(shortDateFormat()));
     grid->addWidget(report_date, 0, 1);

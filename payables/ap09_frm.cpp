@@ -1,6 +1,7 @@
 #include "payables/ap09_frm.h"
 
 #include "forms/databinding.h"
+#include "forms/dateedit.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
 #include "forms/perioddialogs.h"
@@ -135,7 +136,7 @@ QLineEdit* namedEdit(QWidget* parent, const char* name, int maxLength) {
 }
 
 QDateEdit* namedDate(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
+    auto* d = new TDateEdit(parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setCalendarPopup(true);
     d->setDate(QDate::currentDate());

@@ -1,5 +1,6 @@
 #include "payables/ap11_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/errorform.h"
 #include "forms/exceptionlog.h"
 #include "forms/screenhooks.h"
@@ -82,7 +83,7 @@ void Tap11_frm::build() {
                                      "the end of month procedure."));
 
     Label1 = namedLabel("Label1", "Date of end of month");
-    date_field = new QDateEdit(central);
+    date_field = new TDateEdit(central);
     date_field->setObjectName(QStringLiteral("date_field"));
     date_field->setCalendarPopup(true);
     auto* date = new QHBoxLayout;

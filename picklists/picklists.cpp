@@ -7,6 +7,7 @@
 #include "platform/texts.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -131,6 +132,7 @@ TPickList::TPickList(PickListSpec definition, Connection& connection, TLinkSecti
             [this](int i) { m_filter.columnItem = i; });
     connect(Filter_box, &QLineEdit::textChanged, this,
             [this](const QString& t) { m_filter.text = t; });
+    connect(Filter_box, &QLineEdit::textEdited, this, [this](const QString& t) { searchTyped(t); });
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -319,9 +321,40 @@ void TPickList::DBGrid1DblClick() {
     choose();
 }
 
+void TPickList::searchTyped(const QString& text) {
+    m_moved = false;
+    if (text.isEmpty() || !m_dataset->active() || m_dataset->isEmpty())
+        return;
+    const int item = ComboBox1->currentIndex();
+    const QString field = item > 0 && item <= m_spec.chooserColumns.size()
+                              ? m_spec.chooserColumns[item - 1].value(0)
+                              : m_spec.gridFields.value(0);
+    const Field* f = m_dataset->findField(field);
+    if (!f)
+        return;
+    for (int row = 0; row < m_dataset->recordCount(); ++row)
+        if (m_dataset->displayTextAt(row, f->index()).startsWith(text, Qt::CaseInsensitive)) {
+            m_dataset->setRecNo(row + 1);
+            return;
+        }
+}
+
+void TPickList::textBoxEnter() {
+    const QString text = Filter_box->text();
+    const bool filtered = text == m_filteredText && ComboBox1->currentIndex() == m_filteredItem;
+    if (m_spec.textReacts && !text.isEmpty() && !m_moved && !filtered) {
+        Button1Click();
+        return;
+    }
+    choose();
+}
+
 void TPickList::Button1Click() {
     if (!m_spec.hasFilter)
         return;
+    m_filteredText = Filter_box->text();
+    m_filteredItem = ComboBox1->currentIndex();
+    m_moved = false;
     const bool none = ComboBox1->currentIndex() == 0;
     if (!none || m_spec.filterOnNone) {
         m_filter.attached = true;
@@ -384,9 +417,19 @@ bool TPickList::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (enter && watched == Filter_box) {
-            if (m_spec.textReacts)
-                Button1Click();
+            textBoxEnter();
             return true; // never the dialog's default button
+        }
+        // The arrows move through the rows while the text box keeps the focus.
+        const int k = key->key();
+        if (watched == Filter_box && key->modifiers() == Qt::NoModifier &&
+            (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown)) {
+            if (!DBGrid1->currentIndex().isValid() && m_model->rowCount() > 0)
+                DBGrid1->setCurrentIndex(m_model->index(0, 0));
+            else
+                QCoreApplication::sendEvent(DBGrid1, key);
+            m_moved = true;
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -142,7 +142,16 @@ protected:
 
 private:
     void setChooser(QComboBox* box, int item);
+    // Typing in the text box: the first row whose searched column begins with the text
+    // becomes the current one (the rows shown change only by Filter).
+    void searchTyped(const QString& text);
+    // Enter in the text box: Filter on a text not yet filtered by, else the current row.
+    void textBoxEnter();
     TLinkSection& m_link;
+    // The text and column of the last Filter, and whether the arrows moved since.
+    QString m_filteredText;
+    int m_filteredItem = -1;
+    bool m_moved = false;
 };
 
 // The lists.

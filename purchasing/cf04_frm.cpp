@@ -1,5 +1,6 @@
 #include "purchasing/cf04_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/translate.h"
@@ -32,8 +33,8 @@ Tcf04_frm::Tcf04_frm(const QString& companyConnection, QWidget* parent)
                "FromClientBtn", "List of purchase orders");
     addPickRow(g, 1, Labels, "To purchase order", ToPO, "ToPO", 10, 110, ToClientBtn, "ToClientBtn",
                "List of purchase orders");
-    FromDate = withObjectName(new QDateEdit(p), "FromDate");
-    ToDate = withObjectName(new QDateEdit(p), "ToDate");
+    FromDate = withObjectName(new TDateEdit(p), "FromDate");
+    ToDate = withObjectName(new TDateEdit(p), "ToDate");
     for (QDateEdit* d : {FromDate, ToDate})
         d->setCalendarPopup(true);
     addChoiceRow(g, 2, Labels, "From date", FromDate);

@@ -1,5 +1,6 @@
 #include "purchasing/cf07_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/documentlist.h"
 #include "forms/exceptionlog.h"
 #include "forms/screenhooks.h"
@@ -89,7 +90,7 @@ void Tcf07_frm::build() {
                                 "Delete packing slips which are without corresponding orders."));
     auto* upTo = new QHBoxLayout;
     upTo->addWidget(entryLabel(Labels, TabSheet2, "Up to "));
-    DateTimePicker1 = withObjectName(new QDateEdit(TabSheet2), "DateTimePicker1");
+    DateTimePicker1 = withObjectName(new TDateEdit(TabSheet2), "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
     upTo->addWidget(DateTimePicker1);
     Button2 = withObjectName(new QPushButton(QStringLiteral("Delete"), TabSheet2), "Button2");

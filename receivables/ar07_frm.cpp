@@ -1,5 +1,6 @@
 #include "receivables/ar07_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
@@ -62,7 +63,7 @@ Tar07_frm::Tar07_frm(const QString& companyConnection, QWidget* parent)
         grid->addLayout(line, row, 1);
     };
     Label1 = label("Label1", "Enter the date for calculation", 0);
-    DateTimePicker1 = withObjectName(new QDateEdit(central), "DateTimePicker1");
+    DateTimePicker1 = withObjectName(new TDateEdit(central), "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(toQtDateTimeFormat(shortDateFormat()));
     grid->addWidget(DateTimePicker1, 0, 1, Qt::AlignLeft);

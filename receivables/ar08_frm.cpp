@@ -1,5 +1,6 @@
 #include "receivables/ar08_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
@@ -88,7 +89,7 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
     lineOf("Label3", "Which territory", "Edit3", Label3, Edit3, 2, 60, 12);
     SearchBtn3 = searchOf("SearchBtn3", 2);
     Label4 = withObjectName(new QLabel(QStringLiteral("Print date"), central), "Label4");
-    DateTimePicker1 = withObjectName(new QDateTimeEdit(central), "DateTimePicker1");
+    DateTimePicker1 = withObjectName(new TDateEdit(central), "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(toQtDateTimeFormat(shortDateFormat()) +
                                       QStringLiteral(" HH:mm"));

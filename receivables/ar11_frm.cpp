@@ -1,5 +1,6 @@
 #include "receivables/ar11_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/errorform.h"
 #include "forms/exceptionlog.h"
 #include "forms/procedurescreen.h"
@@ -38,7 +39,7 @@ Tar11_frm::Tar11_frm(const QString& companyConnection, QWidget* parent)
                                  "transfered to the transactions history file.The program  ",
                                  "also increases the period for this module by one (1)."}));
     auto* grid = new QGridLayout;
-    DateEdit1 = withObjectName(new QDateEdit(central), "DateEdit1");
+    DateEdit1 = withObjectName(new TDateEdit(central), "DateEdit1");
     DateEdit1->setCalendarPopup(true);
     DateEdit1->setMinimumWidth(120);
     grid->addWidget(formLabel(Labels, central, "Date of end of month"), 0, 0);

@@ -1,5 +1,6 @@
 #include "receivables/ar14_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/errorform.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
@@ -39,7 +40,7 @@ Tar14_frm::Tar14_frm(const QString& companyConnection, QWidget* parent)
     QWidget* central = page->parentWidget();
     auto* top = new QHBoxLayout;
     auto* grid = new QGridLayout;
-    DateTimePicker1 = withObjectName(new QDateTimeEdit(central), "DateTimePicker1");
+    DateTimePicker1 = withObjectName(new TDateEdit(central), "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(toQtDateTimeFormat(shortDateFormat()) +
                                       QStringLiteral(" HH:mm"));

@@ -1,5 +1,6 @@
 #include "receivables/ar15_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
@@ -40,8 +41,8 @@ Tar15_frm::Tar15_frm(const QString& companyConnection, QWidget* parent)
     Label1 = namedLabel("Label1", "From date");
     Label2 = namedLabel("Label2", "To date");
     Label3 = namedLabel("Label3", "Which bank account");
-    DateEdit1 = withObjectName(new QDateEdit(central), "DateEdit1");
-    DateEdit2 = withObjectName(new QDateEdit(central), "DateEdit2");
+    DateEdit1 = withObjectName(new TDateEdit(central), "DateEdit1");
+    DateEdit2 = withObjectName(new TDateEdit(central), "DateEdit2");
     for (QDateEdit* d : {DateEdit1, DateEdit2}) {
         d->setCalendarPopup(true);
         d->setMinimumWidth(120);

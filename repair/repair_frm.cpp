@@ -1,5 +1,6 @@
 #include "repair/repair_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/procedurescreen.h"
 #include "forms/translate.h"
@@ -81,7 +82,7 @@ Trepair::Trepair(const QString& companyConnection, QWidget* parent)
     Edit1->setFixedWidth(Edit1->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
     periodLabel->setBuddy(Edit1);
     QLabel* dateLabel = formLabel(Labels, central, "Please enter the first date of invoice");
-    DateTimePicker1 = withObjectName(new QDateEdit(central), "DateTimePicker1");
+    DateTimePicker1 = withObjectName(new TDateEdit(central), "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
     dateLabel->setBuddy(DateTimePicker1);
 

@@ -1,5 +1,6 @@
 #include "reportwriter/gl19_frm.h"
 
+#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/translate.h"
@@ -103,7 +104,7 @@ public:
         return edit;
     }
     QDateEdit* date(const char* name, const char* caption) {
-        auto* d = withObjectName(new QDateEdit(m_page), name);
+        auto* d = withObjectName(new TDateEdit(m_page), name);
         d->setCalendarPopup(true);
         d->setDate(QDate::currentDate());
         add(name, caption, d);

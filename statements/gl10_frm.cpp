@@ -2,6 +2,7 @@
 
 #include "forms/datasetbinding.h"
 #include "forms/datasetmodel.h"
+#include "forms/dateedit.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
@@ -85,7 +86,7 @@ Tgl10_frm::Tgl10_frm(const QString& systemConnection, int company, QWidget* pare
     auto* grid = new QGridLayout;
     int row = 0;
     PresLabel = gl10Label(central, "PresLabel", "Presentation date");
-    Pres_date = withObjectName(new QDateEdit(QDate::currentDate(), central), "Pres_date");
+    Pres_date = withObjectName(new TDateEdit(QDate::currentDate(), central), "Pres_date");
     Pres_date->setCalendarPopup(true);
     grid->addWidget(PresLabel, row, 0);
     grid->addWidget(Pres_date, row++, 1);
@@ -96,7 +97,7 @@ Tgl10_frm::Tgl10_frm(const QString& systemConnection, int company, QWidget* pare
     grid->addWidget(PeriodLabel, row, 0);
     grid->addWidget(Period, row++, 1, Qt::AlignLeft);
     DateLabel = gl10Label(central, "DateLabel", "Up to which date");
-    dtpDate = withObjectName(new QDateEdit(QDate::currentDate(), central), "dtpDate");
+    dtpDate = withObjectName(new TDateEdit(QDate::currentDate(), central), "dtpDate");
     dtpDate->setCalendarPopup(true);
     grid->addWidget(DateLabel, row, 0);
     grid->addWidget(dtpDate, row++, 1);

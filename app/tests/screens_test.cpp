@@ -1,9 +1,11 @@
 #include "app/screens.h"
+#include "forms/dateedit.h"
 #include "desktop/desktopconfig.h"
 #include "forms/skin.h"
 #include "forms/translate.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
+#include "foundation/dates.h"
 #include "foundation/locks.h"
 #include "foundation/messagechannel.h"
 #include "foundation/sessionlock.h"
@@ -19,6 +21,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -156,12 +160,100 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
                         .endsWith(QLatin1String("::") + QLatin1String(c.className)));
         EXPECT_TRUE(launcher()->isListed(code));
         EXPECT_TRUE(messages->texts().isEmpty()) << shownMessages();
+        // Every date box is the program's date box.
+        for (QDateTimeEdit* box : screen->findChildren<QDateTimeEdit*>())
+            EXPECT_TRUE(qobject_cast<TDateEdit*>(box)) << box->objectName().toStdString();
 
         screen->close();
         processPosted();
         EXPECT_FALSE(screen);
         EXPECT_EQ(launcher()->openForms(code), nullptr);
         EXPECT_FALSE(launcher()->isListed(code));
+    }
+}
+
+namespace {
+// The control before `box` in the Tab order that Tab leaves for the box.
+QWidget* beforeInTabOrder(QWidget* box) {
+    for (QWidget* w = box->previousInFocusChain(); w && w != box; w = w->previousInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible() &&
+            w->isEnabled() &&
+            w->window() == box->window() && !box->isAncestorOf(w))
+            return w;
+    return nullptr;
+}
+} // namespace
+
+// A date typed in full into a date box of an entry screen, after the box is entered by Tab,
+// by a click or as the screen opens, is that date, written with or without separators.
+TEST_F(ModuleScreens, ADateTypedIntoTheDateBoxesOfTheEntryScreensIsTheDate) {
+    const int year = QDate::currentDate().year();
+    // Dates the screens take (a document's date lies in the fiscal year); the cheque list's
+    // "due up to" takes a date of next year.
+    const QDate inYear(year, 3, 15), byTab(year, 2, 14), nextYear(year + 1, 1, 31);
+    // Each screen, and the box a screen wants filled before the user may leave it.
+    const struct {
+        const char* code;
+        std::vector<std::pair<const char*, const char*>> required;
+    } entryScreens[] = {{"gl03", {}}, {"gl22", {}},  {"ar05", {}},  {"ar06", {}},
+                        {"ap04", {}}, {"ap05", {}},  {"fa02", {}},  {"fa020", {}},
+                        {"cf01", {}}, {"cf02", {}},
+                        {"iv02", {{"reference", "ADJ-1"}, {"StoreEdit", "1"}}},
+                        {"iv04", {}}, {"ap09", {}}};
+    for (const auto& entry : entryScreens) {
+        const char* c = entry.code;
+        SCOPED_TRACE(c);
+        FormSet* forms = execute(QString::fromLatin1(c));
+        ASSERT_NE(forms, nullptr) << shownMessages();
+        QWidget* screen = forms->screen();
+        screen->show();
+        QApplication::setActiveWindow(screen);
+        screen->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen)) << c;
+        processPosted();
+        const auto typeAndLeave = [&](TDateEdit* box, const QString& text, const QDate& date,
+                                      const char* how) {
+            SCOPED_TRACE(how);
+            ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString() << shownMessages();
+            EXPECT_EQ(box->lineEdit()->selectedText(), box->lineEdit()->text());
+            QTest::keyClicks(box, text);
+            QTest::keyClick(box, Qt::Key_Tab);
+            processPosted();
+            EXPECT_EQ(box->date(), date) << box->objectName().toStdString();
+        };
+        if (auto* opening = qobject_cast<TDateEdit*>(QApplication::focusWidget()))
+            typeAndLeave(opening, formatDate(inYear), inYear, "on opening");
+        for (const auto& [name, text] : entry.required) {
+            auto* box = screen->findChild<QLineEdit*>(QString::fromLatin1(name));
+            ASSERT_TRUE(box) << name;
+            box->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(box, QString::fromLatin1(text));
+        }
+        for (TDateEdit* box : screen->findChildren<TDateEdit*>()) {
+            if (!box->isVisible() || !box->isEnabled())
+                continue;
+            QWidget* before = beforeInTabOrder(box);
+            ASSERT_TRUE(before) << box->objectName().toStdString();
+            before->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(before, Qt::Key_Tab);
+            const QDate typed = box->objectName() == QLatin1String("Due_before") ? nextYear : byTab;
+            if (box->hasFocus()) // a box Tab reaches
+                typeAndLeave(box, formatDate(typed).remove(QLatin1Char('/')), typed, "by Tab");
+            if (!box->isEnabled())
+                continue;
+            // Clicked into from the control the user is in.
+            if (box->hasFocus())
+                QTest::keyClick(box, Qt::Key_Tab);
+            ASSERT_FALSE(box->hasFocus()) << box->objectName().toStdString();
+            QTest::mouseClick(box->lineEdit(), Qt::LeftButton, {},
+                              QPoint(4, box->lineEdit()->height() / 2));
+            const QDate clicked =
+                box->objectName() == QLatin1String("Due_before") ? nextYear : inYear;
+            typeAndLeave(box, formatDate(clicked), clicked, "by a click");
+        }
+        messages->clear();
+        screen->close();
+        processPosted();
     }
 }
 

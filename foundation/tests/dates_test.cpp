@@ -97,6 +97,21 @@ TEST_F(RegionalSettings, SqlDateTextAndTypedDates) {
     }
     // Day and month alone: the current year.
     EXPECT_EQ(parseDate("5/6", "dd/mm/yyyy", 1, QDate(2025, 1, 1)), QDate(2025, 6, 5));
+    // Typed without separators: the fields side by side in the format's order.
+    struct Typed {
+        const char* text;
+        const char* format;
+        QDate date;
+    } typed[] = {
+        {"20260315", "yyyy/mm/dd", QDate(2026, 3, 15)}, {"15032026", "dd/mm/yyyy", QDate(2026, 3, 15)},
+        {"03152026", "mm/dd/yyyy", QDate(2026, 3, 15)}, {"260315", "yyyy/mm/dd", QDate(2026, 3, 15)},
+        {"0315", "yyyy/mm/dd", QDate(2025, 3, 15)},     {"1503", "dd/mm/yyyy", QDate(2025, 3, 15)},
+        {"2027/01/31", "yyyy/mm/dd", QDate(2027, 1, 31)}, {"27/1/31", "yyyy/mm/dd", QDate(2027, 1, 31)},
+    };
+    for (const Typed& t : typed)
+        EXPECT_EQ(parseDate(t.text, t.format, 1, QDate(2025, 1, 1)), t.date) << t.text;
+    for (const char* bad : {"2026031", "202603155", "20261315", "315"})
+        EXPECT_THROW(parseDate(bad, "yyyy/mm/dd", 1, QDate(2025, 1, 1)), Error) << bad;
 }
 
 TEST(TextHelpers, PaddingAndLengths) {

@@ -3,6 +3,7 @@
 #include "ledger/gl03_frm.h"
 #include "ledger/gl22_frm.h"
 #include "ledger/journalwriter.h"
+#include "platform/texts.h"
 #include "testsupport/invariants.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
@@ -16,6 +17,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -170,6 +174,56 @@ TEST_P(EntryScreens, GeneralJournalPostsWithAReversingEntryAndPostsRecurringMode
     EXPECT_EQ(value("SELECT COUNT(*) FROM jgld WHERE Jgld_reference = 'RENT'").toInt(), 2);
     EXPECT_EQ(frm.dm().mode(), Tgl03_dm::Mode::General);
     EXPECT_FALSE(frm.ReversingBox->isHidden());
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+    frm.close();
+}
+
+// The general journal typed by keyboard: the date typed in full where the screen opens, the
+// outside-the-year warning only once the date is left (and the date typed again after it),
+// Tab through the reference and the memo into the grid, F7 posts what was typed.
+TEST_P(EntryScreens, GeneralJournalTypedByKeyboardStoresTheTypedDateAndText) {
+    Tgl03_frm frm;
+    frm.FormActivate();
+    frm.show();
+    QApplication::setActiveWindow(&frm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    ASSERT_TRUE(frm.DateTimePicker1->hasFocus());
+    const int year = QDate::currentDate().year();
+    const QString far = QStringLiteral("%1/11/03").arg(year - 3);
+    QTest::keyClicks(frm.DateTimePicker1, far);
+    EXPECT_TRUE(messages->texts().isEmpty()) << "no check while typing";
+    QTest::keyClick(frm.DateTimePicker1, Qt::Key_Tab);
+    EXPECT_EQ(messages->texts(), QStringList{msg("ledger.dateOutsideValidRange")});
+    EXPECT_EQ(frm.DateTimePicker1->date(), QDate(year - 3, 11, 3));
+    messages->clear();
+    // Typed again: Shift+Tab back, the whole date selected.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(frm.DateTimePicker1->hasFocus());
+    QTest::keyClicks(frm.DateTimePicker1, QStringLiteral("%1/03/15").arg(year));
+    QTest::keyClick(frm.DateTimePicker1, Qt::Key_Tab);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    ASSERT_TRUE(frm.DBEdit1->hasFocus());
+    QTest::keyClicks(frm.DBEdit1, "KB-1");
+    QTest::keyClick(frm.DBEdit1, Qt::Key_Tab);
+    QWidget* memo = QApplication::focusWidget();
+    QTest::keyClicks(memo, "Keyboard entry one");
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), memo) << "Tab leaves the memo";
+    EXPECT_EQ(frm.DBMemo1->toPlainText(), "Keyboard entry one");
+    fill(*frm.DBGrid1, 0, 5000, "1000", "0");
+    fill(*frm.DBGrid1, 1, 2150, "0", "1000");
+    // Ctrl+Tab stays on the general page: the recurring page is hidden.
+    QTest::keyClick(frm.PageControl1, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(frm.PageControl1->currentIndex(), 0);
+    frm.DateTimePicker1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(frm.DateTimePicker1, Qt::Key_F7);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    EXPECT_EQ(value("SELECT Jglh_date FROM jglh WHERE Jglh_reference = 'KB-1'").toDate(),
+              QDate(year, 3, 15));
+    EXPECT_EQ(value("SELECT Jglh_memo FROM jglh WHERE Jglh_reference = 'KB-1'").toString(),
+              "Keyboard entry one");
+    EXPECT_EQ(value("SELECT SUM(Jgld_debit) FROM jgld WHERE Jgld_reference = 'KB-1'").toDouble(),
+              1000.0);
     EXPECT_TRUE(test::checkLedgerInvariants(company));
     frm.close();
 }

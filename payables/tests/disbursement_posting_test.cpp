@@ -141,7 +141,7 @@ TEST_F(DisbursementPostings, TheSupplierMovesByExactlyThePayablesControl) {
     ASSERT_TRUE(h.next());
     EXPECT_EQ(h.value(0).toInt(), 4);
     EXPECT_EQ(h.value(1).toString(), "4");
-    EXPECT_EQ(h.value(2).toString(), "Supplier S1\rMarch");
+    EXPECT_EQ(h.value(2).toString(), "Supplier S1\r\nMarch");
     EXPECT_EQ(count("cdorihdr"), 5);
 }
 

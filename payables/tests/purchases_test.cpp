@@ -73,7 +73,7 @@ TEST_F(PurchasePostings, APurchaseWritesTheEntryTheSupplierTheItemTheDocumentAnd
     EXPECT_EQ(test::tableRows(db, "SELECT Tjlh_journal, Tjlh_type, Tjlh_period, Tjlh_tot_debit, "
                                   "Tjlh_tot_credit, Tjlh_memo FROM tjlh "
                                   "WHERE Tjlh_reference = 'A1'"),
-              QStringList{"3.0000|3.0000|3.0000|100.0000|100.0000|Supplier S1\rOffice paper"});
+              QStringList{"3.0000|3.0000|3.0000|100.0000|100.0000|Supplier S1\r\nOffice paper"});
     EXPECT_EQ(count("tjld"), 2);
 
     QSqlQuery c = db.exec("SELECT Cap_type, Cap_amount, Cap_du_date, Cap_ref, Cap_InvSort, "

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -449,3 +450,55 @@ TEST_F(PickLists, ScreenTextsNameTheControlsOfEachList) {
 }
 
 } // namespace
+
+TEST_F(PickLists, EveryListWorksByKeyboardAlone) {
+    const auto typeInto = [](QWidget* w, const QString& text) { QTest::keyClicks(w, text); };
+    const auto key = [](QWidget* w, Qt::Key k) { QTest::keyClick(w, k); };
+    // Down then Enter, from the text box the list opens in, picks the second row; Escape
+    // closes as the close box does, giving nothing back.
+    std::vector<std::unique_ptr<TPickList>> lists;
+    lists.emplace_back(new Tclient_lookfrm(*company, link));
+    lists.emplace_back(new TLineCode_lookfrm(*company, link));
+    lists.emplace_back(new Tglm_lookfrm(*company, link));
+    lists.emplace_back(new Tarterms_lookfrm(*company, link));
+    for (auto& list : lists) {
+        const QString name = list->metaObject()->className();
+        list->show();
+        QWidget* focus = list->Filter_box;
+        ASSERT_GE(list->rowCount(), 2) << name.toStdString();
+        key(focus, Qt::Key_Down);
+        EXPECT_EQ(list->dataset().recNo(), 2) << name.toStdString();
+        key(focus, Qt::Key_Up);
+        key(focus, Qt::Key_Down);
+        key(focus, Qt::Key_Return);
+        EXPECT_FALSE(list->isVisible()) << name.toStdString();
+        EXPECT_FALSE(link.field.isEmpty()) << name.toStdString();
+        EXPECT_NE(link.field, "0") << name.toStdString();
+
+        link.field = QStringLiteral("kept");
+        list->show();
+        const QString atOpening = link.field; // the product list empties it as it opens
+        key(list->Filter_box, Qt::Key_Escape);
+        EXPECT_FALSE(list->isVisible()) << name.toStdString();
+        EXPECT_EQ(link.field, atOpening) << name.toStdString();
+    }
+    // The client list: Enter on an empty text picks the current row; typing searches the
+    // column chosen, Enter filters by the text, and Enter again picks.
+    Tclient_lookfrm& clients = static_cast<Tclient_lookfrm&>(*lists.front());
+    clients.Filter_box->clear();
+    clients.show();
+    key(clients.Filter_box, Qt::Key_Return);
+    EXPECT_EQ(link.field, "C1");
+    clients.show();
+    clients.Filter_box->clear();
+    typeInto(clients.Filter_box, QStringLiteral("c4"));
+    EXPECT_EQ(clients.dataset().field("Cli_code").asString(), "C4");
+    clients.Filter_box->clear();
+    typeInto(clients.Filter_box, QStringLiteral("C5"));
+    key(clients.Filter_box, Qt::Key_Return);
+    EXPECT_TRUE(clients.isVisible());
+    EXPECT_EQ(column(clients, "Cli_code"), QStringList{"C5"});
+    key(clients.Filter_box, Qt::Key_Return);
+    EXPECT_FALSE(clients.isVisible());
+    EXPECT_EQ(link.field, "C5");
+}

@@ -9,6 +9,7 @@
 #include "testsupport/masterfiles.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
+#include "testsupport/values.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -257,4 +258,52 @@ TEST_F(ClientScreen, F7SavesTheTextOfTheBoxWithTheCursor) {
     EXPECT_FALSE(frm->dm().editing());
     EXPECT_EQ(value("SELECT Cli_name FROM cli WHERE Cli_code = 'C7'").toString(),
               "Client Seven Inc");
+}
+
+TEST_F(ClientScreen, ACodeTypedAndInsertPressedStartsThatClientAndKeepsWhatIsTyped) {
+    addClient("C1", "K1A 0B1");
+    frm->cbProvince->setCurrentText("Ontario");
+    frm->SaveBtnClick();
+    frm->show();
+    QApplication::setActiveWindow(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    frm->DBEdit1->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(frm->DBEdit1, "C9");
+    QTest::keyClick(frm->DBEdit1, Qt::Key_Insert);
+    ASSERT_TRUE(frm->dm().inserting());
+    EXPECT_EQ(frm->DBEdit1->Text(), "C9");
+    ASSERT_TRUE(frm->DBEdit2->isEnabled());
+    ASSERT_TRUE(frm->DBEdit2->hasFocus());
+    QTest::keyClicks(frm->DBEdit2, "Client Nine");
+    QTest::keyClick(frm->DBEdit2, Qt::Key_Tab);
+    test::type(frm->DBEdit6, "K1A 0B1");
+    // The credit limit shows 0: clicked into and typed over, it is what was typed.
+    auto* limit = frm->findChild<TVeltranaDBEdit*>("DBEdit22");
+    ASSERT_TRUE(limit);
+    for (int i = 0; i < frm->PageControl1->count(); ++i)
+        if (frm->PageControl1->widget(i)->isAncestorOf(limit))
+            frm->PageControl1->setCurrentIndex(i);
+    ASSERT_TRUE(limit->isVisible());
+    ASSERT_TRUE(limit->isEnabled());
+    EXPECT_EQ(limit->text().toDouble(), 0.0);
+    QTest::mouseClick(limit, Qt::LeftButton, {}, QPoint(limit->width() - 4, limit->height() / 2));
+    ASSERT_TRUE(limit->hasFocus());
+    EXPECT_EQ(limit->selectedText(), limit->text());
+    QTest::keyClicks(limit, "2500");
+    QTest::keyClick(limit, Qt::Key_Tab);
+    frm->cbProvince->setCurrentText("Ontario");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    EXPECT_EQ(value("SELECT Cli_name FROM cli WHERE Cli_code = 'C9'").toString(), "Client Nine");
+    EXPECT_EQ(Currency::fromVariant(value("SELECT Cli_credit_limit FROM cli WHERE Cli_code = 'C9'")),
+              test::money("2500"));
+
+    // A stored code typed and Insert pressed edits that client.
+    frm->DBEdit1->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(frm->DBEdit1, "C1");
+    QTest::keyClick(frm->DBEdit1, Qt::Key_Insert);
+    EXPECT_TRUE(frm->dm().editing());
+    EXPECT_FALSE(frm->dm().inserting());
+    EXPECT_EQ(frm->dm().cli().field("Cli_code").asString(), "C1");
+    frm->CancelBtnClick();
 }

@@ -76,7 +76,7 @@ TEST_F(SalesPosting, ASaleWritesTheEntryTheClientTheItemTheDocumentAndTheQueue) 
     EXPECT_EQ(h.value(0).toInt(), 1);
     EXPECT_EQ(h.value(1).toInt(), 3); // date-sensitive periods: March
     EXPECT_EQ(Currency::fromVariant(h.value(2)), test::money("113"));
-    EXPECT_EQ(h.value(3).toString(), "Client C001\rCounter sale");
+    EXPECT_EQ(h.value(3).toString(), "Client C001\r\nCounter sale");
     EXPECT_EQ(count("tjld"), 3);
 
     QSqlQuery c = db.exec("SELECT Car_type, Car_amount, Car_du_date, Car_ref, Car_slsm, "

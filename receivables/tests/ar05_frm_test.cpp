@@ -1,4 +1,6 @@
+#include "forms/dateedit.h"
 #include "forms/perioddialogs.h"
+#include "foundation/dates.h"
 #include "receivables/ar05_frm.h"
 #include "testsupport/invariants.h"
 #include "testsupport/screenshots.h"
@@ -11,6 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -160,4 +164,52 @@ TEST_F(FrenchSalesScreen, InFrench) {
     Connection languages(installation.languageConnection());
     test::expectReadable(languages, &frm, "ar05");
     test::saveShot(frm, "ar05-fr");
+}
+
+// A sale typed by keyboard: the dates typed in full after a click into their boxes, a tab in
+// the comment moves on, F7 posts; the stored dates, amounts and description are those typed.
+TEST_F(SalesScreen, ASaleTypedByKeyboardStoresTheTypedDates) {
+    frm.show();
+    QApplication::setActiveWindow(&frm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    frm.Edit1->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(frm.Edit1, "C001");
+    QTest::keyClick(frm.Edit1, Qt::Key_Tab);
+    ASSERT_EQ(frm.CliName->text(), "Hardware Store");
+    const int year = QDate::currentDate().year();
+    const QDate sold(year, QDate::currentDate().month(), 15), due(year + 1, 4, 20);
+    // Clicked into, unless Tab already brought the focus there (the whole date selected).
+    const auto typeDate = [](QDateEdit* box, const QString& text) {
+        if (!box->hasFocus())
+            QTest::mouseClick(static_cast<TDateEdit*>(box)->lineEdit(), Qt::LeftButton, {},
+                              QPoint(4, box->height() / 2));
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    };
+    typeDate(frm.TransDate, formatDate(sold));
+    typeDate(frm.DueDate, formatDate(due).remove(QLatin1Char('/')));
+    EXPECT_EQ(frm.TransDate->date(), sold);
+    EXPECT_EQ(frm.DueDate->date(), due);
+    frm.InvoiceNum->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(frm.InvoiceNum, "KB-7");
+    frm.Memo1->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(frm.Memo1, "Sale comment");
+    QTest::keyClick(frm.Memo1, Qt::Key_Tab);
+    EXPECT_EQ(frm.Memo1->toPlainText(), "Sale comment");
+    frm.typeLine(0, 1200, "113.00", "");
+    frm.typeLine(1, 4000, "", "100");
+    frm.typeLine(2, 2300, "", "13");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    EXPECT_EQ(value("SELECT Date FROM arori WHERE Reference = 'KB-7'").toDate(), sold);
+    EXPECT_EQ(value("SELECT Due_date FROM arori WHERE Reference = 'KB-7'").toDate(), due);
+    EXPECT_EQ(balance(), test::money("113"));
+    const QString desc = value("SELECT Gla_desc FROM gla WHERE Gla_reference = 'KB-7' AND "
+                               "Gla_accnt = 4000").toString();
+    EXPECT_EQ(desc, "Hardware Store\r\nSale comment");
+    EXPECT_FALSE(desc.contains('\t'));
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+    EXPECT_TRUE(test::checkReceivableInvariants(company));
+    frm.close();
 }

@@ -118,7 +118,7 @@ TEST_F(ReceiptPostingTest, AReceiptPaysTheInvoiceAndFilesTheRestUnderItsReferenc
     EXPECT_EQ(h.value(1).toString(), "2");
     EXPECT_EQ(Currency::fromVariant(h.value(2)), test::money("100"));
     EXPECT_EQ(Currency::fromVariant(h.value(3)), test::money("100"));
-    EXPECT_EQ(h.value(4).toString(), "Client C001\rCheque");
+    EXPECT_EQ(h.value(4).toString(), "Client C001\r\nCheque");
     h.finish();
     EXPECT_EQ(count("tjld"), 2);
     QSqlQuery c = db.exec("SELECT Concil_account, Concil_type, Concil_montant, Concil_nom, "
