@@ -26,6 +26,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -186,6 +187,42 @@ TEST_F(ProductScreen, AddingAnExistingKeyEditsThatProductAndANewOneGetsItsStore)
                     "Ivinv_item_code = '7'")
                   .toString(),
               "A-1");
+}
+
+// A user at the item code box clicks the buttons of the record bar: each does its own work
+// without a lookup of the box; an item typed there is one of the line the screen shows.
+TEST_F(ProductScreen, TheRecordBarWorksFromTheItemCodeBoxAndItsLookupUsesTheLineShown) {
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    auto click = [&](QAbstractButton* button) {
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    ASSERT_EQ(frm.DBEdit1->Text().trimmed(), "ABC");
+    frm.DBEdit2->setFocus();
+    ASSERT_TRUE(frm.DBEdit2->hasFocus());
+    click(frm.AddBtn);
+    EXPECT_TRUE(frm.dm().adding());
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    click(frm.CancelBtn);
+    EXPECT_FALSE(frm.dm().editing());
+    ASSERT_TRUE(frm.DBEdit2->hasFocus());
+    click(frm.CopyBtn);
+    EXPECT_TRUE(frm.dm().adding());
+    click(frm.CancelBtn);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+
+    // "200" typed and the box left with Tab: product ABC 200 of the line shown, in edit.
+    ASSERT_TRUE(frm.DBEdit2->hasFocus());
+    frm.DBEdit2->selectAll();
+    QTest::keyClicks(frm.DBEdit2, "200");
+    QTest::keyClick(frm.DBEdit2, Qt::Key_Tab);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    ASSERT_EQ(products().state(), Dataset::State::Edit);
+    EXPECT_EQ(products().field("Ivprod_item_code").asString(), "200");
+    click(frm.CancelBtn);
 }
 
 TEST_F(ProductScreen, DeletesARangeFromItsButtonAndStopsAtAProductInUse) {
