@@ -466,8 +466,11 @@ void Tiv01_frm::build() {
             return;
         runGuarded([&] {
             binding()->updateRecord();
+            // The stored rate is the same in every language; the list shows it translated.
             m_dm->Table1().setValue(QStringLiteral("Ivprod_fed_tax_rate"),
-                                    RateCombo->currentText());
+                                    RateCombo->currentIndex() == 1
+                                        ? QStringLiteral("2 - Flexible")
+                                        : QStringLiteral("1-  Default"));
             showTaxes();
         });
     });

@@ -281,6 +281,16 @@ TEST_F(FrenchProductScreen, ScreensInFrench) {
     EXPECT_EQ(frm.AddBtn->text(), "Ajouter");
     EXPECT_EQ(frm.PageControl1->tabText(1), "Prix");
     EXPECT_EQ(frm.TypeCombo->itemText(2), "Produit fini");
+    // The rate list in French; the rate is stored as in every language.
+    EXPECT_EQ(frm.RateCombo->itemText(0), QString::fromUtf8("1-  Défaut"));
+    test::type(frm.DBEdit2, "ABC200");
+    frm.ItemCodeExit();
+    ASSERT_EQ(products().state(), Dataset::State::Edit);
+    products().setValue("Ivprod_tax1", true);
+    frm.RateCombo->setCurrentIndex(0);
+    emit frm.RateCombo->activated(0);
+    EXPECT_EQ(products().field("Ivprod_fed_tax_rate").asString(), "1-  Default");
+    frm.CancelBtnClick();
     EXPECT_EQ(frm.message(Iv01Line::ProductNotFound), "Produit introuvable.");
     EXPECT_EQ(frm.StoreGrid->horizontalHeaderItem(0)->text(), "Magasin");
     shootPages(frm, "fr");
