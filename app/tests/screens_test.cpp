@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -156,6 +157,53 @@ TEST_F(ModuleScreens, EachCommandOpensItsScreenAndClosingFreesIt) {
         EXPECT_FALSE(screen);
         EXPECT_EQ(launcher()->openForms(code), nullptr);
         EXPECT_FALSE(launcher()->isListed(code));
+    }
+}
+
+// Every screen of the registry opens wholly inside the screen it opens on, in English and in
+// French: a window whose controls need more room scrolls inside instead of reaching past the
+// bottom of the screen, where its buttons could not be reached.
+TEST_F(ModuleScreens, EveryScreenOpensInsideTheScreen) {
+    for (const auto& [language, langStr] : {std::pair{1, "en"}, std::pair{2, "fr"}}) {
+        useLanguage(language, langStr);
+        for (const CommandSpec& command : ScreenRegistry::instance().commands()) {
+            if (command.noScreen || !ScreenRegistry::instance().hasRealScreen(command.code))
+                continue;
+            SCOPED_TRACE(command.code.toStdString() + " " + langStr);
+            QStringList outside;
+            auto check = [&outside](QWidget* w) {
+                const QRect free = w->screen()->availableGeometry();
+                const QRect frame = w->frameGeometry();
+                if (!free.contains(frame) || frame.width() > 1280 || frame.height() > 800)
+                    outside << QStringLiteral("%1 %2x%3 at %4,%5 on %6x%7")
+                                   .arg(QString::fromLatin1(w->metaObject()->className()))
+                                   .arg(frame.width())
+                                   .arg(frame.height())
+                                   .arg(frame.x())
+                                   .arg(frame.y())
+                                   .arg(free.width())
+                                   .arg(free.height());
+            };
+            // A modal command is checked and closed from inside its own loop.
+            QTimer modal;
+            QObject::connect(&modal, &QTimer::timeout, [&] {
+                if (QWidget* w = QApplication::activeModalWidget()) {
+                    if (!qobject_cast<QDialog*>(w) || command.modal)
+                        check(w);
+                    w->close();
+                }
+            });
+            modal.start(100);
+            FormSet* forms = execute(command.code);
+            modal.stop();
+            if (forms && forms->screen()) {
+                check(forms->screen());
+                forms->screen()->close();
+                processPosted();
+            }
+            EXPECT_EQ(outside, QStringList());
+            messages->clear();
+        }
     }
 }
 
