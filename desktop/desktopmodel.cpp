@@ -136,8 +136,19 @@ TDesktopPage* TDesktopModel::CreateNewPage() {
 }
 
 void TDesktopModel::AddNewCompanySet(const QString& company) {
+    // The open company's page stays shown; the new company's page gets the icons a company
+    // without a page of its own starts with.
+    TPageSet* const shownSet = m_currentSet;
+    TDesktopPage* const shownPage = m_currentPage;
     CreateNewSet(company);
     CreateNewPage()->name = defaultPageName;
+    if (QFileInfo::exists(m_config.locatedFile()) &&
+        m_config.file().hasSection(QStringLiteral("Default Images")))
+        createIconsOfPage(m_config.file().sectionLines(QStringLiteral("Default Images")));
+    if (shownSet) {
+        m_currentSet = shownSet;
+        m_currentPage = shownPage;
+    }
 }
 
 void TDesktopModel::LoadDesktopData(const QStringList& companies, int checked) {

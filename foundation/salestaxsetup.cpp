@@ -115,10 +115,25 @@ int provinceFromName(const QString& name) {
     return code == QLatin1String("NT") || code == QLatin1String("NU") ? 11 : UnknownProvince;
 }
 
-TaxNames taxNames(int province, bool harmonized) {
+namespace {
+struct TaxNameKeys {
+    std::string_view tax1, tax2;
+};
+TaxNameKeys taxNameKeys(int province, bool harmonized) {
     const bool quebec = province == Quebec || province < 0 || province >= UnknownProvince;
-    return {msg(harmonized ? "invoicing.taxHst" : "invoicing.taxGst"),
-            msg(quebec ? "invoicing.taxQst" : "invoicing.taxPst")};
+    return {harmonized ? "invoicing.taxHst" : "invoicing.taxGst",
+            quebec ? "invoicing.taxQst" : "invoicing.taxPst"};
+}
+} // namespace
+
+TaxNames taxNames(int province, bool harmonized) {
+    const TaxNameKeys keys = taxNameKeys(province, harmonized);
+    return {msg(keys.tax1), msg(keys.tax2)};
+}
+
+TaxNames taxNames(int province, bool harmonized, int language) {
+    const TaxNameKeys keys = taxNameKeys(province, harmonized);
+    return {msg(keys.tax1, language), msg(keys.tax2, language)};
 }
 
 } // namespace orvel

@@ -60,5 +60,7 @@ struct TaxNames {
     QString tax1, tax2;
 };
 TaxNames taxNames(int province, bool harmonized);
+// The same names in `language` (1 English, 2 French, 3 US English), for a printed document.
+TaxNames taxNames(int province, bool harmonized, int language);
 
 } // namespace orvel

@@ -466,8 +466,11 @@ void Tiv01_frm::build() {
             return;
         runGuarded([&] {
             binding()->updateRecord();
+            // The stored rate is the same in every language; the list shows it translated.
             m_dm->Table1().setValue(QStringLiteral("Ivprod_fed_tax_rate"),
-                                    RateCombo->currentText());
+                                    RateCombo->currentIndex() == 1
+                                        ? QStringLiteral("2 - Flexible")
+                                        : QStringLiteral("1-  Default"));
             showTaxes();
         });
     });
@@ -902,6 +905,14 @@ void Tiv01_frm::ImageBtnClick() {
 void Tiv01_frm::ItemCodeExit() {
     if (m_showing || leavingTowardsExit() || !DBEdit2->isEnabled())
         return;
+    // A button of the record bar does its own work (Add, Copy, a move...): leaving the box for
+    // it finds nothing.
+    if (QWidget* to = QApplication::focusWidget())
+        for (QWidget* bar : std::initializer_list<QWidget*>{
+                 DBNavigator1, AddBtn, EditBtn, DeleteBtn, SaveBtn, CancelBtn, CopyBtn, RangeBtn,
+                 HelpBtn, ExitBtn, ProductBtn})
+            if (to == bar || bar->isAncestorOf(to))
+                return;
     Dataset& t = m_dm->Table1();
     if (m_dm->adding()) {
         binding()->updateRecord();
@@ -927,6 +938,13 @@ void Tiv01_frm::ItemCodeExit() {
         m_dm->cancelEdit();
     if (key.trimmed().isEmpty()) {
         afterNavigate();
+        return;
+    }
+    // The box shows the item code of the product on screen: what is typed there is first an
+    // item of the line shown, else a whole key, line and item.
+    const QString shownLine = padLineCode(DBEdit1->Text());
+    if (!DBEdit1->Text().trimmed().isEmpty() && m_dm->productExists(shownLine, key)) {
+        openProduct(productKey(shownLine, key));
         return;
     }
     const ProductCode code = splitProductKey(key);

@@ -188,7 +188,8 @@ DocumentForm::DocumentForm(const Layout& layout, const FormCatalogue& catalogue,
         const QRectF geometry(left, top, width, height);
         ReportControl* c = nullptr;
         if (!entry) {
-            c = &band->addLabel(name, e.text, geometry);
+            c = &band->addLabel(name, m_state->doc.captions.value(e.text.trimmed(), e.text),
+                                geometry);
         } else if (entry->record == FormRecord::Page) {
             c = &band->addSystemData(name, SystemDataKind::PageNumber, geometry, QString(),
                                      right ? Qt::AlignRight : Qt::AlignLeft);

@@ -87,6 +87,9 @@ struct FormDocument {
     bool symbolAfter = false; // the amount's symbol follows it
     int quantityDecimals = 2;
     QString dateFormat = QStringLiteral("yyyy/MM/dd");
+    // Fixed texts of the layout that print as this document names them (the shipped tax
+    // captions), by the text as the layout holds it, trimmed.
+    QHash<QString, QString> captions;
 };
 
 // The symbol amounts print with for a partner of currency `currency` (0 home, 1 to 4 the

@@ -3,6 +3,8 @@
 #include "foundation/connection.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
+#include "foundation/salestaxsetup.h"
+#include "platform/texts.h"
 
 #include <QRegularExpression>
 #include <QSqlField>
@@ -167,6 +169,45 @@ QString text(const FormValues& v, const char* key) {
     return v.value(QString::fromLatin1(key)).toString().trimmed();
 }
 
+// The shipped layouts caption the document's two taxes and the company's two tax numbers
+// with the Canadian federal and provincial names of either language ("GST", "PST No.", "TPS",
+// "No TVP"): they print with the names of the province the document is shipped to (HST where
+// its rate is harmonized, QST in Québec), as invoice entry shows them; the caption of a tax
+// number the company has not entered prints blank. A caption the company changed prints as
+// written, and so does every caption under another tax system.
+QHash<QString, QString> invoiceTaxCaptions(Connection& company, const FormValues& header,
+                                            const FormValues& control) {
+    const QVariant system = company.scalar(QStringLiteral("SELECT Ctrl_TaxSystem FROM ctrl"));
+    if (system.toInt() != 0)
+        return {};
+    const int province = ProvinceFromPostalCode(text(header, "fahdr_shp_cp"));
+    bool harmonized = false;
+    if (province >= 0 && province < UnknownProvince)
+        harmonized =
+            company
+                .scalar(QStringLiteral("SELECT Ctrl_HST_Rate_%1 FROM ctrl").arg(province + 1))
+                .toDouble() > 0;
+    const bool federalNumber = !text(control, "ctrl_fed_tax_no").isEmpty();
+    const bool provincialNumber = !text(control, "ctrl_pro_tax_no").isEmpty();
+    QHash<QString, QString> captions;
+    const struct {
+        const char *tax1, *tax2, *number1, *number2;
+        int language;
+    } shipped[] = {{"GST", "PST", "GST No.", "PST No.", 1}, {"TPS", "TVP", "No TPS", "No TVP", 2}};
+    for (const auto& s : shipped) {
+        const TaxNames names = taxNames(province, harmonized, s.language);
+        captions.insert(QString::fromLatin1(s.tax1), names.tax1);
+        captions.insert(QString::fromLatin1(s.tax2), names.tax2);
+        captions.insert(QString::fromLatin1(s.number1),
+                        federalNumber ? msg("layouts.taxNumber", s.language).arg(names.tax1)
+                                      : QString());
+        captions.insert(QString::fromLatin1(s.number2),
+                        provincialNumber ? msg("layouts.taxNumber", s.language).arg(names.tax2)
+                                         : QString());
+    }
+    return captions;
+}
+
 } // namespace
 
 std::optional<FormEntry> invoiceCatalogueEntry(int number) {
@@ -257,6 +298,7 @@ std::optional<FormDocument> readInvoiceDocument(Connection& company,
     const int currency = doc.client.value(QStringLiteral("cli_currency")).toInt();
     doc.currencySymbol = partnerCurrencySymbol(doc.control, currency);
     doc.symbolAfter = currencyFormat().placement == 1;
+    doc.captions = invoiceTaxCaptions(company, doc.header, doc.control);
 
     const QString kind = selection.kind.trimmed();
     const char* kitSetting = kind == QLatin1String("1")   ? "ctrl_prinvkit"

@@ -94,7 +94,7 @@ int TStore_frm::store() const {
 
 Tcf02_frm2::Tcf02_frm2(QWidget* parent) : TfrmSubVeltMain(parent) {
     setObjectName(QStringLiteral("Tcf02_frm2"));
-    setWindowTitle(QStringLiteral("Dialog"));
+    setWindowTitle(QStringLiteral("Stock receipt"));
     auto* page = new QVBoxLayout(this);
     RadioGroup1 = withObjectName(new TRadioGroup(this), "RadioGroup1");
     RadioGroup1->setTitle(QStringLiteral("Perform stock receipt by"));

@@ -123,8 +123,15 @@ void Tar01_dm::startInsert(const QDate& today) {
     t.setValue(QStringLiteral("Cli_copies"), m_arCopies);
     if (const QVariant rep = first("SELECT Slsm_code FROM slsm ORDER BY Slsm_code"); rep.isValid())
         t.setValue(QStringLiteral("Cli_salesrep"), rep);
-    if (const QVariant terr = first("SELECT Arterr_code FROM arterr ORDER BY Arterr_code");
-        terr.isValid())
+    // The territory of the company's own province when the table has one, else its first.
+    QVariant terr;
+    if (const int province = provinceFromName(companyProvince()); province != UnknownProvince)
+        terr = connection().scalar(
+            QStringLiteral("SELECT Arterr_code FROM arterr WHERE Arterr_code = ?"),
+            {provinceCode(province)});
+    if (!terr.isValid())
+        terr = first("SELECT Arterr_code FROM arterr ORDER BY Arterr_code");
+    if (terr.isValid())
         t.setValue(QStringLiteral("Cli_terr"), terr);
     if (const QVariant terms = first("SELECT Arterms_code FROM arterms ORDER BY Arterms_code");
         terms.isValid())

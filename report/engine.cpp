@@ -11,8 +11,10 @@
 #include "report/rtf.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPalette>
@@ -21,10 +23,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
 #include <map>
 #include <utility>
 
@@ -659,9 +664,29 @@ std::function<int(QDialog&)>& modalRunner() {
     return runner;
 }
 
+// The PDF file the print dialog proposes: the document's name in the user's documents folder
+// (the home folder when there is none).
+QString proposedPdfFile(const QString& documentName) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QString name = documentName.trimmed();
+    static const QRegularExpression unsafe(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    name.replace(unsafe, QStringLiteral("_"));
+    if (name.isEmpty())
+        name = QStringLiteral("document");
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
 bool showPrintDialog(QPrinter& printer, QWidget* owner) {
     QPrintDialog dialog(&printer, owner);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
+    // Its PDF file, unless the printer names one: proposed once the dialog has set its own.
+    if (printer.outputFileName().isEmpty())
+        QTimer::singleShot(0, &dialog, [&dialog, &printer] {
+            if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+                file->setText(proposedPdfFile(printer.docName()));
+        });
     // A page range may be chosen; the pages a report has are known only once it is laid out.
     dialog.setOptions(dialog.options() | QAbstractPrintDialog::PrintPageRange);
     dialog.setMinMax(1, 9999);
@@ -717,6 +742,9 @@ bool PrintJob::choose() {
         installed = installedPrinter(sessionPrinterName());
     if (!installed.isEmpty())
         m_printer->setPrinterName(installed);
+    // The job is named after the window printing it: the report's name.
+    if (m_owner)
+        m_printer->setDocName(m_owner->window()->windowTitle());
     if (installed.isEmpty() || m_askPrinter) {
         // Without an installed printer the dialog offers the others and a PDF file; the
         // dialog starts on the system's default printer.

@@ -280,14 +280,16 @@ std::unique_ptr<report::Report> buildReport(const ReportDefinition& d, ReportSou
     const double width = pageWidth(d.landscape, d.legal);
     r->page.pageSize = QPageSize(d.legal ? QPageSize::Legal : QPageSize::Letter);
     r->page.orientation = d.landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-    const double margin = 20.0 / PixelsPerInch;
+    const double marginPixels = 20.0;
+    const double margin = marginPixels / PixelsPerInch;
     r->page.margins = QMarginsF(margin, margin, margin, margin);
     r->font = builtFont();
     r->printIfEmpty = true;
     r->source = &source;
 
     Band& header = r->addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), HeaderHeight);
-    addPageHeaderTexts(header, d, o, width);
+    // The page header spans the printable width: the paper's less its two margins.
+    addPageHeaderTexts(header, d, o, width - 2 * marginPixels);
     // Spreadsheet output: the heading copies once at the top, everything left-aligned, no
     // rules. Decided now, or as each layout starts when the export's product is chosen after
     // the report is built.

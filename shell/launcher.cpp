@@ -16,9 +16,12 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLayout>
 #include <QLocale>
+#include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QWidget>
 #include <exception>
 
@@ -66,15 +69,42 @@ private:
     QEventLoop m_loop;
 };
 
+// A main window whose controls need more room than `room` shows its page in a scrolling
+// area, so that it can be made as small as the screen and every control stays reachable.
+void scrollWhenLargerThan(QWidget* window, const QSize& room) {
+    auto* main = qobject_cast<QMainWindow*>(window);
+    QWidget* page = main ? main->centralWidget() : nullptr;
+    if (!page || qobject_cast<QScrollArea*>(page))
+        return;
+    if (QLayout* layout = main->layout())
+        layout->activate();
+    const QSize needed = main->minimumSize().expandedTo(main->minimumSizeHint());
+    if (needed.width() <= room.width() && needed.height() <= room.height())
+        return;
+    main->takeCentralWidget();
+    auto* scroll = new QScrollArea(main);
+    scroll->setObjectName(QStringLiteral("WindowScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    main->setCentralWidget(scroll);
+    main->setMinimumSize(0, 0);
+    if (QLayout* layout = main->layout())
+        layout->activate();
+}
+
 // A window opens wholly inside the screen it opens on: smaller when it is larger than the
-// screen's free area, moved in when it reaches past an edge.
+// screen's free area (its page scrolling when its controls do not fit), moved in when it
+// reaches past an edge.
 void placeInsideScreen(QWidget* window) {
     const QScreen* screen = window->screen();
     if (!screen)
         return;
     const QRect free = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
+    QRect frame = window->frameGeometry();
     const QSize decoration = frame.size() - window->geometry().size();
+    scrollWhenLargerThan(window, free.size() - decoration);
+    frame = window->frameGeometry();
     const QSize fit(std::min(frame.width(), free.width()), std::min(frame.height(), free.height()));
     if (fit != frame.size())
         window->resize((fit - decoration).expandedTo(window->minimumSize()));

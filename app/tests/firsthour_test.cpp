@@ -2,6 +2,7 @@
 // (startOrvel, as main() runs it), on a fresh installation made by the installer's code from
 // the real scripts and default data.
 #include "app/startup.h"
+#include "app/tests/desktoptree.h"
 #include "desktop/desktopview.h"
 #include "forms/dbcontrols.h"
 #include "forms/reportscreen.h"
@@ -91,17 +92,7 @@ QSet<QString> commandCodes() {
     return codes;
 }
 
-QList<QTreeWidgetItem*> treeItems(QTreeWidget* tree) {
-    QList<QTreeWidgetItem*> out;
-    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
-        out << item;
-        for (int i = 0; i < item->childCount(); ++i)
-            walk(item->child(i));
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        walk(tree->topLevelItem(i));
-    return out;
-}
+using test::treeItems;
 
 QTreeWidgetItem* treeItem(QTreeWidget* tree, const QString& text) {
     for (QTreeWidgetItem* item : treeItems(tree))

@@ -1,6 +1,6 @@
 #include "app/screens.h"
-#include "forms/dateedit.h"
 #include "desktop/desktopconfig.h"
+#include "forms/dateedit.h"
 #include "forms/skin.h"
 #include "forms/translate.h"
 #include "forms/veltmain.h"
@@ -21,9 +21,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QLineEdit>
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -177,8 +178,7 @@ namespace {
 QWidget* beforeInTabOrder(QWidget* box) {
     for (QWidget* w = box->previousInFocusChain(); w && w != box; w = w->previousInFocusChain())
         if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible() &&
-            w->isEnabled() &&
-            w->window() == box->window() && !box->isAncestorOf(w))
+            w->isEnabled() && w->window() == box->window() && !box->isAncestorOf(w))
             return w;
     return nullptr;
 }
@@ -195,11 +195,19 @@ TEST_F(ModuleScreens, ADateTypedIntoTheDateBoxesOfTheEntryScreensIsTheDate) {
     const struct {
         const char* code;
         std::vector<std::pair<const char*, const char*>> required;
-    } entryScreens[] = {{"gl03", {}}, {"gl22", {}},  {"ar05", {}},  {"ar06", {}},
-                        {"ap04", {}}, {"ap05", {}},  {"fa02", {}},  {"fa020", {}},
-                        {"cf01", {}}, {"cf02", {}},
+    } entryScreens[] = {{"gl03", {}},
+                        {"gl22", {}},
+                        {"ar05", {}},
+                        {"ar06", {}},
+                        {"ap04", {}},
+                        {"ap05", {}},
+                        {"fa02", {}},
+                        {"fa020", {}},
+                        {"cf01", {}},
+                        {"cf02", {}},
                         {"iv02", {{"reference", "ADJ-1"}, {"StoreEdit", "1"}}},
-                        {"iv04", {}}, {"ap09", {}}};
+                        {"iv04", {}},
+                        {"ap09", {}}};
     for (const auto& entry : entryScreens) {
         const char* c = entry.code;
         SCOPED_TRACE(c);
@@ -254,6 +262,53 @@ TEST_F(ModuleScreens, ADateTypedIntoTheDateBoxesOfTheEntryScreensIsTheDate) {
         messages->clear();
         screen->close();
         processPosted();
+    }
+}
+
+// Every screen of the registry opens wholly inside the screen it opens on, in English and in
+// French: a window whose controls need more room scrolls inside instead of reaching past the
+// bottom of the screen, where its buttons could not be reached.
+TEST_F(ModuleScreens, EveryScreenOpensInsideTheScreen) {
+    for (const auto& [language, langStr] : {std::pair{1, "en"}, std::pair{2, "fr"}}) {
+        useLanguage(language, langStr);
+        for (const CommandSpec& command : ScreenRegistry::instance().commands()) {
+            if (command.noScreen || !ScreenRegistry::instance().hasRealScreen(command.code))
+                continue;
+            SCOPED_TRACE(command.code.toStdString() + " " + langStr);
+            QStringList outside;
+            auto check = [&outside](QWidget* w) {
+                const QRect free = w->screen()->availableGeometry();
+                const QRect frame = w->frameGeometry();
+                if (!free.contains(frame) || frame.width() > 1280 || frame.height() > 800)
+                    outside << QStringLiteral("%1 %2x%3 at %4,%5 on %6x%7")
+                                   .arg(QString::fromLatin1(w->metaObject()->className()))
+                                   .arg(frame.width())
+                                   .arg(frame.height())
+                                   .arg(frame.x())
+                                   .arg(frame.y())
+                                   .arg(free.width())
+                                   .arg(free.height());
+            };
+            // A modal command is checked and closed from inside its own loop.
+            QTimer modal;
+            QObject::connect(&modal, &QTimer::timeout, [&] {
+                if (QWidget* w = QApplication::activeModalWidget()) {
+                    if (!qobject_cast<QDialog*>(w) || command.modal)
+                        check(w);
+                    w->close();
+                }
+            });
+            modal.start(100);
+            FormSet* forms = execute(command.code);
+            modal.stop();
+            if (forms && forms->screen()) {
+                check(forms->screen());
+                forms->screen()->close();
+                processPosted();
+            }
+            EXPECT_EQ(outside, QStringList());
+            messages->clear();
+        }
     }
 }
 
@@ -383,12 +438,11 @@ TEST_F(ModuleScreens, HelpOpensTheScreensOwnPage) {
     const struct {
         const char* code;
         const char* form;
-    } cases[] = {{"fa01", "fa01_frm"}, {"iv01", "iv01_frm"}, {"iv02", "iv02_frm"},
-                 {"iv15", "iv15_frm"}, {"cf01", "cf01_frm"}, {"cf02", "cf02_frm"},
-                 {"cf07", "cf07_frm"}, {"cf12", "cf12_frm"}, {"iv14", "iv14_frm"},
-                 {"ut06", "ut06_frm"}, {"ut11", "ut11_frm"}, {"cf04", "cf04_frm"},
-                 {"cf05", "cf05_frm"}, {"cf03", "cf03_frm"}, {"cf11", "cf11_frm"},
-                 {"fa05", "fa05_frm"}};
+    } cases[] = {
+        {"fa01", "fa01_frm"}, {"iv01", "iv01_frm"}, {"iv02", "iv02_frm"}, {"iv15", "iv15_frm"},
+        {"cf01", "cf01_frm"}, {"cf02", "cf02_frm"}, {"cf07", "cf07_frm"}, {"cf12", "cf12_frm"},
+        {"iv14", "iv14_frm"}, {"ut06", "ut06_frm"}, {"ut11", "ut11_frm"}, {"cf04", "cf04_frm"},
+        {"cf05", "cf05_frm"}, {"cf03", "cf03_frm"}, {"cf11", "cf11_frm"}, {"fa05", "fa05_frm"}};
     Connection languages(inst.languageConnection());
     for (const auto& c : cases)
         languages.exec("INSERT INTO help (app, helpen, helpfr) VALUES (?, ?, ?)",
@@ -578,9 +632,8 @@ TEST_F(ModuleScreens, LabelScreensOpenCaptionedInTheSessionsLanguage) {
          "Étiquettes des réceptions", "Étiquettes d'expédition"}};
     for (const auto& c : cases) {
         useLanguage(c.language, c.langStr);
-        for (const auto& [code, title] :
-             {std::pair{"ar10", c.ar10}, std::pair{"ap13", c.ap13}, std::pair{"cf06", c.cf06},
-              std::pair{"fa04", c.fa04}}) {
+        for (const auto& [code, title] : {std::pair{"ar10", c.ar10}, std::pair{"ap13", c.ap13},
+                                          std::pair{"cf06", c.cf06}, std::pair{"fa04", c.fa04}}) {
             SCOPED_TRACE(code);
             FormSet* forms = execute(QString::fromLatin1(code));
             ASSERT_NE(forms, nullptr) << shownMessages();

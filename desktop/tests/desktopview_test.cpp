@@ -319,6 +319,26 @@ TEST(DesktopView, DispatcherTestsNamesBeforeLaunching) {
     EXPECT_EQ(runs.size(), 1);
 }
 
+// A company made during the session gets a page of its own with the default icons; the open
+// company's page stays shown until the user switches.
+TEST(DesktopView, ACompanyAddedDuringTheSessionShowsTheDefaultIconsWhenSwitchedTo) {
+    Desk d(QStringLiteral("[Default Images]\nEntries#0#0=10,10\nClients#1#0=110,10\n"));
+    ASSERT_EQ(d.model().currentPage()->icons.size(), 5);
+    d.view->AddNewCompanySet(QStringLiteral("Gamma"));
+    EXPECT_EQ(d.model().currentSet()->company, QStringLiteral("Acme"));
+    EXPECT_EQ(d.model().currentPage()->icons.size(), 5);
+    d.view->setCompanies({"Acme", "B&eta Ltd", "Gamma"}, 2);
+    d.view->SelectCompanyPageSet(QStringLiteral("Gamma"));
+    ASSERT_EQ(d.model().currentSet()->company, QStringLiteral("Gamma"));
+    ASSERT_TRUE(d.model().currentPage());
+    QStringList captions;
+    for (const auto& icon : d.model().currentPage()->icons)
+        captions << icon->data.caption;
+    EXPECT_EQ(captions, (QStringList{"Entries", "Clients"}));
+    d.view->SelectCompanyPageSet(QStringLiteral("Acme"));
+    EXPECT_EQ(d.model().currentPage()->icons.size(), 5);
+}
+
 TEST(DesktopView, CommandTreeFollowsTheMenuAndItsRights) {
     Desk d;
     QTreeWidget* tree = d.view->TreeView1;

@@ -26,6 +26,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -188,6 +189,42 @@ TEST_F(ProductScreen, AddingAnExistingKeyEditsThatProductAndANewOneGetsItsStore)
               "A-1");
 }
 
+// A user at the item code box clicks the buttons of the record bar: each does its own work
+// without a lookup of the box; an item typed there is one of the line the screen shows.
+TEST_F(ProductScreen, TheRecordBarWorksFromTheItemCodeBoxAndItsLookupUsesTheLineShown) {
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    auto click = [&](QAbstractButton* button) {
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    ASSERT_EQ(frm.DBEdit1->Text().trimmed(), "ABC");
+    frm.DBEdit2->setFocus();
+    ASSERT_TRUE(frm.DBEdit2->hasFocus());
+    click(frm.AddBtn);
+    EXPECT_TRUE(frm.dm().adding());
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    click(frm.CancelBtn);
+    EXPECT_FALSE(frm.dm().editing());
+    ASSERT_TRUE(frm.DBEdit2->hasFocus());
+    click(frm.CopyBtn);
+    EXPECT_TRUE(frm.dm().adding());
+    click(frm.CancelBtn);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+
+    // "200" typed and the box left with Tab: product ABC 200 of the line shown, in edit.
+    ASSERT_TRUE(frm.DBEdit2->hasFocus());
+    frm.DBEdit2->selectAll();
+    QTest::keyClicks(frm.DBEdit2, "200");
+    QTest::keyClick(frm.DBEdit2, Qt::Key_Tab);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
+    ASSERT_EQ(products().state(), Dataset::State::Edit);
+    EXPECT_EQ(products().field("Ivprod_item_code").asString(), "200");
+    click(frm.CancelBtn);
+}
+
 TEST_F(ProductScreen, DeletesARangeFromItsButtonAndStopsAtAProductInUse) {
     company.exec("INSERT INTO fadet (Fadet_line_code, Fadet_item_code) VALUES ('ABC', '200')");
     test::addProductRow(company, "ABC", "300");
@@ -244,6 +281,16 @@ TEST_F(FrenchProductScreen, ScreensInFrench) {
     EXPECT_EQ(frm.AddBtn->text(), "Ajouter");
     EXPECT_EQ(frm.PageControl1->tabText(1), "Prix");
     EXPECT_EQ(frm.TypeCombo->itemText(2), "Produit fini");
+    // The rate list in French; the rate is stored as in every language.
+    EXPECT_EQ(frm.RateCombo->itemText(0), QString::fromUtf8("1-  Défaut"));
+    test::type(frm.DBEdit2, "ABC200");
+    frm.ItemCodeExit();
+    ASSERT_EQ(products().state(), Dataset::State::Edit);
+    products().setValue("Ivprod_tax1", true);
+    frm.RateCombo->setCurrentIndex(0);
+    emit frm.RateCombo->activated(0);
+    EXPECT_EQ(products().field("Ivprod_fed_tax_rate").asString(), "1-  Default");
+    frm.CancelBtnClick();
     EXPECT_EQ(frm.message(Iv01Line::ProductNotFound), "Produit introuvable.");
     EXPECT_EQ(frm.StoreGrid->horizontalHeaderItem(0)->text(), "Magasin");
     shootPages(frm, "fr");

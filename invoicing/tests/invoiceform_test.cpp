@@ -11,6 +11,7 @@
 #include "report/engine.h"
 #include "report/mail.h"
 #include "testsupport/installation.h"
+#include "testsupport/printedtexts.h"
 #include "testsupport/twosessions.h"
 #include "testsupport/values.h"
 
@@ -809,5 +810,70 @@ TEST_P(ShippedDocumentLayouts, EachKindPrintsTitleNumberClientLinesAndGrandTotal
 }
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, ShippedDocumentLayouts, ::testing::Values(1, 2));
+
+// The shipped layouts name the taxes of the province the invoice is shipped to, as invoice
+// entry does, and print the company's tax numbers under the same names; a caption the company
+// typed prints as written.
+TEST_P(ShippedDocumentLayouts, TheTaxesAndTaxNumbersPrintWithTheNamesOfTheProvince) {
+    const int language = GetParam();
+    test::Installation installation(language);
+    Connection db(installation.companyConnection(1));
+    db.exec("UPDATE ctrl SET Ctrl_TaxSystem = 0, Ctrl_HST_Rate_6 = 13, Ctrl_HST_Rate_5 = 0, "
+            "Ctrl_fed_tax_no = '123456789 RT0001', Ctrl_pro_tax_no = ?",
+            {QString("1234567890 TQ0001")});
+    db.exec("DELETE FROM cli");
+    db.exec("INSERT INTO cli (Cli_code, Cli_name, Cli_language, Cli_currency) VALUES ('C1', "
+            "'Brennan Hardware', ?, 0)",
+            {QString::number(language)});
+    struct Case {
+        const char* number;
+        const char* postalCode;
+        const char* english[4]; // tax 1, tax 2, and their numbers' captions
+        const char* french[4];
+    };
+    const Case cases[] = {
+        {"501", "K1A 0B1", {"HST", "PST", "HST No.", "PST No."},
+         {"TVH", "TVP", "N° de TVH", "N° de TVP"}},
+        {"502", "H2X 1Y4", {"GST", "QST", "GST No.", "QST No."},
+         {"TPS", "TVQ", "N° de TPS", "N° de TVQ"}},
+    };
+    QTemporaryDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.postalCode);
+        db.exec("INSERT INTO fahdr (Fahdr_doc, Fahdr_invoice, Fahdr_client, Fahdr_date, "
+                "Fahdr_shp_cp, Fahdr_total, Fahdr_tax1, Fahdr_tax2, Fahdr_g_total, Fahdr_Sort) "
+                "VALUES ('1', ?, 'C1', ?, ?, 100, 13, 0, 113, ?)",
+                {QString(c.number), QDate(2026, 3, 2), QString(c.postalCode),
+                 PadWithZeroes(c.number, 10)});
+        auto doc = readInvoiceDocument(db, {"1", c.number}, {}, "yyyy/MM/dd");
+        ASSERT_TRUE(doc);
+        InvoicePrintForm form(readInvoiceLayout(db, "1", 0, false, folder.path()),
+                              std::move(*doc));
+        const QStringList texts =
+            test::printedTexts(report::ReportEngine().generate(form.report()));
+        const char* const* names = language == 2 ? c.french : c.english;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(names[i])))
+                << names[i] << "\n" << texts.join("|").toStdString();
+        for (const char* shipped : {"GST", "PST", "TPS", "TVP"})
+            if (!QString::fromUtf8(names[0]).startsWith(shipped) &&
+                !QString::fromUtf8(names[1]).startsWith(shipped))
+                EXPECT_FALSE(texts.contains(shipped)) << shipped;
+        EXPECT_TRUE(texts.contains("123456789 RT0001"));
+        EXPECT_TRUE(texts.contains("1234567890 TQ0001"));
+    }
+    // No provincial number entered: its caption prints blank; a caption the company typed is
+    // its own.
+    db.exec("UPDATE ctrl SET Ctrl_pro_tax_no = ''");
+    db.exec("UPDATE fa1frm SET Fafrm_field = 'Harmonized tax' WHERE Fafrm_field IN ('GST', "
+            "'TPS')");
+    auto doc = readInvoiceDocument(db, {"1", "501"}, {}, "yyyy/MM/dd");
+    ASSERT_TRUE(doc);
+    InvoicePrintForm form(readInvoiceLayout(db, "1", 0, false, folder.path()), std::move(*doc));
+    const QStringList texts = test::printedTexts(report::ReportEngine().generate(form.report()));
+    EXPECT_TRUE(texts.contains("Harmonized tax"));
+    EXPECT_FALSE(texts.contains(language == 2 ? QString::fromUtf8("N° de TVP") : "PST No."));
+    EXPECT_TRUE(texts.contains(language == 2 ? QString::fromUtf8("N° de TVH") : "HST No."));
+}
 
 } // namespace

@@ -167,6 +167,7 @@ protected:
 
 TEST_F(ReceiptScreenFr, TheDialogsSpeakFrench) {
     EXPECT_EQ(frm.ReceiveBy_frm->RadioGroup1->items().value(1), "Bon d'achat au complet");
+    EXPECT_EQ(frm.ReceiveBy_frm->windowTitle(), QString::fromUtf8("Réception de stock"));
     EXPECT_EQ(frm.Store_frm->windowTitle(), "Quel magasin");
     test::saveShot(frm, "cf02_frm_fr");
 }

@@ -87,6 +87,24 @@ TEST_F(ClientFile, ANewClientTakesTheDefaultsOfTheFile) {
     dm.cancelEdit();
 }
 
+// A new client starts in the territory of the company's province when the table has it, else
+// in the first territory.
+TEST_F(ClientFile, ANewClientStartsInTheTerritoryOfTheCompanysProvince) {
+    company().exec("DELETE FROM arterr");
+    company().exec("INSERT INTO arterr (Arterr_code, Arterr_desc) VALUES ('AB', 'Alberta'), "
+                   "('ON', 'Ontario'), ('QC', 'Quebec')");
+    for (const auto& [province, territory] :
+         {std::pair{"Ontario", "ON"}, std::pair{"Québec", "QC"}, std::pair{"Yukon", "AB"}}) {
+        SCOPED_TRACE(province);
+        test::setCompanyAddress(system, 1, "Canada", QString::fromUtf8(province));
+        dm.close();
+        dm.open(&system, 1);
+        dm.startInsert(QDate(2026, 1, 5));
+        EXPECT_EQ(dm.cli().field("Cli_terr").asString().trimmed(), territory);
+        dm.cancelEdit();
+    }
+}
+
 TEST_F(ClientFile, PostalCodesAreCheckedForCanadaOnly) {
     struct Case {
         const char* country;

@@ -7,11 +7,16 @@
 #include "report/rtf.h"
 #include "testsupport/values.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -282,6 +287,33 @@ TEST(PrintJob, ACancelledDialogLaysNothingOutAndAFileThatCannotBeWrittenIsSaid) 
     EXPECT_EQ(messages->texts(), QStringList{"Impossible d'écrire le fichier " +
                                              QFileInfo(file).absoluteFilePath() + "."});
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// The print dialog proposes a PDF file named after the window printing, in the user's
+// documents folder (a name's characters a file name cannot hold become "_").
+TEST(PrintJob, TheDialogProposesTheReportsNameInTheDocumentsFolder) {
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(documents);
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("Trial balance 2026/03"));
+    QString proposed;
+    setModalRunner([&](QDialog& d) {
+        d.show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        if (auto* file = d.findChild<QLineEdit*>(QStringLiteral("filename")))
+            proposed = file->text();
+        d.hide();
+        return int(QDialog::Rejected);
+    });
+    PrintJob job(&owner, 1, {}, true);
+    EXPECT_FALSE(job.choose());
+    setModalRunner({});
+    qputenv("HOME", oldHome);
+    EXPECT_EQ(proposed, QDir(documents).filePath("Trial balance 2026_03.pdf"));
 }
 
 // The preview's Print goes through the dialog too (a PDF file without any printer) and the

@@ -2,6 +2,7 @@
 #include "foundation/money.h"
 #include "report/engine.h"
 #include "reportwriter/reportbuilder.h"
+#include "reportwriter/reportlines.h"
 #include "reportwriter/reportsources.h"
 #include "testsupport/installation.h"
 #include "testsupport/printedtexts.h"
@@ -148,6 +149,33 @@ TEST_F(ReportWriterRun, ALedgerReportOnLegalPaperTotalsItsColumnsAndCountsItsRec
     EXPECT_EQ(texts(doc2, "Glm_account"), QStringList{"Account"});
     EXPECT_EQ(texts(doc2, "Glm_tot_ytdtotal"), QStringList{"$0.00"});
     EXPECT_EQ(texts(doc2, "QRSysCount"), QStringList{"0"});
+}
+
+// The texts of the page header lie inside the paper's margins on every paper: nothing of
+// "Page 1" or the user's name is cut at the right edge.
+TEST_F(ReportWriterRun, ThePageHeaderFitsInsideTheMarginsOfEveryPaper) {
+    account(1000, "Asset", "1");
+    BuildOptions options;
+    options.companyName = "Orvel Ltd";
+    options.userName = "Administrator";
+    for (const auto& [landscape, legal] :
+         {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+        SCOPED_TRACE(QString("landscape %1 legal %2").arg(landscape).arg(legal).toStdString());
+        ReportDefinition d = ledgerDefinition();
+        d.landscape = landscape;
+        d.legal = legal;
+        auto source = openLedgerSource(company, std::nullopt, {}, none);
+        auto r = buildReport(d, *source, options);
+        const auto doc = render(*r);
+        ASSERT_GE(doc.pageCount(), 1);
+        const double printableRight =
+            pageWidth(landscape, legal) / report::PixelsPerInch - r->page.margins.right();
+        for (const auto& item : doc.pages[0].items)
+            if (item.band && item.band->type == report::BandType::PageHeader)
+                EXPECT_LE(item.rect.right(), printableRight + 1e-6)
+                    << item.control->name.toStdString() << " " << item.text.toStdString();
+        EXPECT_EQ(texts(doc, "UserName"), QStringList{"Administrator"});
+    }
 }
 
 TEST_F(ReportWriterRun, SpreadsheetOutputIsLeftAlignedWithoutRulesAndHeadsItsSheetOnce) {

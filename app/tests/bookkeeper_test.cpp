@@ -1,0 +1,461 @@
+// A bookkeeper's days on a fresh installation, through the program's own start-up and the real
+// windows: every value is typed or clicked on the controls a user uses, the focus moves as Qt
+// moves it, and what the program made is read back (the database, the printed PDF text, the
+// ledger's invariants). Each scenario is a list of steps; each kind of step is one helper of
+// the fixture, so that another day is written with the same words.
+#include "app/startup.h"
+#include "desktop/desktopview.h"
+#include "forms/dbcontrols.h"
+#include "foundation/connection.h"
+#include "foundation/linksection.h"
+#include "foundation/money.h"
+#include "invoicing/fa020_dialogs.h"
+#include "invoicing/fa02_frm.h"
+#include "inventory/iv01_frm.h"
+#include "platform/messages.h"
+#include "receivables/ar01_frm.h"
+#include "shell/launcher.h"
+#include "shell/mainwindow.h"
+#include "shell/modal.h"
+#include "shell/screenregistry.h"
+#include "system/firstrunsetup.h"
+#include "system/mcomp_copy_frm.h"
+#include "system/mcomp_frm.h"
+#include "app/tests/desktoptree.h"
+#include "testsupport/installation.h"
+#include "testsupport/invariants.h"
+#include "testsupport/printjobs.h"
+#include "testsupport/screenshots.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace orvel;
+
+namespace {
+
+void letEventsRun() {
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+}
+
+class Bookkeeper : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setUrlOpener([](const QUrl&) { return true; });
+    }
+    void TearDown() override {
+        stopOrvel();
+        ScreenRegistry::instance().clearFactories();
+        setAccountPickList({});
+        setUrlOpener({});
+    }
+
+    // ---- Steps --------------------------------------------------------------------------
+
+    // The program starts on the fresh installation; the first-run setup makes the company of
+    // `province`, and the desktop opens.
+    void startTheProgramForANewCompany(const QString& name, const QString& province) {
+        dialogs.answer([name, province](QDialog& d) {
+            auto* wizard = qobject_cast<TfrmDefaultInfo*>(&d);
+            EXPECT_TRUE(wizard) << d.objectName().toStdString();
+            if (!wizard)
+                return 2;
+            wizard->Edit1->setText(name);
+            wizard->btnNext1->click();
+            wizard->cbxProvinces->setCurrentText(province);
+            wizard->btnNext2->click();
+            wizard->btnNext3->click();
+            wizard->btnNext4->click();
+            wizard->btnClose->click();
+            return wizard->result();
+        });
+        dialogs.answer([](QDialog&) { return 0; }); // the welcome window
+        startOrvel(inst.settingsPath());
+        ASSERT_TRUE(activateOrvel());
+        letEventsRun();
+        ASSERT_TRUE(desktop());
+        company = std::make_unique<Connection>(inst.companyConnection(1));
+    }
+
+    // The node of the desktop's tree that runs command `code`: the node captioned with the
+    // command's name.
+    QTreeWidgetItem* treeNodeOf(const char* code) const {
+        QString caption;
+        for (const auto& command : desktop()->commands().commands())
+            if (command->code.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
+                caption = command->name;
+        QTreeWidgetItem* node = nullptr;
+        for (QTreeWidgetItem* item : test::treeItems(desktop()->TreeView1))
+            if (!caption.isEmpty() && item->text(0) == caption)
+                node = item;
+        return node;
+    }
+
+    // The command `code` chosen in the desktop's tree by a double click on its node; the
+    // window it opens is returned, made active. It lies wholly inside the screen.
+    template <typename Screen> Screen* openFromTheTree(const char* code) {
+        QTreeWidget* tree = desktop()->TreeView1;
+        QTreeWidgetItem* node = treeNodeOf(code);
+        if (!node) {
+            ADD_FAILURE() << "no tree node for " << code;
+            return nullptr;
+        }
+        tree->setCurrentItem(nullptr);
+        for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        tree->scrollToItem(node);
+        letEventsRun();
+        const QPoint at = tree->visualItemRect(node).center();
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+        letEventsRun();
+        FormSet* forms = launcher()->openForms(QString::fromLatin1(code));
+        auto* screen = forms ? qobject_cast<Screen*>(forms->screen()) : nullptr;
+        if (!screen) {
+            ADD_FAILURE() << code << " did not open: " << shown().toStdString();
+            return nullptr;
+        }
+        EXPECT_FALSE(screen->windowTitle().trimmed().isEmpty()) << code;
+        const QRect free = screen->screen()->availableGeometry();
+        EXPECT_TRUE(free.contains(screen->frameGeometry()))
+            << code << " reaches outside the screen: " << screen->frameGeometry().height()
+            << " high on " << free.height();
+        screen->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
+        return screen;
+    }
+
+    // A command of the tree that runs its own window loop (the Companies screen): `work` is
+    // done on its window from inside that loop, and the windows it opens itself (`answer`)
+    // are answered there too; the loop ends when `work` closes the window.
+    template <typename Screen>
+    void runFromTheTree(const char* code, const std::function<void(Screen*)>& work,
+                        const std::function<bool(QWidget*)>& answer = {}) {
+        bool worked = false;
+        QTimer ticks, answers;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (auto* screen = qobject_cast<Screen*>(modal); screen && !worked) {
+                // A window `work` opens is answered by a timer of its own (a timer does not
+                // fire again while its own handler runs).
+                answers.start(50);
+                worked = true;
+                screen->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
+                const QRect free = screen->screen()->availableGeometry();
+                EXPECT_TRUE(free.contains(screen->frameGeometry())) << code;
+                work(screen);
+                if (screen->isVisible())
+                    screen->close();
+            }
+        });
+        QObject::connect(&answers, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && !qobject_cast<Screen*>(modal) && answer)
+                answer(modal);
+        });
+        ticks.start(50);
+        QTreeWidgetItem* node = treeNodeOf(code);
+        ASSERT_TRUE(node) << "no tree node for " << code;
+        desktop()->TreeView1->setCurrentItem(node);
+        QTest::keyClick(desktop()->TreeView1, Qt::Key_Return);
+        ticks.stop();
+        answers.stop();
+        letEventsRun();
+        EXPECT_TRUE(worked) << code << " did not open";
+    }
+
+    // The company chosen in the desktop's company box.
+    void switchCompany(const QString& name) {
+        QComboBox* box = desktop()->MyCompanyComboBox;
+        const int index = box->findText(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        letEventsRun();
+        EXPECT_EQ(MainLink.comp_name, name);
+    }
+
+    // Clicks a button with the mouse.
+    void click(QAbstractButton* button) {
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        letEventsRun();
+    }
+
+    // Types a text key by key; a letter outside ASCII comes as the keyboard sends it, a key
+    // with its text.
+    static void typeText(QWidget* to, const QString& text) {
+        for (QChar c : text) {
+            if (c.unicode() < 128)
+                QTest::keyClick(to, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, to, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        }
+    }
+
+    // Clicks a box, replaces its text by typing, and leaves it with Tab.
+    void typeInto(QWidget* box, const QString& text) {
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(box->isEnabled()) << box->objectName().toStdString();
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        typeText(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+        letEventsRun();
+    }
+
+    // Types into the cells of the focused grid: "|" is a Tab between cells; Enter ends.
+    void typeCells(const QString& cells) {
+        const QStringList parts = cells.split(QLatin1Char('|'));
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            for (QChar c : parts[i]) // each key where the focus is: the cell's editor once open
+                typeText(QApplication::focusWidget(), QString(c));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        letEventsRun();
+    }
+
+    // The session's language chosen in the desktop's language box.
+    void switchLanguage(const QString& language) {
+        QComboBox* box = desktop()->MyLanguageComboBox;
+        box->setCurrentIndex(box->findText(language));
+        emit box->activated(box->currentIndex());
+        letEventsRun();
+    }
+
+    // The desktop's page shows its command icons.
+    void expectDesktopIcons(const char* when) {
+        int icons = 0;
+        if (TDesktopPage* page = desktop()->model().currentPage())
+            for (const auto& icon : page->icons)
+                icons += icon->data.kind == 0 ? 1 : 0;
+        EXPECT_GE(icons, 10) << "desktop icons " << when;
+    }
+
+    void closeWindow(QWidget* window) {
+        ASSERT_TRUE(window);
+        window->close();
+        letEventsRun();
+    }
+
+    // A product added on the product screen with its buttons: Add, the codes, the
+    // descriptions and accounts typed, Save.
+    void addProduct(inventory::Tiv01_frm* iv01, const QString& line, const QString& item,
+                    const QString& description, const QString& upc) {
+        click(iv01->AddBtn);
+        ASSERT_TRUE(iv01->dm().adding()) << "Add did not start a product: " << shown().toStdString();
+        typeInto(iv01->DBEdit1, line);
+        typeInto(iv01->DBEdit2, item);
+        typeInto(iv01->DBEdit3, description);
+        typeInto(iv01->DBEdit7, QStringLiteral("4000"));
+        typeInto(iv01->DBEdit8, QStringLiteral("5000"));
+        typeInto(iv01->DBEdit12, upc);
+        click(iv01->SaveBtn);
+        EXPECT_FALSE(iv01->dm().editing()) << "not saved: " << shown().toStdString();
+    }
+
+    // A client added on the client screen: Add, the code, the name and the postal code
+    // typed, Save.
+    void addClient(receivables::Tar01_frm* ar01, const QString& code, const QString& name,
+                   const QString& postalCode) {
+        click(ar01->AddBtn);
+        typeInto(ar01->findChild<QWidget*>(QStringLiteral("DBEdit1")), code);
+        typeInto(ar01->findChild<QWidget*>(QStringLiteral("DBEdit2")), name);
+        typeInto(ar01->DBEdit6, postalCode);
+        click(ar01->SaveBtn);
+        EXPECT_FALSE(ar01->dm().editing()) << "not saved: " << shown().toStdString();
+    }
+
+    // An invoice typed on invoice entry: Invoice, the client, one line typed into the grid
+    // ("line|item||ordered|shipped|price"), Accept with the payment window's OK. The text of
+    // its first printed copy.
+    QString invoice(invoicing::Tfa02_frm* fa02, const QString& client, const QString& line) {
+        test::PrintJobs printed;
+        click(fa02->SpeedButton1);
+        typeInto(fa02->Client_code, client);
+        // Into the grid, as Tab from the header takes the user there: its first line starts.
+        fa02->DBGrid3->setFocus(Qt::TabFocusReason);
+        letEventsRun();
+        typeCells(line);
+        dialogs.answer([](QDialog& d) {
+            auto* payment = qobject_cast<invoicing::Tfa020payment_frm*>(&d);
+            EXPECT_TRUE(payment) << d.objectName().toStdString();
+            if (!payment)
+                return 0;
+            payment->Button1->click();
+            return payment->result();
+        });
+        taxNamesShown = {fa02->Label9->text(), fa02->Label10->text()};
+        totalShown = fa02->Total->text();
+        click(fa02->Accept_btn);
+        if (printed.count() < 1) {
+            ADD_FAILURE() << "the invoice was not printed: " << shown().toStdString();
+            return {};
+        }
+        return printed.text(0);
+    }
+
+    // A printed text holds each of `expected`.
+    static void expectPrinted(const QString& printed, const QStringList& expected) {
+        for (const QString& e : expected)
+            EXPECT_TRUE(printed.contains(e)) << e.toStdString() << "\n" << printed.toStdString();
+    }
+
+    // What a query of the company reads, as text.
+    QString stored(const QString& sql) {
+        return company->scalar(sql).toString().trimmed();
+    }
+    QString storedAmount(const QString& sql) {
+        return Currency::fromVariant(company->scalar(sql)).toString(2);
+    }
+    // Every message shown since the last look, for a failure's note.
+    QString shown() {
+        const QString all = messages->texts().join(QLatin1Char('|'));
+        messages->clear();
+        return all;
+    }
+
+    Launcher* launcher() const { return LogoAppForm->findChild<Launcher*>(); }
+    TDesktopView* desktop() const { return orvelDesktop(); }
+
+    test::Installation inst{1};
+    ScriptedMessagesGuard messages;
+    ScriptedDialogsGuard dialogs;
+    std::unique_ptr<Connection> company;
+    QStringList taxNamesShown; // the tax names and total of the last invoice before Accept
+    QString totalShown;
+};
+
+// ---- Scenarios ----------------------------------------------------------------------------
+
+// An Ontario hardware store's first day: two products added with the buttons of the product
+// screen, a client, an invoice typed and printed with Ontario's tax names; the ledger
+// balances; the desktop keeps its icons through a switch to French and back.
+TEST_F(Bookkeeper, AnOntarioHardwareStoresFirstDay) {
+    startTheProgramForANewCompany(QStringLiteral("Ontario Hardware Ltd"),
+                                  QStringLiteral("Ontario"));
+    expectDesktopIcons("after the setup");
+
+    // Two products, the second added right after the first with the Add button.
+    auto* iv01 = openFromTheTree<inventory::Tiv01_frm>("iv01");
+    ASSERT_TRUE(iv01);
+    addProduct(iv01, "HW", "HAM16", "Claw hammer 16 oz", "0012345678905");
+    addProduct(iv01, "HW", "SAW20", "Hand saw 20 in", "4006381333931");
+    EXPECT_EQ(shown(), QString());
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM ivprod"), "2");
+    EXPECT_EQ(stored("SELECT Ivprod_desc_1 FROM ivprod WHERE Ivprod_item_code = 'SAW20'"),
+              "Hand saw 20 in");
+    closeWindow(iv01);
+
+    // A client in Ontario: the company's territory is proposed.
+    auto* ar01 = openFromTheTree<receivables::Tar01_frm>("ar01");
+    ASSERT_TRUE(ar01);
+    addClient(ar01, "BREN", "Brennan Construction", "K1A 0B1");
+    EXPECT_EQ(stored("SELECT Cli_name FROM cli WHERE Cli_code = 'BREN'"), "Brennan Construction");
+    EXPECT_EQ(stored("SELECT Cli_terr FROM cli WHERE Cli_code = 'BREN'"), "ON");
+    closeWindow(ar01);
+
+    // An invoice of two hammers at 25.00: HST 13 % of 50.00, printed under the name HST.
+    auto* fa02 = openFromTheTree<invoicing::Tfa02_frm>("fa02");
+    ASSERT_TRUE(fa02);
+    const QString printed = invoice(fa02, "BREN", "HW|HAM16||2|2|25");
+    EXPECT_EQ(taxNamesShown.value(0), "HST");
+    EXPECT_EQ(totalShown, "$56.50");
+    EXPECT_EQ(storedAmount("SELECT Fahdr_tax1 FROM fahdr"), "6.50");
+    EXPECT_EQ(storedAmount("SELECT Fahdr_g_total FROM fahdr"), "56.50");
+    expectPrinted(printed, {"Brennan Construction", "Claw hammer 16 oz", "HST", "6.50", "56.50"});
+    EXPECT_FALSE(printed.contains("GST")) << printed.toStdString();
+    EXPECT_TRUE(test::checkLedgerInvariants(*company));
+    closeWindow(fa02);
+
+    // The desktop in French and back.
+    switchLanguage(QString::fromUtf8("Français"));
+    expectDesktopIcons("in French");
+    switchLanguage(QStringLiteral("English"));
+    expectDesktopIcons("back in English");
+}
+
+// A Québec company's first sale: a product, a client in Montréal, an invoice of 100.00 with GST
+// and QST on the price alone, printed under those names; the ledger balances.
+TEST_F(Bookkeeper, AQuebecCompanysFirstSale) {
+    startTheProgramForANewCompany(QString::fromUtf8("Quincaillerie Saint-Roch"),
+                                  QString::fromUtf8("Québec"));
+    auto* iv01 = openFromTheTree<inventory::Tiv01_frm>("iv01");
+    ASSERT_TRUE(iv01);
+    addProduct(iv01, "QC", "PEL", "Pelle ronde", "0012345678905");
+    closeWindow(iv01);
+    auto* ar01 = openFromTheTree<receivables::Tar01_frm>("ar01");
+    ASSERT_TRUE(ar01);
+    addClient(ar01, "CAFE", QString::fromUtf8("Café du Coin"), "H2X 1Y4");
+    EXPECT_EQ(stored("SELECT Cli_terr FROM cli WHERE Cli_code = 'CAFE'"), "QC");
+    closeWindow(ar01);
+
+    auto* fa02 = openFromTheTree<invoicing::Tfa02_frm>("fa02");
+    ASSERT_TRUE(fa02);
+    const QString printed = invoice(fa02, "CAFE", "QC|PEL||1|1|100");
+    EXPECT_EQ(taxNamesShown, (QStringList{"GST", "QST"}));
+    EXPECT_EQ(totalShown, "$114.98");
+    EXPECT_EQ(storedAmount("SELECT Fahdr_tax2 FROM fahdr"), "9.98");
+    expectPrinted(printed, {"GST", "QST", "5.00", "9.98", "114.98"});
+    EXPECT_FALSE(printed.contains("PST")) << printed.toStdString();
+    EXPECT_TRUE(test::checkLedgerInvariants(*company));
+    closeWindow(fa02);
+}
+
+// A second company made on the Companies screen and used: the desktop shows its icons, and
+// the first company's again after switching back; a switch of language keeps them.
+TEST_F(Bookkeeper, ASecondCompanyIsMadeOnTheCompaniesScreenAndUsed) {
+    startTheProgramForANewCompany(QStringLiteral("Ontario Hardware Ltd"),
+                                  QStringLiteral("Ontario"));
+    runFromTheTree<Tmcomp_frm>(
+        "mcomp",
+        [this](Tmcomp_frm* mcomp) {
+            click(mcomp->btnAdd);
+            typeInto(mcomp->DBEdit1, "2");
+            typeInto(mcomp->DBEdit2, "Second Shop Ltd");
+            click(mcomp->btnSave);
+            EXPECT_FALSE(mcomp->btnSave->isEnabled()) << shown().toStdString();
+            click(mcomp->Exit_btn);
+        },
+        [](QWidget* modal) {
+            // The company's data: the default data.
+            auto* data = qobject_cast<TCopy_data*>(modal);
+            if (data)
+                data->OKBtn->click();
+            return data != nullptr;
+        });
+    ASSERT_EQ(Connection(inst.systemConnection())
+                  .scalar("SELECT Comp_Name FROM comp WHERE Comp_Code = 2")
+                  .toString()
+                  .trimmed(),
+              "Second Shop Ltd");
+    expectDesktopIcons("after the company was made");
+    switchCompany("Second Shop Ltd");
+    expectDesktopIcons("in the second company");
+    switchLanguage(QString::fromUtf8("Français"));
+    expectDesktopIcons("in the second company in French");
+    switchLanguage(QStringLiteral("English"));
+    switchCompany("Ontario Hardware Ltd");
+    expectDesktopIcons("back in the first company");
+}
+
+} // namespace
