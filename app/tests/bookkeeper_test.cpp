@@ -75,6 +75,8 @@ protected:
             wizard->btnNext2->click();
             wizard->btnNext3->click();
             wizard->btnNext4->click();
+            wizard->edtAdminPassword->setText("Ledger");
+            wizard->edtAdminConfirm->setText("Ledger");
             wizard->btnClose->click();
             return wizard->result();
         });
