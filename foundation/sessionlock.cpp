@@ -158,7 +158,8 @@ std::unique_ptr<CompanyHold> takeCompanyHold(Connection& system, int company) {
 
 void releaseDeletedCompanyHold(Connection& system, int company,
                                std::unique_ptr<CompanyHold> hold) {
-    if (system.engine() == Engine::SQLite)
+    // Only an installation of files has lock files (a server's locks are the server's own).
+    if (!sharedInstallation(system))
         QFile::remove(lockFileOf(system, CompanyLockKind, company));
     hold.reset();
 }
