@@ -646,9 +646,11 @@ void Tcf01_frm::deleteCurrentLine() {
         return;
     dm().deleteLine(row);
     showLines();
+    // The figures of the deleted line's product go; the line now current shows its own.
+    for (int i : {1, 3, 5, 7})
+        StatusBar2->setPanelText(i, QString());
+    ShowLineStockStatus(DBGrid3->currentRow());
     if (!dm().hasLines()) {
-        for (int i : {1, 3, 5, 7})
-            StatusBar2->setPanelText(i, QString());
         Accept_btn->setEnabled(false);
         Client_code->setReadOnly(false);
     }

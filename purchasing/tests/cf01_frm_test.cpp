@@ -260,3 +260,29 @@ TEST_F(PurchaseOrderScreen, TheKeysAcceptCancelListAndDeleteALine) {
     EXPECT_EQ(jobs.size(), 1);
     EXPECT_FALSE(frm.dm().hasLines());
 }
+
+TEST_F(PurchaseOrderScreen, DeletingALineLeavesNoneOfItsFiguresInTheStatusBar) {
+    ASSERT_TRUE(test::showActive(frm));
+    test::addProductRow(company, "ABC", "TWO", false, 3.0);
+    company.exec("UPDATE ivprod SET Ivprod_sup1 = 'S1' WHERE Ivprod_item_code = 'TWO'");
+    test::addStockRow(company, "ABC", "TWO", 1);
+    company.exec("UPDATE ivinv SET Ivinv_qty1 = 7 WHERE Ivinv_item_code = 'TWO'");
+    company.exec("UPDATE ivinv SET Ivinv_qty1 = 0 WHERE Ivinv_item_code = 'DOZ'");
+    chooseSupplier("S1");
+    typeCell(0, 0, "ABC");
+    typeCell(0, 1, "DOZ");
+    typeCell(1, 0, "ABC");
+    typeCell(1, 1, "TWO");
+    // Moving in the grid shows the figures of the line's product.
+    frm.DBGrid3->setCurrentCell(1, 2);
+    const QString two = frm.StatusBar2->panelText(1);
+    frm.DBGrid3->setCurrentCell(0, 2);
+    const QString doz = frm.StatusBar2->panelText(1);
+    ASSERT_NE(two, doz);
+    frm.DBGrid3->setCurrentCell(1, 2);
+    test::pressIn(frm.DBGrid3, Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(frm.dm().order().lines.size(), 1);
+    EXPECT_NE(frm.StatusBar2->panelText(1), two);
+    if (frm.DBGrid3->currentRow() == 0)
+        EXPECT_EQ(frm.StatusBar2->panelText(1), doz);
+}
