@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -86,9 +85,8 @@ void Installer::check() {
 namespace {
 // The companies of the installation whose system database `system` names (none when it has no
 // comp table yet).
-QList<QPair<int, QString>> companiesOf(const QString& system) {
+QList<QPair<int, QString>> companiesOf(Connection& db) {
     QList<QPair<int, QString>> companies;
-    Connection db(system);
     if (!db.tableExists(QStringLiteral("comp")))
         return companies;
     QSqlQuery q =
@@ -97,12 +95,23 @@ QList<QPair<int, QString>> companiesOf(const QString& system) {
         companies.append({q.value(0).toInt(), q.value(1).toString()});
     return companies;
 }
+
+// Company 1, which an installation is made with before its first start registers it, then
+// every company of comp, in number order.
+QList<int> companyNumbers(Connection& db) {
+    QList<int> numbers{1};
+    for (const auto& company : companiesOf(db))
+        if (!numbers.contains(company.first))
+            numbers << company.first;
+    return numbers;
+}
 } // namespace
 
 void Installer::confirmStartOver() {
     // Starting over destroys the books of every company: only when the user types the name
     // of company 1 back.
-    const QList<QPair<int, QString>> companies = companiesOf(m_connection);
+    Connection system(m_connection);
+    const QList<QPair<int, QString>> companies = companiesOf(system);
     if (companies.isEmpty())
         return;
     QStringList listed;
@@ -122,10 +131,8 @@ void Installer::joinInstallation() {
     // for company 1 which the first start's setup registers.
     if (!QFileInfo::exists(m_base + QStringLiteral("/data/config_pp.ini")))
         copyDesktopFile();
-    QSet<int> companies{1};
-    for (const auto& company : companiesOf(m_connection))
-        companies.insert(company.first);
-    for (int company : companies) {
+    Connection system(m_connection);
+    for (int company : companyNumbers(system)) {
         const QString folder = m_base + QStringLiteral("/data%1").arg(company);
         if (!QDir().mkpath(folder))
             throw Error(msg("common.cannotCreateFolder", m_language).arg(folder));
@@ -258,14 +265,7 @@ void Installer::upgradeDatabases() {
         m_progress.advance();
     };
     Connection system(m_connection);
-    // Company 1 is made with the installation, before the first start registers it.
-    QList<int> companies{1};
-    {
-        QSqlQuery q = system.exec(QStringLiteral("SELECT Comp_Code FROM comp ORDER BY Comp_Code"));
-        while (q.next())
-            if (!companies.contains(q.value(0).toInt()))
-                companies << q.value(0).toInt();
-    }
+    const QList<int> companies = companyNumbers(system);
     m_progress.setRange(int(companies.size()) + 2);
     report(QStringLiteral("Torvanik"), upgradeSchema(system, SchemaDatabase::System, sources));
     {
