@@ -184,6 +184,17 @@ void compactLifo(Layers& w) {
     }
 }
 
+// The unit cost of goods that leave layers holding no stock, or a layer that carries no cost:
+// the cost the layers last knew (layer 1), else the product's standard cost, so that a sale
+// out of empty stock is never costed at nothing while a cost is known. preferStandard puts the
+// standard cost first (LIFO relief from five empty layers); the other cost still stands in for
+// it when it is 0. Only when neither is known is the cost 0.
+Currency costWithoutStock(Currency layerCost, Currency stdCost, bool preferStandard = false) {
+    const Currency first = preferStandard ? stdCost : layerCost;
+    const Currency second = preferStandard ? layerCost : stdCost;
+    return first.isZero() ? second : first;
+}
+
 struct SoldWalk {
     Currency extended;
     std::int64_t untaken = 0;
@@ -200,7 +211,7 @@ SoldWalk walkSoldLayers(Layers& w, std::int64_t q, const std::array<int, 5>& ord
         const int i = order[p];
         if (w.qty[i] <= 0)
             continue;
-        const Currency cost = zeroCostAs && w.cost[i].isZero() ? *zeroCostAs : w.cost[i];
+        const Currency cost = zeroCostAs ? costWithoutStock(w.cost[i], *zeroCostAs) : w.cost[i];
         if (r <= w.qty[i]) {
             result.extended += productTiesEven(cost, r);
             w.qty[i] -= r;
@@ -214,7 +225,8 @@ SoldWalk walkSoldLayers(Layers& w, std::int64_t q, const std::array<int, 5>& ord
         for (std::size_t n = p + 1; n < order.size(); ++n)
             ahead += w.qty[order[n]];
         if (ahead <= 0) {
-            result.extended += productTiesEven(w.cost[i], r);
+            // The rest, beyond the stock, at the cost of the last layer taken.
+            result.extended += productTiesEven(cost, r);
             break;
         }
     }
@@ -226,10 +238,8 @@ Currency estimateCost(const StockRow& row, Currency stdCost, double quantity,
                       const std::array<int, 5>& order) {
     Layers w(row);
     const std::int64_t q = toQty(quantity);
-    if (w.allCostsZero())
-        return productTiesEven(stdCost, q);
-    if (w.total() <= 0)
-        return productTiesEven(w.cost[1], q);
+    if (w.allCostsZero() || w.total() <= 0)
+        return productTiesEven(costWithoutStock(w.cost[1], stdCost), q);
     return walkSoldLayers(w, q, order, std::nullopt).extended;
 }
 
@@ -311,7 +321,7 @@ void StockLayerEngine::Sub_Quantity(StockRow& row, CostingMethod method, Currenc
 
     if (method == CostingMethod::Average) {
         row.Ivinv_qty1 = fromQty(w.qty[1] - (q < 0 ? -q : q));
-        m_lineUnitCost = RoundLayerCost(w.cost[1]);
+        m_lineUnitCost = RoundLayerCost(costWithoutStock(w.cost[1], stdCost));
         return;
     }
 
@@ -378,7 +388,7 @@ std::int64_t StockLayerEngine::ConsumeLifoLayers(Layers& w, Currency stdCost, st
 std::int64_t StockLayerEngine::consume(Layers& w, Currency stdCost, std::int64_t f, bool fifo) {
     m_extended = 0;
     if (w.total() <= 0) {
-        const Currency cost = w.allCostsZero() ? stdCost : w.cost[1];
+        const Currency cost = costWithoutStock(w.cost[1], stdCost);
         m_extended = product(cost, f);
         w.qty[1] -= f;
         m_lineUnitCost = cost;
@@ -457,7 +467,7 @@ Currency RelieveStockOnSale(StockRow& row, CostingMethod method, Currency stdCos
     Layers w(row);
     if (method == CostingMethod::Average) {
         row.Ivinv_qty1 = fromQty(w.qty[1] - s);
-        return productTiesEven(w.cost[1], s);
+        return productTiesEven(costWithoutStock(w.cost[1], stdCost), s);
     }
 
     const bool fifo = method == CostingMethod::Fifo;
@@ -465,9 +475,8 @@ Currency RelieveStockOnSale(StockRow& row, CostingMethod method, Currency stdCos
     std::int64_t untaken = 0;
     const bool noStock = w.total() <= 0;
     if (noStock) {
-        Currency cost = w.cost[1];
-        if (fifo ? cost.isZero() : w.allQuantitiesZero())
-            cost = stdCost;
+        const Currency cost =
+            costWithoutStock(w.cost[1], stdCost, !fifo && w.allQuantitiesZero());
         extended = productTiesEven(cost, s);
         w.qty[1] -= s;
     } else {
@@ -484,7 +493,8 @@ Currency RelieveStockOnSale(StockRow& row, CostingMethod method, Currency stdCos
     return extended;
 }
 
-Currency ReturnIntoCostLayers(StockRow& row, CostingMethod method, double shipped) {
+Currency ReturnIntoCostLayers(StockRow& row, CostingMethod method, Currency stdCost,
+                              double shipped) {
     const std::int64_t s = toQty(shipped);
     if (s >= 0)
         return Currency();
@@ -499,7 +509,8 @@ Currency ReturnIntoCostLayers(StockRow& row, CostingMethod method, double shippe
         }
     }
     addQty(row.qty(layer), -s);
-    return productTiesEven(row.cost(layer), s);
+    // Goods come back at the cost a sale out of that layer takes.
+    return productTiesEven(costWithoutStock(row.cost(layer), stdCost), s);
 }
 
 Currency EstimateFifoCost(const StockRow& row, Currency stdCost, double quantity) {

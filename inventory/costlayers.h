@@ -72,11 +72,15 @@ private:
 
 // Invoice posting: relieves the layers of a shipped quantity (> 0) and returns the line's
 // extended cost in four decimals (for `Fadet_cost`). Stock the layers do not hold is kept as a
-// shortfall in layer 1 and costed as the layers say. A quantity of 0 or less changes nothing.
+// shortfall in layer 1 and costed as the layers say. Goods sold out of empty stock, or out of a
+// layer without a cost, take the last layer cost, else the standard cost (stdCost): a sale is
+// costed at 0 only when neither is known. A quantity of 0 or less changes nothing.
 Currency RelieveStockOnSale(StockRow& row, CostingMethod method, Currency stdCost, double shipped);
 // Invoice posting: takes a returned quantity (shipped < 0) back into the layers and returns the
-// extended cost, negative. Layer costs and dates stay; a quantity of 0 or more changes nothing.
-Currency ReturnIntoCostLayers(StockRow& row, CostingMethod method, double shipped);
+// extended cost, negative, at the layer's cost (the standard cost when the layer has none).
+// Layer costs and dates stay; a quantity of 0 or more changes nothing.
+Currency ReturnIntoCostLayers(StockRow& row, CostingMethod method, Currency stdCost,
+                              double shipped);
 // The cost of taking a quantity from the layers of a kit component, FIFO or LIFO; the row is
 // only read, so the estimate gives the same result each time it is asked for.
 Currency EstimateFifoCost(const StockRow& row, Currency stdCost, double quantity);

@@ -636,7 +636,7 @@ void DocumentPosting::Run::postStock(PostingLine& l, const ProductInfo& info,
                 extendedCost =
                     inventory::RelieveStockOnSale(*row, s.method, info.stdCost, l.qtyShip);
             else if (l.qtyShip < 0)
-                extendedCost = inventory::ReturnIntoCostLayers(*row, s.method, l.qtyShip);
+                extendedCost = inventory::ReturnIntoCostLayers(*row, s.method, info.stdCost, l.qtyShip);
             l.cost = extendedCost.toDouble();
         }
         if (!l.core) {

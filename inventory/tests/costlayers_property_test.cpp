@@ -95,7 +95,7 @@ void runSequence(CostingMethod method, std::uint64_t seed, int steps) {
             expected -= millionths(q);
             break;
         case 7:
-            ReturnIntoCostLayers(row, method, -q);
+            ReturnIntoCostLayers(row, method, stdCost, -q);
             expected += millionths(q);
             break;
         case 8:

@@ -315,3 +315,69 @@ TEST_F(TypedLines, TheBackOrderFlagIsEditedAsItIsShown) {
     EXPECT_NE(editor->text(), "False");
     EXPECT_TRUE(editor->text() == "X" || editor->text().isEmpty()) << editor->text().toStdString();
 }
+
+TEST_F(TypedLines, AProductSoldOutOfEmptyStockIsCostedAndItsCostOfGoodsJournalled) {
+    // A product never received (its layers hold nothing and no cost) with a standard cost of
+    // 40.00, sold two at 60.00 under average costing: the line, the stock counters and the
+    // journal take 2 x 40.00, and the layers keep the two units short.
+    company.exec("UPDATE ivctrl SET Ivctrl_fifo = 0");
+    company.exec("UPDATE ivmag SET Ivmag_inv_account = 1300 WHERE Ivmag_store_number = 1");
+    test::addProductRow(company, "AB ", "NEW", false, 40, 60);
+    company.exec("UPDATE ivprod SET Ivprod_sales_accnt = 4000, Ivprod_cost_accnt = 5000, "
+                 "Ivprod_tax1 = 1, Ivprod_tax2 = 1, Ivprod_fed_tax_rate = '1-  Default', "
+                 "Ivprod_core_price = 0, Ivprod_price_unit = 0 WHERE Ivprod_item_code = 'NEW'");
+    test::addStockRow(company, "AB ", "NEW", 1);
+    ASSERT_TRUE(value("SELECT 1 FROM glm WHERE Glm_account = 5000").isValid());
+    ASSERT_TRUE(value("SELECT 1 FROM glm WHERE Glm_account = 1300").isValid());
+
+    typeCells("AB|NEW||2|2|60");
+    press(Qt::Key_Enter);
+    dialogs.answer([](QDialog& d) {
+        auto& p = static_cast<Tfa020payment_frm&>(d);
+        p.Button1Click();
+        return p.result();
+    });
+    press(Qt::Key_F7);
+    ASSERT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 1)
+        << messages->texts().join("|").toStdString();
+    EXPECT_EQ(Currency::fromVariant(value("SELECT Fadet_cost FROM fadet")), test::money("80"));
+    EXPECT_EQ(Currency::fromVariant(value("SELECT Ivinv_ytd_dols_cost FROM ivinv WHERE "
+                                          "Ivinv_item_code = 'NEW'")),
+              test::money("80"));
+    // The layers hold what was received (nothing) minus what was sold.
+    EXPECT_DOUBLE_EQ(value("SELECT COALESCE(Ivinv_qty1, 0) + COALESCE(Ivinv_qty2, 0) + "
+                           "COALESCE(Ivinv_qty3, 0) + COALESCE(Ivinv_qty4, 0) + "
+                           "COALESCE(Ivinv_qty5, 0) FROM ivinv WHERE Ivinv_item_code = 'NEW'")
+                         .toDouble(),
+                     -2);
+    EXPECT_EQ(Currency::fromVariant(
+                  value("SELECT SUM(Tjld_debit) - SUM(Tjld_credit) FROM tjld WHERE "
+                        "Tjld_account = 5000")),
+              test::money("80"));
+    EXPECT_EQ(Currency::fromVariant(
+                  value("SELECT SUM(Tjld_credit) - SUM(Tjld_debit) FROM tjld WHERE "
+                        "Tjld_account = 1300")),
+              test::money("80"));
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
+}
+
+TEST_F(TypedLines, TheFreightBoxShowsNoFreightAsAnAmountInEveryDocumentMode) {
+    for (const auto& [key, mode] : {std::pair{Qt::Key_O, "order"}, std::pair{Qt::Key_Q, "quote"},
+                                    std::pair{Qt::Key_I, "invoice"}}) {
+        SCOPED_TRACE(mode);
+        frm.Cancel_btnClick();
+        press(key);
+        frm.Client_code->setFocus();
+        type("C1");
+        press(Qt::Key_Return);
+        ASSERT_TRUE(frm.DBGrid3->isEnabled());
+        EXPECT_TRUE(frm.Freight_field->isVisibleTo(&frm));
+        EXPECT_EQ(frm.Freight_field->text(), "0.00");
+        // A line typed and left keeps it so.
+        frm.DBGrid3->setFocus();
+        QApplication::processEvents();
+        typeCells("AB|100||1|1|50");
+        press(Qt::Key_Enter);
+        EXPECT_EQ(frm.Freight_field->text(), "0.00");
+    }
+}
