@@ -1,6 +1,8 @@
+#include "forms/dateedit.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connection.h"
+#include "foundation/dates.h"
 #include "foundation/locks.h"
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/documentposting.h"
@@ -21,6 +23,7 @@
 #include "testsupport/twosessions.h"
 #include "testsupport/values.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -584,4 +587,56 @@ TEST_F(RecurringScreen, ATemplateIsEnteredWithItsScheduleAndRefusedWithoutRecurr
                            "Fahdr_invoice = '2'")),
               QDate(2026, 4, 30));
     EXPECT_TRUE(frm.Schedule->box()->isHidden());
+}
+
+TEST_F(RecurringScreen, ATemplateTypedByKeysKeepsItsDatesAndIsSavedWithoutPaymentOrPrint) {
+    company.exec("UPDATE cli SET Cli_salesrep = 'S1' WHERE Cli_code = 'B'");
+    company.exec("UPDATE ctrl SET Ctrl_recuring_doc = 1");
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    choose(0);
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : &frm, Qt::Key_R);
+    ASSERT_TRUE(frm.documentOpen());
+    QTest::keyClicks(QApplication::focusWidget(), "B");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(frm.dm().header().field("Fahdr_client").asString().trimmed(), "B");
+
+    Fa02RecurringSchedule& s = *frm.Schedule;
+    // The recurrence typed box after box: a click into the first, then Tab from box to box.
+    QTest::mouseClick(s.Duration_edit, Qt::LeftButton);
+    QTest::keyClick(s.Duration_edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(s.Duration_edit, "1");
+    QTest::mouseClick(static_cast<TDateEdit*>(s.StartDate_field)->lineEdit(), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), s.StartDate_field);
+    const std::pair<QDateEdit*, QDate> typed[] = {{s.StartDate_field, {2027, 1, 1}},
+                                                  {s.EndDate_field, {2027, 12, 31}},
+                                                  {s.NextDate_field, {2027, 1, 15}}};
+    for (const auto& [box, date] : typed) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        // Each box is entered with its date selected, takes the date typed over it and gives
+        // the focus on to the next box, never back to the start date.
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        QTest::keyClicks(box, formatDate(date));
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_EQ(box->date(), date);
+        EXPECT_NE(QApplication::focusWidget(), box);
+        if (box != s.StartDate_field)
+            EXPECT_NE(QApplication::focusWidget(), s.StartDate_field);
+    }
+    EXPECT_EQ(s.StartDate_field->date(), QDate(2027, 1, 1));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+    // A template is no sale: no payment is asked, nothing is printed (the only dialog was the
+    // choice of work on the start panel).
+    EXPECT_EQ(dialogs.shown(), QStringList{"Trecurring_frm"});
+    EXPECT_EQ(messages->texts(), QStringList{msg("fa02.savedNumber").arg("2")});
+    const QString where = "FROM fahdr WHERE Fahdr_doc = '5' AND Fahdr_invoice = '2'";
+    EXPECT_EQ(value("SELECT Fahdr_duration " + where).toInt(), 1);
+    EXPECT_EQ(dateOf(value("SELECT Fahdr_start_date " + where)), QDate(2027, 1, 1));
+    EXPECT_EQ(dateOf(value("SELECT Fahdr_end_date " + where)), QDate(2027, 12, 31));
+    EXPECT_EQ(dateOf(value("SELECT Fahdr_next_invoice_date " + where)), QDate(2027, 1, 15));
+    EXPECT_EQ(Currency::fromVariant(value("SELECT Fahdr_pmt1 " + where)), Currency());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM car").toInt(), 0);
 }
