@@ -2,6 +2,9 @@
 
 #include "forms/widgets.h"
 #include "foundation/connection.h"
+#include "foundation/datamodules.h"
+#include "foundation/linksection.h"
+#include "foundation/salestaxsetup.h"
 #include "foundation/dataset.h"
 #include "foundation/money.h"
 
@@ -212,6 +215,14 @@ bool focusGoesTo(std::initializer_list<const QWidget*> controls) {
         if (next == c)
             return true;
     return false;
+}
+
+int sessionCompanyProvince() {
+    if (!Co_DataModule)
+        return UnknownProvince;
+    QSqlQuery q = Co_DataModule->Database2.exec(
+        QStringLiteral("SELECT Comp_Prov FROM comp WHERE Comp_Code = ?"), {ModuleLink.comp.toInt()});
+    return q.next() ? provinceFromName(q.value(0).toString()) : UnknownProvince;
 }
 
 } // namespace orvel::invoicing

@@ -158,6 +158,10 @@ struct DocumentButtonControls {
 void addDocumentButtonBar(QBoxLayout* page, QWidget* parent, const char* emailName,
                           DocumentButtonControls controls);
 
+// The province of the session's company (its row in the system's companies), which names the
+// taxes of a document until a client is chosen; the unknown province when there is none.
+int sessionCompanyProvince();
+
 // ---- Keys ------------------------------------------------------------------------------------
 
 // F2 in a code box, or a double click on it: the event opens the box's pick list.

@@ -281,6 +281,8 @@ void Tfa020_frm::activated() {
     };
 
     PaymentForm->prepareModes(dm().paymentModes());
+    m_companyProvince = sessionCompanyProvince();
+    showTaxNames();
     setCaption();
     if (const auto range = dm().dateRange())
         Date_field->setDateRange(range->first, range->second);
@@ -334,6 +336,7 @@ void Tfa020_frm::SpeedButton4Click() {
 void Tfa020_frm::StartNewInvoice() {
     dm().newInvoice();
     m_invoiceOpen = true;
+    m_companyProvince = sessionCompanyProvince();
     Client_code->setReadOnly(false);
     SpinEdit1->setValue(1);
     showClient(std::nullopt);
@@ -403,18 +406,27 @@ void Tfa020_frm::showHeader() {
     DBLookupComboBox3->setCurrentIndex(std::max(
         0, DBLookupComboBox3->findData(int(h.field(QStringLiteral("Fahdr_terms")).asInteger()))));
     m_filling = false;
+    showTaxNames(); // the client's province names them now
+}
+
+void Tfa020_frm::showTaxNames() {
+    // The taxes named as the ship-to province charges them (QST in Québec, HST where
+    // harmonized); until a client is chosen, as the company's own province does.
+    const bool client = m_invoiceOpen && !dm().lastClientCode().trimmed().isEmpty();
+    const int province =
+        client ? ProvinceFromPostalCode(
+                     dm().header().field(QStringLiteral("Fahdr_shp_cp")).asString())
+               : m_companyProvince;
+    const TaxNames names = taxNames(dm().taxSetup(), province);
+    Label9->setText(names.tax1);
+    Label10->setText(names.tax2);
 }
 
 void Tfa020_frm::showTotals() {
+    showTaxNames();
     if (!m_invoiceOpen)
         return;
     const Dataset& h = dm().header();
-    // The taxes named as the ship-to province charges them (QST in Québec, HST where harmonized).
-    const TaxNames names =
-        taxNames(dm().taxSetup(),
-                 ProvinceFromPostalCode(h.field(QStringLiteral("Fahdr_shp_cp")).asString()));
-    Label9->setText(names.tax1);
-    Label10->setText(names.tax2);
     showDocumentTotals(h, SubTotal, Gst, Pst, Total);
     showDocumentVatTotals(h, dm().taxTotal(), VatSubTotal, VatTaxes, VatTotal);
 }

@@ -119,6 +119,7 @@ private:
     void showClient(const std::optional<ServiceClient>& client);
     void showHeader();
     void showTotals();
+    void showTaxNames();
     // The client checks: inactive, credit hold, e-mail sender; false after the refusal.
     bool clientAccepted(const ServiceClient& client, bool checkCreditHold);
     bool emailSenderSet();
@@ -132,6 +133,7 @@ private:
     DatasetBinding* m_binding = nullptr;
     QString m_typedNumber; // the number of a manually numbered invoice being accepted
     bool m_invoiceOpen = false;
+    int m_companyProvince = 12; // UnknownProvince until the screen is activated
     bool m_filling = false;
 };
 

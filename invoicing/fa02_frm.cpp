@@ -360,11 +360,13 @@ void Tfa02_frm::startDocument(DocType type) {
     m_open = true;
     LineGrid->startDocument();
     Start_Panel->hide();
-    const QPushButton* button = type == DocType::Invoice ? SpeedButton1
-                                : type == DocType::Order ? SpeedButton3
-                                                         : SpeedButton4;
-    Doc_type->setText(type == DocType::Recurring ? Recall->lblRecurringNo->text()
-                                                 : button->text().remove(QLatin1Char('&')));
+    // The kind of document by the start button that makes it; the number box beside has its
+    // own caption ("Recurring doc" for a template).
+    const QPushButton* button = type == DocType::Invoice     ? SpeedButton1
+                                : type == DocType::Order     ? SpeedButton3
+                                : type == DocType::Recurring ? SpeedButton2
+                                                             : SpeedButton4;
+    Doc_type->setText(button->text().remove(QLatin1Char('&')));
     Doc_type->show();
     Client_code->setEnabled(true);
     Search_btn->setEnabled(true);

@@ -248,6 +248,13 @@ Tselect_range_frm::Tselect_range_frm(Connection& company,
     Button2 = namedButton("Button2", "Cancel");
     page->addLayout(okCancelRow(Button1, Button2));
     Creating = new Tcreating_invoices_frm(this);
+    // The window is at least as wide as its title in either language, with room for the title
+    // bar's icon and buttons, so the title is never cut short.
+    auto fitTitle = [this](const QString& title) {
+        setMinimumWidth(fontMetrics().horizontalAdvance(title) * 6 / 5 + 140);
+    };
+    connect(this, &QWidget::windowTitleChanged, this, fitTitle);
+    fitTitle(windowTitle());
     InitDatePickers(this);
     FormActivate();
     connect(Search_btn, &QToolButton::clicked, this,

@@ -67,19 +67,15 @@ void Tfa02_frm::prepareTotals() {
     pnlVat->setVisible(vat);
     if (vat && dm().taxSetup().vatCount == 0)
         showInformation(msg("fa020.noTaxRates"), this);
-    m_companyProvince = UnknownProvince;
-    if (Co_DataModule) {
-        QSqlQuery q = Co_DataModule->Database2.exec(
-            QStringLiteral("SELECT Comp_Prov FROM comp WHERE Comp_Code = ?"),
-            {ModuleLink.comp.toInt()});
-        if (q.next())
-            m_companyProvince = provinceFromName(q.value(0).toString());
-    }
+    m_companyProvince = sessionCompanyProvince();
     showTaxNames();
 }
 
 void Tfa02_frm::showTaxNames() {
-    const TaxNames names = taxNames(dm().taxSetup(), m_open ? dm().province() : m_companyProvince);
+    // The ship-to province once a client is chosen; until then the company's own.
+    const bool client =
+        m_open && !dm().header().field(QStringLiteral("Fahdr_client")).asString().trimmed().isEmpty();
+    const TaxNames names = taxNames(dm().taxSetup(), client ? dm().province() : m_companyProvince);
     Label9->setText(names.tax1);
     Label10->setText(names.tax2);
 }

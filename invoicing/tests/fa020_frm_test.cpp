@@ -387,3 +387,42 @@ TEST_F(FrenchServiceInvoiceScreen, WithoutACurrentPeriodTheCaptionIsTheScreensNa
     dated.FormActivate();
     EXPECT_EQ(dated.windowTitle(), QString::fromUtf8("Entrée des factures de service"));
 }
+
+namespace {
+
+// The service invoice of a company in British Columbia typed for client C1 of Québec: the
+// totals name the taxes by the company's province until the client is chosen, then by the
+// client's. Shown in the session's language.
+void expectTaxesNamedByProvince(Connection& system, Tfa020_frm& frm, const QString& shot) {
+    system.exec("DELETE FROM comp WHERE Comp_Code = 1");
+    system.exec("INSERT INTO comp (Comp_Code, Comp_Name, Comp_Prov) VALUES (1, 'Demo Company', "
+                "'British Columbia')");
+    frm.show();
+    QApplication::setActiveWindow(&frm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    const TaxNames company = taxNames(9, false);
+    const TaxNames client = taxNames(4, false);
+    ASSERT_NE(company.tax2, client.tax2);
+    QTest::mouseClick(frm.SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(frm.Label10->text(), company.tax2);
+    ASSERT_EQ(QApplication::focusWidget(), frm.Client_code);
+    QTest::keyClicks(frm.Client_code, "C1");
+    test::saveShot(frm, shot);
+    QTest::keyClick(frm.Client_code, Qt::Key_Tab);
+    ASSERT_TRUE(frm.DBGrid3->isEnabled());
+    EXPECT_EQ(frm.Label9->text(), client.tax1);
+    EXPECT_EQ(frm.Label10->text(), client.tax2);
+    // Back at the start, the company's names again.
+    QTest::mouseClick(frm.Cancel_btn, Qt::LeftButton);
+    EXPECT_EQ(frm.Label10->text(), company.tax2);
+}
+
+} // namespace
+
+TEST_F(ServiceInvoiceScreen, TheTaxesAreNamedByTheCompanysProvinceUntilAClientIsChosen) {
+    expectTaxesNamedByProvince(system, frm, "fa020_client_en");
+}
+
+TEST_F(FrenchServiceInvoiceScreen, LesTaxesPortentLeNomDeLaProvinceDeLEntrepriseAvantLeClient) {
+    expectTaxesNamedByProvince(system, frm, "fa020_client_fr");
+}

@@ -468,6 +468,8 @@ TEST_F(RecurringScreen, RecurringOnTheStartPanelInvoicesTheTemplatesDue) {
     dialogs.answer([&](QDialog& d) -> int {
         auto& range = static_cast<Tselect_range_frm&>(d);
         EXPECT_EQ(range.windowTitle(), "Invoice recurring transactions");
+        // Wide enough for its whole title beside the title bar's buttons.
+        EXPECT_GT(range.width(), range.fontMetrics().horizontalAdvance(range.windowTitle()) + 100);
         EXPECT_EQ(range.DateTimePicker3->date(), QDate::currentDate());
         EXPECT_TRUE(range.CheckBox2->isChecked());
         EXPECT_FALSE(range.CheckBox1->isChecked());
@@ -505,7 +507,9 @@ TEST_F(RecurringScreen, RecurringOnTheStartPanelInvoicesTheTemplatesDue) {
     choose(0);
     frm.SpeedButton2->click();
     EXPECT_TRUE(frm.documentOpen());
-    EXPECT_EQ(frm.Doc_type->text(), frm.Recall->lblRecurringNo->text());
+    // The kind of document once, beside the template number's own caption.
+    EXPECT_EQ(frm.Doc_type->text(), "Recurring");
+    EXPECT_EQ(frm.Recall->lblRecurringNo->text(), "Recurring doc");
     frm.Cancel_btnClick();
     dialogs.answer([](QDialog& d) {
         static_cast<Trecurring_frm&>(d).Button1Click();
@@ -602,6 +606,7 @@ TEST_F(RecurringScreen, ATemplateTypedByKeysKeepsItsDatesAndIsSavedWithoutPaymen
     QTest::keyClicks(QApplication::focusWidget(), "B");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_EQ(frm.dm().header().field("Fahdr_client").asString().trimmed(), "B");
+    test::saveShot(frm, "fa02_recurring_template_en");
 
     Fa02RecurringSchedule& s = *frm.Schedule;
     // The recurrence typed box after box: a click into the first, then Tab from box to box.
