@@ -24,6 +24,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -294,7 +295,7 @@ Fa02LineGrid::Fa02LineGrid(Tfa02_frm& frm, Connection& company, Tfa02_dm& dm)
     // the focus (the product list, a message) does not leave it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (inGrid(old) && now && !inGrid(now) && now->window() == m_frm.window())
-            runGuarded([this] { DBGrid3Exit(); });
+            runGuarded([this, now] { DBGrid3Exit(now); });
     });
 }
 
@@ -445,15 +446,23 @@ void Fa02LineGrid::DBGrid3ColEnter(int column) {
         .setReadOnly(f && sameColumn(f->name(), "Fadet_core"));
 }
 
-void Fa02LineGrid::DBGrid3Exit() {
+void Fa02LineGrid::DBGrid3Exit(QWidget* next) {
     Dataset& lines = m_dm.lines();
     if (!m_frm.documentOpen() || !lines.active() || lines.isEmpty() || !m_lineTouched)
         return;
     m_lineTouched = false;
+    // Only a line without a product (nothing to cost it from) asks for its cost, once. The
+    // control the user was going to has the focus again after the answer, so what is typed
+    // next goes where the user meant it to.
     if (asksNonStockCost(m_dm)) {
+        const QPointer<QWidget> goingTo = next;
         NonstockForm->FormShow(lines.field(QStringLiteral("Fadet_item_code")).asString());
         execModal(*NonstockForm);
         setNonStockCost(m_dm, NonstockForm->cost());
+        if (goingTo && goingTo->isEnabled() && goingTo->isVisible()) {
+            m_frm.activateWindow();
+            goingTo->setFocus(Qt::OtherFocusReason);
+        }
     }
     lines.checkBrowseMode();
     if (const std::optional<QString> warning = creditLimitWarning(m_company, m_dm))

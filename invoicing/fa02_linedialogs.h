@@ -102,7 +102,8 @@ public:
     void startDocument();
 
     void DBGrid3EditButtonClick(); // the product list for the current line
-    void DBGrid3Exit();            // the grid is left
+    // The grid is left for the control next (the focus goes back to it after a question).
+    void DBGrid3Exit(QWidget* next = nullptr);
     void DBGrid3ColEnter(int column);
     // Delete: the selected cell of the current line is cleared (the line stays).
     void clearSelectedCell();

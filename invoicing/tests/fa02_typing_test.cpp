@@ -3,6 +3,7 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_frm.h"
+#include "invoicing/fa02_linedialogs.h"
 #include "invoicing/fa02_serial_frm.h"
 #include "invoicing/tests/invoicecompany.h"
 #include "testsupport/invariants.h"
@@ -380,4 +381,56 @@ TEST_F(TypedLines, TheFreightBoxShowsNoFreightAsAnAmountInEveryDocumentMode) {
         press(Qt::Key_Enter);
         EXPECT_EQ(frm.Freight_field->text(), "0.00");
     }
+}
+
+TEST_F(TypedLines, OnlyALineWithoutAProductAsksItsCostAndTheFocusGoesWhereTheUserWent) {
+    // A product line left for the freight: its cost comes from the stock, nothing is asked and
+    // what is typed next lands in the freight.
+    typeCells("AB|100||1|1|50");
+    QTest::mouseClick(frm.Freight_field, Qt::LeftButton);
+    EXPECT_EQ(dialogs.shown(), QStringList{});
+    EXPECT_EQ(QApplication::focusWidget(), frm.Freight_field);
+
+    // A line without a product (line code N, a description) asks its cost once, when the grid
+    // is left; the answer typed in the question is its unit cost, and the focus is then back in
+    // the freight the user clicked, which takes the next keys.
+    QTest::mouseClick(frm.DBGrid3->viewport(), Qt::LeftButton, {},
+                      frm.DBGrid3->visualRect(frm.DBGrid3->model()->index(0, 0)).center());
+    lines().last();
+    press(Qt::Key_Down);
+    ASSERT_EQ(lines().recordCount(), 3);
+    typeCells("N||Labour|2|2|40");
+    dialogs.answer([](QDialog& d) {
+        auto& cost = static_cast<TfrmNonstock&>(d);
+        EXPECT_EQ(cost.Edit1->text(), "0.00");
+        EXPECT_EQ(cost.Edit1->selectedText(), "0.00"); // typed over at once
+        QTest::keyClicks(cost.Edit1, "12.50");
+        QTest::mouseClick(cost.OKBtn, Qt::LeftButton);
+        return cost.result();
+    });
+    QTest::mouseClick(frm.Freight_field, Qt::LeftButton);
+    EXPECT_EQ(dialogs.shown(), QStringList{"TfrmNonstock"});
+    EXPECT_EQ(QApplication::focusWidget(), frm.Freight_field);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "5");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(frm.Freight_field->text(), "5.00");
+    // Left again, the line is not asked a second time.
+    frm.DBGrid3->setFocus();
+    QTest::mouseClick(frm.Freight_field, Qt::LeftButton);
+    EXPECT_EQ(dialogs.shown(), QStringList{"TfrmNonstock"});
+
+    dialogs.answer([](QDialog& d) {
+        auto& p = static_cast<Tfa020payment_frm&>(d);
+        p.Button1Click();
+        return p.result();
+    });
+    press(Qt::Key_F7);
+    ASSERT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 1)
+        << messages->texts().join("|").toStdString();
+    EXPECT_EQ(Currency::fromVariant(value("SELECT Fahdr_Freight FROM fahdr")), test::money("5"));
+    EXPECT_EQ(Currency::fromVariant(
+                  value("SELECT Fadet_cost FROM fadet WHERE Fadet_desc = 'Labour'")),
+              test::money("25"));
+    EXPECT_TRUE(test::checkLedgerInvariants(company));
 }
