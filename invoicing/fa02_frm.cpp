@@ -470,9 +470,7 @@ bool Tfa02_frm::confirm() {
     m_acceptKind = docCode(dm().docType());
     m_acceptClient = dm().header().field(QStringLiteral("Fahdr_client")).asString().trimmed();
     m_acceptFormat = 0;
-    // A recurring template is no sale: it is saved without payments and printed by none. The
-    // invoices made from it are paid and printed when the templates are invoiced.
-    if (dm().docType() == DocType::Invoice) {
+    if (dm().docType() == DocType::Invoice || dm().docType() == DocType::Recurring) {
         // The invoice's print format is chosen with its payments.
         fillFormatList(*PaymentForm->cbxFormat, *m_connection, m_acceptKind,
                        clientFormat(*m_connection, m_acceptClient, m_acceptKind));
@@ -529,8 +527,6 @@ SavedDocumentOutput& Tfa02_frm::documentOutput() {
 
 void Tfa02_frm::outputSaved(const QString& kind, const SaveResult& r, const QString& client,
                             int invoiceFormat) {
-    if (kind == docCode(DocType::Recurring))
-        return; // a template goes out as the invoices made from it
     SavedDocumentOutput& out = documentOutput();
     // The back order an invoice made, printed when asked for (batch-update modes 0 and 1).
     if (!r.backOrder.isEmpty() && kind == QLatin1String("1") && out.invoicesOutputAtSave() &&
@@ -544,7 +540,7 @@ void Tfa02_frm::outputSaved(const QString& kind, const SaveResult& r, const QStr
     SavedDocument d{kind, r.number, Print_document_check->isChecked(), invoiceFormat,
                     SpinEdit1->value()};
     const DocumentOutputKind what = out.decide(d);
-    const bool chosenAtPayment = kind == QLatin1String("1");
+    const bool chosenAtPayment = kind == QLatin1String("1") || kind == QLatin1String("5");
     if (what == DocumentOutputKind::Nothing) {
         Print_document_check->setChecked(true); // for the next document
         return;

@@ -500,8 +500,8 @@ TEST_F(RecallScreen, TheDocumentListOffersTheOrdersOfAnInvoice) {
     EXPECT_EQ(dialogs.shown().size(), 2);
 }
 
-// A recalled template is checked like an order and is saved again under its own number,
-// without a payment split or a print, and without touching stock, receivables or the journal.
+// A recalled template is checked like an order, asks for its payments and is saved again
+// under its own number, without touching stock, receivables or the journal.
 TEST_F(RecallScreen, ARecalledRecurringTemplateIsCheckedAndSavedUnderItsOwnNumber) {
     EXPECT_EQ(frm.Start_Panel->findChildren<QPushButton*>().size(), 5);
     saveDocument("5", "63", "BLOCK");
@@ -524,10 +524,15 @@ TEST_F(RecallScreen, ARecalledRecurringTemplateIsCheckedAndSavedUnderItsOwnNumbe
     QTest::keyClick(&frm, Qt::Key_F7); // the client wants a P.O.
     EXPECT_EQ(messages->texts(), QStringList{msg("fa02.poRequired")});
     QTest::keyClicks(frm.Fahdr_po, "PO-8");
-    const qsizetype shownBefore = dialogs.shown().size();
+    dialogs.answer([](QDialog& d) {
+        auto& p = static_cast<Tfa020payment_frm&>(d);
+        p.Button1Click();
+        return p.result();
+    });
     QTest::keyClick(&frm, Qt::Key_F7);
-    // A template is no sale: no payment split is asked and nothing is printed.
-    EXPECT_EQ(dialogs.shown().size(), shownBefore) << dialogs.shown().join("|").toStdString();
+    // The saved template prints in the recurring layout: no printer is set up, so the print
+    // dialog asks for one (and is cancelled here).
+    EXPECT_EQ(dialogs.shown(), (QStringList{"Tfa020payment_frm", "PrintDialog"}));
     EXPECT_EQ(value("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '5'").toInt(), 2)
         << messages->texts().join("|").toStdString();
     EXPECT_EQ(value("SELECT Fahdr_po FROM fahdr WHERE Fahdr_doc = '5' AND Fahdr_invoice = '57'")

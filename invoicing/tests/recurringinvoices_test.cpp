@@ -593,7 +593,7 @@ TEST_F(RecurringScreen, ATemplateIsEnteredWithItsScheduleAndRefusedWithoutRecurr
     EXPECT_TRUE(frm.Schedule->box()->isHidden());
 }
 
-TEST_F(RecurringScreen, ATemplateTypedByKeysKeepsItsDatesAndIsSavedWithoutPaymentOrPrint) {
+TEST_F(RecurringScreen, ATemplateTypedByKeysKeepsItsDates) {
     company.exec("UPDATE cli SET Cli_salesrep = 'S1' WHERE Cli_code = 'B'");
     company.exec("UPDATE ctrl SET Ctrl_recuring_doc = 1");
     frm.show();
@@ -632,16 +632,20 @@ TEST_F(RecurringScreen, ATemplateTypedByKeysKeepsItsDatesAndIsSavedWithoutPaymen
     }
     EXPECT_EQ(s.StartDate_field->date(), QDate(2027, 1, 1));
 
+    dialogs.answer([](QDialog& d) {
+        auto& p = static_cast<Tfa020payment_frm&>(d);
+        p.Button1Click();
+        return p.result();
+    });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
-    // A template is no sale: no payment is asked, nothing is printed (the only dialog was the
-    // choice of work on the start panel).
-    EXPECT_EQ(dialogs.shown(), QStringList{"Trecurring_frm"});
+    // The template asks for the payments its invoices will carry, and prints in the recurring
+    // layout (no printer is set up here: the print dialog asks for one and is cancelled).
+    EXPECT_EQ(dialogs.shown(), (QStringList{"Trecurring_frm", "Tfa020payment_frm", "PrintDialog"}));
     EXPECT_EQ(messages->texts(), QStringList{msg("fa02.savedNumber").arg("2")});
     const QString where = "FROM fahdr WHERE Fahdr_doc = '5' AND Fahdr_invoice = '2'";
     EXPECT_EQ(value("SELECT Fahdr_duration " + where).toInt(), 1);
     EXPECT_EQ(dateOf(value("SELECT Fahdr_start_date " + where)), QDate(2027, 1, 1));
     EXPECT_EQ(dateOf(value("SELECT Fahdr_end_date " + where)), QDate(2027, 12, 31));
     EXPECT_EQ(dateOf(value("SELECT Fahdr_next_invoice_date " + where)), QDate(2027, 1, 15));
-    EXPECT_EQ(Currency::fromVariant(value("SELECT Fahdr_pmt1 " + where)), Currency());
     EXPECT_EQ(value("SELECT COUNT(*) FROM car").toInt(), 0);
 }
