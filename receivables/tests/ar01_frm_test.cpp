@@ -286,6 +286,7 @@ TEST_F(ClientScreen, WhileBrowsingEmptyBoxesLookClosedAndAClickSendsNoTypingToTh
     ASSERT_TRUE(fax->text().isEmpty());
     const std::string closed = blankOf(fax);
     EXPECT_NE(closed, blankOf(frm->DBEdit1)) << "the empty fax box looks open";
+    test::saveShot(*frm, "ar01-browse-en");
 
     // A click on it, or on the closed province list, and typing: nothing goes into the code.
     for (QWidget* clicked : {static_cast<QWidget*>(fax),
