@@ -321,6 +321,17 @@ void TMaintenanceScreen::afterNavigate() {
     }
 }
 
+void TMaintenanceScreen::mousePressEvent(QMouseEvent* event) {
+    // A click no control took (a closed box, the page) while a record is only shown takes
+    // the cursor out of the box that had it: typing next changes nothing, rather than going
+    // into the code box, and the keys of browsing still move through the records.
+    TfrmVeltMain::mousePressEvent(event);
+    if (m_data->editing())
+        return;
+    if (QWidget* focus = focusWidget(); focus && qobject_cast<TVeltranaDBEdit*>(focus))
+        setFocus(Qt::MouseFocusReason);
+}
+
 void TMaintenanceScreen::move(void (DatasetBinding::*step)()) {
     (m_binding->*step)();
     m_data->rereadCurrent();

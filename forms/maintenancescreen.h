@@ -209,6 +209,7 @@ protected:
     // The buttons and keys set for the state and the records.
     void setButtons();
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void construct(QWidget* central, RecordBar bar);

@@ -103,9 +103,13 @@ void TVeltranaCustomMaskEdit::Reset() {
 }
 
 void TVeltranaCustomMaskEdit::paintFocusColor(bool focused) {
+    // The open colours only: a closed box keeps the style's closed background, so that an
+    // empty box that had the cursor does not look open while the record is only shown.
     QPalette p = palette();
-    p.setColor(QPalette::Base,
-               focused ? focusedColor() : QApplication::palette(this).color(QPalette::Base));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        p.setColor(group, QPalette::Base,
+                   focused ? focusedColor()
+                           : QApplication::palette(this).color(group, QPalette::Base));
     setPalette(p);
 }
 

@@ -151,4 +151,47 @@ int checkMonthEndPeriod(Connection& company, const QString& column, std::optiona
     return period;
 }
 
+const QStringList& EnglishMonths() {
+    static const QStringList names{
+        QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),
+        QStringLiteral("April"),   QStringLiteral("May"),      QStringLiteral("June"),
+        QStringLiteral("July"),    QStringLiteral("August"),   QStringLiteral("September"),
+        QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")};
+    return names;
+}
+
+const QStringList& FrenchMonths() {
+    static const QStringList names{
+        QStringLiteral("Janvier"), QStringLiteral("Février"),  QStringLiteral("Mars"),
+        QStringLiteral("Avril"),   QStringLiteral("Mai"),      QStringLiteral("Juin"),
+        QStringLiteral("Juillet"), QStringLiteral("Août"),     QStringLiteral("Septembre"),
+        QStringLiteral("Octobre"), QStringLiteral("Novembre"), QStringLiteral("Décembre")};
+    return names;
+}
+
+int monthNumberOfName(const QString& name) {
+    for (const QStringList* list : {&EnglishMonths(), &FrenchMonths()}) {
+        for (int i = 0; i < list->size(); ++i)
+            if (list->at(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i + 1;
+    }
+    return 0;
+}
+
+QString monthNameShown(const QString& stored) {
+    const QString name = stored.trimmed();
+    const int month = monthNumberOfName(name);
+    if (month == 0)
+        return name;
+    return (sessionTextLanguage() == TextLanguage::French ? FrenchMonths()
+                                                          : EnglishMonths())[month - 1];
+}
+
+QString periodMonthName(Connection& company, int period) {
+    return monthNameShown(
+        company.scalar(QStringLiteral("SELECT Period_mth FROM Periods WHERE Period_no = ?"),
+                       {period})
+            .toString());
+}
+
 } // namespace orvel

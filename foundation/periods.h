@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <vector>
@@ -64,5 +65,19 @@ enum class TaxRepTable { Sales, Purchases };
 void UpdateTaxRepTable(Connection& company, TaxRepTable table, int code, int typeCode,
                        const QDate& date, const QString& reference, Currency netAmount,
                        Currency taxAmount, bool purchase);
+
+// The month names the periods table may hold, whatever the user's language.
+const QStringList& EnglishMonths();
+const QStringList& FrenchMonths();
+
+// The calendar month (1 to 12) of a month name of either list, compared without case as a
+// whole name ("août" is 8); 0 when the name is in neither list.
+int monthNumberOfName(const QString& name);
+
+// A period's month name as the session shows it: a month name of either list in the
+// session's language, a name of the company's own as stored. What is stored is unchanged.
+QString monthNameShown(const QString& stored);
+// The month name of a period (Period_mth of Periods) as the session shows it.
+QString periodMonthName(Connection& company, int period);
 
 } // namespace orvel

@@ -61,7 +61,9 @@ void Tiv15_dm::startInsert() {
     Dataset& t = *m_stores;
     for (int i = 0; i < t.fieldCount(); ++i) {
         Field& f = t.field(i);
-        if (f.isNull() && (f.type() == FieldType::Integer || f.type() == FieldType::Float))
+        // The number stays empty until typed: a store saved without one is refused.
+        if (f.isNull() && (f.type() == FieldType::Integer || f.type() == FieldType::Float) &&
+            f.name().compare(kNumber, Qt::CaseInsensitive) != 0)
             f.setValue(0);
     }
     t.setValue(QStringLiteral("Ivmag_inv_account"),
@@ -111,6 +113,11 @@ Tiv15_dm::SaveOutcome Tiv15_dm::save() {
         throw;
     }
     m_lock.unlock();
+    if (wasInsert) {
+        // A new store takes its place in number order.
+        t.refresh();
+        locateStore(store);
+    }
     return SaveOutcome::Saved;
 }
 

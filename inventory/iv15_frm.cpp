@@ -265,6 +265,7 @@ bool Tiv15_frm::saveRecord() {
         showError(message(Iv15Line::AccountNotFound), this);
         return false;
     case Tiv15_dm::SaveOutcome::NoNumber:
+        showInformation(msg("iv15.numberRequired"), this);
         DBEdit1->setFocus();
         return false;
     case Tiv15_dm::SaveOutcome::Duplicate:

@@ -1,5 +1,6 @@
 #include "invoicing/fa020_frm.h"
 
+#include "foundation/periods.h"
 #include "forms/datasetbinding.h"
 #include "forms/datasetmodel.h"
 #include "forms/dateedit.h"
@@ -299,12 +300,7 @@ void Tfa020_frm::setCaption() {
     if (dm().periodType() == 0) {
         const int period = dm().invoicingPeriod();
         caption = message(Fa020Line::PeriodCaption) + QString::number(period) +
-                  QStringLiteral(" : ") +
-                  dm().connection()
-                      .scalar(QStringLiteral("SELECT Period_mth FROM Periods WHERE Period_no = ?"),
-                              {period})
-                      .toString()
-                      .trimmed();
+                  QStringLiteral(" : ") + periodMonthName(dm().connection(), period);
     } else {
         // Invoices dated freely: the screen's name alone.
         caption = msg("fa020.caption");

@@ -2,6 +2,7 @@
 // client with their checks, the header fields, the comments page, the date picker and the
 // "E-Mail to" button.
 #include "foundation/mailurl.h"
+#include "foundation/periods.h"
 #include "forms/dateedit.h"
 #include "invoicing/fa02_frm.h"
 
@@ -324,11 +325,7 @@ void Tfa02_frm::showCaption() {
     ctrl.finish();
     if (periodShown) {
         caption = msg("fa02.periodCaption") + QString::number(period) + QStringLiteral(" : ") +
-                  m_connection
-                      ->scalar(QStringLiteral("SELECT Period_mth FROM Periods WHERE Period_no = ?"),
-                               {period})
-                      .toString()
-                      .trimmed();
+                  periodMonthName(*m_connection, period);
     }
     setWindowTitle(caption + QStringLiteral("    ") + msg("fa02.storeCaption") +
                    QString::number(m_store));

@@ -1,5 +1,6 @@
 #include "invoicing/fa14_dm.h"
 
+#include "foundation/periods.h"
 #include "foundation/yearlists.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -207,7 +208,7 @@ void Tfa14_dm::open(const QString& missingProduct) {
     QSqlQuery periods =
         m_connection.exec(QStringLiteral("SELECT Period_mth FROM Periods ORDER BY Period_no"));
     while (periods.next() && m_periodNames.size() < Periods)
-        m_periodNames << periods.value(0).toString().trimmed();
+        m_periodNames << monthNameShown(periods.value(0).toString());
     while (m_periodNames.size() < Periods)
         m_periodNames << QString::number(m_periodNames.size() + 1);
     QSqlQuery ctrl = m_connection.exec(

@@ -8,7 +8,7 @@ namespace {
 
 const QList<FieldSpec> Fields = {
     {.name = "DBEdit1", .captionName = "Label1", .caption = "Name", .field = "Name", .row = 0,
-     .width = 360, .length = 40},
+     .width = 360, .length = 40, .opens = FieldSpec::Opens::WhileEditing},
 };
 
 } // namespace

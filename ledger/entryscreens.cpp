@@ -139,10 +139,7 @@ QString postingPeriodCaption(Connection& company, bool noModulePeriod, int perio
 }
 
 QString monthNameOfPeriod(Connection& company, int period) {
-    return company
-        .scalar(QStringLiteral("SELECT Period_mth FROM Periods WHERE Period_no = ?"), {period})
-        .toString()
-        .trimmed();
+    return periodMonthName(company, period);
 }
 
 std::optional<AccountInfo> lookUpAccount(Connection& company, int account) {

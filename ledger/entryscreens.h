@@ -110,7 +110,7 @@ struct PostingCaptionTexts {
 // that part is given).
 QString postingPeriodCaption(Connection& company, bool noModulePeriod, int period,
                              const PostingCaptionTexts& texts);
-// The month name (Period_mth of Periods) of a period.
+// The month name (Period_mth of Periods) of a period, as the session shows it.
 QString monthNameOfPeriod(Connection& company, int period);
 // The lines of an entry as the screens show them: a line without description shows its
 // account's.

@@ -107,9 +107,13 @@ bool useQtTranslations(int language) {
     return true;
 }
 
-QString msg(std::string_view key) {
+TextLanguage sessionTextLanguage() {
     const std::function<int()>& source = languageSource();
-    return msg(key, textLanguage(source ? source() : 1));
+    return textLanguage(source ? source() : 1);
+}
+
+QString msg(std::string_view key) {
+    return msg(key, sessionTextLanguage());
 }
 
 QString msg(std::string_view key, int language) {

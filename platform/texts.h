@@ -31,6 +31,8 @@ TextLanguage textLanguage(int language, const QString& intl = intlSetting());
 // The session's language number for msg(key): the session record installs its own
 // (MainLink.language); without one, English.
 void setTextLanguageSource(std::function<int()> source);
+// The session's text language, as msg(key) reads it.
+TextLanguage sessionTextLanguage();
 
 // Qt's own texts (the buttons of message boxes and button boxes, the print and file dialogs)
 // in the language of a session language number: French installs Qt's French translation

@@ -12,9 +12,9 @@ const QList<FieldSpec> TermFields = {
     {.name = "DBEdit1", .captionName = "Label1", .caption = "Code", .field = "Arterms_code",
      .row = 0, .width = 80, .opens = Opens::WhileAdding},
     {.name = "DBEdit2", .captionName = "Label2", .caption = "Number of days",
-     .field = "Arterms_days", .row = 1, .width = 80},
+     .field = "Arterms_days", .row = 1, .width = 80, .opens = Opens::WhileEditing},
     {.name = "DBEdit3", .captionName = "Label3", .caption = "Description",
-     .field = "Arterms_desc", .row = 2, .width = 300},
+     .field = "Arterms_desc", .row = 2, .width = 300, .opens = Opens::WhileEditing},
 };
 
 const QList<FieldSpec> TerritoryFields = {

@@ -2,33 +2,6 @@
 
 namespace orvel {
 
-const QStringList& EnglishMonths() {
-    static const QStringList names{
-        QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),
-        QStringLiteral("April"),   QStringLiteral("May"),      QStringLiteral("June"),
-        QStringLiteral("July"),    QStringLiteral("August"),   QStringLiteral("September"),
-        QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")};
-    return names;
-}
-
-const QStringList& FrenchMonths() {
-    static const QStringList names{
-        QStringLiteral("Janvier"), QStringLiteral("Février"),  QStringLiteral("Mars"),
-        QStringLiteral("Avril"),   QStringLiteral("Mai"),      QStringLiteral("Juin"),
-        QStringLiteral("Juillet"), QStringLiteral("Août"),     QStringLiteral("Septembre"),
-        QStringLiteral("Octobre"), QStringLiteral("Novembre"), QStringLiteral("Décembre")};
-    return names;
-}
-
-int monthNumberOfName(const QString& name) {
-    for (const QStringList* list : {&EnglishMonths(), &FrenchMonths()}) {
-        for (int i = 0; i < list->size(); ++i)
-            if (list->at(i).compare(name, Qt::CaseInsensitive) == 0)
-                return i + 1;
-    }
-    return 0;
-}
-
 std::vector<PeriodRange> consecutiveMonthRanges(const std::vector<PeriodRange>& ranges,
                                                 const QDate& from) {
     std::vector<PeriodRange> out = ranges;

@@ -10,14 +10,6 @@
 
 namespace orvel {
 
-// The month names the periods table may hold, whatever the user's language.
-const QStringList& EnglishMonths();
-const QStringList& FrenchMonths();
-
-// The calendar month (1 to 12) of a month name of either list, compared without case as a
-// whole name ("août" is 8); 0 when the name is in neither list.
-int monthNumberOfName(const QString& name);
-
 // The ranges rebuilt as consecutive calendar months: the first keeps `from` and ends on the
 // last day of its month, every next one covers the whole following month (December is
 // followed by January of the next year). Period numbers stay as they were.

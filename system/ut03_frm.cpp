@@ -391,10 +391,7 @@ void Tut03_frm::SaveClick() {
     auto missing = [this](const char* label, QWidget* field) {
         const auto* caption = findChild<QLabel*>(QString::fromLatin1(label));
         const QString name = caption ? caption->text().trimmed() : QString();
-        showWarning(ModuleLink.language == 2
-                        ? QString::fromUtf8("Le champ « %1 » est obligatoire.").arg(name)
-                        : QStringLiteral("The field \"%1\" is required.").arg(name),
-                    this);
+        showWarning(msg("ut03.fieldRequired").arg(name), this);
         field->setFocus();
     };
     switch (m_dm->missingField(e, isNew)) {

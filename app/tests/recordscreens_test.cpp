@@ -5,6 +5,7 @@
 // from the database.
 #include "forms/dbcontrols.h"
 #include "forms/maintenancescreen.h"
+#include "inventory/iv15_frm.h"
 #include "ledger/gl01_frm.h"
 #include "payables/apterr_frm.h"
 #include "platform/messages.h"
@@ -75,6 +76,13 @@ const RecordScreen Screens[] = {
     {"gl01", [] { return new ledger::Tgl01_frm(); }, "glm", "Glm_account", "DBEdit2", "Glm_description",
      nullptr, "1000", "1016",
      [](const QString&) { return QString(); }, {}, true, true},
+    {"iv15", [] { return new inventory::Tiv15_frm(); }, "ivmag", "Ivmag_store_number", "DBEdit2",
+     "Ivmag_store_name",
+     "INSERT INTO ivmag (Ivmag_store_number, Ivmag_store_name, Ivmag_inv_account) "
+     "SELECT 1, 'Main', Ivctrl_inv_accnt FROM ivctrl UNION ALL "
+     "SELECT 5, 'East', Ivctrl_inv_accnt FROM ivctrl",
+     "1", "3", [](const QString&) { return QString(); },
+     [] { return msg("iv15.numberRequired"); }},
 };
 
 class RecordScreens : public test::SessionTest,
@@ -280,6 +288,49 @@ TEST_P(RecordScreens, AStoredCodeOrNoCodeIsRefusedAndWhatWasTypedKept) {
                         .arg(QLatin1String(c().table), QLatin1String(c().codeColumn)))
                   .toInt(),
               0);
+}
+
+TEST_P(RecordScreens, BrowsingLooksAndActsReadOnly) {
+    // A closed box looks closed where it shows no text, also after it had the cursor in an
+    // edit, and unlike an open one.
+    TVeltranaDBEdit* text = nullptr; // the first box closed while browsing, open in an edit
+    for (TVeltranaDBEdit* e : frm->Edits)
+        if (!text && !e->isEnabled() && e != codeBox())
+            text = e;
+    if (!text)
+        text = box(c().textBox);
+    const auto blankOf = [](QWidget* w) {
+        return w->grab().toImage().pixelColor(w->width() - 6, w->height() / 2).name().toStdString();
+    };
+    key(Qt::Key_F6);
+    ASSERT_TRUE(text->isEnabled()) << text->objectName().toStdString();
+    QTest::mouseClick(text, Qt::LeftButton);
+    ASSERT_TRUE(text->hasFocus());
+    key(Qt::Key_F8);
+    ASSERT_EQ(state(), TMaintenanceScreen::State::Browse);
+    ASSERT_FALSE(text->isEnabled());
+    const std::string closed = blankOf(text);
+    key(Qt::Key_F6);
+    ASSERT_TRUE(text->isEnabled());
+    frm->SaveBtn->setFocus(); // the open box without the cursor's colour
+    EXPECT_NE(blankOf(text), closed) << "a closed box looks like an open one";
+    key(Qt::Key_F8);
+
+    // A click on a closed box and typing change nothing: the code box does not take the keys.
+    const QString code = codeBox()->text();
+    const QString shownText = text->text();
+    const int before = rows();
+    QTest::mouseClick(text, Qt::LeftButton);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClicks(focus && focus->window() == frm.get() ? focus : frm.get(), "Typed");
+    EXPECT_EQ(state(), TMaintenanceScreen::State::Browse);
+    EXPECT_EQ(codeBox()->text(), code);
+    EXPECT_EQ(text->text(), shownText);
+    EXPECT_EQ(rows(), before);
+    EXPECT_TRUE(messages->texts().isEmpty()) << shown();
+    // The keys of browsing still move through the records.
+    key(Qt::Key_End);
+    EXPECT_EQ(codeBox()->text().trimmed(), lastCode());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRecordScreen, RecordScreens,

@@ -228,6 +228,28 @@ TEST_P(EntryScreens, GeneralJournalTypedByKeyboardStoresTheTypedDateAndText) {
     frm.close();
 }
 
+TEST_P(EntryScreens, TheCaptionNamesThePeriodsMonthInTheUsersLanguageAsStored) {
+    const bool french = GetParam().language == 2;
+    // A month stored in either language is shown in the user's; a name of the company's own
+    // is shown as stored; what is stored stays.
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"March", french ? "Mars" : "March"},
+                 {"Décembre", french ? "Décembre" : "December"},
+                 {"Fiscal close", "Fiscal close"}};
+    for (const auto& c : cases) {
+        company.exec("UPDATE Periods SET Period_mth = ? WHERE Period_no = 3",
+                     {QString::fromUtf8(c.stored)});
+        Tgl22_frm frm;
+        frm.FormActivate();
+        EXPECT_TRUE(frm.windowTitle().endsWith(QStringLiteral("3 : ") + QString::fromUtf8(c.shown)))
+            << frm.windowTitle().toStdString();
+        EXPECT_EQ(value("SELECT Period_mth FROM Periods WHERE Period_no = 3").toString().trimmed(),
+                  QString::fromUtf8(c.stored));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, EntryScreens,
                          ::testing::Values(Texts{1, "Reference", "Post"},
                                            Texts{2, "Référence", "Reporter"}));

@@ -260,6 +260,50 @@ TEST_F(ClientScreen, F7SavesTheTextOfTheBoxWithTheCursor) {
               "Client Seven Inc");
 }
 
+TEST_F(ClientScreen, WhileBrowsingEmptyBoxesLookClosedAndAClickSendsNoTypingToTheCode) {
+    auto* fax = frm->findChild<TVeltranaDBEdit*>(QStringLiteral("DBEdit8"));
+    ASSERT_TRUE(fax);
+    frm->show();
+    QApplication::setActiveWindow(frm.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    const auto key = [](int k) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(k)); };
+    QTest::mouseClick(frm->AddBtn, Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "C8");
+    key(Qt::Key_Tab);
+    QTest::mouseClick(frm->DBEdit2, Qt::LeftButton);
+    QTest::keyClicks(frm->DBEdit2, "Client Eight");
+    QTest::mouseClick(fax, Qt::LeftButton); // the fax, left empty
+    QTest::mouseClick(frm->DBEdit6, Qt::LeftButton);
+    QTest::keyClicks(frm->DBEdit6, "H2X 1Y4");
+    key(Qt::Key_F7);
+    ASSERT_FALSE(frm->dm().editing()) << messages->texts().join(" | ").toStdString();
+
+    // The empty fax box, which had the cursor, looks as closed as the page's other boxes.
+    const auto blankOf = [](QWidget* w) {
+        return w->grab().toImage().pixelColor(w->width() - 6, w->height() / 2).name().toStdString();
+    };
+    ASSERT_FALSE(fax->isEnabled());
+    ASSERT_TRUE(fax->text().isEmpty());
+    const std::string closed = blankOf(fax);
+    EXPECT_NE(closed, blankOf(frm->DBEdit1)) << "the empty fax box looks open";
+    test::saveShot(*frm, "ar01-browse-en");
+
+    // A click on it, or on the closed province list, and typing: nothing goes into the code.
+    for (QWidget* clicked : {static_cast<QWidget*>(fax),
+                             static_cast<QWidget*>(frm->cbProvince)}) {
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClicks(focus ? focus : frm.get(), "555");
+        EXPECT_EQ(frm->DBEdit1->text().trimmed(), "C8") << clicked->objectName().toStdString();
+        EXPECT_FALSE(frm->dm().editing());
+        EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join(" | ").toStdString();
+    }
+    EXPECT_EQ(value("SELECT Cli_fax FROM cli WHERE Cli_code = 'C8'").toString().trimmed(), "");
+    // The code box takes a code again once clicked.
+    QTest::mouseClick(frm->DBEdit1, Qt::LeftButton);
+    EXPECT_TRUE(frm->DBEdit1->hasFocus());
+}
+
 TEST_F(ClientScreen, ACodeTypedAndInsertPressedStartsThatClientAndKeepsWhatIsTyped) {
     addClient("C1", "K1A 0B1");
     frm->cbProvince->setCurrentText("Ontario");

@@ -23,6 +23,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTest>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -114,6 +116,77 @@ TEST_P(UsersScreen, TranslatedShownAndAddsAUser) {
               "ADMIN");
     EXPECT_EQ(sys.scalar("SELECT User_stamp FROM userdb WHERE User_code = 'BOB'").toDate(),
               QDate::currentDate());
+}
+
+TEST_P(UsersScreen, AUserAddedAndEditedByMouseAndKeysKeepsWhatIsTyped) {
+    const int language = GetParam();
+    test::Installation inst(language);
+    test::addFirstCompanyRow(inst.systemConnection());
+    ScreenSession session(inst, language);
+    ScriptedMessagesGuard messages;
+    Connection sys(inst.systemConnection());
+    Tut03_frm screen;
+    TranslateForm(&screen, language == 2 ? "ut03fr" : "ut03en");
+    screen.FormActivate();
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    const auto key = [&screen](int k) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &screen, Qt::Key(k));
+    };
+    const auto typeInto = [](QLineEdit* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    };
+    const auto name = [&sys](const char* code) {
+        return sys.scalar("SELECT User_name FROM userdb WHERE User_code = ?", {code}).toString();
+    };
+
+    // Added with the Add button, saved by F7 with the cursor still in the name.
+    QTest::mouseClick(screen.btnAdd, Qt::LeftButton);
+    ASSERT_TRUE(screen.editing());
+    typeInto(screen.DBEdit1, "CAROL");
+    typeInto(screen.edPassword, "pw");
+    typeInto(screen.edConfirm, "pw");
+    typeInto(screen.DBEdit2, "Carol");
+    key(Qt::Key_F7);
+    EXPECT_FALSE(screen.editing()) << messages->texts().join(" / ").toStdString();
+    EXPECT_EQ(name("CAROL"), "Carol");
+
+    // Edited (F6), saved by the Save button with the cursor in the name until the click.
+    key(Qt::Key_F6);
+    ASSERT_TRUE(screen.editing());
+    typeInto(screen.DBEdit2, "Carol Brown");
+    QTest::mouseClick(screen.btnSave, Qt::LeftButton);
+    EXPECT_FALSE(screen.editing()) << messages->texts().join(" / ").toStdString();
+    EXPECT_EQ(name("CAROL"), "Carol Brown");
+
+    // Cancelled: nothing changes.
+    key(Qt::Key_F6);
+    typeInto(screen.DBEdit2, "Dropped");
+    QTest::mouseClick(screen.btnCancel, Qt::LeftButton);
+    EXPECT_FALSE(screen.editing());
+    EXPECT_EQ(name("CAROL"), "Carol Brown");
+
+    // A new user without a name: the empty field is named in the user's language, nothing is
+    // stored and the code typed stays.
+    messages->clear();
+    const int users = sys.scalar("SELECT COUNT(*) FROM userdb").toInt();
+    QTest::mouseClick(screen.btnAdd, Qt::LeftButton);
+    typeInto(screen.DBEdit1, "DAN");
+    typeInto(screen.edPassword, "pw");
+    key(Qt::Key_F7);
+    const auto* caption = screen.findChild<QLabel*>(QStringLiteral("Label2"));
+    ASSERT_TRUE(caption);
+    ASSERT_FALSE(messages->texts().isEmpty());
+    EXPECT_EQ(messages->texts().last(), msg("ut03.fieldRequired", language).arg(caption->text().trimmed()));
+    EXPECT_TRUE(screen.editing());
+    EXPECT_EQ(screen.DBEdit1->text(), "DAN");
+    EXPECT_EQ(sys.scalar("SELECT COUNT(*) FROM userdb").toInt(), users);
+    key(Qt::Key_F8);
+    EXPECT_FALSE(screen.editing());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, UsersScreen, ::testing::Values(1, 2));
