@@ -322,7 +322,12 @@ int Tgl03_dm::postRecurring() {
         e.lines = writer.readLines(r.model, RecurringModels);
         entries.push_back(std::move(e));
     }
-    Transaction t(m_connection);
+    // In a transaction of its own the entries' headers and lines go without waiting (no
+    // QSqlQuery of the driver lives across them); a key taken then throws its JournalError
+    // from a later answer, at the latest the commit's, after the rollback.
+    const Writes how = m_connection.writesOfNewTransaction();
+    writer.setWrites(how);
+    Transaction t(m_connection, how);
     for (const JournalEntry& e : entries)
         writer.post(e);
     t.commit();
