@@ -449,17 +449,30 @@ std::optional<StockFigures> readStockFigures(Connection& company, const QString&
     return f;
 }
 
+namespace {
+
+// Increments in the database hold the row until the commit (no read-modify-write to lose
+// another session's change); the sums are rounded to six decimals on both engines.
+const char* const OnOrderIncrement =
+    "UPDATE ivinv SET "
+    "Ivinv_on_order = ROUND(CAST(COALESCE(Ivinv_on_order, 0) + ? AS NUMERIC), 6), "
+    "Ivinv_mth_purch = ROUND(CAST(COALESCE(Ivinv_mth_purch, 0) + ? AS NUMERIC), 6), "
+    "Ivinv_ytd_purch = ROUND(CAST(COALESCE(Ivinv_ytd_purch, 0) + ? AS NUMERIC), 6) "
+    "WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND Ivinv_store = ?";
+
+} // namespace
+
 bool addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
                   double onOrder, double ordered) {
-    // Increments in the database hold the row until the commit (no read-modify-write to lose
-    // another session's change); the sums are rounded to six decimals on both engines.
-    return company.execPrepared(
-               "UPDATE ivinv SET "
-               "Ivinv_on_order = ROUND(CAST(COALESCE(Ivinv_on_order, 0) + ? AS NUMERIC), 6), "
-               "Ivinv_mth_purch = ROUND(CAST(COALESCE(Ivinv_mth_purch, 0) + ? AS NUMERIC), 6), "
-               "Ivinv_ytd_purch = ROUND(CAST(COALESCE(Ivinv_ytd_purch, 0) + ? AS NUMERIC), 6) "
-               "WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND Ivinv_store = ?",
-               {onOrder, ordered, ordered, padLineCode(lineCode), itemCode, store}) > 0;
+    return company.execPrepared(QLatin1String(OnOrderIncrement),
+                                {onOrder, ordered, ordered, padLineCode(lineCode), itemCode,
+                                 store}) > 0;
+}
+
+void addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
+                  double onOrder, double ordered, Writes how) {
+    company.execWrite(how, QLatin1String(OnOrderIncrement),
+                      {onOrder, ordered, ordered, padLineCode(lineCode), itemCode, store});
 }
 
 std::optional<int> typedStore(const QString& text) {

@@ -147,6 +147,9 @@ void writeStockRowChanges(Connection& company, const StockRow& before, const Sto
 // repeated postings leave no binary residue. False when the product has no row in the store.
 bool addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
                   double onOrder, double ordered);
+// The same increment sent as `how` says, where the caller needs no answer.
+void addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
+                  double onOrder, double ordered, Writes how);
 
 // The store typed in a list's store box: none when empty; throws orvel::Error (in the
 // session's language) when it is not a number.
