@@ -212,7 +212,9 @@ std::variant<UndoRefusal, UndoResult> PostedTransactionUndo::undo(const UndoItem
                                   m_language);
     prepareRemoteQueue(m_company);
 
-    Transaction t(m_company);
+    // No QSqlQuery of the driver lives across a write sent without waiting here.
+    m_writes = m_company.writesOfNewTransaction();
+    Transaction t(m_company, m_writes);
     // The owner's row is held first: a second undo of the owner's rows (another workstation)
     // waits for this one and then reads the statement as it left it, so one transaction is
     // never taken back twice.
@@ -282,14 +284,17 @@ void PostedTransactionUndo::undoItem(const UndoItem& item, const QString& refere
     updateOwnerTotals(item);
     LogRemoteChange(m_company, QString::fromLatin1(m_ledger.remoteItems),
                     openItemRemoteKey(item.owner, item.invoice, item.ref, item.date),
-                    RemoteDeleted);
+                    RemoteDeleted, m_writes);
     writeItemAudit(item);
     // Read under the owner's hold: the row is there, or the undo stops with nothing done.
-    if (m_company.execPrepared(QStringLiteral("DELETE FROM %1 WHERE %2seq = ?")
-                                   .arg(QLatin1String(m_ledger.items.items),
-                                        QLatin1String(m_ledger.prefix)),
-                               {item.seq}) != 1)
-        throw Error(msg("undo.itemGone", m_language));
+    m_company.execWrite(m_writes,
+                        QStringLiteral("DELETE FROM %1 WHERE %2seq = ?")
+                            .arg(QLatin1String(m_ledger.items.items),
+                                 QLatin1String(m_ledger.prefix)),
+                        {item.seq}, [language = m_language](int deleted) {
+                            if (deleted != 1)
+                                throw Error(msg("undo.itemGone", language));
+                        });
     ++result.items;
 }
 
@@ -326,9 +331,9 @@ int PostedTransactionUndo::deleteJournalEntry(const QString& reference, const QD
                        "(SELECT MAX(Glm_description) FROM glm WHERE Glm_account = ?), ?, ?)")
             .arg(QLatin1String(m_ledger.journalAudit));
     for (const JournalLine& line : entry.lines)
-        m_company.execPrepared(audit,
-                               {key->reference, date, key->journal, line.account, line.account,
-                                QVariant::fromValue(line.debit), QVariant::fromValue(line.credit)});
+        m_company.execWrite(m_writes, audit,
+                            {key->reference, date, key->journal, line.account, line.account,
+                             QVariant::fromValue(line.debit), QVariant::fromValue(line.credit)});
     writer.remove(*key);
     m_period = key->period;
     return int(entry.lines.size());
@@ -366,11 +371,13 @@ PostedTransactionUndo::copiedColumns(const QString& table, const QString& audit,
 void PostedTransactionUndo::moveToAudit(const char* table, const char* audit, const QString& where,
                                         const QVariantList& values) {
     const auto& [into, from] = copiedColumns(QLatin1String(table), QLatin1String(audit), {});
-    m_company.execPrepared(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE %5")
-                               .arg(QLatin1String(audit), into, from, QLatin1String(table), where),
-                           values);
-    m_company.execPrepared(
-        QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(table), where), values);
+    m_company.execWrite(m_writes,
+                        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE %5")
+                            .arg(QLatin1String(audit), into, from, QLatin1String(table), where),
+                        values);
+    m_company.execWrite(m_writes,
+                        QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(table), where),
+                        values);
 }
 
 void PostedTransactionUndo::deleteSourceDocuments(const UndoItem& item) {
@@ -401,14 +408,15 @@ void PostedTransactionUndo::deleteSourceDocuments(const UndoItem& item) {
 void PostedTransactionUndo::updateOwnerTotals(const UndoItem& item) {
     moveOwnerBalance(m_company, m_ledger.items, item.owner, -item.amount);
     if (isType(item.type, "1"))
-        m_company.execPrepared(
+        m_company.execWrite(
+            m_writes,
             QStringLiteral("UPDATE %1 SET %2 = ROUND(COALESCE(%2, 0) - ?, 4), "
                            "%3 = ROUND(COALESCE(%3, 0) - ?, 4) WHERE %4 = ?")
                 .arg(QLatin1String(m_ledger.items.ownerTable), QLatin1String(m_ledger.monthColumn),
                      QLatin1String(m_ledger.yearColumn), QLatin1String(m_ledger.items.codeColumn)),
             {QVariant::fromValue(item.amount), QVariant::fromValue(item.amount), item.owner});
     LogRemoteChange(m_company, QString::fromLatin1(m_ledger.remoteOwner), item.owner,
-                    RemoteChanged);
+                    RemoteChanged, m_writes);
 }
 
 void PostedTransactionUndo::writeItemAudit(const UndoItem& item) {
@@ -416,11 +424,12 @@ void PostedTransactionUndo::writeItemAudit(const UndoItem& item) {
     const QString items = QString::fromLatin1(m_ledger.items.items);
     const auto& [into, from] = copiedColumns(items, QLatin1String(m_ledger.itemAudit),
                                              {column("stamp").toLower(), column("user").toLower()});
-    m_company.execPrepared(QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT %5, ?, ? FROM %6 "
-                                          "WHERE %7seq = ?")
-                               .arg(QLatin1String(m_ledger.itemAudit), into, column("Stamp"),
-                                    column("user"), from, items, QLatin1String(m_ledger.prefix)),
-                           {QDate::currentDate(), m_user, item.seq});
+    m_company.execWrite(m_writes,
+                        QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT %5, ?, ? FROM %6 "
+                                       "WHERE %7seq = ?")
+                            .arg(QLatin1String(m_ledger.itemAudit), into, column("Stamp"),
+                                 column("user"), from, items, QLatin1String(m_ledger.prefix)),
+                        {QDate::currentDate(), m_user, item.seq});
 }
 
 } // namespace orvel::ledger
