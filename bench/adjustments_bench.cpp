@@ -54,6 +54,7 @@ void PostAdjustmentBatch(benchmark::State& state) {
     RecordLocks locks(system, [](int) { return true; });
     AdjustmentPosting posting(db, locks, 1);
     int round = 0;
+    bench::StatementMeter meter;
     for (auto _ : state) {
         state.PauseTiming();
         AdjustmentBatch b;
@@ -73,9 +74,12 @@ void PostAdjustmentBatch(benchmark::State& state) {
             b.lines << l;
         }
         state.ResumeTiming();
+        meter.start();
         if (posting.post(b))
             state.SkipWithError("the batch was refused");
+        meter.stop();
     }
+    meter.report(state, static_cast<qint64>(state.iterations()));
 }
 
 } // namespace

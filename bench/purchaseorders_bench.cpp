@@ -46,6 +46,7 @@ void PostPurchaseOrders(benchmark::State& state) {
     RecordLocks locks(system, [](int) { return true; });
     PurchaseOrderPosting posting(db, locks, 1);
     int round = 0;
+    bench::StatementMeter meter;
     for (auto _ : state) {
         state.PauseTiming();
         PurchaseOrder o;
@@ -66,8 +67,11 @@ void PostPurchaseOrders(benchmark::State& state) {
             o.lines << l;
         }
         state.ResumeTiming();
+        meter.start();
         posting.PostPurchaseOrder(o);
+        meter.stop();
     }
+    meter.report(state, static_cast<qint64>(state.iterations()));
     state.counters["orders"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

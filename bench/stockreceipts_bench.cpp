@@ -52,6 +52,7 @@ void PostStockReceipts(benchmark::State& state) {
     RecordLocks locks(system, [](int) { return true; });
     StockReceiptPosting posting(db, locks, 1);
     int round = 0;
+    bench::StatementMeter meter;
     for (auto _ : state) {
         state.PauseTiming();
         StockReceipt r;
@@ -72,8 +73,11 @@ void PostStockReceipts(benchmark::State& state) {
             r.lines << l;
         }
         state.ResumeTiming();
+        meter.start();
         posting.PostStockReceipt(r);
+        meter.stop();
     }
+    meter.report(state, static_cast<int>(state.iterations()));
     state.counters["receipts"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -77,9 +77,10 @@ std::optional<AdjustmentRefusal> AdjustmentPosting::post(const AdjustmentBatch& 
     Transaction transaction(m_company);
     const QString serialize = m_company.dialect().transactionLock();
     if (!serialize.isEmpty())
-        m_company.exec(serialize,
-                       {ReferenceLockClass,
-                        static_cast<int>(qHash(batch.reference.trimmed().toUpper()) & 0x7fffffff)});
+        m_company.execPrepared(
+            serialize,
+            {ReferenceLockClass,
+             static_cast<int>(qHash(batch.reference.trimmed().toUpper()) & 0x7fffffff)});
     takeStockRows(batch);
     // Then the serial numbers the batch moves, before any of them is checked.
     QList<SerialUnitKey> units;
@@ -101,7 +102,8 @@ std::optional<AdjustmentRefusal> AdjustmentPosting::post(const AdjustmentBatch& 
 }
 
 bool AdjustmentPosting::storeExists(int store) {
-    return m_company.scalar("SELECT COUNT(*) FROM ivmag WHERE Ivmag_store_number = ?", {store})
+    return m_company
+               .scalarPrepared("SELECT COUNT(*) FROM ivmag WHERE Ivmag_store_number = ?", {store})
                .toInt() > 0;
 }
 
@@ -110,17 +112,17 @@ std::optional<AdjustmentPosting::Product> AdjustmentPosting::product(const QStri
     const QString key = productKey(lineCode, itemCode);
     if (auto known = m_products.constFind(key); known != m_products.constEnd())
         return *known;
-    QSqlQuery q = m_company.exec(
-        "SELECT Ivprod_std_cost, Ivprod_serial_no, Ivprod_kit, Ivprod_Cylinder, "
-        "Ivprod_VolumeProduct FROM ivprod WHERE Ivprod_line_code = ? AND Ivprod_item_code = ?",
-        {padLineCode(lineCode), itemCode});
-    if (!q.next())
-        return std::nullopt;
     Product p;
-    p.stdCost = q.value(0).isNull() ? Currency() : Currency::fromVariant(q.value(0));
-    p.serial = q.value(1).toInt() != 0;
-    p.kit = q.value(2).toInt() != 0;
-    p.cylinderVolume = q.value(3).toInt() != 0 && q.value(4).toInt() != 0;
+    if (!m_company.readPrepared(
+            "SELECT Ivprod_std_cost, Ivprod_serial_no, Ivprod_kit, Ivprod_Cylinder, "
+            "Ivprod_VolumeProduct FROM ivprod WHERE Ivprod_line_code = ? AND Ivprod_item_code = ?",
+            {padLineCode(lineCode), itemCode}, [&](const QSqlQuery& q) {
+                p.stdCost = q.value(0).isNull() ? Currency() : Currency::fromVariant(q.value(0));
+                p.serial = q.value(1).toInt() != 0;
+                p.kit = q.value(2).toInt() != 0;
+                p.cylinderVolume = q.value(3).toInt() != 0 && q.value(4).toInt() != 0;
+            }))
+        return std::nullopt;
     m_products.insert(key, p);
     return p;
 }
@@ -233,7 +235,8 @@ std::optional<AdjustmentRefusal> AdjustmentPosting::checkSerials(const Adjustmen
 
 void AdjustmentPosting::apply(const AdjustmentBatch& batch) {
     const CostingMethod method =
-        static_cast<CostingMethod>(m_company.scalar("SELECT Ivctrl_fifo FROM ivctrl").toInt());
+        static_cast<CostingMethod>(m_company.scalarPrepared("SELECT Ivctrl_fifo FROM ivctrl", {})
+                                       .toInt());
     HistoryHeader h;
     h.reference = batch.reference;
     h.date = batch.date;
@@ -337,9 +340,23 @@ void AdjustmentPosting::takeStockRows(const AdjustmentBatch& batch) {
         if (batch.type == MovementType::StockTransfer)
             keys.push_back({batch.toStore, l.lineCode, l.itemCode});
     }
-    holdStockRows(m_company, keys);
-    for (const StockRowKey& k : keys)
-        stockRow(k.lineCode, k.itemCode, k.store);
+    // Taken and read in one statement; each key keeps its row under its own spelling, as
+    // stockRow reads it.
+    const QHash<QString, StockRow> rows = readHeldStockRows(m_company, keys);
+    for (const StockRowKey& k : keys) {
+        const QString key = stockRowKey(k.store, k.lineCode, k.itemCode);
+        if (m_rows.contains(key))
+            continue;
+        const QString line = padLineCode(k.lineCode);
+        const auto found = rows.constFind(stockRowKey(k.store, line, k.itemCode).toCaseFolded());
+        if (found == rows.constEnd())
+            continue;
+        StockRow row = *found;
+        row.Ivinv_Line_Code = line;
+        row.Ivinv_item_code = k.itemCode;
+        row.Ivinv_store = k.store;
+        m_rows.insert(key, row);
+    }
 }
 
 std::optional<StockRow> AdjustmentPosting::stockRow(const QString& lineCode,

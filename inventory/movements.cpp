@@ -92,9 +92,14 @@ QVariantList historyLineValues(const HistoryLine& l) {
 } // namespace
 
 void writeHistoryHeader(Connection& company, const HistoryHeader& h) {
-    company.execPrepared(QLatin1String(HistoryHeaderColumns) +
-                             QStringLiteral(" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', '')"),
-                         historyHeaderValues(h));
+    writeHistoryHeader(company, h, Writes::Wait);
+}
+
+void writeHistoryHeader(Connection& company, const HistoryHeader& h, Writes how) {
+    company.execWrite(how,
+                      QLatin1String(HistoryHeaderColumns) +
+                          QStringLiteral(" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '', '')"),
+                      historyHeaderValues(h));
 }
 
 void writeHistoryHeaderUnlessHeld(Connection& company, const HistoryHeader& h, Writes how) {

@@ -56,6 +56,7 @@ struct HistoryHeader {
 
 // The writers of the history, in the caller's transaction.
 void writeHistoryHeader(Connection& company, const HistoryHeader& header);
+void writeHistoryHeader(Connection& company, const HistoryHeader& header, Writes how);
 // The header, unless the history holds its reference on its date already.
 void writeHistoryHeaderUnlessHeld(Connection& company, const HistoryHeader& header, Writes how);
 void writeHistoryLine(Connection& company, const HistoryLine& line);

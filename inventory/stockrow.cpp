@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 namespace orvel::inventory {
@@ -178,55 +179,107 @@ std::optional<StockRow> readStockRow(Connection& company, const QString& lineCod
     return r;
 }
 
-void holdStockRows(Connection& company, const std::vector<StockRowKey>& keys) {
-    const QString forUpdate = company.dialect().forUpdate();
-    if (forUpdate.isEmpty() || !company.inTransaction() || keys.empty())
-        return;
-    // The keys once each, as the database compares them (without case, line codes padded).
+namespace {
+
+constexpr int NewStockRowLockClass = 0x49564E56; // "IVNV"
+
+// `keys` once each, as the database compares them (without case, line codes padded), by their
+// case-folded stockRowKey.
+QHash<QString, StockRowKey> distinctStockKeys(const std::vector<StockRowKey>& keys) {
     QHash<QString, StockRowKey> wanted;
     for (const StockRowKey& k : keys) {
         const QString line = padLineCode(k.lineCode);
         wanted.insert(stockRowKey(k.store, line, k.itemCode).toCaseFolded(),
                       {k.store, line, k.itemCode});
     }
-    // The rows that exist, locked in the order of the statement's ORDER BY: one statement for
-    // all keys, so every posting takes its rows in the one order of the database.
+    return wanted;
+}
+
+// Runs `select` (columns of ivinv) for the rows of `keys` that exist, in the order of the
+// statement's ORDER BY, with `forUpdate` after it: one statement for all keys, so every posting
+// takes its rows in the one order of the database. `read` gets each row.
+void selectStockKeys(Connection& company, const QString& select, QList<StockRowKey> keys,
+                     const QString& forUpdate, const std::function<void(const QSqlQuery&)>& read) {
     constexpr qsizetype KeysPerStatement = 20000; // below the server's limit of parameters
-    QList<StockRowKey> all = wanted.values();
-    std::sort(all.begin(), all.end(), [](const StockRowKey& a, const StockRowKey& b) {
+    std::sort(keys.begin(), keys.end(), [](const StockRowKey& a, const StockRowKey& b) {
         return std::tuple(a.store, a.lineCode.toCaseFolded(), a.itemCode.toCaseFolded()) <
                std::tuple(b.store, b.lineCode.toCaseFolded(), b.itemCode.toCaseFolded());
     });
-    QSet<QString> found;
-    for (qsizetype from = 0; from < all.size(); from += KeysPerStatement) {
-        const qsizetype n = std::min(KeysPerStatement, all.size() - from);
+    for (qsizetype from = 0; from < keys.size(); from += KeysPerStatement) {
+        const qsizetype n = std::min(KeysPerStatement, keys.size() - from);
         QStringList terms;
         QVariantList values;
         for (qsizetype i = from; i < from + n; ++i) {
             terms << QStringLiteral("(Ivinv_store = ? AND Ivinv_Line_Code = ? AND "
                                     "Ivinv_item_code = ?)");
-            values << all[i].store << all[i].lineCode << all[i].itemCode;
+            values << keys[i].store << keys[i].lineCode << keys[i].itemCode;
         }
         // Kept prepared: a posting of as many lines sends the same statement again.
         QSqlQuery& q = company.queryPrepared(
-            QStringLiteral("SELECT Ivinv_store, Ivinv_Line_Code, Ivinv_item_code FROM ivinv "
-                           "WHERE %1 ORDER BY Ivinv_store, Ivinv_Line_Code, Ivinv_item_code")
+            select +
+                QStringLiteral(" WHERE %1 ORDER BY Ivinv_store, Ivinv_Line_Code, Ivinv_item_code")
                     .arg(terms.join(QStringLiteral(" OR "))) +
                 forUpdate,
             values);
         while (q.next())
+            read(q);
+        q.finish();
+    }
+}
+
+} // namespace
+
+void holdStockRows(Connection& company, const std::vector<StockRowKey>& keys) {
+    const QString forUpdate = company.dialect().forUpdate();
+    if (forUpdate.isEmpty() || !company.inTransaction() || keys.empty())
+        return;
+    const QHash<QString, StockRowKey> wanted = distinctStockKeys(keys);
+    QSet<QString> found;
+    selectStockKeys(
+        company,
+        QStringLiteral("SELECT Ivinv_store, Ivinv_Line_Code, Ivinv_item_code FROM ivinv"),
+        wanted.values(), forUpdate, [&](const QSqlQuery& q) {
             found.insert(stockRowKey(q.value(0).toInt(), q.value(1).toString(),
                                      q.value(2).toString())
                              .toCaseFolded());
-        q.finish();
-    }
+        });
     // The keys without a row: a transaction lock each.
     QStringList missing;
     for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
         if (!found.contains(it.key()))
             missing << it.key();
-    constexpr int NewStockRowLockClass = 0x49564E56; // "IVNV"
     holdTextKeys(company, NewStockRowLockClass, missing);
+}
+
+QHash<QString, StockRow> readHeldStockRows(Connection& company,
+                                           const std::vector<StockRowKey>& keys) {
+    QHash<QString, StockRow> rows;
+    const QHash<QString, StockRowKey> wanted = distinctStockKeys(keys);
+    if (wanted.isEmpty())
+        return rows;
+    const QString forUpdate = company.inTransaction() ? company.dialect().forUpdate() : QString();
+    const auto read = [&](const QSqlQuery& q) {
+        const StockRow r = stockRowFrom(q);
+        rows.insert(stockRowKey(r.Ivinv_store, r.Ivinv_Line_Code, r.Ivinv_item_code).toCaseFolded(),
+                    r);
+    };
+    selectStockKeys(company, stockRowSelect(), wanted.values(), forUpdate, read);
+    if (forUpdate.isEmpty())
+        return rows;
+    // The keys without a row are held by a transaction lock each, then read again: a posting
+    // that held one first may have made its row meanwhile.
+    QStringList missingTexts;
+    QList<StockRowKey> missing;
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
+        if (!rows.contains(it.key())) {
+            missingTexts << it.key();
+            missing << it.value();
+        }
+    if (missing.isEmpty())
+        return rows;
+    holdTextKeys(company, NewStockRowLockClass, missingTexts);
+    selectStockKeys(company, stockRowSelect(), missing, forUpdate, read);
+    return rows;
 }
 
 void holdTextKeys(Connection& company, int lockClass, const QStringList& texts) {
@@ -288,10 +341,12 @@ StockRow insertStockRow(Connection& company, const QString& lineCode, const QStr
     r.Ivinv_Line_Code = padLineCode(lineCode);
     r.Ivinv_item_code = itemCode;
     r.Ivinv_store = store;
-    company.exec("INSERT INTO ivinv (Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, " +
-                     zeroed.join(", ") + ") VALUES (?, ?, ?" +
-                     QString(", 0").repeated(zeroed.size()) + ")",
-                 {r.Ivinv_Line_Code, itemCode, store});
+    // Kept prepared, as a posting's other statements: a posting makes the rows it lacks.
+    static const QString insert = "INSERT INTO ivinv (Ivinv_Line_Code, Ivinv_item_code, "
+                                  "Ivinv_store, " +
+                                  zeroed.join(", ") + ") VALUES (?, ?, ?" +
+                                  QString(", 0").repeated(zeroed.size()) + ")";
+    company.execPrepared(insert, {r.Ivinv_Line_Code, itemCode, store});
     return r;
 }
 
@@ -339,8 +394,12 @@ QString stockRowUpdate(const QStringList& columns) {
 } // namespace
 
 void writeStockRow(Connection& company, const StockRow& r) {
+    writeStockRow(company, r, Writes::Wait);
+}
+
+void writeStockRow(Connection& company, const StockRow& r, Writes how) {
     static const QString update = stockRowUpdate(stockEngineColumns());
-    updateStockRow(company, update, stockEngineValues(r), r);
+    updateStockRow(company, update, stockEngineValues(r), r, how);
 }
 
 void writeStockRowChanges(Connection& company, const StockRow& before, const StockRow& after) {
@@ -390,17 +449,30 @@ std::optional<StockFigures> readStockFigures(Connection& company, const QString&
     return f;
 }
 
+namespace {
+
+// Increments in the database hold the row until the commit (no read-modify-write to lose
+// another session's change); the sums are rounded to six decimals on both engines.
+const char* const OnOrderIncrement =
+    "UPDATE ivinv SET "
+    "Ivinv_on_order = ROUND(CAST(COALESCE(Ivinv_on_order, 0) + ? AS NUMERIC), 6), "
+    "Ivinv_mth_purch = ROUND(CAST(COALESCE(Ivinv_mth_purch, 0) + ? AS NUMERIC), 6), "
+    "Ivinv_ytd_purch = ROUND(CAST(COALESCE(Ivinv_ytd_purch, 0) + ? AS NUMERIC), 6) "
+    "WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND Ivinv_store = ?";
+
+} // namespace
+
 bool addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
                   double onOrder, double ordered) {
-    // Increments in the database hold the row until the commit (no read-modify-write to lose
-    // another session's change); the sums are rounded to six decimals on both engines.
-    return company.execPrepared(
-               "UPDATE ivinv SET "
-               "Ivinv_on_order = ROUND(CAST(COALESCE(Ivinv_on_order, 0) + ? AS NUMERIC), 6), "
-               "Ivinv_mth_purch = ROUND(CAST(COALESCE(Ivinv_mth_purch, 0) + ? AS NUMERIC), 6), "
-               "Ivinv_ytd_purch = ROUND(CAST(COALESCE(Ivinv_ytd_purch, 0) + ? AS NUMERIC), 6) "
-               "WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ? AND Ivinv_store = ?",
-               {onOrder, ordered, ordered, padLineCode(lineCode), itemCode, store}) > 0;
+    return company.execPrepared(QLatin1String(OnOrderIncrement),
+                                {onOrder, ordered, ordered, padLineCode(lineCode), itemCode,
+                                 store}) > 0;
+}
+
+void addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
+                  double onOrder, double ordered, Writes how) {
+    company.execWrite(how, QLatin1String(OnOrderIncrement),
+                      {onOrder, ordered, ordered, padLineCode(lineCode), itemCode, store});
 }
 
 std::optional<int> typedStore(const QString& text) {

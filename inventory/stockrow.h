@@ -3,6 +3,7 @@
 #include "foundation/currency.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -114,6 +115,13 @@ void holdStockRows(Connection& company, const std::vector<StockRowKey>& keys);
 // taken in the order of the keys: two postings holding keys they share take them in one
 // order. Nothing outside a transaction or where the engine has no such locks.
 void holdTextKeys(Connection& company, int lockClass, const QStringList& texts);
+// holdStockRows that reads the rows it takes: the rows of `keys` that exist, by the case-folded
+// stockRowKey of their key as stored (line codes padded), read for update inside a transaction
+// in the order holdStockRows takes them, all in one statement. A key without a row is held as
+// holdStockRows holds it and read again after the wait (one statement for all such keys); it
+// has no entry when it still has no row. On SQLite the rows are read in one statement alone.
+QHash<QString, StockRow> readHeldStockRows(Connection& company,
+                                           const std::vector<StockRowKey>& keys);
 // Every stock row of a store (0: of every store) in store and key order, read for update
 // inside a transaction as readStockRow does: a count or a month touches them all.
 QList<StockRow> readStockRows(Connection& company, int store);
@@ -123,6 +131,8 @@ StockRow insertStockRow(Connection& company, const QString& lineCode, const QStr
 // Writes back the layers, the engine's counters and dates; a layer whose cost is 0 is written
 // without a date. The row must exist.
 void writeStockRow(Connection& company, const StockRow& row);
+// writeStockRow sent as `how` says (a row gone throws when the answer comes, with Defer).
+void writeStockRow(Connection& company, const StockRow& row, Writes how);
 // Writes only the columns writeStockRow would write differently from `before` (the row as it
 // was read): a sale moves a layer and the sold counters, not all 33 columns. The row must exist
 // (checked when the answer comes, with `how` Defer).
@@ -137,6 +147,9 @@ void writeStockRowChanges(Connection& company, const StockRow& before, const Sto
 // repeated postings leave no binary residue. False when the product has no row in the store.
 bool addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
                   double onOrder, double ordered);
+// The same increment sent as `how` says, where the caller needs no answer.
+void addToOnOrder(Connection& company, const QString& lineCode, const QString& itemCode, int store,
+                  double onOrder, double ordered, Writes how);
 
 // The store typed in a list's store box: none when empty; throws orvel::Error (in the
 // session's language) when it is not a number.

@@ -111,26 +111,27 @@ void BankReconciliationItems::addPrintedCheques(const std::vector<PrintedCheque>
 
 std::optional<ConcilItem> BankReconciliationItems::find(ConcilType type, const QString& reference,
                                                         const QString& code, const QDate& date) {
-    QSqlQuery q = m_company.exec(
+    std::optional<ConcilItem> found;
+    m_company.readPrepared(
         QStringLiteral("SELECT Concil_seq, Concil_account, Concil_type, Concil_reference, "
                        "Concil_fou_cli_emp, Concil_nom, Concil_date, Concil_montant, Concil_tag "
                        "FROM concil WHERE Concil_type = ? AND Concil_reference = ? AND "
                        "COALESCE(Concil_fou_cli_emp, '') = ? AND Concil_date = ? "
                        "ORDER BY Concil_seq"),
-        {int(type), reference, code, date});
-    if (!q.next())
-        return std::nullopt;
-    ConcilItem item;
-    item.seq = q.value(0).toInt();
-    item.account = q.value(1).toInt();
-    item.type = ConcilType(q.value(2).toInt());
-    item.reference = q.value(3).toString();
-    item.code = q.value(4).toString();
-    item.name = q.value(5).toString();
-    item.date = q.value(6).toDate();
-    item.amount = Currency::fromVariant(q.value(7));
-    item.tagged = q.value(8).toInt() != 0;
-    return item;
+        {int(type), reference, code, date}, [&](const QSqlQuery& q) {
+            ConcilItem item;
+            item.seq = q.value(0).toInt();
+            item.account = q.value(1).toInt();
+            item.type = ConcilType(q.value(2).toInt());
+            item.reference = q.value(3).toString();
+            item.code = q.value(4).toString();
+            item.name = q.value(5).toString();
+            item.date = q.value(6).toDate();
+            item.amount = Currency::fromVariant(q.value(7));
+            item.tagged = q.value(8).toInt() != 0;
+            found = item;
+        });
+    return found;
 }
 
 bool BankReconciliationItems::removeForUndo(ConcilType type, const QString& reference,
@@ -144,7 +145,7 @@ bool BankReconciliationItems::removeForUndo(ConcilType type, const QString& refe
     }
     if (item->tagged)
         throw Error(msg("concil.alreadyReconciled", language).arg(reference));
-    m_company.exec(QStringLiteral("DELETE FROM concil WHERE Concil_seq = ?"), {item->seq});
+    m_company.execPrepared(QStringLiteral("DELETE FROM concil WHERE Concil_seq = ?"), {item->seq});
     t.commit();
     return true;
 }

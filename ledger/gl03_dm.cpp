@@ -309,6 +309,25 @@ void Tgl03_dm::clearUpdateList() {
 
 int Tgl03_dm::postRecurring() {
     JournalWriter writer(m_connection, m_language);
+    // The lines of every model of the list in one statement, by the list row that chose it,
+    // each model's in the order they were written.
+    QHash<int, std::vector<JournalLine>> lines;
+    {
+        QSqlQuery q = m_connection.exec(
+            QStringLiteral("SELECT u.Jglh_seq, l.Jgld_account, l.Jgld_debit, l.Jgld_credit, "
+                           "l.Jgld_description FROM %1 u JOIN %2 l ON l.Jgld_period = "
+                           "u.Jglh_period AND l.Jgld_reference = u.Jglh_reference AND "
+                           "l.Jgld_date = u.Jglh_modeldate ORDER BY u.Jglh_seq, l.Jgld_autoinc")
+                .arg(m_updateList, QLatin1String(RecurringModels.lines)));
+        while (q.next()) {
+            JournalLine line;
+            line.account = q.value(1).toInt();
+            line.debit = Currency::fromVariant(q.value(2));
+            line.credit = Currency::fromVariant(q.value(3));
+            line.description = q.value(4).toString();
+            lines[q.value(0).toInt()].push_back(line);
+        }
+    }
     std::vector<JournalEntry> entries;
     for (const UpdateRow& r : updateList()) {
         JournalEntry e;
@@ -319,10 +338,15 @@ int Tgl03_dm::postRecurring() {
         e.memo = r.memo;
         e.user = r.user;
         e.stamp = r.stamp;
-        e.lines = writer.readLines(r.model, RecurringModels);
+        e.lines = lines.value(r.seq);
         entries.push_back(std::move(e));
     }
-    Transaction t(m_connection);
+    // In a transaction of its own the entries' headers and lines go without waiting (no
+    // QSqlQuery of the driver lives across them); a key taken then throws its JournalError
+    // from a later answer, at the latest the commit's, after the rollback.
+    const Writes how = m_connection.writesOfNewTransaction();
+    writer.setWrites(how);
+    Transaction t(m_connection, how);
     for (const JournalEntry& e : entries)
         writer.post(e);
     t.commit();

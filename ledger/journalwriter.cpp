@@ -655,14 +655,15 @@ void JournalWriter::changePeriod(const EntryKey& key, int newPeriod) {
 
 JournalEntry JournalWriter::read(const EntryKey& key, GeneralTables tables) {
     const bool general = key.journal == Journal::General;
-    QSqlQuery h =
+    // Kept prepared: the undos read every entry they take back.
+    QSqlQuery& h =
         general
-            ? m_company.exec(QStringLiteral("SELECT Jglh_type, Jglh_memo, Jglh_user, Jglh_stamp "
+            ? m_company.queryPrepared(QStringLiteral("SELECT Jglh_type, Jglh_memo, Jglh_user, Jglh_stamp "
                                             "FROM %1 WHERE Jglh_period = ? AND "
                                             "Jglh_reference = ? AND Jglh_date = ?")
                                  .arg(QLatin1String(tables.header)),
                              {key.period, key.reference, key.date})
-            : m_company.exec(QStringLiteral("SELECT Tjlh_type, Tjlh_memo, Tjlh_user, Tjlh_stamp "
+            : m_company.queryPrepared(QStringLiteral("SELECT Tjlh_type, Tjlh_memo, Tjlh_user, Tjlh_stamp "
                                             "FROM tjlh WHERE Tjlh_period = ? AND "
                                             "Tjlh_journal = ? AND Tjlh_reference = ? AND "
                                             "Tjlh_date = ?"),
@@ -678,21 +679,22 @@ JournalEntry JournalWriter::read(const EntryKey& key, GeneralTables tables) {
     e.memo = h.value(1).toString();
     e.user = h.value(2).toString();
     e.stamp = h.value(3).toDate();
+    h.finish();
     e.lines = readLines(key, tables);
     return e;
 }
 
 std::vector<JournalLine> JournalWriter::readLines(const EntryKey& key, GeneralTables tables) {
     const bool general = key.journal == Journal::General;
-    QSqlQuery l =
+    QSqlQuery& l =
         general
-            ? m_company.exec(QStringLiteral("SELECT Jgld_account, Jgld_debit, Jgld_credit, "
+            ? m_company.queryPrepared(QStringLiteral("SELECT Jgld_account, Jgld_debit, Jgld_credit, "
                                             "Jgld_description FROM %1 WHERE Jgld_period = ? "
                                             "AND Jgld_reference = ? AND Jgld_date = ? "
                                             "ORDER BY Jgld_autoinc")
                                  .arg(QLatin1String(tables.lines)),
                              {key.period, key.reference, key.date})
-            : m_company.exec(QStringLiteral("SELECT Tjld_account, Tjld_debit, Tjld_credit, "
+            : m_company.queryPrepared(QStringLiteral("SELECT Tjld_account, Tjld_debit, Tjld_credit, "
                                             "Tjld_description, Tjld_DescSort, Tjld_TaxPayment "
                                             "FROM tjld WHERE Tjld_period = ? AND Tjld_journal = ? "
                                             "AND Tjld_reference = ? AND Tjld_date = ? "
@@ -711,6 +713,7 @@ std::vector<JournalLine> JournalWriter::readLines(const EntryKey& key, GeneralTa
         }
         lines.push_back(line);
     }
+    l.finish();
     return lines;
 }
 

@@ -62,7 +62,8 @@ QString PostedTransactionUndo::column(const char* name) const {
 
 std::vector<UndoItem> PostedTransactionUndo::statement(const QString& owner) {
     const QString items = QString::fromLatin1(m_ledger.items.items);
-    QSqlQuery q = m_company.exec(
+    // Kept prepared: an undo reads its owner's statement, and the screen reads it after it.
+    QSqlQuery& q = m_company.queryPrepared(
         QStringLiteral("SELECT %1seq, %2, %1invoice, COALESCE(%1ref, ''), %1date, %1type, "
                        "%1du_date, %1amount, %1memo FROM %3 WHERE %2 = ? "
                        "ORDER BY %1invoice, %1seq")
@@ -82,6 +83,7 @@ std::vector<UndoItem> PostedTransactionUndo::statement(const QString& owner) {
         item.memo = q.value(8).toString();
         out.push_back(item);
     }
+    q.finish();
     return out;
 }
 
@@ -142,13 +144,13 @@ std::vector<UndoneJournalLine> PostedTransactionUndo::journalOf(const UndoneItem
 
 std::optional<UndoItem> PostedTransactionUndo::reread(int seq) {
     const QString items = QString::fromLatin1(m_ledger.items.items);
-    QSqlQuery q = m_company.exec(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3seq = ?")
-            .arg(QLatin1String(m_ledger.items.ownerColumn), items, QLatin1String(m_ledger.prefix)),
-        {seq});
-    if (!q.next())
+    QString owner;
+    if (!m_company.readPrepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3seq = ?")
+                                    .arg(QLatin1String(m_ledger.items.ownerColumn), items,
+                                         QLatin1String(m_ledger.prefix)),
+                                {seq}, [&](const QSqlQuery& q) { owner = q.value(0).toString(); }))
         return std::nullopt;
-    for (const UndoItem& item : statement(q.value(0).toString()))
+    for (const UndoItem& item : statement(owner))
         if (item.seq == seq)
             return item;
     return std::nullopt;
@@ -156,12 +158,12 @@ std::optional<UndoItem> PostedTransactionUndo::reread(int seq) {
 
 bool PostedTransactionUndo::inHistory(const QString& owner, const QString& ref, const QDate& date) {
     return m_company
-               .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UPPER(%2) = UPPER(?) AND "
-                                      "UPPER(%3ref) = UPPER(?) AND %3date = ?")
-                           .arg(QLatin1String(m_ledger.items.history),
-                                QLatin1String(m_ledger.items.ownerColumn),
-                                QLatin1String(m_ledger.prefix)),
-                       {owner, ref, date})
+               .scalarPrepared(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UPPER(%2) = "
+                                              "UPPER(?) AND UPPER(%3ref) = UPPER(?) AND %3date = ?")
+                                   .arg(QLatin1String(m_ledger.items.history),
+                                        QLatin1String(m_ledger.items.ownerColumn),
+                                        QLatin1String(m_ledger.prefix)),
+                               {owner, ref, date})
                .toInt() > 0;
 }
 
@@ -210,20 +212,22 @@ std::variant<UndoRefusal, UndoResult> PostedTransactionUndo::undo(const UndoItem
                                   m_language);
     prepareRemoteQueue(m_company);
 
-    Transaction t(m_company);
+    // No QSqlQuery of the driver lives across a write sent without waiting here.
+    m_writes = m_company.writesOfNewTransaction();
+    Transaction t(m_company, m_writes);
     // The owner's row is held first: a second undo of the owner's rows (another workstation)
     // waits for this one and then reads the statement as it left it, so one transaction is
     // never taken back twice.
     if (const QString hold = m_company.dialect().forUpdate(); !hold.isEmpty())
-        m_company.exec(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (SELECT %3 FROM %4 WHERE "
-                                      "%5seq = ?)")
-                               .arg(QLatin1String(m_ledger.items.codeColumn),
-                                    QLatin1String(m_ledger.items.ownerTable),
-                                    QLatin1String(m_ledger.items.ownerColumn),
-                                    QLatin1String(m_ledger.items.items),
-                                    QLatin1String(m_ledger.prefix)) +
-                           hold,
-                       {selected.seq});
+        m_company.readPrepared(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (SELECT %3 FROM %4 "
+                                              "WHERE %5seq = ?)")
+                                       .arg(QLatin1String(m_ledger.items.codeColumn),
+                                            QLatin1String(m_ledger.items.ownerTable),
+                                            QLatin1String(m_ledger.items.ownerColumn),
+                                            QLatin1String(m_ledger.items.items),
+                                            QLatin1String(m_ledger.prefix)) +
+                                   hold,
+                               {selected.seq}, {});
     const std::optional<UndoItem> item = reread(selected.seq);
     if (!item)
         return UndoRefusal::NoSelection;
@@ -280,32 +284,37 @@ void PostedTransactionUndo::undoItem(const UndoItem& item, const QString& refere
     updateOwnerTotals(item);
     LogRemoteChange(m_company, QString::fromLatin1(m_ledger.remoteItems),
                     openItemRemoteKey(item.owner, item.invoice, item.ref, item.date),
-                    RemoteDeleted);
+                    RemoteDeleted, m_writes);
     writeItemAudit(item);
     // Read under the owner's hold: the row is there, or the undo stops with nothing done.
-    if (m_company.execPrepared(QStringLiteral("DELETE FROM %1 WHERE %2seq = ?")
-                                   .arg(QLatin1String(m_ledger.items.items),
-                                        QLatin1String(m_ledger.prefix)),
-                               {item.seq}) != 1)
-        throw Error(msg("undo.itemGone", m_language));
+    m_company.execWrite(m_writes,
+                        QStringLiteral("DELETE FROM %1 WHERE %2seq = ?")
+                            .arg(QLatin1String(m_ledger.items.items),
+                                 QLatin1String(m_ledger.prefix)),
+                        {item.seq}, [language = m_language](int deleted) {
+                            if (deleted != 1)
+                                throw Error(msg("undo.itemGone", language));
+                        });
     ++result.items;
 }
 
 std::optional<EntryKey> PostedTransactionUndo::findJournalEntry(const QString& reference,
                                                                 const QDate& date) {
     // Only the ledger's own journals: a sale and a purchase may share a number and a date.
-    QSqlQuery q = m_company.exec(
+    QSqlQuery& q = m_company.queryPrepared(
         QStringLiteral("SELECT Tjlh_period, Tjlh_journal, Tjlh_reference FROM tjlh WHERE "
                        "UPPER(Tjlh_reference) = UPPER(?) AND Tjlh_date = ? "
                        "ORDER BY Tjlh_period, Tjlh_journal"),
         {reference.trimmed(), date});
-    while (q.next()) {
+    std::optional<EntryKey> found;
+    while (!found && q.next()) {
         const int journal = q.value(1).toInt();
         const int kind = journalKind(journal);
         if (kind == m_ledger.journals[0] || kind == m_ledger.journals[1])
-            return EntryKey{q.value(0).toInt(), journal, q.value(2).toString(), date};
+            found = EntryKey{q.value(0).toInt(), journal, q.value(2).toString(), date};
     }
-    return std::nullopt;
+    q.finish();
+    return found;
 }
 
 int PostedTransactionUndo::deleteJournalEntry(const QString& reference, const QDate& date) {
@@ -322,9 +331,9 @@ int PostedTransactionUndo::deleteJournalEntry(const QString& reference, const QD
                        "(SELECT MAX(Glm_description) FROM glm WHERE Glm_account = ?), ?, ?)")
             .arg(QLatin1String(m_ledger.journalAudit));
     for (const JournalLine& line : entry.lines)
-        m_company.execPrepared(audit,
-                               {key->reference, date, key->journal, line.account, line.account,
-                                QVariant::fromValue(line.debit), QVariant::fromValue(line.credit)});
+        m_company.execWrite(m_writes, audit,
+                            {key->reference, date, key->journal, line.account, line.account,
+                             QVariant::fromValue(line.debit), QVariant::fromValue(line.credit)});
     writer.remove(*key);
     m_period = key->period;
     return int(entry.lines.size());
@@ -362,11 +371,13 @@ PostedTransactionUndo::copiedColumns(const QString& table, const QString& audit,
 void PostedTransactionUndo::moveToAudit(const char* table, const char* audit, const QString& where,
                                         const QVariantList& values) {
     const auto& [into, from] = copiedColumns(QLatin1String(table), QLatin1String(audit), {});
-    m_company.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE %5")
-                       .arg(QLatin1String(audit), into, from, QLatin1String(table), where),
-                   values);
-    m_company.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(table), where),
-                   values);
+    m_company.execWrite(m_writes,
+                        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE %5")
+                            .arg(QLatin1String(audit), into, from, QLatin1String(table), where),
+                        values);
+    m_company.execWrite(m_writes,
+                        QStringLiteral("DELETE FROM %1 WHERE %2").arg(QLatin1String(table), where),
+                        values);
 }
 
 void PostedTransactionUndo::deleteSourceDocuments(const UndoItem& item) {
@@ -397,14 +408,15 @@ void PostedTransactionUndo::deleteSourceDocuments(const UndoItem& item) {
 void PostedTransactionUndo::updateOwnerTotals(const UndoItem& item) {
     moveOwnerBalance(m_company, m_ledger.items, item.owner, -item.amount);
     if (isType(item.type, "1"))
-        m_company.exec(
+        m_company.execWrite(
+            m_writes,
             QStringLiteral("UPDATE %1 SET %2 = ROUND(COALESCE(%2, 0) - ?, 4), "
                            "%3 = ROUND(COALESCE(%3, 0) - ?, 4) WHERE %4 = ?")
                 .arg(QLatin1String(m_ledger.items.ownerTable), QLatin1String(m_ledger.monthColumn),
                      QLatin1String(m_ledger.yearColumn), QLatin1String(m_ledger.items.codeColumn)),
             {QVariant::fromValue(item.amount), QVariant::fromValue(item.amount), item.owner});
     LogRemoteChange(m_company, QString::fromLatin1(m_ledger.remoteOwner), item.owner,
-                    RemoteChanged);
+                    RemoteChanged, m_writes);
 }
 
 void PostedTransactionUndo::writeItemAudit(const UndoItem& item) {
@@ -412,11 +424,12 @@ void PostedTransactionUndo::writeItemAudit(const UndoItem& item) {
     const QString items = QString::fromLatin1(m_ledger.items.items);
     const auto& [into, from] = copiedColumns(items, QLatin1String(m_ledger.itemAudit),
                                              {column("stamp").toLower(), column("user").toLower()});
-    m_company.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT %5, ?, ? FROM %6 WHERE "
-                                  "%7seq = ?")
-                       .arg(QLatin1String(m_ledger.itemAudit), into, column("Stamp"),
-                            column("user"), from, items, QLatin1String(m_ledger.prefix)),
-                   {QDate::currentDate(), m_user, item.seq});
+    m_company.execWrite(m_writes,
+                        QStringLiteral("INSERT INTO %1 (%2, %3, %4) SELECT %5, ?, ? FROM %6 "
+                                       "WHERE %7seq = ?")
+                            .arg(QLatin1String(m_ledger.itemAudit), into, column("Stamp"),
+                                 column("user"), from, items, QLatin1String(m_ledger.prefix)),
+                        {QDate::currentDate(), m_user, item.seq});
 }
 
 } // namespace orvel::ledger

@@ -167,6 +167,9 @@ protected:
     int m_period = 0;
     QHash<QString, std::pair<QString, QString>> m_copies;
     std::unique_ptr<JournalWriter> m_writer; // its statements stay prepared between undos
+    // How the undo under way sends the writes whose answers it does not read: without
+    // waiting in a transaction of its own. A derived ledger's reverseInvoice writes waiting.
+    Writes m_writes = Writes::Wait;
 
 private:
     std::optional<UndoItem> reread(int seq);

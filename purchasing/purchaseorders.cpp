@@ -124,7 +124,10 @@ QString PurchaseOrderPosting::PostPurchaseOrder(const PurchaseOrder& order,
 
     m_kept.reset();
     m_moves.clear();
-    Transaction transaction(m_company);
+    // The writes whose answers no decision reads go without waiting, in a transaction of the
+    // order's own: no QSqlQuery of the driver lives across them here.
+    m_writes = m_company.writesOfNewTransaction();
+    Transaction transaction(m_company, m_writes);
     QString number;
     if (changed) {
         number = order.number.trimmed();
@@ -147,44 +150,52 @@ QString PurchaseOrderPosting::PostPurchaseOrder(const PurchaseOrder& order,
 QString PurchaseOrderPosting::nextOrderNumber() {
     // One statement: the database holds the row until the commit, so a second session waits
     // and takes the number after this one.
-    QSqlQuery q = m_company.exec("UPDATE ivctrl SET Ivctrl_po_number = "
-                                 "COALESCE(Ivctrl_po_number, 0) + 1 RETURNING Ivctrl_po_number");
-    if (!q.next())
-        throw Error(msg("purchasing.noInventoryControl"));
-    const qint64 n = q.value(0).toLongLong();
-    if (q.next())
+    QSqlQuery& q = m_company.queryPrepared("UPDATE ivctrl SET Ivctrl_po_number = "
+                                           "COALESCE(Ivctrl_po_number, 0) + 1 RETURNING "
+                                           "Ivctrl_po_number",
+                                           {});
+    const bool one = q.next();
+    const qint64 n = one ? q.value(0).toLongLong() : 0;
+    const bool more = one && q.next();
+    q.finish();
+    if (!one || more)
         throw Error(msg("purchasing.noInventoryControl"));
     return QString::number(n);
 }
 
 void PurchaseOrderPosting::removeStoredOrder(const QString& number) {
     const QVariantList key{QLatin1String(PurchaseOrderDoc), number};
-    QSqlQuery h = m_company.exec("SELECT Cfhdr_store, Cfhdr_total_received, Cfhdr_date_received, "
-                                 "Cfhdr_project, Cfhdr_UpdatedJC, Cfhdr_Period FROM cfhdr WHERE "
-                                 "Cfhdr_doc = ? AND Cfhdr_order_number = ?",
-                                 key);
-    if (!h.next())
-        return; // gone meanwhile: the order is written again as it stands
-    const int oldStore = h.value(0).toInt();
+    int oldStore = 0;
     Kept kept;
-    kept.totalReceived = storedValue(h.value(1));
-    kept.dateReceived = h.value(2).toDate();
-    kept.project = h.value(3).toString();
-    kept.updatedJC = h.value(4).toInt();
-    kept.period = h.value(5).toInt();
+    if (!m_company.readPrepared("SELECT Cfhdr_store, Cfhdr_total_received, Cfhdr_date_received, "
+                                "Cfhdr_project, Cfhdr_UpdatedJC, Cfhdr_Period FROM cfhdr WHERE "
+                                "Cfhdr_doc = ? AND Cfhdr_order_number = ?",
+                                key, [&](const QSqlQuery& h) {
+                                    oldStore = h.value(0).toInt();
+                                    kept.totalReceived = storedValue(h.value(1));
+                                    kept.dateReceived = h.value(2).toDate();
+                                    kept.project = h.value(3).toString();
+                                    kept.updatedJC = h.value(4).toInt();
+                                    kept.period = h.value(5).toInt();
+                                }))
+        return; // gone meanwhile: the order is written again as it stands
     m_kept = kept;
-    QSqlQuery d = m_company.exec("SELECT Cfdet_line_code, Cfdet_item_code, Cfdet_qty_order, "
-                                 "Cfdet_qty_received FROM cfdet WHERE Cfdet_doc = ? AND "
-                                 "Cfdet_order_number = ? ORDER BY Cfdet_line",
-                                 key);
+    QSqlQuery& d = m_company.queryPrepared("SELECT Cfdet_line_code, Cfdet_item_code, "
+                                           "Cfdet_qty_order, Cfdet_qty_received FROM cfdet WHERE "
+                                           "Cfdet_doc = ? AND Cfdet_order_number = ? ORDER BY "
+                                           "Cfdet_line",
+                                           key);
     while (d.next()) {
         const double ordered = storedValue(d.value(2));
         const double received = storedValue(d.value(3));
         RemoveOnOrder(d.value(0).toString(), d.value(1).toString(), ordered,
                       std::max(0.0, ordered - received), oldStore);
     }
-    m_company.exec("DELETE FROM cfdet WHERE Cfdet_doc = ? AND Cfdet_order_number = ?", key);
-    m_company.exec("DELETE FROM cfhdr WHERE Cfhdr_doc = ? AND Cfhdr_order_number = ?", key);
+    d.finish();
+    m_company.execWrite(m_writes, "DELETE FROM cfdet WHERE Cfdet_doc = ? AND Cfdet_order_number = ?",
+                        key);
+    m_company.execWrite(m_writes, "DELETE FROM cfhdr WHERE Cfhdr_doc = ? AND Cfhdr_order_number = ?",
+                        key);
 }
 
 void PurchaseOrderPosting::insertHeader(const PurchaseOrder& o, const QString& number) {
@@ -193,7 +204,8 @@ void PurchaseOrderPosting::insertHeader(const PurchaseOrder& o, const QString& n
     Currency total;
     for (const PurchaseOrderLine& l : o.lines)
         total = total + Currency::fromDouble(l.total);
-    m_company.execPrepared(
+    m_company.execWrite(
+        m_writes,
         "INSERT INTO cfhdr (Cfhdr_doc, Cfhdr_order_number, Cfhdr_supplier, Cfhdr_date, "
         "Cfhdr_date_req, Cfhdr_date_prom, Cfhdr_shp_to, Cfhdr_shp_nom, Cfhdr_shp_adr1, "
         "Cfhdr_shp_adr2, Cfhdr_shp_city, Cfhdr_shp_prov, Cfhdr_shp_cp, Cfhdr_shp_country, "
@@ -229,7 +241,8 @@ void PurchaseOrderPosting::insertHeader(const PurchaseOrder& o, const QString& n
 
 void PurchaseOrderPosting::insertLine(const PurchaseOrder&, const PurchaseOrderLine& l,
                                       const QString& number) {
-    m_company.execPrepared(
+    m_company.execWrite(
+        m_writes,
         "INSERT INTO cfdet (Cfdet_doc, Cfdet_order_number, Cfdet_line_code, Cfdet_item_code, "
         "Cfdet_desc, Cfdet_qty_order, Cfdet_qty_received, Cfdet_price, Cfdet_discount, "
         "Cfdet_total, Cfdet_bin_loc, Cfdet_ant_del_date, Cfdet_Sort) "
@@ -262,9 +275,14 @@ void PurchaseOrderPosting::writeStockMoves() {
     for (const auto& [key, m] : m_moves) {
         if (std::abs(m.onOrder) < 1e-9 && std::abs(m.ordered) < 1e-9)
             continue; // a line accepted unchanged
-        if (inventory::addToOnOrder(m_company, m.lineCode, m.itemCode, m.store, m.onOrder,
-                                    m.ordered))
-            LogRemoteChange(m_company, QStringLiteral("ivinv"), key, RemoteChanged);
+        // Its remote-copy row only where the stock row was there, which then waits for the
+        // count.
+        if (!remoteQueueActive())
+            inventory::addToOnOrder(m_company, m.lineCode, m.itemCode, m.store, m.onOrder,
+                                    m.ordered, m_writes);
+        else if (inventory::addToOnOrder(m_company, m.lineCode, m.itemCode, m.store, m.onOrder,
+                                         m.ordered))
+            LogRemoteChange(m_company, QStringLiteral("ivinv"), key, RemoteChanged, m_writes);
     }
     m_moves.clear();
 }
@@ -291,7 +309,8 @@ void PurchaseOrderPosting::writeOpenOrderKeys(const PurchaseOrder& o, const QStr
         }
     }
     for (const Key& k : keys)
-        m_company.execPrepared(
+        m_company.execWrite(
+            m_writes,
             "INSERT INTO cfpkey (Cfpkey_line_code, Cfpkey_item_code, Cfpkey_store, Cfpkey_order, "
             "Cfpkey_line, Cfpkey_supplier, Cfpkey_qty, Cfpkey_cost, Cfpkey_date) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
@@ -300,7 +319,7 @@ void PurchaseOrderPosting::writeOpenOrderKeys(const PurchaseOrder& o, const QStr
 }
 
 void PurchaseOrderPosting::DeleteOrderKeys(const QString& number) {
-    m_company.exec("DELETE FROM cfpkey WHERE Cfpkey_order = ?", {number});
+    m_company.execWrite(m_writes, "DELETE FROM cfpkey WHERE Cfpkey_order = ?", {number});
 }
 
 } // namespace orvel::purchasing

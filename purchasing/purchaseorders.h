@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/connection.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -129,6 +131,7 @@ private:
         double onOrder = 0, ordered = 0;
     };
     std::map<QString, StockMove> m_moves; // by store and product key
+    Writes m_writes = Writes::Wait; // how the posting under way sends its writes
 };
 
 } // namespace orvel::purchasing

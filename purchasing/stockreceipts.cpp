@@ -12,8 +12,10 @@
 #include "purchasing/purchaseorders.h"
 #include "purchasing/purchasingentry.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
+#include <array>
 
 namespace orvel::purchasing {
 
@@ -57,59 +59,85 @@ void StockReceiptPosting::PostStockReceipt(const StockReceipt& r,
     m_locks.WaitRecordsUnlocked(QStringLiteral("ivprod"), products, m_language, lockTimeout);
     prepareRemoteQueue(m_company);
 
-    Transaction transaction(m_company);
+    // The writes whose answers no decision reads go without waiting, in a transaction of the
+    // receipt's own: no QSqlQuery of the driver lives across them here.
+    m_writes = m_company.writesOfNewTransaction();
+    Transaction transaction(m_company, m_writes);
     // Receipts take the inventory control row first and hold it to the commit, so a second
     // session's check of the same slip waits for this header and then finds it.
-    if (m_company.execPrepared("UPDATE ivctrl SET Ivctrl_fifo = Ivctrl_fifo", {}) == 0)
-        throw Error(msg("purchasing.noInventoryControl", m_language));
-    if (packingSlipUsed(m_company, r.packingSlip))
+    const int language = m_language;
+    m_company.execWrite(m_writes, "UPDATE ivctrl SET Ivctrl_fifo = Ivctrl_fifo", {},
+                        [language](int changed) {
+                            if (changed == 0)
+                                throw Error(msg("purchasing.noInventoryControl", language));
+                        });
+    // What the receipt decides on, read in one statement behind that lock: the slip, the
+    // costing method, the supplier's currency, the slip's history header and the company's
+    // rates.
+    bool slipUsed = false;
+    m_method = inventory::CostingMethod::Average;
+    m_rates = CurrencyRates::fromCompany(1, 1, 1, 1);
+    m_preserveStdCost = false;
+    m_currency = 0;
+    m_historyHeader = false;
+    m_company.readPrepared(
+        "SELECT (SELECT COUNT(*) FROM cfrhd WHERE Cfrhd_packing_slip = ?), "
+        "(SELECT Ivctrl_fifo FROM ivctrl LIMIT 1), "
+        "(SELECT Sup_currency FROM sup WHERE Sup_code = ?), "
+        "(SELECT COUNT(*) FROM ivtrxhh WHERE Ivtrxh_reference = ?), "
+        "c.Ctrl_curr1_rate, c.Ctrl_curr2_rate, c.Ctrl_curr3_rate, c.Ctrl_curr4_rate, "
+        "c.Ctrl_PreserveSTDCost FROM (SELECT 1 AS one) o LEFT JOIN (SELECT Ctrl_curr1_rate, "
+        "Ctrl_curr2_rate, Ctrl_curr3_rate, Ctrl_curr4_rate, Ctrl_PreserveSTDCost FROM ctrl "
+        "LIMIT 1) c ON 1 = 1",
+        {r.packingSlip.trimmed(), r.supplier.trimmed(), r.packingSlip.trimmed()},
+        [&](const QSqlQuery& c) {
+            slipUsed = c.value(0).toInt() > 0;
+            m_method = static_cast<inventory::CostingMethod>(c.value(1).toInt());
+            m_currency = std::clamp(c.value(2).toInt(), 0, 4);
+            m_historyHeader = c.value(3).toInt() > 0;
+            auto rate = [&](int i) {
+                const double v = storedValue(c.value(i));
+                return v > 0 ? v : 1.0;
+            };
+            m_rates = CurrencyRates::fromCompany(rate(4), rate(5), rate(6), rate(7));
+            m_preserveStdCost = c.value(8).toBool();
+        });
+    if (slipUsed)
         throw Error(msg("purchasing.packingSlipUsed", m_language).arg(r.packingSlip.trimmed()));
-    // Then the stock rows of its lines, all in key order, before any line is posted.
+    // Then the stock rows of its lines, all in key order, before any line is posted: taken and
+    // read in one statement.
     std::vector<inventory::StockRowKey> stockRows;
     for (const StockReceiptLine& l : r.lines)
         if (l.qtyReceived != 0 && !isNonStockLine(l.lineCode))
             stockRows.push_back({r.store, l.lineCode, l.itemCode});
-    inventory::holdStockRows(m_company, stockRows);
+    m_stockRows = inventory::readHeldStockRows(m_company, stockRows);
     QList<inventory::SerialUnitKey> units;
     for (const StockReceiptLine& l : r.lines)
         if (l.qtyReceived > 0)
             for (const QString& serial : l.serials)
                 units << inventory::SerialUnitKey{l.lineCode, l.itemCode, serial};
     inventory::holdSerialUnits(m_company, units);
-    m_method = static_cast<inventory::CostingMethod>(
-        m_company.scalarPrepared("SELECT Ivctrl_fifo FROM ivctrl", {}).toInt());
-    m_rates = CurrencyRates::fromCompany(1, 1, 1, 1);
-    m_preserveStdCost = false;
-    m_company.readPrepared("SELECT Ctrl_curr1_rate, Ctrl_curr2_rate, Ctrl_curr3_rate, "
-                           "Ctrl_curr4_rate, Ctrl_PreserveSTDCost FROM ctrl",
-                           {}, [&](const QSqlQuery& c) {
-                               auto rate = [&](int i) {
-                                   const double v = storedValue(c.value(i));
-                                   return v > 0 ? v : 1.0;
-                               };
-                               m_rates =
-                                   CurrencyRates::fromCompany(rate(0), rate(1), rate(2), rate(3));
-                               m_preserveStdCost = c.value(4).toBool();
-                           });
-    m_currency = std::clamp(m_company
-                                .scalarPrepared("SELECT Sup_currency FROM sup WHERE Sup_code = ?",
-                                                {r.supplier.trimmed()})
-                                .toInt(),
-                            0, 4);
     m_receiptTotal = Currency::fromDouble(r.total());
-    m_historyHeader = m_company
-                          .scalarPrepared("SELECT COUNT(*) FROM ivtrxhh WHERE Ivtrxh_reference = ?",
-                                          {r.packingSlip.trimmed()})
-                          .toInt() > 0;
+    readStatistics(r);
     insertHeader(r);
+    m_historyLines.clear();
+    m_detailRows.clear();
     for (const StockReceiptLine& l : r.lines)
         if (l.qtyReceived != 0)
             postLine(r, l);
+    inventory::writeHistoryLines(m_company, m_historyLines, m_writes);
+    m_company.insertRowsWrite(
+        m_writes,
+        "INSERT INTO cfrdet (Cfrdet_paking_slip, Cfrdet_order_number, Cfrdet_line_code, "
+        "Cfrdet_item_code, Cfrdet_desc, Cfrdet_qty_order, Cfrdet_qty_received, Cfrdet_price, "
+        "Cfrdet_discount, Cfrdet_total, Cfrdet_bin_loc, Cfrdet_from_po, Cfrdet_sort)",
+        m_detailRows, {});
     transaction.commit();
 }
 
 void StockReceiptPosting::insertHeader(const StockReceipt& r) {
-    m_company.execPrepared(
+    m_company.execWrite(
+        m_writes,
         "INSERT INTO cfrhd (Cfrhd_packing_slip, Cfrhd_order_number, Cfrhd_supplier, Cfrhd_date, "
         "Cfrhd_date_req, Cfrhd_date_prom, Cfrhd_shp_to, Cfrhd_shp_nom, Cfrhd_shp_adr1, "
         "Cfrhd_shp_adr2, Cfrhd_shp_city, Cfrhd_shp_prov, Cfrhd_shp_cp, Cfrhd_shp_country, "
@@ -161,7 +189,7 @@ void StockReceiptPosting::postLine(const StockReceipt& r, const StockReceiptLine
         h.typeText = inventory::movementTypeText(h.type, m_language);
         h.comment = r.memo;
         h.supplier = r.supplier.trimmed();
-        inventory::writeHistoryHeader(m_company, h);
+        inventory::writeHistoryHeader(m_company, h, m_writes);
     }
     inventory::HistoryLine hl;
     hl.reference = slip;
@@ -173,48 +201,60 @@ void StockReceiptPosting::postLine(const StockReceipt& r, const StockReceiptLine
     hl.cost = homeCost;
     hl.balance = balance;
     hl.description = l.description;
-    inventory::writeHistoryLine(m_company, hl);
+    m_historyLines << hl; // written with the other lines', in their order, after the last
 
     // The order's open-order key, never below 0.
     if (!l.orderNumber.trimmed().isEmpty())
-        m_company.execPrepared(
+        m_company.execWrite(
+            m_writes,
             "UPDATE cfpkey SET Cfpkey_qty = CASE WHEN Cfpkey_qty - ? < 0 THEN 0 ELSE "
             "Cfpkey_qty - ? END WHERE Cfpkey_line_code = ? AND Cfpkey_item_code = ? AND "
             "Cfpkey_store = ? AND Cfpkey_order = ?",
             {l.qtyReceived, l.qtyReceived, line, l.itemCode, r.store, l.orderNumber.trimmed()});
 
     // The standard cost is the home-currency unit cost, as every other cost written here.
-    if (l.price > 0 && !m_preserveStdCost &&
-        m_company.execPrepared("UPDATE ivprod SET Ivprod_std_cost = ? WHERE Ivprod_line_code = ? "
-                               "AND Ivprod_item_code = ?",
-                               {homeCost.toDouble(), line, l.itemCode}) > 0) {
-        LogRemoteChange(m_company, QStringLiteral("ivprod"), productKey(line, l.itemCode),
-                        RemoteChanged);
+    // Its remote-copy row only where the product was there, which then waits for the count.
+    if (l.price > 0 && !m_preserveStdCost) {
+        const QString update = QStringLiteral("UPDATE ivprod SET Ivprod_std_cost = ? WHERE "
+                                              "Ivprod_line_code = ? AND Ivprod_item_code = ?");
+        const QVariantList values{homeCost.toDouble(), line, l.itemCode};
+        if (!remoteQueueActive())
+            m_company.execWrite(m_writes, update, values);
+        else if (m_company.execPrepared(update, values) > 0)
+            LogRemoteChange(m_company, QStringLiteral("ivprod"), productKey(line, l.itemCode),
+                            RemoteChanged, m_writes);
     }
 
     // The order: its received total and date, and the one order line the receipt line names.
     if (l.fromPo && !r.orderNumber.trimmed().isEmpty()) {
         const QString number = r.orderNumber.trimmed();
-        m_company.execPrepared(
+        m_company.execWrite(
+            m_writes,
             "UPDATE cfhdr SET Cfhdr_total_received = COALESCE(Cfhdr_total_received, 0) + ?, "
             "Cfhdr_date_received = ? WHERE Cfhdr_doc = ? AND Cfhdr_order_number = ?",
             {(Currency::fromDouble(l.qtyReceived * l.price)).toDouble(), r.date,
              QLatin1String(PurchaseOrderDoc), number});
         if (l.orderLine > 0)
-            m_company.execPrepared(
+            m_company.execWrite(
+                m_writes,
                 "UPDATE cfdet SET Cfdet_qty_received = COALESCE(Cfdet_qty_received, 0) + ? "
                 "WHERE Cfdet_line = ? AND Cfdet_doc = ? AND Cfdet_order_number = ?",
                 {l.qtyReceived, l.orderLine, QLatin1String(PurchaseOrderDoc), number});
     }
 
-    m_company.execPrepared(
-        "INSERT INTO cfrdet (Cfrdet_paking_slip, Cfrdet_order_number, Cfrdet_line_code, "
-        "Cfrdet_item_code, Cfrdet_desc, Cfrdet_qty_order, Cfrdet_qty_received, Cfrdet_price, "
-        "Cfrdet_discount, Cfrdet_total, Cfrdet_bin_loc, Cfrdet_from_po, Cfrdet_sort) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {slip, l.orderNumber.trimmed(), line, l.itemCode, l.description, l.qtyOrder, l.qtyReceived,
-         l.price, l.discount, RoundToCents(l.total).toDouble(), l.binLoc, l.fromPo,
-         orderSortKey(l.orderNumber.trimmed())});
+    m_detailRows << QVariantList{slip,
+                                 l.orderNumber.trimmed(),
+                                 line,
+                                 l.itemCode,
+                                 l.description,
+                                 l.qtyOrder,
+                                 l.qtyReceived,
+                                 l.price,
+                                 l.discount,
+                                 RoundToCents(l.total).toDouble(),
+                                 l.binLoc,
+                                 l.fromPo,
+                                 orderSortKey(l.orderNumber.trimmed())};
 
     if (l.qtyReceived > 0 && !l.serials.isEmpty() &&
         m_company
@@ -235,15 +275,23 @@ double StockReceiptPosting::receiveIntoStock(const StockReceipt& r, const StockR
                                              Currency homeCost) {
     if (isNonStockLine(l.lineCode))
         return 0; // no stock row for a line without stock ("N" or no line code)
-    std::optional<inventory::StockRow> row =
-        inventory::readStockRow(m_company, l.lineCode, l.itemCode, r.store);
-    if (!row)
-        row = inventory::insertStockRow(m_company, l.lineCode, l.itemCode, r.store);
+    // The row as read for the receipt (or as an earlier line of it left it), else a new one.
+    const QString line = padLineCode(l.lineCode);
+    const QString key = inventory::stockRowKey(r.store, line, l.itemCode).toCaseFolded();
+    auto row = m_stockRows.find(key);
+    if (row == m_stockRows.end()) {
+        row = m_stockRows.insert(
+            key, inventory::insertStockRow(m_company, l.lineCode, l.itemCode, r.store));
+    } else {
+        row->Ivinv_Line_Code = line;
+        row->Ivinv_item_code = l.itemCode;
+        row->Ivinv_store = r.store;
+    }
     inventory::ReceiveIntoCostLayers(*row, m_method, l.qtyReceived, homeCost, r.date);
     row->Ivinv_mth_rec = sixDecimals(row->Ivinv_mth_rec + l.qtyReceived);
     row->Ivinv_ytd_rec = sixDecimals(row->Ivinv_ytd_rec + l.qtyReceived);
     row->Ivinv_date_lst_rc = r.date;
-    inventory::writeStockRow(m_company, *row);
+    inventory::writeStockRow(m_company, *row, m_writes);
     if (l.fromPo) {
         const double onOrder = storedValue(
             m_company.scalarPrepared("SELECT Ivinv_on_order FROM ivinv WHERE Ivinv_Line_Code = ? "
@@ -254,64 +302,160 @@ double StockReceiptPosting::receiveIntoStock(const StockReceipt& r, const StockR
         inventory::addToOnOrder(m_company, l.lineCode, l.itemCode, r.store, -off, 0);
     }
     LogRemoteChange(m_company, QStringLiteral("ivinv"),
-                    inventory::stockRowKey(r.store, l.lineCode, l.itemCode), RemoteChanged);
+                    inventory::stockRowKey(r.store, l.lineCode, l.itemCode), RemoteChanged,
+                    m_writes);
     return row->layerTotal();
 }
 
-void StockReceiptPosting::updateStatistics(const StockReceipt& r, const StockReceiptLine& l) {
+namespace {
+
+// The four purchase statistics tables a receipt line adds to: the supplier's product, the
+// supplier, the product and the product in the store. The supplier's two are kept in the
+// supplier's currency, the product's two in home currency.
+struct StatisticsTable {
+    QString name;
+    QStringList keyColumns;
+    bool withCost;   // carries the unit cost
+    bool zeroFilled; // a new row starts with every numeric column at 0
+    bool home;       // amounts in home currency
+};
+
+const std::array<StatisticsTable, 4>& statisticsTables() {
+    static const std::array<StatisticsTable, 4> tables{{
+        {"sastatsp", {"Supplier", "Line_code", "Item_code"}, true, true, false},
+        {"sastats", {"Supplier"}, false, true, false},
+        {"sastatp", {"Line_code", "Item_code"}, true, true, true},
+        {"sastatmp", {"Store", "Line_code", "Item_code"}, true, false, true},
+    }};
+    return tables;
+}
+
+// A line's key in statistics table `table` (an index of statisticsTables()).
+QVariantList statisticsKey(std::size_t table, const StockReceipt& r, const StockReceiptLine& l) {
     const bool nonStock = isNonStockLine(l.lineCode);
     const QString line = nonStock ? QStringLiteral("ns ") : padLineCode(l.lineCode);
     const QString item = nonStock ? QStringLiteral("non-stock") : l.itemCode;
+    const QString supplier = r.supplier.trimmed();
+    switch (table) {
+    case 0:
+        return {supplier, line, item};
+    case 1:
+        return {supplier};
+    case 2:
+        return {line, item};
+    default:
+        return {r.store, line, item};
+    }
+}
+
+// The key of a statistics row as the database compares it (text without case).
+QString statisticsRowKey(std::size_t table, const QStringList& keys) {
+    return QString::number(table) + QChar(0x1f) + keys.join(QChar(0x1f)).toCaseFolded();
+}
+
+QString statisticsRowKey(std::size_t table, const QVariantList& keys) {
+    QStringList texts;
+    for (const QVariant& k : keys)
+        texts << k.toString();
+    return statisticsRowKey(table, texts);
+}
+
+} // namespace
+
+void StockReceiptPosting::readStatistics(const StockReceipt& r) {
+    m_statistics.clear();
+    const QString month = QString::number(r.date.month());
+    QStringList selects;
+    QVariantList values;
+    const auto& tables = statisticsTables();
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        QSet<QString> seen;
+        QStringList terms;
+        for (const StockReceiptLine& l : r.lines) {
+            if (l.qtyReceived == 0)
+                continue;
+            const QVariantList keys = statisticsKey(t, r, l);
+            if (seen.contains(statisticsRowKey(t, keys)))
+                continue;
+            seen.insert(statisticsRowKey(t, keys));
+            QStringList term;
+            for (const QString& k : tables[t].keyColumns)
+                term << k + " = ?";
+            terms << "(" + term.join(" AND ") + ")";
+            values << keys;
+        }
+        if (terms.isEmpty())
+            continue;
+        QStringList columns{QString::number(t)};
+        for (const QString& k : tables[t].keyColumns)
+            columns << "CAST(" + k + " AS TEXT)";
+        while (columns.size() < 4)
+            columns << "''";
+        columns << "Cost" + month << "Qty" + month;
+        selects << "SELECT " + columns.join(", ") + " FROM " + tables[t].name + " WHERE " +
+                       terms.join(" OR ");
+    }
+    if (selects.isEmpty())
+        return;
+    // One statement for the rows of every table; the first row of a key is the one written
+    // from, as a read of that key alone gives it.
+    QSqlQuery& q = m_company.queryPrepared(selects.join(" UNION ALL "), values);
+    while (q.next()) {
+        const std::size_t t = q.value(0).toUInt();
+        QStringList keys;
+        for (qsizetype i = 0; i < statisticsTables()[t].keyColumns.size(); ++i)
+            keys << q.value(1 + int(i)).toString();
+        const QString key = statisticsRowKey(t, keys);
+        if (!m_statistics.contains(key))
+            m_statistics.insert(key, {Currency::fromVariant(q.value(4)), storedValue(q.value(5))});
+    }
+    q.finish();
+}
+
+void StockReceiptPosting::updateStatistics(const StockReceipt& r, const StockReceiptLine& l) {
     const int month = r.date.month();
     const QString number = r.orderNumber.trimmed();
     bool numeric = false;
     const qint64 po = number.toLongLong(&numeric);
     const QVariant poValue = numeric ? QVariant(po) : QVariant();
-    const QString supplier = r.supplier.trimmed();
     const Currency total = RoundToCents(l.total);
     const Currency price = Currency::fromDouble(l.price);
     const Currency homeTotal = ConvertCurrency(m_rates, 0, m_currency, total);
     const Currency homePrice = ConvertCurrency(m_rates, 0, m_currency, price);
     const Currency homeReceipt = ConvertCurrency(m_rates, 0, m_currency, m_receiptTotal);
-    addToStatistics("sastatsp", {"Supplier", "Line_code", "Item_code"}, {supplier, line, item},
-                    true, true, month, total, l.qtyReceived, r.date, poValue, price,
-                    m_receiptTotal);
-    addToStatistics("sastats", {"Supplier"}, {supplier}, false, true, month, total, l.qtyReceived,
-                    r.date, poValue, price, m_receiptTotal);
-    addToStatistics("sastatp", {"Line_code", "Item_code"}, {line, item}, true, true, month,
-                    homeTotal, l.qtyReceived, r.date, poValue, homePrice, homeReceipt);
-    addToStatistics("sastatmp", {"Store", "Line_code", "Item_code"}, {r.store, line, item}, true,
-                    false, month, homeTotal, l.qtyReceived, r.date, poValue, homePrice,
-                    homeReceipt);
+    const auto& tables = statisticsTables();
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        const StatisticsTable& table = tables[t];
+        addToStatistics(t, statisticsKey(t, r, l), month, table.home ? homeTotal : total,
+                        l.qtyReceived, r.date, poValue, table.home ? homePrice : price,
+                        table.home ? homeReceipt : m_receiptTotal);
+    }
 }
 
-void StockReceiptPosting::addToStatistics(const QString& table, const QStringList& keyColumns,
-                                          const QVariantList& keys, bool withCost, bool zeroFilled,
-                                          int month, Currency amount, double qty, const QDate& date,
-                                          const QVariant& po, Currency cost, Currency total) {
+void StockReceiptPosting::addToStatistics(std::size_t tableIndex, const QVariantList& keys,
+                                          int month, Currency amount, double qty,
+                                          const QDate& date, const QVariant& po, Currency cost,
+                                          Currency total) {
+    const StatisticsTable& table = statisticsTables()[tableIndex];
     const QString costM = QStringLiteral("Cost%1").arg(month);
     const QString qtyM = QStringLiteral("Qty%1").arg(month);
     QStringList where;
-    for (const QString& k : keyColumns)
+    for (const QString& k : table.keyColumns)
         where << k + " = ?";
-    Currency oldAmount;
-    double oldQty = 0;
-    const bool found = m_company.readPrepared("SELECT " + costM + ", " + qtyM + " FROM " + table +
-                                                  " WHERE " + where.join(" AND "),
-                                              keys, [&](const QSqlQuery& q) {
-                                                  oldAmount = Currency::fromVariant(q.value(0));
-                                                  oldQty = storedValue(q.value(1));
-                                              });
     QStringList sets{costM, qtyM, "Date", "Total"};
-    if (withCost)
+    if (table.withCost)
         sets << "Cost";
     if (!po.isNull())
         sets << "PO";
-    if (found) {
-        const Currency newAmount = oldAmount + amount;
-        const double newQty = sixDecimals(oldQty + qty);
+    // The row as read for the receipt, or as an earlier line of it wrote it.
+    const QString key = statisticsRowKey(tableIndex, keys);
+    auto found = m_statistics.find(key);
+    if (found != m_statistics.end()) {
+        const Currency newAmount = found->amount + amount;
+        const double newQty = sixDecimals(found->qty + qty);
+        *found = {newAmount, newQty};
         QVariantList values{newAmount.toDouble(), newQty, date, total.toDouble()};
-        if (withCost)
+        if (table.withCost)
             values << cost.toDouble();
         if (!po.isNull())
             values << po;
@@ -319,20 +463,22 @@ void StockReceiptPosting::addToStatistics(const QString& table, const QStringLis
         QStringList assign;
         for (const QString& s : sets)
             assign << s + " = ?";
-        m_company.execPrepared("UPDATE " + table + " SET " + assign.join(", ") + " WHERE " +
-                                   where.join(" AND "),
-                               values);
+        m_company.execWrite(m_writes,
+                            "UPDATE " + table.name + " SET " + assign.join(", ") + " WHERE " +
+                                where.join(" AND "),
+                            values);
         return;
     }
-    QStringList columns = keyColumns;
+    m_statistics.insert(key, {amount, sixDecimals(qty)});
+    QStringList columns = table.keyColumns;
     QVariantList values = keys;
     columns << sets;
     values << amount.toDouble() << sixDecimals(qty) << date << total.toDouble();
-    if (withCost)
+    if (table.withCost)
         values << cost.toDouble();
     if (!po.isNull())
         values << po;
-    if (zeroFilled) { // every other numeric column starts at 0
+    if (table.zeroFilled) { // every other numeric column starts at 0
         for (int m = 1; m <= 12; ++m)
             if (m != month)
                 columns << QStringLiteral("Cost%1").arg(m) << QStringLiteral("Qty%1").arg(m),
@@ -340,9 +486,10 @@ void StockReceiptPosting::addToStatistics(const QString& table, const QStringLis
         if (po.isNull())
             columns << "PO", values << 0;
     }
-    m_company.execPrepared("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES (" +
-                               QStringList(columns.size(), "?").join(", ") + ")",
-                           values);
+    m_company.execWrite(m_writes,
+                        "INSERT INTO " + table.name + " (" + columns.join(", ") + ") VALUES (" +
+                            QStringList(columns.size(), "?").join(", ") + ")",
+                        values);
 }
 
 } // namespace orvel::purchasing

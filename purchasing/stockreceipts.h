@@ -8,10 +8,11 @@
 
 #include "foundation/currency.h"
 #include "foundation/money.h"
+#include "foundation/connection.h"
+#include "inventory/movements.h"
 #include "inventory/stockrow.h"
 
 namespace orvel {
-class Connection;
 class RecordLocks;
 } // namespace orvel
 
@@ -78,11 +79,12 @@ private:
     void insertHeader(const StockReceipt& r);
     void postLine(const StockReceipt& r, const StockReceiptLine& l);
     double receiveIntoStock(const StockReceipt& r, const StockReceiptLine& l, Currency homeCost);
+    // The statistics rows of every line, one statement for the four tables.
+    void readStatistics(const StockReceipt& r);
     void updateStatistics(const StockReceipt& r, const StockReceiptLine& l);
-    void addToStatistics(const QString& table, const QStringList& keyColumns,
-                         const QVariantList& keys, bool withCost, bool zeroFilled, int month,
-                         Currency amount, double qty, const QDate& date, const QVariant& po,
-                         Currency cost, Currency total);
+    void addToStatistics(std::size_t table, const QVariantList& keys, int month, Currency amount,
+                         double qty, const QDate& date, const QVariant& po, Currency cost,
+                         Currency total);
 
     Connection& m_company;
     RecordLocks& m_locks;
@@ -94,6 +96,17 @@ private:
     bool m_preserveStdCost = false;
     Currency m_receiptTotal;
     bool m_historyHeader = false; // the slip's history header is written
+    Writes m_writes = Writes::Wait;
+    // The stock rows of the receipt's lines by their case-folded key, as its lines leave them.
+    QHash<QString, inventory::StockRow> m_stockRows;
+    // The month's amount and quantity of the statistics rows of its lines, by table and key.
+    struct StatisticsFigures {
+        Currency amount;
+        double qty = 0;
+    };
+    QHash<QString, StatisticsFigures> m_statistics;
+    QList<inventory::HistoryLine> m_historyLines; // written after the last line
+    QList<QVariantList> m_detailRows;             // the `cfrdet` rows, written after it too
 };
 
 } // namespace orvel::purchasing

@@ -315,14 +315,17 @@ QHash<QString, int> interestClientIndex(const std::vector<StatementClient>& clie
     return index;
 }
 
-void lockInterestNumbers(Connection& company) {
+void lockInterestNumbers(Connection& company, Writes how) {
+    // Deferred, the lock is still taken before the reads that follow it: they go after it in
+    // the same round trip.
     if (const QString lock = company.dialect().transactionLock(); !lock.isEmpty())
-        company.exec(lock, {InterestNumberLockClass, 0});
+        company.execWrite(how, lock, {InterestNumberLockClass, 0});
 }
 
 // What both passes open: the clients by code, the open-item writer (balances with the sales
 // totals, without waiting for lock rows) and the journal writer, then their transaction, which
-// holds the interest numbers until it ends.
+// holds the interest numbers until it ends. In a transaction of their own, the writes whose
+// answers no decision reads go without waiting: no QSqlQuery of the driver lives across them.
 struct InterestRun {
     InterestRun(Connection& company, const std::vector<StatementClient>& clients,
                 const QString& user, int language)
@@ -330,8 +333,11 @@ struct InterestRun {
           journal(company, language) {
         prepareRemoteQueue(company); // outside the transaction
         items.setMovesSalesTotals(true);
-        transaction.emplace(company);
-        lockInterestNumbers(company);
+        const Writes how = company.writesOfNewTransaction();
+        items.setWrites(how);
+        journal.setWrites(how);
+        transaction.emplace(company, how);
+        lockInterestNumbers(company, how);
     }
     QHash<QString, int> index;
     OpenItemWriter items;

@@ -200,6 +200,42 @@ TEST_F(StockReceiptTest, AverageCostWeighsTheReceiptIntoLayerOne) {
     EXPECT_TRUE(invariants());
 }
 
+TEST_F(StockReceiptTest, AProductOnSeveralLinesAddsUpEveryLine) {
+    // P1 on two lines (the second typed in small letters), P2 on two lines with no stock row
+    // in the store yet: each line works on the rows as the lines before it left them.
+    product("P1", {{10, 2.0}});
+    test::addProductRow(company, "ABC", "P2", false, 2.0, 0, false);
+    StockReceipt r = receipt("PS1");
+    r.lines << line("P1", 5, 3.0) << line("p1", 5, 4.0) << line("P2", 1, 4.0)
+            << line("P2", 1, 4.0);
+    posting.PostStockReceipt(r);
+    EXPECT_EQ(layers("P1"), "20@2.75 0@0 0@0 0@0 0@0");
+    EXPECT_EQ(layers("P2"), "2@4 0@0 0@0 0@0 0@0");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ivinv WHERE Ivinv_item_code = 'P2'").toInt(), 1);
+    EXPECT_DOUBLE_EQ(
+        value("SELECT Ivinv_mth_rec FROM ivinv WHERE Ivinv_item_code = 'P1'").toDouble(), 10);
+    struct Row {
+        const char* sql;
+        double cost, qty;
+    } rows[] = {
+        {"SELECT Cost3, Qty3 FROM sastatsp WHERE Item_code = 'P1'", 35, 10},
+        {"SELECT Cost3, Qty3 FROM sastatp WHERE Item_code = 'P2'", 8, 2},
+        {"SELECT Cost3, Qty3 FROM sastatmp WHERE Item_code = 'P1'", 35, 10},
+        {"SELECT Cost3, Qty3 FROM sastats WHERE Supplier = 'S1'", 43, 12},
+    };
+    for (const Row& row : rows) {
+        QSqlQuery q = company.exec(row.sql);
+        ASSERT_TRUE(q.next()) << row.sql;
+        EXPECT_DOUBLE_EQ(q.value(0).toDouble(), row.cost) << row.sql;
+        EXPECT_DOUBLE_EQ(q.value(1).toDouble(), row.qty) << row.sql;
+        EXPECT_FALSE(q.next()) << row.sql;
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ivtrxdh WHERE Ivtrxd_reference = 'PS1'").toInt(), 4);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ivtrxhh WHERE Ivtrxh_reference = 'PS1'").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM cfrdet").toInt(), 4);
+    EXPECT_TRUE(invariants());
+}
+
 TEST_F(StockReceiptTest, FifoPushesALayerAndFillsAShortfallFirst) {
     costing(inventory::CostingMethod::Fifo);
     struct Case {
