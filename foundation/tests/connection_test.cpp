@@ -1,5 +1,7 @@
 #include "foundation/connection.h"
 #include "platform/error.h"
+#include "testsupport/installation.h"
+#include "testsupport/schemadescription.h"
 #include "testsupport/testdb.h"
 
 #include <QDateTime>
@@ -686,4 +688,67 @@ TEST_F(ConnectionTest, ExactMoneySumsAddEveryLineToTheTenThousandth) {
     EXPECT_THROW(db.exec(QStringLiteral("SELECT %1 FROM lines WHERE l_group = 9")
                              .arg(db.dialect().exactMoneySum("l_amount"))),
                  Error);
+}
+
+// Every test's installation holds the template's books, whatever the test before did in its
+// own: rows written, changed and deleted, numbers drawn, a table made. (On PostgreSQL a test's
+// database is reset and kept for the next test unless its structure changed.)
+TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) {
+    using State = std::pair<QMap<QString, QString>, QMap<QString, QString>>;
+    const auto state = [](const test::Installation& i) {
+        Connection system(i.systemConnection());
+        Connection company(i.companyConnection());
+        return State(test::describeRows(system), test::describeRows(company));
+    };
+    const auto nextNumber = [](Connection& company) {
+        company.exec("INSERT INTO cdbatch DEFAULT VALUES");
+        return company.scalar("SELECT MAX(Inc) FROM cdbatch").toInt();
+    };
+    State fresh;
+    int firstNumber = 0;
+    QString database;
+    {
+        test::Installation first;
+        fresh = state(first);
+        Connection system(first.systemConnection());
+        Connection company(first.companyConnection());
+        firstNumber = nextNumber(company);
+        system.exec("INSERT INTO Locks (Lck_table, Lck_key, Lck_app, Lck_session, Lck_user) "
+                    "VALUES ('cli', 'OLD', 'ar01', 1, 'BOB')");
+        // The rows of a table holding some go; a money column of another holding some changes.
+        bool deleted = false;
+        bool changed = false;
+        for (auto it = fresh.second.cbegin(); it != fresh.second.cend(); ++it) {
+            const QStringList parts = it.value().split("; ");
+            if (parts.value(0) == "count 0" || it.key() == "cdbatch")
+                continue;
+            if (!deleted) {
+                company.exec("DELETE FROM " + it.key());
+                deleted = true;
+            } else if (!changed && parts.size() > 1) {
+                const QString column = parts[1].section(' ', 0, 0);
+                company.exec(QString("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1").arg(it.key(), column));
+                changed = true;
+            }
+        }
+        ASSERT_TRUE(deleted && changed);
+        ASSERT_NE(state(first), fresh);
+        database = first.systemConnection();
+    }
+    {
+        test::Installation second;
+        EXPECT_EQ(state(second), fresh);
+        Connection company(second.companyConnection());
+        EXPECT_EQ(nextNumber(company), firstNumber);
+        if (test::onPostgres())
+            EXPECT_EQ(second.systemConnection(), database) << "not kept for the next test";
+        company.exec("CREATE TABLE leftover (x int)");
+        database = second.systemConnection();
+    }
+    test::Installation third;
+    EXPECT_EQ(state(third), fresh);
+    Connection company(third.companyConnection());
+    EXPECT_FALSE(company.tableExists("leftover"));
+    if (test::onPostgres())
+        EXPECT_NE(third.systemConnection(), database) << "a changed structure kept";
 }
