@@ -301,7 +301,7 @@ template <typename T> T withAdminSession(const std::function<T(AdminSession&)>& 
 const char* const ReuseBookkeeping = R"SQL(
 CREATE SCHEMA orveltest;
 CREATE TABLE orveltest.written (rel oid NOT NULL);
-CREATE TABLE orveltest.changed (what text);
+CREATE TABLE orveltest.changed (classid oid, objid oid, what text);
 CREATE TABLE orveltest.pristine (rel oid PRIMARY KEY, copy name NOT NULL);
 CREATE TABLE orveltest.sequences (seq oid PRIMARY KEY, value bigint);
 CREATE FUNCTION orveltest.note_written() RETURNS trigger LANGUAGE plpgsql AS $f$
@@ -335,16 +335,53 @@ BEGIN
         WHERE c.relkind = 'S' AND n.nspname NOT IN ('information_schema', 'orveltest')
           AND n.nspname NOT LIKE 'pg\_%';
 END $d$;
+-- Object numbers are handed out in rising order: every object of the template is numbered
+-- below this table's, every object a test makes above.
+CREATE TABLE orveltest.horizon (oid oid);
+INSERT INTO orveltest.horizon SELECT 'orveltest.horizon'::regclass::oid;
 CREATE FUNCTION orveltest.reset() RETURNS boolean LANGUAGE plpgsql AS $f$
 DECLARE
     r record;
+    made oid := (SELECT oid FROM orveltest.horizon);
 BEGIN
-    IF EXISTS (SELECT 1 FROM orveltest.changed) THEN
+    -- Schemas, tables, indexes, sequences, views, functions and triggers the test made are
+    -- dropped; anything else made, or anything of the template changed or dropped, is not
+    -- undone here.
+    IF EXISTS (SELECT 1 FROM orveltest.changed WHERE objid IS NULL OR objid <= made OR
+               (what NOT LIKE 'drop %' AND classid NOT IN ('pg_catalog.pg_class'::regclass,
+                'pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_namespace'::regclass,
+                'pg_catalog.pg_trigger'::regclass))) THEN
         RETURN false;
     END IF;
     SET LOCAL session_replication_role = replica;
+    FOR r IN SELECT nspname FROM pg_catalog.pg_namespace WHERE oid > made
+             AND nspname NOT LIKE 'pg\_%' LOOP
+        EXECUTE format('DROP SCHEMA %I CASCADE', r.nspname);
+    END LOOP;
+    FOR r IN SELECT t.tgname, t.tgrelid::regclass AS tab FROM pg_catalog.pg_trigger t
+             WHERE t.oid > made AND NOT t.tgisinternal LOOP
+        EXECUTE format('DROP TRIGGER %I ON %s', r.tgname, r.tab);
+    END LOOP;
+    FOR r IN SELECT p.oid::regprocedure AS fn FROM pg_catalog.pg_proc p
+             JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+             WHERE p.oid > made AND n.nspname NOT IN ('information_schema', 'orveltest')
+               AND n.nspname NOT LIKE 'pg\_%' LOOP
+        EXECUTE format('DROP FUNCTION IF EXISTS %s CASCADE', r.fn);
+    END LOOP;
+    FOR r IN SELECT c.oid, c.relkind FROM pg_catalog.pg_class c
+             JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+             WHERE c.oid > made AND c.relkind IN ('r', 'p', 'v', 'm', 'S', 'i', 'I')
+               AND n.nspname NOT IN ('information_schema', 'orveltest')
+               AND n.nspname NOT LIKE 'pg\_%' ORDER BY c.relkind DESC LOOP
+        -- What an earlier drop of this loop took with it is gone.
+        CONTINUE WHEN NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class WHERE oid = r.oid);
+        EXECUTE format('DROP %s %s CASCADE', CASE r.relkind WHEN 'v' THEN 'VIEW'
+                       WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE'
+                       WHEN 'i' THEN 'INDEX' WHEN 'I' THEN 'INDEX' ELSE 'TABLE' END,
+                       r.oid::regclass);
+    END LOOP;
     FOR r IN SELECT DISTINCT w.rel, p.copy FROM orveltest.written w
-             LEFT JOIN orveltest.pristine p ON p.rel = w.rel LOOP
+             LEFT JOIN orveltest.pristine p ON p.rel = w.rel WHERE w.rel <= made LOOP
         EXECUTE format('DELETE FROM %s', r.rel::regclass);
         IF r.copy IS NOT NULL THEN
             EXECUTE format('INSERT INTO %s OVERRIDING SYSTEM VALUE SELECT * FROM orveltest.%I',
@@ -352,6 +389,7 @@ BEGIN
         END IF;
     END LOOP;
     DELETE FROM orveltest.written;
+    DELETE FROM orveltest.changed;
     PERFORM pg_catalog.setval(s.seq, coalesce(s.value, q.seqstart), s.value IS NOT NULL)
         FROM orveltest.sequences s JOIN pg_catalog.pg_sequence q ON q.seqrelid = s.seq
         WHERE pg_catalog.pg_sequence_last_value(s.seq) IS DISTINCT FROM s.value;
@@ -361,16 +399,17 @@ CREATE FUNCTION orveltest.note_changed() RETURNS event_trigger LANGUAGE plpgsql 
 BEGIN
     IF TG_EVENT = 'sql_drop' THEN
         INSERT INTO orveltest.changed
-            SELECT 'drop ' || object_type || ' ' || coalesce(object_identity, '')
+            SELECT classid, objid, 'drop ' || object_type || ' ' || coalesce(object_identity, '')
             FROM pg_catalog.pg_event_trigger_dropped_objects() WHERE NOT is_temporary;
     ELSIF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_event_trigger_ddl_commands()) THEN
-        -- A drop is noted above; any other command that names no object is noted whole.
-        IF TG_TAG NOT LIKE 'DROP %' THEN
-            INSERT INTO orveltest.changed VALUES (TG_TAG);
+        -- A drop is noted above and an extension already there is left as it was; any other
+        -- command that names no object is noted whole.
+        IF TG_TAG NOT LIKE 'DROP %' AND TG_TAG <> 'CREATE EXTENSION' THEN
+            INSERT INTO orveltest.changed VALUES (NULL, NULL, TG_TAG);
         END IF;
     ELSE
         INSERT INTO orveltest.changed
-            SELECT command_tag || ' ' || coalesce(object_identity, '')
+            SELECT classid, objid, command_tag || ' ' || coalesce(object_identity, '')
             FROM pg_catalog.pg_event_trigger_ddl_commands()
             WHERE coalesce(schema_name, '') NOT LIKE 'pg\_temp%';
     END IF;

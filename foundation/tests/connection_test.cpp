@@ -691,8 +691,9 @@ TEST_F(ConnectionTest, ExactMoneySumsAddEveryLineToTheTenThousandth) {
 }
 
 // Every test's installation holds the template's books, whatever the test before did in its
-// own: rows written, changed and deleted, numbers drawn, a table made. (On PostgreSQL a test's
-// database is reset and kept for the next test unless its structure changed.)
+// own: rows written, changed and deleted, numbers drawn, a table made, a table changed. (On
+// PostgreSQL a test's database is reset and kept for the next test unless the test changed
+// the structure of what the template holds.)
 TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) {
     using State = std::pair<QMap<QString, QString>, QMap<QString, QString>>;
     const auto state = [](const test::Installation& i) {
@@ -704,14 +705,19 @@ TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) 
         company.exec("INSERT INTO cdbatch DEFAULT VALUES");
         return company.scalar("SELECT MAX(Inc) FROM cdbatch").toInt();
     };
+    const auto columns = [](Connection& company) {
+        return company.dialect().tableColumns(company, "cdbatch").size();
+    };
     State fresh;
     int firstNumber = 0;
+    qsizetype freshColumns = 0;
     QString database;
     {
         test::Installation first;
         fresh = state(first);
         Connection system(first.systemConnection());
         Connection company(first.companyConnection());
+        freshColumns = columns(company);
         firstNumber = nextNumber(company);
         system.exec("INSERT INTO Locks (Lck_table, Lck_key, Lck_app, Lck_session, Lck_user) "
                     "VALUES ('cli', 'OLD', 'ar01', 1, 'BOB')");
@@ -743,12 +749,23 @@ TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) 
         if (test::onPostgres())
             EXPECT_EQ(second.systemConnection(), database) << "not kept for the next test";
         company.exec("CREATE TABLE leftover (x int)");
+        company.exec("INSERT INTO leftover (x) VALUES (1)");
         database = second.systemConnection();
     }
-    test::Installation third;
-    EXPECT_EQ(state(third), fresh);
-    Connection company(third.companyConnection());
-    EXPECT_FALSE(company.tableExists("leftover"));
+    {
+        test::Installation third;
+        EXPECT_EQ(state(third), fresh);
+        Connection company(third.companyConnection());
+        EXPECT_FALSE(company.tableExists("leftover"));
+        if (test::onPostgres())
+            EXPECT_EQ(third.systemConnection(), database) << "a table made by a test not undone";
+        company.exec("ALTER TABLE cdbatch ADD extra int");
+        database = third.systemConnection();
+    }
+    test::Installation fourth;
+    EXPECT_EQ(state(fourth), fresh);
+    Connection company(fourth.companyConnection());
+    EXPECT_EQ(columns(company), freshColumns);
     if (test::onPostgres())
-        EXPECT_NE(third.systemConnection(), database) << "a changed structure kept";
+        EXPECT_NE(fourth.systemConnection(), database) << "a changed table kept";
 }
