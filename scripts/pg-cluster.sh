@@ -43,9 +43,11 @@ pg_cluster_start() {
         --locale=C.UTF-8 >"$ORVEL_PG_DIR/initdb.log" 2>&1
     # A throw-away cluster: nothing it writes must survive a crash, so it neither syncs nor
     # waits for its log at commit, nor logs whole pages after a checkpoint. It logs each
-    # connection with its application name (pg_cluster_connections counts them).
+    # connection with its application name (pg_cluster_connections counts them) and each
+    # statement that makes or changes a database's objects (pg_cluster_databases counts the
+    # databases made).
     pg_as_owner "$bin/pg_ctl" -D "$ORVEL_PG_DIR/data" -l "$ORVEL_PG_DIR/server.log" -w \
-        -o "-k $ORVEL_PG_DIR -c listen_addresses='' -p $port -c fsync=off -c max_connections=200 -c synchronous_commit=off -c full_page_writes=off -c log_connections=on ${ORVEL_PG_OPTIONS:-}" \
+        -o "-k $ORVEL_PG_DIR -c listen_addresses='' -p $port -c fsync=off -c max_connections=200 -c synchronous_commit=off -c full_page_writes=off -c log_connections=on -c log_statement=ddl ${ORVEL_PG_OPTIONS:-}" \
         start >/dev/null
     ORVEL_PG_CONN="Provider=PostgreSQL;Data Source=$ORVEL_PG_DIR;Port=$port;Database=postgres;User ID=$user"
     ORVEL_TEST_TEMPLATES="$ORVEL_PG_DIR/templates"
@@ -79,6 +81,13 @@ pg_cluster_connections() {
             n[name]++
          }
          END { for (k in n) print k, n[k] }' "$ORVEL_PG_DIR/server.log" | sort -k2,2nr -k1,1
+}
+
+# The databases the cluster has made so far (CREATE DATABASE statements). Read it before
+# pg_cluster_stop.
+pg_cluster_databases() {
+    [ -n "${ORVEL_PG_DIR:-}" ] || return 0
+    grep -c 'statement: CREATE DATABASE' "$ORVEL_PG_DIR/server.log"
 }
 
 pg_cluster_stop() {

@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <future>
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <map>
 #include <stdexcept>
 
@@ -66,7 +68,7 @@ void dropNow(const QString& database) {
     if (database.isEmpty())
         return;
     try {
-        onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+        dropTestDatabase(database);
     } catch (...) {
     }
 }
@@ -129,54 +131,99 @@ void install(const QString& root, const QString& pgDatabase, int language) {
     }
     // A database is copied only while nobody is connected to it.
     Connection::closeIdleConnections();
+    if (onPostgres())
+        prepareForReuse(pgDatabase);
+}
+
+QString newDatabaseName() {
+    return QStringLiteral("orvel_i%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
 }
 
 // One template installation per language, this test process's own or the run's shared one
-// (below). The next test's copy of it is made
-// on the server thread while the current test runs (a copy costs about a second of the
-// server's work on PostgreSQL), so a test finds its installation ready; each copy goes to one
-// test only.
+// (below). The next test's copy of its folder is made on the server thread while the current
+// test runs, so a test finds its installation ready; each copy goes to one test only.
+// On PostgreSQL a test's database is not dropped at its end but reset to the template's state
+// (resetTestDatabase) and kept, with the sessions left idle in it, for the next test: a
+// database made and dropped, and a fresh server process for each connection of every test,
+// cost the server several times the tests' own work. A database the test changed the
+// structure of is dropped and the next test gets a fresh copy (made ahead of it from then on).
 struct Template {
     std::unique_ptr<QTemporaryDir> dir;
     QString root;
     QString pgDatabase;
     bool shared = false; // made for every test program of the run: this one leaves it
-    std::shared_ptr<Copy> pending;
+    std::shared_ptr<Copy> pending; // the next copy's folder
     std::future<void> next;
+    // The databases ready for a test, or being made or reset so, in the order they are taken.
+    struct Database {
+        std::shared_ptr<QString> name;
+        std::future<void> ready;
+    };
+    std::deque<Database> databases;
+    // Whether a test of this program dropped its database: the next fresh copy is then made
+    // ahead of the test that will need it.
+    std::shared_ptr<std::atomic<bool>> dropped = std::make_shared<std::atomic<bool>>(false);
 
-    // Starts making the next copy. Its folder is chosen here, on the test's thread, before the
-    // test can change the temporary folder's setting.
+    // Starts making the next copy's folder. It is chosen here, on the test's thread, before
+    // the test can change the temporary folder's setting.
     void startNext() {
         pending = std::make_shared<Copy>();
         pending->dir = std::make_unique<QTemporaryDir>();
         pending->root = pending->dir->path() + QStringLiteral("/inst");
-        if (onPostgres())
-            pending->pgDatabase = QStringLiteral("orvel_i%1_%2")
-                                      .arg(QCoreApplication::applicationPid())
-                                      .arg(++counter);
-        next = onServerThread([c = pending, from = root, tpl = pgDatabase] {
-            copyTree(from, c->root);
-            if (!c->pgDatabase.isEmpty())
-                createTestDatabase(c->pgDatabase, tpl);
-        });
+        next = onServerThread([c = pending, from = root] { copyTree(from, c->root); });
+    }
+    void startFreshDatabase() {
+        auto name = std::make_shared<QString>(newDatabaseName());
+        databases.push_back(
+            {name, onServerThread([name, tpl = pgDatabase] { createTestDatabase(*name, tpl); })});
     }
     // The copy made for this test (waiting for it if it is under way), and the next one started.
     Copy take() {
         if (!next.valid())
             startNext();
+        if (onPostgres() && databases.empty())
+            startFreshDatabase();
         next.get();
         Copy c = std::move(*pending);
         startNext();
+        if (onPostgres()) {
+            Database d = std::move(databases.front());
+            databases.pop_front();
+            d.ready.get();
+            c.pgDatabase = *d.name;
+            if (databases.empty() && dropped->load())
+                startFreshDatabase();
+        }
         return c;
     }
+    // Takes back the database of a test that has ended: reset for the next test, or dropped
+    // and replaced by a fresh copy.
+    void giveBack(const QString& database) {
+        auto name = std::make_shared<QString>(database);
+        databases.push_front({name, onServerThread([name, spare = newDatabaseName(),
+                                                    tpl = pgDatabase, dropped = dropped] {
+                                  if (resetTestDatabase(*name))
+                                      return;
+                                  dropped->store(true);
+                                  dropTestDatabase(*name);
+                                  *name = spare;
+                                  createTestDatabase(*name, tpl);
+                              })});
+    }
     ~Template() {
-        // The copy under way reads the template: finish it, then drop both.
+        // The copies under way read the template: finish them, then drop them and it.
         if (next.valid()) {
             try {
                 next.get();
             } catch (...) {
             }
-            dropNow(pending->pgDatabase);
+        }
+        for (Database& d : databases) {
+            try {
+                d.ready.get();
+            } catch (...) {
+            }
+            dropNow(*d.name);
         }
         if (!shared)
             dropNow(pgDatabase);
@@ -226,12 +273,17 @@ void useSharedTemplate(Template& t, const QString& folder, int language) {
         throw std::runtime_error("cannot mark the template " + t.root.toStdString());
 }
 
+bool templatesGone = false;
+
 std::map<int, std::unique_ptr<Template>>& templates() {
     static std::map<int, std::unique_ptr<Template>> t;
     // The templates' destructors need Qt's database drivers: drop them while the application
     // object still exists, not among the statics at exit.
     static const bool cleanup = [] {
-        qAddPostRoutine([] { templates().clear(); });
+        qAddPostRoutine([] {
+            templates().clear();
+            templatesGone = true;
+        });
         return true;
     }();
     Q_UNUSED(cleanup);
@@ -275,7 +327,7 @@ void layOutInstallation(const QString& root, const QString& connection, int lang
             .toUtf8());
 }
 
-Installation::Installation(int language) {
+Installation::Installation(int language) : m_language(language) {
     Copy copy = templateFor(language).take();
     m_dir = std::move(copy.dir);
     m_root = copy.root;
@@ -297,10 +349,17 @@ Installation::Installation(int language) {
 }
 
 Installation::~Installation() {
-    // The test's connections left open for the next (Connection::close) go with its database.
+    if (m_pgDatabase.isEmpty())
+        return;
+    if (!templatesGone) {
+        // The test's connections left open for the next (Connection::close) stay with the
+        // database, which the next test takes over.
+        templateFor(m_language).giveBack(m_pgDatabase);
+        return;
+    }
+    // Once the application object is going, the database goes with the connections to it.
     Connection::closeIdleConnections();
-    if (!m_pgDatabase.isEmpty())
-        dropTestDatabaseLater(m_pgDatabase);
+    dropTestDatabaseLater(m_pgDatabase);
 }
 
 QString Installation::companyConnection(int company) const {

@@ -29,6 +29,7 @@ public:
     QString languageConnection() const;
 
 private:
+    int m_language;
     QString m_root;
     QString m_system;
     QString m_pgDatabase;

@@ -85,7 +85,8 @@ QStringList describeSchema(Connection& db) {
                                                   QCryptographicHash::Md5)
                              .toHex();
     } else {
-        // The definition names the schema, the same in both databases compared.
+        // The definition names the schema, the same in both databases compared. The trigger
+        // by which the test support notes the tables a test wrote is not the program's.
         for (const QString& i :
              strings(db,
                      "SELECT indexname, tablename, indexdef FROM pg_indexes WHERE schemaname = "
@@ -96,7 +97,8 @@ QStringList describeSchema(Connection& db) {
              strings(db,
                      "SELECT t.tgname, c.relname, t.tgtype FROM pg_trigger t JOIN pg_class c ON "
                      "c.oid = t.tgrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
-                     "n.nspname = current_schema() AND NOT t.tgisinternal",
+                     "n.nspname = current_schema() AND NOT t.tgisinternal AND t.tgname <> "
+                     "'orveltest_written'",
                      3))
             lines << "trigger " + t.toLower();
         for (const QString& f :

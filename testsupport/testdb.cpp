@@ -9,10 +9,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <QVariant>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -47,13 +49,16 @@ namespace {
 // A connection to the test server's maintenance database.
 class AdminSession {
 public:
-    AdminSession() : m_name(QStringLiteral("orvel-test-admin-") + QUuid::createUuid().toString()) {
+    // A session to `database`, the maintenance database when empty.
+    explicit AdminSession(const QString& database = QString())
+        : m_name(QStringLiteral("orvel-test-admin-") + QUuid::createUuid().toString()) {
         const ConnectionString server =
             ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG"));
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
         m_db.setHostName(server.dataSource());
         m_db.setPort(server.value(QStringLiteral("Port")).toInt());
-        m_db.setDatabaseName(server.value(QStringLiteral("Database")));
+        m_db.setDatabaseName(database.isEmpty() ? server.value(QStringLiteral("Database"))
+                                                : database);
         m_db.setUserName(server.value(QStringLiteral("User ID")));
         if (!m_db.open()) {
             const std::string error = m_db.lastError().text().toStdString();
@@ -84,19 +89,30 @@ public:
                                      sql.toStdString());
         return q.next();
     }
+    QVariant value(const QString& sql) {
+        QSqlQuery q(m_db);
+        if (!q.exec(sql))
+            throw std::runtime_error(q.lastError().text().toStdString() + " in " +
+                                     sql.toStdString());
+        return q.next() ? q.value(0) : QVariant();
+    }
 
 private:
     QString m_name;
     QSqlDatabase m_db;
 };
 
-// The session the server thread keeps (below). A new connection costs the server a process of
-// its own, a fifth of a second of CPU on a busy machine: every statement of the test support
-// on the maintenance database goes through that thread's one session.
-thread_local std::unique_ptr<AdminSession>* t_kept = nullptr;
+// The sessions the server thread keeps (below), by database (the maintenance database's under
+// an empty name). A new connection costs the server a process of its own, a fifth of a second
+// of CPU on a busy machine: every statement of the test support on the maintenance database
+// goes through that thread's one session, and each test database it resets keeps one.
+thread_local std::map<QString, std::unique_ptr<AdminSession>>* t_sessions = nullptr;
 
-// Runs `work` with the server thread's kept session: there, or, once that thread has
-// finished (the application object going), with a session of its own.
+// Runs `work` with the server thread's kept session to `database` (the maintenance database
+// when empty): there, or, once that thread has finished (the application object going), with
+// a session of its own.
+template <typename T>
+T withSession(const QString& database, const std::function<T(AdminSession&)>& work);
 template <typename T> T withAdminSession(const std::function<T(AdminSession&)>& work);
 
 } // namespace
@@ -115,7 +131,7 @@ bool testDatabaseExists(const QString& name) {
 }
 
 void createTestDatabase(const QString& name, const QString& templateDatabase) {
-    onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    dropTestDatabase(name);
     const QString create =
         QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
             .arg(name, templateDatabase.isEmpty() ? QStringLiteral("template1") : templateDatabase);
@@ -187,8 +203,8 @@ public:
 
 private:
     void run() {
-        std::unique_ptr<AdminSession> kept;
-        t_kept = &kept;
+        std::map<QString, std::unique_ptr<AdminSession>> sessions;
+        t_sessions = &sessions;
         for (;;) {
             std::packaged_task<void()> task;
             QString name;
@@ -211,13 +227,13 @@ private:
                 continue;
             }
             try {
-                onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+                dropTestDatabase(name);
             } catch (...) {
                 // A database left behind goes with the throw-away cluster.
             }
         }
-        kept.reset();
-        t_kept = nullptr;
+        sessions.clear();
+        t_sessions = nullptr;
     }
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -237,27 +253,214 @@ ServerThread& serverThread() {
     return *thread;
 }
 
-template <typename T> T withAdminSession(const std::function<T(AdminSession&)>& work) {
-    const auto kept = [&] {
-        if (!*t_kept)
-            *t_kept = std::make_unique<AdminSession>();
+template <typename T>
+T withSession(const QString& database, const std::function<T(AdminSession&)>& work) {
+    const auto run = [&]() -> T {
+        if (!t_sessions) {
+            AdminSession own(database);
+            return work(own);
+        }
+        auto& session = (*t_sessions)[database];
+        if (!session)
+            session = std::make_unique<AdminSession>(database);
         try {
-            return work(**t_kept);
+            return work(*session);
         } catch (...) {
-            t_kept->reset(); // the session may be what failed: the next statement opens one
+            // The session may be what failed: the next statement opens one.
+            t_sessions->erase(database);
             throw;
         }
     };
-    if (t_kept)
-        return kept();
+    if (t_sessions)
+        return run();
     T result{};
-    if (serverThread().runThere([&] { result = kept(); }))
+    if (serverThread().runThere([&] { result = run(); }))
         return result;
-    AdminSession own;
-    return work(own);
+    return run();
 }
 
+template <typename T> T withAdminSession(const std::function<T(AdminSession&)>& work) {
+    return withSession<T>(QString(), work);
+}
+
+// What lets a copy of a template installation be brought back to the template's state after
+// a test, instead of being dropped and made afresh (a fifth of a second of the server's work
+// and a fresh process for every connection of the next test). All of it lives in the schema
+// orveltest, which no catalog of the program is named after:
+// - a statement trigger on every table notes in `written` the tables a test wrote (whatever
+//   the statement: insert, update, delete, truncate, copy);
+// - event triggers note in `changed` any change of the database's structure other than a
+//   session's temporary objects: such a database is dropped, not reset;
+// - `pristine` names a copy, made here, of every table holding rows; `sequences` holds every
+//   sequence's position.
+// reset() restores the written tables from their copies (emptying the others) with the
+// tables' own triggers and the foreign keys' checks off, puts every moved sequence back and
+// forgets the notes; it answers false, changing nothing, when the structure changed.
+// A note is taken only when the table has none yet, without a unique key: two sessions
+// writing one table never wait for each other's note.
+const char* const ReuseBookkeeping = R"SQL(
+CREATE SCHEMA orveltest;
+CREATE TABLE orveltest.written (rel oid NOT NULL);
+CREATE TABLE orveltest.changed (classid oid, objid oid, what text);
+CREATE TABLE orveltest.pristine (rel oid PRIMARY KEY, copy name NOT NULL);
+CREATE TABLE orveltest.sequences (seq oid PRIMARY KEY, value bigint);
+CREATE FUNCTION orveltest.note_written() RETURNS trigger LANGUAGE plpgsql AS $f$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM orveltest.written WHERE rel = TG_RELID) THEN
+        INSERT INTO orveltest.written VALUES (TG_RELID);
+    END IF;
+    RETURN NULL;
+END $f$;
+DO $d$
+DECLARE
+    r record;
+    filled boolean;
+BEGIN
+    FOR r IN SELECT c.oid, c.oid::regclass AS tab FROM pg_catalog.pg_class c
+             JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+             WHERE c.relkind = 'r' AND n.nspname NOT IN ('information_schema', 'orveltest')
+               AND n.nspname NOT LIKE 'pg\_%' LOOP
+        EXECUTE format('CREATE TRIGGER orveltest_written AFTER INSERT OR UPDATE OR DELETE OR '
+                       'TRUNCATE ON %s FOR EACH STATEMENT EXECUTE FUNCTION '
+                       'orveltest.note_written()', r.tab);
+        EXECUTE format('SELECT EXISTS (SELECT 1 FROM %s)', r.tab) INTO filled;
+        IF filled THEN
+            EXECUTE format('CREATE TABLE orveltest.%I AS SELECT * FROM %s', 'p' || r.oid, r.tab);
+            INSERT INTO orveltest.pristine VALUES (r.oid, 'p' || r.oid);
+        END IF;
+    END LOOP;
+    INSERT INTO orveltest.sequences
+        SELECT c.oid, pg_catalog.pg_sequence_last_value(c.oid) FROM pg_catalog.pg_class c
+        JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+        WHERE c.relkind = 'S' AND n.nspname NOT IN ('information_schema', 'orveltest')
+          AND n.nspname NOT LIKE 'pg\_%';
+END $d$;
+-- Object numbers are handed out in rising order: every object of the template is numbered
+-- below this table's, every object a test makes above.
+CREATE TABLE orveltest.horizon (oid oid);
+INSERT INTO orveltest.horizon SELECT 'orveltest.horizon'::regclass::oid;
+CREATE FUNCTION orveltest.reset() RETURNS boolean LANGUAGE plpgsql AS $f$
+DECLARE
+    r record;
+    made oid := (SELECT oid FROM orveltest.horizon);
+BEGIN
+    -- Schemas, tables, indexes, sequences, views, functions and triggers the test made are
+    -- dropped; anything else made, or anything of the template changed or dropped, is not
+    -- undone here.
+    IF EXISTS (SELECT 1 FROM orveltest.changed WHERE objid IS NULL OR objid <= made OR
+               (what NOT LIKE 'drop %' AND classid NOT IN ('pg_catalog.pg_class'::regclass,
+                'pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_namespace'::regclass,
+                'pg_catalog.pg_trigger'::regclass))) THEN
+        RETURN false;
+    END IF;
+    SET LOCAL session_replication_role = replica;
+    FOR r IN SELECT nspname FROM pg_catalog.pg_namespace WHERE oid > made
+             AND nspname NOT LIKE 'pg\_%' LOOP
+        EXECUTE format('DROP SCHEMA %I CASCADE', r.nspname);
+    END LOOP;
+    FOR r IN SELECT t.tgname, t.tgrelid::regclass AS tab FROM pg_catalog.pg_trigger t
+             WHERE t.oid > made AND NOT t.tgisinternal LOOP
+        EXECUTE format('DROP TRIGGER %I ON %s', r.tgname, r.tab);
+    END LOOP;
+    FOR r IN SELECT p.oid::regprocedure AS fn FROM pg_catalog.pg_proc p
+             JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+             WHERE p.oid > made AND n.nspname NOT IN ('information_schema', 'orveltest')
+               AND n.nspname NOT LIKE 'pg\_%' LOOP
+        EXECUTE format('DROP FUNCTION IF EXISTS %s CASCADE', r.fn);
+    END LOOP;
+    FOR r IN SELECT c.oid, c.relkind FROM pg_catalog.pg_class c
+             JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+             WHERE c.oid > made AND c.relkind IN ('r', 'p', 'v', 'm', 'S', 'i', 'I')
+               AND n.nspname NOT IN ('information_schema', 'orveltest')
+               AND n.nspname NOT LIKE 'pg\_%' ORDER BY c.relkind DESC LOOP
+        -- What an earlier drop of this loop took with it is gone.
+        CONTINUE WHEN NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class WHERE oid = r.oid);
+        EXECUTE format('DROP %s %s CASCADE', CASE r.relkind WHEN 'v' THEN 'VIEW'
+                       WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE'
+                       WHEN 'i' THEN 'INDEX' WHEN 'I' THEN 'INDEX' ELSE 'TABLE' END,
+                       r.oid::regclass);
+    END LOOP;
+    FOR r IN SELECT DISTINCT w.rel, p.copy FROM orveltest.written w
+             LEFT JOIN orveltest.pristine p ON p.rel = w.rel WHERE w.rel <= made LOOP
+        EXECUTE format('DELETE FROM %s', r.rel::regclass);
+        IF r.copy IS NOT NULL THEN
+            EXECUTE format('INSERT INTO %s OVERRIDING SYSTEM VALUE SELECT * FROM orveltest.%I',
+                           r.rel::regclass, r.copy);
+        END IF;
+    END LOOP;
+    DELETE FROM orveltest.written;
+    DELETE FROM orveltest.changed;
+    PERFORM pg_catalog.setval(s.seq, coalesce(s.value, q.seqstart), s.value IS NOT NULL)
+        FROM orveltest.sequences s JOIN pg_catalog.pg_sequence q ON q.seqrelid = s.seq
+        WHERE pg_catalog.pg_sequence_last_value(s.seq) IS DISTINCT FROM s.value;
+    RETURN true;
+END $f$;
+CREATE FUNCTION orveltest.note_changed() RETURNS event_trigger LANGUAGE plpgsql AS $f$
+BEGIN
+    IF TG_EVENT = 'sql_drop' THEN
+        INSERT INTO orveltest.changed
+            SELECT classid, objid, 'drop ' || object_type || ' ' || coalesce(object_identity, '')
+            FROM pg_catalog.pg_event_trigger_dropped_objects() WHERE NOT is_temporary;
+    ELSIF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_event_trigger_ddl_commands()) THEN
+        -- A drop is noted above and an extension already there is left as it was; any other
+        -- command that names no object is noted whole.
+        IF TG_TAG NOT LIKE 'DROP %' AND TG_TAG <> 'CREATE EXTENSION' THEN
+            INSERT INTO orveltest.changed VALUES (NULL, NULL, TG_TAG);
+        END IF;
+    ELSE
+        INSERT INTO orveltest.changed
+            SELECT classid, objid, command_tag || ' ' || coalesce(object_identity, '')
+            FROM pg_catalog.pg_event_trigger_ddl_commands()
+            WHERE coalesce(schema_name, '') NOT LIKE 'pg\_temp%';
+    END IF;
+END $f$;
+CREATE EVENT TRIGGER orveltest_changed ON ddl_command_end
+    EXECUTE FUNCTION orveltest.note_changed();
+CREATE EVENT TRIGGER orveltest_dropped ON sql_drop EXECUTE FUNCTION orveltest.note_changed();
+)SQL";
+
 } // namespace
+
+void dropTestDatabase(const QString& name) {
+    withAdminSession<bool>([&](AdminSession& s) {
+        if (t_sessions)
+            t_sessions->erase(name);
+        s.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        return true;
+    });
+}
+
+void prepareForReuse(const QString& templateDatabase) {
+    withAdminSession<bool>([&](AdminSession&) {
+        // Not kept: a database is copied only while nobody is connected to it.
+        AdminSession session(templateDatabase);
+        session.exec(QString::fromUtf8(ReuseBookkeeping));
+        return true;
+    });
+}
+
+bool resetTestDatabase(const QString& name) {
+    try {
+        return withSession<bool>(name, [](AdminSession& s) {
+            // A session still at work in the database (a transaction open, a statement
+            // running) or a prepared transaction may write after the reset: not reset.
+            const bool busy =
+                s.value(QStringLiteral(
+                            "SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_activity WHERE "
+                            "datname = current_database() AND pid <> pg_backend_pid() AND "
+                            "backend_type = 'client backend' AND state IS DISTINCT FROM "
+                            "'idle') OR EXISTS (SELECT 1 FROM pg_catalog.pg_prepared_xacts "
+                            "WHERE database = current_database())"))
+                    .toBool();
+            if (busy)
+                return false;
+            s.exec(QStringLiteral("SET lock_timeout = '5s'"));
+            return s.value(QStringLiteral("SELECT orveltest.reset()")).toBool();
+        });
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
 
 void dropTestDatabaseLater(const QString& name) {
     serverThread().drop(name);

@@ -51,6 +51,20 @@ void createTestDatabase(const QString& name, const QString& templateDatabase = Q
 // before the application object goes.
 void dropTestDatabaseLater(const QString& name);
 
+// Drops the database `name` of the PostgreSQL test server now (if there).
+void dropTestDatabase(const QString& name);
+
+// Gives a template database, freshly made, what its copies need to be reset to its state
+// (resetTestDatabase). No session may be open on it.
+void prepareForReuse(const QString& templateDatabase);
+
+// Brings the copy `name` of a template prepared for reuse back to the template's state after
+// a test, the sessions idle in it staying open: the tables the test wrote are restored and
+// the sequences put back. False when it cannot be done exactly (the test changed the
+// database's structure, a session is still at work in it, the reset failed): then the copy
+// must be dropped. Run on the server thread (serverthread.h) or from any thread.
+bool resetTestDatabase(const QString& name);
+
 // The source tree (for the real sql/ and data/ folders).
 QString sourceDir();
 

@@ -1,5 +1,7 @@
 #include "foundation/connection.h"
 #include "platform/error.h"
+#include "testsupport/installation.h"
+#include "testsupport/schemadescription.h"
 #include "testsupport/testdb.h"
 
 #include <QDateTime>
@@ -686,4 +688,84 @@ TEST_F(ConnectionTest, ExactMoneySumsAddEveryLineToTheTenThousandth) {
     EXPECT_THROW(db.exec(QStringLiteral("SELECT %1 FROM lines WHERE l_group = 9")
                              .arg(db.dialect().exactMoneySum("l_amount"))),
                  Error);
+}
+
+// Every test's installation holds the template's books, whatever the test before did in its
+// own: rows written, changed and deleted, numbers drawn, a table made, a table changed. (On
+// PostgreSQL a test's database is reset and kept for the next test unless the test changed
+// the structure of what the template holds.)
+TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) {
+    using State = std::pair<QMap<QString, QString>, QMap<QString, QString>>;
+    const auto state = [](const test::Installation& i) {
+        Connection system(i.systemConnection());
+        Connection company(i.companyConnection());
+        return State(test::describeRows(system), test::describeRows(company));
+    };
+    const auto nextNumber = [](Connection& company) {
+        company.exec("INSERT INTO cdbatch DEFAULT VALUES");
+        return company.scalar("SELECT MAX(Inc) FROM cdbatch").toInt();
+    };
+    const auto columns = [](Connection& company) {
+        return company.dialect().tableColumns(company, "cdbatch").size();
+    };
+    State fresh;
+    int firstNumber = 0;
+    qsizetype freshColumns = 0;
+    QString database;
+    {
+        test::Installation first;
+        fresh = state(first);
+        Connection system(first.systemConnection());
+        Connection company(first.companyConnection());
+        freshColumns = columns(company);
+        firstNumber = nextNumber(company);
+        system.exec("INSERT INTO Locks (Lck_table, Lck_key, Lck_app, Lck_session, Lck_user) "
+                    "VALUES ('cli', 'OLD', 'ar01', 1, 'BOB')");
+        // The rows of a table holding some go; a money column of another holding some changes.
+        bool deleted = false;
+        bool changed = false;
+        for (auto it = fresh.second.cbegin(); it != fresh.second.cend(); ++it) {
+            const QStringList parts = it.value().split("; ");
+            if (parts.value(0) == "count 0" || it.key() == "cdbatch")
+                continue;
+            if (!deleted) {
+                company.exec("DELETE FROM " + it.key());
+                deleted = true;
+            } else if (!changed && parts.size() > 1) {
+                const QString column = parts[1].section(' ', 0, 0);
+                company.exec(QString("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1").arg(it.key(), column));
+                changed = true;
+            }
+        }
+        ASSERT_TRUE(deleted && changed);
+        ASSERT_NE(state(first), fresh);
+        database = first.systemConnection();
+    }
+    {
+        test::Installation second;
+        EXPECT_EQ(state(second), fresh);
+        Connection company(second.companyConnection());
+        EXPECT_EQ(nextNumber(company), firstNumber);
+        if (test::onPostgres())
+            EXPECT_EQ(second.systemConnection(), database) << "not kept for the next test";
+        company.exec("CREATE TABLE leftover (x int)");
+        company.exec("INSERT INTO leftover (x) VALUES (1)");
+        database = second.systemConnection();
+    }
+    {
+        test::Installation third;
+        EXPECT_EQ(state(third), fresh);
+        Connection company(third.companyConnection());
+        EXPECT_FALSE(company.tableExists("leftover"));
+        if (test::onPostgres())
+            EXPECT_EQ(third.systemConnection(), database) << "a table made by a test not undone";
+        company.exec("ALTER TABLE cdbatch ADD extra int");
+        database = third.systemConnection();
+    }
+    test::Installation fourth;
+    EXPECT_EQ(state(fourth), fresh);
+    Connection company(fourth.companyConnection());
+    EXPECT_EQ(columns(company), freshColumns);
+    if (test::onPostgres())
+        EXPECT_NE(fourth.systemConnection(), database) << "a changed table kept";
 }
