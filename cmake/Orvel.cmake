@@ -17,8 +17,7 @@
 # output is the same, in a twentieth of the time (orvel_moc below).
 # orvel_test_code: how the test code (the tests, their support) is compiled: at -O0 in the
 # Release build, its batches compiled in a tenth less CPU than at -O1 and the code under test, in
-# the libraries, keeps its flags; linked with gold, several times faster than the default linker
-# on these large static links. Every test sees the printers of our types (testsupport/printers.h,
+# the libraries, keeps its flags. Every test sees the printers of our types (testsupport/printers.h,
 # named by its path in the source tree so no command names the clone's folder).
 #
 # orvel_precompiled_headers(): with ORVEL_PRECOMPILED_HEADERS on, the two precompiled headers,
@@ -33,7 +32,6 @@
 function(orvel_precompiled_headers)
     add_library(orvel_test_code INTERFACE)
     target_compile_options(orvel_test_code INTERFACE $<$<CONFIG:Release>:-O0>)
-    target_link_options(orvel_test_code INTERFACE -fuse-ld=gold)
     if(NOT ORVEL_PRECOMPILED_HEADERS OR CMAKE_DISABLE_PRECOMPILE_HEADERS)
         target_compile_options(orvel_test_code INTERFACE -include testsupport/printers.h)
         return()
@@ -57,6 +55,31 @@ function(orvel_precompiled_headers)
     # generated header names no absolute path and a second clone's hits the compiler cache.
     target_precompile_headers(orvel_pch_tests PRIVATE <QtCore> <QtSql> <gtest/gtest.h>
                               <testsupport/printers.h>)
+endfunction()
+
+# orvel_linker(): every program and plug-in links with the fastest linker installed: mold, else
+# lld, else gold, else the compiler's default (ORVEL_LINKER names one to use instead). The
+# default linker took several times their CPU on these large static links; the linker changes
+# neither the code nor its optimisation.
+function(orvel_linker)
+    set(ORVEL_LINKER "" CACHE STRING "Linker for the programs and tests (mold, lld, gold); empty: the fastest installed")
+    include(CheckLinkerFlag)
+    if(ORVEL_LINKER)
+        set(_candidates ${ORVEL_LINKER})
+    else()
+        set(_candidates mold lld gold)
+    endif()
+    foreach(_l IN LISTS _candidates)
+        check_linker_flag(CXX "-fuse-ld=${_l}" ORVEL_LINKER_${_l}_WORKS)
+        if(ORVEL_LINKER_${_l}_WORKS)
+            message(STATUS "Linking with ${_l}")
+            add_link_options(-fuse-ld=${_l})
+            return()
+        endif()
+    endforeach()
+    if(ORVEL_LINKER)
+        message(FATAL_ERROR "The linker ${ORVEL_LINKER} (ORVEL_LINKER) does not work here.")
+    endif()
 endfunction()
 
 # orvel_moc(): the moc that automoc runs for our libraries (cmake/moc.sh.in), in the build folder.

@@ -25,7 +25,7 @@ struct Options {
     bool workstation = false;
     // Asked before start-over destroys companies: shown the text, returns what the user typed
     // back (the name of company 1 goes on; anything else, or no function, refuses).
-    std::function<QString(const QString& question)> confirmDestroy;
+    std::function<QString(const QString& question)> confirmDestroy{};
 };
 
 // Creates the system, language and company 1 databases of an installation from the script

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: on SQLite and on a throw-away
 # PostgreSQL cluster this script creates on a Unix socket and removes afterwards. A throw-away
-# MariaDB server (the remote copy's) runs beside it for both runs. With four cores or more the
+# MariaDB server (the remote copy's) runs beside it for both runs. With two cores or more the
 # two runs overlap. Each phase prints its time, and at the end the CPU seconds of both runs
 # and of the PostgreSQL server, and the server connections each test program opened.
 set -euo pipefail
@@ -87,13 +87,18 @@ connection_counts() {
     phases+="$(printf '%-26s %6s' "PostgreSQL connections" "$total")"$'\n'
 }
 
-if [ "$jobs" -ge 4 ]; then
-    half=$(( (jobs + 1) / 2 ))
+# Side by side, the PostgreSQL run's waits on its server and the end of each run, where one
+# long test program is left, leave room for the other run. With four cores or more each run has
+# half of them; with two or three each has them all (on two cores one run after the other took
+# 2.2 times as long, and side by side at one job each 1.6 times: docs/architecture.md).
+if [ "$jobs" -ge 2 ]; then
+    each=$jobs
+    [ "$jobs" -ge 4 ] && each=$(( (jobs + 1) / 2 ))
     echo "=== Tests on SQLite and on PostgreSQL, side by side"
-    timed sqlite run_sqlite "$half" >"$logs/sqlite.log" 2>&1 &
+    timed sqlite run_sqlite "$each" >"$logs/sqlite.log" 2>&1 &
     sqlite_pid=$!
     pg_rc=0
-    timed pg run_pg "$half" >"$logs/pg.log" 2>&1 || pg_rc=$?
+    timed pg run_pg "$each" >"$logs/pg.log" 2>&1 || pg_rc=$?
     sqlite_rc=0
     wait "$sqlite_pid" || sqlite_rc=$?
     echo "=== Tests on SQLite"

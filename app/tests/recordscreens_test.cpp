@@ -185,8 +185,9 @@ TEST_P(RecordScreens, AddEditCancelMoveAndDeleteByMouseAndKeys) {
     // Edited (F6) and saved by the Save button, the cursor in the box until the click.
     key(Qt::Key_F6);
     ASSERT_EQ(state(), TMaintenanceScreen::State::Edit);
-    if (!c().codeSearches)
+    if (!c().codeSearches) {
         EXPECT_FALSE(codeBox()->isEnabled()) << "a record's code is not changed in place";
+    }
     typeInto(box(c().textBox), "Edited");
     QTest::mouseClick(frm->SaveBtn, Qt::LeftButton);
     EXPECT_EQ(state(), TMaintenanceScreen::State::Browse) << shown();
@@ -261,8 +262,9 @@ TEST_P(RecordScreens, AStoredCodeOrNoCodeIsRefusedAndWhatWasTypedKept) {
     key(Qt::Key_F7);
     EXPECT_EQ(rowsOf(c().storedCode), 1);
     ASSERT_FALSE(messages->texts().isEmpty()) << "a stored code typed again is said";
-    if (const QString said = c().duplicate(c().storedCode); !said.isEmpty())
+    if (const QString said = c().duplicate(c().storedCode); !said.isEmpty()) {
         EXPECT_EQ(messages->texts().last(), said);
+    }
     EXPECT_EQ(state(), c().storedCodeEdits ? TMaintenanceScreen::State::Edit
                                            : TMaintenanceScreen::State::Insert);
     EXPECT_EQ(codeBox()->text().trimmed(), c().storedCode);

@@ -907,9 +907,11 @@ TEST_F(InvoicePosting, TwoSessionsSavingOneTypedNumberSaveItOnce) {
         [&](int round, const test::RoundOutcome& outcome) {
             ASSERT_EQ(int(outcome[0].done()) + int(outcome[1].done()), 1)
                 << test::refusals(outcome).toStdString();
-            for (const test::SideOutcome& o : outcome)
-                if (!o.done())
+            for (const test::SideOutcome& o : outcome) {
+                if (!o.done()) {
                     EXPECT_EQ(*o.refusal, "taken");
+                }
+            }
             EXPECT_EQ(number("SELECT COUNT(*) FROM fahdr WHERE Fahdr_invoice = ?",
                              {numberOf(round)}),
                       1);

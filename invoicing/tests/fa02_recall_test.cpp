@@ -474,8 +474,9 @@ TEST_F(RecallScreen, TheDocumentListOffersTheOrdersOfAnInvoice) {
             offered.clear();
             for (int i = 0; i < list.rowCount(); ++i)
                 offered << list.cellText(i, "Fahdr_invoice");
-            if (*number)
+            if (*number) {
                 EXPECT_TRUE(list.selectRow("Fahdr_invoice", number));
+            }
             list.DBGrid1DblClick();
             return int(QDialog::Accepted);
         };

@@ -256,8 +256,9 @@ TEST_F(DocumentRegister, AReversedRangeOrATypedStoreThatIsNoNumberIsRefused) {
         RegisterSelection s = year();
         c.change(s);
         EXPECT_EQ(checkSelection(s), c.refusal);
-        if (c.refusal)
+        if (c.refusal) {
             EXPECT_THROW(dm.read(s), Error);
+        }
     }
 }
 

@@ -121,8 +121,9 @@ TEST_F(StatisticsData, FilterValuesAreBoundByTheColumnsKind) {
         SCOPED_TRACE(std::string(c.value) + " field " + std::to_string(c.field));
         const bool shown = dm.query(StatisticsPage::Products, {c.field, c.op, c.value});
         ASSERT_EQ(shown, c.items.has_value());
-        if (shown)
+        if (shown) {
             EXPECT_EQ(column(dm.rows(StatisticsPage::Products), "Svstatp_item_code"), *c.items);
+        }
     }
     // The list of fields: the keys, then each measure for the twelve periods by name.
     const QStringList fields = statisticsFilterFields(StatisticsTable::Product, dm.periodNames(),

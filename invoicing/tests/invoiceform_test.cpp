@@ -857,8 +857,9 @@ TEST_P(ShippedDocumentLayouts, TheTaxesAndTaxNumbersPrintWithTheNamesOfTheProvin
                 << names[i] << "\n" << texts.join("|").toStdString();
         for (const char* shipped : {"GST", "PST", "TPS", "TVP"})
             if (!QString::fromUtf8(names[0]).startsWith(shipped) &&
-                !QString::fromUtf8(names[1]).startsWith(shipped))
+                !QString::fromUtf8(names[1]).startsWith(shipped)) {
                 EXPECT_FALSE(texts.contains(shipped)) << shipped;
+            }
         EXPECT_TRUE(texts.contains("123456789 RT0001"));
         EXPECT_TRUE(texts.contains("1234567890 TQ0001"));
     }

@@ -134,12 +134,14 @@ TEST_F(InvoicingMonthEnd, EveryCurrentColumnButTheWorkColumnsHasItsHistoryColumn
     const QStringList headerHistory = names("fahdra"), lineHistory = names("fadeta");
     for (const QString& c : names("fahdr"))
         if (!QStringList{"fahdr_onhold", "fahdr_updated", "fahdr_bonumber", "fahdr_batchupdate"}
-                 .contains(c))
+                 .contains(c)) {
             EXPECT_TRUE(headerHistory.contains("fahdra_" + c.mid(6))) << c.toStdString();
+        }
     for (const QString& c : names("fadet"))
-        if (!QStringList{"onhand", "canbeinvoiced", "fadet_elem", "fadet_line"}.contains(c))
+        if (!QStringList{"onhand", "canbeinvoiced", "fadet_elem", "fadet_line"}.contains(c)) {
             EXPECT_TRUE(lineHistory.contains("fadeta_" + c.mid(6)) || lineHistory.contains(c))
                 << c.toStdString();
+        }
     EXPECT_EQ(headerHistory.size(), 66);
     EXPECT_EQ(lineHistory.size(), 83);
 }

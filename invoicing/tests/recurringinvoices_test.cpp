@@ -240,8 +240,9 @@ TEST_F(RecurringRun, ATemplateWithoutRecurrenceIsRefusedAtSave) {
         const SaveResult r = model->posting.SaveDocument(documentOf(model->dm), {});
         EXPECT_EQ(r.saved, c.saved);
         EXPECT_EQ(count("SELECT Ctrl_recuring_doc FROM ctrl"), before + (c.saved ? 1 : 0));
-        if (!c.saved)
+        if (!c.saved) {
             EXPECT_EQ(r.refusal, msg("fa02.recurrenceMissing", 1));
+        }
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '5'"), 2);
     EXPECT_EQ(recurringScheduleRefusal(0, 1, 2),

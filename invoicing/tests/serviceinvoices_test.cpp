@@ -223,8 +223,9 @@ TEST_F(ServiceInvoices, PaymentsDecideTheOpenItemAndTheClientsAccount) {
             inv.payments[i] = money(c.payments[i]);
         ASSERT_FALSE(save(inv));
         EXPECT_EQ(count("SELECT COUNT(*) FROM car"), c.openItems);
-        if (c.openItems)
+        if (c.openItems) {
             EXPECT_EQ(value("SELECT Car_amount FROM car"), money("100.00"));
+        }
         EXPECT_EQ(value("SELECT Cli_current_bal FROM cli WHERE Cli_code = 'C1'"), money(c.balance));
         EXPECT_EQ(
             dateOf(db.scalar("SELECT Cli_date_last_pmt FROM cli WHERE Cli_code = 'C1'")).isValid(),

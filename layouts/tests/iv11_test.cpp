@@ -353,7 +353,7 @@ TEST_F(ProductLabelsScreen, EmptyFormatThenSheetBoxesGridAndDesign) {
     d->setCurrent(price);
     d->Printthisitem1Click();
     EXPECT_FALSE(d->isPrinted(price));
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 1));
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(1, 1), price->mapToGlobal(QPoint(1, 1)));
     QTimer::singleShot(0, [d] { d->PopupMenu1->close(); });
     QCoreApplication::sendEvent(price, &menu);
     EXPECT_EQ(d->Printthisitem1->text(), "Print this item");

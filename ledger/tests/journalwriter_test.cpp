@@ -526,8 +526,9 @@ TEST_F(JournalWriterTest, TwoSavesOrASaveAndADeleteOfOneEntryLeaveOneWholeEntry)
                 EXPECT_EQ(int(writer.read(key).lines.size()), lines);
                 EXPECT_TRUE(lines == 2 || lines == 3) << lines;
             }
-            if (round % 20 == 0 || round + 1 == rounds)
+            if (round % 20 == 0 || round + 1 == rounds) {
                 EXPECT_TRUE(test::checkLedgerInvariants(db));
+            }
         });
     EXPECT_TRUE(test::checkLedgerInvariants(db));
 }

@@ -158,8 +158,9 @@ TEST_F(ChequeRecordsTest, TheSaveChecksRefuseInOrder) {
         ASSERT_TRUE(r);
         EXPECT_EQ(r->messageLine, c.line);
         EXPECT_EQ(r->distributionLine, c.distribution);
-        if (c.line == -1)
+        if (c.line == -1) {
             EXPECT_FALSE(r->text.isEmpty());
+        }
     }
     // The sound cheque passes and its words are written.
     Cheque cheque = supplierCheque({lineOf("B", "500", "10")});

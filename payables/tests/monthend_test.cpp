@@ -227,7 +227,8 @@ TEST_F(PayableMonthEnds, TwoMonthEndsOfOnePeriodAdvanceItOnce) {
                     << side.refusal->toStdString();
             // B of S1 (3 rows), B of S2 (2), F of S2's March rows (2): once each.
             EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM caph").toInt(), 7);
-            if (round % 10 == 0)
+            if (round % 10 == 0) {
                 EXPECT_TRUE(test::checkPayableInvariants(db));
+            }
         });
 }

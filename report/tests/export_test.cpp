@@ -415,7 +415,9 @@ QString officeSuite() {
 } // namespace
 
 // The files the exports write open in an office suite, two conversions running at once. A
-// machine whose suite cannot convert even a plain text file skips, saying so.
+// machine whose suite cannot convert a plain file of the same kind (a text in its word
+// processor, comma-separated values in its spreadsheet, which a suite may lack) skips that
+// conversion, saying so.
 TEST(WordProcessorExport, OpenInAnOfficeSuiteWhenOneIsInstalled) {
     const QString suite = officeSuite();
     if (suite.isEmpty())
@@ -432,29 +434,41 @@ TEST(WordProcessorExport, OpenInAnOfficeSuiteWhenOneIsInstalled) {
     std::vector<std::unique_ptr<OfficeConversion>> conversions;
     conversions.push_back(std::make_unique<OfficeConversion>(suite, docx, "pdf", out.path()));
     conversions.push_back(std::make_unique<OfficeConversion>(suite, sheet.path, "csv", out.path()));
+    // The plain file of each conversion's kind, converted when ours fails: our file or the machine?
+    const std::pair<const char*, const char*> probes[] = {{"probe.txt", "pdf"}, {"probe.csv", "ods"}};
+    std::vector<bool> converted;
     QStringList failures;
-    for (auto& c : conversions)
-        if (!c->succeeded())
-            failures << QFileInfo(c->output()).fileName() + ": " + c->said();
-    if (!failures.isEmpty()) {
-        // Is it our file or the machine? A plain text file tells.
+    QStringList unable;
+    for (size_t i = 0; i < conversions.size(); ++i) {
+        OfficeConversion& c = *conversions[i];
+        converted.push_back(c.succeeded());
+        if (converted.back())
+            continue;
         QTemporaryDir probeDir;
-        QFile probe(probeDir.filePath("probe.txt"));
+        QFile probe(probeDir.filePath(probes[i].first));
         ASSERT_TRUE(probe.open(QIODevice::WriteOnly));
-        probe.write("probe\n");
+        probe.write("probe,1\n");
         probe.close();
-        OfficeConversion plain(suite, probe.fileName(), "pdf", probeDir.path());
-        if (!plain.succeeded())
-            GTEST_SKIP() << "the office suite cannot convert here: " << plain.said().toStdString();
-        FAIL() << failures.join("\n").toStdString();
+        OfficeConversion plain(suite, probe.fileName(), probes[i].second, probeDir.path());
+        if (plain.succeeded())
+            failures << QFileInfo(c.output()).fileName() + ": " + c.said();
+        else
+            unable << QString(probes[i].first) + " to " + probes[i].second + ": " + plain.said();
     }
-    QFile csv(conversions[1]->output());
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.first().startsWith("Account,Description,Amount")) << lines.first().toStdString();
-    EXPECT_TRUE(lines.filter("Entry 60").size() == 1);
-    EXPECT_GT(QFileInfo(conversions[0]->output()).size(), 1000);
+    ASSERT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
+    if (converted[1]) {
+        QFile csv(conversions[1]->output());
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.first().startsWith("Account,Description,Amount")) << lines.first().toStdString();
+        EXPECT_TRUE(lines.filter("Entry 60").size() == 1);
+    }
+    if (converted[0]) {
+        EXPECT_GT(QFileInfo(conversions[0]->output()).size(), 1000);
+    }
+    if (!unable.isEmpty())
+        GTEST_SKIP() << "the office suite cannot convert here: " << unable.join("\n").toStdString();
 }
 
 // A description pasted with a line break (U+000B) or other control characters still gives a

@@ -169,8 +169,9 @@ TEST_F(Companies, DeleteDropsDatabaseThenFilesAndIsRefusedWhenInUse) {
     // its lock file; the users' start-up companies stay.
     EXPECT_FALSE(sys.scalar("SELECT 1 FROM usercomp WHERE User_companyIdx = 2").isValid());
     EXPECT_TRUE(sys.scalar("SELECT 1 FROM usercomp WHERE User_companyIdx = 1").isValid());
-    if (sys.engine() == Engine::SQLite)
+    if (sys.engine() == Engine::SQLite) {
         EXPECT_FALSE(QFileInfo::exists(QDir(sys.parsed().dataSource()).filePath("company-2.lock")));
+    }
 }
 
 TEST_F(Companies, ADeleteThatFailsLeavesTheCompanyListedAndUsable) {
