@@ -186,7 +186,7 @@ Tgl19_frm::Tgl19_frm(const QString& companyConnection, const QString& systemConn
     ExportBtn->setObjectName(QStringLiteral("ExportButton"));
     HelpBtn->setObjectName(QStringLiteral("Help_btn"));
     ExitBtn->setObjectName(QStringLiteral("Exit_btn"));
-    ExitBtn->setProperty("tag", 13);
+    setSkipsExitChecks(ExitBtn);
     resize(720, 620);
 }
 
