@@ -66,7 +66,6 @@ Tcf04_frm::Tcf04_frm(const QString& companyConnection, QWidget* parent)
 Tcf04_frm::~Tcf04_frm() = default;
 
 void Tcf04_frm::activated() {
-    TranslateForm(this, code() + MainLink.LangStr);
     translateReport(report());
     InitDatePickers(this);
     FromDate->setDate(QDate::currentDate());

@@ -89,7 +89,6 @@ report::Report& Tcf05_frm::report() {
 }
 
 void Tcf05_frm::activated() {
-    TranslateForm(this, code() + MainLink.LangStr);
     for (auto& r : m_reports)
         translateReport(r->report());
     m_setup.open(connection(), ComboBox1, ComboBox2, which_store);
