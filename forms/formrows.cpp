@@ -48,7 +48,7 @@ QToolButton* listButton(const char* name, QWidget* parent) {
     b->setObjectName(QString::fromLatin1(name));
     b->setIcon(searchIcon());
     b->setFocusPolicy(Qt::NoFocus);
-    b->setProperty("tag", 13);
+    setSkipsExitChecks(b);
     return b;
 }
 

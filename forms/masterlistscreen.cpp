@@ -81,7 +81,6 @@ void TMasterListScreen::pickInto(const CodeRow& row,
 
 void TMasterListScreen::activated() {
     const QString table = code() + MainLink.LangStr;
-    TranslateForm(this, table);
     Connection languages(languageConnectionString(MainLink.connection));
     translateLists(languages, languageTableName(table, MainLink.language, intlSetting()));
     for (report::MasterList* list : {&m_detailed, &m_summary})

@@ -2,6 +2,7 @@
 
 #include "forms/screenhooks.h"
 #include "forms/veltmain.h"
+#include "forms/widgets.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -24,7 +25,7 @@ QLabel* formLabel(QList<QLabel*>& labels, QWidget* parent, const char* text) {
 QPushButton* barButton(QWidget* parent, const char* name, const char* text, int tag) {
     auto* b = new QPushButton(QString::fromLatin1(text), parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setProperty("tag", tag);
+    setSkipsExitChecks(b, tag == 13);
     b->setMinimumWidth(80);
     return b;
 }

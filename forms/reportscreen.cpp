@@ -3,6 +3,7 @@
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
+#include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/linksection.h"
@@ -114,6 +115,11 @@ void TReportScreen::FormActivate() {
         return;
     if (m_ownConnection)
         m_connection.open();
+    beforeTexts();
+    // Outside a session there is no languages database: the screen keeps the texts it was
+    // made with.
+    if (!MainLink.connection.isEmpty())
+        TranslateForm(this, m_code + MainLink.LangStr);
     activated();
 }
 

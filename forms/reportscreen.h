@@ -48,8 +48,9 @@ public:
 
     ~TReportScreen() override;
 
-    // The first activation (once): the connection opened, then the screen's `activated`
-    // hook (its lists, the captions of its report).
+    // The first activation (once): the connection opened, the controls made from the data
+    // (`beforeTexts`), the screen's text table applied, then the screen's `activated` hook
+    // (its lists, the captions of its report).
     void FormActivate();
     void FormKeyDown(QKeyEvent* key) override;
     void PrintBtnClick();
@@ -88,10 +89,13 @@ protected:
     // A run of the screen's own (E-mail): its button after Export, off while a run lasts.
     void addRunButton(QPushButton* button);
 
-    // Hooks. `activated` runs once, the connection open; `choicesAccepted` before each run
+    // Hooks. `beforeTexts` runs once, the connection open, before the text table is applied:
+    // the controls a screen makes from its data, which the table then captions; `activated`
+    // runs once after it; `choicesAccepted` before each run
     // of a use (false: the screen showed why and nothing runs); `prepare` reads the rows and
     // returns the report for one use; `helpPage` names the help page (the object name without
     // its T, as the command names it).
+    virtual void beforeTexts() {}
     virtual void activated() {}
     virtual bool choicesAccepted(Use) { return true; }
     // `readRows` runs after the checks, the buttons off, before any dialog: a screen that
@@ -113,8 +117,8 @@ protected:
     // of the action map; true when the key was handled.
     virtual bool screenKey(QKeyEvent*) { return false; }
 
-    // The captions of a report from the screen's text table (FormActivate does it for
-    // report(); a screen with a second report asks for it).
+    // The captions of a report from the screen's text table (the screen asks for it in
+    // `activated`, for each of its reports).
     void translateReport(report::Report& r);
     // The code ranges of the choices, in order: the first typed backwards is emptied and the
     // focus goes to its first box (clearReversedRange); false then.

@@ -4,6 +4,7 @@
 #include "forms/screenhooks.h"
 #include "foundation/linksection.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
@@ -77,6 +78,19 @@ void SpeakUserLanguage(QWidget* form) {
     }
     for (QCalendarWidget* calendar : form->findChildren<QCalendarWidget*>())
         calendar->setLocale(locale);
+}
+
+namespace {
+constexpr int SkipsExitChecksTag = 13;
+}
+
+void setSkipsExitChecks(QWidget* control, bool skips) {
+    control->setProperty("tag", skips ? SkipsExitChecksTag : 0);
+}
+
+bool focusSkipsExitChecks() {
+    const QWidget* to = QApplication::focusWidget();
+    return to && to->property("tag").toInt() == SkipsExitChecksTag;
 }
 
 WindowPage addWindowPage(QMainWindow* window) {

@@ -38,6 +38,13 @@ void InitDatePickers(QWidget* form, const QString& format = shortDateFormat());
 // Gives the date pickers and calendars of the form the user's language (month and day names).
 void SpeakUserLanguage(QWidget* form);
 
+// Cancel, Exit, Help and the list buttons: leaving a box towards one of them skips the box's
+// exit checks, since the user is leaving or looking something up, not confirming what was
+// typed. The mark is the control's tag 13, which a bar button given that tag carries too.
+void setSkipsExitChecks(QWidget* control, bool skips = true);
+// Whether the focus is going to such a control (asked as a box is left).
+bool focusSkipsExitChecks();
+
 // The page of a module window: its central widget and the column of its controls, with the
 // margins of the screens (12 around, 8 below).
 struct WindowPage {

@@ -76,7 +76,7 @@ void Tfa01_frm::build() {
     BitBtn1 = findChild<QToolButton*>(QStringLiteral("BitBtn1"));
     Search1_btn = findChild<QToolButton*>(QStringLiteral("Search1_btn"));
     for (QToolButton* b : {BitBtn3, BitBtn1, Search1_btn})
-        b->setProperty("tag", 13);
+        setSkipsExitChecks(b);
 
     auto* body = new QHBoxLayout;
     auto* formulas = new QWidget(central);
@@ -141,8 +141,8 @@ void Tfa01_frm::build() {
     btnCopy = barButton(central, "btnCopy", "Copy current record", 0);
     auto* bar = qobject_cast<QBoxLayout*>(page()->itemAt(page()->count() - 1)->layout());
     bar->insertWidget(bar->indexOf(CancelBtn) + 1, btnCopy);
-    CancelBtn->setProperty("tag", 13);
-    ExitBtn->setProperty("tag", 13);
+    setSkipsExitChecks(CancelBtn);
+    setSkipsExitChecks(ExitBtn);
 
     IntlStrings1 =
         messageMemo(central, QStringLiteral("This product is not on file.\n\n\n"
@@ -343,8 +343,7 @@ void Tfa01_frm::Search1_btnClick() {
 }
 
 bool Tfa01_frm::leavingTowardsList() const {
-    const QWidget* to = QApplication::focusWidget();
-    return to && to->property("tag").toInt() == 13;
+    return focusSkipsExitChecks();
 }
 
 void Tfa01_frm::VeltranaDBEdit1Exit() {

@@ -50,8 +50,7 @@ namespace {
 // Whether the focus is going to a control that skips the exit checks (list buttons, Exit,
 // Cancel: tag 13).
 bool leavingTowardsExit() {
-    QWidget* to = QApplication::focusWidget();
-    return to && to->property("tag").toInt() == 13;
+    return focusSkipsExitChecks();
 }
 
 QListWidget* checkList(const char* name, QWidget* parent, const QStringList& items) {
@@ -403,8 +402,8 @@ void Tiv01_frm::build() {
     auto* bar = qobject_cast<QBoxLayout*>(page()->itemAt(page()->count() - 1)->layout());
     bar->insertWidget(bar->indexOf(CancelBtn) + 1, CopyBtn);
     bar->insertWidget(bar->indexOf(CopyBtn) + 1, RangeBtn);
-    CancelBtn->setProperty("tag", 13);
-    ExitBtn->setProperty("tag", 13);
+    setSkipsExitChecks(CancelBtn);
+    setSkipsExitChecks(ExitBtn);
     // The bar after the pages in the order of the keyboard.
     QWidget* previous = DBCheckBox9;
     for (QWidget* w : std::initializer_list<QWidget*>{DBNavigator1, AddBtn, EditBtn, DeleteBtn,
@@ -1187,7 +1186,7 @@ Tiv01Del_frm::Tiv01Del_frm(Tiv01_frm& screen) : QDialog(&screen), m_screen(scree
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(QStringLiteral("Cancel"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setProperty("tag", 13);
+    setSkipsExitChecks(BitBtn2);
     buttons->addStretch();
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);

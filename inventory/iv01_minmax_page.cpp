@@ -142,8 +142,7 @@ void Tiv01MinMax_page::selectionClick() {
 }
 
 bool Tiv01MinMax_page::leavingTowardsList() const {
-    const QWidget* to = QApplication::focusWidget();
-    return to && to->property("tag").toInt() == 13;
+    return focusSkipsExitChecks();
 }
 
 void Tiv01MinMax_page::LineCodeBtnClick() {

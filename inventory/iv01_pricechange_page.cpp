@@ -264,8 +264,7 @@ void Tiv01PriceChange_page::SupplierBtnClick() {
 }
 
 bool Tiv01PriceChange_page::leavingTowardsList() const {
-    const QWidget* to = QApplication::focusWidget();
-    return to && to->property("tag").toInt() == 13;
+    return focusSkipsExitChecks();
 }
 
 void Tiv01PriceChange_page::detachRow() {

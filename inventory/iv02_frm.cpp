@@ -304,7 +304,7 @@ void Tiv02_frm::build() {
     Exit_btn = ExitButton;
     for (QPushButton* b : {Buttonsave, Buttoncancel, Help_btn, Exit_btn}) {
         b->setMinimumWidth(80);
-        b->setProperty("tag", b == Buttonsave ? 0 : 13);
+        setSkipsExitChecks(b, b != Buttonsave);
     }
     auto* bar = new QHBoxLayout;
     for (QPushButton* b : {ProductBtn, NewLineBtn, Buttonsave, Buttoncancel})

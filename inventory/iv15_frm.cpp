@@ -152,8 +152,8 @@ void Tiv15_frm::build() {
     setTabOrder(edProvince, DBEdit6);
 
     DBNavigator1 = Navigator;
-    CancelBtn->setProperty("tag", 13);
-    ExitBtn->setProperty("tag", 13);
+    setSkipsExitChecks(CancelBtn);
+    setSkipsExitChecks(ExitBtn);
 
     IntlStrings1 = messageMemo(
         central, QStringLiteral("This inventory account is not in the chart of accounts.\n"
@@ -314,7 +314,7 @@ void Tiv15_frm::NumberExit() {
     Dataset& t = m_dm->Table1();
     if (t.state() != Dataset::State::Insert || m_showing)
         return;
-    if (QWidget* to = QApplication::focusWidget(); to && to->property("tag").toInt() == 13)
+    if (focusSkipsExitChecks())
         return;
     binding()->updateRecord();
     const Field& number = t.field(QStringLiteral("Ivmag_store_number"));
@@ -344,7 +344,7 @@ void Tiv15_frm::NumberExit() {
 void Tiv15_frm::AccountExit() {
     if (!editing() || m_showing)
         return;
-    if (QWidget* to = QApplication::focusWidget(); to && to->property("tag").toInt() == 13)
+    if (focusSkipsExitChecks())
         return;
     const QString text = DBEdit12->Text().trimmed();
     if (text.isEmpty() || m_dm->accountExists(text.toInt()))

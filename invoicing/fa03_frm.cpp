@@ -180,7 +180,6 @@ QString Tfa03_frm::line(int n) const {
 
 void Tfa03_frm::activated() {
     const QString table = code() + MainLink.LangStr;
-    TranslateForm(this, table);
     {
         Connection languages(languageConnectionString(MainLink.connection));
         const QString name = languageTableName(table, MainLink.language, intlSetting());

@@ -146,7 +146,6 @@ QString Tfa06_frm::message(Fa06Line line) const {
 
 void Tfa06_frm::activated() {
     const QString table = code() + MainLink.LangStr;
-    TranslateForm(this, table);
     Connection languages(languageConnectionString(MainLink.connection));
     const QString texts = languageTableName(table, MainLink.language, intlSetting());
     LineReport.translate(languages, texts);

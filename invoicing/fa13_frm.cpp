@@ -131,7 +131,6 @@ Tfa13_frm::~Tfa13_frm() = default;
 
 void Tfa13_frm::activated() {
     const QString table = code() + MainLink.LangStr;
-    TranslateForm(this, table);
     {
         Connection languages(languageConnectionString(
             MainLink.connection.isEmpty() ? connection().connectionString() : MainLink.connection));

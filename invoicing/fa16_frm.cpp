@@ -68,7 +68,6 @@ Tfa16_frm::~Tfa16_frm() = default;
 
 void Tfa16_frm::activated() {
     const QString table = code() + MainLink.LangStr;
-    TranslateForm(this, table);
     Connection languages(languageConnectionString(MainLink.connection));
     m_report.translate(languages, languageTableName(table, MainLink.language, intlSetting()));
     cbx_Active->setCurrentIndex(0);

@@ -186,18 +186,15 @@ Tfa16_qrfrm::Tfa16_qrfrm() {
     r.printIfEmpty = true;
 
     Band& h = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), 50);
-    h.addLabel(QStringLiteral("QRLabel1"), report::headerWord(report::HeaderWord::Date),
-               {0, 5, 45, 16});
-    h.addSystemData(QStringLiteral("QRSysData1"), SystemDataKind::Date, {45, 5, 100, 16});
+    report::addHeaderStamp(h, report::HeaderWord::Date, QStringLiteral("QRLabel1"),
+                           {0, 5, 45, 16}, QStringLiteral("QRSysData1"), {45, 5, 100, 16});
     ledger::addBoldLabel(h, QStringLiteral("CompanyName"), QString(), {mm(39.7), 5, mm(96), 18},
                          Qt::AlignHCenter);
-    h.addLabel(QStringLiteral("QRLabel2"), report::headerWord(report::HeaderWord::Page),
-               {mm(160), 5, mm(20), 16});
-    h.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::PageNumber,
-                    {mm(181), 5, mm(20), 16});
-    h.addLabel(QStringLiteral("QRLabel3"), report::headerWord(report::HeaderWord::Time),
-               {0, 24, 45, 16});
-    h.addSystemData(QStringLiteral("QRSysData3"), SystemDataKind::Time, {45, 24, 100, 16});
+    report::addHeaderStamp(h, report::HeaderWord::Page, QStringLiteral("QRLabel2"),
+                           {mm(160), 5, mm(20), 16}, QStringLiteral("QRSysData2"),
+                           {mm(181), 5, mm(20), 16});
+    report::addHeaderStamp(h, report::HeaderWord::Time, QStringLiteral("QRLabel3"),
+                           {0, 24, 45, 16}, QStringLiteral("QRSysData3"), {45, 24, 100, 16});
     ledger::addBoldLabel(h, QStringLiteral("QRLabel4"), QStringLiteral("List of special prices"),
                          {mm(39.7), 24, mm(96), 18}, Qt::AlignHCenter);
     h.addLabel(QStringLiteral("UserName"), QString(), {mm(150), 24, mm(50), 16}, Qt::AlignRight);

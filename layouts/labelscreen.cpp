@@ -284,9 +284,11 @@ void TLabelScreen::loadFormat() {
     grpFormat->restore(f.elements);
 }
 
-void TLabelScreen::activated() {
+void TLabelScreen::beforeTexts() {
     loadFormat();
-    TranslateForm(this, code() + MainLink.LangStr);
+}
+
+void TLabelScreen::activated() {
     // A translated caption gets its own width; the element keeps its place.
     for (QWidget* w : grpFormat->namedElements())
         if (auto* label = qobject_cast<QLabel*>(w))

@@ -86,6 +86,7 @@ protected:
     // Once, the connection open, the format loaded and the screen translated.
     virtual void labelsActivated() {}
 
+    void beforeTexts() final;
     void activated() final;
     void closeEvent(QCloseEvent* e) override;
 

@@ -44,7 +44,6 @@ Tgl15_frm::~Tgl15_frm() = default;
 
 void Tgl15_frm::activated() {
     const QString table = code() + MainLink.LangStr;
-    TranslateForm(this, table);
     Connection languages(languageConnectionString(MainLink.connection));
     m_report.translate(languages,
                        languageTableName(table, MainLink.language, intlSetting()).mid(4));

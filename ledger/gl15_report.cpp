@@ -1,6 +1,7 @@
 #include "ledger/gl15_report.h"
 
 #include "foundation/connection.h"
+#include "report/pageheader.h"
 #include "report/reportlayout.h"
 
 #include <QSqlQuery>
@@ -64,13 +65,9 @@ Tgl15_qrfrm::Tgl15_qrfrm() {
     header
         .addLabel(QStringLiteral("QRLabel1"), QStringLiteral("Chart of accounts"), {0, 26, 450, 20})
         .font = bold;
-    header.addLabel(QStringLiteral("QRLabel2"), QStringLiteral("Date :"), {520, 0, 60, 16});
-    header.addSystemData(QStringLiteral("QRSysData1"), SystemDataKind::Date, {580, 0, 140, 16});
-    header.addLabel(QStringLiteral("QRLabel3"), QStringLiteral("Time:"), {520, 18, 60, 16});
-    header.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::Time, {580, 18, 140, 16});
-    header.addLabel(QStringLiteral("QRLabel4"), QStringLiteral("Page :"), {520, 36, 60, 16});
-    header.addSystemData(QStringLiteral("QRSysData3"), SystemDataKind::PageNumber,
-                         {580, 36, 140, 16});
+    addHeaderStampColumn(header, {520, 0}, 60, 140, 16, 18,
+                         {.date = QStringLiteral("QRLabel2"), .time = QStringLiteral("QRLabel3"),
+                          .page = QStringLiteral("QRLabel4")});
     header.addLabel(QStringLiteral("UserName"), QString(), {0, 50, 300, 16});
     header.addShape(QStringLiteral("QRShape1"), ShapeKind::HorizontalLine, {0, 70, 720, 4});
     auto titles = [&](Band& band, const QString& suffix, double top) {

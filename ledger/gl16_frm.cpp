@@ -232,7 +232,6 @@ QList<TVeltranaMaskEdit*> Tgl16_frm::accountBoxes() const {
 }
 
 void Tgl16_frm::activated() {
-    TranslateForm(this, code() + MainLink.LangStr);
     if (!ModuleLink.pgmName.isEmpty())
         setWindowTitle(ModuleLink.pgmName);
     QSqlQuery c = connection().exec(

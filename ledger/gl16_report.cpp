@@ -29,6 +29,14 @@ QVariant amountOrEmpty(const std::optional<Currency>& c) {
     return c ? QVariant::fromValue(*c) : QVariant();
 }
 
+// "Date :" and "Time :" with their values at the top left of a page header.
+void addDateAndTime(Band& h) {
+    addHeaderStamp(h, HeaderWord::Date, QStringLiteral("QRLabelDate"), {0, 0, 50, 16},
+                   QStringLiteral("QRSysData1"), {50, 0, 100, 16});
+    addHeaderStamp(h, HeaderWord::Time, QStringLiteral("QRLabelTime"), {0, 18, 50, 16},
+                   QStringLiteral("QRSysData2"), {50, 18, 100, 16});
+}
+
 // Company, title, date, time and page of a VAT report, with the dates of the run and the
 // first three column titles; landscape.
 Band& addVatHeader(Report& r, const QString& title) {
@@ -42,12 +50,9 @@ Band& addVatHeader(Report& r, const QString& title) {
     ReportControl& t =
         h.addLabel(QStringLiteral("QRTitle"), title, {240, 0, 520, 20}, Qt::AlignHCenter);
     t.font = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
-    h.addLabel(QStringLiteral("QRLabelDate"), QStringLiteral("Date : "), {0, 0, 50, 16});
-    h.addSystemData(QStringLiteral("QRSysData1"), SystemDataKind::Date, {50, 0, 100, 16});
-    h.addLabel(QStringLiteral("QRLabelTime"), QStringLiteral("Time : "), {0, 18, 50, 16});
-    h.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::Time, {50, 18, 100, 16});
-    h.addLabel(QStringLiteral("QRLabelPage"), QStringLiteral("Page : "), {850, 0, 50, 16});
-    h.addSystemData(QStringLiteral("QRSysData3"), SystemDataKind::PageNumber, {900, 0, 60, 16});
+    addDateAndTime(h);
+    addHeaderStamp(h, HeaderWord::Page, QStringLiteral("QRLabelPage"),
+                           {850, 0, 50, 16}, QStringLiteral("QRSysData3"), {900, 0, 60, 16});
     h.addLabel(QStringLiteral("QRLabelParameters"),
                QStringLiteral("The Following Parameters were used in Printing this Report: "),
                {0, 46, 400, 16});
@@ -101,12 +106,7 @@ Tgl16_qrfrm::Tgl16_qrfrm() : m_report(QStringLiteral("Tgl16_qrfrm")) {
     ReportControl& company =
         h.addLabel(QStringLiteral("CompanyName"), QString(), {150, 0, 420, 20}, Qt::AlignHCenter);
     company.font = QFont(QStringLiteral("Arial"), 11, QFont::Bold);
-    h.addLabel(QStringLiteral("QRLabelDate"), report::headerWord(report::HeaderWord::Date),
-               {0, 0, 50, 16});
-    h.addSystemData(QStringLiteral("QRSysData1"), SystemDataKind::Date, {50, 0, 100, 16});
-    h.addLabel(QStringLiteral("QRLabelTime"), report::headerWord(report::HeaderWord::Time),
-               {0, 18, 50, 16});
-    h.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::Time, {50, 18, 100, 16});
+    addDateAndTime(h);
     addBoldLabel(h, QStringLiteral("QRTitle"), QStringLiteral("Detailed Calculations"),
                  {150, 26, 420, 18}, Qt::AlignHCenter);
     addBoldLabel(h, QStringLiteral("QRLabelGst"), QStringLiteral("Goods and Services Tax"),

@@ -1,6 +1,7 @@
 #include "ledger/glfs_report.h"
 
 #include "foundation/connection.h"
+#include "report/pageheader.h"
 #include "report/rtf.h"
 
 #include <QFont>
@@ -36,13 +37,7 @@ QByteArray plainRtf(const QString& text) {
 }
 
 void addHeaderStamp(Band& header) {
-    header.addLabel(QStringLiteral("QRLabelDate"), QStringLiteral("Date : "), {560, 0, 50, 16});
-    header.addSystemData(QStringLiteral("QRSysData1"), SystemDataKind::Date, {610, 0, 110, 16});
-    header.addLabel(QStringLiteral("QRLabelTime"), QStringLiteral("Time : "), {560, 18, 50, 16});
-    header.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::Time, {610, 18, 110, 16});
-    header.addLabel(QStringLiteral("QRLabelPage"), QStringLiteral("Page : "), {560, 36, 50, 16});
-    header.addSystemData(QStringLiteral("QRSysData3"), SystemDataKind::PageNumber,
-                         {610, 36, 110, 16});
+    report::addHeaderStampColumn(header, {560, 0}, 50, 110, 16, 18);
 }
 
 } // namespace

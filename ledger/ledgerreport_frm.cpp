@@ -128,7 +128,6 @@ QString TLedgerReport_frm::sqlFolder() const {
 }
 
 void TLedgerReport_frm::activated() {
-    TranslateForm(this, code() + MainLink.LangStr);
     const LedgerPeriods settings = LedgerPeriods::read(company());
     m_periodType = settings.periodType;
     m_glPeriod = settings.glPeriod;

@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "platform/texts.h"
+#include "report/pageheader.h"
 
 #include <QSqlQuery>
 
@@ -68,13 +69,7 @@ UndoneTransactionsReport::UndoneTransactionsReport(const QString& formName, cons
         QFont(QStringLiteral("Arial"), 13, QFont::Bold);
     header.addLabel(QStringLiteral("CompanyName"), QString(), {0, 26, 500, 16}).font = bold;
     header.addLabel(QStringLiteral("UserName"), QString(), {0, 44, 300, 16});
-    header.addLabel(QStringLiteral("QRLabelDate"), QStringLiteral("Date :"), {800, 0, 60, 16});
-    header.addSystemData(QStringLiteral("QRSysData1"), SystemDataKind::Date, {860, 0, 140, 16});
-    header.addLabel(QStringLiteral("QRLabelTime"), QStringLiteral("Time:"), {800, 18, 60, 16});
-    header.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::Time, {860, 18, 140, 16});
-    header.addLabel(QStringLiteral("QRLabelPage"), QStringLiteral("Page :"), {800, 36, 60, 16});
-    header.addSystemData(QStringLiteral("QRSysData3"), SystemDataKind::PageNumber,
-                         {860, 36, 140, 16});
+    report::addHeaderStampColumn(header, {800, 0}, 60, 140, 16, 18);
     header.addShape(QStringLiteral("QRShape1"), ShapeKind::HorizontalLine, {0, 64, 1000, 4});
 
     Band& group = r.addGroup(QStringLiteral("QRGroup1"), QStringLiteral("Owner"), 58);

@@ -134,7 +134,6 @@ QString Tap06_frm::message(int line) const {
 
 void Tap06_frm::activated() {
     const QString table = code() + MainLink.LangStr;
-    TranslateForm(this, table);
     m_dm->open();
     Connection languages(languageConnectionString(MainLink.connection));
     const QString texts = languageTableName(table, MainLink.language, intlSetting());

@@ -69,15 +69,12 @@ Tap06_qrfrm::Tap06_qrfrm(bool summary)
                                  : QStringLiteral("Detail Listing"),
                          {200, 36, 560, 16}, Qt::AlignHCenter);
     h.addLabel(QStringLiteral("AgingDate"), QString(), {200, 52, 560, 16}, Qt::AlignHCenter);
-    h.addLabel(QStringLiteral("QRLabelDate"), report::headerWord(report::HeaderWord::Date),
-               {0, 0, 50, 16});
-    h.addSystemData(QStringLiteral("QRSysData1"), SystemDataKind::Date, {50, 0, 120, 16});
-    h.addLabel(QStringLiteral("QRLabelTime"), report::headerWord(report::HeaderWord::Time),
-               {0, 18, 50, 16});
-    h.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::Time, {50, 18, 120, 16});
-    h.addLabel(QStringLiteral("QRLabelPage"), report::headerWord(report::HeaderWord::Page),
-               {800, 0, 50, 16});
-    h.addSystemData(QStringLiteral("QRSysData3"), SystemDataKind::PageNumber, {850, 0, 110, 16});
+    report::addHeaderStamp(h, report::HeaderWord::Date, QStringLiteral("QRLabelDate"),
+                           {0, 0, 50, 16}, QStringLiteral("QRSysData1"), {50, 0, 120, 16});
+    report::addHeaderStamp(h, report::HeaderWord::Time, QStringLiteral("QRLabelTime"),
+                           {0, 18, 50, 16}, QStringLiteral("QRSysData2"), {50, 18, 120, 16});
+    report::addHeaderStamp(h, report::HeaderWord::Page, QStringLiteral("QRLabelPage"),
+                           {800, 0, 50, 16}, QStringLiteral("QRSysData3"), {850, 0, 110, 16});
     h.addLabel(QStringLiteral("UserName"), QString(), {800, 18, 160, 16});
 
     QList<ListTitle> titles;

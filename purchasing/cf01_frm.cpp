@@ -97,7 +97,7 @@ TSelect_frm::TSelect_frm(QWidget* parent) : TfrmSubVeltMain(parent) {
     auto* bar = new QHBoxLayout;
     OKBtn = withObjectName(new QPushButton(QStringLiteral("OK"), this), "OKBtn");
     CancelBtn = withObjectName(new QPushButton(QStringLiteral("Cancel"), this), "CancelBtn");
-    CancelBtn->setProperty("tag", 13);
+    setSkipsExitChecks(CancelBtn);
     bar->addStretch();
     bar->addWidget(OKBtn);
     bar->addWidget(CancelBtn);

@@ -50,7 +50,7 @@ Tcf04_frm::Tcf04_frm(const QString& companyConnection, QWidget* parent)
     g->setColumnStretch(2, 1);
     PrintDialogBox->setObjectName(QStringLiteral("PrintDialog"));
     PrintDialogBox->setText(QStringLiteral("Display print dialog box"));
-    ExitBtn->setProperty("tag", 13);
+    setSkipsExitChecks(ExitBtn);
 
     for (auto [button, box] : {std::pair{FromClientBtn, FromPO}, std::pair{ToClientBtn, ToPO},
                                std::pair{SpeedButton26, which_store}})
@@ -66,7 +66,6 @@ Tcf04_frm::Tcf04_frm(const QString& companyConnection, QWidget* parent)
 Tcf04_frm::~Tcf04_frm() = default;
 
 void Tcf04_frm::activated() {
-    TranslateForm(this, code() + MainLink.LangStr);
     translateReport(report());
     InitDatePickers(this);
     FromDate->setDate(QDate::currentDate());

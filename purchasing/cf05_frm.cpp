@@ -62,7 +62,7 @@ Tcf05_frm::Tcf05_frm(const QString& companyConnection, QWidget* parent)
     g->addWidget(RadioGroup1, 0, 2, 4, 1, Qt::AlignTop);
     g->setColumnStretch(3, 1);
     PrintDialogBox->setText(QStringLiteral("Display print dialog box"));
-    ExitBtn->setProperty("tag", 13);
+    setSkipsExitChecks(ExitBtn);
 
     const std::pair<QToolButton*, TVeltranaMaskEdit*> picks[] = {
         {FromClientBtn, FromClient}, {ToClientBtn, ToClient}, {BitBtn1, FromLineCode},
@@ -89,7 +89,6 @@ report::Report& Tcf05_frm::report() {
 }
 
 void Tcf05_frm::activated() {
-    TranslateForm(this, code() + MainLink.LangStr);
     for (auto& r : m_reports)
         translateReport(r->report());
     m_setup.open(connection(), ComboBox1, ComboBox2, which_store);

@@ -26,7 +26,7 @@ inline QToolButton* entryListButton(const char* name, QWidget* parent) {
     auto* b = withObjectName(new QToolButton(parent), name);
     b->setIcon(searchIcon());
     b->setFocusPolicy(Qt::NoFocus);
-    b->setProperty("tag", 13);
+    setSkipsExitChecks(b);
     return b;
 }
 
@@ -48,7 +48,7 @@ inline QLabel* entryLabel(QList<QLabel*>& labels, QWidget* parent, const char* t
 // A button; tag 13 marks Cancel, Exit and Help, towards which the boxes' exit rules do not run.
 inline QPushButton* entryButton(QWidget* parent, const char* name, const char* text, int tag = 0) {
     auto* b = withObjectName(new QPushButton(QString::fromUtf8(text), parent), name);
-    b->setProperty("tag", tag);
+    setSkipsExitChecks(b, tag == 13);
     return b;
 }
 
@@ -71,8 +71,7 @@ inline void setEntryCell(QTableWidget* grid, int row, int column, const QString&
 // Whether focus is leaving a box towards a control (Cancel, Exit, Help, a list button) whose
 // tag 13 says the box's exit rule does not run.
 inline bool entryLeavingToSkipped() {
-    QWidget* to = QApplication::focusWidget();
-    return to && to->property("tag").toInt() == 13;
+    return focusSkipsExitChecks();
 }
 
 // The product list on a line of an entry grid: the chosen product's line code goes into

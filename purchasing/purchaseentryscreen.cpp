@@ -24,7 +24,7 @@ TPurchaseEntryScreen::TPurchaseEntryScreen(const QString& code,
                                            const EntryButtons& buttons, QWidget* parent)
     : TEntryScreen(code, buttons, parent), m_company(company) {
     for (QPushButton* b : {CancelButton, HelpButton, ExitButton})
-        b->setProperty("tag", 13);
+        setSkipsExitChecks(b);
     // The buttons as wide as their text: the order entry's row also holds its output choices.
     for (QPushButton* b : {SaveButton, CancelButton, HelpButton, ExitButton})
         b->setMinimumWidth(0);

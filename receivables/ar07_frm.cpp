@@ -142,7 +142,6 @@ Tar07_frm::~Tar07_frm() = default;
 
 void Tar07_frm::activated() {
     const QString table = code() + MainLink.LangStr;
-    TranslateForm(this, table);
     Connection languages(languageConnectionString(MainLink.connection));
     const QString code = languageTableName(table, MainLink.language, intlSetting()).mid(4);
     for (Tar07_qrfrm* r : {&m_detailed, &m_summary}) {

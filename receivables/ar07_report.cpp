@@ -173,12 +173,11 @@ Tar07_qrfrm::Tar07_qrfrm(bool summary)
     bold.setBold(true);
 
     Band& header = r.addBand(BandType::PageHeader, QStringLiteral("PageHeaderBand1"), 96);
-    header.addLabel(QStringLiteral("QRLabel1"), report::headerWord(report::HeaderWord::Date),
-                    {0, 0, 50, 14});
+    report::addHeaderWord(header, report::HeaderWord::Date, QStringLiteral("QRLabel1"),
+                          {0, 0, 50, 14});
     header.addLabel(QStringLiteral("ReportDate"), QString(), {50, 0, 110, 14});
-    header.addLabel(QStringLiteral("QRLabel2"), report::headerWord(report::HeaderWord::Time),
-                    {0, 16, 50, 14});
-    header.addSystemData(QStringLiteral("QRSysData2"), SystemDataKind::Time, {50, 16, 110, 14});
+    report::addHeaderStamp(header, report::HeaderWord::Time, QStringLiteral("QRLabel2"),
+                           {0, 16, 50, 14}, QStringLiteral("QRSysData2"), {50, 16, 110, 14});
     header.addLabel(QStringLiteral("CompanyName"), QString(), {240, 0, 480, 20}, Qt::AlignHCenter)
         .font = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
     header
@@ -191,10 +190,8 @@ Tar07_qrfrm::Tar07_qrfrm(bool summary)
                   {240, 40, 480, 16}, Qt::AlignHCenter)
         .font = bold;
     header.addLabel(QStringLiteral("UserName"), QString(), {240, 56, 480, 14}, Qt::AlignHCenter);
-    header.addLabel(QStringLiteral("QRLabel4"), report::headerWord(report::HeaderWord::Page),
-                    {840, 0, 50, 14});
-    header.addSystemData(QStringLiteral("QRSysData3"), SystemDataKind::PageNumber,
-                         {890, 0, 70, 14});
+    report::addHeaderStamp(header, report::HeaderWord::Page, QStringLiteral("QRLabel4"),
+                           {840, 0, 50, 14}, QStringLiteral("QRSysData3"), {890, 0, 70, 14});
 
     // Amount columns: amount, then the five aging columns.
     std::array<double, 6> left{};

@@ -184,7 +184,6 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
 Tar08_frm::~Tar08_frm() = default;
 
 void Tar08_frm::activated() {
-    TranslateForm(this, code() + MainLink.LangStr);
     m_dm->open(MainLink.connection, ModuleLink.comp.toInt());
     const ledger::CompanyCurrencies& c = m_dm->currencies();
     SetCurrencyRates(c.rates);

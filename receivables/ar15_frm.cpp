@@ -102,7 +102,6 @@ void Tar15_frm::InitDateFields(const QString& format) {
 
 void Tar15_frm::activated() {
     const QString table = code() + MainLink.LangStr;
-    TranslateForm(this, table);
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
                             QString::fromLatin1(DefaultInfo::FileName),
                         ledger::CompanyCurrencies::read(connection()).signs);

@@ -10,6 +10,29 @@ namespace orvel::report {
 // "Time :", "Page :" in English), in the session's language.
 enum class HeaderWord { Date, Time, Page };
 QString headerWord(HeaderWord word);
+// The same word in the language given (1 English, 2 French, 3 US English), for a report
+// printed in a language of its own.
+QString headerWord(HeaderWord word, int language);
+
+// The parts every page header is made of, for a layout that places them itself. Each is named
+// as the report's language table knows it, which may translate the word again.
+// The word alone ("Date :"), in the session's language, in the label `name`.
+ReportControl& addHeaderWord(Band& h, HeaderWord word, const QString& name, const QRectF& at);
+// The word, and beside it the date, the time or the page number (`valueName`), which the
+// returned control prints.
+ReportControl& addHeaderStamp(Band& h, HeaderWord word, const QString& wordName,
+                              const QRectF& wordAt, const QString& valueName,
+                              const QRectF& valueAt);
+// The three stamps stacked at `at`, `step` apart, `height` high: the words `wordWidth` wide
+// under the names of `words`, the values beside them `valueWidth` wide, "QRSysData1" to
+// "QRSysData3".
+struct StampWords {
+    QString date = QStringLiteral("QRLabelDate");
+    QString time = QStringLiteral("QRLabelTime");
+    QString page = QStringLiteral("QRLabelPage");
+};
+void addHeaderStampColumn(Band& h, QPointF at, double wordWidth, double valueWidth,
+                          double height, double step, const StampWords& words = {});
 
 // The page headers of the printed reports, as each family of reports lays them out. Every
 // style names its pieces as its reports' language tables know them; the company name

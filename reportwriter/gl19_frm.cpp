@@ -186,7 +186,7 @@ Tgl19_frm::Tgl19_frm(const QString& companyConnection, const QString& systemConn
     ExportBtn->setObjectName(QStringLiteral("ExportButton"));
     HelpBtn->setObjectName(QStringLiteral("Help_btn"));
     ExitBtn->setObjectName(QStringLiteral("Exit_btn"));
-    ExitBtn->setProperty("tag", 13);
+    setSkipsExitChecks(ExitBtn);
     resize(720, 620);
 }
 
@@ -200,13 +200,15 @@ QString Tgl19_frm::helpPage() const {
     return QStringLiteral("gl19") + m_family + QStringLiteral("_frm");
 }
 
-void Tgl19_frm::activated() {
+void Tgl19_frm::beforeTexts() {
     m_family = reportFamily(ModuleLink.field).code;
     if (m_family.isEmpty())
         m_family = QStringLiteral("gl");
     ModuleLink.field.clear(); // the pick lists use it from now on
     buildFamilyPage();
-    TranslateForm(this, code() + MainLink.LangStr);
+}
+
+void Tgl19_frm::activated() {
     Report_type->setText(m_family);
     InitDatePickers(this);
     // The statistics families have their own caption; the others the desktop option's.

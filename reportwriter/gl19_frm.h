@@ -49,6 +49,7 @@ public:
     QPlainTextEdit* IntlStrings1;
 
 protected:
+    void beforeTexts() override;
     void activated() override;
     bool choicesAccepted(Use use) override;
     bool readRows(Use use) override;

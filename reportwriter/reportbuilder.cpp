@@ -16,6 +16,8 @@ using report::Band;
 using report::BandType;
 using report::ControlKind;
 using report::EvalContext;
+using report::HeaderWord;
+using report::headerWord;
 using report::PixelsPerInch;
 using report::ReportControl;
 using report::ShapeKind;
@@ -176,12 +178,13 @@ QStringList linesOf(const QString& memo) {
 
 void addPageHeaderTexts(Band& header, const ReportDefinition& d,
                         const BuildOptions& o, double width) {
+    // The words in the report's language, each with its value in one control.
+    auto stamp = [&](HeaderWord word) { return headerWord(word, o.language) + QLatin1Char(' '); };
     auto& date = header.addSystemData(QStringLiteral("QRSysDate"), SystemDataKind::Date,
-                                      {0, 8, 250, 16}, QStringLiteral("Date :  "));
+                                      {0, 8, 250, 16}, stamp(HeaderWord::Date));
     date.font = fixedFont();
-    auto& time = header.addSystemData(
-        QStringLiteral("QRSysTime"), SystemDataKind::Time, {0, 28, 250, 16},
-        o.language == 1 ? QStringLiteral("Time: ") : QStringLiteral("Heure: "));
+    auto& time = header.addSystemData(QStringLiteral("QRSysTime"), SystemDataKind::Time,
+                                      {0, 28, 250, 16}, stamp(HeaderWord::Time));
     time.font = fixedFont();
     auto& company = header.addLabel(QStringLiteral("CompanyName"), o.companyName,
                                     {200, 8, width - 400, 16}, Qt::AlignHCenter);
@@ -194,7 +197,7 @@ void addPageHeaderTexts(Band& header, const ReportDefinition& d,
         title.enabled = !d.titles[size_t(i)].isEmpty();
     }
     auto& page = header.addSystemData(QStringLiteral("QRSysPage"), SystemDataKind::PageNumber,
-                                      {width - 200, 8, 200, 16}, QStringLiteral("Page "),
+                                      {width - 200, 8, 200, 16}, stamp(HeaderWord::Page),
                                       Qt::AlignRight);
     page.font = fixedFont();
     auto& user = header.addLabel(QStringLiteral("UserName"), o.userName,

@@ -1,6 +1,7 @@
 #include "app/screens.h"
 #include "desktop/desktopconfig.h"
 #include "forms/dateedit.h"
+#include "forms/reportscreen.h"
 #include "forms/skin.h"
 #include "forms/translate.h"
 #include "forms/veltmain.h"
@@ -17,6 +18,7 @@
 #include "shell/tests/shellfixture.h"
 #include "system/mtools_frm.h"
 #include "testsupport/screenshots.h"
+#include "testsupport/session.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -641,6 +643,40 @@ TEST_F(ModuleScreens, LabelScreensOpenCaptionedInTheSessionsLanguage) {
             EXPECT_EQ(screen->windowTitle(), QString::fromUtf8(title));
             EXPECT_TRUE(messages->texts().isEmpty()) << shownMessages();
             screen->close();
+            processPosted();
+        }
+    }
+}
+
+// Every report screen shows its texts in the session's language as it opens from its own first
+// activation, the report base applying the screen's text table: the screens are made by their
+// factories, without the launcher, which translates whatever it opens.
+TEST_F(ModuleScreens, EveryReportScreenShowsItsTextsInTheSessionsLanguage) {
+    Connection languages(inst.languageConnection());
+    const char* codes[] = {"gl04", "gl08", "gl09", "gl15", "gl16", "gl19", "gl23", "gl25",
+                           "ar03", "ar07", "ar08", "ar10", "ar15", "ap02", "ap06", "ap13",
+                           "fa03", "fa04", "fa06", "fa13", "fa16", "iv06", "iv07", "iv09",
+                           "iv11", "iv14", "iv16", "iv19", "cf04", "cf05", "cf06", "ut06",
+                           "ut07"};
+    for (const auto& [language, langStr] : {std::pair{1, "en"}, std::pair{2, "fr"}}) {
+        useLanguage(language, langStr);
+        for (const char* code : codes) {
+            SCOPED_TRACE(code);
+            MainLink.datadir = QString::fromLatin1(code);
+            ModuleLink = MainLink; // as a launch makes it
+            FormSet forms(QString::fromLatin1(code));
+            QWidget* made = ScreenRegistry::instance().screenFactory(forms.code())(forms);
+            forms.setScreen(QString::fromLatin1(made->metaObject()->className()), made);
+            auto* screen = qobject_cast<TReportScreen*>(made);
+            ASSERT_NE(screen, nullptr);
+            try {
+                screen->FormActivate();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "activation failed: " << e.what();
+            }
+            test::expectReadable(languages, screen, forms.code());
+            EXPECT_TRUE(messages->texts().isEmpty()) << shownMessages();
+            forms.release();
             processPosted();
         }
     }

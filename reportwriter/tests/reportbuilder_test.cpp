@@ -178,6 +178,33 @@ TEST_F(ReportWriterRun, ThePageHeaderFitsInsideTheMarginsOfEveryPaper) {
     }
 }
 
+// The date, time and page of the header are worded in the report's language; US English
+// reads as English.
+TEST_F(ReportWriterRun, ThePageHeaderWordsItsDateTimeAndPageInTheReportsLanguage) {
+    account(1000, "Asset", "1");
+    const struct {
+        int language;
+        const char *time, *page;
+    } cases[] = {{1, "Time : 14:05", "Page : 1"},
+                 {2, "Heure : 14:05", "Page : 1"},
+                 {3, "Time : 14:05", "Page : 1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        BuildOptions options;
+        options.language = c.language;
+        auto source = openLedgerSource(company, std::nullopt, {}, none);
+        auto r = buildReport(ledgerDefinition(), *source, options);
+        report::ReportEngine engine;
+        engine.setClock([] { return QDateTime(QDate(2026, 12, 15), QTime(14, 5)); });
+        const auto doc = engine.generate(*r);
+        EXPECT_EQ(texts(doc, "QRSysTime"), QStringList{c.time});
+        EXPECT_EQ(texts(doc, "QRSysPage"), QStringList{c.page});
+        const QStringList date = texts(doc, "QRSysDate");
+        ASSERT_EQ(date.size(), 1);
+        EXPECT_TRUE(date[0].startsWith("Date : ")) << date[0].toStdString();
+    }
+}
+
 TEST_F(ReportWriterRun, SpreadsheetOutputIsLeftAlignedWithoutRulesAndHeadsItsSheetOnce) {
     account(1000, "Asset", "1");
     auto source = openLedgerSource(company, std::nullopt, {}, none);
