@@ -65,6 +65,18 @@ void lockHeldFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_int(context, sqliteLockFileHeld(path) ? 1 : 0);
 }
 
+// Whole numbers as the text of a list: "[1,2,3]" (JSON) or "{1,2,3}" (a PostgreSQL array).
+QString joinedKeys(const std::vector<qint64>& keys, char open, char close) {
+    QString text(1, QLatin1Char(open));
+    text.reserve(qsizetype(keys.size()) * 8 + 2);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (k)
+            text += QLatin1Char(',');
+        text += QString::number(keys[k]);
+    }
+    return text + QLatin1Char(close);
+}
+
 class SqliteDialect final : public SqlDialect {
 public:
     Engine engine() const override { return Engine::SQLite; }
@@ -187,6 +199,12 @@ public:
         // The doubles are taken to whole 1/10000 before they are added, so a million lines
         // add up exactly; SQLite reports an integer sum beyond 64 bits as an error.
         return QStringLiteral("SUM(CAST(ROUND(%1 * 10000) AS INTEGER))").arg(column);
+    }
+    QString inKeyList(const QString& column) const override {
+        return QStringLiteral("%1 IN (SELECT value FROM json_each(?))").arg(column);
+    }
+    QVariant keyList(const std::vector<qint64>& keys) const override {
+        return joinedKeys(keys, '[', ']');
     }
     QString localFolder(const ConnectionString& cs) const override { return cs.dataSource(); }
     bool reachesCatalog(Connection& c, const QString& catalog) const override {
@@ -413,6 +431,12 @@ public:
     QString exactMoneySum(const QString& column) const override {
         // NUMERIC adds exactly; the cast refuses a sum beyond 64 bits.
         return QStringLiteral("CAST(SUM(%1) * 10000 AS BIGINT)").arg(column);
+    }
+    QString inKeyList(const QString& column) const override {
+        return QStringLiteral("%1 = ANY(CAST(? AS BIGINT[]))").arg(column);
+    }
+    QVariant keyList(const std::vector<qint64>& keys) const override {
+        return joinedKeys(keys, '{', '}');
     }
     QString localFolder(const ConnectionString&) const override { return {}; }
     bool reachesCatalog(Connection&, const QString&) const override { return true; }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 class QSqlError;
 class QSqlQuery;
@@ -118,6 +119,11 @@ public:
     // SQL for the exact sum of a money column over a group, as a whole count of 1/10000 (a
     // 64-bit integer) on every engine; a sum beyond 64 bits is an error of the statement.
     virtual QString exactMoneySum(const QString& column) const = 0;
+    // A condition that the integer `column` is one of the numbers of a list bound as one
+    // parameter, the value keyList makes of them: rows chosen earlier, any number of them,
+    // copied or deleted by one statement.
+    virtual QString inKeyList(const QString& column) const = 0;
+    virtual QVariant keyList(const std::vector<qint64>& keys) const = 0;
 
     // The folder the engine keeps its database files in, which must exist and be writable
     // (empty for a server).

@@ -182,7 +182,12 @@ int moveSettledInvoices(Connection& company, const OpenItemLedger& ledger, const
     if (settled.empty())
         return 0;
 
-    QString copy;
+    // The held rows copied and deleted by one statement each, the list of their identities
+    // bound as one value (a statement for every few hundred rows had the server parse and
+    // plan a list of that many values each time).
+    const QString held = company.dialect().inKeyList(seq);
+    const QVariantList keys{company.dialect().keyList(settled)};
+    const int n = int(settled.size());
     if (keepHistory) {
         const QString history = QString::fromLatin1(ledger.history);
         QStringList columns;
@@ -190,32 +195,19 @@ int moveSettledInvoices(Connection& company, const OpenItemLedger& ledger, const
             if (!column.autoIncrement)
                 columns << column.name;
         const QString list = columns.join(QStringLiteral(", "));
-        copy = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE %4 IN (%5) ORDER BY %4")
-                   .arg(history, list, items, seq, QStringLiteral("%1"));
-    }
-    const QString remove = QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(items, seq);
-    // Several rows a statement: a few texts to keep prepared, far below either engine's limit
-    // of bound values.
-    constexpr size_t RowsPerStatement = 500;
-    int removed = 0;
-    for (size_t from = 0; from < settled.size(); from += RowsPerStatement) {
-        const size_t n = std::min(RowsPerStatement, settled.size() - from);
-        QString marks = QStringLiteral("?");
-        QVariantList keys{settled[from]};
-        for (size_t k = 1; k < n; ++k) {
-            marks += QStringLiteral(", ?");
-            keys << settled[from + k];
-        }
-        if (keepHistory && company.execPrepared(copy.arg(marks), keys) != int(n))
+        if (company.execPrepared(
+                QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE %4 ORDER BY %5")
+                    .arg(history, list, items, held, seq),
+                keys) != n)
             throw Error(msg("common.databaseErrorStatement")
                             .arg(QStringLiteral("settled items not copied"), items));
-        // Held above: every row is still there.
-        if (company.execPrepared(remove.arg(marks), keys) != int(n))
-            throw Error(msg("common.databaseErrorStatement")
-                            .arg(QStringLiteral("settled items not removed"), items));
-        removed += int(n);
     }
-    return removed;
+    // Held above: every row is still there.
+    if (company.execPrepared(QStringLiteral("DELETE FROM %1 WHERE %2").arg(items, held), keys) !=
+        n)
+        throw Error(msg("common.databaseErrorStatement")
+                        .arg(QStringLiteral("settled items not removed"), items));
+    return n;
 }
 
 } // namespace orvel

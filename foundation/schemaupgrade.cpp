@@ -193,6 +193,12 @@ void uniqueCodeKeys(StepContext& c) {
     }
 }
 
+// The payables history is read by supplier and by invoice, never by reference alone: its
+// index on (Cap_ref, Cap_date) only cost the month end's copy into it.
+void payableHistoryWithoutReferenceIndex(StepContext& c) {
+    c.db.exec(QStringLiteral("DROP INDEX IF EXISTS caph_k2"));
+}
+
 // ---- The steps of the language database ---------------------------------------------------
 
 // The screen texts shipped with this version that the database lacks: a screen's table made
@@ -252,6 +258,8 @@ const Step Steps[] = {
     {SchemaDatabase::Company, "default document and cheque layouts", defaultLayouts},
     {SchemaDatabase::Company, "unique codes of the code tables", uniqueCodeKeys},
     {SchemaDatabase::Company, "journal line triggers in account order", orderedJournalTriggers},
+    {SchemaDatabase::Company, "payables history without its reference index (caph_k2)",
+     payableHistoryWithoutReferenceIndex},
     {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 

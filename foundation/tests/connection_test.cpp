@@ -649,6 +649,47 @@ TEST_F(ConnectionTest, NestedTransactionsCommitOnlyAtTheOutermost) {
     EXPECT_FALSE(c.tableExists("u"));
 }
 
+// A list of integer keys bound as one value selects exactly its rows, whatever its length
+// (none, one, thousands) and however large a key, on each engine; keys without a row select
+// nothing.
+TEST_F(ConnectionTest, AKeyListBoundAsOneValueSelectsExactlyItsRows) {
+    Connection::createCatalog(server.connectionString());
+    Connection db(server.connectionString());
+    db.executeBatch("CREATE TABLE keyed (k BIGINT NOT NULL, v INT)");
+    QList<QVariantList> rows;
+    for (qint64 k = 1; k <= 6000; ++k)
+        rows << QVariantList{k, int(k % 7)};
+    rows << QVariantList{qint64(5000000000), 1};
+    {
+        Transaction t(db);
+        db.insertRows("INSERT INTO keyed (k, v)", rows);
+        t.commit();
+    }
+    struct Case {
+        const char* name;
+        std::vector<qint64> keys;
+        int present;
+    };
+    std::vector<qint64> thirds;
+    for (qint64 k = 3; k <= 6000; k += 3)
+        thirds.push_back(k);
+    for (const Case& c : {Case{"none", {}, 0}, Case{"one", {42}, 1},
+                          Case{"absent and beyond 32 bits", {0, -5, 5000000000, 7000}, 1},
+                          Case{"every third", thirds, 2000}}) {
+        SCOPED_TRACE(c.name);
+        const QString where = db.dialect().inKeyList("k");
+        const QVariantList list{db.dialect().keyList(c.keys)};
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM keyed WHERE %1").arg(where), list)
+                      .toInt(),
+                  c.present);
+        Transaction t(db);
+        EXPECT_EQ(db.execPrepared(QStringLiteral("DELETE FROM keyed WHERE %1").arg(where), list),
+                  c.present);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM keyed").toInt(), 6001 - c.present);
+    } // each case's delete undone
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM keyed").toInt(), 6001);
+}
+
 // The sum of a money column adds exactly on each engine, however many lines it adds and
 // whatever their doubles are; a sum beyond 64 bits is an error, never a wrapped value.
 TEST_F(ConnectionTest, ExactMoneySumsAddEveryLineToTheTenThousandth) {

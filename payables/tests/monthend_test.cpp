@@ -140,9 +140,8 @@ TEST_F(PayableMonthEnds, SettledInvoicesMoveToTheHistoryAndTheMonthCloses) {
     EXPECT_TRUE(test::checkPayableInvariants(db));
 }
 
-// More settled rows than one statement moves: every one goes to the history once, the open
-// ones stay.
-TEST_F(PayableMonthEnds, ManySettledInvoicesMoveAcrossSeveralStatements) {
+// Many settled rows: every one goes to the history once, the open ones stay.
+TEST_F(PayableMonthEnds, ManySettledInvoicesMoveToTheHistoryOnce) {
     constexpr int Invoices = 380;
     QList<QVariantList> items;
     for (int i = 0; i < Invoices; ++i)
