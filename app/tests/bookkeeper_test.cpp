@@ -12,6 +12,10 @@
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_frm.h"
 #include "inventory/iv01_frm.h"
+#include "layouts/iv11_frm.h"
+#include "payables/ap01_frm.h"
+#include "purchasing/cf01_frm.h"
+#include "purchasing/cf02_frm.h"
 #include "platform/messages.h"
 #include "receivables/ar01_frm.h"
 #include "shell/launcher.h"
@@ -29,9 +33,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSqlQuery>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
@@ -322,6 +331,113 @@ protected:
             EXPECT_TRUE(printed.contains(e)) << e.toStdString() << "\n" << printed.toStdString();
     }
 
+    // A supplier added on the supplier screen: Add, the code and the name typed, Save.
+    void addSupplier(payables::Tap01_frm* ap01, const QString& code, const QString& name) {
+        click(ap01->AddBtn);
+        typeInto(ap01->DBEdit1, code);
+        typeInto(ap01->DBEdit2, name);
+        click(ap01->SaveBtn);
+        EXPECT_FALSE(ap01->dm().editing()) << "not saved: " << shown().toStdString();
+    }
+
+    // A purchase order typed on purchase-order entry: the supplier, one line typed into the
+    // grid ("line|item||ordered|cost"), Accept. The text of its printed copy.
+    QString purchaseOrder(purchasing::Tcf01_frm* cf01, const QString& supplier,
+                          const QString& line) {
+        test::PrintJobs printed;
+        typeInto(cf01->Client_code, supplier);
+        cf01->DBGrid3->setFocus(Qt::TabFocusReason);
+        letEventsRun();
+        typeCells(line);
+        EXPECT_TRUE(cf01->Print_document_check->isChecked());
+        click(cf01->Accept_btn);
+        if (printed.count() < 1) {
+            ADD_FAILURE() << "the order was not printed: " << shown().toStdString();
+            return {};
+        }
+        return printed.text(0);
+    }
+
+    // Goods received on stock receipts entry against order `order`: its number, the packing
+    // slip, the whole order received, Accept.
+    void receiveOrder(purchasing::Tcf02_frm* cf02, const QString& order, const QString& slip) {
+        typeInto(cf02->Order_no, order);
+        dialogs.answer([](QDialog& d) {
+            auto* receiveBy = qobject_cast<purchasing::Tcf02_frm2*>(&d);
+            EXPECT_TRUE(receiveBy) << d.objectName().toStdString();
+            if (!receiveBy)
+                return 0;
+            receiveBy->RadioGroup1->setItemIndex(1); // the complete order
+            receiveBy->OKBtn->click();
+            return receiveBy->result();
+        });
+        typeInto(cf02->packing_slip, slip);
+        click(cf02->Accept_btn);
+        EXPECT_FALSE(cf02->Accept_btn->isEnabled()) << "not received: " << shown().toStdString();
+    }
+
+    // The cost layers of a product's stock in store `store`, "quantity@cost" from layer 1.
+    QString layersOf(const QString& item, int store = 1) {
+        QSqlQuery q = company->exec(
+            "SELECT Ivinv_qty1, Ivinv_cost1, Ivinv_qty2, Ivinv_cost2, Ivinv_qty3, Ivinv_cost3, "
+            "Ivinv_qty4, Ivinv_cost4, Ivinv_qty5, Ivinv_cost5 FROM ivinv WHERE "
+            "Ivinv_item_code = ? AND Ivinv_store = ?",
+            {item, store});
+        QStringList out;
+        if (q.next())
+            for (int i = 0; i < 10; i += 2)
+                out << QStringLiteral("%1@%2")
+                           .arg(q.value(i).toDouble())
+                           .arg(Currency::fromVariant(q.value(i + 1)).toString(2));
+        return out.join(QLatin1Char(' '));
+    }
+
+    // The stock invariant: each stock row's layers hold what its history received minus what
+    // it issued.
+    ::testing::AssertionResult stockLayersHoldTheirHistory() {
+        QSqlQuery s = company->exec("SELECT Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, "
+                                    "Ivinv_qty1 + Ivinv_qty2 + Ivinv_qty3 + Ivinv_qty4 + "
+                                    "Ivinv_qty5 FROM ivinv");
+        while (s.next()) {
+            const double moved =
+                company
+                    ->scalar("SELECT COALESCE(SUM(Ivtrxd_qty), 0) FROM ivtrxdh WHERE "
+                             "Ivtrxd_line_code = ? AND Ivtrxd_item_code = ? AND Ivtrxd_store = ?",
+                             {s.value(0), s.value(1), s.value(2)})
+                    .toDouble();
+            if (std::abs(moved - s.value(3).toDouble()) > 1e-9)
+                return ::testing::AssertionFailure()
+                       << s.value(1).toString().toStdString() << " layers "
+                       << s.value(3).toDouble() << " history " << moved;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Labels printed on the product labels screen with its Print button through the print
+    // dialog: the text of the sheet and the barcodes read from its picture, sorted.
+    std::pair<QString, QStringList> printLabels(layouts::Tiv11_frm* iv11) {
+        test::PrintJobs printed;
+        iv11->PrintDialogBox->setChecked(true);
+        click(iv11->PrintBtn);
+        if (printed.count() < 1) {
+            ADD_FAILURE() << "no labels were printed: " << shown().toStdString();
+            return {};
+        }
+        const QString pdf = printed.files.at(0);
+        QProcess picture;
+        picture.start(QStringLiteral("pdftoppm"),
+                      {"-r", "150", "-png", "-singlefile", pdf, printed.folder.filePath("sheet")});
+        picture.waitForFinished(60000);
+        QProcess decode;
+        decode.start(QStringLiteral("zbarimg"),
+                     {"--quiet", "--raw", printed.folder.filePath("sheet.png")});
+        decode.waitForFinished(60000);
+        QStringList codes = QString::fromLatin1(decode.readAllStandardOutput())
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        codes.sort();
+        return {printed.text(0), codes};
+    }
+
     // What a query of the company reads, as text.
     QString stored(const QString& sql) {
         return company->scalar(sql).toString().trimmed();
@@ -458,6 +574,51 @@ TEST_F(Bookkeeper, ASecondCompanyIsMadeOnTheCompaniesScreenAndUsed) {
     switchLanguage(QStringLiteral("English"));
     switchCompany("Ontario Hardware Ltd");
     expectDesktopIcons("back in the first company");
+}
+
+// An Ontario store buys: a supplier, two products, a purchase order printed, the goods
+// received against it into the cost layers, and their labels printed with barcodes a reader
+// decodes.
+TEST_F(Bookkeeper, AnOntarioStoreOrdersReceivesAndLabelsItsGoods) {
+    startTheProgramForANewCompany(QStringLiteral("Ontario Hardware Ltd"),
+                                  QStringLiteral("Ontario"));
+    auto* ap01 = openFromTheTree<payables::Tap01_frm>("ap01");
+    ASSERT_TRUE(ap01);
+    addSupplier(ap01, "ACME", "Acme Tools Inc");
+    EXPECT_EQ(stored("SELECT Sup_name FROM sup WHERE Sup_code = 'ACME'"), "Acme Tools Inc");
+    closeWindow(ap01);
+    auto* iv01 = openFromTheTree<inventory::Tiv01_frm>("iv01");
+    ASSERT_TRUE(iv01);
+    addProduct(iv01, "HW", "HAM16", "Claw hammer 16 oz", "0012345678905");
+    addProduct(iv01, "HW", "SAW20", "Hand saw 20 in", "4006381333931");
+    closeWindow(iv01);
+
+    // Ten hammers at 12.00 ordered and printed.
+    auto* cf01 = openFromTheTree<purchasing::Tcf01_frm>("cf01");
+    ASSERT_TRUE(cf01);
+    const QString order = purchaseOrder(cf01, "ACME", "HW|HAM16||10|12");
+    expectPrinted(order, {"PURCHASE ORDER", "Acme Tools Inc", "Claw hammer 16 oz", "120.00"});
+    const QString number = stored("SELECT MAX(Cfhdr_order_number) FROM cfhdr");
+    ASSERT_FALSE(number.isEmpty()) << shown().toStdString();
+    EXPECT_TRUE(order.contains(number)) << order.toStdString();
+    closeWindow(cf01);
+
+    // Received in full: one layer of ten at 12.00, the order closed.
+    auto* cf02 = openFromTheTree<purchasing::Tcf02_frm>("cf02");
+    ASSERT_TRUE(cf02);
+    receiveOrder(cf02, number, "PS-1");
+    EXPECT_EQ(layersOf("HAM16"), "10@12.00 0@0.00 0@0.00 0@0.00 0@0.00");
+    EXPECT_TRUE(stockLayersHoldTheirHistory());
+    EXPECT_TRUE(test::checkLedgerInvariants(*company));
+    closeWindow(cf02);
+
+    // The labels of the products in stock: each names its product, and its barcode reads.
+    auto* iv11 = openFromTheTree<layouts::Tiv11_frm>("iv11");
+    ASSERT_TRUE(iv11);
+    const auto [labels, barcodes] = printLabels(iv11);
+    expectPrinted(labels, {"HW HAM16", "Claw hammer 16 oz"});
+    EXPECT_EQ(barcodes, QStringList{"0012345678905"}) << labels.toStdString();
+    closeWindow(iv11);
 }
 
 } // namespace
