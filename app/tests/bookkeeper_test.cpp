@@ -11,6 +11,9 @@
 #include "foundation/money.h"
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa02_frm.h"
+#include "invoicing/fa05_frm.h"
+#include "invoicing/fa13_frm.h"
+#include "invoicing/fa14_frm.h"
 #include "inventory/iv01_frm.h"
 #include "layouts/iv11_frm.h"
 #include "payables/ap01_frm.h"
@@ -18,6 +21,8 @@
 #include "purchasing/cf02_frm.h"
 #include "platform/messages.h"
 #include "receivables/ar01_frm.h"
+#include "receivables/ar02_frm.h"
+#include "receivables/ar06_frm.h"
 #include "shell/launcher.h"
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
@@ -125,12 +130,7 @@ protected:
             p->setExpanded(true);
         tree->scrollToItem(node);
         letEventsRun();
-        const QPoint at = tree->visualItemRect(node).center();
-        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
-        letEventsRun();
+        doubleClick(tree, tree->visualItemRect(node).center());
         FormSet* forms = launcher()->openForms(QString::fromLatin1(code));
         auto* screen = forms ? qobject_cast<Screen*>(forms->screen()) : nullptr;
         if (!screen) {
@@ -198,6 +198,15 @@ protected:
         emit box->activated(index);
         letEventsRun();
         EXPECT_EQ(MainLink.comp_name, name);
+    }
+
+    // A double click on a list at `at`, as the mouse sends it: a click, then the second press.
+    static void doubleClick(QAbstractItemView* view, const QPoint& at) {
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+        letEventsRun();
     }
 
     // Clicks a button with the mouse.
@@ -284,14 +293,28 @@ protected:
         EXPECT_FALSE(iv01->dm().editing()) << "not saved: " << shown().toStdString();
     }
 
+    // A salesrep added on the salesrep screen: Add, the code, the name and the commission rate
+    // typed, Save.
+    void addSalesrep(receivables::Tar02_frm* ar02, const QString& code, const QString& name,
+                     const QString& rate) {
+        click(ar02->AddBtn);
+        typeInto(ar02->DBEdit1, code);
+        typeInto(ar02->DBEdit2, name);
+        typeInto(ar02->findChild<QWidget*>(QStringLiteral("DBEdit3")), rate);
+        click(ar02->SaveBtn);
+        EXPECT_FALSE(ar02->dm().editing()) << "not saved: " << shown().toStdString();
+    }
+
     // A client added on the client screen: Add, the code, the name and the postal code
     // typed, Save.
     void addClient(receivables::Tar01_frm* ar01, const QString& code, const QString& name,
-                   const QString& postalCode) {
+                   const QString& postalCode, const QString& salesrep = {}) {
         click(ar01->AddBtn);
         typeInto(ar01->findChild<QWidget*>(QStringLiteral("DBEdit1")), code);
         typeInto(ar01->findChild<QWidget*>(QStringLiteral("DBEdit2")), name);
         typeInto(ar01->DBEdit6, postalCode);
+        if (!salesrep.isEmpty())
+            typeInto(ar01->findChild<QWidget*>(QStringLiteral("DBEdit12")), salesrep);
         click(ar01->SaveBtn);
         EXPECT_FALSE(ar01->dm().editing()) << "not saved: " << shown().toStdString();
     }
@@ -436,6 +459,45 @@ protected:
                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         codes.sort();
         return {printed.text(0), codes};
+    }
+
+    // A cash receipt typed on cash receipts entry: the client, its invoice paid in full by a
+    // double click on its row, the reference, Post.
+    void receivePayment(receivables::Tar06_frm* ar06, const QString& client,
+                        const QString& reference) {
+        typeInto(ar06->Edit1, client);
+        ASSERT_GE(ar06->DBGrid1->rowCount(), 1) << shown().toStdString();
+        QTableWidget* grid = ar06->DBGrid1;
+        doubleClick(grid, grid->visualItemRect(grid->item(0, 0)).center());
+        EXPECT_EQ(grid->item(0, 4)->text(), grid->item(0, 3)->text())
+            << "the double click did not pay the invoice: " << shownRows(grid).join('\n').toStdString();
+        typeInto(ar06->Edit2, reference);
+        click(ar06->PostBtn);
+    }
+
+    // What a grid shows, row by row, its cells joined by "|".
+    static QStringList shownRows(QAbstractItemView* grid) {
+        QStringList rows;
+        QAbstractItemModel* model = grid->model();
+        for (int r = 0; model && r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(); ++c)
+                cells << model->index(r, c).data().toString().trimmed();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    // A report screen's Print button clicked with its print dialog answered: the text
+    // printed.
+    QString printReport(QAbstractButton* print) {
+        test::PrintJobs printed;
+        click(print);
+        if (printed.count() < 1) {
+            ADD_FAILURE() << "nothing was printed: " << shown().toStdString();
+            return {};
+        }
+        return printed.text(0);
     }
 
     // What a query of the company reads, as text.
@@ -619,6 +681,64 @@ TEST_F(Bookkeeper, AnOntarioStoreOrdersReceivesAndLabelsItsGoods) {
     expectPrinted(labels, {"HW HAM16", "Claw hammer 16 oz"});
     EXPECT_EQ(barcodes, QStringList{"0012345678905"}) << labels.toStdString();
     closeWindow(iv11);
+}
+
+// An Ontario store sells and collects: an invoice, the client's payment received, the invoice
+// reprinted from the document browser, the sale in the sales statistics and in the
+// commissions report.
+TEST_F(Bookkeeper, AnOntarioStoreSellsCollectsAndLooksBack) {
+    startTheProgramForANewCompany(QStringLiteral("Ontario Hardware Ltd"),
+                                  QStringLiteral("Ontario"));
+    auto* iv01 = openFromTheTree<inventory::Tiv01_frm>("iv01");
+    ASSERT_TRUE(iv01);
+    addProduct(iv01, "HW", "HAM16", "Claw hammer 16 oz", "0012345678905");
+    closeWindow(iv01);
+    auto* ar02 = openFromTheTree<receivables::Tar02_frm>("ar02");
+    ASSERT_TRUE(ar02);
+    addSalesrep(ar02, "JD", "Jeanne Dubois", "5");
+    closeWindow(ar02);
+    auto* ar01 = openFromTheTree<receivables::Tar01_frm>("ar01");
+    ASSERT_TRUE(ar01);
+    addClient(ar01, "BREN", "Brennan Construction", "K1A 0B1", "JD");
+    EXPECT_EQ(stored("SELECT Cli_salesrep FROM cli WHERE Cli_code = 'BREN'"), "JD");
+    closeWindow(ar01);
+    auto* fa02 = openFromTheTree<invoicing::Tfa02_frm>("fa02");
+    ASSERT_TRUE(fa02);
+    invoice(fa02, "BREN", "HW|HAM16||2|2|25");
+    closeWindow(fa02);
+    const QString number = stored("SELECT MAX(Fahdr_invoice) FROM fahdr");
+    ASSERT_FALSE(number.isEmpty());
+
+    // The client pays the invoice in full: its balance is 0, the ledger balances.
+    auto* ar06 = openFromTheTree<receivables::Tar06_frm>("ar06");
+    ASSERT_TRUE(ar06);
+    receivePayment(ar06, "BREN", "CHQ-88");
+    EXPECT_EQ(storedAmount("SELECT Cli_current_bal FROM cli WHERE Cli_code = 'BREN'"), "0.00")
+        << shown().toStdString();
+    EXPECT_TRUE(test::checkLedgerInvariants(*company));
+    EXPECT_TRUE(test::checkReceivableInvariants(*company));
+    closeWindow(ar06);
+
+    // The invoice reprinted from the document browser.
+    auto* fa05 = openFromTheTree<invoicing::Tfa05_frm>("fa05");
+    ASSERT_TRUE(fa05);
+    const QString reprinted = printReport(fa05->btnPrint);
+    expectPrinted(reprinted, {number, "Brennan Construction", "Claw hammer 16 oz", "56.50"});
+    closeWindow(fa05);
+
+    // The sale in the statistics of the client and of the product.
+    auto* fa14 = openFromTheTree<invoicing::Tfa14_frm>("fa14");
+    ASSERT_TRUE(fa14);
+    const QStringList clients = shownRows(fa14->grid(invoicing::StatisticsPage::Clients));
+    EXPECT_TRUE(clients.join('\n').contains("50.00")) << clients.join('\n').toStdString();
+    closeWindow(fa14);
+
+    // The commissions report of the year gives the salesrep 5 % of the sale.
+    auto* fa13 = openFromTheTree<invoicing::Tfa13_frm>("fa13");
+    ASSERT_TRUE(fa13);
+    const QString commissions = printReport(fa13->PrintBtn);
+    expectPrinted(commissions, {"Jeanne Dubois", "50.00", "2.50"});
+    closeWindow(fa13);
 }
 
 } // namespace
