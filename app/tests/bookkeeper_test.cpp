@@ -5,7 +5,9 @@
 // the fixture, so that another day is written with the same words.
 #include "app/startup.h"
 #include "desktop/desktopview.h"
+#include "forms/dateedit.h"
 #include "forms/dbcontrols.h"
+#include "foundation/dates.h"
 #include "foundation/connection.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
@@ -17,6 +19,8 @@
 #include "inventory/iv01_frm.h"
 #include "layouts/iv11_frm.h"
 #include "payables/ap01_frm.h"
+#include "payables/ap04_frm.h"
+#include "payables/ap09_frm.h"
 #include "purchasing/cf01_frm.h"
 #include "purchasing/cf02_frm.h"
 #include "platform/messages.h"
@@ -41,6 +45,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QProcess>
+#include <QTabBar>
 #include <QStandardPaths>
 #include <QLineEdit>
 #include <QScreen>
@@ -500,6 +505,79 @@ protected:
         return printed.text(0);
     }
 
+    // A date typed into a date box as the user types it, with its separators, after a click
+    // into the box; Tab leaves it. The box holds that date.
+    void typeDate(QDateEdit* box, const QDate& date) {
+        ASSERT_TRUE(box);
+        auto* dateBox = qobject_cast<TDateEdit*>(box);
+        ASSERT_TRUE(dateBox) << box->objectName().toStdString() << " is no date box";
+        QTest::mouseClick(dateBox->lineEdit(), Qt::LeftButton, {},
+                          QPoint(4, dateBox->lineEdit()->height() / 2));
+        ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
+        QTest::keyClicks(box, formatDate(date));
+        QTest::keyClick(box, Qt::Key_Tab);
+        letEventsRun();
+        EXPECT_EQ(box->date(), date) << box->objectName().toStdString() << " " << shown().toStdString();
+    }
+
+    // A cell of a grid clicked and typed into; Tab leaves it.
+    void typeIntoCell(QTableWidget* grid, int row, int column, const QString& text) {
+        ASSERT_TRUE(grid->item(row, column)) << row << "," << column;
+        const QPoint at = grid->visualItemRect(grid->item(row, column)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(grid->currentRow(), row);
+        ASSERT_EQ(grid->currentColumn(), column);
+        for (QChar c : text)
+            typeText(QApplication::focusWidget(), QString(c));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        letEventsRun();
+    }
+
+    // A page of a window's tabs chosen by a click on its tab.
+    void choosePage(QTabWidget* pages, QWidget* page) {
+        QTabBar* bar = pages->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(page)).center());
+        letEventsRun();
+        EXPECT_EQ(pages->currentWidget(), page) << shown().toStdString();
+    }
+
+    // A supplier's invoice typed on purchases entry: the supplier, the invoice number, its
+    // date and due date, the amount credited to the payables (first row) and debited to the
+    // purchase account (second row), Post.
+    void enterPurchase(payables::Tap04_frm* ap04, const QString& supplier, const QString& invoice,
+                       const QDate& date, const QDate& due, const QString& amount) {
+        typeInto(ap04->Veltranadbedit1, supplier);
+        typeInto(ap04->InvoiceNum, invoice);
+        typeDate(ap04->TransDate, date);
+        typeDate(ap04->TransDueDate, due);
+        typeIntoCell(ap04->DBGrid1, 0, 3, amount);
+        typeIntoCell(ap04->DBGrid1, 1, 2, amount);
+        EXPECT_EQ(ap04->TotalDBEdit->text(), ap04->TotalCDEdit->text());
+        click(ap04->Buttonsave);
+        EXPECT_TRUE(ap04->Veltranadbedit1->text().isEmpty()) << "not posted: " << shown().toStdString();
+    }
+
+    // A cheque run on cheque printing: a new list of what is due up to `dueUpTo` made and its
+    // list printed, then the cheques of the first bank printed and posted. The printed texts:
+    // the list, then the cheques.
+    QStringList chequeRun(payables::Tap09_frm* ap09, const QDate& dueUpTo) {
+        test::PrintJobs printed;
+        if (!ap09->Create_New_List0->isChecked())
+            click(ap09->Create_New_List0);
+        typeDate(ap09->Due_before, dueUpTo);
+        click(ap09->Button1); // print the list
+        choosePage(ap09->PageControl1, ap09->TabSheet3);
+        ap09->ComboBox3->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(ap09->ComboBox3, Qt::Key_Down);
+        letEventsRun();
+        dialogs.answer([](QDialog& d) {
+            EXPECT_EQ(d.objectName(), "Update_dlg"); // End of printing: post
+            return int(QDialog::Accepted);
+        });
+        click(ap09->btnPRINT);
+        return printed.texts();
+    }
+
     // What a query of the company reads, as text.
     QString stored(const QString& sql) {
         return company->scalar(sql).toString().trimmed();
@@ -739,6 +817,35 @@ TEST_F(Bookkeeper, AnOntarioStoreSellsCollectsAndLooksBack) {
     const QString commissions = printReport(fa13->PrintBtn);
     expectPrinted(commissions, {"Jeanne Dubois", "50.00", "2.50"});
     closeWindow(fa13);
+}
+
+// An Ontario store pays its supplier: the supplier's invoice typed with its dates, due next
+// month; the cheque run of what is due up to a date typed past it prints the cheque with its
+// amount in words and posts it.
+TEST_F(Bookkeeper, AnOntarioStorePaysItsSupplierByCheque) {
+    startTheProgramForANewCompany(QStringLiteral("Ontario Hardware Ltd"),
+                                  QStringLiteral("Ontario"));
+    auto* ap01 = openFromTheTree<payables::Tap01_frm>("ap01");
+    ASSERT_TRUE(ap01);
+    addSupplier(ap01, "ACME", "Acme Tools Inc");
+    closeWindow(ap01);
+
+    const QDate today = QDate::currentDate();
+    auto* ap04 = openFromTheTree<payables::Tap04_frm>("ap04");
+    ASSERT_TRUE(ap04);
+    enterPurchase(ap04, "ACME", "A-501", today, today.addDays(30), "135.60");
+    EXPECT_EQ(storedAmount("SELECT Sup_current_bal FROM sup WHERE Sup_code = 'ACME'"), "135.60");
+    closeWindow(ap04);
+
+    auto* ap09 = openFromTheTree<payables::Tap09_frm>("ap09");
+    ASSERT_TRUE(ap09);
+    const QStringList printed = chequeRun(ap09, today.addDays(45));
+    ASSERT_EQ(printed.size(), 2) << printed.join("\n----\n").toStdString();
+    expectPrinted(printed[0], {"Acme Tools Inc", "A-501", "135.60"});
+    expectPrinted(printed[1], {"Acme Tools Inc", "135.60", "ONE HUNDRED AND THIRTY FIVE"});
+    EXPECT_EQ(storedAmount("SELECT Sup_current_bal FROM sup WHERE Sup_code = 'ACME'"), "0.00");
+    EXPECT_TRUE(test::checkLedgerInvariants(*company));
+    EXPECT_TRUE(test::checkPayableInvariants(*company));
 }
 
 } // namespace
