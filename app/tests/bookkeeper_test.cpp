@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "desktop/desktopview.h"
 #include "forms/dateedit.h"
+#include "forms/databinding.h"
 #include "forms/dbcontrols.h"
 #include "foundation/dates.h"
 #include "foundation/connection.h"
@@ -368,12 +369,13 @@ protected:
         EXPECT_FALSE(ap01->dm().editing()) << "not saved: " << shown().toStdString();
     }
 
-    // A purchase order typed on purchase-order entry: the supplier, one line typed into the
-    // grid ("line|item||ordered|cost"), Accept. The text of its printed copy.
+    // A purchase order typed on purchase-order entry: the supplier, its dates (`dated` in
+    // each), one line typed into the grid ("line|item||ordered|cost"), Accept. The text of its printed copy.
     QString purchaseOrder(purchasing::Tcf01_frm* cf01, const QString& supplier,
-                          const QString& line) {
+                          const QString& line, const QDate& dated) {
         test::PrintJobs printed;
         typeInto(cf01->Client_code, supplier);
+        EXPECT_GE(typeADateIntoEveryDateBox(cf01, dated), 2);
         cf01->DBGrid3->setFocus(Qt::TabFocusReason);
         letEventsRun();
         typeCells(line);
@@ -466,11 +468,12 @@ protected:
         return {printed.text(0), codes};
     }
 
-    // A cash receipt typed on cash receipts entry: the client, its invoice paid in full by a
+    // A cash receipt typed on cash receipts entry: the client, its date, its invoice paid in full by a
     // double click on its row, the reference, Post.
     void receivePayment(receivables::Tar06_frm* ar06, const QString& client,
-                        const QString& reference) {
+                        const QString& reference, const QDate& dated) {
         typeInto(ar06->Edit1, client);
+        EXPECT_EQ(typeADateIntoEveryDateBox(ar06, dated), 1);
         ASSERT_GE(ar06->DBGrid1->rowCount(), 1) << shown().toStdString();
         QTableWidget* grid = ar06->DBGrid1;
         doubleClick(grid, grid->visualItemRect(grid->item(0, 0)).center());
@@ -576,6 +579,35 @@ protected:
         });
         click(ap09->btnPRINT);
         return printed.texts();
+    }
+
+    // Every date box of `window` a user can type in, of each kind: the date boxes, and the
+    // edits of date fields (masked by the date format): `date` typed into each after a click,
+    // with its separators; each then shows that date. The number of boxes typed into.
+    int typeADateIntoEveryDateBox(QWidget* window, const QDate& date) {
+        int typed = 0;
+        for (TDateEdit* box : window->findChildren<TDateEdit*>())
+            if (box->isVisible() && box->isEnabled()) {
+                if (box->hasFocus()) // a click into it would put the caret in its date
+                    QTest::keyClick(box, Qt::Key_Tab);
+                typeDate(box, date);
+                ++typed;
+            }
+        const QString text = formatDate(date);
+        for (TVeltranaDBEdit* edit : window->findChildren<TVeltranaDBEdit*>()) {
+            if (!edit->DataSource() || !edit->isEnabled() || edit->isReadOnly() ||
+                edit->DataSource()->value(edit->DataField()).metaType().id() != QMetaType::QDate)
+                continue;
+            for (QTabWidget* pages : window->findChildren<QTabWidget*>()) // its page shown
+                for (int i = 0; i < pages->count(); ++i)
+                    if (pages->widget(i)->isAncestorOf(edit) && pages->currentIndex() != i)
+                        choosePage(pages, pages->widget(i));
+            typeInto(edit, text);
+            EXPECT_EQ(edit->text(), text) << edit->objectName().toStdString() << " "
+                                          << shown().toStdString();
+            ++typed;
+        }
+        return typed;
     }
 
     // What a query of the company reads, as text.
@@ -736,7 +768,7 @@ TEST_F(Bookkeeper, AnOntarioStoreOrdersReceivesAndLabelsItsGoods) {
     // Ten hammers at 12.00 ordered and printed.
     auto* cf01 = openFromTheTree<purchasing::Tcf01_frm>("cf01");
     ASSERT_TRUE(cf01);
-    const QString order = purchaseOrder(cf01, "ACME", "HW|HAM16||10|12");
+    const QString order = purchaseOrder(cf01, "ACME", "HW|HAM16||10|12", QDate::currentDate());
     expectPrinted(order, {"PURCHASE ORDER", "Acme Tools Inc", "Claw hammer 16 oz", "120.00"});
     const QString number = stored("SELECT MAX(Cfhdr_order_number) FROM cfhdr");
     ASSERT_FALSE(number.isEmpty()) << shown().toStdString();
@@ -778,6 +810,13 @@ TEST_F(Bookkeeper, AnOntarioStoreSellsCollectsAndLooksBack) {
     auto* ar01 = openFromTheTree<receivables::Tar01_frm>("ar01");
     ASSERT_TRUE(ar01);
     addClient(ar01, "BREN", "Brennan Construction", "K1A 0B1", "JD");
+    // Dates typed into each date field of the client.
+    click(ar01->EditBtn);
+    EXPECT_GE(typeADateIntoEveryDateBox(ar01, QDate(2026, 1, 2)), 1);
+    click(ar01->SaveBtn);
+    EXPECT_EQ(company->scalar("SELECT Cli_date_created FROM cli WHERE Cli_code = 'BREN'").toDate(),
+              QDate(2026, 1, 2))
+        << shown().toStdString();
     EXPECT_EQ(stored("SELECT Cli_salesrep FROM cli WHERE Cli_code = 'BREN'"), "JD");
     closeWindow(ar01);
     auto* fa02 = openFromTheTree<invoicing::Tfa02_frm>("fa02");
@@ -790,7 +829,7 @@ TEST_F(Bookkeeper, AnOntarioStoreSellsCollectsAndLooksBack) {
     // The client pays the invoice in full: its balance is 0, the ledger balances.
     auto* ar06 = openFromTheTree<receivables::Tar06_frm>("ar06");
     ASSERT_TRUE(ar06);
-    receivePayment(ar06, "BREN", "CHQ-88");
+    receivePayment(ar06, "BREN", "CHQ-88", QDate::currentDate());
     EXPECT_EQ(storedAmount("SELECT Cli_current_bal FROM cli WHERE Cli_code = 'BREN'"), "0.00")
         << shown().toStdString();
     EXPECT_TRUE(test::checkLedgerInvariants(*company));
@@ -811,9 +850,10 @@ TEST_F(Bookkeeper, AnOntarioStoreSellsCollectsAndLooksBack) {
     EXPECT_TRUE(clients.join('\n').contains("50.00")) << clients.join('\n').toStdString();
     closeWindow(fa14);
 
-    // The commissions report of the year gives the salesrep 5 % of the sale.
+    // The commissions report of the day gives the salesrep 5 % of the sale.
     auto* fa13 = openFromTheTree<invoicing::Tfa13_frm>("fa13");
     ASSERT_TRUE(fa13);
+    EXPECT_EQ(typeADateIntoEveryDateBox(fa13, QDate::currentDate()), 2); // from and to
     const QString commissions = printReport(fa13->PrintBtn);
     expectPrinted(commissions, {"Jeanne Dubois", "50.00", "2.50"});
     closeWindow(fa13);
