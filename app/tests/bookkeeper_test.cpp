@@ -28,6 +28,8 @@
 #include "receivables/ar01_frm.h"
 #include "receivables/ar02_frm.h"
 #include "receivables/ar06_frm.h"
+#include "reportwriter/gl18_frm.h"
+#include "reportwriter/gl19_frm.h"
 #include "shell/launcher.h"
 #include "shell/mainwindow.h"
 #include "shell/modal.h"
@@ -108,18 +110,13 @@ protected:
         company = std::make_unique<Connection>(inst.companyConnection(1));
     }
 
-    // The node of the desktop's tree that runs command `code`: the node captioned with the
-    // command's name.
+    // The node of the desktop's tree that runs command `code`.
     QTreeWidgetItem* treeNodeOf(const char* code) const {
-        QString caption;
-        for (const auto& command : desktop()->commands().commands())
-            if (command->code.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
-                caption = command->name;
-        QTreeWidgetItem* node = nullptr;
         for (QTreeWidgetItem* item : test::treeItems(desktop()->TreeView1))
-            if (!caption.isEmpty() && item->text(0) == caption)
-                node = item;
-        return node;
+            if (const TCommandRecord* command = TCommandTree::recordOf(item);
+                command && command->code.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
+                return item;
+        return nullptr;
     }
 
     // The command `code` chosen in the desktop's tree by a double click on its node; the
@@ -137,8 +134,11 @@ protected:
         tree->scrollToItem(node);
         letEventsRun();
         doubleClick(tree, tree->visualItemRect(node).center());
+        // The window of a report family's command is the report writer's screen, listed
+        // under that screen's code: the active window.
         FormSet* forms = launcher()->openForms(QString::fromLatin1(code));
-        auto* screen = forms ? qobject_cast<Screen*>(forms->screen()) : nullptr;
+        auto* screen = forms ? qobject_cast<Screen*>(forms->screen())
+                             : qobject_cast<Screen*>(QApplication::activeWindow());
         if (!screen) {
             ADD_FAILURE() << code << " did not open: " << shown().toStdString();
             return nullptr;
@@ -610,6 +610,46 @@ protected:
         return typed;
     }
 
+    // A report defined on the report writer's maintenance: Add, its number, description and
+    // first title line typed, each field of `fields` chosen in the catalogue by a double click
+    // (no total), Save.
+    void defineReport(reportwriter::Tgl18_frm* gl18, const QString& number, const QString& title,
+                      const QStringList& fields) {
+        click(gl18->AddBtn);
+        typeInto(gl18->Edit_account, number);
+        typeInto(gl18->Edit_desc, title);
+        typeInto(gl18->DBEdit1, title); // the first title line printed
+        for (const QString& field : fields) {
+            int row = -1;
+            const auto& catalogue = gl18->dm().catalogue();
+            for (qsizetype i = 0; i < catalogue.size(); ++i)
+                if (catalogue[i].name == field)
+                    row = int(i);
+            ASSERT_GE(row, 0) << field.toStdString() << " is not in the catalogue";
+            QTableView* grid = gl18->DBGrid1;
+            grid->scrollTo(grid->model()->index(row, 0));
+            messages->reply(QMessageBox::No); // a total for the column, if asked
+            doubleClick(grid, grid->visualRect(grid->model()->index(row, 0)).center());
+        }
+        click(gl18->SaveBtn);
+        EXPECT_FALSE(gl18->dm().editing()) << "not saved: " << shown().toStdString();
+    }
+
+    // A report of the report writer printed: its row of the list clicked, Print. The text.
+    QString runReport(reportwriter::Tgl19_frm* gl19, const QString& title) {
+        QTableWidget* list = gl19->DBGrid1;
+        const QList<QTableWidgetItem*> found = list->findItems(title, Qt::MatchExactly);
+        if (found.isEmpty()) {
+            ADD_FAILURE() << title.toStdString() << " is not listed";
+            return {};
+        }
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(found.first()).center());
+        letEventsRun();
+        gl19->PrintDialogBox->setChecked(true);
+        return printReport(gl19->PrintBtn);
+    }
+
     // What a query of the company reads, as text.
     QString stored(const QString& sql) {
         return company->scalar(sql).toString().trimmed();
@@ -794,8 +834,8 @@ TEST_F(Bookkeeper, AnOntarioStoreOrdersReceivesAndLabelsItsGoods) {
 }
 
 // An Ontario store sells and collects: an invoice, the client's payment received, the invoice
-// reprinted from the document browser, the sale in the sales statistics and in the
-// commissions report.
+// reprinted from the document browser, the sale in the sales statistics, a list of client
+// sales defined and printed in the report writer, and the commissions report.
 TEST_F(Bookkeeper, AnOntarioStoreSellsCollectsAndLooksBack) {
     startTheProgramForANewCompany(QStringLiteral("Ontario Hardware Ltd"),
                                   QStringLiteral("Ontario"));
@@ -849,6 +889,17 @@ TEST_F(Bookkeeper, AnOntarioStoreSellsCollectsAndLooksBack) {
     const QStringList clients = shownRows(fa14->grid(invoicing::StatisticsPage::Clients));
     EXPECT_TRUE(clients.join('\n').contains("50.00")) << clients.join('\n').toStdString();
     closeWindow(fa14);
+
+    // A list of clients with their sales and balances defined in the report writer, printed.
+    auto* ar091 = openFromTheTree<reportwriter::Tgl18_frm>("ar091");
+    ASSERT_TRUE(ar091);
+    defineReport(ar091, "5", "Client sales", {"Cli_code", "Cli_name", "sales_ytd", "current_bal"});
+    closeWindow(ar091);
+    auto* ar09 = openFromTheTree<reportwriter::Tgl19_frm>("ar09");
+    ASSERT_TRUE(ar09);
+    expectPrinted(runReport(ar09, "Client sales"),
+                  {"Client sales", "BREN", "Brennan Construction", "56.50", "0.00"});
+    closeWindow(ar09);
 
     // The commissions report of the day gives the salesrep 5 % of the sale.
     auto* fa13 = openFromTheTree<invoicing::Tfa13_frm>("fa13");
