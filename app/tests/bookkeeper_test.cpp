@@ -37,6 +37,7 @@
 #include "system/firstrunsetup.h"
 #include "system/mcomp_copy_frm.h"
 #include "system/mcomp_frm.h"
+#include "system/ut02_frm.h"
 #include "app/tests/desktoptree.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
@@ -47,7 +48,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPointer>
 #include <QProcess>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QStandardPaths>
 #include <QLineEdit>
@@ -650,6 +653,24 @@ protected:
         return printReport(gl19->PrintBtn);
     }
 
+    // A choice of a radio group clicked, on the page of the window's tabs that holds it.
+    void chooseRadio(QWidget* window, TRadioGroup* group, const QString& choice) {
+        for (QTabWidget* pages : window->findChildren<QTabWidget*>())
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->widget(i)->isAncestorOf(group) && pages->currentIndex() != i)
+                    choosePage(pages, pages->widget(i));
+        for (QRadioButton* button : group->findChildren<QRadioButton*>())
+            if (button->text() == choice) {
+                ASSERT_TRUE(button->isEnabled()) << choice.toStdString();
+                // On its round mark: a wide button takes a click on its mark or its text only.
+                QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+                letEventsRun();
+                EXPECT_TRUE(button->isChecked()) << choice.toStdString();
+                return;
+            }
+        ADD_FAILURE() << choice.toStdString() << " is no choice of " << group->objectName().toStdString();
+    }
+
     // What a query of the company reads, as text.
     QString stored(const QString& sql) {
         return company->scalar(sql).toString().trimmed();
@@ -788,9 +809,9 @@ TEST_F(Bookkeeper, ASecondCompanyIsMadeOnTheCompaniesScreenAndUsed) {
     expectDesktopIcons("back in the first company");
 }
 
-// An Ontario store buys: a supplier, two products, a purchase order printed, the goods
-// received against it into the cost layers, and their labels printed with barcodes a reader
-// decodes.
+// An Ontario store buys: its stock costed first in, first out, a supplier, two products, a
+// purchase order printed, the goods received against it into the cost layers, a second lot at
+// another cost into a layer of its own, and the labels printed with barcodes a reader decodes.
 TEST_F(Bookkeeper, AnOntarioStoreOrdersReceivesAndLabelsItsGoods) {
     startTheProgramForANewCompany(QStringLiteral("Ontario Hardware Ltd"),
                                   QStringLiteral("Ontario"));
@@ -804,6 +825,15 @@ TEST_F(Bookkeeper, AnOntarioStoreOrdersReceivesAndLabelsItsGoods) {
     addProduct(iv01, "HW", "HAM16", "Claw hammer 16 oz", "0012345678905");
     addProduct(iv01, "HW", "SAW20", "Hand saw 20 in", "4006381333931");
     closeWindow(iv01);
+
+    // The stock is costed first in, first out.
+    QPointer<Tut02_frm> ut02 = openFromTheTree<Tut02_frm>("ut02");
+    ASSERT_TRUE(ut02);
+    chooseRadio(ut02, ut02->rgpInventory, "FIFO");
+    click(ut02->btnSave); // saves and closes the window
+    EXPECT_EQ(stored("SELECT Ivctrl_fifo FROM ivctrl"), "1") << shown().toStdString();
+    if (ut02)
+        closeWindow(ut02);
 
     // Ten hammers at 12.00 ordered and printed.
     auto* cf01 = openFromTheTree<purchasing::Tcf01_frm>("cf01");
@@ -820,6 +850,21 @@ TEST_F(Bookkeeper, AnOntarioStoreOrdersReceivesAndLabelsItsGoods) {
     ASSERT_TRUE(cf02);
     receiveOrder(cf02, number, "PS-1");
     EXPECT_EQ(layersOf("HAM16"), "10@12.00 0@0.00 0@0.00 0@0.00 0@0.00");
+    EXPECT_TRUE(stockLayersHoldTheirHistory());
+    EXPECT_TRUE(test::checkLedgerInvariants(*company));
+    closeWindow(cf02);
+
+    // Five more at 13.00, ordered and received: a layer of their own before the first.
+    cf01 = openFromTheTree<purchasing::Tcf01_frm>("cf01");
+    ASSERT_TRUE(cf01);
+    purchaseOrder(cf01, "ACME", "HW|HAM16||5|13", QDate::currentDate());
+    const QString second = stored("SELECT MAX(Cfhdr_order_number) FROM cfhdr");
+    EXPECT_NE(second, number);
+    closeWindow(cf01);
+    cf02 = openFromTheTree<purchasing::Tcf02_frm>("cf02");
+    ASSERT_TRUE(cf02);
+    receiveOrder(cf02, second, "PS-2");
+    EXPECT_EQ(layersOf("HAM16"), "5@13.00 10@12.00 0@0.00 0@0.00 0@0.00");
     EXPECT_TRUE(stockLayersHoldTheirHistory());
     EXPECT_TRUE(test::checkLedgerInvariants(*company));
     closeWindow(cf02);
