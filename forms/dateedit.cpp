@@ -141,6 +141,20 @@ TDateEdit::KeyUse TDateEdit::previewKey(QKeyEvent* event) {
     return KeyUse::Passes;
 }
 
+void TDateEdit::overwriteAtCaret(const QString& typed) {
+    QLineEdit* edit = lineEdit();
+    const QString text = edit->text();
+    const qsizetype full = std::max<qsizetype>(10, displayFormat().size());
+    if (typed.size() != 1 || edit->hasSelectedText() || text.size() < full)
+        return;
+    int at = edit->cursorPosition();
+    // A digit typed before a separator goes over the separator, into the next number.
+    if (at < text.size() && typed[0].isDigit() && !text[at].isDigit())
+        ++at;
+    if (at < text.size())
+        edit->setSelection(at, 1);
+}
+
 void TDateEdit::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
@@ -158,6 +172,7 @@ void TDateEdit::keyPressEvent(QKeyEvent* event) {
     switch (previewKey(event)) {
     case KeyUse::Keeps:
         // The text is edited as in a plain edit; the spin box only hands the key over.
+        overwriteAtCaret(event->text());
         QAbstractSpinBox::keyPressEvent(event);
         return;
     case KeyUse::Consumed:

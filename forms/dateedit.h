@@ -17,7 +17,10 @@ namespace orvel {
 //   screen's checks run once, on a whole date; dateAccepted follows a change made by the user;
 // - a text that is no date is refused with a message and the focus stays, the text kept;
 // - Escape puts back the date of entry; Up and Down move a day, Page Up and Page Down a month;
-// - Tab leaves the box (it does not walk through day, month and year).
+// - Tab leaves the box (it does not walk through day, month and year);
+// - on a whole date with the caret in it and nothing selected (a click into the box the user
+//   is already in), what is typed overwrites the date from the caret, over its separators,
+//   as in the program's masked boxes: a date typed there is that date.
 class TDateEdit : public QDateEdit {
     Q_OBJECT
 public:
@@ -56,6 +59,8 @@ private:
     bool typedTextChanged() const;
     void takeDate(const QDate& date);
     void acceptByUser();
+    // Selects the character a typed `typed` overwrites on a whole date (see above).
+    void overwriteAtCaret(const QString& typed);
 
     SelectOnClick* m_click = nullptr;
     QDate m_entryDate;

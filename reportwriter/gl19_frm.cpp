@@ -16,6 +16,7 @@
 #include "report/reportchoices.h"
 #include "reportwriter/reportlines.h"
 #include "reportwriter/statisticssources.h"
+#include "shell/launcher.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace orvel::reportwriter {
@@ -255,6 +257,10 @@ void Tgl19_frm::activated() {
             b->SetText(QString::number(m_stores.isEmpty() ? 0 : m_stores.first()));
     applyReportTypeRules();
     readDefinitions();
+    // The family's page is built now, after the launcher placed the window: once its layout
+    // has grown the window (the clients' boxes are taller), it must still fit the screen.
+    if (isVisible())
+        QTimer::singleShot(0, this, [this] { placeInsideScreen(this); });
     DBGrid1->setFocus();
 }
 

@@ -93,6 +93,31 @@ void scrollWhenLargerThan(QWidget* window, const QSize& room) {
         layout->activate();
 }
 
+void showModally(QWidget* screen) {
+    if (auto* dialog = qobject_cast<QDialog*>(screen)) {
+        execModal(*dialog);
+        return;
+    }
+    screen->setWindowModality(Qt::ApplicationModal);
+    HideWaiter waiter(screen);
+    screen->show();
+    placeInsideScreen(screen);
+    waiter.wait();
+}
+
+// Whether a command takes a slot of the open screens while it runs. Modal commands never do:
+// they are over when the launch returns, and the backup's close message could otherwise be
+// served before its listing and leave the slot used for good.
+bool isListable(const QString& code) {
+    if (optionCodeIndex(code) < 0 ||
+        isOneOf(code, {"creco", "mcomp", "repair", "import", "export", "mtools"}))
+        return false;
+    const CommandSpec* command = ScreenRegistry::instance().command(code);
+    return !(command && command->modal);
+}
+
+} // namespace
+
 // A window opens wholly inside the screen it opens on: smaller when it is larger than the
 // screen's free area (its page scrolling when its controls do not fit), moved in when it
 // reaches past an edge.
@@ -120,31 +145,6 @@ void placeInsideScreen(QWidget* window) {
     if (placed.topLeft() != frame.topLeft())
         window->move(placed.topLeft());
 }
-
-void showModally(QWidget* screen) {
-    if (auto* dialog = qobject_cast<QDialog*>(screen)) {
-        execModal(*dialog);
-        return;
-    }
-    screen->setWindowModality(Qt::ApplicationModal);
-    HideWaiter waiter(screen);
-    screen->show();
-    placeInsideScreen(screen);
-    waiter.wait();
-}
-
-// Whether a command takes a slot of the open screens while it runs. Modal commands never do:
-// they are over when the launch returns, and the backup's close message could otherwise be
-// served before its listing and leave the slot used for good.
-bool isListable(const QString& code) {
-    if (optionCodeIndex(code) < 0 ||
-        isOneOf(code, {"creco", "mcomp", "repair", "import", "export", "mtools"}))
-        return false;
-    const CommandSpec* command = ScreenRegistry::instance().command(code);
-    return !(command && command->modal);
-}
-
-} // namespace
 
 Launcher::Launcher(Hooks hooks, QObject* parent) : QObject(parent), m_hooks(std::move(hooks)) {
     for (int i = 0; i < SlotCount; ++i)

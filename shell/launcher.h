@@ -13,6 +13,12 @@ class QWidget;
 
 namespace orvel {
 
+// Makes a window fit wholly inside the screen it is on: smaller when it is larger than the
+// screen's free area (its page scrolling when its controls do not fit), moved in when it
+// reaches past an edge. The launcher places every screen it shows; a screen that builds more
+// of its page once shown places itself again.
+void placeInsideScreen(QWidget* window);
+
 // The command launcher: turns a command code into what the user asked for. It brings an
 // open screen to the front, or creates the command's screen with its dialogs and report
 // forms, prepares them (session record, date and currency formats, translation) and shows them;

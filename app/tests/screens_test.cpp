@@ -28,6 +28,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -356,6 +357,10 @@ TEST_F(ModuleScreens, ReportCommandsOpenThePrintScreenOnTheirFamily) {
         EXPECT_EQ(screen->family(), QLatin1String(c.family));
         EXPECT_EQ(screen->windowTitle(), QLatin1String(c.caption));
         EXPECT_EQ(screen->PageControl1->count(), 2);
+        // The family's page, built once the window is shown, leaves it inside the screen.
+        processPosted();
+        EXPECT_TRUE(screen->screen()->availableGeometry().contains(screen->frameGeometry()))
+            << screen->frameGeometry().height() << " high";
         QPointer<QWidget> open = screen;
         screen->close();
         processPosted();

@@ -105,6 +105,39 @@ TEST(DateEdit, AWholeDateTypedAfterEnteringByTabClickOrOpeningIsTheDate) {
     }
 }
 
+// In the box already, the user clicks into its date (the caret at the click, nothing
+// selected) and types a whole date, with or without separators: it overwrites the date shown.
+// A digit typed with the caret moved into the middle changes that digit only.
+TEST(DateEdit, ADateTypedAfterAClickIntoTheBoxItIsInOverwritesTheDateShown) {
+    test::SessionFixture session;
+    ScriptedMessagesGuard messages;
+    setShortDateFormat(QStringLiteral("yyyy/mm/dd"));
+    struct Case {
+        int caret;
+        const char* typed;
+        QDate date;
+    } cases[] = {
+        {0, "2027/01/31", QDate(2027, 1, 31)},
+        {0, "20270131", QDate(2027, 1, 31)},
+        {8, "2", QDate(2026, 1, 20)},
+        {3, "7", QDate(2027, 1, 10)},
+    };
+    for (const Case& c : cases) {
+        DateWindow w;
+        enter(w, Entry::Tab);
+        QLineEdit* text = w.box->lineEdit();
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(2, text->height() / 2));
+        for (int i = 0; i < c.caret; ++i)
+            QTest::keyClick(text, Qt::Key_Right);
+        ASSERT_EQ(text->cursorPosition(), c.caret) << c.typed;
+        ASSERT_FALSE(text->hasSelectedText()) << c.typed;
+        type(QString::fromLatin1(c.typed));
+        QTest::keyClick(w.box, Qt::Key_Tab);
+        EXPECT_EQ(w.box->date(), c.date) << c.typed;
+        EXPECT_TRUE(messages->shown().empty()) << c.typed;
+    }
+}
+
 TEST(DateEdit, ReadsTheCompanysOrderAndCompletesAPartialDate) {
     test::SessionFixture session;
     ScriptedMessagesGuard messages;
