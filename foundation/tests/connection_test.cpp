@@ -11,10 +11,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <optional>
 #include <QSqlRecord>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace orvel;
 
@@ -774,7 +774,8 @@ TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) 
                 deleted = true;
             } else if (!changed && parts.size() > 1) {
                 const QString column = parts[1].section(' ', 0, 0);
-                company.exec(QString("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1").arg(it.key(), column));
+                company.exec(
+                    QString("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1").arg(it.key(), column));
                 changed = true;
             }
         }
@@ -787,8 +788,9 @@ TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) 
         EXPECT_EQ(state(second), fresh);
         Connection company(second.companyConnection());
         EXPECT_EQ(nextNumber(company), firstNumber);
-        if (test::onPostgres())
+        if (test::onPostgres()) {
             EXPECT_EQ(second.systemConnection(), database) << "not kept for the next test";
+        }
         company.exec("CREATE TABLE leftover (x int)");
         company.exec("INSERT INTO leftover (x) VALUES (1)");
         database = second.systemConnection();
@@ -798,8 +800,9 @@ TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) 
         EXPECT_EQ(state(third), fresh);
         Connection company(third.companyConnection());
         EXPECT_FALSE(company.tableExists("leftover"));
-        if (test::onPostgres())
+        if (test::onPostgres()) {
             EXPECT_EQ(third.systemConnection(), database) << "a table made by a test not undone";
+        }
         company.exec("ALTER TABLE cdbatch ADD extra int");
         database = third.systemConnection();
     }
@@ -807,6 +810,7 @@ TEST(TestInstallation, EachStartsFromTheTemplatesStateWhateverTheTestBeforeDid) 
     EXPECT_EQ(state(fourth), fresh);
     Connection company(fourth.companyConnection());
     EXPECT_EQ(columns(company), freshColumns);
-    if (test::onPostgres())
+    if (test::onPostgres()) {
         EXPECT_NE(fourth.systemConnection(), database) << "a changed table kept";
+    }
 }

@@ -628,8 +628,9 @@ TEST_F(RecurringScreen, ATemplateTypedByKeysKeepsItsDates) {
         QTest::keyClick(box, Qt::Key_Tab);
         EXPECT_EQ(box->date(), date);
         EXPECT_NE(QApplication::focusWidget(), box);
-        if (box != s.StartDate_field)
+        if (box != s.StartDate_field) {
             EXPECT_NE(QApplication::focusWidget(), s.StartDate_field);
+        }
     }
     EXPECT_EQ(s.StartDate_field->date(), QDate(2027, 1, 1));
 

@@ -28,7 +28,6 @@ namespace {
 // copy on.
 class OrderRunTest : public test::StockCompany {
 protected:
-
     void SetUp() override {
         company.exec("DELETE FROM ivmag");
         test::addStore(company, 7);
@@ -255,8 +254,9 @@ TEST_F(OrderRunTest, TwoRunsAtOnceOrderWhatIsShortOnce) {
             EXPECT_EQ(value("SELECT COUNT(*) FROM cfdet").toInt(), 2);
             EXPECT_EQ(onOrder("P1"), 8);
             EXPECT_EQ(onOrder("P2"), 5);
-            if (round % 10 == 0)
+            if (round % 10 == 0) {
                 EXPECT_TRUE(invariants());
+            }
         });
 }
 

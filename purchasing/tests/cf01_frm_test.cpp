@@ -283,6 +283,7 @@ TEST_F(PurchaseOrderScreen, DeletingALineLeavesNoneOfItsFiguresInTheStatusBar) {
     test::pressIn(frm.DBGrid3, Qt::Key_Delete, Qt::ControlModifier);
     ASSERT_EQ(frm.dm().order().lines.size(), 1);
     EXPECT_NE(frm.StatusBar2->panelText(1), two);
-    if (frm.DBGrid3->currentRow() == 0)
+    if (frm.DBGrid3->currentRow() == 0) {
         EXPECT_EQ(frm.StatusBar2->panelText(1), doz);
+    }
 }

@@ -139,8 +139,9 @@ TEST_F(FrenchAgingScreen, InFrench) {
     EXPECT_EQ(frm.ComboBox3->itemText(1), "31-60");
     frm.render();
     for (const char* name : {"ColName1", "ColName1x"})
-        if (report::ReportControl* c = frm.chosenReport().report().control(name))
+        if (report::ReportControl* c = frm.chosenReport().report().control(name)) {
             EXPECT_EQ(c->caption, "Courant") << name;
+        }
     EXPECT_EQ(frm.chosenReport().report().control("ColName5")->caption, "Over 120");
     Connection languages(installation.languageConnection());
     test::expectReadable(languages, &frm, "ar07");

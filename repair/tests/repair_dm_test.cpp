@@ -335,8 +335,9 @@ TEST_F(Repair, OpenOrderQuantitiesAndKeys) {
                              .toDouble(),
                          c.onOrder);
         EXPECT_EQ(company.scalar("SELECT COUNT(*) FROM cfpkey").toInt(), c.keys);
-        if (c.keys)
+        if (c.keys) {
             EXPECT_DOUBLE_EQ(company.scalar("SELECT Cfpkey_qty FROM cfpkey").toDouble(), c.keyQty);
+        }
     }
 
     // Client documents: only the order counts; a company without open orders has no keys.

@@ -100,10 +100,10 @@ TEST_F(ReportWriterRun, TheLedgerSelectionTakesRangesTypesAndActivity) {
     };
     const Case cases[] = {
         {{0, "1000", "2999", 0}, {"1000", "2000", "2999"}},
-        {{0, "", "", 2}, {"2000"}},          // "P" is a liability
-        {{0, "", "", 5}, {"2999", "3000"}},  // "D" is an expense
+        {{0, "", "", 2}, {"2000"}},         // "P" is a liability
+        {{0, "", "", 5}, {"2999", "3000"}}, // "D" is an expense
         {{1, "", "", 0}, {"2500"}},
-        {{2, "2500", "x", 2}, {"2500"}},     // a bound that is no number is open
+        {{2, "2500", "x", 2}, {"2500"}}, // a bound that is no number is open
         {{0, "abc", "", 1}, {"999", "1000"}},
     };
     for (const Case& c : cases) {
@@ -171,9 +171,10 @@ TEST_F(ReportWriterRun, ThePageHeaderFitsInsideTheMarginsOfEveryPaper) {
         const double printableRight =
             pageWidth(landscape, legal) / report::PixelsPerInch - r->page.margins.right();
         for (const auto& item : doc.pages[0].items)
-            if (item.band && item.band->type == report::BandType::PageHeader)
+            if (item.band && item.band->type == report::BandType::PageHeader) {
                 EXPECT_LE(item.rect.right(), printableRight + 1e-6)
                     << item.control->name.toStdString() << " " << item.text.toStdString();
+            }
         EXPECT_EQ(texts(doc, "UserName"), QStringList{"Administrator"});
     }
 }
@@ -282,7 +283,8 @@ TEST_F(ReportWriterRun, ClientAndSupplierSelections) {
         supplier(QString("S") + t, t);
     PartnerSelection s;
     s.territory = "?1";
-    EXPECT_EQ(codes(*openSupplierSource(company, s, none), "Sup_code"), QStringList({"SA1", "SB1"}));
+    EXPECT_EQ(codes(*openSupplierSource(company, s, none), "Sup_code"),
+              QStringList({"SA1", "SB1"}));
 }
 
 TEST_F(ReportWriterRun, InventoryValuesAverageCostsAndTheStoreBox) {
@@ -299,8 +301,7 @@ TEST_F(ReportWriterRun, InventoryValuesAverageCostsAndTheStoreBox) {
     EXPECT_EQ(rows, QStringList({"100 44.00 11.000", "200 0.00 0.000", "300 0.00 5.000"}));
 
     s.quantity = 2; // "On hand <= 0" takes the rows below zero only
-    EXPECT_EQ(codes(*openInventorySource(company, s, none), "Ivinv_item_code"),
-              QStringList{"300"});
+    EXPECT_EQ(codes(*openInventorySource(company, s, none), "Ivinv_item_code"), QStringList{"300"});
     s.quantity = 0;
     for (const char* store : {"1 OR 1=1", "x"}) {
         s.store = store;
