@@ -2,15 +2,17 @@
 #include "invoicing/fa020_dialogs.h"
 #include "invoicing/fa020_frm.h"
 #include "invoicing/fa02_output_frm.h"
-#include "testsupport/printjobs.h"
+#include "invoicing/tests/invoicecompany.h"
 #include "platform/messages.h"
 #include "report/mail.h"
 #include "testsupport/faultinjection.h"
 #include "testsupport/invariants.h"
+#include "testsupport/printjobs.h"
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -18,9 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QToolButton>
-#include <QApplication>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -59,11 +60,7 @@ protected:
     // Types a line of 100.00 and accepts the invoice with the whole total on the account.
     void acceptInvoice() {
         typeLine("100.00");
-        dialogs.answer([](QDialog& d) {
-            auto& p = static_cast<Tfa020payment_frm&>(d);
-            p.Button1Click();
-            return p.result();
-        });
+        dialogs.answer(test::payAsProposed());
         frm.Accept_btnClick();
     }
     // Reprints the number typed in the Reprint dialog.
@@ -175,11 +172,7 @@ TEST_F(ServiceInvoiceScreen, ClientsOnHoldAreRefusedAndManualNumbersAsked) {
     numbered.Client_codeExit();
     numbered.dm().newLine();
     numbered.dm().setAmount(10);
-    dialogs.answer([](QDialog& d) {
-        auto& p = static_cast<Tfa020payment_frm&>(d);
-        p.Button1Click();
-        return p.result();
-    });
+    dialogs.answer(test::payAsProposed());
     for (const char* typed : {"12a", "777"})
         dialogs.answer([typed](QDialog& d) {
             static_cast<Tfa020_number_frm&>(d).Edit1->setText(typed);

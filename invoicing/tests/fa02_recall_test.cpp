@@ -415,11 +415,7 @@ TEST_F(RecallScreen, AnOrderRecalledIntoAnInvoiceIsPostedAndGone) {
     QTest::keyClick(&frm, Qt::Key_I);
     typeNumber("55");
     ASSERT_EQ(frm.dm().lines().fetchedCount(), 2);
-    dialogs.answer([](QDialog& d) {
-        auto& p = static_cast<Tfa020payment_frm&>(d);
-        p.Button1Click();
-        return p.result();
-    });
+    dialogs.answer(test::payAsProposed());
     QTest::keyClick(&frm, Qt::Key_F7);
     ASSERT_EQ(value("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '1'").toInt(), 1)
         << messages->texts().join("|").toStdString();
@@ -525,11 +521,7 @@ TEST_F(RecallScreen, ARecalledRecurringTemplateIsCheckedAndSavedUnderItsOwnNumbe
     QTest::keyClick(&frm, Qt::Key_F7); // the client wants a P.O.
     EXPECT_EQ(messages->texts(), QStringList{msg("fa02.poRequired")});
     QTest::keyClicks(frm.Fahdr_po, "PO-8");
-    dialogs.answer([](QDialog& d) {
-        auto& p = static_cast<Tfa020payment_frm&>(d);
-        p.Button1Click();
-        return p.result();
-    });
+    dialogs.answer(test::payAsProposed());
     QTest::keyClick(&frm, Qt::Key_F7);
     // The saved template prints in the recurring layout: no printer is set up, so the print
     // dialog asks for one (and is cancelled here).

@@ -98,13 +98,7 @@ protected:
         QTest::mouseClick(d.Button1, Qt::LeftButton);
     }
     // The payment dialog accepts its proposal.
-    void answerPayment() {
-        dialogs.answer([](QDialog& d) {
-            auto& p = static_cast<Tfa020payment_frm&>(d);
-            p.Button1Click();
-            return p.result();
-        });
-    }
+    void answerPayment() { dialogs.answer(test::payAsProposed()); }
     QString lastMessage() {
         return messages->texts().isEmpty() ? QString() : messages->texts().last();
     }

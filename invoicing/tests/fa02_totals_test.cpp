@@ -117,11 +117,7 @@ TEST_F(InvoiceTotals, FreightIsTaxedByItsFlagsAndTheInvoiceSavedWithIt) {
     open();
     enterDocument(Qt::Key_I, "C1");
     typeFreight(frm->Freight_field, "10");
-    dialogs.answer([](QDialog& d) {
-        auto& p = static_cast<Tfa020payment_frm&>(d);
-        p.Button1Click();
-        return p.result();
-    });
+    dialogs.answer(test::payAsProposed());
     QTest::keyClick(frm.get(), Qt::Key_F7);
     // Then the saved invoice prints: no printer is set up, the print dialog asks for one.
     EXPECT_EQ(dialogs.shown(), (QStringList{"Tfa020payment_frm", "PrintDialog"}));

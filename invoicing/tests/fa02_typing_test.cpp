@@ -228,11 +228,7 @@ TEST_F(TypedLines, AWholeInvoiceTypedWithKeysIsPosted) {
     EXPECT_EQ(row(5), "500//1/1/450");
     EXPECT_EQ(cell(5, "Fadet_Serial"), "X-1001");
 
-    dialogs.answer([](QDialog& d) {
-        auto& p = static_cast<Tfa020payment_frm&>(d);
-        p.Button1Click();
-        return p.result();
-    });
+    dialogs.answer(test::payAsProposed());
     press(Qt::Key_F7);
     ASSERT_EQ(value("SELECT COUNT(*) FROM fahdr WHERE Fahdr_doc = '1'").toInt(), 1)
         << messages->texts().join("|").toStdString();
@@ -333,11 +329,7 @@ TEST_F(TypedLines, AProductSoldOutOfEmptyStockIsCostedAndItsCostOfGoodsJournalle
 
     typeCells("AB|NEW||2|2|60");
     press(Qt::Key_Enter);
-    dialogs.answer([](QDialog& d) {
-        auto& p = static_cast<Tfa020payment_frm&>(d);
-        p.Button1Click();
-        return p.result();
-    });
+    dialogs.answer(test::payAsProposed());
     press(Qt::Key_F7);
     ASSERT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 1)
         << messages->texts().join("|").toStdString();
@@ -351,14 +343,14 @@ TEST_F(TypedLines, AProductSoldOutOfEmptyStockIsCostedAndItsCostOfGoodsJournalle
                            "COALESCE(Ivinv_qty5, 0) FROM ivinv WHERE Ivinv_item_code = 'NEW'")
                          .toDouble(),
                      -2);
-    EXPECT_EQ(Currency::fromVariant(
-                  value("SELECT SUM(Tjld_debit) - SUM(Tjld_credit) FROM tjld WHERE "
-                        "Tjld_account = 5000")),
-              test::money("80"));
-    EXPECT_EQ(Currency::fromVariant(
-                  value("SELECT SUM(Tjld_credit) - SUM(Tjld_debit) FROM tjld WHERE "
-                        "Tjld_account = 1300")),
-              test::money("80"));
+    EXPECT_EQ(
+        Currency::fromVariant(value("SELECT SUM(Tjld_debit) - SUM(Tjld_credit) FROM tjld WHERE "
+                                    "Tjld_account = 5000")),
+        test::money("80"));
+    EXPECT_EQ(
+        Currency::fromVariant(value("SELECT SUM(Tjld_credit) - SUM(Tjld_debit) FROM tjld WHERE "
+                                    "Tjld_account = 1300")),
+        test::money("80"));
     EXPECT_TRUE(test::checkLedgerInvariants(company));
 }
 
@@ -420,17 +412,13 @@ TEST_F(TypedLines, OnlyALineWithoutAProductAsksItsCostAndTheFocusGoesWhereTheUse
     QTest::mouseClick(frm.Freight_field, Qt::LeftButton);
     EXPECT_EQ(dialogs.shown(), QStringList{"TfrmNonstock"});
 
-    dialogs.answer([](QDialog& d) {
-        auto& p = static_cast<Tfa020payment_frm&>(d);
-        p.Button1Click();
-        return p.result();
-    });
+    dialogs.answer(test::payAsProposed());
     press(Qt::Key_F7);
     ASSERT_EQ(value("SELECT COUNT(*) FROM fahdr").toInt(), 1)
         << messages->texts().join("|").toStdString();
     EXPECT_EQ(Currency::fromVariant(value("SELECT Fahdr_Freight FROM fahdr")), test::money("5"));
-    EXPECT_EQ(Currency::fromVariant(
-                  value("SELECT Fadet_cost FROM fadet WHERE Fadet_desc = 'Labour'")),
-              test::money("25"));
+    EXPECT_EQ(
+        Currency::fromVariant(value("SELECT Fadet_cost FROM fadet WHERE Fadet_desc = 'Labour'")),
+        test::money("25"));
     EXPECT_TRUE(test::checkLedgerInvariants(company));
 }

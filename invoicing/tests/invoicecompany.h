@@ -4,6 +4,8 @@
 #include "foundation/locks.h"
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/documentposting.h"
+#include "invoicing/fa020_dialogs.h"
+#include "shell/modal.h"
 #include "testsupport/installation.h"
 
 #include <QDate>
@@ -25,6 +27,15 @@ inline void useInvoiceSettings(Connection& company, const QString& more = QStrin
                                 "Ctrl_Manual_Numbering = 0, Ctrl_FreightTax1 = 0, "
                                 "Ctrl_FreightTax2 = 0, Ctrl_RepeatLineCode = 0") +
                  more);
+}
+
+// The answer to the payment dialog of Accept or F7 that takes the payment as it proposes it.
+inline ScriptedDialogsGuard::Answer payAsProposed() {
+    return [](QDialog& d) {
+        auto& p = static_cast<invoicing::Tfa020payment_frm&>(d);
+        p.Button1Click();
+        return p.result();
+    };
 }
 
 // Client C1, "Garage Tremblay" in Montréal, both taxes charged, 30 days, not on hold.

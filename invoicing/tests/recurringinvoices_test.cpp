@@ -13,6 +13,7 @@
 #include "invoicing/fa02_recall_frm.h"
 #include "invoicing/fa02_recurring_frm.h"
 #include "invoicing/recurringinvoices.h"
+#include "invoicing/tests/invoicecompany.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "testsupport/faultinjection.h"
@@ -560,13 +561,7 @@ TEST_F(RecurringScreen, ATemplateIsEnteredWithItsScheduleAndRefusedWithoutRecurr
     EXPECT_EQ(frm.Schedule->Duration_edit->value(), 0);
     QTest::keyClicks(frm.Client_code, "B");
     frm.Client_codeExit();
-    auto pay = [this] {
-        dialogs.answer([](QDialog& d) {
-            auto& p = static_cast<Tfa020payment_frm&>(d);
-            p.Button1Click();
-            return p.result();
-        });
-    };
+    auto pay = [this] { dialogs.answer(test::payAsProposed()); };
     pay();
     frm.Accept_btnClick(); // recurrence 0
     EXPECT_EQ(messages->texts(), QStringList{msg("fa02.recurrenceMissing")});
@@ -634,11 +629,7 @@ TEST_F(RecurringScreen, ATemplateTypedByKeysKeepsItsDates) {
     }
     EXPECT_EQ(s.StartDate_field->date(), QDate(2027, 1, 1));
 
-    dialogs.answer([](QDialog& d) {
-        auto& p = static_cast<Tfa020payment_frm&>(d);
-        p.Button1Click();
-        return p.result();
-    });
+    dialogs.answer(test::payAsProposed());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
     // The template asks for the payments its invoices will carry, and prints in the recurring
     // layout (no printer is set up here: the print dialog asks for one and is cancelled).
