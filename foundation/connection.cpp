@@ -83,7 +83,7 @@ struct IdleHandle {
     QString connectionString;
     QString name; // the Qt handle's
 };
-constexpr int MaxIdleHandles = 4;
+constexpr int MaxIdleHandles = 8;
 
 std::deque<IdleHandle>& idleHandles() {
     static std::deque<IdleHandle> handles;
