@@ -31,20 +31,20 @@ TMasterFile_dm::~TMasterFile_dm() {
     }
 }
 
+CompanyPlace companyPlace(Connection& system, int company) {
+    QSqlQuery q = system.exec(
+        QStringLiteral("SELECT Comp_Country, Comp_Prov FROM comp WHERE Comp_Code = ?"), {company});
+    if (!q.next())
+        return {};
+    return {q.value(0).toString(), q.value(1).toString()};
+}
+
 void TMasterFile_dm::openRecords(Connection* system, int companyNumber,
                                  const std::function<void()>& readSettings) {
     m_connection.open();
-    m_companyCountry.clear();
-    m_companyProvince.clear();
-    if (system) {
-        QSqlQuery c = system->exec(
-            QStringLiteral("SELECT Comp_Country, Comp_Prov FROM comp WHERE Comp_Code = ?"),
-            {companyNumber});
-        if (c.next()) {
-            m_companyCountry = c.value(0).toString();
-            m_companyProvince = c.value(1).toString();
-        }
-    }
+    const CompanyPlace place = system ? companyPlace(*system, companyNumber) : CompanyPlace{};
+    m_companyCountry = place.country;
+    m_companyProvince = place.province;
     if (readSettings)
         readSettings();
     m_records->open();

@@ -16,6 +16,13 @@
 
 namespace orvel {
 
+// The country and province of a company as its row in `comp` holds them (empty without one):
+// the defaults of new addresses and the taxes of a document before its client is chosen.
+struct CompanyPlace {
+    QString country, province;
+};
+CompanyPlace companyPlace(Connection& system, int company);
+
 // What a master file with contacts is made of (clients, suppliers): its table and key, the
 // screen's option code for lock rows, its contact table and the item tables (open and
 // history) whose rows forbid a delete. Names are program text.

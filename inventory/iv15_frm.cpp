@@ -9,6 +9,7 @@
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/countries.h"
+#include "foundation/masterfile.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/screensavedrecords.h"
@@ -320,17 +321,10 @@ void Tiv15_frm::NumberExit() {
     const Field& number = t.field(QStringLiteral("Ivmag_store_number"));
     if (number.isNull())
         return;
-    QString country, province;
-    if (Co_DataModule) {
-        QSqlQuery q = Co_DataModule->Database2.exec(
-            QStringLiteral("SELECT Comp_Country, Comp_Prov FROM comp WHERE Comp_Code = ?"),
-            {ModuleLink.comp.toInt()});
-        if (q.next()) {
-            country = q.value(0).toString();
-            province = q.value(1).toString();
-        }
-    }
-    if (m_dm->newStoreNumberEntered(number.asInteger(), country, province)) {
+    const CompanyPlace place =
+        Co_DataModule ? companyPlace(Co_DataModule->Database2, ModuleLink.comp.toInt())
+                      : CompanyPlace{};
+    if (m_dm->newStoreNumberEntered(number.asInteger(), place.country, place.province)) {
         const bool edit = t.state() == Dataset::State::Edit;
         setFieldsEnabled(edit, false);
         showRecord();

@@ -3,10 +3,11 @@
 #include "forms/widgets.h"
 #include "foundation/connection.h"
 #include "foundation/datamodules.h"
-#include "foundation/linksection.h"
-#include "foundation/salestaxsetup.h"
 #include "foundation/dataset.h"
+#include "foundation/linksection.h"
+#include "foundation/masterfile.h"
 #include "foundation/money.h"
+#include "foundation/salestaxsetup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -220,9 +221,8 @@ bool focusGoesTo(std::initializer_list<const QWidget*> controls) {
 int sessionCompanyProvince() {
     if (!Co_DataModule)
         return UnknownProvince;
-    QSqlQuery q = Co_DataModule->Database2.exec(
-        QStringLiteral("SELECT Comp_Prov FROM comp WHERE Comp_Code = ?"), {ModuleLink.comp.toInt()});
-    return q.next() ? provinceFromName(q.value(0).toString()) : UnknownProvince;
+    return provinceFromName(
+        companyPlace(Co_DataModule->Database2, ModuleLink.comp.toInt()).province);
 }
 
 } // namespace orvel::invoicing
