@@ -4,8 +4,8 @@
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
+#include "forms/placefield.h"
 #include "forms/translate.h"
-#include "foundation/countries.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/mailurl.h"
@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -155,94 +154,45 @@ void TMasterFileScreen::addComments(int page, int row, const char* captionName,
 void TMasterFileScreen::addAddress(int row) {
     const MasterFileParts::Address& a = m_parts.address;
     QWidget* page = pageWidget(0);
-    m_country = addControl<QComboBox>(a.countryBox, "Label6", "Country", 0, row);
-    m_country->addItems(a.countries);
-    m_country->setMaxVisibleItems(20);
-    m_provinces = new QComboBox(page);
-    m_provinces->setObjectName(QString::fromLatin1(a.provinceList));
-    m_provinces->addItems(a.provinces);
-    m_states = new QComboBox(page);
-    m_states->setObjectName(QString::fromLatin1(a.stateList));
-    m_states->addItems(usStates());
-    m_otherProvince = new TVeltranaDBEdit(page);
-    m_otherProvince->setObjectName(QString::fromLatin1(a.otherBox));
-    m_otherProvince->SetDataSource(binding());
-    m_otherProvince->SetDataField(QString::fromLatin1(a.provinceField));
-    m_otherProvince->setFixedWidth(220);
-    auto* province = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_provinces, m_states, m_otherProvince})
-        province->addWidget(w);
-    province->addStretch();
+    m_place = new TPlaceField(page, {.countryBox = a.countryBox,
+                                     .provinceList = a.provinceList,
+                                     .stateList = a.stateList,
+                                     .otherBox = a.otherBox,
+                                     .countries = a.countries,
+                                     .otherLength = 40,
+                                     .otherWidth = 220,
+                                     .keepTypedProvince = a.keepTypedProvince});
+    placeControl(m_place->countryBox(), a.countryBox, "Label6", "Country", 0, row, 0);
     auto* label = new QLabel(QStringLiteral("Province/State"), page);
     label->setObjectName(QStringLiteral("Label7"));
     pageGrid(0)->addWidget(label, row + 1, 0);
-    pageGrid(0)->addLayout(province, row + 1, 1);
-    m_openWhileEditing << m_country << m_provinces << m_states << m_otherProvince;
+    pageGrid(0)->addLayout(m_place->provinceLine(), row + 1, 1);
+    m_openWhileEditing << m_place->controls();
     // Tab goes from the field above through the address to the field below.
-    QWidget* chain[] = {pageGrid(0)->itemAtPosition(row - 1, 1)->widget(), m_country,
-                        m_provinces, m_states, m_otherProvince,
-                        pageGrid(0)->itemAtPosition(row + 2, 1)->widget()};
-    for (int i = 0; i + 1 < 6; ++i)
-        QWidget::setTabOrder(chain[i], chain[i + 1]);
-
-    connect(m_country, &QComboBox::activated, this,
-            guardedHandler(this, &TMasterFileScreen::countryChosen));
-    // A province chosen from a list is the record's at once, so that a record shown again
-    // while another field is edited keeps it.
-    for (QComboBox* list : {m_provinces, m_states})
-        connect(list, &QComboBox::activated, this, [this, list] {
-            runGuarded([&] {
-                if (m_showing || !file().editing())
-                    return;
-                m_otherProvince->setText(list->currentText());
-                file().records().setValue(QString::fromLatin1(m_parts.address.provinceField),
-                                          list->currentText());
-            });
-        });
+    m_place->chainTabs(pageGrid(0)->itemAtPosition(row - 1, 1)->widget(),
+                       pageGrid(0)->itemAtPosition(row + 2, 1)->widget());
+    connect(m_place, &TPlaceField::changed, this,
+            guardedHandler(this, &TMasterFileScreen::placeChanged));
 }
 
 void TMasterFileScreen::openWhileEditing(std::initializer_list<QWidget*> controls) {
     m_openWhileEditing << QList<QWidget*>(controls);
 }
 
-void TMasterFileScreen::showProvince(int countryEntry, const QString& province) {
-    const bool canada = countryEntry == 0;
-    const bool states = countryEntry == 1;
-    m_provinces->setVisible(canada);
-    m_states->setVisible(states);
-    m_otherProvince->setVisible(!canada && !states);
-    if (canada)
-        m_provinces->setCurrentIndex(m_parts.address.provinces.indexOf(province));
-    if (states)
-        m_states->setCurrentIndex(usStates().indexOf(province));
-}
-
 QString TMasterFileScreen::provinceShown() const {
-    QWidget* page = pageWidget(0);
-    if (m_provinces->isVisibleTo(page))
-        return m_provinces->currentText();
-    if (m_states->isVisibleTo(page))
-        return m_states->currentText();
-    return m_otherProvince->text();
+    return m_place->provinceShown();
 }
 
-void TMasterFileScreen::countryChosen() {
+// What the user chooses or types is the record's at once, so that a record shown again while
+// another field is edited keeps it.
+void TMasterFileScreen::placeChanged() {
     if (m_showing || !file().editing())
         return;
-    const MasterFileParts::Address& a = m_parts.address;
-    const int entry = m_country->currentIndex();
-    Dataset& records = file().records();
+    // Both are read first: writing the country may show the record again.
+    const QString country = m_place->country(), province = m_place->province();
     binding()->updateRecord();
-    records.setValue(QString::fromLatin1(a.countryField), m_country->currentText());
-    // Canada and the United States show their list on its first entry, which is what a save
-    // stores unless the user picks another.
-    const QString province = entry == 0   ? a.provinces.value(0)
-                             : entry == 1 ? usStates().value(0)
-                             : a.keepTypedProvince
-                                 ? records.field(QString::fromLatin1(a.provinceField)).asString()
-                                 : QString();
-    records.setValue(QString::fromLatin1(a.provinceField), province);
-    showProvince(entry, province);
+    takeValue(QString::fromLatin1(m_parts.address.countryField), country);
+    takeValue(QString::fromLatin1(m_parts.address.provinceField), province);
 }
 
 QVariant TMasterFileScreen::shownValue(const char* column) const {
@@ -259,10 +209,8 @@ void TMasterFileScreen::showRecord() {
         f.first->setChecked(shownValue(f.second.toLatin1().constData()).toBool());
     showControls();
     DBMemo1->setPlainText(shownValue(m_parts.commentsField).toString());
-    const int country = m_parts.address.countries.indexOf(
-        shownValue(m_parts.address.countryField).toString());
-    m_country->setCurrentIndex(country);
-    showProvince(country, shownValue(m_parts.address.provinceField).toString());
+    m_place->show(shownValue(m_parts.address.countryField).toString(),
+                  shownValue(m_parts.address.provinceField).toString());
     m_showing = false;
 }
 
@@ -299,8 +247,8 @@ void TMasterFileScreen::deleteRecord() {
 }
 
 void TMasterFileScreen::takeControls() {
-    m_countryTaken = m_country->currentText();
-    m_provinceTaken = provinceShown();
+    m_countryTaken = m_place->country();
+    m_provinceTaken = m_place->province();
     file().contacts() = Contacts->contacts();
     takeValue(QString::fromLatin1(m_parts.commentsField), DBMemo1->toPlainText());
 }

@@ -17,6 +17,7 @@ class QTableWidget;
 namespace orvel {
 
 class TContactGrid;
+class TPlaceField;
 
 // The company's system connection and number, which a master file's module opens with.
 Connection* companySystemConnection();
@@ -61,8 +62,7 @@ private:
 // What a master file's screen is made of besides its pages: its message list (lines of
 // `IntlStrings1`), the lines of an unknown code and of a delete refused for the record's
 // items, and its address: the
-// country box (entry 0 Canada with `provinces`, 1 the United States with their states) and
-// the province shown as a list or a free box.
+// country and province field (TPlaceField) over the record's two columns.
 struct MasterFileParts {
     const char* messages;
     int unknownCodeLine;
@@ -70,8 +70,8 @@ struct MasterFileParts {
     struct Address {
         const char *countryBox, *provinceList, *stateList, *otherBox; // the controls' names
         const char *countryField, *provinceField;
-        QStringList countries, provinces;
-        // A country other than Canada and the United States keeps the province typed.
+        QStringList countries; // stored names, Canada first, the United States second
+        // A country other than Canada and the United States keeps the province shown.
         bool keepTypedProvince = false;
     } address;
     const char* commentsField;
@@ -91,6 +91,8 @@ public:
     QString message(int line) const;
     // The province as the province control shows it.
     QString provinceShown() const;
+    // The address's country and province field.
+    TPlaceField* place() const { return m_place; }
 
     QTabWidget* PageControl1;
     QWidget* TabSheet1; // the first page
@@ -153,7 +155,7 @@ protected:
     void mailTo(const QString& address) const;
     // The record chosen in the record list shown (none: the record shown stays).
     void goToPicked(const QString& code);
-    // The country and province shown as the last save began.
+    // The stored country and province of what was shown as the last save began.
     const QString& countryTaken() const { return m_countryTaken; }
     const QString& provinceTaken() const { return m_provinceTaken; }
     // The screen's own controls shown for the record.
@@ -170,12 +172,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showProvince(int countryEntry, const QString& province);
-    void countryChosen();
+    void placeChanged();
 
     MasterFileParts m_parts;
-    QComboBox *m_country = nullptr, *m_provinces = nullptr, *m_states = nullptr;
-    TVeltranaDBEdit* m_otherProvince = nullptr;
+    TPlaceField* m_place = nullptr;
     QList<QPair<QCheckBox*, QString>> m_flags;
     QList<QWidget*> m_openWhileEditing;
     QString m_countryTaken, m_provinceTaken;

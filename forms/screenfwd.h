@@ -36,5 +36,6 @@ class TDateEdit;
 class TRadioGroup;
 class TVeltranaDBEdit;
 class TVeltranaDBGrid;
+class TPlaceField;
 class TVeltranaMaskEdit;
 } // namespace orvel

@@ -1,5 +1,7 @@
 #include "foundation/countries.h"
 
+#include <QHash>
+
 namespace orvel {
 
 const std::vector<CountryCurrency>& countryCurrencies() {
@@ -336,6 +338,26 @@ const QStringList& usStates() {
         QStringLiteral("Northern Mariana Islands"),
     };
     return list;
+}
+
+QStringList placeNames(const QStringList& stored, TextLanguage language) {
+    QHash<QString, QString> shown;
+    // A name in two rows (Georgia, Guam, Puerto Rico) is shown alike in both.
+    for (const char* key : {"place.states", "place.provinces", "place.countries"}) {
+        const QStringList english = msg(key, TextLanguage::English).split(QLatin1Char('|'));
+        const QStringList names = msg(key, language).split(QLatin1Char('|'));
+        for (qsizetype i = 0; i < english.size() && i < names.size(); ++i)
+            shown.insert(english[i], names[i]);
+    }
+    QStringList out;
+    out.reserve(stored.size());
+    for (const QString& name : stored)
+        out << shown.value(name, name);
+    return out;
+}
+
+QString placeName(const QString& stored, TextLanguage language) {
+    return placeNames({stored}, language).value(0);
 }
 
 QStringList countryNames() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/texts.h"
+
 #include <QStringList>
 #include <vector>
 
@@ -25,5 +27,14 @@ const QStringList& setupProvinces();
 
 // The states, district and territories of the United States offered for a company's address.
 const QStringList& usStates();
+
+// The name shown for a stored place name (a country of the client or supplier country list,
+// a province, a state) in a language. The Messages rows "place.countries", "place.provinces"
+// and "place.states" hold the stored names in English and, at the same positions, the names
+// each language shows; stored values stay English, as the tax and postal code rules key on
+// them. A name the rows do not hold is shown as stored.
+QString placeName(const QString& stored, TextLanguage language);
+// The names shown for stored place names, in their order.
+QStringList placeNames(const QStringList& stored, TextLanguage language);
 
 } // namespace orvel

@@ -4,6 +4,7 @@
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
+#include "forms/placefield.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
@@ -111,46 +112,35 @@ void Tiv15_frm::build() {
     DBEdit12 = edit("DBEdit12");
     SearchBtn = findChild<QToolButton*>(QStringLiteral("SearchBtn"));
     AccountBtn = findChild<QToolButton*>(QStringLiteral("AccountBtn"));
-    cbCountry = new QComboBox(central);
-    cbCountry->setObjectName(QStringLiteral("cbCountry"));
-    cbCountry->addItems(countryNames());
-    cbCountry->setMaxVisibleItems(20);
-    cbCountry->setMinimumWidth(240);
-    cbProvince = new QComboBox(central);
-    cbProvince->setObjectName(QStringLiteral("cbProvince"));
-    cbProvince->addItems(setupProvinces());
-    cbState = new QComboBox(central);
-    cbState->setObjectName(QStringLiteral("cbState"));
-    cbState->addItems(usStates());
-    cbState->setMaxVisibleItems(20);
-    edProvince = new TVeltranaMaskEdit(central);
-    edProvince->setObjectName(QStringLiteral("edProvince"));
-    edProvince->setMaxLength(20);
-    edProvince->setFixedWidth(200);
+    m_place = new TPlaceField(central, {.countryBox = "cbCountry",
+                                        .provinceList = "cbProvince",
+                                        .stateList = "cbState",
+                                        .otherBox = "edProvince",
+                                        .countries = countryNames(),
+                                        .otherLength = 20,
+                                        .otherWidth = 200,
+                                        .countryWidth = 240});
+    cbCountry = m_place->countryBox();
+    cbProvince = m_place->provinceList();
+    cbState = m_place->stateList();
+    edProvince = m_place->otherBox();
     // The country and the province rows between the city and the postal code.
     QGridLayout* grid = fieldGrid();
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(4);
-    auto place = [&](const char* name, const char* caption, int row,
-                     std::initializer_list<QWidget*> boxes) {
+    auto place = [&](const char* name, const char* caption, int row, QLayout* line) {
         auto* label = new QLabel(QString::fromUtf8(caption), central);
         label->setObjectName(QString::fromLatin1(name));
         grid->addWidget(label, row, 0);
-        auto* line = new QHBoxLayout;
-        line->setSpacing(4);
-        for (QWidget* w : boxes)
-            line->addWidget(w);
-        line->addStretch();
         grid->addLayout(line, row, 1);
     };
-    place("Label6", "Country", 5, {cbCountry});
-    place("Label7", "Province/State", 6, {cbProvince, cbState, edProvince});
+    auto* countryLine = new QHBoxLayout;
+    countryLine->addWidget(cbCountry);
+    countryLine->addStretch();
+    place("Label6", "Country", 5, countryLine);
+    place("Label7", "Province/State", 6, m_place->provinceLine());
     // The keyboard goes through the boxes in the order of the page.
-    setTabOrder(DBEdit5, cbCountry);
-    setTabOrder(cbCountry, cbProvince);
-    setTabOrder(cbProvince, cbState);
-    setTabOrder(cbState, edProvince);
-    setTabOrder(edProvince, DBEdit6);
+    m_place->chainTabs(DBEdit5, DBEdit6);
 
     DBNavigator1 = Navigator;
     setSkipsExitChecks(CancelBtn);
@@ -171,8 +161,6 @@ void Tiv15_frm::build() {
             guardedHandler(this, &Tiv15_frm::NumberExit));
     connect(DBEdit12, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tiv15_frm::AccountExit));
-    connect(cbCountry, &QComboBox::activated, this,
-            guardedHandler(this, &Tiv15_frm::CountryChange));
     DBNavigator1->OnClick = [this](TDBNavigator*, TDBNavigator::TNavigateBtn) { afterNavigate(); };
     setFieldsEnabled(false, false);
     resize(640, 560);
@@ -190,17 +178,11 @@ bool Tiv15_frm::editing() const {
 void Tiv15_frm::setFieldsEnabled(bool editing, bool inserting) {
     for (QWidget* w : std::initializer_list<QWidget*>{
              DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7, DBEdit8, DBEdit9, DBEdit10,
-             DBEdit11, DBEdit12, cbCountry, cbProvince, cbState, edProvince, AccountBtn})
+             DBEdit11, DBEdit12, AccountBtn})
         w->setEnabled(editing);
+    m_place->setEnabled(editing);
     DBEdit1->setEnabled(inserting);
     SearchBtn->setEnabled(!inserting);
-}
-
-void Tiv15_frm::showProvinceBox(ProvinceBox box) {
-    m_provinceBox = box;
-    cbProvince->setVisible(box == ProvinceBox::Provinces);
-    cbState->setVisible(box == ProvinceBox::States);
-    edProvince->setVisible(box == ProvinceBox::Free);
 }
 
 void Tiv15_frm::showRecord() {
@@ -209,48 +191,24 @@ void Tiv15_frm::showRecord() {
         return;
     m_showing = true;
     const bool any = !t.isEmpty() || t.state() == Dataset::State::Insert;
-    const QString country = any ? t.field(QStringLiteral("Ivmag_country")).asString() : QString();
-    const QString province = any ? t.field(QStringLiteral("Ivmag_province")).asString() : QString();
-    const int at = cbCountry->findText(country, Qt::MatchFixedString);
-    cbCountry->setCurrentIndex(at);
-    showProvinceBox(at == 0   ? ProvinceBox::Provinces
-                    : at == 1 ? ProvinceBox::States
-                              : ProvinceBox::Free);
-    cbProvince->setCurrentIndex(at == 0 ? cbProvince->findText(province, Qt::MatchFixedString)
-                                        : -1);
-    cbState->setCurrentIndex(at == 1 ? cbState->findText(province, Qt::MatchFixedString) : -1);
-    edProvince->SetText(at == 0 || at == 1 ? QString() : province);
+    m_place->show(any ? t.field(QStringLiteral("Ivmag_country")).asString() : QString(),
+                  any ? t.field(QStringLiteral("Ivmag_province")).asString() : QString());
     m_showing = false;
 }
 
 void Tiv15_frm::writePlace() {
     Dataset& t = m_dm->Table1();
-    if (cbCountry->currentIndex() < 0)
-        return; // a country the list does not hold stays as stored
-    // Both texts are read first: writing the country redraws the boxes from the row.
-    const QString country = cbCountry->currentText();
-    const QString province = m_provinceBox == ProvinceBox::Provinces ? cbProvince->currentText()
-                             : m_provinceBox == ProvinceBox::States  ? cbState->currentText()
-                                                                     : edProvince->Text();
-    t.setValue(QStringLiteral("Ivmag_country"), country);
-    t.setValue(QStringLiteral("Ivmag_province"), province);
+    // Both are read first: writing the country redraws the boxes from the row.
+    const QString country = m_place->country(), province = m_place->province();
+    // A row that gave none keeps none.
+    for (const auto& [column, value] : {std::pair{QStringLiteral("Ivmag_country"), country},
+                                        std::pair{QStringLiteral("Ivmag_province"), province}})
+        if (t.field(column).asString() != value)
+            t.setValue(column, value);
 }
 
 void Tiv15_frm::navigated() {
     setFieldsEnabled(editing(), m_dm->Table1().state() == Dataset::State::Insert);
-}
-
-void Tiv15_frm::CountryChange() {
-    if (m_showing || !editing())
-        return;
-    const int at = cbCountry->currentIndex();
-    showProvinceBox(at == 0   ? ProvinceBox::Provinces
-                    : at == 1 ? ProvinceBox::States
-                              : ProvinceBox::Free);
-    cbProvince->setCurrentIndex(at == 0 ? 0 : -1);
-    cbState->setCurrentIndex(at == 1 ? 0 : -1);
-    if (m_provinceBox == ProvinceBox::Free)
-        edProvince->SetText(QString());
 }
 
 void Tiv15_frm::deleteRecord() {

@@ -10,7 +10,7 @@ namespace orvel::inventory {
 
 // "Maintenance of stores": the store file, one store at a time. Edits hold the store's lock
 // row; the store number is open only while a store is added. On the maintenance base: the
-// fields are declared, the country and province boxes are the screen's own.
+// fields are declared, with the address's country and province field.
 class Tiv15_frm : public TMaintenanceScreen {
     Q_OBJECT
 public:
@@ -26,7 +26,6 @@ public:
     // Leaving the store number or name of a new store.
     void NumberExit();
     void AccountExit();
-    void CountryChange();
 
     QString message(Iv15Line line) const;
 
@@ -48,16 +47,14 @@ protected:
     void navigated() override;
 
 private:
-    enum class ProvinceBox { Provinces, States, Free };
     void build();
     bool editing() const;
     void setFieldsEnabled(bool editing, bool inserting);
-    void showProvinceBox(ProvinceBox box);
     // The country and province shown, written into the row before a save.
     void writePlace();
 
     Tiv15_dm* m_dm;
-    ProvinceBox m_provinceBox = ProvinceBox::Free;
+    TPlaceField* m_place;
     bool m_showing = false;
 };
 

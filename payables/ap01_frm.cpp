@@ -3,7 +3,7 @@
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
-#include "foundation/countries.h"
+#include "forms/placefield.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
@@ -81,7 +81,7 @@ MasterFileParts supplierParts() {
         .unknownCodeLine = Ap01Line::UnknownSupplier,
         .hasItemsLine = Ap01Line::HasItems,
         .address = {"DBComboBox1", "DBComboBox2", "DBComboBox3", "DBEdit6", "Sup_country",
-                    "Sup_prov", supplierCountries(), setupProvinces(), true},
+                    "Sup_prov", supplierCountries(), true},
         .commentsField = "Sup_comments",
     };
 }
@@ -103,10 +103,9 @@ Tap01_frm::Tap01_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     DBEdit22 = fieldEdit("DBEdit22");
     Buttonsave = SaveBtn;
     addAddress(5);
-    DBComboBox1 = findChild<QComboBox*>(QStringLiteral("DBComboBox1"));
-    DBComboBox3 = findChild<QComboBox*>(QStringLiteral("DBComboBox3"));
-    DBEdit6 = findChild<TVeltranaDBEdit*>(QStringLiteral("DBEdit6"));
-    DBEdit6->setMaxLength(40);
+    DBComboBox1 = place()->countryBox();
+    DBComboBox3 = place()->stateList();
+    DBEdit6 = place()->otherBox();
 
     addMailButton("SpeedButton2", "DBEdit25");
     fieldEdit("DBEdit21")->hide();

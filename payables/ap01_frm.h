@@ -5,6 +5,10 @@
 
 class QSpinBox;
 
+namespace orvel {
+class TVeltranaMaskEdit;
+}
+
 namespace orvel::payables {
 
 // "Maintenance of suppliers": one supplier at a time on the pages General, Comments and
@@ -25,7 +29,8 @@ public:
     void ButtoncancelClick() { CancelBtnClick(); }
     void DBEdit1Exit() { CodeExit(); }
 
-    TVeltranaDBEdit *DBEdit6, *DBEdit22;
+    TVeltranaMaskEdit* DBEdit6; // a province typed for another country
+    TVeltranaDBEdit* DBEdit22;
     QComboBox *DBComboBox1, *DBComboBox3, *ComboBox1, *cbxPOFormat;
     QSpinBox* SpinEdit1;
     QPushButton* Buttonsave;

@@ -3,6 +3,7 @@
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
+#include "forms/placefield.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
@@ -99,7 +100,7 @@ MasterFileParts clientParts() {
         .unknownCodeLine = Ar01Line::UnknownClient,
         .hasItemsLine = Ar01Line::HasItems,
         .address = {"cbCountry", "cbProvince", "cbState", "edProvince", "Cli_country", "Cli_prov",
-                    clientCountries(), canadianProvinces()},
+                    clientCountries()},
         .commentsField = "Cli_comments",
     };
 }
@@ -124,8 +125,8 @@ Tar01_frm::Tar01_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     DBEdit6 = fieldEdit("DBEdit6");
     DBEdit7 = fieldEdit("DBEdit7");
     addAddress(5);
-    cbCountry = findChild<QComboBox*>(QStringLiteral("cbCountry"));
-    cbProvince = findChild<QComboBox*>(QStringLiteral("cbProvince"));
+    cbCountry = place()->countryBox();
+    cbProvince = place()->provinceList();
 
     addMailButton("EmailBtn", "DBEdit9");
     DBCheckBox1 = flag("DBCheckBox1", "Charge G.S.T. / H.S.T.", "Cli_tax_fed", 0, 3, 1);

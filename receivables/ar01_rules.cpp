@@ -83,7 +83,7 @@ QString postalLetterMessage(const QString& province, int language) {
     for (QChar c : letters)
         each << QString(c);
     return msg("ar01.postalCodeShouldBegin", language)
-        .arg(province,
+        .arg(placeName(province, textLanguage(language)),
              each.join(QLatin1Char(' ') + msg("ar01.letterOr", language) + QLatin1Char(' ')));
 }
 

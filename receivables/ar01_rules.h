@@ -28,7 +28,7 @@ struct PostalRefusal {
 std::optional<PostalRefusal> checkPostalCode(const QString& country, const QString& province,
                                              const QString& postalCode);
 // "The postal code for Ontario should begin with K or L or M or N or P", in the language
-// (1 English, otherwise French).
+// (1 English, otherwise French), the province named in that language.
 QString postalLetterMessage(const QString& province, int language);
 
 // An e-mail address the client file accepts: empty, or holding both "@" and ".".

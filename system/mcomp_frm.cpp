@@ -3,6 +3,7 @@
 #include "forms/datasetbinding.h"
 #include "forms/dbcontrols.h"
 #include "forms/exceptionlog.h"
+#include "forms/placefield.h"
 #include "foundation/countries.h"
 #include "foundation/dataset.h"
 #include "foundation/linksection.h"
@@ -200,21 +201,19 @@ Tmcomp_frm::Tmcomp_frm(QWidget* parent)
     btnList->setObjectName(QStringLiteral("btnList"));
     btnList->setFocusPolicy(Qt::NoFocus);
 
-    cbCountry = new QComboBox(central);
-    cbCountry->setObjectName(QStringLiteral("cbCountry"));
-    cbCountry->addItems(countryNames());
-    cbCountry->setMaxVisibleItems(20);
-    cbCountry->setMinimumWidth(240);
-    cbProvince = new QComboBox(central);
-    cbProvince->setObjectName(QStringLiteral("cbProvince"));
-    cbProvince->addItems(setupProvinces());
-    cbState = new QComboBox(central);
-    cbState->setObjectName(QStringLiteral("cbState"));
-    cbState->addItems(usStates());
-    cbState->setMaxVisibleItems(20);
-    edProvince = plain("edProvince", 40);
-    for (QWidget* w : std::initializer_list<QWidget*>{cbProvince, cbState, edProvince})
-        w->setMinimumWidth(240);
+    m_place = new TPlaceField(central, {.countryBox = "cbCountry",
+                                        .provinceList = "cbProvince",
+                                        .stateList = "cbState",
+                                        .otherBox = "edProvince",
+                                        .countries = countryNames(),
+                                        .otherLength = 40,
+                                        .otherWidth = 0,
+                                        .countryWidth = 240,
+                                        .provinceWidth = 240});
+    cbCountry = m_place->countryBox();
+    cbProvince = m_place->provinceList();
+    cbState = m_place->stateList();
+    edProvince = m_place->otherBox();
 
     edPassword = plain("edPassword", 10);
     edPassword->setEchoMode(QLineEdit::Password);
@@ -236,7 +235,8 @@ Tmcomp_frm::Tmcomp_frm(QWidget* parent)
     };
     line(Label1, 0, {DBEdit1, btnList});
     line(Label5, 5, {cbCountry});
-    line(Label6, 6, {cbProvince, cbState, edProvince});
+    grid->addWidget(Label6, 6, 0);
+    grid->addLayout(m_place->provinceLine(), 6, 1);
     line(Label10, 10, {edPassword, chkNoPassword});
     // Tab goes down the page as it reads, the country and province between city and postal
     // code, the password last.
@@ -275,8 +275,6 @@ Tmcomp_frm::Tmcomp_frm(QWidget* parent)
     connect(btnList, &QPushButton::clicked, this, guardedHandler(this, &Tmcomp_frm::ListClick));
     connect(DBEdit1, &TVeltranaCustomMaskEdit::exited, this,
             guardedHandler(this, &Tmcomp_frm::NumberExit));
-    connect(cbCountry, &QComboBox::activated, this,
-            guardedHandler(this, &Tmcomp_frm::CountryChange));
     // A typed password means the company has one; ticking the box forgets what was typed.
     connect(edPassword, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!text.isEmpty())
@@ -316,40 +314,12 @@ int Tmcomp_frm::shownCompany() const {
 
 void Tmcomp_frm::enableControls(State state) {
     const bool editing = state != State::Browse;
-    for (QWidget* w : std::initializer_list<QWidget*>{cbCountry, cbProvince, cbState, edProvince,
-                                                      edPassword, chkNoPassword})
+    m_place->setEnabled(editing);
+    for (QWidget* w : std::initializer_list<QWidget*>{edPassword, chkNoPassword})
         w->setEnabled(editing);
     DBEdit1->setEnabled(state == State::Insert);
     btnList->setEnabled(!editing);
     DBNavigator1->setEnabled(!editing);
-}
-
-void Tmcomp_frm::showProvinceBox(ProvinceBox box) {
-    m_provinceBox = box;
-    cbProvince->setVisible(box == ProvinceBox::Provinces);
-    cbState->setVisible(box == ProvinceBox::States);
-    edProvince->setVisible(box == ProvinceBox::Free);
-}
-
-void Tmcomp_frm::selectProvince(const QString& province) {
-    cbProvince->setCurrentIndex(m_provinceBox == ProvinceBox::Provinces
-                                    ? cbProvince->findText(province, Qt::MatchFixedString)
-                                    : -1);
-    cbState->setCurrentIndex(m_provinceBox == ProvinceBox::States
-                                 ? cbState->findText(province, Qt::MatchFixedString)
-                                 : -1);
-    edProvince->SetText(m_provinceBox == ProvinceBox::Free ? province : QString());
-}
-
-// A country the list does not hold keeps its province as typed, so a save writes back both as
-// they were.
-void Tmcomp_frm::showCountry(const QString& country, const QString& province) {
-    const int at = cbCountry->findText(country, Qt::MatchFixedString);
-    cbCountry->setCurrentIndex(at);
-    showProvinceBox(at == 0   ? ProvinceBox::Provinces
-                    : at == 1 ? ProvinceBox::States
-                              : ProvinceBox::Free);
-    selectProvince(province);
 }
 
 void Tmcomp_frm::showRecord() {
@@ -364,7 +334,7 @@ void Tmcomp_frm::showRecord() {
     };
     const int number = shownCompany();
     DBEdit1->SetText(number ? QString::number(number) : QString());
-    showCountry(value("Comp_Country"), value("Comp_Prov"));
+    m_place->show(value("Comp_Country"), value("Comp_Prov"));
     edPassword->SetText(QString());
     chkNoPassword->setChecked(any && value("Comp_Passwd").isEmpty());
     m_showing = false;
@@ -375,25 +345,10 @@ void Tmcomp_frm::navigated() {
         DBNavigator1->setFocus();
 }
 
-void Tmcomp_frm::CountryChange() {
-    if (m_showing || !editing())
-        return;
-    const int at = cbCountry->currentIndex();
-    showProvinceBox(at == 0   ? ProvinceBox::Provinces
-                    : at == 1 ? ProvinceBox::States
-                              : ProvinceBox::Free);
-    cbProvince->setCurrentIndex(m_provinceBox == ProvinceBox::Provinces ? 0 : -1);
-    cbState->setCurrentIndex(m_provinceBox == ProvinceBox::States ? 0 : -1);
-    if (m_provinceBox == ProvinceBox::Free)
-        edProvince->SetText(QString());
-}
-
 void Tmcomp_frm::startNewRecord() {
     data().startInsert();
     DBEdit1->SetText(QString());
-    cbCountry->setCurrentIndex(-1);
-    showProvinceBox(ProvinceBox::Free);
-    selectProvince(QString());
+    m_place->show(QString(), QString());
     edPassword->SetText(QString());
     chkNoPassword->setChecked(true);
 }
@@ -435,8 +390,9 @@ void Tmcomp_frm::NumberExit() {
         QSqlQuery q = dm().system().exec(
             QStringLiteral("SELECT Comp_Country, Comp_Prov FROM comp WHERE Comp_Code = 1"));
         if (q.next()) {
-            const int at = cbCountry->findText(q.value(0).toString(), Qt::MatchFixedString);
-            showCountry(q.value(0).toString(), at < 0 ? QString() : q.value(1).toString());
+            m_place->show(q.value(0).toString(), q.value(1).toString());
+            if (cbCountry->currentIndex() < 0)
+                m_place->show(q.value(0).toString(), QString());
         }
     }
     DBEdit2->setFocus();
@@ -456,19 +412,8 @@ CompanyEntry Tmcomp_frm::entry() {
     e.telephone = value("Comp_telephone");
     e.contact = value("Comp_Contact");
     // Lists that select nothing (a value from elsewhere that they do not hold) keep it.
-    e.country = cbCountry->currentIndex() >= 0 ? cbCountry->currentText() : value("Comp_Country");
-    switch (m_provinceBox) {
-    case ProvinceBox::Provinces:
-        e.province =
-            cbProvince->currentIndex() >= 0 ? cbProvince->currentText() : value("Comp_Prov");
-        break;
-    case ProvinceBox::States:
-        e.province = cbState->currentIndex() >= 0 ? cbState->currentText() : value("Comp_Prov");
-        break;
-    case ProvinceBox::Free:
-        e.province = edProvince->Text().trimmed();
-        break;
-    }
+    e.country = m_place->country();
+    e.province = m_place->province().trimmed();
     if (chkNoPassword->isChecked())
         e.password = QString();
     else if (!edPassword->Text().isEmpty())

@@ -15,6 +15,7 @@ class QProgressBar;
 namespace orvel {
 
 class TCopy_data;
+class TPlaceField;
 class TVeltranaMaskEdit;
 
 // "Maintenance of companies": the companies of the installation (table comp). Adding a
@@ -45,7 +46,6 @@ public:
     void ListClick();
     // Leaving the number while adding: checks it; an existing company is opened for editing.
     void NumberExit();
-    void CountryChange();
 
     // The company pick list: returns the number chosen, 0 for none. Tests replace it.
     std::function<int(QWidget* owner)> pickCompany;
@@ -94,10 +94,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class ProvinceBox { Provinces, States, Free };
-    void showProvinceBox(ProvinceBox box);
-    void showCountry(const QString& country, const QString& province);
-    void selectProvince(const QString& province);
     // The number typed while adding, checked; shows why when it is refused.
     std::optional<int> typedNumber();
     CompanyEntry entry();
@@ -108,7 +104,7 @@ private:
     void askData(CompanyCreation& how);
 
     TCopy_data* m_copyDialog = nullptr;
-    ProvinceBox m_provinceBox = ProvinceBox::Free;
+    TPlaceField* m_place;
     bool m_showing = false;
 };
 

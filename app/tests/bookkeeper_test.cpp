@@ -328,6 +328,28 @@ protected:
         EXPECT_FALSE(ar01->dm().editing()) << "not saved: " << shown().toStdString();
     }
 
+    // A client added on the client screen where the keyboard takes the user: Add, the code,
+    // the name and the city typed, Tab through the country to the province list, the
+    // province's name typed to choose it, Tab to the postal code, typed, Save.
+    void addClientIn(receivables::Tar01_frm* ar01, const QString& code, const QString& name,
+                     const QString& city, const QString& province, const QString& postalCode) {
+        click(ar01->AddBtn);
+        typeInto(ar01->findChild<QWidget*>(QStringLiteral("DBEdit1")), code);
+        typeInto(ar01->findChild<QWidget*>(QStringLiteral("DBEdit2")), name);
+        typeInto(ar01->findChild<QWidget*>(QStringLiteral("DBEdit5")), city);
+        ASSERT_EQ(QApplication::focusWidget(), ar01->cbCountry);
+        QTest::keyClick(ar01->cbCountry, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), ar01->cbProvince);
+        // A user's pause: keys typed to a list within the keyboard interval add to its search.
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        typeText(ar01->cbProvince, province);
+        EXPECT_EQ(ar01->cbProvince->currentText(), province);
+        QTest::keyClick(ar01->cbProvince, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), ar01->DBEdit6);
+        typeInto(ar01->DBEdit6, postalCode);
+        click(ar01->SaveBtn);
+    }
+
     // An invoice typed on invoice entry: Invoice, the client, one line typed into the grid
     // ("line|item||ordered|shipped|price"), Accept with the payment window's OK. The text of
     // its first printed copy.
@@ -770,6 +792,54 @@ TEST_F(Bookkeeper, AQuebecCompanysFirstSale) {
     EXPECT_FALSE(printed.contains("PST")) << printed.toStdString();
     EXPECT_TRUE(test::checkLedgerInvariants(*company));
     closeWindow(fa02);
+}
+
+// A client's province chosen from the list by keys in each language: the French session
+// shows the French names and stores the English ones the tax and postal code rules know, the
+// rows are those an English session stores, and the English session shows them in English.
+TEST_F(Bookkeeper, ClientsInOtherProvincesAreChosenFromTheListInEitherLanguage) {
+    startTheProgramForANewCompany(QStringLiteral("Ontario Hardware Ltd"),
+                                  QStringLiteral("Ontario"));
+    auto* ar01 = openFromTheTree<receivables::Tar01_frm>("ar01");
+    ASSERT_TRUE(ar01);
+    addClientIn(ar01, "QCEN", "Ferronnerie Nord", QString::fromUtf8("Montréal"),
+                QString::fromUtf8("Québec"), "H2X 1Y4");
+    EXPECT_FALSE(ar01->dm().editing()) << "not saved: " << shown().toStdString();
+    closeWindow(ar01);
+
+    switchLanguage(QString::fromUtf8("Français"));
+    ar01 = openFromTheTree<receivables::Tar01_frm>("ar01");
+    ASSERT_TRUE(ar01);
+    // A postal code of another province is refused in the session's words.
+    addClientIn(ar01, "FRQC", QString::fromUtf8("Dépanneur Saint-Roch"), QString::fromUtf8("Québec"),
+                QString::fromUtf8("Québec"), "K1A 0B1");
+    EXPECT_TRUE(ar01->dm().editing());
+    EXPECT_EQ(shown(), QString::fromUtf8("Le code postal pour Québec doit débuter par G ou H ou J"));
+    typeInto(ar01->DBEdit6, "G1K 3A1");
+    click(ar01->SaveBtn);
+    EXPECT_FALSE(ar01->dm().editing()) << "not saved: " << shown().toStdString();
+    addClientIn(ar01, "VAN", "Coastal Builders", "Vancouver",
+                QString::fromUtf8("Colombie-Britannique"), "K1A 0B1");
+    EXPECT_EQ(shown(), QString::fromUtf8("Le code postal pour Colombie-Britannique doit débuter par V"));
+    typeInto(ar01->DBEdit6, "V6B 1A1");
+    click(ar01->SaveBtn);
+    EXPECT_FALSE(ar01->dm().editing()) << "not saved: " << shown().toStdString();
+    closeWindow(ar01);
+    const QString place = "SELECT Cli_country || '/' || Cli_prov FROM cli WHERE Cli_code = ";
+    EXPECT_EQ(stored(place + "'QCEN'"), QString::fromUtf8("Canada/Québec"));
+    EXPECT_EQ(stored(place + "'FRQC'"), stored(place + "'QCEN'"));
+    EXPECT_EQ(stored(place + "'VAN'"), "Canada/British Columbia");
+
+    // In English the clients show as stored (the first by code shows first).
+    switchLanguage(QStringLiteral("English"));
+    ar01 = openFromTheTree<receivables::Tar01_frm>("ar01");
+    ASSERT_TRUE(ar01);
+    EXPECT_EQ(ar01->findChild<TVeltranaDBEdit*>(QStringLiteral("DBEdit1"))->Text().trimmed(),
+              "FRQC");
+    EXPECT_EQ(ar01->cbCountry->currentText(), "Canada");
+    EXPECT_EQ(ar01->cbProvince->currentText(), QString::fromUtf8("Québec"));
+    EXPECT_EQ(ar01->cbProvince->itemText(1), "British Columbia");
+    closeWindow(ar01);
 }
 
 // A second company made on the Companies screen and used: the desktop shows its icons, and

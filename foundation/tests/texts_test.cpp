@@ -1,4 +1,5 @@
 #include "foundation/connection.h"
+#include "foundation/countries.h"
 #include "foundation/linksection.h"
 #include "foundation/texts.h"
 #include "testsupport/installation.h"
@@ -167,4 +168,46 @@ TEST(ProgramTexts, AnInstallationsTableTakesPrecedence) {
     EXPECT_EQ(loadProgramTexts(languages), 0);
     EXPECT_EQ(msg("connection.transactionRolledBack", 2),
               QString::fromUtf8("La transaction a été annulée."));
+}
+
+// The lists of addresses show stored English names under the names of each language.
+TEST(PlaceNames, EveryListedPlaceHasItsNameInEachLanguageAndTheUnlistedKeepTheirs) {
+    for (const char* key : {"place.countries", "place.provinces", "place.states"}) {
+        SCOPED_TRACE(key);
+        const qsizetype n = msg(key, TextLanguage::English).split('|').size();
+        EXPECT_EQ(msg(key, TextLanguage::French).split('|').size(), n);
+        EXPECT_EQ(msg(key, TextLanguage::UsEnglish).split('|').size(), n);
+    }
+    for (const QStringList& list : {countryNames(), setupProvinces(), usStates()}) {
+        SCOPED_TRACE(list.first().toStdString());
+        const QStringList english = placeNames(list, TextLanguage::English);
+        const QStringList french = placeNames(list, TextLanguage::French);
+        EXPECT_EQ(english, list);
+        EXPECT_EQ(placeNames(list, TextLanguage::UsEnglish), list);
+        // Each stored name has a row (it would be shown in English otherwise), and the French
+        // names tell the entries apart.
+        const QString rows = msg("place.countries", TextLanguage::English) + '|' +
+                             msg("place.provinces", TextLanguage::English) + '|' +
+                             msg("place.states", TextLanguage::English);
+        for (const QString& name : list)
+            EXPECT_TRUE(rows.split('|').contains(name)) << name.toStdString();
+        EXPECT_EQ(QSet<QString>(french.begin(), french.end()).size(), list.size());
+    }
+    const std::pair<const char*, const char*> names[] = {
+        {"British Columbia", "Colombie-Britannique"},
+        {"Prince Edward Island", "Île-du-Prince-Édouard"},
+        {"Newfoundland and Labrador", "Terre-Neuve-et-Labrador"},
+        {"Northwest Territories", "Territoires du Nord-Ouest"},
+        {"Québec", "Québec"},
+        {"United States", "États-Unis"},
+        {"North Carolina", "Caroline du Nord"},
+        {"Germany", "Allemagne"},
+        {"Bretagne", "Bretagne"}, // none of the lists: as stored
+    };
+    for (const auto& [english, french] : names) {
+        EXPECT_EQ(placeName(QString::fromUtf8(english), TextLanguage::French),
+                  QString::fromUtf8(french));
+        EXPECT_EQ(placeName(QString::fromUtf8(english), TextLanguage::English),
+                  QString::fromUtf8(english));
+    }
 }

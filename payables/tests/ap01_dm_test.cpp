@@ -1,4 +1,5 @@
 #include "foundation/connection.h"
+#include "foundation/countries.h"
 #include "foundation/datamodules.h"
 #include "foundation/locks.h"
 #include "foundation/money.h"
@@ -6,7 +7,9 @@
 #include "payables/apterr_dm.h"
 #include "testsupport/installation.h"
 #include "testsupport/masterfiles.h"
+#include "platform/texts.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -80,6 +83,13 @@ TEST_F(SupplierFile, ANewSupplierTakesTheDefaultsOfTheFileAndTheCompanyAddress) 
     EXPECT_EQ(supplierCountries().last(), "Zimbabwe");
     EXPECT_TRUE(supplierCountries().contains(QString::fromUtf8("Côte d'Ivoire")));
     EXPECT_TRUE(supplierCountries().contains("Bahamas, The"));
+    // Each has its French name, and no two are shown alike.
+    const QStringList english = msg("place.countries", TextLanguage::English).split('|');
+    for (const QString& name : supplierCountries())
+        EXPECT_TRUE(english.contains(name)) << name.toStdString();
+    const QStringList french = placeNames(supplierCountries(), TextLanguage::French);
+    EXPECT_EQ(QSet<QString>(french.begin(), french.end()).size(), supplierCountries().size());
+    EXPECT_EQ(french.value(supplierCountries().indexOf("Germany")), "Allemagne");
 }
 
 TEST_F(SupplierFile, TheSaveChecksRunInOrder) {

@@ -106,7 +106,7 @@ TEST_P(CompaniesScreen, TranslatedAndAddsACompanyWithItsDatabase) {
     screen.DBEdit2->SetText("Second company");
     screen.DBEdit2->SetModified(true);
     screen.cbCountry->setCurrentIndex(1);
-    screen.CountryChange();
+    emit screen.cbCountry->activated(1);
     EXPECT_TRUE(screen.cbState->isVisibleTo(&screen));
     EXPECT_FALSE(screen.cbProvince->isVisibleTo(&screen));
     screen.cbState->setCurrentText("Vermont");
