@@ -263,8 +263,11 @@ TEST_F(ProductScreen, EveryCaptionOfTheScreensHasTranslations) {
 TEST_F(ProductScreen, ScreensInEnglish) {
     EXPECT_EQ(frm.windowTitle(), "Maintenance of products");
     shootPages(frm, "en");
+    company.exec("UPDATE ivmag SET Ivmag_country = 'Canada', Ivmag_province = 'Northwest "
+                 "Territories' WHERE Ivmag_store_number = 5");
     Tiv15_frm iv15(installation.companyConnection(1), session.dataModule().recordLocks());
     iv15.FormActivate();
+    EXPECT_EQ(iv15.cbProvince->currentText(), "Northwest Territories");
     test::saveShot(iv15, "iv15-en");
     Tiv16_frm iv16(installation.companyConnection(1));
     TranslateForm(&iv16, "iv16en");
@@ -294,9 +297,15 @@ TEST_F(FrenchProductScreen, ScreensInFrench) {
     EXPECT_EQ(frm.message(Iv01Line::ProductNotFound), "Produit introuvable.");
     EXPECT_EQ(frm.StoreGrid->horizontalHeaderItem(0)->text(), "Magasin");
     shootPages(frm, "fr");
+    // The store's place in French, stored in English.
+    company.exec("UPDATE ivmag SET Ivmag_country = 'Canada', Ivmag_province = 'Northwest "
+                 "Territories' WHERE Ivmag_store_number = 5");
     Tiv15_frm iv15(installation.companyConnection(1), session.dataModule().recordLocks());
     iv15.FormActivate();
     EXPECT_EQ(iv15.Labels.at(0)->text(), QString::fromUtf8("Numéro de magasin"));
+    EXPECT_EQ(iv15.cbProvince->currentText(), "Territoires du Nord-Ouest");
+    EXPECT_GE(iv15.cbProvince->sizeHint().width(),
+              iv15.cbProvince->fontMetrics().horizontalAdvance("Territoires du Nord-Ouest"));
     test::saveShot(iv15, "iv15-fr");
     Tiv16_frm iv16(installation.companyConnection(1));
     TranslateForm(&iv16, "iv16fr");

@@ -219,6 +219,9 @@ TEST_F(FrenchClientScreen, InFrench) {
     EXPECT_EQ(frm->SaveBtn->text(), "Enregistrer");
     EXPECT_EQ(frm->DBCheckBox1->text(), "Charger la TPS");
     EXPECT_EQ(frm->DBCheckBox2->text(), "Charger la TVQ");
+    // The lists in French, Canada and the United States first.
+    EXPECT_EQ(frm->cbCountry->itemText(1), QString::fromUtf8("États-Unis"));
+    EXPECT_EQ(frm->cbProvince->itemText(1), "Colombie-Britannique");
     addClient("C1", "m1a 1a1");
     frm->SaveBtnClick();
     EXPECT_EQ(messages->texts(), QStringList{QString::fromUtf8(

@@ -107,6 +107,9 @@ TEST_P(CompaniesScreen, TranslatedAndAddsACompanyWithItsDatabase) {
     screen.DBEdit2->SetModified(true);
     screen.cbCountry->setCurrentIndex(1);
     emit screen.cbCountry->activated(1);
+    // Shown in the session's language, stored in English (below).
+    EXPECT_EQ(screen.cbCountry->currentText(),
+              byLang(language, "United States", "États-Unis"));
     EXPECT_TRUE(screen.cbState->isVisibleTo(&screen));
     EXPECT_FALSE(screen.cbProvince->isVisibleTo(&screen));
     screen.cbState->setCurrentText("Vermont");
