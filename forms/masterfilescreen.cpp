@@ -249,6 +249,8 @@ void TMasterFileScreen::deleteRecord() {
 void TMasterFileScreen::takeControls() {
     m_countryTaken = m_place->country();
     m_provinceTaken = m_place->province();
+    takeValue(QString::fromLatin1(m_parts.address.countryField), m_countryTaken);
+    takeValue(QString::fromLatin1(m_parts.address.provinceField), m_provinceTaken);
     file().contacts() = Contacts->contacts();
     takeValue(QString::fromLatin1(m_parts.commentsField), DBMemo1->toPlainText());
 }
