@@ -105,6 +105,9 @@ public:
     QString truncateStatement(const QString& table) const override {
         return QStringLiteral("DELETE FROM ") + table;
     }
+    QString lookupIndexKey(const QString&, const QString& columns) const override {
+        return columns;
+    }
     QString tableExistsQuery() const override {
         return QStringLiteral(
             "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
@@ -326,6 +329,9 @@ public:
     }
     QString truncateStatement(const QString& table) const override {
         return QStringLiteral("TRUNCATE TABLE ") + table;
+    }
+    QString lookupIndexKey(const QString& column, const QString&) const override {
+        return QStringLiteral("USING hash (%1)").arg(column);
     }
     QString tableExistsQuery() const override {
         return QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = "
@@ -604,7 +610,12 @@ QString unbracketIdentifiers(const QString& sql) {
 } // namespace
 
 QString SqlDialect::expandTokens(const QString& text) const {
-    const QString sql = unbracketIdentifiers(text);
+    QString sql = unbracketIdentifiers(text);
+    static const QRegularExpression lookup(QStringLiteral(
+        "\\{\\{\\s*LOOKUP\\s+([A-Za-z0-9_]+)\\s*(\\([A-Za-z0-9_,\\s]+\\))\\s*\\}\\}"));
+    for (auto m = lookup.match(sql); m.hasMatch(); m = lookup.match(sql))
+        sql.replace(m.capturedStart(), m.capturedLength(),
+                    lookupIndexKey(m.captured(1), m.captured(2)));
     static const QRegularExpression token(
         QStringLiteral("\\{\\{\\s*([A-Za-z]+)(?:\\s+([A-Za-z0-9_]+))?\\s*\\}\\}"));
     QString out;

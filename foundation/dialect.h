@@ -70,6 +70,11 @@ public:
     virtual QString columnType(const QString& logical, int size) const = 0;
     // Expands the {{...}} tokens of a script batch; an unknown token throws orvel::Error.
     QString expandTokens(const QString& sql) const;
+    // The key part of a CREATE INDEX of a history table read by equality on `column` alone
+    // (the script's {{LOOKUP column (columns)}}): the B-tree of `columns` on SQLite, a hash
+    // of `column` on PostgreSQL, where a B-tree entry of case-insensitive text costs about
+    // twenty foldings of both texts and a hash entry one.
+    virtual QString lookupIndexKey(const QString& column, const QString& columns) const = 0;
     virtual QString truncateStatement(const QString& table) const = 0;
     virtual QString tableExistsQuery() const = 0; // one positional parameter: the table name
     // A money value as the engine binds it exactly.

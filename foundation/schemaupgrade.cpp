@@ -199,6 +199,28 @@ void payableHistoryWithoutReferenceIndex(StepContext& c) {
     c.db.exec(QStringLiteral("DROP INDEX IF EXISTS caph_k2"));
 }
 
+// The history tables the month ends copy into are read by equality on one column of each
+// index (an invoice, a supplier, a product): their indexes are keyed as the scripts key them
+// now (foundation/dialect.h, lookupIndexKey), a hash on PostgreSQL. An engine that keys them
+// by all their columns, as before (SQLite), keeps them.
+void historyLookupIndexes(StepContext& c) {
+    static const char* const indexes[][4] = {
+        {"caph_k1", "caph", "Cap_invoice", "(Cap_invoice, Cap_date)"},
+        {"caph_k3", "caph", "Cap_supplier", "(Cap_supplier, Cap_ref, Cap_date)"},
+        {"fadeta_k1", "fadeta", "Fadeta_invoice", "(Fadeta_doc, Fadeta_invoice)"},
+        {"fadeta_k2", "fadeta", "Fadeta_item_code", "(Fadeta_line_code, Fadeta_item_code)"},
+    };
+    for (const auto& i : indexes) {
+        const QString table = QString::fromLatin1(i[1]);
+        const QString columns = QString::fromLatin1(i[3]);
+        const QString key = c.db.dialect().lookupIndexKey(QString::fromLatin1(i[2]), columns);
+        if (key == columns || !c.db.tableExists(table))
+            continue;
+        c.db.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(i[0])));
+        c.db.exec(QStringLiteral("CREATE INDEX %1 ON %2 %3").arg(QLatin1String(i[0]), table, key));
+    }
+}
+
 // ---- The steps of the language database ---------------------------------------------------
 
 // The screen texts shipped with this version that the database lacks: a screen's table made
@@ -260,6 +282,8 @@ const Step Steps[] = {
     {SchemaDatabase::Company, "journal line triggers in account order", orderedJournalTriggers},
     {SchemaDatabase::Company, "payables history without its reference index (caph_k2)",
      payableHistoryWithoutReferenceIndex},
+    {SchemaDatabase::Company,
+     "history indexes for look-ups (caph_k1, caph_k3, fadeta_k1, fadeta_k2)", historyLookupIndexes},
     {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 

@@ -4,9 +4,11 @@
 #include "platform/error.h"
 #include "testsupport/testdb.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -288,6 +290,60 @@ TEST_F(SchemaTest, TextComparesWithoutCaseAndUniqueKeysHold) {
     EXPECT_THROW(system->exec("INSERT INTO userdb (User_code) VALUES ('ADMIN')"), Error);
     system->exec("DELETE FROM Locks");
     system->exec("DELETE FROM userdb");
+}
+
+TEST_F(SchemaTest, HistoryLookUpsFindAndSortNamesAsTheirColumnsCompare) {
+    // The payables and invoice histories are keyed for look-ups by one column (a hash on
+    // PostgreSQL): a code is found and names sort as the text columns compare them.
+    Connection vorn1(server->connectionString("Vorn1"));
+    Transaction t(vorn1);
+    for (const char* supplier : {"Zèbre", "École", "ecole", "abc"})
+        vorn1.exec("INSERT INTO caph (Cap_supplier, Cap_invoice, Cap_date) VALUES (?, ?, ?)",
+                   {QString::fromUtf8(supplier), "Inv-A", QDate(2026, 3, 1)});
+    for (const char* item : {"Zèbre", "École", "ecole"})
+        vorn1.exec("INSERT INTO fadeta (Fadeta_doc, Fadeta_invoice, Fadeta_line_code, "
+                   "Fadeta_item_code) VALUES ('1', 'Inv-A', 'AB', ?)",
+                   {QString::fromUtf8(item)});
+    const auto found = [&](const char* sql, const char* value) {
+        QStringList out;
+        QSqlQuery q = vorn1.exec(QString::fromLatin1(sql), {QString::fromUtf8(value)});
+        while (q.next())
+            out << q.value(0).toString();
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+    if (test::onPostgres()) {
+        // The look-ups below go through the indexes, as they do in a large history.
+        vorn1.exec("SET LOCAL enable_seqscan = off");
+        for (const auto& [index, sql] :
+             {std::pair{"caph_k1", "SELECT 1 FROM caph WHERE Cap_invoice = 'x'"},
+              {"caph_k3", "SELECT 1 FROM caph WHERE Cap_supplier = 'x'"},
+              {"fadeta_k1", "SELECT 1 FROM fadeta WHERE Fadeta_doc = '1' AND Fadeta_invoice = 'x'"},
+              {"fadeta_k2", "SELECT 1 FROM fadeta WHERE Fadeta_line_code = 'AB' AND "
+                            "Fadeta_item_code = 'x'"}}) {
+            QSqlQuery plan = vorn1.exec(QStringLiteral("EXPLAIN ") + QLatin1String(sql));
+            QString steps;
+            while (plan.next())
+                steps += plan.value(0).toString();
+            EXPECT_TRUE(steps.contains(QLatin1String(index))) << steps.toStdString();
+        }
+    }
+    const char* bySupplier = "SELECT Cap_supplier FROM caph WHERE Cap_supplier = ?";
+    const char* byItem = "SELECT Fadeta_item_code FROM fadeta WHERE Fadeta_line_code = 'ab' AND "
+                         "Fadeta_item_code = ?";
+    EXPECT_EQ(found(bySupplier, "ABC"), "abc");
+    EXPECT_EQ(found(bySupplier, "ECOLE"), "ecole");
+    EXPECT_EQ(found(byItem, "ZèBRE"), "Zèbre");
+    EXPECT_EQ(found("SELECT COUNT(*) FROM caph WHERE Cap_invoice = ?", "INV-a"), "4");
+    EXPECT_EQ(
+        found("SELECT COUNT(*) FROM fadeta WHERE Fadeta_doc = '1' AND Fadeta_invoice = ?", "inv-A"),
+        "3");
+    // An accented capital is folded by PostgreSQL's text, not by SQLite's (ASCII letters only).
+    EXPECT_EQ(found(bySupplier, "école"), test::onPostgres() ? "École" : "");
+    EXPECT_EQ(found(byItem, "éCOLE"), test::onPostgres() ? "École" : "");
+    // Names sort without regard to case, an accented letter after the unaccented ones.
+    EXPECT_EQ(
+        found("SELECT Cap_supplier FROM caph WHERE Cap_invoice = ? ORDER BY Cap_supplier", "Inv-A"),
+        "abc ecole Zèbre École");
 }
 
 TEST_F(SchemaTest, KeywordColumnsAndBracketedNamesWorkOnBothEngines) {
