@@ -107,4 +107,10 @@ void pickIntoBox(TVeltranaCustomMaskEdit* box, PickKind kind, PickOptions option
     box->setFocus();
 }
 
+ChoicePick choiceList(PickKind kind) {
+    return [kind](TVeltranaCustomMaskEdit* box, QWidget* owner, Connection& company) {
+        pickIntoBox(box, kind, {.company = &company, .owner = owner});
+    };
+}
+
 } // namespace orvel

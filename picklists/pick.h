@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/choicespec.h"
+
 #include <QString>
 
 class QWidget;
@@ -47,5 +49,9 @@ QString pickCode(PickKind kind, const PickOptions& options = {});
 // item code goes in for ProductLine and ProductItem, the chosen code for the others. Nothing
 // chosen (the list closed, or the preset given back) leaves the box as it was.
 void pickIntoBox(TVeltranaCustomMaskEdit* box, PickKind kind, PickOptions options = {});
+
+// The list of `kind` as a declared choice's pick: `pickIntoBox` over the screen, reading the
+// screen's company.
+ChoicePick choiceList(PickKind kind);
 
 } // namespace orvel
