@@ -40,9 +40,9 @@ QLabel* captionLabel(QWidget* parent, const char* name, const char* caption) {
 
 // A code box's row: its caption, the box and, with a list, the list button right after the box
 // (whatever the width of the other boxes).
-CodeBox codeRow(QGridLayout* grid, int row, const ChoiceSpec& spec, const char* name,
-                const char* captionName, const char* caption, const char* buttonName) {
-    QWidget* parent = grid->parentWidget();
+CodeBox codeRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& spec,
+                const char* name, const char* captionName, const char* caption,
+                const char* buttonName) {
     QLabel* label = captionLabel(parent, captionName, caption);
     auto* box = withObjectName(new TVeltranaMaskEdit(parent), name);
     box->setMaxLength(spec.length);
@@ -68,9 +68,8 @@ CodeBox codeRow(QGridLayout* grid, int row, const ChoiceSpec& spec, const char* 
     return {label, box, button};
 }
 
-DateChoice dateRow(QGridLayout* grid, int row, const ChoiceSpec& spec, const char* name,
-                   const char* captionName, const char* caption) {
-    QWidget* parent = grid->parentWidget();
+DateChoice dateRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& spec,
+                   const char* name, const char* captionName, const char* caption) {
     QLabel* label = captionLabel(parent, captionName, caption);
     auto* edit = withObjectName(new TDateEdit(parent), name);
     edit->setCalendarPopup(true);
@@ -187,26 +186,29 @@ DeclaredChoice::operator RadioChoice() const {
     return radio;
 }
 
-DeclaredChoice layOutChoice(QGridLayout* grid, int row, const ChoiceSpec& spec, int* rows) {
+DeclaredChoice layOutChoice(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& spec,
+                            int* rows) {
     DeclaredChoice d{spec.kind, {}, {}, {}, {}, {}, {}, {}};
-    QWidget* parent = grid->parentWidget();
     int taken = 1;
     switch (spec.kind) {
     case ChoiceKind::Code:
-        d.from = codeRow(grid, row, spec, spec.name, spec.captionName, spec.caption, spec.button);
+        d.from = codeRow(grid, parent, row, spec, spec.name, spec.captionName, spec.caption,
+                         spec.button);
         break;
     case ChoiceKind::CodeRange:
-        d.from = codeRow(grid, row, spec, spec.name, spec.captionName, spec.caption, spec.button);
-        d.to = codeRow(grid, row + 1, spec, spec.toName, spec.toCaptionName, spec.toCaption,
+        d.from = codeRow(grid, parent, row, spec, spec.name, spec.captionName, spec.caption,
+                         spec.button);
+        d.to = codeRow(grid, parent, row + 1, spec, spec.toName, spec.toCaptionName, spec.toCaption,
                        spec.toButton);
         taken = 2;
         break;
     case ChoiceKind::Date:
-        d.fromDate = dateRow(grid, row, spec, spec.name, spec.captionName, spec.caption);
+        d.fromDate = dateRow(grid, parent, row, spec, spec.name, spec.captionName, spec.caption);
         break;
     case ChoiceKind::DateRange:
-        d.fromDate = dateRow(grid, row, spec, spec.name, spec.captionName, spec.caption);
-        d.toDate = dateRow(grid, row + 1, spec, spec.toName, spec.toCaptionName, spec.toCaption);
+        d.fromDate = dateRow(grid, parent, row, spec, spec.name, spec.captionName, spec.caption);
+        d.toDate =
+            dateRow(grid, parent, row + 1, spec, spec.toName, spec.toCaptionName, spec.toCaption);
         taken = 2;
         break;
     case ChoiceKind::List: {

@@ -193,8 +193,9 @@ struct DeclaredChoice {
     operator RadioChoice() const;
 };
 
-// Lays `spec` out in `grid` from `row` on (a caption in column 0, its control after it) and
-// says how many rows it took; the controls are children of the grid's widget.
-DeclaredChoice layOutChoice(QGridLayout* grid, int row, const ChoiceSpec& spec, int* rows);
+// Lays `spec` out in `grid` from `row` on (a caption in column 0, its control after it), its
+// controls children of `parent`, and says how many rows it took.
+DeclaredChoice layOutChoice(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& spec,
+                            int* rows);
 
 } // namespace orvel

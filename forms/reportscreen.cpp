@@ -13,15 +13,15 @@
 #include "report/preview.h"
 
 #include <QCheckBox>
-#include <QDialog>
-#include <QGridLayout>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QToolButton>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvel {
@@ -280,7 +280,9 @@ DeclaredChoice TReportScreen::declare(const ChoiceSpec& spec, QGridLayout* grid)
     if (next == m_nextChoiceRow.end())
         next = m_nextChoiceRow.insert(grid, grid->count() == 0 ? 0 : grid->rowCount());
     int rows = 1;
-    DeclaredChoice d = layOutChoice(grid, *next, spec, &rows);
+    // A grid not yet in the page (a column of the screen's own) has the page's parent.
+    QWidget* parent = grid->parentWidget() ? grid->parentWidget() : centralWidget();
+    DeclaredChoice d = layOutChoice(grid, parent, *next, spec, &rows);
     *next += rows;
     for (const CodeBox& box : {d.from, d.to}) {
         if (!box.declared())

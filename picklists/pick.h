@@ -51,7 +51,9 @@ QString pickCode(PickKind kind, const PickOptions& options = {});
 void pickIntoBox(TVeltranaCustomMaskEdit* box, PickKind kind, PickOptions options = {});
 
 // The list of `kind` as a declared choice's pick: `pickIntoBox` over the screen, reading the
-// screen's company.
-ChoicePick choiceList(PickKind kind);
+// screen's company; `preset`, when given, says where the list starts for the box (a product
+// list at the line code of the box's side, the documents of the type being listed).
+ChoicePick choiceList(PickKind kind,
+                      std::function<QString(const TVeltranaCustomMaskEdit* box)> preset = {});
 
 } // namespace orvel
