@@ -31,11 +31,10 @@ Tfa04_frm::Tfa04_frm(const QString& companyConnection, QWidget* parent)
     g->addWidget(RadioGroup1, 0, 0, 1, 2, Qt::AlignLeft);
     using K = ChoiceKind;
     // The documents' list: the invoices, or the orders.
-    const ChoicePick documents = [this](TVeltranaCustomMaskEdit* box, QWidget* owner,
-                                        Connection& company) {
-        pickIntoBox(box, PickKind::Document,
-                    {&company, owner, invoices() ? QStringLiteral("1") : QStringLiteral("2")});
-    };
+    const ChoicePick documents =
+        choiceList(PickKind::Document, [this](const TVeltranaCustomMaskEdit*) {
+            return invoices() ? QStringLiteral("1") : QStringLiteral("2");
+        });
     const CodeRange range =
         declare({.kind = K::CodeRange, .name = "FromInvoice", .captionName = "Label2",
                  .caption = "From invoice", .length = 10, .width = 110, .pick = documents,

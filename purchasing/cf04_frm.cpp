@@ -39,10 +39,12 @@ Tcf04_frm::Tcf04_frm(const QString& companyConnection, QWidget* parent)
         declare({.kind = K::DateRange, .name = "FromDate", .captionName = "Label3",
                  .caption = "From date", .toName = "ToDate", .toCaptionName = "Label4",
                  .toCaption = "To date"});
-    const ListChoice convert = declare({.kind = K::List, .name = "ComboBox1", .captionName = "Label5",
-                                        .caption = "Convert to which currency", .width = 160});
-    const ListChoice printed = declare({.kind = K::List, .name = "ComboBox2", .captionName = "Label6",
-                                        .caption = "Print which currency", .width = 160});
+    const ListChoice convert =
+        declare({.kind = K::List, .name = "ComboBox1", .captionName = "Label5",
+                 .caption = "Convert to which currency", .width = 160});
+    const ListChoice printed =
+        declare({.kind = K::List, .name = "ComboBox2", .captionName = "Label6",
+                 .caption = "Print which currency", .width = 160});
     const CodeBox store = declare({.kind = K::Code, .name = "which_store", .captionName = "Label7",
                                    .caption = "Store", .length = 6, .width = 70,
                                    .pick = choiceList(PickKind::Store), .button = "SpeedButton26",

@@ -45,14 +45,11 @@ Tcf05_frm::Tcf05_frm(const QString& companyConnection, QWidget* parent)
                  .hint = "List of products", .toName = "ToLineCode", .toCaptionName = "Label4",
                  .toCaption = "To line code", .toButton = "BitBtn2"});
     // The product list starts at the line code of the item box's side.
-    const ChoicePick items = [this](TVeltranaCustomMaskEdit* box, QWidget* owner,
-                                    Connection& company) {
-        const TVeltranaMaskEdit* line = box == ToItemCode ? ToLineCode : FromLineCode;
-        pickIntoBox(box, PickKind::ProductItem,
-                    {.company = &company, .owner = owner,
-                     .preset = inventory::padLineCode(line->text().trimmed()) +
-                               box->text().trimmed()});
-    };
+    const ChoicePick items =
+        choiceList(PickKind::ProductItem, [this](const TVeltranaCustomMaskEdit* box) {
+            const TVeltranaMaskEdit* line = box == ToItemCode ? ToLineCode : FromLineCode;
+            return inventory::padLineCode(line->text().trimmed()) + box->text().trimmed();
+        });
     const CodeRange itemCodes =
         declare({.kind = K::CodeRange, .name = "FromItemCode", .captionName = "Label5",
                  .caption = "From item code", .length = 20, .width = 180, .pick = items,
@@ -68,10 +65,12 @@ Tcf05_frm::Tcf05_frm(const QString& companyConnection, QWidget* parent)
                                    .caption = "Store", .length = 6, .width = 70,
                                    .pick = choiceList(PickKind::Store), .button = "SpeedButton26",
                                    .hint = "List of stores"});
-    const ListChoice convert = declare({.kind = K::List, .name = "ComboBox1", .captionName = "Label10",
-                                        .caption = "Convert to which currency", .width = 160});
-    const ListChoice printed = declare({.kind = K::List, .name = "ComboBox2", .captionName = "Label11",
-                                        .caption = "Print which currency", .width = 160});
+    const ListChoice convert =
+        declare({.kind = K::List, .name = "ComboBox1", .captionName = "Label10",
+                 .caption = "Convert to which currency", .width = 160});
+    const ListChoice printed =
+        declare({.kind = K::List, .name = "ComboBox2", .captionName = "Label11",
+                 .caption = "Print which currency", .width = 160});
     FromClient = suppliers.fromBox().box(), FromClientBtn = suppliers.fromBox().button();
     ToClient = suppliers.toBox().box(), ToClientBtn = suppliers.toBox().button();
     FromLineCode = lines.fromBox().box(), BitBtn1 = lines.fromBox().button();

@@ -208,91 +208,96 @@ void Tgl19_frm::buildFamilyPage() {
     const ChoicePick items = choiceList(PickKind::ProductItem);
     const ChoicePick stores = choiceList(PickKind::Store);
     if (m_family == QLatin1String("gl")) {
-        m_accounts = add({.kind = K::CodeRange, .name = "From_accnt", .captionName = "lblFrom_accnt",
-                          .caption = "From account", .length = 9, .width = 100,
-                          .pick = choiceList(PickKind::Account), .button = "SpeedButton1",
-                          .hint = "List of accounts", .toName = "to_accnt",
-                          .toCaptionName = "lblto_accnt", .toCaption = "To account",
-                          .toButton = "SpeedButton2"});
-        m_accountType = add({.kind = K::List, .name = "Accnt_type", .captionName = "lblAccnt_type",
-                             .caption = "Account type",
-                             .items = {"All", "Assets", "Liabilities", "Capital", "Revenue",
-                                       "Expenses"}});
+        m_accounts =
+            add({.kind = K::CodeRange, .name = "From_accnt", .captionName = "lblFrom_accnt",
+                 .caption = "From account", .length = 9, .width = 100,
+                 .pick = choiceList(PickKind::Account), .button = "SpeedButton1",
+                 .hint = "List of accounts", .toName = "to_accnt", .toCaptionName = "lblto_accnt",
+                 .toCaption = "To account", .toButton = "SpeedButton2"});
+        m_accountType =
+            add({.kind = K::List, .name = "Accnt_type", .captionName = "lblAccnt_type",
+                 .caption = "Account type",
+                 .items = {"All", "Assets", "Liabilities", "Capital", "Revenue", "Expenses"}});
         m_yearList = add({.kind = K::List, .name = f.years, .captionName = "lblComboBox2",
-                       .caption = "Which year"});
+                          .caption = "Which year"});
         m_active = add({.kind = K::List, .name = "cbx_Active_GL", .captionName = "lblcbx_Active_GL",
                         .caption = "Accounts", .items = ActiveItems});
         m_currency = add({.kind = K::List, .name = f.currency, .captionName = "lblComboBox1",
                           .caption = "Convert to which currency", .items = conversion});
     } else if (m_family == QLatin1String("ar")) {
-        m_partners = add({.kind = K::CodeRange, .name = "From_client", .captionName = "lblFrom_client",
-                          .caption = "From client", .length = 10, .width = 120, .pick = clients,
-                          .button = "SpeedButton5", .hint = "List of clients", .toName = "To_client",
-                          .toCaptionName = "lblTo_client", .toCaption = "To client",
-                          .toButton = "SpeedButton6"});
-        m_territory = add({.kind = K::Code, .name = "ar_Which_terr", .captionName = "lblar_Which_terr",
-                           .caption = "Which territory", .length = 12, .width = 120,
-                           .pick = choiceList(PickKind::ClientTerritory), .button = "BitBtn3",
-                           .hint = "List of territories"});
-        m_salesreps = add({.kind = K::CodeRange, .name = "From_salesrep",
-                           .captionName = "lblFrom_salesrep", .caption = "From salesrep",
-                           .length = 10, .width = 120, .pick = salesreps, .button = "BitBtn2",
-                           .hint = "List of salesmen", .toName = "To_salesrep",
-                           .toCaptionName = "lblTo_salesrep", .toCaption = "To salesrep",
-                           .toButton = "BitBtn4"});
-        m_lastDates = add({.kind = K::DateRange, .name = "From_date_last_sale",
-                           .captionName = "lblFrom_date_last_sale",
-                           .caption = "From date of last sale", .toName = "To_date_last_sale",
-                           .toCaptionName = "lblTo_date_last_sale",
-                           .toCaption = "To date of last sale"});
+        m_partners =
+            add({.kind = K::CodeRange, .name = "From_client", .captionName = "lblFrom_client",
+                 .caption = "From client", .length = 10, .width = 120, .pick = clients,
+                 .button = "SpeedButton5", .hint = "List of clients", .toName = "To_client",
+                 .toCaptionName = "lblTo_client", .toCaption = "To client",
+                 .toButton = "SpeedButton6"});
+        m_territory =
+            add({.kind = K::Code, .name = "ar_Which_terr", .captionName = "lblar_Which_terr",
+                 .caption = "Which territory", .length = 12, .width = 120,
+                 .pick = choiceList(PickKind::ClientTerritory), .button = "BitBtn3",
+                 .hint = "List of territories"});
+        m_salesreps =
+            add({.kind = K::CodeRange, .name = "From_salesrep", .captionName = "lblFrom_salesrep",
+                 .caption = "From salesrep", .length = 10, .width = 120, .pick = salesreps,
+                 .button = "BitBtn2", .hint = "List of salesmen", .toName = "To_salesrep",
+                 .toCaptionName = "lblTo_salesrep", .toCaption = "To salesrep",
+                 .toButton = "BitBtn4"});
+        m_lastDates =
+            add({.kind = K::DateRange, .name = "From_date_last_sale",
+                 .captionName = "lblFrom_date_last_sale", .caption = "From date of last sale",
+                 .toName = "To_date_last_sale", .toCaptionName = "lblTo_date_last_sale",
+                 .toCaption = "To date of last sale"});
         m_lastDateRange = add({.kind = K::Tick, .name = "Ar_date_range",
                                .caption = "Select within this range"});
-        m_ytd = add({.kind = K::CodeRange, .name = "From_ytd_sales", .captionName = "lblFrom_ytd_sales",
-                     .caption = "From YTD sales", .length = 12, .width = 120,
-                     .toName = "To_ytd_sales", .toCaptionName = "lblTo_ytd_sales",
+        m_ytd = add({.kind = K::CodeRange, .name = "From_ytd_sales",
+                     .captionName = "lblFrom_ytd_sales", .caption = "From YTD sales", .length = 12,
+                     .width = 120, .toName = "To_ytd_sales", .toCaptionName = "lblTo_ytd_sales",
                      .toCaption = "To YTD sales"});
         add({.kind = K::Date, .name = "Ar_aging_date", .captionName = "lblAr_aging_date",
              .caption = "Date for aging"});
         m_zeroBalances = add({.kind = K::Tick, .name = "Ar_print_zero_bal0",
                               .caption = "Print zero balances", .ticked = true});
-        m_sort = add({.kind = K::List, .name = "Ar_sort", .captionName = "lblAr_sort",
-                      .caption = "Sort method",
-                      .items = {"By client code", "By client name", "By salesrep",
-                                "By client telephone", "By territory code"}});
+        m_sort =
+            add({.kind = K::List, .name = "Ar_sort", .captionName = "lblAr_sort",
+                 .caption = "Sort method",
+                 .items = {"By client code", "By client name", "By salesrep", "By client telephone",
+                           "By territory code"}});
         m_active = add({.kind = K::List, .name = "cbx_Active_AR", .captionName = "lblcbx_Active_AR",
                         .caption = "Accounts", .items = ActiveItems});
         m_currency = add({.kind = K::List, .name = f.currency, .captionName = "lblComboBox5",
                           .caption = "Convert to which currency", .items = conversion});
     } else if (m_family == QLatin1String("ap")) {
-        m_partners = add({.kind = K::CodeRange, .name = "From_supplier",
-                          .captionName = "lblFrom_supplier", .caption = "From supplier",
-                          .length = 10, .width = 120, .pick = suppliers, .button = "SpeedButton3",
-                          .hint = "List of suppliers", .toName = "To_Supplier",
-                          .toCaptionName = "lblTo_Supplier", .toCaption = "To supplier",
-                          .toButton = "SpeedButton4"});
-        m_territory = add({.kind = K::Code, .name = "Ap_Which_terr", .captionName = "lblAp_Which_terr",
-                           .caption = "Which territory", .length = 12, .width = 120,
-                           .pick = choiceList(PickKind::SupplierTerritory), .button = "BitBtn1",
-                           .hint = "List of territories"});
-        m_lastDates = add({.kind = K::DateRange, .name = "From_date_last_purch",
-                           .captionName = "lblFrom_date_last_purch",
-                           .caption = "From date of last purchase", .toName = "To_Date_Last_purch",
-                           .toCaptionName = "lblTo_Date_Last_purch",
-                           .toCaption = "To date of last purchase"});
+        m_partners =
+            add({.kind = K::CodeRange, .name = "From_supplier", .captionName = "lblFrom_supplier",
+                 .caption = "From supplier", .length = 10, .width = 120, .pick = suppliers,
+                 .button = "SpeedButton3", .hint = "List of suppliers", .toName = "To_Supplier",
+                 .toCaptionName = "lblTo_Supplier", .toCaption = "To supplier",
+                 .toButton = "SpeedButton4"});
+        m_territory =
+            add({.kind = K::Code, .name = "Ap_Which_terr", .captionName = "lblAp_Which_terr",
+                 .caption = "Which territory", .length = 12, .width = 120,
+                 .pick = choiceList(PickKind::SupplierTerritory), .button = "BitBtn1",
+                 .hint = "List of territories"});
+        m_lastDates =
+            add({.kind = K::DateRange, .name = "From_date_last_purch",
+                 .captionName = "lblFrom_date_last_purch", .caption = "From date of last purchase",
+                 .toName = "To_Date_Last_purch", .toCaptionName = "lblTo_Date_Last_purch",
+                 .toCaption = "To date of last purchase"});
         m_lastDateRange = add({.kind = K::Tick, .name = "Ap_date_range",
                                .caption = "Select within this range"});
-        m_ytd = add({.kind = K::CodeRange, .name = "From_ytd_purch", .captionName = "lblFrom_ytd_purch",
-                     .caption = "From  YTD purchases", .length = 12, .width = 120,
-                     .toName = "To_ytd_purch", .toCaptionName = "lblTo_ytd_purch",
-                     .toCaption = "To YTD purchases"});
+        m_ytd = add({.kind = K::CodeRange, .name = "From_ytd_purch",
+                     .captionName = "lblFrom_ytd_purch", .caption = "From  YTD purchases",
+                     .length = 12, .width = 120, .toName = "To_ytd_purch",
+                     .toCaptionName = "lblTo_ytd_purch", .toCaption = "To YTD purchases"});
         add({.kind = K::Date, .name = "Ap_aging_Date", .captionName = "lblAp_aging_Date",
              .caption = "Date for aging"});
         m_zeroBalances = add({.kind = K::Tick, .name = "Ap_print_zero_bal0",
                               .caption = "Print zero balances", .ticked = true});
-        m_sort = add({.kind = K::List, .name = "ap_sort", .captionName = "lblap_sort",
-                      .caption = "Sort method",
-                      .items = {"By supplier code", "By supplier name", "By supplier telephone",
-                                "By territory code"}});
+        m_sort =
+            add({.kind = K::List, .name = "ap_sort", .captionName = "lblap_sort",
+                 .caption = "Sort method",
+                 .items = {"By supplier code", "By supplier name", "By supplier telephone",
+                           "By territory code"}});
         m_active = add({.kind = K::List, .name = "cbx_Active_AP", .captionName = "lblcbx_Active_AP",
                         .caption = "Accounts", .items = ActiveItems});
         m_currency = add({.kind = K::List, .name = f.currency, .captionName = "lblComboBox6",
@@ -303,26 +308,30 @@ void Tgl19_frm::buildFamilyPage() {
                        .button = "SpeedButton14", .hint = "List of products",
                        .toName = "to_iv_line", .toCaptionName = "lblto_iv_line",
                        .toCaption = "To line code", .toButton = "SpeedButton29"});
-        m_items = add({.kind = K::CodeRange, .name = "iv_from_item", .captionName = "lbliv_from_item",
-                       .caption = "From item code", .length = 20, .width = 180, .pick = items,
-                       .button = "SpeedButton15", .hint = "List of products",
-                       .toName = "iv_to_item", .toCaptionName = "lbliv_to_item",
-                       .toCaption = "To item code", .toButton = "SpeedButton16"});
-        m_suppliers = add({.kind = K::CodeRange, .name = "iv_from_supplier",
-                           .captionName = "lbliv_from_supplier", .caption = "From supplier",
-                           .length = 10, .width = 120, .pick = suppliers,
-                           .button = "SpeedButton17", .hint = "List of suppliers",
-                           .toName = "iv_to_supplier", .toCaptionName = "lbliv_to_supplier",
-                           .toCaption = "To supplier", .toButton = "SpeedButton18"});
-        m_created = add({.kind = K::DateRange, .name = "iv_from_date", .captionName = "lbliv_from_date",
-                         .caption = "From date created", .toName = "iv_to_date",
-                         .toCaptionName = "lbliv_to_date", .toCaption = "To date created"});
+        m_items =
+            add({.kind = K::CodeRange, .name = "iv_from_item", .captionName = "lbliv_from_item",
+                 .caption = "From item code", .length = 20, .width = 180, .pick = items,
+                 .button = "SpeedButton15", .hint = "List of products", .toName = "iv_to_item",
+                 .toCaptionName = "lbliv_to_item", .toCaption = "To item code",
+                 .toButton = "SpeedButton16"});
+        m_suppliers =
+            add({.kind = K::CodeRange, .name = "iv_from_supplier",
+                 .captionName = "lbliv_from_supplier", .caption = "From supplier", .length = 10,
+                 .width = 120, .pick = suppliers, .button = "SpeedButton17",
+                 .hint = "List of suppliers", .toName = "iv_to_supplier",
+                 .toCaptionName = "lbliv_to_supplier", .toCaption = "To supplier",
+                 .toButton = "SpeedButton18"});
+        m_created =
+            add({.kind = K::DateRange, .name = "iv_from_date", .captionName = "lbliv_from_date",
+                 .caption = "From date created", .toName = "iv_to_date",
+                 .toCaptionName = "lbliv_to_date", .toCaption = "To date created"});
         m_createdRange = add({.kind = K::Tick, .name = "iv_date_range",
                               .caption = "Select within this range"});
-        m_lastSale = add({.kind = K::DateRange, .name = "iv_from_date_sale",
-                          .captionName = "lbliv_from_date_sale", .caption = "From date of last sale",
-                          .toName = "iv_to_date_sale", .toCaptionName = "lbliv_to_date_sale",
-                          .toCaption = "To date of last sale"});
+        m_lastSale =
+            add({.kind = K::DateRange, .name = "iv_from_date_sale",
+                 .captionName = "lbliv_from_date_sale", .caption = "From date of last sale",
+                 .toName = "iv_to_date_sale", .toCaptionName = "lbliv_to_date_sale",
+                 .toCaption = "To date of last sale"});
         m_lastSaleRange = add({.kind = K::Tick, .name = "CheckBox1",
                                .caption = "Select within this range"});
         m_store = add({.kind = K::Code, .name = "iv_store", .captionName = "lbliv_store",
@@ -349,19 +358,22 @@ void Tgl19_frm::buildFamilyPage() {
         m_altKeys = CodeRange(fromAltKey, toAltKey);
         m_altKey1 = add({.kind = K::Tick, .name = "cbAltKey", .caption = "Alternate key 1",
                          .ticked = true});
-        m_inventorySort = add({.kind = K::List, .name = "InvSortCbx", .captionName = "lblInvSortCbx",
-                               .caption = "Sort order",
-                               .items = {"Item code", "Alternate key 1", "Alternate key 2"}});
-        m_quantity = add({.kind = K::List, .name = "iv_group", .captionName = "lbliv_group",
-                          .caption = "Quantity selection",
-                          .items = {"All items", "On hand > 0", "On hand <= 0", "Available < 0",
-                                    "Available < min", "Available < max"}});
+        m_inventorySort =
+            add({.kind = K::List, .name = "InvSortCbx", .captionName = "lblInvSortCbx",
+                 .caption = "Sort order",
+                 .items = {"Item code", "Alternate key 1", "Alternate key 2"}});
+        m_quantity =
+            add({.kind = K::List, .name = "iv_group", .captionName = "lbliv_group",
+                 .caption = "Quantity selection",
+                 .items = {"All items", "On hand > 0", "On hand <= 0", "Available < 0",
+                           "Available < min", "Available < max"}});
         m_critical = add({.kind = K::Tick, .name = "critical",
                           .caption = "Mission critical products only"});
         m_newPage = add({.kind = K::Tick, .name = "chkNewPage", .caption = "Force new page"});
         m_summary = add({.kind = K::Tick, .name = "chkSummary",
                          .caption = "Print summary by line code"});
-        m_standardCost = add({.kind = K::Tick, .name = "chkStandard", .caption = "Use standard cost"});
+        m_standardCost = add({.kind = K::Tick, .name = "chkStandard",
+                              .caption = "Use standard cost"});
         m_active = add({.kind = K::List, .name = "cbx_Active_IV", .captionName = "lblcbx_Active_IV",
                         .caption = "Accounts", .items = ActiveItems});
         m_currency = add({.kind = K::List, .name = f.currency, .captionName = "lblComboBox10",
@@ -374,62 +386,68 @@ void Tgl19_frm::buildFamilyPage() {
             }
         });
     } else if (m_family == QLatin1String("sv")) {
-        m_statisticsType = add({.kind = K::List, .name = "sv_group", .captionName = "lblsv_group",
-                                .caption = "Report type",
-                                .items = {"By client", "By product", "By line code", "By sales rep.",
-                                          "By client/product", "By sales rep line", "By store",
-                                          "By store/product", "By store/line"}});
-        m_statisticsPartners = add({.kind = K::CodeRange, .name = "sv_from_client",
-                                    .captionName = "lblsv_from_client", .caption = "From client",
-                                    .length = 10, .width = 120, .pick = clients,
-                                    .button = "SpeedButton9", .hint = "List of clients",
-                                    .toName = "sv_to_client", .toCaptionName = "lblsv_to_client",
-                                    .toCaption = "To client", .toButton = "SpeedButton10"});
+        m_statisticsType =
+            add({.kind = K::List, .name = "sv_group", .captionName = "lblsv_group",
+                 .caption = "Report type",
+                 .items = {"By client", "By product", "By line code", "By sales rep.",
+                           "By client/product", "By sales rep line", "By store", "By store/product",
+                           "By store/line"}});
+        m_statisticsPartners =
+            add({.kind = K::CodeRange, .name = "sv_from_client", .captionName = "lblsv_from_client",
+                 .caption = "From client", .length = 10, .width = 120, .pick = clients,
+                 .button = "SpeedButton9", .hint = "List of clients", .toName = "sv_to_client",
+                 .toCaptionName = "lblsv_to_client", .toCaption = "To client",
+                 .toButton = "SpeedButton10"});
         m_line = add({.kind = K::Code, .name = "sv_line", .captionName = "lblsv_line",
                       .caption = "Line code", .length = 3, .width = 50, .pick = lines,
                       .button = "SpeedButton13", .hint = "List of products"});
-        m_items = add({.kind = K::CodeRange, .name = "sv_from_item", .captionName = "lblsv_from_item",
-                       .caption = "From item code", .length = 20, .width = 180, .pick = items,
-                       .button = "SpeedButton11", .hint = "List of products",
-                       .toName = "sv_to_item", .toCaptionName = "lblsv_to_item",
-                       .toCaption = "To item code", .toButton = "SpeedButton12"});
-        m_salesreps = add({.kind = K::CodeRange, .name = "sv_from_salesrep",
-                           .captionName = "lblsv_from_salesrep", .caption = "From sales rep.",
-                           .length = 10, .width = 120, .pick = salesreps,
-                           .button = "SpeedButton24", .hint = "List of salesreps",
-                           .toName = "sv_to_salesrep", .toCaptionName = "lblsv_to_salesrep",
-                           .toCaption = "To sales rep.", .toButton = "SpeedButton25"});
+        m_items =
+            add({.kind = K::CodeRange, .name = "sv_from_item", .captionName = "lblsv_from_item",
+                 .caption = "From item code", .length = 20, .width = 180, .pick = items,
+                 .button = "SpeedButton11", .hint = "List of products", .toName = "sv_to_item",
+                 .toCaptionName = "lblsv_to_item", .toCaption = "To item code",
+                 .toButton = "SpeedButton12"});
+        m_salesreps =
+            add({.kind = K::CodeRange, .name = "sv_from_salesrep",
+                 .captionName = "lblsv_from_salesrep", .caption = "From sales rep.", .length = 10,
+                 .width = 120, .pick = salesreps, .button = "SpeedButton24",
+                 .hint = "List of salesreps", .toName = "sv_to_salesrep",
+                 .toCaptionName = "lblsv_to_salesrep", .toCaption = "To sales rep.",
+                 .toButton = "SpeedButton25"});
         m_store = add({.kind = K::Code, .name = "sv_store", .captionName = "lblsv_store",
                        .caption = "Store", .length = 6, .width = 70, .pick = stores,
                        .button = "SpeedButton27", .hint = "List of stores"});
         m_yearList = add({.kind = K::List, .name = f.years, .captionName = "lblComboBox3",
-                       .caption = "Which year"});
+                          .caption = "Which year"});
         m_currency = add({.kind = K::List, .name = f.currency, .captionName = "lblComboBox8",
                           .caption = "Convert to which currency", .items = conversion});
     } else {
-        m_statisticsType = add({.kind = K::List, .name = "sa_group", .captionName = "lblsa_group",
-                                .caption = "Report type",
-                                .items = {"By supplier", "By product", "By supplier/product",
-                                          "By store/product"}});
-        m_statisticsPartners = add({.kind = K::CodeRange, .name = "sa_from_supplier",
-                                    .captionName = "lblsa_from_supplier", .caption = "From supplier",
-                                    .length = 10, .width = 120, .pick = suppliers,
-                                    .button = "SpeedButton19", .hint = "List of suppliers",
-                                    .toName = "sa_to_supplier", .toCaptionName = "lblsa_to_supplier",
-                                    .toCaption = "To supplier", .toButton = "SpeedButton20"});
+        m_statisticsType =
+            add({.kind = K::List, .name = "sa_group", .captionName = "lblsa_group",
+                 .caption = "Report type",
+                 .items = {"By supplier", "By product", "By supplier/product",
+                           "By store/product"}});
+        m_statisticsPartners =
+            add({.kind = K::CodeRange, .name = "sa_from_supplier",
+                 .captionName = "lblsa_from_supplier", .caption = "From supplier", .length = 10,
+                 .width = 120, .pick = suppliers, .button = "SpeedButton19",
+                 .hint = "List of suppliers", .toName = "sa_to_supplier",
+                 .toCaptionName = "lblsa_to_supplier", .toCaption = "To supplier",
+                 .toButton = "SpeedButton20"});
         m_line = add({.kind = K::Code, .name = "sa_line_code", .captionName = "lblsa_line_code",
                       .caption = "Line code", .length = 3, .width = 50, .pick = lines,
                       .button = "SpeedButton23", .hint = "List of products"});
-        m_items = add({.kind = K::CodeRange, .name = "sa_from_item", .captionName = "lblsa_from_item",
-                       .caption = "From item code", .length = 20, .width = 180, .pick = items,
-                       .button = "SpeedButton21", .hint = "List of products",
-                       .toName = "sa_to_item", .toCaptionName = "lblsa_to_item",
-                       .toCaption = "To item code", .toButton = "SpeedButton22"});
+        m_items =
+            add({.kind = K::CodeRange, .name = "sa_from_item", .captionName = "lblsa_from_item",
+                 .caption = "From item code", .length = 20, .width = 180, .pick = items,
+                 .button = "SpeedButton21", .hint = "List of products", .toName = "sa_to_item",
+                 .toCaptionName = "lblsa_to_item", .toCaption = "To item code",
+                 .toButton = "SpeedButton22"});
         m_store = add({.kind = K::Code, .name = "sa_store", .captionName = "lblsa_store",
                        .caption = "Store", .length = 6, .width = 70, .pick = stores,
                        .button = "SpeedButton28", .hint = "List of stores"});
         m_yearList = add({.kind = K::List, .name = f.years, .captionName = "lblComboBox4",
-                       .caption = "Which year"});
+                          .caption = "Which year"});
         m_currency = add({.kind = K::List, .name = f.currency, .captionName = "lblComboBox9",
                           .caption = "Convert to which currency", .items = conversion});
     }
