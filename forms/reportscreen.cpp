@@ -13,11 +13,15 @@
 #include "report/preview.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvel {
@@ -134,7 +138,7 @@ void TReportScreen::translateReport(report::Report& r) {
     orvel::translateReport(r, languages, m_code, langCode);
 }
 
-bool TReportScreen::rangesAccepted(std::initializer_list<CodeRange> ranges) {
+bool TReportScreen::rangesAccepted(std::initializer_list<BoxRange> ranges) {
     for (const auto& [from, to] : ranges)
         if (clearReversedRange(from, to))
             return false;
@@ -264,8 +268,73 @@ void TReportScreen::ExportBtnClick() {
 }
 
 void TReportScreen::FormKeyDown(QKeyEvent* key) {
-    if (!m_actions.runScreenKey(key, [this](QKeyEvent* k) { return screenKey(k); }))
+    if (!m_actions.runScreenKey(
+            key, [this](QKeyEvent* k) { return screenKey(k) || pickFocusedChoice(k); }))
         TfrmVeltMain::FormKeyDown(key);
+}
+
+DeclaredChoice TReportScreen::declare(const ChoiceSpec& spec, QGridLayout* grid) {
+    if (!grid)
+        grid = m_choices;
+    auto next = m_nextChoiceRow.find(grid);
+    if (next == m_nextChoiceRow.end())
+        next = m_nextChoiceRow.insert(grid, grid->count() == 0 ? 0 : grid->rowCount());
+    int rows = 1;
+    // A grid not yet in the page (a column of the screen's own) has the page's parent.
+    QWidget* parent = grid->parentWidget() ? grid->parentWidget() : centralWidget();
+    DeclaredChoice d = layOutChoice(grid, parent, *next, spec, &rows);
+    *next += rows;
+    for (const CodeBox& box : {d.from, d.to}) {
+        if (!box.declared())
+            continue;
+        remember(box.box());
+        remember(box.label());
+        remember(box.button());
+        if (spec.pick) {
+            TVeltranaCustomMaskEdit* edit = box.box();
+            m_choicePicks.insert(edit, spec.pick);
+            if (QToolButton* button = box.button())
+                connect(button, &QToolButton::clicked, this,
+                        [this, edit] { runGuarded([&] { pickChoice(edit); }); });
+        }
+    }
+    for (const DateChoice& date : {d.fromDate, d.toDate})
+        if (date.declared()) {
+            remember(date.edit());
+            remember(date.label());
+        }
+    if (d.list.declared()) {
+        remember(d.list.list());
+        remember(d.list.label());
+    }
+    if (d.tick.declared())
+        remember(d.tick.box());
+    if (d.radio.declared())
+        remember(d.radio.group());
+    return d;
+}
+
+void TReportScreen::remember(QWidget* control) {
+    if (control)
+        m_declared.insert(control->objectName(), control);
+}
+
+bool TReportScreen::pickFocusedChoice(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
+        return false;
+    auto* box = qobject_cast<TVeltranaCustomMaskEdit*>(focusWidget());
+    if (!box || !m_choicePicks.contains(box))
+        return false;
+    pickChoice(box);
+    return true;
+}
+
+void TReportScreen::pickChoice(TVeltranaCustomMaskEdit* box) {
+    FormActivate();
+    const auto pick = m_choicePicks.constFind(box);
+    if (pick == m_choicePicks.constEnd() || !box->isEnabled())
+        return;
+    (*pick)(box, this, m_connection);
 }
 
 // The steps of a screen of another kind.

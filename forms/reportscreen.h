@@ -1,10 +1,12 @@
 #pragma once
 
 #include "forms/actionmap.h"
+#include "forms/choicespec.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 #include "report/document.h"
 
+#include <QHash>
 #include <QList>
 #include <functional>
 #include <initializer_list>
@@ -63,6 +65,9 @@ public:
     void writePdf(const QString& path);
 
     ActionMap& actions() { return m_actions; }
+    // A declared choice's control or caption by its object name (null when none): for tests
+    // and pictures, which name controls as the text table does; the screen reads its handles.
+    QWidget* declaredControl(const QString& name) const { return m_declared.value(name); }
 
     // "Display Print Dialog box": object name "CheckBox1", which a screen whose text table
     // names it otherwise renames.
@@ -113,21 +118,31 @@ protected:
     // exported; a preview once closed, and a layout by render, always).
     virtual void afterRun(Use, bool /*done*/) {}
     virtual QString helpPage() const;
-    // A screen's own keys (F2 the pick list of the box that has the focus), before the keys
-    // of the action map; true when the key was handled.
+    // A screen's own keys, before F2 on a declared box and the keys of the action map; true
+    // when the key was handled.
     virtual bool screenKey(QKeyEvent*) { return false; }
+
+    // A choice declared: laid out on the next row of `grid` (the choices grid unless said),
+    // the list of a code box opened by F2 and by its button, and the handle it is read by,
+    // which the screen keeps as a member (`CodeRange m_clients = declare({...});`).
+    DeclaredChoice declare(const ChoiceSpec& spec, QGridLayout* grid = nullptr);
 
     // The captions of a report from the screen's text table (the screen asks for it in
     // `activated`, for each of its reports).
     void translateReport(report::Report& r);
     // The code ranges of the choices, in order: the first typed backwards is emptied and the
     // focus goes to its first box (clearReversedRange); false then.
-    using CodeRange = std::pair<TVeltranaCustomMaskEdit*, TVeltranaCustomMaskEdit*>;
-    static bool rangesAccepted(std::initializer_list<CodeRange> ranges);
+    using BoxRange = std::pair<TVeltranaCustomMaskEdit*, TVeltranaCustomMaskEdit*>;
+    static bool rangesAccepted(std::initializer_list<BoxRange> ranges);
     // The buttons the base switches off while a run lasts (and a screen's own run buttons).
     void setBusy(bool busy);
 
 private:
+    // The list of the declared code box that has the focus (F2); false when it has none.
+    bool pickFocusedChoice(QKeyEvent* key);
+    void pickChoice(TVeltranaCustomMaskEdit* box);
+    void remember(QWidget* control);
+
     QString m_code;
     Connection m_connection;
     bool m_ownConnection;
@@ -136,6 +151,9 @@ private:
     QVBoxLayout* m_beforePrinter;
     QList<QPushButton*> m_runButtons;
     ActionMap m_actions;
+    QHash<QGridLayout*, int> m_nextChoiceRow;
+    QHash<TVeltranaCustomMaskEdit*, ChoicePick> m_choicePicks;
+    QHash<QString, QWidget*> m_declared;
 };
 
 // The print, preview and export steps of a screen of another kind that prints a report (an

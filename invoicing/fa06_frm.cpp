@@ -12,7 +12,7 @@
 #include "foundation/linksection.h"
 #include "inventory/productkey.h"
 #include "inventory/stockrow.h"
-#include "invoicing/listlines.h"
+#include "picklists/pick.h"
 #include "picklists/pick.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -56,24 +56,61 @@ Tfa06_frm::Tfa06_frm(const QString& companyConnection, QWidget* parent)
 
     auto* columns = new QHBoxLayout;
     auto* grid = new QGridLayout;
-    Label1 = addPickLine(grid, central, 0, "Label1", "From client", FromClient, "FromClient", 10,
-                         120, SpeedButton1, "SpeedButton1", "List of clients");
-    Label2 = addPickLine(grid, central, 1, "Label2", "To client", ToClient, "ToClient", 10, 120,
-                         SpeedButton2, "SpeedButton2", "List of clients");
-    Label3 = addPickLine(grid, central, 2, "Label3", "From line code", FromLineCode, "FromLineCode",
-                         3, 50, SpeedButton3, "SpeedButton3", "List of products");
-    Label4 = addPickLine(grid, central, 3, "Label4", "To line code", ToLineCode, "ToLineCode", 3,
-                         50, SpeedButton4, "SpeedButton4", "List of products");
-    Label5 = addPickLine(grid, central, 4, "Label5", "From item code", FromItemCode, "FromItemCode",
-                         20, 200, SpeedButton5, "SpeedButton5", "List of products");
-    Label6 = addPickLine(grid, central, 5, "Label6", "To item code", ToItemCode, "ToItemCode", 20,
-                         200, SpeedButton6, "SpeedButton6", "List of products");
-    Label7 = addPickLine(grid, central, 6, "Label7", "From invoice", FromOrder, "FromOrder", 10,
-                         120, SpeedButton7, "SpeedButton7", "List of invoices/orders/quotes");
-    Label8 = addPickLine(grid, central, 7, "Label8", "To invoice", ToOrder, "ToOrder", 10, 120,
-                         SpeedButton8, "SpeedButton8", "List of invoices/orders/quotes");
-    Label9 = addPickLine(grid, central, 8, "Label9", "Store", which_store, "which_store", 4, 60,
-                         SpeedButton9, "SpeedButton9", "List of stores");
+    // The product list starts at the line code of the item box's side; the document lists
+    // show the current documents of the printed type.
+    const auto items = [this](const TVeltranaCustomMaskEdit* box) {
+        const TVeltranaMaskEdit* line = box == ToItemCode ? ToLineCode : FromLineCode;
+        return inventory::padLineCode(line->Text().trimmed()) + box->Text();
+    };
+    const auto documents = [this](const TVeltranaCustomMaskEdit*) {
+        return QString::number(backOrders() ? 2 : lineSelection().kind);
+    };
+    const CodeRange clients =
+        declare({.kind = ChoiceKind::CodeRange, .name = "FromClient", .captionName = "Label1",
+                 .caption = "From client", .length = 10, .width = 120,
+                 .pick = choiceList(PickKind::Client), .button = "SpeedButton1",
+                 .hint = "List of clients", .toName = "ToClient", .toCaptionName = "Label2",
+                 .toCaption = "To client", .toButton = "SpeedButton2", .columns = 2}, grid);
+    const CodeRange lines =
+        declare({.kind = ChoiceKind::CodeRange, .name = "FromLineCode", .captionName = "Label3",
+                 .caption = "From line code", .length = 3, .width = 50,
+                 .pick = choiceList(PickKind::ProductLine), .button = "SpeedButton3",
+                 .hint = "List of products", .toName = "ToLineCode", .toCaptionName = "Label4",
+                 .toCaption = "To line code", .toButton = "SpeedButton4", .columns = 2}, grid);
+    const CodeRange itemCodes =
+        declare({.kind = ChoiceKind::CodeRange, .name = "FromItemCode", .captionName = "Label5",
+                 .caption = "From item code", .length = 20, .width = 200,
+                 .pick = choiceList(PickKind::ProductItem, items), .button = "SpeedButton5",
+                 .hint = "List of products", .toName = "ToItemCode", .toCaptionName = "Label6",
+                 .toCaption = "To item code", .toButton = "SpeedButton6", .columns = 2}, grid);
+    const CodeRange orders =
+        declare({.kind = ChoiceKind::CodeRange, .name = "FromOrder", .captionName = "Label7",
+                 .caption = "From invoice", .length = 10, .width = 120,
+                 .pick = choiceList(PickKind::Document, documents), .button = "SpeedButton7",
+                 .hint = "List of invoices/orders/quotes", .toName = "ToOrder",
+                 .toCaptionName = "Label8", .toCaption = "To invoice", .toButton = "SpeedButton8",
+                 .columns = 2}, grid);
+    const CodeBox store =
+        declare({.kind = ChoiceKind::Code, .name = "which_store", .captionName = "Label9",
+                 .caption = "Store", .length = 4, .width = 60, .pick = choiceList(PickKind::Store),
+                 .button = "SpeedButton9", .hint = "List of stores", .columns = 2}, grid);
+    Label1 = clients.fromBox().label(), FromClient = clients.fromBox().box(),
+    SpeedButton1 = clients.fromBox().button();
+    Label2 = clients.toBox().label(), ToClient = clients.toBox().box(),
+    SpeedButton2 = clients.toBox().button();
+    Label3 = lines.fromBox().label(), FromLineCode = lines.fromBox().box(),
+    SpeedButton3 = lines.fromBox().button();
+    Label4 = lines.toBox().label(), ToLineCode = lines.toBox().box(),
+    SpeedButton4 = lines.toBox().button();
+    Label5 = itemCodes.fromBox().label(), FromItemCode = itemCodes.fromBox().box(),
+    SpeedButton5 = itemCodes.fromBox().button();
+    Label6 = itemCodes.toBox().label(), ToItemCode = itemCodes.toBox().box(),
+    SpeedButton6 = itemCodes.toBox().button();
+    Label7 = orders.fromBox().label(), FromOrder = orders.fromBox().box(),
+    SpeedButton7 = orders.fromBox().button();
+    Label8 = orders.toBox().label(), ToOrder = orders.toBox().box(),
+    SpeedButton8 = orders.toBox().button();
+    Label9 = store.label(), which_store = store.box(), SpeedButton9 = store.button();
     auto comboLine = [&](const char* name, const char* text, QComboBox*& combo,
                          const char* comboName, int row) {
         auto* l = withObjectName(new QLabel(QString::fromUtf8(text), central), name);
@@ -121,19 +158,6 @@ Tfa06_frm::Tfa06_frm(const QString& companyConnection, QWidget* parent)
         if (QApplication::focusWidget() != ExitBtn)
             runGuarded([this] { which_storeExit(); });
     });
-    // The document lists show the current documents of the printed type.
-    const auto documents = [this] {
-        return QString::number(backOrders() ? 2 : lineSelection().kind);
-    };
-    m_lists.add({{SpeedButton1, FromClient, PickKind::Client},
-                 {SpeedButton2, ToClient, PickKind::Client},
-                 {SpeedButton3, FromLineCode, PickKind::ProductLine},
-                 {SpeedButton4, ToLineCode, PickKind::ProductLine},
-                 {SpeedButton5, FromItemCode, PickKind::ProductItem, FromLineCode},
-                 {SpeedButton6, ToItemCode, PickKind::ProductItem, ToLineCode},
-                 {SpeedButton7, FromOrder, PickKind::Document, nullptr, documents},
-                 {SpeedButton8, ToOrder, PickKind::Document, nullptr, documents},
-                 {SpeedButton9, which_store, PickKind::Store}});
     for (auto* r : {&LineReport.spreadsheetExport, &BackOrderReport.spreadsheetExport})
         *r = [] { return report::exportProduct().trimmed().toUpper() == QLatin1String("EXCEL"); };
 }
@@ -259,10 +283,6 @@ report::Report& Tfa06_frm::prepare(Use) {
     LineReport.prepare(ModuleLink.comp_name, ModuleLink.username,
                        message(static_cast<Fa06Line>(s.kind - 1)), currency);
     return LineReport.report();
-}
-
-bool Tfa06_frm::screenKey(QKeyEvent* key) {
-    return m_lists.pickOnKey(key, focusWidget());
 }
 
 } // namespace orvel::invoicing

@@ -3,7 +3,6 @@
 #include "forms/reportscreen.h"
 #include "invoicing/fa06_dm.h"
 #include "invoicing/fa06_report.h"
-#include "invoicing/listlines.h"
 #include "report/reportchoices.h"
 
 #include <memory>
@@ -63,7 +62,6 @@ protected:
     // The chosen report for the current choices (back orders: allocated first).
     report::Report& prepare(Use use) override;
     QString helpPage() const override { return QStringLiteral("fa06_frm"); }
-    bool screenKey(QKeyEvent* key) override;
 
 private:
     std::optional<int> store() const;
@@ -71,7 +69,6 @@ private:
     ledger::CompanyCurrencies m_currencies;
     std::unique_ptr<report::ListRowSource> m_rows;
     QList<int> m_stores;
-    ChoiceLists m_lists{this, connection()};
 };
 
 } // namespace orvel::invoicing

@@ -9,7 +9,8 @@
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
-#include "invoicing/listlines.h"
+#include "inventory/productkey.h"
+#include "picklists/pick.h"
 #include "picklists/pick.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -56,20 +57,45 @@ Tfa13_frm::Tfa13_frm(const QString& companyConnection, QWidget* parent)
     Label1->setBuddy(cbx_Active);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(cbx_Active, 0, 1, 1, 2, Qt::AlignLeft);
-    Label2 = addPickLine(grid, central, 1, "Label2", "From salesrep", FromClient, "FromClient", 10,
-                         120, FromClientBtn, "FromClientBtn", "List of salesmen");
-    Label3 = addPickLine(grid, central, 2, "Label3", "To salesrep", ToClient, "ToClient", 10, 120,
-                         ToClientBtn, "ToClientBtn", "List of salesmen");
-    Label4 = addPickLine(grid, central, 3, "Label4", "Line code", Line, "Line", 3, 50, BitBtn1,
-                         "BitBtn1", "List of products");
-    Label5 = addPickLine(grid, central, 4, "Label5", "From item code", From_item, "From_item", 20,
-                         200, BitBtn2, "BitBtn2", "List of products");
-    Label6 = addPickLine(grid, central, 5, "Label6", "To item code", To_item, "To_item", 20, 200,
-                         BitBtn3, "BitBtn3", "List of products");
-    Label7 = addPickLine(grid, central, 6, "Label7", "From client", Fromcli, "Fromcli", 10, 120,
-                         BitBtn4, "BitBtn4", "List of clients");
-    Label8 = addPickLine(grid, central, 7, "Label8", "To client", Tocli, "Tocli", 10, 120, BitBtn5,
-                         "BitBtn5", "List of clients");
+    // The product list starts at the line code.
+    const auto items = [this](const TVeltranaCustomMaskEdit* box) {
+        return inventory::padLineCode(Line->Text().trimmed()) + box->Text();
+    };
+    const CodeRange salesreps =
+        declare({.kind = ChoiceKind::CodeRange, .name = "FromClient", .captionName = "Label2",
+                 .caption = "From salesrep", .length = 10, .width = 120,
+                 .pick = choiceList(PickKind::Salesrep), .button = "FromClientBtn",
+                 .hint = "List of salesmen", .toName = "ToClient", .toCaptionName = "Label3",
+                 .toCaption = "To salesrep", .toButton = "ToClientBtn", .columns = 2}, grid);
+    const CodeBox line = declare({.kind = ChoiceKind::Code, .name = "Line", .captionName = "Label4",
+                                  .caption = "Line code", .length = 3, .width = 50,
+                                  .pick = choiceList(PickKind::ProductLine), .button = "BitBtn1",
+                                  .hint = "List of products", .columns = 2}, grid);
+    const CodeRange itemCodes =
+        declare({.kind = ChoiceKind::CodeRange, .name = "From_item", .captionName = "Label5",
+                 .caption = "From item code", .length = 20, .width = 200,
+                 .pick = choiceList(PickKind::ProductItem, items), .button = "BitBtn2",
+                 .hint = "List of products", .toName = "To_item", .toCaptionName = "Label6",
+                 .toCaption = "To item code", .toButton = "BitBtn3", .columns = 2}, grid);
+    const CodeRange clients =
+        declare({.kind = ChoiceKind::CodeRange, .name = "Fromcli", .captionName = "Label7",
+                 .caption = "From client", .length = 10, .width = 120,
+                 .pick = choiceList(PickKind::Client), .button = "BitBtn4",
+                 .hint = "List of clients", .toName = "Tocli", .toCaptionName = "Label8",
+                 .toCaption = "To client", .toButton = "BitBtn5", .columns = 2}, grid);
+    Label2 = salesreps.fromBox().label(), FromClient = salesreps.fromBox().box(),
+    FromClientBtn = salesreps.fromBox().button();
+    Label3 = salesreps.toBox().label(), ToClient = salesreps.toBox().box(),
+    ToClientBtn = salesreps.toBox().button();
+    Label4 = line.label(), Line = line.box(), BitBtn1 = line.button();
+    Label5 = itemCodes.fromBox().label(), From_item = itemCodes.fromBox().box(),
+    BitBtn2 = itemCodes.fromBox().button();
+    Label6 = itemCodes.toBox().label(), To_item = itemCodes.toBox().box(),
+    BitBtn3 = itemCodes.toBox().button();
+    Label7 = clients.fromBox().label(), Fromcli = clients.fromBox().box(),
+    BitBtn4 = clients.fromBox().button();
+    Label8 = clients.toBox().label(), Tocli = clients.toBox().box(),
+    BitBtn5 = clients.toBox().button();
     const auto dateRow = [&](QLabel*& label, const char* labelName, const char* text,
                              QDateEdit*& edit, const char* name, int row) {
         label = withObjectName(new QLabel(QString::fromUtf8(text), central), labelName);
@@ -117,13 +143,6 @@ Tfa13_frm::Tfa13_frm(const QString& companyConnection, QWidget* parent)
     IntlStrings1->hide();
     IntlStrings1->setPlainText(QString::fromUtf8(Fa13Memo));
 
-    m_lists.add({{FromClientBtn, FromClient, PickKind::Salesrep},
-                 {ToClientBtn, ToClient, PickKind::Salesrep},
-                 {BitBtn1, Line, PickKind::ProductLine},
-                 {BitBtn2, From_item, PickKind::ProductItem, Line},
-                 {BitBtn3, To_item, PickKind::ProductItem, Line},
-                 {BitBtn4, Fromcli, PickKind::Client},
-                 {BitBtn5, Tocli, PickKind::Client}});
     resize(600, 600);
 }
 
@@ -218,10 +237,6 @@ report::Report& Tfa13_frm::prepare(Use) {
     }
     r.load(commissionReportRows(connection(), m_workTable, s.accounts), p);
     return r.report();
-}
-
-bool Tfa13_frm::screenKey(QKeyEvent* key) {
-    return m_lists.pickOnKey(key, focusWidget());
 }
 
 } // namespace orvel::invoicing

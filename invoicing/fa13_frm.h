@@ -2,7 +2,6 @@
 
 #include "forms/reportscreen.h"
 #include "invoicing/fa13_report.h"
-#include "invoicing/listlines.h"
 
 #include <array>
 #include <memory>
@@ -41,14 +40,12 @@ protected:
     bool choicesAccepted(Use use) override;
     report::Report& prepare(Use use) override;
     QString helpPage() const override { return QStringLiteral("fa13_frm"); }
-    bool screenKey(QKeyEvent* key) override;
 
 private:
     std::array<std::unique_ptr<Tfa13_report>, 4> m_reports;
     CommissionSettings m_settings;
     QString m_workTable;
     // A list opens once the screen is activated.
-    ChoiceLists m_lists{this, connection(), [this] { FormActivate(); }};
 };
 
 } // namespace orvel::invoicing

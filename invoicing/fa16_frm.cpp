@@ -9,7 +9,8 @@
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "invoicing/listlines.h"
+#include "inventory/productkey.h"
+#include "picklists/pick.h"
 #include "picklists/pick.h"
 #include "platform/texts.h"
 #include "report/engine.h"
@@ -35,16 +36,36 @@ Tfa16_frm::Tfa16_frm(const QString& companyConnection, QWidget* parent)
     page()->setSpacing(8);
     QGridLayout* grid = choices();
     grid->setHorizontalSpacing(-1);
-    Label1 = addPickLine(grid, central, 0, "Label1", "From client", FromClient, "FromClient", 10,
-                         120, SpeedButton1, "SpeedButton1", "List of clients");
-    Label2 = addPickLine(grid, central, 1, "Label2", "To client", ToClient, "ToClient", 10, 120,
-                         SpeedButton2, "SpeedButton2", "List of clients");
-    Label3 = addPickLine(grid, central, 2, "Label3", "Line code", Line, "Line", 3, 50, SpeedButton3,
-                         "SpeedButton3", "List of products");
-    Label4 = addPickLine(grid, central, 3, "Label4", "From item code", From_item, "From_item", 20,
-                         200, SpeedButton4, "SpeedButton4", "List of products");
-    Label5 = addPickLine(grid, central, 4, "Label5", "To item code", To_item, "To_item", 20, 200,
-                         SpeedButton5, "SpeedButton5", "List of products");
+    // The product list starts at the line code.
+    const auto items = [this](const TVeltranaCustomMaskEdit* box) {
+        return inventory::padLineCode(Line->Text().trimmed()) + box->Text();
+    };
+    const CodeRange clients =
+        declare({.kind = ChoiceKind::CodeRange, .name = "FromClient", .captionName = "Label1",
+                 .caption = "From client", .length = 10, .width = 120,
+                 .pick = choiceList(PickKind::Client), .button = "SpeedButton1",
+                 .hint = "List of clients", .toName = "ToClient", .toCaptionName = "Label2",
+                 .toCaption = "To client", .toButton = "SpeedButton2", .columns = 2}, grid);
+    const CodeBox line =
+        declare({.kind = ChoiceKind::Code, .name = "Line", .captionName = "Label3",
+                 .caption = "Line code", .length = 3, .width = 50,
+                 .pick = choiceList(PickKind::ProductLine), .button = "SpeedButton3",
+                 .hint = "List of products", .columns = 2}, grid);
+    const CodeRange itemCodes =
+        declare({.kind = ChoiceKind::CodeRange, .name = "From_item", .captionName = "Label4",
+                 .caption = "From item code", .length = 20, .width = 200,
+                 .pick = choiceList(PickKind::ProductItem, items), .button = "SpeedButton4",
+                 .hint = "List of products", .toName = "To_item", .toCaptionName = "Label5",
+                 .toCaption = "To item code", .toButton = "SpeedButton5", .columns = 2}, grid);
+    Label1 = clients.fromBox().label(), FromClient = clients.fromBox().box(),
+    SpeedButton1 = clients.fromBox().button();
+    Label2 = clients.toBox().label(), ToClient = clients.toBox().box(),
+    SpeedButton2 = clients.toBox().button();
+    Label3 = line.label(), Line = line.box(), SpeedButton3 = line.button();
+    Label4 = itemCodes.fromBox().label(), From_item = itemCodes.fromBox().box(),
+    SpeedButton4 = itemCodes.fromBox().button();
+    Label5 = itemCodes.toBox().label(), To_item = itemCodes.toBox().box(),
+    SpeedButton5 = itemCodes.toBox().button();
     Label6 = withObjectName(new QLabel(QStringLiteral("Accounts"), central), "Label6");
     cbx_Active = withObjectName(new QComboBox(central), "cbx_Active");
     cbx_Active->addItems(
@@ -56,11 +77,6 @@ Tfa16_frm::Tfa16_frm(const QString& companyConnection, QWidget* parent)
     grid->setColumnStretch(3, 1);
     PrintDialogBox->setObjectName(QStringLiteral("PrintDialog"));
     PrintDialogBox->setText(QStringLiteral("Display print dialog"));
-    m_lists.add({{SpeedButton1, FromClient, PickKind::Client},
-                 {SpeedButton2, ToClient, PickKind::Client},
-                 {SpeedButton3, Line, PickKind::ProductLine},
-                 {SpeedButton4, From_item, PickKind::ProductItem, Line},
-                 {SpeedButton5, To_item, PickKind::ProductItem, Line}});
     resize(560, 340);
 }
 
@@ -95,10 +111,6 @@ report::Report& Tfa16_frm::prepare(Use) {
     m_report.setSource(m_rows.get());
     m_report.prepare(ModuleLink.comp_name, ModuleLink.username);
     return m_report.report();
-}
-
-bool Tfa16_frm::screenKey(QKeyEvent* key) {
-    return m_lists.pickOnKey(key, focusWidget());
 }
 
 } // namespace orvel::invoicing

@@ -2,7 +2,6 @@
 
 #include "forms/reportscreen.h"
 #include "invoicing/fa16_report.h"
-#include "invoicing/listlines.h"
 
 #include <memory>
 
@@ -32,12 +31,10 @@ protected:
     bool choicesAccepted(Use use) override;
     report::Report& prepare(Use use) override;
     QString helpPage() const override { return QStringLiteral("fa16_frm"); }
-    bool screenKey(QKeyEvent* key) override;
 
 private:
     Tfa16_qrfrm m_report;
     std::unique_ptr<report::ListRowSource> m_rows;
-    ChoiceLists m_lists{this, connection()};
 };
 
 } // namespace orvel::invoicing

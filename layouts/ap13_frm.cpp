@@ -8,7 +8,6 @@
 #include "picklists/pick.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QToolButton>
 
 namespace orvel::layouts {
@@ -21,16 +20,24 @@ Tap13_frm::Tap13_frm(const QString& companyConnection, QWidget* parent)
     setObjectName(QStringLiteral("Tap13_frm"));
     setWindowTitle(QStringLiteral("Supplier labels"));
     QGridLayout* g = choices();
-    const CodeRow from = addCodeRow(g, 0, "Label2", "From supplier", "FromSupplier", 10, 110,
-                                    "FromSupplierBtn", "List of suppliers");
-    const CodeRow to = addCodeRow(g, 1, "Label5", "To supplier", "ToSupplier", 10, 110,
-                                  "ToSupplierBtn", "List of suppliers");
-    const CodeRow terr =
-        addCodeRow(g, 2, "Label8", "Territory", "Terr", 3, 60, "TerrBtn", "List of territories");
-    Balances = addCodeRow(g, 3, "Label11", "Minimum balance to print", "Balances", 15, 110).box;
-    FromSupplier = from.box, FromSupplierBtn = from.button;
-    ToSupplier = to.box, ToSupplierBtn = to.button;
-    Terr = terr.box, TerrBtn = terr.button;
+    using K = ChoiceKind;
+    const CodeRange suppliers =
+        declare({.kind = K::CodeRange, .name = "FromSupplier", .captionName = "Label2",
+                 .caption = "From supplier", .length = 10, .width = 110,
+                 .pick = choiceList(PickKind::Supplier), .button = "FromSupplierBtn",
+                 .hint = "List of suppliers", .toName = "ToSupplier", .toCaptionName = "Label5",
+                 .toCaption = "To supplier", .toButton = "ToSupplierBtn"});
+    const CodeBox territory = declare({.kind = K::Code, .name = "Terr", .captionName = "Label8",
+                                       .caption = "Territory", .length = 3, .width = 60,
+                                       .pick = choiceList(PickKind::SupplierTerritory),
+                                       .button = "TerrBtn", .hint = "List of territories"});
+    const CodeBox balances =
+        declare({.kind = K::Code, .name = "Balances", .captionName = "Label11",
+                 .caption = "Minimum balance to print", .length = 15, .width = 110});
+    FromSupplier = suppliers.fromBox().box(), FromSupplierBtn = suppliers.fromBox().button();
+    ToSupplier = suppliers.toBox().box(), ToSupplierBtn = suppliers.toBox().button();
+    Terr = territory.box(), TerrBtn = territory.button();
+    Balances = balances.box();
     cbx_Active = addAccountsChoice(centralWidget());
     g->addWidget(cbx_Active, 0, 2, 4, 1, Qt::AlignTop);
     g->setColumnStretch(3, 1);
@@ -52,18 +59,6 @@ Tap13_frm::Tap13_frm(const QString& companyConnection, QWidget* parent)
                    {"Label30", "Credit limit", {256, 20}, true},
                    {"Label31", "Due days", {256, 38}},
                    {"Label32", "Discount", {256, 56}}});
-
-    const std::pair<QToolButton*, std::pair<TVeltranaMaskEdit*, PickKind>> picks[] = {
-        {FromSupplierBtn, {FromSupplier, PickKind::Supplier}},
-        {ToSupplierBtn, {ToSupplier, PickKind::Supplier}},
-        {TerrBtn, {Terr, PickKind::SupplierTerritory}}};
-    for (const auto& [button, target] : picks)
-        connect(button, &QToolButton::clicked, this, [this, target = target] {
-            runGuarded([&] {
-                FormActivate();
-                pickIntoBox(target.first, target.second, {&connection(), this});
-            });
-        });
 }
 
 void Tap13_frm::labelsActivated() {
@@ -92,11 +87,6 @@ report::Report& Tap13_frm::prepare(Use) {
     m_rows = LabelRecordRows(supplierLabels(connection(), choice()));
     prepareSheet(m_sheet, m_rows);
     return m_sheet.report();
-}
-
-bool Tap13_frm::screenKey(QKeyEvent* key) {
-    return listButtonOnF2(
-        key, {{FromSupplier, FromSupplierBtn}, {ToSupplier, ToSupplierBtn}, {Terr, TerrBtn}});
 }
 
 } // namespace orvel::layouts

@@ -9,7 +9,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,26 +23,36 @@ Tar10_frm::Tar10_frm(const QString& companyConnection, QWidget* parent)
     setWindowTitle(QStringLiteral("Client labels"));
     QWidget* p = centralWidget();
     QGridLayout* g = choices();
-    const CodeRow rows[] = {
-        addCodeRow(g, 0, "Label2", "From client", "FromClient", 10, 110, "FromClientBtn",
-                   "List of clients"),
-        addCodeRow(g, 1, "Label5", "To client", "ToClient", 10, 110, "ToClientBtn",
-                   "List of clients"),
-        addCodeRow(g, 2, "Label6", "From salesrep", "FromSalesman", 12, 110, "FromSalesmanBtn",
-                   "List of salesreps"),
-        addCodeRow(g, 3, "Label7", "To salesrep", "ToSalesman", 12, 110, "ToSalesmanBtn",
-                   "List of salesreps"),
-        addCodeRow(g, 4, "Label8", "Territory", "Terr", 12, 60, "TerrBtn", "List of territories"),
-        addCodeRow(g, 5, "Label11", "Minimum balance to print", "Balances", 15, 110),
-        addCodeRow(g, 6, "Label17", "Number of labels per client", "edtNumberOfLabels", 4, 50),
-    };
-    FromClient = rows[0].box, FromClientBtn = rows[0].button;
-    ToClient = rows[1].box, ToClientBtn = rows[1].button;
-    FromSalesman = rows[2].box, FromSalesmanBtn = rows[2].button;
-    ToSalesman = rows[3].box, ToSalesmanBtn = rows[3].button;
-    Terr = rows[4].box, TerrBtn = rows[4].button;
-    Balances = rows[5].box;
-    edtNumberOfLabels = rows[6].box;
+    using K = ChoiceKind;
+    const CodeRange clients =
+        declare({.kind = K::CodeRange, .name = "FromClient", .captionName = "Label2",
+                 .caption = "From client", .length = 10, .width = 110,
+                 .pick = choiceList(PickKind::Client), .button = "FromClientBtn",
+                 .hint = "List of clients", .toName = "ToClient", .toCaptionName = "Label5",
+                 .toCaption = "To client", .toButton = "ToClientBtn"});
+    const CodeRange salesreps =
+        declare({.kind = K::CodeRange, .name = "FromSalesman", .captionName = "Label6",
+                 .caption = "From salesrep", .length = 12, .width = 110,
+                 .pick = choiceList(PickKind::Salesrep), .button = "FromSalesmanBtn",
+                 .hint = "List of salesreps", .toName = "ToSalesman", .toCaptionName = "Label7",
+                 .toCaption = "To salesrep", .toButton = "ToSalesmanBtn"});
+    const CodeBox territory = declare({.kind = K::Code, .name = "Terr", .captionName = "Label8",
+                                       .caption = "Territory", .length = 12, .width = 60,
+                                       .pick = choiceList(PickKind::ClientTerritory),
+                                       .button = "TerrBtn", .hint = "List of territories"});
+    const CodeBox balances =
+        declare({.kind = K::Code, .name = "Balances", .captionName = "Label11",
+                 .caption = "Minimum balance to print", .length = 15, .width = 110});
+    const CodeBox labels =
+        declare({.kind = K::Code, .name = "edtNumberOfLabels", .captionName = "Label17",
+                 .caption = "Number of labels per client", .length = 4, .width = 50});
+    FromClient = clients.fromBox().box(), FromClientBtn = clients.fromBox().button();
+    ToClient = clients.toBox().box(), ToClientBtn = clients.toBox().button();
+    FromSalesman = salesreps.fromBox().box(), FromSalesmanBtn = salesreps.fromBox().button();
+    ToSalesman = salesreps.toBox().box(), ToSalesmanBtn = salesreps.toBox().button();
+    Terr = territory.box(), TerrBtn = territory.button();
+    Balances = balances.box();
+    edtNumberOfLabels = labels.box();
     edtNumberOfLabels->SetText(QStringLiteral("1"));
 
     auto* side = new QVBoxLayout;
@@ -76,20 +85,6 @@ Tar10_frm::Tar10_frm(const QString& companyConnection, QWidget* parent)
                    {"Label30", "Credit limit", {256, 38}, true},
                    {"Label31", "Due days", {256, 56}},
                    {"Label32", "Discount", {256, 74}}});
-
-    const std::pair<QToolButton*, std::pair<TVeltranaMaskEdit*, PickKind>> picks[] = {
-        {FromClientBtn, {FromClient, PickKind::Client}},
-        {ToClientBtn, {ToClient, PickKind::Client}},
-        {FromSalesmanBtn, {FromSalesman, PickKind::Salesrep}},
-        {ToSalesmanBtn, {ToSalesman, PickKind::Salesrep}},
-        {TerrBtn, {Terr, PickKind::ClientTerritory}}};
-    for (const auto& [button, target] : picks)
-        connect(button, &QToolButton::clicked, this, [this, target = target] {
-            runGuarded([&] {
-                FormActivate();
-                pickIntoBox(target.first, target.second, {&connection(), this});
-            });
-        });
 }
 
 void Tar10_frm::labelsActivated() {
@@ -119,14 +114,6 @@ report::Report& Tar10_frm::prepare(Use) {
     m_rows = LabelRecordRows(clientLabels(connection(), choice()));
     prepareSheet(m_sheet, m_rows, labelRecordCount);
     return m_sheet.report();
-}
-
-bool Tar10_frm::screenKey(QKeyEvent* key) {
-    return listButtonOnF2(key, {{FromClient, FromClientBtn},
-                                {ToClient, ToClientBtn},
-                                {FromSalesman, FromSalesmanBtn},
-                                {ToSalesman, ToSalesmanBtn},
-                                {Terr, TerrBtn}});
 }
 
 } // namespace orvel::layouts

@@ -27,7 +27,6 @@ protected:
     void labelsActivated() override;
     bool choicesAccepted(Use use) override;
     report::Report& prepare(Use use) override;
-    bool screenKey(QKeyEvent* key) override;
 
 private:
     LabelSheet m_sheet;

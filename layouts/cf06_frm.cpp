@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -35,12 +34,16 @@ Tcf06_frm::Tcf06_frm(const QString& companyConnection, QWidget* parent)
     RadioGroup1->setItems({QStringLiteral("Purchase orders"), QStringLiteral("Packing slips")});
     RadioGroup1->setItemIndex(0);
     g->addWidget(RadioGroup1, 0, 0, 1, 2, Qt::AlignLeft);
-    const CodeRow from = addCodeRow(g, 1, "Label2", "From order", "FromInvoice", 10, 110,
-                                    "FromClientBtn", "List of purchase orders");
-    const CodeRow to = addCodeRow(g, 2, "Label3", "To order", "ToInvoice", 10, 110, "ToClientBtn",
-                                  "List of purchase orders");
-    Label2 = from.label, FromInvoice = from.box, FromClientBtn = from.button;
-    Label3 = to.label, ToInvoice = to.box, ToClientBtn = to.button;
+    const CodeRange orders =
+        declare({.kind = ChoiceKind::CodeRange, .name = "FromInvoice", .captionName = "Label2",
+                 .caption = "From order", .length = 10, .width = 110,
+                 .pick = choiceList(PickKind::PurchaseOrder), .button = "FromClientBtn",
+                 .hint = "List of purchase orders", .toName = "ToInvoice",
+                 .toCaptionName = "Label3", .toCaption = "To order", .toButton = "ToClientBtn"});
+    Label2 = orders.fromBox().label(), FromInvoice = orders.fromBox().box(),
+    FromClientBtn = orders.fromBox().button();
+    Label3 = orders.toBox().label(), ToInvoice = orders.toBox().box(),
+    ToClientBtn = orders.toBox().button();
     CheckBox1 = withObjectName(new QCheckBox(QStringLiteral("Print one label per product"), p),
                                "CheckBox1");
     g->addWidget(CheckBox1, 3, 0, 1, 2);
@@ -74,14 +77,6 @@ Tcf06_frm::Tcf06_frm(const QString& companyConnection, QWidget* parent)
 
     connect(RadioGroup1, &TRadioGroup::itemIndexChanged, this,
             [this] { runGuarded([this] { RadioGroup1Click(); }); });
-    for (auto [button, box] :
-         {std::pair{FromClientBtn, FromInvoice}, std::pair{ToClientBtn, ToInvoice}})
-        connect(button, &QToolButton::clicked, this, [this, box = box] {
-            runGuarded([&] {
-                FormActivate();
-                pickIntoBox(box, PickKind::PurchaseOrder, {&connection(), this});
-            });
-        });
 }
 
 bool Tcf06_frm::orders() const {
@@ -139,10 +134,6 @@ report::Report& Tcf06_frm::prepare(Use) {
     LabelSheet& s = sheet();
     prepareSheet(s, m_rows, labelRecordCount);
     return s.report();
-}
-
-bool Tcf06_frm::screenKey(QKeyEvent* key) {
-    return listButtonOnF2(key, {{FromInvoice, FromClientBtn}, {ToInvoice, ToClientBtn}});
 }
 
 bool Tcf06_frm::eventFilter(QObject* watched, QEvent* event) {

@@ -33,7 +33,6 @@ protected:
     void labelsActivated() override;
     bool choicesAccepted(Use use) override;
     report::Report& prepare(Use use) override;
-    bool screenKey(QKeyEvent* key) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -8,7 +8,6 @@
 #include "picklists/pick.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -30,18 +29,30 @@ Tfa04_frm::Tfa04_frm(const QString& companyConnection, QWidget* parent)
     RadioGroup1->setItems({QStringLiteral("Invoice label"), QStringLiteral("Order label")});
     RadioGroup1->setItemIndex(0);
     g->addWidget(RadioGroup1, 0, 0, 1, 2, Qt::AlignLeft);
-    const CodeRow from = addCodeRow(g, 1, "Label2", "From invoice", "FromInvoice", 10, 110,
-                                    "FromInvoiceBtn", "List of invoices/orders/quotes");
-    const CodeRow to = addCodeRow(g, 2, "Label3", "To invoice", "ToInvoice", 10, 110,
-                                  "ToInvoiceBtn", "List of invoices/orders/quotes");
-    const CodeRow perProduct = addCodeRow(g, 3, "Label4", "Enter number of labels per product",
-                                          "VeltranaMaskEdit1", 4, 50);
-    const CodeRow perDocument =
-        addCodeRow(g, 4, "Label6", "Number of labels per invoice", "VeltranaMaskEdit2", 4, 50);
-    Label2 = from.label, FromInvoice = from.box, FromInvoiceBtn = from.button;
-    Label3 = to.label, ToInvoice = to.box, ToInvoiceBtn = to.button;
-    Label4 = perProduct.label, VeltranaMaskEdit1 = perProduct.box;
-    Label6 = perDocument.label, VeltranaMaskEdit2 = perDocument.box;
+    using K = ChoiceKind;
+    // The documents' list: the invoices, or the orders.
+    const ChoicePick documents =
+        choiceList(PickKind::Document, [this](const TVeltranaCustomMaskEdit*) {
+            return invoices() ? QStringLiteral("1") : QStringLiteral("2");
+        });
+    const CodeRange range =
+        declare({.kind = K::CodeRange, .name = "FromInvoice", .captionName = "Label2",
+                 .caption = "From invoice", .length = 10, .width = 110, .pick = documents,
+                 .button = "FromInvoiceBtn", .hint = "List of invoices/orders/quotes",
+                 .toName = "ToInvoice", .toCaptionName = "Label3", .toCaption = "To invoice",
+                 .toButton = "ToInvoiceBtn"});
+    const CodeBox perProduct =
+        declare({.kind = K::Code, .name = "VeltranaMaskEdit1", .captionName = "Label4",
+                 .caption = "Enter number of labels per product", .length = 4, .width = 50});
+    const CodeBox perDocument =
+        declare({.kind = K::Code, .name = "VeltranaMaskEdit2", .captionName = "Label6",
+                 .caption = "Number of labels per invoice", .length = 4, .width = 50});
+    Label2 = range.fromBox().label(), FromInvoice = range.fromBox().box(),
+    FromInvoiceBtn = range.fromBox().button();
+    Label3 = range.toBox().label(), ToInvoice = range.toBox().box(),
+    ToInvoiceBtn = range.toBox().button();
+    Label4 = perProduct.label(), VeltranaMaskEdit1 = perProduct.box();
+    Label6 = perDocument.label(), VeltranaMaskEdit2 = perDocument.box();
     g->setColumnStretch(2, 1);
     PrintDialogBox->setObjectName(QStringLiteral("PrintDialog"));
     PrintDialogBox->setText(QStringLiteral("Display Print Dialog box"));
@@ -75,16 +86,6 @@ Tfa04_frm::Tfa04_frm(const QString& companyConnection, QWidget* parent)
 
     connect(RadioGroup1, &TRadioGroup::itemIndexChanged, this,
             [this] { runGuarded([this] { RadioGroup1Click(); }); });
-    for (auto [button, box] :
-         {std::pair{FromInvoiceBtn, FromInvoice}, std::pair{ToInvoiceBtn, ToInvoice}})
-        connect(button, &QToolButton::clicked, this, [this, box = box] {
-            runGuarded([&] {
-                FormActivate();
-                pickIntoBox(
-                    box, PickKind::Document,
-                    {&connection(), this, invoices() ? QStringLiteral("1") : QStringLiteral("2")});
-            });
-        });
 }
 
 bool Tfa04_frm::invoices() const {
@@ -131,10 +132,6 @@ report::Report& Tfa04_frm::prepare(Use) {
     LabelSheet& s = address ? m_addressSheet : m_lineSheet;
     prepareSheet(s, m_rows, labelRecordCount);
     return s.report();
-}
-
-bool Tfa04_frm::screenKey(QKeyEvent* key) {
-    return listButtonOnF2(key, {{FromInvoice, FromInvoiceBtn}, {ToInvoice, ToInvoiceBtn}});
 }
 
 } // namespace orvel::layouts

@@ -33,7 +33,6 @@ public:
 protected:
     void labelsActivated() override;
     report::Report& prepare(Use use) override;
-    bool screenKey(QKeyEvent* key) override;
 
 private:
     bool invoices() const;

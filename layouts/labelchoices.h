@@ -6,11 +6,6 @@
 #include <QPoint>
 #include <utility>
 
-class QGridLayout;
-class QKeyEvent;
-class QLabel;
-class QToolButton;
-
 namespace orvel {
 class TRadioGroup;
 class TVeltranaMaskEdit;
@@ -18,22 +13,8 @@ class TVeltranaMaskEdit;
 
 namespace orvel::layouts {
 
-// The selection rows of the record label screens (clients, suppliers, receipts, shipping).
-
-// A row of the choices grid: its caption, a code box of `length` characters and, when a
-// button name is given, the box's list button (its hint translated with the screen).
-struct CodeRow {
-    QLabel* label = nullptr;
-    TVeltranaMaskEdit* box = nullptr;
-    QToolButton* button = nullptr;
-};
-CodeRow addCodeRow(QGridLayout* grid, int row, const char* labelName, const char* caption,
-                   const char* boxName, int length, int width, const char* buttonName = nullptr,
-                   const char* hint = nullptr);
-
-// F2 in a box of `boxes` does what its list button does; true when the key was that.
-bool listButtonOnF2(QKeyEvent* key,
-                    const QList<std::pair<TVeltranaMaskEdit*, QToolButton*>>& boxes);
+// What the record label screens (clients, suppliers, receipts, shipping) share beside their
+// declared choices.
 
 class LabelSheet;
 class TLabelDesigner;

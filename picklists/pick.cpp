@@ -107,4 +107,14 @@ void pickIntoBox(TVeltranaCustomMaskEdit* box, PickKind kind, PickOptions option
     box->setFocus();
 }
 
+ChoicePick choiceList(PickKind kind,
+                      std::function<QString(const TVeltranaCustomMaskEdit* box)> preset) {
+    return [kind, preset = std::move(preset)](TVeltranaCustomMaskEdit* box, QWidget* owner,
+                                              Connection& company) {
+        pickIntoBox(
+            box, kind,
+            {.company = &company, .owner = owner, .preset = preset ? preset(box) : QString()});
+    };
+}
+
 } // namespace orvel

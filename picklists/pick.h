@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/choicespec.h"
+
 #include <QString>
 
 class QWidget;
@@ -47,5 +49,11 @@ QString pickCode(PickKind kind, const PickOptions& options = {});
 // item code goes in for ProductLine and ProductItem, the chosen code for the others. Nothing
 // chosen (the list closed, or the preset given back) leaves the box as it was.
 void pickIntoBox(TVeltranaCustomMaskEdit* box, PickKind kind, PickOptions options = {});
+
+// The list of `kind` as a declared choice's pick: `pickIntoBox` over the screen, reading the
+// screen's company; `preset`, when given, says where the list starts for the box (a product
+// list at the line code of the box's side, the documents of the type being listed).
+ChoicePick choiceList(PickKind kind,
+                      std::function<QString(const TVeltranaCustomMaskEdit* box)> preset = {});
 
 } // namespace orvel

@@ -9,13 +9,13 @@
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
 #include "purchasing/entrywidgets.h"
+#include "picklists/pick.h"
 #include "purchasing/orderlistscreen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -27,35 +27,41 @@ Tcf04_frm::Tcf04_frm(const QString& companyConnection, QWidget* parent)
     : TReportScreen(QStringLiteral("cf04"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tcf04_frm"));
     setWindowTitle(QStringLiteral("List of orders received"));
-    QWidget* p = centralWidget();
     QGridLayout* g = choices();
-    addPickRow(g, 0, Labels, "From purchase order", FromPO, "FromPO", 10, 110, FromClientBtn,
-               "FromClientBtn", "List of purchase orders");
-    addPickRow(g, 1, Labels, "To purchase order", ToPO, "ToPO", 10, 110, ToClientBtn, "ToClientBtn",
-               "List of purchase orders");
-    FromDate = withObjectName(new TDateEdit(p), "FromDate");
-    ToDate = withObjectName(new TDateEdit(p), "ToDate");
-    for (QDateEdit* d : {FromDate, ToDate})
-        d->setCalendarPopup(true);
-    addChoiceRow(g, 2, Labels, "From date", FromDate);
-    addChoiceRow(g, 3, Labels, "To date", ToDate);
-    ComboBox1 = withObjectName(new QComboBox(p), "ComboBox1");
-    ComboBox2 = withObjectName(new QComboBox(p), "ComboBox2");
-    for (QComboBox* c : {ComboBox1, ComboBox2})
-        c->setMinimumWidth(160);
-    addChoiceRow(g, 4, Labels, "Convert to which currency", ComboBox1);
-    addChoiceRow(g, 5, Labels, "Print which currency", ComboBox2);
-    addPickRow(g, 6, Labels, "Store", which_store, "which_store", 6, 70, SpeedButton26,
-               "SpeedButton26", "List of stores");
+    using K = ChoiceKind;
+    const CodeRange orders =
+        declare({.kind = K::CodeRange, .name = "FromPO", .captionName = "Label1",
+                 .caption = "From purchase order", .length = 10, .width = 110,
+                 .pick = choiceList(PickKind::PurchaseOrder), .button = "FromClientBtn",
+                 .hint = "List of purchase orders", .toName = "ToPO", .toCaptionName = "Label2",
+                 .toCaption = "To purchase order", .toButton = "ToClientBtn"});
+    const DateRange dates =
+        declare({.kind = K::DateRange, .name = "FromDate", .captionName = "Label3",
+                 .caption = "From date", .toName = "ToDate", .toCaptionName = "Label4",
+                 .toCaption = "To date"});
+    const ListChoice convert =
+        declare({.kind = K::List, .name = "ComboBox1", .captionName = "Label5",
+                 .caption = "Convert to which currency", .width = 160});
+    const ListChoice printed =
+        declare({.kind = K::List, .name = "ComboBox2", .captionName = "Label6",
+                 .caption = "Print which currency", .width = 160});
+    const CodeBox store = declare({.kind = K::Code, .name = "which_store", .captionName = "Label7",
+                                   .caption = "Store", .length = 6, .width = 70,
+                                   .pick = choiceList(PickKind::Store), .button = "SpeedButton26",
+                                   .hint = "List of stores"});
+    FromPO = orders.fromBox().box(), FromClientBtn = orders.fromBox().button();
+    ToPO = orders.toBox().box(), ToClientBtn = orders.toBox().button();
+    FromDate = dates.fromDate().edit(), ToDate = dates.toDate().edit();
+    ComboBox1 = convert.list(), ComboBox2 = printed.list();
+    which_store = store.box(), SpeedButton26 = store.button();
+    Labels = {orders.fromBox().label(), orders.toBox().label(), dates.fromDate().label(),
+              dates.toDate().label(),   convert.label(),        printed.label(),
+              store.label()};
     g->setColumnStretch(2, 1);
     PrintDialogBox->setObjectName(QStringLiteral("PrintDialog"));
     PrintDialogBox->setText(QStringLiteral("Display print dialog box"));
     setSkipsExitChecks(ExitBtn);
 
-    for (auto [button, box] : {std::pair{FromClientBtn, FromPO}, std::pair{ToClientBtn, ToPO},
-                               std::pair{SpeedButton26, which_store}})
-        connect(button, &QToolButton::clicked, this,
-                [this, box = box] { runGuarded([&] { pick(box); }); });
     connect(which_store, &TVeltranaCustomMaskEdit::exited, this, [this] {
         if (!entryLeavingToSkipped())
             runGuarded([this] { which_storeExit(); });
@@ -101,16 +107,6 @@ report::Report& Tcf04_frm::prepare(Use) {
     m_report.prepare(ModuleLink.comp_name, ModuleLink.username, c.fromOrder, c.toOrder,
                      c.currency.symbolTarget());
     return report();
-}
-
-void Tcf04_frm::pick(TVeltranaMaskEdit* box) {
-    FormActivate();
-    pickIntoBox(this, connection(), box, box == which_store ? ListBox::Store : ListBox::Order);
-}
-
-bool Tcf04_frm::screenKey(QKeyEvent* key) {
-    return pickOnF2(key, {FromPO, ToPO, which_store},
-                    [this](TVeltranaMaskEdit* box) { pick(box); });
 }
 
 } // namespace orvel::purchasing

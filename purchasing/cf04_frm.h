@@ -38,10 +38,8 @@ protected:
     void activated() override;
     bool choicesAccepted(Use use) override;
     report::Report& prepare(Use use) override;
-    bool screenKey(QKeyEvent* key) override;
 
 private:
-    void pick(TVeltranaMaskEdit* box);
     Tcf04_qrfrm m_report;
     std::unique_ptr<report::ListRowSource> m_rows;
     OrderListSetup m_setup;

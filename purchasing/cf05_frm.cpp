@@ -7,6 +7,8 @@
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
+#include "inventory/productkey.h"
+#include "picklists/pick.h"
 #include "platform/texts.h"
 #include "purchasing/entrywidgets.h"
 #include "purchasing/orderlistscreen.h"
@@ -14,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -30,30 +31,59 @@ Tcf05_frm::Tcf05_frm(const QString& companyConnection, QWidget* parent)
         m_reports[std::size_t(i)] = std::make_unique<Tcf05_qrfrm>(ToReceiveOrder(i));
     QWidget* p = centralWidget();
     QGridLayout* g = choices();
-    addPickRow(g, 0, Labels, "From supplier", FromClient, "FromClient", 10, 110, FromClientBtn,
-               "FromClientBtn", "List of suppliers");
-    addPickRow(g, 1, Labels, "To supplier", ToClient, "ToClient", 10, 110, ToClientBtn,
-               "ToClientBtn", "List of suppliers");
-    addPickRow(g, 2, Labels, "From line code", FromLineCode, "FromLineCode", 3, 50, BitBtn1,
-               "BitBtn1", "List of products");
-    addPickRow(g, 3, Labels, "To line code", ToLineCode, "ToLineCode", 3, 50, BitBtn2, "BitBtn2",
-               "List of products");
-    addPickRow(g, 4, Labels, "From item code", FromItemCode, "FromItemCode", 20, 180, BitBtn5,
-               "BitBtn5", "List of products");
-    addPickRow(g, 5, Labels, "To item code", ToItemCode, "ToItemCode", 20, 180, BitBtn6, "BitBtn6",
-               "List of products");
-    addPickRow(g, 6, Labels, "From purchase order", FromOrder, "FromOrder", 10, 110, BitBtn3,
-               "BitBtn3", "List of purchase orders");
-    addPickRow(g, 7, Labels, "To purchase order", ToOrder, "ToOrder", 10, 110, BitBtn4, "BitBtn4",
-               "List of purchase orders");
-    addPickRow(g, 8, Labels, "Store", which_store, "which_store", 6, 70, SpeedButton26,
-               "SpeedButton26", "List of stores");
-    ComboBox1 = withObjectName(new QComboBox(p), "ComboBox1");
-    ComboBox2 = withObjectName(new QComboBox(p), "ComboBox2");
-    for (QComboBox* c : {ComboBox1, ComboBox2})
-        c->setMinimumWidth(160);
-    addChoiceRow(g, 9, Labels, "Convert to which currency", ComboBox1);
-    addChoiceRow(g, 10, Labels, "Print which currency", ComboBox2);
+    using K = ChoiceKind;
+    const CodeRange suppliers =
+        declare({.kind = K::CodeRange, .name = "FromClient", .captionName = "Label1",
+                 .caption = "From supplier", .length = 10, .width = 110,
+                 .pick = choiceList(PickKind::Supplier), .button = "FromClientBtn",
+                 .hint = "List of suppliers", .toName = "ToClient", .toCaptionName = "Label2",
+                 .toCaption = "To supplier", .toButton = "ToClientBtn"});
+    const CodeRange lines =
+        declare({.kind = K::CodeRange, .name = "FromLineCode", .captionName = "Label3",
+                 .caption = "From line code", .length = 3, .width = 50,
+                 .pick = choiceList(PickKind::ProductLine), .button = "BitBtn1",
+                 .hint = "List of products", .toName = "ToLineCode", .toCaptionName = "Label4",
+                 .toCaption = "To line code", .toButton = "BitBtn2"});
+    // The product list starts at the line code of the item box's side.
+    const ChoicePick items =
+        choiceList(PickKind::ProductItem, [this](const TVeltranaCustomMaskEdit* box) {
+            const TVeltranaMaskEdit* line = box == ToItemCode ? ToLineCode : FromLineCode;
+            return inventory::padLineCode(line->text().trimmed()) + box->text().trimmed();
+        });
+    const CodeRange itemCodes =
+        declare({.kind = K::CodeRange, .name = "FromItemCode", .captionName = "Label5",
+                 .caption = "From item code", .length = 20, .width = 180, .pick = items,
+                 .button = "BitBtn5", .hint = "List of products", .toName = "ToItemCode",
+                 .toCaptionName = "Label6", .toCaption = "To item code", .toButton = "BitBtn6"});
+    const CodeRange orders =
+        declare({.kind = K::CodeRange, .name = "FromOrder", .captionName = "Label7",
+                 .caption = "From purchase order", .length = 10, .width = 110,
+                 .pick = choiceList(PickKind::PurchaseOrder), .button = "BitBtn3",
+                 .hint = "List of purchase orders", .toName = "ToOrder", .toCaptionName = "Label8",
+                 .toCaption = "To purchase order", .toButton = "BitBtn4"});
+    const CodeBox store = declare({.kind = K::Code, .name = "which_store", .captionName = "Label9",
+                                   .caption = "Store", .length = 6, .width = 70,
+                                   .pick = choiceList(PickKind::Store), .button = "SpeedButton26",
+                                   .hint = "List of stores"});
+    const ListChoice convert =
+        declare({.kind = K::List, .name = "ComboBox1", .captionName = "Label10",
+                 .caption = "Convert to which currency", .width = 160});
+    const ListChoice printed =
+        declare({.kind = K::List, .name = "ComboBox2", .captionName = "Label11",
+                 .caption = "Print which currency", .width = 160});
+    FromClient = suppliers.fromBox().box(), FromClientBtn = suppliers.fromBox().button();
+    ToClient = suppliers.toBox().box(), ToClientBtn = suppliers.toBox().button();
+    FromLineCode = lines.fromBox().box(), BitBtn1 = lines.fromBox().button();
+    ToLineCode = lines.toBox().box(), BitBtn2 = lines.toBox().button();
+    FromItemCode = itemCodes.fromBox().box(), BitBtn5 = itemCodes.fromBox().button();
+    ToItemCode = itemCodes.toBox().box(), BitBtn6 = itemCodes.toBox().button();
+    FromOrder = orders.fromBox().box(), BitBtn3 = orders.fromBox().button();
+    ToOrder = orders.toBox().box(), BitBtn4 = orders.toBox().button();
+    which_store = store.box(), SpeedButton26 = store.button();
+    ComboBox1 = convert.list(), ComboBox2 = printed.list();
+    for (const CodeRange& range : {suppliers, lines, itemCodes, orders})
+        Labels << range.fromBox().label() << range.toBox().label();
+    Labels << store.label() << convert.label() << printed.label();
     RadioGroup1 = withObjectName(new TRadioGroup(p), "RadioGroup1");
     RadioGroup1->setTitle(QStringLiteral("Print in the order of"));
     RadioGroup1->setItems({QStringLiteral("Product code"), QStringLiteral("Supplier"),
@@ -64,13 +94,6 @@ Tcf05_frm::Tcf05_frm(const QString& companyConnection, QWidget* parent)
     PrintDialogBox->setText(QStringLiteral("Display print dialog box"));
     setSkipsExitChecks(ExitBtn);
 
-    const std::pair<QToolButton*, TVeltranaMaskEdit*> picks[] = {
-        {FromClientBtn, FromClient}, {ToClientBtn, ToClient}, {BitBtn1, FromLineCode},
-        {BitBtn2, ToLineCode},       {BitBtn5, FromItemCode}, {BitBtn6, ToItemCode},
-        {BitBtn3, FromOrder},        {BitBtn4, ToOrder},      {SpeedButton26, which_store}};
-    for (auto [button, box] : picks)
-        connect(button, &QToolButton::clicked, this,
-                [this, box = box] { runGuarded([&] { pick(box); }); });
     connect(which_store, &TVeltranaCustomMaskEdit::exited, this, [this] {
         if (!entryLeavingToSkipped())
             runGuarded([this] { which_storeExit(); });
@@ -130,23 +153,6 @@ report::Report& Tcf05_frm::prepare(Use) {
     form.setSource(m_rows.get());
     form.prepare(ModuleLink.comp_name, ModuleLink.username, c.currency.symbolTarget());
     return form.report();
-}
-
-void Tcf05_frm::pick(TVeltranaMaskEdit* box) {
-    FormActivate();
-    const ListBox kind = box == FromClient || box == ToClient       ? ListBox::Supplier
-                         : box == FromLineCode || box == ToLineCode ? ListBox::Line
-                         : box == FromItemCode || box == ToItemCode ? ListBox::Item
-                         : box == which_store                       ? ListBox::Store
-                                                                    : ListBox::Order;
-    pickIntoBox(this, connection(), box, kind, box == ToItemCode ? ToLineCode : FromLineCode);
-}
-
-bool Tcf05_frm::screenKey(QKeyEvent* key) {
-    return pickOnF2(key,
-                    {FromClient, ToClient, FromLineCode, ToLineCode, FromItemCode, ToItemCode,
-                     FromOrder, ToOrder, which_store},
-                    [this](TVeltranaMaskEdit* box) { pick(box); });
 }
 
 } // namespace orvel::purchasing

@@ -37,10 +37,8 @@ protected:
     void activated() override;
     bool choicesAccepted(Use use) override;
     report::Report& prepare(Use use) override;
-    bool screenKey(QKeyEvent* key) override;
 
 private:
-    void pick(TVeltranaMaskEdit* box);
     Tcf05_qrfrm& layout();
     std::array<std::unique_ptr<Tcf05_qrfrm>, 3> m_reports;
     std::unique_ptr<report::ListRowSource> m_rows;

@@ -3,46 +3,13 @@
 #include "forms/maskedit.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
-#include "inventory/productkey.h"
 #include "platform/messages.h"
-#include "picklists/pick.h"
 #include "platform/texts.h"
 #include "purchasing/entrywidgets.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QToolButton>
 
 namespace orvel::purchasing {
-
-void addPickRow(QGridLayout* grid, int row, QList<QLabel*>& labels, const char* caption,
-                TVeltranaMaskEdit*& box, const char* boxName, int length, int width,
-                QToolButton*& button, const char* buttonName, const char* hint) {
-    QWidget* parent = grid->parentWidget();
-    box = entryEdit(boxName, length, width, parent);
-    button = entryListButton(buttonName, parent);
-    button->setToolTip(QString::fromUtf8(hint));
-    auto* line = new QHBoxLayout;
-    line->setSpacing(4);
-    line->addWidget(box);
-    line->addWidget(button);
-    line->addStretch();
-    QLabel* label = entryLabel(labels, parent, caption);
-    label->setBuddy(box);
-    grid->addWidget(label, row, 0);
-    grid->addLayout(line, row, 1);
-}
-
-void addChoiceRow(QGridLayout* grid, int row, QList<QLabel*>& labels, const char* caption,
-                  QWidget* control) {
-    QLabel* label = entryLabel(labels, grid->parentWidget(), caption);
-    label->setBuddy(control);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(control, row, 1, Qt::AlignLeft);
-}
 
 void fillCurrencyLists(QComboBox* convert, QComboBox* printed,
                        const ledger::CompanyCurrencies& currencies) {
@@ -77,18 +44,6 @@ void OrderListSetup::open(Connection& company, QComboBox* convert, QComboBox* pr
     stores = readEntryStores(company);
     if (!stores.isEmpty())
         store->SetText(QString::number(stores.first().number));
-}
-
-bool pickOnF2(QKeyEvent* key, std::initializer_list<TVeltranaMaskEdit*> boxes,
-              const std::function<void(TVeltranaMaskEdit*)>& pick) {
-    if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
-        return false;
-    for (TVeltranaMaskEdit* box : boxes)
-        if (box->hasFocus()) {
-            pick(box);
-            return true;
-        }
-    return false;
 }
 
 bool storeBoxLeft(TVeltranaMaskEdit* box, const QList<EntryStore>& stores) {
@@ -133,31 +88,6 @@ bool orderRangeAccepted(TVeltranaMaskEdit* from, TVeltranaMaskEdit* to) {
 
 bool codeRangeAccepted(TVeltranaMaskEdit* from, TVeltranaMaskEdit* to) {
     return rangeAccepted(from, to, codeRangeReversed(from->text(), to->text()));
-}
-
-void pickIntoBox(QWidget* owner, Connection& company, TVeltranaMaskEdit* box, ListBox kind,
-                 const TVeltranaMaskEdit* lineBox) {
-    PickOptions options{.company = &company, .owner = owner, .presetMeansNone = true};
-    switch (kind) {
-    case ListBox::Order:
-        orvel::pickIntoBox(box, PickKind::PurchaseOrder, options);
-        break;
-    case ListBox::Supplier:
-        orvel::pickIntoBox(box, PickKind::Supplier, options);
-        break;
-    case ListBox::Store:
-        orvel::pickIntoBox(box, PickKind::Store, options);
-        break;
-    case ListBox::Line:
-        orvel::pickIntoBox(box, PickKind::ProductLine, options);
-        break;
-    case ListBox::Item:
-        options.preset =
-            inventory::padLineCode(lineBox ? lineBox->text().trimmed() : QString()) +
-            box->text().trimmed();
-        orvel::pickIntoBox(box, PickKind::ProductItem, options);
-        break;
-    }
 }
 
 } // namespace orvel::purchasing

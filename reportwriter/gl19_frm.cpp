@@ -45,12 +45,6 @@ const char* const Gl19Memo = "\n"
                              "Current year\n"
                              "Please choose a report in the list.";
 
-// The boxes emptied after every run.
-const char* const ClearedBoxes[] = {"From_accnt",    "to_accnt",   "From_ytd_sales",
-                                    "To_ytd_sales",  "From_ytd_purch", "To_ytd_purch",
-                                    "From_client",   "To_client",  "From_supplier",
-                                    "To_Supplier"};
-
 // The family page: its object name, the currency list and the year list it holds.
 struct FamilyPage {
     const char* code;
@@ -71,79 +65,6 @@ const FamilyPage& pageOf(const QString& family) {
             return p;
     return Pages[0];
 }
-
-// Lays a family page out row by row.
-class PageRows {
-public:
-    PageRows(QWidget* page, QHash<TVeltranaMaskEdit*, PickKind>& picks,
-             QHash<TVeltranaMaskEdit*, QToolButton*>& buttons)
-        : m_page(page), m_grid(new QGridLayout(page)), m_picks(picks), m_buttons(buttons) {
-        m_grid->setColumnStretch(5, 1);
-    }
-    // A box, with its list when it has one.
-    TVeltranaMaskEdit* box(const char* name, const char* caption, int length, int width,
-                           std::optional<PickKind> kind = {}, const char* button = nullptr,
-                           const char* hint = nullptr) {
-        TVeltranaMaskEdit* edit = nullptr;
-        if (kind) {
-            QToolButton* b = nullptr;
-            addPickLine(m_grid, m_page, m_row, labelName(name).constData(), caption, edit, name,
-                        length, width, b, button, hint);
-            m_picks.insert(edit, *kind);
-            m_buttons.insert(edit, b);
-            QObject::connect(b, &QToolButton::clicked, m_page, [this, edit] {
-                if (onPick)
-                    onPick(edit);
-            });
-        } else {
-            edit = withObjectName(new TVeltranaMaskEdit(m_page), name);
-            edit->setMaxLength(length);
-            edit->setFixedWidth(width);
-            add(name, caption, edit);
-            return edit;
-        }
-        ++m_row;
-        return edit;
-    }
-    QDateEdit* date(const char* name, const char* caption) {
-        auto* d = withObjectName(new TDateEdit(m_page), name);
-        d->setCalendarPopup(true);
-        d->setDate(QDate::currentDate());
-        add(name, caption, d);
-        return d;
-    }
-    QComboBox* combo(const char* name, const char* caption, const QStringList& items = {}) {
-        auto* c = withObjectName(new QComboBox(m_page), name);
-        c->addItems(items);
-        c->setMinimumWidth(180);
-        add(name, caption, c);
-        return c;
-    }
-    QCheckBox* check(const char* name, const char* caption, bool on = false) {
-        auto* c = withObjectName(new QCheckBox(QString::fromUtf8(caption), m_page), name);
-        c->setChecked(on);
-        m_grid->addWidget(c, m_row++, 1, 1, 3);
-        return c;
-    }
-    // The rows keep their height; the page's spare height goes below them.
-    void finish() { m_grid->setRowStretch(m_row, 1); }
-    std::function<void(TVeltranaMaskEdit*)> onPick;
-
-private:
-    static QByteArray labelName(const char* name) { return QByteArray("lbl") + name; }
-    void add(const char* name, const char* caption, QWidget* w) {
-        auto* label =
-            withObjectName(new QLabel(QString::fromUtf8(caption), m_page), labelName(name).constData());
-        label->setBuddy(w);
-        m_grid->addWidget(label, m_row, 0);
-        m_grid->addWidget(w, m_row++, 1, 1, 3, Qt::AlignLeft);
-    }
-    QWidget* m_page;
-    QGridLayout* m_grid;
-    QHash<TVeltranaMaskEdit*, PickKind>& m_picks;
-    QHash<TVeltranaMaskEdit*, QToolButton*>& m_buttons;
-    int m_row = 0;
-};
 
 const QStringList ActiveItems{QStringLiteral("Active"), QStringLiteral("Inactive"),
                               QStringLiteral("All")};
@@ -230,20 +151,21 @@ void Tgl19_frm::activated() {
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
                             QString::fromLatin1(DefaultInfo::FileName),
                         currencies.signs);
-    if (auto* list = control<QComboBox>(pageOf(m_family).currency)) {
+    {
+        QComboBox* list = m_currency.list();
         const QString none = list->itemText(0), home = list->itemText(1);
         list->clear();
         for (const ledger::CurrencyChoice& c : currencies.conversionChoices(none, home))
             list->addItem(c.text, c.number);
         list->setCurrentIndex(0);
     }
-    if (const char* years = pageOf(m_family).years; *years) {
+    if (m_yearList.declared()) {
         const ledger::YearList which = m_family == QLatin1String("gl")   ? ledger::YearList::Glm
                                        : m_family == QLatin1String("sv") ? ledger::YearList::Svstat
                                                                          : ledger::YearList::Sastat;
         m_years = ledger::readYearList(companyFolder(MainLink.drive, ModuleLink.comp), which,
                                        MainLink.language);
-        auto* list = control<QComboBox>(years);
+        QComboBox* list = m_yearList.list();
         list->clear();
         list->addItems(ledger::yearChoices(line(Gl19Line::CurrentYear), m_years));
         list->setCurrentIndex(0);
@@ -252,9 +174,8 @@ void Tgl19_frm::activated() {
         QStringLiteral("SELECT Ivmag_store_number FROM ivmag ORDER BY Ivmag_store_number"));
     while (stores.next())
         m_stores << stores.value(0).toInt();
-    for (const char* box : {"iv_store", "sv_store", "sa_store"})
-        if (auto* b = control<TVeltranaMaskEdit>(box))
-            b->SetText(QString::number(m_stores.isEmpty() ? 0 : m_stores.first()));
+    if (m_store.declared())
+        m_store.setText(QString::number(m_stores.isEmpty() ? 0 : m_stores.first()));
     applyReportTypeRules();
     readDefinitions();
     // The family's page is built now, after the launcher placed the window: once its layout
@@ -271,175 +192,287 @@ void Tgl19_frm::buildFamilyPage() {
                                        m_family == QLatin1String("ap")
                                    ? QStringLiteral("Selection criteria")
                                    : QStringLiteral("Selection Criteria"));
-    PageRows rows(page, m_picks, m_pickButtons);
-    rows.onPick = [this](TVeltranaMaskEdit* box) { runGuarded([&] { pick(box); }); };
+    auto* grid = new QGridLayout(page);
+    grid->setColumnStretch(5, 1);
+    // Every row's control spans the page's three columns after the captions.
+    const auto add = [&](ChoiceSpec spec) {
+        spec.columns = 3;
+        return declare(spec, grid);
+    };
+    using K = ChoiceKind;
     const QStringList conversion{QStringLiteral("No conversion"), QStringLiteral("Default")};
+    const ChoicePick clients = choiceList(PickKind::Client);
+    const ChoicePick suppliers = choiceList(PickKind::Supplier);
+    const ChoicePick salesreps = choiceList(PickKind::Salesrep);
+    const ChoicePick lines = choiceList(PickKind::ProductLine);
+    const ChoicePick items = choiceList(PickKind::ProductItem);
+    const ChoicePick stores = choiceList(PickKind::Store);
     if (m_family == QLatin1String("gl")) {
-        rows.box("From_accnt", "From account", 9, 100, PickKind::Account, "SpeedButton1",
-                 "List of accounts");
-        rows.box("to_accnt", "To account", 9, 100, PickKind::Account, "SpeedButton2",
-                 "List of accounts");
-        rows.combo("Accnt_type", "Account type",
-                   {"All", "Assets", "Liabilities", "Capital", "Revenue", "Expenses"});
-        rows.combo("ComboBox2", "Which year");
-        rows.combo("cbx_Active_GL", "Accounts", ActiveItems);
-        rows.combo("ComboBox1", "Convert to which currency", conversion);
-    } else if (m_family == QLatin1String("ar") || m_family == QLatin1String("ap")) {
-        const bool clients = m_family == QLatin1String("ar");
-        if (clients) {
-            rows.box("From_client", "From client", 10, 120, PickKind::Client, "SpeedButton5",
-                     "List of clients");
-            rows.box("To_client", "To client", 10, 120, PickKind::Client, "SpeedButton6",
-                     "List of clients");
-            rows.box("ar_Which_terr", "Which territory", 12, 120, PickKind::ClientTerritory,
-                     "BitBtn3", "List of territories");
-            rows.box("From_salesrep", "From salesrep", 10, 120, PickKind::Salesrep, "BitBtn2",
-                     "List of salesmen");
-            rows.box("To_salesrep", "To salesrep", 10, 120, PickKind::Salesrep, "BitBtn4",
-                     "List of salesmen");
-            rows.date("From_date_last_sale", "From date of last sale");
-            rows.date("To_date_last_sale", "To date of last sale");
-            rows.check("Ar_date_range", "Select within this range");
-            rows.box("From_ytd_sales", "From YTD sales", 12, 120);
-            rows.box("To_ytd_sales", "To YTD sales", 12, 120);
-            rows.date("Ar_aging_date", "Date for aging");
-            rows.check("Ar_print_zero_bal0", "Print zero balances", true);
-            rows.combo("Ar_sort", "Sort method",
-                       {"By client code", "By client name", "By salesrep", "By client telephone",
-                        "By territory code"});
-            rows.combo("cbx_Active_AR", "Accounts", ActiveItems);
-            rows.combo("ComboBox5", "Convert to which currency", conversion);
-        } else {
-            rows.box("From_supplier", "From supplier", 10, 120, PickKind::Supplier,
-                     "SpeedButton3", "List of suppliers");
-            rows.box("To_Supplier", "To supplier", 10, 120, PickKind::Supplier, "SpeedButton4",
-                     "List of suppliers");
-            rows.box("Ap_Which_terr", "Which territory", 12, 120, PickKind::SupplierTerritory,
-                     "BitBtn1", "List of territories");
-            rows.date("From_date_last_purch", "From date of last purchase");
-            rows.date("To_Date_Last_purch", "To date of last purchase");
-            rows.check("Ap_date_range", "Select within this range");
-            rows.box("From_ytd_purch", "From  YTD purchases", 12, 120);
-            rows.box("To_ytd_purch", "To YTD purchases", 12, 120);
-            rows.date("Ap_aging_Date", "Date for aging");
-            rows.check("Ap_print_zero_bal0", "Print zero balances", true);
-            rows.combo("ap_sort", "Sort method",
-                       {"By supplier code", "By supplier name", "By supplier telephone",
-                        "By territory code"});
-            rows.combo("cbx_Active_AP", "Accounts", ActiveItems);
-            rows.combo("ComboBox6", "Convert to which currency", conversion);
-        }
+        m_accounts =
+            add({.kind = K::CodeRange, .name = "From_accnt", .captionName = "lblFrom_accnt",
+                 .caption = "From account", .length = 9, .width = 100,
+                 .pick = choiceList(PickKind::Account), .button = "SpeedButton1",
+                 .hint = "List of accounts", .toName = "to_accnt", .toCaptionName = "lblto_accnt",
+                 .toCaption = "To account", .toButton = "SpeedButton2"});
+        m_accountType =
+            add({.kind = K::List, .name = "Accnt_type", .captionName = "lblAccnt_type",
+                 .caption = "Account type",
+                 .items = {"All", "Assets", "Liabilities", "Capital", "Revenue", "Expenses"}});
+        m_yearList = add({.kind = K::List, .name = f.years, .captionName = "lblComboBox2",
+                          .caption = "Which year"});
+        m_active = add({.kind = K::List, .name = "cbx_Active_GL", .captionName = "lblcbx_Active_GL",
+                        .caption = "Accounts", .items = ActiveItems});
+        m_currency = add({.kind = K::List, .name = f.currency, .captionName = "lblComboBox1",
+                          .caption = "Convert to which currency", .items = conversion});
+    } else if (m_family == QLatin1String("ar")) {
+        m_partners =
+            add({.kind = K::CodeRange, .name = "From_client", .captionName = "lblFrom_client",
+                 .caption = "From client", .length = 10, .width = 120, .pick = clients,
+                 .button = "SpeedButton5", .hint = "List of clients", .toName = "To_client",
+                 .toCaptionName = "lblTo_client", .toCaption = "To client",
+                 .toButton = "SpeedButton6"});
+        m_territory =
+            add({.kind = K::Code, .name = "ar_Which_terr", .captionName = "lblar_Which_terr",
+                 .caption = "Which territory", .length = 12, .width = 120,
+                 .pick = choiceList(PickKind::ClientTerritory), .button = "BitBtn3",
+                 .hint = "List of territories"});
+        m_salesreps =
+            add({.kind = K::CodeRange, .name = "From_salesrep", .captionName = "lblFrom_salesrep",
+                 .caption = "From salesrep", .length = 10, .width = 120, .pick = salesreps,
+                 .button = "BitBtn2", .hint = "List of salesmen", .toName = "To_salesrep",
+                 .toCaptionName = "lblTo_salesrep", .toCaption = "To salesrep",
+                 .toButton = "BitBtn4"});
+        m_lastDates =
+            add({.kind = K::DateRange, .name = "From_date_last_sale",
+                 .captionName = "lblFrom_date_last_sale", .caption = "From date of last sale",
+                 .toName = "To_date_last_sale", .toCaptionName = "lblTo_date_last_sale",
+                 .toCaption = "To date of last sale"});
+        m_lastDateRange = add({.kind = K::Tick, .name = "Ar_date_range",
+                               .caption = "Select within this range"});
+        m_ytd = add({.kind = K::CodeRange, .name = "From_ytd_sales",
+                     .captionName = "lblFrom_ytd_sales", .caption = "From YTD sales", .length = 12,
+                     .width = 120, .toName = "To_ytd_sales", .toCaptionName = "lblTo_ytd_sales",
+                     .toCaption = "To YTD sales"});
+        add({.kind = K::Date, .name = "Ar_aging_date", .captionName = "lblAr_aging_date",
+             .caption = "Date for aging"});
+        m_zeroBalances = add({.kind = K::Tick, .name = "Ar_print_zero_bal0",
+                              .caption = "Print zero balances", .ticked = true});
+        m_sort =
+            add({.kind = K::List, .name = "Ar_sort", .captionName = "lblAr_sort",
+                 .caption = "Sort method",
+                 .items = {"By client code", "By client name", "By salesrep", "By client telephone",
+                           "By territory code"}});
+        m_active = add({.kind = K::List, .name = "cbx_Active_AR", .captionName = "lblcbx_Active_AR",
+                        .caption = "Accounts", .items = ActiveItems});
+        m_currency = add({.kind = K::List, .name = f.currency, .captionName = "lblComboBox5",
+                          .caption = "Convert to which currency", .items = conversion});
+    } else if (m_family == QLatin1String("ap")) {
+        m_partners =
+            add({.kind = K::CodeRange, .name = "From_supplier", .captionName = "lblFrom_supplier",
+                 .caption = "From supplier", .length = 10, .width = 120, .pick = suppliers,
+                 .button = "SpeedButton3", .hint = "List of suppliers", .toName = "To_Supplier",
+                 .toCaptionName = "lblTo_Supplier", .toCaption = "To supplier",
+                 .toButton = "SpeedButton4"});
+        m_territory =
+            add({.kind = K::Code, .name = "Ap_Which_terr", .captionName = "lblAp_Which_terr",
+                 .caption = "Which territory", .length = 12, .width = 120,
+                 .pick = choiceList(PickKind::SupplierTerritory), .button = "BitBtn1",
+                 .hint = "List of territories"});
+        m_lastDates =
+            add({.kind = K::DateRange, .name = "From_date_last_purch",
+                 .captionName = "lblFrom_date_last_purch", .caption = "From date of last purchase",
+                 .toName = "To_Date_Last_purch", .toCaptionName = "lblTo_Date_Last_purch",
+                 .toCaption = "To date of last purchase"});
+        m_lastDateRange = add({.kind = K::Tick, .name = "Ap_date_range",
+                               .caption = "Select within this range"});
+        m_ytd = add({.kind = K::CodeRange, .name = "From_ytd_purch",
+                     .captionName = "lblFrom_ytd_purch", .caption = "From  YTD purchases",
+                     .length = 12, .width = 120, .toName = "To_ytd_purch",
+                     .toCaptionName = "lblTo_ytd_purch", .toCaption = "To YTD purchases"});
+        add({.kind = K::Date, .name = "Ap_aging_Date", .captionName = "lblAp_aging_Date",
+             .caption = "Date for aging"});
+        m_zeroBalances = add({.kind = K::Tick, .name = "Ap_print_zero_bal0",
+                              .caption = "Print zero balances", .ticked = true});
+        m_sort =
+            add({.kind = K::List, .name = "ap_sort", .captionName = "lblap_sort",
+                 .caption = "Sort method",
+                 .items = {"By supplier code", "By supplier name", "By supplier telephone",
+                           "By territory code"}});
+        m_active = add({.kind = K::List, .name = "cbx_Active_AP", .captionName = "lblcbx_Active_AP",
+                        .caption = "Accounts", .items = ActiveItems});
+        m_currency = add({.kind = K::List, .name = f.currency, .captionName = "lblComboBox6",
+                          .caption = "Convert to which currency", .items = conversion});
     } else if (m_family == QLatin1String("iv")) {
-        rows.box("iv_line", "From line code", 3, 50, PickKind::ProductLine, "SpeedButton14",
-                 "List of products");
-        rows.box("to_iv_line", "To line code", 3, 50, PickKind::ProductLine, "SpeedButton29",
-                 "List of products");
-        rows.box("iv_from_item", "From item code", 20, 180, PickKind::ProductItem,
-                 "SpeedButton15", "List of products");
-        rows.box("iv_to_item", "To item code", 20, 180, PickKind::ProductItem, "SpeedButton16",
-                 "List of products");
-        rows.box("iv_from_supplier", "From supplier", 10, 120, PickKind::Supplier,
-                 "SpeedButton17", "List of suppliers");
-        rows.box("iv_to_supplier", "To supplier", 10, 120, PickKind::Supplier, "SpeedButton18",
-                 "List of suppliers");
-        rows.date("iv_from_date", "From date created");
-        rows.date("iv_to_date", "To date created");
-        rows.check("iv_date_range", "Select within this range");
-        rows.date("iv_from_date_sale", "From date of last sale");
-        rows.date("iv_to_date_sale", "To date of last sale");
-        rows.check("CheckBox1", "Select within this range");
-        rows.box("iv_store", "Store", 6, 70, PickKind::Store, "SpeedButton26", "List of stores");
-        rows.box("Applies_to", "Applies to", 30, 200);
-        rows.combo("prod_type", "Product type", {"", "Asset", "Raw", "Finished"});
-        rows.box("FromAltKey", "From alt key 1", 21, 180);
-        rows.box("ToAltKey", "To alt key 1", 21, 180);
-        rows.check("cbAltKey", "Alternate key 1", true);
-        rows.combo("InvSortCbx", "Sort order", {"Item code", "Alternate key 1", "Alternate key 2"});
-        rows.combo("iv_group", "Quantity selection",
-                   {"All items", "On hand > 0", "On hand <= 0", "Available < 0",
-                    "Available < min", "Available < max"});
-        rows.check("critical", "Mission critical products only");
-        rows.check("chkNewPage", "Force new page");
-        rows.check("chkSummary", "Print summary by line code");
-        rows.check("chkStandard", "Use standard cost");
-        rows.combo("cbx_Active_IV", "Accounts", ActiveItems);
-        rows.combo("ComboBox10", "Convert to which currency", conversion);
-        auto* altKey = control<QCheckBox>("cbAltKey");
-        connect(altKey, &QCheckBox::toggled, this, [this](bool one) {
-            for (const char* label : {"lblFromAltKey", "lblToAltKey"})
-                if (auto* l = control<QLabel>(label)) {
-                    QString t = l->text();
-                    t.chop(1);
-                    l->setText(t + (one ? QLatin1Char('1') : QLatin1Char('2')));
-                }
+        m_lines = add({.kind = K::CodeRange, .name = "iv_line", .captionName = "lbliv_line",
+                       .caption = "From line code", .length = 3, .width = 50, .pick = lines,
+                       .button = "SpeedButton14", .hint = "List of products",
+                       .toName = "to_iv_line", .toCaptionName = "lblto_iv_line",
+                       .toCaption = "To line code", .toButton = "SpeedButton29"});
+        m_items =
+            add({.kind = K::CodeRange, .name = "iv_from_item", .captionName = "lbliv_from_item",
+                 .caption = "From item code", .length = 20, .width = 180, .pick = items,
+                 .button = "SpeedButton15", .hint = "List of products", .toName = "iv_to_item",
+                 .toCaptionName = "lbliv_to_item", .toCaption = "To item code",
+                 .toButton = "SpeedButton16"});
+        m_suppliers =
+            add({.kind = K::CodeRange, .name = "iv_from_supplier",
+                 .captionName = "lbliv_from_supplier", .caption = "From supplier", .length = 10,
+                 .width = 120, .pick = suppliers, .button = "SpeedButton17",
+                 .hint = "List of suppliers", .toName = "iv_to_supplier",
+                 .toCaptionName = "lbliv_to_supplier", .toCaption = "To supplier",
+                 .toButton = "SpeedButton18"});
+        m_created =
+            add({.kind = K::DateRange, .name = "iv_from_date", .captionName = "lbliv_from_date",
+                 .caption = "From date created", .toName = "iv_to_date",
+                 .toCaptionName = "lbliv_to_date", .toCaption = "To date created"});
+        m_createdRange = add({.kind = K::Tick, .name = "iv_date_range",
+                              .caption = "Select within this range"});
+        m_lastSale =
+            add({.kind = K::DateRange, .name = "iv_from_date_sale",
+                 .captionName = "lbliv_from_date_sale", .caption = "From date of last sale",
+                 .toName = "iv_to_date_sale", .toCaptionName = "lbliv_to_date_sale",
+                 .toCaption = "To date of last sale"});
+        m_lastSaleRange = add({.kind = K::Tick, .name = "CheckBox1",
+                               .caption = "Select within this range"});
+        m_store = add({.kind = K::Code, .name = "iv_store", .captionName = "lbliv_store",
+                       .caption = "Store", .length = 6, .width = 70, .pick = stores,
+                       .button = "SpeedButton26", .hint = "List of stores"});
+        m_appliesTo = add({.kind = K::Code, .name = "Applies_to", .captionName = "lblApplies_to",
+                           .caption = "Applies to", .length = 30, .width = 200});
+        m_productType = add({.kind = K::List, .name = "prod_type", .captionName = "lblprod_type",
+                             .caption = "Product type", .items = {"", "Asset", "Raw", "Finished"}});
+        // F2 on an alternate key opens the supplier list of the supplier box of its row's end.
+        const auto supplierOf = [this](bool from) -> ChoicePick {
+            return [this, from](TVeltranaCustomMaskEdit*, QWidget* owner, Connection& company) {
+                const CodeBox& box = from ? m_suppliers.fromBox() : m_suppliers.toBox();
+                pickIntoBox(box.box(), PickKind::Supplier, {.company = &company, .owner = owner});
+            };
+        };
+        const CodeBox fromAltKey =
+            add({.kind = K::Code, .name = "FromAltKey", .captionName = "lblFromAltKey",
+                 .caption = "From alt key 1", .length = 21, .width = 180,
+                 .pick = supplierOf(true)});
+        const CodeBox toAltKey =
+            add({.kind = K::Code, .name = "ToAltKey", .captionName = "lblToAltKey",
+                 .caption = "To alt key 1", .length = 21, .width = 180, .pick = supplierOf(false)});
+        m_altKeys = CodeRange(fromAltKey, toAltKey);
+        m_altKey1 = add({.kind = K::Tick, .name = "cbAltKey", .caption = "Alternate key 1",
+                         .ticked = true});
+        m_inventorySort =
+            add({.kind = K::List, .name = "InvSortCbx", .captionName = "lblInvSortCbx",
+                 .caption = "Sort order",
+                 .items = {"Item code", "Alternate key 1", "Alternate key 2"}});
+        m_quantity =
+            add({.kind = K::List, .name = "iv_group", .captionName = "lbliv_group",
+                 .caption = "Quantity selection",
+                 .items = {"All items", "On hand > 0", "On hand <= 0", "Available < 0",
+                           "Available < min", "Available < max"}});
+        m_critical = add({.kind = K::Tick, .name = "critical",
+                          .caption = "Mission critical products only"});
+        m_newPage = add({.kind = K::Tick, .name = "chkNewPage", .caption = "Force new page"});
+        m_summary = add({.kind = K::Tick, .name = "chkSummary",
+                         .caption = "Print summary by line code"});
+        m_standardCost = add({.kind = K::Tick, .name = "chkStandard",
+                              .caption = "Use standard cost"});
+        m_active = add({.kind = K::List, .name = "cbx_Active_IV", .captionName = "lblcbx_Active_IV",
+                        .caption = "Accounts", .items = ActiveItems});
+        m_currency = add({.kind = K::List, .name = f.currency, .captionName = "lblComboBox10",
+                          .caption = "Convert to which currency", .items = conversion});
+        connect(m_altKey1.box(), &QCheckBox::toggled, this, [this](bool one) {
+            for (const CodeBox* box : {&m_altKeys.fromBox(), &m_altKeys.toBox()}) {
+                QString t = box->label()->text();
+                t.chop(1);
+                box->label()->setText(t + (one ? QLatin1Char('1') : QLatin1Char('2')));
+            }
         });
     } else if (m_family == QLatin1String("sv")) {
-        rows.combo("sv_group", "Report type",
-                   {"By client", "By product", "By line code", "By sales rep.", "By client/product",
-                    "By sales rep line", "By store", "By store/product", "By store/line"});
-        rows.box("sv_from_client", "From client", 10, 120, PickKind::Client, "SpeedButton9",
-                 "List of clients");
-        rows.box("sv_to_client", "To client", 10, 120, PickKind::Client, "SpeedButton10",
-                 "List of clients");
-        rows.box("sv_line", "Line code", 3, 50, PickKind::ProductLine, "SpeedButton13",
-                 "List of products");
-        rows.box("sv_from_item", "From item code", 20, 180, PickKind::ProductItem,
-                 "SpeedButton11", "List of products");
-        rows.box("sv_to_item", "To item code", 20, 180, PickKind::ProductItem, "SpeedButton12",
-                 "List of products");
-        rows.box("sv_from_salesrep", "From sales rep.", 10, 120, PickKind::Salesrep,
-                 "SpeedButton24", "List of salesreps");
-        rows.box("sv_to_salesrep", "To sales rep.", 10, 120, PickKind::Salesrep, "SpeedButton25",
-                 "List of salesreps");
-        rows.box("sv_store", "Store", 6, 70, PickKind::Store, "SpeedButton27", "List of stores");
-        rows.combo("ComboBox3", "Which year");
-        rows.combo("ComboBox8", "Convert to which currency", conversion);
-        connect(control<QComboBox>("sv_group"), &QComboBox::currentIndexChanged, this,
-                [this] { applyReportTypeRules(); });
+        m_statisticsType =
+            add({.kind = K::List, .name = "sv_group", .captionName = "lblsv_group",
+                 .caption = "Report type",
+                 .items = {"By client", "By product", "By line code", "By sales rep.",
+                           "By client/product", "By sales rep line", "By store", "By store/product",
+                           "By store/line"}});
+        m_statisticsPartners =
+            add({.kind = K::CodeRange, .name = "sv_from_client", .captionName = "lblsv_from_client",
+                 .caption = "From client", .length = 10, .width = 120, .pick = clients,
+                 .button = "SpeedButton9", .hint = "List of clients", .toName = "sv_to_client",
+                 .toCaptionName = "lblsv_to_client", .toCaption = "To client",
+                 .toButton = "SpeedButton10"});
+        m_line = add({.kind = K::Code, .name = "sv_line", .captionName = "lblsv_line",
+                      .caption = "Line code", .length = 3, .width = 50, .pick = lines,
+                      .button = "SpeedButton13", .hint = "List of products"});
+        m_items =
+            add({.kind = K::CodeRange, .name = "sv_from_item", .captionName = "lblsv_from_item",
+                 .caption = "From item code", .length = 20, .width = 180, .pick = items,
+                 .button = "SpeedButton11", .hint = "List of products", .toName = "sv_to_item",
+                 .toCaptionName = "lblsv_to_item", .toCaption = "To item code",
+                 .toButton = "SpeedButton12"});
+        m_salesreps =
+            add({.kind = K::CodeRange, .name = "sv_from_salesrep",
+                 .captionName = "lblsv_from_salesrep", .caption = "From sales rep.", .length = 10,
+                 .width = 120, .pick = salesreps, .button = "SpeedButton24",
+                 .hint = "List of salesreps", .toName = "sv_to_salesrep",
+                 .toCaptionName = "lblsv_to_salesrep", .toCaption = "To sales rep.",
+                 .toButton = "SpeedButton25"});
+        m_store = add({.kind = K::Code, .name = "sv_store", .captionName = "lblsv_store",
+                       .caption = "Store", .length = 6, .width = 70, .pick = stores,
+                       .button = "SpeedButton27", .hint = "List of stores"});
+        m_yearList = add({.kind = K::List, .name = f.years, .captionName = "lblComboBox3",
+                          .caption = "Which year"});
+        m_currency = add({.kind = K::List, .name = f.currency, .captionName = "lblComboBox8",
+                          .caption = "Convert to which currency", .items = conversion});
     } else {
-        rows.combo("sa_group", "Report type",
-                   {"By supplier", "By product", "By supplier/product", "By store/product"});
-        rows.box("sa_from_supplier", "From supplier", 10, 120, PickKind::Supplier,
-                 "SpeedButton19", "List of suppliers");
-        rows.box("sa_to_supplier", "To supplier", 10, 120, PickKind::Supplier, "SpeedButton20",
-                 "List of suppliers");
-        rows.box("sa_line_code", "Line code", 3, 50, PickKind::ProductLine, "SpeedButton23",
-                 "List of products");
-        rows.box("sa_from_item", "From item code", 20, 180, PickKind::ProductItem,
-                 "SpeedButton21", "List of products");
-        rows.box("sa_to_item", "To item code", 20, 180, PickKind::ProductItem, "SpeedButton22",
-                 "List of products");
-        rows.box("sa_store", "Store", 6, 70, PickKind::Store, "SpeedButton28", "List of stores");
-        rows.combo("ComboBox4", "Which year");
-        rows.combo("ComboBox9", "Convert to which currency", conversion);
-        connect(control<QComboBox>("sa_group"), &QComboBox::currentIndexChanged, this,
-                [this] { applyReportTypeRules(); });
+        m_statisticsType =
+            add({.kind = K::List, .name = "sa_group", .captionName = "lblsa_group",
+                 .caption = "Report type",
+                 .items = {"By supplier", "By product", "By supplier/product",
+                           "By store/product"}});
+        m_statisticsPartners =
+            add({.kind = K::CodeRange, .name = "sa_from_supplier",
+                 .captionName = "lblsa_from_supplier", .caption = "From supplier", .length = 10,
+                 .width = 120, .pick = suppliers, .button = "SpeedButton19",
+                 .hint = "List of suppliers", .toName = "sa_to_supplier",
+                 .toCaptionName = "lblsa_to_supplier", .toCaption = "To supplier",
+                 .toButton = "SpeedButton20"});
+        m_line = add({.kind = K::Code, .name = "sa_line_code", .captionName = "lblsa_line_code",
+                      .caption = "Line code", .length = 3, .width = 50, .pick = lines,
+                      .button = "SpeedButton23", .hint = "List of products"});
+        m_items =
+            add({.kind = K::CodeRange, .name = "sa_from_item", .captionName = "lblsa_from_item",
+                 .caption = "From item code", .length = 20, .width = 180, .pick = items,
+                 .button = "SpeedButton21", .hint = "List of products", .toName = "sa_to_item",
+                 .toCaptionName = "lblsa_to_item", .toCaption = "To item code",
+                 .toButton = "SpeedButton22"});
+        m_store = add({.kind = K::Code, .name = "sa_store", .captionName = "lblsa_store",
+                       .caption = "Store", .length = 6, .width = 70, .pick = stores,
+                       .button = "SpeedButton28", .hint = "List of stores"});
+        m_yearList = add({.kind = K::List, .name = f.years, .captionName = "lblComboBox4",
+                          .caption = "Which year"});
+        m_currency = add({.kind = K::List, .name = f.currency, .captionName = "lblComboBox9",
+                          .caption = "Convert to which currency", .items = conversion});
     }
-    rows.finish();
+    if (m_statisticsType.declared())
+        connect(m_statisticsType.list(), &QComboBox::currentIndexChanged, this,
+                [this] { applyReportTypeRules(); });
+    // The rows keep their height; the page's spare height goes below them.
+    grid->setRowStretch(grid->rowCount(), 1);
 }
 
 void Tgl19_frm::applyReportTypeRules() {
-    const auto enable = [this](std::initializer_list<const char*> boxes, bool on) {
-        for (const char* name : boxes)
-            if (auto* box = control<TVeltranaMaskEdit>(name)) {
-                box->setEnabled(on);
-                if (QToolButton* button = m_pickButtons.value(box))
-                    button->setEnabled(on);
-            }
-    };
-    if (auto* g = control<QComboBox>("sv_group")) {
-        const int t = g->currentIndex();
-        enable({"sv_line"}, QList<int>{1, 2, 4, 5, 7, 8}.contains(t));
-        enable({"sv_from_item", "sv_to_item"}, t == 1 || t == 4 || t == 7);
-        enable({"sv_from_client", "sv_to_client"}, t == 0 || t == 4);
-        enable({"sv_from_salesrep", "sv_to_salesrep"}, t == 0 || t == 3 || t == 5);
-        enable({"sv_store"}, t >= 6);
-    }
-    if (auto* g = control<QComboBox>("sa_group")) {
-        const int t = g->currentIndex();
-        enable({"sa_line_code", "sa_from_item", "sa_to_item"}, t >= 1);
-        enable({"sa_from_supplier", "sa_to_supplier"}, t == 0 || t == 2);
-        enable({"sa_store"}, t == 3);
+    if (!m_statisticsType.declared())
+        return;
+    const int t = m_statisticsType.index();
+    if (m_family == QLatin1String("sv")) {
+        m_line.setEnabled(QList<int>{1, 2, 4, 5, 7, 8}.contains(t));
+        m_items.setEnabled(t == 1 || t == 4 || t == 7);
+        m_statisticsPartners.setEnabled(t == 0 || t == 4);
+        m_salesreps.setEnabled(t == 0 || t == 3 || t == 5);
+        m_store.setEnabled(t >= 6);
+    } else {
+        m_line.setEnabled(t >= 1);
+        m_items.setEnabled(t >= 1);
+        m_statisticsPartners.setEnabled(t == 0 || t == 2);
+        m_store.setEnabled(t == 3);
     }
 }
 
@@ -479,34 +512,14 @@ bool Tgl19_frm::selectDefinition(int number) {
     return false;
 }
 
-QString Tgl19_frm::text(const char* box) const {
-    const auto* b = control<TVeltranaMaskEdit>(box);
-    return b ? b->Text() : QString();
-}
-int Tgl19_frm::index(const char* combo) const {
-    const auto* c = control<QComboBox>(combo);
-    return c ? c->currentIndex() : 0;
-}
-bool Tgl19_frm::checked(const char* box) const {
-    const auto* c = control<QCheckBox>(box);
-    return c && c->isChecked();
-}
-QDate Tgl19_frm::date(const char* edit) const {
-    const auto* d = control<QDateEdit>(edit);
-    return d ? d->date() : QDate();
-}
-
 int Tgl19_frm::currencyChoice() const {
-    const auto* list = control<QComboBox>(pageOf(m_family).currency);
-    return list && list->currentIndex() >= 0 ? list->currentData().toInt() : 0;
+    return m_currency.index() >= 0 ? m_currency.data().toInt() : 0;
 }
 
 std::optional<int> Tgl19_frm::chosenYear() const {
-    const char* years = pageOf(m_family).years;
-    const int i = *years ? index(years) : 0;
-    if (i <= 0)
+    if (!m_yearList.declared() || m_yearList.index() <= 0)
         return std::nullopt;
-    return control<QComboBox>(years)->currentText().toInt();
+    return m_yearList.text().toInt();
 }
 
 bool Tgl19_frm::choicesAccepted(Use) {
@@ -516,18 +529,15 @@ bool Tgl19_frm::choicesAccepted(Use) {
         return false;
     }
     // A store is a store of the company (the inventory page) or at least a number.
-    for (const char* name : {"iv_store", "sv_store", "sa_store"}) {
-        auto* box = control<TVeltranaMaskEdit>(name);
-        if (!box || !box->isEnabled() || box->Text().trimmed().isEmpty())
-            continue;
-        bool ok = false;
-        const int store = box->Text().trimmed().toInt(&ok);
-        if (!ok || (box->objectName() == QLatin1String("iv_store") && !m_stores.contains(store))) {
-            showInformation(line(Gl19Line::StoreNotFound), this);
-            PageControl1->setCurrentIndex(1);
-            box->setFocus();
-            return false;
-        }
+    if (!m_store.declared() || !m_store.box()->isEnabled() || m_store.text().trimmed().isEmpty())
+        return true;
+    bool ok = false;
+    const int store = m_store.text().trimmed().toInt(&ok);
+    if (!ok || (m_family == QLatin1String("iv") && !m_stores.contains(store))) {
+        showInformation(line(Gl19Line::StoreNotFound), this);
+        PageControl1->setCurrentIndex(1);
+        m_store.box()->setFocus();
+        return false;
     }
     return true;
 }
@@ -537,70 +547,76 @@ std::unique_ptr<ReportSource> Tgl19_frm::openSource(const QString& type,
                                                     const QSet<QString>& fields) {
     if (type == QLatin1String("gl")) {
         LedgerSelection s;
-        s.active = index("cbx_Active_GL");
-        s.fromAccount = text("From_accnt");
-        s.toAccount = text("to_accnt");
-        s.accountType = index("Accnt_type");
+        s.active = m_active.index();
+        s.fromAccount = m_accounts.from();
+        s.toAccount = m_accounts.to();
+        s.accountType = m_accountType.index();
         return openLedgerSource(connection(), chosenYear(), s, currency);
     }
     if (type == QLatin1String("ar") || type == QLatin1String("ap")) {
         const bool clients = type == QLatin1String("ar");
         PartnerSelection s;
-        s.active = index(clients ? "cbx_Active_AR" : "cbx_Active_AP");
-        s.fromCode = text(clients ? "From_client" : "From_supplier");
-        s.toCode = text(clients ? "To_client" : "To_Supplier");
-        s.fromSalesrep = text("From_salesrep");
-        s.toSalesrep = text("To_salesrep");
-        s.dateRange = checked(clients ? "Ar_date_range" : "Ap_date_range");
-        s.fromDate = date(clients ? "From_date_last_sale" : "From_date_last_purch");
-        s.toDate = date(clients ? "To_date_last_sale" : "To_Date_Last_purch");
-        s.fromYtd = text(clients ? "From_ytd_sales" : "From_ytd_purch");
-        s.toYtd = text(clients ? "To_ytd_sales" : "To_ytd_purch");
-        s.printZeroBalance = checked(clients ? "Ar_print_zero_bal0" : "Ap_print_zero_bal0");
-        s.territory = text(clients ? "ar_Which_terr" : "Ap_Which_terr");
-        s.sort = index(clients ? "Ar_sort" : "ap_sort");
+        s.active = m_active.index();
+        s.fromCode = m_partners.from();
+        s.toCode = m_partners.to();
+        if (clients) {
+            s.fromSalesrep = m_salesreps.from();
+            s.toSalesrep = m_salesreps.to();
+        }
+        s.dateRange = m_lastDateRange.checked();
+        s.fromDate = m_lastDates.from();
+        s.toDate = m_lastDates.to();
+        s.fromYtd = m_ytd.from();
+        s.toYtd = m_ytd.to();
+        s.printZeroBalance = m_zeroBalances.checked();
+        s.territory = m_territory.text();
+        s.sort = m_sort.index();
         return clients ? openClientSource(connection(), s, currency)
                        : openSupplierSource(connection(), s, currency);
     }
     if (type == QLatin1String("iv")) {
         InventorySelection s;
-        s.active = index("cbx_Active_IV");
-        s.fromLine = text("iv_line");
-        s.toLine = text("to_iv_line");
-        s.fromItem = text("iv_from_item");
-        s.toItem = text("iv_to_item");
-        s.fromSupplier = text("iv_from_supplier");
-        s.toSupplier = text("iv_to_supplier");
-        s.createdRange = checked("iv_date_range");
-        s.createdFrom = date("iv_from_date");
-        s.createdTo = date("iv_to_date");
-        s.lastSaleRange = checked("CheckBox1");
-        s.lastSaleFrom = date("iv_from_date_sale");
-        s.lastSaleTo = date("iv_to_date_sale");
-        s.store = text("iv_store");
-        s.quantity = index("iv_group");
-        s.critical = checked("critical");
-        s.productType = control<QComboBox>("prod_type")->currentText();
-        s.appliesTo = text("Applies_to");
-        s.fromAltKey = text("FromAltKey");
-        s.toAltKey = text("ToAltKey");
-        s.altKey1 = checked("cbAltKey");
-        s.sort = index("InvSortCbx");
-        s.standardCost = checked("chkStandard");
+        s.active = m_active.index();
+        s.fromLine = m_lines.from();
+        s.toLine = m_lines.to();
+        s.fromItem = m_items.from();
+        s.toItem = m_items.to();
+        s.fromSupplier = m_suppliers.from();
+        s.toSupplier = m_suppliers.to();
+        s.createdRange = m_createdRange.checked();
+        s.createdFrom = m_created.from();
+        s.createdTo = m_created.to();
+        s.lastSaleRange = m_lastSaleRange.checked();
+        s.lastSaleFrom = m_lastSale.from();
+        s.lastSaleTo = m_lastSale.to();
+        s.store = m_store.text();
+        s.quantity = m_quantity.index();
+        s.critical = m_critical.checked();
+        s.productType = m_productType.text();
+        s.appliesTo = m_appliesTo.text();
+        s.fromAltKey = m_altKeys.from();
+        s.toAltKey = m_altKeys.to();
+        s.altKey1 = m_altKey1.checked();
+        s.sort = m_inventorySort.index();
+        s.standardCost = m_standardCost.checked();
         return openInventorySource(connection(), s, currency);
     }
+    // The statistics: the sales' clients and sales reps, or the purchases' suppliers.
     StatisticsSelection s;
-    s.fromClient = text("sv_from_client");
-    s.toClient = text("sv_to_client");
-    s.fromSalesrep = text("sv_from_salesrep");
-    s.toSalesrep = text("sv_to_salesrep");
     const bool sales = type.startsWith(QLatin1String("sv"));
-    s.line = text(sales ? "sv_line" : "sa_line_code");
-    s.fromItem = text(sales ? "sv_from_item" : "sa_from_item");
-    s.toItem = text(sales ? "sv_to_item" : "sa_to_item");
-    s.fromSupplier = text("sa_from_supplier");
-    s.toSupplier = text("sa_to_supplier");
-    s.store = text(sales ? "sv_store" : "sa_store");
+    if (sales) {
+        s.fromClient = m_statisticsPartners.from();
+        s.toClient = m_statisticsPartners.to();
+        s.fromSalesrep = m_salesreps.from();
+        s.toSalesrep = m_salesreps.to();
+    } else {
+        s.fromSupplier = m_statisticsPartners.from();
+        s.toSupplier = m_statisticsPartners.to();
+    }
+    s.line = m_line.text();
+    s.fromItem = m_items.from();
+    s.toItem = m_items.to();
+    s.store = m_store.text();
     s.fields = fields;
     return openStatisticsSource(connection(), type, chosenYear(), s, currency,
                                 line(Gl19Line::NonStock));
@@ -608,7 +624,10 @@ std::unique_ptr<ReportSource> Tgl19_frm::openSource(const QString& type,
 
 bool Tgl19_frm::readRows(Use use) {
     const Definition& def = m_definitions[DBGrid1->currentRow()];
-    const QString type = reportTypeCode(m_family, index("sv_group"), index("sa_group"));
+    const int statisticsType = m_statisticsType.declared() ? m_statisticsType.index() : 0;
+    const bool sales = m_family == QLatin1String("sv");
+    const QString type =
+        reportTypeCode(m_family, sales ? statisticsType : 0, sales ? 0 : statisticsType);
     Report_type->setText(type);
     ReportCurrency currency;
     currency.rates = m_rates;
@@ -625,9 +644,11 @@ bool Tgl19_frm::readRows(Use use) {
     options.language = MainLink.language;
     options.companyName = ModuleLink.comp_name;
     options.userName = ModuleLink.username;
-    options.inventorySort = index("InvSortCbx");
-    options.newPagePerGroup = checked("chkNewPage");
-    options.summaryOnly = checked("chkSummary");
+    if (m_family == QLatin1String("iv")) {
+        options.inventorySort = m_inventorySort.index();
+        options.newPagePerGroup = m_newPage.checked();
+        options.summaryOnly = m_summary.checked();
+    }
     options.currency = currencyChoice();
     if (use == Use::Export)
         options.spreadsheetAtLayout = [] {
@@ -648,33 +669,11 @@ report::Report& Tgl19_frm::prepare(Use) {
 }
 
 void Tgl19_frm::afterRun(Use, bool) {
-    for (const char* box : ClearedBoxes)
-        if (auto* b = control<TVeltranaMaskEdit>(box))
-            b->SetText(QString());
+    // The ranges are emptied after every run.
+    for (const CodeRange* range : {&m_accounts, &m_ytd, &m_partners})
+        if (range->declared())
+            range->clear();
     applyReportTypeRules();
-}
-
-void Tgl19_frm::pick(TVeltranaMaskEdit* box) {
-    FormActivate();
-    const auto kind = m_picks.constFind(box);
-    if (kind == m_picks.constEnd() || !box->isEnabled())
-        return;
-    pickIntoBox(box, *kind, {.company = &connection(), .owner = this});
-}
-
-bool Tgl19_frm::screenKey(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
-        return false;
-    auto* box = qobject_cast<TVeltranaMaskEdit*>(focusWidget());
-    // The alternate keys take the supplier lists of the supplier boxes.
-    if (box && box->objectName() == QLatin1String("FromAltKey"))
-        box = control<TVeltranaMaskEdit>("iv_from_supplier");
-    else if (box && box->objectName() == QLatin1String("ToAltKey"))
-        box = control<TVeltranaMaskEdit>("iv_to_supplier");
-    if (!box || !m_picks.contains(box))
-        return false;
-    runGuarded([&] { pick(box); });
-    return true;
 }
 
 } // namespace orvel::reportwriter

@@ -37,9 +37,9 @@ public:
     bool selectDefinition(int number);
     // The report of the last run (tests and the screenshot tour look at it).
     report::Report* builtReport() const { return m_report.get(); }
-    // A selection control of the family page by its object name.
+    // A selection control of the family page by its object name (tests and pictures).
     template <typename W> W* control(const char* name) const {
-        return findChild<W*>(QString::fromLatin1(name));
+        return qobject_cast<W*>(declaredControl(QString::fromLatin1(name)));
     }
 
     QTabWidget* PageControl1;
@@ -56,7 +56,6 @@ protected:
     report::Report& prepare(Use use) override;
     void afterRun(Use use, bool done) override;
     QString helpPage() const override;
-    bool screenKey(QKeyEvent* key) override;
 
 private:
     struct Definition {
@@ -68,11 +67,6 @@ private:
     void buildFamilyPage();
     void readDefinitions();
     void applyReportTypeRules();
-    void pick(TVeltranaMaskEdit* box);
-    QString text(const char* box) const;
-    int index(const char* combo) const;
-    bool checked(const char* box) const;
-    QDate date(const char* edit) const;
     int currencyChoice() const;
     std::optional<int> chosenYear() const;
     // The source of the report type; `fields`: what the chosen definition prints.
@@ -82,8 +76,33 @@ private:
     QString m_systemConnection;
     QString m_family;
     QList<Definition> m_definitions;
-    QHash<TVeltranaMaskEdit*, PickKind> m_picks;
-    QHash<TVeltranaMaskEdit*, QToolButton*> m_pickButtons;
+    // The choices of the family's page (only the family's own are declared): the ledger's
+    // accounts; the clients' or suppliers' codes, territory, sales reps, dates of the last sale
+    // or purchase, year-to-date amounts; inventory's lines, items, suppliers, dates and store;
+    // the statistics' type, partners (clients or suppliers), line, items and store; and the
+    // lists every page has.
+    CodeRange m_accounts;
+    ListChoice m_accountType;
+    CodeRange m_partners;
+    CodeBox m_territory;
+    CodeRange m_salesreps;
+    DateRange m_lastDates;
+    Tick m_lastDateRange;
+    CodeRange m_ytd;
+    Tick m_zeroBalances;
+    ListChoice m_sort;
+    CodeRange m_lines, m_items, m_suppliers;
+    DateRange m_created, m_lastSale;
+    Tick m_createdRange, m_lastSaleRange;
+    CodeBox m_store, m_appliesTo;
+    ListChoice m_productType;
+    CodeRange m_altKeys;
+    Tick m_altKey1, m_critical, m_newPage, m_summary, m_standardCost;
+    ListChoice m_inventorySort, m_quantity;
+    ListChoice m_statisticsType;
+    CodeRange m_statisticsPartners;
+    CodeBox m_line;
+    ListChoice m_yearList, m_active, m_currency;
     QList<int> m_stores;
     std::array<QString, 4> m_currencyNames;
     CurrencyRates m_rates;

@@ -1,0 +1,247 @@
+#include "forms/choicespec.h"
+
+#include "forms/dateedit.h"
+#include "forms/maskedit.h"
+#include "forms/screenhooks.h"
+#include "forms/widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <stdexcept>
+
+namespace orvel {
+
+namespace {
+
+[[noreturn]] void undeclared(const char* kind) {
+    throw std::logic_error(std::string("a ") + kind + " choice read before it was declared");
+}
+
+template <typename W> W* declaredOrThrow(W* w, const char* kind) {
+    if (!w)
+        undeclared(kind);
+    return w;
+}
+
+QString utf8(const char* text) {
+    return QString::fromUtf8(text ? text : "");
+}
+
+QLabel* captionLabel(QWidget* parent, const char* name, const char* caption) {
+    auto* label = new QLabel(utf8(caption), parent);
+    if (name)
+        label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+// A code box's row: its caption, the box and, with a list, the list button right after the box
+// (whatever the width of the other boxes).
+CodeBox codeRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& spec,
+                const char* name, const char* captionName, const char* caption,
+                const char* buttonName) {
+    QLabel* label = captionLabel(parent, captionName, caption);
+    auto* box = withObjectName(new TVeltranaMaskEdit(parent), name);
+    box->setMaxLength(spec.length);
+    box->setFixedWidth(spec.width);
+    label->setBuddy(box);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(4);
+    line->addWidget(box);
+    QToolButton* button = nullptr;
+    if (spec.pick && buttonName) {
+        button = withObjectName(new QToolButton(parent), buttonName);
+        button->setIcon(searchIcon());
+        if (spec.hint)
+            button->setToolTip(utf8(spec.hint));
+        button->setFocusPolicy(Qt::NoFocus);
+        // A list button is looked at, not confirmed: leaving a box for it skips its checks.
+        setSkipsExitChecks(button);
+        line->addWidget(button);
+    }
+    line->addStretch();
+    grid->addWidget(label, row, 0);
+    grid->addLayout(line, row, 1, 1, spec.columns);
+    return {label, box, button};
+}
+
+DateChoice dateRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& spec,
+                   const char* name, const char* captionName, const char* caption) {
+    QLabel* label = captionLabel(parent, captionName, caption);
+    auto* edit = withObjectName(new TDateEdit(parent), name);
+    edit->setCalendarPopup(true);
+    edit->setDate(QDate::currentDate());
+    label->setBuddy(edit);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(edit, row, 1, 1, spec.columns, Qt::AlignLeft);
+    return {label, edit};
+}
+
+} // namespace
+
+QString CodeBox::text() const {
+    return box()->Text();
+}
+
+void CodeBox::setText(const QString& text) const {
+    box()->SetText(text);
+}
+
+void CodeBox::setEnabled(bool on) const {
+    box()->setEnabled(on);
+    if (m_button)
+        m_button->setEnabled(on);
+}
+
+TVeltranaMaskEdit* CodeBox::box() const {
+    return declaredOrThrow(m_box, "code");
+}
+
+void CodeRange::clear() const {
+    m_from.setText(QString());
+    m_to.setText(QString());
+}
+
+void CodeRange::setEnabled(bool on) const {
+    m_from.setEnabled(on);
+    m_to.setEnabled(on);
+}
+
+QDate DateChoice::date() const {
+    return edit()->date();
+}
+
+QDateEdit* DateChoice::edit() const {
+    return declaredOrThrow(m_edit, "date");
+}
+
+int ListChoice::index() const {
+    return list()->currentIndex();
+}
+
+QString ListChoice::text() const {
+    return list()->currentText();
+}
+
+QVariant ListChoice::data() const {
+    return list()->currentData();
+}
+
+QComboBox* ListChoice::list() const {
+    return declaredOrThrow(m_list, "list");
+}
+
+bool Tick::checked() const {
+    return box()->isChecked();
+}
+
+QCheckBox* Tick::box() const {
+    return declaredOrThrow(m_box, "tick");
+}
+
+int RadioChoice::index() const {
+    return group()->itemIndex();
+}
+
+TRadioGroup* RadioChoice::group() const {
+    return declaredOrThrow(m_group, "radio");
+}
+
+namespace {
+void expectKind(ChoiceKind kind, ChoiceKind wanted) {
+    if (kind != wanted)
+        throw std::logic_error("a choice taken by the handle of another kind");
+}
+} // namespace
+
+DeclaredChoice::operator CodeBox() const {
+    expectKind(kind, ChoiceKind::Code);
+    return from;
+}
+DeclaredChoice::operator CodeRange() const {
+    expectKind(kind, ChoiceKind::CodeRange);
+    return {from, to};
+}
+DeclaredChoice::operator DateChoice() const {
+    expectKind(kind, ChoiceKind::Date);
+    return fromDate;
+}
+DeclaredChoice::operator DateRange() const {
+    expectKind(kind, ChoiceKind::DateRange);
+    return {fromDate, toDate};
+}
+DeclaredChoice::operator ListChoice() const {
+    expectKind(kind, ChoiceKind::List);
+    return list;
+}
+DeclaredChoice::operator Tick() const {
+    expectKind(kind, ChoiceKind::Tick);
+    return tick;
+}
+DeclaredChoice::operator RadioChoice() const {
+    expectKind(kind, ChoiceKind::Radio);
+    return radio;
+}
+
+DeclaredChoice layOutChoice(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& spec,
+                            int* rows) {
+    DeclaredChoice d{spec.kind, {}, {}, {}, {}, {}, {}, {}};
+    int taken = 1;
+    switch (spec.kind) {
+    case ChoiceKind::Code:
+        d.from = codeRow(grid, parent, row, spec, spec.name, spec.captionName, spec.caption,
+                         spec.button);
+        break;
+    case ChoiceKind::CodeRange:
+        d.from = codeRow(grid, parent, row, spec, spec.name, spec.captionName, spec.caption,
+                         spec.button);
+        d.to = codeRow(grid, parent, row + 1, spec, spec.toName, spec.toCaptionName, spec.toCaption,
+                       spec.toButton);
+        taken = 2;
+        break;
+    case ChoiceKind::Date:
+        d.fromDate = dateRow(grid, parent, row, spec, spec.name, spec.captionName, spec.caption);
+        break;
+    case ChoiceKind::DateRange:
+        d.fromDate = dateRow(grid, parent, row, spec, spec.name, spec.captionName, spec.caption);
+        d.toDate =
+            dateRow(grid, parent, row + 1, spec, spec.toName, spec.toCaptionName, spec.toCaption);
+        taken = 2;
+        break;
+    case ChoiceKind::List: {
+        QLabel* label = captionLabel(parent, spec.captionName, spec.caption);
+        auto* list = withObjectName(new QComboBox(parent), spec.name);
+        list->addItems(spec.items);
+        list->setMinimumWidth(spec.width > 0 ? spec.width : 180);
+        label->setBuddy(list);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(list, row, 1, 1, spec.columns, Qt::AlignLeft);
+        d.list = {label, list};
+        break;
+    }
+    case ChoiceKind::Tick: {
+        auto* box = withObjectName(new QCheckBox(utf8(spec.caption), parent), spec.name);
+        box->setChecked(spec.ticked);
+        grid->addWidget(box, row, 1, 1, spec.columns);
+        d.tick = Tick(box);
+        break;
+    }
+    case ChoiceKind::Radio: {
+        auto* group = withObjectName(new TRadioGroup(parent), spec.name);
+        group->setTitle(utf8(spec.caption));
+        group->setItems(spec.items);
+        group->setItemIndex(0);
+        grid->addWidget(group, row, 1, 1, spec.columns);
+        d.radio = RadioChoice(group);
+        break;
+    }
+    }
+    if (rows)
+        *rows = taken;
+    return d;
+}
+
+} // namespace orvel
