@@ -6,6 +6,7 @@
 #include "forms/dbcontrols.h"
 #include "forms/maintenancescreen.h"
 #include "inventory/iv15_frm.h"
+#include "invoicing/fa25_frm.h"
 #include "ledger/gl01_frm.h"
 #include "payables/apterr_frm.h"
 #include "platform/messages.h"
@@ -26,8 +27,9 @@ using namespace orvel;
 namespace {
 
 // A record screen of the sweep: how it is made, the table and code column it keeps, a text
-// box of the record and its column, the two records it starts with (codes in order) and the
-// message lines of its refusals.
+// box of the record and its column (none where the code is the record's only box: its
+// steps type the code and read the code back), the two records it starts with (codes in
+// order) and the message lines of its refusals.
 struct RecordScreen {
     const char* code;
     std::function<TMaintenanceScreen*()> make;
@@ -83,6 +85,10 @@ const RecordScreen Screens[] = {
      "SELECT 5, 'East', Ivctrl_inv_accnt FROM ivctrl",
      "1", "3", [](const QString&) { return QString(); },
      [] { return msg("iv15.numberRequired"); }},
+    {"fa25", [] { return new invoicing::Tfa25_frm(); }, "ShipVias", "Name", nullptr, nullptr,
+     "INSERT INTO ShipVias (Name) VALUES ('Loomis'), ('Purolator')", "Loomis", "Dicom",
+     [](const QString& code) { return msg("fa25.duplicate").arg(code); },
+     [] { return msg("fa25.emptyName"); }},
 };
 
 class RecordScreens : public test::SessionTest,
@@ -123,9 +129,17 @@ protected:
         key(Qt::Key_End, Qt::ShiftModifier);
         typeHere(text);
     }
+    // The record's text box: the code box where the code is its only one.
+    TVeltranaDBEdit* textBox() const { return c().textBox ? box(c().textBox) : codeBox(); }
+    // The code of the record `code` after `text` was typed into its text box.
+    static QString codeAfter(const QString& code, const QString& text) {
+        return c().textBox ? code : text;
+    }
+    // The stored text of record `code` (its code where that is its only box).
     QString stored(const QString& code) {
         return value(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                         .arg(QLatin1String(c().textColumn), QLatin1String(c().table),
+                         .arg(QLatin1String(c().textColumn ? c().textColumn : c().codeColumn),
+                              QLatin1String(c().table),
                               QLatin1String(c().codeColumn)),
                      {code})
             .toString();
@@ -155,14 +169,16 @@ protected:
     std::string shown() { return messages->texts().join(" | ").toStdString(); }
 
     // Add with the mouse, the code typed and Tab, the text typed and F7 with the cursor still
-    // in its box.
+    // in its box (the text typed as the code where the code is the only box).
     void addByF7(const QString& code, const QString& text) {
         QTest::mouseClick(frm->AddBtn, Qt::LeftButton);
         ASSERT_EQ(state(), TMaintenanceScreen::State::Insert);
         ASSERT_TRUE(codeBox()->hasFocus());
-        typeHere(code);
-        key(Qt::Key_Tab);
-        typeInto(box(c().textBox), text);
+        typeHere(c().textBox ? code : text);
+        if (c().textBox) {
+            key(Qt::Key_Tab);
+            typeInto(textBox(), text);
+        }
         key(Qt::Key_F7);
     }
 
@@ -177,35 +193,43 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info)
 } // namespace
 
 TEST_P(RecordScreens, AddEditCancelMoveAndDeleteByMouseAndKeys) {
+    const QString code = QString::fromLatin1(c().newCode);
     // Added by the Add button and F7, the cursor still in the text box.
-    addByF7(QString::fromLatin1(c().newCode), "Typed last");
+    addByF7(code, "Typed last");
     EXPECT_EQ(state(), TMaintenanceScreen::State::Browse) << shown();
-    EXPECT_EQ(stored(c().newCode), "Typed last") << shown();
+    EXPECT_EQ(stored(codeAfter(code, "Typed last")), "Typed last") << shown();
 
     // Edited (F6) and saved by the Save button, the cursor in the box until the click.
     key(Qt::Key_F6);
     ASSERT_EQ(state(), TMaintenanceScreen::State::Edit);
-    if (!c().codeSearches) {
+    if (!c().codeSearches && c().textBox) {
         EXPECT_FALSE(codeBox()->isEnabled()) << "a record's code is not changed in place";
     }
-    typeInto(box(c().textBox), "Edited");
+    typeInto(textBox(), "Edited");
     QTest::mouseClick(frm->SaveBtn, Qt::LeftButton);
     EXPECT_EQ(state(), TMaintenanceScreen::State::Browse) << shown();
-    EXPECT_EQ(stored(c().newCode), "Edited");
+    EXPECT_EQ(stored(codeAfter(code, "Edited")), "Edited") << shown();
 
     // Edited again, saved by F7, the cursor in the box.
     key(Qt::Key_F6);
-    typeInto(box(c().textBox), "Edited by F7");
+    typeInto(textBox(), "Edited by F7");
     key(Qt::Key_F7);
-    EXPECT_EQ(stored(c().newCode), "Edited by F7");
+    EXPECT_EQ(state(), TMaintenanceScreen::State::Browse) << shown();
+    EXPECT_EQ(stored(codeAfter(code, "Edited by F7")), "Edited by F7") << shown();
+    if (!c().textBox) {
+        EXPECT_EQ(rowsOf("Edited"), 0) << "a renamed record is not kept twice";
+    }
 
     // An edit cancelled leaves the record as stored, on the screen too.
     key(Qt::Key_F6);
-    typeInto(box(c().textBox), "Dropped");
+    typeInto(textBox(), "Dropped");
     QTest::mouseClick(frm->CancelBtn, Qt::LeftButton);
     EXPECT_EQ(state(), TMaintenanceScreen::State::Browse);
-    EXPECT_EQ(stored(c().newCode), "Edited by F7");
-    EXPECT_EQ(box(c().textBox)->text(), "Edited by F7");
+    EXPECT_EQ(stored(codeAfter(code, "Edited by F7")), "Edited by F7");
+    if (!c().textBox) {
+        EXPECT_EQ(rowsOf("Dropped"), 0);
+    }
+    EXPECT_EQ(textBox()->text(), "Edited by F7");
     EXPECT_TRUE(messages->texts().isEmpty()) << shown();
 
     // A copy of the record shown, where the screen copies.
@@ -275,8 +299,8 @@ TEST_P(RecordScreens, AStoredCodeOrNoCodeIsRefusedAndWhatWasTypedKept) {
     messages->clear();
     QTest::mouseClick(frm->AddBtn, Qt::LeftButton);
     // A code that is also a search field keeps the cursor until it is typed.
-    if (!c().codeSearches)
-        typeInto(box(c().textBox), "No code");
+    if (!c().codeSearches && c().textBox)
+        typeInto(textBox(), "No code");
     key(Qt::Key_F7);
     if (c().noCode) {
         ASSERT_FALSE(messages->texts().isEmpty()) << "a record without a code is refused aloud";
@@ -300,7 +324,7 @@ TEST_P(RecordScreens, BrowsingLooksAndActsReadOnly) {
         if (!text && !e->isEnabled() && e != codeBox())
             text = e;
     if (!text)
-        text = box(c().textBox);
+        text = textBox();
     const auto blankOf = [](QWidget* w) {
         return w->grab().toImage().pixelColor(w->width() - 6, w->height() / 2).name().toStdString();
     };
