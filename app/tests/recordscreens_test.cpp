@@ -13,9 +13,13 @@
 #include "platform/texts.h"
 #include "receivables/ar02_frm.h"
 #include "receivables/codetables_frm.h"
+#include "system/mcomp_frm.h"
+#include "system/tests/sessions.h"
 #include "testsupport/session.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -91,23 +95,19 @@ const RecordScreen Screens[] = {
      [] { return msg("fa25.emptyName"); }},
 };
 
-class RecordScreens : public test::SessionTest,
-                      public ::testing::WithParamInterface<std::tuple<int, int>> {
+// The steps of the sweep on a record screen, whichever screen it is.
+class RecordScreenSteps : public test::SessionTest {
 protected:
-    RecordScreens() : test::SessionTest(std::get<1>(GetParam())) {}
-    void SetUp() override {
-        if (c().seed) {
-            company.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(c().table)));
-            company.exec(QString::fromLatin1(c().seed));
-        }
-        frm.reset(c().make());
+    explicit RecordScreenSteps(int language) : test::SessionTest(language) {}
+    void TearDown() override { frm.reset(); }
+    // The screen opened and shown as the active window.
+    void open(TMaintenanceScreen* screen) {
+        frm.reset(screen);
         frm->FormActivate();
         frm->show();
         QApplication::setActiveWindow(frm.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
     }
-    void TearDown() override { frm.reset(); }
-    static const RecordScreen& c() { return Screens[std::get<0>(GetParam())]; }
 
     // A key pressed where the cursor is.
     void key(int k, Qt::KeyboardModifiers modifiers = {}) {
@@ -116,19 +116,41 @@ protected:
                         modifiers);
     }
     void typeHere(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
-    TVeltranaDBEdit* box(const char* name) const {
-        return frm->findChild<TVeltranaDBEdit*>(QString::fromLatin1(name));
-    }
-    TVeltranaDBEdit* codeBox() const { return frm->Edits.first(); }
     // A click into a box, its text selected as the user selects it, the new text typed; the
     // cursor stays there.
-    void typeInto(TVeltranaDBEdit* edit, const QString& text) {
+    void typeInto(QWidget* edit, const QString& text) {
         QTest::mouseClick(edit, Qt::LeftButton);
         ASSERT_TRUE(edit->hasFocus()) << edit->objectName().toStdString();
         key(Qt::Key_Home);
         key(Qt::Key_End, Qt::ShiftModifier);
+        if (text.isEmpty())
+            key(Qt::Key_Delete);
         typeHere(text);
     }
+    void click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    TMaintenanceScreen::State state() const { return frm->state(); }
+    std::string shown() { return messages->texts().join(" | ").toStdString(); }
+
+    std::unique_ptr<TMaintenanceScreen> frm;
+};
+
+class RecordScreens : public RecordScreenSteps,
+                      public ::testing::WithParamInterface<std::tuple<int, int>> {
+protected:
+    RecordScreens() : RecordScreenSteps(std::get<1>(GetParam())) {}
+    void SetUp() override {
+        if (c().seed) {
+            company.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(c().table)));
+            company.exec(QString::fromLatin1(c().seed));
+        }
+        open(c().make());
+    }
+    static const RecordScreen& c() { return Screens[std::get<0>(GetParam())]; }
+
+    TVeltranaDBEdit* box(const char* name) const {
+        return frm->findChild<TVeltranaDBEdit*>(QString::fromLatin1(name));
+    }
+    TVeltranaDBEdit* codeBox() const { return frm->Edits.first(); }
     // The record's text box: the code box where the code is its only one.
     TVeltranaDBEdit* textBox() const { return c().textBox ? box(c().textBox) : codeBox(); }
     // The code of the record `code` after `text` was typed into its text box.
@@ -165,9 +187,6 @@ protected:
             .toString()
             .trimmed();
     }
-    TMaintenanceScreen::State state() const { return frm->state(); }
-    std::string shown() { return messages->texts().join(" | ").toStdString(); }
-
     // Add with the mouse, the code typed and Tab, the text typed and F7 with the cursor still
     // in its box (the text typed as the code where the code is the only box).
     void addByF7(const QString& code, const QString& text) {
@@ -181,8 +200,6 @@ protected:
         }
         key(Qt::Key_F7);
     }
-
-    std::unique_ptr<TMaintenanceScreen> frm;
 };
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
@@ -363,3 +380,136 @@ INSTANTIATE_TEST_SUITE_P(EveryRecordScreen, RecordScreens,
                          ::testing::Combine(::testing::Range(0, int(std::size(Screens))),
                                             ::testing::Values(1, 2)),
                          caseName);
+
+// The companies of the installation, swept like the other record screens: a company's
+// number is typed only while adding, a stored number typed there opens that company, and
+// a company goes with its database after a second question.
+class CompaniesSweep : public RecordScreenSteps, public ::testing::WithParamInterface<int> {
+protected:
+    CompaniesSweep() : RecordScreenSteps(GetParam()) {}
+    void SetUp() override {
+        test::addFirstCompanyRow(installation.systemConnection());
+        mcomp = new Tmcomp_frm();
+        // The default-data dialog answered with its first choice, the default data.
+        mcomp->chooseData = [](CompanyCreation&) {};
+        open(mcomp);
+    }
+    QString stored(int company, const char* column) {
+        return system
+            .scalar(QStringLiteral("SELECT %1 FROM comp WHERE Comp_Code = ?")
+                        .arg(QLatin1String(column)),
+                    {company})
+            .toString()
+            .trimmed();
+    }
+    int companies() { return system.scalar("SELECT COUNT(*) FROM comp").toInt(); }
+    QString said(int line) { return mcomp->message(line); }
+
+    Tmcomp_frm* mcomp = nullptr;
+};
+
+TEST_P(CompaniesSweep, AddEditCancelMoveRefuseAndDeleteByMouseAndKeys) {
+    using State = TMaintenanceScreen::State;
+    // Added by the Add button: the number typed and Tab, the name typed and F7 with the
+    // cursor still in its box.
+    click(mcomp->btnAdd);
+    ASSERT_EQ(state(), State::Insert);
+    ASSERT_TRUE(mcomp->DBEdit1->hasFocus());
+    typeHere("2");
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(mcomp->DBEdit2->hasFocus()) << shown();
+    typeHere("Second company");
+    key(Qt::Key_F7);
+    EXPECT_EQ(state(), State::Browse) << shown();
+    EXPECT_EQ(stored(2, "Comp_Name"), "Second company") << shown();
+    EXPECT_EQ(mcomp->shownCompany(), 2);
+    EXPECT_TRUE(Connection::catalogExists(installation.companyConnection(2)));
+
+    // Edited (F6) and saved by the Save button, the cursor in the address until the click.
+    key(Qt::Key_F6);
+    ASSERT_EQ(state(), State::Edit);
+    EXPECT_FALSE(mcomp->DBEdit1->isEnabled()) << "a company's number is not changed";
+    typeInto(mcomp->DBEdit3, "12 Main Street");
+    click(mcomp->btnSave);
+    EXPECT_EQ(state(), State::Browse) << shown();
+    EXPECT_EQ(stored(2, "Comp_Adr1"), "12 Main Street");
+    EXPECT_EQ(stored(2, "Comp_Name"), "Second company");
+
+    // Edited again, saved by F7 with the cursor in the name.
+    key(Qt::Key_F6);
+    typeInto(mcomp->DBEdit2, "Second company Ltd");
+    key(Qt::Key_F7);
+    EXPECT_EQ(state(), State::Browse) << shown();
+    EXPECT_EQ(stored(2, "Comp_Name"), "Second company Ltd");
+
+    // An edit cancelled leaves the company as stored, on the screen too.
+    key(Qt::Key_F6);
+    typeInto(mcomp->DBEdit2, "Dropped");
+    click(mcomp->btnCancel);
+    EXPECT_EQ(state(), State::Browse);
+    EXPECT_EQ(stored(2, "Comp_Name"), "Second company Ltd");
+    EXPECT_EQ(mcomp->DBEdit2->text(), "Second company Ltd");
+    EXPECT_TRUE(messages->texts().isEmpty()) << shown();
+
+    // The companies moved through by the keys, in number order.
+    mcomp->activateWindow();
+    key(Qt::Key_Home);
+    EXPECT_EQ(mcomp->shownCompany(), 1);
+    EXPECT_EQ(mcomp->DBEdit1->text().trimmed(), "1");
+    EXPECT_EQ(mcomp->DBEdit2->text(), "First");
+    key(Qt::Key_End);
+    EXPECT_EQ(mcomp->shownCompany(), 2);
+    EXPECT_EQ(mcomp->DBEdit1->text().trimmed(), "2");
+
+    // A stored number typed while adding opens that company for editing; a number that
+    // names no folder is refused where it was typed.
+    click(mcomp->btnAdd);
+    typeHere("1");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(state(), State::Edit) << shown();
+    EXPECT_EQ(mcomp->shownCompany(), 1);
+    EXPECT_EQ(mcomp->DBEdit2->text(), "First");
+    key(Qt::Key_F8);
+    ASSERT_EQ(state(), State::Browse);
+    click(mcomp->btnAdd);
+    typeHere("0");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(messages->texts().value(messages->texts().size() - 1), said(5)) << shown();
+    EXPECT_EQ(state(), State::Insert);
+    EXPECT_TRUE(mcomp->DBEdit1->hasFocus());
+    click(mcomp->btnCancel);
+    EXPECT_EQ(state(), State::Browse);
+    EXPECT_EQ(companies(), 2);
+
+    // A name emptied: refused aloud, nothing changed.
+    key(Qt::Key_End);
+    key(Qt::Key_F6);
+    typeInto(mcomp->DBEdit2, "");
+    messages->clear();
+    key(Qt::Key_F7);
+    EXPECT_EQ(messages->texts(), QStringList{said(0)});
+    EXPECT_EQ(state(), State::Edit);
+    EXPECT_EQ(stored(2, "Comp_Name"), "Second company Ltd");
+    key(Qt::Key_F8);
+
+    // Company 1 is kept; the second goes with its database after both questions.
+    key(Qt::Key_Home);
+    messages->clear();
+    messages->reply(QMessageBox::Ok);
+    click(mcomp->btnDelete);
+    EXPECT_EQ(messages->texts().value(messages->texts().size() - 1), said(1)) << shown();
+    EXPECT_EQ(companies(), 2);
+    key(Qt::Key_End);
+    messages->reply(QMessageBox::Ok);
+    messages->reply(QMessageBox::Ok);
+    click(mcomp->btnDelete);
+    EXPECT_EQ(companies(), 1) << shown();
+    EXPECT_TRUE(stored(2, "Comp_Name").isEmpty());
+    EXPECT_FALSE(Connection::catalogExists(installation.companyConnection(2)));
+    EXPECT_EQ(mcomp->shownCompany(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, CompaniesSweep, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 2 ? "fr" : "en");
+                         });
