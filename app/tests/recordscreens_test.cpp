@@ -4,10 +4,13 @@
 // an empty code refused, a record deleted; in English and in French. Every save is read back
 // from the database.
 #include "forms/dbcontrols.h"
+#include "forms/maskedit.h"
+#include "foundation/money.h"
 #include "forms/maintenancescreen.h"
 #include "inventory/iv15_frm.h"
 #include "invoicing/fa25_frm.h"
 #include "ledger/gl01_frm.h"
+#include "ledger/gl20_frm.h"
 #include "payables/apterr_frm.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -99,21 +102,25 @@ const RecordScreen Screens[] = {
 class RecordScreenSteps : public test::SessionTest {
 protected:
     explicit RecordScreenSteps(int language) : test::SessionTest(language) {}
-    void TearDown() override { frm.reset(); }
+    void TearDown() override {
+        frm = nullptr;
+        window.reset();
+    }
     // The screen opened and shown as the active window.
-    void open(TMaintenanceScreen* screen) {
-        frm.reset(screen);
-        frm->FormActivate();
-        frm->show();
-        QApplication::setActiveWindow(frm.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    template <typename Screen> Screen* open(Screen* screen) {
+        window.reset(screen);
+        screen->FormActivate();
+        screen->show();
+        QApplication::setActiveWindow(screen);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
+        return screen;
     }
 
     // A key pressed where the cursor is.
     void key(int k, Qt::KeyboardModifiers modifiers = {}) {
         QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus && focus->window() == frm.get() ? focus : frm.get(), Qt::Key(k),
-                        modifiers);
+        QTest::keyClick(focus && focus->window() == window.get() ? focus : window.get(),
+                        Qt::Key(k), modifiers);
     }
     void typeHere(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
     // A click into a box, its text selected as the user selects it, the new text typed; the
@@ -131,7 +138,8 @@ protected:
     TMaintenanceScreen::State state() const { return frm->state(); }
     std::string shown() { return messages->texts().join(" | ").toStdString(); }
 
-    std::unique_ptr<TMaintenanceScreen> frm;
+    std::unique_ptr<QWidget> window;     // the screen
+    TMaintenanceScreen* frm = nullptr; // the screen, where it is a record screen
 };
 
 class RecordScreens : public RecordScreenSteps,
@@ -143,7 +151,7 @@ protected:
             company.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(c().table)));
             company.exec(QString::fromLatin1(c().seed));
         }
-        open(c().make());
+        frm = open(c().make());
     }
     static const RecordScreen& c() { return Screens[std::get<0>(GetParam())]; }
 
@@ -365,7 +373,7 @@ TEST_P(RecordScreens, BrowsingLooksAndActsReadOnly) {
     const int before = rows();
     QTest::mouseClick(text, Qt::LeftButton);
     QWidget* focus = QApplication::focusWidget();
-    QTest::keyClicks(focus && focus->window() == frm.get() ? focus : frm.get(), "Typed");
+    QTest::keyClicks(focus && focus->window() == window.get() ? focus : window.get(), "Typed");
     EXPECT_EQ(state(), TMaintenanceScreen::State::Browse);
     EXPECT_EQ(codeBox()->text(), code);
     EXPECT_EQ(text->text(), shownText);
@@ -392,7 +400,7 @@ protected:
         mcomp = new Tmcomp_frm();
         // The default-data dialog answered with its first choice, the default data.
         mcomp->chooseData = [](CompanyCreation&) {};
-        open(mcomp);
+        frm = open(mcomp);
     }
     QString stored(int company, const char* column) {
         return system
@@ -510,6 +518,128 @@ TEST_P(CompaniesSweep, AddEditCancelMoveRefuseAndDeleteByMouseAndKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, CompaniesSweep, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 2 ? "fr" : "en");
+                         });
+
+// The budgets, a record screen of their own: a budget opened or made by its name, its lines
+// moved through account by account, a line written by Save, Previous, Next, Change and by
+// closing the window with the cursor still in an amount, a budget deleted after the question.
+class BudgetsSweep : public RecordScreenSteps, public ::testing::WithParamInterface<int> {
+protected:
+    BudgetsSweep() : RecordScreenSteps(GetParam()) {}
+    void SetUp() override {
+        first = value("SELECT MIN(Glm_account) FROM glm").toInt();
+        second = value("SELECT MIN(Glm_account) FROM glm WHERE Glm_account > ?", {first}).toInt();
+        gl20 = open(new ledger::Tgl20_frm());
+    }
+    // The Create Budget dialog answered with the first two accounts and no base amounts.
+    void answerCreate() {
+        dialogs.answer([this](QDialog& d) {
+            auto& create = static_cast<ledger::Tgl20_frm1&>(d);
+            create.from_accnt->SetText(QString::number(first));
+            create.to_accnt->SetText(QString::number(second));
+            create.RadioGroup1->setItemIndex(4); // None
+            create.Button1->click();
+            return d.result();
+        });
+    }
+    // The budget's name typed and opened with the Open button.
+    void openBudget(const QString& name) {
+        typeInto(gl20->Budget_name, name);
+        click(gl20->Load_budget);
+    }
+    QString amount(const char* budget, int account, int period) {
+        return Currency::fromVariant(
+                   value(QStringLiteral("SELECT Budgetd_period%1 FROM budgetd WHERE "
+                                        "Budgetd_name = ? AND Budgetd_account = ?")
+                             .arg(period),
+                         {QString::fromUtf8(budget), account}))
+            .toString(2);
+    }
+    int budgets() { return value("SELECT COUNT(*) FROM budgeth").toInt(); }
+    int lines() { return value("SELECT COUNT(*) FROM budgetd").toInt(); }
+
+    ledger::Tgl20_frm* gl20 = nullptr;
+    int first = 0, second = 0;
+};
+
+TEST_P(BudgetsSweep, MadeTypedMovedThroughSearchedAndDeletedByMouseAndKeys) {
+    ASSERT_GT(second, first) << "the chart has two accounts";
+    // A name that is required: nothing opens without one.
+    ASSERT_TRUE(gl20->Budget_name->hasFocus());
+    EXPECT_FALSE(gl20->Load_budget->isEnabled());
+
+    // A new name makes the budget through the Create Budget dialog; its first line opens
+    // with the cursor in the first period.
+    answerCreate();
+    openBudget("Plan 2027");
+    ASSERT_TRUE(gl20->budgetOpen()) << shown();
+    EXPECT_EQ(budgets(), 1);
+    EXPECT_EQ(gl20->Edit_account->text().trimmed(), QString::number(first));
+    ASSERT_TRUE(gl20->periodEdits[0]->hasFocus());
+
+    // Amounts typed, Save clicked with the cursor still in the second period.
+    typeHere("100");
+    typeInto(gl20->periodEdits[1], "200");
+    click(gl20->Button1);
+    EXPECT_EQ(amount("Plan 2027", first, 1), "100.00") << shown();
+    EXPECT_EQ(amount("Plan 2027", first, 2), "200.00") << shown();
+
+    // Next and Previous write the line the cursor is in.
+    typeInto(gl20->periodEdits[2], "30");
+    click(gl20->Next);
+    EXPECT_EQ(amount("Plan 2027", first, 3), "30.00");
+    EXPECT_EQ(gl20->Edit_account->text().trimmed(), QString::number(second));
+    typeInto(gl20->periodEdits[0], "50");
+    click(gl20->Previous);
+    EXPECT_EQ(amount("Plan 2027", second, 1), "50.00");
+    EXPECT_EQ(gl20->Edit_account->text().trimmed(), QString::number(first));
+
+    // Change writes the line the cursor is in and closes the budget.
+    typeInto(gl20->periodEdits[3], "40");
+    click(gl20->save_budget);
+    EXPECT_EQ(amount("Plan 2027", first, 4), "40.00");
+    EXPECT_FALSE(gl20->budgetOpen());
+    EXPECT_TRUE(gl20->Budget_name->text().isEmpty());
+    EXPECT_TRUE(gl20->Budget_name->hasFocus());
+
+    // A stored name opens its budget without a question, its amounts shown.
+    openBudget("plan 2027");
+    ASSERT_TRUE(gl20->budgetOpen());
+    EXPECT_EQ(dialogs.shown().size(), 1) << "no second budget made";
+    EXPECT_EQ(typedAmount(gl20->periodEdits[0]->text()).toString(2), "100.00")
+        << gl20->periodEdits[0]->text().toStdString();
+    EXPECT_EQ(gl20->amount->Text(), formatAmount(Currency::fromUnits(370)));
+    click(gl20->save_budget);
+
+    // A missing name asks to make it; refused, nothing is made and the name keeps the cursor.
+    dialogs.answer([](QDialog&) { return int(QDialog::Rejected); });
+    openBudget("Nothing");
+    EXPECT_FALSE(gl20->budgetOpen());
+    EXPECT_EQ(budgets(), 1);
+    EXPECT_TRUE(gl20->Budget_name->hasFocus());
+
+    // An amount still in its box when the window closes is written.
+    openBudget("Plan 2027");
+    ASSERT_TRUE(gl20->budgetOpen());
+    typeInto(gl20->periodEdits[4], "5");
+    gl20->close();
+    EXPECT_EQ(amount("Plan 2027", first, 5), "5.00");
+    EXPECT_EQ(lines(), 2);
+
+    // Deleted after the question, with its lines.
+    gl20 = open(new ledger::Tgl20_frm());
+    openBudget("Plan 2027");
+    ASSERT_TRUE(gl20->budgetOpen());
+    messages->reply(QMessageBox::Yes);
+    click(gl20->Delete_budget);
+    EXPECT_EQ(budgets(), 0) << shown();
+    EXPECT_EQ(lines(), 0);
+    EXPECT_FALSE(gl20->budgetOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, BudgetsSweep, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param == 2 ? "fr" : "en");
                          });
