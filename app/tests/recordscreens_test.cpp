@@ -3,6 +3,7 @@
 // saved by the Save button, an edit cancelled, the records moved through, a stored code and
 // an empty code refused, a record deleted; in English and in French. Every save is read back
 // from the database.
+#include "app/tests/realprogram.h"
 #include "forms/dbcontrols.h"
 #include "forms/maskedit.h"
 #include "foundation/money.h"
@@ -17,10 +18,14 @@
 #include "receivables/ar02_frm.h"
 #include "receivables/codetables_frm.h"
 #include "system/mcomp_frm.h"
+#include "system/ut02_frm.h"
 #include "system/tests/sessions.h"
 #include "testsupport/session.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
@@ -28,6 +33,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using namespace orvel;
 
@@ -98,28 +104,76 @@ const RecordScreen Screens[] = {
      [] { return msg("fa25.emptyName"); }},
 };
 
+// How a sweep opens its screen: made directly on a session of the test, or as a user opens
+// it, through the program's own start-up and the desktop's tree.
+enum class Opened { Directly, FromTheProgram };
+
 // The steps of the sweep on a record screen, whichever screen it is.
-class RecordScreenSteps : public test::SessionTest {
+class RecordScreenSteps : public ::testing::Test {
 protected:
-    explicit RecordScreenSteps(int language) : test::SessionTest(language) {}
+    explicit RecordScreenSteps(int language, Opened opened = Opened::Directly)
+        : language(language), opened(opened) {
+        if (opened == Opened::Directly) {
+            session.emplace(installation, language);
+            openConnections();
+        }
+    }
     void TearDown() override {
         frm = nullptr;
-        window.reset();
+        window = nullptr;
+        owned.reset();
+        if (opened == Opened::FromTheProgram)
+            test::stopTheProgram();
     }
-    // The screen opened and shown as the active window.
+    // The program started on the fresh installation, its first-run setup answered, the
+    // session's language chosen in the desktop's language box.
+    void startTheProgram() {
+        test::startTheProgramForANewCompany(dialogs, installation.settingsPath(),
+                                            QStringLiteral("Sweep Ltd"),
+                                            QStringLiteral("Ontario"));
+        if (HasFatalFailure())
+            return;
+        if (language == 2) {
+            QComboBox* box = orvelDesktop()->MyLanguageComboBox;
+            box->setCurrentIndex(box->findText(QString::fromUtf8("Français")));
+            emit box->activated(box->currentIndex());
+            test::letEventsRun();
+            ASSERT_EQ(MainLink.language, 2);
+        }
+        openConnections();
+    }
+    void openConnections() {
+        system.emplace(installation.systemConnection());
+        company.emplace(installation.companyConnection(1));
+    }
+    QVariant value(const QString& sql, const QVariantList& params = {}) {
+        return company->scalar(sql, params);
+    }
+    // The screen opened and shown as the active window: made here, or chosen in the
+    // program's tree by its command `code`.
     template <typename Screen> Screen* open(Screen* screen) {
-        window.reset(screen);
+        owned.reset(screen);
+        window = screen;
         screen->FormActivate();
         screen->show();
         QApplication::setActiveWindow(screen);
         EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
         return screen;
     }
+    template <typename Screen> Screen* open(const char* code, const std::function<Screen*()>& make) {
+        if (opened == Opened::Directly)
+            return open(make());
+        auto* screen = test::openFromTheTree<Screen>(code, [this] {
+            return messages->texts().join(QStringLiteral(" | "));
+        });
+        window = screen;
+        return screen;
+    }
 
     // A key pressed where the cursor is.
     void key(int k, Qt::KeyboardModifiers modifiers = {}) {
         QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus && focus->window() == window.get() ? focus : window.get(),
+        QTest::keyClick(focus && focus->window() == window ? focus : window,
                         Qt::Key(k), modifiers);
     }
     void typeHere(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
@@ -138,20 +192,31 @@ protected:
     TMaintenanceScreen::State state() const { return frm->state(); }
     std::string shown() { return messages->texts().join(" | ").toStdString(); }
 
-    std::unique_ptr<QWidget> window;     // the screen
+    const int language;
+    const Opened opened;
+    test::Installation installation{1};
+    std::optional<Connection> system, company;
+    std::optional<test::Session> session;
+    ScriptedMessagesGuard messages;
+    ScriptedDialogsGuard dialogs;
+    QWidget* window = nullptr;         // the screen
+    std::unique_ptr<QWidget> owned;    // the screen where the test made it
     TMaintenanceScreen* frm = nullptr; // the screen, where it is a record screen
 };
 
 class RecordScreens : public RecordScreenSteps,
-                      public ::testing::WithParamInterface<std::tuple<int, int>> {
+                      public ::testing::WithParamInterface<std::tuple<int, int, Opened>> {
 protected:
-    RecordScreens() : RecordScreenSteps(std::get<1>(GetParam())) {}
+    RecordScreens() : RecordScreenSteps(std::get<1>(GetParam()), std::get<2>(GetParam())) {}
     void SetUp() override {
+        if (opened == Opened::FromTheProgram)
+            ASSERT_NO_FATAL_FAILURE(startTheProgram());
         if (c().seed) {
-            company.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(c().table)));
-            company.exec(QString::fromLatin1(c().seed));
+            company->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(c().table)));
+            company->exec(QString::fromLatin1(c().seed));
         }
-        frm = open(c().make());
+        frm = open<TMaintenanceScreen>(c().code, c().make);
+        ASSERT_TRUE(frm);
     }
     static const RecordScreen& c() { return Screens[std::get<0>(GetParam())]; }
 
@@ -210,9 +275,24 @@ protected:
     }
 };
 
-std::string caseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+std::string caseName(const ::testing::TestParamInfo<std::tuple<int, int, Opened>>& info) {
     return std::string(Screens[std::get<0>(info.param)].code) +
-           (std::get<1>(info.param) == 2 ? "_fr" : "_en");
+           (std::get<1>(info.param) == 2 ? "_fr" : "_en") +
+           (std::get<2>(info.param) == Opened::FromTheProgram ? "_fromTheProgram" : "");
+}
+
+// A case of a screen of its own: its language, and how it was opened.
+std::string languageAndOpening(const ::testing::TestParamInfo<std::tuple<int, Opened>>& info) {
+    return std::string(std::get<0>(info.param) == 2 ? "fr" : "en") +
+           (std::get<1>(info.param) == Opened::FromTheProgram ? "_fromTheProgram" : "");
+}
+
+// The place of screen `code` in the sweep's table.
+int screenOf(const char* code) {
+    for (int i = 0; i < int(std::size(Screens)); ++i)
+        if (qstrcmp(Screens[i].code, code) == 0)
+            return i;
+    return -1;
 }
 
 } // namespace
@@ -373,7 +453,7 @@ TEST_P(RecordScreens, BrowsingLooksAndActsReadOnly) {
     const int before = rows();
     QTest::mouseClick(text, Qt::LeftButton);
     QWidget* focus = QApplication::focusWidget();
-    QTest::keyClicks(focus && focus->window() == window.get() ? focus : window.get(), "Typed");
+    QTest::keyClicks(focus && focus->window() == window ? focus : window, "Typed");
     EXPECT_EQ(state(), TMaintenanceScreen::State::Browse);
     EXPECT_EQ(codeBox()->text(), code);
     EXPECT_EQ(text->text(), shownText);
@@ -386,7 +466,16 @@ TEST_P(RecordScreens, BrowsingLooksAndActsReadOnly) {
 
 INSTANTIATE_TEST_SUITE_P(EveryRecordScreen, RecordScreens,
                          ::testing::Combine(::testing::Range(0, int(std::size(Screens))),
-                                            ::testing::Values(1, 2)),
+                                            ::testing::Values(1, 2),
+                                            ::testing::Values(Opened::Directly)),
+                         caseName);
+// A screen of each base opened as a user opens it, from the desktop's tree of the started
+// program: a code table (couriers) and a record screen of its own (salesreps).
+INSTANTIATE_TEST_SUITE_P(OpenedFromTheProgram, RecordScreens,
+                         ::testing::Combine(::testing::Values(screenOf("fa25"),
+                                                              screenOf("ar02")),
+                                            ::testing::Values(1, 2),
+                                            ::testing::Values(Opened::FromTheProgram)),
                          caseName);
 
 // The companies of the installation, swept like the other record screens: a company's
@@ -404,13 +493,13 @@ protected:
     }
     QString stored(int company, const char* column) {
         return system
-            .scalar(QStringLiteral("SELECT %1 FROM comp WHERE Comp_Code = ?")
+            ->scalar(QStringLiteral("SELECT %1 FROM comp WHERE Comp_Code = ?")
                         .arg(QLatin1String(column)),
                     {company})
             .toString()
             .trimmed();
     }
-    int companies() { return system.scalar("SELECT COUNT(*) FROM comp").toInt(); }
+    int companies() { return system->scalar("SELECT COUNT(*) FROM comp").toInt(); }
     QString said(int line) { return mcomp->message(line); }
 
     Tmcomp_frm* mcomp = nullptr;
@@ -525,13 +614,20 @@ INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, CompaniesSweep, ::testing::Values(1, 
 // The budgets, a record screen of their own: a budget opened or made by its name, its lines
 // moved through account by account, a line written by Save, Previous, Next, Change and by
 // closing the window with the cursor still in an amount, a budget deleted after the question.
-class BudgetsSweep : public RecordScreenSteps, public ::testing::WithParamInterface<int> {
+class BudgetsSweep : public RecordScreenSteps,
+                     public ::testing::WithParamInterface<std::tuple<int, Opened>> {
 protected:
-    BudgetsSweep() : RecordScreenSteps(GetParam()) {}
+    BudgetsSweep() : RecordScreenSteps(std::get<0>(GetParam()), std::get<1>(GetParam())) {}
     void SetUp() override {
+        if (opened == Opened::FromTheProgram)
+            ASSERT_NO_FATAL_FAILURE(startTheProgram());
         first = value("SELECT MIN(Glm_account) FROM glm").toInt();
         second = value("SELECT MIN(Glm_account) FROM glm WHERE Glm_account > ?", {first}).toInt();
-        gl20 = open(new ledger::Tgl20_frm());
+        gl20 = openBudgets();
+        ASSERT_TRUE(gl20);
+    }
+    ledger::Tgl20_frm* openBudgets() {
+        return open<ledger::Tgl20_frm>("gl20", [] { return new ledger::Tgl20_frm(); });
     }
     // The Create Budget dialog answered with the first two accounts and no base amounts.
     void answerCreate() {
@@ -576,6 +672,7 @@ TEST_P(BudgetsSweep, MadeTypedMovedThroughSearchedAndDeletedByMouseAndKeys) {
     openBudget("Plan 2027");
     ASSERT_TRUE(gl20->budgetOpen()) << shown();
     EXPECT_EQ(budgets(), 1);
+    const qsizetype asked = dialogs.shown().size();
     EXPECT_EQ(gl20->Edit_account->text().trimmed(), QString::number(first));
     ASSERT_TRUE(gl20->periodEdits[0]->hasFocus());
 
@@ -607,7 +704,7 @@ TEST_P(BudgetsSweep, MadeTypedMovedThroughSearchedAndDeletedByMouseAndKeys) {
     // A stored name opens its budget without a question, its amounts shown.
     openBudget("plan 2027");
     ASSERT_TRUE(gl20->budgetOpen());
-    EXPECT_EQ(dialogs.shown().size(), 1) << "no second budget made";
+    EXPECT_EQ(dialogs.shown().size(), asked) << "no second budget made";
     EXPECT_EQ(typedAmount(gl20->periodEdits[0]->text()).toString(2), "100.00")
         << gl20->periodEdits[0]->text().toStdString();
     EXPECT_EQ(gl20->amount->Text(), formatAmount(Currency::fromUnits(370)));
@@ -629,7 +726,9 @@ TEST_P(BudgetsSweep, MadeTypedMovedThroughSearchedAndDeletedByMouseAndKeys) {
     EXPECT_EQ(lines(), 2);
 
     // Deleted after the question, with its lines.
-    gl20 = open(new ledger::Tgl20_frm());
+    test::letEventsRun();
+    gl20 = openBudgets();
+    ASSERT_TRUE(gl20);
     openBudget("Plan 2027");
     ASSERT_TRUE(gl20->budgetOpen());
     messages->reply(QMessageBox::Yes);
@@ -639,7 +738,105 @@ TEST_P(BudgetsSweep, MadeTypedMovedThroughSearchedAndDeletedByMouseAndKeys) {
     EXPECT_FALSE(gl20->budgetOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, BudgetsSweep, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == 2 ? "fr" : "en");
-                         });
+INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, BudgetsSweep,
+                         ::testing::Combine(::testing::Values(1, 2),
+                                            ::testing::Values(Opened::Directly,
+                                                              Opened::FromTheProgram)),
+                         languageAndOpening);
+
+// The company parameters, the one record of the company's settings: a text typed and saved by
+// F7 and by the Save button with the cursor still in its box (both close the screen), an edit
+// cancelled by F8, a number field holding text refused where it was typed.
+class CompanyParametersSweep : public RecordScreenSteps,
+                               public ::testing::WithParamInterface<std::tuple<int, Opened>> {
+protected:
+    CompanyParametersSweep()
+        : RecordScreenSteps(std::get<0>(GetParam()), std::get<1>(GetParam())) {}
+    void SetUp() override {
+        if (opened == Opened::FromTheProgram)
+            ASSERT_NO_FATAL_FAILURE(startTheProgram());
+        else
+            test::addFirstCompanyRow(installation.systemConnection());
+    }
+    Tut02_frm* openParameters() {
+        owned.reset(); // a screen the test made and closed
+        test::letEventsRun();
+        ut02 = open<Tut02_frm>("ut02", [this] {
+            return new Tut02_frm(*company, *system, ModuleLink, installation.settingsPath());
+        });
+        return ut02;
+    }
+    // The box of `column` clicked, on its page brought forward by a click on its tab.
+    void typeIntoField(const char* column, const QString& text) {
+        TVeltranaDBEdit* edit = ut02->editOf(QString::fromLatin1(column));
+        ASSERT_TRUE(edit) << column;
+        QWidget* page = edit;
+        while (page && ut02->PageControl1->indexOf(page) < 0)
+            page = page->parentWidget();
+        ASSERT_TRUE(page) << column;
+        QTabBar* tabs = ut02->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(ut02->PageControl1->indexOf(page)).center());
+        ASSERT_EQ(ut02->PageControl1->currentWidget(), page);
+        typeInto(edit, text);
+    }
+    QString stored(const char* column) {
+        return value(QStringLiteral("SELECT %1 FROM ctrl").arg(QLatin1String(column)))
+            .toString()
+            .trimmed();
+    }
+
+    Tut02_frm* ut02 = nullptr;
+};
+
+TEST_P(CompanyParametersSweep, TypedSavedByF7AndButtonCancelledAndRefusedByMouseAndKeys) {
+    // F7 with the cursor still in the box saves what it holds and closes the screen.
+    ASSERT_TRUE(openParameters());
+    typeIntoField("Ctrl_pl_name2", "Wholesale");
+    key(Qt::Key_F7);
+    test::letEventsRun();
+    EXPECT_EQ(stored("Ctrl_pl_name2"), "Wholesale") << shown();
+    EXPECT_TRUE(messages->texts().isEmpty()) << shown();
+
+    // The Save button clicked with the cursor in the box.
+    ASSERT_TRUE(openParameters());
+    EXPECT_EQ(ut02->editOf("Ctrl_pl_name2")->text().trimmed(), "Wholesale");
+    typeIntoField("Ctrl_pl_name3", "Retail");
+    click(ut02->btnSave);
+    test::letEventsRun();
+    EXPECT_EQ(stored("Ctrl_pl_name3"), "Retail") << shown();
+
+    // F8 drops what was typed.
+    ASSERT_TRUE(openParameters());
+    typeIntoField("Ctrl_pl_name2", "Dropped");
+    key(Qt::Key_F8);
+    test::letEventsRun();
+    EXPECT_EQ(stored("Ctrl_pl_name2"), "Wholesale") << shown();
+
+    // Text in a number box, F7 with the cursor there: refused aloud, nothing written, the
+    // screen open with what was typed.
+    ASSERT_TRUE(openParameters());
+    const QString invoice = stored("Ctrl_fa_invoice");
+    typeIntoField("Ctrl_pl_name2", "Not saved");
+    typeIntoField("Ctrl_fa_invoice", "12a");
+    messages->clear();
+    key(Qt::Key_F7);
+    test::letEventsRun();
+    ASSERT_EQ(messages->texts().size(), 1) << shown();
+    EXPECT_TRUE(messages->texts()[0].contains("12a")) << shown();
+    EXPECT_EQ(stored("Ctrl_fa_invoice"), invoice);
+    EXPECT_EQ(stored("Ctrl_pl_name2"), "Wholesale");
+    ASSERT_TRUE(ut02->isVisible());
+    EXPECT_EQ(ut02->editOf("Ctrl_fa_invoice")->text(), "12a");
+    typeIntoField("Ctrl_fa_invoice", "120");
+    key(Qt::Key_F7);
+    test::letEventsRun();
+    EXPECT_EQ(stored("Ctrl_fa_invoice"), "120") << shown();
+    EXPECT_EQ(stored("Ctrl_pl_name2"), "Not saved");
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, CompanyParametersSweep,
+                         ::testing::Combine(::testing::Values(1, 2),
+                                            ::testing::Values(Opened::Directly,
+                                                              Opened::FromTheProgram)),
+                         languageAndOpening);
