@@ -11,6 +11,8 @@
 #include "inventory/iv15_frm.h"
 #include "invoicing/fa25_frm.h"
 #include "ledger/gl01_frm.h"
+#include "layouts/namedformats.h"
+#include "layouts/ut11_frm.h"
 #include "ledger/gl20_frm.h"
 #include "payables/apterr_frm.h"
 #include "platform/messages.h"
@@ -28,6 +30,7 @@
 #include <QTabWidget>
 #include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -209,8 +212,9 @@ class RecordScreens : public RecordScreenSteps,
 protected:
     RecordScreens() : RecordScreenSteps(std::get<1>(GetParam()), std::get<2>(GetParam())) {}
     void SetUp() override {
-        if (opened == Opened::FromTheProgram)
+        if (opened == Opened::FromTheProgram) {
             ASSERT_NO_FATAL_FAILURE(startTheProgram());
+        }
         if (c().seed) {
             company->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(c().table)));
             company->exec(QString::fromLatin1(c().seed));
@@ -619,8 +623,9 @@ class BudgetsSweep : public RecordScreenSteps,
 protected:
     BudgetsSweep() : RecordScreenSteps(std::get<0>(GetParam()), std::get<1>(GetParam())) {}
     void SetUp() override {
-        if (opened == Opened::FromTheProgram)
+        if (opened == Opened::FromTheProgram) {
             ASSERT_NO_FATAL_FAILURE(startTheProgram());
+        }
         first = value("SELECT MIN(Glm_account) FROM glm").toInt();
         second = value("SELECT MIN(Glm_account) FROM glm WHERE Glm_account > ?", {first}).toInt();
         gl20 = openBudgets();
@@ -682,6 +687,12 @@ TEST_P(BudgetsSweep, MadeTypedMovedThroughSearchedAndDeletedByMouseAndKeys) {
     click(gl20->Button1);
     EXPECT_EQ(amount("Plan 2027", first, 1), "100.00") << shown();
     EXPECT_EQ(amount("Plan 2027", first, 2), "200.00") << shown();
+
+    // An amount with cents as the session's language writes it.
+    typeInto(gl20->periodEdits[5], language == 2 ? "12,50" : "12.50");
+    click(gl20->Button1);
+    EXPECT_EQ(amount("Plan 2027", first, 6), "12.50") << shown();
+    typeInto(gl20->periodEdits[5], "0");
 
     // Next and Previous write the line the cursor is in.
     typeInto(gl20->periodEdits[2], "30");
@@ -753,10 +764,11 @@ protected:
     CompanyParametersSweep()
         : RecordScreenSteps(std::get<0>(GetParam()), std::get<1>(GetParam())) {}
     void SetUp() override {
-        if (opened == Opened::FromTheProgram)
+        if (opened == Opened::FromTheProgram) {
             ASSERT_NO_FATAL_FAILURE(startTheProgram());
-        else
+        } else {
             test::addFirstCompanyRow(installation.systemConnection());
+        }
     }
     Tut02_frm* openParameters() {
         owned.reset(); // a screen the test made and closed
@@ -840,3 +852,121 @@ INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, CompanyParametersSweep,
                                             ::testing::Values(Opened::Directly,
                                                               Opened::FromTheProgram)),
                          languageAndOpening);
+
+// The layouts' records: the invoice formats of the layouts window, opened from the tree of
+// the started program. A format is made by Create as a copy of another, refused without a
+// name or under a stored one, dropped by Cancel, and deleted after the question; the
+// default format is kept.
+class LayoutsSweep : public RecordScreenSteps, public ::testing::WithParamInterface<int> {
+protected:
+    LayoutsSweep() : RecordScreenSteps(GetParam(), Opened::FromTheProgram) {}
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(startTheProgram());
+        ut11 = open<layouts::TSelForm_frm>("ut11", {});
+        ASSERT_TRUE(ut11);
+    }
+    // A format made with Create: its name typed, the format it copies chosen, OK clicked
+    // with the cursor still in the name.
+    void create(const QString& name, const QString& copyFrom) {
+        click(ut11->CreateBtn);
+        ASSERT_TRUE(ut11->Panel1->isVisible());
+        ASSERT_TRUE(ut11->Edit1->hasFocus());
+        if (!copyFrom.isEmpty())
+            ut11->Formats->setCurrentIndex(ut11->Formats->findText(copyFrom));
+        ut11->Edit1->setFocus();
+        typeHere(name);
+        click(ut11->OKBtn);
+    }
+    int numberOf(const QString& name) {
+        return value(QStringLiteral("SELECT Number FROM %1 WHERE Name = ?").arg(registry()),
+                     {name})
+            .toInt();
+    }
+    int formats() {
+        return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(registry())).toInt();
+    }
+    // The rows of the element table of format `number`.
+    int elements(int number) {
+        return value(QStringLiteral("SELECT COUNT(*) FROM %1")
+                         .arg(layouts::formatTableNames(layouts::invoiceFormats(1), number)
+                                  .first()))
+            .toInt();
+    }
+    static QString registry() { return layouts::invoiceFormats(1).family.registry; }
+    QStringList listed() {
+        QStringList names;
+        for (int i = 0; i < ut11->DBGrid1->count(); ++i)
+            names << ut11->DBGrid1->item(i)->text();
+        return names;
+    }
+
+    layouts::TSelForm_frm* ut11 = nullptr;
+};
+
+TEST_P(LayoutsSweep, FormatsMadeCopiedRefusedCancelledAndDeletedByMouseAndKeys) {
+    ASSERT_EQ(formats(), 1) << "the default format";
+    const QString byDefault = listed().value(0);
+    EXPECT_EQ(byDefault, language == 2 ? QString::fromUtf8("Défaut") : QStringLiteral("Default"));
+
+    // A format made from the default, then a second as a copy of the first.
+    create("Counter", {});
+    EXPECT_FALSE(ut11->Panel1->isVisible()) << shown();
+    const int counter = numberOf("Counter");
+    ASSERT_GT(counter, 1) << shown();
+    EXPECT_EQ(elements(counter), elements(1));
+    EXPECT_EQ(ut11->DBGrid1->currentItem()->text(), "Counter");
+    create("Counter copy", "Counter");
+    const int copy = numberOf("Counter copy");
+    ASSERT_GT(copy, counter) << shown();
+    EXPECT_EQ(elements(copy), elements(counter));
+    EXPECT_EQ(listed(), (QStringList{byDefault, "Counter", "Counter copy"}));
+    EXPECT_TRUE(messages->texts().isEmpty()) << shown();
+
+    // Cancel drops the name typed.
+    click(ut11->CreateBtn);
+    typeHere("Dropped");
+    click(ut11->CancelBtn);
+    EXPECT_FALSE(ut11->Panel1->isVisible());
+    EXPECT_EQ(formats(), 3);
+
+    // Without a name, or under a stored one: refused aloud, the name kept for a change.
+    create("", {});
+    EXPECT_EQ(messages->texts().value(messages->texts().size() - 1),
+              msg("layouts.formatNameEmpty"));
+    EXPECT_TRUE(ut11->Panel1->isVisible());
+    click(ut11->CancelBtn);
+    create(" counter copy ", {});
+    EXPECT_EQ(messages->texts().value(messages->texts().size() - 1),
+              msg("layouts.formatNameExists"));
+    EXPECT_EQ(formats(), 3) << "a name is stored once";
+    EXPECT_TRUE(ut11->Panel1->isVisible());
+    EXPECT_EQ(ut11->Edit1->text(), " counter copy ");
+    click(ut11->CancelBtn);
+
+    // The formats moved through by the keys.
+    ut11->DBGrid1->setFocus();
+    key(Qt::Key_Home);
+    EXPECT_EQ(ut11->DBGrid1->currentRow(), 0);
+    key(Qt::Key_End);
+    EXPECT_EQ(ut11->DBGrid1->currentItem()->text(), "Counter copy");
+
+    // Deleted after the question, with its tables; the default is kept.
+    messages->clear();
+    messages->reply(QMessageBox::Yes);
+    click(ut11->DeleteBtn);
+    EXPECT_EQ(numberOf("Counter copy"), 0) << shown();
+    EXPECT_FALSE(company->tableExists(
+        layouts::formatTableNames(layouts::invoiceFormats(1), copy).first()));
+    EXPECT_EQ(listed(), (QStringList{byDefault, "Counter"}));
+    ut11->DBGrid1->setFocus();
+    key(Qt::Key_Home);
+    messages->clear();
+    click(ut11->DeleteBtn);
+    EXPECT_EQ(messages->texts(), QStringList{msg("layouts.defaultFormatKept")});
+    EXPECT_EQ(formats(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, LayoutsSweep, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 2 ? "fr" : "en");
+                         });
