@@ -11,6 +11,8 @@
 #include "inventory/iv15_frm.h"
 #include "invoicing/fa25_frm.h"
 #include "ledger/gl01_frm.h"
+#include "layouts/iv11_frm.h"
+#include "layouts/labelformat.h"
 #include "layouts/namedformats.h"
 #include "layouts/ut11_frm.h"
 #include "ledger/gl20_frm.h"
@@ -25,6 +27,7 @@
 #include "testsupport/session.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -967,6 +970,59 @@ TEST_P(LayoutsSweep, FormatsMadeCopiedRefusedCancelledAndDeletedByMouseAndKeys) 
 }
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, LayoutsSweep, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 2 ? "fr" : "en");
+                         });
+
+// The label layouts' record: the product labels' format, kept when the window closes with
+// "Save the label format" ticked, the cursor still in a sheet box; lengths typed as the
+// session's language writes them.
+class LabelLayoutsSweep : public RecordScreenSteps, public ::testing::WithParamInterface<int> {
+protected:
+    LabelLayoutsSweep() : RecordScreenSteps(GetParam(), Opened::FromTheProgram) {}
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startTheProgram()); }
+    layouts::Tiv11_frm* openLabels() {
+        test::letEventsRun();
+        return open<layouts::Tiv11_frm>("iv11", {});
+    }
+    QString decimal(const char* english) const {
+        return language == 2 ? QString::fromLatin1(english).replace('.', ',')
+                             : QString::fromLatin1(english);
+    }
+    static double number(const QString& text) { return QLocale::c().toDouble(text); }
+};
+
+TEST_P(LabelLayoutsSweep, TheFormatIsKeptWithWhatTheBoxesHoldAtClosing) {
+    auto* iv11 = openLabels();
+    ASSERT_TRUE(iv11);
+    typeInto(iv11->edtHeight, decimal("1.5"));
+    typeInto(iv11->edtAcross, "3");
+    if (!iv11->SaveFormat->isChecked())
+        click(iv11->SaveFormat);
+    ASSERT_TRUE(iv11->SaveFormat->isChecked());
+    typeInto(iv11->edtWidth, decimal("2.75"));
+    iv11->close(); // the cursor still in the width
+    test::letEventsRun();
+    EXPECT_TRUE(messages->texts().isEmpty()) << shown();
+    const layouts::LabelSheetSettings saved =
+        layouts::loadLabelFormat(*company, layouts::LabelFamily::Inventory).sheet;
+    EXPECT_EQ(number(saved.height), 1.5) << saved.height.toStdString();
+    EXPECT_EQ(number(saved.width), 2.75) << saved.width.toStdString();
+    EXPECT_EQ(saved.across, "3");
+
+    // Opened again, the boxes show the format kept; a length beyond the page is brought
+    // back to it and said.
+    iv11 = openLabels();
+    ASSERT_TRUE(iv11);
+    EXPECT_EQ(number(iv11->edtHeight->text()), 1.5) << iv11->edtHeight->text().toStdString();
+    EXPECT_EQ(number(iv11->edtWidth->text()), 2.75);
+    typeInto(iv11->edtHeight, "40");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(messages->texts().size(), 1) << shown();
+    EXPECT_EQ(number(iv11->edtHeight->text()), 11.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, LabelLayoutsSweep, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param == 2 ? "fr" : "en");
                          });
