@@ -288,6 +288,11 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<int, int, Opened>
            (std::get<2>(info.param) == Opened::FromTheProgram ? "_fromTheProgram" : "");
 }
 
+// A case of a screen of its own in one language.
+std::string languageOf(const ::testing::TestParamInfo<int>& info) {
+    return info.param == 2 ? "fr" : "en";
+}
+
 // A case of a screen of its own: its language, and how it was opened.
 std::string languageAndOpening(const ::testing::TestParamInfo<std::tuple<int, Opened>>& info) {
     return std::string(std::get<0>(info.param) == 2 ? "fr" : "en") +
@@ -614,9 +619,7 @@ TEST_P(CompaniesSweep, AddEditCancelMoveRefuseAndDeleteByMouseAndKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, CompaniesSweep, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == 2 ? "fr" : "en");
-                         });
+                         languageOf);
 
 // The budgets, a record screen of their own: a budget opened or made by its name, its lines
 // moved through account by account, a line written by Save, Previous, Next, Change and by
@@ -970,9 +973,7 @@ TEST_P(LayoutsSweep, FormatsMadeCopiedRefusedCancelledAndDeletedByMouseAndKeys) 
 }
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, LayoutsSweep, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == 2 ? "fr" : "en");
-                         });
+                         languageOf);
 
 // The label layouts' record: the product labels' format, kept when the window closes with
 // "Save the label format" ticked, the cursor still in a sheet box; lengths typed as the
@@ -1023,6 +1024,4 @@ TEST_P(LabelLayoutsSweep, TheFormatIsKeptWithWhatTheBoxesHoldAtClosing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, LabelLayoutsSweep, ::testing::Values(1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == 2 ? "fr" : "en");
-                         });
+                         languageOf);
