@@ -65,6 +65,8 @@ QString DatasetBinding::inputCharacters(const QString& field) const {
         return {};
     switch (f.type()) {
     case FieldType::Money:
+        // An amount also takes the decimal comma French users type.
+        return QStringLiteral("[0-9.,-]");
     case FieldType::Float:
         return QStringLiteral("[0-9.-]");
     case FieldType::Integer:

@@ -2,6 +2,7 @@
 
 #include "forms/exceptionlog.h"
 #include "forms/skin.h"
+#include "foundation/money.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 
@@ -46,6 +47,8 @@ void TVeltranaCurrencyField::SetAsString(const QString& text) {
         t.chop(1);
         t.prepend(QLatin1Char('-'));
     }
+    // A decimal comma reads as the point: "12,50" is twelve fifty, never 1250.
+    t = withDecimalPoint(t);
     if (t.isEmpty()) {
         m_value.reset();
         return;

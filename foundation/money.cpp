@@ -580,16 +580,20 @@ QString formatCurrency(Currency amount, int decimals) {
     }
 }
 
-std::optional<Currency> parseTypedAmount(const QString& text) {
-    QString t = text.trimmed();
-    // "12,50" or "12,5": one comma, no point, one or two digits after it is a decimal comma as
-    // French users type it; a thousands separator is always followed by three digits.
+QString withDecimalPoint(const QString& typed) {
+    QString t = typed.trimmed();
+    // A thousands separator is always followed by three digits.
     const qsizetype comma = t.indexOf(QLatin1Char(','));
     if (comma >= 0 && !t.contains(QLatin1Char('.')) && t.count(QLatin1Char(',')) == 1) {
         const qsizetype decimals = t.size() - comma - 1;
         if (decimals == 1 || decimals == 2)
             t[comma] = QLatin1Char('.');
     }
+    return t;
+}
+
+std::optional<Currency> parseTypedAmount(const QString& text) {
+    QString t = withDecimalPoint(text);
     t.remove(QLatin1Char(','));
     t.remove(QLatin1Char(' '));
     const std::optional<Currency> c = Currency::parse(t);

@@ -18,6 +18,9 @@ namespace orvel {
 Currency RoundToCents(double x);
 // The same routine under its other name.
 Currency RoundTo2Decimals(double x);
+// An amount typed with a decimal comma, as French users type it ("12,50" or "12,5": one comma,
+// no point, one or two digits after it), with a point in its place; any other text as typed.
+QString withDecimalPoint(const QString& typed);
 // An amount typed by the user ("1,234.5": thousands separators and spaces are ignored; "12,50",
 // a lone comma before one or two digits, is a decimal comma), rounded to cents; nothing when the
 // text is empty or not a number.

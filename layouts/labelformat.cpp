@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/dates.h"
+#include "foundation/money.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -191,9 +192,10 @@ void saveLabelFormat(Connection& db, LabelFamily family, const LabelFormat& form
     tx.commit();
 }
 
+// The sheet boxes read a decimal comma as the point, as French users type lengths ("1,5").
 double boxNumber(const QString& text, double fallback) {
     bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double v = QLocale::c().toDouble(withDecimalPoint(text), &ok);
     return ok && std::isfinite(v) ? v : fallback;
 }
 
@@ -209,7 +211,7 @@ double maxSheetLength(int measure) {
 
 int labelCount(const QString& text, int fallback) {
     bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double v = QLocale::c().toDouble(withDecimalPoint(text), &ok);
     if (!ok || !std::isfinite(v) || v != std::trunc(v))
         return fallback;
     return int(std::clamp(v, 1.0, double(MaxLabelCount)));
@@ -222,7 +224,7 @@ double sheetLength(const QString& text, int measure, double fallback) {
 
 std::optional<QString> boundedCountText(const QString& text) {
     bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double v = QLocale::c().toDouble(withDecimalPoint(text), &ok);
     if (!ok || std::isnan(v) || v != std::trunc(v) || (v >= 0 && v <= MaxLabelCount))
         return std::nullopt;
     return QString::number(v < 0 ? 1 : MaxLabelCount);
@@ -230,7 +232,7 @@ std::optional<QString> boundedCountText(const QString& text) {
 
 std::optional<QString> boundedLengthText(const QString& text, int measure) {
     bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double v = QLocale::c().toDouble(withDecimalPoint(text), &ok);
     if (!ok || std::isnan(v) || (v >= 0 && v <= maxSheetLength(measure)))
         return std::nullopt;
     return QLocale::c().toString(v < 0 ? 0.0 : maxSheetLength(measure), 'g', 12);

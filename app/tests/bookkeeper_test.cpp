@@ -39,6 +39,7 @@
 #include "system/mcomp_frm.h"
 #include "system/ut02_frm.h"
 #include "app/tests/desktoptree.h"
+#include "app/tests/realprogram.h"
 #include "testsupport/installation.h"
 #include "testsupport/invariants.h"
 #include "testsupport/printjobs.h"
@@ -67,10 +68,7 @@ using namespace orvel;
 
 namespace {
 
-void letEventsRun() {
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
-}
+using test::letEventsRun;
 
 class Bookkeeper : public ::testing::Test {
 protected:
@@ -78,8 +76,7 @@ protected:
         setUrlOpener([](const QUrl&) { return true; });
     }
     void TearDown() override {
-        stopOrvel();
-        ScreenRegistry::instance().clearFactories();
+        test::stopTheProgram();
         setAccountPickList({});
         setUrlOpener({});
     }
@@ -89,71 +86,18 @@ protected:
     // The program starts on the fresh installation; the first-run setup makes the company of
     // `province`, and the desktop opens.
     void startTheProgramForANewCompany(const QString& name, const QString& province) {
-        dialogs.answer([name, province](QDialog& d) {
-            auto* wizard = qobject_cast<TfrmDefaultInfo*>(&d);
-            EXPECT_TRUE(wizard) << d.objectName().toStdString();
-            if (!wizard)
-                return 2;
-            wizard->Edit1->setText(name);
-            wizard->btnNext1->click();
-            wizard->cbxProvinces->setCurrentText(province);
-            wizard->btnNext2->click();
-            wizard->btnNext3->click();
-            wizard->btnNext4->click();
-            wizard->edtAdminPassword->setText("Ledger");
-            wizard->edtAdminConfirm->setText("Ledger");
-            wizard->btnClose->click();
-            return wizard->result();
-        });
-        dialogs.answer([](QDialog&) { return 0; }); // the welcome window
-        startOrvel(inst.settingsPath());
-        ASSERT_TRUE(activateOrvel());
-        letEventsRun();
-        ASSERT_TRUE(desktop());
+        test::startTheProgramForANewCompany(dialogs, inst.settingsPath(), name, province);
+        if (HasFatalFailure())
+            return;
         company = std::make_unique<Connection>(inst.companyConnection(1));
     }
 
-    // The node of the desktop's tree that runs command `code`.
-    QTreeWidgetItem* treeNodeOf(const char* code) const {
-        for (QTreeWidgetItem* item : test::treeItems(desktop()->TreeView1))
-            if (const TCommandRecord* command = TCommandTree::recordOf(item);
-                command && command->code.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
-                return item;
-        return nullptr;
-    }
+    QTreeWidgetItem* treeNodeOf(const char* code) const { return test::treeNodeOf(code); }
 
     // The command `code` chosen in the desktop's tree by a double click on its node; the
-    // window it opens is returned, made active. It lies wholly inside the screen.
+    // window it opens is returned, made active.
     template <typename Screen> Screen* openFromTheTree(const char* code) {
-        QTreeWidget* tree = desktop()->TreeView1;
-        QTreeWidgetItem* node = treeNodeOf(code);
-        if (!node) {
-            ADD_FAILURE() << "no tree node for " << code;
-            return nullptr;
-        }
-        tree->setCurrentItem(nullptr);
-        for (QTreeWidgetItem* p = node->parent(); p; p = p->parent())
-            p->setExpanded(true);
-        tree->scrollToItem(node);
-        letEventsRun();
-        doubleClick(tree, tree->visualItemRect(node).center());
-        // The window of a report family's command is the report writer's screen, listed
-        // under that screen's code: the active window.
-        FormSet* forms = launcher()->openForms(QString::fromLatin1(code));
-        auto* screen = forms ? qobject_cast<Screen*>(forms->screen())
-                             : qobject_cast<Screen*>(QApplication::activeWindow());
-        if (!screen) {
-            ADD_FAILURE() << code << " did not open: " << shown().toStdString();
-            return nullptr;
-        }
-        EXPECT_FALSE(screen->windowTitle().trimmed().isEmpty()) << code;
-        const QRect free = screen->screen()->availableGeometry();
-        EXPECT_TRUE(free.contains(screen->frameGeometry()))
-            << code << " reaches outside the screen: " << screen->frameGeometry().height()
-            << " high on " << free.height();
-        screen->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
-        return screen;
+        return test::openFromTheTree<Screen>(code, [this] { return shown(); });
     }
 
     // A command of the tree that runs its own window loop (the Companies screen): `work` is
@@ -209,13 +153,8 @@ protected:
         EXPECT_EQ(MainLink.comp_name, name);
     }
 
-    // A double click on a list at `at`, as the mouse sends it: a click, then the second press.
     static void doubleClick(QAbstractItemView* view, const QPoint& at) {
-        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
-        letEventsRun();
+        test::doubleClick(view, at);
     }
 
     // Clicks a button with the mouse.
@@ -707,7 +646,7 @@ protected:
         return all;
     }
 
-    Launcher* launcher() const { return LogoAppForm->findChild<Launcher*>(); }
+    Launcher* launcher() const { return test::orvelLauncher(); }
     TDesktopView* desktop() const { return orvelDesktop(); }
 
     test::Installation inst{1};

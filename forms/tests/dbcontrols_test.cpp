@@ -51,6 +51,13 @@ TEST(CurrencyField, TextTrailingMinusNullAndRange) {
     }
     EXPECT_EQ(f.AsString(), "7.12"); // a refused text leaves the field as it was
     EXPECT_THROW(f.SetAsString("12,5x"), Error);
+    // A decimal comma, as French users type amounts, reads as the point; a comma before
+    // three digits separates thousands.
+    for (const auto& [typed, read] : {std::pair{"12,50", "12.50"}, {"12,5", "12.50"},
+                                      {"0,05-", "-0.05"}, {"1,234", "1234.00"}}) {
+        f.SetAsString(typed);
+        EXPECT_EQ(f.AsString(), read) << typed;
+    }
 
     TVeltranaCurrencyField limited("Rate");
     limited.MinValue = 0;
