@@ -116,8 +116,8 @@ void TInquiryScreen::selectFirstRow(QTableWidget* grid) {
 
 QList<int> TInquiryScreen::fillYears(QComboBox* years, ledger::YearList list,
                                      const QString& current) {
-    const QList<int> found =
-        ledger::readYearList(companyFolder(MainLink.drive, ModuleLink.comp), list, MainLink.language);
+    const QList<int> found = ledger::readYearList(companyFolder(MainLink.drive, ModuleLink.comp),
+                                                  list, MainLink.language);
     years->clear();
     years->addItems(ledger::yearChoices(current, found));
     years->setCurrentIndex(0);

@@ -54,8 +54,8 @@ protected:
     // any window page (`addWindowPage`).
     enum class Margins { Inquiry, Window };
     // `code` is the command code, which names the text table and the help page.
-    TInquiryScreen(const QString& code, const char* objectName, const char* title,
-                   QWidget* parent, Margins margins = Margins::Window);
+    TInquiryScreen(const QString& code, const char* objectName, const char* title, QWidget* parent,
+                   Margins margins = Margins::Window);
 
     const QString& code() const { return m_code; }
     QWidget* central() const { return m_central; }
@@ -127,8 +127,7 @@ protected:
     };
     void addMailLog(QVBoxLayout* layout, MailLog log);
     // The mails of the log shown, the first one current with its text under the list.
-    template <class Rows, class Cells>
-    void showMailLog(const Rows& rows, Cells cells) {
+    template <class Rows, class Cells> void showMailLog(const Rows& rows, Cells cells) {
         showRows(m_mail.grid, rows, cells);
         mailLogShown();
     }

@@ -206,11 +206,11 @@ Tgl07_frm::Tgl07_frm(const QString& companyConnection, QWidget* parent)
     graph->addWidget(ChartView, 1);
 
     setMessages(QStringLiteral(
-            "The query could not be run with this filter.\nCanadian dollar\nCurrent\nBudget\n"
-            "Last year\nInvoice\nCredit note\nDebit note\nPayment\n\nInvoice\n"
-            "There is no source document for this transaction.\nAccount \nYes\nNo\n"
-            "Batch receipts\nBatch disbursements\nThere is no receipt and no order for this "
-            "purchase order.\nThe purchase order has not been received.\nCurrent year"));
+        "The query could not be run with this filter.\nCanadian dollar\nCurrent\nBudget\n"
+        "Last year\nInvoice\nCredit note\nDebit note\nPayment\n\nInvoice\n"
+        "There is no source document for this transaction.\nAccount \nYes\nNo\n"
+        "Batch receipts\nBatch disbursements\nThere is no receipt and no order for this "
+        "purchase order.\nThe purchase order has not been received.\nCurrent year"));
     std::tie(HelpBtn, ExitBtn) = addButtonRow({});
 
     connect(RefreshBtn, &QPushButton::clicked, this,

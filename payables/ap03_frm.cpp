@@ -97,8 +97,8 @@ Tap03_Frm::Tap03_Frm(const QString& companyConnection, QWidget* parent)
     Button4 = withObjectName(new QPushButton(QStringLiteral("Refresh"), central), "Button4");
     cbx_Active = withObjectName(new QComboBox(central), "cbx_Active");
     cbx_Active->addItems({"Active", "Inactive", "All"});
-    page()->addLayout(rowOf({Label1, ComboBox1, Label2, ComboBox2, Label3, VeltranaMaskEdit1,
-                             Button4, cbx_Active}));
+    page()->addLayout(rowOf(
+        {Label1, ComboBox1, Label2, ComboBox2, Label3, VeltranaMaskEdit1, Button4, cbx_Active}));
 
     addTabs({{TabSheet4, "TabSheet4", "Supplier list"},
              {TabSheet1, "TabSheet1", "General"},
@@ -291,13 +291,14 @@ Tap03_Frm::Tap03_Frm(const QString& companyConnection, QWidget* parent)
                {.grid = dbgEmail,
                 .memo = DBMemo2,
                 .text = [this](int row) { return m_mails[std::size_t(row)].text; },
-                .attachment = [this](int row, const QString& folder) {
-                    // Only the kinds of file the program itself writes are opened.
-                    QStringList allowed;
-                    for (const report::ExportProductTag& p : report::exportProducts(true))
-                        allowed << p.extension.toLower().remove(QLatin1Char('.'));
-                    return saveMailAttachment(m_mails[std::size_t(row)], folder, allowed);
-                }});
+                .attachment =
+                    [this](int row, const QString& folder) {
+                        // Only the kinds of file the program itself writes are opened.
+                        QStringList allowed;
+                        for (const report::ExportProductTag& p : report::exportProducts(true))
+                            allowed << p.extension.toLower().remove(QLatin1Char('.'));
+                        return saveMailAttachment(m_mails[std::size_t(row)], folder, allowed);
+                    }});
 
     std::tie(Button2, Button1) = addButtonRow({.help = "Button2", .exit = "Button1"});
 
@@ -489,9 +490,14 @@ void Tap03_Frm::rebuildStatement() {
     showRows(
         DBGrid2, m_statement,
         [](const StatementLine& l) {
-            return QStringList{l.invoice,         l.reference,          l.po,
-                               l.typeLabel,       dateText(l.date),     dateText(l.dueDate),
-                               formatAmount(l.amount), formatAmount(l.balance)};
+            return QStringList{l.invoice,
+                               l.reference,
+                               l.po,
+                               l.typeLabel,
+                               dateText(l.date),
+                               dateText(l.dueDate),
+                               formatAmount(l.amount),
+                               formatAmount(l.balance)};
         },
         {6, 7}, true);
 }

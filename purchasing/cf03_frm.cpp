@@ -113,8 +113,8 @@ Tcf03_frm::Tcf03_frm(const QString& companyConnection, QWidget* parent)
     SpeedButton2 = withObjectName(new QToolButton(central()), "SpeedButton2");
     SpeedButton2->setText(QStringLiteral("E-Mail to"));
     SpeedButton2->setToolTip(QStringLiteral("E-Mail to"));
-    std::tie(Help_btn, Exit_btn) = addButtonRow(
-        {.help = "Help_btn", .exit = "Exit_btn", .left = SpeedButton2, .wide = true});
+    std::tie(Help_btn, Exit_btn) =
+        addButtonRow({.help = "Help_btn", .exit = "Exit_btn", .left = SpeedButton2, .wide = true});
 
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tcf03_frm::Button1Click));
     connect(PageControl1, &QTabWidget::currentChanged, this,
@@ -181,8 +181,8 @@ void Tcf03_frm::showOrders() {
     showRows(
         DBGrid1, m_orders,
         [](const OrderListed& o) {
-            return QStringList{o.number,           QString::number(o.store), o.shipName,
-                               o.name,             formatDate(o.date),       formatAmount(o.total)};
+            return QStringList{o.number, QString::number(o.store), o.shipName,
+                               o.name,   formatDate(o.date),       formatAmount(o.total)};
         },
         {1, 5}, true);
     showOrder();
@@ -222,10 +222,10 @@ void Tcf03_frm::showOrder() {
             setRow(DBGrid2, r, {l.line, l.item, l.description, {}, {}, {}, {}, {}});
         else
             setRow(DBGrid2, r,
-                     {l.line, l.item, l.description, formatDate(l.date), inquiryQuantity(l.ordered),
-                      inquiryQuantity(l.received), formatAmount(l.cost, 3),
-                      formatCurrency(l.totalCost)},
-                     {4, 5, 6, 7});
+                   {l.line, l.item, l.description, formatDate(l.date), inquiryQuantity(l.ordered),
+                    inquiryQuantity(l.received), formatAmount(l.cost, 3),
+                    formatCurrency(l.totalCost)},
+                   {4, 5, 6, 7});
     }
     SelectCurrencySymbol(-1);
 }

@@ -235,10 +235,11 @@ Tar04_frm::Tar04_frm(const QString& companyConnection, QWidget* parent)
     addMailLog(email, {.grid = dbgEmail,
                        .memo = EmailMemo,
                        .text = [this](int row) { return m_mail[std::size_t(row)].text; },
-                       .attachment = [this](int row, const QString& folder) {
-                           const ClientMailRow& m = m_mail[std::size_t(row)];
-                           return writeTraceAttachment(m.attachment, m.attachmentType, folder);
-                       }});
+                       .attachment =
+                           [this](int row, const QString& folder) {
+                               const ClientMailRow& m = m_mail[std::size_t(row)];
+                               return writeTraceAttachment(m.attachment, m.attachmentType, folder);
+                           }});
 
     setMessages(QStringLiteral(
         "Invoice\nDebit note\nCredit note\nAdjustment\nPayment\n\n"

@@ -31,18 +31,20 @@ public:
                    {.grid = dbgEmail,
                     .memo = new QPlainTextEdit(TabSheet2),
                     .text = [this](int row) { return mails[std::size_t(row)].text; },
-                    .attachment = [this](int row, const QString& folder) {
-                        const QString& name = mails[std::size_t(row)].attachment;
-                        if (name.isEmpty())
-                            return QString();
-                        QFile f(QDir(folder).filePath(name));
-                        if (f.open(QIODevice::WriteOnly))
-                            f.write("%PDF");
-                        return f.fileName();
-                    }});
+                    .attachment =
+                        [this](int row, const QString& folder) {
+                            const QString& name = mails[std::size_t(row)].attachment;
+                            if (name.isEmpty())
+                                return QString();
+                            QFile f(QDir(folder).filePath(name));
+                            if (f.open(QIODevice::WriteOnly))
+                                f.write("%PDF");
+                            return f.fileName();
+                        }});
         setMessages(QStringLiteral("First line\nSecond line"));
         MailTo = new QPushButton(QStringLiteral("E-Mail to"), central());
-        std::tie(Help, Exit) = addButtonRow({.help = "Help_btn", .exit = "Exit_btn", .left = MailTo});
+        std::tie(Help, Exit) =
+            addButtonRow({.help = "Help_btn", .exit = "Exit_btn", .left = MailTo});
         openUrl = [this](const QUrl& url) {
             opened << url;
             return true;
@@ -89,8 +91,8 @@ TEST(InquiryScreen, DeclaredTabsMessagesAndButtonsOneActivation) {
 
 TEST(InquiryScreen, TheMailLogShowsTheCurrentMailAndOpensItsAttachment) {
     MailInquiry screen;
-    screen.show({{"ann@example.com", "Your statement", "stmt.pdf"},
-                 {"bob@example.com", "Your order", ""}});
+    screen.show(
+        {{"ann@example.com", "Your statement", "stmt.pdf"}, {"bob@example.com", "Your order", ""}});
     // The first mail is current, its text under the list.
     EXPECT_EQ(screen.dbgEmail->currentRow(), 0);
     EXPECT_EQ(screen.dbgEmail->item(1, 0)->text(), "bob@example.com");
