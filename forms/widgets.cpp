@@ -111,6 +111,16 @@ QPushButton* namedButton(const char* name, const char* text) {
     return b;
 }
 
+QHBoxLayout* rowOf(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right) {
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : left)
+        row->addWidget(w);
+    row->addStretch();
+    for (QWidget* w : right)
+        row->addWidget(w);
+    return row;
+}
+
 ReportButtonRow addReportButtonRow(QWidget* parent, QBoxLayout* layout) {
     auto button = [&](const char* name, const char* text) {
         auto* b = withObjectName(new QPushButton(QString::fromLatin1(text), parent), name);

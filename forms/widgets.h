@@ -10,10 +10,12 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QStringList>
+#include <initializer_list>
 
 class QBoxLayout;
 class QButtonGroup;
 class QGridLayout;
+class QHBoxLayout;
 class QMainWindow;
 class QPlainTextEdit;
 class QPushButton;
@@ -57,6 +59,9 @@ WindowPage addWindowPage(QMainWindow* window);
 QLabel* namedLabel(const char* name, const char* text);
 // A push button of a screen's button row, named and at least 86 pixels wide.
 QPushButton* namedButton(const char* name, const char* text);
+// A row of controls: `left` from the left, `right` from the right, the room between them.
+QHBoxLayout* rowOf(std::initializer_list<QWidget*> left,
+                   std::initializer_list<QWidget*> right = {});
 
 // The button row of a report screen: Print, Preview and Export at the left, Help and Exit at
 // the right, under the object names their texts are translated by.

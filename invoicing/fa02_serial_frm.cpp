@@ -33,17 +33,6 @@ QToolButton* serialListButton(QWidget* parent) {
     return b;
 }
 
-QHBoxLayout* serialButtonBar(std::initializer_list<QWidget*> left,
-                             std::initializer_list<QPushButton*> right) {
-    auto* bar = new QHBoxLayout;
-    for (QWidget* w : left)
-        bar->addWidget(w);
-    bar->addStretch();
-    for (QPushButton* b : right)
-        bar->addWidget(b);
-    return bar;
-}
-
 } // namespace
 
 // ---- "Serial Number"
@@ -62,7 +51,7 @@ TSerialFrm::TSerialFrm(QWidget* parent) : TfrmSubVeltMain(parent) {
     DBGrid1->installEventFilter(this);
     page->addWidget(DBGrid1, 1);
     Button3 = namedButton("Button3", "Close");
-    page->addLayout(serialButtonBar({}, {Button3}));
+    page->addLayout(rowOf({}, {Button3}));
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, [this] { DBGrid1DblClick(); });
     connect(Button3, &QPushButton::clicked, this, &TSerialFrm::Button3Click);
     resize(320, 380);
@@ -137,7 +126,7 @@ Tfa02_serialout_frm::Tfa02_serialout_frm(TSerialFrm& list, QWidget* parent)
     Button1 = namedButton("Button1", "Ok");
     Button2 = namedButton("Button2", "Cancel");
     Button1->setDefault(true);
-    page->addLayout(serialButtonBar({}, {Button1, Button2}));
+    page->addLayout(rowOf({}, {Button1, Button2}));
     VeltranaMaskEdit1->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this,
             guardedHandler(this, &Tfa02_serialout_frm::Button1Click));
@@ -244,7 +233,7 @@ Tfa02_serial_frm::Tfa02_serial_frm(TSerialFrm& list, TRangeFrm& range, QWidget* 
     Button3 = namedButton("Button3", "Range");
     Button1 = namedButton("Button1", "OK");
     Button2 = namedButton("Button2", "Cancel");
-    page->addLayout(serialButtonBar({Button3, Search_btn}, {Button1, Button2}));
+    page->addLayout(rowOf({Button3, Search_btn}, {Button1, Button2}));
     connect(DBGrid1, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (!m_filling && column == 1)
             runGuarded([&] { serialTyped(row); });

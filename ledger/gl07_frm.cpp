@@ -61,22 +61,13 @@ QComboBox* combo(QWidget* parent, const char* name, const QStringList& items) {
 Tgl07_frm::Tgl07_frm(QWidget* parent) : Tgl07_frm(openCompanyConnectionString(), parent) {}
 
 Tgl07_frm::Tgl07_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_dm(std::make_unique<Tgl07_dm>(companyConnection)) {
-    setObjectName(QStringLiteral("Tgl07_frm"));
-    setWindowTitle(QStringLiteral("Display of accounts"));
-    const auto [central, page] = addWindowPage(this);
-    PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
-    TabSheet1 = withObjectName(new QWidget, "TabSheet1");
-    TabSheet2 = withObjectName(new QWidget, "TabSheet2");
-    TabSheet3 = withObjectName(new QWidget, "TabSheet3");
-    TabSheet4 = withObjectName(new QWidget, "TabSheet4");
-    TabSheet5 = withObjectName(new QWidget, "TabSheet5");
-    PageControl1->addTab(TabSheet1, QStringLiteral("List of accounts"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Account summary"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("Budgets"));
-    PageControl1->addTab(TabSheet4, QStringLiteral("Transactions"));
-    PageControl1->addTab(TabSheet5, QStringLiteral("Graph"));
-    page->addWidget(PageControl1, 1);
+    : TInquiryScreen(QStringLiteral("gl07"), "Tgl07_frm", "Display of accounts", parent),
+      m_dm(std::make_unique<Tgl07_dm>(companyConnection)) {
+    addTabs({{TabSheet1, "TabSheet1", "List of accounts"},
+             {TabSheet2, "TabSheet2", "Account summary"},
+             {TabSheet3, "TabSheet3", "Budgets"},
+             {TabSheet4, "TabSheet4", "Transactions"},
+             {TabSheet5, "TabSheet5", "Graph"}});
 
     // List of accounts.
     auto* list = new QVBoxLayout(TabSheet1);
@@ -170,7 +161,6 @@ Tgl07_frm::Tgl07_frm(const QString& companyConnection, QWidget* parent)
 
     // Transactions.
     auto* lines = new QVBoxLayout(TabSheet4);
-    auto* lineFilter = new QHBoxLayout;
     FieldLabel2 = namedLabel("FieldLabel2", "Field");
     FieldCombo2 =
         combo(TabSheet4, "FieldCombo2", {"Period", "Journal", "Date", "Reference", "Amount"});
@@ -182,13 +172,8 @@ Tgl07_frm::Tgl07_frm(const QString& companyConnection, QWidget* parent)
         withObjectName(new QPushButton(QStringLiteral("Refresh"), TabSheet4), "RefreshBtn2");
     DetailsBtn =
         withObjectName(new QPushButton(QStringLiteral("Details"), TabSheet4), "DetailsBtn");
-    for (QWidget* w : {static_cast<QWidget*>(FieldLabel2), static_cast<QWidget*>(FieldCombo2),
-                       static_cast<QWidget*>(OperatorLabel2), static_cast<QWidget*>(OperatorCombo2),
-                       static_cast<QWidget*>(ValueLabel2), static_cast<QWidget*>(ValueEdit2),
-                       static_cast<QWidget*>(RefreshBtn2), static_cast<QWidget*>(DetailsBtn)})
-        lineFilter->addWidget(w);
-    lineFilter->addStretch();
-    lines->addLayout(lineFilter);
+    lines->addLayout(rowOf({FieldLabel2, FieldCombo2, OperatorLabel2, OperatorCombo2, ValueLabel2,
+                            ValueEdit2, RefreshBtn2, DetailsBtn}));
     m_lines = new DatasetBinding(m_dm->lines(), this);
     if (auto* model = qobject_cast<DatasetModel*>(m_lines->model()))
         model->setColumns({"Gla_accnt", "Gla_period", "Gla_jrnl", "Gla_date", "Gla_type",
@@ -200,7 +185,6 @@ Tgl07_frm::Tgl07_frm(const QString& companyConnection, QWidget* parent)
 
     // Graph.
     auto* graph = new QVBoxLayout(TabSheet5);
-    auto* graphChoices = new QHBoxLayout;
     ChoiceLabel = namedLabel("ChoiceLabel", "Display");
     ChartCombo = combo(TabSheet5, "ChartCombo",
                        {"Current", "Budget", "Last year", "Current/Budget", "Current/Last year"});
@@ -216,31 +200,18 @@ Tgl07_frm::Tgl07_frm(const QString& companyConnection, QWidget* parent)
     PrintDialogCheck->setChecked(true);
     ChartPrintBtn =
         withObjectName(new QPushButton(QStringLiteral("Print"), TabSheet5), "ChartPrintBtn");
-    for (QWidget* w :
-         {static_cast<QWidget*>(ChoiceLabel), static_cast<QWidget*>(ChartCombo),
-          static_cast<QWidget*>(GraphType), static_cast<QWidget*>(Chart3D),
-          static_cast<QWidget*>(PrintDialogCheck), static_cast<QWidget*>(ChartPrintBtn)})
-        graphChoices->addWidget(w);
-    graphChoices->addStretch();
-    graph->addLayout(graphChoices);
+    graph->addLayout(
+        rowOf({ChoiceLabel, ChartCombo, GraphType, Chart3D, PrintDialogCheck, ChartPrintBtn}));
     ChartView = withObjectName(new TChartBox(TabSheet5), "ChartView");
     graph->addWidget(ChartView, 1);
 
-    IntlStrings1 = messageMemo(
-        central,
-        QStringLiteral(
-            "The query could not be run with this filter.\nCanadian dollar\nCurrent\nBudget\n"
-            "Last year\nInvoice\nCredit note\nDebit note\nPayment\n\nInvoice\n"
-            "There is no source document for this transaction.\nAccount \nYes\nNo\n"
-            "Batch receipts\nBatch disbursements\nThere is no receipt and no order for this "
-            "purchase order.\nThe purchase order has not been received.\nCurrent year"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    HelpBtn = withObjectName(new QPushButton(QStringLiteral("Help"), central), "HelpBtn");
-    ExitBtn = withObjectName(new QPushButton(QStringLiteral("Exit"), central), "ExitBtn");
-    buttons->addWidget(HelpBtn);
-    buttons->addWidget(ExitBtn);
-    page->addLayout(buttons);
+    setMessages(QStringLiteral(
+        "The query could not be run with this filter.\nCanadian dollar\nCurrent\nBudget\n"
+        "Last year\nInvoice\nCredit note\nDebit note\nPayment\n\nInvoice\n"
+        "There is no source document for this transaction.\nAccount \nYes\nNo\n"
+        "Batch receipts\nBatch disbursements\nThere is no receipt and no order for this "
+        "purchase order.\nThe purchase order has not been received.\nCurrent year"));
+    std::tie(HelpBtn, ExitBtn) = addButtonRow({});
 
     connect(RefreshBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tgl07_frm::RefreshBtnClick));
@@ -272,11 +243,6 @@ Tgl07_frm::Tgl07_frm(const QString& companyConnection, QWidget* parent)
             guardedHandler(this, &Tgl07_frm::ChartPrintBtnClick));
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int i) { runGuarded([&] { PageChange(i); }); });
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    registerReportKeys(windowActions());
-    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("gl07_frm")); });
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
 }
 
 Tgl07_frm::~Tgl07_frm() {
@@ -286,14 +252,7 @@ Tgl07_frm::~Tgl07_frm() {
     }
 }
 
-QString Tgl07_frm::messageLine(Gl07Line line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(int(line));
-}
-
-void Tgl07_frm::FormActivate() {
-    if (!firstActivation())
-        return;
-    TranslateForm(this, QStringLiteral("gl07") + MainLink.LangStr);
+void Tgl07_frm::activated() {
     m_dm->open(messageLine(Gl07Line::HomeCurrency));
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
                             QString::fromLatin1(DefaultInfo::FileName),

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "forms/inquiryscreen.h"
 #include "forms/screenfwd.h"
-#include "forms/veltmain.h"
 #include "ledger/gl07_dm.h"
 #include "ledger/sourcedrilldown.h"
 #include "report/document.h"
@@ -37,14 +37,13 @@ enum class Gl07Line {
 
 // "Display of accounts": the chart of the current or a closed year with its filter, an
 // account's summary, budgets, ledger lines and graph, and the source document of a line.
-class Tgl07_frm : public TfrmVeltMain {
+class Tgl07_frm : public TInquiryScreen {
     Q_OBJECT
 public:
     explicit Tgl07_frm(QWidget* parent = nullptr); // on the session's company
     explicit Tgl07_frm(const QString& companyConnection, QWidget* parent = nullptr);
     ~Tgl07_frm() override;
 
-    void FormActivate();
     void RefreshBtnClick(); // the account list with its filter
     void YearComboChange(int index);
     void AccountChanged(); // summary, budgets and lines of the current account
@@ -63,7 +62,6 @@ public:
     Tgl07_dm& dm() { return *m_dm; }
     const report::ChartData& chart() const { return ChartView->data; }
 
-    QTabWidget* PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5;
     TRadioGroup *RadioGroup1, *GraphType;
     QLabel *YearLabel, *FieldLabel, *OperatorLabel, *ValueLabel, *FieldLabel2, *OperatorLabel2,
@@ -80,10 +78,12 @@ public:
     std::array<QLabel*, 13> BudgetPeriodLabels;
     QCheckBox *Chart3D, *PrintDialogCheck;
     TChartBox* ChartView;
-    QPlainTextEdit* IntlStrings1;
+
+protected:
+    void activated() override;
 
 private:
-    QString messageLine(Gl07Line line) const;
+    QString messageLine(Gl07Line line) const { return message(int(line)); }
     DrilldownTexts drilldownTexts() const;
     std::optional<SourceDocument> currentDocument(bool purchaseOrder);
     void showSummary();

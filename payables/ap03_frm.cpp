@@ -1,12 +1,10 @@
 #include "payables/ap03_frm.h"
 
-#include "foundation/mailurl.h"
 #include "shell/chartbox.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
-#include "forms/screenhooks.h"
-#include "forms/translate.h"
+#include "forms/searchrow.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
@@ -15,7 +13,6 @@
 #include "foundation/linksection.h"
 #include "foundation/money.h"
 #include "foundation/periods.h"
-#include "foundation/yearlists.h"
 #include "payables/ap06_dm.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -27,15 +24,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -43,58 +36,25 @@
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvel::payables {
 
-namespace {
-
-QTableWidget* readOnlyGrid(QWidget* parent, const char* name, const QStringList& titles) {
-    auto* g = withObjectName(new QTableWidget(0, int(titles.size()), parent), name);
-    g->setHorizontalHeaderLabels(titles);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
-void setCell(QTableWidget* g, int row, int column, const QString& text, bool number = false) {
-    auto* item = new QTableWidgetItem(text);
-    if (number)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    g->setItem(row, column, item);
-}
-
-QString dateText(const QDate& d) {
-    return d.isValid() ? formatDate(d) : QString();
-}
-
-} // namespace
-
 Tap03_Frm::Tap03_Frm(QWidget* parent) : Tap03_Frm(openCompanyConnectionString(), parent) {}
 
 Tap03_Frm::Tap03_Frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_company(companyConnection) {
-    setObjectName(QStringLiteral("Tap03_Frm"));
-    setWindowTitle(QStringLiteral("Display of suppliers"));
+    : TInquiryScreen(QStringLiteral("ap03"), "Tap03_Frm", "Display of suppliers", parent,
+                     Margins::Inquiry),
+      m_company(companyConnection) {
     showDocument = [this](report::Report& r, const report::RenderedDocument& doc) {
         report::TReportPreview preview(this, &r, doc, MainLink.language);
         execModal(preview);
     };
-    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     printGraph = [this] { printChart(this, printedChart(), CheckBox2->isChecked()); };
-
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(10, 10, 10, 8);
+    QWidget* central = this->central();
 
     // The search bar.
-    auto* bar = new QHBoxLayout;
     Label1 = withObjectName(new QLabel(QStringLiteral("Select a field:"), central), "Label1");
     ComboBox1 = withObjectName(new QComboBox(central), "ComboBox1");
     ComboBox1->addItems({"Supplier code",
@@ -137,32 +97,23 @@ Tap03_Frm::Tap03_Frm(const QString& companyConnection, QWidget* parent)
     Button4 = withObjectName(new QPushButton(QStringLiteral("Refresh"), central), "Button4");
     cbx_Active = withObjectName(new QComboBox(central), "cbx_Active");
     cbx_Active->addItems({"Active", "Inactive", "All"});
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1, ComboBox1, Label2, ComboBox2, Label3,
-                                                      VeltranaMaskEdit1, Button4, cbx_Active})
-        bar->addWidget(w);
-    bar->addStretch();
-    page->addLayout(bar);
+    page()->addLayout(rowOf(
+        {Label1, ComboBox1, Label2, ComboBox2, Label3, VeltranaMaskEdit1, Button4, cbx_Active}));
 
-    PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
+    addTabs({{TabSheet4, "TabSheet4", "Supplier list"},
+             {TabSheet1, "TabSheet1", "General"},
+             {TabSheet2, "TabSheet2", "Control information"},
+             {TabSheet3, "TabSheet3", "Comments"},
+             {TabSheet5, "TabSheet5", "Supplier statement"},
+             {TabSheet6, "TabSheet6", "Purchase statistics"},
+             {TabSheet7, "TabSheet7", "Graph"},
+             {TabSheet8, "TabSheet8", "Contacts"},
+             {TabSheet9, "TabSheet9", "Email"}});
     // Every tab stays in sight: the window is as wide as its nine captions.
     PageControl1->setUsesScrollButtons(false);
-    auto tab = [&](QWidget*& sheet, const char* name, const char* caption) {
-        sheet = withObjectName(new QWidget(PageControl1), name);
-        PageControl1->addTab(sheet, QString::fromUtf8(caption));
-    };
-    tab(TabSheet4, "TabSheet4", "Supplier list");
-    tab(TabSheet1, "TabSheet1", "General");
-    tab(TabSheet2, "TabSheet2", "Control information");
-    tab(TabSheet3, "TabSheet3", "Comments");
-    tab(TabSheet5, "TabSheet5", "Supplier statement");
-    tab(TabSheet6, "TabSheet6", "Purchase statistics");
-    tab(TabSheet7, "TabSheet7", "Graph");
-    tab(TabSheet8, "TabSheet8", "Contacts");
-    tab(TabSheet9, "TabSheet9", "Email");
-    page->addWidget(PageControl1, 1);
 
     // Supplier list.
-    DBGrid1 = readOnlyGrid(TabSheet4, "DBGrid1", {"Supplier code", "Name", "Telephone", "Balance"});
+    DBGrid1 = inquiryGrid("DBGrid1", {"Supplier code", "Name", "Telephone", "Balance"}, TabSheet4);
     for (int c = 0; c < 3; ++c)
         DBGrid1->setColumnWidth(c, c == 1 ? 320 : 150);
     (new QVBoxLayout(TabSheet4))->addWidget(DBGrid1);
@@ -255,18 +206,15 @@ Tap03_Frm::Tap03_Frm(const QString& companyConnection, QWidget* parent)
 
     // Statement.
     auto* statement = new QVBoxLayout(TabSheet5);
-    auto* statementBar = new QHBoxLayout;
     CheckBox1 = withObjectName(
         new QCheckBox(QStringLiteral("View current transactions"), TabSheet5), "CheckBox1");
     CheckBox1->setChecked(true);
     Button5 = withObjectName(new QPushButton(QStringLiteral("Detail"), TabSheet5), "Button5");
-    statementBar->addWidget(CheckBox1);
-    statementBar->addStretch();
-    statementBar->addWidget(Button5);
-    statement->addLayout(statementBar);
-    DBGrid2 = readOnlyGrid(
-        TabSheet5, "DBGrid2",
-        {"Invoice", "Reference", "P.O. #", "Type", "Date", "Due date", "Amount", "Balance"});
+    statement->addLayout(rowOf({CheckBox1}, {Button5}));
+    DBGrid2 = inquiryGrid(
+        "DBGrid2",
+        {"Invoice", "Reference", "P.O. #", "Type", "Date", "Due date", "Amount", "Balance"},
+        TabSheet5);
     statement->addWidget(DBGrid2);
 
     // Statistics.
@@ -327,38 +275,34 @@ Tap03_Frm::Tap03_Frm(const QString& companyConnection, QWidget* parent)
     ChartView->setMinimumSize(480, 260);
     ChartView->setAlignment(Qt::AlignCenter);
     graph->addWidget(ChartView, 1);
-    auto* graphBar = new QHBoxLayout;
     CheckBox2 = withObjectName(new QCheckBox(QStringLiteral("Display print dialog"), TabSheet7),
                                "CheckBox2");
     CheckBox2->setChecked(true);
     Button6 = withObjectName(new QPushButton(QStringLiteral("Print"), TabSheet7), "Button6");
-    graphBar->addWidget(CheckBox2);
-    graphBar->addStretch();
-    graphBar->addWidget(Button6);
-    graph->addLayout(graphBar);
+    graph->addLayout(rowOf({CheckBox2}, {Button6}));
 
     DBGrid3 =
-        readOnlyGrid(TabSheet8, "DBGrid3", {"Name", "Telephone", "E-mail", "Extension", "Fax"});
+        inquiryGrid("DBGrid3", {"Name", "Telephone", "E-mail", "Extension", "Fax"}, TabSheet8);
     (new QVBoxLayout(TabSheet8))->addWidget(DBGrid3);
 
-    auto* mail = new QVBoxLayout(TabSheet9);
-    dbgEmail = readOnlyGrid(TabSheet9, "dbgEmail", {"Address", "Sent", "Subject"});
+    dbgEmail = inquiryGrid("dbgEmail", {"Address", "Sent", "Subject"}, TabSheet9);
     DBMemo2 = withObjectName(new QPlainTextEdit(TabSheet9), "DBMemo2");
-    DBMemo2->setReadOnly(true);
-    mail->addWidget(dbgEmail, 2);
-    mail->addWidget(DBMemo2, 1);
+    addMailLog(new QVBoxLayout(TabSheet9),
+               {.grid = dbgEmail,
+                .memo = DBMemo2,
+                .text = [this](int row) { return m_mails[std::size_t(row)].text; },
+                .attachment =
+                    [this](int row, const QString& folder) {
+                        // Only the kinds of file the program itself writes are opened.
+                        QStringList allowed;
+                        for (const report::ExportProductTag& p : report::exportProducts(true))
+                            allowed << p.extension.toLower().remove(QLatin1Char('.'));
+                        return saveMailAttachment(m_mails[std::size_t(row)], folder, allowed);
+                    }});
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    Button2 = withObjectName(new QPushButton(QStringLiteral("Help"), central), "Button2");
-    Button1 = withObjectName(new QPushButton(QStringLiteral("Exit"), central), "Button1");
-    buttons->addWidget(Button2);
-    buttons->addWidget(Button1);
-    page->addLayout(buttons);
+    std::tie(Button2, Button1) = addButtonRow({.help = "Button2", .exit = "Button1"});
 
-    IntlStrings1 = withObjectName(new QPlainTextEdit(this), "IntlStrings1");
-    IntlStrings1->hide();
-    IntlStrings1->setPlainText(QStringLiteral(
+    setMessages(QStringLiteral(
         "Purchase\nDebit\nCredit\nAdjustment\nDisbursement\n\nPlease enter a valid statement.\n"
         "No details exist for this transaction\nYes\nNo\nThis purchase order does not exist.\n"
         "This purchase order has not been received yet.\nPayment discount\nAging of accounts\n"
@@ -383,26 +327,11 @@ Tap03_Frm::Tap03_Frm(const QString& companyConnection, QWidget* parent)
     connect(ComboBox4, &QComboBox::activated, this,
             guardedHandler(this, &Tap03_Frm::ComboBox4Change));
     connect(Button6, &QPushButton::clicked, this, guardedHandler(this, &Tap03_Frm::Button6Click));
-    connect(dbgEmail, &QTableWidget::cellDoubleClicked, this,
-            guardedHandler(this, &Tap03_Frm::dbgEmailDblClick));
-    connect(dbgEmail, &QTableWidget::currentCellChanged, this, [this](int row) {
-        DBMemo2->setPlainText(row >= 0 && row < int(m_mails.size()) ? m_mails[std::size_t(row)].text
-                                                                    : QString());
-    });
     connect(SpeedButton6, &QToolButton::clicked, this,
             guardedHandler(this, &Tap03_Frm::SpeedButton6Click));
-    connect(Button1, &QPushButton::clicked, this, &QWidget::close);
-    registerHelpKey(windowActions());
-    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("ap03_frm")); });
-    connect(Button2, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
 }
 
 Tap03_Frm::~Tap03_Frm() = default;
-
-QString Tap03_Frm::message(Ap03Line line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(int(line));
-}
 
 StatementTypeLabels Tap03_Frm::typeLabels() const {
     return {message(Ap03Line::Purchase),   message(Ap03Line::Disbursement),
@@ -410,10 +339,7 @@ StatementTypeLabels Tap03_Frm::typeLabels() const {
             message(Ap03Line::Credit),     message(Ap03Line::Discount)};
 }
 
-void Tap03_Frm::FormActivate() {
-    if (!firstActivation())
-        return;
-    TranslateForm(this, QStringLiteral("ap03") + MainLink.LangStr);
+void Tap03_Frm::activated() {
     m_company.open();
     m_statementTable =
         std::make_unique<SupplierStatement>(m_company, MainLink.pgmdrive + QStringLiteral("/sql"),
@@ -429,11 +355,7 @@ void Tap03_Frm::FormActivate() {
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
                             QString::fromLatin1(DefaultInfo::FileName),
                         settings.currencies.signs);
-    const QList<int> years = ledger::readYearList(companyFolder(MainLink.drive, ModuleLink.comp),
-                                                  ledger::YearList::Sastat, MainLink.language);
-    ComboBox4->clear();
-    ComboBox4->addItems(ledger::yearChoices(message(Ap03Line::Current), years));
-    ComboBox4->setCurrentIndex(0);
+    fillYears(ComboBox4, ledger::YearList::Sastat, message(Ap03Line::Current));
     GroupBox3->setTitle(message(Ap03Line::Total) + ComboBox4->currentText());
     ComboBox1->setCurrentIndex(0);
     ComboBox2->setCurrentIndex(0);
@@ -459,14 +381,14 @@ void Tap03_Frm::Button4Click() {
     s.today = QDate::currentDate();
     const auto found = searchSuppliers(m_company, s);
     m_suppliers = found ? *found : std::vector<SupplierListRow>{};
-    const QSignalBlocker block(DBGrid1);
-    DBGrid1->setRowCount(int(m_suppliers.size()));
-    for (int r = 0; r < int(m_suppliers.size()); ++r) {
-        const SupplierListRow& row = m_suppliers[std::size_t(r)];
-        setCell(DBGrid1, r, 0, row.code);
-        setCell(DBGrid1, r, 1, row.name);
-        setCell(DBGrid1, r, 2, row.telephone);
-        setCell(DBGrid1, r, 3, formatAmount(row.balance), true);
+    {
+        const QSignalBlocker block(DBGrid1);
+        showRows(
+            DBGrid1, m_suppliers,
+            [](const SupplierListRow& row) {
+                return QStringList{row.code, row.name, row.telephone, formatAmount(row.balance)};
+            },
+            {3});
     }
     if (!found)
         showError(message(Ap03Line::BadSearch), this);
@@ -550,14 +472,10 @@ void Tap03_Frm::PageControl1Change() {
     } else if (page == TabSheet7)
         rebuildGraph();
     else if (page == TabSheet8) {
-        const auto contacts = supplierContacts(m_company, currentSupplier());
-        DBGrid3->setRowCount(int(contacts.size()));
-        for (int r = 0; r < int(contacts.size()); ++r) {
-            const SupplierContact& c = contacts[std::size_t(r)];
-            const QStringList cells{c.name, c.telephone, c.email, c.extension, c.fax};
-            for (int k = 0; k < cells.size(); ++k)
-                setCell(DBGrid3, r, k, cells[k]);
-        }
+        showRows(DBGrid3, supplierContacts(m_company, currentSupplier()),
+                 [](const SupplierContact& c) {
+                     return QStringList{c.name, c.telephone, c.email, c.extension, c.fax};
+                 });
     } else if (page == TabSheet9)
         readMailLog();
 }
@@ -569,20 +487,19 @@ void Tap03_Frm::rebuildStatement() {
     m_statement = code.isEmpty()
                       ? std::vector<StatementLine>{}
                       : m_statementTable->rebuild(code, !CheckBox1->isChecked(), typeLabels());
-    DBGrid2->setRowCount(int(m_statement.size()));
-    for (int r = 0; r < int(m_statement.size()); ++r) {
-        const StatementLine& l = m_statement[std::size_t(r)];
-        setCell(DBGrid2, r, 0, l.invoice);
-        setCell(DBGrid2, r, 1, l.reference);
-        setCell(DBGrid2, r, 2, l.po);
-        setCell(DBGrid2, r, 3, l.typeLabel);
-        setCell(DBGrid2, r, 4, dateText(l.date));
-        setCell(DBGrid2, r, 5, dateText(l.dueDate));
-        setCell(DBGrid2, r, 6, formatAmount(l.amount), true);
-        setCell(DBGrid2, r, 7, formatAmount(l.balance), true);
-    }
-    if (!m_statement.empty())
-        DBGrid2->setCurrentCell(0, 0);
+    showRows(
+        DBGrid2, m_statement,
+        [](const StatementLine& l) {
+            return QStringList{l.invoice,
+                               l.reference,
+                               l.po,
+                               l.typeLabel,
+                               dateText(l.date),
+                               dateText(l.dueDate),
+                               formatAmount(l.amount),
+                               formatAmount(l.balance)};
+        },
+        {6, 7}, true);
 }
 
 void Tap03_Frm::CheckBox1Click() {
@@ -647,42 +564,17 @@ void Tap03_Frm::Button6Click() {
 
 void Tap03_Frm::readMailLog() {
     m_mails = supplierMailLog(m_company, currentSupplier());
-    const QSignalBlocker block(dbgEmail);
-    dbgEmail->setRowCount(int(m_mails.size()));
-    for (int r = 0; r < int(m_mails.size()); ++r) {
-        const SupplierMail& m = m_mails[std::size_t(r)];
-        setCell(dbgEmail, r, 0, m.address);
-        setCell(dbgEmail, r, 1, QLocale().toString(m.sent, QLocale::ShortFormat));
-        setCell(dbgEmail, r, 2, m.subject);
-    }
-    DBMemo2->setPlainText(m_mails.empty() ? QString() : m_mails.front().text);
-    if (!m_mails.empty())
-        dbgEmail->setCurrentCell(0, 0);
+    showMailLog(m_mails, [](const SupplierMail& m) {
+        return QStringList{m.address, QLocale().toString(m.sent, QLocale::ShortFormat), m.subject};
+    });
 }
 
 void Tap03_Frm::dbgEmailDblClick() {
-    const int row = dbgEmail->currentRow();
-    if (row < 0 || row >= int(m_mails.size()))
-        return;
-    // Only the kinds of file the program itself writes are opened, from a folder of this
-    // screen's own.
-    QStringList allowed;
-    for (const report::ExportProductTag& p : report::exportProducts(true))
-        allowed << p.extension.toLower().remove(QLatin1Char('.'));
-    if (!m_attachments)
-        m_attachments = std::make_unique<QTemporaryDir>();
-    const QString path =
-        m_attachments->isValid()
-            ? saveMailAttachment(m_mails[std::size_t(row)], m_attachments->path(), allowed)
-            : QString();
-    if (!path.isEmpty())
-        openUrl(QUrl::fromLocalFile(path));
+    openAttachment(dbgEmail->currentRow());
 }
 
 void Tap03_Frm::SpeedButton6Click() {
-    const QString address = fields.value(QStringLiteral("Sup_email"))->text().trimmed();
-    if (!address.isEmpty())
-        openUrl(mailtoUrl(address));
+    mailTo(fields.value(QStringLiteral("Sup_email"))->text());
 }
 
 void Tap03_Frm::DBGrid2DblClick() {

@@ -1,31 +1,21 @@
 #pragma once
 
-#include "forms/actionmap.h"
-#include "forms/veltmain.h"
+#include "forms/inquiryscreen.h"
 #include "foundation/connection.h"
 #include "ledger/sourcedrilldown.h"
 #include "payables/ap03_dm.h"
 #include "report/document.h"
 
-#include <QUrl>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPaintDevice;
-class QPlainTextEdit;
-class QPushButton;
 class QSpinBox;
-class QTabWidget;
-class QTableWidget;
-class QTemporaryDir;
 class QToolButton;
-class QWidget;
 
 namespace orvel {
 class TVeltranaMaskEdit;
@@ -57,14 +47,13 @@ enum class Ap03Line : int {
 // shows the chosen one's file, its statement with running balances (open items or history),
 // its purchase statistics of a year, an aging graph, its contacts and its mail log; from a
 // statement line it previews the source document. Writes only its session's work table.
-class Tap03_Frm : public TfrmVeltMain {
+class Tap03_Frm : public TInquiryScreen {
     Q_OBJECT
 public:
     explicit Tap03_Frm(const QString& companyConnection, QWidget* parent = nullptr);
     explicit Tap03_Frm(QWidget* parent = nullptr);
     ~Tap03_Frm() override;
 
-    void FormActivate();
     void Button4Click(); // the search
     void PageControl1Change();
     void CheckBox1Click();
@@ -87,21 +76,19 @@ public:
     report::ChartData printedChart() const;
     void paintPrintedChart(QPaintDevice& device) const;
 
-    // How a document is shown, a URL opened, the graph printed (tests record them instead).
+    // How a document is shown and the graph printed (tests record them instead).
     std::function<void(report::Report&, const report::RenderedDocument&)> showDocument;
-    std::function<bool(const QUrl&)> openUrl;
     std::function<void()> printGraph;
 
     QLabel *Label1, *Label2, *Label3;
     QComboBox *ComboBox1, *ComboBox2, *cbx_Active, *ComboBox3, *ComboBox4;
     TVeltranaMaskEdit* VeltranaMaskEdit1;
     QPushButton *Button4, *Button1, *Button2, *Button5, *Button6;
-    QTabWidget* PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6, *TabSheet7,
         *TabSheet8, *TabSheet9;
     QTableWidget *DBGrid1, *DBGrid2, *DBGrid3, *dbgEmail;
     QCheckBox *CheckBox1, *CheckBox2, *DBCheckBox1, *DBCheckBox2, *DBCheckBox3;
-    QPlainTextEdit *DBMemo1, *DBMemo2, *IntlStrings1;
+    QPlainTextEdit *DBMemo1, *DBMemo2;
     QSpinBox* SpinEdit1;
     QToolButton* SpeedButton6;
     QGroupBox* GroupBox3;
@@ -114,8 +101,11 @@ public:
     // The read-only boxes of the supplier's columns, by column name.
     QHash<QString, QLineEdit*> fields;
 
+protected:
+    void activated() override;
+
 private:
-    QString message(Ap03Line line) const;
+    QString message(Ap03Line line) const { return TInquiryScreen::message(int(line)); }
     StatementTypeLabels typeLabels() const;
     void showSupplier();
     void rebuildStatement();
@@ -135,7 +125,6 @@ private:
     AgingLimits m_limits;
     std::array<QString, 5> m_periodNames;
     std::vector<SupplierMail> m_mails;
-    std::unique_ptr<QTemporaryDir> m_attachments;
     std::unique_ptr<report::Report> m_document;
     int m_whichDocument = 0;
 };

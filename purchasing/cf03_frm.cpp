@@ -1,9 +1,7 @@
 #include "purchasing/cf03_frm.h"
 
 #include "forms/exceptionlog.h"
-#include "forms/screenhooks.h"
 #include "forms/searchrow.h"
-#include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connection.h"
 #include "foundation/connectionstring.h"
@@ -11,7 +9,6 @@
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
-#include "foundation/mailurl.h"
 #include "foundation/money.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -19,7 +16,6 @@
 #include "report/reportchoices.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,42 +32,20 @@
 
 namespace orvel::purchasing {
 
-namespace {
-
-void setCells(QTableWidget* grid, int row, const QStringList& texts,
-              const QList<int>& rightAligned) {
-    for (int c = 0; c < texts.size(); ++c) {
-        auto* item = new QTableWidgetItem(texts[c]);
-        if (rightAligned.contains(c))
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->setItem(row, c, item);
-    }
-}
-
-} // namespace
-
 Tcf03_frm::Tcf03_frm(QWidget* parent) : Tcf03_frm(openCompanyConnectionString(), parent) {}
 
 Tcf03_frm::Tcf03_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_company(std::make_unique<Connection>(companyConnection)),
+    : TInquiryScreen(QStringLiteral("cf03"), "Tcf03_frm", "Display of purchase orders", parent),
+      m_company(std::make_unique<Connection>(companyConnection)),
       m_dm(std::make_unique<Tcf03_dm>(*m_company)) {
-    setObjectName(QStringLiteral("Tcf03_frm"));
-    setWindowTitle(QStringLiteral("Display of purchase orders"));
-    const auto [central, page] = addWindowPage(this);
-
     // The search row.
     auto* search = new QHBoxLayout;
-    Button1 = addSearchRow(search, central, orderSearchFields());
-    page->addLayout(search);
+    Button1 = addSearchRow(search, central(), orderSearchFields());
+    page()->addLayout(search);
 
-    PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
-    TabSheet1 = withObjectName(new QWidget, "TabSheet1");
-    TabSheet2 = withObjectName(new QWidget, "TabSheet2");
-    TabSheet3 = withObjectName(new QWidget, "TabSheet3");
-    PageControl1->addTab(TabSheet1, QStringLiteral("Purchase Orders"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Information"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("Detail"));
-    page->addWidget(PageControl1, 1);
+    addTabs({{TabSheet1, "TabSheet1", "Purchase Orders"},
+             {TabSheet2, "TabSheet2", "Information"},
+             {TabSheet3, "TabSheet3", "Detail"}});
 
     DBGrid1 = inquiryGrid("DBGrid1",
                           {QStringLiteral("Number"), QStringLiteral("Store"),
@@ -136,17 +110,11 @@ Tcf03_frm::Tcf03_frm(const QString& companyConnection, QWidget* parent)
     info->addWidget(GroupBox3, 1, 0);
     info->addWidget(GroupBox4, 1, 1);
 
-    auto* bar = new QHBoxLayout;
-    SpeedButton2 = withObjectName(new QToolButton(central), "SpeedButton2");
+    SpeedButton2 = withObjectName(new QToolButton(central()), "SpeedButton2");
     SpeedButton2->setText(QStringLiteral("E-Mail to"));
     SpeedButton2->setToolTip(QStringLiteral("E-Mail to"));
-    Help_btn = namedButton("Help_btn", "Help");
-    Exit_btn = namedButton("Exit_btn", "Exit");
-    bar->addWidget(SpeedButton2);
-    bar->addStretch();
-    bar->addWidget(Help_btn);
-    bar->addWidget(Exit_btn);
-    page->addLayout(bar);
+    std::tie(Help_btn, Exit_btn) =
+        addButtonRow({.help = "Help_btn", .exit = "Exit_btn", .left = SpeedButton2, .wide = true});
 
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tcf03_frm::Button1Click));
     connect(PageControl1, &QTabWidget::currentChanged, this,
@@ -159,20 +127,12 @@ Tcf03_frm::Tcf03_frm(const QString& companyConnection, QWidget* parent)
     });
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this,
             [this] { PageControl1->setCurrentIndex(1); });
-    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    registerHelpKey(windowActions());
-    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("cf03_frm")); });
-    connect(Help_btn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     resize(820, 560);
 }
 
 Tcf03_frm::~Tcf03_frm() = default;
 
-void Tcf03_frm::FormActivate() {
-    if (!firstActivation())
-        return;
-    TranslateForm(this, QStringLiteral("cf03") + MainLink.LangStr);
+void Tcf03_frm::activated() {
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
                             QString::fromLatin1(DefaultInfo::FileName),
                         ledger::CompanyCurrencies::read(*m_company).signs);
@@ -218,16 +178,13 @@ const OrderListed* Tcf03_frm::currentOrder() const {
 
 void Tcf03_frm::showOrders() {
     // The list mixes suppliers of several currencies: no symbol.
-    DBGrid1->setRowCount(int(m_orders.size()));
-    for (int r = 0; r < m_orders.size(); ++r) {
-        const OrderListed& o = m_orders[r];
-        setCells(DBGrid1, r,
-                 {o.number, QString::number(o.store), o.shipName, o.name, formatDate(o.date),
-                  formatAmount(o.total)},
-                 {1, 5});
-    }
-    if (!m_orders.isEmpty())
-        DBGrid1->setCurrentCell(0, 0);
+    showRows(
+        DBGrid1, m_orders,
+        [](const OrderListed& o) {
+            return QStringList{o.number, QString::number(o.store), o.shipName,
+                               o.name,   formatDate(o.date),       formatAmount(o.total)};
+        },
+        {1, 5}, true);
     showOrder();
 }
 
@@ -258,17 +215,17 @@ void Tcf03_frm::showOrder() {
     SelectCurrencySymbol(o ? c.currency : -1);
     Total->setText(o ? formatCurrency(c.total) : QString());
     const QList<OrderLineListed> lines = o ? m_dm->lines(c.number) : QList<OrderLineListed>{};
-    DBGrid2->setRowCount(int(lines.size()));
+    setRowCount(DBGrid2, int(lines.size()));
     for (int r = 0; r < lines.size(); ++r) {
         const OrderLineListed& l = lines[r];
         if (l.comment)
-            setCells(DBGrid2, r, {l.line, l.item, l.description, {}, {}, {}, {}, {}}, {});
+            setRow(DBGrid2, r, {l.line, l.item, l.description, {}, {}, {}, {}, {}});
         else
-            setCells(DBGrid2, r,
-                     {l.line, l.item, l.description, formatDate(l.date), inquiryQuantity(l.ordered),
-                      inquiryQuantity(l.received), formatAmount(l.cost, 3),
-                      formatCurrency(l.totalCost)},
-                     {4, 5, 6, 7});
+            setRow(DBGrid2, r,
+                   {l.line, l.item, l.description, formatDate(l.date), inquiryQuantity(l.ordered),
+                    inquiryQuantity(l.received), formatAmount(l.cost, 3),
+                    formatCurrency(l.totalCost)},
+                   {4, 5, 6, 7});
     }
     SelectCurrencySymbol(-1);
 }
@@ -281,7 +238,7 @@ void Tcf03_frm::PageControl1Change() {
 
 void Tcf03_frm::SpeedButton2Click() {
     if (const OrderListed* o = currentOrder(); o && !o->email.isEmpty())
-        QDesktopServices::openUrl(mailtoUrl(o->email));
+        mailTo(o->email);
 }
 
 } // namespace orvel::purchasing

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "forms/actionmap.h"
+#include "forms/inquiryscreen.h"
 #include "forms/screenfwd.h"
 #include "forms/searchrow.h"
-#include "forms/veltmain.h"
 #include "purchasing/cf03_dm.h"
 
 #include <QList>
@@ -18,7 +17,7 @@ namespace orvel::purchasing {
 // "Display of purchase orders": the orders of a search on one header column, the current
 // order's supplier, shipping, comments and totals, and its lines; "E-Mail to" writes to the
 // order's supplier. Reads only.
-class Tcf03_frm : public TfrmVeltMain, public SearchRowControls {
+class Tcf03_frm : public TInquiryScreen, public SearchRowControls {
     Q_OBJECT
 public:
     explicit Tcf03_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -26,7 +25,6 @@ public:
     explicit Tcf03_frm(QWidget* parent = nullptr);
     ~Tcf03_frm() override;
 
-    void FormActivate();
     void Button1Click(); // Refresh
     void PageControl1Change();
     void SpeedButton2Click(); // E-Mail to
@@ -35,7 +33,6 @@ public:
     const OrderListed* currentOrder() const;
 
     QPushButton* Button1;
-    QTabWidget* PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3;
     QTableWidget *DBGrid1, *DBGrid2;
     QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox4;
@@ -46,6 +43,9 @@ public:
     QPlainTextEdit* Memo;
     QToolButton* SpeedButton2;
     QPushButton *Exit_btn, *Help_btn;
+
+protected:
+    void activated() override;
 
 private:
     void showOrders();

@@ -1,31 +1,21 @@
 #include "receivables/ar04_frm.h"
 
-#include "foundation/mailurl.h"
 #include "shell/chartbox.h"
 
 #include "forms/exceptionlog.h"
 #include "forms/reportscreen.h"
-#include "forms/screenhooks.h"
-#include "forms/searchrow.h"
-#include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
 #include "foundation/datamodules.h"
 #include "foundation/dataset.h"
-#include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
-#include "foundation/yearlists.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
-#include "report/engine.h"
-#include "report/preview.h"
-#include "shell/modal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -43,60 +32,32 @@
 
 namespace orvel::receivables {
 
-namespace {
-
-void setCell(QTableWidget* grid, int row, int column, const QString& text, bool right = false) {
-    auto* item = new QTableWidgetItem(text);
-    if (right)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->setItem(row, column, item);
-}
-
-QString dateText(const QDate& d) {
-    return d.isValid() ? formatDate(d) : QString();
-}
-
-} // namespace
-
 Tar04_frm::Tar04_frm(QWidget* parent) : Tar04_frm(openCompanyConnectionString(), parent) {}
 
 Tar04_frm::Tar04_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent),
+    : TInquiryScreen(QStringLiteral("ar04"), "Tar04_frm", "Display of clients", parent,
+                     Margins::Inquiry),
       m_dm(std::make_unique<Tar04_dm>(companyConnection, ModuleLink.session_id)) {
-    setObjectName(QStringLiteral("Tar04_frm"));
-    setWindowTitle(QStringLiteral("Display of clients"));
-    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(10, 10, 10, 8);
-    page->setSpacing(6);
+    page()->setSpacing(6);
 
     // The search row.
     auto* search = new QHBoxLayout;
-    Button2 = addSearchRow(search, central, clientSearchFields(), "Button2");
-    ComboBox3 = withObjectName(new QComboBox(central), "ComboBox3");
+    Button2 = addSearchRow(search, central(), clientSearchFields(), "Button2");
+    ComboBox3 = withObjectName(new QComboBox(central()), "ComboBox3");
     ComboBox3->addItems(
         {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
     search->addWidget(ComboBox3, 1);
-    page->addLayout(search);
+    page()->addLayout(search);
 
-    PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
-    auto sheet = [&](const char* name, const char* caption) {
-        auto* w = withObjectName(new QWidget(PageControl1), name);
-        PageControl1->addTab(w, QString::fromUtf8(caption));
-        return w;
-    };
-    TabSheet1 = sheet("TabSheet1", "List");
-    TabSheet2 = sheet("TabSheet2", "General");
-    TabSheet3 = sheet("TabSheet3", "Control information");
-    TabSheet4 = sheet("TabSheet4", "Comments ");
-    TabSheet5 = sheet("TabSheet5", "Client statement");
-    TabSheet6 = sheet("TabSheet6", "Client statistics");
-    TabSheet7 = sheet("TabSheet7", "Graph");
-    TabSheet9 = sheet("TabSheet9", "Contacts");
-    TabSheet10 = sheet("TabSheet10", "Email");
-    page->addWidget(PageControl1, 1);
+    addTabs({{TabSheet1, "TabSheet1", "List"},
+             {TabSheet2, "TabSheet2", "General"},
+             {TabSheet3, "TabSheet3", "Control information"},
+             {TabSheet4, "TabSheet4", "Comments "},
+             {TabSheet5, "TabSheet5", "Client statement"},
+             {TabSheet6, "TabSheet6", "Client statistics"},
+             {TabSheet7, "TabSheet7", "Graph"},
+             {TabSheet9, "TabSheet9", "Contacts"},
+             {TabSheet10, "TabSheet10", "Email"}});
 
     // List.
     auto* list = new QVBoxLayout(TabSheet1);
@@ -198,27 +159,19 @@ Tar04_frm::Tar04_frm(const QString& companyConnection, QWidget* parent)
                      QStringLiteral("Amount"), QStringLiteral("Balance")},
                     TabSheet5);
     statement->addWidget(DBGrid2);
-    auto* statementButtons = new QHBoxLayout;
     Button3 = withObjectName(new QPushButton(QStringLiteral("Detail"), TabSheet5), "Button3");
     CheckBox1 = withObjectName(
         new QCheckBox(QStringLiteral("View current transactions"), TabSheet5), "CheckBox1");
     CheckBox1->setChecked(true);
-    statementButtons->addWidget(Button3);
-    statementButtons->addWidget(CheckBox1);
-    statementButtons->addStretch();
-    statement->addLayout(statementButtons);
+    statement->addLayout(rowOf({Button3, CheckBox1}));
 
     // Client statistics.
     auto* stats = new QVBoxLayout(TabSheet6);
-    auto* yearRow = new QHBoxLayout;
     YearLabel = withObjectName(new QLabel(QStringLiteral("Which year"), TabSheet6), "YearLabel");
     ComboBox4 = withObjectName(new QComboBox(TabSheet6), "ComboBox4");
     ComboBox4->addItem(QStringLiteral("Current"));
     ComboBox4->setMinimumWidth(120);
-    yearRow->addWidget(YearLabel);
-    yearRow->addWidget(ComboBox4);
-    yearRow->addStretch();
-    stats->addLayout(yearRow);
+    stats->addLayout(rowOf({YearLabel, ComboBox4}));
     StatGrid = inquiryGrid("StatGrid",
                            {QString(), QStringLiteral("Sold"), QStringLiteral("Cost"),
                             QStringLiteral("Quantity sold")},
@@ -254,15 +207,11 @@ Tar04_frm::Tar04_frm(const QString& companyConnection, QWidget* parent)
     Chart1 = withObjectName(new TChartBox(TabSheet7), "Chart1");
     Chart1->setMinimumHeight(220);
     graph->addWidget(Chart1, 1);
-    auto* graphButtons = new QHBoxLayout;
     Button4 = withObjectName(new QPushButton(QStringLiteral("Print"), TabSheet7), "Button4");
     CheckBox2 = withObjectName(new QCheckBox(QStringLiteral("Display print dialog"), TabSheet7),
                                "CheckBox2");
     CheckBox2->setChecked(true);
-    graphButtons->addWidget(Button4);
-    graphButtons->addWidget(CheckBox2);
-    graphButtons->addStretch();
-    graph->addLayout(graphButtons);
+    graph->addLayout(rowOf({Button4, CheckBox2}));
 
     // Contacts.
     auto* contacts = new QVBoxLayout(TabSheet9);
@@ -282,30 +231,25 @@ Tar04_frm::Tar04_frm(const QString& companyConnection, QWidget* parent)
         TabSheet10);
     dbgEmail->setColumnWidth(0, 220);
     dbgEmail->setColumnWidth(1, 150);
-    email->addWidget(dbgEmail, 2);
     EmailMemo = withObjectName(new QPlainTextEdit(TabSheet10), "EmailMemo");
-    EmailMemo->setReadOnly(true);
-    email->addWidget(EmailMemo, 1);
+    addMailLog(email, {.grid = dbgEmail,
+                       .memo = EmailMemo,
+                       .text = [this](int row) { return m_mail[std::size_t(row)].text; },
+                       .attachment =
+                           [this](int row, const QString& folder) {
+                               const ClientMailRow& m = m_mail[std::size_t(row)];
+                               return writeTraceAttachment(m.attachment, m.attachmentType, folder);
+                           }});
 
-    IntlStrings1 = new QPlainTextEdit(this);
-    IntlStrings1->setObjectName(QStringLiteral("IntlStrings1"));
-    IntlStrings1->hide();
-    IntlStrings1->setPlainText(QStringLiteral(
+    setMessages(QStringLiteral(
         "Invoice\nDebit note\nCredit note\nAdjustment\nPayment\n\n"
         "The search could not be made with these choices.\n"
         "This item has no document to show.\nYes\nNo\nReserved\nJanuary\nFebruary\nMarch\n"
         "April\nMay\nJune\nJuly\nAugust\nSeptember\nOctober\nNovember\nDecember"));
 
-    auto* buttons = new QHBoxLayout;
     SpeedButton3 =
-        withObjectName(new QPushButton(QStringLiteral("E-Mail to"), central), "SpeedButton3");
-    HelpBtn = withObjectName(new QPushButton(QStringLiteral("Help"), central), "HelpBtn");
-    ExitBtn = withObjectName(new QPushButton(QStringLiteral("Exit"), central), "ExitBtn");
-    buttons->addWidget(SpeedButton3);
-    buttons->addStretch();
-    buttons->addWidget(HelpBtn);
-    buttons->addWidget(ExitBtn);
-    page->addLayout(buttons);
+        withObjectName(new QPushButton(QStringLiteral("E-Mail to"), central()), "SpeedButton3");
+    std::tie(HelpBtn, ExitBtn) = addButtonRow({.left = SpeedButton3});
     resize(960, 640);
 
     connect(Button2, &QPushButton::clicked, this, guardedHandler(this, &Tar04_frm::Button2Click));
@@ -324,19 +268,8 @@ Tar04_frm::Tar04_frm(const QString& companyConnection, QWidget* parent)
     connect(ComboBox4, &QComboBox::activated, this,
             guardedHandler(this, &Tar04_frm::ComboBox4Change));
     connect(Button4, &QPushButton::clicked, this, guardedHandler(this, &Tar04_frm::Button4Click));
-    connect(dbgEmail, &QTableWidget::cellDoubleClicked, this,
-            guardedHandler(this, &Tar04_frm::dbgEmailDblClick));
-    connect(dbgEmail, &QTableWidget::currentCellChanged, this, [this](int row) {
-        EmailMemo->setPlainText(row >= 0 && row < int(m_mail.size()) ? m_mail[std::size_t(row)].text
-                                                                     : QString());
-    });
     connect(SpeedButton3, &QPushButton::clicked, this,
             guardedHandler(this, &Tar04_frm::SpeedButton3Click));
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    registerHelpKey(windowActions());
-    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("ar04_frm")); });
-    connect(HelpBtn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
 }
 
 Tar04_frm::~Tar04_frm() = default;
@@ -386,14 +319,7 @@ QWidget* Tar04_frm::addInfoPage(
     return page;
 }
 
-QString Tar04_frm::message(int line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(line);
-}
-
-void Tar04_frm::FormActivate() {
-    if (!firstActivation())
-        return;
-    TranslateForm(this, QStringLiteral("ar04") + MainLink.LangStr);
+void Tar04_frm::activated() {
     m_dm->open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
     const InquirySettings s = m_dm->readSettings();
     m_taxSystem = s.taxSystem;
@@ -420,10 +346,10 @@ void Tar04_frm::FormActivate() {
     for (const QString& name : s.currencyNames)
         CurrencyCombo->addItem(name);
     for (int k = 0; k < 12; ++k)
-        setCell(StatGrid, k, 0,
-                s.months[k] >= 1 && s.months[k] <= 12
+        setRow(StatGrid, k,
+               {s.months[k] >= 1 && s.months[k] <= 12
                     ? message(int(Ar04Line::January) + s.months[k] - 1)
-                    : QString());
+                    : QString()});
     const QString sign = currencySymbol(0);
     if (auto* label = findChild<QLabel*>(QStringLiteral("Label71")))
         label->setText(label->text() + QLatin1Char(' ') + sign);
@@ -431,12 +357,7 @@ void Tar04_frm::FormActivate() {
                                                QLatin1Char(' ') + sign);
 
     // The archived years of the statistics, most recent first.
-    m_years = ledger::readYearList(companyFolder(MainLink.drive, ModuleLink.comp),
-                                   ledger::YearList::Svstat, MainLink.language);
-    const QString current = ComboBox4->itemText(0);
-    ComboBox4->clear();
-    ComboBox4->addItems(ledger::yearChoices(current, m_years));
-    ComboBox4->setCurrentIndex(0);
+    m_years = fillYears(ComboBox4, ledger::YearList::Svstat, ComboBox4->itemText(0));
     GroupBox1->setTitle(QStringLiteral("Total : ") + ComboBox4->currentText());
 
     ComboBox1->setCurrentIndex(0);
@@ -460,21 +381,16 @@ void Tar04_frm::Button2Click() {
 
 void Tar04_frm::fillClients() {
     Dataset& q = m_dm->clients();
-    QSignalBlocker block(DBGrid1);
-    DBGrid1->setRowCount(0);
-    int row = 0;
-    for (q.first(); !q.eof(); q.next()) {
-        DBGrid1->insertRow(row);
-        setCell(DBGrid1, row, 0, q.value(QStringLiteral("Cli_code")).toString());
-        setCell(DBGrid1, row, 1, q.value(QStringLiteral("Cli_name")).toString());
-        setCell(DBGrid1, row, 2, q.value(QStringLiteral("Cli_tel")).toString());
-        setCell(DBGrid1, row, 3,
-                formatAmount(Currency::fromVariant(q.value(QStringLiteral("Cli_current_bal")))),
-                true);
-        ++row;
-    }
-    if (row > 0) {
-        DBGrid1->setCurrentCell(0, 0);
+    QList<QStringList> rows;
+    for (q.first(); !q.eof(); q.next())
+        rows << QStringList{
+            q.value(QStringLiteral("Cli_code")).toString(),
+            q.value(QStringLiteral("Cli_name")).toString(),
+            q.value(QStringLiteral("Cli_tel")).toString(),
+            formatAmount(Currency::fromVariant(q.value(QStringLiteral("Cli_current_bal"))))};
+    {
+        const QSignalBlocker block(DBGrid1);
+        showRows(DBGrid1, rows, std::identity(), {3}, true);
     }
     ClientChanged();
 }
@@ -571,20 +487,19 @@ void Tar04_frm::fillStatement() {
     const QString client = currentClient();
     m_items = client.isEmpty() ? std::vector<InquiryItem>()
                                : m_dm->statement(client, CheckBox1->isChecked());
-    DBGrid2->setRowCount(int(m_items.size()));
-    for (int r = 0; r < int(m_items.size()); ++r) {
-        const InquiryItem& i = m_items[std::size_t(r)];
-        setCell(DBGrid2, r, 0, i.invoice);
-        setCell(DBGrid2, r, 1, i.ref);
-        setCell(DBGrid2, r, 2, i.po);
-        setCell(DBGrid2, r, 3, dateText(i.date));
-        setCell(DBGrid2, r, 4, message(itemTypeLine(i.type, true)));
-        setCell(DBGrid2, r, 5, dateText(i.dueDate));
-        setCell(DBGrid2, r, 6, formatCurrency(i.amount), true);
-        setCell(DBGrid2, r, 7, formatCurrency(i.balance), true);
-    }
-    if (!m_items.empty())
-        DBGrid2->setCurrentCell(0, 0);
+    showRows(
+        DBGrid2, m_items,
+        [this](const InquiryItem& i) {
+            return QStringList{i.invoice,
+                               i.ref,
+                               i.po,
+                               dateText(i.date),
+                               message(itemTypeLine(i.type, true)),
+                               dateText(i.dueDate),
+                               formatCurrency(i.amount),
+                               formatCurrency(i.balance)};
+        },
+        {6, 7}, true);
 }
 
 void Tar04_frm::ComboBox4Change() {
@@ -600,11 +515,12 @@ void Tar04_frm::fillStatistics() {
     const QString client = currentClient();
     const ClientStatistics s =
         client.isEmpty() ? ClientStatistics() : m_dm->statistics(client, year);
-    for (int k = 0; k < 12; ++k) {
-        setCell(StatGrid, k, 1, s.found ? formatAmount(s.sold[k]) : QString(), true);
-        setCell(StatGrid, k, 2, s.found ? formatAmount(s.cost[k]) : QString(), true);
-        setCell(StatGrid, k, 3, s.found ? QString::number(s.quantity[k], 'f', 2) : QString(), true);
-    }
+    for (int k = 0; k < 12; ++k)
+        setRow(StatGrid, k,
+               s.found ? QStringList{formatAmount(s.sold[k]), formatAmount(s.cost[k]),
+                                     QString::number(s.quantity[k], 'f', 2)}
+                       : QStringList{QString(), QString(), QString()},
+               {1, 2, 3}, 1);
     TotalSales->setText(s.found ? formatAmount(s.totalSold) : QString());
     TotalCost->setText(s.found ? formatAmount(s.totalCost) : QString());
     TotalQuantity->setText(s.found ? QString::number(s.totalQuantity, 'f', 2) : QString());
@@ -649,48 +565,28 @@ void Tar04_frm::fillContacts() {
     const QString client = currentClient();
     const std::vector<InquiryContact> rows =
         client.isEmpty() ? std::vector<InquiryContact>() : m_dm->contacts(client);
-    ContactGrid->setRowCount(int(rows.size()));
-    for (int r = 0; r < int(rows.size()); ++r) {
-        const InquiryContact& c = rows[std::size_t(r)];
-        setCell(ContactGrid, r, 0, c.name);
-        setCell(ContactGrid, r, 1, c.telephone);
-        setCell(ContactGrid, r, 2, c.email);
-        setCell(ContactGrid, r, 3, c.extension);
-        setCell(ContactGrid, r, 4, c.fax);
-    }
+    showRows(ContactGrid, rows, [](const InquiryContact& c) {
+        return QStringList{c.name, c.telephone, c.email, c.extension, c.fax};
+    });
 }
 
 void Tar04_frm::fillEmail() {
     const QString client = currentClient();
     m_mail = client.isEmpty() ? std::vector<ClientMailRow>() : m_dm->mailTrace(client);
-    dbgEmail->setRowCount(int(m_mail.size()));
-    for (int r = 0; r < int(m_mail.size()); ++r) {
-        const ClientMailRow& m = m_mail[std::size_t(r)];
-        setCell(dbgEmail, r, 0, m.address);
-        setCell(dbgEmail, r, 1, m.sent.toString(shortDateFormat() + QStringLiteral(" HH:mm")));
-        setCell(dbgEmail, r, 2, m.subject);
-    }
-    EmailMemo->clear();
-    if (!m_mail.empty())
-        dbgEmail->setCurrentCell(0, 0);
+    showMailLog(m_mail, [](const ClientMailRow& m) {
+        return QStringList{m.address, m.sent.toString(shortDateFormat() + QStringLiteral(" HH:mm")),
+                           m.subject};
+    });
 }
 
-void Tar04_frm::dbgEmailDblClick() {
-    const int row = dbgEmail->currentRow();
-    if (row < 0 || row >= int(m_mail.size()))
-        return;
-    const ClientMailRow& m = m_mail[std::size_t(row)];
-    if (!m_attachments)
-        m_attachments = std::make_unique<QTemporaryDir>();
-    openUrl(QUrl::fromLocalFile(
-        writeTraceAttachment(m.attachment, m.attachmentType, m_attachments->path())));
+int Tar04_frm::currentMail() const {
+    return dbgEmail->currentRow();
 }
 
 void Tar04_frm::SpeedButton3Click() {
     Dataset& q = m_dm->clients();
-    if (!q.active() || q.isEmpty())
-        return;
-    openUrl(mailtoUrl(q.value(QStringLiteral("Cli_email")).toString()));
+    if (q.active() && !q.isEmpty())
+        mailTo(q.value(QStringLiteral("Cli_email")).toString());
 }
 
 InquiryPrintContext Tar04_frm::printContext() {

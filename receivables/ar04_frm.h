@@ -1,28 +1,18 @@
 #pragma once
 
-#include "forms/actionmap.h"
+#include "forms/inquiryscreen.h"
 #include "forms/searchrow.h"
-#include "forms/veltmain.h"
 #include "receivables/ar04_dm.h"
 #include "receivables/inquiryprints.h"
 #include "report/chart.h"
 
-#include <QTemporaryDir>
-#include <QUrl>
-#include <functional>
 #include <memory>
 #include <vector>
 
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
 
 namespace orvel {
 class TChartBox;
@@ -44,14 +34,13 @@ enum class Ar04Line : int {
 // "Display of clients": the read-only inquiry of the client file: a searchable list, the
 // client's master data, its items with a running balance and their documents, its sales
 // statistics by year, the aging chart, its contacts and the e-mails sent to it.
-class Tar04_frm : public TfrmVeltMain, public SearchRowControls {
+class Tar04_frm : public TInquiryScreen, public SearchRowControls {
     Q_OBJECT
 public:
     explicit Tar04_frm(const QString& companyConnection, QWidget* parent = nullptr);
     explicit Tar04_frm(QWidget* parent = nullptr);
     ~Tar04_frm() override;
 
-    void FormActivate();
     void Button2Click(); // Refresh: the search
     void PageControl1Change();
     void ClientChanged();
@@ -59,7 +48,7 @@ public:
     void ComboBox4Change();
     void Button4Click(); // print the chart
     void SpeedButton3Click();
-    void dbgEmailDblClick();
+    void dbgEmailDblClick() { openAttachment(currentMail()); }
     void CheckBox1Click();
 
     Tar04_dm& dm() { return *m_dm; }
@@ -68,12 +57,8 @@ public:
     // The printout of the current item's document (nullptr when it has none).
     std::unique_ptr<InquiryPrintout> itemPrintout();
 
-    // How a mail address or a file is handed to the desktop (a test records it).
-    std::function<bool(const QUrl&)> openUrl;
-
     QComboBox *ComboBox3, *ComboBox4;
     QPushButton* Button2;
-    QTabWidget* PageControl1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6, *TabSheet7,
         *TabSheet9, *TabSheet10;
     QTableWidget *DBGrid1, *DBGrid2, *StatGrid, *ContactGrid, *dbgEmail;
@@ -87,8 +72,10 @@ public:
     QPlainTextEdit* EmailMemo;
     QListWidget* TaxList;
     QComboBox* CurrencyCombo;
-    QPlainTextEdit* IntlStrings1;
     QPushButton *ExitBtn, *HelpBtn, *SpeedButton3;
+
+protected:
+    void activated() override;
 
 private:
     struct InfoField {
@@ -96,7 +83,6 @@ private:
         QString column;
         enum Kind { Text, Date, Money, Number, Flag, Memo } kind;
     };
-    QString message(int line) const;
     QWidget* addInfoPage(
         QWidget* page,
         const QList<std::tuple<const char*, const char*, const char*, InfoField::Kind>>& fields,
@@ -111,10 +97,10 @@ private:
     void fillContacts();
     void fillEmail();
     QString currentClient() const;
+    int currentMail() const;
     InquiryPrintContext printContext();
 
     std::unique_ptr<Tar04_dm> m_dm;
-    std::unique_ptr<QTemporaryDir> m_attachments; // opened attachments, removed with the screen
     std::vector<InfoField> m_info;
     std::vector<InquiryItem> m_items;
     std::vector<ClientMailRow> m_mail;

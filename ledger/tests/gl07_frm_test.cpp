@@ -30,6 +30,10 @@ TEST_F(Gl07Screen, EveryCaptionHasItsTexts) {
     test::expectCaptionsTranslated(languages, &screen, "gl07");
     EXPECT_GT(screen.dm().accounts().recordCount(), 50);
     test::saveShot(screen, "gl07");
+    for (int tab = 0; tab < screen.PageControl1->count(); ++tab) {
+        screen.PageControl1->setCurrentIndex(tab);
+        test::saveShot(screen, QStringLiteral("gl07-en-tab%1").arg(tab));
+    }
 }
 
 TEST_F(Gl07ScreenInFrench, ShowsItsFrenchTexts) {
@@ -39,6 +43,10 @@ TEST_F(Gl07ScreenInFrench, ShowsItsFrenchTexts) {
     EXPECT_EQ(screen.OperatorCombo->itemText(4), "Contient");
     EXPECT_EQ(screen.FieldCombo->count(), 49);
     EXPECT_EQ(screen.YearCombo->itemText(0), "Année courante");
+    for (int tab = 0; tab < screen.PageControl1->count(); ++tab) {
+        screen.PageControl1->setCurrentIndex(tab);
+        test::saveShot(screen, QStringLiteral("gl07-fr-tab%1").arg(tab));
+    }
 }
 
 TEST_F(Gl07Screen, ARefusedFilterShowsMessageLineZero) {

@@ -53,6 +53,11 @@ TEST_F(OrderDisplayScreen, SearchesListTheOrdersAndThePagesShowTheCurrentOne) {
     EXPECT_EQ(frm.windowTitle(), "Display of purchase orders");
     EXPECT_EQ(listed(frm), (QStringList{"11", "10", "9"}));
     test::saveShot(frm, "cf03_frm");
+    for (int tab = 0; tab < frm.PageControl1->count(); ++tab) {
+        frm.PageControl1->setCurrentIndex(tab);
+        test::saveShot(frm, QStringLiteral("cf03-en-tab%1").arg(tab));
+    }
+    frm.PageControl1->setCurrentIndex(0);
 
     frm.ComboBox1->setCurrentIndex(17); // Total order amount
     frm.ComboBox2->setCurrentIndex(1);  // >
@@ -97,6 +102,10 @@ TEST_F(OrderDisplayScreenFr, TheDisplaySpeaksFrench) {
     EXPECT_EQ(frm.PageControl1->tabText(0), "Bons de commande");
     EXPECT_EQ(frm.ComboBox1->itemText(17), "Montant total de la commande");
     test::saveShot(frm, "cf03_frm_fr");
+    for (int tab = 0; tab < frm.PageControl1->count(); ++tab) {
+        frm.PageControl1->setCurrentIndex(tab);
+        test::saveShot(frm, QStringLiteral("cf03-fr-tab%1").arg(tab));
+    }
 }
 
 } // namespace

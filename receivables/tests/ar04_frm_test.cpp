@@ -146,6 +146,10 @@ TEST_F(InquiryScreen, InEnglish) {
     test::expectCaptionsTranslated(languages, &frm, "ar04");
     test::expectReadable(languages, &frm, "ar04");
     test::saveShot(frm, "ar04-en");
+    for (int tab = 0; tab < frm.PageControl1->count(); ++tab) {
+        frm.PageControl1->setCurrentIndex(tab);
+        test::saveShot(frm, QStringLiteral("ar04-en-tab%1").arg(tab));
+    }
 }
 
 TEST_F(FrenchInquiryScreen, InFrench) {
@@ -153,4 +157,8 @@ TEST_F(FrenchInquiryScreen, InFrench) {
     Connection languages(installation.languageConnection());
     test::expectReadable(languages, &frm, "ar04");
     test::saveShot(frm, "ar04-fr");
+    for (int tab = 0; tab < frm.PageControl1->count(); ++tab) {
+        frm.PageControl1->setCurrentIndex(tab);
+        test::saveShot(frm, QStringLiteral("ar04-fr-tab%1").arg(tab));
+    }
 }
