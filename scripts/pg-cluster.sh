@@ -42,12 +42,14 @@ pg_cluster_start() {
     pg_as_owner "$bin/initdb" -D "$ORVEL_PG_DIR/data" -U "$user" --auth=trust -E UTF8 \
         --locale=C.UTF-8 >"$ORVEL_PG_DIR/initdb.log" 2>&1
     # A throw-away cluster: nothing it writes must survive a crash, so it neither syncs nor
-    # waits for its log at commit, nor logs whole pages after a checkpoint. It logs each
-    # connection with its application name (pg_cluster_connections counts them) and each
-    # statement that makes or changes a database's objects (pg_cluster_databases counts the
-    # databases made).
+    # waits for its log at commit, nor logs whole pages after a checkpoint, and logs no more
+    # than a crash needs (no replication). Its databases live minutes: no autovacuum (its
+    # workers are processes of their own, each warming its caches in every database it
+    # visits) and no table statistics counted for it. It logs each connection with its
+    # application name (pg_cluster_connections counts them) and each statement that makes or
+    # changes a database's objects (pg_cluster_databases counts the databases made).
     pg_as_owner "$bin/pg_ctl" -D "$ORVEL_PG_DIR/data" -l "$ORVEL_PG_DIR/server.log" -w \
-        -o "-k $ORVEL_PG_DIR -c listen_addresses='' -p $port -c fsync=off -c max_connections=200 -c synchronous_commit=off -c full_page_writes=off -c log_connections=on -c log_statement=ddl ${ORVEL_PG_OPTIONS:-}" \
+        -o "-k $ORVEL_PG_DIR -c listen_addresses='' -p $port -c fsync=off -c max_connections=200 -c synchronous_commit=off -c full_page_writes=off -c wal_level=minimal -c max_wal_senders=0 -c autovacuum=off -c track_counts=off -c jit=off -c log_connections=on -c log_statement=ddl ${ORVEL_PG_OPTIONS:-}" \
         start >/dev/null
     ORVEL_PG_CONN="Provider=PostgreSQL;Data Source=$ORVEL_PG_DIR;Port=$port;Database=postgres;User ID=$user"
     ORVEL_TEST_TEMPLATES="$ORVEL_PG_DIR/templates"

@@ -290,12 +290,14 @@ template <typename T> T withAdminSession(const std::function<T(AdminSession&)>& 
 // - a statement trigger on every table notes in `written` the tables a test wrote (whatever
 //   the statement: insert, update, delete, truncate, copy);
 // - event triggers note in `changed` any change of the database's structure other than a
-//   session's temporary objects: such a database is dropped, not reset;
+//   session's temporary objects (an extension's own objects are noted as the extension);
 // - `pristine` names a copy, made here, of every table holding rows; `sequences` holds every
 //   sequence's position.
-// reset() restores the written tables from their copies (emptying the others) with the
-// tables' own triggers and the foreign keys' checks off, puts every moved sequence back and
-// forgets the notes; it answers false, changing nothing, when the structure changed.
+// reset() drops what the test made (schemas, extensions, tables, indexes, sequences, views,
+// functions, triggers), restores the written tables from their copies (emptying the others)
+// with the tables' own triggers and the foreign keys' checks off, puts every moved sequence
+// back and forgets the notes; it answers false, changing nothing, when anything else of the
+// structure changed: such a database is dropped, not reset.
 // A note is taken only when the table has none yet, without a unique key: two sessions
 // writing one table never wait for each other's note.
 const char* const ReuseBookkeeping = R"SQL(
@@ -344,19 +346,22 @@ DECLARE
     r record;
     made oid := (SELECT oid FROM orveltest.horizon);
 BEGIN
-    -- Schemas, tables, indexes, sequences, views, functions and triggers the test made are
-    -- dropped; anything else made, or anything of the template changed or dropped, is not
-    -- undone here.
+    -- Schemas, extensions, tables, indexes, sequences, views, functions and triggers the
+    -- test made are dropped; anything else made, or anything of the template changed or
+    -- dropped, is not undone here.
     IF EXISTS (SELECT 1 FROM orveltest.changed WHERE objid IS NULL OR objid <= made OR
                (what NOT LIKE 'drop %' AND classid NOT IN ('pg_catalog.pg_class'::regclass,
                 'pg_catalog.pg_proc'::regclass, 'pg_catalog.pg_namespace'::regclass,
-                'pg_catalog.pg_trigger'::regclass))) THEN
+                'pg_catalog.pg_trigger'::regclass, 'pg_catalog.pg_extension'::regclass))) THEN
         RETURN false;
     END IF;
     SET LOCAL session_replication_role = replica;
     FOR r IN SELECT nspname FROM pg_catalog.pg_namespace WHERE oid > made
              AND nspname NOT LIKE 'pg\_%' LOOP
         EXECUTE format('DROP SCHEMA %I CASCADE', r.nspname);
+    END LOOP;
+    FOR r IN SELECT extname FROM pg_catalog.pg_extension WHERE oid > made LOOP
+        EXECUTE format('DROP EXTENSION %I CASCADE', r.extname);
     END LOOP;
     FOR r IN SELECT t.tgname, t.tgrelid::regclass AS tab FROM pg_catalog.pg_trigger t
              WHERE t.oid > made AND NOT t.tgisinternal LOOP
@@ -411,7 +416,7 @@ BEGIN
         INSERT INTO orveltest.changed
             SELECT classid, objid, command_tag || ' ' || coalesce(object_identity, '')
             FROM pg_catalog.pg_event_trigger_ddl_commands()
-            WHERE coalesce(schema_name, '') NOT LIKE 'pg\_temp%';
+            WHERE coalesce(schema_name, '') NOT LIKE 'pg\_temp%' AND NOT in_extension;
     END IF;
 END $f$;
 CREATE EVENT TRIGGER orveltest_changed ON ddl_command_end
@@ -439,9 +444,9 @@ void prepareForReuse(const QString& templateDatabase) {
     });
 }
 
-bool resetTestDatabase(const QString& name) {
+bool resetTestDatabase(const QString& name, int mostRelationsMade) {
     try {
-        return withSession<bool>(name, [](AdminSession& s) {
+        return withSession<bool>(name, [mostRelationsMade](AdminSession& s) {
             // A session still at work in the database (a transaction open, a statement
             // running) or a prepared transaction may write after the reset: not reset.
             const bool busy =
@@ -453,6 +458,11 @@ bool resetTestDatabase(const QString& name) {
                             "WHERE database = current_database())"))
                     .toBool();
             if (busy)
+                return false;
+            if (mostRelationsMade >= 0 &&
+                s.value(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_class WHERE oid > "
+                                       "(SELECT oid FROM orveltest.horizon)"))
+                        .toInt() > mostRelationsMade)
                 return false;
             s.exec(QStringLiteral("SET lock_timeout = '5s'"));
             return s.value(QStringLiteral("SELECT orveltest.reset()")).toBool();
@@ -470,6 +480,63 @@ std::future<void> onServerThread(std::function<void()> work) {
     return serverThread().add(std::move(work));
 }
 
+namespace {
+
+// The databases of this process's TestServers that ended, being reset (on the server thread)
+// for the next TestServer: an empty database made and dropped for each test, and a fresh
+// server process for each of its connections, cost the server more than the test's own work.
+// `reset` says, once ready, whether the reset succeeded; a database that could not be reset
+// (the test changed what the reset does not undo) has been dropped.
+struct SpareDatabase {
+    QString name;
+    std::shared_ptr<bool> reset;
+    std::future<void> ready;
+};
+bool sparesClosed = false;
+
+std::deque<SpareDatabase>& spareDatabases() {
+    static std::deque<SpareDatabase> spares;
+    // Dropped while the application object and the server thread still work (this routine,
+    // added after the server thread's, runs before it).
+    static const bool cleanup = [] {
+        serverThread();
+        qAddPostRoutine([] {
+            for (SpareDatabase& d : spareDatabases()) {
+                try {
+                    d.ready.get();
+                } catch (...) {
+                }
+                if (*d.reset)
+                    dropTestDatabaseLater(d.name);
+            }
+            spareDatabases().clear();
+            sparesClosed = true;
+        });
+        return true;
+    }();
+    Q_UNUSED(cleanup);
+    return spares;
+}
+
+// A database a TestServer ended with that was reset to its empty state; empty when none.
+QString takeSpareDatabase() {
+    auto& spares = spareDatabases();
+    while (!spares.empty()) {
+        SpareDatabase d = std::move(spares.front());
+        spares.pop_front();
+        try {
+            d.ready.get();
+        } catch (...) {
+            continue;
+        }
+        if (*d.reset)
+            return d.name;
+    }
+    return {};
+}
+
+} // namespace
+
 TestServer::TestServer() {
     if (!onPostgres()) {
         ConnectionString cs;
@@ -480,18 +547,34 @@ TestServer::TestServer() {
         return;
     }
     static int counter = 0;
-    m_pgDatabase =
-        QStringLiteral("orvel_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    m_pgDatabase = takeSpareDatabase();
+    if (m_pgDatabase.isEmpty()) {
+        m_pgDatabase =
+            QStringLiteral("orvel_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+        createTestDatabase(m_pgDatabase);
+        prepareForReuse(m_pgDatabase);
+    }
     ConnectionString server = ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG"));
-    createTestDatabase(m_pgDatabase);
     server.set(QStringLiteral("Database"), m_pgDatabase);
     m_base = server.toString();
 }
 
 TestServer::~TestServer() {
-    Connection::closeIdleConnections();
-    if (!m_pgDatabase.isEmpty())
+    if (m_pgDatabase.isEmpty())
+        return;
+    if (sparesClosed) {
+        Connection::closeIdleConnections();
         dropTestDatabaseLater(m_pgDatabase);
+        return;
+    }
+    // The connections the test left idle stay with the database for the next TestServer.
+    auto reset = std::make_shared<bool>(false);
+    spareDatabases().push_back(
+        {m_pgDatabase, reset, onServerThread([name = m_pgDatabase, reset] {
+             *reset = resetTestDatabase(name, 300);
+             if (!*reset)
+                 dropTestDatabase(name);
+         })});
 }
 
 QString TestServer::connectionString(const QString& catalog) const {

@@ -13,8 +13,12 @@ bool onPostgres();
 Engine testEngine();
 const char* engineName();
 
-// A place for one test's databases: on SQLite a temporary folder, on PostgreSQL a fresh
-// database of the test server; both removed when the object goes.
+// A place for one test's databases: on SQLite a temporary folder, removed when the object
+// goes; on PostgreSQL an empty database of the test server, made fresh or one an earlier
+// TestServer of the process ended with, reset to its empty state (resetTestDatabase) with
+// the connections left idle in it. A database where the test made an installation or more is
+// dropped instead: dropping its hundreds of tables one by one costs the server more than a
+// fresh database.
 class TestServer {
 public:
     TestServer();
@@ -61,9 +65,10 @@ void prepareForReuse(const QString& templateDatabase);
 // Brings the copy `name` of a template prepared for reuse back to the template's state after
 // a test, the sessions idle in it staying open: the tables the test wrote are restored and
 // the sequences put back. False when it cannot be done exactly (the test changed the
-// database's structure, a session is still at work in it, the reset failed): then the copy
-// must be dropped. Run on the server thread (serverthread.h) or from any thread.
-bool resetTestDatabase(const QString& name);
+// database's structure, a session is still at work in it, the reset failed, or the test made
+// more than `mostRelationsMade` tables, indexes and sequences when that is not negative): then
+// the copy must be dropped. Run on the server thread (serverthread.h) or from any thread.
+bool resetTestDatabase(const QString& name, int mostRelationsMade = -1);
 
 // The source tree (for the real sql/ and data/ folders).
 QString sourceDir();
