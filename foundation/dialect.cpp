@@ -334,8 +334,9 @@ public:
         return QStringLiteral("USING hash (%1)").arg(column);
     }
     QString tableExistsQuery() const override {
-        return QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = "
-                              "current_schema() AND lower(table_name) = lower(?)");
+        return QStringLiteral("SELECT 1 FROM pg_class WHERE relnamespace = (SELECT oid FROM "
+                              "pg_namespace WHERE nspname = current_schema()) AND "
+                              "relkind IN ('r', 'p', 'v', 'f') AND lower(relname) = lower(?)");
     }
     QVariant moneyValue(Currency amount) const override { return amount.toString(4); }
     QString journalPurgeOn() const override {
@@ -377,11 +378,28 @@ public:
     }
     QList<TableColumn> tableColumns(Connection& c, const QString& table) const override {
         QSqlQuery q =
-            c.exec(QStringLiteral("SELECT column_name, data_type, character_maximum_length, "
-                                  "numeric_scale, is_nullable, column_default, is_identity "
-                                  "FROM information_schema.columns WHERE table_schema = "
-                                  "current_schema() AND table_name = lower(?) "
-                                  "ORDER BY ordinal_position"),
+            // Read from the system catalogue itself: the information schema's view of the
+            // same columns costs the server milliseconds a table (it checks privileges and
+            // joins every column of the database), and tables are described often (datasets,
+            // upgrades, copies). The texts are those the information schema gives.
+            c.exec(QStringLiteral(
+                       "SELECT a.attname, CASE WHEN t.typelem <> 0 AND t.typlen = -1 THEN 'ARRAY' "
+                       "WHEN tn.nspname = 'pg_catalog' THEN format_type(a.atttypid, NULL) "
+                       "ELSE 'USER-DEFINED' END, "
+                       "CASE WHEN a.atttypid IN (1042, 1043) AND a.atttypmod > 4 "
+                       "THEN a.atttypmod - 4 END, "
+                       "CASE WHEN a.atttypid = 1700 AND a.atttypmod > 4 "
+                       "THEN (a.atttypmod - 4) & 65535 END, "
+                       "a.attnotnull, CASE WHEN a.attgenerated = '' "
+                       "THEN pg_get_expr(d.adbin, d.adrelid) END, a.attidentity <> '' "
+                       "FROM pg_class r JOIN pg_attribute a ON a.attrelid = r.oid "
+                       "JOIN pg_type t ON t.oid = a.atttypid "
+                       "JOIN pg_namespace tn ON tn.oid = t.typnamespace "
+                       "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                       "WHERE r.relnamespace = (SELECT oid FROM pg_namespace "
+                       "WHERE nspname = current_schema()) "
+                       "AND r.relname = lower(?) AND r.relkind IN ('r', 'p', 'v', 'f') "
+                       "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
                    {table});
         QList<TableColumn> columns;
         while (q.next()) {
@@ -400,9 +418,9 @@ public:
                 column.declaredType = QStringLiteral("CHAR(%1)").arg(length);
             else
                 column.declaredType = type;
-            column.notNull = q.value(4).toString() == QLatin1String("NO");
+            column.notNull = q.value(4).toBool();
             column.hasDefault = !q.value(5).isNull();
-            column.autoIncrement = q.value(6).toString() == QLatin1String("YES") ||
+            column.autoIncrement = q.value(6).toBool() ||
                                    q.value(5).toString().startsWith(QLatin1String("nextval("));
             columns << column;
         }
