@@ -62,6 +62,27 @@ FlexTaxLists tickFlexProvince(const FlexTaxLists& lists, const QString& province
     return inGst ? FlexTaxLists{own, other} : FlexTaxLists{other, own};
 }
 
+void selectProducts(Connection& company, const QString& select, const QList<ProductCode>& codes,
+                    const std::function<void(const QSqlQuery&)>& read) {
+    // SQLite nests each OR term one level deeper in the statement's expression tree, which it
+    // refuses past 1,000 levels.
+    constexpr qsizetype KeysPerStatement = 250;
+    for (qsizetype from = 0; from < codes.size(); from += KeysPerStatement) {
+        const qsizetype n = std::min(KeysPerStatement, codes.size() - from);
+        QStringList terms;
+        QVariantList values;
+        for (qsizetype i = from; i < from + n; ++i) {
+            terms << QStringLiteral("(Ivprod_line_code = ? AND Ivprod_item_code = ?)");
+            values << codes[i].line << codes[i].item;
+        }
+        QSqlQuery& q = company.queryPrepared(
+            select + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" OR ")), values);
+        while (q.next())
+            read(q);
+        q.finish();
+    }
+}
+
 bool productExists(Connection& company, const QString& lineCode, const QString& itemCode) {
     return company
         .scalar(QStringLiteral("SELECT 1 FROM ivprod WHERE Ivprod_line_code = ? AND "
