@@ -64,9 +64,8 @@ FlexTaxLists tickFlexProvince(const FlexTaxLists& lists, const QString& province
 
 void selectProducts(Connection& company, const QString& select, const QList<ProductCode>& codes,
                     const std::function<void(const QSqlQuery&)>& read) {
-    // SQLite nests each OR term one level deeper in the statement's expression tree, which it
-    // refuses past 1,000 levels.
-    constexpr qsizetype KeysPerStatement = 250;
+    // A hundred keys a statement, as the stock rows (selectStockKeys) are read.
+    constexpr qsizetype KeysPerStatement = 100;
     for (qsizetype from = 0; from < codes.size(); from += KeysPerStatement) {
         const qsizetype n = std::min(KeysPerStatement, codes.size() - from);
         QStringList terms;
