@@ -267,6 +267,7 @@ void PostRecurringModels(benchmark::State& state) {
         t.commit();
     }
     int round = 0;
+    bench::StatementMeter meter;
     for (auto _ : state) {
         state.PauseTiming();
         ledger::Tgl03_dm dm(company.connectionString(), 1, QStringLiteral("ADMIN"),
@@ -277,9 +278,12 @@ void PostRecurringModels(benchmark::State& state) {
             dm.addModel({1, 0, QStringLiteral("M%1").arg(i), QDate(2026, 1, 1).addDays(i % 28)},
                         posting);
         state.ResumeTiming();
+        meter.start();
         if (dm.postRecurring() != models)
             state.SkipWithError("not every model was posted");
+        meter.stop();
     }
+    meter.report(state, static_cast<qint64>(state.iterations()) * models);
     state.SetItemsProcessed(state.iterations() * models);
 }
 

@@ -62,12 +62,17 @@ void InterestPassesRun(benchmark::State& state, bool postgres) {
             statementClients(db, StatementSelection{}, StatementPurpose::Interest);
         const QDate printDate(2026, 5, 15);
         QElapsedTimer timer;
+        bench::StatementMeter meter;
+        meter.start();
         timer.start();
         const InterestOutcome reversed = passes.reverse(clients, printDate);
         const qint64 reversal = timer.restart();
         const InterestOutcome charged = passes.charge(clients, printDate, 18);
         state.counters["reversal_ms"] = double(reversal);
         state.counters["charge_ms"] = double(timer.elapsed());
+        meter.stop();
+        // Per client: a reversal and a charge each.
+        meter.report(state, 5000);
         if (reversed.reversals != 5000 || charged.charges != 5000)
             state.SkipWithError("unexpected number of reversals or charges");
     }

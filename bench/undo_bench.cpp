@@ -74,7 +74,9 @@ void UndoPurchaseWithItsCheque(benchmark::State& state) {
 
     Tapundo_dm undo(db, QStringLiteral("ADMIN"), 1);
     int undone = 0;
+    bench::StatementMeter meter;
     for (auto _ : state) {
+        meter.start();
         for (int i = 0; i < UndoPurchases; ++i) {
             const QString invoice = QString::number(500000 + i);
             for (const ledger::UndoItem& item : undo.statement(undoSupplier(i)))
@@ -85,7 +87,9 @@ void UndoPurchaseWithItsCheque(benchmark::State& state) {
                     break;
                 }
         }
+        meter.stop();
     }
+    meter.report(state, undone);
     state.SetItemsProcessed(undone);
 }
 

@@ -69,7 +69,7 @@ void moveOwnerBalance(Connection& company, const OpenItemLedger& ledger, const Q
                       Currency amount, Writes how, std::function<Error()> missing) {
     company.execWrite(how, ownerBalanceUpdate(ledger), {QVariant::fromValue(amount), owner},
                       [missing = std::move(missing)](int moved) {
-                          if (moved != 1)
+                          if (moved != 1 && missing)
                               throw missing();
                       });
 }

@@ -57,8 +57,8 @@ extern const OpenItemLedger PayableItems;
 // owner does not exist.
 bool moveOwnerBalance(Connection& company, const OpenItemLedger& ledger, const QString& owner,
                       Currency amount);
-// The same update sent as `how` says; what `missing` makes is thrown (when its answer comes)
-// when the owner does not exist.
+// The same update sent as `how` says; what `missing` makes (when given) is thrown (when its
+// answer comes) when the owner does not exist.
 void moveOwnerBalance(Connection& company, const OpenItemLedger& ledger, const QString& owner,
                       Currency amount, Writes how, std::function<Error()> missing);
 

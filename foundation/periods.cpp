@@ -89,13 +89,16 @@ bool CheckPeriodRanges(const std::vector<PeriodRange>& ranges, std::size_t* over
 }
 
 std::vector<PeriodRange> readPeriodRanges(Connection& company, bool previousYear) {
-    QSqlQuery q = company.exec(previousYear ? QStringLiteral("SELECT Period, FromDate, ToDate FROM "
-                                                             "PeriodRangesP ORDER BY Period")
-                                            : QStringLiteral("SELECT Period, FromDate, ToDate FROM "
-                                                             "PeriodRanges ORDER BY Period"));
+    // Kept prepared: postings read the ranges inside their transactions.
+    QSqlQuery& q = company.queryPrepared(
+        previousYear
+            ? QStringLiteral("SELECT Period, FromDate, ToDate FROM PeriodRangesP ORDER BY Period")
+            : QStringLiteral("SELECT Period, FromDate, ToDate FROM PeriodRanges ORDER BY Period"),
+        {});
     std::vector<PeriodRange> ranges;
     while (q.next())
         ranges.push_back({q.value(0).toInt(), dateOf(q.value(1)), dateOf(q.value(2))});
+    q.finish();
     return ranges;
 }
 

@@ -21,10 +21,10 @@ AdjustmentRefusal lineRefusal(Iv02Line line, int index, const AdjustmentLine& l,
     return AdjustmentRefusal{line, index, padLineCode(l.lineCode), l.itemCode, store, serial};
 }
 
-void queueStockRow(Connection& company, const StockRow& row) {
+void queueStockRow(Connection& company, const StockRow& row, Writes how) {
     LogRemoteChange(company, QStringLiteral("ivinv"),
                     stockRowKey(row.Ivinv_store, row.Ivinv_Line_Code, row.Ivinv_item_code),
-                    RemoteChanged);
+                    RemoteChanged, how);
 }
 
 MovementLine engineLine(const AdjustmentLine& l) {
@@ -74,14 +74,19 @@ std::optional<AdjustmentRefusal> AdjustmentPosting::post(const AdjustmentBatch& 
     } forget{*this};
     m_rows.clear();
     m_products.clear();
-    Transaction transaction(m_company);
+    m_historyLines.clear();
+    // In a transaction of its own the writes whose answers no decision reads go without
+    // waiting: no QSqlQuery of the driver lives across them here.
+    m_writes = m_company.writesOfNewTransaction();
+    Transaction transaction(m_company, m_writes);
     const QString serialize = m_company.dialect().transactionLock();
     if (!serialize.isEmpty())
-        m_company.execPrepared(
-            serialize,
+        m_company.execWrite(
+            m_writes, serialize,
             {ReferenceLockClass,
              static_cast<int>(qHash(batch.reference.trimmed().toUpper()) & 0x7fffffff)});
     takeStockRows(batch);
+    readProducts(batch);
     // Then the serial numbers the batch moves, before any of them is checked.
     QList<SerialUnitKey> units;
     auto unitOf = [&](int lineSeq, const QString& serial) {
@@ -125,6 +130,38 @@ std::optional<AdjustmentPosting::Product> AdjustmentPosting::product(const QStri
         return std::nullopt;
     m_products.insert(key, p);
     return p;
+}
+
+void AdjustmentPosting::readProducts(const AdjustmentBatch& batch) {
+    QHash<QString, ProductCode> wanted; // by the key as the database compares it
+    for (const AdjustmentLine& l : batch.lines)
+        if (!m_products.contains(productKey(l.lineCode, l.itemCode)))
+            wanted.insert(productKey(l.lineCode, l.itemCode).toCaseFolded(),
+                          {padLineCode(l.lineCode), l.itemCode});
+    if (wanted.isEmpty())
+        return;
+    QHash<QString, Product> found;
+    selectProducts(m_company,
+                   "SELECT Ivprod_line_code, Ivprod_item_code, Ivprod_std_cost, Ivprod_serial_no, "
+                   "Ivprod_kit, Ivprod_Cylinder, Ivprod_VolumeProduct FROM ivprod",
+                   wanted.values(), [&](const QSqlQuery& q) {
+                       Product p;
+                       p.stdCost =
+                           q.value(2).isNull() ? Currency() : Currency::fromVariant(q.value(2));
+                       p.serial = q.value(3).toInt() != 0;
+                       p.kit = q.value(4).toInt() != 0;
+                       p.cylinderVolume = q.value(5).toInt() != 0 && q.value(6).toInt() != 0;
+                       found.insert(productKey(q.value(0).toString(), q.value(1).toString())
+                                        .toCaseFolded(),
+                                    p);
+                   });
+    // Each line's product under its own spelling, as product() reads it; a product not found
+    // is looked for again there, and refused.
+    for (const AdjustmentLine& l : batch.lines) {
+        const QString key = productKey(l.lineCode, l.itemCode);
+        if (auto p = found.constFind(key.toCaseFolded()); p != found.constEnd())
+            m_products.insert(key, *p);
+    }
 }
 
 std::optional<AdjustmentRefusal> AdjustmentPosting::checkHeader(const AdjustmentBatch& batch) {
@@ -247,9 +284,10 @@ void AdjustmentPosting::apply(const AdjustmentBatch& batch) {
     h.typeText =
         batch.typeText.isEmpty() ? movementTypeText(batch.type, m_language) : batch.typeText;
     h.comment = batch.comment;
-    writeHistoryHeader(m_company, h);
+    writeHistoryHeader(m_company, h, m_writes);
     for (const AdjustmentLine& l : batch.lines)
         applyLine(batch, l, method);
+    writeHistoryLines(m_company, m_historyLines, m_writes);
 }
 
 void AdjustmentPosting::applyLine(const AdjustmentBatch& batch, const AdjustmentLine& l,
@@ -379,9 +417,9 @@ StockRow AdjustmentPosting::stockRowOrNew(const QString& lineCode, const QString
 
 void AdjustmentPosting::postMovedRow(const AdjustmentBatch& batch, const AdjustmentLine& l,
                                      const StockRow& row, double quantity, Currency cost) {
-    writeStockRow(m_company, row);
+    writeStockRow(m_company, row, m_writes);
     m_rows.insert(stockRowKey(row.Ivinv_store, row.Ivinv_Line_Code, row.Ivinv_item_code), row);
-    queueStockRow(m_company, row);
+    queueStockRow(m_company, row, m_writes);
     HistoryLine hl;
     hl.reference = batch.reference;
     hl.date = batch.date;
@@ -393,7 +431,7 @@ void AdjustmentPosting::postMovedRow(const AdjustmentBatch& batch, const Adjustm
     hl.selling = l.selling;
     hl.balance = row.layerTotal(); // the store's stock after the movement
     hl.description = l.description;
-    writeHistoryLine(m_company, hl);
+    m_historyLines << hl; // written with the other lines', in their order, after the last
 }
 
 void AdjustmentPosting::postSerialsIn(const AdjustmentBatch& batch, const AdjustmentLine& l) {

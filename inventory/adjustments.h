@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/connection.h"
+#include "inventory/movements.h"
 #include "inventory/serials.h"
 #include "inventory/stockrow.h"
 
@@ -134,7 +136,7 @@ private:
     void applyLine(const AdjustmentBatch& batch, const AdjustmentLine& line, CostingMethod method);
     void transferIn(const AdjustmentBatch& batch, const AdjustmentLine& line, Currency unitCost,
                     CostingMethod method);
-    // Writes the stock row, queues it for the remote copy and writes its history line.
+    // Writes the stock row, queues it for the remote copy and keeps its history line.
     void postMovedRow(const AdjustmentBatch& batch, const AdjustmentLine& line, const StockRow& row,
                       double quantity, Currency cost);
     void postSerialsIn(const AdjustmentBatch& batch, const AdjustmentLine& line);
@@ -149,12 +151,18 @@ private:
     std::optional<StockRow> stockRow(const QString& lineCode, const QString& itemCode, int store);
     StockRow stockRowOrNew(const QString& lineCode, const QString& itemCode, int store);
     std::optional<Product> product(const QString& lineCode, const QString& itemCode);
+    // The products of every line, read a few hundred a statement, before the checks ask for
+    // them one by one.
+    void readProducts(const AdjustmentBatch& batch);
 
     Connection& m_company;
     RecordLocks& m_locks;
     int m_language;
     QHash<QString, StockRow> m_rows;    // by stockRowKey
     QHash<QString, Product> m_products; // by productKey
+    // How the posting's writes go: without waiting in a transaction of its own.
+    Writes m_writes = Writes::Wait;
+    QList<HistoryLine> m_historyLines; // written after the last line, in the lines' order
 };
 
 } // namespace orvel::inventory

@@ -62,6 +62,26 @@ FlexTaxLists tickFlexProvince(const FlexTaxLists& lists, const QString& province
     return inGst ? FlexTaxLists{own, other} : FlexTaxLists{other, own};
 }
 
+void selectProducts(Connection& company, const QString& select, const QList<ProductCode>& codes,
+                    const std::function<void(const QSqlQuery&)>& read) {
+    // A hundred keys a statement, as the stock rows (selectStockKeys) are read.
+    constexpr qsizetype KeysPerStatement = 100;
+    for (qsizetype from = 0; from < codes.size(); from += KeysPerStatement) {
+        const qsizetype n = std::min(KeysPerStatement, codes.size() - from);
+        QStringList terms;
+        QVariantList values;
+        for (qsizetype i = from; i < from + n; ++i) {
+            terms << QStringLiteral("(Ivprod_line_code = ? AND Ivprod_item_code = ?)");
+            values << codes[i].line << codes[i].item;
+        }
+        QSqlQuery& q = company.queryPrepared(
+            select + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" OR ")), values);
+        while (q.next())
+            read(q);
+        q.finish();
+    }
+}
+
 bool productExists(Connection& company, const QString& lineCode, const QString& itemCode) {
     return company
         .scalar(QStringLiteral("SELECT 1 FROM ivprod WHERE Ivprod_line_code = ? AND "

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QSqlQuery;
 
 namespace orvel {
 class Connection;
@@ -27,6 +31,10 @@ ProductCode splitProductKey(const QString& key);
 QString stockRowKey(int store, const QString& lineCode, const QString& itemCode);
 // Whether the product file holds the product (line code padded).
 bool productExists(Connection& company, const QString& lineCode, const QString& itemCode);
+// Runs `select` (a SELECT from ivprod without its WHERE) for the products `codes` (line codes
+// padded), a few hundred a statement, each statement kept prepared, and gives `read` each row.
+void selectProducts(Connection& company, const QString& select, const QList<ProductCode>& codes,
+                    const std::function<void(const QSqlQuery&)>& read);
 // Range of product keys, by character code, bounds included; an empty "from" is no lower
 // bound, an empty "to" admits only an empty key (so it deletes nothing).
 bool keyInRange(const QString& key, const QString& from, const QString& to);

@@ -200,7 +200,11 @@ QHash<QString, StockRowKey> distinctStockKeys(const std::vector<StockRowKey>& ke
 // takes its rows in the one order of the database. `read` gets each row.
 void selectStockKeys(Connection& company, const QString& select, QList<StockRowKey> keys,
                      const QString& forUpdate, const std::function<void(const QSqlQuery&)>& read) {
-    constexpr qsizetype KeysPerStatement = 20000; // below the server's limit of parameters
+    // A hundred keys a statement: SQLite nests each OR term one level deeper in the
+    // statement's expression tree, which it refuses past 1,000 levels, and PostgreSQL checks
+    // every row its index scans found against the whole OR, so a statement costs the square of
+    // its keys (a thousand keys of 100,000 stock rows took seconds).
+    constexpr qsizetype KeysPerStatement = 100;
     std::sort(keys.begin(), keys.end(), [](const StockRowKey& a, const StockRowKey& b) {
         return std::tuple(a.store, a.lineCode.toCaseFolded(), a.itemCode.toCaseFolded()) <
                std::tuple(b.store, b.lineCode.toCaseFolded(), b.itemCode.toCaseFolded());

@@ -145,7 +145,8 @@ bool BankReconciliationItems::removeForUndo(ConcilType type, const QString& refe
     }
     if (item->tagged)
         throw Error(msg("concil.alreadyReconciled", language).arg(reference));
-    m_company.execPrepared(QStringLiteral("DELETE FROM concil WHERE Concil_seq = ?"), {item->seq});
+    m_company.execWrite(m_writes, QStringLiteral("DELETE FROM concil WHERE Concil_seq = ?"),
+                        {item->seq});
     t.commit();
     return true;
 }

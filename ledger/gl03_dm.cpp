@@ -343,12 +343,12 @@ int Tgl03_dm::postRecurring() {
     }
     // In a transaction of its own the entries' headers and lines go without waiting (no
     // QSqlQuery of the driver lives across them); a key taken then throws its JournalError
-    // from a later answer, at the latest the commit's, after the rollback.
+    // from a later answer, at the latest the commit's, after the rollback. The accounts of
+    // every entry and their keys among the archived entries are read together first.
     const Writes how = m_connection.writesOfNewTransaction();
     writer.setWrites(how);
     Transaction t(m_connection, how);
-    for (const JournalEntry& e : entries)
-        writer.post(e);
+    writer.postEach(entries);
     t.commit();
     return int(entries.size());
 }

@@ -219,7 +219,16 @@ std::vector<const JournalLine*> JournalWriter::checkLines(const JournalEntry& en
     for (const JournalLine& line : entry.lines)
         if (line.account != 0)
             accounts.insert(line.account);
+    if (!m_keptAccounts.isEmpty() && m_keptAccounts.contains(accounts))
+        return checkLinesAgainst(entry, m_keptInactive);
     return checkLinesAgainst(entry, readAccounts(accounts));
+}
+
+void JournalWriter::keepAccounts(const QSet<int>& accounts) {
+    const QHash<int, bool> inactive = readAccounts(accounts);
+    m_keptAccounts.unite(accounts);
+    for (auto it = inactive.constBegin(); it != inactive.constEnd(); ++it)
+        m_keptInactive.insert(it.key(), it.value());
 }
 
 QHash<int, bool> JournalWriter::readAccounts(const QSet<int>& accounts) {
@@ -283,17 +292,42 @@ bool JournalWriter::hold(const EntryKey& key) {
     return findHeader(key, m_company.inTransaction() ? m_company.dialect().forUpdate() : QString());
 }
 
+namespace {
+
+// The statement that reads an entry's header (1 when found), with `suffix`, and its values.
+std::pair<QString, QVariantList> headerSelect(const EntryKey& key, const QString& suffix) {
+    if (key.journal == Journal::General)
+        return {QStringLiteral("SELECT 1 FROM jglh WHERE Jglh_period = ? AND Jglh_reference = ? "
+                               "AND Jglh_date = ?") +
+                    suffix,
+                {key.period, key.reference, key.date}};
+    return {QStringLiteral("SELECT 1 FROM tjlh WHERE Tjlh_period = ? AND Tjlh_journal = ? "
+                           "AND Tjlh_reference = ? AND Tjlh_date = ?") +
+                suffix,
+            {key.period, key.journal, key.reference, key.date}};
+}
+
+// The statement that deletes the lines (or the header) of one entry, and its values.
+std::pair<QString, QVariantList> entryRowsDelete(const EntryKey& key, bool lines) {
+    if (key.journal == Journal::General) {
+        const QString table = lines ? QStringLiteral("Jgld") : QStringLiteral("Jglh");
+        return {QStringLiteral("DELETE FROM %1 WHERE %1_period = ? AND %1_reference = ? "
+                               "AND %1_date = ?")
+                    .arg(table),
+                {key.period, key.reference, key.date}};
+    }
+    const QString table = lines ? QStringLiteral("Tjld") : QStringLiteral("Tjlh");
+    return {QStringLiteral("DELETE FROM %1 WHERE %1_period = ? AND %1_journal = ? AND "
+                           "%1_reference = ? AND %1_date = ?")
+                .arg(table),
+            {key.period, key.journal, key.reference, key.date}};
+}
+
+} // namespace
+
 bool JournalWriter::findHeader(const EntryKey& key, const QString& suffix) {
-    const bool general = key.journal == Journal::General;
-    const QString sql =
-        (general ? QStringLiteral("SELECT 1 FROM jglh WHERE Jglh_period = ? AND Jglh_reference = ? "
-                                  "AND Jglh_date = ?")
-                 : QStringLiteral("SELECT 1 FROM tjlh WHERE Tjlh_period = ? AND Tjlh_journal = ? "
-                                  "AND Tjlh_reference = ? AND Tjlh_date = ?")) +
-        suffix;
-    return general ? m_company.readPrepared(sql, {key.period, key.reference, key.date}, {})
-                   : m_company.readPrepared(sql, {key.period, key.journal, key.reference, key.date},
-                                            {});
+    const auto [sql, values] = headerSelect(key, suffix);
+    return m_company.readPrepared(sql, values, {});
 }
 
 void JournalWriter::checkNotTaken(const EntryKey& key) {
@@ -415,21 +449,8 @@ void JournalWriter::writeLines(const JournalEntry& e, const std::vector<const Jo
 }
 
 int JournalWriter::deleteEntryRows(const EntryKey& key, bool lines) {
-    if (key.journal == Journal::General) {
-        const QString table = lines ? QStringLiteral("Jgld") : QStringLiteral("Jglh");
-        return m_company.execPrepared(
-            QStringLiteral("DELETE FROM %1 WHERE %1_period = ? AND %1_reference = ? "
-                           "AND %1_date = ?")
-                .arg(table),
-            {key.period, key.reference, key.date});
-    } else {
-        const QString table = lines ? QStringLiteral("Tjld") : QStringLiteral("Tjlh");
-        return m_company.execPrepared(
-            QStringLiteral("DELETE FROM %1 WHERE %1_period = ? AND %1_journal = ? AND "
-                           "%1_reference = ? AND %1_date = ?")
-                .arg(table),
-            {key.period, key.journal, key.reference, key.date});
-    }
+    const auto [sql, values] = entryRowsDelete(key, lines);
+    return m_company.execPrepared(sql, values);
 }
 
 void JournalWriter::deleteLines(const EntryKey& key) {
@@ -472,6 +493,11 @@ QSet<int> accountsOf(const std::vector<JournalEntry>& entries) {
 } // namespace
 
 std::vector<bool> JournalWriter::existing(const std::vector<EntryKey>& keys) {
+    return keysIn(keys, QStringLiteral("jglh"));
+}
+
+std::vector<bool> JournalWriter::keysIn(const std::vector<EntryKey>& keys,
+                                        const QString& generalTable) {
     // One branch a key, each with the key's place: every key is compared exactly as exists
     // compares it.
     constexpr size_t KeysPerStatement = 32;
@@ -483,9 +509,10 @@ std::vector<bool> JournalWriter::existing(const std::vector<EntryKey>& keys) {
         for (size_t k = 0; k < n; ++k) {
             const EntryKey& key = keys[from + k];
             if (key.journal == Journal::General) {
-                branches << QStringLiteral("SELECT %1 AS Place FROM jglh WHERE Jglh_period = ? "
+                branches << QStringLiteral("SELECT %1 AS Place FROM %2 WHERE Jglh_period = ? "
                                            "AND Jglh_reference = ? AND Jglh_date = ?")
-                                .arg(k);
+                                .arg(k)
+                                .arg(generalTable);
                 params << key.period << key.reference << key.date;
             } else {
                 branches << QStringLiteral("SELECT %1 AS Place FROM tjlh WHERE Tjlh_period = ? "
@@ -519,6 +546,37 @@ JournalWriter::checkEach(const std::vector<JournalEntry>& entries) {
         }
     }
     return refusals;
+}
+
+void JournalWriter::postEach(const std::vector<JournalEntry>& entries) {
+    if (entries.empty())
+        return;
+    const Writes how = m_company.inTransaction() ? m_writes : Writes::Defer;
+    Transaction t(m_company, how);
+    keepAccounts(accountsOf(entries));
+    // The general journal keys among the archived entries, a few keys a statement.
+    std::vector<EntryKey> general;
+    for (const JournalEntry& entry : entries)
+        if (entry.isGeneral())
+            general.push_back(entry.key());
+    const std::vector<bool> archivedGeneral = keysIn(general, QStringLiteral("jglhori"));
+    std::vector<bool> archived(entries.size(), false);
+    for (size_t i = 0, g = 0; i < entries.size(); ++i)
+        if (entries[i].isGeneral())
+            archived[i] = archivedGeneral[g++];
+    std::vector<std::vector<const JournalLine*>> lines;
+    lines.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        checkKey(entries[i].key());
+        lines.push_back(checkLines(entries[i]));
+        if (archived[i])
+            refuseTaken(entries[i].key());
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        writeHeader(entries[i], entryTotals(entries[i].lines), how);
+        writeLines(entries[i], lines[i], how);
+    }
+    t.commit();
 }
 
 void JournalWriter::postAll(const std::vector<JournalEntry>& entries) {
@@ -616,6 +674,25 @@ void JournalWriter::replace(const JournalEntry& entry) {
 
 void JournalWriter::remove(const EntryKey& key) {
     Transaction t(m_company);
+    if (m_company.inTransaction() && m_writes == Writes::Defer) {
+        // Held, its lines deleted, then its header, without waiting: the hold and the header's
+        // delete each find the one header, or the removal is refused when the answers come.
+        const JournalError::Fault fault = JournalError::Fault::NotFound;
+        const auto one = [gone = JournalError(fault, message(fault, key.reference))](int rows) {
+            if (rows != 1)
+                throw gone;
+        };
+        if (const QString hold = m_company.dialect().forUpdate(); !hold.isEmpty()) {
+            const auto [held, heldValues] = headerSelect(key, hold);
+            m_company.execDeferred(held, heldValues, one);
+        }
+        const auto [lines, lineValues] = entryRowsDelete(key, true);
+        m_company.execDeferred(lines, lineValues);
+        const auto [header, headerValues] = entryRowsDelete(key, false);
+        m_company.execDeferred(header, headerValues, one);
+        t.commit();
+        return;
+    }
     if (!hold(key))
         refuse(JournalError::Fault::NotFound, key.reference);
     deleteLines(key);

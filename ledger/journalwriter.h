@@ -204,6 +204,14 @@ public:
     // The checks of check for several entries, their accounts read together: per entry,
     // nothing or the refusal check would throw.
     std::vector<std::optional<JournalError>> checkEach(const std::vector<JournalEntry>& entries);
+    // Reads the accounts now, once, and checks the lines of later entries naming only those
+    // against what was read here, in place of a read for each entry (a run posting many entries
+    // in one transaction). Kept for the writer's life: a writer of that run only.
+    void keepAccounts(const QSet<int>& accounts);
+    // Writes new entries as post writes each, in their order (header, then lines), in one
+    // transaction, with the accounts of all and their keys among the archived entries read
+    // together first. A refused entry throws before the first write.
+    void postEach(const std::vector<JournalEntry>& entries);
     // Writes several new entries in one transaction, as post writes each, several rows a
     // statement: the headers in the entries' order, then the lines entry by entry. A refused
     // entry throws before the first write; a key taken meanwhile refuses them all.
@@ -237,6 +245,8 @@ private:
     [[noreturn]] void refuseTaken(const EntryKey& key) const;
     // Whether the entry's header is there, read with `suffix` (the dialect's FOR UPDATE or none).
     bool findHeader(const EntryKey& key, const QString& suffix);
+    // Whether each key is in the journals, a general journal key looked for in `generalTable`.
+    std::vector<bool> keysIn(const std::vector<EntryKey>& keys, const QString& generalTable);
     int periodsOfCompany();
     void writeHeader(const JournalEntry& entry, const EntryTotals& totals,
                      Writes how = Writes::Wait);
@@ -254,6 +264,8 @@ private:
     bool m_refuseInactive = false;
     Writes m_writes = Writes::Wait;
     std::optional<int> m_periods;
+    QSet<int> m_keptAccounts;             // asked by keepAccounts
+    QHash<int, bool> m_keptInactive;      // of those, the ones found, with whether inactive
 };
 
 } // namespace orvel::ledger

@@ -142,15 +142,17 @@ std::vector<UndoneJournalLine> PostedTransactionUndo::journalOf(const UndoneItem
     return out;
 }
 
-std::optional<UndoItem> PostedTransactionUndo::reread(int seq) {
+std::optional<UndoItem> PostedTransactionUndo::reread(int seq, QString owner,
+                                                      std::vector<UndoItem>& rows) {
     const QString items = QString::fromLatin1(m_ledger.items.items);
-    QString owner;
-    if (!m_company.readPrepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3seq = ?")
+    if (owner.isEmpty() &&
+        !m_company.readPrepared(QStringLiteral("SELECT %1 FROM %2 WHERE %3seq = ?")
                                     .arg(QLatin1String(m_ledger.items.ownerColumn), items,
                                          QLatin1String(m_ledger.prefix)),
                                 {seq}, [&](const QSqlQuery& q) { owner = q.value(0).toString(); }))
         return std::nullopt;
-    for (const UndoItem& item : statement(owner))
+    rows = statement(owner);
+    for (const UndoItem& item : rows)
         if (item.seq == seq)
             return item;
     return std::nullopt;
@@ -218,6 +220,8 @@ std::variant<UndoRefusal, UndoResult> PostedTransactionUndo::undo(const UndoItem
     // The owner's row is held first: a second undo of the owner's rows (another workstation)
     // waits for this one and then reads the statement as it left it, so one transaction is
     // never taken back twice.
+    // The hold names the owner: its statement is read after it.
+    QString held;
     if (const QString hold = m_company.dialect().forUpdate(); !hold.isEmpty())
         m_company.readPrepared(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (SELECT %3 FROM %4 "
                                               "WHERE %5seq = ?)")
@@ -227,12 +231,13 @@ std::variant<UndoRefusal, UndoResult> PostedTransactionUndo::undo(const UndoItem
                                             QLatin1String(m_ledger.items.items),
                                             QLatin1String(m_ledger.prefix)) +
                                    hold,
-                               {selected.seq}, {});
-    const std::optional<UndoItem> item = reread(selected.seq);
+                               {selected.seq},
+                               [&](const QSqlQuery& q) { held = q.value(0).toString(); });
+    std::vector<UndoItem> rows;
+    const std::optional<UndoItem> item = reread(selected.seq, held, rows);
     if (!item)
         return UndoRefusal::NoSelection;
     m_period = PeriodOfDate(readPeriodRanges(m_company), item->date).value_or(0);
-    const std::vector<UndoItem> rows = statement(item->owner);
     if (const std::optional<UndoRefusal> refusal = refusalOf(*item, rows))
         return *refusal;
 
@@ -274,8 +279,9 @@ std::variant<UndoRefusal, UndoResult> PostedTransactionUndo::undo(const UndoItem
 void PostedTransactionUndo::undoItem(const UndoItem& item, const QString& reference,
                                      UndoResult& result) {
     if (isType(item.type, "2") || isType(item.type, "4") || isType(item.type, "5")) {
-        BankReconciliationItems(m_company).removeForUndo(m_ledger.concilType, reference, item.owner,
-                                                         item.date, m_language);
+        BankReconciliationItems bank(m_company);
+        bank.setWrites(m_writes);
+        bank.removeForUndo(m_ledger.concilType, reference, item.owner, item.date, m_language);
     }
     result.journalLines += deleteJournalEntry(reference, item.date);
     if (isType(item.type, "1"))
@@ -324,7 +330,10 @@ int PostedTransactionUndo::deleteJournalEntry(const QString& reference, const QD
     if (!m_writer)
         m_writer = std::make_unique<JournalWriter>(m_company, m_language);
     JournalWriter& writer = *m_writer;
-    const JournalEntry entry = writer.read(*key);
+    // The entry's hold and deletes go as the undo's other writes.
+    writer.setWrites(m_writes);
+    JournalEntry entry;
+    entry.lines = writer.readLines(*key);
     const QString audit =
         QStringLiteral("INSERT INTO %1 (Gla_reference, Gla_date, Gla_journal, Gla_account, "
                        "Gla_description, Gla_debit, Gla_credit) VALUES (?, ?, ?, ?, "
@@ -406,7 +415,7 @@ void PostedTransactionUndo::deleteSourceDocuments(const UndoItem& item) {
 }
 
 void PostedTransactionUndo::updateOwnerTotals(const UndoItem& item) {
-    moveOwnerBalance(m_company, m_ledger.items, item.owner, -item.amount);
+    moveOwnerBalance(m_company, m_ledger.items, item.owner, -item.amount, m_writes, {});
     if (isType(item.type, "1"))
         m_company.execWrite(
             m_writes,

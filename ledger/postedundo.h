@@ -172,7 +172,9 @@ protected:
     Writes m_writes = Writes::Wait;
 
 private:
-    std::optional<UndoItem> reread(int seq);
+    // The open item `seq` as its owner's statement holds it now, with that statement; the
+    // owner is read first unless given (the owner's hold gave it).
+    std::optional<UndoItem> reread(int seq, QString owner, std::vector<UndoItem>& statement);
     bool inHistory(const QString& owner, const QString& ref, const QDate& date);
     std::optional<UndoRefusal> refusalOf(const UndoItem& item,
                                          const std::vector<UndoItem>& statement);

@@ -10,9 +10,9 @@ Tapundo_dm::Tapundo_dm(Connection& company, QString user, int language)
 
 std::optional<ledger::UndoRefusal> Tapundo_dm::checkInvoice(const ledger::UndoItem& item) {
     if (m_company
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM apchqd WHERE UPPER(Apchqd_fou) = "
-                                   "UPPER(?) AND UPPER(Apchqd_invoice) = UPPER(?)"),
-                    {item.owner, item.invoice})
+            .scalarPrepared(QStringLiteral("SELECT COUNT(*) FROM apchqd WHERE UPPER(Apchqd_fou) "
+                                           "= UPPER(?) AND UPPER(Apchqd_invoice) = UPPER(?)"),
+                            {item.owner, item.invoice})
             .toInt() > 0)
         return ledger::UndoRefusal::InChequeRun;
     return std::nullopt;

@@ -137,10 +137,9 @@ QString PurchaseOrderPosting::PostPurchaseOrder(const PurchaseOrder& order,
         number = nextOrderNumber();
     }
     insertHeader(order, number);
-    for (const PurchaseOrderLine& l : order.lines) {
-        insertLine(order, l, number);
+    insertLines(order, number);
+    for (const PurchaseOrderLine& l : order.lines)
         AddOnOrder(l, order.store);
-    }
     writeOpenOrderKeys(order, number);
     writeStockMoves();
     transaction.commit();
@@ -239,17 +238,19 @@ void PurchaseOrderPosting::insertHeader(const PurchaseOrder& o, const QString& n
          orderSortKey(number)});
 }
 
-void PurchaseOrderPosting::insertLine(const PurchaseOrder&, const PurchaseOrderLine& l,
-                                      const QString& number) {
-    m_company.execWrite(
+void PurchaseOrderPosting::insertLines(const PurchaseOrder& o, const QString& number) {
+    QList<QVariantList> rows;
+    for (const PurchaseOrderLine& l : o.lines)
+        rows << QVariantList{QLatin1String(PurchaseOrderDoc), number, padLineCode(l.lineCode),
+                             l.itemCode, l.description, l.qtyOrder, l.qtyReceived, l.price,
+                             l.discount, l.total, l.binLoc, dateOrNull(l.antDelDate),
+                             orderSortKey(number)};
+    m_company.insertRowsWrite(
         m_writes,
         "INSERT INTO cfdet (Cfdet_doc, Cfdet_order_number, Cfdet_line_code, Cfdet_item_code, "
         "Cfdet_desc, Cfdet_qty_order, Cfdet_qty_received, Cfdet_price, Cfdet_discount, "
-        "Cfdet_total, Cfdet_bin_loc, Cfdet_ant_del_date, Cfdet_Sort) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {QLatin1String(PurchaseOrderDoc), number, padLineCode(l.lineCode), l.itemCode,
-         l.description, l.qtyOrder, l.qtyReceived, l.price, l.discount, l.total, l.binLoc,
-         dateOrNull(l.antDelDate), orderSortKey(number)});
+        "Cfdet_total, Cfdet_bin_loc, Cfdet_ant_del_date, Cfdet_Sort)",
+        rows, {});
 }
 
 void PurchaseOrderPosting::AddOnOrder(const PurchaseOrderLine& l, int store) {
@@ -308,14 +309,16 @@ void PurchaseOrderPosting::writeOpenOrderKeys(const PurchaseOrder& o, const QStr
             keys[*it].cost = l.price;
         }
     }
+    QList<QVariantList> rows;
     for (const Key& k : keys)
-        m_company.execWrite(
-            m_writes,
-            "INSERT INTO cfpkey (Cfpkey_line_code, Cfpkey_item_code, Cfpkey_store, Cfpkey_order, "
-            "Cfpkey_line, Cfpkey_supplier, Cfpkey_qty, Cfpkey_cost, Cfpkey_date) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {padLineCode(k.first->lineCode), k.first->itemCode, o.store, number, k.first->line,
-             o.supplier.trimmed(), k.qty, k.cost, dateOrNull(o.date)});
+        rows << QVariantList{padLineCode(k.first->lineCode), k.first->itemCode, o.store, number,
+                             k.first->line, o.supplier.trimmed(), k.qty, k.cost,
+                             dateOrNull(o.date)};
+    m_company.insertRowsWrite(m_writes,
+                              "INSERT INTO cfpkey (Cfpkey_line_code, Cfpkey_item_code, "
+                              "Cfpkey_store, Cfpkey_order, Cfpkey_line, Cfpkey_supplier, "
+                              "Cfpkey_qty, Cfpkey_cost, Cfpkey_date)",
+                              rows, {});
 }
 
 void PurchaseOrderPosting::DeleteOrderKeys(const QString& number) {

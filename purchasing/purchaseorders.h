@@ -103,8 +103,8 @@ private:
     QString nextOrderNumber();
     void removeStoredOrder(const QString& number);
     void insertHeader(const PurchaseOrder& order, const QString& number);
-    void insertLine(const PurchaseOrder& order, const PurchaseOrderLine& line,
-                    const QString& number);
+    // The lines, several a statement, in their order.
+    void insertLines(const PurchaseOrder& order, const QString& number);
     // The stock moves are gathered per stock row, then written in key order (two postings
     // never wait for each other's rows crosswise) and only where something moves.
     void AddOnOrder(const PurchaseOrderLine& line, int store);

@@ -122,9 +122,12 @@ void StockReceiptPosting::PostStockReceipt(const StockReceipt& r,
     insertHeader(r);
     m_historyLines.clear();
     m_detailRows.clear();
+    m_statisticsWrites.clear();
+    m_statisticsWriteOf.clear();
     for (const StockReceiptLine& l : r.lines)
         if (l.qtyReceived != 0)
             postLine(r, l);
+    writeStatistics();
     inventory::writeHistoryLines(m_company, m_historyLines, m_writes);
     m_company.insertRowsWrite(
         m_writes,
@@ -436,60 +439,94 @@ void StockReceiptPosting::addToStatistics(std::size_t tableIndex, const QVariant
                                           int month, Currency amount, double qty,
                                           const QDate& date, const QVariant& po, Currency cost,
                                           Currency total) {
-    const StatisticsTable& table = statisticsTables()[tableIndex];
-    const QString costM = QStringLiteral("Cost%1").arg(month);
-    const QString qtyM = QStringLiteral("Qty%1").arg(month);
-    QStringList where;
-    for (const QString& k : table.keyColumns)
-        where << k + " = ?";
-    QStringList sets{costM, qtyM, "Date", "Total"};
-    if (table.withCost)
-        sets << "Cost";
-    if (!po.isNull())
-        sets << "PO";
-    // The row as read for the receipt, or as an earlier line of it wrote it.
+    // The row as read for the receipt, or as an earlier line of it left it.
     const QString key = statisticsRowKey(tableIndex, keys);
     auto found = m_statistics.find(key);
-    if (found != m_statistics.end()) {
-        const Currency newAmount = found->amount + amount;
-        const double newQty = sixDecimals(found->qty + qty);
-        *found = {newAmount, newQty};
-        QVariantList values{newAmount.toDouble(), newQty, date, total.toDouble()};
-        if (table.withCost)
-            values << cost.toDouble();
-        if (!po.isNull())
-            values << po;
-        values << keys;
-        QStringList assign;
-        for (const QString& s : sets)
-            assign << s + " = ?";
-        m_company.execWrite(m_writes,
-                            "UPDATE " + table.name + " SET " + assign.join(", ") + " WHERE " +
-                                where.join(" AND "),
-                            values);
-        return;
+    const bool isNew = found == m_statistics.end();
+    if (isNew)
+        m_statistics.insert(key, {amount, sixDecimals(qty)});
+    else
+        *found = {found->amount + amount, sixDecimals(found->qty + qty)};
+    const auto written = m_statisticsWriteOf.constFind(key);
+    if (written == m_statisticsWriteOf.constEnd()) {
+        m_statisticsWriteOf.insert(key, m_statisticsWrites.size());
+        m_statisticsWrites << StatisticsWrite{tableIndex, keys, month, date, po, cost, total, isNew};
+    } else {
+        StatisticsWrite& w = m_statisticsWrites[*written];
+        w.month = month;
+        w.date = date;
+        w.po = po;
+        w.cost = cost;
+        w.total = total;
     }
-    m_statistics.insert(key, {amount, sixDecimals(qty)});
-    QStringList columns = table.keyColumns;
-    QVariantList values = keys;
-    columns << sets;
-    values << amount.toDouble() << sixDecimals(qty) << date << total.toDouble();
-    if (table.withCost)
-        values << cost.toDouble();
-    if (!po.isNull())
-        values << po;
-    if (table.zeroFilled) { // every other numeric column starts at 0
-        for (int m = 1; m <= 12; ++m)
-            if (m != month)
-                columns << QStringLiteral("Cost%1").arg(m) << QStringLiteral("Qty%1").arg(m),
-                    values << 0.0 << 0.0;
-        if (po.isNull())
-            columns << "PO", values << 0;
+}
+
+void StockReceiptPosting::writeStatistics() {
+    const auto& tables = statisticsTables();
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+        const StatisticsTable& table = tables[t];
+        QString insertInto;
+        QList<QVariantList> inserted;
+        for (const StatisticsWrite& w : std::as_const(m_statisticsWrites)) {
+            if (w.table != t)
+                continue;
+            const StatisticsFigures figures =
+                m_statistics.value(statisticsRowKey(t, w.keys));
+            const QString costM = QStringLiteral("Cost%1").arg(w.month);
+            const QString qtyM = QStringLiteral("Qty%1").arg(w.month);
+            QStringList sets{costM, qtyM, "Date", "Total"};
+            if (table.withCost)
+                sets << "Cost";
+            if (!w.po.isNull())
+                sets << "PO";
+            if (!w.isNew) {
+                QVariantList values{figures.amount.toDouble(), figures.qty, w.date,
+                                    w.total.toDouble()};
+                if (table.withCost)
+                    values << w.cost.toDouble();
+                if (!w.po.isNull())
+                    values << w.po;
+                values << w.keys;
+                QStringList assign, where;
+                for (const QString& c : sets)
+                    assign << c + " = ?";
+                for (const QString& k : table.keyColumns)
+                    where << k + " = ?";
+                m_company.execWrite(m_writes,
+                                    "UPDATE " + table.name + " SET " + assign.join(", ") +
+                                        " WHERE " + where.join(" AND "),
+                                    values);
+                continue;
+            }
+            QStringList columns = table.keyColumns;
+            QVariantList values = w.keys;
+            columns << sets;
+            values << figures.amount.toDouble() << figures.qty << w.date << w.total.toDouble();
+            if (table.withCost)
+                values << w.cost.toDouble();
+            if (!w.po.isNull())
+                values << w.po;
+            if (table.zeroFilled) { // every other numeric column starts at 0
+                for (int m = 1; m <= 12; ++m)
+                    if (m != w.month)
+                        columns << QStringLiteral("Cost%1").arg(m) << QStringLiteral("Qty%1").arg(m),
+                            values << 0.0 << 0.0;
+                if (w.po.isNull())
+                    columns << "PO", values << 0;
+            }
+            const QString into = "INSERT INTO " + table.name + " (" + columns.join(", ") + ")";
+            if (!insertInto.isEmpty() && into != insertInto) { // the receipt's rows share one
+                m_company.insertRowsWrite(m_writes, insertInto, inserted, {});
+                inserted.clear();
+            }
+            insertInto = into;
+            inserted << values;
+        }
+        if (!inserted.isEmpty())
+            m_company.insertRowsWrite(m_writes, insertInto, inserted, {});
     }
-    m_company.execWrite(m_writes,
-                        "INSERT INTO " + table.name + " (" + columns.join(", ") + ") VALUES (" +
-                            QStringList(columns.size(), "?").join(", ") + ")",
-                        values);
+    m_statisticsWrites.clear();
+    m_statisticsWriteOf.clear();
 }
 
 } // namespace orvel::purchasing

@@ -85,6 +85,9 @@ private:
     void addToStatistics(std::size_t table, const QVariantList& keys, int month, Currency amount,
                          double qty, const QDate& date, const QVariant& po, Currency cost,
                          Currency total);
+    // Writes each statistics row the lines moved once, as the last of them left it: table by
+    // table, a table's rows in the order the lines first named them, its new rows in one insert.
+    void writeStatistics();
 
     Connection& m_company;
     RecordLocks& m_locks;
@@ -105,6 +108,19 @@ private:
         double qty = 0;
     };
     QHash<QString, StatisticsFigures> m_statistics;
+    // What the last line naming a statistics row writes besides those figures.
+    struct StatisticsWrite {
+        std::size_t table = 0;
+        QVariantList keys;
+        int month = 0;
+        QDate date;
+        QVariant po;
+        Currency cost;
+        Currency total;
+        bool isNew = false; // not read for the receipt: inserted
+    };
+    QList<StatisticsWrite> m_statisticsWrites; // in the order the lines first named the rows
+    QHash<QString, qsizetype> m_statisticsWriteOf; // by table and key
     QList<inventory::HistoryLine> m_historyLines; // written after the last line
     QList<QVariantList> m_detailRows;             // the `cfrdet` rows, written after it too
 };

@@ -339,6 +339,13 @@ struct InterestRun {
         transaction.emplace(company, how);
         lockInterestNumbers(company, how);
     }
+    // The accounts every entry of the run names, read once in its transaction.
+    void keepAccounts(int revenue, const int (&receivables)[5]) {
+        QSet<int> accounts{revenue};
+        for (const int receivable : receivables)
+            accounts.insert(receivable);
+        journal.keepAccounts(accounts);
+    }
     QHash<QString, int> index;
     OpenItemWriter items;
     ledger::JournalWriter journal;
@@ -354,6 +361,7 @@ InterestOutcome InterestPasses::reverse(const std::vector<StatementClient>& clie
         return outcome;
     const Settings s = settings(printDate);
     InterestRun run(m_company, clients, m_user, m_language);
+    run.keepAccounts(s.revenueAccount, s.receivable);
     InterestOpenItems open = readInterestItems(m_company, clients, true);
     qint64 number = lastInterestNumber(m_company, QLatin1Char('r'));
     for (const StatementItem& row : open.rows) {
@@ -395,6 +403,7 @@ InterestOutcome InterestPasses::charge(const std::vector<StatementClient>& clien
         return outcome;
     const Settings s = settings(printDate);
     InterestRun run(m_company, clients, m_user, m_language);
+    run.keepAccounts(s.revenueAccount, s.receivable);
     const InterestOpenItems open = readInterestItems(m_company, clients, false);
     qint64 number = lastInterestNumber(m_company, QLatin1Char('i'));
 

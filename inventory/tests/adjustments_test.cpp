@@ -351,6 +351,46 @@ TEST_F(AdjustmentPostingTest, AFailureAfterTheSecondLineLeavesNothing) {
     EXPECT_EQ(total("F3", 1), 7);
 }
 
+// A batch of more lines than one statement takes keys for: every stock row of both stores is
+// read, moved and written with its history line, in the lines' order.
+TEST_F(AdjustmentPostingTest, ATransferOfTwelveHundredLinesMovesEveryRow) {
+    constexpr int Lines = 1200;
+    company.exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1199) "
+                 "INSERT INTO ivprod (Ivprod_line_code, Ivprod_item_code, Ivprod_desc_1, "
+                 "Ivprod_sales_accnt, Ivprod_cost_accnt, Ivprod_kit, Ivprod_inactive, "
+                 "Ivprod_serial_no, Ivprod_std_cost, Ivprod_price1) SELECT 'ABC', 'B' || "
+                 "CAST(10000 + i AS TEXT), 'Part', 1000, 0, 0, 0, 0, 1.0, 9.0 FROM n");
+    company.exec("INSERT INTO ivinv (Ivinv_Line_Code, Ivinv_item_code, Ivinv_store, Ivinv_qty1, "
+                 "Ivinv_cost1, Ivinv_qty2, Ivinv_qty3, Ivinv_qty4, Ivinv_qty5, Ivinv_ytd_sold, "
+                 "Ivinv_ytd_rec, Ivinv_ytd_purch, Ivinv_ytd_dols_sold, Ivinv_ytd_dols_cost, "
+                 "Ivinv_min) SELECT Ivprod_line_code, Ivprod_item_code, 1, 10, 2.5, 0, 0, 0, 0, 0, "
+                 "0, 0, 0, 0, 0 FROM ivprod WHERE Ivprod_item_code LIKE 'B%'");
+    AdjustmentBatch b = batch(MovementType::StockTransfer, "TR-BIG");
+    b.toStore = 2;
+    for (int i = 0; i < Lines; ++i) // the last products first: the rows are taken in key order
+        b.lines << line(i + 1, "B" + QString::number(10000 + Lines - 1 - i), 1 + i % 3);
+    ASSERT_FALSE(posting.post(b));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ivinv WHERE Ivinv_store = 2"), Lines);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ivtrxdh WHERE Ivtrxd_reference = 'TR-BIG'"), 2 * Lines);
+    // Each product's stock moved by its line: what left store 1 is in store 2.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ivinv a JOIN ivinv b ON b.Ivinv_item_code = "
+                    "a.Ivinv_item_code AND b.Ivinv_store = 2 WHERE a.Ivinv_store = 1 AND "
+                    "a.Ivinv_item_code LIKE 'B%' AND (a.Ivinv_qty1 + a.Ivinv_qty2 + a.Ivinv_qty3 "
+                    "+ a.Ivinv_qty4 + a.Ivinv_qty5 + b.Ivinv_qty1 + b.Ivinv_qty2 + b.Ivinv_qty3 + "
+                    "b.Ivinv_qty4 + b.Ivinv_qty5 <> 10 OR b.Ivinv_cost1 <> 2.5)"),
+              0);
+    EXPECT_EQ(total("B11199", 1), 9);
+    EXPECT_EQ(total("B10000", 2), 1 + (Lines - 1) % 3);
+    // The history in the lines' order, each line's source store then its destination.
+    EXPECT_EQ(history("B11199"), (QStringList{"1 -1 9", "2 1 1"}));
+    QSqlQuery first = company.exec("SELECT Ivtrxd_item_code, Ivtrxd_store FROM ivtrxdh WHERE "
+                                   "Ivtrxd_reference = 'TR-BIG' ORDER BY Ivtrxd_seq");
+    QStringList order;
+    while (order.size() < 4 && first.next())
+        order << first.value(0).toString() + " " + first.value(1).toString();
+    EXPECT_EQ(order, (QStringList{"B11199 1", "B11199 2", "B11198 1", "B11198 2"}));
+}
+
 TEST_F(AdjustmentPostingTest, TwoSessionsSellingTheSameProductAtOnceBothCount) {
     stock("C9", 1, 10);
     module.RemoteCopyOn = false; // the posters' connections are not the session's

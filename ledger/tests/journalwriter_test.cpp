@@ -277,6 +277,21 @@ TEST_F(JournalWriterTest, ARefusedEntryWritesNothing) {
             ADD_FAILURE() << e.message().toStdString();
         }
         expectNothingWritten();
+        // Posted after a sound entry by postEach, which reads the accounts of all at once: the
+        // same refusal, and the sound entry is not written either.
+        JournalWriter each(db, 2);
+        each.setRefuseInactiveAccounts(c.refuseInactive);
+        try {
+            each.postEach({entry(c.entry.journal == 0 ? 0 : 1, 3, "SOUND",
+                                 {debit(1000, "1"), credit(4000, "1")}),
+                           c.entry});
+            ADD_FAILURE() << "accepted by postEach";
+        } catch (const JournalError& e) {
+            EXPECT_EQ(e.fault(), c.fault);
+        } catch (const Error& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        expectNothingWritten();
     }
     // The postings of the modules may use an inactive account; a line without account or
     // amount is simply left out.
@@ -318,6 +333,27 @@ TEST_F(JournalWriterTest, ATakenKeyIsRefusedWithTheScreensMessage) {
                  JournalError);
     EXPECT_THROW(writer.changePeriod({4, 1, "DUP", QDate(2026, 3, 15)}, 3), JournalError);
     EXPECT_EQ(count("jglh"), 0);
+    // postEach refuses them too, among others, and writes none of them.
+    for (const char* taken : {"OLD", "DUP"}) {
+        SCOPED_TRACE(taken);
+        JournalWriter each(db);
+        const int journal = QLatin1String(taken) == QLatin1String("OLD") ? 0 : 1;
+        EXPECT_THROW(each.postEach({entry(journal, 3, "NEW1", {debit(1000, "1"), credit(4000, "1")}),
+                                    entry(journal, 3, taken, {debit(1000, "1"), credit(4000, "1")}),
+                                    entry(journal, 3, "NEW2", {debit(1000, "1"), credit(4000, "1")})}),
+                     JournalError);
+        EXPECT_EQ(count("jglh"), 0);
+        EXPECT_EQ(count("tjlh"), 3);
+    }
+    // Sound ones are written in their order, each header with its lines.
+    JournalWriter each(db);
+    each.postEach({entry(0, 3, "G1", {debit(1000, "2"), credit(4000, "2")}),
+                   entry(1, 3, "T1", {debit(1000, "3"), credit(4010, "3")}),
+                   entry(0, 3, "G2", {debit(1000, "4"), credit(4000, "4")})});
+    EXPECT_EQ(count("jglh"), 2);
+    EXPECT_EQ(count("jgld"), 4);
+    EXPECT_EQ(count("tjlh"), 4);
+    EXPECT_EQ(balance(1000, 3), money("20"));
     EXPECT_EQ(balance(1000, 4), money("1"));
     EXPECT_TRUE(test::checkLedgerInvariants(db));
 }

@@ -222,6 +222,9 @@ TEST_F(StockReceiptTest, AProductOnSeveralLinesAddsUpEveryLine) {
         {"SELECT Cost3, Qty3 FROM sastatp WHERE Item_code = 'P2'", 8, 2},
         {"SELECT Cost3, Qty3 FROM sastatmp WHERE Item_code = 'P1'", 35, 10},
         {"SELECT Cost3, Qty3 FROM sastats WHERE Supplier = 'S1'", 43, 12},
+        // A row named by several lines keeps the unit cost of the last.
+        {"SELECT Cost, Qty3 FROM sastatsp WHERE Item_code = 'P1'", 4, 10},
+        {"SELECT Cost, Qty3 FROM sastatmp WHERE Item_code = 'P1'", 4, 10},
     };
     for (const Row& row : rows) {
         QSqlQuery q = company.exec(row.sql);
