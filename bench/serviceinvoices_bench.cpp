@@ -50,7 +50,9 @@ void SaveServiceInvoices(benchmark::State& state) {
     ServiceInvoicePosting posting(db, QStringLiteral("BENCH"));
     const int invoices = static_cast<int>(state.range(1));
     int round = 0;
+    bench::StatementMeter meter;
     for (auto _ : state) {
+        meter.start();
         for (int i = 0; i < invoices; ++i, ++round) {
             ServiceInvoice inv;
             inv.client = QStringLiteral("C%1").arg(round % 100);
@@ -79,7 +81,9 @@ void SaveServiceInvoices(benchmark::State& state) {
                 return;
             }
         }
+        meter.stop();
     }
+    meter.report(state, static_cast<qint64>(state.iterations()) * invoices);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * invoices);
 }
 

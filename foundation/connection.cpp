@@ -445,9 +445,27 @@ bool pgValueText(const QVariant& v, QByteArray& text) {
             text = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
         return true;
     }
-    case QMetaType::QDate:
-        text = static_cast<const QDate*>(v.constData())->toString(Qt::ISODate).toLatin1();
+    case QMetaType::QDate: {
+        // YYYY-MM-DD written directly (a posting binds a date in most of its statements); a
+        // year of other than four digits goes through Qt's ISO text, as before.
+        const QDate* d = static_cast<const QDate*>(v.constData());
+        int year = 0, month = 0, day = 0;
+        d->getDate(&year, &month, &day);
+        if (!d->isValid() || year < 1000 || year > 9999) {
+            text = d->toString(Qt::ISODate).toLatin1();
+            return true;
+        }
+        text.resize(10);
+        char* p = text.data();
+        for (int i = 3; i >= 0; --i, year /= 10)
+            p[i] = char('0' + year % 10);
+        p[4] = p[7] = '-';
+        p[5] = char('0' + month / 10);
+        p[6] = char('0' + month % 10);
+        p[8] = char('0' + day / 10);
+        p[9] = char('0' + day % 10);
         return true;
+    }
     default:
         return false;
     }

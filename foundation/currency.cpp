@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <cstring>
 
 namespace orvel {
 
@@ -224,12 +225,27 @@ QString Currency::toString(int decimals) const {
     const bool negative = raw < 0;
     if (negative)
         raw = -raw;
-    QString s = QString::number(raw / Scale);
+    // Written into one buffer: every money value a statement binds on PostgreSQL comes here.
+    char text[32];
+    char* end = text + sizeof text;
+    char* p = end;
     if (decimals > 0) {
-        QString frac = QString::number(raw % Scale).rightJustified(4, QLatin1Char('0'));
-        s += QLatin1Char('.') + frac.left(decimals);
+        std::int64_t frac = raw % Scale;
+        char digits[4];
+        for (int i = 3; i >= 0; --i, frac /= 10)
+            digits[i] = char('0' + frac % 10);
+        p -= decimals;
+        std::memcpy(p, digits, size_t(decimals));
+        *--p = '.';
     }
-    return negative ? QLatin1Char('-') + s : s;
+    std::int64_t whole = raw / Scale;
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (negative)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 } // namespace orvel

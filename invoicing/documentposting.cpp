@@ -412,6 +412,10 @@ struct DocumentPosting::Run {
         std::array<Currency, 12> taxes{};
     } backOrderTotals;
     const PostingLine* previousLine = nullptr;
+    // The stock rows of an invoice's lines, taken and read in one statement before the first
+    // line (by the case-folded stockRowKey): each line works on its row as the earlier lines
+    // left it. A line whose product has no row in the store has no entry.
+    QHash<QString, inventory::StockRow> stockRows;
     // How the shared writers (stock rows and history, salesrep, open items, journal entry,
     // remote-copy queue) send their rows: without waiting when the save owns its transaction.
     Writes writes = Writes::Wait;
@@ -425,6 +429,7 @@ struct DocumentPosting::Run {
     Currency kitCost(size_t kitLine);
     void takeApartRecalled();
     void holdStockRows();
+    inventory::StockRow* stockRow(const PostingLine& l);
     void insertHeader();
     void postLine(size_t index);
     void postStock(PostingLine& l, const ProductInfo& info, Currency& extendedCost, double& balance,
@@ -529,8 +534,7 @@ Currency DocumentPosting::Run::kitCost(size_t kitLine) {
     Currency total;
     for (size_t i = kitLine + 1; i < doc.lines.size() && doc.lines[i].kit; ++i) {
         const PostingLine& c = doc.lines[i];
-        const std::optional<inventory::StockRow> row =
-            inventory::readStockRow(db, c.lineCode, c.itemCode, store);
+        const inventory::StockRow* row = stockRow(c);
         if (!row)
             continue;
         switch (s.method) {
@@ -568,17 +572,18 @@ void DocumentPosting::Run::takeApartRecalled() {
 }
 
 void DocumentPosting::Run::holdStockRows() {
-    if (db.dialect().forUpdate().isEmpty())
-        return; // the write transaction already excludes every other writer
     // An invoice moves the stock of its products, an order reserves it and a recalled order
     // gives its reservation back: all these stock rows are taken first, in key order, then
-    // the serial numbers an invoice moves.
+    // the serial numbers an invoice moves. An invoice reads its rows in the same statement.
+    // Where the write transaction already excludes every other writer (SQLite) nothing is
+    // taken, and an invoice only reads its rows.
+    const bool takes = !db.dialect().forUpdate().isEmpty();
     std::vector<inventory::StockRowKey> keys;
     if (invoice || type == DocType::Order)
         for (const PostingLine& l : doc.lines)
             if (!l.isEmpty() && !l.itemCode.isEmpty())
                 keys.push_back({store, l.lineCode, l.itemCode});
-    if (request.recalled && request.recalled->type == DocType::Order) {
+    if (takes && request.recalled && request.recalled->type == DocType::Order) {
         // Read and gone before the rows are taken (kept prepared there).
         QSqlQuery q = db.exec(QStringLiteral("SELECT Fadet_line_code, Fadet_item_code FROM fadet "
                                              "WHERE Fadet_doc = ? AND Fadet_invoice = ?"),
@@ -588,9 +593,12 @@ void DocumentPosting::Run::holdStockRows() {
                 keys.push_back({request.recalled->store, q.value(0).toString(),
                                 q.value(1).toString()});
     }
-    inventory::holdStockRows(db, keys);
+    if (invoice)
+        stockRows = inventory::readHeldStockRows(db, keys);
+    else
+        inventory::holdStockRows(db, keys);
     // Then the serial numbers an invoice moves.
-    if (!invoice)
+    if (!takes || !invoice)
         return;
     QList<inventory::SerialUnitKey> units;
     for (const PostingLine& l : doc.lines)
@@ -599,6 +607,18 @@ void DocumentPosting::Run::holdStockRows() {
     for (const CapturedSerial& c : doc.serials)
         units << inventory::SerialUnitKey{c.lineCode, c.itemCode, c.serial};
     inventory::holdSerialUnits(db, units);
+}
+
+inventory::StockRow* DocumentPosting::Run::stockRow(const PostingLine& l) {
+    const QString line = padLineCode(l.lineCode);
+    const auto found = stockRows.find(inventory::stockRowKey(store, line, l.itemCode).toCaseFolded());
+    if (found == stockRows.end())
+        return nullptr;
+    // Written back under the key as the line types it, as a row read by it would be.
+    found->Ivinv_Line_Code = line;
+    found->Ivinv_item_code = l.itemCode;
+    found->Ivinv_store = store;
+    return &*found;
 }
 
 void DocumentPosting::Run::insertHeader() {
@@ -624,8 +644,7 @@ void DocumentPosting::Run::insertHeader() {
 void DocumentPosting::Run::postStock(PostingLine& l, const ProductInfo& info,
                                      Currency& extendedCost, double& balance,
                                      Currency kitCostOfLine) {
-    std::optional<inventory::StockRow> row =
-        inventory::readStockRow(db, l.lineCode, l.itemCode, store);
+    inventory::StockRow* row = stockRow(l);
     if (!row)
         return;
     const inventory::StockRow read = *row;
@@ -661,6 +680,10 @@ void DocumentPosting::Run::postStock(PostingLine& l, const ProductInfo& info,
                                                "Ivinv_item_code = ? AND Ivinv_store = ?"),
                                 {l.qtyOrder - l.qtyShip, line, l.itemCode, store});
             inventory::writeStockRowChanges(db, read, *row, writes);
+            // The row as the database now holds it: a layer without cost has no date.
+            for (int layer = 1; layer <= 5; ++layer)
+                if (row->cost(layer).isZero())
+                    row->dateCost(layer) = QDate();
         }
         LogRemoteChange(db, QStringLiteral("ivinv"),
                         inventory::stockRowKey(store, line, l.itemCode), RemoteChanged);
@@ -698,6 +721,9 @@ void DocumentPosting::Run::postCoreCounters(const PostingLine& l) {
         add("Ivinv_core", -q);
         add("Ivinv_mth_core_ret", -q);
         add("Ivinv_ytd_core_ret", -q);
+        // The row the later lines work on counts the core returned too.
+        if (inventory::StockRow* row = stockRow(l))
+            row->Ivinv_core = sixDecimals(row->Ivinv_core - q);
     }
     values << line << l.itemCode << store;
     db.execDeferred(QStringLiteral("UPDATE ivinv SET %1 WHERE Ivinv_Line_Code = ? AND "

@@ -173,7 +173,8 @@ Currency Tfa020_dm::taxTotal() const {
 void Tfa020_dm::newInvoice() {
     if (m_lines->state() != Dataset::State::Browse)
         m_lines->cancel();
-    m_company.truncateTable(m_linesTable);
+    // The session's own work table, emptied by a DELETE kept prepared (see Tfa02_dm).
+    m_company.execPrepared(QStringLiteral("DELETE FROM %1").arg(m_linesTable), {});
     m_lines->refresh();
     if (m_header->state() != Dataset::State::Browse)
         m_header->cancel();

@@ -298,8 +298,11 @@ void Tfa02_dm::newDocument(DocType type, int store) {
     m_store = store;
     if (m_header->state() != Dataset::State::Browse)
         m_header->cancel();
-    m_company.truncateTable(m_linesTable);
-    m_company.truncateTable(m_serialsTable);
+    // The session's own work tables, emptied by a DELETE kept prepared: on PostgreSQL a
+    // TRUNCATE makes new files for the table and its indexes each time, which costs far more
+    // than deleting a document's few rows.
+    for (const QString& t : {m_linesTable, m_serialsTable})
+        m_company.execPrepared(QStringLiteral("DELETE FROM %1").arg(t), {});
     m_lines->refresh();
     m_serials->refresh();
     m_freightTaxesAdded = {};

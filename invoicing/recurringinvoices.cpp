@@ -117,17 +117,25 @@ std::optional<QString> RecurringInvoicing::moveTemplateOn(const Due& due,
                                                           const RecurringRunRequest& r) {
     // The template is taken again inside the saving transaction, and the run decides on what
     // it reads here: another workstation's run that invoiced it first has moved its next date.
-    QSqlQuery q = m_company.exec(
+    // Kept prepared: read through the driver it cost three round trips an invoice.
+    bool found = false;
+    QDate next, start, end;
+    int duration = 0, unit = 0;
+    m_company.readPrepared(
         QStringLiteral("SELECT Fahdr_next_invoice_date, Fahdr_start_date, Fahdr_end_date, "
                        "Fahdr_duration, Fahdr_dys_mths_yrs FROM fahdr WHERE Fahdr_doc = ? AND "
                        "Fahdr_invoice = ?") +
             m_company.dialect().forUpdate(),
-        {docCode(DocType::Recurring), due.number});
-    if (!q.next() || dateOf(q.value(0)) != due.next)
+        {docCode(DocType::Recurring), due.number}, [&](const QSqlQuery& q) {
+            found = true;
+            next = dateOf(q.value(0));
+            start = dateOf(q.value(1));
+            end = dateOf(q.value(2));
+            duration = q.value(3).toInt();
+            unit = q.value(4).toInt();
+        });
+    if (!found || next != due.next)
         return text("fa02.recurringTaken", m_language).arg(due.number);
-    const QDate start = dateOf(q.value(1)), end = dateOf(q.value(2));
-    const int duration = q.value(3).toInt(), unit = q.value(4).toInt();
-    q.finish();
     if (const std::optional<QString> refusal = recurringScheduleRefusal(duration, unit, m_language))
         return refusal;
     const QDate last = r.useNextInvoiceDate ? due.next : r.invoiceDate;

@@ -417,13 +417,17 @@ void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) 
 
 std::vector<const SalesStatistics::Row*>
 SalesStatistics::rowsInKeyOrder(StatisticsTable table) const {
-    std::vector<const Row*> rows;
+    // Each row's text made once, not at every comparison of the sort.
+    std::vector<std::pair<QString, const Row*>> byText;
     for (const Row& r : m_rows)
         if (r.table == table)
-            rows.push_back(&r);
-    std::sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) {
-        return statisticsRowText(a->table, a->key) < statisticsRowText(b->table, b->key);
-    });
+            byText.emplace_back(statisticsRowText(r.table, r.key), &r);
+    std::sort(byText.begin(), byText.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const Row*> rows;
+    rows.reserve(byText.size());
+    for (const auto& [text, row] : byText)
+        rows.push_back(row);
     return rows;
 }
 

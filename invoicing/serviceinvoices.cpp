@@ -92,7 +92,8 @@ QVariant dateValue(const QDate& d) {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>());
 }
 
-void insertHeader(Connection& company, const ServiceInvoice& inv, const QString& user) {
+void insertHeader(Connection& company, const ServiceInvoice& inv, const QString& user,
+                  Writes how) {
     QStringList names{QStringLiteral("Fahdr_doc"),         QStringLiteral("Fahdr_invoice"),
                       QStringLiteral("Fahdr_client"),      QStringLiteral("Fahdr_date"),
                       QStringLiteral("Fahdr_du_date"),     QStringLiteral("Fahdr_slsm"),
@@ -122,14 +123,17 @@ void insertHeader(Connection& company, const ServiceInvoice& inv, const QString&
         names << numbered("Fahdr_pmt", n);
         values << QVariant::fromValue(inv.payments[static_cast<size_t>(n - 1)]);
     }
-    company.execPrepared(
+    company.execWrite(
+        how,
         QStringLiteral("INSERT INTO fahdr (%1) VALUES (%2)")
             .arg(names.join(QStringLiteral(", ")),
                  QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
         values);
 }
 
-void insertLine(Connection& company, const ServiceInvoice& inv, const ServiceLine& line) {
+// The columns of an invoice line (`fadet`) and their values for `line`; every line has the
+// same columns, so the lines of an invoice go in one statement.
+std::pair<QStringList, QVariantList> lineRow(const ServiceInvoice& inv, const ServiceLine& line) {
     QStringList names{QStringLiteral("Fadet_doc"),   QStringLiteral("Fadet_invoice"),
                       QStringLiteral("Fadet_desc"),  QStringLiteral("Fadet_perc_comm"),
                       QStringLiteral("Fadet_total"), QStringLiteral("Fadet_sales_accnt"),
@@ -151,11 +155,7 @@ void insertLine(Connection& company, const ServiceInvoice& inv, const ServiceLin
         names << numbered("Fadet_tax", n);
         values << QVariant::fromValue(line.taxes[static_cast<size_t>(n - 1)]);
     }
-    company.execPrepared(
-        QStringLiteral("INSERT INTO fadet (%1) VALUES (%2)")
-            .arg(names.join(QStringLiteral(", ")),
-                 QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-        values);
+    return {names, values};
 }
 
 // The reference of the entry: the invoice number, or the number followed by "-1", "-2", ...
@@ -165,10 +165,10 @@ QString freeReference(Connection& company, int period, int journal, const QStrin
     QString reference = number;
     for (int n = 1;; ++n) {
         if (!company
-                 .scalar(QStringLiteral("SELECT 1 FROM tjlh WHERE Tjlh_period = ? AND "
-                                        "Tjlh_journal = ? AND Tjlh_reference = ? AND "
-                                        "Tjlh_date = ?"),
-                         {period, journal, reference, date})
+                 .scalarPrepared(QStringLiteral("SELECT 1 FROM tjlh WHERE Tjlh_period = ? AND "
+                                                "Tjlh_journal = ? AND Tjlh_reference = ? AND "
+                                                "Tjlh_date = ?"),
+                                 {period, journal, reference, date})
                  .isValid())
             return reference;
         reference = number + QStringLiteral("-%1").arg(n);
@@ -293,24 +293,27 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
 
     QString clientName;
     int currency = 0;
-    {
-        QSqlQuery q = company.exec(
+    // Kept prepared (one round trip on a server, where the driver takes three).
+    if (!company.readPrepared(
             QStringLiteral("SELECT Cli_code, Cli_name, Cli_currency FROM cli WHERE Cli_code = ?"),
-            {inv.client});
-        if (!q.next())
-            return refusalOf(Kind::UnknownClient,
-                             msg("fa020.unknownClient", language).arg(inv.client));
-        inv.client = q.value(0).toString();
-        clientName = q.value(1).toString();
-        currency = std::clamp(q.value(2).toInt(), 0, 4);
-    }
+            {inv.client}, [&](const QSqlQuery& q) {
+                inv.client = q.value(0).toString();
+                clientName = q.value(1).toString();
+                currency = std::clamp(q.value(2).toInt(), 0, 4);
+            }))
+        return refusalOf(Kind::UnknownClient, msg("fa020.unknownClient", language).arg(inv.client));
 
     std::unique_ptr<receivables::OpenItemWriter> items =
         m_locks ? std::make_unique<receivables::OpenItemWriter>(company, *m_locks, m_user, language)
                 : std::make_unique<receivables::OpenItemWriter>(company, m_user, language);
     items->prepare(inv.client);
 
-    Transaction transaction(company);
+    // In a transaction of its own the save's writes go without waiting (the BEGIN too): it
+    // keeps no query of the driver alive across a write.
+    const Writes writes = company.writesOfNewTransaction();
+    items->setWrites(writes);
+    m_writer->setWrites(writes);
+    Transaction transaction(company, writes);
     if (typed.isEmpty()) {
         inv.number = NextDocumentNumber(company, DocType::Invoice);
     } else {
@@ -322,12 +325,23 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
             return numberRefusal(*line);
         inv.number = typed;
     }
-    insertHeader(company, inv, m_user);
+    insertHeader(company, inv, m_user, writes);
 
-    // The lines, and the sales of each account in order of first appearance.
+    // The lines (in one statement), and the sales of each account in order of first
+    // appearance.
+    QList<QVariantList> lineRows;
+    QStringList lineColumns;
+    for (const ServiceLine& line : inv.lines) {
+        auto [columns, values] = lineRow(inv, line);
+        lineColumns = columns;
+        lineRows << values;
+    }
+    if (!lineRows.isEmpty())
+        company.insertRowsWrite(
+            writes, QStringLiteral("INSERT INTO fadet (%1)").arg(lineColumns.join(", ")),
+            lineRows, {});
     std::vector<std::pair<int, Currency>> sales;
     for (const ServiceLine& line : inv.lines) {
-        insertLine(company, inv, line);
         if (!line.total.isZero() && line.salesAccount != 0) {
             auto it = std::find_if(sales.begin(), sales.end(),
                                    [&](const auto& s) { return s.first == line.salesAccount; });
@@ -347,7 +361,7 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
     // Home-currency figures of the salesrep and the store.
     const Currency homeTotal = ConvertCurrency(settings.rates, 0, currency, inv.total);
     const Currency homeGrandTotal = ConvertCurrency(settings.rates, 0, currency, inv.grandTotal);
-    addSalesrepSale(company, inv.salesrep, homeTotal);
+    addSalesrepSale(company, inv.salesrep, homeTotal, writes);
 
     // The part charged to the client's account: every mode paid on the receivable account.
     const int receivableAccount = settings.receivable[0];
@@ -371,8 +385,8 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
         item.fedTax = inv.taxes[1];
         items->post({item});
     }
-    writeClient(inv, receivable);
-    LogRemoteChange(company, QStringLiteral("fahdr"), inv.number, RemoteNew);
+    writeClient(inv, receivable, writes);
+    LogRemoteChange(company, QStringLiteral("fahdr"), inv.number, RemoteNew, writes);
 
     writeJournal(inv, clientName, currency,
                  settings.periodType != 0 ? *datePeriod : settings.invoicingPeriod, sales);
@@ -394,10 +408,11 @@ std::optional<ServiceRefusal> ServiceInvoicePosting::save(ServiceInvoice& inv,
     return std::nullopt;
 }
 
-void ServiceInvoicePosting::writeClient(const ServiceInvoice& inv, Currency receivable) {
+void ServiceInvoicePosting::writeClient(const ServiceInvoice& inv, Currency receivable,
+                                        Writes how) {
     addClientSale(m_company, inv.client, inv.date, inv.grandTotal, !receivable.isZero());
     if (receivable.isZero())
-        LogRemoteChange(m_company, QStringLiteral("cli"), inv.client, RemoteChanged);
+        LogRemoteChange(m_company, QStringLiteral("cli"), inv.client, RemoteChanged, how);
 }
 
 void ServiceInvoicePosting::writeJournal(const ServiceInvoice& inv, const QString& clientName,

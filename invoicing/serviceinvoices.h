@@ -14,6 +14,7 @@
 
 namespace orvel {
 class Connection;
+enum class Writes;
 class RecordLocks;
 } // namespace orvel
 
@@ -131,7 +132,7 @@ public:
 
 private:
     struct Settings;
-    void writeClient(const ServiceInvoice& inv, Currency receivable);
+    void writeClient(const ServiceInvoice& inv, Currency receivable, Writes how);
     void writeJournal(const ServiceInvoice& inv, const QString& clientName, int currency,
                       int period, const std::vector<std::pair<int, Currency>>& sales);
     Connection& m_company;

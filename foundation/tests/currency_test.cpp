@@ -196,6 +196,23 @@ TEST(Currency, RoundingRulesAreNamed) {
 TEST(Currency, TextAndMultiplication) {
     EXPECT_EQ(Currency::fromDouble(-1234.5).toString(), "-1234.50");
     EXPECT_EQ(Currency::fromDouble(0.005).toString(2), "0.01");
+    // Every count of decimals, signs, zeros inside and the ends of the range.
+    const struct {
+        Currency value;
+        int decimals;
+        const char* text;
+    } texts[] = {{Currency(), 4, "0.0000"},
+                 {Currency(), 0, "0"},
+                 {Currency::fromDouble(-0.0001), 4, "-0.0001"},
+                 {Currency::fromDouble(-0.0001), 2, "0.00"},
+                 {Currency::fromDouble(1000.0509), 4, "1000.0509"},
+                 {Currency::fromDouble(1000.0509), 3, "1000.051"},
+                 {Currency::fromDouble(1000.0509), 1, "1000.1"},
+                 {Currency::fromDouble(-999.5), 0, "-1000"},
+                 {Currency::max(), 4, "922337203685477.5807"},
+                 {-Currency::max(), 4, "-922337203685477.5807"}};
+    for (const auto& t : texts)
+        EXPECT_EQ(t.value.toString(t.decimals), QString::fromLatin1(t.text)) << t.text;
     EXPECT_EQ(Currency::fromDouble(19.99).multipliedBy(3), Currency::fromDouble(59.97));
     EXPECT_EQ(Currency::fromDouble(10).multipliedBy(1.0 / 3.0), Currency::fromDouble(3.3333));
     EXPECT_EQ(Currency::fromVariant(QVariant(QStringLiteral("0.3000"))), Currency::fromDouble(0.3));
