@@ -6,6 +6,8 @@
 #include "app/tests/realprogram.h"
 #include "forms/dbcontrols.h"
 #include "forms/maskedit.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/linksection.h"
 #include "foundation/money.h"
 #include "forms/maintenancescreen.h"
 #include "inventory/iv15_frm.h"
@@ -25,6 +27,7 @@
 #include "system/mcomp_frm.h"
 #include "system/ut02_frm.h"
 #include "system/tests/sessions.h"
+#include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
 #include <QApplication>
@@ -1042,7 +1045,8 @@ INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, LabelLayoutsSweep, ::testing::Values(
 // each shows as it opens from the tree of the started program, driven as a user drives it. A
 // format is made from the default and a second after it, refused without a name or under a
 // stored one, dropped by Cancel, chosen by the keys, and deleted after the question; the
-// default format is kept. The designer opens on the format chosen and writes to its tables.
+// default format is kept. The list follows the registry, also where another workstation made a
+// format meanwhile; the designer opens on the format chosen and writes to its tables.
 namespace {
 
 struct DesignedFormats {
@@ -1144,7 +1148,7 @@ protected:
 
 TEST_P(FormatChoosersSweep, FormatsMadeRefusedCancelledChosenAndDeletedByMouseAndKeys) {
     const QList<int> byDefault = rowsOf(1);
-    int summer = 0, winter = 0;
+    int spring = 0, summer = 0, winter = 0;
     QString defaultName, deleteQuestion, keptRefusal;
     auto* designer = openDesigner([&](layouts::TFormatChooser& chooser) {
         // The registry's default format, made as the chooser opens.
@@ -1155,7 +1159,13 @@ TEST_P(FormatChoosersSweep, FormatsMadeRefusedCancelledChosenAndDeletedByMouseAn
         EXPECT_EQ(chooser.btnCreate->text(),
                   language == 2 ? QString::fromUtf8("Créer") : QStringLiteral("Create"));
 
-        // A format made from the default, then a second one.
+        // Meanwhile another workstation makes a format of its own.
+        spring = layouts::createFormat(*company, document(), "Spring", 1,
+                                       {ModuleLink.pgmdrive + QStringLiteral("/sql"),
+                                        ModuleLink.comp,
+                                        companyFolder(MainLink.drive, ModuleLink.comp)});
+
+        // A format made from the default, then a second one; the list shows the registry.
         create(chooser, "Summer");
         EXPECT_EQ(messages->texts(), QStringList{msg("layouts.formatCreated")});
         EXPECT_FALSE(chooser.Panel1->isVisible());
@@ -1167,15 +1177,17 @@ TEST_P(FormatChoosersSweep, FormatsMadeRefusedCancelledChosenAndDeletedByMouseAn
         winter = numberOf("Winter");
         ASSERT_GT(winter, summer) << shown();
         EXPECT_EQ(rowsOf(winter), byDefault);
-        EXPECT_EQ(listed(chooser), (QStringList{defaultName, "Summer", "Winter"}));
+        EXPECT_EQ(listed(chooser), (QStringList{defaultName, "Spring", "Summer", "Winter"}));
 
         // Cancel drops the name typed.
         click(chooser.btnCreate);
         QTest::keyClicks(chooser.Edit1, "Dropped");
+        test::saveShot(chooser, QStringLiteral("%1_chooser_%2")
+                                    .arg(QLatin1String(d().code), language == 2 ? "fr" : "en"));
         click(chooser.btnCancel);
         EXPECT_FALSE(chooser.Panel1->isVisible());
         EXPECT_TRUE(chooser.btnCreate->isEnabled());
-        EXPECT_EQ(formats(), 3);
+        EXPECT_EQ(formats(), 4);
 
         // Without a name, or a stored one between blanks: refused aloud, the panel kept open
         // with what was typed.
@@ -1189,8 +1201,8 @@ TEST_P(FormatChoosersSweep, FormatsMadeRefusedCancelledChosenAndDeletedByMouseAn
         EXPECT_TRUE(chooser.Panel1->isVisible());
         EXPECT_EQ(chooser.Edit1->text(), " summer ");
         click(chooser.btnCancel);
-        EXPECT_EQ(formats(), 3) << "a name is stored once";
-        EXPECT_EQ(listed(chooser).size(), 3);
+        EXPECT_EQ(formats(), 4) << "a name is stored once";
+        EXPECT_EQ(listed(chooser).size(), 4);
 
         // The formats moved through by the keys.
         chooser.cbxFormat->setFocus();
@@ -1204,7 +1216,7 @@ TEST_P(FormatChoosersSweep, FormatsMadeRefusedCancelledChosenAndDeletedByMouseAn
         click(chooser.btnDelete);
         ASSERT_EQ(messages->texts().size(), 1);
         keptRefusal = messages->texts().value(0);
-        EXPECT_EQ(formats(), 3);
+        EXPECT_EQ(formats(), 4);
         QTest::keyClick(chooser.cbxFormat, Qt::Key_End);
         messages->clear();
         messages->reply(QMessageBox::Yes);
@@ -1212,7 +1224,8 @@ TEST_P(FormatChoosersSweep, FormatsMadeRefusedCancelledChosenAndDeletedByMouseAn
         deleteQuestion = messages->texts().value(0);
         EXPECT_EQ(numberOf("Winter"), 0) << shown();
         EXPECT_EQ(rowsOf(winter), (QList<int>(byDefault.size(), -1)));
-        EXPECT_EQ(listed(chooser), (QStringList{defaultName, "Summer"}));
+        EXPECT_EQ(listed(chooser), (QStringList{defaultName, "Spring", "Summer"}));
+        EXPECT_EQ(rowsOf(spring), byDefault);
 
         // Summer chosen and opened.
         QTest::keyClick(chooser.cbxFormat, Qt::Key_End);
@@ -1252,6 +1265,8 @@ TEST_P(FormatChoosersSweep, FormatsMadeRefusedCancelledChosenAndDeletedByMouseAn
     EXPECT_EQ(elementsSaying(summer, label), 1) << shown();
     EXPECT_EQ(elementsSaying(1, label), 0);
     EXPECT_EQ(rowsOf(1), byDefault);
+    EXPECT_EQ(elementsSaying(spring, label), 0) << "another workstation's format is kept";
+    EXPECT_EQ(rowsOf(spring), byDefault);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDesigner, FormatChoosersSweep,
