@@ -1095,6 +1095,8 @@ protected:
             worked = true;
             QApplication::setActiveWindow(chooser);
             EXPECT_TRUE(QTest::qWaitForWindowActive(chooser));
+            EXPECT_TRUE(chooser->screen()->availableGeometry().contains(
+                chooser->frameGeometry()));
             work(*chooser);
             if (chooser->isVisible()) {
                 ADD_FAILURE() << "the chooser was left open";
@@ -1263,6 +1265,7 @@ TEST_P(FormatChoosersSweep, FormatsMadeRefusedCancelledChosenAndDeletedByMouseAn
     click(designer->ExitBtn);
     test::letEventsRun();
     EXPECT_EQ(elementsSaying(summer, label), 1) << shown();
+    EXPECT_EQ(rowsOf(summer).value(0), byDefault.value(0) + 1) << "every element kept";
     EXPECT_EQ(elementsSaying(1, label), 0);
     EXPECT_EQ(rowsOf(1), byDefault);
     EXPECT_EQ(elementsSaying(spring, label), 0) << "another workstation's format is kept";
