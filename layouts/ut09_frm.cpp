@@ -325,11 +325,21 @@ void TFormatChooser::setDocument(Connection* company, const FormatDocument& docu
 
 void TFormatChooser::FormActivate() {
     ensureDefaultFormat(*m_company, m_document.family.registry, MainLink.language);
+    fillList(0);
+}
+
+void TFormatChooser::fillList(int select) {
+    // The list is the registry as it is now, also where another workstation changed it: an
+    // entry always names the format it chooses and deletes.
     m_formats = listFormats(*m_company, m_document.family.registry);
     cbxFormat->clear();
-    for (const NamedFormat& f : m_formats)
-        cbxFormat->addItem(f.name);
-    cbxFormat->setCurrentIndex(0);
+    int at = 0;
+    for (std::size_t i = 0; i < m_formats.size(); ++i) {
+        cbxFormat->addItem(m_formats[i].name);
+        if (m_formats[i].number == select)
+            at = int(i);
+    }
+    cbxFormat->setCurrentIndex(at);
 }
 
 int TFormatChooser::chosenNumber() const {
@@ -361,14 +371,14 @@ void TFormatChooser::CancelClick() {
 }
 
 void TFormatChooser::CreateOkClick() {
+    const int chosen = chosenNumber();
     try {
         createFormat(*m_company, m_document, Edit1->text(), 1, m_place);
     } catch (const Error& e) {
         showInformation(e.message(), this);
         return;
     }
-    m_formats = listFormats(*m_company, m_document.family.registry);
-    cbxFormat->addItem(Edit1->text().trimmed());
+    fillList(chosen);
     showInformation(msg("layouts.formatCreated"), this);
     showPanel(false);
 }
@@ -382,9 +392,7 @@ void TFormatChooser::DeleteClick() {
     if (!askYesNo(m_deleteTexts.value(0), this))
         return;
     deleteFormat(*m_company, m_document, m_formats[std::size_t(i)].number);
-    m_formats.erase(m_formats.begin() + i);
-    cbxFormat->setCurrentIndex(0);
-    cbxFormat->removeItem(i);
+    fillList(0);
 }
 
 // ---------------------------------------------------------------------------------------------

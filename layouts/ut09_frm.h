@@ -118,6 +118,7 @@ public:
 
 private:
     void showPanel(bool show);
+    void fillList(int select); // the registry's formats, format `select` chosen (else the first)
     Connection* m_company = nullptr;
     FormatDocument m_document;
     FormatPlace m_place;

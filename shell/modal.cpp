@@ -27,6 +27,10 @@ ScriptedDialogsGuard::~ScriptedDialogsGuard() {
     report::setModalRunner({});
 }
 
+int ScriptedDialogsGuard::showModally(QDialog& dialog) {
+    return dialog.exec();
+}
+
 int ScriptedDialogsGuard::run(QDialog& dialog) {
     m_shown.append(dialog.objectName());
     if (m_answers.empty())

@@ -25,11 +25,17 @@ public:
     ScriptedDialogsGuard& operator=(const ScriptedDialogsGuard&) = delete;
 
     void answer(Answer a) { m_answers.push_back(std::move(a)); }
+    // The next dialog is shown and runs its own loop, as it does for a user: the test finds
+    // it as QApplication::activeModalWidget() (from a timer) and drives it by keys and clicks.
+    void showNext() {
+        answer([](QDialog& dialog) { return showModally(dialog); });
+    }
     // The object names of the dialogs shown, in order.
     const QStringList& shown() const { return m_shown; }
     int run(QDialog& dialog);
 
 private:
+    static int showModally(QDialog& dialog);
     std::deque<Answer> m_answers;
     QStringList m_shown;
 };

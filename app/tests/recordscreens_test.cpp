@@ -6,6 +6,8 @@
 #include "app/tests/realprogram.h"
 #include "forms/dbcontrols.h"
 #include "forms/maskedit.h"
+#include "foundation/defaultinfo.h"
+#include "foundation/linksection.h"
 #include "foundation/money.h"
 #include "forms/maintenancescreen.h"
 #include "inventory/iv15_frm.h"
@@ -14,6 +16,7 @@
 #include "layouts/iv11_frm.h"
 #include "layouts/labelformat.h"
 #include "layouts/namedformats.h"
+#include "layouts/ut09_frm.h"
 #include "layouts/ut11_frm.h"
 #include "ledger/gl20_frm.h"
 #include "payables/apterr_frm.h"
@@ -24,18 +27,22 @@
 #include "system/mcomp_frm.h"
 #include "system/ut02_frm.h"
 #include "system/tests/sessions.h"
+#include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -859,13 +866,29 @@ INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, CompanyParametersSweep,
                                                               Opened::FromTheProgram)),
                          languageAndOpening);
 
+// The steps of the sweep on the named formats of a document, kept in its format registry.
+class FormatRecordSteps : public RecordScreenSteps {
+protected:
+    explicit FormatRecordSteps(int language)
+        : RecordScreenSteps(language, Opened::FromTheProgram) {}
+    virtual QString registry() const = 0;
+    int numberOf(const QString& name) {
+        return value(QStringLiteral("SELECT Number FROM %1 WHERE Name = ?").arg(registry()),
+                     {name})
+            .toInt();
+    }
+    int formats() {
+        return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(registry())).toInt();
+    }
+};
+
 // The layouts' records: the invoice formats of the layouts window, opened from the tree of
 // the started program. A format is made by Create as a copy of another, refused without a
 // name or under a stored one, dropped by Cancel, and deleted after the question; the
 // default format is kept.
-class LayoutsSweep : public RecordScreenSteps, public ::testing::WithParamInterface<int> {
+class LayoutsSweep : public FormatRecordSteps, public ::testing::WithParamInterface<int> {
 protected:
-    LayoutsSweep() : RecordScreenSteps(GetParam(), Opened::FromTheProgram) {}
+    LayoutsSweep() : FormatRecordSteps(GetParam()) {}
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(startTheProgram());
         ut11 = open<layouts::TSelForm_frm>("ut11", {});
@@ -883,14 +906,6 @@ protected:
         typeHere(name);
         click(ut11->OKBtn);
     }
-    int numberOf(const QString& name) {
-        return value(QStringLiteral("SELECT Number FROM %1 WHERE Name = ?").arg(registry()),
-                     {name})
-            .toInt();
-    }
-    int formats() {
-        return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(registry())).toInt();
-    }
     // The rows of the element table of format `number`.
     int elements(int number) {
         return value(QStringLiteral("SELECT COUNT(*) FROM %1")
@@ -898,7 +913,7 @@ protected:
                                   .first()))
             .toInt();
     }
-    static QString registry() { return layouts::invoiceFormats(1).family.registry; }
+    QString registry() const override { return layouts::invoiceFormats(1).family.registry; }
     QStringList listed() {
         QStringList names;
         for (int i = 0; i < ut11->DBGrid1->count(); ++i)
@@ -1025,3 +1040,239 @@ TEST_P(LabelLayoutsSweep, TheFormatIsKeptWithWhatTheBoxesHoldAtClosing) {
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndFrench, LabelLayoutsSweep, ::testing::Values(1, 2),
                          languageOf);
+
+// The format records of the statement, cheque and purchase-order designers: the format chooser
+// each shows as it opens from the tree of the started program, driven as a user drives it. A
+// format is made from the default and a second after it, refused without a name or under a
+// stored one, dropped by Cancel, chosen by the keys, and deleted after the question; the
+// default format is kept. The list follows the registry, also where another workstation made a
+// format meanwhile; the designer opens on the format chosen and writes to its tables.
+namespace {
+
+struct DesignedFormats {
+    const char* code;
+    layouts::FormatDocument (*formats)();
+    int deleteLine, keptLine; // the designer's lines of the delete question and refusal
+};
+
+const DesignedFormats Designers[] = {
+    {"ut09", layouts::statementFormats, 1, 2},
+    {"ut10", layouts::chequeFormats, 13, 14},
+    {"ut12", layouts::purchaseOrderFormats, 1, 2},
+};
+
+std::string designerCase(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+    return std::string(Designers[std::get<0>(info.param)].code) +
+           (std::get<1>(info.param) == 2 ? "_fr" : "_en");
+}
+
+} // namespace
+
+class FormatChoosersSweep : public FormatRecordSteps,
+                            public ::testing::WithParamInterface<std::tuple<int, int>> {
+protected:
+    FormatChoosersSweep() : FormatRecordSteps(std::get<1>(GetParam())) {}
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(startTheProgram()); }
+    static const DesignedFormats& d() { return Designers[std::get<0>(GetParam())]; }
+    static layouts::FormatDocument document() { return d().formats(); }
+
+    // The designer chosen in the desktop's tree; its chooser, shown as to a user, is found as
+    // the window on top and `work` done on it there.
+    layouts::TLayoutDesigner* openDesigner(
+        const std::function<void(layouts::TFormatChooser&)>& work) {
+        dialogs.showNext();
+        bool worked = false;
+        auto tries = std::make_shared<int>(0);
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [&, tries, poll] {
+            auto* chooser =
+                qobject_cast<layouts::TFormatChooser*>(QApplication::activeModalWidget());
+            if (!chooser || !chooser->isVisible()) {
+                if (++*tries < 250)
+                    QTimer::singleShot(20, *poll);
+                return;
+            }
+            worked = true;
+            QApplication::setActiveWindow(chooser);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(chooser));
+            EXPECT_TRUE(chooser->screen()->availableGeometry().contains(
+                chooser->frameGeometry()));
+            work(*chooser);
+            if (chooser->isVisible()) {
+                ADD_FAILURE() << "the chooser was left open";
+                chooser->reject();
+            }
+        };
+        QTimer::singleShot(0, *poll);
+        auto* designer = test::openFromTheTree<layouts::TLayoutDesigner>(d().code, [this] {
+            return messages->texts().join(QStringLiteral(" | "));
+        });
+        EXPECT_TRUE(worked) << "no format chooser shown";
+        return designer;
+    }
+    // A format made with Create: its name typed, OK of the panel clicked.
+    void create(layouts::TFormatChooser& chooser, const QString& name) {
+        click(chooser.btnCreate);
+        ASSERT_TRUE(chooser.Panel1->isVisible());
+        ASSERT_TRUE(chooser.Edit1->hasFocus());
+        EXPECT_FALSE(chooser.btnOk->isEnabled());
+        EXPECT_FALSE(chooser.btnCreate->isEnabled());
+        QTest::keyClicks(chooser.Edit1, name);
+        click(chooser.btnPanelOk);
+    }
+    static QStringList listed(const layouts::TFormatChooser& chooser) {
+        QStringList names;
+        for (int i = 0; i < chooser.cbxFormat->count(); ++i)
+            names << chooser.cbxFormat->itemText(i);
+        return names;
+    }
+    QString registry() const override { return document().family.registry; }
+    // The rows of the tables of format `number`, each table's count in turn.
+    QList<int> rowsOf(int number) {
+        QList<int> counts;
+        for (const QString& table : layouts::formatTableNames(document(), number))
+            counts << (company->tableExists(table)
+                           ? value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt()
+                           : -1);
+        return counts;
+    }
+    // The elements of format `number` whose text is `text`.
+    int elementsSaying(int number, const QString& text) {
+        const layouts::LayoutTables tables =
+            layouts::layoutTables(document().family, number <= 1 ? 0 : number);
+        return value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2field = ?")
+                         .arg(tables.elements, tables.elementPrefix),
+                     {text})
+            .toInt();
+    }
+    QString lastSaid() { return messages->texts().value(messages->texts().size() - 1); }
+};
+
+TEST_P(FormatChoosersSweep, FormatsMadeRefusedCancelledChosenAndDeletedByMouseAndKeys) {
+    const QList<int> byDefault = rowsOf(1);
+    int spring = 0, summer = 0, winter = 0;
+    QString defaultName, deleteQuestion, keptRefusal;
+    auto* designer = openDesigner([&](layouts::TFormatChooser& chooser) {
+        // The registry's default format, made as the chooser opens.
+        ASSERT_EQ(formats(), 1);
+        defaultName = listed(chooser).value(0);
+        EXPECT_EQ(defaultName,
+                  language == 2 ? QString::fromUtf8("Défaut") : QStringLiteral("Default"));
+        EXPECT_EQ(chooser.btnCreate->text(),
+                  language == 2 ? QString::fromUtf8("Créer") : QStringLiteral("Create"));
+
+        // Meanwhile another workstation makes a format of its own.
+        spring = layouts::createFormat(*company, document(), "Spring", 1,
+                                       {ModuleLink.pgmdrive + QStringLiteral("/sql"),
+                                        ModuleLink.comp,
+                                        companyFolder(MainLink.drive, ModuleLink.comp)});
+
+        // A format made from the default, then a second one; the list shows the registry.
+        create(chooser, "Summer");
+        EXPECT_EQ(messages->texts(), QStringList{msg("layouts.formatCreated")});
+        EXPECT_FALSE(chooser.Panel1->isVisible());
+        EXPECT_TRUE(chooser.btnOk->isEnabled());
+        summer = numberOf("Summer");
+        ASSERT_GT(summer, 1) << shown();
+        EXPECT_EQ(rowsOf(summer), byDefault);
+        create(chooser, "Winter");
+        winter = numberOf("Winter");
+        ASSERT_GT(winter, summer) << shown();
+        EXPECT_EQ(rowsOf(winter), byDefault);
+        EXPECT_EQ(listed(chooser), (QStringList{defaultName, "Spring", "Summer", "Winter"}));
+
+        // Cancel drops the name typed.
+        click(chooser.btnCreate);
+        QTest::keyClicks(chooser.Edit1, "Dropped");
+        test::saveShot(chooser, QStringLiteral("%1_chooser_%2")
+                                    .arg(QLatin1String(d().code), language == 2 ? "fr" : "en"));
+        click(chooser.btnCancel);
+        EXPECT_FALSE(chooser.Panel1->isVisible());
+        EXPECT_TRUE(chooser.btnCreate->isEnabled());
+        EXPECT_EQ(formats(), 4);
+
+        // Without a name, or a stored one between blanks: refused aloud, the panel kept open
+        // with what was typed.
+        messages->clear();
+        create(chooser, "");
+        EXPECT_EQ(messages->texts(), QStringList{msg("layouts.formatNameEmpty")});
+        EXPECT_TRUE(chooser.Panel1->isVisible());
+        click(chooser.btnCancel);
+        create(chooser, " summer ");
+        EXPECT_EQ(lastSaid(), msg("layouts.formatNameExists"));
+        EXPECT_TRUE(chooser.Panel1->isVisible());
+        EXPECT_EQ(chooser.Edit1->text(), " summer ");
+        click(chooser.btnCancel);
+        EXPECT_EQ(formats(), 4) << "a name is stored once";
+        EXPECT_EQ(listed(chooser).size(), 4);
+
+        // The formats moved through by the keys.
+        chooser.cbxFormat->setFocus();
+        QTest::keyClick(chooser.cbxFormat, Qt::Key_End);
+        EXPECT_EQ(chooser.cbxFormat->currentText(), "Winter");
+        QTest::keyClick(chooser.cbxFormat, Qt::Key_Home);
+        EXPECT_EQ(chooser.cbxFormat->currentText(), defaultName);
+
+        // The default is kept; Winter goes with its tables after the question.
+        messages->clear();
+        click(chooser.btnDelete);
+        ASSERT_EQ(messages->texts().size(), 1);
+        keptRefusal = messages->texts().value(0);
+        EXPECT_EQ(formats(), 4);
+        QTest::keyClick(chooser.cbxFormat, Qt::Key_End);
+        messages->clear();
+        messages->reply(QMessageBox::Yes);
+        click(chooser.btnDelete);
+        deleteQuestion = messages->texts().value(0);
+        EXPECT_EQ(numberOf("Winter"), 0) << shown();
+        EXPECT_EQ(rowsOf(winter), (QList<int>(byDefault.size(), -1)));
+        EXPECT_EQ(listed(chooser), (QStringList{defaultName, "Spring", "Summer"}));
+        EXPECT_EQ(rowsOf(spring), byDefault);
+
+        // Summer chosen and opened.
+        QTest::keyClick(chooser.cbxFormat, Qt::Key_End);
+        EXPECT_EQ(chooser.cbxFormat->currentText(), "Summer");
+        click(chooser.btnOk);
+    });
+    ASSERT_TRUE(designer) << shown();
+    EXPECT_TRUE(dialogs.shown().contains(designer->Chooser->objectName()));
+    EXPECT_EQ(keptRefusal, designer->message(d().keptLine));
+    EXPECT_EQ(deleteQuestion, designer->message(d().deleteLine));
+    EXPECT_FALSE(keptRefusal.isEmpty());
+    ASSERT_EQ(designer->formatNumber(), summer);
+
+    // A label added by the section's menu is written to Summer's tables as the designer closes;
+    // the default format stays as it was.
+    const QPoint at(300, 20);
+    bool added = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        menu->setActiveAction(designer->AddLabel1);
+        QTest::keyClick(menu, Qt::Key_Return);
+        added = true;
+    });
+    // The right button on the header, and the menu the window system asks for with it.
+    QTest::mousePress(designer->Header_section, Qt::RightButton, {}, at);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at,
+                           designer->Header_section->mapToGlobal(at));
+    QApplication::sendEvent(designer->Header_section, &menu);
+    QTest::mouseRelease(designer->Header_section, Qt::RightButton, {}, at);
+    test::letEventsRun();
+    ASSERT_TRUE(added) << "no section menu";
+    const QString label = designer->Header_section->elements().last()->text();
+    click(designer->ExitBtn);
+    test::letEventsRun();
+    EXPECT_EQ(elementsSaying(summer, label), 1) << shown();
+    EXPECT_EQ(rowsOf(summer).value(0), byDefault.value(0) + 1) << "every element kept";
+    EXPECT_EQ(elementsSaying(1, label), 0);
+    EXPECT_EQ(rowsOf(1), byDefault);
+    EXPECT_EQ(elementsSaying(spring, label), 0) << "another workstation's format is kept";
+    EXPECT_EQ(rowsOf(spring), byDefault);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDesigner, FormatChoosersSweep,
+                         ::testing::Combine(::testing::Range(0, int(std::size(Designers))),
+                                            ::testing::Values(1, 2)),
+                         designerCase);
