@@ -372,8 +372,21 @@ void StockReceiptPosting::readStatistics(const StockReceipt& r) {
     QVariantList values;
     const auto& tables = statisticsTables();
     for (std::size_t t = 0; t < tables.size(); ++t) {
+        QStringList columns{QString::number(t)};
+        for (const QString& k : tables[t].keyColumns)
+            columns << "CAST(" + k + " AS TEXT)";
+        while (columns.size() < 4)
+            columns << "''";
+        columns << "Cost" + month << "Qty" + month;
+        QStringList term;
+        for (const QString& k : tables[t].keyColumns)
+            term << k + " = ?";
+        // One branch a key, each read through the table's key index: a chain of ORs is costed
+        // by PostgreSQL as a scan of the whole table while the table is young, and a scan
+        // comparing text without case against every key grows with the statistics kept.
+        const QString select = "SELECT " + columns.join(", ") + " FROM " + tables[t].name +
+                               " WHERE " + term.join(" AND ");
         QSet<QString> seen;
-        QStringList terms;
         for (const StockReceiptLine& l : r.lines) {
             if (l.qtyReceived == 0)
                 continue;
@@ -381,22 +394,9 @@ void StockReceiptPosting::readStatistics(const StockReceipt& r) {
             if (seen.contains(statisticsRowKey(t, keys)))
                 continue;
             seen.insert(statisticsRowKey(t, keys));
-            QStringList term;
-            for (const QString& k : tables[t].keyColumns)
-                term << k + " = ?";
-            terms << "(" + term.join(" AND ") + ")";
+            selects << select;
             values << keys;
         }
-        if (terms.isEmpty())
-            continue;
-        QStringList columns{QString::number(t)};
-        for (const QString& k : tables[t].keyColumns)
-            columns << "CAST(" + k + " AS TEXT)";
-        while (columns.size() < 4)
-            columns << "''";
-        columns << "Cost" + month << "Qty" + month;
-        selects << "SELECT " + columns.join(", ") + " FROM " + tables[t].name + " WHERE " +
-                       terms.join(" OR ");
     }
     if (selects.isEmpty())
         return;
