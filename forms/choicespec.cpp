@@ -48,9 +48,6 @@ CodeBox codeRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& s
     box->setMaxLength(spec.length);
     box->setFixedWidth(spec.width);
     label->setBuddy(box);
-    auto* line = new QHBoxLayout;
-    line->setSpacing(4);
-    line->addWidget(box);
     QToolButton* button = nullptr;
     if (spec.pick && buttonName) {
         button = withObjectName(new QToolButton(parent), buttonName);
@@ -60,10 +57,20 @@ CodeBox codeRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& s
         button->setFocusPolicy(Qt::NoFocus);
         // A list button is looked at, not confirmed: leaving a box for it skips its checks.
         setSkipsExitChecks(button);
-        line->addWidget(button);
     }
-    line->addStretch();
     grid->addWidget(label, row, 0);
+    if (spec.buttonColumn) {
+        grid->addWidget(box, row, 1, 1, spec.columns);
+        if (button)
+            grid->addWidget(button, row, 1 + spec.columns, Qt::AlignLeft);
+        return {label, box, button};
+    }
+    auto* line = new QHBoxLayout;
+    line->setSpacing(4);
+    line->addWidget(box);
+    if (button)
+        line->addWidget(button);
+    line->addStretch();
     grid->addLayout(line, row, 1, 1, spec.columns);
     return {label, box, button};
 }

@@ -67,6 +67,9 @@ struct ChoiceSpec {
     bool ticked = false;
     // The grid columns the control's line spans after the caption's column.
     int columns = 1;
+    // The list button in a grid column of its own right after the control's, so the buttons
+    // of rows of boxes of several widths stand in one column.
+    bool buttonColumn = false;
 };
 
 // A code box; reading one the screen did not declare is a programming error (thrown).

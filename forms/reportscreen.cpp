@@ -273,12 +273,14 @@ void TReportScreen::FormKeyDown(QKeyEvent* key) {
         TfrmVeltMain::FormKeyDown(key);
 }
 
-DeclaredChoice TReportScreen::declare(const ChoiceSpec& spec, QGridLayout* grid) {
+DeclaredChoice TReportScreen::declare(const ChoiceSpec& spec, QGridLayout* grid, int row) {
     if (!grid)
         grid = m_choices;
     auto next = m_nextChoiceRow.find(grid);
     if (next == m_nextChoiceRow.end())
         next = m_nextChoiceRow.insert(grid, grid->count() == 0 ? 0 : grid->rowCount());
+    if (row >= 0)
+        *next = row;
     int rows = 1;
     // A grid not yet in the page (a column of the screen's own) has the page's parent.
     QWidget* parent = grid->parentWidget() ? grid->parentWidget() : centralWidget();
