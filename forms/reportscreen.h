@@ -139,9 +139,6 @@ protected:
     void setBusy(bool busy);
 
 private:
-    // The list of the declared code box that has the focus (F2); false when it has none.
-    bool pickFocusedChoice(QKeyEvent* key);
-    void pickChoice(TVeltranaCustomMaskEdit* box);
     void remember(QWidget* control);
 
     QString m_code;
@@ -153,7 +150,7 @@ private:
     QList<QPushButton*> m_runButtons;
     ActionMap m_actions;
     QHash<QGridLayout*, int> m_nextChoiceRow;
-    QHash<TVeltranaCustomMaskEdit*, ChoicePick> m_choicePicks;
+    ChoicePicks m_picks;
     QHash<QString, QWidget*> m_declared;
 };
 
