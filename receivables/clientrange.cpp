@@ -2,12 +2,6 @@
 
 namespace orvel::receivables {
 
-ChoicePick receivablesList(PickKind kind) {
-    return [kind](TVeltranaCustomMaskEdit* box, QWidget* owner, Connection&) {
-        pickIntoBox(box, kind, {.owner = owner, .hideAdd = false});
-    };
-}
-
 ChoiceSpec clientRangeChoice(const char* fromCaption, const char* toCaption, bool buttonColumn) {
     return {.kind = ChoiceKind::CodeRange,
             .name = "Edit1",
@@ -15,7 +9,7 @@ ChoiceSpec clientRangeChoice(const char* fromCaption, const char* toCaption, boo
             .caption = "From client",
             .length = 10,
             .width = 110,
-            .pick = receivablesList(PickKind::Client),
+            .pick = sessionList(PickKind::Client),
             .button = "SearchBtn1",
             .toName = "Edit2",
             .toCaptionName = toCaption,
@@ -32,7 +26,7 @@ ChoiceSpec territoryChoice(const char* caption, int length, int width, bool butt
             .caption = "Which territory",
             .length = length,
             .width = width,
-            .pick = receivablesList(PickKind::ClientTerritory),
+            .pick = sessionList(PickKind::ClientTerritory),
             .button = "SearchBtn3",
             .buttonColumn = buttonColumn,
             .buttonGap = -1};

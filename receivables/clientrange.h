@@ -5,13 +5,10 @@
 
 namespace orvel::receivables {
 
-// The list of a receivables screen's client or territory box: on the session's company, with
-// the list's Add button, the choice put into the box and the focus back in it.
-ChoicePick receivablesList(PickKind kind);
-
 // "From client" (Edit1, SearchBtn1) and "To client" (Edit2, SearchBtn2), captioned by the
-// labels `fromCaption` and `toCaption`, each with the list of clients; `buttonColumn`: the
-// buttons in a grid column of their own, else each right after its box at the grid's gap.
+// labels `fromCaption` and `toCaption`, each with the list of clients on the session's company
+// (`sessionList`); `buttonColumn`: the buttons in a grid column of their own, else each right
+// after its box at the grid's gap.
 ChoiceSpec clientRangeChoice(const char* fromCaption, const char* toCaption, bool buttonColumn);
 // "Which territory" (Edit3, SearchBtn3) of `length` characters and `width` pixels, with the
 // list of territories.
