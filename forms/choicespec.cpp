@@ -1,6 +1,7 @@
 #include "forms/choicespec.h"
 
 #include "forms/dateedit.h"
+#include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
 #include "forms/widgets.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <stdexcept>
@@ -48,9 +50,6 @@ CodeBox codeRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& s
     box->setMaxLength(spec.length);
     box->setFixedWidth(spec.width);
     label->setBuddy(box);
-    auto* line = new QHBoxLayout;
-    line->setSpacing(4);
-    line->addWidget(box);
     QToolButton* button = nullptr;
     if (spec.pick && buttonName) {
         button = withObjectName(new QToolButton(parent), buttonName);
@@ -60,10 +59,21 @@ CodeBox codeRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& s
         button->setFocusPolicy(Qt::NoFocus);
         // A list button is looked at, not confirmed: leaving a box for it skips its checks.
         setSkipsExitChecks(button);
-        line->addWidget(button);
     }
-    line->addStretch();
     grid->addWidget(label, row, 0);
+    if (spec.buttonColumn) {
+        grid->addWidget(box, row, 1, 1, spec.columns);
+        if (button)
+            grid->addWidget(button, row, 1 + spec.columns, Qt::AlignLeft);
+        return {label, box, button};
+    }
+    auto* line = new QHBoxLayout;
+    if (spec.buttonGap >= 0)
+        line->setSpacing(spec.buttonGap);
+    line->addWidget(box);
+    if (button)
+        line->addWidget(button);
+    line->addStretch();
     grid->addLayout(line, row, 1, 1, spec.columns);
     return {label, box, button};
 }
@@ -184,6 +194,36 @@ DeclaredChoice::operator Tick() const {
 DeclaredChoice::operator RadioChoice() const {
     expectKind(kind, ChoiceKind::Radio);
     return radio;
+}
+
+ChoicePicks::ChoicePicks(QWidget* owner, Connection& company, std::function<void()> beforePick)
+    : m_owner(owner), m_company(company), m_beforePick(std::move(beforePick)) {}
+
+void ChoicePicks::add(const CodeBox& box, const ChoicePick& pick) {
+    TVeltranaCustomMaskEdit* edit = box.box();
+    m_picks.insert(edit, pick);
+    if (QToolButton* button = box.button())
+        QObject::connect(button, &QToolButton::clicked, m_owner,
+                         [this, edit] { runGuarded([&] { this->pick(edit); }); });
+}
+
+bool ChoicePicks::pickFocused(QKeyEvent* key) {
+    if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
+        return false;
+    auto* box = qobject_cast<TVeltranaCustomMaskEdit*>(m_owner->focusWidget());
+    if (!box || !m_picks.contains(box))
+        return false;
+    pick(box);
+    return true;
+}
+
+void ChoicePicks::pick(TVeltranaCustomMaskEdit* box) {
+    if (m_beforePick)
+        m_beforePick();
+    const auto pick = m_picks.constFind(box);
+    if (pick == m_picks.constEnd() || !box->isEnabled())
+        return;
+    (*pick)(box, m_owner, m_company);
 }
 
 DeclaredChoice layOutChoice(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& spec,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -10,6 +11,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGridLayout;
+class QKeyEvent;
 class QLabel;
 class QToolButton;
 class QWidget;
@@ -67,6 +69,11 @@ struct ChoiceSpec {
     bool ticked = false;
     // The grid columns the control's line spans after the caption's column.
     int columns = 1;
+    // The list button in a grid column of its own right after the control's, so the buttons
+    // of rows of boxes of several widths stand in one column.
+    bool buttonColumn = false;
+    // Otherwise the gap between the box and its button (-1: the gap of the grid it is in).
+    int buttonGap = 4;
 };
 
 // A code box; reading one the screen did not declare is a programming error (thrown).
@@ -191,6 +198,26 @@ struct DeclaredChoice {
     operator ListChoice() const;
     operator Tick() const;
     operator RadioChoice() const;
+};
+
+// The lists of a screen's declared code boxes: F2 in a box, or its list button, shows its list
+// over `owner` reading `company`, once `beforePick` has run (the screen's first activation); a
+// disabled box shows none. The report base keeps one; a screen of another kind that lays its
+// choices out with `layOutChoice` keeps its own and sends it its keys.
+class ChoicePicks {
+public:
+    ChoicePicks(QWidget* owner, Connection& company, std::function<void()> beforePick = {});
+    // The box's list, opened by its button too.
+    void add(const CodeBox& box, const ChoicePick& pick);
+    // F2 without a modifier in a box of the lists that has the focus: its list; true then.
+    bool pickFocused(QKeyEvent* key);
+    void pick(TVeltranaCustomMaskEdit* box);
+
+private:
+    QWidget* m_owner;
+    Connection& m_company;
+    std::function<void()> m_beforePick;
+    QHash<TVeltranaCustomMaskEdit*, ChoicePick> m_picks;
 };
 
 // Lays `spec` out in `grid` from `row` on (a caption in column 0, its control after it), its

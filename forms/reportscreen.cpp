@@ -37,7 +37,8 @@ void followExportProduct(report::Report& r) {
 
 TReportScreen::TReportScreen(const QString& code, const QString& connectionString, QWidget* parent)
     : TfrmVeltMain(parent), m_code(code), m_connection(connectionString),
-      m_ownConnection(!connectionString.isEmpty()) {
+      m_ownConnection(!connectionString.isEmpty()),
+      m_picks(this, m_connection, [this] { FormActivate(); }) {
     m_page = addWindowPage(this).column;
     QWidget* central = centralWidget();
     m_page->setSpacing(10);
@@ -269,16 +270,18 @@ void TReportScreen::ExportBtnClick() {
 
 void TReportScreen::FormKeyDown(QKeyEvent* key) {
     if (!m_actions.runScreenKey(
-            key, [this](QKeyEvent* k) { return screenKey(k) || pickFocusedChoice(k); }))
+            key, [this](QKeyEvent* k) { return screenKey(k) || m_picks.pickFocused(k); }))
         TfrmVeltMain::FormKeyDown(key);
 }
 
-DeclaredChoice TReportScreen::declare(const ChoiceSpec& spec, QGridLayout* grid) {
+DeclaredChoice TReportScreen::declare(const ChoiceSpec& spec, QGridLayout* grid, int row) {
     if (!grid)
         grid = m_choices;
     auto next = m_nextChoiceRow.find(grid);
     if (next == m_nextChoiceRow.end())
         next = m_nextChoiceRow.insert(grid, grid->count() == 0 ? 0 : grid->rowCount());
+    if (row >= 0)
+        *next = row;
     int rows = 1;
     // A grid not yet in the page (a column of the screen's own) has the page's parent.
     QWidget* parent = grid->parentWidget() ? grid->parentWidget() : centralWidget();
@@ -290,13 +293,8 @@ DeclaredChoice TReportScreen::declare(const ChoiceSpec& spec, QGridLayout* grid)
         remember(box.box());
         remember(box.label());
         remember(box.button());
-        if (spec.pick) {
-            TVeltranaCustomMaskEdit* edit = box.box();
-            m_choicePicks.insert(edit, spec.pick);
-            if (QToolButton* button = box.button())
-                connect(button, &QToolButton::clicked, this,
-                        [this, edit] { runGuarded([&] { pickChoice(edit); }); });
-        }
+        if (spec.pick)
+            m_picks.add(box, spec.pick);
     }
     for (const DateChoice& date : {d.fromDate, d.toDate})
         if (date.declared()) {
@@ -317,24 +315,6 @@ DeclaredChoice TReportScreen::declare(const ChoiceSpec& spec, QGridLayout* grid)
 void TReportScreen::remember(QWidget* control) {
     if (control)
         m_declared.insert(control->objectName(), control);
-}
-
-bool TReportScreen::pickFocusedChoice(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
-        return false;
-    auto* box = qobject_cast<TVeltranaCustomMaskEdit*>(focusWidget());
-    if (!box || !m_choicePicks.contains(box))
-        return false;
-    pickChoice(box);
-    return true;
-}
-
-void TReportScreen::pickChoice(TVeltranaCustomMaskEdit* box) {
-    FormActivate();
-    const auto pick = m_choicePicks.constFind(box);
-    if (pick == m_choicePicks.constEnd() || !box->isEnabled())
-        return;
-    (*pick)(box, this, m_connection);
 }
 
 // The steps of a screen of another kind.

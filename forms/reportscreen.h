@@ -124,8 +124,9 @@ protected:
 
     // A choice declared: laid out on the next row of `grid` (the choices grid unless said),
     // the list of a code box opened by F2 and by its button, and the handle it is read by,
-    // which the screen keeps as a member (`CodeRange m_clients = declare({...});`).
-    DeclaredChoice declare(const ChoiceSpec& spec, QGridLayout* grid = nullptr);
+    // which the screen keeps as a member (`CodeRange m_clients = declare({...});`). `row`, when
+    // given, is where it goes (rows above left to choices declared after it).
+    DeclaredChoice declare(const ChoiceSpec& spec, QGridLayout* grid = nullptr, int row = -1);
 
     // The captions of a report from the screen's text table (the screen asks for it in
     // `activated`, for each of its reports).
@@ -138,9 +139,6 @@ protected:
     void setBusy(bool busy);
 
 private:
-    // The list of the declared code box that has the focus (F2); false when it has none.
-    bool pickFocusedChoice(QKeyEvent* key);
-    void pickChoice(TVeltranaCustomMaskEdit* box);
     void remember(QWidget* control);
 
     QString m_code;
@@ -152,7 +150,7 @@ private:
     QList<QPushButton*> m_runButtons;
     ActionMap m_actions;
     QHash<QGridLayout*, int> m_nextChoiceRow;
-    QHash<TVeltranaCustomMaskEdit*, ChoicePick> m_choicePicks;
+    ChoicePicks m_picks;
     QHash<QString, QWidget*> m_declared;
 };
 

@@ -235,27 +235,4 @@ TRadioGroup* accountsGroup(QWidget* parent, const char* name, int columns) {
     return group;
 }
 
-QLabel* addPickLine(QGridLayout* grid, QWidget* parent, int row, const char* labelName,
-                    const char* text, TVeltranaMaskEdit*& box, const char* boxName, int length,
-                    int width, QToolButton*& button, const char* buttonName, const char* hint) {
-    auto* label = withObjectName(new QLabel(QString::fromUtf8(text), parent), labelName);
-    box = withObjectName(new TVeltranaMaskEdit(parent), boxName);
-    box->setMaxLength(length);
-    box->setFixedWidth(width);
-    button = withObjectName(new QToolButton(parent), buttonName);
-    button->setIcon(searchIcon());
-    button->setToolTip(QString::fromUtf8(hint));
-    button->setFocusPolicy(Qt::NoFocus);
-    label->setBuddy(box);
-    // The list button right after its box, whatever the width of the other boxes.
-    auto* line = new QHBoxLayout;
-    line->setSpacing(4);
-    line->addWidget(box);
-    line->addWidget(button);
-    line->addStretch();
-    grid->addWidget(label, row, 0);
-    grid->addLayout(line, row, 1, 1, 2);
-    return label;
-}
-
 } // namespace orvel

@@ -70,12 +70,6 @@ struct ReportButtonRow {
 };
 ReportButtonRow addReportButtonRow(QWidget* parent, QBoxLayout* layout);
 
-// One line of a choices grid at `row`: the label (the box's buddy), the box of `length`
-// characters and `width` pixels and its list button with its hint.
-QLabel* addPickLine(QGridLayout* grid, QWidget* parent, int row, const char* labelName,
-                    const char* text, TVeltranaMaskEdit*& box, const char* boxName, int length,
-                    int width, QToolButton*& button, const char* buttonName, const char* hint);
-
 // Switches the given buttons off while a run goes on and on again however it ends.
 class ButtonsBusy {
 public:

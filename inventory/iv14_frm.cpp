@@ -5,14 +5,12 @@
 #include "foundation/connectionstring.h"
 #include "foundation/linksection.h"
 #include "foundation/money.h"
-#include "inventory/iv16_frm.h"
 #include "inventory/productkey.h"
 #include "picklists/pick.h"
 #include "report/rowsource.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -24,29 +22,48 @@ Tiv14_frm::Tiv14_frm(const QString& companyConnection, QWidget* parent)
     : TReportScreen(QStringLiteral("iv14"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tiv14_frm"));
     setWindowTitle(QStringLiteral("List of kits"));
-    std::tie(Label1, Edit1, SearchBtn1) =
-        addRangeBox(choices(), 0, "Label1", QStringLiteral("Line code"), "Edit1", "SearchBtn1", 4);
-    std::tie(Label2, Edit2, SearchBtn2) = addRangeBox(
-        choices(), 1, "Label2", QStringLiteral("From item code"), "Edit2", "SearchBtn2", 20);
-    std::tie(Label3, Edit3, SearchBtn3) = addRangeBox(
-        choices(), 2, "Label3", QStringLiteral("To item code"), "Edit3", "SearchBtn3", 20);
+    m_line = declare({.kind = ChoiceKind::Code,
+                      .name = "Edit1",
+                      .captionName = "Label1",
+                      .caption = "Line code",
+                      .length = 4,
+                      .width = 120,
+                      .pick = choiceList(PickKind::ProductLine),
+                      .button = "SearchBtn1",
+                      .buttonColumn = true});
+    // An item's list starts at the product of the line code typed.
+    const auto items = [this](const TVeltranaCustomMaskEdit* box) {
+        return productKey(m_line.text(), box->Text());
+    };
+    m_items = declare({.kind = ChoiceKind::CodeRange,
+                       .name = "Edit2",
+                       .captionName = "Label2",
+                       .caption = "From item code",
+                       .length = 20,
+                       .width = 200,
+                       .pick = choiceList(PickKind::ProductItem, items),
+                       .button = "SearchBtn2",
+                       .toName = "Edit3",
+                       .toCaptionName = "Label3",
+                       .toCaption = "To item code",
+                       .toButton = "SearchBtn3",
+                       .buttonColumn = true});
+    Label1 = m_line.label(), Edit1 = m_line.box(), SearchBtn1 = m_line.button();
+    Label2 = m_items.fromBox().label(), Edit2 = m_items.fromBox().box();
+    SearchBtn2 = m_items.fromBox().button();
+    Label3 = m_items.toBox().label(), Edit3 = m_items.toBox().box();
+    SearchBtn3 = m_items.toBox().button();
     CheckBox2 = new QCheckBox(QStringLiteral("New page for each kit"));
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     choices()->addWidget(CheckBox2, 3, 1, 1, 2);
     choices()->setColumnStretch(3, 1);
-    connect(SearchBtn1, &QToolButton::clicked, this,
-            guardedHandler(this, &Tiv14_frm::SearchBtn1Click));
-    connect(SearchBtn2, &QToolButton::clicked, this,
-            guardedHandler(this, &Tiv14_frm::SearchBtn2Click));
-    connect(SearchBtn3, &QToolButton::clicked, this,
-            guardedHandler(this, &Tiv14_frm::SearchBtn3Click));
     resize(560, 260);
 }
 
 Tiv14_frm::~Tiv14_frm() = default;
 
 KitSelection Tiv14_frm::selection() const {
-    return {Edit1->Text(), Edit2->Text(), Edit3->Text()};
+    return {m_line.text(), m_items.from(), m_items.to()};
 }
 
 report::Report& Tiv14_frm::prepare(Use) {
@@ -55,47 +72,6 @@ report::Report& Tiv14_frm::prepare(Use) {
     m_report.prepare(ModuleLink.comp_name, ModuleLink.user, CheckBox2->isChecked(),
                      currencySymbol(0));
     return report();
-}
-
-void Tiv14_frm::SearchBtn1Click() {
-    FormActivate();
-    if (const QString key =
-            pickCode(PickKind::Product,
-                     {.company = &connection(), .preset = Edit1->Text(), .presetMeansNone = true});
-        !key.isEmpty())
-        Edit1->SetText(key.left(3));
-    Edit1->setFocus();
-}
-
-void Tiv14_frm::pickItem(TVeltranaMaskEdit* box) {
-    FormActivate();
-    if (const QString key =
-            pickCode(PickKind::Product, {.company = &connection(),
-                                         .preset = productKey(Edit1->Text(), box->Text()),
-                                         .presetMeansNone = true});
-        !key.isEmpty())
-        box->SetText(splitProductKey(key).item);
-    box->setFocus();
-}
-
-void Tiv14_frm::SearchBtn2Click() {
-    pickItem(Edit2);
-}
-
-void Tiv14_frm::SearchBtn3Click() {
-    pickItem(Edit3);
-}
-
-bool Tiv14_frm::screenKey(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
-        return false;
-    if (Edit3->hasFocus())
-        SearchBtn3Click();
-    else if (Edit2->hasFocus())
-        SearchBtn2Click();
-    else
-        SearchBtn1Click();
-    return true;
 }
 
 } // namespace orvel::inventory

@@ -24,9 +24,6 @@ public:
 
     report::Report& report() { return m_report.report(); }
     KitSelection selection() const;
-    void SearchBtn1Click();
-    void SearchBtn2Click();
-    void SearchBtn3Click();
 
     QLabel *Label1, *Label2, *Label3;
     TVeltranaMaskEdit *Edit1, *Edit2, *Edit3;
@@ -36,10 +33,10 @@ public:
 protected:
     void activated() override { translateReport(report()); }
     report::Report& prepare(Use use) override;
-    bool screenKey(QKeyEvent* key) override;
 
 private:
-    void pickItem(TVeltranaMaskEdit* box);
+    CodeBox m_line;
+    CodeRange m_items;
     Tiv14_qrfrm m_report;
     std::unique_ptr<report::ListRowSource> m_rows;
 };

@@ -5,7 +5,6 @@
 #include "inventory/iv16_report.h"
 
 #include <memory>
-#include <tuple>
 
 namespace orvel {
 class TVeltranaMaskEdit;
@@ -23,8 +22,6 @@ public:
     ~Tiv16_frm() override;
 
     report::Report& report() { return m_report.report(); }
-    void SearchBtn1Click();
-    void SearchBtn2Click();
 
     QLabel *Label1, *Label2;
     TVeltranaMaskEdit *Edit1, *Edit2;
@@ -33,17 +30,11 @@ public:
 protected:
     void activated() override { translateReport(report()); }
     report::Report& prepare(Use use) override;
-    bool screenKey(QKeyEvent* key) override;
 
 private:
     Tiv16_qrfrm m_report;
+    CodeRange m_stores;
     std::unique_ptr<report::ListRowSource> m_rows;
 };
-
-// The range boxes of the inventory lists: a label, a masked edit and a search button on one
-// row of a list screen's choices, for the screen's members (std::tie).
-std::tuple<QLabel*, TVeltranaMaskEdit*, QToolButton*>
-addRangeBox(QGridLayout* grid, int row, const char* labelName, const QString& caption,
-            const char* editName, const char* buttonName, int maxLength);
 
 } // namespace orvel::inventory

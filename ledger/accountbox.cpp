@@ -1,6 +1,7 @@
 #include "ledger/accountbox.h"
 
 #include "forms/maskedit.h"
+#include "forms/screenhooks.h"
 #include "forms/widgets.h"
 
 #include <QGridLayout>
@@ -30,17 +31,36 @@ AccountBox addAccountBox(QWidget* parent, QGridLayout* grid, int row, const char
     return box;
 }
 
-void AccountRangeBoxes::addAccountRange(QWidget* parent, QGridLayout* grid, int row) {
-    const AccountBox from = addAccountBox(parent, grid, row, "Label1",
-                                          QStringLiteral("From account"), "Edit1", "SearchBtn1");
-    const AccountBox to = addAccountBox(parent, grid, row + 1, "Label2",
-                                        QStringLiteral("To account"), "Edit2", "SearchBtn2");
-    Label1 = from.label;
-    Edit1 = from.edit;
-    SearchBtn1 = from.button;
-    Label2 = to.label;
-    Edit2 = to.edit;
-    SearchBtn2 = to.button;
+ChoiceSpec accountRangeChoice() {
+    const ChoicePick pick = [](TVeltranaCustomMaskEdit* box, QWidget* owner, Connection&) {
+        if (const int account = pickAccount(owner))
+            box->SetText(QString::number(account));
+        box->setFocus();
+    };
+    return {.kind = ChoiceKind::CodeRange,
+            .name = "Edit1",
+            .captionName = "Label1",
+            .caption = "From account",
+            .length = 10,
+            .width = 110,
+            .pick = pick,
+            .button = "SearchBtn1",
+            .hint = "List of accounts",
+            .toName = "Edit2",
+            .toCaptionName = "Label2",
+            .toCaption = "To account",
+            .toButton = "SearchBtn2",
+            .buttonColumn = true};
+}
+
+void AccountRangeBoxes::takeAccountRange(const CodeRange& range) {
+    m_accounts = range;
+    Label1 = range.fromBox().label();
+    Edit1 = range.fromBox().box();
+    SearchBtn1 = range.fromBox().button();
+    Label2 = range.toBox().label();
+    Edit2 = range.toBox().box();
+    SearchBtn2 = range.toBox().button();
 }
 
 } // namespace orvel::ledger

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/choicespec.h"
+
 class QGridLayout;
 class QString;
 class QLabel;
@@ -22,8 +24,12 @@ struct AccountBox {
 AccountBox addAccountBox(QWidget* parent, QGridLayout* grid, int row, const char* labelName,
                          const QString& caption, const char* editName, const char* buttonName);
 
-// The range of accounts of a report's choices: "From account" (Label1, Edit1, SearchBtn1) and
-// "To account" (Label2, Edit2, SearchBtn2).
+// The range of accounts of a report's choices, declared: "From account" (Label1, Edit1,
+// SearchBtn1) and "To account" (Label2, Edit2, SearchBtn2), each with the chart of accounts as
+// its list, the list buttons in a column of their own.
+ChoiceSpec accountRangeChoice();
+
+// The range's controls under the names its screens and their tests know.
 class AccountRangeBoxes {
 public:
     QLabel *Label1 = nullptr, *Label2 = nullptr;
@@ -31,8 +37,8 @@ public:
     QToolButton *SearchBtn1 = nullptr, *SearchBtn2 = nullptr;
 
 protected:
-    // The two rows at `row` and `row + 1` of `grid`.
-    void addAccountRange(QWidget* parent, QGridLayout* grid, int row);
+    void takeAccountRange(const CodeRange& range);
+    CodeRange m_accounts;
 };
 
 } // namespace orvel::ledger

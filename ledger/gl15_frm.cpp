@@ -3,7 +3,6 @@
 #include "ledger/accountbox.h"
 
 #include "forms/maskedit.h"
-#include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
 #include "foundation/connectionstring.h"
@@ -12,9 +11,7 @@
 #include "report/engine.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QToolButton>
 
 namespace orvel::ledger {
 
@@ -25,7 +22,7 @@ Tgl15_frm::Tgl15_frm(const QString& companyConnection, QWidget* parent)
     setObjectName(QStringLiteral("Tgl15_frm"));
     setWindowTitle(QStringLiteral("Chart of accounts"));
     QWidget* central = centralWidget();
-    addAccountRange(central, choices(), 0);
+    takeAccountRange(declare(accountRangeChoice()));
     choices()->setColumnStretch(3, 1);
 
     RadioGroup1 = accountsGroup(central, "RadioGroup1", 3);
@@ -33,11 +30,6 @@ Tgl15_frm::Tgl15_frm(const QString& companyConnection, QWidget* parent)
     // The word the list prints for an account in the default currency (translated).
     DefaultLabel = withObjectName(new QLabel(QStringLiteral("Default"), central), "DefaultLabel");
     DefaultLabel->hide();
-
-    connect(SearchBtn1, &QToolButton::clicked, this,
-            guardedHandler(this, &Tgl15_frm::SearchBtn1Click));
-    connect(SearchBtn2, &QToolButton::clicked, this,
-            guardedHandler(this, &Tgl15_frm::SearchBtn2Click));
 }
 
 Tgl15_frm::~Tgl15_frm() = default;
@@ -52,8 +44,8 @@ void Tgl15_frm::activated() {
 ChartSelection Tgl15_frm::selection() const {
     ChartSelection s;
     s.accounts = static_cast<ChartAccounts>(qBound(0, RadioGroup1->itemIndex(), 2));
-    s.fromAccount = Edit1->Text();
-    s.toAccount = Edit2->Text();
+    s.fromAccount = m_accounts.from();
+    s.toAccount = m_accounts.to();
     return s;
 }
 
@@ -62,23 +54,6 @@ report::Report& Tgl15_frm::prepare(Use) {
     m_report.setSource(m_rows.get());
     m_report.prepare(ModuleLink.comp_name, ModuleLink.username, false);
     return m_report.report();
-}
-
-void Tgl15_frm::SearchBtn1Click() {
-    if (const int account = pickAccount(this))
-        Edit1->SetText(QString::number(account));
-}
-
-void Tgl15_frm::SearchBtn2Click() {
-    if (const int account = pickAccount(this))
-        Edit2->SetText(QString::number(account));
-}
-
-bool Tgl15_frm::screenKey(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2)
-        return false;
-    Edit2->hasFocus() ? SearchBtn2Click() : SearchBtn1Click();
-    return true;
 }
 
 } // namespace orvel::ledger

@@ -16,9 +16,6 @@ public:
     explicit Tgl15_frm(QWidget* parent = nullptr);
     ~Tgl15_frm() override;
 
-    void SearchBtn1Click();
-    void SearchBtn2Click();
-
     ChartSelection selection() const;
     Tgl15_qrfrm& report() { return m_report; }
 
@@ -29,7 +26,6 @@ protected:
     void activated() override;
     report::Report& prepare(Use use) override;
     QString helpPage() const override { return QStringLiteral("gl15_frm"); }
-    bool screenKey(QKeyEvent* key) override;
 
 private:
     Tgl15_qrfrm m_report;

@@ -107,8 +107,8 @@ TransactionJournalOptions Tgl23_frm::options() const {
     o.to = DateEdit2->date();
     o.fromReference = RefEdit1->text();
     o.toReference = RefEdit2->text();
-    o.fromAccount = Edit1->Text();
-    o.toAccount = Edit2->Text();
+    o.fromAccount = m_accounts.from();
+    o.toAccount = m_accounts.to();
     o.sort = JournalSort(qBound(0, SortCombo->currentIndex(), 5));
     return o;
 }

@@ -87,7 +87,7 @@ void Tgl25_frm::settingsRead() {
 BudgetReportOptions Tgl25_frm::options() const {
     BudgetReportOptions o;
     o.budget = which_budget->Text().trimmed();
-    o.range = AccountRange::fromTexts(Edit1->Text(), Edit2->Text());
+    o.range = AccountRange::fromTexts(m_accounts.from(), m_accounts.to());
     o.period = Period->Text().trimmed().toInt();
     o.zeroAccounts = Zero_accounts0->isChecked();
     o.convertTo = conversion();
@@ -132,7 +132,7 @@ bool Tgl25_frm::screenKey(QKeyEvent* key) {
         BitBtn2Click();
         return true;
     }
-    return TLedgerReport_frm::screenKey(key);
+    return false;
 }
 
 } // namespace orvel::ledger

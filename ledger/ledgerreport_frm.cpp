@@ -24,7 +24,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -49,7 +48,7 @@ TLedgerReport_frm::TLedgerReport_frm(const QString& code, const QString& company
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    addAccountRange(central, grid, row);
+    takeAccountRange(declare(accountRangeChoice(), grid, row));
     row += 2;
     for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Edit1),
                        static_cast<QWidget*>(SearchBtn1), static_cast<QWidget*>(Label2),
@@ -101,10 +100,6 @@ TLedgerReport_frm::TLedgerReport_frm(const QString& code, const QString& company
     m_extra = new QGridLayout;
     addBeforePrinterChoice(m_extra);
     IntlStrings1 = messageMemo(central);
-    connect(SearchBtn1, &QToolButton::clicked, this,
-            guardedHandler(this, &TLedgerReport_frm::SearchBtn1Click));
-    connect(SearchBtn2, &QToolButton::clicked, this,
-            guardedHandler(this, &TLedgerReport_frm::SearchBtn2Click));
     connect(Period, &QLineEdit::editingFinished, this, [this] {
         runGuarded([this] {
             // Leaving for Exit or Help is not checked.
@@ -172,8 +167,8 @@ ChartSelection TLedgerReport_frm::selection() const {
     ChartSelection s;
     s.accounts = static_cast<ChartAccounts>(qBound(0, RadioGroup1->itemIndex(), 2));
     if (m_parts.accountRange) {
-        s.fromAccount = Edit1->Text();
-        s.toAccount = Edit2->Text();
+        s.fromAccount = m_accounts.from();
+        s.toAccount = m_accounts.to();
     }
     return s;
 }
@@ -224,25 +219,6 @@ QString TLedgerReport_frm::rangeText() const {
         return DateLabel1->text() + QStringLiteral(" : ") + from;
     return DateLabel1->text() + QStringLiteral(" : ") + from + QStringLiteral("  -  ") +
            DateLabel2->text() + QStringLiteral(" : ") + formatDate(DateEdit2->date());
-}
-
-void TLedgerReport_frm::SearchBtn1Click() {
-    if (const int account = pickAccount(this))
-        Edit1->SetText(QString::number(account));
-    Edit1->setFocus();
-}
-
-void TLedgerReport_frm::SearchBtn2Click() {
-    if (const int account = pickAccount(this))
-        Edit2->SetText(QString::number(account));
-    Edit2->setFocus();
-}
-
-bool TLedgerReport_frm::screenKey(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2 || !m_parts.accountRange)
-        return false;
-    Edit2->hasFocus() ? SearchBtn2Click() : SearchBtn1Click();
-    return true;
 }
 
 } // namespace orvel::ledger

@@ -34,8 +34,6 @@ public:
                       QWidget* parent = nullptr);
     ~TLedgerReport_frm() override;
 
-    void SearchBtn1Click();
-    void SearchBtn2Click();
     // The period box is left: false (focus back) for a blank or invalid period.
     bool PeriodExit();
 
@@ -75,7 +73,6 @@ protected:
     void activated() override;
     bool choicesAccepted(Use) override { return datesAccepted(); }
     QString helpPage() const override { return code() + QStringLiteral("_frm"); }
-    bool screenKey(QKeyEvent* key) override;
     int m_periodType = 0;
     int m_glPeriod = 0;
     int m_periods = 12;

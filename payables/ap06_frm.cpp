@@ -21,7 +21,6 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,23 +51,24 @@ Tap06_frm::Tap06_frm(const QString& companyConnection, QWidget* parent)
     report_date->setCalendarPopup(true);
     report_date->setDisplayFormat(toQtDateTimeFormat(shortDateFormat()));
     grid->addWidget(report_date, 0, 1);
-    auto supplierLine = [&](const char* name, const char* text, TVeltranaMaskEdit*& edit,
-                            const char* editName, QToolButton*& button, const char* buttonName,
-                            int row) {
-        auto* l = label(name, text, row);
-        edit = withObjectName(new TVeltranaMaskEdit(central), editName);
-        edit->setMaxLength(10);
-        edit->setFixedWidth(120);
-        button = withObjectName(new QToolButton(central), buttonName);
-        button->setIcon(searchIcon());
-        button->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(edit, row, 1);
-        grid->addWidget(button, row, 2, Qt::AlignLeft);
-        return l;
-    };
-    Label2 = supplierLine("Label2", "From supplier", FromSupplier, "FromSupplier", BitBtn1,
-                          "BitBtn1", 1);
-    Label3 = supplierLine("Label3", "To supplier", ToSupplier, "ToSupplier", BitBtn2, "BitBtn2", 2);
+    m_suppliers = declare({.kind = ChoiceKind::CodeRange,
+                           .name = "FromSupplier",
+                           .captionName = "Label2",
+                           .caption = "From supplier",
+                           .length = 10,
+                           .width = 120,
+                           .pick = sessionList(PickKind::Supplier),
+                           .button = "BitBtn1",
+                           .toName = "ToSupplier",
+                           .toCaptionName = "Label3",
+                           .toCaption = "To supplier",
+                           .toButton = "BitBtn2",
+                           .buttonColumn = true},
+                          grid, 1);
+    Label2 = m_suppliers.fromBox().label(), FromSupplier = m_suppliers.fromBox().box();
+    BitBtn1 = m_suppliers.fromBox().button();
+    Label3 = m_suppliers.toBox().label(), ToSupplier = m_suppliers.toBox().box();
+    BitBtn2 = m_suppliers.toBox().button();
     auto comboLine = [&](const char* name, const char* text, QComboBox*& combo,
                          const char* comboName, int row) {
         auto* l = label(name, text, row);
@@ -117,10 +117,6 @@ Tap06_frm::Tap06_frm(const QString& companyConnection, QWidget* parent)
     IntlStrings1->setPlainText(QStringLiteral("Pur\nPay\nAdj\nDeb\nCre\nDis\nDefault\n"
                                               "No conversion"));
 
-    connect(BitBtn1, &QToolButton::clicked, this,
-            [this] { runGuarded([&] { pick(FromSupplier); }); });
-    connect(BitBtn2, &QToolButton::clicked, this,
-            [this] { runGuarded([&] { pick(ToSupplier); }); });
     connect(Detailed_report, &QCheckBox::toggled, this,
             guardedHandler(this, &Tap06_frm::Detailed_reportClick));
     connect(CheckBox1, &QCheckBox::toggled, this, guardedHandler(this, &Tap06_frm::CheckBox1Click));
@@ -178,8 +174,8 @@ PayableAgingSelection Tap06_frm::selection() const {
     s.agingDate = report_date->date();
     s.today = QDate::currentDate();
     s.accounts = static_cast<report::AccountStatus>(qBound(0, cbx_Active->itemIndex(), 2));
-    s.fromSupplier = FromSupplier->Text().trimmed();
-    s.toSupplier = ToSupplier->Text().trimmed();
+    s.fromSupplier = m_suppliers.from().trimmed();
+    s.toSupplier = m_suppliers.to().trimmed();
     s.olderThan = older_than->currentIndex() < 0 ? 5 : older_than->currentIndex();
     const int printed = ComboBox2->currentData().isValid() ? ComboBox2->currentData().toInt() : -1;
     if (printed >= 0)
@@ -228,25 +224,6 @@ void Tap06_frm::CheckBox1Click() {
     if (CheckBox1->isChecked())
         zerobalance->setChecked(false);
     zerobalance->setEnabled(!CheckBox1->isChecked());
-}
-
-void Tap06_frm::pick(TVeltranaMaskEdit* edit) {
-    const QString code =
-        pickCode(PickKind::Supplier, {.owner = this, .preset = edit->Text(), .hideAdd = false});
-    if (!code.isEmpty())
-        edit->SetText(code);
-    edit->setFocus();
-}
-
-bool Tap06_frm::screenKey(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2)
-        return false;
-    for (TVeltranaMaskEdit* edit : {FromSupplier, ToSupplier})
-        if (edit->hasFocus()) {
-            pick(edit);
-            return true;
-        }
-    return false;
 }
 
 } // namespace orvel::payables

@@ -60,12 +60,11 @@ protected:
     bool choicesAccepted(Use use) override;
     report::Report& prepare(Use use) override;
     QString helpPage() const override { return QStringLiteral("ap06_frm"); }
-    bool screenKey(QKeyEvent* key) override;
 
 private:
     QString message(int line) const;
     QString message(Ap06Line line) const;
-    void pick(TVeltranaMaskEdit* edit);
+    CodeRange m_suppliers;
 
     std::unique_ptr<Tap06_dm> m_dm;
     Tap06_qrfrm m_detailed{false};

@@ -117,4 +117,10 @@ ChoicePick choiceList(PickKind kind,
     };
 }
 
+ChoicePick sessionList(PickKind kind) {
+    return [kind](TVeltranaCustomMaskEdit* box, QWidget* owner, Connection&) {
+        pickIntoBox(box, kind, {.owner = owner, .hideAdd = false});
+    };
+}
+
 } // namespace orvel

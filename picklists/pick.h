@@ -55,5 +55,9 @@ void pickIntoBox(TVeltranaCustomMaskEdit* box, PickKind kind, PickOptions option
 // list at the line code of the box's side, the documents of the type being listed).
 ChoicePick choiceList(PickKind kind,
                       std::function<QString(const TVeltranaCustomMaskEdit* box)> preset = {});
+// The list of `kind` as the pick of a screen that lists on the session's company, whatever
+// connection the screen has, with the list's Add button (the client and supplier ranges of
+// the receivables and payables reports).
+ChoicePick sessionList(PickKind kind);
 
 } // namespace orvel

@@ -15,13 +15,11 @@
 #include "report/engine.h"
 #include "report/exportdialog.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,33 +44,18 @@ Tar07_frm::Tar07_frm(const QString& companyConnection, QWidget* parent)
         grid->addWidget(l, row, 0);
         return l;
     };
-    auto codeLine = [&](const char* editName, const char* buttonName, TVeltranaMaskEdit*& edit,
-                        QToolButton*& button, int row, int width, int maxLength) {
-        edit = new TVeltranaMaskEdit(central);
-        edit->setObjectName(QString::fromLatin1(editName));
-        edit->setMaxLength(maxLength);
-        edit->setFixedWidth(width);
-        button = new QToolButton(central);
-        button->setObjectName(QString::fromLatin1(buttonName));
-        button->setIcon(searchIcon());
-        button->setFocusPolicy(Qt::NoFocus);
-        auto* line = new QHBoxLayout;
-        line->addWidget(edit);
-        line->addWidget(button);
-        line->addStretch();
-        grid->addLayout(line, row, 1);
-    };
     Label1 = label("Label1", "Enter the date for calculation", 0);
     DateTimePicker1 = withObjectName(new TDateEdit(central), "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(toQtDateTimeFormat(shortDateFormat()));
     grid->addWidget(DateTimePicker1, 0, 1, Qt::AlignLeft);
-    Label2 = label("Label2", "From client", 1);
-    codeLine("Edit1", "SearchBtn1", Edit1, SearchBtn1, 1, 110, 10);
-    Label3 = label("Label3", "To client", 2);
-    codeLine("Edit2", "SearchBtn2", Edit2, SearchBtn2, 2, 110, 10);
-    Label4 = label("Label4", "Which territory", 3);
-    codeLine("Edit3", "SearchBtn3", Edit3, SearchBtn3, 3, 60, 3);
+    m_clients = declare(clientRangeChoice("Label2", "Label3", false), grid, 1);
+    m_territory = declare(territoryChoice("Label4", 3, 60, false), grid);
+    Label2 = m_clients.fromBox().label(), Edit1 = m_clients.fromBox().box();
+    SearchBtn1 = m_clients.fromBox().button();
+    Label3 = m_clients.toBox().label(), Edit2 = m_clients.toBox().box();
+    SearchBtn2 = m_clients.toBox().button();
+    Label4 = m_territory.label(), Edit3 = m_territory.box(), SearchBtn3 = m_territory.button();
     auto combo = [&](const char* name, const QStringList& items, int row) {
         auto* c = withObjectName(new QComboBox(central), name);
         c->addItems(items);
@@ -133,9 +116,6 @@ Tar07_frm::Tar07_frm(const QString& companyConnection, QWidget* parent)
     connect(CheckBox1, &QCheckBox::clicked, this, guardedHandler(this, &Tar07_frm::CheckBox1Click));
     connect(Detailed_report, &QCheckBox::clicked, this,
             guardedHandler(this, &Tar07_frm::Detailed_reportClick));
-    connectClientRangeSearches(this, clientRange(), [this](TVeltranaMaskEdit* box, PickKind kind) {
-        pick(box, int(kind));
-    });
 }
 
 Tar07_frm::~Tar07_frm() = default;
@@ -200,9 +180,9 @@ AgingOptions Tar07_frm::options() const {
     AgingOptions o;
     o.reportDate = DateTimePicker1->date();
     o.today = QDate::currentDate();
-    o.fromClient = Edit1->Text().trimmed();
-    o.toClient = Edit2->Text().trimmed();
-    o.territory = Edit3->Text().trimmed();
+    o.fromClient = m_clients.from().trimmed();
+    o.toClient = m_clients.to().trimmed();
+    o.territory = m_territory.text().trimmed();
     o.accounts = static_cast<report::AccountStatus>(qBound(0, RadioGroup1->itemIndex(), 2));
     o.printCurrency = ComboBox1->currentData().isValid() ? ComboBox1->currentData().toInt() : -1;
     o.conversion = ComboBox2->currentData().toInt();
@@ -243,22 +223,6 @@ report::Report& Tar07_frm::prepare(Use) {
     form.prepare(ModuleLink.comp_name, ModuleLink.username, formatDate(o.reportDate),
                  m_limits.names, target);
     return form.report();
-}
-
-void Tar07_frm::pick(TVeltranaMaskEdit* edit, int kind) {
-    const QString code = pickCode(static_cast<PickKind>(kind),
-                                  {.owner = this, .preset = edit->Text(), .hideAdd = false});
-    if (!code.isEmpty())
-        edit->SetText(code);
-    edit->setFocus();
-}
-
-bool Tar07_frm::screenKey(QKeyEvent* key) {
-    return key->key() == Qt::Key_F2 &&
-           pickFocusedClientRangeBox(clientRange(), QApplication::focusWidget(),
-                                     [this](TVeltranaMaskEdit* box, PickKind kind) {
-                                         pick(box, int(kind));
-                                     });
 }
 
 } // namespace orvel::receivables

@@ -57,16 +57,12 @@ protected:
     bool choicesAccepted(Use use) override;
     report::Report& prepare(Use use) override;
     QString helpPage() const override { return QStringLiteral("ar07_frm"); }
-    bool screenKey(QKeyEvent* key) override;
 
 private:
     QString message(int line) const;
-    // The client range and territory boxes with their search buttons.
-    ClientRangeBoxes clientRange() const {
-        return {Edit1, Edit2, Edit3, SearchBtn1, SearchBtn2, SearchBtn3};
-    }
-    void pick(TVeltranaMaskEdit* edit, int kind);
 
+    CodeRange m_clients;
+    CodeBox m_territory;
     Tar07_qrfrm m_detailed{false};
     Tar07_qrfrm m_summary{true};
     std::unique_ptr<AgingRowSource> m_rows;

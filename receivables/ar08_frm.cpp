@@ -12,6 +12,7 @@
 #include "foundation/linksection.h"
 #include "picklists/pick.h"
 #include "platform/messages.h"
+#include "platform/texts.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/mail.h"
@@ -44,9 +45,9 @@ Tar08_frm::Tar08_frm(QWidget* parent) : Tar08_frm(openCompanyConnectionString(),
 
 Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
     : TReportScreen(QStringLiteral("ar08"), QString(), parent),
-      m_dm(std::make_unique<Tar08_dm>(companyConnection, MainLink.language ? MainLink.language : 1,
-                                      ModuleLink.user.isEmpty() ? MainLink.user
-                                                                : ModuleLink.user)) {
+      m_dm(
+          std::make_unique<Tar08_dm>(companyConnection, MainLink.language ? MainLink.language : 1,
+                                     ModuleLink.user.isEmpty() ? MainLink.user : ModuleLink.user)) {
     setObjectName(QStringLiteral("Tar08_frm"));
     setWindowTitle(QStringLiteral("Account statements"));
     printDocument = [](const report::RenderedDocument& doc, report::PrintJob& job) {
@@ -63,31 +64,13 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
     left->addWidget(RadioGroup1);
 
     auto* grid = new QGridLayout;
-    auto lineOf = [&](const char* labelName, const char* text, const char* editName, QLabel*& label,
-                      TVeltranaMaskEdit*& edit, int row, int width, int maxLength) {
-        label = new QLabel(QString::fromUtf8(text), central);
-        label->setObjectName(QString::fromLatin1(labelName));
-        edit = new TVeltranaMaskEdit(central);
-        edit->setObjectName(QString::fromLatin1(editName));
-        edit->setMaxLength(maxLength);
-        edit->setFixedWidth(width);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(edit, row, 1);
-    };
-    auto searchOf = [&](const char* name, int row) {
-        auto* b = new QToolButton(central);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setIcon(searchIcon());
-        b->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(b, row, 2, Qt::AlignLeft);
-        return b;
-    };
-    lineOf("Label1", "From client", "Edit1", Label1, Edit1, 0, 110, 10);
-    SearchBtn1 = searchOf("SearchBtn1", 0);
-    lineOf("Label2", "To client", "Edit2", Label2, Edit2, 1, 110, 10);
-    SearchBtn2 = searchOf("SearchBtn2", 1);
-    lineOf("Label3", "Which territory", "Edit3", Label3, Edit3, 2, 60, 12);
-    SearchBtn3 = searchOf("SearchBtn3", 2);
+    m_clients = declare(clientRangeChoice("Label1", "Label2", true), grid);
+    m_territory = declare(territoryChoice("Label3", 12, 60, true), grid);
+    Label1 = m_clients.fromBox().label(), Edit1 = m_clients.fromBox().box();
+    SearchBtn1 = m_clients.fromBox().button();
+    Label2 = m_clients.toBox().label(), Edit2 = m_clients.toBox().box();
+    SearchBtn2 = m_clients.toBox().button();
+    Label3 = m_territory.label(), Edit3 = m_territory.box(), SearchBtn3 = m_territory.button();
     Label4 = withObjectName(new QLabel(QStringLiteral("Print date"), central), "Label4");
     DateTimePicker1 = withObjectName(new TDateEdit(central), "DateTimePicker1");
     DateTimePicker1->setCalendarPopup(true);
@@ -95,8 +78,24 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
                                       QStringLiteral(" HH:mm"));
     grid->addWidget(Label4, 3, 0);
     grid->addWidget(DateTimePicker1, 3, 1, 1, 2);
-    lineOf("Label5", "Minimum balance to print", "Edit4", Label5, Edit4, 4, 110, 15);
-    lineOf("Label6", "Annual interest rate", "Edit5", Label6, Edit5, 5, 60, 8);
+    m_minimum = declare({.kind = ChoiceKind::Code,
+                         .name = "Edit4",
+                         .captionName = "Label5",
+                         .caption = "Minimum balance to print",
+                         .length = 15,
+                         .width = 110,
+                         .buttonColumn = true},
+                        grid, 4);
+    m_rateBox = declare({.kind = ChoiceKind::Code,
+                         .name = "Edit5",
+                         .captionName = "Label6",
+                         .caption = "Annual interest rate",
+                         .length = 8,
+                         .width = 60,
+                         .buttonColumn = true},
+                        grid);
+    Label5 = m_minimum.label(), Edit4 = m_minimum.box();
+    Label6 = m_rateBox.label(), Edit5 = m_rateBox.box();
     CheckBox1 = withObjectName(
         new QCheckBox(QStringLiteral("Add the interest to the receivables and the G/L"), central),
         "CheckBox1");
@@ -165,9 +164,6 @@ Tar08_frm::Tar08_frm(const QString& companyConnection, QWidget* parent)
     connect(Edit5, &QLineEdit::editingFinished, this, guardedHandler(this, &Tar08_frm::RateExit));
     connect(CheckBox1, &QCheckBox::clicked, this,
             guardedHandler(this, &Tar08_frm::InterestCheckClick));
-    connectClientRangeSearches(this, clientRange(), [this](TVeltranaMaskEdit* box, PickKind kind) {
-        pick(box, int(kind));
-    });
     connect(AddBtn, &QPushButton::clicked, this, [this] {
         runGuarded([&] {
             const QString code = pickCode(PickKind::Client, {.owner = this, .hideAdd = false});
@@ -187,16 +183,14 @@ void Tar08_frm::activated() {
     m_dm->open(MainLink.connection, ModuleLink.comp.toInt());
     const ledger::CompanyCurrencies& c = m_dm->currencies();
     SetCurrencyRates(c.rates);
-    const bool french = MainLink.language == 2;
+    const QString home = msg("common.defaultCurrency");
     ComboBox1->clear();
-    ComboBox1->addItem(french ? QStringLiteral("Toutes") : QStringLiteral("All"), 0);
-    for (const ledger::CurrencyChoice& choice :
-         c.printedChoices(french ? QStringLiteral("Défaut") : QStringLiteral("Default")))
+    ComboBox1->addItem(msg("common.allCurrencies"), 0);
+    for (const ledger::CurrencyChoice& choice : c.printedChoices(home))
         ComboBox1->addItem(choice.text, choice.number + 1);
     ComboBox2->clear();
-    for (const ledger::CurrencyChoice& choice : c.conversionChoices(
-             french ? QStringLiteral("Aucune conversion") : QStringLiteral("No conversion"),
-             french ? QStringLiteral("Défaut") : QStringLiteral("Default")))
+    for (const ledger::CurrencyChoice& choice :
+         c.conversionChoices(msg("common.noConversion"), home))
         ComboBox2->addItem(choice.text, choice.number);
     Edit6->setText(m_dm->mailTexts().subject);
     Memo1->setPlainText(m_dm->mailTexts().message);
@@ -214,9 +208,9 @@ QString Tar08_frm::message(Ar08Line line) const {
 StatementSelection Tar08_frm::selection() const {
     StatementSelection s;
     s.activeState = qBound(0, RadioGroup1->itemIndex(), 2);
-    s.fromClient = Edit1->Text().trimmed();
-    s.toClient = Edit2->Text().trimmed();
-    s.territory = Edit3->Text().trimmed();
+    s.fromClient = m_clients.from().trimmed();
+    s.toClient = m_clients.to().trimmed();
+    s.territory = m_territory.text().trimmed();
     if (!Edit4->Text().trimmed().isEmpty())
         s.minimumBalance = Currency::parse(Edit4->Text().trimmed());
     s.printCurrency = ComboBox1->currentData().toInt();
@@ -314,9 +308,9 @@ report::Report& Tar08_frm::prepare(Use) {
 
 bool Tar08_frm::print() {
     // The statement printer and bin of the settings file when that printer is installed.
-    const DocumentPrinter printer = printerOfRow(
-        DefaultInfo(MainLink.pgmdrive + QStringLiteral("/") + DefaultInfo::FileName),
-        StatementsRow);
+    const DocumentPrinter printer =
+        printerOfRow(DefaultInfo(MainLink.pgmdrive + QStringLiteral("/") + DefaultInfo::FileName),
+                     StatementsRow);
     const StatementOptions o = options(m_rate);
     // One print job for the run: chosen once (the dialog when no printer is installed),
     // every statement in it, so a PDF file holds them all.
@@ -422,21 +416,6 @@ void Tar08_frm::EmailBtnClick() {
     restore.dismiss();
     setBusy(false);
     close();
-}
-
-void Tar08_frm::pick(TVeltranaMaskEdit* edit, int kind) {
-    const QString code = pickCode(static_cast<PickKind>(kind),
-                                  {.owner = this, .preset = edit->Text(), .hideAdd = false});
-    if (!code.isEmpty())
-        edit->SetText(code);
-}
-
-bool Tar08_frm::screenKey(QKeyEvent* key) {
-    return key->key() == Qt::Key_F2 &&
-           pickFocusedClientRangeBox(clientRange(), focusWidget(),
-                                     [this](TVeltranaMaskEdit* box, PickKind kind) {
-                                         pick(box, int(kind));
-                                     });
 }
 
 } // namespace orvel::receivables

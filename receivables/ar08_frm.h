@@ -92,8 +92,6 @@ protected:
     report::Report& prepare(Use use) override;
     // Every client's statement from its own layout, in one print job.
     bool print() override;
-    // F2: the list of the box that has the focus.
-    bool screenKey(QKeyEvent* key) override;
 
 private:
     QString message(Ar08Line line) const;
@@ -105,12 +103,9 @@ private:
     QString companyFolderPath() const;
     // Writes the client's statement to a fresh folder; empty when the export failed.
     QString writeAttachment(Tar08_qrfrm& form, const QString& folder, const QString& client);
-    // The client range and territory boxes with their search buttons.
-    ClientRangeBoxes clientRange() const {
-        return {Edit1, Edit2, Edit3, SearchBtn1, SearchBtn2, SearchBtn3};
-    }
-    void pick(TVeltranaMaskEdit* edit, int kind);
 
+    CodeRange m_clients;
+    CodeBox m_territory, m_minimum, m_rateBox;
     std::unique_ptr<Tar08_dm> m_dm;
     std::unique_ptr<Tar08_qrfrm> m_statements;
     double m_rate = 0;

@@ -46,25 +46,29 @@ Tar14_frm::Tar14_frm(const QString& companyConnection, QWidget* parent)
                                       QStringLiteral(" HH:mm"));
     grid->addWidget(formLabel(Labels, central, "Enter the date for calculation"), 0, 0);
     grid->addWidget(DateTimePicker1, 0, 1, 1, 2);
-    auto line = [&](const char* caption, const char* editName, const char* buttonName,
-                    TVeltranaMaskEdit*& edit, QToolButton** button, int row, int length,
-                    int width) {
-        grid->addWidget(formLabel(Labels, central, caption), row, 0);
-        edit = withObjectName(new TVeltranaMaskEdit(central), editName);
-        edit->setMaxLength(length);
-        edit->setFixedWidth(width);
-        grid->addWidget(edit, row, 1);
-        if (!button)
-            return;
-        *button = withObjectName(new QToolButton(central), buttonName);
-        (*button)->setIcon(searchIcon());
-        (*button)->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(*button, row, 2, Qt::AlignLeft);
-    };
-    line("From client", "Edit1", "SearchBtn1", Edit1, &SearchBtn1, 1, 10, 110);
-    line("To client", "Edit2", "SearchBtn2", Edit2, &SearchBtn2, 2, 10, 110);
-    line("Which territory", "Edit3", "SearchBtn3", Edit3, &SearchBtn3, 3, 12, 110);
-    line("Minimum amount", "Edit4", nullptr, Edit4, nullptr, 4, 15, 110);
+    // The client range and the territory with their lists (F2 below), and the minimum.
+    const ChoiceSpec clients = clientRangeChoice("Label2", "Label3", true);
+    const ChoiceSpec territory = territoryChoice("Label4", 12, 110, true);
+    m_clients = layOutChoice(grid, central, 1, clients, nullptr);
+    m_territory = layOutChoice(grid, central, 3, territory, nullptr);
+    m_minimum = layOutChoice(grid, central, 4,
+                             {.kind = ChoiceKind::Code,
+                              .name = "Edit4",
+                              .captionName = "Label5",
+                              .caption = "Minimum amount",
+                              .length = 15,
+                              .width = 110,
+                              .buttonColumn = true},
+                             nullptr);
+    m_picks.add(m_clients.fromBox(), clients.pick);
+    m_picks.add(m_clients.toBox(), clients.pick);
+    m_picks.add(m_territory, territory.pick);
+    Labels << m_clients.fromBox().label() << m_clients.toBox().label() << m_territory.label()
+           << m_minimum.label();
+    Edit1 = m_clients.fromBox().box(), SearchBtn1 = m_clients.fromBox().button();
+    Edit2 = m_clients.toBox().box(), SearchBtn2 = m_clients.toBox().button();
+    Edit3 = m_territory.box(), SearchBtn3 = m_territory.button();
+    Edit4 = m_minimum.box();
     auto check = [&](const char* name, const char* text, bool on, int row) {
         auto* box = withObjectName(new QCheckBox(QString::fromUtf8(text), central), name);
         box->setChecked(on);
@@ -96,16 +100,7 @@ Tar14_frm::Tar14_frm(const QString& companyConnection, QWidget* parent)
     registerHelpKey(windowActions());
     windowActions().connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
     // F2 in a client or territory box: its list.
-    setScreenKey([this](QKeyEvent* key) {
-        return key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier &&
-               pickFocusedClientRangeBox(clientRange(), QApplication::focusWidget(),
-                                         [this](TVeltranaMaskEdit* box, PickKind kind) {
-                                             pick(box, int(kind));
-                                         });
-    });
-    connectClientRangeSearches(this, clientRange(), [this](TVeltranaMaskEdit* box, PickKind kind) {
-        pick(box, int(kind));
-    });
+    setScreenKey([this](QKeyEvent* key) { return m_picks.pickFocused(key); });
     resize(600, 420);
 }
 
@@ -134,10 +129,10 @@ void Tar14_frm::FormActivate() {
 CreditSuspensionOptions Tar14_frm::options() const {
     CreditSuspensionOptions o;
     o.reportDate = DateTimePicker1->date();
-    o.fromClient = Edit1->Text().trimmed();
-    o.toClient = Edit2->Text().trimmed();
-    o.territory = Edit3->Text().trimmed();
-    o.minimum = Currency::parse(Edit4->Text().trimmed()).value_or(Currency());
+    o.fromClient = m_clients.from().trimmed();
+    o.toClient = m_clients.to().trimmed();
+    o.territory = m_territory.text().trimmed();
+    o.minimum = Currency::parse(m_minimum.text().trimmed()).value_or(Currency());
     o.dayLimit = m_dayLimits.value(RadioGroup1->itemIndex(), 999);
     o.useDueDate = CheckBox1->isChecked();
     o.includeSubsequent = CheckBox2->isChecked();
@@ -157,15 +152,6 @@ void Tar14_frm::ProceedBtnClick() {
     ProgressBar1->setValue(1);
     execModal(Finished_dlg());
     close();
-}
-
-void Tar14_frm::pick(TVeltranaMaskEdit* edit, int kind) {
-    FormActivate();
-    const QString code =
-        pickCode(PickKind(kind), {.owner = this, .preset = edit->Text(), .hideAdd = false});
-    if (!code.trimmed().isEmpty())
-        edit->SetText(code.trimmed());
-    edit->setFocus();
 }
 
 } // namespace orvel::receivables

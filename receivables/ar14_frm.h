@@ -48,13 +48,11 @@ public:
     QPushButton *ProceedBtn, *HelpBtn, *ExitBtn;
 
 private:
-    // The client range and territory boxes with their search buttons.
-    ClientRangeBoxes clientRange() const {
-        return {Edit1, Edit2, Edit3, SearchBtn1, SearchBtn2, SearchBtn3};
-    }
-    void pick(TVeltranaMaskEdit* edit, int kind);
     ProcedureBar m_bar;
     Connection m_company;
+    CodeRange m_clients;
+    CodeBox m_territory, m_minimum;
+    ChoicePicks m_picks{this, m_company, [this] { FormActivate(); }};
     QList<int> m_dayLimits; // of the five aging columns
 };
 

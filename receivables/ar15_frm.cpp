@@ -1,5 +1,7 @@
 #include "receivables/ar15_frm.h"
 
+#include "receivables/clientrange.h"
+
 #include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
@@ -20,7 +22,6 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -55,22 +56,11 @@ Tar15_frm::Tar15_frm(const QString& companyConnection, QWidget* parent)
     grid->addWidget(DateEdit2, 1, 1);
     grid->addWidget(Label3, 2, 0);
     grid->addWidget(ComboBox1, 2, 1, 1, 3);
-    auto line = [&](const char* labelName, const char* text, const char* editName,
-                    const char* buttonName, QLabel*& label, TVeltranaMaskEdit*& edit,
-                    QToolButton*& button, int row) {
-        label = namedLabel(labelName, text);
-        edit = withObjectName(new TVeltranaMaskEdit(central), editName);
-        edit->setMaxLength(10);
-        edit->setFixedWidth(110);
-        button = withObjectName(new QToolButton(central), buttonName);
-        button->setIcon(searchIcon());
-        button->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(edit, row, 1);
-        grid->addWidget(button, row, 2, Qt::AlignLeft);
-    };
-    line("Label4", "From client", "Edit1", "SearchBtn1", Label4, Edit1, SearchBtn1, 3);
-    line("Label5", "To client", "Edit2", "SearchBtn2", Label5, Edit2, SearchBtn2, 4);
+    m_clients = declare(clientRangeChoice("Label4", "Label5", true), grid, 3);
+    Label4 = m_clients.fromBox().label(), Edit1 = m_clients.fromBox().box();
+    SearchBtn1 = m_clients.fromBox().button();
+    Label5 = m_clients.toBox().label(), Edit2 = m_clients.toBox().box();
+    SearchBtn2 = m_clients.toBox().button();
     grid->setColumnStretch(3, 1);
 
     auto* orders = new QHBoxLayout;
@@ -88,9 +78,6 @@ Tar15_frm::Tar15_frm(const QString& companyConnection, QWidget* parent)
     orders->addWidget(RadioGroup2, 0, Qt::AlignTop);
     addBeforePrinterChoice(orders);
     PrintDialogBox->setText(QStringLiteral("Display print dialog box"));
-    for (auto [button, edit] : {std::pair{SearchBtn1, Edit1}, std::pair{SearchBtn2, Edit2}})
-        connect(button, &QToolButton::clicked, this,
-                [this, edit = edit] { runGuarded([&] { pick(edit); }); });
     InitDatePickers(this);
 }
 
@@ -130,8 +117,8 @@ DepositListSelection Tar15_frm::selection() const {
     s.bankAccount = chosenBank().account;
     s.from = DateEdit1->date();
     s.to = DateEdit2->date();
-    s.fromClient = Edit1->Text().trimmed();
-    s.toClient = Edit2->Text().trimmed();
+    s.fromClient = m_clients.from().trimmed();
+    s.toClient = m_clients.to().trimmed();
     s.accounts = static_cast<report::AccountStatus>(qBound(0, RadioGroup2->itemIndex(), 2));
     s.order = static_cast<DepositOrder>(qBound(0, RadioGroup1->itemIndex(), 3));
     return s;
@@ -142,24 +129,6 @@ report::Report& Tar15_frm::prepare(Use) {
     m_report.setSource(m_rows.get());
     m_report.prepare(ModuleLink.comp_name, ModuleLink.username, chosenBank());
     return m_report.report();
-}
-
-void Tar15_frm::pick(TVeltranaMaskEdit* edit) {
-    const QString code =
-        pickCode(PickKind::Client, {.owner = this, .preset = edit->Text(), .hideAdd = false});
-    if (!code.isEmpty())
-        edit->SetText(code);
-}
-
-bool Tar15_frm::screenKey(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2)
-        return false;
-    for (TVeltranaMaskEdit* edit : {Edit1, Edit2})
-        if (edit->hasFocus()) {
-            pick(edit);
-            return true;
-        }
-    return false;
 }
 
 } // namespace orvel::receivables

@@ -46,10 +46,9 @@ protected:
     void activated() override;
     report::Report& prepare(Use use) override;
     QString helpPage() const override { return QStringLiteral("ar15_frm"); }
-    bool screenKey(QKeyEvent* key) override;
 
 private:
-    void pick(TVeltranaMaskEdit* edit);
+    CodeRange m_clients;
     DepositBank chosenBank() const;
 
     Tar15_qrfrm m_report;

@@ -1,46 +1,35 @@
 #include "receivables/clientrange.h"
 
-#include "forms/exceptionlog.h"
-#include "forms/maskedit.h"
-
-#include <QToolButton>
-#include <array>
-#include <utility>
-
 namespace orvel::receivables {
 
-namespace {
-
-struct BoxPick {
-    QToolButton* search;
-    TVeltranaMaskEdit* box;
-    PickKind kind;
-};
-
-std::array<BoxPick, 3> picksOf(const ClientRangeBoxes& b) {
-    return {BoxPick{b.fromSearch, b.from, PickKind::Client},
-            BoxPick{b.toSearch, b.to, PickKind::Client},
-            BoxPick{b.territorySearch, b.territory, PickKind::ClientTerritory}};
+ChoiceSpec clientRangeChoice(const char* fromCaption, const char* toCaption, bool buttonColumn) {
+    return {.kind = ChoiceKind::CodeRange,
+            .name = "Edit1",
+            .captionName = fromCaption,
+            .caption = "From client",
+            .length = 10,
+            .width = 110,
+            .pick = sessionList(PickKind::Client),
+            .button = "SearchBtn1",
+            .toName = "Edit2",
+            .toCaptionName = toCaption,
+            .toCaption = "To client",
+            .toButton = "SearchBtn2",
+            .buttonColumn = buttonColumn,
+            .buttonGap = -1};
 }
 
-} // namespace
-
-void connectClientRangeSearches(QObject* screen, const ClientRangeBoxes& boxes,
-                                const ClientRangePick& pick) {
-    for (const BoxPick& p : picksOf(boxes))
-        QObject::connect(
-            p.search, &QToolButton::clicked, screen,
-            [pick, box = p.box, kind = p.kind] { runGuarded([&] { pick(box, kind); }); });
-}
-
-bool pickFocusedClientRangeBox(const ClientRangeBoxes& boxes, const QWidget* focus,
-                               const ClientRangePick& pick) {
-    for (const BoxPick& p : picksOf(boxes))
-        if (p.box == focus) {
-            pick(p.box, p.kind);
-            return true;
-        }
-    return false;
+ChoiceSpec territoryChoice(const char* caption, int length, int width, bool buttonColumn) {
+    return {.kind = ChoiceKind::Code,
+            .name = "Edit3",
+            .captionName = caption,
+            .caption = "Which territory",
+            .length = length,
+            .width = width,
+            .pick = sessionList(PickKind::ClientTerritory),
+            .button = "SearchBtn3",
+            .buttonColumn = buttonColumn,
+            .buttonGap = -1};
 }
 
 } // namespace orvel::receivables

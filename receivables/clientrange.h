@@ -1,36 +1,17 @@
 #pragma once
 
+#include "forms/choicespec.h"
 #include "picklists/pick.h"
-
-#include <functional>
-
-class QObject;
-class QToolButton;
-class QWidget;
-
-namespace orvel {
-class TVeltranaMaskEdit;
-}
 
 namespace orvel::receivables {
 
-// The client range and territory boxes of a receivables screen's choices (from client, to
-// client, which territory) with their search buttons: the range boxes pick a client, the
-// territory box a territory.
-struct ClientRangeBoxes {
-    TVeltranaMaskEdit *from, *to, *territory;
-    QToolButton *fromSearch, *toSearch, *territorySearch;
-};
-
-// How a screen picks into one of the boxes.
-using ClientRangePick = std::function<void(TVeltranaMaskEdit*, PickKind)>;
-
-// Each search button picks its box's list through `pick`, its failures reaching the exception
-// log.
-void connectClientRangeSearches(QObject* screen, const ClientRangeBoxes& boxes,
-                                const ClientRangePick& pick);
-// F2: picks the list of the box that is `focus`; false when it is none of them.
-bool pickFocusedClientRangeBox(const ClientRangeBoxes& boxes, const QWidget* focus,
-                               const ClientRangePick& pick);
+// "From client" (Edit1, SearchBtn1) and "To client" (Edit2, SearchBtn2), captioned by the
+// labels `fromCaption` and `toCaption`, each with the list of clients on the session's company
+// (`sessionList`); `buttonColumn`: the buttons in a grid column of their own, else each right
+// after its box at the grid's gap.
+ChoiceSpec clientRangeChoice(const char* fromCaption, const char* toCaption, bool buttonColumn);
+// "Which territory" (Edit3, SearchBtn3) of `length` characters and `width` pixels, with the
+// list of territories.
+ChoiceSpec territoryChoice(const char* caption, int length, int width, bool buttonColumn);
 
 } // namespace orvel::receivables

@@ -7,6 +7,7 @@
 #include "inventory/iv14_frm.h"
 #include "inventory/iv15_frm.h"
 #include "inventory/iv16_frm.h"
+#include "inventory/productkey.h"
 #include "inventory/tests/inventorytestdata.h"
 #include "platform/messages.h"
 #include "report/engine.h"
@@ -16,8 +17,10 @@
 #include "testsupport/session.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -27,6 +30,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -372,4 +376,48 @@ TEST_F(StoreScreen, TheListOfStoresPrintsTheRangeAsNumbers) {
     frm.Edit2->SetText("10");
     const report::RenderedDocument doc = *frm.render();
     EXPECT_EQ(test::printedTexts(doc, "QRDBText1"), QStringList({"2", "3", "5", "10"}));
+}
+
+// F2 in the store and kit screens' boxes and their list buttons put the code chosen into the
+// box: a store, a product's line code, its item code (the item list starting at the product of
+// the line typed).
+TEST_F(ProductScreen, F2AndTheListButtonsOfTheStoreAndKitLists) {
+    QString shownAt;
+    const auto choose = [&](const char* chosen) {
+        dialogs.answer([&shownAt, chosen = QString::fromLatin1(chosen)](QDialog&) {
+            shownAt = ModuleLink.field;
+            ModuleLink.field = chosen;
+            return int(QDialog::Accepted);
+        });
+    };
+    const auto pressF2 = [](QWidget* box) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F2);
+    };
+    Tiv16_frm iv16(installation.companyConnection(1));
+    iv16.show();
+    iv16.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&iv16));
+    choose("7");
+    pressF2(iv16.Edit2);
+    EXPECT_EQ(iv16.Edit2->Text(), "7");
+    choose("5");
+    iv16.SearchBtn1->click();
+    EXPECT_EQ(iv16.Edit1->Text(), "5");
+    iv16.close();
+
+    Tiv14_frm iv14(installation.companyConnection(1));
+    iv14.show();
+    iv14.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&iv14));
+    choose("AB X100");
+    pressF2(iv14.Edit1);
+    EXPECT_EQ(iv14.Edit1->Text(), "AB");
+    choose("AB X200");
+    iv14.SearchBtn3->click();
+    EXPECT_EQ(shownAt, productKey("AB", ""));
+    EXPECT_EQ(iv14.Edit3->Text(), "X200");
+    EXPECT_EQ(QApplication::focusWidget(), iv14.Edit3);
+    pressF2(iv14.CheckBox2);
+    EXPECT_EQ(iv14.Edit3->Text(), "X200");
 }

@@ -1,15 +1,23 @@
 #include "forms/maskedit.h"
+#include "forms/screenhooks.h"
 #include "forms/widgets.h"
+#include "foundation/linksection.h"
+#include "ledger/gl08_frm.h"
 #include "ledger/gl15_frm.h"
 #include "report/engine.h"
 #include "testsupport/session.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -102,4 +110,54 @@ TEST_F(ChartReport, TheChartPrintsToPdf) {
     for (const auto& item : doc.pages.at(0).items)
         rows += item.control && item.control->name == "QRDBText1";
     EXPECT_EQ(rows, inRange);
+}
+
+// F2 in an account box of the chart and of a ledger report lists the accounts and puts the one
+// chosen into that box; a list button does the same for its own box; F2 elsewhere lists nothing.
+TEST_F(ChartReport, F2AndTheListButtonsPickAnAccountIntoTheirBox) {
+    int shown = 0;
+    QString next;
+    setAccountPickList([&](QWidget*) {
+        ++shown;
+        ModuleLink.field = next;
+    });
+    const auto cleanup = qScopeGuard([] { setAccountPickList({}); });
+    const auto pressF2 = [](QWidget* box) {
+        QApplication::setActiveWindow(box->window());
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F2);
+    };
+    const auto check = [&](TReportScreen& screen, AccountRangeBoxes& boxes, QWidget* elsewhere) {
+        screen.show();
+        screen.FormActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+        shown = 0;
+        next = "1020";
+        pressF2(boxes.Edit1);
+        next = "4000";
+        pressF2(boxes.Edit2);
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(boxes.Edit1->Text(), "1020");
+        EXPECT_EQ(boxes.Edit2->Text(), "4000");
+        next = "1000";
+        boxes.SearchBtn1->click();
+        EXPECT_EQ(boxes.Edit1->Text(), "1000");
+        EXPECT_EQ(QApplication::focusWidget(), boxes.Edit1);
+        next = "0";
+        boxes.SearchBtn2->click();
+        EXPECT_EQ(boxes.Edit2->Text(), "4000");
+        EXPECT_EQ(shown, 4);
+        pressF2(elsewhere);
+        EXPECT_EQ(shown, 4);
+    };
+    {
+        SCOPED_TRACE("chart of accounts");
+        Tgl15_frm gl15;
+        check(gl15, gl15, gl15.PrintBtn);
+    }
+    {
+        SCOPED_TRACE("trial balance");
+        Tgl08_frm gl08;
+        check(gl08, gl08, gl08.Period);
+    }
 }

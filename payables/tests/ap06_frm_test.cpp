@@ -1,5 +1,6 @@
 #include "forms/maskedit.h"
 #include "forms/widgets.h"
+#include "foundation/linksection.h"
 #include "payables/ap06_frm.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
@@ -9,9 +10,13 @@
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -132,3 +137,30 @@ TEST_F(FrenchPayableAgingScreen, InFrench) {
 }
 
 } // namespace
+
+// F2 in a supplier box and its list button show the list of suppliers and put the code chosen
+// into the box; F2 in the date shows nothing.
+TEST_F(PayableAgingScreen, F2AndTheListButtonsPickASupplier) {
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    const auto choose = [this](const char* chosen) {
+        dialogs.answer([chosen = QString::fromLatin1(chosen)](QDialog&) {
+            ModuleLink.field = chosen;
+            return int(QDialog::Accepted);
+        });
+    };
+    const qsizetype before = dialogs.shown().size();
+    choose("S001");
+    frm.FromSupplier->setFocus();
+    QTest::keyClick(frm.FromSupplier, Qt::Key_F2);
+    EXPECT_EQ(frm.FromSupplier->Text(), "S001");
+    choose("S002");
+    frm.BitBtn2->click();
+    EXPECT_EQ(frm.ToSupplier->Text(), "S002");
+    EXPECT_EQ(QApplication::focusWidget(), frm.ToSupplier);
+    EXPECT_EQ(dialogs.shown().size(), before + 2);
+    frm.report_date->setFocus();
+    QTest::keyClick(frm.report_date, Qt::Key_F2);
+    EXPECT_EQ(dialogs.shown().size(), before + 2);
+}

@@ -1,6 +1,8 @@
 #include "forms/maskedit.h"
 #include "forms/widgets.h"
+#include "foundation/linksection.h"
 #include "foundation/periods.h"
+#include "receivables/ar07_frm.h"
 #include "receivables/ar08_frm.h"
 #include "report/mail.h"
 #include "testsupport/invariants.h"
@@ -8,10 +10,14 @@
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QListWidget>
 #include <QSqlQuery>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -221,4 +227,50 @@ TEST(StatementAttachment, NamesAreSanitised) {
     EXPECT_EQ(statementFileName("A001", true), "stmtA001.pdf");
     EXPECT_EQ(statementFileName("../x y", false), "stmt___x_y.doc");
     EXPECT_EQ(statementFileName("C/1\\2", true), "stmtC_1_2.pdf");
+}
+
+// On the statements and the aging screens, F2 in a client or territory box and the box's list
+// button show its list and put the code chosen into the box; F2 in another box shows none.
+TEST_F(StatementsScreen, F2AndTheListButtonsPickIntoTheClientAndTerritoryBoxes) {
+    const auto check = [this](QWidget& screen, TVeltranaMaskEdit* from, TVeltranaMaskEdit* to,
+                              TVeltranaMaskEdit* territory, QToolButton* territoryButton,
+                              QWidget* other) {
+        screen.show();
+        screen.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+        const qsizetype before = dialogs.shown().size();
+        const auto choose = [this](const char* chosen) {
+            dialogs.answer([chosen = QString::fromLatin1(chosen)](QDialog&) {
+                ModuleLink.field = chosen;
+                return int(QDialog::Accepted);
+            });
+        };
+        for (auto [box, chosen] :
+             {std::pair{from, "A001"}, std::pair{to, "B002"}, std::pair{territory, "T1"}}) {
+            choose(chosen);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_F2);
+            EXPECT_EQ(box->Text(), QString::fromLatin1(chosen));
+        }
+        choose("T2");
+        from->setFocus();
+        territoryButton->click();
+        EXPECT_EQ(territory->Text(), "T2");
+        EXPECT_EQ(QApplication::focusWidget(), territory);
+        EXPECT_EQ(dialogs.shown().size(), before + 4);
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_F2);
+        EXPECT_EQ(dialogs.shown().size(), before + 4);
+    };
+    {
+        SCOPED_TRACE("statements");
+        frm.FormActivate();
+        check(frm, frm.Edit1, frm.Edit2, frm.Edit3, frm.SearchBtn3, frm.Edit4);
+    }
+    {
+        SCOPED_TRACE("aging");
+        Tar07_frm aging;
+        aging.FormActivate();
+        check(aging, aging.Edit1, aging.Edit2, aging.Edit3, aging.SearchBtn3, aging.ComboBox1);
+    }
 }
