@@ -27,24 +27,31 @@ namespace orvel::payables {
 namespace {
 
 DocumentEntryParts purchaseParts() {
-    return {{"Supplier code", "Transaction due date", "Dr/Cr reference"},
-            {"Label10", "Memo"},
-            {"Veltranadbedit1", "SearchBtn", "TransDueDate", "TransMemo", "TotalDBEdit",
-             "TotalCDEdit", "SpeedButton2"},
-            "List of suppliers",
-            "Direct/cash purchase",
-            {"Purchase", "Debit", "Credit", "Adjustment"},
-            {CapType::Purchase, CapType::Debit, CapType::Credit, CapType::Adjustment},
-            {{"DBText1"}, {"DBText2"}, {"DBText3"}, {"DBText4", "DBText5"}},
-            PurchaseRows,
-            PurchaseRows,
-            0,
+    return {.partnerCaption = "Supplier code",
+            .dueDateCaption = "Transaction due date",
+            .referenceCaption = "Dr/Cr reference",
+            .memoCaption = {.name = "Label10", .text = "Memo"},
+            .names = {.partnerBox = "Veltranadbedit1",
+                      .partnerList = "SearchBtn",
+                      .dueDate = "TransDueDate",
+                      .memo = "TransMemo",
+                      .totalDebit = "TotalDBEdit",
+                      .totalCredit = "TotalCDEdit",
+                      .mail = "SpeedButton2"},
+            .partnerListHint = "List of suppliers",
+            .cashText = "Direct/cash purchase",
+            .typeTexts = {"Purchase", "Debit", "Credit", "Adjustment"},
+            .typeCodes = {CapType::Purchase, CapType::Debit, CapType::Credit, CapType::Adjustment},
+            .addressRows = {{"DBText1"}, {"DBText2"}, {"DBText3"}, {"DBText4", "DBText5"}},
+            .rows = PurchaseRows,
+            .shownRows = PurchaseRows,
+            .periodColumn = 0,
             // A debit document never debits the payables, a credit never credits them.
-            {1, int(Ap04Line::DebitOnPayable)},
-            {2, int(Ap04Line::CreditOnPayable)},
-            int(Ap04Line::UnknownAccount),
-            int(Ap04Line::NoReference),
-            "ap01.accountInactive"};
+            .debitRefused = {.type = 1, .line = int(Ap04Line::DebitOnPayable)},
+            .creditRefused = {.type = 2, .line = int(Ap04Line::CreditOnPayable)},
+            .unknownAccountLine = int(Ap04Line::UnknownAccount),
+            .noReferenceLine = int(Ap04Line::NoReference),
+            .inactiveAccountText = "ap01.accountInactive"};
 }
 
 } // namespace
@@ -87,7 +94,8 @@ void Tap04_frm::activated() {
     dm().open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
     m_transactionDate = QDate::currentDate();
     const ledger::PeriodSettings& settings = dm().settings();
-    showPeriodChoice(settings.periodType == 0, settings.firstEntryDate(), settings.lastEntryDate());
+    showPeriodChoice(settings.periodType == 0, settings.firstEntryDate(), settings.lastEntryDate(),
+                     settings.periods);
 }
 
 QString Tap04_frm::periodCaptionText() {

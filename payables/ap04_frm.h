@@ -57,7 +57,6 @@ protected:
     QDate documentDay() const override { return m_transactionDate; }
     int postingPeriod() override { return dm().posting().postingPeriod(); }
     void setPostingPeriod(int period) override { dm().posting().setPostingPeriod(period); }
-    int periods() override { return dm().settings().periods; }
     QString periodCaptionText() override;
     void clearOwn() override;
 

@@ -22,23 +22,32 @@ namespace orvel::receivables {
 namespace {
 
 DocumentEntryParts salesParts() {
-    return {{"Client", "Due date", "Reference Debit /Credit"},
-            {"Label7", "Comments"},
-            {"Edit1", "SpeedButton1", "DueDate", "Memo1", "TotalDebit", "TotalCredit", "EmailBtn"},
-            "Client list",
-            "Direct/cash sale",
-            {"Sale", "Debit", "Credit", "Adjustment"},
-            {CarType::Invoice, CarType::DebitNote, CarType::CreditNote, CarType::Adjustment},
-            {{"CliName"}, {"CliAdr1"}, {"CliAdr2"}, {"CliCity"}},
-            Ar05Lines,
-            Ar05ShownLines,
-            3,
+    return {.partnerCaption = "Client",
+            .dueDateCaption = "Due date",
+            .referenceCaption = "Reference Debit /Credit",
+            .memoCaption = {.name = "Label7", .text = "Comments"},
+            .names = {.partnerBox = "Edit1",
+                      .partnerList = "SpeedButton1",
+                      .dueDate = "DueDate",
+                      .memo = "Memo1",
+                      .totalDebit = "TotalDebit",
+                      .totalCredit = "TotalCredit",
+                      .mail = "EmailBtn"},
+            .partnerListHint = "Client list",
+            .cashText = "Direct/cash sale",
+            .typeTexts = {"Sale", "Debit", "Credit", "Adjustment"},
+            .typeCodes = {CarType::Invoice, CarType::DebitNote, CarType::CreditNote,
+                          CarType::Adjustment},
+            .addressRows = {{"CliName"}, {"CliAdr1"}, {"CliAdr2"}, {"CliCity"}},
+            .rows = Ar05Lines,
+            .shownRows = Ar05ShownLines,
+            .periodColumn = 3,
             // A credit note never debits the receivables, a debit note never credits them.
-            {2, int(Ar05Line::CreditNoteDebit)},
-            {1, int(Ar05Line::DebitNoteCredit)},
-            int(Ar05Line::UnknownAccount),
-            int(Ar05Line::NoReference),
-            "ar01.accountInactive"};
+            .debitRefused = {.type = 2, .line = int(Ar05Line::CreditNoteDebit)},
+            .creditRefused = {.type = 1, .line = int(Ar05Line::DebitNoteCredit)},
+            .unknownAccountLine = int(Ar05Line::UnknownAccount),
+            .noReferenceLine = int(Ar05Line::NoReference),
+            .inactiveAccountText = "ar01.accountInactive"};
 }
 
 } // namespace
@@ -63,7 +72,8 @@ Tar05_frm::Tar05_frm(const QString& companyConnection, RecordLocks& locks, QWidg
 void Tar05_frm::activated() {
     dm().open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
     m_activation = QDateTime::currentDateTime();
-    showPeriodChoice(dm().settings().periodType == 0, dm().firstValidDate(), dm().lastValidDate());
+    showPeriodChoice(dm().settings().periodType == 0, dm().firstValidDate(), dm().lastValidDate(),
+                     dm().settings().periods);
 }
 
 QString Tar05_frm::periodCaptionText() {

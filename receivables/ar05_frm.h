@@ -57,7 +57,6 @@ protected:
     QDate resetDay() const override { return m_activation.date(); }
     int postingPeriod() override { return dm().postingPeriod(); }
     void setPostingPeriod(int period) override { dm().setPostingPeriod(period); }
-    int periods() override { return dm().settings().periods; }
     QString periodCaptionText() override;
     void clearOwn() override { m_invoiceDate = QDate(); }
     // A client code typed lets the focus go on, accepted or not.
