@@ -123,16 +123,10 @@ public:
     QLabel *debitTotal, *creditTotal;
     std::vector<QLabel*> addressLabels;
     QPushButton* mailButton;
-    // The controls the base names alike on every document screen, under those names (the text
-    // tables' and the tests').
-    QLabel *&Label1 = partnerCaption, *&Label2 = typeCaption, *&Label3 = dateCaption;
-    QLabel *&Label4 = dueDateCaption, *&Label5 = invoiceCaption, *&Label6 = referenceCaption;
-    QLabel *&Label8 = totalsCaption, *&Label9 = periodCaption;
+    // The controls the tests of every document screen reach under their text-table names.
     QCheckBox*& CheckBox1 = cashDocument;
     QComboBox *&TransType = documentType, *&InvoiceNum = invoiceNumber;
     QDateEdit*& TransDate = documentDate;
-    QLineEdit*& DebCreRef = reference;
-    QToolButton*& SpeedButton4 = periodButton;
     DistributionGrid*& DBGrid1 = lines;
 
 protected:

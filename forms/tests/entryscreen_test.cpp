@@ -139,10 +139,9 @@ protected:
             const char *control, *caption, *lines;
             int isForm, isMemo;
         };
-        for (const Row& r : {Row{"Tzz_frm", "Small entries", "", 1, 0},
-                             Row{"Label2", "Reference no.", "", 0, 0},
-                             Row{"IntlStrings1", "", "A reference is needed.\nSave this entry?", 0,
-                                 1}})
+        for (const Row& r :
+             {Row{"Tzz_frm", "Small entries", "", 1, 0}, Row{"Label2", "Reference no.", "", 0, 0},
+              Row{"IntlStrings1", "", "A reference is needed.\nSave this entry?", 0, 1}})
             languages.exec("INSERT INTO zzen VALUES ('Tzz_frm', ?, ?, ?, ?, ?, 0, 0, 0, 0, '')",
                            {QString::fromLatin1(r.control), QString::fromLatin1(r.caption),
                             QString::fromLatin1(r.lines), r.isForm, r.isMemo});
@@ -218,13 +217,27 @@ TEST_F(EntryBase, ARefusalIsToldFocusesItsControlAndKeepsWhatWasTyped) {
         int row;
     };
     const Case cases[] = {
-        {"no reference: the check refuses before any question", "  ", std::nullopt,
-         QMessageBox::Yes, {"A reference is needed."}, "Reference", -1},
-        {"the question answered No: nothing saved, nothing more said", "INV-2", std::nullopt,
-         QMessageBox::No, {"Save this entry?"}, nullptr, -1},
-        {"the service refuses a line: told, the focus on that line's account", "INV-3",
-         SmallEntryService::Refused{"Account 5100 is closed.", 2}, QMessageBox::Yes,
-         {"Save this entry?", "Account 5100 is closed."}, "Lines", 2},
+        {"no reference: the check refuses before any question",
+         "  ",
+         std::nullopt,
+         QMessageBox::Yes,
+         {"A reference is needed."},
+         "Reference",
+         -1},
+        {"the question answered No: nothing saved, nothing more said",
+         "INV-2",
+         std::nullopt,
+         QMessageBox::No,
+         {"Save this entry?"},
+         nullptr,
+         -1},
+        {"the service refuses a line: told, the focus on that line's account",
+         "INV-3",
+         SmallEntryService::Refused{"Account 5100 is closed.", 2},
+         QMessageBox::Yes,
+         {"Save this entry?", "Account 5100 is closed."},
+         "Lines",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
