@@ -25,9 +25,9 @@ TDocumentEntry::TDocumentEntry(const QString& code, const DocumentEntryParts& pa
                                const EntryButtons& buttons, QWidget* parent)
     : TEntryScreen(code, buttons, parent), m_parts(parts) {
     QWidget* central = this->central();
-    partnerCaption = namedLabel("Label1", parts.captionTexts[0]);
-    dueDateCaption = namedLabel("Label4", parts.captionTexts[1]);
-    referenceCaption = namedLabel("Label6", parts.captionTexts[2]);
+    partnerCaption = namedLabel("Label1", parts.partnerCaption);
+    dueDateCaption = namedLabel("Label4", parts.dueDateCaption);
+    referenceCaption = namedLabel("Label6", parts.referenceCaption);
     memoCaption = namedLabel(parts.memoCaption.name, parts.memoCaption.text);
     typeCaption = namedLabel("Label2", "Transaction type");
     dateCaption = namedLabel("Label3", "Transaction date");
@@ -149,7 +149,9 @@ void TDocumentEntry::layOut(std::initializer_list<std::pair<QWidget*, QWidget*>>
         own.second->installEventFilter(this);
 }
 
-void TDocumentEntry::showPeriodChoice(bool shown, const QDate& firstDate, const QDate& lastDate) {
+void TDocumentEntry::showPeriodChoice(bool shown, const QDate& firstDate, const QDate& lastDate,
+                                      int periods) {
+    m_periods = periods;
     periodButton->setVisible(shown);
     periodCaption->setVisible(shown);
     if (firstDate.isValid())
@@ -278,7 +280,7 @@ void TDocumentEntry::afterSave() {
 }
 
 void TDocumentEntry::changePeriod() {
-    const int period = askPeriod(postingPeriod(), periods());
+    const int period = askPeriod(postingPeriod(), m_periods);
     if (period < 0)
         return;
     setPostingPeriod(period);

@@ -19,34 +19,53 @@ namespace orvel {
 // texts, the four document types, the grid's rows and the message lines its checks tell.
 struct DocumentEntryParts {
     struct Caption {
-        const char *name, *text;
+        const char* name = nullptr;
+        const char* text = nullptr;
     };
-    // The texts of the partner's, the due date's and the reference's captions ("Label1",
-    // "Label4", "Label6"; the type's "Label2", the date's "Label3", the invoice's "Label5", the
-    // totals' "Label8" and the period's "Label9" are the base's), and the memo's caption.
-    std::array<const char*, 3> captionTexts;
-    Caption memoCaption;
+    // The texts of the partner's ("Label1"), the due date's ("Label4") and the reference's
+    // ("Label6") captions; the type's "Label2", the date's "Label3", the invoice's "Label5",
+    // the totals' "Label8" and the period's "Label9" are the base's.
+    const char* partnerCaption = nullptr;
+    const char* dueDateCaption = nullptr;
+    const char* referenceCaption = nullptr;
+    // The memo's caption: its object name and text.
+    Caption memoCaption{};
     // The object names of the partner box and its list, the due date, the memo, the debit and
     // credit totals and the e-mail button.
     struct Names {
-        const char *partnerBox, *partnerList, *dueDate, *memo, *totalDebit, *totalCredit, *mail;
-    } names;
+        const char* partnerBox = nullptr;
+        const char* partnerList = nullptr;
+        const char* dueDate = nullptr;
+        const char* memo = nullptr;
+        const char* totalDebit = nullptr;
+        const char* totalCredit = nullptr;
+        const char* mail = nullptr;
+    } names{};
     // The partner list's hint and the cash box's text.
-    const char *partnerListHint, *cashText;
+    const char* partnerListHint = nullptr;
+    const char* cashText = nullptr;
     // Per type: the text in the type list and the code posted.
-    std::array<const char*, 4> typeTexts, typeCodes;
+    std::array<const char*, 4> typeTexts{};
+    std::array<const char*, 4> typeCodes{};
     // The partner's name and address lines, each a row of one or more labels.
-    std::vector<std::vector<const char*>> addressRows;
-    // The grid's rows and those shown; the period caption's column on the top grid (0: under
-    // the partner, from the left edge).
-    int rows, shownRows, periodColumn;
+    std::vector<std::vector<const char*>> addressRows{};
+    // The grid's rows and those shown.
+    int rows = 0;
+    int shownRows = 0;
+    // The period caption's column on the top grid (0: under the partner, from the left edge).
+    int periodColumn = 0;
     // The type (an index) refusing an amount on the ledger's own account in the debit or the
     // credit column, and the message line telling it.
     struct Refused {
-        int type, line;
-    } debitRefused, creditRefused;
-    int unknownAccountLine, noReferenceLine;
-    const char* inactiveAccountText; // a text id of the messages
+        int type = -1;
+        int line = -1;
+    };
+    Refused debitRefused{};
+    Refused creditRefused{};
+    // The message lines of an account the chart does not know and of a missing reference.
+    int unknownAccountLine = -1;
+    int noReferenceLine = -1;
+    const char* inactiveAccountText = nullptr; // a text id of the messages
 };
 
 // The partner of a document as the screen shows and starts it.
@@ -104,16 +123,10 @@ public:
     QLabel *debitTotal, *creditTotal;
     std::vector<QLabel*> addressLabels;
     QPushButton* mailButton;
-    // The controls the base names alike on every document screen, under those names (the text
-    // tables' and the tests').
-    QLabel *&Label1 = partnerCaption, *&Label2 = typeCaption, *&Label3 = dateCaption;
-    QLabel *&Label4 = dueDateCaption, *&Label5 = invoiceCaption, *&Label6 = referenceCaption;
-    QLabel *&Label8 = totalsCaption, *&Label9 = periodCaption;
+    // The controls the tests of every document screen reach under their text-table names.
     QCheckBox*& CheckBox1 = cashDocument;
     QComboBox *&TransType = documentType, *&InvoiceNum = invoiceNumber;
     QDateEdit*& TransDate = documentDate;
-    QLineEdit*& DebCreRef = reference;
-    QToolButton*& SpeedButton4 = periodButton;
     DistributionGrid*& DBGrid1 = lines;
 
 protected:
@@ -125,8 +138,8 @@ protected:
     void layOut(std::initializer_list<std::pair<QWidget*, QWidget*>> ownRows = {},
                 QLayout* beforeGrid = nullptr);
     // The shared part of the first activation: the period shown only for a period type 0, the
-    // dates the entry takes, the caption.
-    void showPeriodChoice(bool shown, const QDate& firstDate, const QDate& lastDate);
+    // dates the entry takes, the number of periods the period question offers, the caption.
+    void showPeriodChoice(bool shown, const QDate& firstDate, const QDate& lastDate, int periods);
     // A clear page for a new document (no partner); the screen's own controls through
     // `clearOwn`.
     void resetDocument();
@@ -151,8 +164,8 @@ protected:
     // Hooks: the chart's account; whether an account is the ledger's own; the rows a fresh
     // document starts from; the invoices of the partner; the due date from a date (with the
     // partner's terms); whether the entry takes a date; the date a partner's or cash document
-    // starts on (`resetDay`: a new page's); the posting period, the number of periods, the
-    // caption of the period (the window's title too); what the screen clears of its own;
+    // starts on (`resetDay`: a new page's); the posting period, the caption of the period (the
+    // window's title too); what the screen clears of its own;
     // whether the focus may leave the partner box.
     virtual std::optional<DistributionGrid::Account> account(int number) = 0;
     virtual bool isLedgerAccount(int account) = 0;
@@ -164,7 +177,6 @@ protected:
     virtual QDate resetDay() const { return QDate::currentDate(); }
     virtual int postingPeriod() = 0;
     virtual void setPostingPeriod(int period) = 0;
-    virtual int periods() = 0;
     virtual QString periodCaptionText() = 0;
     virtual void clearOwn() {}
     virtual bool mayLeavePartner() const { return m_partner.has_value(); }
@@ -184,6 +196,7 @@ private:
 
     DocumentEntryParts m_parts;
     std::optional<DocumentPartner> m_partner;
+    int m_periods = 0;
 };
 
 } // namespace orvel

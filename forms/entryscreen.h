@@ -89,6 +89,8 @@ protected:
     TEntryScreen(const QString& code, const EntryButtons& buttons, QWidget* parent);
 
     const QString& code() const { return m_code; }
+    // The help page F1 and Help open: <code>_frm.
+    QString helpPage() const;
     // The column of the central widget where the screen lays its controls out.
     QVBoxLayout* page() const { return m_page; }
     QWidget* central() const;
@@ -159,7 +161,6 @@ protected:
     virtual void pickAccount(int /*row*/) {}
     virtual void changePeriod() {}
     virtual void closeData() {}
-    virtual QString helpPage() const;
     virtual bool screenKey(QKeyEvent*) { return false; }
 
     void closeEvent(QCloseEvent* event) override;

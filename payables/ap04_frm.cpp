@@ -27,24 +27,31 @@ namespace orvel::payables {
 namespace {
 
 DocumentEntryParts purchaseParts() {
-    return {{"Supplier code", "Transaction due date", "Dr/Cr reference"},
-            {"Label10", "Memo"},
-            {"Veltranadbedit1", "SearchBtn", "TransDueDate", "TransMemo", "TotalDBEdit",
-             "TotalCDEdit", "SpeedButton2"},
-            "List of suppliers",
-            "Direct/cash purchase",
-            {"Purchase", "Debit", "Credit", "Adjustment"},
-            {CapType::Purchase, CapType::Debit, CapType::Credit, CapType::Adjustment},
-            {{"DBText1"}, {"DBText2"}, {"DBText3"}, {"DBText4", "DBText5"}},
-            PurchaseRows,
-            PurchaseRows,
-            0,
+    return {.partnerCaption = "Supplier code",
+            .dueDateCaption = "Transaction due date",
+            .referenceCaption = "Dr/Cr reference",
+            .memoCaption = {.name = "Label10", .text = "Memo"},
+            .names = {.partnerBox = "Veltranadbedit1",
+                      .partnerList = "SearchBtn",
+                      .dueDate = "TransDueDate",
+                      .memo = "TransMemo",
+                      .totalDebit = "TotalDBEdit",
+                      .totalCredit = "TotalCDEdit",
+                      .mail = "SpeedButton2"},
+            .partnerListHint = "List of suppliers",
+            .cashText = "Direct/cash purchase",
+            .typeTexts = {"Purchase", "Debit", "Credit", "Adjustment"},
+            .typeCodes = {CapType::Purchase, CapType::Debit, CapType::Credit, CapType::Adjustment},
+            .addressRows = {{"DBText1"}, {"DBText2"}, {"DBText3"}, {"DBText4", "DBText5"}},
+            .rows = PurchaseRows,
+            .shownRows = PurchaseRows,
+            .periodColumn = 0,
             // A debit document never debits the payables, a credit never credits them.
-            {1, int(Ap04Line::DebitOnPayable)},
-            {2, int(Ap04Line::CreditOnPayable)},
-            int(Ap04Line::UnknownAccount),
-            int(Ap04Line::NoReference),
-            "ap01.accountInactive"};
+            .debitRefused = {.type = 1, .line = int(Ap04Line::DebitOnPayable)},
+            .creditRefused = {.type = 2, .line = int(Ap04Line::CreditOnPayable)},
+            .unknownAccountLine = int(Ap04Line::UnknownAccount),
+            .noReferenceLine = int(Ap04Line::NoReference),
+            .inactiveAccountText = "ap01.accountInactive"};
 }
 
 } // namespace
@@ -66,20 +73,20 @@ Tap04_frm::Tap04_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     setPartnerPick([this](auto preset) {
         return pickCode(PickKind::Supplier, {.owner = this, .preset = preset, .hideAdd = false});
     });
-    Label7 = namedLabel("Label7", "P.O. number");
-    PO_number = textBox("PO_number", 10);
-    SearchAccountBtn = listButton("SearchAccountBtn", "List of accounts");
+    orderCaption = namedLabel("Label7", "P.O. number");
+    orderNumber = textBox("PO_number", 10);
+    accountListButton = listButton("SearchAccountBtn", "List of accounts");
     auto* accounts = new QHBoxLayout;
     accounts->addStretch();
-    accounts->addWidget(SearchAccountBtn);
-    layOut({{Label7, PO_number}}, accounts);
+    accounts->addWidget(accountListButton);
+    layOut({{orderCaption, orderNumber}}, accounts);
 
-    connect(Veltranadbedit1, &QLineEdit::editingFinished, this,
+    connect(partnerCode, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Tap04_frm::Veltranadbedit1Exit));
-    connect(PO_number, &QLineEdit::editingFinished, this,
+    connect(orderNumber, &QLineEdit::editingFinished, this,
             guardedHandler(this, &Tap04_frm::PO_numberExit));
-    connect(SearchAccountBtn, &QToolButton::clicked, this,
-            [this] { runGuarded([this] { pickAccount(std::max(0, DBGrid1->currentRow())); }); });
+    connect(accountListButton, &QToolButton::clicked, this,
+            [this] { runGuarded([this] { pickAccount(std::max(0, lines->currentRow())); }); });
     InitDatePickers(this);
 }
 
@@ -87,7 +94,8 @@ void Tap04_frm::activated() {
     dm().open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
     m_transactionDate = QDate::currentDate();
     const ledger::PeriodSettings& settings = dm().settings();
-    showPeriodChoice(settings.periodType == 0, settings.firstEntryDate(), settings.lastEntryDate());
+    showPeriodChoice(settings.periodType == 0, settings.firstEntryDate(), settings.lastEntryDate(),
+                     settings.periods);
 }
 
 QString Tap04_frm::periodCaptionText() {
@@ -112,32 +120,32 @@ QDate Tap04_frm::dueDateFrom(const QDate& base) const {
 }
 
 void Tap04_frm::clearOwn() {
-    PO_number->clear();
+    orderNumber->clear();
     m_rememberedDue = QDate();
 }
 
 bool Tap04_frm::leaving() const {
-    return Exit_btn->hasFocus() || Buttoncancel->hasFocus() || Help_btn->hasFocus() ||
-           Veltranadbedit1->hasFocus();
+    return ExitButton->hasFocus() || CancelButton->hasFocus() || HelpButton->hasFocus() ||
+           partnerCode->hasFocus();
 }
 
 void Tap04_frm::Veltranadbedit1Exit() {
-    const QString code = Veltranadbedit1->text().trimmed();
+    const QString code = partnerCode->text().trimmed();
     if (m_filling || code.isEmpty() || (partner() && partner()->code == code))
         return;
     // Leaving for Exit, Cancel or Help decides nothing.
-    if (Exit_btn->hasFocus() || Buttoncancel->hasFocus() || Help_btn->hasFocus())
+    if (ExitButton->hasFocus() || CancelButton->hasFocus() || HelpButton->hasFocus())
         return;
     const std::optional<PurchaseSupplier> supplier =
-        dm().posting().findSupplier(Veltranadbedit1->text());
+        dm().posting().findSupplier(partnerCode->text());
     if (!supplier || supplier->inactive) {
         // An unknown or inactive code is never the document's supplier: the box keeps the focus.
         dropPartner();
         showInformation(
             supplier ? msg("iv01.supplierInactive") : msg("ap04.unknownSupplier").arg(code), this);
         if (supplier)
-            Veltranadbedit1->clear();
-        Veltranadbedit1->setFocus();
+            partnerCode->clear();
+        partnerCode->setFocus();
         return;
     }
     const PurchaseSupplier& s = *supplier;
@@ -152,7 +160,7 @@ void Tap04_frm::Veltranadbedit1Exit() {
 void Tap04_frm::partnerChosen() {
     Veltranadbedit1Exit();
     if (partner())
-        TransType->setFocus();
+        documentType->setFocus();
 }
 
 void Tap04_frm::InvoiceNumExit() {
@@ -163,16 +171,16 @@ void Tap04_frm::InvoiceNumExit() {
     if (!e.cashPurchase) {
         if (std::optional<Ap04Line> line = dm().posting().checkInvoice(e, &purchaseDate)) {
             showInformation(message(*line), this);
-            InvoiceNum->setEditText(QString());
-            InvoiceNum->setFocus();
+            invoiceNumber->setEditText(QString());
+            invoiceNumber->setFocus();
             return;
         }
     }
     // The document now belongs to this supplier.
-    Veltranadbedit1->setEnabled(false);
-    SearchBtn->setEnabled(false);
+    partnerCode->setEnabled(false);
+    partnerListButton->setEnabled(false);
     if (e.type == QLatin1String(CapType::Adjustment))
-        m_rememberedDue = TransDueDate->date();
+        m_rememberedDue = documentDueDate->date();
     else if (purchaseDate.isValid())
         m_rememberedDue = purchaseDate;
 }
@@ -180,33 +188,33 @@ void Tap04_frm::InvoiceNumExit() {
 void Tap04_frm::PO_numberExit() {
     if (leaving())
         return;
-    if (!dm().posting().orderExists(PO_number->text())) {
+    if (!dm().posting().orderExists(orderNumber->text())) {
         showInformation(message(Ap04Line::UnknownOrder), this);
-        PO_number->setFocus();
+        orderNumber->setFocus();
     }
 }
 
 PurchaseEntry Tap04_frm::entry() const {
     PurchaseEntry e;
-    e.cashPurchase = CheckBox1->isChecked();
-    e.supplier = partner() ? partner()->code : Veltranadbedit1->text().trimmed();
+    e.cashPurchase = cashDocument->isChecked();
+    e.supplier = partner() ? partner()->code : partnerCode->text().trimmed();
     e.type = typeCode();
-    e.date = TransDate->date();
-    e.dueDate = TransDueDate->date();
+    e.date = documentDate->date();
+    e.dueDate = documentDueDate->date();
     if (e.type == QLatin1String(CapType::Adjustment) && m_rememberedDue.isValid())
         e.dueDate = m_rememberedDue;
-    e.invoice = InvoiceNum->currentText().trimmed().toUpper();
-    e.reference = DebCreRef->text().trimmed();
-    e.memo = TransMemo->toPlainText();
-    e.po = PO_number->text().trimmed();
-    std::copy(DBGrid1->rows().begin(), DBGrid1->rows().end(), e.rows.begin());
+    e.invoice = invoiceNumber->currentText().trimmed().toUpper();
+    e.reference = reference->text().trimmed();
+    e.memo = comments->toPlainText();
+    e.po = orderNumber->text().trimmed();
+    std::copy(lines->rows().begin(), lines->rows().end(), e.rows.begin());
     return e;
 }
 
 Refusal Tap04_frm::refusalOf(const Ap04Refusal& refusal) {
     // By Ap04Focus: none, supplier, invoice, reference, date, memo, order, account.
-    QWidget* const at[] = {nullptr,   Veltranadbedit1, InvoiceNum, DebCreRef,
-                           TransDate, TransMemo,       PO_number,  DBGrid1};
+    QWidget* const at[] = {nullptr,      partnerCode, invoiceNumber, reference,
+                           documentDate, comments,    orderNumber,   lines};
     return this->refusal(refusal.messageLine, refusal.text, at[int(refusal.focus)], refusal.row);
 }
 
@@ -234,7 +242,7 @@ bool Tap04_frm::confirm() {
         ledger::dateQuestionOf(dm().posting().dateWarning(m_entry, dm().monthNumber()),
                                {int(Ap04Line::OutsideFiscalYear), int(Ap04Line::NotCurrentMonth),
                                 int(Ap04Line::NotCurrentYear), int(Ap04Line::NotScreenMonth)});
-    return !q || confirmDate(message(Ap04Line(q->line)), q->refused, TransDate);
+    return !q || confirmDate(message(Ap04Line(q->line)), q->refused, documentDate);
 }
 
 std::optional<Refusal> Tap04_frm::save() {

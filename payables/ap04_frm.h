@@ -24,20 +24,15 @@ public:
     PurchaseEntry entry() const;
     QString message(Ap04Line line) const { return memoLine(int(line)); }
 
-    QLabel* Label7; // the order number's caption
-    QLineEdit* PO_number;
-    QToolButton* SearchAccountBtn;
-    // The shared controls under their text-table names.
-    QLabel*& Label10 = memoCaption;
-    QLabel *&DBText1 = addressLabels[0], *&DBText2 = addressLabels[1], *&DBText3 = addressLabels[2],
-           *&DBText4 = addressLabels[3], *&DBText5 = addressLabels[4], *&TotalDBEdit = debitTotal,
-           *&TotalCDEdit = creditTotal;
+    QLabel* orderCaption;
+    QLineEdit* orderNumber;
+    QToolButton* accountListButton;
+    // The shared controls the tests reach under their text-table names.
+    QLabel *&DBText1 = addressLabels[0], *&TotalDBEdit = debitTotal, *&TotalCDEdit = creditTotal;
     QLineEdit*& Veltranadbedit1 = partnerCode;
-    QToolButton*& SearchBtn = partnerListButton;
     QDateEdit*& TransDueDate = documentDueDate;
     QPlainTextEdit*& TransMemo = comments;
-    QPushButton *&Buttonsave = SaveButton, *&Buttoncancel = CancelButton, *&Help_btn = HelpButton,
-                *&Exit_btn = ExitButton, *&SpeedButton2 = mailButton;
+    QPushButton*& Buttonsave = SaveButton;
 
 protected:
     void activated() override;
@@ -57,7 +52,6 @@ protected:
     QDate documentDay() const override { return m_transactionDate; }
     int postingPeriod() override { return dm().posting().postingPeriod(); }
     void setPostingPeriod(int period) override { dm().posting().setPostingPeriod(period); }
-    int periods() override { return dm().settings().periods; }
     QString periodCaptionText() override;
     void clearOwn() override;
 

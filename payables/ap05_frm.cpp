@@ -80,7 +80,7 @@ void Tap05_frm::build() {
     Label8 = namedLabel("Label8", "Distribution");
     SearchAccountBtn = listButton("SearchAccountBtn", "List of accounts");
     // The payables and bank lines follow each payment kept.
-    DBGrid1->paymentTyped = [this](int row, Currency typed) {
+    invoices->paymentTyped = [this](int row, Currency typed) {
         dm().setPayment(row, typed);
         for (const FollowedLine& moved : dm().followPayments(DBGrid2->rows()))
             DBGrid2->setAmounts(moved.line, moved.debit, moved.credit);
@@ -97,13 +97,13 @@ void Tap05_frm::build() {
     accounts->addWidget(SearchAccountBtn);
     page()->addLayout(accounts);
     page()->addWidget(DBGrid2, 1);
-    page()->addLayout(totalsRow(Label6, DBEdit1, DBEdit2));
+    page()->addLayout(totalsRow(totalsCaption, debitTotal, creditTotal));
     SpeedButton2 = namedButton("SpeedButton2", "E-Mail to");
     page()->addLayout(buttonRow({SpeedButton2}));
 
-    connect(chkDisbNoSup, &QCheckBox::clicked, this,
+    connect(notPartner, &QCheckBox::clicked, this,
             guardedHandler(this, &Tap05_frm::chkDisbNoSupClick));
-    connect(TransDate, &QDateEdit::editingFinished, this,
+    connect(paymentDate, &QDateEdit::editingFinished, this,
             guardedHandler(this, &Tap05_frm::TransDateExit));
     connect(SpeedButton2, &QPushButton::clicked, this,
             guardedHandler(this, &Tap05_frm::SpeedButton2Click));
@@ -119,8 +119,8 @@ void Tap05_frm::build() {
     };
     DBGrid2->refuse = [this](const QString& text) { showInformation(text, this); };
     connect(DBGrid2, &DistributionGrid::totalsChanged, this, [this] {
-        DBEdit1->setText(DBGrid2->totalDebit().toString(2));
-        DBEdit2->setText(DBGrid2->totalCredit().toString(2));
+        debitTotal->setText(DBGrid2->totalDebit().toString(2));
+        creditTotal->setText(DBGrid2->totalCredit().toString(2));
     });
 }
 
@@ -137,7 +137,7 @@ void Tap05_frm::activated() {
 
 void Tap05_frm::newEntry() {
     resetScreen();
-    Client_code_edit->setFocus();
+    partnerCode->setFocus();
 }
 
 void Tap05_frm::setCaption() {
@@ -146,11 +146,11 @@ void Tap05_frm::setCaption() {
         {message(Ap05Line::PeriodCaption), message(Ap05Line::PeriodZeroCaption),
          message(Ap05Line::PeriodZeroMonth)});
     setWindowTitle(caption);
-    Label9->setText(caption);
+    periodCaption->setText(caption);
 }
 
 void Tap05_frm::setEntryEnabled(bool enabled) {
-    for (QWidget* w : std::initializer_list<QWidget*>{DebCreRef, TransMemo, DBGrid2,
+    for (QWidget* w : std::initializer_list<QWidget*>{reference, comments, DBGrid2,
                                                       SearchAccountBtn, SpeedButton2})
         w->setEnabled(enabled);
 }
@@ -158,20 +158,20 @@ void Tap05_frm::setEntryEnabled(bool enabled) {
 void Tap05_frm::resetScreen() {
     m_filling = true;
     dm().clear();
-    Client_code_edit->clear();
-    Client_code_edit->setEnabled(true);
-    SearchBtn->setEnabled(true);
-    chkDisbNoSup->setChecked(false);
-    chkDisbNoSup->setEnabled(true);
+    partnerCode->clear();
+    partnerCode->setEnabled(true);
+    partnerListButton->setEnabled(true);
+    notPartner->setChecked(false);
+    notPartner->setEnabled(true);
     showPartner(std::optional<DisbursementSupplier>());
-    TransDate->setDate(m_transactionDate);
-    DebCreRef->clear();
-    TransMemo->clear();
+    paymentDate->setDate(m_transactionDate);
+    reference->clear();
+    comments->clear();
     DBGrid2->unknownAccountText = message(Ap05Line::AccountNotInChart);
     DBGrid2->inactiveAccountText = msg("ap01.accountInactive");
     DBGrid2->setAccounts({});
     showInvoices();
-    DBGrid1->setEnabled(false);
+    invoices->setEnabled(false);
     setEntryEnabled(false);
     m_filling = false;
 }
@@ -179,23 +179,23 @@ void Tap05_frm::resetScreen() {
 void Tap05_frm::startEntry(const std::optional<DisbursementSupplier>& supplier) {
     dm().start(supplier);
     m_filling = true;
-    Client_code_edit->setText(supplier ? supplier->code : QString());
-    Client_code_edit->setEnabled(false);
-    SearchBtn->setEnabled(false);
-    chkDisbNoSup->setEnabled(false);
+    partnerCode->setText(supplier ? supplier->code : QString());
+    partnerCode->setEnabled(false);
+    partnerListButton->setEnabled(false);
+    notPartner->setEnabled(false);
     m_filling = false;
     showPartner(supplier);
-    TransDate->setDate(m_transactionDate);
-    DebCreRef->clear();
+    paymentDate->setDate(m_transactionDate);
+    reference->clear();
     setEntryEnabled(true);
     DBGrid2->setAccounts(dm().startingAccounts());
     showInvoices();
-    DBGrid1->setEnabled(supplier.has_value());
+    invoices->setEnabled(supplier.has_value());
 }
 
 void Tap05_frm::showInvoices() {
     // A discount row shows its prefix; it keeps its own invoice number.
-    DBGrid1->showInvoices(
+    invoices->showInvoices(
         dm().invoices(), QString::fromLatin1(CapType::Discount), message(Ap05Line::DiscountPrefix),
         [](const QDate& date) { return QLocale().toString(date, QLocale::ShortFormat); });
 }
@@ -210,40 +210,39 @@ void Tap05_frm::pickAccount(int row) {
 }
 
 void Tap05_frm::Client_code_editExit() {
-    if (m_filling || !Client_code_edit->isEnabled() || Client_code_edit->text().trimmed().isEmpty())
+    if (m_filling || !partnerCode->isEnabled() || partnerCode->text().trimmed().isEmpty())
         return;
     // Leaving for Exit, Cancel or Help decides nothing.
-    for (QWidget* w : std::initializer_list<QWidget*>{Exit_btn, Buttoncancel, Help_btn})
+    for (QWidget* w : std::initializer_list<QWidget*>{ExitButton, CancelButton, HelpButton})
         if (w->hasFocus())
             return;
-    const std::optional<DisbursementSupplier> supplier =
-        dm().findSupplier(Client_code_edit->text());
+    const std::optional<DisbursementSupplier> supplier = dm().findSupplier(partnerCode->text());
     if (!supplier || supplier->inactive) {
         // An unknown or inactive code is never the disbursement's supplier.
         showInformation(
             supplier ? msg("iv01.supplierInactive") : message(Ap05Line::UnknownSupplier), this);
-        Client_code_edit->clear();
-        Client_code_edit->setFocus();
+        partnerCode->clear();
+        partnerCode->setFocus();
         return;
     }
     startEntry(supplier);
-    TransDate->setFocus();
+    paymentDate->setFocus();
 }
 
 void Tap05_frm::chkDisbNoSupClick() {
-    if (!chkDisbNoSup->isChecked() || dm().supplier())
+    if (!notPartner->isChecked() || dm().supplier())
         return;
     startEntry(std::nullopt);
-    chkDisbNoSup->setChecked(true);
-    TransDate->setFocus();
+    notPartner->setChecked(true);
+    paymentDate->setFocus();
 }
 
 void Tap05_frm::TransDateExit() {
-    if (Exit_btn->hasFocus() || Buttoncancel->hasFocus() || Help_btn->hasFocus())
+    if (ExitButton->hasFocus() || CancelButton->hasFocus() || HelpButton->hasFocus())
         return;
-    if (!dm().settings().acceptsEntryDate(TransDate->date())) {
+    if (!dm().settings().acceptsEntryDate(paymentDate->date())) {
         showInformation(msg("ledger.dateOutsideValidRange"), this);
-        TransDate->setFocus();
+        paymentDate->setFocus();
     }
 }
 
@@ -262,20 +261,20 @@ void Tap05_frm::SpeedButton2Click() {
 
 Disbursement Tap05_frm::fields() const {
     Disbursement f;
-    f.reference = DebCreRef->text().trimmed();
-    f.date = TransDate->date();
-    f.memo = TransMemo->toPlainText();
+    f.reference = reference->text().trimmed();
+    f.date = paymentDate->date();
+    f.memo = comments->toPlainText();
     f.lines = DBGrid2->rows();
     return dm().disbursement(f);
 }
 
 Refusal Tap05_frm::refusalOf(const Ap05Refusal& refusal) {
     if (refusal.focus == Ap05Focus::Supplier) {
-        Client_code_edit->setEnabled(true);
-        SearchBtn->setEnabled(true);
+        partnerCode->setEnabled(true);
+        partnerListButton->setEnabled(true);
     }
     // By Ap05Focus: none, supplier, reference, date, memo, distribution.
-    QWidget* const at[] = {nullptr, Client_code_edit, DebCreRef, TransDate, TransMemo, DBGrid2};
+    QWidget* const at[] = {nullptr, partnerCode, reference, paymentDate, comments, DBGrid2};
     Refusal r{refusal.messageLine >= 0 ? message(Ap05Line(refusal.messageLine)) : refusal.text,
               at[int(refusal.focus)]};
     if (r.focus == DBGrid2)

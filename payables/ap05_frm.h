@@ -35,22 +35,17 @@ public:
     QString message(Ap05Line line) const;
 
     // The shared controls under the names of the text table.
-    QLabel *&Label1 = partnerCaption, *&Label2 = balanceCaption, *&Label3 = dateCaption;
-    QLabel *&Label4 = referenceCaption, *&Label5 = memoCaption, *&Label6 = totalsCaption;
-    QLabel *&Label7 = invoicesCaption, *Label8, *&Label9 = periodCaption;
-    QLabel *&Supplier_Name = partnerName, *&DBText1 = partnerAddress, *&DBText2 = partnerCity;
+    QLabel* Label8;
+    QLabel*& Supplier_Name = partnerName;
     QLabel *&DBText3 = partnerBalance, *&DBEdit1 = debitTotal, *&DBEdit2 = creditTotal;
     QLineEdit*& Client_code_edit = partnerCode;
-    QToolButton*& SearchBtn = partnerListButton;
     QCheckBox*& chkDisbNoSup = notPartner;
-    QDateEdit*& TransDate = paymentDate;
     QLineEdit*& DebCreRef = reference;
     QPlainTextEdit*& TransMemo = comments;
     PaymentGrid*& DBGrid1 = invoices; // open invoices
     DistributionGrid* DBGrid2;
-    QToolButton *SearchAccountBtn, *&SpeedButton4 = periodButton;
-    QPushButton *&Buttonsave = SaveButton, *&Buttoncancel = CancelButton;
-    QPushButton *&Help_btn = HelpButton, *&Exit_btn = ExitButton;
+    QToolButton* SearchAccountBtn;
+    QPushButton*& Buttonsave = SaveButton;
     QPushButton* SpeedButton2;
 
 protected:

@@ -22,23 +22,32 @@ namespace orvel::receivables {
 namespace {
 
 DocumentEntryParts salesParts() {
-    return {{"Client", "Due date", "Reference Debit /Credit"},
-            {"Label7", "Comments"},
-            {"Edit1", "SpeedButton1", "DueDate", "Memo1", "TotalDebit", "TotalCredit", "EmailBtn"},
-            "Client list",
-            "Direct/cash sale",
-            {"Sale", "Debit", "Credit", "Adjustment"},
-            {CarType::Invoice, CarType::DebitNote, CarType::CreditNote, CarType::Adjustment},
-            {{"CliName"}, {"CliAdr1"}, {"CliAdr2"}, {"CliCity"}},
-            Ar05Lines,
-            Ar05ShownLines,
-            3,
+    return {.partnerCaption = "Client",
+            .dueDateCaption = "Due date",
+            .referenceCaption = "Reference Debit /Credit",
+            .memoCaption = {.name = "Label7", .text = "Comments"},
+            .names = {.partnerBox = "Edit1",
+                      .partnerList = "SpeedButton1",
+                      .dueDate = "DueDate",
+                      .memo = "Memo1",
+                      .totalDebit = "TotalDebit",
+                      .totalCredit = "TotalCredit",
+                      .mail = "EmailBtn"},
+            .partnerListHint = "Client list",
+            .cashText = "Direct/cash sale",
+            .typeTexts = {"Sale", "Debit", "Credit", "Adjustment"},
+            .typeCodes = {CarType::Invoice, CarType::DebitNote, CarType::CreditNote,
+                          CarType::Adjustment},
+            .addressRows = {{"CliName"}, {"CliAdr1"}, {"CliAdr2"}, {"CliCity"}},
+            .rows = Ar05Lines,
+            .shownRows = Ar05ShownLines,
+            .periodColumn = 3,
             // A credit note never debits the receivables, a debit note never credits them.
-            {2, int(Ar05Line::CreditNoteDebit)},
-            {1, int(Ar05Line::DebitNoteCredit)},
-            int(Ar05Line::UnknownAccount),
-            int(Ar05Line::NoReference),
-            "ar01.accountInactive"};
+            .debitRefused = {.type = 2, .line = int(Ar05Line::CreditNoteDebit)},
+            .creditRefused = {.type = 1, .line = int(Ar05Line::DebitNoteCredit)},
+            .unknownAccountLine = int(Ar05Line::UnknownAccount),
+            .noReferenceLine = int(Ar05Line::NoReference),
+            .inactiveAccountText = "ar01.accountInactive"};
 }
 
 } // namespace
@@ -55,7 +64,8 @@ Tar05_frm::Tar05_frm(const QString& companyConnection, RecordLocks& locks, QWidg
     setPartnerPick([this](auto preset) {
         return pickCode(PickKind::Client, {.owner = this, .preset = preset, .hideAdd = false});
     });
-    connect(Edit1, &QLineEdit::editingFinished, this, guardedHandler(this, &Tar05_frm::ClientExit));
+    connect(partnerCode, &QLineEdit::editingFinished, this,
+            guardedHandler(this, &Tar05_frm::ClientExit));
     layOut();
     InitDatePickers(this);
 }
@@ -63,7 +73,8 @@ Tar05_frm::Tar05_frm(const QString& companyConnection, RecordLocks& locks, QWidg
 void Tar05_frm::activated() {
     dm().open(ModuleLink.pgmdrive + QStringLiteral("/sql"), ModuleLink.comp);
     m_activation = QDateTime::currentDateTime();
-    showPeriodChoice(dm().settings().periodType == 0, dm().firstValidDate(), dm().lastValidDate());
+    showPeriodChoice(dm().settings().periodType == 0, dm().firstValidDate(), dm().lastValidDate(),
+                     dm().settings().periods);
 }
 
 QString Tar05_frm::periodCaptionText() {
@@ -89,22 +100,22 @@ QDate Tar05_frm::dueDateFrom(const QDate& base) const {
 }
 
 bool Tar05_frm::mayLeavePartner() const {
-    return !Edit1->text().trimmed().isEmpty();
+    return !partnerCode->text().trimmed().isEmpty();
 }
 
 void Tar05_frm::ClientExit() {
-    if (m_filling || Edit1->text().trimmed().isEmpty())
+    if (m_filling || partnerCode->text().trimmed().isEmpty())
         return;
-    if (partner() && partner()->code == Edit1->text().trimmed())
+    if (partner() && partner()->code == partnerCode->text().trimmed())
         return;
-    const std::optional<SaleClient> client = dm().findClient(Edit1->text());
+    const std::optional<SaleClient> client = dm().findClient(partnerCode->text());
     if (!client)
         return;
     if (client->creditHold || client->inactive) {
         showInformation(
             client->creditHold ? message(Ar05Line::CreditHold) : msg("ar01.clientInactive"), this);
-        Edit1->clear();
-        Edit1->setFocus();
+        partnerCode->clear();
+        partnerCode->setFocus();
         return;
     }
     startPartner({client->code,
@@ -124,8 +135,8 @@ void Tar05_frm::InvoiceNumExit() {
     QDate invoiceDate;
     if (std::optional<Ar05Line> line = dm().checkInvoice(e, &invoiceDate)) {
         showInformation(message(*line), this);
-        InvoiceNum->lineEdit()->selectAll();
-        InvoiceNum->setFocus();
+        invoiceNumber->lineEdit()->selectAll();
+        invoiceNumber->setFocus();
         return;
     }
     if (invoiceDate.isValid())
@@ -134,21 +145,22 @@ void Tar05_frm::InvoiceNumExit() {
 
 SaleEntry Tar05_frm::entry() const {
     SaleEntry e;
-    e.cashSale = CheckBox1->isChecked();
-    e.client = Edit1->text().trimmed();
+    e.cashSale = cashDocument->isChecked();
+    e.client = partnerCode->text().trimmed();
     e.type = typeCode();
-    e.date = TransDate->date();
-    e.dueDate = DueDate->date();
-    e.invoice = InvoiceNum->currentText().trimmed().toUpper();
-    e.reference = DebCreRef->text().trimmed();
-    e.memo = Memo1->toPlainText();
-    std::copy(DBGrid1->rows().begin(), DBGrid1->rows().end(), e.lines.begin());
+    e.date = documentDate->date();
+    e.dueDate = documentDueDate->date();
+    e.invoice = invoiceNumber->currentText().trimmed().toUpper();
+    e.reference = reference->text().trimmed();
+    e.memo = comments->toPlainText();
+    std::copy(lines->rows().begin(), lines->rows().end(), e.lines.begin());
     return e;
 }
 
 Refusal Tar05_frm::refusalOf(const Ar05Refusal& refusal) {
     // By Ar05Focus: none, client, invoice, reference, date, memo, account.
-    QWidget* const at[] = {nullptr, Edit1, InvoiceNum, DebCreRef, TransDate, Memo1, DBGrid1};
+    QWidget* const at[] = {nullptr,      partnerCode, invoiceNumber, reference,
+                           documentDate, comments,    lines};
     return this->refusal(refusal.messageLine, refusal.text, at[int(refusal.focus)], refusal.line);
 }
 
@@ -166,7 +178,7 @@ bool Tar05_frm::confirm() {
     const std::optional<ledger::DateQuestion> q = ledger::dateQuestionOf(
         dm().dateWarning(e), {int(Ar05Line::OutsideFiscalYear), int(Ar05Line::NotCurrentMonth),
                               int(Ar05Line::NotCurrentYear), int(Ar05Line::NotScreenMonth)});
-    if (q && !confirmDate(message(Ar05Line(q->line)), q->refused, TransDate))
+    if (q && !confirmDate(message(Ar05Line(q->line)), q->refused, documentDate))
         return false;
     m_taxes.clear();
     return TaxLinesDialog::confirm(MainLink.language, this, dm().connection(), dm().vat(),

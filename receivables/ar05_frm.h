@@ -28,17 +28,11 @@ public:
     }
     QString message(Ar05Line line) const { return memoLine(int(line)); }
 
-    // The controls under their text-table names.
-    QLabel*& Label7 = memoCaption;
-    QLabel *&CliName = addressLabels[0], *&CliAdr1 = addressLabels[1];
-    QLabel *&CliAdr2 = addressLabels[2], *&CliCity = addressLabels[3];
-    QLabel *&TotalDebit = debitTotal, *&TotalCredit = creditTotal;
+    // The controls the tests reach under their text-table names.
+    QLabel *&CliName = addressLabels[0], *&TotalDebit = debitTotal, *&TotalCredit = creditTotal;
     QLineEdit*& Edit1 = partnerCode;
-    QToolButton*& SpeedButton1 = partnerListButton;
     QDateEdit*& DueDate = documentDueDate;
     QPlainTextEdit*& Memo1 = comments;
-    QPushButton *&PostBtn = SaveButton, *&CancelBtn = CancelButton;
-    QPushButton *&HelpBtn = HelpButton, *&ExitBtn = ExitButton, *&EmailBtn = mailButton;
 
 protected:
     void activated() override;
@@ -57,7 +51,6 @@ protected:
     QDate resetDay() const override { return m_activation.date(); }
     int postingPeriod() override { return dm().postingPeriod(); }
     void setPostingPeriod(int period) override { dm().setPostingPeriod(period); }
-    int periods() override { return dm().settings().periods; }
     QString periodCaptionText() override;
     void clearOwn() override { m_invoiceDate = QDate(); }
     // A client code typed lets the focus go on, accepted or not.

@@ -140,10 +140,10 @@ void Tar06_frm::build() {
     Edit3 = textBox("Edit3", 10);
     // The tab order follows the page: the NSF box after the client's, the deposit number
     // after the reference.
-    setTabOrder(CheckBox3, CheckBox1);
-    setTabOrder(Edit2, Edit3);
-    setTabOrder(Edit3, Memo1);
-    DBGrid1->paymentTyped = [this](int row, Currency typed) {
+    setTabOrder(notPartner, CheckBox1);
+    setTabOrder(reference, Edit3);
+    setTabOrder(Edit3, comments);
+    invoices->paymentTyped = [this](int row, Currency typed) {
         dm().setPayment(row, typed);
         showLines();
         return dm().invoices()[size_t(row)].payment;
@@ -165,9 +165,9 @@ void Tar06_frm::build() {
     totals->addWidget(AddLineBtn);
     totals->addWidget(DeleteLineBtn);
     totals->addStretch();
-    totals->addWidget(Label6);
-    totals->addWidget(TotalDebit);
-    totals->addWidget(TotalCredit);
+    totals->addWidget(totalsCaption);
+    totals->addWidget(debitTotal);
+    totals->addWidget(creditTotal);
     page->addLayout(totals);
 
     btnOlderInvoices = namedButton("btnOlderInvoices", "Distribute amount");
@@ -176,8 +176,9 @@ void Tar06_frm::build() {
     EmailBtn = namedButton("EmailBtn", "E-Mail to");
     page->addLayout(buttonRow({btnOlderInvoices, EmailBtn}));
 
-    connect(CheckBox3, &QCheckBox::clicked, this, guardedHandler(this, &Tar06_frm::CheckBox3Click));
-    connect(TransDate, &QDateEdit::editingFinished, this,
+    connect(notPartner, &QCheckBox::clicked, this,
+            guardedHandler(this, &Tar06_frm::CheckBox3Click));
+    connect(paymentDate, &QDateEdit::editingFinished, this,
             guardedHandler(this, &Tar06_frm::TransDateExit));
     connect(AddLineBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tar06_frm::AddLineClick));
@@ -211,7 +212,7 @@ void Tar06_frm::activated() {
 
 void Tar06_frm::newEntry() {
     resetScreen(m_lastDate);
-    Edit1->setFocus();
+    partnerCode->setFocus();
 }
 
 void Tar06_frm::setCaption() {
@@ -220,28 +221,28 @@ void Tar06_frm::setCaption() {
         {message(Ar06Line::PeriodCaption), message(Ar06Line::PeriodZeroCaption),
          message(Ar06Line::PeriodZeroMonth), QStringLiteral(" : "), true});
     setWindowTitle(caption);
-    Label9->setText(caption);
+    periodCaption->setText(caption);
 }
 
 void Tar06_frm::setEntryEnabled(bool enabled) {
-    for (QWidget* w : {static_cast<QWidget*>(TransDate), static_cast<QWidget*>(Edit2),
-                       static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Memo1)})
+    for (QWidget* w : {static_cast<QWidget*>(paymentDate), static_cast<QWidget*>(reference),
+                       static_cast<QWidget*>(Edit3), static_cast<QWidget*>(comments)})
         w->setEnabled(enabled);
 }
 
 void Tar06_frm::resetScreen(const QDate& date) {
     m_filling = true;
     dm().clearReceipt();
-    Edit1->clear();
-    Edit1->setEnabled(true);
-    SpeedButton1->setEnabled(true);
+    partnerCode->clear();
+    partnerCode->setEnabled(true);
+    partnerListButton->setEnabled(true);
     showPartner(std::optional<ReceiptClient>());
-    TransDate->setDate(date);
-    Edit2->clear();
+    paymentDate->setDate(date);
+    reference->clear();
     CheckBox1->setChecked(false);
-    CheckBox3->setChecked(false);
-    Memo1->clear();
-    DBGrid1->setEnabled(true);
+    notPartner->setChecked(false);
+    comments->clear();
+    invoices->setEnabled(true);
     m_filling = false;
     setEntryEnabled(false);
     showInvoices();
@@ -251,27 +252,27 @@ void Tar06_frm::resetScreen(const QDate& date) {
 void Tar06_frm::startEntry(const std::optional<ReceiptClient>& client) {
     dm().startReceipt(client);
     m_filling = true;
-    Edit1->setText(client ? client->code : QString());
+    partnerCode->setText(client ? client->code : QString());
     m_filling = false;
     showPartner(client);
     setEntryEnabled(true);
-    Edit1->setEnabled(false);
-    SpeedButton1->setEnabled(false);
-    DBGrid1->setEnabled(client.has_value());
-    TransDate->setDate(m_lastDate);
-    Edit2->clear();
+    partnerCode->setEnabled(false);
+    partnerListButton->setEnabled(false);
+    invoices->setEnabled(client.has_value());
+    paymentDate->setDate(m_lastDate);
+    reference->clear();
     CheckBox1->setChecked(false);
     SelectCurrencySymbol(client ? client->currency : -1);
     showInvoices();
     showLines();
-    TransDate->setFocus();
+    paymentDate->setFocus();
 }
 
 void Tar06_frm::showInvoices() {
     // A type "6" item shows its prefix; the item keeps its own number.
-    DBGrid1->showInvoices(dm().invoices(), QString::fromLatin1(CarType::Reserved),
-                          message(Ar06Line::ReservedItemPrefix),
-                          [](const QDate& date) { return formatDate(date); });
+    invoices->showInvoices(dm().invoices(), QString::fromLatin1(CarType::Reserved),
+                           message(Ar06Line::ReservedItemPrefix),
+                           [](const QDate& date) { return formatDate(date); });
 }
 
 void Tar06_frm::showLines() {
@@ -290,8 +291,8 @@ void Tar06_frm::showLines() {
 }
 
 void Tar06_frm::showTotals() {
-    TotalDebit->setText(dm().totalDebit().toString(2));
-    TotalCredit->setText(dm().totalCredit().toString(2));
+    debitTotal->setText(dm().totalDebit().toString(2));
+    creditTotal->setText(dm().totalCredit().toString(2));
 }
 
 void Tar06_frm::lineChanged(int row, int column) {
@@ -340,7 +341,7 @@ void Tar06_frm::typeLine(int row, int account, const QString& debit, const QStri
 }
 
 void Tar06_frm::AddLineClick() {
-    if (!dm().client() && !CheckBox3->isChecked())
+    if (!dm().client() && !notPartner->isChecked())
         return;
     if (!dm().addLine())
         return;
@@ -364,39 +365,39 @@ void Tar06_frm::pickAccount(int row) {
 }
 
 void Tar06_frm::ClientExit() {
-    if (m_filling || !Edit1->isEnabled() || ExitBtn->hasFocus() || HelpBtn->hasFocus())
+    if (m_filling || !partnerCode->isEnabled() || ExitButton->hasFocus() || HelpButton->hasFocus())
         return;
-    if (Edit1->text().trimmed().isEmpty())
+    if (partnerCode->text().trimmed().isEmpty())
         return;
-    const std::optional<ReceiptClient> client = dm().findClient(Edit1->text());
+    const std::optional<ReceiptClient> client = dm().findClient(partnerCode->text());
     if (!client)
         return;
     if (client->inactive) {
         showInformation(msg("ar01.clientInactive"), this);
-        Edit1->clear();
-        Edit1->setFocus();
+        partnerCode->clear();
+        partnerCode->setFocus();
         return;
     }
     startEntry(client);
 }
 
 void Tar06_frm::CheckBox3Click() {
-    if (!CheckBox3->isChecked())
+    if (!notPartner->isChecked())
         return;
     startEntry(std::nullopt);
-    CheckBox3->setChecked(true);
+    notPartner->setChecked(true);
 }
 
 void Tar06_frm::TransDateExit() {
-    if (ExitBtn->hasFocus() || HelpBtn->hasFocus() || CancelBtn->hasFocus() ||
-        SpeedButton1->hasFocus() || EmailBtn->hasFocus())
+    if (ExitButton->hasFocus() || HelpButton->hasFocus() || CancelButton->hasFocus() ||
+        partnerListButton->hasFocus() || EmailBtn->hasFocus())
         return;
-    if (!dm().settings().acceptsEntryDate(TransDate->date())) {
+    if (!dm().settings().acceptsEntryDate(paymentDate->date())) {
         showInformation(msg("ledger.dateOutsideValidRange"), this);
-        TransDate->setFocus();
+        paymentDate->setFocus();
         return;
     }
-    m_lastDate = TransDate->date();
+    m_lastDate = paymentDate->date();
 }
 
 void Tar06_frm::changePeriod() {
@@ -410,7 +411,7 @@ void Tar06_frm::changePeriod() {
 void Tar06_frm::btnOlderInvoicesClick() {
     if (!dm().client()) {
         showInformation(message(Ar06Line::DistributeWithoutClient), this);
-        Edit1->setFocus();
+        partnerCode->setFocus();
         return;
     }
     TfrmDistribution dialog(this);
@@ -430,17 +431,17 @@ void Tar06_frm::btnOlderInvoicesClick() {
 
 Receipt Tar06_frm::fields() const {
     Receipt f;
-    f.reference = Edit2->text().trimmed();
-    f.date = TransDate->date();
+    f.reference = reference->text().trimmed();
+    f.date = paymentDate->date();
     f.depositNumber = Edit3->text().trimmed();
     f.nsf = CheckBox1->isChecked();
-    f.memo = Memo1->toPlainText();
+    f.memo = comments->toPlainText();
     return dm().receipt(f);
 }
 
 Refusal Tar06_frm::refusalOf(const ReceiptRefusal& refusal) {
     // By ReceiptFocus: none, client, reference, date, memo, distribution.
-    QWidget* const at[] = {nullptr, Edit1, Edit2, TransDate, Memo1, DBGrid2};
+    QWidget* const at[] = {nullptr, partnerCode, reference, paymentDate, comments, DBGrid2};
     QWidget* focus = at[int(refusal.focus)];
     return {refusal.messageLine >= 0 ? message(Ar06Line(refusal.messageLine)) : refusal.text, focus,
             focus == DBGrid2 ? refusal.line : -1};
@@ -484,7 +485,7 @@ void Tar06_frm::EmailBtnClick() {
 
 bool Tar06_frm::screenKey(QKeyEvent* key) {
     // Enter in the client box accepts the code typed.
-    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !Edit1->hasFocus())
+    if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !partnerCode->hasFocus())
         return false;
     ClientExit();
     return true;

@@ -53,23 +53,17 @@ public:
     QString message(Ar06Line line) const;
 
     // The shared controls under the names of the text table.
-    QLabel *&Label1 = partnerCaption, *&Label2 = dateCaption, *&Label3 = referenceCaption;
-    QLabel *&Label5 = memoCaption, *&Label6 = totalsCaption, *&Label7 = balanceCaption;
-    QLabel *&Label8 = invoicesCaption, *&Label9 = periodCaption, *Label4;
-    QLabel *&CliName = partnerName, *&CliAdr1 = partnerAddress, *&CliCity = partnerCity;
-    QLabel *&CliBalance = partnerBalance, *&TotalDebit = debitTotal, *&TotalCredit = creditTotal;
-    QLineEdit*& Edit1 = partnerCode; // client code
-    QToolButton *&SpeedButton1 = partnerListButton, *&SpeedButton4 = periodButton;
-    QCheckBox*& CheckBox3 = notPartner; // not from a client
-    QCheckBox* CheckBox1;               // NSF cheque
-    QDateEdit*& TransDate = paymentDate;
+    QLabel* Label4;
+    QLabel*& CliName = partnerName;
+    QLabel*& TotalDebit = debitTotal;
+    QLineEdit*& Edit1 = partnerCode;       // client code
+    QCheckBox*& CheckBox3 = notPartner;    // not from a client
+    QCheckBox* CheckBox1;                  // NSF cheque
     QLineEdit *&Edit2 = reference, *Edit3; // reference, deposit number
-    QPlainTextEdit*& Memo1 = comments;
-    PaymentGrid*& DBGrid1 = invoices; // invoices
-    QTableWidget* DBGrid2;            // distribution
+    PaymentGrid*& DBGrid1 = invoices;      // invoices
+    QTableWidget* DBGrid2;                 // distribution
     QPushButton *AddLineBtn, *DeleteLineBtn;
-    QPushButton *&PostBtn = SaveButton, *&CancelBtn = CancelButton;
-    QPushButton *&HelpBtn = HelpButton, *&ExitBtn = ExitButton;
+    QPushButton*& PostBtn = SaveButton;
     QPushButton *btnOlderInvoices, *EmailBtn;
 
 protected:
