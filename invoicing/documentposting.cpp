@@ -491,11 +491,10 @@ const ProductInfo& DocumentPosting::Run::product(const QString& lineCode, const 
 }
 
 void DocumentPosting::Run::readProducts() {
-    // The document's products in statements of up to ten (one exchange with a server instead
-    // of one for each line); a key typed in another case than stored is read on its own.
-    constexpr qsizetype Batch = 10;
+    // The document's products read together (one exchange with a server instead of one for
+    // each line); a key typed in another case than stored is read on its own.
     QStringList keys;
-    QList<QPair<QString, QString>> wanted;
+    QList<inventory::ProductCode> wanted;
     for (const PostingLine& l : doc.lines) {
         if (l.isEmpty() || l.itemCode.isEmpty())
             continue;
@@ -503,29 +502,16 @@ void DocumentPosting::Run::readProducts() {
         if (products.contains(key) || keys.contains(key))
             continue;
         keys << key;
-        wanted << qMakePair(padLineCode(l.lineCode), l.itemCode);
+        wanted.push_back({padLineCode(l.lineCode), l.itemCode});
     }
-    for (qsizetype from = 0; from < wanted.size(); from += Batch) {
-        const qsizetype count = std::min(Batch, wanted.size() - from);
-        QStringList terms;
-        QVariantList values;
-        for (qsizetype i = from; i < from + count; ++i) {
-            terms << QStringLiteral("(Ivprod_line_code = ? AND Ivprod_item_code = ?)");
-            values << wanted[i].first << wanted[i].second;
-        }
-        QSqlQuery& q =
-            db.queryPrepared(QString::fromLatin1(ProductColumns) + QStringLiteral(" WHERE ") +
-                                 terms.join(QStringLiteral(" OR ")),
-                             values);
-        while (q.next()) {
+    inventory::selectProducts(
+        db, QString::fromLatin1(ProductColumns), wanted, [&](const QSqlQuery& q) {
             const QString key = inventory::productKey(q.value(7).toString(), q.value(8).toString());
             if (keys.contains(key))
                 products.insert(key, productInfoOf(q));
-        }
-        q.finish();
-    }
-    for (const auto& [line, item] : wanted)
-        product(line, item);
+        });
+    for (const inventory::ProductCode& code : wanted)
+        product(code.line, code.item);
 }
 
 Currency DocumentPosting::Run::kitCost(size_t kitLine) {
@@ -590,8 +576,8 @@ void DocumentPosting::Run::holdStockRows() {
                               {docCode(DocType::Order), request.recalled->number});
         while (q.next())
             if (!q.value(1).toString().isEmpty())
-                keys.push_back({request.recalled->store, q.value(0).toString(),
-                                q.value(1).toString()});
+                keys.push_back(
+                    {request.recalled->store, q.value(0).toString(), q.value(1).toString()});
     }
     if (invoice)
         stockRows = inventory::readHeldStockRows(db, keys);
@@ -611,7 +597,8 @@ void DocumentPosting::Run::holdStockRows() {
 
 inventory::StockRow* DocumentPosting::Run::stockRow(const PostingLine& l) {
     const QString line = padLineCode(l.lineCode);
-    const auto found = stockRows.find(inventory::stockRowKey(store, line, l.itemCode).toCaseFolded());
+    const auto found =
+        stockRows.find(inventory::stockRowKey(store, line, l.itemCode).toCaseFolded());
     if (found == stockRows.end())
         return nullptr;
     // Written back under the key as the line types it, as a row read by it would be.
@@ -655,7 +642,8 @@ void DocumentPosting::Run::postStock(PostingLine& l, const ProductInfo& info,
                 extendedCost =
                     inventory::RelieveStockOnSale(*row, s.method, info.stdCost, l.qtyShip);
             else if (l.qtyShip < 0)
-                extendedCost = inventory::ReturnIntoCostLayers(*row, s.method, info.stdCost, l.qtyShip);
+                extendedCost =
+                    inventory::ReturnIntoCostLayers(*row, s.method, info.stdCost, l.qtyShip);
             l.cost = extendedCost.toDouble();
         }
         if (!l.core) {
