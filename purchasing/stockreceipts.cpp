@@ -368,8 +368,7 @@ QString statisticsRowKey(std::size_t table, const QVariantList& keys) {
 void StockReceiptPosting::readStatistics(const StockReceipt& r) {
     m_statistics.clear();
     const QString month = QString::number(r.date.month());
-    QStringList selects;
-    QVariantList values;
+    std::vector<std::pair<QString, QVariantList>> branches; // a select and its key
     const auto& tables = statisticsTables();
     for (std::size_t t = 0; t < tables.size(); ++t) {
         QStringList columns{QString::number(t)};
@@ -394,25 +393,34 @@ void StockReceiptPosting::readStatistics(const StockReceipt& r) {
             if (seen.contains(statisticsRowKey(t, keys)))
                 continue;
             seen.insert(statisticsRowKey(t, keys));
-            selects << select;
-            values << keys;
+            branches.emplace_back(select, keys);
         }
     }
-    if (selects.isEmpty())
-        return;
-    // One statement for the rows of every table; the first row of a key is the one written
-    // from, as a read of that key alone gives it.
-    QSqlQuery& q = m_company.queryPrepared(selects.join(" UNION ALL "), values);
-    while (q.next()) {
-        const std::size_t t = q.value(0).toUInt();
-        QStringList keys;
-        for (qsizetype i = 0; i < statisticsTables()[t].keyColumns.size(); ++i)
-            keys << q.value(1 + int(i)).toString();
-        const QString key = statisticsRowKey(t, keys);
-        if (!m_statistics.contains(key))
-            m_statistics.insert(key, {Currency::fromVariant(q.value(4)), storedValue(q.value(5))});
+    // One statement for the rows of every table, a hundred branches at most (SQLite takes 500
+    // in one compound select); the first row of a key is the one written from, as a read of
+    // that key alone gives it.
+    constexpr std::size_t BranchesPerStatement = 100;
+    for (std::size_t from = 0; from < branches.size(); from += BranchesPerStatement) {
+        QStringList selects;
+        QVariantList values;
+        for (std::size_t b = from; b < std::min(branches.size(), from + BranchesPerStatement);
+             ++b) {
+            selects << branches[b].first;
+            values << branches[b].second;
+        }
+        QSqlQuery& q = m_company.queryPrepared(selects.join(" UNION ALL "), values);
+        while (q.next()) {
+            const std::size_t t = q.value(0).toUInt();
+            QStringList keys;
+            for (qsizetype i = 0; i < statisticsTables()[t].keyColumns.size(); ++i)
+                keys << q.value(1 + int(i)).toString();
+            const QString key = statisticsRowKey(t, keys);
+            if (!m_statistics.contains(key))
+                m_statistics.insert(key,
+                                    {Currency::fromVariant(q.value(4)), storedValue(q.value(5))});
+        }
+        q.finish();
     }
-    q.finish();
 }
 
 void StockReceiptPosting::updateStatistics(const StockReceipt& r, const StockReceiptLine& l) {

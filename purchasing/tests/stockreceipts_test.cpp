@@ -239,6 +239,30 @@ TEST_F(StockReceiptTest, AProductOnSeveralLinesAddsUpEveryLine) {
     EXPECT_TRUE(invariants());
 }
 
+TEST_F(StockReceiptTest, AReceiptOfTwoHundredProductsAddsToTheStatisticsOfAnEarlierOne) {
+    // Two hundred products make more statistics keys than one statement reads: the second
+    // receipt must find every row the first one made, whichever statement reads it.
+    StockReceipt first = receipt("PS1");
+    StockReceipt second = receipt("PS2");
+    for (int i = 0; i < 200; ++i) {
+        const QString item = QStringLiteral("P%1").arg(i);
+        test::addProductRow(company, "ABC", item, false, 2.0, 0, false);
+        first.lines << line(item, 1, 2.0);
+        second.lines << line(item, 2, 3.0);
+    }
+    posting.PostStockReceipt(first);
+    posting.PostStockReceipt(second);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sastatsp").toInt(), 200);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM sastatmp").toInt(), 200);
+    for (const char* table : {"sastatsp", "sastatp", "sastatmp"}) {
+        const QString sql =
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Qty3 = 3 AND Cost3 = 8").arg(table);
+        EXPECT_EQ(value(sql).toInt(), 200) << table;
+    }
+    EXPECT_DOUBLE_EQ(value("SELECT Qty3 FROM sastats WHERE Supplier = 'S1'").toDouble(), 600);
+    EXPECT_TRUE(invariants());
+}
+
 TEST_F(StockReceiptTest, FifoPushesALayerAndFillsAShortfallFirst) {
     costing(inventory::CostingMethod::Fifo);
     struct Case {
