@@ -42,43 +42,43 @@ QLabel* captionLabel(QWidget* parent, const char* name, const char* caption) {
 
 // A code box's row: its caption, the box and, with a list, the list button right after the box
 // (whatever the width of the other boxes).
-CodeBox codeRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& spec,
+CodeBox codeRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& choice,
                 const char* name, const char* captionName, const char* caption,
                 const char* buttonName) {
     QLabel* label = captionLabel(parent, captionName, caption);
     auto* box = withObjectName(new TVeltranaMaskEdit(parent), name);
-    box->setMaxLength(spec.length);
-    box->setFixedWidth(spec.width);
+    box->setMaxLength(choice.length);
+    box->setFixedWidth(choice.width);
     label->setBuddy(box);
     QToolButton* button = nullptr;
-    if (spec.pick && buttonName) {
+    if (choice.pick && buttonName) {
         button = withObjectName(new QToolButton(parent), buttonName);
         button->setIcon(searchIcon());
-        if (spec.hint)
-            button->setToolTip(utf8(spec.hint));
+        if (choice.hint)
+            button->setToolTip(utf8(choice.hint));
         button->setFocusPolicy(Qt::NoFocus);
         // A list button is looked at, not confirmed: leaving a box for it skips its checks.
         setSkipsExitChecks(button);
     }
     grid->addWidget(label, row, 0);
-    if (spec.buttonColumn) {
-        grid->addWidget(box, row, 1, 1, spec.columns);
+    if (choice.buttonColumn) {
+        grid->addWidget(box, row, 1, 1, choice.columns);
         if (button)
-            grid->addWidget(button, row, 1 + spec.columns, Qt::AlignLeft);
+            grid->addWidget(button, row, 1 + choice.columns, Qt::AlignLeft);
         return {label, box, button};
     }
     auto* line = new QHBoxLayout;
-    if (spec.buttonGap >= 0)
-        line->setSpacing(spec.buttonGap);
+    if (choice.buttonGap >= 0)
+        line->setSpacing(choice.buttonGap);
     line->addWidget(box);
     if (button)
         line->addWidget(button);
     line->addStretch();
-    grid->addLayout(line, row, 1, 1, spec.columns);
+    grid->addLayout(line, row, 1, 1, choice.columns);
     return {label, box, button};
 }
 
-DateChoice dateRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& spec,
+DateChoice dateRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& choice,
                    const char* name, const char* captionName, const char* caption) {
     QLabel* label = captionLabel(parent, captionName, caption);
     auto* edit = withObjectName(new TDateEdit(parent), name);
@@ -86,7 +86,7 @@ DateChoice dateRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec
     edit->setDate(QDate::currentDate());
     label->setBuddy(edit);
     grid->addWidget(label, row, 0);
-    grid->addWidget(edit, row, 1, 1, spec.columns, Qt::AlignLeft);
+    grid->addWidget(edit, row, 1, 1, choice.columns, Qt::AlignLeft);
     return {label, edit};
 }
 
@@ -226,55 +226,57 @@ void ChoicePicks::pick(TVeltranaCustomMaskEdit* box) {
     (*pick)(box, m_owner, m_company);
 }
 
-DeclaredChoice layOutChoice(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& spec,
+DeclaredChoice layOutChoice(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& choice,
                             int* rows) {
-    DeclaredChoice d{spec.kind, {}, {}, {}, {}, {}, {}, {}};
+    DeclaredChoice d{choice.kind, {}, {}, {}, {}, {}, {}, {}};
     int taken = 1;
-    switch (spec.kind) {
+    switch (choice.kind) {
     case ChoiceKind::Code:
-        d.from = codeRow(grid, parent, row, spec, spec.name, spec.captionName, spec.caption,
-                         spec.button);
+        d.from = codeRow(grid, parent, row, choice, choice.name, choice.captionName, choice.caption,
+                         choice.button);
         break;
     case ChoiceKind::CodeRange:
-        d.from = codeRow(grid, parent, row, spec, spec.name, spec.captionName, spec.caption,
-                         spec.button);
-        d.to = codeRow(grid, parent, row + 1, spec, spec.toName, spec.toCaptionName, spec.toCaption,
-                       spec.toButton);
+        d.from = codeRow(grid, parent, row, choice, choice.name, choice.captionName, choice.caption,
+                         choice.button);
+        d.to = codeRow(grid, parent, row + 1, choice, choice.toName, choice.toCaptionName,
+                       choice.toCaption, choice.toButton);
         taken = 2;
         break;
     case ChoiceKind::Date:
-        d.fromDate = dateRow(grid, parent, row, spec, spec.name, spec.captionName, spec.caption);
+        d.fromDate =
+            dateRow(grid, parent, row, choice, choice.name, choice.captionName, choice.caption);
         break;
     case ChoiceKind::DateRange:
-        d.fromDate = dateRow(grid, parent, row, spec, spec.name, spec.captionName, spec.caption);
-        d.toDate =
-            dateRow(grid, parent, row + 1, spec, spec.toName, spec.toCaptionName, spec.toCaption);
+        d.fromDate =
+            dateRow(grid, parent, row, choice, choice.name, choice.captionName, choice.caption);
+        d.toDate = dateRow(grid, parent, row + 1, choice, choice.toName, choice.toCaptionName,
+                           choice.toCaption);
         taken = 2;
         break;
     case ChoiceKind::List: {
-        QLabel* label = captionLabel(parent, spec.captionName, spec.caption);
-        auto* list = withObjectName(new QComboBox(parent), spec.name);
-        list->addItems(spec.items);
-        list->setMinimumWidth(spec.width > 0 ? spec.width : 180);
+        QLabel* label = captionLabel(parent, choice.captionName, choice.caption);
+        auto* list = withObjectName(new QComboBox(parent), choice.name);
+        list->addItems(choice.items);
+        list->setMinimumWidth(choice.width > 0 ? choice.width : 180);
         label->setBuddy(list);
         grid->addWidget(label, row, 0);
-        grid->addWidget(list, row, 1, 1, spec.columns, Qt::AlignLeft);
+        grid->addWidget(list, row, 1, 1, choice.columns, Qt::AlignLeft);
         d.list = {label, list};
         break;
     }
     case ChoiceKind::Tick: {
-        auto* box = withObjectName(new QCheckBox(utf8(spec.caption), parent), spec.name);
-        box->setChecked(spec.ticked);
-        grid->addWidget(box, row, 1, 1, spec.columns);
+        auto* box = withObjectName(new QCheckBox(utf8(choice.caption), parent), choice.name);
+        box->setChecked(choice.ticked);
+        grid->addWidget(box, row, 1, 1, choice.columns);
         d.tick = Tick(box);
         break;
     }
     case ChoiceKind::Radio: {
-        auto* group = withObjectName(new TRadioGroup(parent), spec.name);
-        group->setTitle(utf8(spec.caption));
-        group->setItems(spec.items);
+        auto* group = withObjectName(new TRadioGroup(parent), choice.name);
+        group->setTitle(utf8(choice.caption));
+        group->setItems(choice.items);
         group->setItemIndex(0);
-        grid->addWidget(group, row, 1, 1, spec.columns);
+        grid->addWidget(group, row, 1, 1, choice.columns);
         d.radio = RadioChoice(group);
         break;
     }

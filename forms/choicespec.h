@@ -220,9 +220,9 @@ private:
     QHash<TVeltranaCustomMaskEdit*, ChoicePick> m_picks;
 };
 
-// Lays `spec` out in `grid` from `row` on (a caption in column 0, its control after it), its
+// Lays `choice` out in `grid` from `row` on (a caption in column 0, its control after it), its
 // controls children of `parent`, and says how many rows it took.
-DeclaredChoice layOutChoice(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& spec,
+DeclaredChoice layOutChoice(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& choice,
                             int* rows);
 
 } // namespace orvel

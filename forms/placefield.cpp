@@ -42,18 +42,20 @@ QComboBox* placeList(QWidget* parent, const char* name, const QStringList& store
 
 } // namespace
 
-TPlaceField::TPlaceField(QWidget* parent, Spec spec) : QObject(parent), m_spec(std::move(spec)) {
-    m_country = placeList(parent, m_spec.countryBox, m_spec.countries, 2, m_spec.countryWidth);
+TPlaceField::TPlaceField(QWidget* parent, Layout layout)
+    : QObject(parent), m_layout(std::move(layout)) {
+    m_country =
+        placeList(parent, m_layout.countryBox, m_layout.countries, 2, m_layout.countryWidth);
     m_provinces =
-        placeList(parent, m_spec.provinceList, setupProvinces(), 0, m_spec.provinceWidth);
-    m_states = placeList(parent, m_spec.stateList, usStates(), 0, m_spec.provinceWidth);
+        placeList(parent, m_layout.provinceList, setupProvinces(), 0, m_layout.provinceWidth);
+    m_states = placeList(parent, m_layout.stateList, usStates(), 0, m_layout.provinceWidth);
     m_other = new TVeltranaMaskEdit(parent);
-    m_other->setObjectName(QString::fromLatin1(m_spec.otherBox));
-    m_other->setMaxLength(m_spec.otherLength);
-    if (m_spec.otherWidth > 0)
-        m_other->setFixedWidth(m_spec.otherWidth);
+    m_other->setObjectName(QString::fromLatin1(m_layout.otherBox));
+    m_other->setMaxLength(m_layout.otherLength);
+    if (m_layout.otherWidth > 0)
+        m_other->setFixedWidth(m_layout.otherWidth);
     else
-        m_other->setMinimumWidth(m_spec.provinceWidth);
+        m_other->setMinimumWidth(m_layout.provinceWidth);
     m_line = new QHBoxLayout;
     m_line->setSpacing(4);
     for (QWidget* w : controls().mid(1))
@@ -123,7 +125,7 @@ void TPlaceField::show(const QString& country, const QString& province) {
 void TPlaceField::countryChosen() {
     const int at = m_country->currentIndex();
     m_country->setPlaceholderText(QString());
-    const QString kept = m_spec.keepTypedProvince ? province() : QString();
+    const QString kept = m_layout.keepTypedProvince ? province() : QString();
     showKind(at == 0 ? Kind::Provinces : at == 1 ? Kind::States : Kind::Other);
     // Canada and the United States show their list on its first entry, which is what a save
     // stores unless the user picks another.

@@ -22,7 +22,7 @@ class TVeltranaMaskEdit;
 class TPlaceField : public QObject {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Layout {
         // The controls' object names: the country box, Canada's list, the states' list and
         // the box of any other country's province.
         const char *countryBox, *provinceList, *stateList, *otherBox;
@@ -36,7 +36,7 @@ public:
         bool keepTypedProvince = false;
     };
 
-    TPlaceField(QWidget* parent, Spec spec);
+    TPlaceField(QWidget* parent, Layout layout);
 
     QComboBox* countryBox() const { return m_country; }
     QComboBox* provinceList() const { return m_provinces; }
@@ -70,7 +70,7 @@ private:
     static void select(QComboBox* list, const QString& value);
     static QString stored(const QComboBox* list);
 
-    Spec m_spec;
+    Layout m_layout;
     QComboBox *m_country, *m_provinces, *m_states;
     TVeltranaMaskEdit* m_other;
     QHBoxLayout* m_line;

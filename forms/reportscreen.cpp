@@ -274,7 +274,7 @@ void TReportScreen::FormKeyDown(QKeyEvent* key) {
         TfrmVeltMain::FormKeyDown(key);
 }
 
-DeclaredChoice TReportScreen::declare(const ChoiceSpec& spec, QGridLayout* grid, int row) {
+DeclaredChoice TReportScreen::declare(const ChoiceSpec& choice, QGridLayout* grid, int row) {
     if (!grid)
         grid = m_choices;
     auto next = m_nextChoiceRow.find(grid);
@@ -285,7 +285,7 @@ DeclaredChoice TReportScreen::declare(const ChoiceSpec& spec, QGridLayout* grid,
     int rows = 1;
     // A grid not yet in the page (a column of the screen's own) has the page's parent.
     QWidget* parent = grid->parentWidget() ? grid->parentWidget() : centralWidget();
-    DeclaredChoice d = layOutChoice(grid, parent, *next, spec, &rows);
+    DeclaredChoice d = layOutChoice(grid, parent, *next, choice, &rows);
     *next += rows;
     for (const CodeBox& box : {d.from, d.to}) {
         if (!box.declared())
@@ -293,8 +293,8 @@ DeclaredChoice TReportScreen::declare(const ChoiceSpec& spec, QGridLayout* grid,
         remember(box.box());
         remember(box.label());
         remember(box.button());
-        if (spec.pick)
-            m_picks.add(box, spec.pick);
+        if (choice.pick)
+            m_picks.add(box, choice.pick);
     }
     for (const DateChoice& date : {d.fromDate, d.toDate})
         if (date.declared()) {

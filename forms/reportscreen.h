@@ -126,7 +126,7 @@ protected:
     // the list of a code box opened by F2 and by its button, and the handle it is read by,
     // which the screen keeps as a member (`CodeRange m_clients = declare({...});`). `row`, when
     // given, is where it goes (rows above left to choices declared after it).
-    DeclaredChoice declare(const ChoiceSpec& spec, QGridLayout* grid = nullptr, int row = -1);
+    DeclaredChoice declare(const ChoiceSpec& choice, QGridLayout* grid = nullptr, int row = -1);
 
     // The captions of a report from the screen's text table (the screen asks for it in
     // `activated`, for each of its reports).

@@ -195,9 +195,9 @@ void Tgl19_frm::buildFamilyPage() {
     auto* grid = new QGridLayout(page);
     grid->setColumnStretch(5, 1);
     // Every row's control spans the page's three columns after the captions.
-    const auto add = [&](ChoiceSpec spec) {
-        spec.columns = 3;
-        return declare(spec, grid);
+    const auto add = [&](ChoiceSpec choice) {
+        choice.columns = 3;
+        return declare(choice, grid);
     };
     using K = ChoiceKind;
     const QStringList conversion{QStringLiteral("No conversion"), QStringLiteral("Default")};
