@@ -535,9 +535,79 @@ QString takeSpareDatabase() {
     return {};
 }
 
+int serverCounter = 0;
+
+QString newServerDatabaseName() {
+    return QStringLiteral("orvel_t%1_%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(++serverCounter);
+}
+
+// The databases pristine TestServers are copied from, by name, made once per process and
+// dropped while the application object and the server thread still work.
+std::map<QString, QString>& pristineDatabases() {
+    static std::map<QString, QString> made;
+    static const bool cleanup = [] {
+        serverThread();
+        qAddPostRoutine([] {
+            Connection::closeIdleConnections();
+            for (const auto& [pristine, database] : pristineDatabases())
+                dropTestDatabaseLater(database);
+            pristineDatabases().clear();
+        });
+        return true;
+    }();
+    Q_UNUSED(cleanup);
+    return made;
+}
+
 } // namespace
 
 TestServer::TestServer() {
+    if (!onPostgres()) {
+        useDatabase(QString());
+        return;
+    }
+    QString database = takeSpareDatabase();
+    if (database.isEmpty()) {
+        database = newServerDatabaseName();
+        createTestDatabase(database);
+        prepareForReuse(database);
+    }
+    useDatabase(database);
+}
+
+TestServer::TestServer(const QString& pristine,
+                       const std::function<void(const TestServer&)>& make) {
+    if (!onPostgres()) {
+        useDatabase(QString());
+        make(*this);
+        return;
+    }
+    auto& made = pristineDatabases();
+    auto it = made.find(pristine);
+    if (it == made.end()) {
+        const QString source = newServerDatabaseName();
+        createTestDatabase(source);
+        useDatabase(source);
+        try {
+            make(*this);
+        } catch (...) {
+            Connection::closeIdleConnections();
+            dropTestDatabaseLater(source);
+            throw;
+        }
+        // A database is copied only while nobody is connected to it.
+        Connection::closeIdleConnections();
+        it = made.emplace(pristine, source).first;
+    }
+    const QString database = newServerDatabaseName();
+    createTestDatabase(database, it->second);
+    useDatabase(database);
+    m_copy = true;
+}
+
+void TestServer::useDatabase(const QString& name) {
     if (!onPostgres()) {
         ConnectionString cs;
         cs.set(QStringLiteral("Provider"), QStringLiteral("SQLite"));
@@ -546,14 +616,7 @@ TestServer::TestServer() {
         m_base = cs.toString();
         return;
     }
-    static int counter = 0;
-    m_pgDatabase = takeSpareDatabase();
-    if (m_pgDatabase.isEmpty()) {
-        m_pgDatabase =
-            QStringLiteral("orvel_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
-        createTestDatabase(m_pgDatabase);
-        prepareForReuse(m_pgDatabase);
-    }
+    m_pgDatabase = name;
     ConnectionString server = ConnectionString::parse(qEnvironmentVariable("ORVEL_TEST_PG"));
     server.set(QStringLiteral("Database"), m_pgDatabase);
     m_base = server.toString();
@@ -562,7 +625,7 @@ TestServer::TestServer() {
 TestServer::~TestServer() {
     if (m_pgDatabase.isEmpty())
         return;
-    if (sparesClosed) {
+    if (sparesClosed || m_copy) {
         Connection::closeIdleConnections();
         dropTestDatabaseLater(m_pgDatabase);
         return;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
 namespace orvel::test {
 
@@ -22,6 +23,14 @@ const char* engineName();
 class TestServer {
 public:
     TestServer();
+    // A place whose databases start as `make` leaves an empty place's, for tests whose
+    // subject is not that making (an earlier release's installation loaded from its dump). On
+    // PostgreSQL `make` runs once per process and name `pristine`, on a database then kept
+    // untouched; each such place is a copy of it (CREATE DATABASE ... TEMPLATE, a fifth of a
+    // second of the server's work against seconds for a thousand tables made again), dropped
+    // at its end. `make` fills the databases only (no file of folder()). On SQLite `make` runs
+    // for every place.
+    TestServer(const QString& pristine, const std::function<void(const TestServer&)>& make);
     ~TestServer();
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
@@ -32,9 +41,12 @@ public:
     QString folder() const { return m_dir.path(); }
 
 private:
+    void useDatabase(const QString& name);
+
     QTemporaryDir m_dir;
     QString m_base;
     QString m_pgDatabase;
+    bool m_copy = false; // a copy of a pristine database: dropped at the end, not reset
 };
 
 // Runs one statement on the maintenance database of the PostgreSQL test server (making and

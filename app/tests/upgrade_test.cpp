@@ -68,11 +68,18 @@ struct Silent : installer::Progress {
 };
 
 // An installation made by the earlier release: its databases as that release left them (with
-// the rows of earlier/rows.sql in company 1), the program files of this version.
+// the rows of earlier/rows.sql in company 1), the program files of this version. On
+// PostgreSQL its databases are loaded once per test process and copied for each test: their
+// loading is not what these tests look at.
 class EarlierInstallation {
 public:
-    EarlierInstallation() {
+    EarlierInstallation() : server(QStringLiteral("earlier release"), load) {
         system = server.connectionString(QStringLiteral("Torvanik"));
+        root = server.folder() + QStringLiteral("/inst");
+        test::layOutInstallation(root, system, 1);
+    }
+    static void load(const test::TestServer& place) {
+        const QString system = place.connectionString(QStringLiteral("Torvanik"));
         if (test::onPostgres()) {
             // A connection needs its catalog: made as the program makes one, then replaced by
             // the dump's.
@@ -89,8 +96,6 @@ public:
                 file.write(unpack(earlierFile(QString::fromLatin1(name) + ".db.xz")));
             }
         }
-        root = server.folder() + QStringLiteral("/inst");
-        test::layOutInstallation(root, system, 1);
     }
     QString settings() const { return root + QStringLiteral("/bin/Defaultinfo.txt"); }
     QString company() const { return companyConnectionString(system, 1); }
