@@ -60,11 +60,12 @@ CodeBox codeRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& c
         // A list button is looked at, not confirmed: leaving a box for it skips its checks.
         setSkipsExitChecks(button);
     }
-    grid->addWidget(label, row, 0);
+    const int at = choice.column + 1;
+    grid->addWidget(label, row, choice.column);
     if (choice.buttonColumn) {
-        grid->addWidget(box, row, 1, 1, choice.columns);
+        grid->addWidget(box, row, at, 1, choice.columns);
         if (button)
-            grid->addWidget(button, row, 1 + choice.columns, Qt::AlignLeft);
+            grid->addWidget(button, row, at + choice.columns, Qt::AlignLeft);
         return {label, box, button};
     }
     auto* line = new QHBoxLayout;
@@ -74,7 +75,7 @@ CodeBox codeRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& c
     if (button)
         line->addWidget(button);
     line->addStretch();
-    grid->addLayout(line, row, 1, 1, choice.columns);
+    grid->addLayout(line, row, at, 1, choice.columns);
     return {label, box, button};
 }
 
@@ -85,8 +86,8 @@ DateChoice dateRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec
     edit->setCalendarPopup(true);
     edit->setDate(QDate::currentDate());
     label->setBuddy(edit);
-    grid->addWidget(label, row, 0);
-    grid->addWidget(edit, row, 1, 1, choice.columns, Qt::AlignLeft);
+    grid->addWidget(label, row, choice.column);
+    grid->addWidget(edit, row, choice.column + 1, 1, choice.columns, Qt::AlignLeft);
     return {label, edit};
 }
 
@@ -199,9 +200,11 @@ DeclaredChoice::operator RadioChoice() const {
 ChoicePicks::ChoicePicks(QWidget* owner, Connection& company, std::function<void()> beforePick)
     : m_owner(owner), m_company(company), m_beforePick(std::move(beforePick)) {}
 
-void ChoicePicks::add(const CodeBox& box, const ChoicePick& pick) {
+void ChoicePicks::add(const CodeBox& box, const ChoicePick& pick, bool onF2) {
     TVeltranaCustomMaskEdit* edit = box.box();
     m_picks.insert(edit, pick);
+    if (!onF2)
+        m_buttonOnly.insert(edit);
     if (QToolButton* button = box.button())
         QObject::connect(button, &QToolButton::clicked, m_owner,
                          [this, edit] { runGuarded([&] { this->pick(edit); }); });
@@ -211,7 +214,7 @@ bool ChoicePicks::pickFocused(QKeyEvent* key) {
     if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
         return false;
     auto* box = qobject_cast<TVeltranaCustomMaskEdit*>(m_owner->focusWidget());
-    if (!box || !m_picks.contains(box))
+    if (!box || !m_picks.contains(box) || m_buttonOnly.contains(box))
         return false;
     pick(box);
     return true;
@@ -257,17 +260,18 @@ DeclaredChoice layOutChoice(QGridLayout* grid, QWidget* parent, int row, const C
         QLabel* label = captionLabel(parent, choice.captionName, choice.caption);
         auto* list = withObjectName(new QComboBox(parent), choice.name);
         list->addItems(choice.items);
-        list->setMinimumWidth(choice.width > 0 ? choice.width : 180);
+        if (choice.width >= 0)
+            list->setMinimumWidth(choice.width > 0 ? choice.width : 180);
         label->setBuddy(list);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(list, row, 1, 1, choice.columns, Qt::AlignLeft);
+        grid->addWidget(label, row, choice.column);
+        grid->addWidget(list, row, choice.column + 1, 1, choice.columns, Qt::AlignLeft);
         d.list = {label, list};
         break;
     }
     case ChoiceKind::Tick: {
         auto* box = withObjectName(new QCheckBox(utf8(choice.caption), parent), choice.name);
         box->setChecked(choice.ticked);
-        grid->addWidget(box, row, 1, 1, choice.columns);
+        grid->addWidget(box, row, choice.column + 1, 1, choice.columns);
         d.tick = Tick(box);
         break;
     }
@@ -276,7 +280,7 @@ DeclaredChoice layOutChoice(QGridLayout* grid, QWidget* parent, int row, const C
         group->setTitle(utf8(choice.caption));
         group->setItems(choice.items);
         group->setItemIndex(0);
-        grid->addWidget(group, row, 1, 1, choice.columns);
+        grid->addWidget(group, row, choice.column + 1, 1, choice.columns);
         d.radio = RadioChoice(group);
         break;
     }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -51,7 +52,8 @@ struct ChoiceSpec {
     const char* name = nullptr;
     const char* captionName = nullptr;
     const char* caption = "";
-    // A code box's characters and width in pixels; a list's least width (0: 180).
+    // A code box's characters and width in pixels; a list's least width (0: 180; -1: the width
+    // of its items).
     int length = 0;
     int width = 0;
     // The list of a code box (F2, or its button), and the button's object name and hint (no
@@ -67,13 +69,17 @@ struct ChoiceSpec {
     // A list's or a radio group's items; whether a tick starts ticked.
     QStringList items = {};
     bool ticked = false;
-    // The grid columns the control's line spans after the caption's column.
+    // The grid column of the caption (choices side by side: a later one at column 2), and the
+    // columns the control's line spans after it.
+    int column = 0;
     int columns = 1;
     // The list button in a grid column of its own right after the control's, so the buttons
     // of rows of boxes of several widths stand in one column.
     bool buttonColumn = false;
     // Otherwise the gap between the box and its button (-1: the gap of the grid it is in).
     int buttonGap = 4;
+    // F2 in a code box opens its list as its button does (false: only the button does).
+    bool listOnF2 = true;
 };
 
 // A code box; reading one the screen did not declare is a programming error (thrown).
@@ -207,8 +213,8 @@ struct DeclaredChoice {
 class ChoicePicks {
 public:
     ChoicePicks(QWidget* owner, Connection& company, std::function<void()> beforePick = {});
-    // The box's list, opened by its button too.
-    void add(const CodeBox& box, const ChoicePick& pick);
+    // The box's list, opened by its button too; by the button only without `onF2`.
+    void add(const CodeBox& box, const ChoicePick& pick, bool onF2 = true);
     // F2 without a modifier in a box of the lists that has the focus: its list; true then.
     bool pickFocused(QKeyEvent* key);
     void pick(TVeltranaCustomMaskEdit* box);
@@ -218,6 +224,7 @@ private:
     Connection& m_company;
     std::function<void()> m_beforePick;
     QHash<TVeltranaCustomMaskEdit*, ChoicePick> m_picks;
+    QSet<TVeltranaCustomMaskEdit*> m_buttonOnly;
 };
 
 // Lays `choice` out in `grid` from `row` on (a caption in column 0, its control after it), its

@@ -1,6 +1,5 @@
 #include "forms/masterlistscreen.h"
 
-#include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
@@ -12,9 +11,6 @@
 #include "report/exportdialog.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QToolButton>
 
 namespace orvel {
 
@@ -47,36 +43,13 @@ report::MasterList& TMasterListScreen::chosenList() {
     return m_choice && m_choice->itemIndex() == 1 ? m_summary : m_detailed;
 }
 
-TMasterListScreen::CodeRow
-TMasterListScreen::addCodeRow(int row, const char* captionName, const char* caption,
-                              const char* codeName, const char* listName, int length, int width,
-                              std::function<QString(const QString&)> pick, bool keyPicks) {
-    QWidget* central = centralWidget();
-    CodeRow r;
-    r.caption = withObjectName(new QLabel(QString::fromUtf8(caption), central), captionName);
-    r.code = withObjectName(new TVeltranaMaskEdit(central), codeName);
-    r.code->setMaxLength(length);
-    r.code->setFixedWidth(width);
-    r.list = withObjectName(new QToolButton(central), listName);
-    r.list->setIcon(searchIcon());
-    r.list->setFocusPolicy(Qt::NoFocus);
-    choices()->addWidget(r.caption, row, 0);
-    choices()->addWidget(r.code, row, 1);
-    choices()->addWidget(r.list, row, 2, Qt::AlignLeft);
-    connect(r.list, &QToolButton::clicked, this,
-            [this, r, pick] { runGuarded([&] { pickInto(r, pick); }); });
+CodeBox TMasterListScreen::declareCode(ChoiceSpec choice) {
+    choice.kind = ChoiceKind::Code;
+    choice.buttonColumn = true;
+    const CodeBox box = declare(choice);
     if (!m_firstCode)
-        m_firstCode = r.code;
-    if (keyPicks)
-        m_keyPicks.append({r, std::move(pick)});
-    return r;
-}
-
-void TMasterListScreen::pickInto(const CodeRow& row,
-                                 const std::function<QString(const QString&)>& pick) {
-    const QString code = pick(row.code->Text());
-    if (!code.isEmpty())
-        row.code->SetText(code);
+        m_firstCode = box.box();
+    return box;
 }
 
 void TMasterListScreen::activated() {
@@ -98,17 +71,6 @@ report::Report& TMasterListScreen::prepare(Use) {
     chosenList().setSource(m_rows.get());
     chosenList().prepare(ModuleLink.comp_name, ModuleLink.username);
     return chosenList().report();
-}
-
-bool TMasterListScreen::screenKey(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2)
-        return false;
-    for (const auto& [row, pick] : m_keyPicks)
-        if (row.code->hasFocus()) {
-            pickInto(row, pick);
-            return true;
-        }
-    return false;
 }
 
 } // namespace orvel

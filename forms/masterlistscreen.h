@@ -3,21 +3,17 @@
 #include "forms/reportscreen.h"
 #include "report/masterlist.h"
 
-#include <functional>
 #include <memory>
-
-class QLabel;
-class QToolButton;
 
 namespace orvel {
 
 class TRadioGroup;
 class TVeltranaMaskEdit;
 
-// The list of a master file (clients, suppliers) on the report base: code rows on the choices
-// (a caption, a code box and its list button), then the detailed or the summary list as the
-// screen's report choice says, translated with the screen, its title row exported only to a
-// spreadsheet. The screen gives its rows (`listRows`) and the lists' translation.
+// The list of a master file (clients, suppliers) on the report base: declared code boxes on
+// the choices (a caption, a code box and its list button), then the detailed or the summary
+// list as the screen's report choice says, translated with the screen, its title row exported
+// only to a spreadsheet. The screen gives its rows (`listRows`) and the lists' translation.
 class TMasterListScreen : public TReportScreen {
     Q_OBJECT
 public:
@@ -28,17 +24,9 @@ protected:
     TMasterListScreen(const QString& code, const QString& companyConnection,
                       report::MasterList& detailed, report::MasterList& summary, QWidget* parent);
 
-    struct CodeRow {
-        QLabel* caption;
-        TVeltranaMaskEdit* code;
-        QToolButton* list;
-    };
-    // A row of the choices at `row`: a code of `length` characters in a box `width` pixels wide.
-    // Its list button, and F2 in the box when `keyPicks`, put the code `pick` returns (given the
-    // code typed; empty: none) in the box.
-    CodeRow addCodeRow(int row, const char* captionName, const char* caption, const char* codeName,
-                       const char* listName, int length, int width,
-                       std::function<QString(const QString&)> pick, bool keyPicks = true);
+    // A code box of the choices, declared on their next row, its list button in the column
+    // after it; the first takes the focus at activation.
+    CodeBox declareCode(ChoiceSpec choice);
     // The "Accounts" choice (active, inactive, all; active at each activation) and the "Report"
     // choice (detailed, summary), named `name`.
     TRadioGroup* accountsChoice(const char* name);
@@ -52,16 +40,12 @@ protected:
     // accounts chosen, the focus in the first code box.
     void activated() override;
     report::Report& prepare(Use use) override;
-    bool screenKey(QKeyEvent* key) override;
 
 private:
-    void pickInto(const CodeRow& row, const std::function<QString(const QString&)>& pick);
-
     report::MasterList &m_detailed, &m_summary;
     TRadioGroup *m_choice = nullptr, *m_accounts = nullptr;
     TVeltranaMaskEdit* m_firstCode = nullptr;
     std::unique_ptr<report::ListRowSource> m_rows;
-    QList<std::pair<CodeRow, std::function<QString(const QString&)>>> m_keyPicks;
 };
 
 } // namespace orvel

@@ -294,7 +294,7 @@ DeclaredChoice TReportScreen::declare(const ChoiceSpec& choice, QGridLayout* gri
         remember(box.label());
         remember(box.button());
         if (choice.pick)
-            m_picks.add(box, choice.pick);
+            m_picks.add(box, choice.pick, choice.listOnF2);
     }
     for (const DateChoice& date : {d.fromDate, d.toDate})
         if (date.declared()) {

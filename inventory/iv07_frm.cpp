@@ -1,9 +1,6 @@
 #include "inventory/iv07_frm.h"
 
-#include "forms/exceptionlog.h"
-#include "forms/formrows.h"
 #include "forms/maskedit.h"
-#include "forms/procedurescreen.h"
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
@@ -11,166 +8,153 @@
 #include "picklists/pick.h"
 #include "report/rowsource.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QRadioButton>
-#include <QToolButton>
+#include <QStyle>
 
 namespace orvel::inventory {
 
-void CountReportBoxes::orderChanged(bool binsOnlyByBin) const {
-    const bool items = byItem->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{line, fromItem, toItem, lineButton,
-                                                      fromItemButton, toItemButton})
-        w->setEnabled(items);
-    if (binsOnlyByBin) {
-        fromBin->setEnabled(!items);
-        toBin->setEnabled(!items);
-    }
+TCountReport_frm::TCountReport_frm(const QString& code, const QString& companyConnection,
+                                   QWidget* parent)
+    : TReportScreen(code, companyConnection, parent) {}
+
+int TCountReport_frm::buttonGap() const {
+    return style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
 }
 
-void CountReportBoxes::fill(CountRanges& r) const {
-    r.byBin = byBin->isChecked();
-    r.line = line->text();
-    r.fromItem = fromItem->text();
-    r.toItem = toItem->text();
-    r.fromBin = fromBin->text();
-    r.toBin = toBin->text();
-    r.status = static_cast<report::AccountStatus>(std::max(0, status->currentIndex()));
+ChoiceSpec TCountReport_frm::storeChoice(const char* name, const char* captionName,
+                                         const char* caption, const char* button,
+                                         int column) const {
+    return {.kind = ChoiceKind::Code,
+            .name = name,
+            .captionName = captionName,
+            .caption = caption,
+            .length = 6,
+            .width = 80,
+            .pick = choiceList(PickKind::Store),
+            .button = button,
+            .column = column,
+            .buttonGap = buttonGap()};
 }
 
-void CountReportBoxes::storeList(TVeltranaMaskEdit* box) const {
-    screen->FormActivate();
-    if (const QString store = pickCode(
-            PickKind::Store, {.company = company, .preset = box->text(), .presetMeansNone = true});
-        !store.isEmpty())
-        box->setText(store);
-    box->setFocus();
-}
-
-bool CountReportBoxes::listKey(QKeyEvent* key,
-                               std::initializer_list<TVeltranaMaskEdit*> stores) const {
-    if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
-        return false;
-    for (TVeltranaMaskEdit* store : stores)
-        if (store->hasFocus()) {
-            storeList(store);
-            return true;
-        }
-    if (line->hasFocus())
-        lineButton->click();
-    else if (fromItem->hasFocus())
-        fromItemButton->click();
-    else if (toItem->hasFocus())
-        toItemButton->click();
-    return true;
-}
-
-CountReportBoxes addCountReportBoxes(TReportScreen* screen, QGridLayout* grid, int row,
-                                     QList<QLabel*>& labels, Connection& company) {
-    CountReportBoxes b;
-    b.screen = screen;
-    b.company = &company;
-    QWidget* parent = screen->centralWidget();
-    b.byItem =
+void TCountReport_frm::declareCountChoices(int row, int firstLabel, bool binsOnlyByBin) {
+    // The captions' names, numbered as the text tables of the two screens number them.
+    static const char* const labels[] = {"Label1", "Label2", "Label3", "Label4",
+                                         "Label5", "Label6", "Label7", "Label8"};
+    const auto label = [&](int k) { return labels[firstLabel - 1 + k]; };
+    QGridLayout* grid = choices();
+    QWidget* parent = centralWidget();
+    byItem =
         withObjectName(new QRadioButton(QStringLiteral("By item code"), parent), "RadioButton2");
-    b.byBin =
+    byBin =
         withObjectName(new QRadioButton(QStringLiteral("By bin location"), parent), "RadioButton1");
-    b.byItem->setChecked(true);
-    b.line = headerEdit("VeltranaMaskEdit3", 3, 60, parent);
-    b.fromItem = headerEdit("VeltranaMaskEdit4", 20, 200, parent);
-    b.toItem = headerEdit("VeltranaMaskEdit5", 20, 200, parent);
-    b.fromBin = headerEdit("VeltranaMaskEdit1", 10, 120, parent);
-    b.toBin = headerEdit("VeltranaMaskEdit2", 10, 120, parent);
-    b.lineButton = listButton("LineBtn", parent);
-    b.fromItemButton = listButton("FromItemBtn", parent);
-    b.toItemButton = listButton("ToItemBtn", parent);
-    b.status = withObjectName(new QComboBox(parent), "cbx_Active");
-    b.status->addItems(
-        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
-    grid->addWidget(b.byItem, row, 0);
-    grid->addWidget(b.byBin, row, 2);
-    grid->addWidget(formLabel(labels, parent, "Line code"), row + 1, 0);
-    grid->addWidget(boxRow(parent, {b.line, b.lineButton}), row + 1, 1);
-    grid->addWidget(formLabel(labels, parent, "From item code"), row + 2, 0);
-    grid->addWidget(boxRow(parent, {b.fromItem, b.fromItemButton}), row + 2, 1);
-    grid->addWidget(formLabel(labels, parent, "To item code"), row + 3, 0);
-    grid->addWidget(boxRow(parent, {b.toItem, b.toItemButton}), row + 3, 1);
-    grid->addWidget(formLabel(labels, parent, "From bin location"), row + 1, 2);
-    grid->addWidget(b.fromBin, row + 1, 3);
-    grid->addWidget(formLabel(labels, parent, "To bin location"), row + 2, 2);
-    grid->addWidget(b.toBin, row + 2, 3);
-    grid->addWidget(formLabel(labels, parent, "Products"), row + 4, 0);
-    grid->addWidget(boxRow(parent, {b.status}), row + 4, 1);
+    byItem->setChecked(true);
+    grid->addWidget(byItem, row, 0);
+    grid->addWidget(byBin, row, 2);
+    const int gap = buttonGap();
+    using K = ChoiceKind;
+    m_line = declare({.kind = K::Code,
+                      .name = "VeltranaMaskEdit3",
+                      .captionName = label(0),
+                      .caption = "Line code",
+                      .length = 3,
+                      .width = 60,
+                      .pick = choiceList(PickKind::ProductLine),
+                      .button = "LineBtn",
+                      .buttonGap = gap},
+                     grid, row + 1);
+    // An item's list starts at the product of the line code typed.
+    const auto items = [this](const TVeltranaCustomMaskEdit* box) {
+        return productKey(m_line.text(), box->Text());
+    };
+    m_items = declare({.kind = K::CodeRange,
+                       .name = "VeltranaMaskEdit4",
+                       .captionName = label(1),
+                       .caption = "From item code",
+                       .length = 20,
+                       .width = 200,
+                       .pick = choiceList(PickKind::ProductItem, items),
+                       .button = "FromItemBtn",
+                       .toName = "VeltranaMaskEdit5",
+                       .toCaptionName = label(2),
+                       .toCaption = "To item code",
+                       .toButton = "ToItemBtn",
+                       .buttonGap = gap});
+    m_bins = declare({.kind = K::CodeRange,
+                      .name = "VeltranaMaskEdit1",
+                      .captionName = label(3),
+                      .caption = "From bin location",
+                      .length = 10,
+                      .width = 120,
+                      .toName = "VeltranaMaskEdit2",
+                      .toCaptionName = label(4),
+                      .toCaption = "To bin location",
+                      .column = 2,
+                      .buttonColumn = true},
+                     grid, row + 1);
+    m_status = declare(
+        {.kind = K::List,
+         .name = "cbx_Active",
+         .captionName = label(5),
+         .caption = "Products",
+         .width = -1,
+         .items = {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")}},
+        grid, row + 4);
     grid->setColumnStretch(4, 1);
-    Connection* db = &company;
-    QObject::connect(b.lineButton, &QToolButton::clicked, screen, [b, db, screen] {
-        runGuarded([&] {
-            screen->FormActivate();
-            if (const QString chosen =
-                    pickCode(PickKind::Product,
-                             {.company = db, .preset = b.line->text(), .presetMeansNone = true});
-                !chosen.isEmpty())
-                b.line->setText(chosen.left(3));
-        });
-    });
-    for (TVeltranaMaskEdit* item : {b.fromItem, b.toItem})
-        QObject::connect(item == b.fromItem ? b.fromItemButton : b.toItemButton,
-                         &QToolButton::clicked, screen, [b, db, item, screen] {
-                             runGuarded([&] {
-                                 screen->FormActivate();
-                                 const QString start = padLineCode(b.line->text()) + item->text();
-                                 if (const QString chosen = pickCode(
-                                         PickKind::Product,
-                                         {.company = db, .preset = start, .presetMeansNone = true});
-                                     !chosen.isEmpty())
-                                     item->setText(chosen.mid(3));
-                             });
-                         });
-    return b;
+    for (QRadioButton* r : {byItem, byBin})
+        connect(r, &QRadioButton::toggled, this,
+                [this, binsOnlyByBin] { orderChanged(binsOnlyByBin); });
+    orderChanged(binsOnlyByBin);
+}
+
+void TCountReport_frm::orderChanged(bool binsOnlyByBin) const {
+    const bool items = byItem->isChecked();
+    m_line.setEnabled(items);
+    m_items.setEnabled(items);
+    if (binsOnlyByBin)
+        m_bins.setEnabled(!items);
+}
+
+void TCountReport_frm::fill(CountRanges& r) const {
+    r.byBin = byBin->isChecked();
+    r.line = m_line.text();
+    r.fromItem = m_items.from();
+    r.toItem = m_items.to();
+    r.fromBin = m_bins.from();
+    r.toBin = m_bins.to();
+    r.status = static_cast<report::AccountStatus>(std::max(0, m_status.index()));
+}
+
+void TCountReport_frm::showEvent(QShowEvent* event) {
+    m_status.list()->setCurrentIndex(0);
+    TReportScreen::showEvent(event);
 }
 
 Tiv07_frm::Tiv07_frm(QWidget* parent) : Tiv07_frm(openCompanyConnectionString(), parent) {}
 
 Tiv07_frm::Tiv07_frm(const QString& companyConnection, QWidget* parent)
-    : TReportScreen(QStringLiteral("iv07"), companyConnection, parent) {
+    : TCountReport_frm(QStringLiteral("iv07"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tiv07_frm"));
     setWindowTitle(QStringLiteral("Physical count report"));
     QWidget* parent0 = centralWidget();
-    store_no = headerEdit("store_no", 6, 80, parent0);
-    StoreBtn = listButton("StoreBtn", parent0);
-    choices()->addWidget(formLabel(Labels, parent0, "Store #"), 0, 0);
-    choices()->addWidget(boxRow(parent0, {store_no, StoreBtn}), 0, 1);
-    boxes = addCountReportBoxes(this, choices(), 1, Labels, connection());
+    m_store = declare(storeChoice("store_no", "Label1", "Store #", "StoreBtn"));
+    declareCountChoices(1, 2, true);
     CheckBox10 = withObjectName(
         new QCheckBox(QStringLiteral("Print the quantity on hand"), parent0), "CheckBox10");
     CheckBox10->setChecked(true);
     choices()->addWidget(CheckBox10, 6, 0, 1, 3);
     ExportBtn->hide(); // Ctrl+E still exports
-    for (QRadioButton* r : {boxes.byItem, boxes.byBin})
-        connect(r, &QRadioButton::toggled, this, [this] { boxes.orderChanged(true); });
-    boxes.orderChanged(true);
-    connect(StoreBtn, &QToolButton::clicked, this,
-            guardedHandler(this, &Tiv07_frm::storeListClick));
     resize(640, 420);
 }
 
 Tiv07_frm::~Tiv07_frm() = default;
 
-void Tiv07_frm::showEvent(QShowEvent* event) {
-    boxes.status->setCurrentIndex(0); // "Active" at every activation
-    TReportScreen::showEvent(event);
-}
-
 CountSheetChoice Tiv07_frm::choice() const {
     CountSheetChoice c;
-    boxes.fill(c);
-    c.store = store_no->text();
+    fill(c);
+    c.store = m_store.text();
     return c;
 }
 
@@ -179,14 +163,6 @@ report::Report& Tiv07_frm::prepare(Use) {
     m_report.setSource(m_rows.get());
     m_report.prepare(ModuleLink.comp_name, ModuleLink.user, CheckBox10->isChecked());
     return report();
-}
-
-void Tiv07_frm::storeListClick() {
-    boxes.storeList(store_no);
-}
-
-bool Tiv07_frm::screenKey(QKeyEvent* key) {
-    return boxes.listKey(key, {store_no});
 }
 
 } // namespace orvel::inventory

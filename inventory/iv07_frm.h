@@ -6,37 +6,43 @@
 
 #include <memory>
 
-namespace orvel {
-class TVeltranaMaskEdit;
-}
-
 namespace orvel::inventory {
 
-// The choices the count sheet and the count analysis share: the two orders, line code and
-// items with their lists, bins and the status of the products.
-struct CountReportBoxes {
-    QRadioButton *byItem, *byBin;
-    TVeltranaMaskEdit *line, *fromItem, *toItem, *fromBin, *toBin;
-    QToolButton *lineButton, *fromItemButton, *toItemButton;
-    QComboBox* status;
+// The base of the count sheet and the count analysis: the choices they share, declared by
+// `declareCountChoices` after the screen's store choices (the two orders, the line code and
+// the items with their lists, the bins and the status of the products), read into the
+// report's ranges by `fill`.
+class TCountReport_frm : public TReportScreen {
+    Q_OBJECT
+public:
+    QRadioButton *byItem = nullptr, *byBin = nullptr;
+
+protected:
+    TCountReport_frm(const QString& code, const QString& companyConnection, QWidget* parent);
+
+    // A store box with its list, its caption at `column` of the choices.
+    ChoiceSpec storeChoice(const char* name, const char* captionName, const char* caption,
+                           const char* button, int column = 0) const;
+    // From `row` of the choices on, their captions named Label<firstLabel> on as the screen's
+    // text table has them; `binsOnlyByBin`: the bins are chosen only in bin order.
+    void declareCountChoices(int row, int firstLabel, bool binsOnlyByBin);
+    void fill(CountRanges& ranges) const;
+    // "Active" at every activation.
+    void showEvent(QShowEvent* event) override;
+
+    CodeBox m_line;
+    CodeRange m_items, m_bins;
+    ListChoice m_status;
+
+private:
+    // A list button right after its box, as far from it as the style sets widgets apart.
+    int buttonGap() const;
     // Enables the boxes of the chosen order.
     void orderChanged(bool binsOnlyByBin) const;
-    // The order, boxes and status as chosen.
-    void fill(CountRanges& ranges) const;
-    // The store list for a store box of the screen.
-    void storeList(TVeltranaMaskEdit* box) const;
-    // F2 in one of the store boxes, the line code or an item box opens its list.
-    bool listKey(QKeyEvent* key, std::initializer_list<TVeltranaMaskEdit*> stores) const;
-
-    TReportScreen* screen = nullptr;
-    Connection* company = nullptr;
 };
-// Lays the shared boxes out from `row` of the screen's choices and wires their lists.
-CountReportBoxes addCountReportBoxes(TReportScreen* screen, QGridLayout* grid, int row,
-                                     QList<QLabel*>& labels, Connection& company);
 
 // "Physical count report": count sheets of tags, three across, one per stock row.
-class Tiv07_frm : public TReportScreen {
+class Tiv07_frm : public TCountReport_frm {
     Q_OBJECT
 public:
     explicit Tiv07_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -46,21 +52,15 @@ public:
 
     report::Report& report() { return m_report.report(); }
     CountSheetChoice choice() const;
-    void storeListClick();
 
-    QList<QLabel*> Labels;
-    TVeltranaMaskEdit* store_no;
-    QToolButton* StoreBtn;
-    CountReportBoxes boxes;
     QCheckBox* CheckBox10; // the book quantity on each tag
 
 protected:
     void activated() override { translateReport(report()); }
     report::Report& prepare(Use use) override;
-    bool screenKey(QKeyEvent* key) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
+    CodeBox m_store;
     Tiv07_qrfrm m_report;
     std::unique_ptr<report::ListRowSource> m_rows;
 };

@@ -7,7 +7,7 @@ namespace orvel::inventory {
 
 // "Physical count analysis report": book quantity, count and difference per stock row, by
 // item code or by bin location.
-class Tiv09_frm : public TReportScreen {
+class Tiv09_frm : public TCountReport_frm {
     Q_OBJECT
 public:
     explicit Tiv09_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -17,21 +17,15 @@ public:
 
     report::Report& report();
     CountAnalysisChoice choice() const;
-    void storeListClick(TVeltranaMaskEdit* box);
 
-    QList<QLabel*> Labels;
-    TVeltranaMaskEdit *from_store_no, *to_store_no;
-    QToolButton *FromStoreBtn, *ToStoreBtn;
-    CountReportBoxes boxes;
     QCheckBox* CheckBox10; // differences only
 
 protected:
     void activated() override { translateReport(report()); }
     report::Report& prepare(Use use) override;
-    bool screenKey(QKeyEvent* key) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
+    CodeBox m_fromStore, m_toStore;
     Tiv09_qrfrm m_byItem{false};
     Tiv09_qrfrm m_byBin{true};
     bool m_binTranslated = false;

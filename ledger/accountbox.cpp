@@ -4,46 +4,28 @@
 #include "forms/screenhooks.h"
 #include "forms/widgets.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QWidget>
 
 namespace orvel::ledger {
 
-AccountBox addAccountBox(QWidget* parent, QGridLayout* grid, int row, const char* labelName,
-                         const QString& caption, const char* editName, const char* buttonName) {
-    AccountBox box;
-    box.label = new QLabel(caption, parent);
-    box.label->setObjectName(QString::fromLatin1(labelName));
-    box.edit = new TVeltranaMaskEdit(parent);
-    box.edit->setObjectName(QString::fromLatin1(editName));
-    box.edit->setMaxLength(10);
-    box.edit->setFixedWidth(110);
-    box.button = new QToolButton(parent);
-    box.button->setObjectName(QString::fromLatin1(buttonName));
-    box.button->setIcon(searchIcon());
-    box.button->setToolTip(QStringLiteral("List of accounts"));
-    box.button->setFocusPolicy(Qt::NoFocus);
-    grid->addWidget(box.label, row, 0);
-    grid->addWidget(box.edit, row, 1);
-    grid->addWidget(box.button, row, 2, Qt::AlignLeft);
-    return box;
-}
-
-ChoiceSpec accountRangeChoice() {
-    const ChoicePick pick = [](TVeltranaCustomMaskEdit* box, QWidget* owner, Connection&) {
+ChoicePick accountList() {
+    return [](TVeltranaCustomMaskEdit* box, QWidget* owner, Connection&) {
         if (const int account = pickAccount(owner))
             box->SetText(QString::number(account));
         box->setFocus();
     };
+}
+
+ChoiceSpec accountRangeChoice() {
     return {.kind = ChoiceKind::CodeRange,
             .name = "Edit1",
             .captionName = "Label1",
             .caption = "From account",
             .length = 10,
             .width = 110,
-            .pick = pick,
+            .pick = accountList(),
             .button = "SearchBtn1",
             .hint = "List of accounts",
             .toName = "Edit2",

@@ -2,8 +2,6 @@
 
 #include "forms/choicespec.h"
 
-class QGridLayout;
-class QString;
 class QLabel;
 class QToolButton;
 class QWidget;
@@ -14,15 +12,9 @@ class TVeltranaMaskEdit;
 
 namespace orvel::ledger {
 
-// An account bound on a row of a grid: its label, its box (ten digits) and the button that
-// opens the account list, named as given.
-struct AccountBox {
-    QLabel* label;
-    TVeltranaMaskEdit* edit;
-    QToolButton* button;
-};
-AccountBox addAccountBox(QWidget* parent, QGridLayout* grid, int row, const char* labelName,
-                         const QString& caption, const char* editName, const char* buttonName);
+// The chart of accounts as the list of a declared account box: the number chosen goes into
+// the box, which keeps the focus.
+ChoicePick accountList();
 
 // The range of accounts of a report's choices, declared: "From account" (Label1, Edit1,
 // SearchBtn1) and "To account" (Label2, Edit2, SearchBtn2), each with the chart of accounts as

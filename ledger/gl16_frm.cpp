@@ -23,7 +23,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -85,27 +84,34 @@ Tgl16_frm::Tgl16_frm(const QString& companyConnection, QWidget* parent)
     auto* general = new QVBoxLayout(TabSheet1);
     auto* accounts = new QGridLayout;
     accounts->setHorizontalSpacing(12);
-    const AccountBox boxes[] = {
-        addAccountBox(TabSheet1, accounts, 0, "Label1",
-                      QStringLiteral("GST/HST collectible account"), "gst_in", "Search_btn"),
-        addAccountBox(TabSheet1, accounts, 1, "Label2", QStringLiteral("QST collectible account"),
-                      "qst_in", "BitBtn1"),
-        addAccountBox(TabSheet1, accounts, 2, "Label3",
-                      QStringLiteral("Input tax credits account GST/HST"), "Gst_out", "BitBtn2"),
-        addAccountBox(TabSheet1, accounts, 3, "Label4",
-                      QStringLiteral("Input tax credits account QST"), "Qst_out", "BitBtn3"),
-        addAccountBox(TabSheet1, accounts, 4, "Label5",
-                      QStringLiteral("GST/HST paid in instalments account"), "Gst_Paid",
-                      "BitBtn4")};
-    Label1 = boxes[0].label, gst_in = boxes[0].edit, Search_btn = boxes[0].button;
-    Label2 = boxes[1].label, qst_in = boxes[1].edit, BitBtn1 = boxes[1].button;
-    Label3 = boxes[2].label, Gst_out = boxes[2].edit, BitBtn2 = boxes[2].button;
-    Label4 = boxes[3].label, Qst_out = boxes[3].edit, BitBtn3 = boxes[3].button;
-    Label5 = boxes[4].label, Gst_Paid = boxes[4].edit, BitBtn4 = boxes[4].button;
-    for (const AccountBox& b : boxes)
-        b.edit->setMaxLength(15);
-    accounts->setColumnStretch(3, 1);
     general->addLayout(accounts);
+    // The worksheet's accounts, each with the chart of accounts as its list.
+    const auto account = [&](const char* captionName, const char* caption, const char* name,
+                             const char* button) -> CodeBox {
+        return declare({.kind = ChoiceKind::Code,
+                        .name = name,
+                        .captionName = captionName,
+                        .caption = caption,
+                        .length = 15,
+                        .width = 110,
+                        .pick = accountList(),
+                        .button = button,
+                        .hint = "List of accounts",
+                        .buttonColumn = true},
+                       accounts);
+    };
+    const CodeBox boxes[] = {
+        account("Label1", "GST/HST collectible account", "gst_in", "Search_btn"),
+        account("Label2", "QST collectible account", "qst_in", "BitBtn1"),
+        account("Label3", "Input tax credits account GST/HST", "Gst_out", "BitBtn2"),
+        account("Label4", "Input tax credits account QST", "Qst_out", "BitBtn3"),
+        account("Label5", "GST/HST paid in instalments account", "Gst_Paid", "BitBtn4")};
+    Label1 = boxes[0].label(), gst_in = boxes[0].box(), Search_btn = boxes[0].button();
+    Label2 = boxes[1].label(), qst_in = boxes[1].box(), BitBtn1 = boxes[1].button();
+    Label3 = boxes[2].label(), Gst_out = boxes[2].box(), BitBtn2 = boxes[2].button();
+    Label4 = boxes[3].label(), Qst_out = boxes[3].box(), BitBtn3 = boxes[3].button();
+    Label5 = boxes[4].label(), Gst_Paid = boxes[4].box(), BitBtn4 = boxes[4].button();
+    accounts->setColumnStretch(3, 1);
 
     auto* periods = new QGridLayout;
     lblGstPeriod = label(TabSheet1, "lblGstPeriod", QStringLiteral("For which period GST/HST"));
@@ -203,9 +209,7 @@ Tgl16_frm::Tgl16_frm(const QString& companyConnection, QWidget* parent)
         return next != ExitBtn && next != HelpBtn;
     };
     for (int i = 0; i < 5; ++i) {
-        connect(boxes[i].button, &QToolButton::clicked, this,
-                [this, i] { runGuarded([this, i] { pickAccountFor(i); }); });
-        connect(boxes[i].edit, &QLineEdit::editingFinished, this, [this, i, leaving] {
+        connect(accountBoxes()[i], &QLineEdit::editingFinished, this, [this, i, leaving] {
             runGuarded([this, i, leaving] {
                 if (leaving() && !accountExit(i))
                     accountBoxes()[i]->setFocus();
@@ -221,7 +225,13 @@ Tgl16_frm::Tgl16_frm(const QString& companyConnection, QWidget* parent)
         });
 }
 
-Tgl16_frm::~Tgl16_frm() = default;
+Tgl16_frm::~Tgl16_frm() {
+    // Leaving a box while the window goes checks nothing: its connection is already gone.
+    QList<TVeltranaMaskEdit*> boxes = accountBoxes();
+    boxes << Gst_from_period << Gst_To_Period << Qst_from_period << Qst_To_Period;
+    for (TVeltranaMaskEdit* box : boxes)
+        disconnect(box, nullptr, this, nullptr);
+}
 
 QString Tgl16_frm::messageLine(Gl16Line line) const {
     return memoLines(IntlStrings1->toPlainText()).value(static_cast<int>(line));
@@ -323,15 +333,6 @@ int Tgl16_frm::conversion() const {
     return index >= 0 && index < m_conversions.size() ? m_conversions[index].number : 0;
 }
 
-void Tgl16_frm::pickAccountFor(int index) {
-    TVeltranaMaskEdit* box = accountBoxes().value(index);
-    if (!box)
-        return;
-    if (const int account = pickAccount(this))
-        box->SetText(QString::number(account));
-    box->setFocus();
-}
-
 bool Tgl16_frm::accountExit(int index) {
     FormActivate();
     const TVeltranaMaskEdit* box = accountBoxes().value(index);
@@ -426,18 +427,6 @@ void Tgl16_frm::afterRun(Use use, bool done) {
 void Tgl16_frm::saveSettings() {
     if (m_taxSystem == 0)
         settings().save(connection());
-}
-
-bool Tgl16_frm::screenKey(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2)
-        return false;
-    const QList<TVeltranaMaskEdit*> boxes = accountBoxes();
-    for (int i = 0; i < boxes.size(); ++i)
-        if (boxes[i]->hasFocus()) {
-            pickAccountFor(i);
-            return true;
-        }
-    return false;
 }
 
 } // namespace orvel::ledger

@@ -37,8 +37,6 @@ public:
     explicit Tgl16_frm(QWidget* parent = nullptr);
     ~Tgl16_frm() override;
 
-    // The account list for the box at `index` (0 to 4), whose choice is written in.
-    void pickAccountFor(int index);
     // An account box is left: false (focus back) for a number that is no account.
     bool accountExit(int index);
     // A period box is left: false (focus back) for a blank box or an invalid period.
@@ -80,8 +78,6 @@ protected:
     // A worksheet run keeps its choices: a print that printed, a preview, an export however
     // its dialog ended.
     void afterRun(Use use, bool done) override;
-    // F2: the account list of the account box that has the focus.
-    bool screenKey(QKeyEvent* key) override;
 
 private:
     QString messageLine(Gl16Line line) const;

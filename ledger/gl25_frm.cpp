@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -34,20 +33,28 @@ Tgl25_frm::Tgl25_frm(const QString& companyConnection, QWidget* parent)
     setObjectName(QStringLiteral("Tgl25_frm"));
     setWindowTitle(QStringLiteral("Budgets"));
     QWidget* central = centralWidget();
-    which_budgetLabel = new QLabel(QStringLiteral("Which budget"), central);
-    which_budgetLabel->setObjectName(QStringLiteral("which_budgetLabel"));
-    which_budget = new TVeltranaMaskEdit(central);
-    which_budget->setObjectName(QStringLiteral("which_budget"));
-    which_budget->setMaxLength(60);
-    which_budget->setMinimumWidth(260);
-    BitBtn2 = new QToolButton(central);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setIcon(searchIcon());
-    BitBtn2->setToolTip(QStringLiteral("List of budgets"));
-    BitBtn2->setFocusPolicy(Qt::NoFocus);
-    topGrid()->addWidget(which_budgetLabel, 0, 0);
-    topGrid()->addWidget(which_budget, 0, 1, 1, 2);
-    topGrid()->addWidget(BitBtn2, 0, 3, Qt::AlignLeft);
+    // The budgets' list, with its Add button, starts at its first budget.
+    const ChoicePick budgets = [](TVeltranaCustomMaskEdit* box, QWidget* owner,
+                                  Connection& company) {
+        if (const QString chosen =
+                pickCode(PickKind::Budget, {.company = &company, .owner = owner, .hideAdd = false});
+            !chosen.isEmpty())
+            box->SetText(chosen);
+        box->setFocus();
+    };
+    const CodeBox budget = declare({.kind = ChoiceKind::Code,
+                                    .name = "which_budget",
+                                    .captionName = "which_budgetLabel",
+                                    .caption = "Which budget",
+                                    .length = 60,
+                                    .width = 260,
+                                    .pick = budgets,
+                                    .button = "BitBtn2",
+                                    .hint = "List of budgets",
+                                    .columns = 2,
+                                    .buttonColumn = true},
+                                   topGrid(), 0);
+    which_budgetLabel = budget.label(), which_budget = budget.box(), BitBtn2 = budget.button();
 
     Zero_accounts0 = new QCheckBox(central);
     Zero_accounts0->setObjectName(QStringLiteral("Zero_accounts0"));
@@ -61,7 +68,6 @@ Tgl25_frm::Tgl25_frm(const QString& companyConnection, QWidget* parent)
                                               "The period number is not valid.\nCurrent year"));
     setTabOrder(which_budget, Edit1);
 
-    connect(BitBtn2, &QToolButton::clicked, this, guardedHandler(this, &Tgl25_frm::BitBtn2Click));
     connect(which_budget, &QLineEdit::editingFinished, this, [this] {
         runGuarded([this] {
             QWidget* next = QApplication::focusWidget();
@@ -117,22 +123,6 @@ report::Report& Tgl25_frm::prepare(Use) {
     m_report.setRows(budgetReportRows(company(), options(), currentCurrencyRates()));
     m_report.prepare(ModuleLink.comp_name, ModuleLink.username, rangeText(), excel);
     return m_report.report();
-}
-
-void Tgl25_frm::BitBtn2Click() {
-    const QString chosen =
-        pickCode(PickKind::Budget, {.company = &company(), .owner = this, .hideAdd = false});
-    if (!chosen.isEmpty())
-        which_budget->SetText(chosen);
-    which_budget->setFocus();
-}
-
-bool Tgl25_frm::screenKey(QKeyEvent* key) {
-    if (key->key() == Qt::Key_F2 && which_budget->hasFocus()) {
-        BitBtn2Click();
-        return true;
-    }
-    return false;
 }
 
 } // namespace orvel::ledger

@@ -17,7 +17,6 @@ public:
 
     BudgetReportOptions options() const;
     Tgl25_qrfrm& budgetReport() { return m_report; }
-    void BitBtn2Click();
     // "Which budget" is left: false (a message, the focus back) for a name of no budget.
     bool which_budgetExit();
 
@@ -35,8 +34,6 @@ protected:
     // A run needs a budget that exists.
     bool choicesAccepted(Use use) override;
     report::Report& prepare(Use use) override;
-    // F2 in "Which budget": the budget list.
-    bool screenKey(QKeyEvent* key) override;
 
 private:
     Tgl25_qrfrm m_report;

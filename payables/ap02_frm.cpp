@@ -1,6 +1,5 @@
 #include "payables/ap02_frm.h"
 
-#include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
@@ -13,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -28,26 +26,24 @@ Tap02_frm::Tap02_frm(const QString& companyConnection, QWidget* parent)
     setObjectName(QStringLiteral("Tap02_frm"));
     setWindowTitle(QStringLiteral("List of suppliers"));
     QGridLayout* grid = choices();
-    // A code row: the code chosen in its list goes in the box, which takes the focus.
-    auto line = [&](const char* labelName, const char* text, TVeltranaMaskEdit*& edit,
-                    const char* editName, QToolButton*& button, const char* buttonName, int row,
-                    int length, PickKind kind) {
-        const CodeRow r = addCodeRow(
-            row, labelName, text, editName, buttonName, length, length * 11,
-            [this, kind, &edit](const QString& preset) {
-                edit->setFocus();
-                return pickCode(kind, {.owner = this, .preset = preset, .hideAdd = false});
-            });
-        edit = r.code;
-        button = r.list;
-        return r.caption;
+    // A code box with its list, on the session's company, as wide as eleven pixels a character.
+    const auto code = [&](const char* captionName, const char* caption, const char* name,
+                          const char* button, int length, PickKind kind) {
+        return declareCode({.name = name,
+                            .captionName = captionName,
+                            .caption = caption,
+                            .length = length,
+                            .width = length * 11,
+                            .pick = sessionList(kind),
+                            .button = button});
     };
-    Label1 = line("Label1", "From supplier code", FromSupplier, "FromSupplier", Search_btn1,
-                  "Search_btn1", 0, 10, PickKind::Supplier);
-    Label2 = line("Label2", "To supplier code", ToSupplier, "ToSupplier", Search_btn2,
-                  "Search_btn2", 1, 10, PickKind::Supplier);
-    Label3 = line("Label3", "Which territory", Terr, "Terr", BitBtn3, "BitBtn3", 2, 12,
-                  PickKind::SupplierTerritory);
+    const CodeBox boxes[] = {
+        code("Label1", "From supplier code", "FromSupplier", "Search_btn1", 10, PickKind::Supplier),
+        code("Label2", "To supplier code", "ToSupplier", "Search_btn2", 10, PickKind::Supplier),
+        code("Label3", "Which territory", "Terr", "BitBtn3", 12, PickKind::SupplierTerritory)};
+    Label1 = boxes[0].label(), FromSupplier = boxes[0].box(), Search_btn1 = boxes[0].button();
+    Label2 = boxes[1].label(), ToSupplier = boxes[1].box(), Search_btn2 = boxes[1].button();
+    Label3 = boxes[2].label(), Terr = boxes[2].box(), BitBtn3 = boxes[2].button();
     grid->setColumnStretch(3, 1);
 
     auto* kinds = new QHBoxLayout;

@@ -1,6 +1,5 @@
 #include "receivables/ar03_frm.h"
 
-#include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
@@ -14,7 +13,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -36,29 +34,31 @@ Tar03_frm::Tar03_frm(const QString& companyConnection, QWidget* parent)
     // The accounts above the ranges, the order and the report below them.
     QGridLayout* grid = choices();
     grid->addWidget(RadioGroup1, 0, 0, 1, 4);
-    auto line = [&](const char* labelName, const char* text, const char* editName,
-                    const char* buttonName, QLabel*& label, TVeltranaMaskEdit*& edit,
-                    QToolButton*& button, int row, int length, int width, PickKind kind) {
-        const CodeRow r = addCodeRow(
-            row, labelName, text, editName, buttonName, length, width,
-            [this, kind](const QString& preset) {
-                return pickCode(kind, {.owner = this, .preset = preset, .hideAdd = false});
-            },
-            row != 1); // F2 picks in every box but the first
-        label = r.caption;
-        edit = r.code;
-        button = r.list;
+    // A code box with its list, on the session's company; F2 opens the list in every box but
+    // the first.
+    const auto code = [&](const char* captionName, const char* caption, const char* name,
+                          const char* button, int length, int width, PickKind kind,
+                          bool onF2 = true) {
+        return declareCode({.name = name,
+                            .captionName = captionName,
+                            .caption = caption,
+                            .length = length,
+                            .width = width,
+                            .pick = sessionList(kind),
+                            .button = button,
+                            .listOnF2 = onF2});
     };
-    line("Label1", "From client", "Edit1", "SearchBtn1", Label1, Edit1, SearchBtn1, 1, 10, 110,
-         PickKind::Client);
-    line("Label2", "To client", "Edit2", "SearchBtn2", Label2, Edit2, SearchBtn2, 2, 10, 110,
-         PickKind::Client);
-    line("Label3", "From salesrep", "Edit3", "SearchBtn3", Label3, Edit3, SearchBtn3, 3, 10, 110,
-         PickKind::Salesrep);
-    line("Label4", "To salesrep", "Edit4", "SearchBtn4", Label4, Edit4, SearchBtn4, 4, 10, 110,
-         PickKind::Salesrep);
-    line("Label5", "Which territory", "Edit5", "SearchBtn5", Label5, Edit5, SearchBtn5, 5, 3, 60,
-         PickKind::ClientTerritory);
+    const CodeBox boxes[] = {
+        code("Label1", "From client", "Edit1", "SearchBtn1", 10, 110, PickKind::Client, false),
+        code("Label2", "To client", "Edit2", "SearchBtn2", 10, 110, PickKind::Client),
+        code("Label3", "From salesrep", "Edit3", "SearchBtn3", 10, 110, PickKind::Salesrep),
+        code("Label4", "To salesrep", "Edit4", "SearchBtn4", 10, 110, PickKind::Salesrep),
+        code("Label5", "Which territory", "Edit5", "SearchBtn5", 3, 60, PickKind::ClientTerritory)};
+    Label1 = boxes[0].label(), Edit1 = boxes[0].box(), SearchBtn1 = boxes[0].button();
+    Label2 = boxes[1].label(), Edit2 = boxes[1].box(), SearchBtn2 = boxes[1].button();
+    Label3 = boxes[2].label(), Edit3 = boxes[2].box(), SearchBtn3 = boxes[2].button();
+    Label4 = boxes[3].label(), Edit4 = boxes[3].box(), SearchBtn4 = boxes[3].button();
+    Label5 = boxes[4].label(), Edit5 = boxes[4].box(), SearchBtn5 = boxes[4].button();
     grid->setColumnStretch(3, 1);
 
     auto* order = new QHBoxLayout;

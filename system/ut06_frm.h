@@ -22,7 +22,7 @@ public:
     report::Report& report() { return m_report.report(); }
     Tut06_qrfrm& listReport() { return m_report; }
 
-    // The user pick list for either range box; the code chosen goes into the box.
+    // The user pick list for either range box (its button); the code chosen goes into the box.
     void SearchBtn1Click();
     void SearchBtn2Click();
 
@@ -33,10 +33,9 @@ public:
 protected:
     void activated() override { translateReport(report()); }
     report::Report& prepare(Use use) override;
-    bool screenKey(QKeyEvent* key) override;
 
 private:
-    void pickUser(TVeltranaMaskEdit* box);
+    CodeRange m_users;
     Tut06_qrfrm m_report;
     std::unique_ptr<report::ListRowSource> m_rows;
 };

@@ -297,3 +297,66 @@ TEST_F(DeclaredChoices, TheHandlesReadWhatWasTypedAndAnUndeclaredOneIsRefused) {
     };
     EXPECT_THROW(Wrong(), std::logic_error);
 }
+
+namespace {
+
+// Choices side by side on a row, a box whose list only its button opens, a list as wide as its
+// items.
+class SideBySideScreen : public TReportScreen {
+public:
+    SideBySideScreen() : TReportScreen(QStringLiteral("zz"), QString(), nullptr) {
+        const ChoicePick list = [this](TVeltranaCustomMaskEdit* box, QWidget*, Connection&) {
+            picks << box->objectName();
+        };
+        first = declare({.kind = ChoiceKind::Code, .name = "First", .captionName = "LabelA",
+                         .caption = "First", .length = 4, .width = 60, .pick = list,
+                         .button = "FirstBtn", .listOnF2 = false});
+        second = declare({.kind = ChoiceKind::Code, .name = "Second", .captionName = "LabelB",
+                          .caption = "Second", .length = 4, .width = 60, .pick = list,
+                          .button = "SecondBtn", .column = 2, .buttonColumn = true},
+                         nullptr, 0);
+        kinds = declare({.kind = ChoiceKind::List, .name = "Kinds", .captionName = "LabelC",
+                         .caption = "Kinds", .width = -1, .items = {"A", "B"}});
+    }
+    QGridLayout* grid() const { return choices(); }
+
+    CodeBox first, second;
+    ListChoice kinds;
+    QStringList picks;
+
+protected:
+    report::Report& prepare(Use) override { return m_report; }
+
+private:
+    report::Report m_report;
+};
+
+} // namespace
+
+TEST(DeclaredChoicesLaidOut, SideBySideButtonOnlyListsAndListsAsWideAsTheirItems) {
+    test::SessionFixture session;
+    SideBySideScreen screen;
+    screen.show();
+    screen.activateWindow();
+    QApplication::processEvents();
+    const auto position = [&](QWidget* w) {
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        screen.grid()->getItemPosition(screen.grid()->indexOf(w), &row, &column, &rowSpan,
+                                       &columnSpan);
+        return std::pair{row, column};
+    };
+    EXPECT_EQ(position(screen.second.label()), std::pair(0, 2));
+    EXPECT_EQ(position(screen.second.box()), std::pair(0, 3));
+    EXPECT_EQ(position(screen.second.button()), std::pair(0, 4));
+    EXPECT_EQ(position(screen.kinds.label()), std::pair(1, 0));
+    EXPECT_EQ(screen.kinds.list()->minimumWidth(), 0);
+    const auto f2 = [](QWidget* box) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F2);
+    };
+    f2(screen.first.box());
+    EXPECT_TRUE(screen.picks.isEmpty());
+    screen.first.button()->click();
+    f2(screen.second.box());
+    EXPECT_EQ(screen.picks, (QStringList{"First", "Second"}));
+}

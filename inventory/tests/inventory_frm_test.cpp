@@ -4,6 +4,8 @@
 #include "forms/translate.h"
 #include "foundation/linksection.h"
 #include "inventory/iv01_frm.h"
+#include "inventory/iv07_frm.h"
+#include "inventory/iv09_frm.h"
 #include "inventory/iv14_frm.h"
 #include "inventory/iv15_frm.h"
 #include "inventory/iv16_frm.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -51,7 +54,20 @@ protected:
         frm.FormActivate();
     }
     Dataset& products() { return frm.dm().Table1(); }
+    // The next pick list shown gives `chosen`; `shownAt` is where it started.
+    void choose(const char* chosen) {
+        dialogs.answer([this, chosen = QString::fromLatin1(chosen)](QDialog&) {
+            shownAt = ModuleLink.field;
+            ModuleLink.field = chosen;
+            return int(QDialog::Accepted);
+        });
+    }
+    static void pressF2(QWidget* box) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F2);
+    }
     Tiv01_frm frm;
+    QString shownAt;
 };
 
 class FrenchProductScreen : public ProductScreen {
@@ -382,18 +398,6 @@ TEST_F(StoreScreen, TheListOfStoresPrintsTheRangeAsNumbers) {
 // box: a store, a product's line code, its item code (the item list starting at the product of
 // the line typed).
 TEST_F(ProductScreen, F2AndTheListButtonsOfTheStoreAndKitLists) {
-    QString shownAt;
-    const auto choose = [&](const char* chosen) {
-        dialogs.answer([&shownAt, chosen = QString::fromLatin1(chosen)](QDialog&) {
-            shownAt = ModuleLink.field;
-            ModuleLink.field = chosen;
-            return int(QDialog::Accepted);
-        });
-    };
-    const auto pressF2 = [](QWidget* box) {
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_F2);
-    };
     Tiv16_frm iv16(installation.companyConnection(1));
     iv16.show();
     iv16.activateWindow();
@@ -420,4 +424,66 @@ TEST_F(ProductScreen, F2AndTheListButtonsOfTheStoreAndKitLists) {
     EXPECT_EQ(QApplication::focusWidget(), iv14.Edit3);
     pressF2(iv14.CheckBox2);
     EXPECT_EQ(iv14.Edit3->Text(), "X200");
+}
+
+// The count sheet's and the count analysis' choices: F2 and the list buttons put the store, the
+// line code and the item chosen into their box (an item's list at the product of the line
+// typed), the order chosen switches the other order's boxes off, and the report reads what the
+// boxes hold.
+TEST_F(ProductScreen, TheCountReportsListsAndOrders) {
+    const auto box = [](TReportScreen& screen, const char* name) {
+        return qobject_cast<TVeltranaMaskEdit*>(screen.declaredControl(QString::fromLatin1(name)));
+    };
+    const auto button = [](TReportScreen& screen, const char* name) {
+        return qobject_cast<QToolButton*>(screen.declaredControl(QString::fromLatin1(name)));
+    };
+    Tiv07_frm iv07(installation.companyConnection(1));
+    iv07.show();
+    iv07.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&iv07));
+    choose("7");
+    pressF2(box(iv07, "store_no"));
+    EXPECT_EQ(box(iv07, "store_no")->Text(), "7");
+    choose("ABC100");
+    button(iv07, "LineBtn")->click();
+    EXPECT_EQ(box(iv07, "VeltranaMaskEdit3")->Text(), "ABC");
+    choose("ABC200");
+    pressF2(box(iv07, "VeltranaMaskEdit5"));
+    EXPECT_EQ(shownAt, productKey("ABC", ""));
+    EXPECT_EQ(box(iv07, "VeltranaMaskEdit5")->Text(), "200");
+    CountSheetChoice sheet = iv07.choice();
+    EXPECT_EQ(sheet.store, "7");
+    EXPECT_EQ(sheet.line, "ABC");
+    EXPECT_EQ(sheet.toItem, "200");
+    EXPECT_FALSE(sheet.byBin);
+    EXPECT_FALSE(box(iv07, "VeltranaMaskEdit1")->isEnabled());
+    iv07.byBin->setChecked(true);
+    for (const char* name : {"VeltranaMaskEdit3", "VeltranaMaskEdit4", "VeltranaMaskEdit5"})
+        EXPECT_FALSE(box(iv07, name)->isEnabled()) << name;
+    EXPECT_FALSE(button(iv07, "FromItemBtn")->isEnabled());
+    QTest::keyClicks(box(iv07, "VeltranaMaskEdit1"), "A1");
+    sheet = iv07.choice();
+    EXPECT_TRUE(sheet.byBin);
+    EXPECT_EQ(sheet.fromBin, "A1");
+    iv07.close();
+
+    Tiv09_frm iv09(installation.companyConnection(1));
+    iv09.show();
+    iv09.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&iv09));
+    choose("9");
+    button(iv09, "ToStoreBtn")->click();
+    EXPECT_EQ(box(iv09, "to_store_no")->Text(), "9");
+    choose("5");
+    pressF2(box(iv09, "from_store_no"));
+    EXPECT_EQ(box(iv09, "from_store_no")->Text(), "5");
+    // The bins are chosen in both orders.
+    EXPECT_TRUE(box(iv09, "VeltranaMaskEdit2")->isEnabled());
+    iv09.byBin->setChecked(true);
+    EXPECT_TRUE(box(iv09, "VeltranaMaskEdit2")->isEnabled());
+    EXPECT_FALSE(box(iv09, "VeltranaMaskEdit4")->isEnabled());
+    const CountAnalysisChoice analysis = iv09.choice();
+    EXPECT_EQ(analysis.fromStore, "5");
+    EXPECT_EQ(analysis.toStore, "9");
+    EXPECT_TRUE(analysis.byBin);
 }

@@ -1,9 +1,9 @@
 #include "forms/maskedit.h"
-#include "forms/screenhooks.h"
 #include "forms/widgets.h"
 #include "foundation/linksection.h"
 #include "ledger/gl08_frm.h"
 #include "ledger/gl15_frm.h"
+#include "ledger/tests/reportscreenhelpers.h"
 #include "report/engine.h"
 #include "testsupport/session.h"
 
@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -115,13 +114,9 @@ TEST_F(ChartReport, TheChartPrintsToPdf) {
 // F2 in an account box of the chart and of a ledger report lists the accounts and puts the one
 // chosen into that box; a list button does the same for its own box; F2 elsewhere lists nothing.
 TEST_F(ChartReport, F2AndTheListButtonsPickAnAccountIntoTheirBox) {
-    int shown = 0;
-    QString next;
-    setAccountPickList([&](QWidget*) {
-        ++shown;
-        ModuleLink.field = next;
-    });
-    const auto cleanup = qScopeGuard([] { setAccountPickList({}); });
+    test::AccountListAnswers accounts;
+    int& shown = accounts.shown;
+    QString& next = accounts.next;
     const auto pressF2 = [](QWidget* box) {
         QApplication::setActiveWindow(box->window());
         box->setFocus();

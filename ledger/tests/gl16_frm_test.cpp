@@ -10,10 +10,13 @@
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -212,4 +215,35 @@ TEST_F(FrenchSalesTaxScreen, CaptionsAreFrench) {
     const auto doc = gl16.render();
     ASSERT_TRUE(doc);
     EXPECT_EQ(text(*doc, "QRTitle"), "Rapport sommaire de TVA");
+}
+
+// F2 in each account box of the worksheet lists the accounts and puts the one chosen into that
+// box; its list button does the same for its own box. The window then goes with the focus in a
+// box, whose exit check does not run on the screen's closed connection.
+TEST_F(SalesTaxScreen, F2AndTheListButtonsPickAnAccountIntoEachBox) {
+    test::AccountListAnswers accounts;
+    Tgl16_frm gl16;
+    gl16.show();
+    gl16.FormActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&gl16));
+    const struct {
+        TVeltranaMaskEdit* box;
+        QToolButton* button;
+        const char* account;
+    } boxes[] = {{gl16.gst_in, gl16.Search_btn, "2300"}, {gl16.qst_in, gl16.BitBtn1, "1000"},
+                 {gl16.Gst_out, gl16.BitBtn2, "4000"},   {gl16.Qst_out, gl16.BitBtn3, "2300"},
+                 {gl16.Gst_Paid, gl16.BitBtn4, "1000"}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.box->objectName().toStdString());
+        accounts.next = QString::fromLatin1(b.account);
+        b.box->setFocus();
+        QTest::keyClick(b.box, Qt::Key_F2);
+        EXPECT_EQ(b.box->Text(), b.account);
+        accounts.next = "4000";
+        b.button->click();
+        EXPECT_EQ(b.box->Text(), "4000");
+        EXPECT_EQ(QApplication::focusWidget(), b.box);
+    }
+    EXPECT_EQ(accounts.shown, 10);
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
 }

@@ -2,7 +2,9 @@
 
 // Helpers of the ledger report screens' tests.
 
+#include "forms/screenhooks.h"
 #include "foundation/connection.h"
+#include "foundation/linksection.h"
 #include "ledger/journalwriter.h"
 #include "report/document.h"
 #include "testsupport/printedtexts.h"
@@ -39,6 +41,23 @@ protected:
               int credit, const char* amount, bool taxPayment = false) {
         postTwoLines(company, journal, period, reference, date, debit, credit, amount, taxPayment);
     }
+};
+
+// The account list of the screens while it lives: each list shown counts in `shown` and gives
+// `next` as the account chosen ("0": none).
+struct AccountListAnswers {
+    AccountListAnswers() {
+        setAccountPickList([this](QWidget*) {
+            ++shown;
+            ModuleLink.field = next;
+        });
+    }
+    ~AccountListAnswers() { setAccountPickList({}); }
+    AccountListAnswers(const AccountListAnswers&) = delete;
+    AccountListAnswers& operator=(const AccountListAnswers&) = delete;
+
+    int shown = 0;
+    QString next;
 };
 
 } // namespace orvel::test

@@ -8,8 +8,12 @@
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -151,4 +155,32 @@ TEST_F(FrenchSupplierList, InFrench) {
     Connection languages(installation.languageConnection());
     test::expectReadable(languages, &frm, "ap02");
     test::saveShot(frm, "ap02-fr");
+}
+
+// F2 and the list buttons open the lists of the session's company, and the code chosen goes
+// into its box, which keeps the focus.
+TEST_F(SupplierList, TheListsPutTheCodeChosenIntoTheirBox) {
+    const auto choose = [&](const char* chosen) {
+        dialogs.answer([chosen = QString::fromLatin1(chosen)](QDialog&) {
+            ModuleLink.field = chosen;
+            return int(QDialog::Accepted);
+        });
+    };
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    choose("A0");
+    frm.FromSupplier->setFocus();
+    QTest::keyClick(frm.FromSupplier, Qt::Key_F2);
+    EXPECT_EQ(frm.FromSupplier->Text(), "A0");
+    choose("C2");
+    frm.Search_btn2->click();
+    EXPECT_EQ(frm.ToSupplier->Text(), "C2");
+    EXPECT_EQ(QApplication::focusWidget(), frm.ToSupplier);
+    choose("02");
+    frm.BitBtn3->click();
+    const SupplierListSelection s = frm.selection();
+    EXPECT_EQ(s.fromSupplier, "A0");
+    EXPECT_EQ(s.toSupplier, "C2");
+    EXPECT_EQ(s.territory, "02");
 }

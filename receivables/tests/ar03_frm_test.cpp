@@ -7,9 +7,12 @@
 #include "testsupport/session.h"
 #include "testsupport/sheetcells.h"
 
+#include <QDialog>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -183,4 +186,44 @@ TEST_F(ClientList, ExportedToASpreadsheetTheTitlesHeadTheRowsAndLimitsAreNumbers
     EXPECT_EQ(clients.size(), 6);
     EXPECT_NEAR(limits, company.scalar("SELECT SUM(Cli_credit_limit) FROM cli").toDouble(), 0.005);
     EXPECT_NEAR(limits, 13250, 0.005);
+}
+
+// The list buttons and F2 open the lists of the session's company, and the code chosen goes
+// into its box: a client, a salesrep, a territory. F2 opens no list in "From client" (its
+// button does).
+TEST_F(ClientList, TheListsPutTheCodeChosenIntoTheirBox) {
+    int shown = 0;
+    const auto choose = [&](const char* chosen) {
+        dialogs.answer([&shown, chosen = QString::fromLatin1(chosen)](QDialog&) {
+            ++shown;
+            ModuleLink.field = chosen;
+            return int(QDialog::Accepted);
+        });
+    };
+    const auto pressF2 = [](QWidget* box) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F2);
+    };
+    frm.show();
+    frm.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frm));
+    choose("B2");
+    frm.SearchBtn1->click();
+    EXPECT_EQ(frm.Edit1->Text(), "B2");
+    choose("E5");
+    pressF2(frm.Edit1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(frm.Edit1->Text(), "B2");
+    pressF2(frm.Edit2);
+    EXPECT_EQ(frm.Edit2->Text(), "E5");
+    choose("R2");
+    pressF2(frm.Edit4);
+    choose("QC");
+    frm.SearchBtn5->click();
+    EXPECT_EQ(shown, 4);
+    const ClientListSelection s = frm.selection();
+    EXPECT_EQ(s.fromClient, "B2");
+    EXPECT_EQ(s.toClient, "E5");
+    EXPECT_EQ(s.toSalesrep, "R2");
+    EXPECT_EQ(s.territory, "QC");
 }
