@@ -307,21 +307,20 @@ void PostedTransactionUndo::undoItem(const UndoItem& item, const QString& refere
 std::optional<EntryKey> PostedTransactionUndo::findJournalEntry(const QString& reference,
                                                                 const QDate& date) {
     // Only the ledger's own journals: a sale and a purchase may share a number and a date.
-    // Every journal number of the ledger's kinds is named, so the read goes through the index
-    // on journal, reference and date (the references compare without regard to case, as the
-    // column does) and not over every entry of the company.
+    // The journal numbers of the ledger's kinds in every currency (the only ones the writer
+    // accepts) are named, so the read goes through the index on journal, reference and date
+    // (the references compare without regard to case, as the column does) and not over every
+    // entry of the company.
     QStringList journals;
-    for (const int kind : m_ledger.journals) {
-        journals << QString::number(kind);
-        for (int j = 10 * kind; j < 10 * kind + 10; ++j)
-            journals << QString::number(j);
-    }
+    for (const int kind : m_ledger.journals)
+        for (int currency = 0; currency <= 4; ++currency)
+            journals << QString::number(journalNumber(kind, currency));
     QSqlQuery& q = m_company.queryPrepared(
         QStringLiteral("SELECT Tjlh_period, Tjlh_journal, Tjlh_reference FROM tjlh WHERE "
-                       "Tjlh_journal IN (%1) AND Tjlh_reference = ? AND Tjlh_date = ? "
+                       "Tjlh_journal IN (%1) AND Tjlh_date = ? AND Tjlh_reference = ? "
                        "ORDER BY Tjlh_period, Tjlh_journal")
             .arg(journals.join(QStringLiteral(", "))),
-        {reference.trimmed(), date});
+        {date, reference.trimmed()});
     std::optional<EntryKey> found;
     while (!found && q.next()) {
         const int journal = q.value(1).toInt();
