@@ -1276,7 +1276,7 @@ QList<std::pair<QString, QVariantList>> insertStatements(const QString& insertIn
                                                          const QList<QVariantList>& rows) {
     // Rows a statement: a few texts to keep prepared, far below either engine's limit of bound
     // values.
-    constexpr qsizetype RowsPerStatement = 32;
+    constexpr qsizetype RowsPerStatement = Connection::RowsPerInsert;
     QList<std::pair<QString, QVariantList>> statements;
     for (qsizetype from = 0; from < rows.size(); from += RowsPerStatement) {
         const qsizetype n = std::min(RowsPerStatement, rows.size() - from);

@@ -130,8 +130,10 @@ public:
     bool readPrepared(const QString& sql, const QVariantList& params,
                       const std::function<void(const QSqlQuery&)>& read);
     // Writes `rows` (each the values of the columns named in `insertInto`, as in
-    // "INSERT INTO t (a, b)") several rows a statement, in their order, each statement kept
-    // prepared as execPrepared keeps them; returns the number of rows written.
+    // "INSERT INTO t (a, b)") several rows a statement (RowsPerInsert at most), in their order,
+    // each statement kept prepared as execPrepared keeps them; returns the number of rows
+    // written.
+    static constexpr qsizetype RowsPerInsert = 32;
     int insertRows(const QString& insertInto, const QList<QVariantList>& rows);
     // insertRows through execDeferred (an insert of values writes all its rows or fails).
     // `check`, when given, gets each statement's row count and the number of rows it carried.

@@ -281,13 +281,17 @@ std::vector<Tgl03_dm::UpdateRow> Tgl03_dm::updateList() {
 
 bool Tgl03_dm::addModel(const EntryKey& model, const QDate& date) {
     const int period = periodOfDate(date, model.period);
-    QSqlQuery posted = m_connection.exec(
+    // Both statements kept prepared: a list is made of many models, one call each.
+    QSqlQuery& posted = m_connection.queryPrepared(
         QStringLiteral("SELECT Jglh_reference FROM jglh WHERE Jglh_period = ? AND Jglh_date = ?"),
         {period, date});
-    while (posted.next())
-        if (posted.value(0).toString().startsWith(model.reference))
-            return false;
-    m_connection.exec(
+    bool taken = false;
+    while (!taken && posted.next())
+        taken = posted.value(0).toString().startsWith(model.reference);
+    posted.finish();
+    if (taken)
+        return false;
+    m_connection.execPrepared(
         QStringLiteral("INSERT INTO %1 (Jglh_period, Jglh_reference, Jglh_date, Jglh_type, "
                        "Jglh_tot_debit, Jglh_tot_credit, Jglh_memo, Jglh_user, Jglh_stamp, "
                        "Jglh_modeldate) SELECT Jglh_period, Jglh_reference, ?, Jglh_type, "

@@ -436,10 +436,13 @@ QList<QVariantList> JournalWriter::lineRows(const JournalEntry& e,
 
 void JournalWriter::writeLines(const JournalEntry& e, const std::vector<const JournalLine*>& lines,
                                Writes how) {
-    const QList<QVariantList> rows = lineRows(e, lines);
-    // Several rows a statement, in the caller's order: the database posts each line as it
-    // lands, row by row, in that order.
-    m_company.insertRowsWrite(how, lineInsert(e.isGeneral()), rows, [](int written, int carried) {
+    writeLineRows(e.isGeneral(), lineRows(e, lines), how);
+}
+
+void JournalWriter::writeLineRows(bool general, const QList<QVariantList>& rows, Writes how) {
+    // Several rows a statement, in the caller's order: the database posts the lines in that
+    // order.
+    m_company.insertRowsWrite(how, lineInsert(general), rows, [](int written, int carried) {
         if (written != carried)
             throw Error(QStringLiteral("Database error: %1 of %2 "
                                        "journal lines written.")
@@ -572,9 +575,22 @@ void JournalWriter::postEach(const std::vector<JournalEntry>& entries) {
         if (archived[i])
             refuseTaken(entries[i].key());
     }
-    for (size_t i = 0; i < entries.size(); ++i) {
-        writeHeader(entries[i], entryTotals(entries[i].lines), how);
-        writeLines(entries[i], lines[i], how);
+    // Consecutive entries of one journal share the statement of their lines, each header
+    // written before it: the database posts a statement's lines together (on PostgreSQL one
+    // balance update per account and period), so short entries cost a statement a few.
+    for (size_t from = 0; from < entries.size();) {
+        const bool general = entries[from].isGeneral();
+        QList<QVariantList> rows;
+        size_t to = from;
+        while (to < entries.size() && entries[to].isGeneral() == general &&
+               (to == from ||
+                rows.size() + qsizetype(lines[to].size()) <= Connection::RowsPerInsert)) {
+            writeHeader(entries[to], entryTotals(entries[to].lines), how);
+            rows += lineRows(entries[to], lines[to]);
+            ++to;
+        }
+        writeLineRows(general, rows, how);
+        from = to;
     }
     t.commit();
 }

@@ -210,7 +210,8 @@ public:
     void keepAccounts(const QSet<int>& accounts);
     // Writes new entries as post writes each, in their order (header, then lines), in one
     // transaction, with the accounts of all and their keys among the archived entries read
-    // together first. A refused entry throws before the first write.
+    // together first; the lines of consecutive entries of one journal go in one statement
+    // (their headers before it). A refused entry throws before the first write.
     void postEach(const std::vector<JournalEntry>& entries);
     // Writes several new entries in one transaction, as post writes each, several rows a
     // statement: the headers in the entries' order, then the lines entry by entry. A refused
@@ -253,6 +254,8 @@ private:
     QVariantList headerValues(const JournalEntry& entry, const EntryTotals& totals) const;
     void writeLines(const JournalEntry& entry, const std::vector<const JournalLine*>& lines,
                     Writes how = Writes::Wait);
+    // Lines of one journal (general or not), as lineRows gives them.
+    void writeLineRows(bool general, const QList<QVariantList>& rows, Writes how);
     QList<QVariantList> lineRows(const JournalEntry& entry,
                                  const std::vector<const JournalLine*>& lines) const;
     void deleteLines(const EntryKey& key);

@@ -160,8 +160,8 @@ std::optional<UndoItem> PostedTransactionUndo::reread(int seq, QString owner,
 
 bool PostedTransactionUndo::inHistory(const QString& owner, const QString& ref, const QDate& date) {
     return m_company
-               .scalarPrepared(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UPPER(%2) = "
-                                              "UPPER(?) AND UPPER(%3ref) = UPPER(?) AND %3date = ?")
+               .scalarPrepared(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND "
+                                              "%3ref = ? AND %3date = ?")
                                    .arg(QLatin1String(m_ledger.items.history),
                                         QLatin1String(m_ledger.items.ownerColumn),
                                         QLatin1String(m_ledger.prefix)),
@@ -307,11 +307,20 @@ void PostedTransactionUndo::undoItem(const UndoItem& item, const QString& refere
 std::optional<EntryKey> PostedTransactionUndo::findJournalEntry(const QString& reference,
                                                                 const QDate& date) {
     // Only the ledger's own journals: a sale and a purchase may share a number and a date.
+    // The journal numbers of the ledger's kinds in every currency (the only ones the writer
+    // accepts) are named, so the read goes through the index on journal, reference and date
+    // (the references compare without regard to case, as the column does) and not over every
+    // entry of the company.
+    QStringList journals;
+    for (const int kind : m_ledger.journals)
+        for (int currency = 0; currency <= 4; ++currency)
+            journals << QString::number(journalNumber(kind, currency));
     QSqlQuery& q = m_company.queryPrepared(
         QStringLiteral("SELECT Tjlh_period, Tjlh_journal, Tjlh_reference FROM tjlh WHERE "
-                       "UPPER(Tjlh_reference) = UPPER(?) AND Tjlh_date = ? "
-                       "ORDER BY Tjlh_period, Tjlh_journal"),
-        {reference.trimmed(), date});
+                       "Tjlh_journal IN (%1) AND Tjlh_date = ? AND Tjlh_reference = ? "
+                       "ORDER BY Tjlh_period, Tjlh_journal")
+            .arg(journals.join(QStringLiteral(", "))),
+        {date, reference.trimmed()});
     std::optional<EntryKey> found;
     while (!found && q.next()) {
         const int journal = q.value(1).toInt();

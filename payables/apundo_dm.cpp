@@ -10,8 +10,8 @@ Tapundo_dm::Tapundo_dm(Connection& company, QString user, int language)
 
 std::optional<ledger::UndoRefusal> Tapundo_dm::checkInvoice(const ledger::UndoItem& item) {
     if (m_company
-            .scalarPrepared(QStringLiteral("SELECT COUNT(*) FROM apchqd WHERE UPPER(Apchqd_fou) "
-                                           "= UPPER(?) AND UPPER(Apchqd_invoice) = UPPER(?)"),
+            .scalarPrepared(QStringLiteral("SELECT COUNT(*) FROM apchqd WHERE Apchqd_fou = ? "
+                                           "AND Apchqd_invoice = ?"),
                             {item.owner, item.invoice})
             .toInt() > 0)
         return ledger::UndoRefusal::InChequeRun;

@@ -339,16 +339,18 @@ struct InterestRun {
         transaction.emplace(company, how);
         lockInterestNumbers(company, how);
     }
-    // The accounts every entry of the run names, read once in its transaction.
-    void keepAccounts(int revenue, const int (&receivables)[5]) {
-        QSet<int> accounts{revenue};
-        for (const int receivable : receivables)
-            accounts.insert(receivable);
-        journal.keepAccounts(accounts);
+    // The journal entries of the run, after its open items, then the commit. The entries go
+    // together (postEach: their accounts read once, the lines of several entries a statement),
+    // so the ledger's balance rows are taken once a statement and not once an entry: a run
+    // names the same few accounts thousands of times.
+    void commit() {
+        journal.postEach(entries);
+        transaction->commit();
     }
     QHash<QString, int> index;
     OpenItemWriter items;
     ledger::JournalWriter journal;
+    std::vector<ledger::JournalEntry> entries;
     std::optional<Transaction> transaction;
 };
 
@@ -361,7 +363,6 @@ InterestOutcome InterestPasses::reverse(const std::vector<StatementClient>& clie
         return outcome;
     const Settings s = settings(printDate);
     InterestRun run(m_company, clients, m_user, m_language);
-    run.keepAccounts(s.revenueAccount, s.receivable);
     InterestOpenItems open = readInterestItems(m_company, clients, true);
     qint64 number = lastInterestNumber(m_company, QLatin1Char('r'));
     for (const StatementItem& row : open.rows) {
@@ -382,17 +383,17 @@ InterestOutcome InterestPasses::reverse(const std::vector<StatementClient>& clie
         item.amount = -b;
         item.interest = true;
         run.items.post({item});
-        run.journal.post(interestJournalEntry(
-            s.period, client->currency, item.ref, printDate,
-            msg("receivables.interestReversalMemo", m_language) + row.invoice + QLatin1Char('\r') +
-                client->name,
-            m_user, s.receivable[std::clamp(client->currency, 0, 4)], s.revenueAccount, b, false,
-            s.descriptions));
+        run.entries.push_back(
+            interestJournalEntry(s.period, client->currency, item.ref, printDate,
+                                 msg("receivables.interestReversalMemo", m_language) + row.invoice +
+                                     QLatin1Char('\r') + client->name,
+                                 m_user, s.receivable[std::clamp(client->currency, 0, 4)],
+                                 s.revenueAccount, b, false, s.descriptions));
         balance = Currency();
         ++outcome.reversals;
         outcome.reversed += b;
     }
-    run.transaction->commit();
+    run.commit();
     return outcome;
 }
 
@@ -403,7 +404,6 @@ InterestOutcome InterestPasses::charge(const std::vector<StatementClient>& clien
         return outcome;
     const Settings s = settings(printDate);
     InterestRun run(m_company, clients, m_user, m_language);
-    run.keepAccounts(s.revenueAccount, s.receivable);
     const InterestOpenItems open = readInterestItems(m_company, clients, false);
     qint64 number = lastInterestNumber(m_company, QLatin1Char('i'));
 
@@ -418,12 +418,12 @@ InterestOutcome InterestPasses::charge(const std::vector<StatementClient>& clien
         item.memo = msg("receivables.interestChargeMemo", m_language) + client.name;
         item.interest = true;
         run.items.post({item});
-        // The charge and its journal entry are written together: a charge never stands
+        // The charge and its journal entry are committed together: a charge never stands
         // without its entry.
-        run.journal.post(interestJournalEntry(s.period, client.currency, item.invoice, printDate,
-                                              item.memo, m_user,
-                                              s.receivable[std::clamp(client.currency, 0, 4)],
-                                              s.revenueAccount, interest, true, s.descriptions));
+        run.entries.push_back(
+            interestJournalEntry(s.period, client.currency, item.invoice, printDate, item.memo,
+                                 m_user, s.receivable[std::clamp(client.currency, 0, 4)],
+                                 s.revenueAccount, interest, true, s.descriptions));
         ++outcome.charges;
         outcome.charged += interest;
     };
@@ -448,7 +448,7 @@ InterestOutcome InterestPasses::charge(const std::vector<StatementClient>& clien
         clientRows.push_back(row);
     }
     flush();
-    run.transaction->commit();
+    run.commit();
     return outcome;
 }
 

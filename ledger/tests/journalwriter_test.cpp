@@ -358,6 +358,74 @@ TEST_F(JournalWriterTest, ATakenKeyIsRefusedWithTheScreensMessage) {
     EXPECT_TRUE(test::checkLedgerInvariants(db));
 }
 
+TEST_F(JournalWriterTest, EntriesPostedTogetherLeaveTheLedgerAsEachPostedAlone) {
+    // Short entries of both journals and periods (postEach gives a statement the lines of
+    // several) and a long one (its lines take more than one statement), posted one by one
+    // under references A, then by postEach under references B: the same ledger lines in the
+    // same order and the same balances.
+    auto entries = [](const QString& prefix) {
+        std::vector<JournalEntry> list;
+        for (int i = 0; i < 30; ++i) {
+            const int lineCount = i == 9 ? 40 : 2 + i % 3;
+            std::vector<JournalLine> lines;
+            Currency total;
+            for (int l = 0; l + 1 < lineCount; ++l) {
+                const Currency amount =
+                    Currency::fromText(QStringLiteral("%1.%2").arg(i + l + 1).arg(
+                        (7 * i + l) % 100, 2, 10, QLatin1Char('0')));
+                lines.push_back({l % 2 ? 4010 : 1000, amount, Currency(),
+                                 QStringLiteral("line %1").arg(l), std::nullopt, false});
+                total += amount;
+            }
+            lines.push_back(
+                {4000, Currency(), total, QStringLiteral("total"), std::nullopt, false});
+            list.push_back(entry(i % 5 == 2 ? 0 : 1, 1 + i % 3, prefix + QString::number(i),
+                                 std::move(lines)));
+        }
+        return list;
+    };
+    auto ledgerOf = [&](const QString& prefix) {
+        QStringList rows;
+        QSqlQuery q = db.exec("SELECT Gla_accnt, Gla_period, Gla_amount, Gla_type, Gla_desc, "
+                              "Gla_desc_det, Gla_reference FROM gla ORDER BY Gla_seq");
+        while (q.next()) {
+            QString reference = q.value(6).toString();
+            if (!reference.startsWith(prefix))
+                continue;
+            rows << QStringList{q.value(0).toString(),
+                                q.value(1).toString(),
+                                Currency::fromVariant(q.value(2)).toString(4),
+                                q.value(3).toString(),
+                                q.value(4).toString().replace(prefix, QStringLiteral("*")),
+                                q.value(5).toString(),
+                                reference.mid(prefix.size())}
+                        .join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    auto balances = [&] {
+        QList<Currency> out;
+        for (int account : {1000, 4000, 4010})
+            for (int column = 1; column <= 14; ++column)
+                out << balance(account, column);
+        return out;
+    };
+    JournalWriter writer(db);
+    for (const JournalEntry& e : entries(QStringLiteral("A")))
+        writer.post(e);
+    const QList<Currency> alone = balances();
+    JournalWriter each(db);
+    each.postEach(entries(QStringLiteral("B")));
+    const QStringList expected = ledgerOf(QStringLiteral("A"));
+    // Nine entries of 2 lines, ten of 3, ten of 4 and one of 40.
+    EXPECT_EQ(expected.size(), 128);
+    EXPECT_EQ(ledgerOf(QStringLiteral("B")), expected);
+    const QList<Currency> both = balances();
+    for (qsizetype i = 0; i < both.size(); ++i)
+        EXPECT_EQ(both[i], alone[i] + alone[i]) << i;
+    EXPECT_TRUE(test::checkLedgerInvariants(db));
+}
+
 TEST_F(JournalWriterTest, AFailureAfterTheSecondLineLeavesNoTrace) {
     test::InjectedInsertFailure failure(db, "tjld", "Tjld_description", "boom");
     JournalWriter writer(db);

@@ -187,10 +187,10 @@ TEST_F(PayableUndo, RefusalsChangeNothing) {
          },
          [&] { return row("S1", "A1", "2"); }, UndoRefusal::InHistory,
          [&] { db.exec("DELETE FROM caph"); }},
-        {"purchase whose cheque went partly to history",
+        {"purchase whose cheque went partly to history (codes in another case)",
          [&] {
              db.exec("INSERT INTO caph (Cap_supplier, Cap_invoice, Cap_ref, Cap_date, Cap_type, "
-                     "Cap_amount) VALUES ('S1', 'A9', 'CHQ1', ?, '2', 0)",
+                     "Cap_amount) VALUES ('s1', 'A9', 'chq1', ?, '2', 0)",
                      {ChequeDay});
          },
          [&] { return row("S1", "A1", "1"); }, UndoRefusal::InHistory,
