@@ -769,18 +769,18 @@ bool pgParams(Connection& c, const QVariantList& values, std::vector<QByteArray>
 
 // Sends a statement without waiting for its answer, entering pipeline mode; false when it must
 // run at once instead (a connection not idle). `prepared`: `name` is a kept statement's, else
-// the text itself (numbered, with its values in `params`). The caller reads the answer or queues it as pending.
+// the text itself (numbered, with its values in `params`). The caller reads the answer or queues it
+// as pending.
 bool pgSend(PgStatements& k, const char* name, const std::vector<const char*>& params,
             const QString& sql, bool prepared, bool answerAtOnce = false) {
     PGconn* handle = k.handle;
     if (k.pending.empty() && PQpipelineStatus(handle) == PQ_PIPELINE_OFF &&
         PQenterPipelineMode(handle) != 1)
         return false;
-    const int sent =
-        prepared ? PQsendQueryPrepared(handle, name, int(params.size()), params.data(), nullptr,
-                                       nullptr, 0)
-                 : PQsendQueryParams(handle, name, int(params.size()), nullptr, params.data(),
-                                     nullptr, nullptr, 0);
+    const int sent = prepared ? PQsendQueryPrepared(handle, name, int(params.size()), params.data(),
+                                                    nullptr, nullptr, 0)
+                              : PQsendQueryParams(handle, name, int(params.size()), nullptr,
+                                                  params.data(), nullptr, nullptr, 0);
     if (sent != 1) {
         if (k.pending.empty()) {
             PQexitPipelineMode(handle);
@@ -946,8 +946,8 @@ std::optional<QSqlQuery> pgRunOnce(Connection& c, const QString& sql, const QVar
     } else {
         result = describedNow ? PQexecPrepared(handle, "", int(params.size()), params.data(),
                                                nullptr, nullptr, 0)
-                              : PQexecParams(handle, text->constData(), int(params.size()),
-                                             nullptr, params.data(), nullptr, nullptr, 0);
+                              : PQexecParams(handle, text->constData(), int(params.size()), nullptr,
+                                             params.data(), nullptr, nullptr, 0);
         const ExecStatusType status = PQresultStatus(result);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
             pgFail(handle, result, sql);
@@ -962,9 +962,9 @@ std::optional<QSqlQuery> pgRunOnce(Connection& c, const QString& sql, const QVar
         PQclear(result);
         if (read)
             return std::nullopt;
-        throw Error(msg("common.databaseErrorStatement")
-                        .arg(QStringLiteral("cached plan must not change result type"),
-                             sql.simplified()));
+        throw Error(
+            msg("common.databaseErrorStatement")
+                .arg(QStringLiteral("cached plan must not change result type"), sql.simplified()));
     }
     auto* rows = new PgKeptResult(kept->driver);
     QSqlQuery q(rows);
@@ -1237,8 +1237,8 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantList& params) {
     // values the driver sends the text alone: one round trip already, and it may hold several
     // statements).
     if (!params.isEmpty() && engine() == Engine::PostgreSQL)
-        if (std::optional<QSqlQuery> once = execOncePg(*this, sql, params, nullptr, roundTrips,
-                                                       [&](int n) { count(sql, n); }))
+        if (std::optional<QSqlQuery> once =
+                execOncePg(*this, sql, params, nullptr, roundTrips, [&](int n) { count(sql, n); }))
             return std::move(*once);
 #endif
     QSqlQuery q(database());
@@ -1536,8 +1536,8 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) {
     int roundTrips = 0;
 #ifdef ORVEL_HAVE_LIBPQ
     if (engine() == Engine::PostgreSQL)
-        if (std::optional<QSqlQuery> once = execOncePg(*this, sql, {}, &params, roundTrips,
-                                                       [&](int n) { count(sql, n); }))
+        if (std::optional<QSqlQuery> once =
+                execOncePg(*this, sql, {}, &params, roundTrips, [&](int n) { count(sql, n); }))
             return std::move(*once);
 #endif
     QSqlQuery q(database());

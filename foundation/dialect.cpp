@@ -299,9 +299,9 @@ public:
 // see it, as the information schema's view of schemas shows it: read from the system catalogue
 // itself, as every open checks it (the view's plan cost the server about a millisecond each
 // time in a new server connection).
-const QString SchemaExists =
-    QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ? AND "
-                   "(pg_has_role(nspowner, 'USAGE') OR has_schema_privilege(oid, 'CREATE, USAGE'))");
+const QString SchemaExists = QStringLiteral(
+    "SELECT 1 FROM pg_namespace WHERE nspname = ? AND "
+    "(pg_has_role(nspowner, 'USAGE') OR has_schema_privilege(oid, 'CREATE, USAGE'))");
 
 class PostgresDialect final : public SqlDialect {
 public:
@@ -388,25 +388,26 @@ public:
             // upgrades, copies). The texts are those the information schema gives. Kept
             // prepared: planning the joins cost the server more than running them, and a
             // connection describes many tables.
-            c.queryPrepared(QStringLiteral(
-                       "SELECT a.attname, CASE WHEN t.typelem <> 0 AND t.typlen = -1 THEN 'ARRAY' "
-                       "WHEN tn.nspname = 'pg_catalog' THEN format_type(a.atttypid, NULL) "
-                       "ELSE 'USER-DEFINED' END, "
-                       "CASE WHEN a.atttypid IN (1042, 1043) AND a.atttypmod > 4 "
-                       "THEN a.atttypmod - 4 END, "
-                       "CASE WHEN a.atttypid = 1700 AND a.atttypmod > 4 "
-                       "THEN (a.atttypmod - 4) & 65535 END, "
-                       "a.attnotnull, CASE WHEN a.attgenerated = '' "
-                       "THEN pg_get_expr(d.adbin, d.adrelid) END, a.attidentity <> '' "
-                       "FROM pg_class r JOIN pg_attribute a ON a.attrelid = r.oid "
-                       "JOIN pg_type t ON t.oid = a.atttypid "
-                       "JOIN pg_namespace tn ON tn.oid = t.typnamespace "
-                       "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                       "WHERE r.relnamespace = (SELECT oid FROM pg_namespace "
-                       "WHERE nspname = current_schema()) "
-                       "AND r.relname = lower(?) AND r.relkind IN ('r', 'p', 'v', 'f') "
-                       "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
-                   {table});
+            c.queryPrepared(
+                QStringLiteral(
+                    "SELECT a.attname, CASE WHEN t.typelem <> 0 AND t.typlen = -1 THEN 'ARRAY' "
+                    "WHEN tn.nspname = 'pg_catalog' THEN format_type(a.atttypid, NULL) "
+                    "ELSE 'USER-DEFINED' END, "
+                    "CASE WHEN a.atttypid IN (1042, 1043) AND a.atttypmod > 4 "
+                    "THEN a.atttypmod - 4 END, "
+                    "CASE WHEN a.atttypid = 1700 AND a.atttypmod > 4 "
+                    "THEN (a.atttypmod - 4) & 65535 END, "
+                    "a.attnotnull, CASE WHEN a.attgenerated = '' "
+                    "THEN pg_get_expr(d.adbin, d.adrelid) END, a.attidentity <> '' "
+                    "FROM pg_class r JOIN pg_attribute a ON a.attrelid = r.oid "
+                    "JOIN pg_type t ON t.oid = a.atttypid "
+                    "JOIN pg_namespace tn ON tn.oid = t.typnamespace "
+                    "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                    "WHERE r.relnamespace = (SELECT oid FROM pg_namespace "
+                    "WHERE nspname = current_schema()) "
+                    "AND r.relname = lower(?) AND r.relkind IN ('r', 'p', 'v', 'f') "
+                    "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+                {table});
         QList<TableColumn> columns;
         while (q.next()) {
             TableColumn column;

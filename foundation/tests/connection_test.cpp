@@ -400,7 +400,8 @@ TEST_F(ConnectionTest, KeptStatementsReadWhatExecReads) {
 TEST_F(ConnectionTest, StatementsWithValuesTakeOneRoundTrip) {
     Connection::createCatalog(server.connectionString());
     Connection c(server.connectionString());
-    c.executeBatch("CREATE TABLE v (v_key INT PRIMARY KEY, v_name {{TEXT 20}}, v_seen {{DATETIME}})");
+    c.executeBatch(
+        "CREATE TABLE v (v_key INT PRIMARY KEY, v_name {{TEXT 20}}, v_seen {{DATETIME}})");
     c.executeBatch("CREATE TABLE w (w_key INT, w_note {{TEXT 10}})");
     const bool pg = test::onPostgres();
     auto spent = [](const std::function<void()>& run) {
@@ -409,7 +410,9 @@ TEST_F(ConnectionTest, StatementsWithValuesTakeOneRoundTrip) {
         return (Connection::statementCounts() - before).roundTrips;
     };
     const QString insert = "INSERT INTO v (v_key, v_name) VALUES (?, ?)";
-    EXPECT_EQ(spent([&] { EXPECT_EQ(c.exec(insert, {1, "one"}).numRowsAffected(), 1); }),
+    EXPECT_EQ(spent([&] {
+                  EXPECT_EQ(c.exec(insert, {1, "one"}).numRowsAffected(), 1);
+              }),
               pg ? 2 : 1);
     EXPECT_EQ(spent([&] { c.exec(insert, {2, "two"}); }), 1);
     const QString byKey = "SELECT v_name FROM v WHERE v_key = ?";
