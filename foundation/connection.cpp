@@ -323,6 +323,8 @@ enum : Oid {
     PgTimestamp = 1114,
     PgTimestampTz = 1184,
     PgTimeTz = 1266,
+    PgBit = 1560,
+    PgVarbit = 1562,
     PgNumeric = 1700,
 };
 
@@ -417,8 +419,27 @@ QSqlRecord PgKeptResult::record() const {
     if (!m_result || !isActive() || !isSelect())
         return record;
     for (int c = 0; c < PQnfields(m_result); ++c) {
-        QSqlField field(QString::fromUtf8(PQfname(m_result, c)),
-                        pgColumnType(PQftype(m_result, c)));
+        const Oid type = PQftype(m_result, c);
+        QSqlField field(QString::fromUtf8(PQfname(m_result, c)), pgColumnType(type));
+        // Length and precision as the driver gives them (a NUMERIC(19,4) is told by them).
+        constexpr int VarHeader = 4;
+        int length = PQfsize(m_result, c);
+        int precision = PQfmod(m_result, c);
+        if (type == PgNumeric) {
+            if (precision != -1) {
+                length = precision >> 16;
+                precision = (precision - VarHeader) & 0xffff;
+            }
+        } else if (type == PgBit || type == PgVarbit) {
+            length = precision;
+            precision = -1;
+        } else if (length == -1 && precision >= VarHeader) {
+            length = precision - VarHeader;
+            precision = -1;
+        }
+        field.setLength(length);
+        field.setPrecision(precision);
+        field.setSqlType(int(type));
         record.append(field);
     }
     return record;
@@ -472,12 +493,19 @@ bool pgValueText(const QVariant& v, QByteArray& text) {
 }
 
 // The statement's text with each "?" outside quotes numbered as the server wants ($1, $2,
-// ...), as the driver numbers them; nothing for a text with named placeholders.
-std::optional<QByteArray> pgNumberedText(const QString& sql) {
+// ...), as the driver numbers them; nothing for a text with named placeholders, unless `names`
+// is given: each ":name" is then numbered as the driver numbers it (each place its own number,
+// in their order) and its name (with its colon) appended to `names`; nothing for a text with
+// both kinds.
+std::optional<QByteArray> pgNumberedText(const QString& sql, QStringList* names = nullptr) {
     QString out;
     out.reserve(sql.size() + 16);
     QChar quote;
     int n = 0;
+    bool positional = false;
+    auto nameChar = [&](qsizetype i) {
+        return i < sql.size() && (sql.at(i).isLetterOrNumber() || sql.at(i) == QLatin1Char('_'));
+    };
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar ch = sql.at(i);
         if (!quote.isNull()) {
@@ -485,17 +513,26 @@ std::optional<QByteArray> pgNumberedText(const QString& sql) {
                 quote = QChar();
             out += ch;
         } else if (ch == QLatin1Char('?')) {
+            positional = true;
             out += QLatin1Char('$') + QString::number(++n);
+        } else if (ch == QLatin1Char(':') && nameChar(i + 1) &&
+                   (i == 0 || sql.at(i - 1) != QLatin1Char(':'))) {
+            if (!names)
+                return std::nullopt;
+            qsizetype end = i + 1;
+            while (nameChar(end))
+                ++end;
+            names->append(sql.mid(i, end - i));
+            out += QLatin1Char('$') + QString::number(++n);
+            i = end - 1;
         } else {
             if (ch == QLatin1Char('\'') || ch == QLatin1Char('"') || ch == QLatin1Char('`'))
                 quote = ch;
-            else if (ch == QLatin1Char(':') && i + 1 < sql.size() &&
-                     (sql.at(i + 1).isLetterOrNumber() || sql.at(i + 1) == QLatin1Char('_')) &&
-                     (i == 0 || sql.at(i - 1) != QLatin1Char(':')))
-                return std::nullopt;
             out += ch;
         }
     }
+    if (positional && names && !names->isEmpty())
+        return std::nullopt;
     return out.toUtf8();
 }
 
@@ -517,6 +554,9 @@ struct PgStatements {
     const QSqlDriver* driver = nullptr;
     QHash<QString, std::shared_ptr<PgKept>> statements;
     int made = 0;
+    // The texts run as the session's unnamed statement (execOncePg), described on their first
+    // run: whether their columns are all read here.
+    QHash<QString, bool> onceReadHere;
     // The writes sent without waiting for their answers: the connection is in pipeline mode
     // while there is one.
     std::vector<PgPending> pending;
@@ -729,17 +769,18 @@ bool pgParams(Connection& c, const QVariantList& values, std::vector<QByteArray>
 
 // Sends a statement without waiting for its answer, entering pipeline mode; false when it must
 // run at once instead (a connection not idle). `prepared`: `name` is a kept statement's, else
-// the text itself (without values). The caller reads the answer or queues it as pending.
+// the text itself (numbered, with its values in `params`). The caller reads the answer or queues it
+// as pending.
 bool pgSend(PgStatements& k, const char* name, const std::vector<const char*>& params,
             const QString& sql, bool prepared, bool answerAtOnce = false) {
     PGconn* handle = k.handle;
     if (k.pending.empty() && PQpipelineStatus(handle) == PQ_PIPELINE_OFF &&
         PQenterPipelineMode(handle) != 1)
         return false;
-    const int sent =
-        prepared ? PQsendQueryPrepared(handle, name, int(params.size()), params.data(), nullptr,
-                                       nullptr, 0)
-                 : PQsendQueryParams(handle, name, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const int sent = prepared ? PQsendQueryPrepared(handle, name, int(params.size()), params.data(),
+                                                    nullptr, nullptr, 0)
+                              : PQsendQueryParams(handle, name, int(params.size()), nullptr,
+                                                  params.data(), nullptr, nullptr, 0);
     if (sent != 1) {
         if (k.pending.empty()) {
             PQexitPipelineMode(handle);
@@ -816,6 +857,136 @@ QSqlQuery* execKeptPg(Connection& c, const QString& sql, const QVariantList& val
     }
     statement->result->take(result);
     return statement->rows.get();
+}
+
+// Texts whose description a connection keeps (execOncePg); past that many all are forgotten.
+constexpr qsizetype MaxOnceTexts = 2000;
+
+// Parses `text` as the session's unnamed statement and describes its columns, in one round trip
+// with the answers of the writes sent without waiting (read first, as pgCollect reads them);
+// returns whether the driver reads none of its columns otherwise, nothing when the connection
+// is not idle (a query of the driver still reading; nothing was sent). Throws the server's
+// refusal of the text as the driver gives it.
+std::optional<bool> pgDescribeOnce(PgStatements& k, const QByteArray& text, const QString& sql,
+                                   int& roundTrips) {
+    PGconn* handle = k.handle;
+    if (k.pending.empty() && PQpipelineStatus(handle) == PQ_PIPELINE_OFF &&
+        PQenterPipelineMode(handle) != 1)
+        return std::nullopt;
+    ++roundTrips;
+    auto failSending = [&] {
+        try {
+            pgCollect(k, nullptr);
+        } catch (...) {
+        }
+        pgFail(handle, nullptr, sql);
+    };
+    if (PQsendPrepare(handle, "", text.constData(), 0, nullptr) != 1)
+        failSending();
+    // The parse answers as a write sent ahead: its refusal is the text's.
+    k.pending.push_back({sql, {}});
+    if (PQsendDescribePrepared(handle, "") != 1)
+        failSending();
+    PGresult* described = pgCollect(k, &sql);
+    bool readHere = true;
+    for (int col = 0; col < PQnfields(described); ++col)
+        if (!pgReadsColumn(PQftype(described, col)))
+            readHere = false;
+    PQclear(described);
+    return readHere;
+}
+
+// A statement run once as the session's unnamed statement, `values` (made bindable) sent as a
+// kept statement's, or the values `named` gives its ":name" placeholders (none: NULL): the
+// server parses and plans it once for these values and keeps nothing, in one round trip where
+// the driver takes three (it prepares the text, runs it with the values written into an
+// EXECUTE and drops it). Its rows come behind a QSqlQuery as a kept statement's. The
+// connection's first run of a text describes its columns first (a round trip more). Nothing is
+// returned (the run takes the driver's way) when the driver gives no client handle, a value or
+// column is one the driver sends or reads otherwise, the text has named placeholders without
+// `named`, or the connection is not idle. Writes sent without waiting go in the same round
+// trip, their answers read first. `roundTrips` gets the waits on the server made, also when it
+// throws or returns nothing.
+std::optional<QSqlQuery> pgRunOnce(Connection& c, const QString& sql, const QVariantList& values,
+                                   const QVariantMap* named, int& roundTrips) {
+    roundTrips = 0;
+    std::shared_ptr<PgStatements> kept = pgKeptOf(c);
+    if (!kept)
+        return std::nullopt;
+    QStringList names;
+    const std::optional<QByteArray> text = pgNumberedText(sql, named ? &names : nullptr);
+    if (!text)
+        return std::nullopt;
+    QVariantList byName;
+    if (named)
+        for (const QString& name : std::as_const(names))
+            byName.append(named->value(named->contains(name.mid(1)) ? name.mid(1) : name));
+    std::vector<QByteArray> texts;
+    std::vector<const char*> params;
+    if (!pgParams(c, named ? byName : values, texts, params))
+        return std::nullopt;
+    PGconn* handle = kept->handle;
+    auto known = kept->onceReadHere.constFind(sql);
+    const bool describedNow = known == kept->onceReadHere.constEnd();
+    if (describedNow) {
+        const std::optional<bool> readHere = pgDescribeOnce(*kept, *text, sql, roundTrips);
+        if (!readHere)
+            return std::nullopt;
+        if (kept->onceReadHere.size() >= MaxOnceTexts)
+            kept->onceReadHere.clear();
+        known = kept->onceReadHere.insert(sql, *readHere);
+    }
+    if (!*known)
+        return std::nullopt;
+    ++roundTrips;
+    PGresult* result = nullptr;
+    if (!kept->pending.empty()) {
+        pgSend(*kept, text->constData(), params, sql, false);
+        result = pgCollect(*kept, &sql);
+    } else {
+        result = describedNow ? PQexecPrepared(handle, "", int(params.size()), params.data(),
+                                               nullptr, nullptr, 0)
+                              : PQexecParams(handle, text->constData(), int(params.size()), nullptr,
+                                             params.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            pgFail(handle, result, sql);
+    }
+    for (int col = 0; col < PQnfields(result); ++col) {
+        if (pgReadsColumn(PQftype(result, col)))
+            continue;
+        // The text's columns changed since it was described (its table was altered): a read
+        // runs again the driver's way, anything else is refused as a kept statement is.
+        kept->onceReadHere.insert(sql, false);
+        const bool read = qstrncmp(PQcmdStatus(result), "SELECT", 6) == 0;
+        PQclear(result);
+        if (read)
+            return std::nullopt;
+        throw Error(
+            msg("common.databaseErrorStatement")
+                .arg(QStringLiteral("cached plan must not change result type"), sql.simplified()));
+    }
+    auto* rows = new PgKeptResult(kept->driver);
+    QSqlQuery q(rows);
+    rows->take(result);
+    return q;
+}
+
+// pgRunOnce, its waits on the server given to `count` once it returned or threw (those of a
+// run that takes the driver's way are left in `roundTrips` for the driver's to add to).
+std::optional<QSqlQuery> execOncePg(Connection& c, const QString& sql, const QVariantList& values,
+                                    const QVariantMap* named, int& roundTrips,
+                                    const std::function<void(int)>& count) {
+    std::optional<QSqlQuery> once;
+    try {
+        once = pgRunOnce(c, sql, values, named, roundTrips);
+    } catch (...) {
+        count(roundTrips);
+        throw;
+    }
+    if (once)
+        count(roundTrips);
+    return once;
 }
 
 } // namespace
@@ -1060,9 +1231,19 @@ void Connection::fail(const QSqlQuery& q, const QString& sql) const {
 }
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantList& params) {
+    int roundTrips = 0;
+#ifdef ORVEL_HAVE_LIBPQ
+    // A statement with values goes as one statement of the protocol, its values apart (without
+    // values the driver sends the text alone: one round trip already, and it may hold several
+    // statements).
+    if (!params.isEmpty() && engine() == Engine::PostgreSQL)
+        if (std::optional<QSqlQuery> once =
+                execOncePg(*this, sql, params, nullptr, roundTrips, [&](int n) { count(sql, n); }))
+            return std::move(*once);
+#endif
     QSqlQuery q(database());
     // With values the driver prepares the statement, runs it and drops it when q goes.
-    count(sql, params.isEmpty() ? 1 : 3);
+    count(sql, roundTrips + (params.isEmpty() ? 1 : 3));
     if (params.isEmpty()) {
         if (!q.exec(sql))
             fail(q, sql);
@@ -1352,8 +1533,15 @@ QVariant Connection::scalarPrepared(const QString& sql, const QVariantList& para
 }
 
 QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) {
+    int roundTrips = 0;
+#ifdef ORVEL_HAVE_LIBPQ
+    if (engine() == Engine::PostgreSQL)
+        if (std::optional<QSqlQuery> once =
+                execOncePg(*this, sql, {}, &params, roundTrips, [&](int n) { count(sql, n); }))
+            return std::move(*once);
+#endif
     QSqlQuery q(database());
-    count(sql, 3);
+    count(sql, roundTrips + 3);
     if (!q.prepare(sql))
         fail(q, sql);
     for (auto it = params.begin(); it != params.end(); ++it)
@@ -1367,6 +1555,18 @@ QSqlQuery Connection::exec(const QString& sql, const QVariantMap& params) {
 std::unique_ptr<RowReader> Connection::readRows(const QString& sql, const QVariantList& params) {
     const SqlDialect& d = dialect();
     std::unique_ptr<RowReader> reader(new RowReader);
+    int roundTrips = 0;
+#ifdef ORVEL_HAVE_LIBPQ
+    // Its rows are all read at once on PostgreSQL: one statement of the protocol, as exec sends
+    // one with values.
+    if (engine() == Engine::PostgreSQL)
+        if (std::optional<QSqlQuery> once = execOncePg(*this, sql, params, nullptr, roundTrips,
+                                                       [&](int n) { count(sql, n); })) {
+            reader->m_query = std::move(*once);
+            d.prepareRowReader(reader->m_query);
+            return reader;
+        }
+#endif
     QSqlDatabase db = database();
     if (d.readsRowsOnOwnHandle()) {
         if (m_depth > 0) {
@@ -1383,7 +1583,8 @@ std::unique_ptr<RowReader> Connection::readRows(const QString& sql, const QVaria
         }
     }
     reader->m_query = QSqlQuery(db);
-    count(sql, params.isEmpty() ? 1 : 3);
+    // The driver prepares the statement, runs it and drops it when the reader goes.
+    count(sql, roundTrips + 3);
     QSqlQuery& q = reader->m_query;
     d.prepareRowReader(q);
     if (!q.prepare(sql))

@@ -55,23 +55,11 @@ QStringList splitNames(const QString& names) {
     return out;
 }
 
-// A statement read forward only (no second copy of the rows in the driver), values bound,
-// money read exactly.
+// A statement with its values bound (Connection::exec: on PostgreSQL one statement of the
+// protocol, where the driver's prepared statement takes three round trips), money read exactly.
 QSqlQuery run(Connection& c, const QString& sql, const QVariantList& params) {
-    QSqlQuery q(c.database());
-    q.setForwardOnly(true);
+    QSqlQuery q = c.exec(sql, params);
     c.dialect().readMoneyExactly(q);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant& p : params)
-            q.addBindValue(c.bindable(p));
-        ok = q.exec();
-    }
-    if (!ok) {
-        const QSqlError e = q.lastError();
-        const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-        throw Error(msg("common.databaseErrorStatement").arg(text.trimmed(), sql.simplified()));
-    }
     return q;
 }
 

@@ -295,9 +295,13 @@ public:
     void followIdentity(Connection&, const QString&) const override {}
 };
 
-// Whether the schema bound to it exists (a program database on PostgreSQL).
-const QString SchemaExists =
-    QStringLiteral("SELECT 1 FROM information_schema.schemata WHERE schema_name = ?");
+// Whether the schema bound to it exists (a program database on PostgreSQL) and the user may
+// see it, as the information schema's view of schemas shows it: read from the system catalogue
+// itself, as every open checks it (the view's plan cost the server about a millisecond each
+// time in a new server connection).
+const QString SchemaExists = QStringLiteral(
+    "SELECT 1 FROM pg_namespace WHERE nspname = ? AND "
+    "(pg_has_role(nspowner, 'USAGE') OR has_schema_privilege(oid, 'CREATE, USAGE'))");
 
 class PostgresDialect final : public SqlDialect {
 public:
@@ -377,30 +381,33 @@ public:
                     .arg(schema));
     }
     QList<TableColumn> tableColumns(Connection& c, const QString& table) const override {
-        QSqlQuery q =
+        QSqlQuery& q =
             // Read from the system catalogue itself: the information schema's view of the
             // same columns costs the server milliseconds a table (it checks privileges and
             // joins every column of the database), and tables are described often (datasets,
-            // upgrades, copies). The texts are those the information schema gives.
-            c.exec(QStringLiteral(
-                       "SELECT a.attname, CASE WHEN t.typelem <> 0 AND t.typlen = -1 THEN 'ARRAY' "
-                       "WHEN tn.nspname = 'pg_catalog' THEN format_type(a.atttypid, NULL) "
-                       "ELSE 'USER-DEFINED' END, "
-                       "CASE WHEN a.atttypid IN (1042, 1043) AND a.atttypmod > 4 "
-                       "THEN a.atttypmod - 4 END, "
-                       "CASE WHEN a.atttypid = 1700 AND a.atttypmod > 4 "
-                       "THEN (a.atttypmod - 4) & 65535 END, "
-                       "a.attnotnull, CASE WHEN a.attgenerated = '' "
-                       "THEN pg_get_expr(d.adbin, d.adrelid) END, a.attidentity <> '' "
-                       "FROM pg_class r JOIN pg_attribute a ON a.attrelid = r.oid "
-                       "JOIN pg_type t ON t.oid = a.atttypid "
-                       "JOIN pg_namespace tn ON tn.oid = t.typnamespace "
-                       "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                       "WHERE r.relnamespace = (SELECT oid FROM pg_namespace "
-                       "WHERE nspname = current_schema()) "
-                       "AND r.relname = lower(?) AND r.relkind IN ('r', 'p', 'v', 'f') "
-                       "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
-                   {table});
+            // upgrades, copies). The texts are those the information schema gives. Kept
+            // prepared: planning the joins cost the server more than running them, and a
+            // connection describes many tables.
+            c.queryPrepared(
+                QStringLiteral(
+                    "SELECT a.attname, CASE WHEN t.typelem <> 0 AND t.typlen = -1 THEN 'ARRAY' "
+                    "WHEN tn.nspname = 'pg_catalog' THEN format_type(a.atttypid, NULL) "
+                    "ELSE 'USER-DEFINED' END, "
+                    "CASE WHEN a.atttypid IN (1042, 1043) AND a.atttypmod > 4 "
+                    "THEN a.atttypmod - 4 END, "
+                    "CASE WHEN a.atttypid = 1700 AND a.atttypmod > 4 "
+                    "THEN (a.atttypmod - 4) & 65535 END, "
+                    "a.attnotnull, CASE WHEN a.attgenerated = '' "
+                    "THEN pg_get_expr(d.adbin, d.adrelid) END, a.attidentity <> '' "
+                    "FROM pg_class r JOIN pg_attribute a ON a.attrelid = r.oid "
+                    "JOIN pg_type t ON t.oid = a.atttypid "
+                    "JOIN pg_namespace tn ON tn.oid = t.typnamespace "
+                    "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                    "WHERE r.relnamespace = (SELECT oid FROM pg_namespace "
+                    "WHERE nspname = current_schema()) "
+                    "AND r.relname = lower(?) AND r.relkind IN ('r', 'p', 'v', 'f') "
+                    "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+                {table});
         QList<TableColumn> columns;
         while (q.next()) {
             TableColumn column;
@@ -424,18 +431,21 @@ public:
                                    q.value(5).toString().startsWith(QLatin1String("nextval("));
             columns << column;
         }
+        q.finish();
         return columns;
     }
     QStringList primaryKey(Connection& c, const QString& table) const override {
-        QSqlQuery q =
-            c.exec(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON "
-                                  "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
-                                  "WHERE i.indrelid = to_regclass(CAST(? AS text)) AND "
-                                  "i.indisprimary ORDER BY array_position(i.indkey, a.attnum)"),
-                   {table.toLower()});
+        // Kept prepared, as tableColumns' read: the two are asked together.
+        QSqlQuery& q = c.queryPrepared(
+            QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON "
+                           "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+                           "WHERE i.indrelid = to_regclass(CAST(? AS text)) AND "
+                           "i.indisprimary ORDER BY array_position(i.indkey, a.attnum)"),
+            {table.toLower()});
         QStringList keys;
         while (q.next())
             keys << q.value(0).toString();
+        q.finish();
         return keys;
     }
     QString resultColumnType(const QSqlQuery&, int) const override {

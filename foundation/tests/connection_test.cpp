@@ -1,5 +1,6 @@
 #include "foundation/connection.h"
 #include "platform/error.h"
+#include "platform/texts.h"
 #include "testsupport/installation.h"
 #include "testsupport/schemadescription.h"
 #include "testsupport/testdb.h"
@@ -10,6 +11,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
@@ -224,6 +227,17 @@ static QString createKeptTable(Connection& c) {
            "k_money, k_date, k_stamp, k_blob) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 }
 
+// The driver's own run of a statement with its values bound (what exec and the kept
+// statements are held to).
+static QSqlQuery driverQuery(Connection& c, const QString& sql, const QVariantList& values) {
+    QSqlQuery q(c.database());
+    EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+    for (const QVariant& v : values)
+        q.addBindValue(c.bindable(v));
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    return q;
+}
+
 // A statement kept by execPrepared stores every kind of value exactly as exec stores it (the
 // same value and, on SQLite, the same storage class), counts the rows it changed, stays usable
 // after the engine refused it once, and is made again on a connection closed and reopened.
@@ -247,6 +261,7 @@ TEST_F(ConnectionTest, KeptStatementsWriteWhatExecWrites) {
     for (const QVariantList& values : cases) {
         c.exec(insert, QVariantList{++row} + values);
         EXPECT_EQ(c.execPrepared(insert, QVariantList{100 + row} + values), 1);
+        driverQuery(c, insert, QVariantList{50 + row} + values);
     }
     const QString columns = test::onPostgres()
                                 ? "k_text, k_memo, k_int, k_bit, k_float, k_money, k_date, "
@@ -257,12 +272,16 @@ TEST_F(ConnectionTest, KeptStatementsWriteWhatExecWrites) {
                                   "typeof(k_date), k_stamp, typeof(k_stamp), k_blob, "
                                   "typeof(k_blob)";
     for (int r = 1; r <= row; ++r) {
+        QSqlQuery byDriver = c.exec("SELECT " + columns + " FROM kept WHERE k_row = ?", {50 + r});
         QSqlQuery byExec = c.exec("SELECT " + columns + " FROM kept WHERE k_row = ?", {r});
         QSqlQuery kept = c.exec("SELECT " + columns + " FROM kept WHERE k_row = ?", {100 + r});
-        ASSERT_TRUE(byExec.next() && kept.next());
-        for (int i = 0; i < byExec.record().count(); ++i) {
-            EXPECT_EQ(byExec.value(i).isNull(), kept.value(i).isNull()) << r << " column " << i;
-            EXPECT_EQ(byExec.value(i).toString(), kept.value(i).toString()) << r << " column " << i;
+        ASSERT_TRUE(byDriver.next() && byExec.next() && kept.next());
+        for (int i = 0; i < byDriver.record().count(); ++i) {
+            for (const QSqlQuery* q : {&byExec, &kept}) {
+                EXPECT_EQ(byDriver.value(i).isNull(), q->value(i).isNull()) << r << " column " << i;
+                EXPECT_EQ(byDriver.value(i).toString(), q->value(i).toString())
+                    << r << " column " << i;
+            }
         }
     }
 
@@ -276,9 +295,9 @@ TEST_F(ConnectionTest, KeptStatementsWriteWhatExecWrites) {
     EXPECT_EQ(c.scalar("SELECT k_int FROM kept WHERE k_row = 200").toInt(), 6);
 }
 
-// A kept SELECT reads every kind of column as exec reads it (value, type and null), a kept
-// statement the engine refuses gives exec's message, and statements of both ways share the
-// transaction.
+// A kept SELECT and exec's read every kind of column as the driver reads it (value, type, null,
+// and the record's types, lengths and precisions), a statement the engine refuses gives the
+// driver's message either way, and statements of every way share the transaction.
 TEST_F(ConnectionTest, KeptStatementsReadWhatExecReads) {
     Connection::createCatalog(server.connectionString());
     Connection c(server.connectionString());
@@ -294,19 +313,44 @@ TEST_F(ConnectionTest, KeptStatementsReadWhatExecReads) {
         "SELECT k_text, k_stamp, k_blob FROM kept WHERE k_row = ?"};
     for (const QString& select : selects) {
         for (int r : {1, 2}) {
+            QSqlQuery byDriver = driverQuery(c, select, {r});
             QSqlQuery byExec = c.exec(select, {r});
+            const std::unique_ptr<RowReader> reader = c.readRows(select, {r});
             QSqlQuery& kept = c.queryPrepared(select, {r});
+            ASSERT_TRUE(byDriver.next());
             ASSERT_TRUE(byExec.next());
+            ASSERT_TRUE(reader->next());
             ASSERT_TRUE(kept.next());
-            for (int i = 0; i < byExec.record().count(); ++i) {
-                const QVariant a = byExec.value(i), b = kept.value(i);
-                EXPECT_EQ(a.isNull(), b.isNull()) << r << " column " << i;
-                EXPECT_EQ(a.typeId(), b.typeId()) << r << " column " << i;
-                EXPECT_EQ(a.toString(), b.toString()) << r << " column " << i;
+            const QSqlRecord fields = byDriver.record();
+            for (const QSqlRecord& other : {byExec.record(), kept.record()}) {
+                ASSERT_EQ(other.count(), fields.count());
+                for (int i = 0; i < fields.count(); ++i) {
+                    const QSqlField a = fields.field(i), b = other.field(i);
+                    EXPECT_EQ(a.name(), b.name()) << i;
+                    EXPECT_EQ(a.metaType(), b.metaType()) << i;
+                    EXPECT_EQ(a.length(), b.length()) << i;
+                    EXPECT_EQ(a.precision(), b.precision()) << i;
+                }
+            }
+            for (int i = 0; i < fields.count(); ++i) {
+                const QVariant a = byDriver.value(i);
+                for (const QVariant& b : {byExec.value(i), kept.value(i)}) {
+                    EXPECT_EQ(a.isNull(), b.isNull()) << r << " column " << i;
+                    EXPECT_EQ(a.typeId(), b.typeId()) << r << " column " << i;
+                    EXPECT_EQ(a.toString(), b.toString()) << r << " column " << i;
+                }
+                // The reader reads money exactly (as the driver does when asked to).
+                const QVariant read = reader->value(i);
+                EXPECT_EQ(a.isNull(), read.isNull()) << r << " column " << i;
+                if (a.typeId() != QMetaType::Double) {
+                    EXPECT_EQ(a.toString(), read.toString()) << r << " column " << i;
+                }
             }
             EXPECT_FALSE(kept.next());
+            EXPECT_FALSE(byExec.next());
+            EXPECT_FALSE(reader->next());
             kept.finish();
-            EXPECT_EQ(c.scalarPrepared(select, {r}).toString(), byExec.value(0).toString());
+            EXPECT_EQ(c.scalarPrepared(select, {r}).toString(), byDriver.value(0).toString());
         }
     }
     EXPECT_FALSE(c.readPrepared(selects[0], {3}, nullptr));
@@ -317,19 +361,27 @@ TEST_F(ConnectionTest, KeptStatementsReadWhatExecReads) {
                   0);
     }
 
+    const QString taken = "INSERT INTO kept (k_row) VALUES (?)";
     QString byExec, byKept;
     try {
-        c.exec("INSERT INTO kept (k_row) VALUES (?)", {1});
+        c.exec(taken, {1});
     } catch (const Error& e) {
         byExec = e.message();
     }
     try {
-        c.execPrepared("INSERT INTO kept (k_row) VALUES (?)", {1});
+        c.execPrepared(taken, {1});
     } catch (const Error& e) {
         byKept = e.message();
     }
+    QSqlQuery refused(c.database());
+    refused.prepare(taken);
+    refused.addBindValue(1);
+    EXPECT_FALSE(refused.exec());
+    const QString byDriver = msg("common.databaseErrorStatement")
+                                 .arg(refused.lastError().databaseText().trimmed(), taken);
     EXPECT_FALSE(byKept.isEmpty());
-    EXPECT_EQ(byKept, byExec);
+    EXPECT_EQ(byKept, byDriver);
+    EXPECT_EQ(byExec, byDriver);
 
     {
         Transaction t(c);
@@ -337,6 +389,108 @@ TEST_F(ConnectionTest, KeptStatementsReadWhatExecReads) {
         EXPECT_EQ(c.scalar("SELECT k_int FROM kept WHERE k_row = 2").toInt(), 8);
     }
     EXPECT_TRUE(c.scalarPrepared("SELECT k_int FROM kept WHERE k_row = ?", {2}).isNull());
+}
+
+// On PostgreSQL a statement with values (exec, scalar, readRows) goes as one statement of the
+// protocol: one round trip, two the first time a connection runs its text (described first),
+// and nothing left prepared on the server. A text with a column the driver reads itself keeps
+// the driver's way, also when its table changed under a text already described; named values
+// bind by name; writes sent ahead are answered in the statement's round trip, and a refusal of
+// either is thrown. Both engines read the same.
+TEST_F(ConnectionTest, StatementsWithValuesTakeOneRoundTrip) {
+    Connection::createCatalog(server.connectionString());
+    Connection c(server.connectionString());
+    c.executeBatch(
+        "CREATE TABLE v (v_key INT PRIMARY KEY, v_name {{TEXT 20}}, v_seen {{DATETIME}})");
+    c.executeBatch("CREATE TABLE w (w_key INT, w_note {{TEXT 10}})");
+    const bool pg = test::onPostgres();
+    auto spent = [](const std::function<void()>& run) {
+        const StatementCounts before = Connection::statementCounts();
+        run();
+        return (Connection::statementCounts() - before).roundTrips;
+    };
+    const QString insert = "INSERT INTO v (v_key, v_name) VALUES (?, ?)";
+    EXPECT_EQ(spent([&] {
+                  EXPECT_EQ(c.exec(insert, {1, "one"}).numRowsAffected(), 1);
+              }),
+              pg ? 2 : 1);
+    EXPECT_EQ(spent([&] { c.exec(insert, {2, "two"}); }), 1);
+    const QString byKey = "SELECT v_name FROM v WHERE v_key = ?";
+    EXPECT_EQ(spent([&] { EXPECT_EQ(c.scalar(byKey, {2}).toString(), "two"); }), pg ? 2 : 1);
+    EXPECT_EQ(spent([&] { EXPECT_FALSE(c.scalar(byKey, {3}).isValid()); }), 1);
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(spent([&] {
+                      const std::unique_ptr<RowReader> keys =
+                          c.readRows("SELECT v_key FROM v ORDER BY v_key");
+                      QList<int> read;
+                      while (keys->next())
+                          read << keys->value(0).toInt();
+                      EXPECT_EQ(read, (QList<int>{1, 2}));
+                  }),
+                  pg && run == 0 ? 2 : 1);
+    if (pg) {
+        EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM pg_prepared_statements").toInt(), 0);
+    }
+
+    // Named values: each place its own, a name given twice, a name not given is NULL.
+    QSqlQuery named = c.exec("SELECT v_name, CAST(:key AS INT) * 10, :absent FROM v "
+                             "WHERE v_key = :key",
+                             QVariantMap{{"key", 2}, {":other", 5}});
+    ASSERT_TRUE(named.next());
+    EXPECT_EQ(named.value(0).toString(), "two");
+    EXPECT_EQ(named.value(1).toInt(), 20);
+    EXPECT_TRUE(named.value(2).isNull());
+    EXPECT_FALSE(named.next());
+
+    // A time column: the driver's way (on PostgreSQL its three round trips, after the
+    // description the first time), its value as the driver reads it.
+    const QDateTime seen(QDate(2026, 3, 4), QTime(5, 6, 7));
+    c.exec("UPDATE v SET v_seen = ? WHERE v_key = ?", {seen, 1});
+    const QString stamped = "SELECT v_key, v_seen FROM v WHERE v_key = ?";
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(spent([&] {
+                      QSqlQuery q = c.exec(stamped, {1});
+                      ASSERT_TRUE(q.next());
+                      EXPECT_EQ(q.value(1).toDateTime(), seen);
+                  }),
+                  pg ? (run == 0 ? 4 : 3) : 1);
+
+    // The table of a described text gains a time column: the read is read the driver's way.
+    const QString all = "SELECT * FROM w WHERE w_key = ?";
+    c.exec("INSERT INTO w (w_key, w_note) VALUES (?, ?)", {1, "note"});
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(c.exec(all, {1}).record().count(), 2);
+    c.executeBatch("ALTER TABLE w ADD COLUMN w_seen {{DATETIME}}");
+    c.exec("UPDATE w SET w_seen = ?", {seen});
+    for (int run = 0; run < 2; ++run) {
+        QSqlQuery q = c.exec(all, {1});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(1).toString(), "note");
+        EXPECT_EQ(q.value(2).toDateTime(), seen);
+    }
+
+    // A text the server refuses, and the connection goes on.
+    EXPECT_THROW(c.exec("SELECT v_nothing FROM v WHERE v_key = ?", {1}), Error);
+    EXPECT_EQ(c.scalar(byKey, {1}).toString(), "one");
+
+    // A write sent ahead is answered in the round trip of the statement after it; refused, it
+    // is that statement's refusal (on SQLite the write's own: it runs at once).
+    c.execDeferred(insert, {4, "four"}); // kept prepared from now on
+    {
+        Transaction t(c);
+        EXPECT_EQ(spent([&] {
+                      c.execDeferred(insert, {3, "three"});
+                      EXPECT_EQ(c.scalar(byKey, {3}).toString(), "three");
+                  }),
+                  pg ? 1 : 2);
+        EXPECT_THROW(
+            {
+                c.execDeferred(insert, {3, "again"});
+                c.scalar(byKey, {3});
+            },
+            Error);
+    }
+    EXPECT_FALSE(c.scalar(byKey, {3}).isValid());
 }
 
 // Writes whose only answer is a row count: inside a transaction on PostgreSQL they go without
