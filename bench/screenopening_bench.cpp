@@ -82,7 +82,7 @@ template <class Make> void openScreen(benchmark::State& state, Make make) {
 void OpenGl19(benchmark::State& state) {
     openScreen(state, [] {
         return std::make_unique<reportwriter::Tgl19_frm>(company().companyConnection(),
-                                           company().systemConnection());
+                                                         company().systemConnection());
     });
 }
 void OpenGl15(benchmark::State& state) {
@@ -115,9 +115,8 @@ void OpenAr04(benchmark::State& state) {
     });
 }
 void OpenAp03(benchmark::State& state) {
-    openScreen(state, [] {
-        return std::make_unique<payables::Tap03_Frm>(company().companyConnection());
-    });
+    openScreen(state,
+               [] { return std::make_unique<payables::Tap03_Frm>(company().companyConnection()); });
 }
 
 } // namespace
