@@ -14,6 +14,7 @@
 #include "testsupport/session.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <benchmark/benchmark.h>
@@ -61,21 +62,39 @@ SmallCompany& company() {
 // The text tables are read afresh each time, as at a screen's first opening in a session.
 template <class Make> void openScreen(benchmark::State& state, Make make) {
     company();
+    // Where the time goes, in ms an opening: made, shown, activated, painted.
+    qint64 made = 0, shown = 0, activated = 0, paintedIn = 0;
     for (auto _ : state) {
         state.PauseTiming();
         clearTranslationCache();
         QApplication::processEvents();
         state.ResumeTiming();
+        QElapsedTimer phase;
+        phase.start();
         auto screen = make();
+        made += phase.nsecsElapsed();
+        phase.restart();
         screen->show();
+        shown += phase.nsecsElapsed();
+        phase.restart();
         screen->FormActivate();
+        activated += phase.nsecsElapsed();
+        phase.restart();
         const QImage painted = screen->grab().toImage();
         benchmark::DoNotOptimize(painted.constBits());
+        paintedIn += phase.nsecsElapsed();
         state.PauseTiming();
         screen->close();
         screen.reset();
         QApplication::processEvents();
         state.ResumeTiming();
+    }
+    const double n = double(state.iterations()) * 1e6;
+    if (n > 0) {
+        state.counters["made"] = double(made) / n;
+        state.counters["shown"] = double(shown) / n;
+        state.counters["activated"] = double(activated) / n;
+        state.counters["painted"] = double(paintedIn) / n;
     }
 }
 
