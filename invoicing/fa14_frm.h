@@ -25,15 +25,8 @@ class TVeltranaMaskEdit;
 namespace orvel::invoicing {
 
 // The captions of the detail window's key slots (IntlStrings1).
-enum class Fa14Caption {
-    Client = 0,
-    Salesrep = 1,
-    Name = 2,
-    LineCode = 3,
-    ItemCode = 4,
-    Description = 5,
-    Store = 6
-};
+enum class Fa14Caption { Client = 0, Salesrep = 1, Name = 2, LineCode = 3, ItemCode = 4,
+                         Description = 5, Store = 6 };
 
 // The message lines of the sales statistics display (IntlStrings2).
 enum class Fa14Line {
@@ -59,21 +52,20 @@ public:
 
     // Shows a row's figures; each key slot i (0 to 4) takes its caption and its text, a slot
     // without caption is hidden.
-    void showFigures(const StatisticsFigures& figures,
-                     const QList<std::pair<QString, QString>>& keys);
+    void showFigures(const StatisticsFigures& figures, const QList<std::pair<QString, QString>>& keys);
     // The captions of the year shown (true) or of the year before.
     void setCurrentState(bool current);
     bool isCurrentState() const { return m_current; }
 
     QLabel *SoldHead, *CostHead, *QuantityHead;
-    std::array<QLabel*, 12> PeriodLabels;            // Label26 .. Label38
+    std::array<QLabel*, 12> PeriodLabels;           // Label26 .. Label38
     std::array<QLineEdit*, 12> Sold, Cost, Quantity; // the slots 1-12, 21-32, 41-52
     std::array<QLabel*, 5> KeyLabels;                // Label1 .. Label5 (81 .. 85)
     std::array<QLineEdit*, 5> KeyTexts;              // DBText4 .. DBText8 (71 .. 75)
     QGroupBox* GroupBox1;
-    QLabel *Label55, *Label56, *Label57;    // "Sales:", "Quantity:", "Cost:"
-    QLineEdit *DBText1, *DBText2, *DBText3; // totals sold, cost, quantity
-    QPushButton *BitBtn1, *YearBtn;         // return, year switch
+    QLabel *Label55, *Label56, *Label57;             // "Sales:", "Quantity:", "Cost:"
+    QLineEdit *DBText1, *DBText2, *DBText3;          // totals sold, cost, quantity
+    QPushButton *BitBtn1, *YearBtn;                  // return, year switch
 
 private:
     bool m_current = true;
