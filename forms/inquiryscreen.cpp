@@ -2,6 +2,7 @@
 
 #include "forms/actionmap.h"
 #include "forms/exceptionlog.h"
+#include "forms/procedurescreen.h"
 #include "forms/screenhooks.h"
 #include "forms/translate.h"
 #include "forms/widgets.h"
@@ -11,7 +12,6 @@
 #include "foundation/mailurl.h"
 #include "foundation/yearlists.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -41,7 +41,8 @@ TInquiryScreen::TInquiryScreen(const QString& code, const char* objectName, cons
         m_central = new QWidget(this);
         setCentralWidget(m_central);
         m_page = new QVBoxLayout(m_central);
-        m_page->setContentsMargins(10, 10, 10, 8);
+        if (margins == Margins::Inquiry)
+            m_page->setContentsMargins(10, 10, 10, 8);
     }
 }
 
@@ -61,13 +62,14 @@ QString TInquiryScreen::helpPage() const {
     return m_code + QStringLiteral("_frm");
 }
 
-void TInquiryScreen::addTabs(std::initializer_list<Tab> tabs) {
-    PageControl1 = withObjectName(new QTabWidget(m_central), "PageControl1");
+QTabWidget* TInquiryScreen::addTabs(std::initializer_list<Tab> tabs, const char* name) {
+    PageControl1 = withObjectName(new QTabWidget(m_central), name);
     for (const Tab& tab : tabs) {
-        tab.sheet = withObjectName(new QWidget(PageControl1), tab.name);
+        tab.sheet = withObjectName(tab.page ? tab.page : new QWidget(PageControl1), tab.name);
         PageControl1->addTab(tab.sheet, QString::fromUtf8(tab.caption));
     }
     m_page->addWidget(PageControl1, 1);
+    return PageControl1;
 }
 
 void TInquiryScreen::setMessages(const QString& lines) {
@@ -80,13 +82,21 @@ QString TInquiryScreen::message(int line) const {
 
 std::pair<QPushButton*, QPushButton*> TInquiryScreen::addButtonRow(const ButtonRow& row) {
     const auto button = [&](const char* name, const char* text) {
-        if (row.wide)
+        switch (row.buttons) {
+        case Buttons::Named:
             return namedButton(name, text);
+        case Buttons::Bar:
+            return barButton(m_central, name, text, 13);
+        case Buttons::Qt:
+            break;
+        }
         return withObjectName(new QPushButton(QString::fromLatin1(text), m_central), name);
     };
     QPushButton* help = button(row.help, "Help");
     QPushButton* exit = button(row.exit, "Exit");
-    QHBoxLayout* bar = row.left ? rowOf({row.left}, {help, exit}) : rowOf({}, {help, exit});
+    QHBoxLayout* bar = rowOf({}, {help, exit});
+    for (int i = 0; i < row.left.widgets.size(); ++i)
+        bar->insertWidget(i, row.left.widgets[i]);
     m_page->addLayout(bar);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     registerHelpKey(windowActions());

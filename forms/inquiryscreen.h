@@ -3,6 +3,7 @@
 #include "forms/veltmain.h"
 #include "foundation/yearlists.h"
 
+#include <QList>
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
@@ -11,7 +12,6 @@
 #include <tuple>
 #include <utility>
 
-class QAbstractButton;
 class QComboBox;
 class QDate;
 class QHBoxLayout;
@@ -22,6 +22,7 @@ class QTableWidget;
 class QTemporaryDir;
 class QUrl;
 class QVBoxLayout;
+class QWidget;
 
 namespace orvel {
 
@@ -50,9 +51,9 @@ public:
     QPlainTextEdit* IntlStrings1 = nullptr;
 
 protected:
-    // The page around the controls: the margins of the client and supplier inquiries, or of
-    // any window page (`addWindowPage`).
-    enum class Margins { Inquiry, Window };
+    // The page around the controls: the margins of the client and supplier inquiries, of any
+    // window page (`addWindowPage`), or the style's own (the inventory inquiry's).
+    enum class Margins { Inquiry, Window, Style };
     // `code` is the command code, which names the text table and the help page.
     TInquiryScreen(const QString& code, const char* objectName, const char* title, QWidget* parent,
                    Margins margins = Margins::Window);
@@ -62,27 +63,44 @@ protected:
     // The page column: the screen's rows above the page control, the button row under it.
     QVBoxLayout* page() const { return m_page; }
 
-    // The page control and its tabs, in order, added to the page with the room it has to spare.
+    // The page control (`PageControl1`, under the object name of the screen's text table) and
+    // its tabs, in order, added to the page with the room it has to spare. Returns the control.
+    // A tab's sheet is made empty for the screen to write on, or is `page`, a page the screen
+    // wrote whole (without a parent) before it; `sheet` is given it either way.
     struct Tab {
         QWidget*& sheet;
         const char* name;
         const char* caption;
+        QWidget* page = nullptr;
     };
-    void addTabs(std::initializer_list<Tab> tabs);
+    QTabWidget* addTabs(std::initializer_list<Tab> tabs, const char* name = "PageControl1");
 
     // The message memo (`IntlStrings1`) with its lines in English (the text table translates
     // them), and one of its lines.
     void setMessages(const QString& lines);
     QString message(int line) const;
 
-    // The button row at the foot of the page: `left` (a run of the screen's own: "E-Mail to")
-    // at the left, then Help and Exit under the object names of the screen's text table.
-    // `wide`: the buttons of a screen's button row (`namedButton`), else Qt's own width.
+    // The button row at the foot of the page: `left` (a run of the screen's own: "E-Mail to",
+    // a year and its buttons) at the left, then Help and Exit under the object names of the
+    // screen's text table. `buttons`: Qt's own width, the buttons of a screen's button row
+    // (`namedButton`), or those of a procedure's bar (`barButton`: going to them skips the exit
+    // checks of a field).
+    enum class Buttons { Qt, Named, Bar };
+    // A run of controls: one, or several in braces.
+    struct Run {
+        Run() = default;
+        Run(QWidget* widget) {
+            if (widget)
+                widgets << widget;
+        }
+        Run(std::initializer_list<QWidget*> list) : widgets(list) {}
+        QList<QWidget*> widgets;
+    };
     struct ButtonRow {
         const char* help = "HelpBtn";
         const char* exit = "ExitBtn";
-        QAbstractButton* left = nullptr;
-        bool wide = false;
+        Run left;
+        Buttons buttons = Buttons::Qt;
     };
     // Returns Help and Exit.
     std::pair<QPushButton*, QPushButton*> addButtonRow(const ButtonRow& row);

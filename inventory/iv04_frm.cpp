@@ -36,6 +36,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace orvel::inventory {
 
@@ -139,9 +140,9 @@ QString quantityText(double q) {
 
 Tiv04_frm::Tiv04_frm(QWidget* parent) : Tiv04_frm(openCompanyConnectionString(), parent) {}
 
-Tiv04_frm::Tiv04_frm(const QString& companyConnection, QWidget* parent) : TfrmVeltMain(parent) {
-    setObjectName(QStringLiteral("Tiv04_frm"));
-    setWindowTitle(QStringLiteral("Display of inventory"));
+Tiv04_frm::Tiv04_frm(const QString& companyConnection, QWidget* parent)
+    : TInquiryScreen(QStringLiteral("iv04"), "Tiv04_frm", "Display of inventory", parent,
+                     Margins::Style) {
     m_dm = std::make_unique<Tiv04_dm>(companyConnection);
     m_list = new DatasetBinding(m_dm->list(), this);
     m_current = new DatasetBinding(m_dm->current(), this);
@@ -152,46 +153,36 @@ Tiv04_frm::Tiv04_frm(const QString& companyConnection, QWidget* parent) : TfrmVe
     m_serialsIn = new DatasetBinding(m_dm->serialsIn(), this);
     m_serialsOut = new DatasetBinding(m_dm->serialsOut(), this);
 
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
-    PageControl1->addTab(listPage(), QStringLiteral("List of products"));
-    PageControl1->addTab(generalPage(), QStringLiteral("General"));
-    PageControl1->addTab(pricingPage(), QStringLiteral("Pricing"));
-    PageControl1->addTab(inventoryPage(), QStringLiteral("Inventory"));
-    PageControl1->addTab(gridPage("TabSheet5", KitGrid, m_kit,
-                                  {"Ivkit_kit_line_code", "Ivkit_kit_item_code", "Ivkit_kit_desc",
-                                   "Ivkit_kit_qty", "cost"}),
-                         QStringLiteral("Kit"));
-    PageControl1->addTab(gridPage("TabSheet6", TransGrid, m_history,
-                                  {"Ivtrxd_reference", "Ivtrxh_type", "Ivtrxd_date", "quantity",
-                                   "Ivtrxd_cost", "Ivtrxd_balance"}),
-                         QStringLiteral("Transactions"));
-    PageControl1->addTab(layersPage(), QStringLiteral("Quantity/cost/date"));
-    PageControl1->addTab(statisticsPage(true), QStringLiteral("Sales stats."));
-    PageControl1->addTab(statisticsPage(false), QStringLiteral("Purchase stats."));
-    PageControl1->addTab(gridPage("TabSheet10", ClientGrid, m_clientOrders,
-                                  {"Fapkey_client", "name", "Fapkey_invoice", "Fapkey_date",
-                                   "Fapkey_qty", "Fapkey_price"}),
-                         QStringLiteral("Client orders"));
-    PageControl1->addTab(gridPage("TabSheet11", SupplierGrid, m_supplierOrders,
-                                  {"Cfpkey_supplier", "name", "Cfpkey_order", "Cfpkey_date",
-                                   "Cfpkey_qty", "Cfpkey_cost"}),
-                         QStringLiteral("Supplier orders"));
-    PageControl1->addTab(chartPage(), QStringLiteral("Graph"));
-    PageControl1->addTab(serialsPage(), QStringLiteral("Serial numbers"));
-    PageControl1->addTab(commentsPage(), QStringLiteral("Comments"));
+    std::array<QWidget*, 14> sheet{};
+    addTabs({{sheet[0], "TabSheet1", "List of products", listPage()},
+             {sheet[1], "TabSheet2", "General", generalPage()},
+             {sheet[2], "TabSheet3", "Pricing", pricingPage()},
+             {sheet[3], "TabSheet4", "Inventory", inventoryPage()},
+             {sheet[4], "TabSheet5", "Kit",
+              gridPage("TabSheet5", KitGrid, m_kit,
+                       {"Ivkit_kit_line_code", "Ivkit_kit_item_code", "Ivkit_kit_desc",
+                        "Ivkit_kit_qty", "cost"})},
+             {sheet[5], "TabSheet6", "Transactions",
+              gridPage("TabSheet6", TransGrid, m_history,
+                       {"Ivtrxd_reference", "Ivtrxh_type", "Ivtrxd_date", "quantity", "Ivtrxd_cost",
+                        "Ivtrxd_balance"})},
+             {sheet[6], "TabSheet7", "Quantity/cost/date", layersPage()},
+             {sheet[7], "TabSheet8", "Sales stats.", statisticsPage(true)},
+             {sheet[8], "TabSheet9", "Purchase stats.", statisticsPage(false)},
+             {sheet[9], "TabSheet10", "Client orders",
+              gridPage("TabSheet10", ClientGrid, m_clientOrders,
+                       {"Fapkey_client", "name", "Fapkey_invoice", "Fapkey_date", "Fapkey_qty",
+                        "Fapkey_price"})},
+             {sheet[10], "TabSheet11", "Supplier orders",
+              gridPage("TabSheet11", SupplierGrid, m_supplierOrders,
+                       {"Cfpkey_supplier", "name", "Cfpkey_order", "Cfpkey_date", "Cfpkey_qty",
+                        "Cfpkey_cost"})},
+             {sheet[11], "TabSheet12", "Graph", chartPage()},
+             {sheet[12], "TabSheet13", "Serial numbers", serialsPage()},
+             {sheet[13], "TabSheet14", "Comments", commentsPage()}});
     PageControl1->setTabVisible(4, false); // "Kit": after a kit was chosen in the list
-    page->addWidget(PageControl1, 1);
-    auto* bar = new QHBoxLayout;
-    HelpBtn = barButton(central, "HelpBtn", "Help", 13);
-    ExitBtn = barButton(central, "ExitBtn", "Exit", 13);
-    bar->addStretch();
-    bar->addWidget(HelpBtn);
-    bar->addWidget(ExitBtn);
-    page->addLayout(bar);
-    IntlStrings1 = messageMemo(central, QString::fromUtf8(Iv04Messages));
+    std::tie(HelpBtn, ExitBtn) = addButtonRow({.buttons = Buttons::Bar});
+    setMessages(QString::fromUtf8(Iv04Messages));
 
     connect(m_list, &DataBinding::recordChanged, this,
             guardedHandler(this, &Tiv04_frm::RowChanged));
@@ -222,10 +213,6 @@ Tiv04_frm::Tiv04_frm(const QString& companyConnection, QWidget* parent) : TfrmVe
                 drawChart();
         });
     });
-    connect(HelpBtn, &QPushButton::clicked, this, [this] { showScreenHelp(objectName()); });
-    connect(ExitBtn, &QPushButton::clicked, this, &QWidget::close);
-    registerHelpKey(windowActions());
-    windowActions().connect(ScreenAction::Help, [this] { showScreenHelp(objectName()); });
     // In the search box F2 opens the product list and Enter goes to the list.
     setScreenKey([this](QKeyEvent* key) {
         if (!VeltranaMaskEdit3->hasFocus())
@@ -516,16 +503,18 @@ QWidget* Tiv04_frm::commentsPage() {
 }
 
 QString Tiv04_frm::message(Iv04Line line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(static_cast<int>(line));
+    return TInquiryScreen::message(static_cast<int>(line));
 }
 
 const report::ChartData& Tiv04_frm::chart() const {
     return ChartView->data;
 }
 
-void Tiv04_frm::FormActivate() {
-    if (!firstActivation())
-        return;
+QString Tiv04_frm::helpPage() const {
+    return objectName();
+}
+
+void Tiv04_frm::activated() {
     m_dm->open();
     // The tax group: the two federal and provincial flags, or the company's tax list.
     const bool canadian = m_dm->taxSystem() == 0;

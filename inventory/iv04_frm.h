@@ -1,7 +1,7 @@
 #pragma once
 
+#include "forms/inquiryscreen.h"
 #include "forms/screenfwd.h"
-#include "forms/veltmain.h"
 #include "inventory/iv04_dm.h"
 #include "report/chart.h"
 
@@ -37,14 +37,13 @@ enum class Iv04Line {
 // condition, and for the row under the cursor its product, prices, stock, kit, history,
 // layers, statistics, orders, serial numbers, comments and the chart of quantities sold.
 // Reads only.
-class Tiv04_frm : public TfrmVeltMain {
+class Tiv04_frm : public TInquiryScreen {
     Q_OBJECT
 public:
     explicit Tiv04_frm(QWidget* parent = nullptr); // on the session's company
     explicit Tiv04_frm(const QString& companyConnection, QWidget* parent = nullptr);
     ~Tiv04_frm() override;
 
-    void FormActivate();
     void Button3Click();            // "Refresh": the list with its status and condition
     void RowChanged();              // every page follows the row under the cursor
     void SearchChange();            // "From product code"
@@ -57,7 +56,6 @@ public:
     QString message(Iv04Line line) const;
     const report::ChartData& chart() const;
 
-    QTabWidget* PageControl1;
     QComboBox *FieldCombo, *OperatorCombo, *cbx_Active;
     TVeltranaMaskEdit *ValueEdit, *VeltranaMaskEdit3;
     QToolButton* BitBtn1;
@@ -71,10 +69,15 @@ public:
     TRadioGroup* RadioGroup1;         // "Chart type"
     QCheckBox *CheckBox2, *CheckBox3; // "3D Type", "Display print dialog"
     TChartBox* ChartView;
-    QPlainTextEdit *IntlStrings1, *LongDesc;
+    QPlainTextEdit* LongDesc;
     QList<QLabel*> Labels;
 
+protected:
+    void activated() override; // the lists and captions of the company, the first list
+    QString helpPage() const override;
+
 private:
+    // Each page written whole, then given its tab.
     QWidget* listPage();
     QWidget* generalPage();
     QWidget* pricingPage();

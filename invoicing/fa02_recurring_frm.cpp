@@ -30,18 +30,6 @@
 
 namespace orvel::invoicing {
 
-namespace {
-
-QHBoxLayout* okCancelRow(QPushButton* ok, QPushButton* cancel) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
-}
-
-} // namespace
-
 // ---- The schedule of a template ----------------------------------------------------------------
 
 Fa02RecurringSchedule::Fa02RecurringSchedule(Tfa02_dm& dm, QWidget* parent)
@@ -146,7 +134,7 @@ Trecurring_frm::Trecurring_frm(QWidget* parent) : TfrmSubVeltMain(parent) {
     Button2 = namedButton("Button2", "Ok");
     Button1 = namedButton("Button1", "Cancel");
     Button2->setDefault(true);
-    page->addLayout(okCancelRow(Button2, Button1));
+    page->addLayout(rowOf({}, {Button2, Button1}));
     connect(Button2, &QPushButton::clicked, this, &Trecurring_frm::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &Trecurring_frm::Button1Click);
 }
@@ -246,7 +234,7 @@ Tselect_range_frm::Tselect_range_frm(Connection& company,
     page->addLayout(grid);
     Button1 = namedButton("Button1", "Ok");
     Button2 = namedButton("Button2", "Cancel");
-    page->addLayout(okCancelRow(Button1, Button2));
+    page->addLayout(rowOf({}, {Button1, Button2}));
     Creating = new Tcreating_invoices_frm(this);
     // The window is at least as wide as its title in either language, with room for the title
     // bar's icon and buttons, so the title is never cut short.

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace orvel::invoicing {
 
@@ -122,12 +123,6 @@ Fa14Line noLastYearLine(StatisticsPage page) {
 const char* const GridNames[StatisticsPageCount] = {"DBGrid1", "DBGrid2", "DBGrid3", "DBGrid9",
                                                     "DBGrid4", "DBGrid6", "DBGrid5", "DBGrid7",
                                                     "DBGrid8", "DBGrid10"};
-const char* const SheetNames[StatisticsPageCount] = {
-    "TabSheet1", "TabSheet2", "TabSheet3", "TabSheet8", "TabSheet4",
-    "TabSheet5", "TabSheet6", "TabSheet7", "TabSheet9", "TabSheet10"};
-const char* const SheetCaptions[StatisticsPageCount] = {
-    "Clients",        "Products",   "Salesreps",       "Stores",      "Clients/Products",
-    "Products/Clients", "Salesrep/Lines", "Line codes", "Stores/Products", "Stores/Lines"};
 const char* const PeriodLabelNames[12] = {"Label26", "Label27", "Label28", "Label29",
                                           "Label30", "Label31", "Label33", "Label34",
                                           "Label35", "Label36", "Label37", "Label38"};
@@ -179,8 +174,8 @@ Tfa14_frmd::Tfa14_frmd(QWidget* parent) : TfrmSubVeltMain(parent) {
     body->addLayout(figures);
 
     auto* side = new QVBoxLayout;
-    GroupBox1 = withObjectName(new QGroupBox(QStringLiteral("Totals : current"), this),
-                               "GroupBox1");
+    GroupBox1 =
+        withObjectName(new QGroupBox(QStringLiteral("Totals : current"), this), "GroupBox1");
     auto* totals = new QGridLayout(GroupBox1);
     Label55 = withObjectName(new QLabel(QStringLiteral("Sales:"), GroupBox1), "Label55");
     Label57 = withObjectName(new QLabel(QStringLiteral("Cost:"), GroupBox1), "Label57");
@@ -235,19 +230,14 @@ void Tfa14_frmd::setCurrentState(bool current) {
 Tfa14_frm::Tfa14_frm(QWidget* parent) : Tfa14_frm(openCompanyConnectionString(), parent) {}
 
 Tfa14_frm::Tfa14_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_dm(std::make_unique<Tfa14_dm>(companyConnection)) {
-    setObjectName(QStringLiteral("Tfa14_frm"));
-    setWindowTitle(QStringLiteral("Display of sales statistics"));
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-
+    : TInquiryScreen(QStringLiteral("fa14"), "Tfa14_frm", "Display of sales statistics", parent),
+      m_dm(std::make_unique<Tfa14_dm>(companyConnection)) {
+    QWidget* central = this->central();
     auto* choices = new QGridLayout;
     lbl_Active = withObjectName(new QLabel(QStringLiteral("Clients"), central), "lbl_Active");
     cbx_Active = withObjectName(new QComboBox(central), "cbx_Active");
-    cbx_Active->addItems({QStringLiteral("Active"), QStringLiteral("Inactive"),
-                          QStringLiteral("All")});
+    cbx_Active->addItems(
+        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
     Label1 = withObjectName(new QLabel(QStringLiteral("Which year"), central), "Label1");
     ComboBox3 = withObjectName(new QComboBox(central), "ComboBox3");
     ComboBox3->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -274,15 +264,23 @@ Tfa14_frm::Tfa14_frm(const QString& companyConnection, QWidget* parent)
     choices->addWidget(VeltranaMaskEdit1, 1, 5);
     choices->addWidget(Button3, 1, 6);
     choices->setColumnStretch(7, 1);
-    page->addLayout(choices);
+    TInquiryScreen::page()->addLayout(choices);
 
-    PageControl2 = withObjectName(new QTabWidget(central), "PageControl2");
+    PageControl2 = addTabs({{TabSheets[0], "TabSheet1", "Clients"},
+                            {TabSheets[1], "TabSheet2", "Products"},
+                            {TabSheets[2], "TabSheet3", "Salesreps"},
+                            {TabSheets[3], "TabSheet8", "Stores"},
+                            {TabSheets[4], "TabSheet4", "Clients/Products"},
+                            {TabSheets[5], "TabSheet5", "Products/Clients"},
+                            {TabSheets[6], "TabSheet6", "Salesrep/Lines"},
+                            {TabSheets[7], "TabSheet7", "Line codes"},
+                            {TabSheets[8], "TabSheet9", "Stores/Products"},
+                            {TabSheets[9], "TabSheet10", "Stores/Lines"}},
+                           "PageControl2");
     for (int p = 0; p < StatisticsPageCount; ++p) {
         const auto statisticsPage = StatisticsPage(p);
         const StatisticsPageLayout& layout = statisticsPageLayout(statisticsPage);
-        auto* sheet = withObjectName(new QWidget, SheetNames[p]);
-        TabSheets[std::size_t(p)] = sheet;
-        PageControl2->addTab(sheet, QLatin1String(SheetCaptions[p]));
+        QWidget* sheet = TabSheets[std::size_t(p)];
         auto* binding = new DatasetBinding(m_dm->rows(statisticsPage), this);
         m_bindings[std::size_t(p)] = binding;
         QStringList columns = layout.columns;
@@ -301,39 +299,29 @@ Tfa14_frm::Tfa14_frm(const QString& companyConnection, QWidget* parent)
         Grids[std::size_t(p)] = grid;
         (new QVBoxLayout(sheet))->addWidget(grid);
     }
-    page->addWidget(PageControl2, 1);
 
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(QStringLiteral(
-        "Client:\nSalesrep:\nName:\nLine code:\nItem code:\nDescription:\nStore:"));
-    IntlStrings1->hide();
+    setMessages(
+        QStringLiteral("Client:\nSalesrep:\nName:\nLine code:\nItem code:\nDescription:\nStore:"));
     IntlStrings2 = withObjectName(new QPlainTextEdit(central), "IntlStrings2");
-    IntlStrings2->setPlainText(QStringLiteral(
-        "There are no figures for this client last year.\n"
-        "There are no figures for this product last year.\n"
-        "There are no figures for this salesrep last year.\n"
-        "There are no figures for this line code last year.\n"
-        "There are no figures for this combination last year.\n"
-        "The statistics could not be read with this filter.\n"
-        "There are no figures for this store last year.\n"
-        "Product not on file\n"
-        "The statistics of this year cannot be read: \n"
-        "Adding up every row of the list may take a while. Continue?\n"
-        "Statistics graph: "));
+    IntlStrings2->setPlainText(
+        QStringLiteral("There are no figures for this client last year.\n"
+                       "There are no figures for this product last year.\n"
+                       "There are no figures for this salesrep last year.\n"
+                       "There are no figures for this line code last year.\n"
+                       "There are no figures for this combination last year.\n"
+                       "The statistics could not be read with this filter.\n"
+                       "There are no figures for this store last year.\n"
+                       "Product not on file\n"
+                       "The statistics of this year cannot be read: \n"
+                       "Adding up every row of the list may take a while. Continue?\n"
+                       "Statistics graph: "));
     IntlStrings2->hide();
 
-    auto* buttons = new QHBoxLayout;
     Button1 = withObjectName(new QPushButton(QStringLiteral("Details"), central), "Button1");
     graph_btn = withObjectName(new QPushButton(QStringLiteral("Graph"), central), "graph_btn");
     graph_btn->setToolTip(QStringLiteral("Show graph"));
-    Help_btn = withObjectName(new QPushButton(QStringLiteral("Help"), central), "Help_btn");
-    Exit_btn = withObjectName(new QPushButton(QStringLiteral("Exit"), central), "Exit_btn");
-    buttons->addWidget(Button1);
-    buttons->addWidget(graph_btn);
-    buttons->addStretch();
-    buttons->addWidget(Help_btn);
-    buttons->addWidget(Exit_btn);
-    page->addLayout(buttons);
+    std::tie(Help_btn, Exit_btn) =
+        addButtonRow({.help = "Help_btn", .exit = "Exit_btn", .left = {Button1, graph_btn}});
 
     m_detail = std::make_unique<Tfa14_frmd>();
     Detail = m_detail.get();
@@ -352,11 +340,6 @@ Tfa14_frm::Tfa14_frm(const QString& companyConnection, QWidget* parent)
             guardedHandler(this, &Tfa14_frm::Button1Click));
     connect(Detail->YearBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tfa14_frm::DetailYearClick));
-    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    registerHelpKey(windowActions());
-    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("fa14_frm")); });
-    connect(Help_btn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     resize(1000, 620);
 }
 
@@ -369,7 +352,7 @@ Tfa14_frm::~Tfa14_frm() {
 }
 
 QString Tfa14_frm::caption(Fa14Caption line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(int(line));
+    return message(int(line));
 }
 
 QString Tfa14_frm::messageLine(Fa14Line line) const {
@@ -387,9 +370,8 @@ std::optional<int> Tfa14_frm::chosenYear() const {
     return std::nullopt;
 }
 
-void Tfa14_frm::FormActivate() {
-    TranslateForm(this, QStringLiteral("fa14") + MainLink.LangStr);
-    TranslateForm(Detail, QStringLiteral("fa14") + MainLink.LangStr);
+void Tfa14_frm::activated() {
+    TranslateForm(Detail, code() + MainLink.LangStr);
     m_dm->open(messageLine(Fa14Line::ProductNotOnFile));
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
                             QString::fromLatin1(DefaultInfo::FileName),
@@ -397,11 +379,7 @@ void Tfa14_frm::FormActivate() {
     Detail->Label57->setText(currencySymbol(0) + QLatin1Char(' ') + Detail->Label57->text());
     for (int p = 0; p < 12; ++p)
         Detail->PeriodLabels[std::size_t(p)]->setText(m_dm->periodNames().value(p));
-    m_years = ledger::readYearList(companyFolder(MainLink.drive, ModuleLink.comp),
-                                   ledger::YearList::Svstat, MainLink.language);
-    ComboBox3->clear();
-    ComboBox3->addItems(ledger::yearChoices(msg("fa14.currentYear"), m_years));
-    ComboBox3->setCurrentIndex(0);
+    m_years = fillYears(ComboBox3, ledger::YearList::Svstat, msg("fa14.currentYear"));
     ComboBox2->setCurrentIndex(0);
     cbx_Active->setCurrentIndex(0);
     showPageFields();
@@ -450,9 +428,9 @@ void Tfa14_frm::PageControl2Change(int) {
     if (p == StatisticsPage::ClientsProducts || p == StatisticsPage::ProductsClients) {
         m_dm->setActivity(ClientActivity(qBound(0, cbx_Active->currentIndex(), 2)));
         if (!m_dm->query(p, StatisticsFilter{}))
-            showError(chosenYear() ? messageLine(Fa14Line::YearNotReadable) +
-                                         QString::number(*chosenYear())
-                                   : messageLine(Fa14Line::QueryRefused),
+            showError(chosenYear()
+                          ? messageLine(Fa14Line::YearNotReadable) + QString::number(*chosenYear())
+                          : messageLine(Fa14Line::QueryRefused),
                       this);
     }
     Grids[std::size_t(p)]->setFocus();
@@ -528,11 +506,11 @@ void Tfa14_frm::graph_btnClick() {
     const StatisticsSeries series[] = {StatisticsSeries::Sold, StatisticsSeries::Cost,
                                        StatisticsSeries::Quantity, StatisticsSeries::NetProfit};
     StatisticsGraphSetup setup;
-    for (const char* key : {"fa14.graphSold", "fa14.graphCost", "fa14.graphQuantity",
-                            "fa14.graphProfit"})
+    for (const char* key :
+         {"fa14.graphSold", "fa14.graphCost", "fa14.graphQuantity", "fa14.graphProfit"})
         setup.items << StatisticsGraphItem{msg(key), false};
-    for (const char* key : {"fa14.graphTotalSold", "fa14.graphTotalCost",
-                            "fa14.graphTotalQuantity", "fa14.graphTotalProfit"})
+    for (const char* key : {"fa14.graphTotalSold", "fa14.graphTotalCost", "fa14.graphTotalQuantity",
+                            "fa14.graphTotalProfit"})
         setup.items << StatisticsGraphItem{msg(key), true};
     setup.titlePrefix = messageLine(Fa14Line::RowChartTitle);
     setup.totalsQuestion = messageLine(Fa14Line::ListTotalsQuestion);

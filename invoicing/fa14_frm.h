@@ -1,7 +1,7 @@
 #pragma once
 
 #include "forms/actionmap.h"
-#include "forms/veltmain.h"
+#include "forms/inquiryscreen.h"
 #include "invoicing/fa14_dm.h"
 
 #include <QList>
@@ -74,14 +74,13 @@ private:
 // "Display of sales statistics": the nine sales statistics tables on ten pages for the
 // current or a closed year, with the client activity, a filter row, a row's details with its
 // year before, and its graph. Reads only.
-class Tfa14_frm : public TfrmVeltMain {
+class Tfa14_frm : public TInquiryScreen {
     Q_OBJECT
 public:
     explicit Tfa14_frm(QWidget* parent = nullptr); // on the session's company
     explicit Tfa14_frm(const QString& companyConnection, QWidget* parent = nullptr);
     ~Tfa14_frm() override;
 
-    void FormActivate();
     void Button3Click(); // Refresh (also the client activity)
     void PageControl2Change(int index);
     void ComboBox3Change(int index); // the year
@@ -98,10 +97,14 @@ public:
     TVeltranaMaskEdit* VeltranaMaskEdit1;
     QPushButton *Button3, *Button1, *graph_btn, *Exit_btn, *Help_btn;
     QTabWidget* PageControl2;
-    std::array<QWidget*, StatisticsPageCount> TabSheets;
+    std::array<QWidget*, StatisticsPageCount> TabSheets{};
     std::array<TVeltranaDBGrid*, StatisticsPageCount> Grids;
-    QPlainTextEdit *IntlStrings1, *IntlStrings2;
+    QPlainTextEdit* IntlStrings2;
     Tfa14_frmd* Detail;
+
+protected:
+    // The detail window's texts, the data opened, the years and the first page's fields.
+    void activated() override;
 
 private:
     QString caption(Fa14Caption line) const;

@@ -113,8 +113,8 @@ Tcf03_frm::Tcf03_frm(const QString& companyConnection, QWidget* parent)
     SpeedButton2 = withObjectName(new QToolButton(central()), "SpeedButton2");
     SpeedButton2->setText(QStringLiteral("E-Mail to"));
     SpeedButton2->setToolTip(QStringLiteral("E-Mail to"));
-    std::tie(Help_btn, Exit_btn) =
-        addButtonRow({.help = "Help_btn", .exit = "Exit_btn", .left = SpeedButton2, .wide = true});
+    std::tie(Help_btn, Exit_btn) = addButtonRow(
+        {.help = "Help_btn", .exit = "Exit_btn", .left = SpeedButton2, .buttons = Buttons::Named});
 
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tcf03_frm::Button1Click));
     connect(PageControl1, &QTabWidget::currentChanged, this,

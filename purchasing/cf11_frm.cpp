@@ -176,25 +176,23 @@ void Tcf11_frmd::Button2Click() {
 Tcf11_frm::Tcf11_frm(QWidget* parent) : Tcf11_frm(openCompanyConnectionString(), parent) {}
 
 Tcf11_frm::Tcf11_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_company(std::make_unique<Connection>(companyConnection)),
+    : TInquiryScreen(QStringLiteral("cf11"), "Tcf11_frm", "Display of purchase statistics", parent),
+      m_company(std::make_unique<Connection>(companyConnection)),
       m_reader(std::make_unique<PurchaseStatisticsReader>(*m_company, MainLink.language)) {
-    setObjectName(QStringLiteral("Tcf11_frm"));
-    setWindowTitle(QStringLiteral("Display of purchase statistics"));
     m_pages = {
         PageState{PurchaseStatisticsKind::Suppliers, PurchaseStatisticsOrder::ByKey},
         PageState{PurchaseStatisticsKind::Products, PurchaseStatisticsOrder::ByKey},
         PageState{PurchaseStatisticsKind::StoreProducts, PurchaseStatisticsOrder::ByKey},
         PageState{PurchaseStatisticsKind::SupplierProducts, PurchaseStatisticsOrder::BySupplier},
         PageState{PurchaseStatisticsKind::SupplierProducts, PurchaseStatisticsOrder::ByProduct}};
-    const auto [central, page] = addWindowPage(this);
 
     // The filter row.
-    VeltranaMaskEdit1 = withObjectName(new TVeltranaMaskEdit(central), "VeltranaMaskEdit1");
-    Button3 = withObjectName(new QPushButton(QStringLiteral("Refresh"), central), "Button3");
+    VeltranaMaskEdit1 = withObjectName(new TVeltranaMaskEdit(central()), "VeltranaMaskEdit1");
+    Button3 = withObjectName(new QPushButton(QStringLiteral("Refresh"), central()), "Button3");
     SearchRowControls search;
     auto* searchLine = new QHBoxLayout;
-    search.addSearchRow(searchLine, central, {}, VeltranaMaskEdit1, Button3);
-    page->addLayout(searchLine);
+    search.addSearchRow(searchLine, central(), {}, VeltranaMaskEdit1, Button3);
+    page()->addLayout(searchLine);
     Label1 = search.Label1;
     Label2 = search.Label2;
     Label3 = search.Label3;
@@ -202,52 +200,38 @@ Tcf11_frm::Tcf11_frm(const QString& companyConnection, QWidget* parent)
     ComboBox2 = search.ComboBox2;
     ComboBox1->setMinimumWidth(150);
 
-    PageControl2 = withObjectName(new QTabWidget(central), "PageControl2");
+    PageControl2 = addTabs({{TabSheets[0], "TabSheet1", "Suppliers"},
+                            {TabSheets[1], "TabSheet2", "Products"},
+                            {TabSheets[2], "TabSheet5", "Stores/Products"},
+                            {TabSheets[3], "TabSheet3", "Supplier/Product"},
+                            {TabSheets[4], "TabSheet4", "Product/Supplier"}},
+                           "PageControl2");
     const struct {
-        const char *sheet, *caption, *grid;
+        const char* grid;
         QStringList titles;
-    } pages[] = {
-        {"TabSheet1", "Suppliers", "DBGrid1", {"Supplier", "Name", "Total cost", "Total quantity"}},
-        {"TabSheet2",
-         "Products",
-         "DBGrid2",
-         {"Line", "Item code", "Description", "Total cost", "Total quantity"}},
-        {"TabSheet5",
-         "Stores/Products",
-         "DBGrid5",
-         {"Store", "Name", "Line", "Item code", "Total cost", "Total quantity"}},
-        {"TabSheet3",
-         "Supplier/Product",
-         "DBGrid4",
-         {"Supplier", "Name", "Line", "Item code", "Total cost", "Total quantity"}},
-        {"TabSheet4",
-         "Product/Supplier",
-         "DBGrid3",
+    } grids[] = {
+        {"DBGrid1", {"Supplier", "Name", "Total cost", "Total quantity"}},
+        {"DBGrid2", {"Line", "Item code", "Description", "Total cost", "Total quantity"}},
+        {"DBGrid5", {"Store", "Name", "Line", "Item code", "Total cost", "Total quantity"}},
+        {"DBGrid4", {"Supplier", "Name", "Line", "Item code", "Total cost", "Total quantity"}},
+        {"DBGrid3",
          {"Line", "Item code", "Description", "Supplier", "Total cost", "Total quantity"}}};
     for (int p = 0; p < 5; ++p) {
-        TabSheets[p] = withObjectName(new QWidget, pages[p].sheet);
-        PageControl2->addTab(TabSheets[p], QString::fromLatin1(pages[p].caption));
-        Grids[p] = inquiryGrid(pages[p].grid, pages[p].titles, TabSheets[p]);
+        Grids[p] = inquiryGrid(grids[p].grid, grids[p].titles, TabSheets[p]);
         (new QVBoxLayout(TabSheets[p]))->addWidget(Grids[p]);
     }
-    page->addWidget(PageControl2, 1);
 
-    auto* bar = new QHBoxLayout;
-    Label4 = withObjectName(new QLabel(QStringLiteral("Which year"), central), "Label4");
-    ComboBox3 = withObjectName(new QComboBox(central), "ComboBox3");
+    Label4 = withObjectName(new QLabel(QStringLiteral("Which year"), central()), "Label4");
+    ComboBox3 = withObjectName(new QComboBox(central()), "ComboBox3");
     ComboBox3->setMinimumWidth(100);
-    Button1 = withObjectName(new QPushButton(QStringLiteral("Details"), central), "Button1");
-    graph_btn = withObjectName(new QToolButton(central), "graph_btn");
+    Button1 = withObjectName(new QPushButton(QStringLiteral("Details"), central()), "Button1");
+    graph_btn = withObjectName(new QToolButton(central()), "graph_btn");
     graph_btn->setText(QStringLiteral("Show graph"));
     graph_btn->setToolTip(QStringLiteral("Show graph"));
-    Help_btn = namedButton("Help_btn", "Help");
-    Exit_btn = namedButton("Exit_btn", "Exit");
-    for (QWidget* w : std::initializer_list<QWidget*>{Label4, ComboBox3, Button1, graph_btn})
-        bar->addWidget(w);
-    bar->addStretch();
-    bar->addWidget(Help_btn);
-    bar->addWidget(Exit_btn);
-    page->addLayout(bar);
+    std::tie(Help_btn, Exit_btn) = addButtonRow({.help = "Help_btn",
+                                                 .exit = "Exit_btn",
+                                                 .left = {Label4, ComboBox3, Button1, graph_btn},
+                                                 .buttons = Buttons::Named});
 
     Details = new Tcf11_frmd(this);
 
@@ -261,11 +245,6 @@ Tcf11_frm::Tcf11_frm(const QString& companyConnection, QWidget* parent)
             guardedHandler(this, &Tcf11_frm::graph_btnClick));
     connect(Grids[SupplierPage], &QTableWidget::cellDoubleClicked, this,
             guardedHandler(this, &Tcf11_frm::Button1Click));
-    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    registerHelpKey(windowActions());
-    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("cf11_frm")); });
-    connect(Help_btn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     resize(900, 580);
 }
 
@@ -273,20 +252,12 @@ Tcf11_frm::~Tcf11_frm() {
     SelectCurrencySymbol(-1);
 }
 
-void Tcf11_frm::FormActivate() {
-    if (!firstActivation())
-        return;
-    const QString table = QStringLiteral("cf11") + MainLink.LangStr;
-    TranslateForm(this, table);
-    TranslateForm(Details, table);
+void Tcf11_frm::activated() {
+    TranslateForm(Details, code() + MainLink.LangStr);
     InitCurrencySymbols(MainLink.pgmdrive + QLatin1Char('/') +
                             QString::fromLatin1(DefaultInfo::FileName),
                         ledger::CompanyCurrencies::read(*m_company).signs);
-    const QList<int> years = ledger::readYearList(companyFolder(MainLink.drive, ModuleLink.comp),
-                                                  ledger::YearList::Sastat, MainLink.language);
-    ComboBox3->clear();
-    ComboBox3->addItems(ledger::yearChoices(msg("cf11.current"), years));
-    ComboBox3->setCurrentIndex(0);
+    fillYears(ComboBox3, ledger::YearList::Sastat, msg("cf11.current"));
     m_yearIndex = 0;
     m_year.reset();
     fillFields();

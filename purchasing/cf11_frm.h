@@ -1,8 +1,8 @@
 #pragma once
 
 #include "forms/actionmap.h"
+#include "forms/inquiryscreen.h"
 #include "forms/screenfwd.h"
-#include "forms/veltmain.h"
 #include "purchasing/purchasestatistics.h"
 
 #include <array>
@@ -56,7 +56,7 @@ private:
 // "Display of purchase statistics": the purchase statistics by supplier, product, store and
 // product, supplier and product, and product and supplier, of the current year or a closed
 // one, filtered on one column, with the details of a row and its graph. Reads only.
-class Tcf11_frm : public TfrmVeltMain {
+class Tcf11_frm : public TInquiryScreen {
     Q_OBJECT
 public:
     explicit Tcf11_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -67,7 +67,6 @@ public:
     // Pages in the order shown.
     enum Page { SupplierPage, ProductPage, StorePage, SupplierProductPage, ProductSupplierPage };
 
-    void FormActivate();
     void Button3Click(); // Refresh
     void PageControl2Change();
     void ComboBox3Change(); // year
@@ -92,6 +91,10 @@ public:
     std::array<QTableWidget*, 5> Grids{};
     QPushButton *Exit_btn, *Help_btn;
     Tcf11_frmd* Details;
+
+protected:
+    // The details' texts, the currencies and years, the supplier page read.
+    void activated() override;
 
 private:
     struct PageState {

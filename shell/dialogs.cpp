@@ -1,5 +1,6 @@
 #include "shell/dialogs.h"
 
+#include "forms/widgets.h"
 #include "platform/texts.h"
 
 #include <QFileInfo>
@@ -32,14 +33,6 @@ QLineEdit* passwordBox(QWidget* parent) {
     box->setEchoMode(QLineEdit::Password);
     box->setMaxLength(64);
     return box;
-}
-
-QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel) {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
 }
 
 } // namespace
@@ -142,7 +135,7 @@ TPasswordDlg::TPasswordDlg(QWidget* parent) : ShellDialog(parent) {
     box->addStretch();
     box->addLayout(grid);
     box->addStretch();
-    box->addLayout(buttonRow(OKBtn, CancelBtn));
+    box->addLayout(rowOf({}, {OKBtn, CancelBtn}));
     retranslate(1);
 }
 
@@ -177,7 +170,7 @@ TCompPasswd_Frm::TCompPasswd_Frm(QWidget* parent) : ShellDialog(parent) {
     box->addWidget(Label1);
     box->addWidget(Password);
     box->addStretch();
-    box->addLayout(buttonRow(OKBtn, CancelBtn));
+    box->addLayout(rowOf({}, {OKBtn, CancelBtn}));
     retranslate(1);
 }
 

@@ -2,6 +2,7 @@
 #include "forms/searchrow.h"
 #include "forms/tests/formstestutil.h"
 
+#include <QBoxLayout>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -129,4 +130,59 @@ TEST(InquiryScreen, AMailToAnEmptyAddressOpensNothing) {
     ASSERT_EQ(screen.opened.size(), 1);
     EXPECT_EQ(screen.opened[0].scheme(), "mailto");
     EXPECT_TRUE(screen.opened[0].toString().contains("ann@example.com"));
+}
+
+namespace {
+
+// An inquiry of the other layout: the style's margins, a page written whole before its tab,
+// a page control under another name, a run of several controls at the left and the buttons of
+// a procedure's bar.
+class StatisticsInquiry : public TInquiryScreen {
+public:
+    StatisticsInquiry()
+        : TInquiryScreen(QStringLiteral("zz"), "Tzz_frm", "Display of figures", nullptr,
+                         Margins::Style) {
+        auto* written = new QWidget;
+        (new QVBoxLayout(written))->addWidget(new QPushButton(QStringLiteral("Inside")));
+        Pages = addTabs({{Written, "TabSheet1", "Written", written}, {Empty, "TabSheet2", "Empty"}},
+                        "PageControl2");
+        Year = new QPushButton(QStringLiteral("Year"), central());
+        Details = new QPushButton(QStringLiteral("Details"), central());
+        std::tie(Help, Exit) = addButtonRow({.left = {Year, Details}, .buttons = Buttons::Bar});
+    }
+    using TInquiryScreen::page;
+
+    QWidget *Written, *Empty; // given by addTabs
+    QTabWidget* Pages;
+    QPushButton *Year, *Details, *Help, *Exit;
+};
+
+} // namespace
+
+TEST(InquiryScreen, StyleMarginsWrittenPagesANamedControlAndABarOfButtons) {
+    StatisticsInquiry screen;
+    EXPECT_EQ(screen.Pages, screen.PageControl1);
+    EXPECT_EQ(screen.Pages->objectName(), "PageControl2");
+    EXPECT_EQ(screen.Pages->widget(0), screen.Written);
+    EXPECT_EQ(screen.Written->objectName(), "TabSheet1");
+    EXPECT_EQ(screen.Written->findChild<QPushButton*>()->text(), "Inside");
+    ASSERT_NE(screen.Empty, nullptr);
+    EXPECT_EQ(screen.Pages->widget(1), screen.Empty);
+    EXPECT_EQ(screen.Pages->tabText(1), "Empty");
+    QWidget window;
+    auto* inner = new QWidget(&window); // the style's margins of a layout inside a window
+    EXPECT_EQ(screen.page()->contentsMargins(), (new QVBoxLayout(inner))->contentsMargins());
+
+    // The row: the screen's run, the room between, Help and Exit of a procedure's bar.
+    auto* row = qobject_cast<QBoxLayout*>(screen.page()->itemAt(1)->layout());
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->count(), 5);
+    EXPECT_EQ(row->itemAt(0)->widget(), screen.Year);
+    EXPECT_EQ(row->itemAt(1)->widget(), screen.Details);
+    EXPECT_NE(row->itemAt(2)->spacerItem(), nullptr);
+    EXPECT_EQ(row->itemAt(3)->widget(), screen.Help);
+    EXPECT_EQ(row->itemAt(4)->widget(), screen.Exit);
+    EXPECT_EQ(screen.Help->objectName(), "HelpBtn");
+    EXPECT_EQ(screen.Exit->minimumWidth(), 80);
+    EXPECT_EQ(screen.Exit->property("tag").toInt(), 13); // going to it skips the exit checks
 }
