@@ -459,7 +459,8 @@ struct DocumentPosting::Run {
     void addFreightTaxReportLines();
     void writeCoreLines();
     void postReceivables();
-    void postJournal();
+    // The sales journal entry of the invoice under its number; nothing when it has no line.
+    std::optional<ledger::JournalEntry> journalEntry();
 };
 
 namespace {
@@ -1168,7 +1169,7 @@ void DocumentPosting::Run::postReceivables() {
     addClientSale(db, client, date, grand, !onAccount.isZero());
 }
 
-void DocumentPosting::Run::postJournal() {
+std::optional<ledger::JournalEntry> DocumentPosting::Run::journalEntry() {
     ledger::JournalEntry entry;
     entry.period = period;
     entry.journal = currency == 0 ? ledger::Journal::Sales : currency + 11;
@@ -1229,13 +1230,9 @@ void DocumentPosting::Run::postJournal() {
         add(*account, costs, false);
     }
     if (entry.lines.empty())
-        return;
-    ledger::JournalWriter& writer = *p.m_journal;
+        return std::nullopt;
     entry.reference = number;
-    writer.setWrites(writes);
-    writer.postUnderFreeReference(std::move(entry), [this](int n) {
-        return number + QStringLiteral("-") + QString::number(n);
-    });
+    return entry;
 }
 
 void DocumentPosting::Run::postLine(size_t index) {
@@ -1487,6 +1484,16 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
             run.addFreightTaxReportLines();
         if (run.invoice) {
             run.writeCoreLines();
+            // The journal entry's reads (its accounts, whether its reference is free) go with
+            // the round trip that answers the statistics' updates.
+            std::optional<ledger::JournalEntry> entry;
+            ledger::JournalWriter::NewEntryReads entryRead;
+            std::vector<KeptRead> entryReads;
+            if (s.updateType == 0) {
+                entry = run.journalEntry();
+                if (entry)
+                    entryReads = m_journal->readsOfNewEntry(*entry, entryRead);
+            }
             if (run.statistics && !run.statistics->isEmpty()) {
                 StatisticsDocument st;
                 st.date = run.date;
@@ -1495,15 +1502,23 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
                 st.total = grand.toDouble();
                 st.convertedTotal = ConvertCurrency(s.rates, 0, run.currency, grand).toDouble();
                 st.bucket = statisticsBucket(run.period);
-                run.statistics->write(m_company, st);
+                run.statistics->write(m_company, st, entryReads);
+                entryReads.clear(); // they ran
             }
             if (receivables) {
                 run.postReceivables();
                 LogRemoteChange(m_company, QStringLiteral("fahdr"), run.number, RemoteNew,
                                 run.writes);
             }
-            if (s.updateType == 0)
-                run.postJournal();
+            if (entry) {
+                m_company.readTogether(entryReads);
+                m_journal->setWrites(run.writes);
+                m_journal->postUnderFreeReference(
+                    std::move(*entry), [&run](int n) {
+                        return run.number + QStringLiteral("-") + QString::number(n);
+                    },
+                    entryRead);
+            }
         }
         if (request.withinTransaction)
             if (const std::optional<QString> refusal = request.withinTransaction(run.number))

@@ -476,22 +476,33 @@ void JournalWriter::post(const JournalEntry& entry) {
 
 void JournalWriter::postUnderFreeReference(JournalEntry entry,
                                            const std::function<QString(int)>& reference) {
+    NewEntryReads read;
+    m_company.readTogether(readsOfNewEntry(entry, read));
+    postUnderFreeReference(std::move(entry), reference, read);
+}
+
+std::vector<KeptRead> JournalWriter::readsOfNewEntry(const JournalEntry& entry,
+                                                     NewEntryReads& read) {
     QSet<int> accounts;
     for (const JournalLine& line : entry.lines)
         if (line.account != 0)
             accounts.insert(line.account);
-    QHash<int, bool> inactive;
-    bool taken = false;
-    std::vector<KeptRead> reads = accountReads(accounts, inactive);
+    std::vector<KeptRead> reads = accountReads(accounts, read.inactive);
     const auto [sql, values] = headerSelect(entry.key(), QString());
-    reads.push_back({sql, values, [&taken](QSqlQuery& q) { taken = q.next(); }});
-    m_company.readTogether(reads);
+    reads.push_back({sql, values, [&read](QSqlQuery& q) { read.taken = q.next(); }});
+    return reads;
+}
+
+void JournalWriter::postUnderFreeReference(JournalEntry entry,
+                                           const std::function<QString(int)>& reference,
+                                           const NewEntryReads& read) {
+    bool taken = read.taken;
     for (int n = 1; taken; ++n) {
         entry.reference = reference(n);
         taken = exists(entry.key());
     }
     checkKey(entry.key());
-    write(entry, checkLinesAgainst(entry, inactive));
+    write(entry, checkLinesAgainst(entry, read.inactive));
 }
 
 void JournalWriter::write(const JournalEntry& entry,

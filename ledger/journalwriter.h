@@ -192,6 +192,15 @@ public:
     // `reference(1)`, ... that no entry of its journal, period and date has: its accounts and
     // whether its own reference is taken are read in one round trip.
     void postUnderFreeReference(JournalEntry entry, const std::function<QString(int)>& reference);
+    // postUnderFreeReference in two steps: the reads of a new entry (to run with other reads,
+    // Connection::readTogether), which fill `read`; then the post, after they ran.
+    struct NewEntryReads {
+        QHash<int, bool> inactive; // by account found
+        bool taken = false;        // the entry's own reference
+    };
+    std::vector<KeptRead> readsOfNewEntry(const JournalEntry& entry, NewEntryReads& read);
+    void postUnderFreeReference(JournalEntry entry, const std::function<QString(int)>& reference,
+                                const NewEntryReads& read);
     // Replaces the lines of the existing entry with entry.key(): all old lines are deleted,
     // the header takes the new type, memo and totals (user and stamp when given), then the
     // new lines are written.
