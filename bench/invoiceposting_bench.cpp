@@ -73,8 +73,8 @@ void PostFiveLineInvoices(benchmark::State& state) {
         state.PauseTiming();
         PostingDocument d = fiveLineInvoice(round++);
         state.ResumeTiming();
-        if (!posting.SaveDocument(std::move(d), {}).saved) {
-            state.SkipWithError("the invoice was refused");
+        if (const SaveResult r = posting.SaveDocument(std::move(d), {}); !r.saved) {
+            state.SkipWithError(("the invoice was refused: " + r.refusal.toStdString()).c_str());
             break;
         }
     }

@@ -50,6 +50,8 @@ void EnterAndSaveInvoice(benchmark::State& state) {
     Tfa02_dm dm(db, o);
     dm.open();
     int round = 0;
+    bench::StatementMeter meter;
+    meter.start();
     for (auto _ : state) {
         dm.newDocument(DocType::Invoice, 1);
         dm.setClient(QStringLiteral("C1"));
@@ -64,6 +66,8 @@ void EnterAndSaveInvoice(benchmark::State& state) {
             state.SkipWithError("the invoice was refused");
         ++round;
     }
+    meter.stop();
+    meter.report(state, state.iterations());
     dm.close();
 }
 

@@ -639,10 +639,11 @@ void pgReadAnswers(PGconn* h, std::vector<PgPending>& pending, std::exception_pt
 }
 
 // Ends the pipeline: a sync, then the answer of every pending write in its order (its check run
-// with its row count while nothing has failed), then, when `read` names the statement sent
-// last, its answer, which is returned. Every answer is read and the connection leaves pipeline
-// mode before the first failure (the server's or a check's) throws.
-PGresult* pgCollect(PgStatements& k, const QString* read) {
+// with its row count while nothing has failed), then the answers of the `n` statements sent
+// after them, whose texts `reads` names, which are returned in their order. Every answer is
+// read and the connection leaves pipeline mode before the first failure (the server's or a
+// check's) throws.
+std::vector<PGresult*> pgCollectReads(PgStatements& k, const QString* reads, size_t n) {
     PGconn* h = k.handle;
     std::vector<PgPending> pending;
     pending.swap(k.pending);
@@ -654,18 +655,18 @@ PGresult* pgCollect(PgStatements& k, const QString* read) {
     const bool synced = PQpipelineSync(h) == 1;
     if (!synced)
         failWith(
-            std::make_exception_ptr(pgError(h, nullptr, pending.empty() ? *read : pending[0].sql)));
-    PGresult* readResult = nullptr;
+            std::make_exception_ptr(pgError(h, nullptr, pending.empty() ? *reads : pending[0].sql)));
+    std::vector<PGresult*> results(n, nullptr);
     if (synced) {
         pgReadAnswers(h, pending, failure);
-        if (read) {
+        for (size_t i = 0; i < n; ++i) {
             PGresult* r = pgAnswer(h);
             const ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
             if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-                readResult = r;
+                results[i] = r;
             } else {
                 if (status != PGRES_PIPELINE_ABORTED)
-                    failWith(std::make_exception_ptr(pgError(h, r, *read)));
+                    failWith(std::make_exception_ptr(pgError(h, r, reads[i])));
                 if (r)
                     PQclear(r);
             }
@@ -678,14 +679,21 @@ PGresult* pgCollect(PgStatements& k, const QString* read) {
             PQclear(r);
         if (PQexitPipelineMode(h) != 1)
             failWith(std::make_exception_ptr(
-                pgError(h, nullptr, read ? *read : QStringLiteral("SYNC"))));
+                pgError(h, nullptr, n > 0 ? *reads : QStringLiteral("SYNC"))));
     }
     if (failure) {
-        if (readResult)
-            PQclear(readResult);
+        for (PGresult* r : results)
+            if (r)
+                PQclear(r);
         std::rethrow_exception(failure);
     }
-    return readResult;
+    return results;
+}
+
+// pgCollectReads of the pending writes and, when `read` names it, the statement sent last.
+PGresult* pgCollect(PgStatements& k, const QString* read) {
+    const std::vector<PGresult*> results = pgCollectReads(k, read, read ? 1 : 0);
+    return results.empty() ? nullptr : results.front();
 }
 
 // Reads the answers of the pending writes up to the last one with a check and runs their
@@ -987,6 +995,62 @@ std::optional<QSqlQuery> execOncePg(Connection& c, const QString& sql, const QVa
     if (once)
         count(roundTrips);
     return once;
+}
+
+// Connection::readTogether on the connection's own PostgreSQL session: every statement sent in
+// one pipeline after the writes sent without waiting, then one sync; false (nothing sent) when
+// the driver gives no client handle or a statement or value takes the driver's way.
+// `roundTrips` gets the waits on the server made, also when it throws.
+bool readKeptTogetherPg(Connection& c, const std::vector<KeptRead>& reads,
+                        std::vector<int>& roundTrips) {
+    roundTrips.assign(reads.size(), 0);
+    std::shared_ptr<PgStatements> kept = pgKeptOf(c);
+    if (!kept)
+        return false;
+    // Prepared first (the pipeline's answers read before a statement is prepared), then sent.
+    std::vector<PgKept*> statements;
+    std::vector<std::vector<QByteArray>> texts(reads.size());
+    std::vector<std::vector<const char*>> params(reads.size());
+    for (size_t i = 0; i < reads.size(); ++i) {
+        PgKept* statement = pgKeptStatement(*kept, reads[i].sql, roundTrips[i]);
+        if (statement->driverOnly || !pgParams(c, reads[i].params, texts[i], params[i]))
+            return false;
+        statements.push_back(statement);
+    }
+    PGconn* handle = kept->handle;
+    if (kept->pending.empty() && PQpipelineStatus(handle) == PQ_PIPELINE_OFF &&
+        PQenterPipelineMode(handle) != 1)
+        return false;
+    std::vector<QString> sent;
+    sent.reserve(reads.size());
+    for (size_t i = 0; i < reads.size(); ++i) {
+        if (PQsendQueryPrepared(handle, statements[i]->name.constData(), int(params[i].size()),
+                                params[i].data(), nullptr, nullptr, 0) != 1) {
+            const Error e = pgError(handle, nullptr, reads[i].sql);
+            try {
+                for (PGresult* r : pgCollectReads(*kept, sent.data(), sent.size()))
+                    PQclear(r);
+            } catch (...) {
+            }
+            throw e;
+        }
+        sent.push_back(reads[i].sql);
+    }
+    if (!reads.empty())
+        ++roundTrips[0];
+    const std::vector<PGresult*> results = pgCollectReads(*kept, sent.data(), sent.size());
+    // Each statement's rows behind a query of their own (a text may come twice); a `read` that
+    // throws leaves the later rows unread, and they go.
+    std::vector<std::unique_ptr<QSqlQuery>> queries;
+    for (PGresult* r : results) {
+        auto* result = new PgKeptResult(kept->driver);
+        result->take(r);
+        queries.push_back(std::make_unique<QSqlQuery>(result));
+    }
+    for (size_t i = 0; i < reads.size(); ++i)
+        if (reads[i].read)
+            reads[i].read(*queries[i]);
+    return true;
 }
 
 } // namespace
@@ -1524,6 +1588,39 @@ bool Connection::readPrepared(const QString& sql, const QVariantList& params,
         read(q);
     q.finish();
     return found;
+}
+
+void Connection::readTogether(const std::vector<KeptRead>& reads) {
+    if (reads.empty())
+        return;
+#ifdef ORVEL_HAVE_LIBPQ
+    if (engine() == Engine::PostgreSQL) {
+        std::vector<int> roundTrips;
+        bool together = false;
+        try {
+            together = readKeptTogetherPg(*this, reads, roundTrips);
+        } catch (...) {
+            for (size_t i = 0; i < reads.size(); ++i)
+                count(reads[i].sql, roundTrips[i]);
+            throw;
+        }
+        if (together) {
+            for (size_t i = 0; i < reads.size(); ++i)
+                count(reads[i].sql, roundTrips[i]);
+            return;
+        }
+        // Prepared on the way, run one after the other.
+        for (size_t i = 0; i < reads.size(); ++i)
+            if (roundTrips[i] > 0)
+                roundTripsMade.fetch_add(roundTrips[i], std::memory_order_relaxed);
+    }
+#endif
+    for (const KeptRead& r : reads) {
+        QSqlQuery& q = queryPrepared(r.sql, r.params);
+        if (r.read)
+            r.read(q);
+        q.finish();
+    }
 }
 
 QVariant Connection::scalarPrepared(const QString& sql, const QVariantList& params) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvel {
 
@@ -65,6 +66,15 @@ private:
     std::weak_ptr<ReaderPool> m_pool;
     bool m_readNow = false;
     bool m_done = false;
+};
+
+// One statement of Connection::readTogether: a SELECT (or a write with RETURNING whose rows
+// are its answer) kept prepared as queryPrepared keeps it, with its values; `read` gets its
+// rows, the query placed before the first.
+struct KeptRead {
+    QString sql;
+    QVariantList params;
+    std::function<void(QSqlQuery&)> read;
 };
 
 // One database connection of the program: made from
@@ -148,6 +158,13 @@ public:
     // A SELECT kept prepared in the same way and executed with the values bound: read its rows,
     // then finish() it before the statement is run again.
     QSqlQuery& queryPrepared(const QString& sql, const QVariantList& params);
+    // Statements none of which needs the answer of another, run in their order in one round
+    // trip on PostgreSQL (libpq's pipeline mode, after the writes sent without waiting, whose
+    // answers are read first), one after the other elsewhere. Each `read` runs once its rows are
+    // there (on PostgreSQL once every statement has answered), in their order; it may run
+    // statements of its own on the connection. A failure throws once every answer is read (the
+    // first one: the server's or a `read`'s); a statement after a refused one does not run.
+    void readTogether(const std::vector<KeptRead>& reads);
     // The first column of the first row (invalid when there is no row).
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // A SELECT whose rows are read as they are needed (see RowReader), values bound as exec

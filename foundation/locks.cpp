@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QThread>
+#include <algorithm>
+#include <vector>
 
 namespace orvel {
 
@@ -125,6 +127,63 @@ void RecordLocks::WaitRecordsUnlocked(const QString& table, const QStringList& k
             waited.insert(key);
             WaitRecordUnlocked(table, key, language, timeout);
         }
+}
+
+void RecordLocks::WaitUnlocked(const QList<Wait>& waits, int language,
+                               std::chrono::milliseconds timeout) {
+    // One branch a wait, each the statement the wait alone would run, named by its place.
+    QStringList branches;
+    QVariantList params;
+    for (qsizetype i = 0; i < waits.size(); ++i) {
+        const Wait& w = waits[i];
+        if (w.keys.isEmpty())
+            continue;
+        if (w.single) {
+            branches << QStringLiteral("SELECT %1 AS Place, Lck_key FROM Locks WHERE Lck_table = ? "
+                                       "AND Lck_key = ?")
+                            .arg(i);
+            params << w.table << w.keys.first();
+        } else {
+            branches << QStringLiteral("SELECT %1 AS Place, Lck_key FROM Locks WHERE Lck_table = ?")
+                            .arg(i);
+            params << w.table;
+        }
+    }
+    if (branches.isEmpty())
+        return;
+    std::vector<QSet<QString>> held(size_t(waits.size()));
+    bool any = false;
+    {
+        QSqlQuery& q =
+            m_system.queryPrepared(branches.join(QStringLiteral(" UNION ALL ")), params);
+        while (q.next()) {
+            held[size_t(q.value(0).toInt())].insert(q.value(1).toString().toUpper());
+            any = true;
+        }
+        q.finish();
+    }
+    if (!any)
+        return;
+    bool waiting = false;
+    for (qsizetype i = 0; i < waits.size(); ++i) {
+        const Wait& w = waits[i];
+        if (w.keys.isEmpty())
+            continue;
+        if (!waiting) {
+            // The key column ignores case.
+            const QSet<QString>& rows = held[size_t(i)];
+            waiting = w.single ? !rows.isEmpty()
+                               : std::any_of(w.keys.begin(), w.keys.end(), [&](const QString& k) {
+                                     return rows.contains(k.toUpper());
+                                 });
+            if (!waiting)
+                continue;
+        }
+        if (w.single)
+            WaitRecordUnlocked(w.table, w.keys.first(), language, timeout);
+        else
+            WaitRecordsUnlocked(w.table, w.keys, language, timeout);
+    }
 }
 
 namespace {

@@ -59,6 +59,19 @@ public:
     void WaitRecordsUnlocked(const QString& table, const QStringList& keys, int language,
                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
+    // One wait of WaitUnlocked: the keys of `table` waited for as WaitRecordsUnlocked waits for
+    // them or, when `single`, its first key as WaitRecordUnlocked waits for it.
+    struct Wait {
+        QString table;
+        QStringList keys;
+        bool single = false;
+    };
+    // The waits in their order, after one read of the lock rows they name (one statement):
+    // when none of their keys is held, that read is all. From the first wait that finds its
+    // key held on, each wait reads its rows again as it would alone.
+    void WaitUnlocked(const QList<Wait>& waits, int language,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
     // A whole-table lock (key ".") that several sessions hold together, as long as any of them
     // has its screen open: each holder keeps a row of its own ("./<session>") and, when the
     // session holding the "." row releases it, the row passes to another holder still there.

@@ -62,10 +62,11 @@ FlexTaxLists tickFlexProvince(const FlexTaxLists& lists, const QString& province
     return inGst ? FlexTaxLists{own, other} : FlexTaxLists{other, own};
 }
 
-void selectProducts(Connection& company, const QString& select, const QList<ProductCode>& codes,
-                    const std::function<void(const QSqlQuery&)>& read) {
+std::vector<KeptRead> productReads(const QString& select, const QList<ProductCode>& codes,
+                                   const std::function<void(const QSqlQuery&)>& read) {
     // A hundred keys a statement, as the stock rows (selectStockKeys) are read.
     constexpr qsizetype KeysPerStatement = 100;
+    std::vector<KeptRead> reads;
     for (qsizetype from = 0; from < codes.size(); from += KeysPerStatement) {
         const qsizetype n = std::min(KeysPerStatement, codes.size() - from);
         QStringList terms;
@@ -74,12 +75,18 @@ void selectProducts(Connection& company, const QString& select, const QList<Prod
             terms << QStringLiteral("(Ivprod_line_code = ? AND Ivprod_item_code = ?)");
             values << codes[i].line << codes[i].item;
         }
-        QSqlQuery& q = company.queryPrepared(
-            select + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" OR ")), values);
-        while (q.next())
-            read(q);
-        q.finish();
+        reads.push_back({select + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" OR ")),
+                         values, [read](QSqlQuery& q) {
+                             while (q.next())
+                                 read(q);
+                         }});
     }
+    return reads;
+}
+
+void selectProducts(Connection& company, const QString& select, const QList<ProductCode>& codes,
+                    const std::function<void(const QSqlQuery&)>& read) {
+    company.readTogether(productReads(select, codes, read));
 }
 
 bool productExists(Connection& company, const QString& lineCode, const QString& itemCode) {

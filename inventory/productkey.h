@@ -4,11 +4,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class QSqlQuery;
 
 namespace orvel {
 class Connection;
+struct KeptRead;
 }
 
 namespace orvel::inventory {
@@ -35,6 +37,9 @@ bool productExists(Connection& company, const QString& lineCode, const QString& 
 // padded), a few hundred a statement, each statement kept prepared, and gives `read` each row.
 void selectProducts(Connection& company, const QString& select, const QList<ProductCode>& codes,
                     const std::function<void(const QSqlQuery&)>& read);
+// The statements of selectProducts, to run with other reads (Connection::readTogether).
+std::vector<KeptRead> productReads(const QString& select, const QList<ProductCode>& codes,
+                                   const std::function<void(const QSqlQuery&)>& read);
 // Range of product keys, by character code, bounds included; an empty "from" is no lower
 // bound, an empty "to" admits only an empty key (so it deletes nothing).
 bool keyInRange(const QString& key, const QString& from, const QString& to);

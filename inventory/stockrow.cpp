@@ -195,11 +195,12 @@ QHash<QString, StockRowKey> distinctStockKeys(const std::vector<StockRowKey>& ke
     return wanted;
 }
 
-// Runs `select` (columns of ivinv) for the rows of `keys` that exist, in the order of the
-// statement's ORDER BY, with `forUpdate` after it: one statement for all keys, so every posting
-// takes its rows in the one order of the database. `read` gets each row.
-void selectStockKeys(Connection& company, const QString& select, QList<StockRowKey> keys,
-                     const QString& forUpdate, const std::function<void(const QSqlQuery&)>& read) {
+// The statements that run `select` (columns of ivinv) for the rows of `keys` that exist, in
+// the order of the statement's ORDER BY, with `forUpdate` after it: one statement for all keys,
+// so every posting takes its rows in the one order of the database. `read` gets each row.
+std::vector<KeptRead> stockKeyReads(const QString& select, QList<StockRowKey> keys,
+                                    const QString& forUpdate,
+                                    const std::function<void(const QSqlQuery&)>& read) {
     // A hundred keys a statement: SQLite nests each OR term one level deeper in the
     // statement's expression tree, which it refuses past 1,000 levels, and PostgreSQL checks
     // every row its index scans found against the whole OR, so a statement costs the square of
@@ -209,6 +210,7 @@ void selectStockKeys(Connection& company, const QString& select, QList<StockRowK
         return std::tuple(a.store, a.lineCode.toCaseFolded(), a.itemCode.toCaseFolded()) <
                std::tuple(b.store, b.lineCode.toCaseFolded(), b.itemCode.toCaseFolded());
     });
+    std::vector<KeptRead> reads;
     for (qsizetype from = 0; from < keys.size(); from += KeysPerStatement) {
         const qsizetype n = std::min(KeysPerStatement, keys.size() - from);
         QStringList terms;
@@ -219,16 +221,23 @@ void selectStockKeys(Connection& company, const QString& select, QList<StockRowK
             values << keys[i].store << keys[i].lineCode << keys[i].itemCode;
         }
         // Kept prepared: a posting of as many lines sends the same statement again.
-        QSqlQuery& q = company.queryPrepared(
-            select +
-                QStringLiteral(" WHERE %1 ORDER BY Ivinv_store, Ivinv_Line_Code, Ivinv_item_code")
-                    .arg(terms.join(QStringLiteral(" OR "))) +
-                forUpdate,
-            values);
-        while (q.next())
-            read(q);
-        q.finish();
+        reads.push_back(
+            {select +
+                 QStringLiteral(" WHERE %1 ORDER BY Ivinv_store, Ivinv_Line_Code, Ivinv_item_code")
+                     .arg(terms.join(QStringLiteral(" OR "))) +
+                 forUpdate,
+             values, [read](QSqlQuery& q) {
+                 while (q.next())
+                     read(q);
+             }});
     }
+    return reads;
+}
+
+// stockKeyReads run one after the other.
+void selectStockKeys(Connection& company, const QString& select, QList<StockRowKey> keys,
+                     const QString& forUpdate, const std::function<void(const QSqlQuery&)>& read) {
+    company.readTogether(stockKeyReads(select, std::move(keys), forUpdate, read));
 }
 
 } // namespace
@@ -255,35 +264,55 @@ void holdStockRows(Connection& company, const std::vector<StockRowKey>& keys) {
     holdTextKeys(company, NewStockRowLockClass, missing);
 }
 
-QHash<QString, StockRow> readHeldStockRows(Connection& company,
-                                           const std::vector<StockRowKey>& keys) {
-    QHash<QString, StockRow> rows;
-    const QHash<QString, StockRowKey> wanted = distinctStockKeys(keys);
-    if (wanted.isEmpty())
-        return rows;
-    const QString forUpdate = company.inTransaction() ? company.dialect().forUpdate() : QString();
-    const auto read = [&](const QSqlQuery& q) {
-        const StockRow r = stockRowFrom(q);
-        rows.insert(stockRowKey(r.Ivinv_store, r.Ivinv_Line_Code, r.Ivinv_item_code).toCaseFolded(),
-                    r);
-    };
-    selectStockKeys(company, stockRowSelect(), wanted.values(), forUpdate, read);
-    if (forUpdate.isEmpty())
-        return rows;
+HeldStockRows::HeldStockRows(Connection& company, const std::vector<StockRowKey>& keys)
+    : m_company(company), m_wanted(distinctStockKeys(keys)),
+      m_forUpdate(company.inTransaction() ? company.dialect().forUpdate() : QString()) {}
+
+void HeldStockRows::take(const QSqlQuery& q) {
+    const StockRow r = stockRowFrom(q);
+    m_rows.insert(stockRowKey(r.Ivinv_store, r.Ivinv_Line_Code, r.Ivinv_item_code).toCaseFolded(),
+                  r);
+}
+
+std::vector<KeptRead> HeldStockRows::reads() {
+    if (m_wanted.isEmpty())
+        return {};
+    return stockKeyReads(stockRowSelect(), m_wanted.values(), m_forUpdate,
+                         [this](const QSqlQuery& q) { take(q); });
+}
+
+bool HeldStockRows::allFound() const {
+    for (auto it = m_wanted.constBegin(); it != m_wanted.constEnd(); ++it)
+        if (!m_rows.contains(it.key()))
+            return false;
+    return true;
+}
+
+QHash<QString, StockRow> HeldStockRows::finish() {
+    if (m_forUpdate.isEmpty())
+        return std::move(m_rows);
     // The keys without a row are held by a transaction lock each, then read again: a posting
     // that held one first may have made its row meanwhile.
     QStringList missingTexts;
     QList<StockRowKey> missing;
-    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
-        if (!rows.contains(it.key())) {
+    for (auto it = m_wanted.constBegin(); it != m_wanted.constEnd(); ++it)
+        if (!m_rows.contains(it.key())) {
             missingTexts << it.key();
             missing << it.value();
         }
     if (missing.isEmpty())
-        return rows;
-    holdTextKeys(company, NewStockRowLockClass, missingTexts);
-    selectStockKeys(company, stockRowSelect(), missing, forUpdate, read);
-    return rows;
+        return std::move(m_rows);
+    holdTextKeys(m_company, NewStockRowLockClass, missingTexts);
+    selectStockKeys(m_company, stockRowSelect(), missing, m_forUpdate,
+                    [this](const QSqlQuery& q) { take(q); });
+    return std::move(m_rows);
+}
+
+QHash<QString, StockRow> readHeldStockRows(Connection& company,
+                                           const std::vector<StockRowKey>& keys) {
+    HeldStockRows held(company, keys);
+    company.readTogether(held.reads());
+    return held.finish();
 }
 
 void holdTextKeys(Connection& company, int lockClass, const QStringList& texts) {

@@ -10,8 +10,11 @@
 #include <optional>
 #include <vector>
 
+class QSqlQuery;
+
 namespace orvel {
 class Connection;
+struct KeptRead;
 enum class Writes;
 }
 
@@ -122,6 +125,29 @@ void holdTextKeys(Connection& company, int lockClass, const QStringList& texts);
 // has no entry when it still has no row. On SQLite the rows are read in one statement alone.
 QHash<QString, StockRow> readHeldStockRows(Connection& company,
                                            const std::vector<StockRowKey>& keys);
+// readHeldStockRows in two steps, so that its statements run with a posting's other reads
+// (Connection::readTogether): reads() gives the statements that take and read the rows of the
+// keys that exist; once they ran, finish() holds the keys that had no row and reads them again,
+// as readHeldStockRows does, and gives the rows. The statements refer to the object: it lives
+// until they ran.
+class HeldStockRows {
+public:
+    HeldStockRows(Connection& company, const std::vector<StockRowKey>& keys);
+    HeldStockRows(const HeldStockRows&) = delete;
+    HeldStockRows& operator=(const HeldStockRows&) = delete;
+    std::vector<KeptRead> reads();
+    // After the reads: whether every key had its row (finish() then takes nothing more).
+    bool allFound() const;
+    QHash<QString, StockRow> finish();
+
+private:
+    void take(const QSqlQuery& q);
+
+    Connection& m_company;
+    QHash<QString, StockRowKey> m_wanted; // by the case-folded stockRowKey
+    QString m_forUpdate;
+    QHash<QString, StockRow> m_rows;
+};
 // Every stock row of a store (0: of every store) in store and key order, read for update
 // inside a transaction as readStockRow does: a count or a month touches them all.
 QList<StockRow> readStockRows(Connection& company, int store);

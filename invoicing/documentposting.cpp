@@ -416,6 +416,11 @@ struct DocumentPosting::Run {
     // line (by the case-folded stockRowKey): each line works on its row as the earlier lines
     // left it. A line whose product has no row in the store has no entry.
     QHash<QString, inventory::StockRow> stockRows;
+    // The stock rows being taken and read, until stockRowsHeld.
+    std::unique_ptr<inventory::HeldStockRows> heldStockRows;
+    // The keys of the products readProducts asks for (their productKey), until productsRead.
+    QSet<QString> productKeysWanted;
+    QList<inventory::ProductCode> productsWanted;
     // How the shared writers (stock rows and history, salesrep, open items, journal entry,
     // remote-copy queue) send their rows: without waiting when the save owns its transaction.
     Writes writes = Writes::Wait;
@@ -425,10 +430,12 @@ struct DocumentPosting::Run {
           type(d.type) {}
 
     const ProductInfo& product(const QString& lineCode, const QString& itemCode);
-    void readProducts();
+    void readProducts(std::vector<KeptRead>& reads);
+    void productsRead();
     Currency kitCost(size_t kitLine);
     void takeApartRecalled();
-    void holdStockRows();
+    void holdStockRows(std::vector<KeptRead>& reads);
+    void stockRowsHeld();
     inventory::StockRow* stockRow(const PostingLine& l);
     void insertHeader();
     void postLine(size_t index);
@@ -452,7 +459,8 @@ struct DocumentPosting::Run {
     void addFreightTaxReportLines();
     void writeCoreLines();
     void postReceivables();
-    void postJournal();
+    // The sales journal entry of the invoice under its number; nothing when it has no line.
+    std::optional<ledger::JournalEntry> journalEntry();
 };
 
 namespace {
@@ -490,27 +498,31 @@ const ProductInfo& DocumentPosting::Run::product(const QString& lineCode, const 
     return *products.insert(key, info);
 }
 
-void DocumentPosting::Run::readProducts() {
+void DocumentPosting::Run::readProducts(std::vector<KeptRead>& reads) {
     // The document's products read together (one exchange with a server instead of one for
-    // each line); a key typed in another case than stored is read on its own.
-    QStringList keys;
-    QList<inventory::ProductCode> wanted;
+    // each line), with the save's other first reads; productsRead reads on its own each key
+    // typed in another case than stored.
     for (const PostingLine& l : doc.lines) {
         if (l.isEmpty() || l.itemCode.isEmpty())
             continue;
         const QString key = inventory::productKey(l.lineCode, l.itemCode);
-        if (products.contains(key) || keys.contains(key))
+        if (products.contains(key) || productKeysWanted.contains(key))
             continue;
-        keys << key;
-        wanted.push_back({padLineCode(l.lineCode), l.itemCode});
+        productKeysWanted.insert(key);
+        productsWanted.push_back({padLineCode(l.lineCode), l.itemCode});
     }
-    inventory::selectProducts(
-        db, QString::fromLatin1(ProductColumns), wanted, [&](const QSqlQuery& q) {
-            const QString key = inventory::productKey(q.value(7).toString(), q.value(8).toString());
-            if (keys.contains(key))
-                products.insert(key, productInfoOf(q));
-        });
-    for (const inventory::ProductCode& code : wanted)
+    for (KeptRead& r : inventory::productReads(
+             QString::fromLatin1(ProductColumns), productsWanted, [this](const QSqlQuery& q) {
+                 const QString key =
+                     inventory::productKey(q.value(7).toString(), q.value(8).toString());
+                 if (productKeysWanted.contains(key))
+                     products.insert(key, productInfoOf(q));
+             }))
+        reads.push_back(std::move(r));
+}
+
+void DocumentPosting::Run::productsRead() {
+    for (const inventory::ProductCode& code : std::as_const(productsWanted))
         product(code.line, code.item);
 }
 
@@ -557,12 +569,13 @@ void DocumentPosting::Run::takeApartRecalled() {
         doc.setValue("Fahdr_order", r.number);
 }
 
-void DocumentPosting::Run::holdStockRows() {
+void DocumentPosting::Run::holdStockRows(std::vector<KeptRead>& reads) {
     // An invoice moves the stock of its products, an order reserves it and a recalled order
     // gives its reservation back: all these stock rows are taken first, in key order, then
-    // the serial numbers an invoice moves. An invoice reads its rows in the same statement.
-    // Where the write transaction already excludes every other writer (SQLite) nothing is
-    // taken, and an invoice only reads its rows.
+    // the serial numbers an invoice moves (stockRowsHeld). An invoice reads its rows in the
+    // same statement, which goes with the save's other first reads. Where the write
+    // transaction already excludes every other writer (SQLite) nothing is taken, and an
+    // invoice only reads its rows.
     const bool takes = !db.dialect().forUpdate().isEmpty();
     std::vector<inventory::StockRowKey> keys;
     if (invoice || type == DocType::Order)
@@ -579,12 +592,22 @@ void DocumentPosting::Run::holdStockRows() {
                 keys.push_back(
                     {request.recalled->store, q.value(0).toString(), q.value(1).toString()});
     }
-    if (invoice)
-        stockRows = inventory::readHeldStockRows(db, keys);
-    else
+    if (!invoice) {
         inventory::holdStockRows(db, keys);
+        return;
+    }
+    heldStockRows = std::make_unique<inventory::HeldStockRows>(db, keys);
+    for (KeptRead& r : heldStockRows->reads())
+        reads.push_back(std::move(r));
+}
+
+void DocumentPosting::Run::stockRowsHeld() {
+    if (heldStockRows) {
+        stockRows = heldStockRows->finish();
+        heldStockRows.reset();
+    }
     // Then the serial numbers an invoice moves.
-    if (!takes || !invoice)
+    if (db.dialect().forUpdate().isEmpty() || !invoice)
         return;
     QList<inventory::SerialUnitKey> units;
     for (const PostingLine& l : doc.lines)
@@ -1146,7 +1169,7 @@ void DocumentPosting::Run::postReceivables() {
     addClientSale(db, client, date, grand, !onAccount.isZero());
 }
 
-void DocumentPosting::Run::postJournal() {
+std::optional<ledger::JournalEntry> DocumentPosting::Run::journalEntry() {
     ledger::JournalEntry entry;
     entry.period = period;
     entry.journal = currency == 0 ? ledger::Journal::Sales : currency + 11;
@@ -1207,13 +1230,9 @@ void DocumentPosting::Run::postJournal() {
         add(*account, costs, false);
     }
     if (entry.lines.empty())
-        return;
-    ledger::JournalWriter& writer = *p.m_journal;
+        return std::nullopt;
     entry.reference = number;
-    for (int n = 1; writer.exists(entry.key()); ++n)
-        entry.reference = number + QStringLiteral("-") + QString::number(n);
-    writer.setWrites(writes);
-    writer.post(entry);
+    return entry;
 }
 
 void DocumentPosting::Run::postLine(size_t index) {
@@ -1365,19 +1384,19 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
     if (request.recalled && request.recalled->type == DocType::Order)
         products << documentProducts(m_company, request.recalled->type, request.recalled->number);
     products.removeDuplicates();
+    // The lock rows of all three are read in one statement; a wait reads its own again.
     const bool receivables = run.invoice && s.updateType != 3;
     try {
-        m_locks.WaitRecordsUnlocked(QStringLiteral("ivprod"), products, m_language,
-                                    request.lockTimeout);
+        QList<RecordLocks::Wait> waits{{QStringLiteral("ivprod"), products}};
         if (receivables) {
+            // The salesrep's, then the client's (as the open items' writer waits for it).
             if (!run.salesrep.isEmpty())
-                m_locks.WaitRecordUnlocked(QStringLiteral("slsm"), run.salesrep, m_language,
-                                           request.lockTimeout);
-            receivables::OpenItemWriter(m_company, m_locks, m_user, m_language)
-                .prepare(run.client, request.lockTimeout);
-        } else {
-            prepareRemoteQueue(m_company);
+                waits.append({QStringLiteral("slsm"), {run.salesrep}, true});
+            if (!run.client.isEmpty())
+                waits.append({QStringLiteral("cli"), {run.client}, true});
         }
+        m_locks.WaitUnlocked(waits, m_language, request.lockTimeout);
+        prepareRemoteQueue(m_company);
     } catch (const Error& e) {
         return refuse(e.message());
     }
@@ -1388,16 +1407,24 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
     Transaction transaction(m_company, run.writes);
     QString clientPaymentMode;
     try {
-        if (receivables) {
-            m_company.readPrepared(QStringLiteral("SELECT Cli_currency, Cli_name, "
-                                                  "Cli_PaymentMode FROM cli WHERE Cli_code = ?"),
-                                   {run.client}, [&](const QSqlQuery& c) {
-                                       run.currency = std::clamp(c.value(0).toInt(), 0, 4);
-                                       run.clientName = c.value(1).toString();
-                                       clientPaymentMode = c.value(2).toString();
-                                   });
-        }
-        run.holdStockRows();
+        // The client, the stock rows (taken in key order) and the products, read in one round
+        // trip: none of them needs the answer of another.
+        std::vector<KeptRead> reads;
+        if (receivables)
+            reads.push_back({QStringLiteral("SELECT Cli_currency, Cli_name, Cli_PaymentMode FROM "
+                                            "cli WHERE Cli_code = ?"),
+                             {run.client}, [&](QSqlQuery& c) {
+                                 if (!c.next())
+                                     return;
+                                 run.currency = std::clamp(c.value(0).toInt(), 0, 4);
+                                 run.clientName = c.value(1).toString();
+                                 clientPaymentMode = c.value(2).toString();
+                             }});
+        run.holdStockRows(reads);
+        run.readProducts(reads);
+        m_company.readTogether(reads);
+        run.stockRowsHeld();
+        run.productsRead();
         if (request.recalled)
             run.takeApartRecalled();
 
@@ -1439,7 +1466,6 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
         doc.setValue("Fahdr_stamp", QDate::currentDate());
         for (const char* c : {"Fahdr_total", "Fahdr_tax1", "Fahdr_tax2", "Fahdr_g_total"})
             doc.setValue(c, QVariant::fromValue(doc.money(c).roundedToCents()));
-        run.readProducts();
         double weight = 0;
         for (const PostingLine& l : doc.lines)
             if (!l.isEmpty() && run.product(l.lineCode, l.itemCode).exists)
@@ -1458,6 +1484,16 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
             run.addFreightTaxReportLines();
         if (run.invoice) {
             run.writeCoreLines();
+            // The journal entry's reads (its accounts, whether its reference is free) go with
+            // the round trip that answers the statistics' updates.
+            std::optional<ledger::JournalEntry> entry;
+            ledger::JournalWriter::NewEntryReads entryRead;
+            std::vector<KeptRead> entryReads;
+            if (s.updateType == 0) {
+                entry = run.journalEntry();
+                if (entry)
+                    entryReads = m_journal->readsOfNewEntry(*entry, entryRead);
+            }
             if (run.statistics && !run.statistics->isEmpty()) {
                 StatisticsDocument st;
                 st.date = run.date;
@@ -1466,15 +1502,23 @@ SaveResult DocumentPosting::SaveDocument(PostingDocument doc, const SaveRequest&
                 st.total = grand.toDouble();
                 st.convertedTotal = ConvertCurrency(s.rates, 0, run.currency, grand).toDouble();
                 st.bucket = statisticsBucket(run.period);
-                run.statistics->write(m_company, st);
+                run.statistics->write(m_company, st, entryReads);
+                entryReads.clear(); // they ran
             }
             if (receivables) {
                 run.postReceivables();
                 LogRemoteChange(m_company, QStringLiteral("fahdr"), run.number, RemoteNew,
                                 run.writes);
             }
-            if (s.updateType == 0)
-                run.postJournal();
+            if (entry) {
+                m_company.readTogether(entryReads);
+                m_journal->setWrites(run.writes);
+                m_journal->postUnderFreeReference(
+                    std::move(*entry), [&run](int n) {
+                        return run.number + QStringLiteral("-") + QString::number(n);
+                    },
+                    entryRead);
+            }
         }
         if (request.withinTransaction)
             if (const std::optional<QString> refusal = request.withinTransaction(run.number))

@@ -328,7 +328,8 @@ std::vector<bool> SalesStatistics::updateRows(Connection& company,
     return *moved;
 }
 
-void SalesStatistics::writeUnderLocks(Connection& company, const StatisticsDocument& doc) {
+void SalesStatistics::writeUnderLocks(Connection& company, const StatisticsDocument& doc,
+                                      const std::vector<KeptRead>& along) {
     // Every row is taken under the lock of its key before it is looked for, table by table in
     // the order of the tables, each table's rows in the order of their keys (a table's locks
     // in one statement), then moved by its update: two sessions take the locks they share in
@@ -344,7 +345,10 @@ void SalesStatistics::writeUnderLocks(Connection& company, const StatisticsDocum
             takeLocks(company, table, rows.back());
         moved.push_back(sendUpdates(company, rows.back(), doc));
     }
-    company.collectDeferred();
+    if (along.empty())
+        company.collectDeferred();
+    else
+        company.readTogether(along);
     for (size_t t = 0; t < m_tables.size(); ++t)
         insertMissing(company, m_tables[t], rows[t], *moved[t], doc);
 }
@@ -402,9 +406,11 @@ void SalesStatistics::insertMissing(Connection& company, StatisticsTable table,
                             existed[i] ? RemoteChanged : RemoteNew);
 }
 
-void SalesStatistics::write(Connection& company, const StatisticsDocument& doc) {
+void SalesStatistics::write(Connection& company, const StatisticsDocument& doc,
+                            const std::vector<KeptRead>& along) {
     if (underKeyLocks(company))
-        return writeUnderLocks(company, doc);
+        return writeUnderLocks(company, doc, along);
+    company.readTogether(along);
     // Where a write transaction excludes every other writer: table by table in the order of
     // the tables, each table's rows in the order of their keys, the rows that exist moved and
     // the others inserted.

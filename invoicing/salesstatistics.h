@@ -5,6 +5,7 @@
 // Everything here runs in the caller's transaction and moves stored figures by increments in
 // the database, so two workstations posting at once never lose each other's figures.
 
+#include "foundation/connection.h"
 #include "foundation/currency.h"
 
 #include <QDate>
@@ -85,7 +86,10 @@ public:
     explicit SalesStatistics(std::vector<StatisticsTable> tables = allStatisticsTables());
     void add(const StatisticsLine& line);
     bool isEmpty() const { return m_rows.empty(); }
-    void write(Connection& company, const StatisticsDocument& document);
+    // `along`: reads that go with the round trip in which the rows' updates are answered
+    // (Connection::readTogether); they have run when write returns.
+    void write(Connection& company, const StatisticsDocument& document,
+               const std::vector<KeptRead>& along = {});
     // Takes the rows' figures back out of a bucket (an undone invoice): only rows that exist
     // move, their last-document columns stay; the store table's row is queued as changed.
     void takeBack(Connection& company, int bucket);
@@ -101,7 +105,8 @@ private:
     };
     // Where the engine has transaction locks: every row under the lock of its key, the rows
     // that exist moved in one round trip for all tables, then the others inserted.
-    void writeUnderLocks(Connection& company, const StatisticsDocument& doc);
+    void writeUnderLocks(Connection& company, const StatisticsDocument& doc,
+                         const std::vector<KeptRead>& along);
     // Inserts the rows of a table `existed` says are missing (those the table's updates did
     // not move) and queues the store table's rows for the remote copy.
     static void insertMissing(Connection& company, StatisticsTable table,

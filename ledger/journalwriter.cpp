@@ -231,11 +231,12 @@ void JournalWriter::keepAccounts(const QSet<int>& accounts) {
         m_keptInactive.insert(it.key(), it.value());
 }
 
-QHash<int, bool> JournalWriter::readAccounts(const QSet<int>& accounts) {
+std::vector<KeptRead> JournalWriter::accountReads(const QSet<int>& accounts,
+                                                 QHash<int, bool>& inactive) {
     // A few statements at most.
     QList<int> keys = accounts.values();
     std::sort(keys.begin(), keys.end());
-    QHash<int, bool> inactive; // by account found
+    std::vector<KeptRead> reads;
     for (qsizetype from = 0; from < keys.size(); from += AccountsPerStatement) {
         const qsizetype n = std::min<qsizetype>(AccountsPerStatement, keys.size() - from);
         QString in = QStringLiteral("?");
@@ -244,14 +245,20 @@ QHash<int, bool> JournalWriter::readAccounts(const QSet<int>& accounts) {
         QVariantList params;
         for (qsizetype k = 0; k < n; ++k)
             params << keys[from + k];
-        QSqlQuery& q = m_company.queryPrepared(
-            QStringLiteral("SELECT Glm_account, Glm_inactive FROM glm WHERE Glm_account IN (%1)")
-                .arg(in),
-            params);
-        while (q.next())
-            inactive.insert(q.value(0).toInt(), q.value(1).toInt() != 0);
-        q.finish();
+        reads.push_back(
+            {QStringLiteral("SELECT Glm_account, Glm_inactive FROM glm WHERE Glm_account IN (%1)")
+                 .arg(in),
+             params, [&inactive](QSqlQuery& q) {
+                 while (q.next())
+                     inactive.insert(q.value(0).toInt(), q.value(1).toInt() != 0);
+             }});
     }
+    return reads;
+}
+
+QHash<int, bool> JournalWriter::readAccounts(const QSet<int>& accounts) {
+    QHash<int, bool> inactive; // by account found
+    m_company.readTogether(accountReads(accounts, inactive));
     return inactive;
 }
 
@@ -467,7 +474,42 @@ void JournalWriter::check(const JournalEntry& entry) {
 
 void JournalWriter::post(const JournalEntry& entry) {
     checkKey(entry.key());
-    const std::vector<const JournalLine*> lines = checkLines(entry);
+    write(entry, checkLines(entry));
+}
+
+void JournalWriter::postUnderFreeReference(JournalEntry entry,
+                                           const std::function<QString(int)>& reference) {
+    NewEntryReads read;
+    m_company.readTogether(readsOfNewEntry(entry, read));
+    postUnderFreeReference(std::move(entry), reference, read);
+}
+
+std::vector<KeptRead> JournalWriter::readsOfNewEntry(const JournalEntry& entry,
+                                                     NewEntryReads& read) {
+    QSet<int> accounts;
+    for (const JournalLine& line : entry.lines)
+        if (line.account != 0)
+            accounts.insert(line.account);
+    std::vector<KeptRead> reads = accountReads(accounts, read.inactive);
+    const auto [sql, values] = headerSelect(entry.key(), QString());
+    reads.push_back({sql, values, [&read](QSqlQuery& q) { read.taken = q.next(); }});
+    return reads;
+}
+
+void JournalWriter::postUnderFreeReference(JournalEntry entry,
+                                           const std::function<QString(int)>& reference,
+                                           const NewEntryReads& read) {
+    bool taken = read.taken;
+    for (int n = 1; taken; ++n) {
+        entry.reference = reference(n);
+        taken = exists(entry.key());
+    }
+    checkKey(entry.key());
+    write(entry, checkLinesAgainst(entry, read.inactive));
+}
+
+void JournalWriter::write(const JournalEntry& entry,
+                          const std::vector<const JournalLine*>& lines) {
     // In a transaction of its own the entry's writes go without waiting: the BEGIN leaves no
     // query of the driver read before it current, and nothing between it and the commit reads
     // through the driver, so the BEGIN, the header, the lines and the commit travel together.

@@ -188,6 +188,19 @@ public:
     // Writes a new entry: the header (totals rounded to cents), then the lines in order,
     // several rows a statement.
     void post(const JournalEntry& entry);
+    // post of the entry under the first reference of `reference(0)` (the entry's own),
+    // `reference(1)`, ... that no entry of its journal, period and date has: its accounts and
+    // whether its own reference is taken are read in one round trip.
+    void postUnderFreeReference(JournalEntry entry, const std::function<QString(int)>& reference);
+    // postUnderFreeReference in two steps: the reads of a new entry (to run with other reads,
+    // Connection::readTogether), which fill `read`; then the post, after they ran.
+    struct NewEntryReads {
+        QHash<int, bool> inactive; // by account found
+        bool taken = false;        // the entry's own reference
+    };
+    std::vector<KeptRead> readsOfNewEntry(const JournalEntry& entry, NewEntryReads& read);
+    void postUnderFreeReference(JournalEntry entry, const std::function<QString(int)>& reference,
+                                const NewEntryReads& read);
     // Replaces the lines of the existing entry with entry.key(): all old lines are deleted,
     // the header takes the new type, memo and totals (user and stamp when given), then the
     // new lines are written.
@@ -237,6 +250,10 @@ private:
     std::vector<const JournalLine*> checkLines(const JournalEntry& entry);
     // The accounts found in the chart, each with whether it is inactive.
     QHash<int, bool> readAccounts(const QSet<int>& accounts);
+    // The statements of readAccounts, which fill `inactive` once run.
+    std::vector<KeptRead> accountReads(const QSet<int>& accounts, QHash<int, bool>& inactive);
+    // The writes of post, its checks made.
+    void write(const JournalEntry& entry, const std::vector<const JournalLine*>& lines);
     std::vector<const JournalLine*> checkLinesAgainst(const JournalEntry& entry,
                                                       const QHash<int, bool>& inactive) const;
     void checkNotTaken(const EntryKey& key);

@@ -623,6 +623,95 @@ TEST_F(ConnectionTest, DeferredWritesAreCheckedBeforeAnythingReadsOrCommits) {
     EXPECT_EQ(total(), 250);
 }
 
+// Reads that need no answer of another go together: on PostgreSQL in one wait on the server
+// after the writes sent ahead (whose checks run first), each read's rows behind a query as a
+// kept statement gives them; a refusal anywhere stops the reads after it, and the transaction
+// rolls back.
+TEST_F(ConnectionTest, ReadsTogetherComeInOneWaitAfterTheWritesSentAhead) {
+    Connection::createCatalog(server.connectionString());
+    Connection c(server.connectionString());
+    c.exec("CREATE TABLE r (r_key INT PRIMARY KEY, r_value INT, r_name VARCHAR(20))");
+    for (int k = 1; k <= 5; ++k)
+        c.exec("INSERT INTO r VALUES (?, ?, ?)", {k, k * 10, QString("N%1").arg(k)});
+    const QString insert = "INSERT INTO r (r_key, r_value, r_name) VALUES (?, ?, ?)";
+    const QString sum = "SELECT SUM(r_value) FROM r WHERE r_key > ?";
+    const QString rowsOf = "SELECT r_key, r_name, r_value FROM r WHERE r_key IN (?, ?) ORDER BY r_key";
+    const QString raise = "UPDATE r SET r_value = r_value + 1 WHERE r_key = ? RETURNING r_value";
+    const QString divide = "SELECT 10 / r_value FROM r WHERE r_key = ?";
+    auto one = [](int expected) {
+        return [expected](int rows) {
+            if (rows != expected)
+                throw Error(QStringLiteral("%1 rows instead of %2").arg(rows).arg(expected));
+        };
+    };
+    auto total = [&] { return c.scalar("SELECT SUM(r_value) FROM r").toInt(); };
+
+    for (int round = 0; round < 2; ++round) { // the second once every text is kept
+        Transaction t(c, Writes::Defer);
+        const StatementCounts before = Connection::statementCounts();
+        c.execDeferred(insert, {10 + round, 1000, "new"}, one(1));
+        int seen = 0, raised = 0, twice = 0;
+        QStringList names;
+        c.readTogether({{sum, {0}, [&](QSqlQuery& q) { seen = q.next() ? q.value(0).toInt() : -1; }},
+                        {rowsOf, {4, 2},
+                         [&](QSqlQuery& q) {
+                             while (q.next())
+                                 names << q.value(1).toString() + "=" + q.value(2).toString();
+                         }},
+                        {raise, {3}, [&](QSqlQuery& q) { raised = q.next() ? q.value(0).toInt() : -1; }},
+                        {sum, {3},
+                         [&](QSqlQuery& q) {
+                             // Its own rows, though the text came before; a statement of its own
+                             // may run here.
+                             twice = q.next() ? q.value(0).toInt() : -1;
+                             twice += c.scalar("SELECT COUNT(*) FROM r").toInt();
+                         }}});
+        const StatementCounts spent = Connection::statementCounts() - before;
+        EXPECT_EQ(seen, 150 + 1000 * (round + 1) + round) << round; // the write sent ahead
+        EXPECT_EQ(names, (QStringList{"N2=20", "N4=40"}));
+        EXPECT_EQ(raised, 31 + round);
+        EXPECT_EQ(twice, 90 + 1000 * (round + 1) + 6 + round);
+        if (round == 1) {
+            EXPECT_EQ(spent.statements, 6); // the write, four reads, the COUNT
+            EXPECT_EQ(spent.roundTrips, test::onPostgres() ? 2 : 6);
+        }
+        t.commit();
+    }
+    EXPECT_EQ(total(), 150 + 2000 + 2);
+
+    // A refusal (a write's check, the server's, or a read's own) stops the reads after it; the
+    // transaction rolls back and the connection goes on.
+    const QString add = "INSERT INTO r (r_key, r_value, r_name) VALUES (?, 0, 'x') RETURNING r_key";
+    enum class Refusal { Check, Server, Read };
+    for (Refusal refusal : {Refusal::Check, Refusal::Server, Refusal::Read}) {
+        QStringList ran;
+        try {
+            Transaction t(c, Writes::Defer);
+            c.execDeferred(raise.left(raise.indexOf(" RETURNING")), {1},
+                           one(refusal == Refusal::Check ? 2 : 1));
+            c.readTogether({{raise, {2}, [&](QSqlQuery&) { ran << "raise"; }},
+                            {add, {refusal == Refusal::Server ? 1 : 50}, // 1 is taken
+                             [&](QSqlQuery&) {
+                                 ran << "add";
+                                 if (refusal == Refusal::Read)
+                                     throw Error(QStringLiteral("refused"));
+                             }},
+                            {sum, {0}, [&](QSqlQuery&) { ran << "sum"; }}});
+            t.commit();
+            ADD_FAILURE() << "the refusal went unnoticed";
+        } catch (const Error&) {
+        }
+        if (refusal == Refusal::Read)
+            EXPECT_EQ(ran, (QStringList{"raise", "add"}));
+        else if (refusal == Refusal::Server && !test::onPostgres())
+            EXPECT_EQ(ran, QStringList{"raise"}); // each read's rows as it runs
+        else
+            EXPECT_TRUE(ran.isEmpty()) << ran.join(' ').toStdString();
+        EXPECT_EQ(total(), 2152);
+    }
+    EXPECT_EQ(c.scalarPrepared("SELECT r_value FROM r WHERE r_key = ?", {1}).toInt(), 10);
+}
+
 // A caller that catches a refused count and commits anyway: the commit is refused and nothing
 // of the transaction stays, whether the write waited or went ahead, was a row or several, and
 // whether the refusal came at once or with a later read; the next transaction works.

@@ -210,3 +210,53 @@ TEST_F(LocksTest, WaitingPausesAndGivesUpWithAMessage) {
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_TRUE(messages->texts().isEmpty());
 }
+
+// Several waits after one read of their lock rows: each held key is waited for in its turn (a
+// product's key in another case too, a stale row removed instead), a key of another product
+// is not; once a wait has waited, the waits after it read their rows again.
+TEST_F(LocksTest, WaitsInTurnAfterOneReadOfTheirRows) {
+    ScriptedMessagesGuard messages;
+    const QList<RecordLocks::Wait> waits{{"ivprod", {"01ABC", "01DEF"}},
+                                          {"slsm", {"S1"}, true},
+                                          {"cli", {"C1"}, true}};
+    struct Case {
+        QString table, key;
+        int session;
+        bool waited;
+    };
+    const QList<Case> cases{{"", "", 1, false},          {"ivprod", "01abc", 1, true},
+                            {"ivprod", "01XYZ", 1, false}, {"slsm", "S1", 1, true},
+                            {"slsm", "S2", 1, false},      {"cli", "c1", 1, true},
+                            {"cli", "C1", 77, false}};     // session 77 is gone: stale
+    dead.insert(77);
+    for (const Case& c : cases) {
+        if (!c.table.isEmpty())
+            ASSERT_TRUE(locks.LockRecord(c.table, c.key, "x01", c.session, "BOB"));
+        QString refusal;
+        try {
+            locks.WaitUnlocked(waits, 1, std::chrono::milliseconds(300));
+        } catch (const Error& e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(!refusal.isEmpty(), c.waited) << c.table.toStdString() << " " << c.key.toStdString();
+        if (c.waited)
+            EXPECT_TRUE(refusal.contains("BOB")) << refusal.toStdString();
+        if (!c.table.isEmpty())
+            locks.UnlockRecord(c.table, c.key, c.session);
+    }
+    EXPECT_EQ(count(), 0);
+
+    // The product released after a while, the client taken meanwhile: the client's turn finds
+    // it and waits until it goes too.
+    ASSERT_TRUE(locks.LockRecord("ivprod", "01DEF", "iv01", 1, "BOB"));
+    QTimer::singleShot(150, [&] {
+        ASSERT_TRUE(locks.LockRecord("cli", "C1", "ar01", 2, "ANN"));
+        locks.UnlockRecord("ivprod", "01DEF", 1);
+    });
+    QTimer::singleShot(900, [&] { locks.UnlockRecord("cli", "C1", 2); });
+    QElapsedTimer t;
+    t.start();
+    EXPECT_NO_THROW(locks.WaitUnlocked(waits, 1, std::chrono::seconds(10)));
+    EXPECT_GE(t.elapsed(), 900);
+    EXPECT_TRUE(messages->texts().isEmpty());
+}
