@@ -99,7 +99,7 @@ protected:
     struct ButtonRow {
         const char* help = "HelpBtn";
         const char* exit = "ExitBtn";
-        Run left;
+        Run left{};
         Buttons buttons = Buttons::Qt;
     };
     // Returns Help and Exit.
