@@ -157,8 +157,10 @@ protected:
     // What the invoice's posting did outside the ledger, taken back for its type "1" row.
     virtual void reverseInvoice(const UndoItem&) {}
 
-    // The first journal entry of the ledger's journals with this reference and date.
-    std::optional<EntryKey> findJournalEntry(const QString& reference, const QDate& date);
+    // The first journal entry of the ledger's journals with this reference and date; `lines`,
+    // when given, gets the number of its lines.
+    std::optional<EntryKey> findJournalEntry(const QString& reference, const QDate& date,
+                                             int* lines = nullptr);
 
     Connection& m_company;
     const UndoLedger& m_ledger;
