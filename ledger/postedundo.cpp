@@ -220,19 +220,26 @@ std::variant<UndoRefusal, UndoResult> PostedTransactionUndo::undo(const UndoItem
     // The owner's row is held first: a second undo of the owner's rows (another workstation)
     // waits for this one and then reads the statement as it left it, so one transaction is
     // never taken back twice.
-    // The hold names the owner: its statement is read after it.
-    QString held;
-    if (const QString hold = m_company.dialect().forUpdate(); !hold.isEmpty())
-        m_company.readPrepared(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (SELECT %3 FROM %4 "
-                                              "WHERE %5seq = ?)")
-                                       .arg(QLatin1String(m_ledger.items.codeColumn),
-                                            QLatin1String(m_ledger.items.ownerTable),
-                                            QLatin1String(m_ledger.items.ownerColumn),
-                                            QLatin1String(m_ledger.items.items),
-                                            QLatin1String(m_ledger.prefix)) +
-                                   hold,
-                               {selected.seq},
-                               [&](const QSqlQuery& q) { held = q.value(0).toString(); });
+    // The statement read is the selected row's owner's: the row is found in it only while it
+    // is still that owner's. The hold then goes without waiting, in the round trip of the
+    // statement's read, which the server runs once the hold is taken. Without the owner, the
+    // hold names it.
+    QString held = selected.owner;
+    if (const QString hold = m_company.dialect().forUpdate(); !hold.isEmpty()) {
+        const QString holdOwner = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (SELECT %3 FROM "
+                                                 "%4 WHERE %5seq = ?)")
+                                      .arg(QLatin1String(m_ledger.items.codeColumn),
+                                           QLatin1String(m_ledger.items.ownerTable),
+                                           QLatin1String(m_ledger.items.ownerColumn),
+                                           QLatin1String(m_ledger.items.items),
+                                           QLatin1String(m_ledger.prefix)) +
+                                  hold;
+        if (held.isEmpty())
+            m_company.readPrepared(holdOwner, {selected.seq},
+                                   [&](const QSqlQuery& q) { held = q.value(0).toString(); });
+        else
+            m_company.execWrite(m_writes, holdOwner, {selected.seq});
+    }
     std::vector<UndoItem> rows;
     const std::optional<UndoItem> item = reread(selected.seq, held, rows);
     if (!item)

@@ -175,7 +175,7 @@ protected:
 
 private:
     // The open item `seq` as its owner's statement holds it now, with that statement; the
-    // owner is read first unless given (the owner's hold gave it).
+    // owner is read first unless given (the selected row's, or the one the owner's hold gave).
     std::optional<UndoItem> reread(int seq, QString owner, std::vector<UndoItem>& statement);
     bool inHistory(const QString& owner, const QString& ref, const QDate& date);
     std::optional<UndoRefusal> refusalOf(const UndoItem& item,
