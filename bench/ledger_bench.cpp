@@ -241,7 +241,8 @@ void LedgerReports(benchmark::State& state) {
 } // namespace
 
 // "Post Entries" of the general journal: 1,000 recurring models of 4 lines each, chosen in the
-// session's update list, posted in one transaction. Only the posting is timed.
+// session's update list, posted in one transaction. Only the posting is timed; the making of
+// the list (each model copied into it) is the counter "list_ms" (ms a list of 1,000).
 void PostRecurringModels(benchmark::State& state) {
     const bool postgres = state.range(0) != 0;
     if (withoutServer(state, postgres))
@@ -267,6 +268,7 @@ void PostRecurringModels(benchmark::State& state) {
         t.commit();
     }
     int round = 0;
+    qint64 listNs = 0;
     bench::StatementMeter meter;
     for (auto _ : state) {
         state.PauseTiming();
@@ -274,9 +276,12 @@ void PostRecurringModels(benchmark::State& state) {
                             benchSqlFolder(), QStringLiteral("815"));
         dm.open();
         const QDate posting = QDate(2026, 2, 1).addDays(round++);
+        QElapsedTimer list;
+        list.start();
         for (int i = 0; i < models; ++i)
             dm.addModel({1, 0, QStringLiteral("M%1").arg(i), QDate(2026, 1, 1).addDays(i % 28)},
                         posting);
+        listNs += list.nsecsElapsed();
         state.ResumeTiming();
         meter.start();
         if (dm.postRecurring() != models)
@@ -284,6 +289,7 @@ void PostRecurringModels(benchmark::State& state) {
         meter.stop();
     }
     meter.report(state, static_cast<qint64>(state.iterations()) * models);
+    state.counters["list_ms"] = double(listNs) / 1e6 / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * models);
 }
 

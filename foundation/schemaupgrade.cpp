@@ -221,6 +221,13 @@ void historyLookupIndexes(StepContext& c) {
     }
 }
 
+// The recurring models are copied into the posting list by their key (period, reference,
+// date): without an index each copy read every model of the company.
+void recurringModelIndex(StepContext& c) {
+    c.db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS jglhr_k1 ON jglhr "
+                             "(Jglh_period, Jglh_reference, Jglh_date)"));
+}
+
 // ---- The steps of the language database ---------------------------------------------------
 
 // The screen texts shipped with this version that the database lacks: a screen's table made
@@ -284,6 +291,7 @@ const Step Steps[] = {
      payableHistoryWithoutReferenceIndex},
     {SchemaDatabase::Company,
      "history indexes for look-ups (caph_k1, caph_k3, fadeta_k1, fadeta_k2)", historyLookupIndexes},
+    {SchemaDatabase::Company, "recurring model index (jglhr_k1)", recurringModelIndex},
     {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 

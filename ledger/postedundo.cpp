@@ -220,19 +220,26 @@ std::variant<UndoRefusal, UndoResult> PostedTransactionUndo::undo(const UndoItem
     // The owner's row is held first: a second undo of the owner's rows (another workstation)
     // waits for this one and then reads the statement as it left it, so one transaction is
     // never taken back twice.
-    // The hold names the owner: its statement is read after it.
-    QString held;
-    if (const QString hold = m_company.dialect().forUpdate(); !hold.isEmpty())
-        m_company.readPrepared(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (SELECT %3 FROM %4 "
-                                              "WHERE %5seq = ?)")
-                                       .arg(QLatin1String(m_ledger.items.codeColumn),
-                                            QLatin1String(m_ledger.items.ownerTable),
-                                            QLatin1String(m_ledger.items.ownerColumn),
-                                            QLatin1String(m_ledger.items.items),
-                                            QLatin1String(m_ledger.prefix)) +
-                                   hold,
-                               {selected.seq},
-                               [&](const QSqlQuery& q) { held = q.value(0).toString(); });
+    // The statement read is the selected row's owner's: the row is found in it only while it
+    // is still that owner's. The hold then goes without waiting, in the round trip of the
+    // statement's read, which the server runs once the hold is taken. Without the owner, the
+    // hold names it.
+    QString held = selected.owner;
+    if (const QString hold = m_company.dialect().forUpdate(); !hold.isEmpty()) {
+        const QString holdOwner = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (SELECT %3 FROM "
+                                                 "%4 WHERE %5seq = ?)")
+                                      .arg(QLatin1String(m_ledger.items.codeColumn),
+                                           QLatin1String(m_ledger.items.ownerTable),
+                                           QLatin1String(m_ledger.items.ownerColumn),
+                                           QLatin1String(m_ledger.items.items),
+                                           QLatin1String(m_ledger.prefix)) +
+                                  hold;
+        if (held.isEmpty())
+            m_company.readPrepared(holdOwner, {selected.seq},
+                                   [&](const QSqlQuery& q) { held = q.value(0).toString(); });
+        else
+            m_company.execWrite(m_writes, holdOwner, {selected.seq});
+    }
     std::vector<UndoItem> rows;
     const std::optional<UndoItem> item = reread(selected.seq, held, rows);
     if (!item)
@@ -305,7 +312,7 @@ void PostedTransactionUndo::undoItem(const UndoItem& item, const QString& refere
 }
 
 std::optional<EntryKey> PostedTransactionUndo::findJournalEntry(const QString& reference,
-                                                                const QDate& date) {
+                                                                const QDate& date, int* lines) {
     // Only the ledger's own journals: a sale and a purchase may share a number and a date.
     // The journal numbers of the ledger's kinds in every currency (the only ones the writer
     // accepts) are named, so the read goes through the index on journal, reference and date
@@ -315,25 +322,32 @@ std::optional<EntryKey> PostedTransactionUndo::findJournalEntry(const QString& r
     for (const int kind : m_ledger.journals)
         for (int currency = 0; currency <= 4; ++currency)
             journals << QString::number(journalNumber(kind, currency));
+    // Each entry with the number of its lines: the undo needs no other read of them.
     QSqlQuery& q = m_company.queryPrepared(
-        QStringLiteral("SELECT Tjlh_period, Tjlh_journal, Tjlh_reference FROM tjlh WHERE "
-                       "Tjlh_journal IN (%1) AND Tjlh_date = ? AND Tjlh_reference = ? "
-                       "ORDER BY Tjlh_period, Tjlh_journal")
+        QStringLiteral("SELECT h.Tjlh_period, h.Tjlh_journal, h.Tjlh_reference, (SELECT COUNT(*) "
+                       "FROM tjld l WHERE l.Tjld_period = h.Tjlh_period AND l.Tjld_journal = "
+                       "h.Tjlh_journal AND l.Tjld_reference = h.Tjlh_reference AND l.Tjld_date = "
+                       "h.Tjlh_date) FROM tjlh h WHERE h.Tjlh_journal IN (%1) AND h.Tjlh_date = ? "
+                       "AND h.Tjlh_reference = ? ORDER BY h.Tjlh_period, h.Tjlh_journal")
             .arg(journals.join(QStringLiteral(", "))),
         {date, reference.trimmed()});
     std::optional<EntryKey> found;
     while (!found && q.next()) {
         const int journal = q.value(1).toInt();
         const int kind = journalKind(journal);
-        if (kind == m_ledger.journals[0] || kind == m_ledger.journals[1])
+        if (kind == m_ledger.journals[0] || kind == m_ledger.journals[1]) {
             found = EntryKey{q.value(0).toInt(), journal, q.value(2).toString(), date};
+            if (lines)
+                *lines = q.value(3).toInt();
+        }
     }
     q.finish();
     return found;
 }
 
 int PostedTransactionUndo::deleteJournalEntry(const QString& reference, const QDate& date) {
-    const std::optional<EntryKey> key = findJournalEntry(reference, date);
+    int lines = 0;
+    const std::optional<EntryKey> key = findJournalEntry(reference, date, &lines);
     if (!key)
         return 0;
     if (!m_writer)
@@ -341,20 +355,21 @@ int PostedTransactionUndo::deleteJournalEntry(const QString& reference, const QD
     JournalWriter& writer = *m_writer;
     // The entry's hold and deletes go as the undo's other writes.
     writer.setWrites(m_writes);
-    JournalEntry entry;
-    entry.lines = writer.readLines(*key);
-    const QString audit =
+    // The audit copy of the lines, in their order, by one statement sent with the undo's other
+    // writes before the lines are deleted.
+    m_company.execWrite(
+        m_writes,
         QStringLiteral("INSERT INTO %1 (Gla_reference, Gla_date, Gla_journal, Gla_account, "
-                       "Gla_description, Gla_debit, Gla_credit) VALUES (?, ?, ?, ?, "
-                       "(SELECT MAX(Glm_description) FROM glm WHERE Glm_account = ?), ?, ?)")
-            .arg(QLatin1String(m_ledger.journalAudit));
-    for (const JournalLine& line : entry.lines)
-        m_company.execWrite(m_writes, audit,
-                            {key->reference, date, key->journal, line.account, line.account,
-                             QVariant::fromValue(line.debit), QVariant::fromValue(line.credit)});
+                       "Gla_description, Gla_debit, Gla_credit) SELECT ?, ?, ?, Tjld_account, "
+                       "(SELECT MAX(Glm_description) FROM glm WHERE Glm_account = Tjld_account), "
+                       "COALESCE(Tjld_debit, 0), COALESCE(Tjld_credit, 0) FROM tjld WHERE "
+                       "Tjld_period = ? AND Tjld_journal = ? AND Tjld_reference = ? AND "
+                       "Tjld_date = ? ORDER BY Tjld_autoinc")
+            .arg(QLatin1String(m_ledger.journalAudit)),
+        {key->reference, date, key->journal, key->period, key->journal, key->reference, date});
     writer.remove(*key);
     m_period = key->period;
-    return int(entry.lines.size());
+    return lines;
 }
 
 const std::pair<QString, QString>&

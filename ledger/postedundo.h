@@ -157,8 +157,10 @@ protected:
     // What the invoice's posting did outside the ledger, taken back for its type "1" row.
     virtual void reverseInvoice(const UndoItem&) {}
 
-    // The first journal entry of the ledger's journals with this reference and date.
-    std::optional<EntryKey> findJournalEntry(const QString& reference, const QDate& date);
+    // The first journal entry of the ledger's journals with this reference and date; `lines`,
+    // when given, gets the number of its lines.
+    std::optional<EntryKey> findJournalEntry(const QString& reference, const QDate& date,
+                                             int* lines = nullptr);
 
     Connection& m_company;
     const UndoLedger& m_ledger;
@@ -173,7 +175,7 @@ protected:
 
 private:
     // The open item `seq` as its owner's statement holds it now, with that statement; the
-    // owner is read first unless given (the owner's hold gave it).
+    // owner is read first unless given (the selected row's, or the one the owner's hold gave).
     std::optional<UndoItem> reread(int seq, QString owner, std::vector<UndoItem>& statement);
     bool inHistory(const QString& owner, const QString& ref, const QDate& date);
     std::optional<UndoRefusal> refusalOf(const UndoItem& item,

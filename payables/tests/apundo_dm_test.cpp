@@ -107,10 +107,30 @@ TEST_F(PayableUndo, APurchaseTakesBackItsChequeWithTheOtherInvoicesItPaid) {
     purchase("S1", "A1", "100");
     cheque("S1", "CHQ1", {{"A1", "100"}, {"A2", "50"}}, "150");
     shared.module.RemoteCopyOn = true;
+    // Reference, journal, account, debit and credit of each line, in the order read.
+    auto linesOf = [&](const QString& sql) {
+        QStringList out;
+        QSqlQuery q = db.exec(sql);
+        while (q.next())
+            out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                               Currency::fromVariant(q.value(3)).toString(4),
+                               Currency::fromVariant(q.value(4)).toString(4)}
+                       .join('|');
+        return out;
+    };
+    // The purchase's entry, then the cheque's, each in its lines' order.
+    const QStringList entries = linesOf(
+        "SELECT Tjld_reference, Tjld_journal, Tjld_account, Tjld_debit, Tjld_credit FROM tjld "
+        "WHERE Tjld_reference IN ('A1', 'CHQ1') ORDER BY CASE WHEN Tjld_reference = 'A1' THEN 0 "
+        "ELSE 1 END, Tjld_autoinc");
 
     const UndoResult result = test::undoneAll(undo.undo(row("S1", "A1", "1"), &locks));
     EXPECT_EQ(result.items, 3);
     EXPECT_EQ(result.journalLines, 4);
+    // The audit copy holds the lines taken back, in their order.
+    EXPECT_EQ(linesOf("SELECT Gla_reference, Gla_journal, Gla_account, Gla_debit, Gla_credit "
+                      "FROM glundoap ORDER BY Gla_inc"),
+              entries);
     // The purchase A2 stays, unpaid again; nothing of A1 and of the cheque is left.
     EXPECT_EQ(test::changedRows(before, books()), QStringList{});
     expectBooksSound();
