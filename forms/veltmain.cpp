@@ -3,6 +3,7 @@
 #include "forms/actionmap.h"
 #include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
+#include "forms/maskedit.h"
 #include "forms/skin.h"
 #include "forms/widgets.h"
 #include "foundation/linksection.h"
@@ -11,6 +12,7 @@
 #include "platform/texts.h"
 #include "report/engine.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
@@ -186,6 +188,23 @@ bool navigate(QWidget* window, QKeyEvent* key, const std::function<void(bool)>& 
     key->accept();
     return true;
 }
+
+// A window goes after the parts of its screen (its connection, its data, its lists): the
+// focus leaves the control that has it only as the QWidget part goes (the window
+// deactivating), and an exit check run then would read what is already gone. The checks on
+// leaving a control and on the application's focus changes are cut first, for every window
+// and dialog, so no screen needs a destructor of its own for them.
+void cutExitChecks(QWidget* window) {
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>())
+        QObject::disconnect(edit, &QLineEdit::editingFinished, nullptr, nullptr);
+    for (TVeltranaCustomMaskEdit* edit : window->findChildren<TVeltranaCustomMaskEdit*>())
+        QObject::disconnect(edit, &TVeltranaCustomMaskEdit::exited, nullptr, nullptr);
+    for (QAbstractSpinBox* box : window->findChildren<QAbstractSpinBox*>())
+        QObject::disconnect(box, &QAbstractSpinBox::editingFinished, nullptr, nullptr);
+    QObject::disconnect(qApp, &QApplication::focusChanged, window, nullptr);
+    for (QObject* part : window->findChildren<QObject*>())
+        QObject::disconnect(qApp, &QApplication::focusChanged, part, nullptr);
+}
 } // namespace
 
 TfrmVeltMain::TfrmVeltMain(QWidget* parent) : QMainWindow(parent) {
@@ -202,7 +221,9 @@ TfrmVeltMain::TfrmVeltMain(QWidget* parent) : QMainWindow(parent) {
     });
 }
 
-TfrmVeltMain::~TfrmVeltMain() = default;
+TfrmVeltMain::~TfrmVeltMain() {
+    cutExitChecks(this);
+}
 
 bool TfrmVeltMain::firstActivation() {
     return !std::exchange(m_activationDone, true);
@@ -253,7 +274,9 @@ TfrmSubVeltMain::TfrmSubVeltMain(QWidget* parent) : QDialog(parent) {
     });
 }
 
-TfrmSubVeltMain::~TfrmSubVeltMain() = default;
+TfrmSubVeltMain::~TfrmSubVeltMain() {
+    cutExitChecks(this);
+}
 
 bool TfrmSubVeltMain::firstActivation() {
     return !std::exchange(m_activationDone, true);

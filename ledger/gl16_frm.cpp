@@ -225,13 +225,7 @@ Tgl16_frm::Tgl16_frm(const QString& companyConnection, QWidget* parent)
         });
 }
 
-Tgl16_frm::~Tgl16_frm() {
-    // Leaving a box while the window goes checks nothing: its connection is already gone.
-    QList<TVeltranaMaskEdit*> boxes = accountBoxes();
-    boxes << Gst_from_period << Gst_To_Period << Qst_from_period << Qst_To_Period;
-    for (TVeltranaMaskEdit* box : boxes)
-        disconnect(box, nullptr, this, nullptr);
-}
+Tgl16_frm::~Tgl16_frm() = default;
 
 QString Tgl16_frm::messageLine(Gl16Line line) const {
     return memoLines(IntlStrings1->toPlainText()).value(static_cast<int>(line));

@@ -468,9 +468,7 @@ Tgl20_frm::Tgl20_frm(const QString& companyConnection, QWidget* parent)
 }
 
 Tgl20_frm::~Tgl20_frm() {
-    // The edits outlive the data module (they go with the window): unbind them first, and
-    // leaving the name box while the window goes opens nothing.
-    disconnect(Budget_name, nullptr, this, nullptr);
+    // The edits outlive the data module (they go with the window): unbind them first.
     delete m_binding;
 }
 

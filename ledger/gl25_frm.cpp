@@ -80,10 +80,7 @@ Tgl25_frm::Tgl25_frm(const QString& companyConnection, QWidget* parent)
     });
 }
 
-Tgl25_frm::~Tgl25_frm() {
-    // Leaving the budget box while the window goes checks nothing.
-    disconnect(which_budget, nullptr, this, nullptr);
-}
+Tgl25_frm::~Tgl25_frm() = default;
 
 void Tgl25_frm::settingsRead() {
     translateReport(m_report.report());

@@ -360,3 +360,75 @@ TEST(DeclaredChoicesLaidOut, SideBySideButtonOnlyListsAndListsAsWideAsTheirItems
     f2(screen.second.box());
     EXPECT_EQ(screen.picks, (QStringList{"First", "Second"}));
 }
+
+namespace {
+
+// Set while a `GoingScreen` is being destroyed; its exit checks note the ones that ran then.
+bool screenGoing = false;
+QStringList checksWhileGoing;
+
+// A report screen whose boxes, date and page of its own have exit checks on leaving, as the
+// screens check a store or a period on their lists and their connection.
+class GoingScreen : public TReportScreen {
+public:
+    GoingScreen() : TReportScreen(QStringLiteral("zz"), QString(), nullptr) {
+        store = declare({.kind = ChoiceKind::Code, .name = "Store", .captionName = "Label1",
+                         .caption = "Store", .length = 6, .width = 70});
+        period = declare({.kind = ChoiceKind::Code, .name = "Period", .captionName = "Label2",
+                          .caption = "Period", .length = 2, .width = 30});
+        asOf = declare({.kind = ChoiceKind::Date, .name = "AsOf", .captionName = "Label3",
+                        .caption = "Date"});
+        page = new QWidget(centralWidget());
+        pageBox = new TVeltranaMaskEdit(page);
+        addBeforePrinterChoice(page);
+        connect(store.box(), &TVeltranaCustomMaskEdit::exited, this, [this] { check("Store"); });
+        connect(period.box(), &QLineEdit::editingFinished, this, [this] { check("Period"); });
+        connect(asOf.edit(), &QDateEdit::editingFinished, this, [this] { check("AsOf"); });
+        // A part's own check reads the screen it belongs to.
+        connect(pageBox, &QLineEdit::editingFinished, page, [this] { check("Page"); });
+    }
+    ~GoingScreen() override { screenGoing = true; }
+
+    CodeBox store, period;
+    DateChoice asOf;
+    QWidget* page;
+    TVeltranaMaskEdit* pageBox;
+
+protected:
+    report::Report& prepare(Use) override { return m_report; }
+
+private:
+    void check(const char* box) {
+        if (screenGoing)
+            checksWhileGoing << QString::fromLatin1(box);
+    }
+    report::Report m_report;
+};
+
+} // namespace
+
+// The window going while a box with an exit check has the focus runs no check: the focus
+// leaving the box then is no user's choice, and the screen has already let go of what its
+// checks read (its connection, its lists).
+TEST(ReportScreenGoing, TheWindowGoesWithTheFocusInABoxWithoutRunningItsExitCheck) {
+    test::SessionFixture session;
+    for (const char* focused : {"Store", "Period", "AsOf", "Page"}) {
+        SCOPED_TRACE(focused);
+        screenGoing = false;
+        checksWhileGoing.clear();
+        auto* screen = new GoingScreen;
+        screen->show();
+        QApplication::setActiveWindow(screen);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+        const QHash<QString, QWidget*> boxes{{"Store", screen->store.box()},
+                                             {"Period", screen->period.box()},
+                                             {"AsOf", screen->asOf.edit()},
+                                             {"Page", screen->pageBox}};
+        QWidget* box = boxes.value(QString::fromLatin1(focused));
+        box->setFocus();
+        QTest::keyClicks(box, "1");
+        ASSERT_TRUE(box->hasFocus());
+        delete screen;
+        EXPECT_EQ(checksWhileGoing, QStringList());
+    }
+}

@@ -3,7 +3,10 @@
 #include "ledger/gl04_frm.h"
 #include "ledger/gl08_frm.h"
 #include "ledger/gl09_frm.h"
+#include "ledger/gl16_frm.h"
+#include "ledger/gl20_frm.h"
 #include "ledger/gl23_frm.h"
+#include "ledger/gl25_frm.h"
 #include "ledger/journalwriter.h"
 #include "ledger/tests/reportscreenhelpers.h"
 #include "report/engine.h"
@@ -15,6 +18,7 @@
 #include "testsupport/session.h"
 #include "testsupport/values.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,6 +27,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -259,4 +264,38 @@ TEST_F(LedgerReportScreens, TrialBalanceExportedToASpreadsheetAddsUp) {
         ASSERT_TRUE(total);
         EXPECT_NEAR(sum, total->value, 0.005);
     }
+}
+
+// A ledger screen goes while a box it checks on leaving has the focus, with a text typed: the
+// check does not run on the screen's parts already gone (its connection, its lists), which
+// corrupted the heap and ended the program.
+TEST_F(LedgerReportScreens, AScreenGoesWithTheFocusInABoxItChecksOnLeaving) {
+    const struct {
+        const char* screen;
+        std::function<TfrmVeltMain*()> open;
+        std::function<TVeltranaMaskEdit*(TfrmVeltMain*)> box;
+        const char* typed;
+    } cases[] = {
+        {"gl08", [] { return new Tgl08_frm; },
+         [](TfrmVeltMain* w) { return static_cast<Tgl08_frm*>(w)->Period; }, "3"},
+        {"gl16", [] { return new Tgl16_frm; },
+         [](TfrmVeltMain* w) { return static_cast<Tgl16_frm*>(w)->Gst_Paid; }, "4000"},
+        {"gl25", [] { return new Tgl25_frm; },
+         [](TfrmVeltMain* w) { return static_cast<Tgl25_frm*>(w)->which_budget; }, "B"},
+        {"gl20", [] { return new Tgl20_frm; },
+         [](TfrmVeltMain* w) { return static_cast<Tgl20_frm*>(w)->Budget_name; }, "B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        TfrmVeltMain* screen = c.open();
+        screen->show();
+        QApplication::setActiveWindow(screen);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen));
+        TVeltranaMaskEdit* box = c.box(screen);
+        box->setFocus();
+        QTest::keyClicks(box, c.typed);
+        ASSERT_TRUE(box->hasFocus());
+        delete screen;
+    }
+    EXPECT_TRUE(messages->texts().isEmpty()) << messages->texts().join('\n').toStdString();
 }
