@@ -255,15 +255,20 @@ bool Tgl03_dm::move(const EntryKey& key, int newPeriod) {
     return true;
 }
 
-std::vector<Tgl03_dm::UpdateRow> Tgl03_dm::updateList() {
-    std::vector<UpdateRow> rows;
-    QSqlQuery q = m_connection.exec(
-        QStringLiteral("SELECT Jglh_seq, Jglh_period, Jglh_reference, Jglh_modeldate, Jglh_date, "
-                       "Jglh_tot_debit, Jglh_tot_credit, Jglh_type, Jglh_memo, Jglh_user, "
-                       "Jglh_stamp FROM %1 ORDER BY Jglh_seq")
-            .arg(m_updateList));
+namespace {
+
+// The update list's rows as updateList reads them, in their order.
+QString updateListSelect(const QString& table) {
+    return QStringLiteral("SELECT Jglh_seq, Jglh_period, Jglh_reference, Jglh_modeldate, "
+                          "Jglh_date, Jglh_tot_debit, Jglh_tot_credit, Jglh_type, Jglh_memo, "
+                          "Jglh_user, Jglh_stamp FROM %1 ORDER BY Jglh_seq")
+        .arg(table);
+}
+
+std::vector<Tgl03_dm::UpdateRow> updateRowsOf(QSqlQuery& q) {
+    std::vector<Tgl03_dm::UpdateRow> rows;
     while (q.next()) {
-        UpdateRow r;
+        Tgl03_dm::UpdateRow r;
         r.seq = q.value(0).toInt();
         r.model = {q.value(1).toInt(), Journal::General, q.value(2).toString(),
                    q.value(3).toDate()};
@@ -277,6 +282,13 @@ std::vector<Tgl03_dm::UpdateRow> Tgl03_dm::updateList() {
         rows.push_back(r);
     }
     return rows;
+}
+
+} // namespace
+
+std::vector<Tgl03_dm::UpdateRow> Tgl03_dm::updateList() {
+    QSqlQuery q = m_connection.exec(updateListSelect(m_updateList));
+    return updateRowsOf(q);
 }
 
 bool Tgl03_dm::addModel(const EntryKey& model, const QDate& date) {
@@ -313,27 +325,30 @@ void Tgl03_dm::clearUpdateList() {
 
 int Tgl03_dm::postRecurring() {
     JournalWriter writer(m_connection, m_language);
-    // The lines of every model of the list in one statement, by the list row that chose it,
-    // each model's in the order they were written.
+    // The list and the lines of every model of it in one round trip, the lines by the list
+    // row that chose them, each model's in the order they were written.
+    std::vector<UpdateRow> list;
     QHash<int, std::vector<JournalLine>> lines;
-    {
-        QSqlQuery q = m_connection.exec(
-            QStringLiteral("SELECT u.Jglh_seq, l.Jgld_account, l.Jgld_debit, l.Jgld_credit, "
-                           "l.Jgld_description FROM %1 u JOIN %2 l ON l.Jgld_period = "
-                           "u.Jglh_period AND l.Jgld_reference = u.Jglh_reference AND "
-                           "l.Jgld_date = u.Jglh_modeldate ORDER BY u.Jglh_seq, l.Jgld_autoinc")
-                .arg(m_updateList, QLatin1String(RecurringModels.lines)));
-        while (q.next()) {
-            JournalLine line;
-            line.account = q.value(1).toInt();
-            line.debit = Currency::fromVariant(q.value(2));
-            line.credit = Currency::fromVariant(q.value(3));
-            line.description = q.value(4).toString();
-            lines[q.value(0).toInt()].push_back(line);
-        }
-    }
+    m_connection.readTogether(
+        {{updateListSelect(m_updateList), {}, [&list](QSqlQuery& q) { list = updateRowsOf(q); }},
+         {QStringLiteral("SELECT u.Jglh_seq, l.Jgld_account, l.Jgld_debit, l.Jgld_credit, "
+                         "l.Jgld_description FROM %1 u JOIN %2 l ON l.Jgld_period = "
+                         "u.Jglh_period AND l.Jgld_reference = u.Jglh_reference AND "
+                         "l.Jgld_date = u.Jglh_modeldate ORDER BY u.Jglh_seq, l.Jgld_autoinc")
+              .arg(m_updateList, QLatin1String(RecurringModels.lines)),
+          {},
+          [&lines](QSqlQuery& q) {
+              while (q.next()) {
+                  JournalLine line;
+                  line.account = q.value(1).toInt();
+                  line.debit = Currency::fromVariant(q.value(2));
+                  line.credit = Currency::fromVariant(q.value(3));
+                  line.description = q.value(4).toString();
+                  lines[q.value(0).toInt()].push_back(line);
+              }
+          }}});
     std::vector<JournalEntry> entries;
-    for (const UpdateRow& r : updateList()) {
+    for (const UpdateRow& r : list) {
         JournalEntry e;
         e.date = r.date;
         e.period = periodOfDate(e.date, r.model.period);

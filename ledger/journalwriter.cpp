@@ -544,9 +544,10 @@ std::vector<bool> JournalWriter::existing(const std::vector<EntryKey>& keys) {
 std::vector<bool> JournalWriter::keysIn(const std::vector<EntryKey>& keys,
                                         const QString& generalTable) {
     // One branch a key, each with the key's place: every key is compared exactly as exists
-    // compares it.
+    // compares it. The statements go in one round trip.
     constexpr size_t KeysPerStatement = 32;
     std::vector<bool> found(keys.size(), false);
+    std::vector<KeptRead> reads;
     for (size_t from = 0; from < keys.size(); from += KeysPerStatement) {
         const size_t n = std::min(KeysPerStatement, keys.size() - from);
         QStringList branches;
@@ -567,14 +568,16 @@ std::vector<bool> JournalWriter::keysIn(const std::vector<EntryKey>& keys,
                 params << key.period << key.journal << key.reference << key.date;
             }
         }
-        QSqlQuery& q = m_company.queryPrepared(branches.join(QLatin1String(" UNION ALL ")), params);
-        while (q.next()) {
-            const qsizetype place = q.value(0).toLongLong();
-            if (place >= 0 && size_t(place) < n)
-                found[from + size_t(place)] = true;
-        }
-        q.finish();
+        reads.push_back({branches.join(QLatin1String(" UNION ALL ")), params,
+                         [&found, from, n](QSqlQuery& q) {
+                             while (q.next()) {
+                                 const qsizetype place = q.value(0).toLongLong();
+                                 if (place >= 0 && size_t(place) < n)
+                                     found[from + size_t(place)] = true;
+                             }
+                         }});
     }
+    m_company.readTogether(reads);
     return found;
 }
 
@@ -617,20 +620,31 @@ void JournalWriter::postEach(const std::vector<JournalEntry>& entries) {
         if (archived[i])
             refuseTaken(entries[i].key());
     }
-    // Consecutive entries of one journal share the statement of their lines, each header
-    // written before it: the database posts a statement's lines together (on PostgreSQL one
-    // balance update per account and period), so short entries cost a statement a few.
+    // Consecutive entries of one journal share the statement of their lines, their headers
+    // written before it in one statement: the database posts a statement's lines together (on
+    // PostgreSQL one balance update per account and period), so short entries cost a statement
+    // a few. A key taken writes no header, so the headers' row count is the check.
     for (size_t from = 0; from < entries.size();) {
         const bool general = entries[from].isGeneral();
+        QVariantList headers;
         QList<QVariantList> rows;
         size_t to = from;
         while (to < entries.size() && entries[to].isGeneral() == general &&
                (to == from ||
                 rows.size() + qsizetype(lines[to].size()) <= Connection::RowsPerInsert)) {
-            writeHeader(entries[to], entryTotals(entries[to].lines), how);
+            headers += headerValues(entries[to], entryTotals(entries[to].lines));
             rows += lineRows(entries[to], lines[to]);
             ++to;
         }
+        const int n = int(to - from);
+        m_company.execWrite(how,
+                            headerInsert(general) + QStringLiteral(" VALUES ") +
+                                valueGroups(n, headers.size() / n) +
+                                QStringLiteral(" ON CONFLICT DO NOTHING"),
+                            headers, [n, refused = takenError(entries[from].key())](int written) {
+                                if (written != n)
+                                    throw refused;
+                            });
         writeLineRows(general, rows, how);
         from = to;
     }

@@ -213,3 +213,50 @@ TEST_F(GeneralJournalEntry, DateSensitivePostedModelsTakeThePeriodOfTheirDate) {
     EXPECT_FALSE(dm->addModel({1, 0, "RENT", QDate(2026, 1, 1)}, QDate(2026, 4, 1)));
     EXPECT_TRUE(test::checkLedgerInvariants(db));
 }
+
+TEST_F(GeneralJournalEntry, ARecurringPostingThatFailsInTheMiddlePostsNoneOfItsModels) {
+    // Forty models of two lines: their headers and lines go several entries a statement, so
+    // the failing model and the taken key below sit in the middle of a statement.
+    dm->setMode(Tgl03_dm::Mode::Recurring);
+    const QDate modelDate(2026, 1, 1), posting(2026, 2, 1);
+    for (int i = 0; i < 40; ++i) {
+        const QString reference = QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_FALSE(dm->save(entry(reference, modelDate, 1,
+                                    {amounts(5000, "10", "0", i == 25 ? "Boom" : "Rent"),
+                                     amounts(2150, "0", "10", "Accrued")}),
+                              true, false));
+        ASSERT_TRUE(dm->addModel({1, 0, reference, modelDate}, posting));
+    }
+    const auto booksUnchanged = [&] {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM jgld"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM gla"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM glm WHERE Glm_current1 <> 0"), 0);
+        EXPECT_EQ(dm->updateList().size(), 40u);
+        EXPECT_TRUE(test::checkLedgerInvariants(db));
+    };
+    {
+        test::InjectedInsertFailure failure(db, "jgld", "Jgld_description", "Boom");
+        EXPECT_ANY_THROW(dm->postRecurring());
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM jglh"), 0);
+    booksUnchanged();
+
+    // A key taken meanwhile (a header of another session) refuses the whole posting.
+    db.exec("INSERT INTO jglh (Jglh_period, Jglh_reference, Jglh_date) VALUES (1, 'M30', ?)",
+            {posting});
+    try {
+        dm->postRecurring();
+        ADD_FAILURE() << "a taken key was accepted";
+    } catch (const JournalError& e) {
+        EXPECT_EQ(e.fault(), JournalError::Fault::DuplicateKey);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM jglh"), 1);
+    booksUnchanged();
+
+    db.exec("DELETE FROM jglh");
+    EXPECT_EQ(dm->postRecurring(), 40);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM jglh WHERE Jglh_date = ?", {posting}), 40);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM jgld WHERE Jgld_description = 'Boom'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM gla"), 80);
+    EXPECT_TRUE(test::checkLedgerInvariants(db));
+}
