@@ -325,6 +325,10 @@ void Tgl03_dm::clearUpdateList() {
 
 int Tgl03_dm::postRecurring() {
     JournalWriter writer(m_connection, m_language);
+    // The list's statistics first: the list is made afresh in each session, and without them
+    // PostgreSQL took its rows for a handful and joined the models' lines by sorting both on
+    // their case-insensitive references (15-40 ms for 4,000 lines, against 3-5 ms hashed).
+    m_connection.exec(QStringLiteral("ANALYZE ") + m_updateList);
     // The list and the lines of every model of it in one round trip, the lines by the list
     // row that chose them, each model's in the order they were written.
     std::vector<UpdateRow> list;
