@@ -292,6 +292,7 @@ public:
     QString transactionLocks(int) const override { return {}; }
     QString forUpdate() const override { return {}; }
     QString holdTablesAgainstWriters(const QStringList&) const override { return {}; }
+    QString gatherStatistics(const QString&) const override { return {}; }
     void followIdentity(Connection&, const QString&) const override {}
 };
 
@@ -581,6 +582,11 @@ public:
                 throw Error(msg("common.invalidTableName").arg(t));
         return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
             .arg(tables.join(QStringLiteral(", ")));
+    }
+    QString gatherStatistics(const QString& table) const override {
+        if (!isSafeIdentifier(table))
+            throw Error(msg("common.invalidTableName").arg(table));
+        return QStringLiteral("ANALYZE ") + table;
     }
     void followIdentity(Connection& c, const QString& table) const override {
         if (!isSafeIdentifier(table))

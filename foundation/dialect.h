@@ -196,6 +196,11 @@ public:
     // until the current transaction ends. Empty where a write transaction already excludes
     // every other writer (SQLite).
     virtual QString holdTablesAgainstWriters(const QStringList& tables) const = 0;
+    // A statement that gathers the planner's statistics of `table`, for a work table filled
+    // in the session before a join reads it (a table without them is planned as a few rows).
+    // Empty where the planner does without them (SQLite, whose ANALYZE would also leave its
+    // statistics table in the database file).
+    virtual QString gatherStatistics(const QString& table) const = 0;
     // After rows were inserted into `table` with their numbered-by-the-database column given
     // (a copy keeping the numbers), the next number the database gives follows the highest
     // there. SQLite's AUTOINCREMENT does so by itself; a PostgreSQL identity is set forward.

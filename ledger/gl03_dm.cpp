@@ -328,7 +328,9 @@ int Tgl03_dm::postRecurring() {
     // The list's statistics first: the list is made afresh in each session, and without them
     // PostgreSQL took its rows for a handful and joined the models' lines by sorting both on
     // their case-insensitive references (15-40 ms for 4,000 lines, against 3-5 ms hashed).
-    m_connection.exec(QStringLiteral("ANALYZE ") + m_updateList);
+    if (const QString statistics = m_connection.dialect().gatherStatistics(m_updateList);
+        !statistics.isEmpty())
+        m_connection.exec(statistics);
     // The list and the lines of every model of it in one round trip, the lines by the list
     // row that chose them, each model's in the order they were written.
     std::vector<UpdateRow> list;

@@ -933,6 +933,32 @@ TEST_F(ConnectionTest, AKeyListBoundAsOneValueSelectsExactlyItsRows) {
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM keyed").toInt(), 6001);
 }
 
+// A work table filled in the session gets the statistics its joins are planned by: on
+// PostgreSQL its rows are counted (without them it is planned as a few rows); SQLite needs
+// none and gets no statistics table in its file. A name that is not a plain identifier is
+// refused before it reaches a statement.
+TEST_F(ConnectionTest, AWorkTableGetsItsStatisticsWhereThePlannerNeedsThem) {
+    Connection::createCatalog(server.connectionString());
+    Connection db(server.connectionString());
+    db.executeBatch("CREATE TABLE worklist (k INT, r TEXT)");
+    QList<QVariantList> rows;
+    for (int k = 1; k <= 1000; ++k)
+        rows << QVariantList{k, QStringLiteral("M%1").arg(k)};
+    db.insertRows("INSERT INTO worklist (k, r)", rows);
+    const QString statistics = db.dialect().gatherStatistics("worklist");
+    if (db.engine() == Engine::PostgreSQL) {
+        ASSERT_FALSE(statistics.isEmpty());
+        db.exec(statistics);
+        EXPECT_EQ(db.scalar("SELECT reltuples FROM pg_class WHERE oid = 'worklist'::regclass")
+                      .toInt(),
+                  1000);
+        EXPECT_ANY_THROW(db.dialect().gatherStatistics("worklist; DROP TABLE worklist"));
+    } else {
+        EXPECT_TRUE(statistics.isEmpty());
+        EXPECT_FALSE(db.tableExists("sqlite_stat1"));
+    }
+}
+
 // The sum of a money column adds exactly on each engine, however many lines it adds and
 // whatever their doubles are; a sum beyond 64 bits is an error, never a wrapped value.
 TEST_F(ConnectionTest, ExactMoneySumsAddEveryLineToTheTenThousandth) {
