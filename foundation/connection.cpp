@@ -55,8 +55,17 @@ void openHandle(const QString& name, const ConnectionString& cs) {
     d.configure(db, cs);
     if (d.engine() == Engine::SQLite && !d.catalogExists(cs))
         throw Error(msg("connection.databaseDoesNotExist").arg(cs.catalog(), where));
-    if (!db.open())
+    if (!db.open()) {
+        if (cs.catalog().isEmpty()) {
+            // A session of the server's database, naming no catalog (the catalogs' own making
+            // and checking): the server's database is named.
+            ConnectionString server = cs;
+            server.set(QStringLiteral("Initial Catalog"), cs.value(QStringLiteral("Database")));
+            throw Error(msg("dialect.cannotConnectDatabaseServer")
+                            .arg(describeConnection(server), db.lastError().text()));
+        }
         throw Error(msg("connection.cannotConnectDatabase").arg(where, db.lastError().text()));
+    }
     try {
         d.afterOpen(db, cs);
     } catch (const Error& e) {
@@ -75,13 +84,15 @@ void dropHandle(const QString& name) {
     QSqlDatabase::removeDatabase(name);
 }
 
-// The server connections closed connections left open for the next connection of the same
-// string (Connection::close): a new server connection costs the server a process of its own.
-// Only the application's thread keeps them (its handles are closed with the application
-// object); the oldest goes first when more would be kept.
+// The server connections closed connections left open for the next connection to the same
+// database (Connection::close): a new server connection costs the server a process of its own.
+// A catalog is a schema of that database, chosen by the session's search path
+// (SqlDialect::afterOpen), so a handle serves any catalog of it. Only the application's thread
+// keeps them (its handles are closed with the application object); the oldest goes first when
+// more would be kept.
 struct IdleHandle {
-    QString connectionString;
-    QString name; // the Qt handle's
+    QString session; // the connection string without its catalog (sessionOf)
+    QString name;    // the Qt handle's
 };
 constexpr int MaxIdleHandles = 8;
 
@@ -101,44 +112,57 @@ void closeIdleHandles() {
     idleHandles().clear();
 }
 
+QString sessionOf(const QString& connectionString) {
+    ConnectionString cs = ConnectionString::parse(connectionString);
+    cs.remove(QStringLiteral("Initial Catalog"));
+    return cs.toString();
+}
+
 void keepIdleHandle(const QString& connectionString, const QString& name) {
     static const bool closedWithApplication = [] {
         qAddPostRoutine(closeIdleHandles);
         return true;
     }();
     Q_UNUSED(closedWithApplication);
-    idleHandles().push_back({connectionString, name});
+    idleHandles().push_back({sessionOf(connectionString), name});
     while (idleHandles().size() > size_t(MaxIdleHandles)) {
         dropHandle(idleHandles().front().name);
         idleHandles().pop_front();
     }
 }
 
-// The name of a kept handle of that string, now the caller's, with the catalog checked and
-// the session set up again as a new one is (SqlDialect::afterOpen); empty when none is kept or
-// the kept ones no longer work (the server ended them).
+// The name of a kept handle to the database of that string, now the caller's, with the catalog
+// checked and the session set up again as a new one is (SqlDialect::afterOpen); empty when none
+// is kept or the kept ones no longer work (the server ended them). Throws, the handle staying
+// kept, when the catalog is not in the database, as opening a new one would.
 QString takeIdleHandle(const QString& connectionString) {
     if (!onApplicationThread())
         return {};
+    const QString session = sessionOf(connectionString);
+    const ConnectionString cs = ConnectionString::parse(connectionString);
     auto& handles = idleHandles();
-    for (auto it = handles.begin(); it != handles.end();) {
-        if (it->connectionString != connectionString) {
-            ++it;
+    // The one kept last first: its server process has the warmest caches.
+    for (auto i = qsizetype(handles.size()) - 1; i >= 0; --i) {
+        if (handles[size_t(i)].session != session)
             continue;
-        }
-        const QString name = it->name;
-        it = handles.erase(it);
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        const ConnectionString cs = ConnectionString::parse(connectionString);
+        const IdleHandle kept = handles[size_t(i)];
+        handles.erase(handles.begin() + i);
+        QSqlDatabase db = QSqlDatabase::database(kept.name, false);
         try {
             if (db.isOpen()) {
                 SqlDialect::forEngine(cs.engine()).afterOpen(db, cs);
-                return name;
+                return kept.name;
             }
-        } catch (const Error&) {
+        } catch (const Error& e) {
+            if (QSqlQuery probe(db); probe.exec(QStringLiteral("SELECT 1"))) {
+                probe.finish();
+                handles.push_back(kept);
+                throw Error(msg("connection.cannotConnectDatabase")
+                                .arg(describeConnection(cs), e.message()));
+            }
         }
         db = QSqlDatabase();
-        dropHandle(name);
+        dropHandle(kept.name);
     }
     return {};
 }
@@ -1190,10 +1214,12 @@ bool Connection::keepIdle(QSqlDatabase& db) {
         return false;
     // What a session of the program may hold beyond its transactions goes now, as a closed
     // connection's would: cursors, prepared statements (the driver's and the kept ones, whose
-    // names each connection numbers from one), session locks, temporary tables. The session's
-    // settings stay; the next owner sets its own again (SqlDialect::afterOpen).
+    // names each connection numbers from one), session locks, temporary tables, and the
+    // catalog's search path (the next owner may name no catalog). The other settings stay; the
+    // next owner sets its own again (SqlDialect::afterOpen).
     const QString reset =
-        QStringLiteral("CLOSE ALL; DEALLOCATE ALL; SELECT pg_advisory_unlock_all(); DISCARD TEMP");
+        QStringLiteral("CLOSE ALL; DEALLOCATE ALL; SELECT pg_advisory_unlock_all(); DISCARD TEMP; "
+                       "RESET search_path");
     // Not counted, as the statements that open a connection are not.
     QSqlQuery q(db);
     if (!q.exec(reset))

@@ -338,10 +338,15 @@ public:
     QString lookupIndexKey(const QString& column, const QString&) const override {
         return QStringLiteral("USING hash (%1)").arg(column);
     }
+    // The program names its tables unquoted, which the server folds to lower case: the name
+    // asked for, folded the same way, is looked up by the catalogue's index on names (a
+    // comparison of lower(relname) read every relation of the database, a thousand tables
+    // and their indexes for an installation).
     QString tableExistsQuery() const override {
         return QStringLiteral("SELECT 1 FROM pg_class WHERE relnamespace = (SELECT oid FROM "
                               "pg_namespace WHERE nspname = current_schema()) AND "
-                              "relkind IN ('r', 'p', 'v', 'f') AND lower(relname) = lower(?)");
+                              "relkind IN ('r', 'p', 'v', 'f') AND "
+                              "relname = CAST(lower(?) AS name)");
     }
     QVariant moneyValue(Currency amount) const override { return amount.toString(4); }
     QString journalPurgeOn() const override {
@@ -503,13 +508,15 @@ public:
                                                                : q.lastError().databaseText());
     }
 
+    // Runs `work` on a session of the database (the catalog's schema aside): one a closed
+    // connection left idle when there is one, left idle again afterwards (a new server
+    // connection costs the server a process of its own).
     template <typename F> void onServer(const ConnectionString& cs, F&& work) const {
-        ScratchDatabase scratch(driverName());
-        configure(scratch.db(), cs);
-        if (!scratch.db().open())
-            throw Error(msg("dialect.cannotConnectDatabaseServer")
-                            .arg(describeConnection(cs), scratch.db().lastError().text()));
-        work(scratch.db());
+        ConnectionString database = cs;
+        database.remove(QStringLiteral("Initial Catalog"));
+        Connection session(database.toString());
+        QSqlDatabase db = session.database();
+        work(db);
     }
     bool catalogExists(const ConnectionString& cs) const override {
         bool exists = false;

@@ -177,6 +177,54 @@ TEST_F(ConnectionTest, TheNextConnectionOfAStringStartsAFreshSession) {
     EXPECT_NE(pidOf(fourth), thirdPid);
 }
 
+// On PostgreSQL, where a catalog is a schema of one database, a closed connection's server
+// connection serves the next connection to any catalog of that database, and the catalogs'
+// own making and checking, each seeing its own catalog only; a catalog not there is refused
+// as a new connection refuses it, and the kept connection stays.
+TEST_F(ConnectionTest, AKeptConnectionServesEveryCatalogOfItsDatabase) {
+    const QString system = systemAndCompany2();
+    const QString company2 = companyConnectionString(system, 2);
+    if (!test::onPostgres())
+        GTEST_SKIP() << "SQLite catalogs are files, opened each on its own";
+    const auto pidOf = [](Connection& c) { return c.scalar("SELECT pg_backend_pid()").toInt(); };
+    int pid = 0;
+    {
+        Connection first(system);
+        first.executeBatch("CREATE TABLE marker (m_value INT)");
+        pid = pidOf(first);
+    }
+    {
+        Connection company(company2);
+        EXPECT_EQ(pidOf(company), pid);
+        EXPECT_FALSE(company.tableExists("marker"));
+        EXPECT_EQ(company.scalar("SELECT current_schema()").toString(), "vorn2");
+    }
+    Connection missing(companyConnectionString(system, 7));
+    try {
+        missing.open();
+        ADD_FAILURE() << "a catalog not there was opened";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("Vorn7")) << e.message().toStdString();
+    }
+    const auto sessions = [&] {
+        Connection counter(system);
+        return counter
+            .scalar("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                    "current_database() AND backend_type = 'client backend'")
+            .toInt();
+    };
+    const int before = sessions();
+    Connection::createCatalog(companyConnectionString(system, 5));
+    EXPECT_TRUE(Connection::catalogExists(companyConnectionString(system, 5)));
+    EXPECT_FALSE(Connection::catalogExists(companyConnectionString(system, 6)));
+    Connection::dropCatalog(companyConnectionString(system, 5));
+    EXPECT_EQ(sessions(), before);
+    Connection again(system);
+    EXPECT_EQ(pidOf(again), pid);
+    EXPECT_TRUE(again.tableExists("marker"));
+    EXPECT_EQ(again.scalar("SELECT current_schema()").toString(), "torvanik");
+}
+
 TEST_F(ConnectionTest, MissingDatabaseNamesProviderAndSourceButNoPassword) {
     Connection c(server.connectionString("Vorn9") + ";Password=hunter2");
     try {

@@ -105,19 +105,32 @@ QStringList actualTables(Connection& c) {
     return names;
 }
 
+// The columns of every table of the database (PostgreSQL), by table name in lower case, in
+// order: read in one statement, not one a table (the information schema costs the server a
+// scan of every column of the database each time).
+QHash<QString, QList<ActualColumn>> actualColumnsOfEveryTable(Connection& c,
+                                                              const QString& table = {}) {
+    QHash<QString, QList<ActualColumn>> all;
+    const QString sql = "SELECT table_name, column_name, udt_name, numeric_precision, "
+                        "numeric_scale, is_identity FROM information_schema.columns WHERE "
+                        "table_schema = current_schema() %1 ORDER BY table_name, "
+                        "ordinal_position";
+    QSqlQuery q = table.isEmpty() ? c.exec(sql.arg(""))
+                                  : c.exec(sql.arg("AND table_name = ?"), {table.toLower()});
+    while (q.next()) {
+        QString type = q.value(2).toString();
+        if (type == "numeric")
+            type += QString("(%1,%2)").arg(q.value(3).toInt()).arg(q.value(4).toInt());
+        all[q.value(0).toString().toLower()].append(
+            {q.value(1).toString(), type, q.value(5).toString() == "YES"});
+    }
+    return all;
+}
+
 QList<ActualColumn> actualColumns(Connection& c, const QString& table) {
     QList<ActualColumn> cols;
     if (test::onPostgres()) {
-        QSqlQuery q = c.exec("SELECT column_name, udt_name, numeric_precision, numeric_scale, "
-                             "is_identity FROM information_schema.columns WHERE table_schema = "
-                             "current_schema() AND table_name = ? ORDER BY ordinal_position",
-                             {table.toLower()});
-        while (q.next()) {
-            QString type = q.value(1).toString();
-            if (type == "numeric")
-                type += QString("(%1,%2)").arg(q.value(2).toInt()).arg(q.value(3).toInt());
-            cols.append({q.value(0).toString(), type, q.value(4).toString() == "YES"});
-        }
+        cols = actualColumnsOfEveryTable(c, table).value(table.toLower());
     } else {
         QSqlQuery q = c.exec(QString("PRAGMA table_info(%1)").arg(table));
         while (q.next())
@@ -155,11 +168,14 @@ void checkDatabase(Connection& c, const QMap<QString, QString>& expected) {
     actual.sort();
     wanted.sort();
     EXPECT_EQ(actual.join(' ').toStdString(), wanted.join(' ').toStdString());
+    const QHash<QString, QList<ActualColumn>> columns =
+        test::onPostgres() ? actualColumnsOfEveryTable(c) : QHash<QString, QList<ActualColumn>>();
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         SCOPED_TRACE(("table " + it.key()).toStdString());
         ASSERT_TRUE(m.tables.contains(it.value().toLower())) << it.value().toStdString();
         const QList<Column>& want = m.tables[it.value().toLower()];
-        const QList<ActualColumn> got = actualColumns(c, it.key());
+        const QList<ActualColumn> got =
+            test::onPostgres() ? columns.value(it.key().toLower()) : actualColumns(c, it.key());
         ASSERT_EQ(got.size(), want.size());
         int texts = 0;
         for (int i = 0; i < want.size(); ++i) {
