@@ -1369,16 +1369,45 @@ std::optional<Fa02Line> Tfa02_dm::checkSerial(const QString& serial) {
     return std::nullopt;
 }
 
+QSet<int> Tfa02_dm::serializedShippingLines() {
+    // One branch a line, each numbered by its line, so that each line's product is found as
+    // its own look-up would find it; 100 lines a statement.
+    constexpr int LinesPerStatement = 100;
+    QSet<int> serialized;
+    QStringList branches;
+    QVariantList params;
+    auto read = [&] {
+        if (branches.isEmpty())
+            return;
+        QSqlQuery q = m_company.exec(branches.join(QStringLiteral(" UNION ALL ")), params);
+        while (q.next())
+            if (q.value(1).toInt() != 0)
+                serialized.insert(q.value(0).toInt());
+        q.finish();
+        branches.clear();
+        params.clear();
+    };
+    for (m_lines->first(); !m_lines->eof(); m_lines->next()) {
+        if (m_lines->field(QStringLiteral("Fadet_qty_ship")).asFloat() == 0)
+            continue;
+        branches << QStringLiteral("SELECT %1, Ivprod_serial_no FROM ivprod WHERE "
+                                   "Ivprod_line_code = ? AND Ivprod_item_code = ?")
+                        .arg(currentLineId());
+        params << padLineCode(m_lines->field(QStringLiteral("Fadet_line_code")).asString())
+               << m_lines->field(QStringLiteral("Fadet_item_code")).asString();
+        if (branches.size() == LinesPerStatement)
+            read();
+    }
+    read();
+    return serialized;
+}
+
 std::optional<Tfa02_dm::SerialGap> Tfa02_dm::checkSerialsComplete() {
     m_lines->checkBrowseMode();
+    const QSet<int> serialized = serializedShippingLines();
     for (m_lines->first(); !m_lines->eof(); m_lines->next()) {
         const double shipped = m_lines->field(QStringLiteral("Fadet_qty_ship")).asFloat();
-        if (shipped == 0)
-            continue;
-        const std::optional<Product> p =
-            findProduct(m_lines->field(QStringLiteral("Fadet_line_code")).asString(),
-                        m_lines->field(QStringLiteral("Fadet_item_code")).asString());
-        if (!p || !p->serial)
+        if (shipped == 0 || !serialized.contains(currentLineId()))
             continue;
         const int line = currentLineId();
         const int units = static_cast<int>(std::abs(std::lround(shipped)));

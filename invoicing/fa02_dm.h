@@ -9,6 +9,7 @@
 #include "invoicing/salesstatistics.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -265,6 +266,9 @@ private:
     LineReads readLine(const QString& line, const QString& item);
     LineOutcome fillFromProduct(const Product& p, bool offerEquivalent, const LineReads& reads);
     LineOutcome dropEntry(LineOutcome o);
+    // The lines (Fadet_line) shipping a quantity whose product is serialized, read for all the
+    // lines at once.
+    QSet<int> serializedShippingLines();
     // The current line's amount, taxes and the header's totals again; `priceUnit` is its
     // product's price unit factor when already read.
     void recalculate(std::optional<double> priceUnit = std::nullopt);

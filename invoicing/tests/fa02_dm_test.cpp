@@ -642,11 +642,17 @@ TEST_F(DocumentModel, SerializedLinesNeedOneSerialPerUnitShipped) {
     company.exec("UPDATE ivprod SET Ivprod_serial_no = 1");
     company.exec("INSERT INTO ivserin (Ivserin_line_code, Ivserin_item_code, Ivserin_serial, "
                  "Ivserin_store) VALUES ('AB ', '100', 'S1', 1), ('AB ', '100', 'S2', 1)");
+    addProduct("AB ", "PLAIN", 10, 5); // not serialized
     startInvoice("M5V");
-    ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    // The lines' products are read together: the serialized one is found whatever the case
+    // typed, after a line whose product needs no serials.
+    ASSERT_EQ(enter("AB", "PLAIN").result, Result::Filled);
+    ASSERT_EQ(enter("ab", "100").result, Result::Filled);
+    const int serialLine = dm->lines().field("Fadet_line").asInteger();
     dm->setQtyShip(2);
     std::optional<Tfa02_dm::SerialGap> gap = dm->checkSerialsComplete();
     ASSERT_TRUE(gap);
+    EXPECT_EQ(gap->line, serialLine);
     EXPECT_EQ(gap->units, 2);
     EXPECT_FALSE(gap->message);
     EXPECT_EQ(dm->serials().recordCount(), 2);
@@ -668,7 +674,7 @@ TEST_F(DocumentModel, SerializedLinesNeedOneSerialPerUnitShipped) {
     EXPECT_FALSE(dm->checkSerialsComplete());
 
     // Fewer units than captured serials sends the line back to the dialog.
-    dm->lines().first();
+    ASSERT_TRUE(dm->lines().locate("Fadet_line", serialLine));
     dm->setQtyShip(1);
     EXPECT_TRUE(dm->checkSerialsComplete());
 }
