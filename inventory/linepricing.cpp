@@ -193,34 +193,50 @@ QStringList readPriceLevelNames(Connection& company) {
 
 LinePricing::LinePricing(Connection& company) : m_company(company) {}
 
-LinePricing::Client LinePricing::readClient(const QString& code) {
-    Client c;
-    QSqlQuery q = m_company.exec(
-        QStringLiteral("SELECT Cli_price_list, Cli_discount, Cli_tax_fed, Cli_tax_pro, Cli_tax3, "
-                       "Cli_tax4, Cli_tax5, Cli_tax6, Cli_tax7, Cli_tax8, Cli_tax9, Cli_tax10, "
-                       "Cli_tax11, Cli_tax12 FROM cli WHERE Cli_code = ?"),
-        {code});
-    if (!q.next())
-        return c;
-    c.priceList = q.value(0).toInt();
-    c.discount = q.value(1).toDouble();
-    c.taxFed = q.value(2).toInt() != 0;
-    c.taxPro = q.value(3).toInt() != 0;
-    for (int i = 2; i < 12; ++i)
-        c.vatTaxes[i] = q.value(2 + i).toInt() != 0;
-    return c;
+KeptRead LinePricing::clientRead(const QString& code, Client& into) {
+    return {QStringLiteral("SELECT Cli_price_list, Cli_discount, Cli_tax_fed, Cli_tax_pro, "
+                           "Cli_tax3, Cli_tax4, Cli_tax5, Cli_tax6, Cli_tax7, Cli_tax8, Cli_tax9, "
+                           "Cli_tax10, Cli_tax11, Cli_tax12 FROM cli WHERE Cli_code = ?"),
+            {code}, [&into](QSqlQuery& q) {
+                if (!q.next())
+                    return;
+                into.priceList = q.value(0).toInt();
+                into.discount = q.value(1).toDouble();
+                into.taxFed = q.value(2).toInt() != 0;
+                into.taxPro = q.value(3).toInt() != 0;
+                for (int i = 2; i < 12; ++i)
+                    into.vatTaxes[i] = q.value(2 + i).toInt() != 0;
+            }};
 }
 
 void LinePricing::setDocument(const QString& client, const QString& chargeTo, int store) {
     m_clientCode = client;
     m_chargeToCode = chargeTo.isEmpty() ? client : chargeTo;
-    m_client = readClient(m_clientCode);
-    m_chargeTo = m_chargeToCode == m_clientCode ? m_client : readClient(m_chargeToCode);
+    m_client = Client();
+    m_chargeTo = Client();
     m_store = store;
-    m_taxSystem = m_company
-                      .scalar(QStringLiteral("SELECT Ctrl_TaxSystem FROM ctrl ORDER BY "
-                                             "Ctrl_record_no"))
-                      .toInt();
+    m_taxSystem = 0;
+    // Both clients and the company's tax system in one round trip.
+    std::vector<KeptRead> reads{
+        clientRead(m_clientCode, m_client),
+        {QStringLiteral("SELECT Ctrl_TaxSystem FROM ctrl ORDER BY Ctrl_record_no"),
+         {},
+         [this](QSqlQuery& q) {
+             if (q.next())
+                 m_taxSystem = q.value(0).toInt();
+         }}};
+    if (m_chargeToCode != m_clientCode)
+        reads.push_back(clientRead(m_chargeToCode, m_chargeTo));
+    m_company.readTogether(reads);
+    if (m_chargeToCode == m_clientCode)
+        m_chargeTo = m_client;
+}
+
+std::array<bool, 12> LinePricing::clientTaxes() const {
+    std::array<bool, 12> taxes = m_client.vatTaxes;
+    taxes[0] = m_client.taxFed;
+    taxes[1] = m_client.taxPro;
+    return taxes;
 }
 
 std::optional<SpecialPriceRow>

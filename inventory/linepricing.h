@@ -97,6 +97,9 @@ public:
     // Reads both client records and the company's tax system. A client not on file counts
     // as price list 0, no discount and no tax flags.
     void setDocument(const QString& client, const QString& chargeTo, int store);
+    // The document client's tax flags as read by setDocument: Cli_tax_fed, Cli_tax_pro, then
+    // Cli_tax3 .. Cli_tax12.
+    std::array<bool, 12> clientTaxes() const;
 
     // What pricing reads of a line's product (its prices and breaks, its tax defaults) and the
     // special-price rows of each step of the search, read ahead so that an entry's reads of a
@@ -147,7 +150,8 @@ private:
         bool taxFed = false, taxPro = false;
         std::array<bool, 12> vatTaxes{}; // Cli_tax3 .. Cli_tax12 at indexes 2 .. 11
     };
-    Client readClient(const QString& code);
+    // The statement that reads a client into `into` (a client not on file leaves it as made).
+    static KeptRead clientRead(const QString& code, Client& into);
     void applyPriceFormula(PricedLine& line, const SpecialPriceRow& row, int priceList,
                            const std::optional<Reads::Product>& product);
     void priceFromProduct(PricedLine& line, const std::optional<Reads::Product>& product);

@@ -356,17 +356,8 @@ void Tfa02_dm::setClient(const QString& client, const QString& chargeTo) {
     m_client = client;
     m_header->field(QStringLiteral("Fahdr_client")).setAsString(client);
     m_header->field(QStringLiteral("Fahdr_charge_to")).setAsString(chargeTo);
-    m_clientTaxes = {};
-    QStringList columns{QStringLiteral("Cli_tax_fed"), QStringLiteral("Cli_tax_pro")};
-    for (int n = 3; n <= 12; ++n)
-        columns << taxColumn("Cli_tax", n);
-    QSqlQuery q = m_company.exec(
-        QStringLiteral("SELECT %1 FROM cli WHERE Cli_code = ?").arg(columns.join(", ")), {client});
-    if (q.next())
-        for (int n = 0; n < 12; ++n)
-            m_clientTaxes[static_cast<size_t>(n)] = q.value(n).toInt() != 0;
-    q.finish();
     m_pricing->setDocument(client, chargeTo.isEmpty() ? client : chargeTo, m_store);
+    m_clientTaxes = m_pricing->clientTaxes();
 }
 
 void Tfa02_dm::setShipPostalCode(const QString& postalCode) {
