@@ -1484,7 +1484,7 @@ void Dataset::writeRow() {
                   .arg(table, columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?"),
                        keyCondition(m_original, params));
     }
-    if (writeOneRow(sql, params, table, true) == 0)
+    if (writeOneRow(sql, params, table, true, m_state != State::Insert) == 0)
         throw Error(msg("dataset.recordChangedDeletedAnotherUser"));
 }
 
@@ -1503,12 +1503,9 @@ QString Dataset::keyCondition(const Row& row, QVariantList& params) const {
 }
 
 int Dataset::writeOneRow(const QString& sql, const QVariantList& params, const QString& table,
-                         bool returning) {
-    // Within the caller's transaction when one is open; a key that matched more than one
-    // row undoes the statement.
-    m_connection.begin();
-    int rows = 0;
-    try {
+                         bool returning, bool byKey) {
+    auto write = [&] {
+        int rows = 0;
         QSqlQuery q = run(m_connection, sql, params);
         if (returning) {
             const QSqlRecord rec = q.record();
@@ -1523,6 +1520,19 @@ int Dataset::writeOneRow(const QString& sql, const QVariantList& params, const Q
             rows = q.numRowsAffected();
         }
         q.finish();
+        return rows;
+    };
+    // Outside a transaction, an insert of one row of values writes that row or nothing: it
+    // needs no transaction of its own (on PostgreSQL a BEGIN and a COMMIT would be two more
+    // round trips for each row).
+    if (!byKey && !m_connection.inTransaction())
+        return write();
+    // Within the caller's transaction when one is open (a failure makes it roll back); a key
+    // that matched more than one row undoes the statement.
+    m_connection.begin();
+    int rows = 0;
+    try {
+        rows = write();
     } catch (...) {
         m_connection.rollback();
         throw;
@@ -1606,7 +1616,7 @@ void Dataset::remove() {
         QStringLiteral("DELETE FROM %1 WHERE %2")
             .arg(table, keyCondition(m_all[static_cast<size_t>(m_view[static_cast<size_t>(m_cur)])],
                                      params));
-    if (writeOneRow(sql, params, table, false) == 0)
+    if (writeOneRow(sql, params, table, false, true) == 0)
         throw Error(msg("dataset.recordChangedDeletedAnotherUser"));
     removeCurrentFromView();
     m_cur = isEmpty() ? -1 : qMin(m_cur, fetchedCount() - 1);

@@ -339,8 +339,10 @@ private:
     void setState(State s);
     void writeRow();
     QString keyCondition(const Row& row, QVariantList& params) const;
+    // Runs an insert of one row of values, or an update or delete by key (`byKey`: undone when
+    // it matched more than one row); returns the rows written or matched.
     int writeOneRow(const QString& sql, const QVariantList& params, const QString& table,
-                    bool returning);
+                    bool returning, bool byKey);
     void reloadRows(const QVariantList& key, int fallbackRow);
     QVariantList keyValues(const Row& row) const;
     void masterScrolled();

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace orvel::inventory {
 
@@ -96,11 +97,37 @@ public:
     // Reads both client records and the company's tax system. A client not on file counts
     // as price list 0, no discount and no tax flags.
     void setDocument(const QString& client, const QString& chargeTo, int store);
+    // The document client's tax flags as read by setDocument: Cli_tax_fed, Cli_tax_pro, then
+    // Cli_tax3 .. Cli_tax12.
+    std::array<bool, 12> clientTaxes() const;
+
+    // What pricing reads of a line's product (its prices and breaks, its tax defaults) and the
+    // special-price rows of each step of the search, read ahead so that an entry's reads of a
+    // line go in one round trip (Connection::readTogether).
+    struct Reads {
+        struct Product {
+            double cost = 0;
+            std::array<double, 9> prices{};
+            std::array<int, 9> volumes{};
+            QString fedTaxRate, gstFlexRate, hstFlexRate;
+            int salesAccount = 0;
+            std::array<bool, 12> taxes{}; // Ivprod_tax1 .. Ivprod_tax12
+        };
+        std::optional<Product> product;
+        std::array<std::optional<SpecialPriceRow>, 6> specialPrices; // by step of the search
+    };
+    // The statements that read them for a product's codes as a line holds them, for the
+    // document set last; `into` lives until they ran. Codes that name the product only as the
+    // key columns compare them (the case of letters) find the same rows: the special prices,
+    // the product and its stock rows compare their codes alike.
+    std::vector<KeptRead> reads(const QString& line, const QString& item, Reads& into) const;
 
     // The special-price search (charge-to client's product, line and catalogue rows, then the
     // document client's) and its formula, else the product's price. Kit and core lines keep
     // their price.
     void priceLine(PricedLine& line);
+    // priceLine from the reads of the line's product.
+    void priceLine(PricedLine& line, const Reads& reads);
     // The product's price: quantity breaks when vol1 or vol2 is set, else the document
     // client's price list; 0 for a product not on file.
     void priceFromProduct(PricedLine& line);
@@ -110,6 +137,7 @@ public:
     void setLineQuantityDefaults(PricedLine& line);
     // Tax-rate codes of the product; sales account and tax flags (not for kit or core lines).
     void setLineProductDefaults(PricedLine& line);
+    void setLineProductDefaults(PricedLine& line, const Reads& reads);
 
     // The special-price row of a client and codes (blank codes searched as one space).
     std::optional<SpecialPriceRow> findSpecialPrice(const QString& client, const QString& line,
@@ -122,8 +150,19 @@ private:
         bool taxFed = false, taxPro = false;
         std::array<bool, 12> vatTaxes{}; // Cli_tax3 .. Cli_tax12 at indexes 2 .. 11
     };
-    Client readClient(const QString& code);
-    void applyPriceFormula(PricedLine& line, const SpecialPriceRow& row, int priceList);
+    // The statement that reads a client into `into` (a client not on file leaves it as made).
+    static KeptRead clientRead(const QString& code, Client& into);
+    void applyPriceFormula(PricedLine& line, const SpecialPriceRow& row, int priceList,
+                           const std::optional<Reads::Product>& product);
+    void priceFromProduct(PricedLine& line, const std::optional<Reads::Product>& product);
+    // The steps of the special-price search in their order: the client searched, whether by
+    // the line code and by the item code, and the price list of the step's client.
+    struct SearchStep {
+        QString client;
+        bool byLine = false, byItem = false;
+        int priceList = 0;
+    };
+    std::array<SearchStep, 6> searchSteps() const;
 
     Connection& m_company;
     Client m_client, m_chargeTo;

@@ -462,24 +462,35 @@ void writeStockRowChanges(Connection& company, const StockRow& before, const Sto
     updateStockRow(company, *found, values, after, how);
 }
 
-std::optional<StockFigures> readStockFigures(Connection& company, const QString& lineCode,
-                                             const QString& itemCode, int store) {
+KeptRead stockFiguresRead(const QString& lineCode, const QString& itemCode, int store,
+                          std::optional<StockFigures>& into) {
     const QString columns = QStringLiteral(
         "SELECT Ivinv_qty1, Ivinv_qty2, Ivinv_qty3, Ivinv_qty4, Ivinv_qty5, Ivinv_on_order, "
         "Ivinv_cli_order, Ivinv_bin FROM ivinv WHERE Ivinv_Line_Code = ? AND Ivinv_item_code = ?");
     QVariantList params{padLineCode(lineCode), itemCode};
-    QSqlQuery q =
-        store >= 0 ? company.exec(columns + QStringLiteral(" AND Ivinv_store = ?"), params << store)
-                   : company.exec(columns + QStringLiteral(" ORDER BY Ivinv_store"), params);
-    if (!q.next())
-        return std::nullopt;
-    StockFigures f;
-    for (int i = 0; i < 5; ++i)
-        f.onHand += q.value(i).toDouble();
-    f.onOrder = q.value(5).toDouble();
-    f.clientOrders = q.value(6).toDouble();
-    f.bin = q.value(7).toString();
-    return f;
+    const QString sql = store >= 0 ? columns + QStringLiteral(" AND Ivinv_store = ?")
+                                   : columns + QStringLiteral(" ORDER BY Ivinv_store");
+    if (store >= 0)
+        params << store;
+    return {sql, params, [&into](QSqlQuery& q) {
+                into.reset();
+                if (!q.next())
+                    return;
+                StockFigures f;
+                for (int i = 0; i < 5; ++i)
+                    f.onHand += q.value(i).toDouble();
+                f.onOrder = q.value(5).toDouble();
+                f.clientOrders = q.value(6).toDouble();
+                f.bin = q.value(7).toString();
+                into = f;
+            }};
+}
+
+std::optional<StockFigures> readStockFigures(Connection& company, const QString& lineCode,
+                                             const QString& itemCode, int store) {
+    std::optional<StockFigures> figures;
+    company.readTogether({stockFiguresRead(lineCode, itemCode, store, figures)});
+    return figures;
 }
 
 namespace {

@@ -100,6 +100,10 @@ struct StockFigures {
 // first stock row in any store (by store number). Line codes are padded.
 std::optional<StockFigures> readStockFigures(Connection& company, const QString& lineCode,
                                              const QString& itemCode, int store);
+// readStockFigures as a statement of Connection::readTogether (kept prepared): `into` gets the
+// figures when the row is there; it lives until the statement ran.
+KeptRead stockFiguresRead(const QString& lineCode, const QString& itemCode, int store,
+                          std::optional<StockFigures>& into);
 // The key of a stock row: store, line code (padded or not) and item code.
 struct StockRowKey {
     int store = 0;

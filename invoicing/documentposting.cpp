@@ -632,23 +632,14 @@ inventory::StockRow* DocumentPosting::Run::stockRow(const PostingLine& l) {
 }
 
 void DocumentPosting::Run::insertHeader() {
-    // A typed number another session took since it was checked: the insert writes no row and
-    // the posting is refused. The unique key decides, so two sessions saving one number wait
-    // for each other there and the second writes nothing.
+    // A typed number another session took since it was checked: the posting is refused.
     doc.header.remove(QStringLiteral("fahdr_recurr"));
     QStringList names = doc.header.keys();
     names.sort();
     QVariantList values;
     for (const QString& n : names)
         values << doc.header.value(n);
-    db.execDeferred(
-        QStringLiteral("INSERT INTO fahdr (%1) VALUES (%2) ON CONFLICT DO NOTHING")
-            .arg(names.join(QStringLiteral(", ")),
-                 QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-        values, [](int written) {
-            if (written == 0)
-                throw Fa02Line::NumberTaken;
-        });
+    insertDocumentHeader(db, Writes::Defer, names, values);
 }
 
 void DocumentPosting::Run::postStock(PostingLine& l, const ProductInfo& info,

@@ -136,18 +136,35 @@ std::optional<Fa02Line> checkTypedNumber(Connection& company, DocType type, cons
     return std::nullopt;
 }
 
-QString NextDocumentNumber(Connection& company, DocType type) {
+KeptRead nextDocumentNumberRead(DocType type, QString& into) {
     // Raised in place: two sessions never read the same value, and the saving transaction's
     // rollback gives the number back.
-    const QString number =
-        company
-            .scalarPrepared(QStringLiteral("UPDATE ctrl SET %1 = COALESCE(%1, 0) + 1 RETURNING %1")
-                                .arg(counterColumn(type)),
-                            {})
-            .toString();
-    if (number.isEmpty())
-        throw Error(msg("fa02.noCounter"));
+    return {QStringLiteral("UPDATE ctrl SET %1 = COALESCE(%1, 0) + 1 RETURNING %1")
+                .arg(counterColumn(type)),
+            {}, [&into](QSqlQuery& q) {
+                into = q.next() ? q.value(0).toString() : QString();
+                if (into.isEmpty())
+                    throw Error(msg("fa02.noCounter"));
+            }};
+}
+
+QString NextDocumentNumber(Connection& company, DocType type) {
+    QString number;
+    company.readTogether({nextDocumentNumberRead(type, number)});
     return number;
+}
+
+void insertDocumentHeader(Connection& company, Writes how, const QStringList& names,
+                          const QVariantList& values) {
+    company.execWrite(
+        how,
+        QStringLiteral("INSERT INTO fahdr (%1) VALUES (%2) ON CONFLICT DO NOTHING")
+            .arg(names.join(QStringLiteral(", ")),
+                 QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+        values, [](int written) {
+            if (written == 0)
+                throw Fa02Line::NumberTaken;
+        });
 }
 
 std::array<PaymentMode, 10> readPaymentModes(Connection& company) {
@@ -195,6 +212,13 @@ struct Tfa02_dm::Product {
     double corePrice = 0, coreCost = 0, commission = 0;
     QString equivalent;
     int salesAccount = 0, costAccount = 0;
+    double priceUnit = 1; // the factor of its line amounts (Ivprod_price_unit, 1 when 0)
+};
+
+struct Tfa02_dm::LineReads {
+    std::optional<Product> product;
+    std::optional<inventory::StockFigures> figures;
+    inventory::LinePricing::Reads pricing;
 };
 
 Tfa02_dm::Tfa02_dm(Connection& company, Options options)
@@ -332,17 +356,8 @@ void Tfa02_dm::setClient(const QString& client, const QString& chargeTo) {
     m_client = client;
     m_header->field(QStringLiteral("Fahdr_client")).setAsString(client);
     m_header->field(QStringLiteral("Fahdr_charge_to")).setAsString(chargeTo);
-    m_clientTaxes = {};
-    QStringList columns{QStringLiteral("Cli_tax_fed"), QStringLiteral("Cli_tax_pro")};
-    for (int n = 3; n <= 12; ++n)
-        columns << taxColumn("Cli_tax", n);
-    QSqlQuery q = m_company.exec(
-        QStringLiteral("SELECT %1 FROM cli WHERE Cli_code = ?").arg(columns.join(", ")), {client});
-    if (q.next())
-        for (int n = 0; n < 12; ++n)
-            m_clientTaxes[static_cast<size_t>(n)] = q.value(n).toInt() != 0;
-    q.finish();
     m_pricing->setDocument(client, chargeTo.isEmpty() ? client : chargeTo, m_store);
+    m_clientTaxes = m_pricing->clientTaxes();
 }
 
 void Tfa02_dm::setShipPostalCode(const QString& postalCode) {
@@ -433,31 +448,53 @@ void Tfa02_dm::newLine() {
     m_lines->append();
 }
 
+KeptRead Tfa02_dm::productRead(const QString& line, const QString& item,
+                               std::optional<Product>& into) const {
+    return {QStringLiteral("SELECT Ivprod_line_code, Ivprod_item_code, Ivprod_desc_1, "
+                           "Ivprod_inactive, Ivprod_kit, Ivprod_serial_no, Ivprod_core_price, "
+                           "Ivprod_core_cost, Ivprod_commission_pct, Ivprod_equiv, "
+                           "Ivprod_sales_accnt, Ivprod_cost_accnt, Ivprod_price_unit FROM ivprod "
+                           "WHERE Ivprod_line_code = ? AND Ivprod_item_code = ?"),
+            {padLineCode(line), item}, [&into](QSqlQuery& q) {
+                into.reset();
+                if (!q.next())
+                    return;
+                Product p;
+                p.line = q.value(0).toString();
+                p.item = q.value(1).toString();
+                p.desc = q.value(2).toString();
+                p.inactive = q.value(3).toInt() != 0;
+                p.kit = q.value(4).toInt() != 0;
+                p.serial = q.value(5).toInt() != 0;
+                p.corePrice = q.value(6).toDouble();
+                p.coreCost = q.value(7).toDouble();
+                p.commission = q.value(8).toDouble();
+                p.equivalent = q.value(9).toString().trimmed();
+                p.salesAccount = q.value(10).toInt();
+                p.costAccount = q.value(11).toInt();
+                const double unit = q.value(12).toDouble();
+                p.priceUnit = unit != 0 ? unit : 1.0;
+                into = p;
+            }};
+}
+
 std::optional<Tfa02_dm::Product> Tfa02_dm::findProduct(const QString& line,
                                                        const QString& item) const {
-    QSqlQuery q = m_company.exec(
-        QStringLiteral("SELECT Ivprod_line_code, Ivprod_item_code, Ivprod_desc_1, "
-                       "Ivprod_inactive, Ivprod_kit, Ivprod_serial_no, Ivprod_core_price, "
-                       "Ivprod_core_cost, Ivprod_commission_pct, Ivprod_equiv, "
-                       "Ivprod_sales_accnt, Ivprod_cost_accnt FROM ivprod WHERE "
-                       "Ivprod_line_code = ? AND Ivprod_item_code = ?"),
-        {padLineCode(line), item});
-    if (!q.next())
-        return std::nullopt;
-    Product p;
-    p.line = q.value(0).toString();
-    p.item = q.value(1).toString();
-    p.desc = q.value(2).toString();
-    p.inactive = q.value(3).toInt() != 0;
-    p.kit = q.value(4).toInt() != 0;
-    p.serial = q.value(5).toInt() != 0;
-    p.corePrice = q.value(6).toDouble();
-    p.coreCost = q.value(7).toDouble();
-    p.commission = q.value(8).toDouble();
-    p.equivalent = q.value(9).toString().trimmed();
-    p.salesAccount = q.value(10).toInt();
-    p.costAccount = q.value(11).toInt();
+    std::optional<Product> p;
+    m_company.readTogether({productRead(line, item, p)});
     return p;
+}
+
+Tfa02_dm::LineReads Tfa02_dm::readLine(const QString& line, const QString& item) {
+    // The stock row and the special prices are read by the codes as given: they compare
+    // their codes as the product's key does, so they are those of the product found.
+    LineReads r;
+    std::vector<KeptRead> reads{productRead(line, item, r.product),
+                                inventory::stockFiguresRead(line, item, m_store, r.figures)};
+    for (KeptRead& k : m_pricing->reads(line, item, r.pricing))
+        reads.push_back(std::move(k));
+    m_company.readTogether(reads);
+    return r;
 }
 
 std::optional<Tfa02_dm::Product> Tfa02_dm::findByAlternateKey(const QString& key) const {
@@ -478,7 +515,7 @@ std::optional<Tfa02_dm::Product> Tfa02_dm::findByAlternateKey(const QString& key
 double Tfa02_dm::priceUnitOf(const QString& line, const QString& item) const {
     if (item.isEmpty())
         return 1;
-    const QVariant unit = m_company.scalar(
+    const QVariant unit = m_company.scalarPrepared(
         QStringLiteral("SELECT Ivprod_price_unit FROM ivprod WHERE Ivprod_line_code = ? AND "
                        "Ivprod_item_code = ?"),
         {padLineCode(line), item});
@@ -508,13 +545,16 @@ Tfa02_dm::LineOutcome Tfa02_dm::enterProduct(const QString& lineCode, const QStr
         o.result = LineOutcome::Result::Comment;
         return o;
     }
-    std::optional<Product> p = findProduct(lineCode, itemCode);
+    LineReads reads = readLine(lineCode, itemCode);
+    std::optional<Product> p = reads.product;
     if (!p) {
         // Alternate keys hold the line code and item code typed together.
         p = findByAlternateKey(lineCode + itemCode);
+        if (p)
+            reads = readLine(p->line, p->item);
     }
     if (p) {
-        if (!inventory::readStockFigures(m_company, p->line, p->item, m_store)) {
+        if (!reads.figures) {
             o.message = Fa02Line::NoStockRow;
             return dropEntry(o);
         }
@@ -526,7 +566,7 @@ Tfa02_dm::LineOutcome Tfa02_dm::enterProduct(const QString& lineCode, const QStr
             o.inactive = true;
             return dropEntry(o);
         }
-        return fillFromProduct(*p, true);
+        return fillFromProduct(*p, true, reads);
     }
     if (itemCode.startsWith(QLatin1Char('.'))) {
         const QString serial = itemCode.mid(1, 17).trimmed();
@@ -557,28 +597,31 @@ Tfa02_dm::LineOutcome Tfa02_dm::enterProduct(const QString& lineCode, const QStr
 
 Tfa02_dm::LineOutcome Tfa02_dm::acceptEquivalent(bool yes) {
     LineOutcome o;
-    const std::optional<Product> typed = findProduct(m_pendingLineCode, m_pendingItemCode);
-    if (!typed)
+    if (!yes) {
+        const LineReads typed = readLine(m_pendingLineCode, m_pendingItemCode);
+        if (!typed.product)
+            return dropEntry(o);
+        return fillFromProduct(*typed.product, false, typed);
+    }
+    if (!findProduct(m_pendingLineCode, m_pendingItemCode))
         return dropEntry(o);
-    if (!yes)
-        return fillFromProduct(*typed, false);
     const QString line = m_pendingEquivalent.left(3);
     const QString item = m_pendingEquivalent.mid(3).trimmed();
-    if (!inventory::readStockFigures(m_company, line, item, m_store)) {
+    const LineReads equivalent = readLine(line, item);
+    if (!equivalent.figures) {
         o.result = LineOutcome::Result::Refused;
         o.message = Fa02Line::NoStockRow;
         return o;
     }
-    const std::optional<Product> equivalent = findProduct(line, item);
-    if (!equivalent) {
+    if (!equivalent.product) {
         o.message = Fa02Line::UnknownProduct;
         return dropEntry(o);
     }
-    if (equivalent->inactive) {
+    if (equivalent.product->inactive) {
         o.inactive = true;
         return dropEntry(o);
     }
-    return fillFromProduct(*equivalent, false);
+    return fillFromProduct(*equivalent.product, false, equivalent);
 }
 
 inventory::PricedLine Tfa02_dm::pricedLineOfCurrent() const {
@@ -617,10 +660,10 @@ void Tfa02_dm::writePricedLine(const inventory::PricedLine& l) {
     d.field(QStringLiteral("fadet_hst_flex_rate")).setAsString(l.hstFlexRate);
 }
 
-Tfa02_dm::LineOutcome Tfa02_dm::fillFromProduct(const Product& p, bool offerEquivalent) {
+Tfa02_dm::LineOutcome Tfa02_dm::fillFromProduct(const Product& p, bool offerEquivalent,
+                                                const LineReads& reads) {
     LineOutcome o;
-    const std::optional<inventory::StockFigures> figures =
-        inventory::readStockFigures(m_company, p.line, p.item, m_store);
+    const std::optional<inventory::StockFigures>& figures = reads.figures;
     if (offerEquivalent && (!figures || figures->onHand <= 0) && !p.equivalent.isEmpty()) {
         m_pendingEquivalent = p.equivalent;
         m_pendingLineCode = p.line;
@@ -636,9 +679,9 @@ Tfa02_dm::LineOutcome Tfa02_dm::fillFromProduct(const Product& p, bool offerEqui
     d.field(QStringLiteral("Fadet_kit")).setAsBool(false);
     d.field(QStringLiteral("Fadet_core")).setAsBool(false);
     inventory::PricedLine priced = pricedLineOfCurrent();
-    m_pricing->priceLine(priced);
+    m_pricing->priceLine(priced, reads.pricing);
     m_pricing->setLineQuantityDefaults(priced);
-    m_pricing->setLineProductDefaults(priced);
+    m_pricing->setLineProductDefaults(priced, reads.pricing);
     writePricedLine(priced);
     d.field(QStringLiteral("Fadet_desc")).setAsString(p.desc);
     d.field(QStringLiteral("Fadet_sales_accnt"))
@@ -646,7 +689,7 @@ Tfa02_dm::LineOutcome Tfa02_dm::fillFromProduct(const Product& p, bool offerEqui
     d.field(QStringLiteral("Fadet_cost_accnt")).setAsInteger(p.costAccount + m_options.department);
     d.field(QStringLiteral("Fadet_bin_loc")).setAsString(figures ? figures->bin : QString());
     d.field(QStringLiteral("Fadet_perc_comm")).setAsFloat(p.commission);
-    recalculate();
+    recalculate(p.priceUnit);
     postLine();
     const int productLine = currentLineId();
     // Kit components directly below the kit line, then the core line after them; lines that
@@ -1011,15 +1054,16 @@ void Tfa02_dm::repriceLines() {
     const int current = currentLineId();
     for (m_lines->first(); !m_lines->eof(); m_lines->next()) {
         inventory::PricedLine priced = pricedLineOfCurrent();
-        if (!findProduct(priced.line, priced.item))
+        const LineReads reads = readLine(priced.line, priced.item);
+        if (!reads.product)
             continue; // comment and non-stock lines keep their typed price
         editLine();
         const int salesAccount = priced.salesAccount;
-        m_pricing->priceLine(priced);
-        m_pricing->setLineProductDefaults(priced);
+        m_pricing->priceLine(priced, reads.pricing);
+        m_pricing->setLineProductDefaults(priced, reads.pricing);
         priced.salesAccount = salesAccount;
         writePricedLine(priced);
-        recalculate();
+        recalculate(reads.product->priceUnit);
         postLine();
     }
     if (current >= 0)
@@ -1064,15 +1108,16 @@ LineTaxBasis Tfa02_dm::taxBasisOfCurrent() const {
     return b;
 }
 
-void Tfa02_dm::recalculate() {
+void Tfa02_dm::recalculate(std::optional<double> priceUnit) {
     Dataset& d = *m_lines;
     const Currency oldTotal = d.field(QStringLiteral("Fadet_total")).asCurrency();
     const Currency total =
         lineAmount(d.field(QStringLiteral("Fadet_price")).asFloat(),
                    d.field(QStringLiteral("Fadet_qty_ship")).asFloat(),
                    d.field(QStringLiteral("Fadet_discount")).asFloat(),
-                   priceUnitOf(d.field(QStringLiteral("Fadet_line_code")).asString(),
-                               d.field(QStringLiteral("Fadet_item_code")).asString()));
+                   priceUnit ? *priceUnit
+                             : priceUnitOf(d.field(QStringLiteral("Fadet_line_code")).asString(),
+                                           d.field(QStringLiteral("Fadet_item_code")).asString()));
     d.field(QStringLiteral("Fadet_total")).setAsCurrency(total);
     moveHeader(QStringLiteral("Fahdr_total"), total - oldTotal);
     const std::array<Currency, 12> taxes = lineTaxes(m_taxes, province(), taxBasisOfCurrent());
@@ -1315,16 +1360,45 @@ std::optional<Fa02Line> Tfa02_dm::checkSerial(const QString& serial) {
     return std::nullopt;
 }
 
+QSet<int> Tfa02_dm::serializedShippingLines() {
+    // One branch a line, each numbered by its line, so that each line's product is found as
+    // its own look-up would find it; 100 lines a statement.
+    constexpr int LinesPerStatement = 100;
+    QSet<int> serialized;
+    QStringList branches;
+    QVariantList params;
+    auto read = [&] {
+        if (branches.isEmpty())
+            return;
+        QSqlQuery q = m_company.exec(branches.join(QStringLiteral(" UNION ALL ")), params);
+        while (q.next())
+            if (q.value(1).toInt() != 0)
+                serialized.insert(q.value(0).toInt());
+        q.finish();
+        branches.clear();
+        params.clear();
+    };
+    for (m_lines->first(); !m_lines->eof(); m_lines->next()) {
+        if (m_lines->field(QStringLiteral("Fadet_qty_ship")).asFloat() == 0)
+            continue;
+        branches << QStringLiteral("SELECT %1, Ivprod_serial_no FROM ivprod WHERE "
+                                   "Ivprod_line_code = ? AND Ivprod_item_code = ?")
+                        .arg(currentLineId());
+        params << padLineCode(m_lines->field(QStringLiteral("Fadet_line_code")).asString())
+               << m_lines->field(QStringLiteral("Fadet_item_code")).asString();
+        if (branches.size() == LinesPerStatement)
+            read();
+    }
+    read();
+    return serialized;
+}
+
 std::optional<Tfa02_dm::SerialGap> Tfa02_dm::checkSerialsComplete() {
     m_lines->checkBrowseMode();
+    const QSet<int> serialized = serializedShippingLines();
     for (m_lines->first(); !m_lines->eof(); m_lines->next()) {
         const double shipped = m_lines->field(QStringLiteral("Fadet_qty_ship")).asFloat();
-        if (shipped == 0)
-            continue;
-        const std::optional<Product> p =
-            findProduct(m_lines->field(QStringLiteral("Fadet_line_code")).asString(),
-                        m_lines->field(QStringLiteral("Fadet_item_code")).asString());
-        if (!p || !p->serial)
+        if (shipped == 0 || !serialized.contains(currentLineId()))
             continue;
         const int line = currentLineId();
         const int units = static_cast<int>(std::abs(std::lround(shipped)));
@@ -1366,103 +1440,116 @@ Tfa02_dm::SaveOutcome Tfa02_dm::save(const QString& typedNumber) {
             out.refusal = refusal;
             return out;
         }
-    Transaction t(m_company);
-    const QString number =
-        typedNumber.isEmpty() ? NextDocumentNumber(m_company, m_type) : typedNumber;
-    // A non-stock line without a cost costs its unit cost times the quantity shipped.
-    m_company.exec(QStringLiteral("UPDATE %1 SET Fadet_cost = COALESCE(unitcost, 0) * "
-                                  "COALESCE(Fadet_qty_ship, 0) WHERE COALESCE(Fadet_item_code, "
-                                  "'') = '' AND COALESCE(Fadet_cost, 0) = 0")
-                       .arg(m_linesTable));
-    // An order keeps the stock figures of its lines at the save.
-    if (m_type == DocType::Order)
-        m_company.exec(
-            QStringLiteral(
-                "UPDATE %1 SET Fadet_OnHand = (SELECT COALESCE(Ivinv_qty1, 0) + "
-                "COALESCE(Ivinv_qty2, 0) + COALESCE(Ivinv_qty3, 0) + COALESCE(Ivinv_qty4, 0) + "
-                "COALESCE(Ivinv_qty5, 0) FROM ivinv WHERE Ivinv_Line_Code = %1.Fadet_line_code "
-                "AND Ivinv_item_code = %1.Fadet_item_code AND Ivinv_store = ?), "
-                "Fadet_Available = (SELECT COALESCE(Ivinv_qty1, 0) + COALESCE(Ivinv_qty2, 0) + "
-                "COALESCE(Ivinv_qty3, 0) + COALESCE(Ivinv_qty4, 0) + COALESCE(Ivinv_qty5, 0) + "
-                "COALESCE(Ivinv_on_order, 0) - COALESCE(Ivinv_cli_order, 0) FROM ivinv WHERE "
-                "Ivinv_Line_Code = %1.Fadet_line_code AND Ivinv_item_code = %1.Fadet_item_code "
-                "AND Ivinv_store = ?)")
-                .arg(m_linesTable),
-            {m_store, m_store});
-    // The weight of each line from its product, the header's from the lines with a product.
-    m_company.exec(QStringLiteral("UPDATE %1 SET Fadet_weight = Fadet_qty_ship * (SELECT "
-                                  "Ivprod_pkg_wght FROM ivprod WHERE Ivprod_line_code = "
-                                  "%1.Fadet_line_code AND Ivprod_item_code = %1.Fadet_item_code)")
-                       .arg(m_linesTable));
-    const double weight =
-        m_company
-            .scalar(QStringLiteral("SELECT SUM(Fadet_weight) FROM %1 WHERE Fadet_weight IS NOT "
-                                   "NULL")
-                        .arg(m_linesTable))
-            .toDouble();
-
-    Dataset& h = *m_header;
-    h.field(QStringLiteral("Fahdr_doc")).setAsString(docCode(m_type));
-    h.field(QStringLiteral("Fahdr_invoice")).setAsString(number);
-    h.field(QStringLiteral("Fahdr_Sort")).setAsString(documentSortKey(number));
-    h.field(QStringLiteral("Fahdr_user")).setAsString(m_options.user);
-    h.field(QStringLiteral("Fahdr_stamp")).setAsDate(QDate::currentDate());
-    h.field(QStringLiteral("Fahdr_weight")).setAsFloat(weight);
-    for (const char* f : {"Fahdr_total", "Fahdr_tax1", "Fahdr_tax2", "Fahdr_g_total"})
-        setHeaderMoney(QString::fromLatin1(f),
-                       headerMoney(QString::fromLatin1(f)).roundedToCents());
-    QStringList names;
-    QVariantList values;
-    for (int i = 0; i < h.fieldCount(); ++i) {
-        const Field& f = h.field(i);
-        if (f.calculated() || f.autoIncrement() || f.isNull() ||
-            f.name().compare(QLatin1String("Fahdr_Recurr"), Qt::CaseInsensitive) == 0)
-            continue;
-        names << f.name();
-        values << f.value();
-    }
-    QSqlQuery q(m_company.database());
-    q.prepare(QStringLiteral("INSERT INTO fahdr (%1) VALUES (%2)")
-                  .arg(names.join(QStringLiteral(", ")),
-                       QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-    for (const QVariant& v : values)
-        q.addBindValue(m_company.bindable(v));
-    if (!q.exec()) {
-        // Another session saved the same number since it was checked.
-        if (m_company.dialect().isUniqueViolation(q.lastError())) {
-            q.finish();
-            out.refusal = Fa02Line::NumberTaken;
-            h.field(QStringLiteral("Fahdr_invoice")).clear();
-            return out;
+    // The lines' columns that fadet has, in work-table order (read once: neither table changes
+    // while the entry is open).
+    if (m_savedLineColumns.isEmpty()) {
+        QSet<QString> fadet;
+        for (const TableColumn& c :
+             m_company.dialect().tableColumns(m_company, QStringLiteral("fadet")))
+            fadet.insert(c.name.toLower());
+        for (const TableColumn& c : m_company.dialect().tableColumns(m_company, m_linesTable)) {
+            const QString name = c.name.toLower();
+            if (!fadet.contains(name) || c.autoIncrement || name == QLatin1String("fadet_doc") ||
+                name == QLatin1String("fadet_invoice") || name == QLatin1String("fadet_sort"))
+                continue;
+            m_savedLineColumns << c.name;
         }
-        throw Error(msg("fa02.saveFailed").arg(q.lastError().text()));
     }
-    q.finish();
 
-    // The lines in work-table order; a line without codes and description is not saved.
-    QStringList columns;
-    QSet<QString> fadet;
-    for (const TableColumn& c :
-         m_company.dialect().tableColumns(m_company, QStringLiteral("fadet")))
-        fadet.insert(c.name.toLower());
-    for (const TableColumn& c : m_company.dialect().tableColumns(m_company, m_linesTable)) {
-        const QString name = c.name.toLower();
-        if (!fadet.contains(name) || c.autoIncrement || name == QLatin1String("fadet_doc") ||
-            name == QLatin1String("fadet_invoice") || name == QLatin1String("fadet_sort"))
-            continue;
-        columns << c.name;
+    // In a transaction of its own the writes go without waiting: the work lines' costs and
+    // weights, then the number and the weight read in one round trip, then the header and the
+    // lines with the commit.
+    const Writes writes = m_company.writesOfNewTransaction();
+    try {
+        Transaction t(m_company, writes);
+        // A non-stock line without a cost costs its unit cost times the quantity shipped.
+        m_company.execWrite(
+            writes,
+            QStringLiteral("UPDATE %1 SET Fadet_cost = COALESCE(unitcost, 0) * "
+                           "COALESCE(Fadet_qty_ship, 0) WHERE COALESCE(Fadet_item_code, '') = '' "
+                           "AND COALESCE(Fadet_cost, 0) = 0")
+                .arg(m_linesTable),
+            {});
+        // An order keeps the stock figures of its lines at the save.
+        if (m_type == DocType::Order)
+            m_company.execWrite(
+                writes,
+                QStringLiteral(
+                    "UPDATE %1 SET Fadet_OnHand = (SELECT COALESCE(Ivinv_qty1, 0) + "
+                    "COALESCE(Ivinv_qty2, 0) + COALESCE(Ivinv_qty3, 0) + COALESCE(Ivinv_qty4, 0) + "
+                    "COALESCE(Ivinv_qty5, 0) FROM ivinv WHERE Ivinv_Line_Code = %1.Fadet_line_code "
+                    "AND Ivinv_item_code = %1.Fadet_item_code AND Ivinv_store = ?), "
+                    "Fadet_Available = (SELECT COALESCE(Ivinv_qty1, 0) + COALESCE(Ivinv_qty2, 0) + "
+                    "COALESCE(Ivinv_qty3, 0) + COALESCE(Ivinv_qty4, 0) + COALESCE(Ivinv_qty5, 0) + "
+                    "COALESCE(Ivinv_on_order, 0) - COALESCE(Ivinv_cli_order, 0) FROM ivinv WHERE "
+                    "Ivinv_Line_Code = %1.Fadet_line_code AND Ivinv_item_code = %1.Fadet_item_code "
+                    "AND Ivinv_store = ?)")
+                    .arg(m_linesTable),
+                {m_store, m_store});
+        // The weight of each line from its product, the header's from the lines with a product.
+        m_company.execWrite(
+            writes,
+            QStringLiteral("UPDATE %1 SET Fadet_weight = Fadet_qty_ship * (SELECT "
+                           "Ivprod_pkg_wght FROM ivprod WHERE Ivprod_line_code = "
+                           "%1.Fadet_line_code AND Ivprod_item_code = %1.Fadet_item_code)")
+                .arg(m_linesTable),
+            {});
+        QString number = typedNumber;
+        double weight = 0;
+        std::vector<KeptRead> reads;
+        if (number.isEmpty())
+            reads.push_back(nextDocumentNumberRead(m_type, number));
+        reads.push_back({QStringLiteral("SELECT SUM(Fadet_weight) FROM %1 WHERE Fadet_weight IS "
+                                        "NOT NULL")
+                             .arg(m_linesTable),
+                         {}, [&weight](QSqlQuery& q) {
+                             if (q.next())
+                                 weight = q.value(0).toDouble();
+                         }});
+        m_company.readTogether(reads);
+
+        Dataset& h = *m_header;
+        h.field(QStringLiteral("Fahdr_doc")).setAsString(docCode(m_type));
+        h.field(QStringLiteral("Fahdr_invoice")).setAsString(number);
+        h.field(QStringLiteral("Fahdr_Sort")).setAsString(documentSortKey(number));
+        h.field(QStringLiteral("Fahdr_user")).setAsString(m_options.user);
+        h.field(QStringLiteral("Fahdr_stamp")).setAsDate(QDate::currentDate());
+        h.field(QStringLiteral("Fahdr_weight")).setAsFloat(weight);
+        for (const char* f : {"Fahdr_total", "Fahdr_tax1", "Fahdr_tax2", "Fahdr_g_total"})
+            setHeaderMoney(QString::fromLatin1(f),
+                           headerMoney(QString::fromLatin1(f)).roundedToCents());
+        QStringList names;
+        QVariantList values;
+        for (int i = 0; i < h.fieldCount(); ++i) {
+            const Field& f = h.field(i);
+            if (f.calculated() || f.autoIncrement() || f.isNull() ||
+                f.name().compare(QLatin1String("Fahdr_Recurr"), Qt::CaseInsensitive) == 0)
+                continue;
+            names << f.name();
+            values << f.value();
+        }
+        insertDocumentHeader(m_company, writes, names, values);
+        // The lines in work-table order; a line without codes and description is not saved.
+        const QString columns = m_savedLineColumns.join(QStringLiteral(", "));
+        m_company.execWrite(
+            writes,
+            QStringLiteral("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_Sort, %1) SELECT "
+                           "?, ?, ?, %1 FROM %2 WHERE COALESCE(Fadet_line_code, '') <> '' OR "
+                           "COALESCE(Fadet_item_code, '') <> '' OR COALESCE(Fadet_desc, '') <> '' "
+                           "ORDER BY Fadet_line")
+                .arg(columns, m_linesTable),
+            {docCode(m_type), number, documentSortKey(number)});
+        t.commit();
+        out.number = number;
+    } catch (Fa02Line refusal) {
+        out.refusal = refusal;
+        m_header->field(QStringLiteral("Fahdr_invoice")).clear();
+        return out;
+    } catch (const Error& e) {
+        throw Error(msg("fa02.saveFailed").arg(e.message()));
     }
-    m_company.exec(
-        QStringLiteral("INSERT INTO fadet (Fadet_doc, Fadet_invoice, Fadet_Sort, %1) SELECT ?, ?, "
-                       "?, %1 FROM %2 WHERE COALESCE(Fadet_line_code, '') <> '' OR "
-                       "COALESCE(Fadet_item_code, '') <> '' OR COALESCE(Fadet_desc, '') <> '' "
-                       "ORDER BY Fadet_line")
-            .arg(columns.join(QStringLiteral(", ")), m_linesTable),
-        {docCode(m_type), number, documentSortKey(number)});
-    t.commit();
-    h.cancel();
+    m_header->cancel();
     out.saved = true;
-    out.number = number;
     return out;
 }
 

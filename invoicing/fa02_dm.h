@@ -9,6 +9,7 @@
 #include "invoicing/salesstatistics.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -65,6 +66,15 @@ std::optional<Fa02Line> checkTypedNumber(Connection& company, DocType type, cons
 // (`UPDATE ... RETURNING`). Call it inside the saving transaction, so that a failed save
 // gives the number back. Throws orvel::Error when the company row is missing.
 QString NextDocumentNumber(Connection& company, DocType type);
+// NextDocumentNumber as a statement of Connection::readTogether: `into` gets the number (the
+// statement's read throws as NextDocumentNumber does); it lives until the statement ran.
+KeptRead nextDocumentNumberRead(DocType type, QString& into);
+// Writes a document's header row (its columns and values): a number another session saved
+// since it was checked makes the insert write no row, which throws Fa02Line::NumberTaken (with
+// `how` Defer when the answer comes). The unique key decides, so two sessions saving one
+// number wait for each other there and the second writes nothing.
+void insertDocumentHeader(Connection& company, Writes how, const QStringList& names,
+                          const QVariantList& values);
 
 // Payments of a document (the payment dialog's proposal and check).
 struct PaymentMode {
@@ -246,11 +256,22 @@ public:
 
 private:
     struct Product;
+    struct LineReads;
+    KeptRead productRead(const QString& line, const QString& item,
+                         std::optional<Product>& into) const;
     std::optional<Product> findProduct(const QString& line, const QString& item) const;
     std::optional<Product> findByAlternateKey(const QString& key) const;
-    LineOutcome fillFromProduct(const Product& p, bool offerEquivalent);
+    // The product of codes, its stock figures in the document's store and what pricing reads
+    // of it, in one round trip.
+    LineReads readLine(const QString& line, const QString& item);
+    LineOutcome fillFromProduct(const Product& p, bool offerEquivalent, const LineReads& reads);
     LineOutcome dropEntry(LineOutcome o);
-    void recalculate();
+    // The lines (Fadet_line) shipping a quantity whose product is serialized, read for all the
+    // lines at once.
+    QSet<int> serializedShippingLines();
+    // The current line's amount, taxes and the header's totals again; `priceUnit` is its
+    // product's price unit factor when already read.
+    void recalculate(std::optional<double> priceUnit = std::nullopt);
     void moveHeader(const QString& column, Currency difference);
     void applyFreightTaxes();
     void resetGrandTotal();
@@ -287,6 +308,7 @@ private:
     bool m_repeatLineCode = false;
     int m_generalSalesAccount = 0;
     int m_updateType = 0; // Ctrl_UpdateType: 0 posts at the save
+    QStringList m_savedLineColumns; // the work table's columns a save copies to fadet
 };
 
 // The client's trace row (document type "1") of an invoicing document mailed: the attached

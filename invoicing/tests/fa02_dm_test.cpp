@@ -2,6 +2,8 @@
 #include "inventory/tests/inventorytestdata.h"
 #include "invoicing/fa02_dm.h"
 #include "invoicing/tests/invoicecompany.h"
+#include "platform/error.h"
+#include "testsupport/faultinjection.h"
 #include "testsupport/installation.h"
 #include "testsupport/values.h"
 
@@ -428,6 +430,37 @@ TEST_F(DocumentModel, ProductsAreFoundByKeyAlternateKeyOrSerialAndRefusedByTheRu
     EXPECT_EQ(header("Fahdr_total"), money("210.00"));
 }
 
+TEST_F(DocumentModel, CodesTypedInAnotherCaseFillTheLineFromTheProductsOwnRows) {
+    // The product's stock row, special price and price unit are read with the product, by the
+    // codes as typed: they must be the product's own whatever the case typed.
+    company.exec("INSERT INTO faps (Faps_client, Faps_line_code, Faps_item_code, Faps_price1) "
+                 "VALUES ('C1', 'AB ', '100', '80')");
+    addProduct("AB ", "X7", 30, 2);
+    company.exec("UPDATE ivinv SET Ivinv_bin = 'B7' WHERE Ivinv_item_code = 'X7'");
+    company.exec("UPDATE ivprod SET Ivprod_price_unit = 2 WHERE Ivprod_item_code = 'X7'");
+    startInvoice("M5V");
+    struct Case {
+        const char *line, *item, *stored;
+        double price;
+        const char *bin, *total;
+    };
+    for (const Case& c : {Case{"AB", "100", "100", 80, "B1", "80.00"},
+                          Case{"ab", "100", "100", 80, "B1", "80.00"},
+                          Case{"AB", "X7", "X7", 30, "B7", "60.00"},
+                          Case{"ab", "x7", "X7", 30, "B7", "60.00"}}) {
+        SCOPED_TRACE(std::string(c.line) + c.item);
+        ASSERT_EQ(enter(c.line, c.item).result, Result::Filled);
+        const Dataset& l = dm->lines();
+        EXPECT_EQ(l.field("Fadet_item_code").asString(), c.stored);
+        EXPECT_EQ(l.field("Fadet_price").asFloat(), c.price);
+        EXPECT_EQ(l.field("Fadet_bin_loc").asString(), c.bin);
+        EXPECT_EQ(l.field("Fadet_total").asCurrency(), money(c.total));
+        EXPECT_EQ(l.field("Fadet_sales_accnt").asInteger(), 1000);
+        EXPECT_TRUE(l.field("Fadet_tax1_code").asBool());
+    }
+    EXPECT_EQ(header("Fahdr_total"), money("280.00"));
+}
+
 TEST_F(DocumentModel, KitsExpandInTableOrderWithTheCoreLineAfterThem) {
     addProduct("KT ", "KIT", 50, 5);
     company.exec("UPDATE ivprod SET Ivprod_kit = 1, Ivprod_core_price = 7, Ivprod_core_cost = 3 "
@@ -551,6 +584,33 @@ TEST_F(DocumentModel, TypedNumbersAreCheckedAndTheSaveWritesTheDocumentOrNothing
     second->close();
 }
 
+TEST_F(DocumentModel, ASaveThatFailsInTheMiddleWritesNothingAndKeepsTheDocument) {
+    addProduct("AB ", "200", 50, 5);
+    startInvoice("M5V");
+    ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    ASSERT_EQ(enter("AB", "200").result, Result::Filled);
+    {
+        // The second line's insert is refused: the header, the first line and the number go.
+        test::InjectedInsertFailure failure(company, "fadet", "Fadet_item_code", "200");
+        try {
+            dm->save();
+            ADD_FAILURE() << "the save did not fail";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith("The document could not be saved")) << e.what();
+        }
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fahdr"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fadet"), 0);
+    EXPECT_EQ(count("SELECT Ctrl_fa_invoice FROM ctrl"), 0);
+    // The document is still there and saves once the failure is gone.
+    const Tfa02_dm::SaveOutcome o = dm->save();
+    ASSERT_TRUE(o.saved);
+    EXPECT_EQ(o.number, "1");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM fadet WHERE Fadet_invoice = '1'"), 2);
+    EXPECT_EQ(company.scalar("SELECT Fahdr_weight FROM fahdr").toDouble(), 4);
+    EXPECT_EQ(Currency::fromVariant(company.scalar("SELECT Fahdr_total FROM fahdr")), money("150.00"));
+}
+
 TEST(Payments, ProposalAndCheckOfTheDistribution) {
     std::array<PaymentMode, 10> modes;
     modes[0] = {"Cash", 1010};
@@ -582,11 +642,17 @@ TEST_F(DocumentModel, SerializedLinesNeedOneSerialPerUnitShipped) {
     company.exec("UPDATE ivprod SET Ivprod_serial_no = 1");
     company.exec("INSERT INTO ivserin (Ivserin_line_code, Ivserin_item_code, Ivserin_serial, "
                  "Ivserin_store) VALUES ('AB ', '100', 'S1', 1), ('AB ', '100', 'S2', 1)");
+    addProduct("AB ", "PLAIN", 10, 5); // not serialized
     startInvoice("M5V");
-    ASSERT_EQ(enter("AB", "100").result, Result::Filled);
+    // The lines' products are read together: the serialized one is found whatever the case
+    // typed, after a line whose product needs no serials.
+    ASSERT_EQ(enter("AB", "PLAIN").result, Result::Filled);
+    ASSERT_EQ(enter("ab", "100").result, Result::Filled);
+    const int serialLine = dm->lines().field("Fadet_line").asInteger();
     dm->setQtyShip(2);
     std::optional<Tfa02_dm::SerialGap> gap = dm->checkSerialsComplete();
     ASSERT_TRUE(gap);
+    EXPECT_EQ(gap->line, serialLine);
     EXPECT_EQ(gap->units, 2);
     EXPECT_FALSE(gap->message);
     EXPECT_EQ(dm->serials().recordCount(), 2);
@@ -608,7 +674,7 @@ TEST_F(DocumentModel, SerializedLinesNeedOneSerialPerUnitShipped) {
     EXPECT_FALSE(dm->checkSerialsComplete());
 
     // Fewer units than captured serials sends the line back to the dialog.
-    dm->lines().first();
+    ASSERT_TRUE(dm->lines().locate("Fadet_line", serialLine));
     dm->setQtyShip(1);
     EXPECT_TRUE(dm->checkSerialsComplete());
 }
