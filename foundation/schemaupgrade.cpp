@@ -228,6 +228,12 @@ void recurringModelIndex(StepContext& c) {
                              "(Jglh_period, Jglh_reference, Jglh_date)"));
 }
 
+// A stock receipt checks that its packing slip is new (and the receipt screen asks the same)
+// by the slip: without an index each check read every receipt of the company.
+void packingSlipIndex(StepContext& c) {
+    c.db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS cfrhd_k1 ON cfrhd (Cfrhd_packing_slip)"));
+}
+
 // ---- The steps of the language database ---------------------------------------------------
 
 // The screen texts shipped with this version that the database lacks: a screen's table made
@@ -292,6 +298,8 @@ const Step Steps[] = {
     {SchemaDatabase::Company,
      "history indexes for look-ups (caph_k1, caph_k3, fadeta_k1, fadeta_k2)", historyLookupIndexes},
     {SchemaDatabase::Company, "recurring model index (jglhr_k1)", recurringModelIndex},
+    {SchemaDatabase::Company, "packing slip index of the stock receipts (cfrhd_k1)",
+     packingSlipIndex},
     {SchemaDatabase::Language, "screen and program texts, statistics graph texts", shippedTexts},
 };
 

@@ -508,19 +508,47 @@ void JournalWriter::postUnderFreeReference(JournalEntry entry,
     write(entry, checkLinesAgainst(entry, read.inactive));
 }
 
-void JournalWriter::write(const JournalEntry& entry,
-                          const std::vector<const JournalLine*>& lines) {
+void JournalWriter::write(const JournalEntry& entry, const std::vector<const JournalLine*>& lines) {
+    if (m_company.inTransaction()) {
+        Transaction t(m_company, m_writes);
+        // A key taken in the journal is refused by the header's insert, which then writes
+        // nothing.
+        if (isArchived(entry.key()))
+            refuseTaken(entry.key());
+        writeHeader(entry, entryTotals(entry.lines), m_writes);
+        writeLines(entry, lines, m_writes);
+        t.commit();
+        return;
+    }
     // In a transaction of its own the entry's writes go without waiting: the BEGIN leaves no
     // query of the driver read before it current, and nothing between it and the commit reads
-    // through the driver, so the BEGIN, the header, the lines and the commit travel together.
-    const Writes how = m_company.inTransaction() ? m_writes : Writes::Defer;
-    Transaction t(m_company, how);
-    // A key taken in the journal is refused by the header's insert, which then writes nothing.
-    if (isArchived(entry.key()))
-        refuseTaken(entry.key());
-    writeHeader(entry, entryTotals(entry.lines), how);
-    writeLines(entry, lines, how);
-    t.commit();
+    // through the driver. None of them carries a check (the answer of a checked write is
+    // waited for before the COMMIT goes), so the BEGIN, the header, the lines and the COMMIT
+    // go in one round trip: a key taken in the journal fails the header's insert on its
+    // unique key, which rolls the entry back and is refused here once the key is found; an
+    // insert of values writes all its rows or fails.
+    try {
+        Transaction t(m_company, Writes::Defer);
+        if (isArchived(entry.key()))
+            refuseTaken(entry.key());
+        const QVariantList header = headerValues(entry, entryTotals(entry.lines));
+        m_company.execDeferred(headerInsert(entry.isGeneral()) + QStringLiteral(" VALUES ") +
+                                   valueGroups(1, header.size()),
+                               header);
+        m_company.insertRowsDeferred(lineInsert(entry.isGeneral()), lineRows(entry, lines));
+        t.commit();
+    } catch (const JournalError&) {
+        throw;
+    } catch (const Error&) {
+        bool taken = false;
+        try {
+            taken = exists(entry.key());
+        } catch (const Error&) {
+        }
+        if (taken)
+            refuseTaken(entry.key());
+        throw;
+    }
 }
 
 namespace {

@@ -71,46 +71,54 @@ void StockReceiptPosting::PostStockReceipt(const StockReceipt& r,
                             if (changed == 0)
                                 throw Error(msg("purchasing.noInventoryControl", language));
                         });
-    // What the receipt decides on, read in one statement behind that lock: the slip, the
-    // costing method, the supplier's currency, the slip's history header and the company's
-    // rates.
+    // What the receipt decides on, read behind that lock: the slip, the costing method, the
+    // supplier's currency, the slip's history header and the company's rates (one statement);
+    // with it the stock rows of its lines, all in key order, taken and read before any line is
+    // posted, and the statistics rows of its lines (read, not taken: receipts hold the control
+    // row). One round trip on PostgreSQL; a slip already used is refused once they ran.
     bool slipUsed = false;
     m_method = inventory::CostingMethod::Average;
     m_rates = CurrencyRates::fromCompany(1, 1, 1, 1);
     m_preserveStdCost = false;
     m_currency = 0;
     m_historyHeader = false;
-    m_company.readPrepared(
-        "SELECT (SELECT COUNT(*) FROM cfrhd WHERE Cfrhd_packing_slip = ?), "
-        "(SELECT Ivctrl_fifo FROM ivctrl LIMIT 1), "
-        "(SELECT Sup_currency FROM sup WHERE Sup_code = ?), "
-        "(SELECT COUNT(*) FROM ivtrxhh WHERE Ivtrxh_reference = ?), "
-        "c.Ctrl_curr1_rate, c.Ctrl_curr2_rate, c.Ctrl_curr3_rate, c.Ctrl_curr4_rate, "
-        "c.Ctrl_PreserveSTDCost FROM (SELECT 1 AS one) o LEFT JOIN (SELECT Ctrl_curr1_rate, "
-        "Ctrl_curr2_rate, Ctrl_curr3_rate, Ctrl_curr4_rate, Ctrl_PreserveSTDCost FROM ctrl "
-        "LIMIT 1) c ON 1 = 1",
-        {r.packingSlip.trimmed(), r.supplier.trimmed(), r.packingSlip.trimmed()},
-        [&](const QSqlQuery& c) {
-            slipUsed = c.value(0).toInt() > 0;
-            m_method = static_cast<inventory::CostingMethod>(c.value(1).toInt());
-            m_currency = std::clamp(c.value(2).toInt(), 0, 4);
-            m_historyHeader = c.value(3).toInt() > 0;
-            auto rate = [&](int i) {
-                const double v = storedValue(c.value(i));
-                return v > 0 ? v : 1.0;
-            };
-            m_rates = CurrencyRates::fromCompany(rate(4), rate(5), rate(6), rate(7));
-            m_preserveStdCost = c.value(8).toBool();
-        });
-    if (slipUsed)
-        throw Error(msg("purchasing.packingSlipUsed", m_language).arg(r.packingSlip.trimmed()));
-    // Then the stock rows of its lines, all in key order, before any line is posted: taken and
-    // read in one statement.
+    std::vector<KeptRead> reads{
+        {"SELECT (SELECT COUNT(*) FROM cfrhd WHERE Cfrhd_packing_slip = ?), "
+         "(SELECT Ivctrl_fifo FROM ivctrl LIMIT 1), "
+         "(SELECT Sup_currency FROM sup WHERE Sup_code = ?), "
+         "(SELECT COUNT(*) FROM ivtrxhh WHERE Ivtrxh_reference = ?), "
+         "c.Ctrl_curr1_rate, c.Ctrl_curr2_rate, c.Ctrl_curr3_rate, c.Ctrl_curr4_rate, "
+         "c.Ctrl_PreserveSTDCost FROM (SELECT 1 AS one) o LEFT JOIN (SELECT Ctrl_curr1_rate, "
+         "Ctrl_curr2_rate, Ctrl_curr3_rate, Ctrl_curr4_rate, Ctrl_PreserveSTDCost FROM ctrl "
+         "LIMIT 1) c ON 1 = 1",
+         {r.packingSlip.trimmed(), r.supplier.trimmed(), r.packingSlip.trimmed()},
+         [&](QSqlQuery& c) {
+             if (!c.next())
+                 return;
+             slipUsed = c.value(0).toInt() > 0;
+             m_method = static_cast<inventory::CostingMethod>(c.value(1).toInt());
+             m_currency = std::clamp(c.value(2).toInt(), 0, 4);
+             m_historyHeader = c.value(3).toInt() > 0;
+             auto rate = [&](int i) {
+                 const double v = storedValue(c.value(i));
+                 return v > 0 ? v : 1.0;
+             };
+             m_rates = CurrencyRates::fromCompany(rate(4), rate(5), rate(6), rate(7));
+             m_preserveStdCost = c.value(8).toBool();
+         }}};
     std::vector<inventory::StockRowKey> stockRows;
     for (const StockReceiptLine& l : r.lines)
         if (l.qtyReceived != 0 && !isNonStockLine(l.lineCode))
             stockRows.push_back({r.store, l.lineCode, l.itemCode});
-    m_stockRows = inventory::readHeldStockRows(m_company, stockRows);
+    inventory::HeldStockRows held(m_company, stockRows);
+    for (KeptRead& read : held.reads())
+        reads.push_back(std::move(read));
+    for (KeptRead& read : statisticsReads(r))
+        reads.push_back(std::move(read));
+    m_company.readTogether(reads);
+    if (slipUsed)
+        throw Error(msg("purchasing.packingSlipUsed", m_language).arg(r.packingSlip.trimmed()));
+    m_stockRows = held.finish();
     QList<inventory::SerialUnitKey> units;
     for (const StockReceiptLine& l : r.lines)
         if (l.qtyReceived > 0)
@@ -118,7 +126,6 @@ void StockReceiptPosting::PostStockReceipt(const StockReceipt& r,
                 units << inventory::SerialUnitKey{l.lineCode, l.itemCode, serial};
     inventory::holdSerialUnits(m_company, units);
     m_receiptTotal = Currency::fromDouble(r.total());
-    readStatistics(r);
     insertHeader(r);
     m_historyLines.clear();
     m_detailRows.clear();
@@ -365,7 +372,7 @@ QString statisticsRowKey(std::size_t table, const QVariantList& keys) {
 
 } // namespace
 
-void StockReceiptPosting::readStatistics(const StockReceipt& r) {
+std::vector<KeptRead> StockReceiptPosting::statisticsReads(const StockReceipt& r) {
     m_statistics.clear();
     const QString month = QString::number(r.date.month());
     std::vector<std::pair<QString, QVariantList>> branches; // a select and its key
@@ -400,6 +407,7 @@ void StockReceiptPosting::readStatistics(const StockReceipt& r) {
     // in one compound select); the first row of a key is the one written from, as a read of
     // that key alone gives it.
     constexpr std::size_t BranchesPerStatement = 100;
+    std::vector<KeptRead> reads;
     for (std::size_t from = 0; from < branches.size(); from += BranchesPerStatement) {
         QStringList selects;
         QVariantList values;
@@ -408,19 +416,21 @@ void StockReceiptPosting::readStatistics(const StockReceipt& r) {
             selects << branches[b].first;
             values << branches[b].second;
         }
-        QSqlQuery& q = m_company.queryPrepared(selects.join(" UNION ALL "), values);
-        while (q.next()) {
-            const std::size_t t = q.value(0).toUInt();
-            QStringList keys;
-            for (qsizetype i = 0; i < statisticsTables()[t].keyColumns.size(); ++i)
-                keys << q.value(1 + int(i)).toString();
-            const QString key = statisticsRowKey(t, keys);
-            if (!m_statistics.contains(key))
-                m_statistics.insert(key,
-                                    {Currency::fromVariant(q.value(4)), storedValue(q.value(5))});
-        }
-        q.finish();
+        reads.push_back({selects.join(" UNION ALL "), values, [this](QSqlQuery& q) {
+                             while (q.next()) {
+                                 const std::size_t t = q.value(0).toUInt();
+                                 QStringList keys;
+                                 for (qsizetype i = 0; i < statisticsTables()[t].keyColumns.size();
+                                      ++i)
+                                     keys << q.value(1 + int(i)).toString();
+                                 const QString key = statisticsRowKey(t, keys);
+                                 if (!m_statistics.contains(key))
+                                     m_statistics.insert(key, {Currency::fromVariant(q.value(4)),
+                                                               storedValue(q.value(5))});
+                             }
+                         }});
     }
+    return reads;
 }
 
 void StockReceiptPosting::updateStatistics(const StockReceipt& r, const StockReceiptLine& l) {

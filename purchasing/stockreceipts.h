@@ -79,8 +79,9 @@ private:
     void insertHeader(const StockReceipt& r);
     void postLine(const StockReceipt& r, const StockReceiptLine& l);
     double receiveIntoStock(const StockReceipt& r, const StockReceiptLine& l, Currency homeCost);
-    // The statistics rows of every line, one statement for the four tables.
-    void readStatistics(const StockReceipt& r);
+    // The reads of the statistics rows of every line, one statement for the four tables
+    // (Connection::readTogether), which fill m_statistics once run.
+    std::vector<KeptRead> statisticsReads(const StockReceipt& r);
     void updateStatistics(const StockReceipt& r, const StockReceiptLine& l);
     void addToStatistics(std::size_t table, const QVariantList& keys, int month, Currency amount,
                          double qty, const QDate& date, const QVariant& po, Currency cost,

@@ -358,6 +358,52 @@ TEST_F(JournalWriterTest, ATakenKeyIsRefusedWithTheScreensMessage) {
     EXPECT_TRUE(test::checkLedgerInvariants(db));
 }
 
+TEST_F(JournalWriterTest, TwoEntriesOfOneKeyPostedAtOnceWriteOneAndRefuseTheOther) {
+    // Each side posts in a transaction of its own, the key's refusal left to the header's
+    // unique key: one entry is written whole, the other refused as taken with nothing of it
+    // written.
+    const int rounds = test::concurrencyRounds(60);
+    auto journalOf = [](int round) { return round % 2 ? Journal::Receipts : Journal::General; };
+    test::TwoSessions::run(
+        rounds, [](int) {},
+        [&](int side) -> test::TwoSessions::Step {
+            auto company = std::make_shared<Connection>(installation.companyConnection(1));
+            return [=](int round) {
+                const std::vector<JournalLine> lines =
+                    side == 0 ? std::vector<JournalLine>{debit(1000, "200"), credit(4000, "200")}
+                              : std::vector<JournalLine>{debit(1000, "150"), debit(1020, "150"),
+                                                         credit(4000, "300")};
+                JournalWriter(*company).post(
+                    entry(journalOf(round), 3, QStringLiteral("K%1").arg(round), lines));
+            };
+        },
+        [&](int round, const test::RoundOutcome& outcome) {
+            SCOPED_TRACE(round);
+            ASSERT_NE(outcome[0].done(), outcome[1].done())
+                << test::refusals(outcome).toStdString();
+            const size_t refused = outcome[0].done() ? 1 : 0;
+            const EntryKey key =
+                entry(journalOf(round), 3, QStringLiteral("K%1").arg(round), {}).key();
+            const bool general = key.journal == Journal::General;
+            JournalWriter writer(db);
+            EXPECT_EQ(*outcome[refused].refusal,
+                      writer.message(JournalError::Fault::DuplicateKey,
+                                     general ? QStringLiteral("general")
+                                             : QStringLiteral("transaction")));
+            ASSERT_TRUE(writer.exists(key));
+            const int lines =
+                db.scalar(general ? "SELECT COUNT(*) FROM jgld WHERE Jgld_reference = ?"
+                                  : "SELECT COUNT(*) FROM tjld WHERE Tjld_reference = ?",
+                          {key.reference})
+                    .toInt();
+            EXPECT_EQ(lines, refused == 1 ? 2 : 3);
+            if (round % 20 == 0 || round + 1 == rounds) {
+                EXPECT_TRUE(test::checkLedgerInvariants(db));
+            }
+        });
+    EXPECT_TRUE(test::checkLedgerInvariants(db));
+}
+
 TEST_F(JournalWriterTest, EntriesPostedTogetherLeaveTheLedgerAsEachPostedAlone) {
     // Short entries of both journals and periods (postEach gives a statement the lines of
     // several) and a long one (its lines take more than one statement), posted one by one
