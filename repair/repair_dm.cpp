@@ -244,35 +244,41 @@ void Trepair_dm::rebuildStockOrderQuantities() {
             figures[*found].qty += qty;
         }
     };
-    std::vector<Figure> ordered, onOrder;
-    QHash<QString, size_t> orderedIndex, onOrderIndex;
-    {
-        QSqlQuery q = m_company.exec(QStringLiteral(
-            "SELECT d.Fadet_line_code, d.Fadet_item_code, h.Fahdr_store, d.Fadet_qty_order, "
-            "d.Fadet_core FROM fahdr h JOIN fadet d ON d.Fadet_doc = h.Fahdr_doc AND "
-            "d.Fadet_invoice = h.Fahdr_invoice WHERE d.Fadet_doc = '2'"));
-        while (q.next()) {
-            const QString line = q.value(0).toString();
-            if (line.trimmed().isEmpty() || isYes(q.value(4)))
-                continue;
-            add(ordered, orderedIndex, inventory::padLineCode(line), q.value(1).toString(),
-                q.value(2).toInt(), q.value(3).toDouble());
-        }
-    }
-    {
-        QSqlQuery q = m_company.exec(QStringLiteral(
-            "SELECT d.Cfdet_line_code, d.Cfdet_item_code, h.Cfhdr_store, d.Cfdet_qty_order, "
-            "d.Cfdet_qty_received FROM cfhdr h JOIN cfdet d ON d.Cfdet_doc = h.Cfhdr_doc AND "
-            "d.Cfdet_order_number = h.Cfhdr_order_number WHERE d.Cfdet_doc = '2'"));
+    // The figures of the rows of `select` (line code, item code, store, ...) added up by product
+    // and store, each row's quantity as `quantityOf` reads it; a row without a line code, or
+    // one it gives no quantity for, is passed over.
+    const auto read = [this, &add](const QString& select, const auto& quantityOf) {
+        std::vector<Figure> figures;
+        QHash<QString, size_t> index;
+        QSqlQuery q = m_company.exec(select);
         while (q.next()) {
             const QString line = q.value(0).toString();
             if (line.trimmed().isEmpty())
                 continue;
-            const double outstanding = std::max(0.0, q.value(3).toDouble() - q.value(4).toDouble());
-            add(onOrder, onOrderIndex, inventory::padLineCode(line), q.value(1).toString(),
-                q.value(2).toInt(), outstanding);
+            if (const std::optional<double> qty = quantityOf(q))
+                add(figures, index, inventory::padLineCode(line), q.value(1).toString(),
+                    q.value(2).toInt(), *qty);
         }
-    }
+        return figures;
+    };
+    const std::vector<Figure> ordered =
+        read(QStringLiteral(
+                 "SELECT d.Fadet_line_code, d.Fadet_item_code, h.Fahdr_store, d.Fadet_qty_order, "
+                 "d.Fadet_core FROM fahdr h JOIN fadet d ON d.Fadet_doc = h.Fahdr_doc AND "
+                 "d.Fadet_invoice = h.Fahdr_invoice WHERE d.Fadet_doc = '2'"),
+             [](const QSqlQuery& q) -> std::optional<double> {
+                 if (isYes(q.value(4)))
+                     return std::nullopt; // a core line
+                 return q.value(3).toDouble();
+             });
+    const std::vector<Figure> onOrder =
+        read(QStringLiteral(
+                 "SELECT d.Cfdet_line_code, d.Cfdet_item_code, h.Cfhdr_store, d.Cfdet_qty_order, "
+                 "d.Cfdet_qty_received FROM cfhdr h JOIN cfdet d ON d.Cfdet_doc = h.Cfhdr_doc AND "
+                 "d.Cfdet_order_number = h.Cfhdr_order_number WHERE d.Cfdet_doc = '2'"),
+             [](const QSqlQuery& q) -> std::optional<double> {
+                 return std::max(0.0, q.value(3).toDouble() - q.value(4).toDouble());
+             });
     const int total = static_cast<int>(ordered.size() + onOrder.size());
     m_company.exec(QStringLiteral("UPDATE ivinv SET Ivinv_cli_order = 0, Ivinv_on_order = 0"));
     int done = 0;
