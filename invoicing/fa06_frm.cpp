@@ -144,9 +144,7 @@ Tfa06_frm::Tfa06_frm(const QString& companyConnection, QWidget* parent)
     columns->addLayout(right);
     addBeforePrinterChoice(columns);
 
-    IntlStrings1 = withObjectName(new QPlainTextEdit(this), "IntlStrings1");
-    IntlStrings1->hide();
-    IntlStrings1->setPlainText(QString::fromUtf8(Fa06Messages));
+    IntlStrings1 = messageMemo(this, QString::fromUtf8(Fa06Messages));
 
     connect(Print_sort, &TRadioGroup::itemIndexChanged, this,
             [this] { runGuarded([this] { Print_sortClick(); }); });

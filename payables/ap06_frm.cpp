@@ -108,10 +108,8 @@ Tap06_frm::Tap06_frm(const QString& companyConnection, QWidget* parent)
     columns->addLayout(right);
     addBeforePrinterChoice(columns);
 
-    IntlStrings1 = withObjectName(new QPlainTextEdit(this), "IntlStrings1");
-    IntlStrings1->hide();
-    IntlStrings1->setPlainText(QStringLiteral("Pur\nPay\nAdj\nDeb\nCre\nDis\nDefault\n"
-                                              "No conversion"));
+    IntlStrings1 = messageMemo(this, QStringLiteral("Pur\nPay\nAdj\nDeb\nCre\nDis\nDefault\n"
+                                                    "No conversion"));
 
     connect(Detailed_report, &QCheckBox::toggled, this,
             guardedHandler(this, &Tap06_frm::Detailed_reportClick));
