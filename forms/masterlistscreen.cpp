@@ -23,11 +23,7 @@ TMasterListScreen::TMasterListScreen(const QString& code, const QString& company
 }
 
 TRadioGroup* TMasterListScreen::accountsChoice(const char* name) {
-    m_accounts = withObjectName(new TRadioGroup(centralWidget()), name);
-    m_accounts->setTitle(QStringLiteral("Accounts"));
-    m_accounts->setItems(
-        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
-    m_accounts->setItemIndex(0);
+    m_accounts = accountsGroup(centralWidget(), name);
     return m_accounts;
 }
 

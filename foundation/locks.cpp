@@ -2,6 +2,7 @@
 
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
+#include "foundation/rowcolumns.h"
 #include "foundation/sessionlock.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -20,12 +21,7 @@ namespace {
 
 LockRow rowOf(const QSqlQuery& q) {
     LockRow r;
-    r.table = q.value(0).toString();
-    r.key = q.value(1).toString();
-    r.app = q.value(2).toString();
-    r.session = q.value(3).toInt();
-    r.user = q.value(4).toString();
-    r.stamp = q.value(5).toDateTime();
+    readColumns(q, 0, r.table, r.key, r.app, r.session, r.user, r.stamp);
     return r;
 }
 

@@ -1,6 +1,7 @@
 #include "inventory/iv02_dm.h"
 
 #include "foundation/locks.h"
+#include "foundation/rowcolumns.h"
 #include "foundation/scriptrunner.h"
 #include "inventory/costlayers.h"
 #include "inventory/movements.h"
@@ -433,11 +434,7 @@ AdjustmentBatch Tiv02_dm::batch() {
         " WHERE Ivtrxd_item_code IS NOT NULL AND Ivtrxd_item_code <> '' ORDER BY Ivtrxd_seq");
     while (q.next()) {
         AdjustmentLine l;
-        l.seq = q.value(0).toInt();
-        l.lineCode = q.value(1).toString();
-        l.itemCode = q.value(2).toString();
-        l.description = q.value(3).toString();
-        l.qty = q.value(4).toDouble();
+        readColumns(q, 0, l.seq, l.lineCode, l.itemCode, l.description, l.qty);
         l.cost = Currency::fromDouble(q.value(5).toDouble());
         l.selling = Currency::fromDouble(q.value(6).toDouble());
         l.balance = q.value(7).toDouble();

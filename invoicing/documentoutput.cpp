@@ -5,6 +5,7 @@
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
 #include "foundation/mailurl.h"
+#include "foundation/rowcolumns.h"
 #include "report/paperbins.h"
 
 #include <QSqlQuery>
@@ -25,10 +26,7 @@ DocumentMailTexts readDocumentMailTexts(Connection& company) {
         QStringLiteral("SELECT Sender, FASubject, FAMemo, QOSubject, QOMemo FROM EMailMessages"));
     if (q.next()) {
         t.sender = q.value(0).toString().trimmed();
-        t.invoiceSubject = q.value(1).toString();
-        t.invoiceBody = q.value(2).toString();
-        t.otherSubject = q.value(3).toString();
-        t.otherBody = q.value(4).toString();
+        readColumns(q, 1, t.invoiceSubject, t.invoiceBody, t.otherSubject, t.otherBody);
     }
     return t;
 }

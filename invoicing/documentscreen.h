@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/entryscreen.h"
+#include "forms/screenfwd.h"
 #include "foundation/currency.h"
 #include "foundation/linksection.h"
 
@@ -10,21 +11,12 @@
 #include <memory>
 
 class QBoxLayout;
-class QCheckBox;
 class QEvent;
 class QFrame;
-class QGridLayout;
 class QKeyEvent;
-class QLabel;
-class QLineEdit;
 class QObject;
-class QPushButton;
-class QSpinBox;
-class QToolButton;
-class QWidget;
 
 namespace orvel {
-class Connection;
 class Dataset;
 } // namespace orvel
 

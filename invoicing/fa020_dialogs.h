@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/actionmap.h"
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "foundation/currency.h"
 #include "invoicing/fa02_dm.h"
@@ -8,14 +9,6 @@
 #include <QString>
 #include <array>
 #include <functional>
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
 
 namespace orvel::invoicing {
 

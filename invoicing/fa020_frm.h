@@ -1,28 +1,13 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "invoicing/documentscreen.h"
 #include "invoicing/fa020_dm.h"
 
 #include <QDate>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QFrame;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QAction;
-class QPlainTextEdit;
-class QPushButton;
-class QSpinBox;
-class QToolButton;
-
-namespace orvel {
-class DatasetBinding;
-class TVeltranaDBGrid;
-} // namespace orvel
 
 namespace orvel::invoicing {
 

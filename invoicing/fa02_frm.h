@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "invoicing/documentposting.h"
 #include "invoicing/documentscreen.h"
 #include "invoicing/fa02_client.h"
@@ -10,24 +11,7 @@
 #include <memory>
 
 class QBoxLayout;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QFrame;
-class QGridLayout;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QSpinBox;
-class QTabWidget;
-class QToolButton;
-
-namespace orvel {
-class DatasetBinding;
-class TVeltranaDBGrid;
-} // namespace orvel
 
 namespace orvel::invoicing {
 

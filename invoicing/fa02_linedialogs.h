@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "invoicing/fa020_dialogs.h"
 
@@ -7,16 +8,9 @@
 #include <QString>
 #include <array>
 
-class QAction;
 class QKeyEvent;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QTableWidget;
 
 namespace orvel {
-class Connection;
 class DatasetModel;
 } // namespace orvel
 

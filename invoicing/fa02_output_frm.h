@@ -1,22 +1,11 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "invoicing/documentreprint.h"
 
 #include <QString>
 #include <functional>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
-class QToolButton;
-
-namespace orvel {
-class Connection;
-class TRadioGroup;
-} // namespace orvel
 
 namespace orvel::invoicing {
 

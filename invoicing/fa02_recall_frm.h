@@ -1,14 +1,12 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "invoicing/fa02_recall.h"
 
 #include <QObject>
 #include <functional>
 
 class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QToolButton;
 
 namespace orvel::invoicing {
 

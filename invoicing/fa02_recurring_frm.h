@@ -1,24 +1,10 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "invoicing/recurringinvoices.h"
 
 #include <functional>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
-class QToolButton;
-
-namespace orvel {
-class Connection;
-class TRadioGroup;
-} // namespace orvel
 
 namespace orvel::invoicing {
 

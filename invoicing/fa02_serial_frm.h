@@ -1,19 +1,13 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "invoicing/fa02_serials.h"
 
 #include <QObject>
 
-class QLabel;
-class QPushButton;
-class QTableWidget;
-class QToolButton;
-
 namespace orvel {
-class TRadioGroup;
 class TRangeFrm;
-class TVeltranaMaskEdit;
 } // namespace orvel
 
 namespace orvel::invoicing {

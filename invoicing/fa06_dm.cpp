@@ -3,6 +3,7 @@
 #include "foundation/coderange.h"
 #include "foundation/connection.h"
 #include "foundation/periods.h"
+#include "foundation/rowcolumns.h"
 #include "inventory/productkey.h"
 
 #include <QHash>
@@ -224,11 +225,7 @@ std::vector<BackOrderRow> backOrderLines(Connection& company) {
     std::vector<std::pair<qint64, BackOrderRow>> rows;
     while (q.next()) {
         BackOrderRow r;
-        r.line = q.value(0).toString();
-        r.item = q.value(1).toString();
-        r.description = q.value(2).toString();
-        r.clientName = q.value(3).toString();
-        r.order = q.value(4).toString();
+        readColumns(q, 0, r.line, r.item, r.description, r.clientName, r.order);
         r.date = dateOf(q.value(5));
         r.qtyOrder = q.value(6).toDouble();
         for (int i = 7; i < 12; ++i)

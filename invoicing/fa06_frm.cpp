@@ -127,11 +127,7 @@ Tfa06_frm::Tfa06_frm(const QString& companyConnection, QWidget* parent)
     columns->addLayout(grid, 1);
 
     auto* right = new QVBoxLayout;
-    cbx_Active = withObjectName(new TRadioGroup(central), "cbx_Active");
-    cbx_Active->setTitle(QStringLiteral("Accounts"));
-    cbx_Active->setItems(
-        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
-    cbx_Active->setItemIndex(0);
+    cbx_Active = accountsGroup(central, "cbx_Active");
     right->addWidget(cbx_Active);
     Print_sort = withObjectName(new TRadioGroup(central), "Print_sort");
     Print_sort->setTitle(QStringLiteral("Print"));
@@ -148,9 +144,7 @@ Tfa06_frm::Tfa06_frm(const QString& companyConnection, QWidget* parent)
     columns->addLayout(right);
     addBeforePrinterChoice(columns);
 
-    IntlStrings1 = withObjectName(new QPlainTextEdit(this), "IntlStrings1");
-    IntlStrings1->hide();
-    IntlStrings1->setPlainText(QString::fromUtf8(Fa06Messages));
+    IntlStrings1 = messageMemo(this, QString::fromUtf8(Fa06Messages));
 
     connect(Print_sort, &TRadioGroup::itemIndexChanged, this,
             [this] { runGuarded([this] { Print_sortClick(); }); });

@@ -1,20 +1,11 @@
 #pragma once
 
 #include "forms/actionmap.h"
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "invoicing/fa02_dm.h"
 
 #include <memory>
-
-class QLabel;
-class QPushButton;
-class QTableWidget;
-
-namespace orvel {
-class RecordLocks;
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::invoicing {
 

@@ -2,16 +2,12 @@
 
 #include "forms/actionmap.h"
 #include "forms/procedurescreen.h"
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 
 #include <QList>
 #include <optional>
-
-class QDateEdit;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 
 namespace orvel::invoicing {
 

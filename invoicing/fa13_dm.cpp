@@ -3,6 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/connectionstring.h"
 #include "foundation/periods.h"
+#include "foundation/rowcolumns.h"
 #include "foundation/scriptrunner.h"
 #include "inventory/productkey.h"
 #include "platform/error.h"
@@ -238,11 +239,8 @@ std::vector<CommissionReportRow> commissionReportRows(Connection& company, const
         if (!commissionSalesrepListed(accounts, q.value(11)))
             continue;
         CommissionReportRow r;
-        r.row.salesrep = q.value(0).toString();
-        r.row.client = q.value(1).toString();
-        r.row.lineCode = q.value(2).toString();
-        r.row.itemCode = q.value(3).toString();
-        r.row.currency = q.value(4).toInt();
+        readColumns(q, 0, r.row.salesrep, r.row.client, r.row.lineCode, r.row.itemCode,
+                    r.row.currency);
         r.row.amount = Currency::fromVariant(q.value(5));
         r.row.rate = q.value(6).toDouble();
         r.row.commission = Currency::fromVariant(q.value(7));

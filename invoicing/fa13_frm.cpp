@@ -139,9 +139,7 @@ Tfa13_frm::Tfa13_frm(const QString& companyConnection, QWidget* parent)
     HelpBtn->setObjectName(QStringLiteral("Help_btn"));
     ExitBtn->setObjectName(QStringLiteral("Exit_btn"));
 
-    IntlStrings1 = withObjectName(new QPlainTextEdit(this), "IntlStrings1");
-    IntlStrings1->hide();
-    IntlStrings1->setPlainText(QString::fromUtf8(Fa13Memo));
+    IntlStrings1 = messageMemo(this, QString::fromUtf8(Fa13Memo));
 
     resize(600, 600);
 }

@@ -1,9 +1,7 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
-
-class QLabel;
-class QProgressBar;
 
 namespace orvel::layouts {
 

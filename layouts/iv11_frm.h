@@ -1,11 +1,10 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "layouts/iv11_dm.h"
 #include "layouts/labelscreen.h"
 
 #include <memory>
-
-class QComboBox;
 
 namespace orvel::layouts {
 

@@ -20,11 +20,7 @@ void addLabelTexts(TLabelDesigner* designer, std::initializer_list<LabelSheet*> 
 }
 
 TRadioGroup* addAccountsChoice(QWidget* parent) {
-    auto* group = withObjectName(new TRadioGroup(parent), "cbx_Active");
-    group->setTitle(QStringLiteral("Accounts"));
-    group->setItems({QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
-    group->setItemIndex(0);
-    return group;
+    return accountsGroup(parent, "cbx_Active");
 }
 
 LabelAccounts accountsOf(const TRadioGroup* group) {

@@ -12,6 +12,7 @@
 // item" / "Do not print this item", "Font", "Align labels"), and moves or resizes the picture
 // by its handles.
 
+#include "forms/screenfwd.h"
 #include "layouts/labelformat.h"
 
 #include <QFrame>
@@ -19,9 +20,6 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
-
-class QAction;
-class QMenu;
 
 namespace orvel::layouts {
 

@@ -24,20 +24,10 @@
 // in one transaction on connection().
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "layouts/labeldesigner.h"
 #include "layouts/labelformat.h"
 #include "layouts/labelsheet.h"
-
-class QCheckBox;
-class QGroupBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QScrollArea;
-class QTableWidget;
-
-namespace orvel {
-class TRadioGroup;
-}
 
 namespace orvel::layouts {
 

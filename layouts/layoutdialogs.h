@@ -1,20 +1,10 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "layouts/layoutfields.h"
 #include "layouts/layoutreader.h"
 #include "layouts/layoutstore.h"
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-}
 
 namespace orvel::layouts {
 

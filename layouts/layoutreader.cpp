@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/connectionstring.h"
+#include "foundation/rowcolumns.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 
@@ -163,11 +164,7 @@ std::optional<LayoutPage> readLayoutPage(Connection& company, const LayoutTables
     if (!q.next())
         return std::nullopt;
     LayoutPage page;
-    page.length = q.value(0).toDouble();
-    page.width = q.value(1).toDouble();
-    page.header = q.value(2).toDouble();
-    page.detail = q.value(3).toDouble();
-    page.footer = q.value(4).toDouble();
+    readColumns(q, 0, page.length, page.width, page.header, page.detail, page.footer);
     q.finish();
     if (tables.invoice) {
         QSqlQuery o = company.exec(

@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/connectionstring.h"
+#include "foundation/rowcolumns.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 
@@ -115,11 +116,7 @@ std::vector<StoredRow> readStoredRows(Connection& company, const LayoutTables& t
                                    .arg(tables.elementPrefix, tables.elements));
     while (q.next()) {
         StoredRow r;
-        r.index = q.value(0).toInt();
-        r.field = q.value(1).toString();
-        r.band = q.value(2).toString();
-        r.line = q.value(3).toDouble();
-        r.pos = q.value(4).toDouble();
+        readColumns(q, 0, r.index, r.field, r.band, r.line, r.pos);
         if (styles.contains(r.index))
             r.style = styles.value(r.index);
         rows.push_back(std::move(r));
@@ -135,11 +132,7 @@ ChequeOptions readChequeOptions(Connection& company, const QString& table) {
                                    .arg(table));
     ChequeOptions o;
     if (q.next()) {
-        o.band1 = q.value(0).toInt();
-        o.band2 = q.value(1).toInt();
-        o.band3 = q.value(2).toInt();
-        o.lines = q.value(3).toInt();
-        o.whichLine = q.value(4).toInt();
+        readColumns(q, 0, o.band1, o.band2, o.band3, o.lines, o.whichLine);
         return o;
     }
     writeOptionsRow(company, table, o);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "layouts/layoutdialogs.h"
 #include "layouts/layoutstore.h"
@@ -10,19 +11,6 @@
 #include <QLabel>
 #include <functional>
 #include <memory>
-
-class QAction;
-class QComboBox;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollArea;
-class QWidget;
-
-namespace orvel {
-class Connection;
-}
 
 namespace orvel::layouts {
 

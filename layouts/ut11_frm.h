@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "layouts/namedformats.h"
 #include "layouts/ut09_frm.h"
@@ -7,17 +8,7 @@
 #include <functional>
 #include <memory>
 
-class QComboBox;
 class QFrame;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-
-namespace orvel {
-class Connection;
-}
 
 namespace orvel::layouts {
 

@@ -1,6 +1,7 @@
 #include "ledger/concil.h"
 
 #include "foundation/connection.h"
+#include "foundation/rowcolumns.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 
@@ -123,10 +124,7 @@ std::optional<ConcilItem> BankReconciliationItems::find(ConcilType type, const Q
             item.seq = q.value(0).toInt();
             item.account = q.value(1).toInt();
             item.type = ConcilType(q.value(2).toInt());
-            item.reference = q.value(3).toString();
-            item.code = q.value(4).toString();
-            item.name = q.value(5).toString();
-            item.date = q.value(6).toDate();
+            readColumns(q, 3, item.reference, item.code, item.name, item.date);
             item.amount = Currency::fromVariant(q.value(7));
             item.tagged = q.value(8).toInt() != 0;
             found = item;

@@ -1,6 +1,7 @@
 #include "ledger/gl03_dm.h"
 
 #include "foundation/money.h"
+#include "foundation/rowcolumns.h"
 #include "foundation/scriptrunner.h"
 #include "platform/error.h"
 
@@ -275,10 +276,7 @@ std::vector<Tgl03_dm::UpdateRow> updateRowsOf(QSqlQuery& q) {
         r.date = q.value(4).toDate();
         r.debit = Currency::fromVariant(q.value(5));
         r.credit = Currency::fromVariant(q.value(6));
-        r.type = q.value(7).toString();
-        r.memo = q.value(8).toString();
-        r.user = q.value(9).toString();
-        r.stamp = q.value(10).toDate();
+        readColumns(q, 7, r.type, r.memo, r.user, r.stamp);
         rows.push_back(r);
     }
     return rows;

@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/periods.h"
+#include "foundation/rowcolumns.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -148,12 +149,8 @@ std::vector<JournalReportRow> generalJournalByDate(Connection& company,
         l.row.period = q.value(0).toInt();
         l.row.reference = q.value(1).toString();
         l.row.date = dateOf(q.value(2));
-        l.autoinc = q.value(3).toInt();
-        l.row.account = q.value(4).toInt();
-        l.row.description = q.value(5).toString();
-        l.row.memo = q.value(6).toString();
-        l.accountDescription = q.value(7).toString();
-        l.currency = q.value(8).toInt();
+        readColumns(q, 3, l.autoinc, l.row.account, l.row.description, l.row.memo,
+                    l.accountDescription, l.currency);
         l.storedDebit = Currency::fromVariant(q.value(9));
         l.storedCredit = Currency::fromVariant(q.value(10));
         l.row.debit = convertedFrom(rates, o.conversion, l.currency, l.storedDebit);

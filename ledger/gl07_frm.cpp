@@ -72,11 +72,7 @@ Tgl07_frm::Tgl07_frm(const QString& companyConnection, QWidget* parent)
     // List of accounts.
     auto* list = new QVBoxLayout(TabSheet1);
     auto* filter = new QGridLayout;
-    RadioGroup1 = withObjectName(new TRadioGroup(TabSheet1), "RadioGroup1");
-    RadioGroup1->setTitle(QStringLiteral("Accounts"));
-    RadioGroup1->setItems({"Active", "Inactive", "All"});
-    RadioGroup1->setColumns(3);
-    RadioGroup1->setItemIndex(0);
+    RadioGroup1 = accountsGroup(TabSheet1, "RadioGroup1", 3);
     YearLabel = namedLabel("YearLabel", "For which year");
     YearCombo = combo(TabSheet1, "YearCombo", {});
     YearCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);

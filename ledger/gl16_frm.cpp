@@ -11,6 +11,7 @@
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/money.h"
+#include "foundation/rowcolumns.h"
 #include "ledger/accountbox.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
@@ -242,11 +243,8 @@ void Tgl16_frm::activated() {
         QStringLiteral("SELECT Ctrl_TaxSystem, Ctrl_PeriodType, Ctrl_periods, Ctrl_fed_tax_no, "
                        "Ctrl_pro_tax_no FROM ctrl ORDER BY Ctrl_record_no"));
     if (c.next()) {
-        m_taxSystem = c.value(0).toInt();
-        m_periodType = c.value(1).toInt();
-        m_periods = c.value(2).toInt();
-        m_federalNumber = c.value(3).toString();
-        m_provincialNumber = c.value(4).toString();
+        readColumns(c, 0, m_taxSystem, m_periodType, m_periods, m_federalNumber,
+                    m_provincialNumber);
     }
     Connection languages(languageConnectionString(MainLink.connection));
     const QString table = languageTableName(code() + MainLink.LangStr,

@@ -3,6 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
+#include "foundation/rowcolumns.h"
 #include "platform/texts.h"
 
 #include <QSet>
@@ -46,10 +47,7 @@ PeriodSettings PeriodSettings::read(Connection& company) {
     if (q.next()) {
         s.periodType = q.value(0).toInt();
         s.periods = q.value(1).isNull() ? 12 : q.value(1).toInt();
-        s.glPeriod = q.value(2).toInt();
-        s.arPeriod = q.value(3).toInt();
-        s.apPeriod = q.value(4).toInt();
-        s.faPeriod = q.value(5).toInt();
+        readColumns(q, 2, s.glPeriod, s.arPeriod, s.apPeriod, s.faPeriod);
     }
     s.ranges = readPeriodRanges(company);
     return s;
@@ -852,10 +850,7 @@ JournalEntry JournalWriter::read(const EntryKey& key, GeneralTables tables) {
     e.journal = key.journal;
     e.reference = key.reference;
     e.date = key.date;
-    e.type = h.value(0).toString();
-    e.memo = h.value(1).toString();
-    e.user = h.value(2).toString();
-    e.stamp = h.value(3).toDate();
+    readColumns(h, 0, e.type, e.memo, e.user, e.stamp);
     h.finish();
     e.lines = readLines(key, tables);
     return e;

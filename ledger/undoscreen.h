@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 #include "ledger/postedundo.h"
@@ -11,12 +12,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
-class QWidget;
 
 namespace orvel::ledger {
 

@@ -1,13 +1,8 @@
 #pragma once
 
 #include "forms/masterfilescreen.h"
+#include "forms/screenfwd.h"
 #include "payables/ap01_dm.h"
-
-class QSpinBox;
-
-namespace orvel {
-class TVeltranaMaskEdit;
-}
 
 namespace orvel::payables {
 

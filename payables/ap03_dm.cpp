@@ -4,6 +4,7 @@
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "foundation/periods.h"
+#include "foundation/rowcolumns.h"
 #include "foundation/scriptrunner.h"
 #include "foundation/yearlists.h"
 #include "platform/error.h"
@@ -171,10 +172,7 @@ std::vector<StatementLine> SupplierStatement::rebuild(const QString& supplier, b
             .arg(m_table);
     while (q.next()) {
         StatementLine l;
-        l.invoice = q.value(0).toString();
-        l.reference = q.value(1).toString();
-        l.po = q.value(2).toString();
-        l.type = q.value(3).toString();
+        readColumns(q, 0, l.invoice, l.reference, l.po, l.type);
         l.typeLabel = labels.of(l.type, history);
         l.date = dateOf(q.value(4));
         l.dueDate = dateOf(q.value(5));

@@ -1,6 +1,7 @@
 #include "payables/ap05_dm.h"
 
 #include "foundation/periods.h"
+#include "foundation/rowcolumns.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -78,11 +79,7 @@ std::optional<DisbursementSupplier> Tap05_dm::findSupplier(const QString& code) 
     if (!q.next())
         return std::nullopt;
     DisbursementSupplier s;
-    s.code = q.value(0).toString();
-    s.name = q.value(1).toString();
-    s.address1 = q.value(2).toString();
-    s.city = q.value(3).toString();
-    s.email = q.value(4).toString();
+    readColumns(q, 0, s.code, s.name, s.address1, s.city, s.email);
     s.balance = Currency::fromVariant(q.value(5));
     s.currency = q.value(6).toInt();
     s.bankAccount = q.value(7).toInt();

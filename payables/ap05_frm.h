@@ -2,12 +2,12 @@
 
 #include "forms/distributiongrid.h"
 #include "forms/paymententry.h"
+#include "forms/screenfwd.h"
 #include "payables/ap05_dm.h"
 
 #include <QDate>
 
 // The other controls are declared by the entry base.
-class QCheckBox;
 
 namespace orvel::payables {
 

@@ -86,11 +86,7 @@ Tap06_frm::Tap06_frm(const QString& companyConnection, QWidget* parent)
     columns->addLayout(grid, 1);
 
     auto* right = new QVBoxLayout;
-    cbx_Active = withObjectName(new TRadioGroup(central), "cbx_Active");
-    cbx_Active->setTitle(QStringLiteral("Accounts"));
-    cbx_Active->setItems(
-        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
-    cbx_Active->setItemIndex(0);
+    cbx_Active = accountsGroup(central, "cbx_Active");
     right->addWidget(cbx_Active);
     auto check = [&](const char* name, const char* text, bool on) {
         auto* c = withObjectName(new QCheckBox(QString::fromUtf8(text), central), name);
@@ -112,10 +108,8 @@ Tap06_frm::Tap06_frm(const QString& companyConnection, QWidget* parent)
     columns->addLayout(right);
     addBeforePrinterChoice(columns);
 
-    IntlStrings1 = withObjectName(new QPlainTextEdit(this), "IntlStrings1");
-    IntlStrings1->hide();
-    IntlStrings1->setPlainText(QStringLiteral("Pur\nPay\nAdj\nDeb\nCre\nDis\nDefault\n"
-                                              "No conversion"));
+    IntlStrings1 = messageMemo(this, QStringLiteral("Pur\nPay\nAdj\nDeb\nCre\nDis\nDefault\n"
+                                                    "No conversion"));
 
     connect(Detailed_report, &QCheckBox::toggled, this,
             guardedHandler(this, &Tap06_frm::Detailed_reportClick));

@@ -1,23 +1,11 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "payables/ap06_dm.h"
 #include "payables/ap06_report.h"
 
 #include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::payables {
 

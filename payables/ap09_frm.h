@@ -2,6 +2,7 @@
 
 #include "forms/actionmap.h"
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "payables/ap09_dm.h"
 #include "payables/chequelist.h"
@@ -13,22 +14,7 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
 class QTableView;
-class QTableWidget;
-class QToolButton;
-
-namespace orvel {
-class TDBNavigator;
-}
 
 namespace orvel::payables {
 

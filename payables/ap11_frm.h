@@ -1,17 +1,13 @@
 #pragma once
 
 #include "forms/actionmap.h"
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "payables/ap11_dm.h"
 
 #include <memory>
 
-class QDateEdit;
 class QFrame;
-class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
 
 namespace orvel::payables {
 

@@ -4,6 +4,7 @@
 #include "foundation/locks.h"
 #include "foundation/openitems.h"
 #include "foundation/remotequeue.h"
+#include "foundation/rowcolumns.h"
 #include "ledger/concil.h"
 #include "ledger/entryscreens.h"
 #include "ledger/journalwriter.h"
@@ -36,11 +37,7 @@ ChequePageLayout ChequePageLayout::read(Connection& company, const QString& page
                        "Apchqfrm1_detail_len, Apchqfrm1_footer_len FROM %1")
             .arg(pageTable));
     if (p.next()) {
-        l.pageLength = p.value(0).toDouble();
-        l.pageWidth = p.value(1).toDouble();
-        l.header = p.value(2).toDouble();
-        l.detail = p.value(3).toDouble();
-        l.footer = p.value(4).toDouble();
+        readColumns(p, 0, l.pageLength, l.pageWidth, l.header, l.detail, l.footer);
     }
     QSqlQuery o = company.exec(
         QStringLiteral("SELECT ApchqFrm4Band1, ApchqFrm4Band2, ApchqFrm4Band3, ApchqFrm4Lines, "

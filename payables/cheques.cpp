@@ -3,6 +3,7 @@
 #include "foundation/connection.h"
 #include "foundation/connectionstring.h"
 #include "foundation/periods.h"
+#include "foundation/rowcolumns.h"
 #include "payables/openitems.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -243,17 +244,8 @@ std::vector<Cheque> ChequeRecords::readAll(const QList<int>& sequences, const QS
             keys);
         while (q.next()) {
             Cheque c;
-            c.seq = q.value(0).toInt();
-            c.supplier = q.value(1).toString();
-            c.date = q.value(2).toDate();
-            c.name = q.value(3).toString();
-            c.address1 = q.value(4).toString();
-            c.address2 = q.value(5).toString();
-            c.city = q.value(6).toString();
-            c.postalCode = q.value(7).toString();
-            c.province = q.value(8).toString();
-            c.country = q.value(9).toString();
-            c.number = q.value(10).toString();
+            readColumns(q, 0, c.seq, c.supplier, c.date, c.name, c.address1, c.address2, c.city,
+                        c.postalCode, c.province, c.country, c.number);
             c.amount = moneyOf(q.value(11));
             for (int i = 0; i < ChequeDistributionLines; ++i) {
                 c.accounts[i] = q.value(12 + i).toInt();
@@ -304,14 +296,8 @@ const QString& ChequeRecords::supplierColumns() {
 
 ChequeRecords::Supplier ChequeRecords::supplierOfRow(const QSqlQuery& q) {
     Supplier s;
-    s.code = q.value(0).toString();
-    s.name = q.value(1).toString();
-    s.address1 = q.value(2).toString();
-    s.address2 = q.value(3).toString();
-    s.city = q.value(4).toString();
-    s.postalCode = q.value(5).toString();
-    s.province = q.value(6).toString();
-    s.country = q.value(7).toString();
+    readColumns(q, 0, s.code, s.name, s.address1, s.address2, s.city, s.postalCode, s.province,
+                s.country);
     s.currency = std::clamp(q.value(8).toInt(), 0, 4);
     s.bankAccount = q.value(9).toInt();
     return s;

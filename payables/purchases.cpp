@@ -4,6 +4,7 @@
 #include "foundation/locks.h"
 #include "foundation/periods.h"
 #include "foundation/remotequeue.h"
+#include "foundation/rowcolumns.h"
 #include "payables/openitems.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -75,12 +76,7 @@ std::optional<PurchaseSupplier> PurchasePosting::findSupplier(const QString& cod
         if (q.value(0).toString() != text)
             continue;
         PurchaseSupplier s;
-        s.code = q.value(0).toString();
-        s.name = q.value(1).toString();
-        s.address1 = q.value(2).toString();
-        s.address2 = q.value(3).toString();
-        s.city = q.value(4).toString();
-        s.province = q.value(5).toString();
+        readColumns(q, 0, s.code, s.name, s.address1, s.address2, s.city, s.province);
         s.email = q.value(6).toString().trimmed();
         s.currency = q.value(7).toInt();
         s.dueDays = q.value(8).toInt();

@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/locks.h"
+#include "foundation/rowcolumns.h"
 #include "inventory/linepricing.h"
 #include "inventory/productkey.h"
 
@@ -150,10 +151,7 @@ std::optional<Tcf01_dm::Stock> Tcf01_dm::findStock(const QString& line, const QS
         return std::nullopt;
     Stock s;
     s.bin = q.value(0).toString().trimmed();
-    s.leadDays = q.value(1).toInt();
-    s.min = q.value(2).toInt();
-    s.max = q.value(3).toInt();
-    s.minOrder = q.value(4).toInt();
+    readColumns(q, 1, s.leadDays, s.min, s.max, s.minOrder);
     s.layers = storedValue(q.value(5));
     s.onOrder = storedValue(q.value(6));
     s.cliOrder = storedValue(q.value(7));

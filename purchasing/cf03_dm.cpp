@@ -2,6 +2,7 @@
 
 #include "foundation/connection.h"
 #include "foundation/periods.h"
+#include "foundation/rowcolumns.h"
 #include "platform/error.h"
 #include "purchasing/orderlists.h"
 #include "purchasing/purchaseorders.h"
@@ -71,25 +72,13 @@ Tcf03_dm::search(int field, int op, const QString& parameter, const QString& dat
             OrderListed o;
             o.number = q.value(0).toString().trimmed();
             o.supplier = q.value(1).toString().trimmed();
-            o.shipName = q.value(2).toString();
-            o.shipAdr1 = q.value(3).toString();
-            o.shipAdr2 = q.value(4).toString();
-            o.shipCity = q.value(5).toString();
-            o.shipPostal = q.value(6).toString();
-            o.shipVia = q.value(7).toString();
-            o.memo = q.value(8).toString();
-            o.store = q.value(9).toInt();
+            readColumns(q, 2, o.shipName, o.shipAdr1, o.shipAdr2, o.shipCity, o.shipPostal,
+                        o.shipVia, o.memo, o.store);
             o.date = dateOf(q.value(10));
             o.dateReq = dateOf(q.value(11));
             o.dateProm = dateOf(q.value(12));
             o.total = storedAmount(q.value(13));
-            o.name = q.value(14).toString();
-            o.addr1 = q.value(15).toString();
-            o.addr2 = q.value(16).toString();
-            o.city = q.value(17).toString();
-            o.province = q.value(18).toString();
-            o.contact = q.value(19).toString();
-            o.tel = q.value(20).toString();
+            readColumns(q, 14, o.name, o.addr1, o.addr2, o.city, o.province, o.contact, o.tel);
             o.email = q.value(21).toString().trimmed();
             o.currency = q.value(22).toInt();
             orders << o;

@@ -1,18 +1,12 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "purchasing/orderlists.h"
 #include "purchasing/purchasingentry.h"
 #include "report/reportchoices.h"
 
 #include <QList>
 #include <QString>
-
-class QComboBox;
-
-namespace orvel {
-class Connection;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::purchasing {
 

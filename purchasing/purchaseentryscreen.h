@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/entryscreen.h"
+#include "forms/screenfwd.h"
 #include "purchasing/purchasingentry.h"
 
 #include <QList>
@@ -9,16 +10,6 @@
 #include <initializer_list>
 #include <memory>
 #include <utility>
-
-class QLabel;
-class QPushButton;
-class QTableWidget;
-class QToolButton;
-
-namespace orvel {
-class Connection;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::purchasing {
 

@@ -5,6 +5,7 @@
 #include "foundation/dates.h"
 #include "foundation/locks.h"
 #include "foundation/remotequeue.h"
+#include "foundation/rowcolumns.h"
 #include "inventory/productkey.h"
 #include "inventory/stockrow.h"
 #include "platform/error.h"
@@ -83,10 +84,7 @@ std::optional<PurchaseOrder> readPurchaseOrder(Connection& company, const QStrin
         {QLatin1String(PurchaseOrderDoc), o.number});
     while (d.next()) {
         PurchaseOrderLine l;
-        l.line = d.value(0).toInt();
-        l.lineCode = d.value(1).toString();
-        l.itemCode = d.value(2).toString();
-        l.description = d.value(3).toString();
+        readColumns(d, 0, l.line, l.lineCode, l.itemCode, l.description);
         l.qtyOrder = storedValue(d.value(4));
         l.qtyReceived = storedValue(d.value(5));
         l.price = storedValue(d.value(6));
@@ -172,10 +170,8 @@ void PurchaseOrderPosting::removeStoredOrder(const QString& number) {
                                 key, [&](const QSqlQuery& h) {
                                     oldStore = h.value(0).toInt();
                                     kept.totalReceived = storedValue(h.value(1));
-                                    kept.dateReceived = h.value(2).toDate();
-                                    kept.project = h.value(3).toString();
-                                    kept.updatedJC = h.value(4).toInt();
-                                    kept.period = h.value(5).toInt();
+                                    readColumns(h, 2, kept.dateReceived, kept.project,
+                                                kept.updatedJC, kept.period);
                                 }))
         return; // gone meanwhile: the order is written again as it stands
     m_kept = kept;

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "forms/masterfilescreen.h"
+#include "forms/screenfwd.h"
 #include "picklists/pick.h"
 #include "receivables/ar01_dm.h"
-
-class QListWidget;
-class QToolButton;
 
 namespace orvel::receivables {
 

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "forms/maintenancescreen.h"
+#include "forms/screenfwd.h"
 #include "receivables/ar02_dm.h"
-
-class QCheckBox;
-class QPlainTextEdit;
 
 namespace orvel::receivables {
 

@@ -3,6 +3,7 @@
 #include "foundation/connectionstring.h"
 #include "foundation/dataset.h"
 #include "foundation/filterterm.h"
+#include "foundation/rowcolumns.h"
 #include "foundation/scriptrunner.h"
 #include "foundation/yearlists.h"
 #include "platform/error.h"
@@ -202,11 +203,7 @@ std::vector<InquiryItem> Tar04_dm::statement(const QString& client, bool current
     Currency running;
     while (q.next()) {
         InquiryItem i;
-        i.client = q.value(0).toString();
-        i.invoice = q.value(1).toString();
-        i.ref = q.value(2).toString();
-        i.po = q.value(3).toString();
-        i.type = q.value(4).toString();
+        readColumns(q, 0, i.client, i.invoice, i.ref, i.po, i.type);
         i.date = dateValueOf(q.value(5));
         i.dueDate = dateValueOf(q.value(6));
         i.seq = q.value(7).toLongLong();

@@ -4,6 +4,7 @@
 #include "foundation/locks.h"
 #include "foundation/periods.h"
 #include "foundation/remotequeue.h"
+#include "foundation/rowcolumns.h"
 #include "foundation/scriptrunner.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -73,12 +74,7 @@ std::optional<SaleClient> Tar05_dm::findClient(const QString& codeOrAlphaKey) {
     // Kept prepared: every sale reads its client.
     SaleClient c;
     auto read = [&c](const QSqlQuery& q) {
-        c.code = q.value(0).toString();
-        c.name = q.value(1).toString();
-        c.address1 = q.value(2).toString();
-        c.address2 = q.value(3).toString();
-        c.city = q.value(4).toString();
-        c.province = q.value(5).toString();
+        readColumns(q, 0, c.code, c.name, c.address1, c.address2, c.city, c.province);
         c.email = q.value(6).toString().trimmed();
         c.salesrep = q.value(7).toString();
         c.currency = q.value(8).toInt();

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "forms/paymententry.h"
+#include "forms/screenfwd.h"
 #include "receivables/ar06_dm.h"
 
 #include <QDate>
 #include <QDialog>
 
 // The other controls are declared by the entry base.
-class QCheckBox;
 
 namespace orvel::receivables {
 

@@ -1,6 +1,7 @@
 #include "receivables/ar07_dm.h"
 
 #include "foundation/connection.h"
+#include "foundation/rowcolumns.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -47,15 +48,8 @@ std::vector<ClientRow> readClients(Connection& company, const AgingOptions& o) {
     while (q.next()) {
         ClientRow r;
         AgingClient& c = r.client;
-        c.code = q.value(0).toString();
-        c.name = q.value(1).toString();
-        c.adr1 = q.value(2).toString();
-        c.adr2 = q.value(3).toString();
-        c.city = q.value(4).toString();
-        c.postalCode = q.value(5).toString();
-        c.country = q.value(6).toString();
-        c.telephone = q.value(7).toString();
-        c.comments = q.value(8).toString();
+        readColumns(q, 0, c.code, c.name, c.adr1, c.adr2, c.city, c.postalCode, c.country,
+                    c.telephone, c.comments);
         c.currency = std::clamp(q.value(9).toInt(), 0, 4);
         r.inactive = q.value(10).toInt() != 0;
         r.territory = q.value(11).toString();
@@ -94,10 +88,7 @@ QHash<QString, std::vector<ItemRow>> readItems(Connection& company, const AgingO
                 continue;
         }
         ItemRow r;
-        r.invoice = q.value(1).toString();
-        r.ref = q.value(2).toString();
-        r.po = q.value(3).toString();
-        r.type = q.value(4).toString();
+        readColumns(q, 1, r.invoice, r.ref, r.po, r.type);
         r.date = dateOf(q.value(5));
         r.dueDate = dateOf(q.value(6));
         r.amount = Currency::fromVariant(q.value(7));

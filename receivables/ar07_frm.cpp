@@ -73,11 +73,7 @@ Tar07_frm::Tar07_frm(const QString& companyConnection, QWidget* parent)
     top->addLayout(grid, 3);
 
     auto* right = new QVBoxLayout;
-    RadioGroup1 = withObjectName(new TRadioGroup(central), "RadioGroup1");
-    RadioGroup1->setTitle(QStringLiteral("Accounts"));
-    RadioGroup1->setItems(
-        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
-    RadioGroup1->setItemIndex(0);
+    RadioGroup1 = accountsGroup(central, "RadioGroup1");
     right->addWidget(RadioGroup1);
     RadioGroup2 = withObjectName(new TRadioGroup(central), "RadioGroup2");
     RadioGroup2->setTitle(QStringLiteral("Print the list in order of"));

@@ -1,24 +1,12 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "receivables/ar07_report.h"
 #include "receivables/clientrange.h"
 #include "report/reportchoices.h"
 
 #include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::receivables {
 

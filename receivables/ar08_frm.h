@@ -1,27 +1,14 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "receivables/ar08_dm.h"
 #include "receivables/clientrange.h"
 
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
 class QDateTimeEdit;
-class QLabel;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
-class QGroupBox;
-class QLineEdit;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::report {
 class PrintJob;

@@ -51,12 +51,10 @@ Tar11_frm::Tar11_frm(const QString& companyConnection, QWidget* parent)
     ProceedBtn = m_bar.run;
     HelpBtn = m_bar.help;
     ExitBtn = m_bar.exit;
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(
-        QStringLiteral("The system has reached the end of year.  Please \n"
-                       "perform the end of year procedure after having performed \n"
-                       "the end of month procedure."));
-    IntlStrings1->hide();
+    IntlStrings1 = messageMemo(
+        central, QStringLiteral("The system has reached the end of year.  Please \n"
+                                "perform the end of year procedure after having performed \n"
+                                "the end of month procedure."));
     connect(ProceedBtn, &QPushButton::clicked, this,
             guardedHandler(this, &Tar11_frm::ProceedBtnClick));
     m_bar.connectHelpAndExit(this);

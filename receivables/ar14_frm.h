@@ -2,6 +2,7 @@
 
 #include "forms/actionmap.h"
 #include "forms/procedurescreen.h"
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 #include "receivables/clientrange.h"
@@ -9,17 +10,7 @@
 
 #include <QList>
 
-class QCheckBox;
 class QDateTimeEdit;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::receivables {
 

@@ -69,11 +69,7 @@ Tar15_frm::Tar15_frm(const QString& companyConnection, QWidget* parent)
     RadioGroup1->setItems({QStringLiteral("Deposit number"), QStringLiteral("Client"),
                            QStringLiteral("Date"), QStringLiteral("Amount")});
     RadioGroup1->setItemIndex(0);
-    RadioGroup2 = withObjectName(new TRadioGroup(central), "RadioGroup2");
-    RadioGroup2->setTitle(QStringLiteral("Accounts"));
-    RadioGroup2->setItems(
-        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
-    RadioGroup2->setItemIndex(0);
+    RadioGroup2 = accountsGroup(central, "RadioGroup2");
     orders->addWidget(RadioGroup1);
     orders->addWidget(RadioGroup2, 0, Qt::AlignTop);
     addBeforePrinterChoice(orders);

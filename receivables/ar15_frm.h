@@ -1,21 +1,10 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "receivables/ar15_report.h"
 
 #include <vector>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QPushButton;
-class QToolButton;
-
-namespace orvel {
-class TRadioGroup;
-class TVeltranaMaskEdit;
-} // namespace orvel
 
 namespace orvel::receivables {
 

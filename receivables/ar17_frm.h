@@ -2,20 +2,11 @@
 
 #include "forms/actionmap.h"
 #include "forms/procedurescreen.h"
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "foundation/connection.h"
 
 #include <QList>
-
-class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QToolButton;
-
-namespace orvel {
-class TVeltranaMaskEdit;
-}
 
 namespace orvel::receivables {
 

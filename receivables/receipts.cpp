@@ -6,6 +6,7 @@
 #include "foundation/locks.h"
 #include "foundation/periods.h"
 #include "foundation/remotequeue.h"
+#include "foundation/rowcolumns.h"
 #include "ledger/concil.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -78,10 +79,7 @@ const QString ClientColumns =
 
 ReceiptClient clientOfRow(const QSqlQuery& q) {
     ReceiptClient c;
-    c.code = q.value(0).toString();
-    c.name = q.value(1).toString();
-    c.address1 = q.value(2).toString();
-    c.city = q.value(3).toString();
+    readColumns(q, 0, c.code, c.name, c.address1, c.city);
     c.email = q.value(4).toString().trimmed();
     c.balance = Currency::fromVariant(q.value(5));
     c.currency = q.value(6).toInt();

@@ -244,35 +244,41 @@ void Trepair_dm::rebuildStockOrderQuantities() {
             figures[*found].qty += qty;
         }
     };
-    std::vector<Figure> ordered, onOrder;
-    QHash<QString, size_t> orderedIndex, onOrderIndex;
-    {
-        QSqlQuery q = m_company.exec(QStringLiteral(
-            "SELECT d.Fadet_line_code, d.Fadet_item_code, h.Fahdr_store, d.Fadet_qty_order, "
-            "d.Fadet_core FROM fahdr h JOIN fadet d ON d.Fadet_doc = h.Fahdr_doc AND "
-            "d.Fadet_invoice = h.Fahdr_invoice WHERE d.Fadet_doc = '2'"));
-        while (q.next()) {
-            const QString line = q.value(0).toString();
-            if (line.trimmed().isEmpty() || isYes(q.value(4)))
-                continue;
-            add(ordered, orderedIndex, inventory::padLineCode(line), q.value(1).toString(),
-                q.value(2).toInt(), q.value(3).toDouble());
-        }
-    }
-    {
-        QSqlQuery q = m_company.exec(QStringLiteral(
-            "SELECT d.Cfdet_line_code, d.Cfdet_item_code, h.Cfhdr_store, d.Cfdet_qty_order, "
-            "d.Cfdet_qty_received FROM cfhdr h JOIN cfdet d ON d.Cfdet_doc = h.Cfhdr_doc AND "
-            "d.Cfdet_order_number = h.Cfhdr_order_number WHERE d.Cfdet_doc = '2'"));
+    // The figures of the rows of `select` (line code, item code, store, ...) added up by product
+    // and store, each row's quantity as `quantityOf` reads it; a row without a line code, or
+    // one it gives no quantity for, is passed over.
+    const auto read = [this, &add](const QString& select, const auto& quantityOf) {
+        std::vector<Figure> figures;
+        QHash<QString, size_t> index;
+        QSqlQuery q = m_company.exec(select);
         while (q.next()) {
             const QString line = q.value(0).toString();
             if (line.trimmed().isEmpty())
                 continue;
-            const double outstanding = std::max(0.0, q.value(3).toDouble() - q.value(4).toDouble());
-            add(onOrder, onOrderIndex, inventory::padLineCode(line), q.value(1).toString(),
-                q.value(2).toInt(), outstanding);
+            if (const std::optional<double> qty = quantityOf(q))
+                add(figures, index, inventory::padLineCode(line), q.value(1).toString(),
+                    q.value(2).toInt(), *qty);
         }
-    }
+        return figures;
+    };
+    const std::vector<Figure> ordered =
+        read(QStringLiteral(
+                 "SELECT d.Fadet_line_code, d.Fadet_item_code, h.Fahdr_store, d.Fadet_qty_order, "
+                 "d.Fadet_core FROM fahdr h JOIN fadet d ON d.Fadet_doc = h.Fahdr_doc AND "
+                 "d.Fadet_invoice = h.Fahdr_invoice WHERE d.Fadet_doc = '2'"),
+             [](const QSqlQuery& q) -> std::optional<double> {
+                 if (isYes(q.value(4)))
+                     return std::nullopt; // a core line
+                 return q.value(3).toDouble();
+             });
+    const std::vector<Figure> onOrder =
+        read(QStringLiteral(
+                 "SELECT d.Cfdet_line_code, d.Cfdet_item_code, h.Cfhdr_store, d.Cfdet_qty_order, "
+                 "d.Cfdet_qty_received FROM cfhdr h JOIN cfdet d ON d.Cfdet_doc = h.Cfhdr_doc AND "
+                 "d.Cfdet_order_number = h.Cfhdr_order_number WHERE d.Cfdet_doc = '2'"),
+             [](const QSqlQuery& q) -> std::optional<double> {
+                 return std::max(0.0, q.value(3).toDouble() - q.value(4).toDouble());
+             });
     const int total = static_cast<int>(ordered.size() + onOrder.size());
     m_company.exec(QStringLiteral("UPDATE ivinv SET Ivinv_cli_order = 0, Ivinv_on_order = 0"));
     int done = 0;
@@ -328,8 +334,17 @@ private:
     QHash<QString, size_t> m_index;
 };
 
-void Trepair_dm::writeOrderKeys(const QString& table, const QString& insert,
-                                const std::vector<OrderKey>& keys) {
+void Trepair_dm::rebuildOrderKeys(
+    const QString& table, bool lastLine, const QString& select, const QString& insert,
+    const std::function<std::optional<OrderKey>(const QSqlQuery&)>& keyOf) {
+    Transaction held(m_company);
+    holdTables({table});
+    OrderKeys read(lastLine);
+    QSqlQuery q = m_company.exec(select);
+    while (q.next())
+        if (const std::optional<OrderKey> k = keyOf(q))
+            read.add(*k);
+    const std::vector<OrderKey>& keys = read.keys();
     const int total = static_cast<int>(keys.size());
     Transaction transaction(m_company);
     m_company.truncateTable(table);
@@ -342,60 +357,60 @@ void Trepair_dm::writeOrderKeys(const QString& table, const QString& insert,
     }
     transaction.commit();
     report(0, 0);
+    held.commit();
 }
 
 void Trepair_dm::rebuildClientOrderKeys() {
-    Transaction held(m_company);
-    holdTables({QStringLiteral("fapkey")});
-    OrderKeys keys(true);
-    QSqlQuery q = m_company.exec(QStringLiteral(
-        "SELECT d.Fadet_line_code, d.Fadet_item_code, h.Fahdr_store, d.Fadet_invoice, "
-        "d.Fadet_line, h.Fahdr_client, d.Fadet_qty_order, d.Fadet_price, h.Fahdr_date, "
-        "d.Fadet_core FROM fahdr h JOIN fadet d ON d.Fadet_doc = h.Fahdr_doc AND "
-        "d.Fadet_invoice = h.Fahdr_invoice WHERE d.Fadet_doc = '2' ORDER BY h.Fahdr_invoice, "
-        "d.Fadet_line"));
-    while (q.next()) {
-        const QString line = q.value(0).toString();
-        if (line.trimmed().isEmpty() || isYes(q.value(9)))
-            continue;
-        keys.add({inventory::padLineCode(line), q.value(1).toString(), q.value(3).toString(),
-                  q.value(5).toString(), q.value(2).toInt(), q.value(4).toInt(),
-                  q.value(6).toDouble(), q.value(7).toDouble(), q.value(8)});
-    }
-    writeOrderKeys(QStringLiteral("fapkey"),
-                   QStringLiteral("INSERT INTO fapkey (Fapkey_line_code, Fapkey_item_code, "
-                                  "Fapkey_store, Fapkey_invoice, Fapkey_line, Fapkey_client, "
-                                  "Fapkey_qty, Fapkey_price, Fapkey_date) VALUES (?, ?, ?, ?, ?, "
-                                  "?, ?, ?, ?)"),
-                   keys.keys());
-    held.commit();
+    rebuildOrderKeys(
+        QStringLiteral("fapkey"), true,
+        QStringLiteral(
+            "SELECT d.Fadet_line_code, d.Fadet_item_code, h.Fahdr_store, d.Fadet_invoice, "
+            "d.Fadet_line, h.Fahdr_client, d.Fadet_qty_order, d.Fadet_price, h.Fahdr_date, "
+            "d.Fadet_core FROM fahdr h JOIN fadet d ON d.Fadet_doc = h.Fahdr_doc AND "
+            "d.Fadet_invoice = h.Fahdr_invoice WHERE d.Fadet_doc = '2' ORDER BY h.Fahdr_invoice, "
+            "d.Fadet_line"),
+        QStringLiteral("INSERT INTO fapkey (Fapkey_line_code, Fapkey_item_code, "
+                       "Fapkey_store, Fapkey_invoice, Fapkey_line, Fapkey_client, "
+                       "Fapkey_qty, Fapkey_price, Fapkey_date) VALUES (?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?)"),
+        [](const QSqlQuery& q) -> std::optional<OrderKey> {
+            const QString line = q.value(0).toString();
+            if (line.trimmed().isEmpty() || isYes(q.value(9)))
+                return std::nullopt;
+            return OrderKey{
+                inventory::padLineCode(line), q.value(1).toString(), q.value(3).toString(),
+                q.value(5).toString(),        q.value(2).toInt(),    q.value(4).toInt(),
+                q.value(6).toDouble(),        q.value(7).toDouble(), q.value(8)};
+        });
 }
 
 void Trepair_dm::rebuildPurchaseOrderKeys() {
-    Transaction held(m_company);
-    holdTables({QStringLiteral("cfpkey")});
-    OrderKeys keys(false);
-    QSqlQuery q = m_company.exec(QStringLiteral(
-        "SELECT d.Cfdet_line_code, d.Cfdet_item_code, h.Cfhdr_store, d.Cfdet_order_number, "
-        "d.Cfdet_line, h.Cfhdr_supplier, d.Cfdet_qty_order, d.Cfdet_qty_received, "
-        "d.Cfdet_price, h.Cfhdr_date FROM cfhdr h JOIN cfdet d ON d.Cfdet_doc = h.Cfhdr_doc "
-        "AND d.Cfdet_order_number = h.Cfhdr_order_number WHERE d.Cfdet_doc = '2' ORDER BY "
-        "h.Cfhdr_order_number, d.Cfdet_line"));
-    while (q.next()) {
-        const double outstanding = q.value(6).toDouble() - q.value(7).toDouble();
-        if (outstanding <= 0)
-            continue;
-        keys.add({inventory::padLineCode(q.value(0).toString()), q.value(1).toString(),
-                  q.value(3).toString(), q.value(5).toString().trimmed(), q.value(2).toInt(),
-                  q.value(4).toInt(), outstanding, q.value(8).toDouble(), q.value(9)});
-    }
-    writeOrderKeys(QStringLiteral("cfpkey"),
-                   QStringLiteral("INSERT INTO cfpkey (Cfpkey_line_code, Cfpkey_item_code, "
-                                  "Cfpkey_store, Cfpkey_order, Cfpkey_line, Cfpkey_supplier, "
-                                  "Cfpkey_qty, Cfpkey_cost, Cfpkey_date) VALUES (?, ?, ?, ?, ?, "
-                                  "?, ?, ?, ?)"),
-                   keys.keys());
-    held.commit();
+    rebuildOrderKeys(
+        QStringLiteral("cfpkey"), false,
+        QStringLiteral(
+            "SELECT d.Cfdet_line_code, d.Cfdet_item_code, h.Cfhdr_store, d.Cfdet_order_number, "
+            "d.Cfdet_line, h.Cfhdr_supplier, d.Cfdet_qty_order, d.Cfdet_qty_received, "
+            "d.Cfdet_price, h.Cfhdr_date FROM cfhdr h JOIN cfdet d ON d.Cfdet_doc = h.Cfhdr_doc "
+            "AND d.Cfdet_order_number = h.Cfhdr_order_number WHERE d.Cfdet_doc = '2' ORDER BY "
+            "h.Cfhdr_order_number, d.Cfdet_line"),
+        QStringLiteral("INSERT INTO cfpkey (Cfpkey_line_code, Cfpkey_item_code, "
+                       "Cfpkey_store, Cfpkey_order, Cfpkey_line, Cfpkey_supplier, "
+                       "Cfpkey_qty, Cfpkey_cost, Cfpkey_date) VALUES (?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?)"),
+        [](const QSqlQuery& q) -> std::optional<OrderKey> {
+            const double outstanding = q.value(6).toDouble() - q.value(7).toDouble();
+            if (outstanding <= 0)
+                return std::nullopt;
+            return OrderKey{inventory::padLineCode(q.value(0).toString()),
+                            q.value(1).toString(),
+                            q.value(3).toString(),
+                            q.value(5).toString().trimmed(),
+                            q.value(2).toInt(),
+                            q.value(4).toInt(),
+                            outstanding,
+                            q.value(8).toDouble(),
+                            q.value(9)};
+        });
 }
 
 } // namespace orvel::repair

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+class QSqlQuery;
+
 namespace orvel {
 class Connection;
 struct OpenItemLedger;
@@ -85,8 +87,11 @@ private:
     // first is waited for, one that comes later adds to the rebuilt totals.
     void holdTables(const QStringList& tables);
     void rebuildOwnerBalances(const OpenItemLedger& ledger);
-    void writeOrderKeys(const QString& table, const QString& insert,
-                        const std::vector<OrderKey>& keys);
+    // Empties `table` and writes into it the keys `keyOf` makes of the rows of `select` (a row
+    // it gives no key for is passed over), added up by OrderKeys, holding the table meanwhile.
+    void rebuildOrderKeys(const QString& table, bool lastLine, const QString& select,
+                          const QString& insert,
+                          const std::function<std::optional<OrderKey>(const QSqlQuery&)>& keyOf);
     void report(int done, int total) {
         if (m_progress)
             m_progress(done, total);

@@ -297,10 +297,13 @@ int storeNumber(const QString& text) {
 struct Columns {
     std::array<Field*, 6> key{};        // by Key
     std::array<Field*, 12> sold{}, cost{}, qty{};       // the table's buckets
-    std::array<Field*, 12> outSold{}, outCost{}, profit{}; // this year, report currency
-    std::array<Field*, 12> lySold{}, lyCost{}, lyQty{}, lyProfit{};
-    Field *soldYtd = nullptr, *costYtd = nullptr, *profitYtd = nullptr, *qtyYtd = nullptr;
-    Field *lySoldYtd = nullptr, *lyCostYtd = nullptr, *lyProfitYtd = nullptr, *lyQtyYtd = nullptr;
+    // The calculated fields of one year in the report's currency: the months and the totals.
+    // This year's months have no quantity field (the report reads the table's own).
+    struct Year {
+        std::array<Field*, 12> sold{}, cost{}, profit{}, qty{};
+        Field *soldYtd = nullptr, *costYtd = nullptr, *profitYtd = nullptr, *qtyYtd = nullptr;
+    };
+    Year thisYear, lastYear;
     QList<Field*> names; // in the order of the source's name fields
     bool ready = false;
 
@@ -314,30 +317,30 @@ struct Columns {
         for (int i = 0; i < 12; ++i) {
             const QString n = QString::number(i + 1);
             qty[i] = data(prefix + QStringLiteral("Qty") + n);
-            lyCost[i] = f(QStringLiteral("cost") + n + QStringLiteral("ly"));
-            lyQty[i] = f(QStringLiteral("Qty") + n + QStringLiteral("ly"));
+            lastYear.cost[i] = f(QStringLiteral("cost") + n + QStringLiteral("ly"));
+            lastYear.qty[i] = f(QStringLiteral("Qty") + n + QStringLiteral("ly"));
             if (sales) {
                 sold[i] = data(prefix + QStringLiteral("dols") + n);
                 cost[i] = data(prefix + QStringLiteral("cost") + n);
-                outSold[i] = f(QStringLiteral("dols") + n);
-                outCost[i] = f(QStringLiteral("cost") + n);
-                profit[i] = f(lower + QStringLiteral("profit") + n);
-                lySold[i] = f(QStringLiteral("dols") + n + QStringLiteral("ly"));
-                lyProfit[i] = f(QStringLiteral("profit") + n + QStringLiteral("ly"));
+                thisYear.sold[i] = f(QStringLiteral("dols") + n);
+                thisYear.cost[i] = f(QStringLiteral("cost") + n);
+                thisYear.profit[i] = f(lower + QStringLiteral("profit") + n);
+                lastYear.sold[i] = f(QStringLiteral("dols") + n + QStringLiteral("ly"));
+                lastYear.profit[i] = f(QStringLiteral("profit") + n + QStringLiteral("ly"));
             } else {
                 cost[i] = data(QStringLiteral("Cost") + n);
-                outCost[i] = f(QStringLiteral("cout") + n);
+                thisYear.cost[i] = f(QStringLiteral("cout") + n);
             }
         }
         const QString ytd = sales ? lower : QString();
-        soldYtd = f(ytd + QStringLiteral("dolsytd"));
-        costYtd = f(ytd + QStringLiteral("costytd"));
-        profitYtd = f(ytd + QStringLiteral("profitytd"));
-        qtyYtd = f(ytd + QStringLiteral("qtyytd"));
-        lySoldYtd = f(QStringLiteral("dolsytd_ly"));
-        lyCostYtd = f(QStringLiteral("costytd_ly"));
-        lyProfitYtd = f(QStringLiteral("profitytd_ly"));
-        lyQtyYtd = f(QStringLiteral("qtyytd_ly"));
+        thisYear.soldYtd = f(ytd + QStringLiteral("dolsytd"));
+        thisYear.costYtd = f(ytd + QStringLiteral("costytd"));
+        thisYear.profitYtd = f(ytd + QStringLiteral("profitytd"));
+        thisYear.qtyYtd = f(ytd + QStringLiteral("qtyytd"));
+        lastYear.soldYtd = f(QStringLiteral("dolsytd_ly"));
+        lastYear.costYtd = f(QStringLiteral("costytd_ly"));
+        lastYear.profitYtd = f(QStringLiteral("profitytd_ly"));
+        lastYear.qtyYtd = f(QStringLiteral("qtyytd_ly"));
         for (const NameField& n : s.names)
             names << f(QLatin1String(n.field));
         ready = true;
@@ -556,57 +559,49 @@ std::unique_ptr<ReportSource> openStatisticsSource(Connection& company, const QS
         const auto converted = [&currency, from](const Field* bucket) {
             return bucket ? currency.convert(from, bucket->asCurrency()) : Currency();
         };
-        Currency soldTotal, costTotal, profitTotal;
-        double quantity = 0;
-        for (int i = 0; i < 12; ++i) {
-            if (c.qty[i])
-                quantity += c.qty[i]->asFloat();
-            const Currency cost = converted(c.cost[i]);
-            costTotal += cost;
-            setMoney(c.outCost[i], cost);
-            if (sales) {
-                const Currency sold = converted(c.sold[i]);
-                setMoney(c.outSold[i], sold);
-                setMoney(c.profit[i], sold - cost);
-                soldTotal += sold;
-                profitTotal += sold - cost;
+        // One year's months and totals; the conversions run cost first, then sales, month by
+        // month.
+        const auto fillYear = [&](const Columns::Year& out, const auto& costOf, const auto& soldOf,
+                                  const auto& qtyOf) {
+            Currency soldTotal, costTotal, profitTotal;
+            double quantity = 0;
+            for (int i = 0; i < 12; ++i) {
+                const Currency cost = costOf(i);
+                setMoney(out.cost[i], cost);
+                costTotal += cost;
+                const double qty = qtyOf(i);
+                setFloat(out.qty[i], qty);
+                quantity += qty;
+                if (sales) {
+                    const Currency sold = soldOf(i);
+                    setMoney(out.sold[i], sold);
+                    setMoney(out.profit[i], sold - cost);
+                    soldTotal += sold;
+                    profitTotal += sold - cost;
+                }
             }
-        }
-        if (sales) {
-            setMoney(c.soldYtd, soldTotal);
-            setMoney(c.profitYtd, profitTotal);
-        }
-        setMoney(c.costYtd, costTotal);
-        setFloat(c.qtyYtd, quantity);
+            if (sales) {
+                setMoney(out.soldYtd, soldTotal);
+                setMoney(out.profitYtd, profitTotal);
+            }
+            setMoney(out.costYtd, costTotal);
+            setFloat(out.qtyYtd, quantity);
+        };
+        fillYear(
+            c.thisYear, [&](int i) { return converted(c.cost[i]); },
+            [&](int i) { return converted(c.sold[i]); },
+            [&](int i) { return c.qty[i] ? c.qty[i]->asFloat() : 0.0; });
 
         const auto it = previous->rows.constFind(keyText(c, s));
         if (it == previous->rows.constEnd())
             return;
         const LastYearRow& v = *it;
-        Currency lySold, lyCost, lyProfit;
-        double lyQuantity = 0;
-        for (int i = 0; i < 12; ++i) {
-            // The buckets the run did not read are 0 and not converted.
-            const Currency cost = needs.lyCost[i] ? currency.convert(from, v.cost[i]) : Currency();
-            setMoney(c.lyCost[i], cost);
-            setFloat(c.lyQty[i], v.qty[i]);
-            lyCost += cost;
-            lyQuantity += v.qty[i];
-            if (sales) {
-                const Currency sold =
-                    needs.lySold[i] ? currency.convert(from, v.sold[i]) : Currency();
-                setMoney(c.lySold[i], sold);
-                setMoney(c.lyProfit[i], sold - cost);
-                lySold += sold;
-                lyProfit += sold - cost;
-            }
-        }
-        if (sales) {
-            setMoney(c.lySoldYtd, lySold);
-            setMoney(c.lyProfitYtd, lyProfit);
-        }
-        setMoney(c.lyCostYtd, lyCost);
-        setFloat(c.lyQtyYtd, lyQuantity);
+        // The buckets the run did not read are 0 and not converted.
+        fillYear(
+            c.lastYear,
+            [&](int i) { return needs.lyCost[i] ? currency.convert(from, v.cost[i]) : Currency(); },
+            [&](int i) { return needs.lySold[i] ? currency.convert(from, v.sold[i]) : Currency(); },
+            [&](int i) { return v.qty[i]; });
     };
     d->setFilter([&s, sel, store, columns](Dataset&) { return passes(*columns, s, sel, store); });
     d->setFiltered(true);

@@ -1,6 +1,7 @@
 #include "shell/login.h"
 
 #include "foundation/passwords.h"
+#include "foundation/rowcolumns.h"
 #include "shell/rights.h"
 
 namespace orvel {
@@ -13,13 +14,7 @@ const char* const UserColumns =
 
 UserRow userOf(const QSqlQuery& q) {
     UserRow u;
-    u.code = q.value(0).toString();
-    u.name = q.value(1).toString();
-    u.passwordHash = q.value(2).toString();
-    u.detail = q.value(3).toInt();
-    u.language = q.value(4).toInt();
-    u.company = q.value(5).toInt();
-    u.printer = q.value(6).toString();
+    readColumns(q, 0, u.code, u.name, u.passwordHash, u.detail, u.language, u.company, u.printer);
     return u;
 }
 

@@ -1,19 +1,13 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "system/backup_dm.h"
 
 #include <functional>
 #include <memory>
 
-class QComboBox;
 class QFileSystemModel;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
 class QTreeView;
 
 namespace orvel {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "foundation/countries.h"
 
 #include <QDate>
@@ -8,13 +9,6 @@
 #include <QStringList>
 
 class QButtonGroup;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
 class QStackedWidget;
 
 namespace orvel {

@@ -1,19 +1,13 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "system/companycopy.h"
 
 #include <QStringList>
 #include <optional>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
 class QHBoxLayout;
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QVBoxLayout;
 
 namespace orvel {
 

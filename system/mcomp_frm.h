@@ -1,16 +1,12 @@
 #pragma once
 
 #include "forms/maintenancescreen.h"
+#include "forms/screenfwd.h"
 #include "system/mcomp_dm.h"
 
 #include <QStringList>
 #include <functional>
 #include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QPlainTextEdit;
-class QProgressBar;
 
 namespace orvel {
 

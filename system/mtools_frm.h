@@ -1,13 +1,10 @@
 #pragma once
 
 #include "forms/maintenancescreen.h"
+#include "forms/screenfwd.h"
 #include "system/mtools_dm.h"
 
 #include <QStringList>
-
-class QCheckBox;
-class QComboBox;
-class QPlainTextEdit;
 
 namespace orvel {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/translate.h"
 #include "forms/veltmain.h"
 #include "report/mail.h"
@@ -8,19 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QTabWidget;
-class QTableWidget;
 
 namespace orvel {
 

@@ -1,6 +1,7 @@
 #include "system/ut03_dm.h"
 
 #include "foundation/connectionstring.h"
+#include "foundation/rowcolumns.h"
 #include "foundation/sessionlock.h"
 #include "platform/error.h"
 #include "platform/texts.h"
@@ -54,11 +55,7 @@ bool Tut03_dm::readUser(const QString& code, UserEntry& entry) {
     if (!q.next())
         return false;
     entry = UserEntry();
-    entry.code = q.value(0).toString();
-    entry.name = q.value(1).toString();
-    entry.company = q.value(2).toInt();
-    entry.language = q.value(3).toInt();
-    entry.printer = q.value(4).toString();
+    readColumns(q, 0, entry.code, entry.name, entry.company, entry.language, entry.printer);
     entry.detail = q.value(5).toInt() != 0;
     entry.store = q.value(6).toInt();
     RightsStrings strings;

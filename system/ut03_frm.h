@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "system/ut03_dm.h"
 
@@ -7,11 +8,6 @@
 #include <array>
 #include <memory>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 class QStackedWidget;
 
 namespace orvel {

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "forms/reportscreen.h"
+#include "forms/screenfwd.h"
 #include "system/userlists.h"
-
-class QLabel;
-class QToolButton;
 
 namespace orvel {
 

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "forms/screenfwd.h"
 #include "forms/veltmain.h"
 #include "report/printersettings.h"
 
 #include <array>
-
-class QComboBox;
-class QLabel;
-class QPushButton;
 
 namespace orvel {
 
