@@ -230,8 +230,9 @@ TEST_F(LocksTest, WaitsInTurnAfterOneReadOfTheirRows) {
                             {"cli", "C1", 77, false}};     // session 77 is gone: stale
     dead.insert(77);
     for (const Case& c : cases) {
-        if (!c.table.isEmpty())
+        if (!c.table.isEmpty()) {
             ASSERT_TRUE(locks.LockRecord(c.table, c.key, "x01", c.session, "BOB"));
+        }
         QString refusal;
         try {
             locks.WaitUnlocked(waits, 1, std::chrono::milliseconds(300));
@@ -239,8 +240,9 @@ TEST_F(LocksTest, WaitsInTurnAfterOneReadOfTheirRows) {
             refusal = e.message();
         }
         EXPECT_EQ(!refusal.isEmpty(), c.waited) << c.table.toStdString() << " " << c.key.toStdString();
-        if (c.waited)
+        if (c.waited) {
             EXPECT_TRUE(refusal.contains("BOB")) << refusal.toStdString();
+        }
         if (!c.table.isEmpty())
             locks.UnlockRecord(c.table, c.key, c.session);
     }
