@@ -79,6 +79,10 @@ CodeBox codeRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& c
     return {label, box, button};
 }
 
+Qt::Alignment alignment(const ChoiceSpec& choice) {
+    return choice.fillColumn ? Qt::Alignment() : Qt::AlignLeft;
+}
+
 DateChoice dateRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& choice,
                    const char* name, const char* captionName, const char* caption) {
     QLabel* label = captionLabel(parent, captionName, caption);
@@ -87,11 +91,23 @@ DateChoice dateRow(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec
     edit->setDate(QDate::currentDate());
     label->setBuddy(edit);
     grid->addWidget(label, row, choice.column);
-    grid->addWidget(edit, row, choice.column + 1, 1, choice.columns, Qt::AlignLeft);
+    grid->addWidget(edit, row, choice.column + 1, 1, choice.columns, alignment(choice));
     return {label, edit};
 }
 
 } // namespace
+
+ChoiceSpec dateRangeChoice(const char* fromName, const char* fromCaptionName, const char* toName,
+                           const char* toCaptionName, bool fillColumn) {
+    return {.kind = ChoiceKind::DateRange,
+            .name = fromName,
+            .captionName = fromCaptionName,
+            .caption = "From date",
+            .toName = toName,
+            .toCaptionName = toCaptionName,
+            .toCaption = "To date",
+            .fillColumn = fillColumn};
+}
 
 QString CodeBox::text() const {
     return box()->Text();
@@ -198,7 +214,7 @@ DeclaredChoice::operator RadioChoice() const {
 }
 
 ChoicePicks::ChoicePicks(QWidget* owner, Connection& company, std::function<void()> beforePick)
-    : m_owner(owner), m_company(company), m_beforePick(std::move(beforePick)) {}
+    : m_owner(owner), m_company(&company), m_beforePick(std::move(beforePick)) {}
 
 void ChoicePicks::add(const CodeBox& box, const ChoicePick& pick, bool onF2) {
     TVeltranaCustomMaskEdit* edit = box.box();
@@ -226,7 +242,7 @@ void ChoicePicks::pick(TVeltranaCustomMaskEdit* box) {
     const auto pick = m_picks.constFind(box);
     if (pick == m_picks.constEnd() || !box->isEnabled())
         return;
-    (*pick)(box, m_owner, m_company);
+    (*pick)(box, m_owner, *m_company);
 }
 
 DeclaredChoice layOutChoice(QGridLayout* grid, QWidget* parent, int row, const ChoiceSpec& choice,
@@ -264,7 +280,7 @@ DeclaredChoice layOutChoice(QGridLayout* grid, QWidget* parent, int row, const C
             list->setMinimumWidth(choice.width > 0 ? choice.width : 180);
         label->setBuddy(list);
         grid->addWidget(label, row, choice.column);
-        grid->addWidget(list, row, choice.column + 1, 1, choice.columns, Qt::AlignLeft);
+        grid->addWidget(list, row, choice.column + 1, 1, choice.columns, alignment(choice));
         d.list = {label, list};
         break;
     }

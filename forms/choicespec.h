@@ -78,9 +78,17 @@ struct ChoiceSpec {
     bool buttonColumn = false;
     // Otherwise the gap between the box and its button (-1: the gap of the grid it is in).
     int buttonGap = 4;
+    // A date or a list as wide as its grid column (the line of a box and its button above it),
+    // not as its own width.
+    bool fillColumn = false;
     // F2 in a code box opens its list as its button does (false: only the button does).
     bool listOnF2 = true;
 };
+
+// "From date" and "To date" under the object names of the screen's text table; as wide as
+// their grid column with `fillColumn`.
+ChoiceSpec dateRangeChoice(const char* fromName, const char* fromCaptionName, const char* toName,
+                           const char* toCaptionName, bool fillColumn = false);
 
 // A code box; reading one the screen did not declare is a programming error (thrown).
 class CodeBox {
@@ -218,10 +226,12 @@ public:
     // F2 without a modifier in a box of the lists that has the focus: its list; true then.
     bool pickFocused(QKeyEvent* key);
     void pick(TVeltranaCustomMaskEdit* box);
+    // The lists read on `company` from now on.
+    void readOn(Connection& company) { m_company = &company; }
 
 private:
     QWidget* m_owner;
-    Connection& m_company;
+    Connection* m_company;
     std::function<void()> m_beforePick;
     QHash<TVeltranaCustomMaskEdit*, ChoicePick> m_picks;
     QSet<TVeltranaCustomMaskEdit*> m_buttonOnly;

@@ -92,11 +92,20 @@ std::pair<QPushButton*, QPushButton*> TInquiryScreen::addButtonRow(const ButtonR
         }
         return withObjectName(new QPushButton(QString::fromLatin1(text), m_central), name);
     };
-    QPushButton* help = button(row.help, "Help");
-    QPushButton* exit = button(row.exit, "Exit");
-    QHBoxLayout* bar = rowOf({}, {help, exit});
-    for (int i = 0; i < row.left.widgets.size(); ++i)
-        bar->insertWidget(i, row.left.widgets[i]);
+    // Help and Exit made in the order they stand, which is their tab order.
+    QPushButton *help = nullptr, *exit = nullptr;
+    if (row.exitFirst)
+        exit = button(row.exit, "Exit");
+    help = button(row.help, "Help");
+    if (!row.exitFirst)
+        exit = button(row.exit, "Exit");
+    auto* bar = new QHBoxLayout;
+    for (QWidget* w : row.left.widgets)
+        bar->addWidget(w);
+    bar->addStretch();
+    for (QWidget* w : row.right.widgets + (row.exitFirst ? QList<QWidget*>{exit, help}
+                                                         : QList<QWidget*>{help, exit}))
+        bar->addWidget(w);
     m_page->addLayout(bar);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
     registerHelpKey(windowActions());

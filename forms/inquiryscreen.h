@@ -81,7 +81,8 @@ protected:
     QString message(int line) const;
 
     // The button row at the foot of the page: `left` (a run of the screen's own: "E-Mail to",
-    // a year and its buttons) at the left, then Help and Exit under the object names of the
+    // a year and its buttons) at the left, then `right` (a run of its own right of the room:
+    // "Reprint") and Help and Exit (Exit first with `exitFirst`) under the object names of the
     // screen's text table. `buttons`: Qt's own width, the buttons of a screen's button row
     // (`namedButton`), or those of a procedure's bar (`barButton`: going to them skips the exit
     // checks of a field).
@@ -100,7 +101,9 @@ protected:
         const char* help = "HelpBtn";
         const char* exit = "ExitBtn";
         Run left{};
+        Run right{};
         Buttons buttons = Buttons::Qt;
+        bool exitFirst = false;
     };
     // Returns Help and Exit.
     std::pair<QPushButton*, QPushButton*> addButtonRow(const ButtonRow& row);

@@ -127,6 +127,9 @@ protected:
     // which the screen keeps as a member (`CodeRange m_clients = declare({...});`). `row`, when
     // given, is where it goes (rows above left to choices declared after it).
     DeclaredChoice declare(const ChoiceSpec& choice, QGridLayout* grid = nullptr, int row = -1);
+    // The lists of the declared boxes read on `company` (a screen whose data module holds the
+    // connection it reads on) instead of the screen's own connection.
+    void listsReadOn(Connection& company) { m_picks.readOn(company); }
 
     // The captions of a report from the screen's text table (the screen asks for it in
     // `activated`, for each of its reports).

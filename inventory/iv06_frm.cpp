@@ -1,16 +1,11 @@
 #include "inventory/iv06_frm.h"
 
-#include "forms/dateedit.h"
-#include "forms/exceptionlog.h"
-#include "forms/formrows.h"
 #include "forms/maskedit.h"
-#include "forms/procedurescreen.h"
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "inventory/productkey.h"
+#include "inventory/productchoices.h"
 #include "inventory/stockrow.h"
-#include "picklists/pick.h"
 #include "platform/error.h"
 #include "platform/texts.h"
 #include "report/rowsource.h"
@@ -19,9 +14,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QToolButton>
 
 namespace orvel::inventory {
 
@@ -36,24 +28,29 @@ Tiv06_frm::Tiv06_frm(const QString& companyConnection, QWidget* parent)
     : TReportScreen(QStringLiteral("iv06"), companyConnection, parent) {
     setObjectName(QStringLiteral("Tiv06_frm"));
     setWindowTitle(QStringLiteral("List of transactions"));
+    using K = ChoiceKind;
+    m_dates = declare(
+        dateRangeChoice("VeltranaMaskEdit1", "Label1", "VeltranaMaskEdit2", "Label2", true));
+    m_store = declare(storeChoice(this, "store", "Label3", "Which store", "StoreBtn"));
+    m_line = declare(lineChoice(this, "VeltranaMaskEdit3", "Label4"));
+    m_items = declare(itemRangeChoice(this, "VeltranaMaskEdit4", "Label5", "VeltranaMaskEdit5",
+                                      "Label6", m_line));
+    m_productType = declare({.kind = K::List,
+                             .name = "prod_type",
+                             .captionName = "Label7",
+                             .caption = "Product type",
+                             .width = -1,
+                             .items = {QString(), QStringLiteral("Asset"), QStringLiteral("Raw"),
+                                       QStringLiteral("Finished")},
+                             .fillColumn = true});
+    m_conversion = declare({.kind = K::List,
+                            .name = "ComboBox1",
+                            .captionName = "Label8",
+                            .caption = "Convert to which currency",
+                            .width = -1,
+                            .items = {QStringLiteral("No conversion"), QStringLiteral("Default")},
+                            .fillColumn = true});
     QWidget* p = centralWidget();
-    VeltranaMaskEdit1 = withObjectName(new TDateEdit(p), "VeltranaMaskEdit1");
-    VeltranaMaskEdit2 = withObjectName(new TDateEdit(p), "VeltranaMaskEdit2");
-    for (QDateEdit* d : {VeltranaMaskEdit1, VeltranaMaskEdit2})
-        d->setCalendarPopup(true);
-    store = headerEdit("store", 6, 80, p);
-    VeltranaMaskEdit3 = headerEdit("VeltranaMaskEdit3", 3, 60, p);
-    VeltranaMaskEdit4 = headerEdit("VeltranaMaskEdit4", 20, 200, p);
-    VeltranaMaskEdit5 = headerEdit("VeltranaMaskEdit5", 20, 200, p);
-    StoreBtn = listButton("StoreBtn", p);
-    LineBtn = listButton("LineBtn", p);
-    FromItemBtn = listButton("FromItemBtn", p);
-    ToItemBtn = listButton("ToItemBtn", p);
-    prod_type = withObjectName(new QComboBox(p), "prod_type");
-    prod_type->addItems(
-        {QString(), QStringLiteral("Asset"), QStringLiteral("Raw"), QStringLiteral("Finished")});
-    ComboBox1 = withObjectName(new QComboBox(p), "ComboBox1");
-    ComboBox1->addItems({QStringLiteral("No conversion"), QStringLiteral("Default")});
     critical = withObjectName(new QCheckBox(QStringLiteral("Mission critical products only"), p),
                               "critical");
     RadioGroup1 = withObjectName(new TRadioGroup(p), "RadioGroup1");
@@ -63,38 +60,10 @@ Tiv06_frm::Tiv06_frm(const QString& companyConnection, QWidget* parent)
                            QStringLiteral("Transfer"), QStringLiteral("All")});
     RadioGroup1->setColumns(2);
     RadioGroup1->setItemIndex(5);
-
     QGridLayout* g = choices();
-    g->addWidget(formLabel(Labels, p, "From date"), 0, 0);
-    g->addWidget(VeltranaMaskEdit1, 0, 1);
-    g->addWidget(formLabel(Labels, p, "To date"), 1, 0);
-    g->addWidget(VeltranaMaskEdit2, 1, 1);
-    g->addWidget(formLabel(Labels, p, "Which store"), 2, 0);
-    g->addWidget(boxRow(p, {store, StoreBtn}), 2, 1);
-    g->addWidget(formLabel(Labels, p, "Line code"), 3, 0);
-    g->addWidget(boxRow(p, {VeltranaMaskEdit3, LineBtn}), 3, 1);
-    g->addWidget(formLabel(Labels, p, "From item code"), 4, 0);
-    g->addWidget(boxRow(p, {VeltranaMaskEdit4, FromItemBtn}), 4, 1);
-    g->addWidget(formLabel(Labels, p, "To item code"), 5, 0);
-    g->addWidget(boxRow(p, {VeltranaMaskEdit5, ToItemBtn}), 5, 1);
-    g->addWidget(formLabel(Labels, p, "Product type"), 6, 0);
-    g->addWidget(prod_type, 6, 1);
-    g->addWidget(formLabel(Labels, p, "Convert to which currency"), 7, 0);
-    g->addWidget(ComboBox1, 7, 1);
     g->addWidget(critical, 8, 0, 1, 2);
     g->addWidget(RadioGroup1, 0, 2, 7, 1, Qt::AlignTop);
     g->setColumnStretch(3, 1);
-
-    connect(StoreBtn, &QToolButton::clicked, this,
-            [this] { runGuarded([&] { pickInto(store); }); });
-    for (QToolButton* b : {LineBtn, FromItemBtn, ToItemBtn})
-        connect(b, &QToolButton::clicked, this, [this, b] {
-            runGuarded([&] {
-                pickInto(b == LineBtn       ? VeltranaMaskEdit3
-                         : b == FromItemBtn ? VeltranaMaskEdit4
-                                            : VeltranaMaskEdit5);
-            });
-        });
     resize(720, 440);
 }
 
@@ -103,32 +72,34 @@ Tiv06_frm::~Tiv06_frm() = default;
 void Tiv06_frm::activated() {
     translateReport(report());
     InitDatePickers(this);
-    VeltranaMaskEdit1->setDate(QDate::currentDate());
-    VeltranaMaskEdit2->setDate(QDate::currentDate());
+    m_dates.fromDate().edit()->setDate(QDate::currentDate());
+    m_dates.toDate().edit()->setDate(QDate::currentDate());
     // The first two entries come translated; each named currency keeps its own number.
     m_currencies = ledger::CompanyCurrencies::read(connection());
-    m_conversions = m_currencies.conversionChoices(ComboBox1->itemText(0), ComboBox1->itemText(1));
-    while (ComboBox1->count() > 2)
-        ComboBox1->removeItem(2);
+    QComboBox* conversions = m_conversion.list();
+    m_conversions =
+        m_currencies.conversionChoices(conversions->itemText(0), conversions->itemText(1));
+    while (conversions->count() > 2)
+        conversions->removeItem(2);
     for (int i = 2; i < m_conversions.size(); ++i)
-        ComboBox1->addItem(m_conversions[i].text);
-    ComboBox1->setCurrentIndex(0);
+        conversions->addItem(m_conversions[i].text);
+    conversions->setCurrentIndex(0);
 }
 
 TransactionListChoice Tiv06_frm::choice() const {
     TransactionListChoice c;
-    c.from = VeltranaMaskEdit1->date();
-    c.to = VeltranaMaskEdit2->date();
+    c.from = m_dates.from();
+    c.to = m_dates.to();
     const int type = RadioGroup1->itemIndex();
     if (type >= 0 && type < 5)
         c.typeCode = TypeCodes[type];
-    c.store = typedStore(store->text());
-    c.line = VeltranaMaskEdit3->text();
-    c.fromItem = VeltranaMaskEdit4->text();
-    c.toItem = VeltranaMaskEdit5->text();
-    c.productType = ProductTypeChoice(qBound(0, prod_type->currentIndex(), 3));
+    c.store = typedStore(m_store.text());
+    c.line = m_line.text();
+    c.fromItem = m_items.from();
+    c.toItem = m_items.to();
+    c.productType = ProductTypeChoice(qBound(0, m_productType.index(), 3));
     c.criticalOnly = critical->isChecked();
-    const int conversion = ComboBox1->currentIndex();
+    const int conversion = m_conversion.index();
     c.conversion =
         conversion >= 0 && conversion < m_conversions.size() ? m_conversions[conversion].number : 0;
     return c;
@@ -141,28 +112,6 @@ report::Report& Tiv06_frm::prepare(Use) {
     m_report.prepare(ModuleLink.comp_name, ModuleLink.user,
                      RadioGroup1->items().value(RadioGroup1->itemIndex()));
     return report();
-}
-
-void Tiv06_frm::pickInto(TVeltranaMaskEdit* box) {
-    FormActivate();
-    if (box == store || box == VeltranaMaskEdit3)
-        pickIntoBox(box, box == store ? PickKind::Store : PickKind::ProductLine,
-                    {.company = &connection()});
-    else
-        pickIntoBox(box, PickKind::ProductItem,
-                    {.company = &connection(),
-                     .preset = padLineCode(VeltranaMaskEdit3->text()) + box->text()});
-}
-
-bool Tiv06_frm::screenKey(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
-        return false;
-    for (TVeltranaMaskEdit* box : {store, VeltranaMaskEdit3, VeltranaMaskEdit4, VeltranaMaskEdit5})
-        if (box->hasFocus()) {
-            pickInto(box);
-            return true;
-        }
-    return false;
 }
 
 } // namespace orvel::inventory

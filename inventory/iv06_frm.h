@@ -23,11 +23,6 @@ public:
     // The choices as typed; throws orvel::Error for a store that is not a number.
     TransactionListChoice choice() const;
 
-    QList<QLabel*> Labels;
-    QDateEdit *VeltranaMaskEdit1, *VeltranaMaskEdit2;
-    TVeltranaMaskEdit *store, *VeltranaMaskEdit3, *VeltranaMaskEdit4, *VeltranaMaskEdit5;
-    QToolButton *StoreBtn, *LineBtn, *FromItemBtn, *ToItemBtn;
-    QComboBox *prod_type, *ComboBox1;
     QCheckBox* critical;
     TRadioGroup* RadioGroup1;
 
@@ -35,10 +30,12 @@ protected:
     // The report captions, the dates of today and the currency conversions.
     void activated() override;
     report::Report& prepare(Use use) override;
-    bool screenKey(QKeyEvent* key) override;
 
 private:
-    void pickInto(TVeltranaMaskEdit* box);
+    DateRange m_dates;
+    CodeBox m_store, m_line;
+    CodeRange m_items;
+    ListChoice m_productType, m_conversion;
     Tiv06_qrfrm m_report;
     std::unique_ptr<report::ListRowSource> m_rows;
     ledger::CompanyCurrencies m_currencies;

@@ -4,40 +4,19 @@
 #include "forms/widgets.h"
 #include "foundation/datamodules.h"
 #include "foundation/linksection.h"
-#include "inventory/productkey.h"
-#include "picklists/pick.h"
+#include "inventory/productchoices.h"
 #include "report/rowsource.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QRadioButton>
-#include <QStyle>
 
 namespace orvel::inventory {
 
 TCountReport_frm::TCountReport_frm(const QString& code, const QString& companyConnection,
                                    QWidget* parent)
     : TReportScreen(code, companyConnection, parent) {}
-
-int TCountReport_frm::buttonGap() const {
-    return style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
-}
-
-ChoiceSpec TCountReport_frm::storeChoice(const char* name, const char* captionName,
-                                         const char* caption, const char* button,
-                                         int column) const {
-    return {.kind = ChoiceKind::Code,
-            .name = name,
-            .captionName = captionName,
-            .caption = caption,
-            .length = 6,
-            .width = 80,
-            .pick = choiceList(PickKind::Store),
-            .button = button,
-            .column = column,
-            .buttonGap = buttonGap()};
-}
 
 void TCountReport_frm::declareCountChoices(int row, int firstLabel, bool binsOnlyByBin) {
     // The captions' names, numbered as the text tables of the two screens number them.
@@ -53,35 +32,10 @@ void TCountReport_frm::declareCountChoices(int row, int firstLabel, bool binsOnl
     byItem->setChecked(true);
     grid->addWidget(byItem, row, 0);
     grid->addWidget(byBin, row, 2);
-    const int gap = buttonGap();
+    m_line = declare(lineChoice(this, "VeltranaMaskEdit3", label(0)), grid, row + 1);
+    m_items = declare(itemRangeChoice(this, "VeltranaMaskEdit4", label(1), "VeltranaMaskEdit5",
+                                      label(2), m_line));
     using K = ChoiceKind;
-    m_line = declare({.kind = K::Code,
-                      .name = "VeltranaMaskEdit3",
-                      .captionName = label(0),
-                      .caption = "Line code",
-                      .length = 3,
-                      .width = 60,
-                      .pick = choiceList(PickKind::ProductLine),
-                      .button = "LineBtn",
-                      .buttonGap = gap},
-                     grid, row + 1);
-    // An item's list starts at the product of the line code typed.
-    const auto items = [this](const TVeltranaCustomMaskEdit* box) {
-        return productKey(m_line.text(), box->Text());
-    };
-    m_items = declare({.kind = K::CodeRange,
-                       .name = "VeltranaMaskEdit4",
-                       .captionName = label(1),
-                       .caption = "From item code",
-                       .length = 20,
-                       .width = 200,
-                       .pick = choiceList(PickKind::ProductItem, items),
-                       .button = "FromItemBtn",
-                       .toName = "VeltranaMaskEdit5",
-                       .toCaptionName = label(2),
-                       .toCaption = "To item code",
-                       .toButton = "ToItemBtn",
-                       .buttonGap = gap});
     m_bins = declare({.kind = K::CodeRange,
                       .name = "VeltranaMaskEdit1",
                       .captionName = label(3),
@@ -139,7 +93,7 @@ Tiv07_frm::Tiv07_frm(const QString& companyConnection, QWidget* parent)
     setObjectName(QStringLiteral("Tiv07_frm"));
     setWindowTitle(QStringLiteral("Physical count report"));
     QWidget* parent0 = centralWidget();
-    m_store = declare(storeChoice("store_no", "Label1", "Store #", "StoreBtn"));
+    m_store = declare(storeChoice(this, "store_no", "Label1", "Store #", "StoreBtn"));
     declareCountChoices(1, 2, true);
     CheckBox10 = withObjectName(
         new QCheckBox(QStringLiteral("Print the quantity on hand"), parent0), "CheckBox10");

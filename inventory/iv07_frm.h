@@ -20,9 +20,6 @@ public:
 protected:
     TCountReport_frm(const QString& code, const QString& companyConnection, QWidget* parent);
 
-    // A store box with its list, its caption at `column` of the choices.
-    ChoiceSpec storeChoice(const char* name, const char* captionName, const char* caption,
-                           const char* button, int column = 0) const;
     // From `row` of the choices on, their captions named Label<firstLabel> on as the screen's
     // text table has them; `binsOnlyByBin`: the bins are chosen only in bin order.
     void declareCountChoices(int row, int firstLabel, bool binsOnlyByBin);
@@ -35,8 +32,6 @@ protected:
     ListChoice m_status;
 
 private:
-    // A list button right after its box, as far from it as the style sets widgets apart.
-    int buttonGap() const;
     // Enables the boxes of the chosen order.
     void orderChanged(bool binsOnlyByBin) const;
 };

@@ -18,9 +18,10 @@ Tiv09_frm::Tiv09_frm(const QString& companyConnection, QWidget* parent)
     setObjectName(QStringLiteral("Tiv09_frm"));
     setWindowTitle(QStringLiteral("Physical count analysis report"));
     QWidget* parent0 = centralWidget();
-    m_fromStore = declare(storeChoice("from_store_no", "Label1", "From store #", "FromStoreBtn"));
-    m_toStore =
-        declare(storeChoice("to_store_no", "Label2", "To store #", "ToStoreBtn", 2), nullptr, 0);
+    m_fromStore =
+        declare(storeChoice(this, "from_store_no", "Label1", "From store #", "FromStoreBtn"));
+    m_toStore = declare(storeChoice(this, "to_store_no", "Label2", "To store #", "ToStoreBtn", 2),
+                        nullptr, 0);
     declareCountChoices(1, 3, false);
     CheckBox10 =
         withObjectName(new QCheckBox(QStringLiteral("Differences only"), parent0), "CheckBox10");

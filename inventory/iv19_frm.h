@@ -25,22 +25,20 @@ public:
     // orvel::Error for a store that is not a number.
     SerialListChoice choice() const;
 
-    QList<QLabel*> Labels;
-    TVeltranaMaskEdit *LineCode, *FromItem, *ToItem, *store, *FromNumber, *ToNumber;
-    QToolButton *LineBtn, *FromItemBtn, *ToItemBtn, *StoreBtn;
-    QDateEdit *FromDate, *ToDate;
+    TVeltranaMaskEdit* store;
     TRadioGroup* RadioGroup1;         // "Which date"
     QCheckBox *CheckBox2, *CheckBox3; // "Available", "Used"
-    QComboBox* cbx_Active;
 
 protected:
     // The report captions and the dates of today (a date left at today is no bound).
     void activated() override;
     report::Report& prepare(Use use) override;
-    bool screenKey(QKeyEvent* key) override;
 
 private:
-    void pickInto(TVeltranaMaskEdit* box);
+    CodeBox m_line, m_store;
+    CodeRange m_items, m_serials;
+    DateRange m_dates;
+    ListChoice m_products;
     Tiv19_qrfrm m_report;
     std::unique_ptr<report::ListRowSource> m_rows;
     QDate m_marker;

@@ -1,6 +1,5 @@
 #include "invoicing/fa03_frm.h"
 
-#include "forms/dateedit.h"
 #include "forms/exceptionlog.h"
 #include "forms/maskedit.h"
 #include "forms/screenhooks.h"
@@ -11,25 +10,21 @@
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
-#include "picklists/picklists.h"
+#include "picklists/pick.h"
 #include "platform/messages.h"
 #include "platform/texts.h"
 #include "report/engine.h"
 #include "report/exportdialog.h"
 #include "report/reportlayout.h"
-#include "shell/modal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orvel::invoicing {
@@ -76,52 +71,75 @@ Tfa03_frm::Tfa03_frm(const QString& companyConnection, QWidget* parent)
     RadioDoc->setItemIndex(0);
     grid->addWidget(RadioDoc, 0, 0, 1, 4);
 
-    int row = 1;
-    auto label = [&](QLabel*& l, const char* name, const char* text) {
-        l = withObjectName(new QLabel(QString::fromUtf8(text), central), name);
-        grid->addWidget(l, row, 0);
+    using K = ChoiceKind;
+    // The lists read on the register's connection; a document's list shows the documents of
+    // the type chosen, the current ones also when the history is printed.
+    listsReadOn(m_dm->connection());
+    const auto code = [](const char* captionName, const char* caption, const char* name, int length,
+                         ChoicePick pick, const char* button) {
+        return ChoiceSpec{.kind = K::Code,
+                          .name = name,
+                          .captionName = captionName,
+                          .caption = caption,
+                          .length = length,
+                          .width = 120,
+                          .pick = std::move(pick),
+                          .button = button,
+                          .buttonColumn = true};
     };
-    // A code box with its label and its list button, on a row of its own.
-    auto codeRow = [&](QLabel*& l, const char* labelName, const char* text, TVeltranaMaskEdit*& e,
-                       const char* name, int maxLength, QToolButton*& b, const char* button) {
-        label(l, labelName, text);
-        e = withObjectName(new TVeltranaMaskEdit(central), name);
-        e->setMaxLength(maxLength);
-        e->setFixedWidth(120);
-        grid->addWidget(e, row, 1);
-        b = withObjectName(new QToolButton(central), button);
-        b->setIcon(searchIcon());
-        b->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(b, row++, 2, Qt::AlignLeft);
+    const auto range = [&](ChoiceSpec from, const char* toCaptionName, const char* toCaption,
+                           const char* toName, const char* toButton) {
+        from.kind = K::CodeRange;
+        from.toName = toName;
+        from.toCaptionName = toCaptionName;
+        from.toCaption = toCaption;
+        from.toButton = toButton;
+        return from;
     };
-    auto dateRow = [&](QLabel*& l, const char* labelName, const char* text, QDateEdit*& e,
-                       const char* name) {
-        label(l, labelName, text);
-        e = withObjectName(new TDateEdit(central), name);
-        e->setCalendarPopup(true);
-        grid->addWidget(e, row++, 1);
+    m_clients = declare(
+        {.kind = K::List,
+         .name = "cbx_Active",
+         .captionName = "lblAccounts",
+         .caption = "Accounts",
+         .width = -1,
+         .items = {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")},
+         .fillColumn = true},
+        grid);
+    m_clientRange = declare(range(code("Label1", "From client", "FromClient", 10,
+                                       choiceList(PickKind::Client), "SearchBtn1"),
+                                  "Label2", "To client", "ToClient", "SearchBtn2"),
+                            grid);
+    const auto documents = [this](const TVeltranaCustomMaskEdit*) {
+        return QString::number(std::clamp(RadioDoc->itemIndex(), 0, 2) + 1);
     };
-    label(lblAccounts, "lblAccounts", "Accounts");
-    cbx_Active = withObjectName(new QComboBox(central), "cbx_Active");
-    cbx_Active->addItems(
-        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
-    grid->addWidget(cbx_Active, row++, 1);
-    codeRow(Label1, "Label1", "From client", FromClient, "FromClient", 10, SearchBtn1,
-            "SearchBtn1");
-    codeRow(Label2, "Label2", "To client", ToClient, "ToClient", 10, SearchBtn2, "SearchBtn2");
-    codeRow(Label3, "Label3", "From invoice", FromNumber, "FromNumber", 10, SearchBtn3,
-            "SearchBtn3");
-    codeRow(Label4, "Label4", "To invoice", ToNumber, "ToNumber", 10, SearchBtn4, "SearchBtn4");
-    codeRow(Label5, "Label5", "Store", which_store, "which_store", 6, SearchBtn5, "SearchBtn5");
-    dateRow(Label6, "Label6", "From date", From_date_IOQ, "From_date_IOQ");
-    dateRow(Label7, "Label7", "To date", To_date_IOQ, "To_date_IOQ");
-    codeRow(Label8, "Label8", "Salesrep", edtRep, "edtRep", 10, SearchBtn6, "SearchBtn6");
-    label(Label9, "Label9", "Print which currency");
-    ComboBox2 = withObjectName(new QComboBox(central), "ComboBox2");
-    grid->addWidget(ComboBox2, row++, 1, 1, 2);
-    label(Label10, "Label10", "Convert to which currency");
-    ComboBox1 = withObjectName(new QComboBox(central), "ComboBox1");
-    grid->addWidget(ComboBox1, row++, 1, 1, 2);
+    m_numbers = declare(range(code("Label3", "From invoice", "FromNumber", 10,
+                                   choiceList(PickKind::Document, documents), "SearchBtn3"),
+                              "Label4", "To invoice", "ToNumber", "SearchBtn4"),
+                        grid);
+    m_store = declare(
+        code("Label5", "Store", "which_store", 6, choiceList(PickKind::Store), "SearchBtn5"), grid);
+    m_dates =
+        declare(dateRangeChoice("From_date_IOQ", "Label6", "To_date_IOQ", "Label7", true), grid);
+    m_salesrep = declare(
+        code("Label8", "Salesrep", "edtRep", 10, choiceList(PickKind::Salesrep), "SearchBtn6"),
+        grid);
+    const auto currencies = [](const char* captionName, const char* caption, const char* name) {
+        return ChoiceSpec{.kind = K::List,
+                          .name = name,
+                          .captionName = captionName,
+                          .caption = caption,
+                          .width = -1,
+                          .columns = 2,
+                          .fillColumn = true};
+    };
+    m_printed = declare(currencies("Label9", "Print which currency", "ComboBox2"), grid);
+    m_conversion = declare(currencies("Label10", "Convert to which currency", "ComboBox1"), grid);
+    FromClient = m_clientRange.fromBox().box(), ToClient = m_clientRange.toBox().box();
+    Label3 = m_numbers.fromBox().label(), Label4 = m_numbers.toBox().label();
+    FromNumber = m_numbers.fromBox().box(), ToNumber = m_numbers.toBox().box();
+    which_store = m_store.box();
+    From_date_IOQ = m_dates.fromDate().edit(), To_date_IOQ = m_dates.toDate().edit();
+    ComboBox1 = m_conversion.list(), ComboBox2 = m_printed.list();
     grid->setColumnStretch(3, 1);
     top->addLayout(grid, 3);
 
@@ -163,13 +181,6 @@ Tfa03_frm::Tfa03_frm(const QString& companyConnection, QWidget* parent)
     connect(CheckBox2, &QCheckBox::clicked, this, guardedHandler(this, &Tfa03_frm::CheckBox2Click));
     connect(chkSummary, &QCheckBox::clicked, this,
             guardedHandler(this, &Tfa03_frm::chkSummaryClick));
-    const QList<std::tuple<QToolButton*, TVeltranaMaskEdit*, Pick>> picks{
-        {SearchBtn1, FromClient, Pick::Client},   {SearchBtn2, ToClient, Pick::Client},
-        {SearchBtn3, FromNumber, Pick::Document}, {SearchBtn4, ToNumber, Pick::Document},
-        {SearchBtn5, which_store, Pick::Store},   {SearchBtn6, edtRep, Pick::Salesrep}};
-    for (const auto& [button, edit, kind] : picks)
-        connect(button, &QToolButton::clicked, this,
-                [this, edit = edit, kind = kind] { runGuarded([&] { pick(edit, kind); }); });
 }
 
 Tfa03_frm::~Tfa03_frm() = default;
@@ -207,7 +218,7 @@ void Tfa03_frm::activated() {
     From_date_IOQ->setDate(s.yearStart.isValid() ? s.yearStart
                                                  : QDate(QDate::currentDate().year(), 1, 1));
     To_date_IOQ->setDate(QDate::currentDate());
-    cbx_Active->setCurrentIndex(0);
+    m_clients.list()->setCurrentIndex(0);
     RadioDocClick();
     FromClient->setFocus();
 }
@@ -238,18 +249,18 @@ void Tfa03_frm::chkSummaryClick() {
 RegisterSelection Tfa03_frm::selection() const {
     RegisterSelection s;
     s.docType = std::clamp(RadioDoc->itemIndex(), 0, 2) + 1;
-    s.clients = static_cast<RegisterClients>(std::clamp(cbx_Active->currentIndex(), 0, 2));
-    s.fromClient = FromClient->Text().trimmed();
-    s.toClient = ToClient->Text().trimmed();
-    s.fromNumber = FromNumber->Text().trimmed();
-    s.toNumber = ToNumber->Text().trimmed();
-    s.store = which_store->Text().trimmed();
+    s.clients = static_cast<RegisterClients>(std::clamp(m_clients.index(), 0, 2));
+    s.fromClient = m_clientRange.from().trimmed();
+    s.toClient = m_clientRange.to().trimmed();
+    s.fromNumber = m_numbers.from().trimmed();
+    s.toNumber = m_numbers.to().trimmed();
+    s.store = m_store.text().trimmed();
     s.serviceInvoices = ServiceInvoice->isChecked();
-    s.fromDate = From_date_IOQ->date();
-    s.toDate = To_date_IOQ->date();
-    s.salesrep = edtRep->Text().trimmed();
-    s.printCurrency = ComboBox2->currentData().isValid() ? ComboBox2->currentData().toInt() : -1;
-    s.conversion = ComboBox1->currentData().toInt();
+    s.fromDate = m_dates.from();
+    s.toDate = m_dates.to();
+    s.salesrep = m_salesrep.text().trimmed();
+    s.printCurrency = m_printed.data().isValid() ? m_printed.data().toInt() : -1;
+    s.conversion = m_conversion.data().toInt();
     s.history = !chkCurrent->isChecked();
     s.order = CheckBox1->isChecked()   ? RegisterOrder::Client
               : CheckBox2->isChecked() ? RegisterOrder::Salesrep
@@ -311,59 +322,6 @@ report::Report& Tfa03_frm::prepare(Use) {
     };
     form->load(m_register, p);
     return form->report();
-}
-
-void Tfa03_frm::pick(TVeltranaMaskEdit* box, Pick kind) {
-    FormActivate();
-    Connection& company = m_dm->connection();
-    const int detail = ModuleLink.detail;
-    ModuleLink.detail = 0;
-    const auto restore = qScopeGuard([&] { ModuleLink.detail = detail; });
-    ModuleLink.field = box->Text().trimmed();
-    std::unique_ptr<TPickList> list;
-    switch (kind) {
-    case Pick::Client:
-        list = std::make_unique<Tclient_lookfrm>(company);
-        break;
-    case Pick::Document: {
-        // The current documents of the chosen type, also when the history is printed.
-        ModuleLink.field = QString::number(std::clamp(RadioDoc->itemIndex(), 0, 2) + 1);
-        auto documents = std::make_unique<TFaDoc_lookfrm>(company);
-        documents->FromCurrent = true;
-        list = std::move(documents);
-        break;
-    }
-    case Pick::Store:
-        list = std::make_unique<Tivstore_lookfrm>(company);
-        break;
-    case Pick::Salesrep:
-        list = std::make_unique<TSalesMan_lookfrm>(company);
-        break;
-    }
-    const QString before = ModuleLink.field;
-    execModal(*list);
-    const QString chosen = ModuleLink.field.trimmed();
-    // An empty return, or "0" from the store list, leaves the box as it was.
-    const bool none = chosen.isEmpty() || chosen == before ||
-                      (kind == Pick::Store && chosen == QLatin1String("0"));
-    if (!none)
-        box->SetText(chosen);
-    box->setFocus();
-}
-
-bool Tfa03_frm::screenKey(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2)
-        return false;
-    QWidget* focus = focusWidget();
-    const QList<std::pair<TVeltranaMaskEdit*, Pick>> boxes{
-        {FromClient, Pick::Client}, {ToClient, Pick::Client},   {FromNumber, Pick::Document},
-        {ToNumber, Pick::Document}, {which_store, Pick::Store}, {edtRep, Pick::Salesrep}};
-    for (const auto& [box, kind] : boxes)
-        if (focus == box) {
-            pick(box, kind);
-            return true;
-        }
-    return false;
 }
 
 } // namespace orvel::invoicing

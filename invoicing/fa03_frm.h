@@ -29,11 +29,10 @@ public:
     Tfa03_qrfrm& historyReport() { return *m_history; }
 
     TRadioGroup* RadioDoc;
-    QLabel *lblAccounts, *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8,
-        *Label9, *Label10;
-    QComboBox *cbx_Active, *ComboBox1, *ComboBox2;
-    TVeltranaMaskEdit *FromClient, *ToClient, *FromNumber, *ToNumber, *which_store, *edtRep;
-    QToolButton *SearchBtn1, *SearchBtn2, *SearchBtn3, *SearchBtn4, *SearchBtn5, *SearchBtn6;
+    // The captions of the number range, which name the documents of the type chosen.
+    QLabel *Label3, *Label4;
+    QComboBox *ComboBox1, *ComboBox2; // converted to, printed
+    TVeltranaMaskEdit *FromClient, *ToClient, *FromNumber, *ToNumber, *which_store;
     QDateEdit *From_date_IOQ, *To_date_IOQ;
     QCheckBox *chkCurrent, *chkDetail, *CheckBox1, *CheckBox2, *chkShipTo, *chkSummary,
         *ServiceInvoice;
@@ -47,17 +46,17 @@ protected:
     bool readRows(Use use) override;
     // The documents read, loaded into the current or the history report.
     report::Report& prepare(Use use) override;
-    // F2: the list of the box that has the focus.
-    bool screenKey(QKeyEvent* key) override;
 
 private:
-    enum class Pick { Client, Document, Store, Salesrep };
-    void pick(TVeltranaMaskEdit* box, Pick kind);
     QString line(int n) const;
 
     std::unique_ptr<Tfa03_dm> m_dm;
     std::unique_ptr<Tfa03_qrfrm> m_current;
     std::unique_ptr<Tfa03_qrfrm> m_history;
+    ListChoice m_clients, m_printed, m_conversion;
+    CodeRange m_clientRange, m_numbers;
+    CodeBox m_store, m_salesrep;
+    DateRange m_dates;
     RegisterSelection m_selection;
     Register m_register;
 };

@@ -13,7 +13,6 @@
 #include "foundation/dates.h"
 #include "foundation/defaultinfo.h"
 #include "foundation/linksection.h"
-#include "foundation/mailurl.h"
 #include "foundation/money.h"
 #include "invoicing/documentoutput.h"
 #include "invoicing/documentreprint.h"
@@ -21,7 +20,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -89,38 +87,25 @@ TVeltranaDBGrid* browserGrid(QWidget* page, const char* name, DatasetBinding* bi
 Tfa05_frm::Tfa05_frm(QWidget* parent) : Tfa05_frm(openCompanyConnectionString(), parent) {}
 
 Tfa05_frm::Tfa05_frm(const QString& companyConnection, QWidget* parent)
-    : TfrmVeltMain(parent), m_dm(std::make_unique<Tfa05_dm>(companyConnection)) {
-    setObjectName(QStringLiteral("Tfa05_frm"));
-    setWindowTitle(QStringLiteral("Display invoices/orders/quotes"));
-    openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    auto* page = new QVBoxLayout(central);
-    page->setContentsMargins(12, 12, 12, 8);
-
+    : TInquiryScreen(QStringLiteral("fa05"), "Tfa05_frm", "Display invoices/orders/quotes", parent),
+      m_dm(std::make_unique<Tfa05_dm>(companyConnection)) {
     // The search bar: the clients' activity, then the search row.
     auto* search = new QHBoxLayout;
-    cbx_Active = withObjectName(new QComboBox(central), "cbx_Active");
+    cbx_Active = withObjectName(new QComboBox(central()), "cbx_Active");
     cbx_Active->addItems(
         {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
     search->addWidget(cbx_Active, 1);
-    Button1 = addSearchRow(search, central, documentSearchFields());
+    Button1 = addSearchRow(search, central(), documentSearchFields());
     Edit1->setMinimumWidth(110);
-    page->addLayout(search);
+    page()->addLayout(search);
 
-    PageControl1 = withObjectName(new QTabWidget(central), "PageControl1");
-    PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 150px; }"));
-    const std::pair<QWidget**, const char*> pages[] = {
-        {&Current_list, "Current register"}, {&Current_info, "Information"},
-        {&Current_detail, "Detail"},         {&History_list, "History register"},
-        {&History_info, "Information"},      {&History_detail, "Detail"}};
-    const char* const pageNames[] = {"Current_list", "Current_info", "Current_detail",
-                                     "History_list", "History_info", "History_detail"};
-    for (int i = 0; i < 6; ++i) {
-        *pages[i].first = withObjectName(new QWidget, pageNames[i]);
-        PageControl1->addTab(*pages[i].first, QString::fromLatin1(pages[i].second));
-    }
-    page->addWidget(PageControl1, 1);
+    addTabs({{Current_list, "Current_list", "Current register"},
+             {Current_info, "Current_info", "Information"},
+             {Current_detail, "Current_detail", "Detail"},
+             {History_list, "History_list", "History register"},
+             {History_info, "History_info", "Information"},
+             {History_detail, "History_detail", "Detail"}})
+        ->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 150px; }"));
 
     m_headers1 = new DatasetBinding(m_dm->headers(false), this);
     m_lines1 = new DatasetBinding(m_dm->lines(false), this);
@@ -174,36 +159,26 @@ Tfa05_frm::Tfa05_frm(const QString& companyConnection, QWidget* parent)
     for (int p : {HistoryListPage, HistoryInfoPage, HistoryDetailPage})
         PageControl1->setTabVisible(p, false);
 
-    auto* bar = new QHBoxLayout;
     CheckBox1 = withObjectName(
-        new QCheckBox(QStringLiteral("Current invoices/orders/quotes"), central), "CheckBox1");
+        new QCheckBox(QStringLiteral("Current invoices/orders/quotes"), central()), "CheckBox1");
     CheckBox1->setChecked(true);
-    SpeedButton1 = withObjectName(new QToolButton(central), "SpeedButton1");
+    SpeedButton1 = withObjectName(new QToolButton(central()), "SpeedButton1");
     SpeedButton1->setText(QStringLiteral("E-Mail to"));
     SpeedButton1->setToolTip(QStringLiteral("E-Mail to"));
     btnPrint = namedButton("btnPrint", "Reprint");
-    Help_btn = namedButton("Help_btn", "Help");
-    Exit_btn = namedButton("Exit_btn", "Exit");
-    bar->addWidget(CheckBox1);
-    bar->addWidget(SpeedButton1);
-    bar->addStretch();
-    bar->addWidget(btnPrint);
-    bar->addWidget(Exit_btn);
-    bar->addWidget(Help_btn);
-    page->addLayout(bar);
+    std::tie(Help_btn, Exit_btn) = addButtonRow({.help = "Help_btn",
+                                                 .exit = "Exit_btn",
+                                                 .left = {CheckBox1, SpeedButton1},
+                                                 .right = btnPrint,
+                                                 .buttons = Buttons::Named,
+                                                 .exitFirst = true});
 
     // The words of the document types, and the message lines.
-    Memo1 = withObjectName(new QPlainTextEdit(central), "Memo1");
+    Memo1 = withObjectName(new QPlainTextEdit(central()), "Memo1");
     Memo1->setPlainText(QStringLiteral("Invoice\nOrder\nQuote\nRecurring"));
     Memo1->hide();
-    IntlStrings1 = withObjectName(new QPlainTextEdit(central), "IntlStrings1");
-    IntlStrings1->setPlainText(
+    setMessages(
         QStringLiteral("Please enter a valid statement.\nSerial number = \nGSM number\nUser name"));
-    IntlStrings1->hide();
-
-    registerHelpKey(windowActions());
-    windowActions().connect(ScreenAction::Help, [] { showScreenHelp(QStringLiteral("fa05_frm")); });
-    windowActions().bindButton(ScreenAction::Help, Help_btn);
 
     connect(Button1, &QPushButton::clicked, this, guardedHandler(this, &Tfa05_frm::Button1Click));
     connect(Edit1, &QLineEdit::returnPressed, this, guardedHandler(this, &Tfa05_frm::Button1Click));
@@ -224,9 +199,6 @@ Tfa05_frm::Tfa05_frm(const QString& companyConnection, QWidget* parent)
     connect(SpeedButton1, &QToolButton::clicked, this,
             guardedHandler(this, &Tfa05_frm::SpeedButton1Click));
     connect(btnPrint, &QPushButton::clicked, this, guardedHandler(this, &Tfa05_frm::btnPrintClick));
-    connect(Exit_btn, &QPushButton::clicked, this, &QWidget::close);
-    connect(Help_btn, &QPushButton::clicked, this,
-            [this] { runGuarded([this] { windowActions().trigger(ScreenAction::Help); }); });
     resize(900, 600);
 }
 
@@ -296,17 +268,14 @@ Tfa05_frm::InfoPage Tfa05_frm::buildInfoPage(QWidget* page, DatasetBinding* bind
 }
 
 QString Tfa05_frm::messageLine(Fa05Line line) const {
-    return memoLines(IntlStrings1->toPlainText()).value(int(line));
+    return message(int(line));
 }
 
 bool Tfa05_frm::showingHistory() const {
     return !CheckBox1->isChecked();
 }
 
-void Tfa05_frm::FormActivate() {
-    if (m_dm->headers(false).active())
-        return;
-    TranslateForm(this, QStringLiteral("fa05") + MainLink.LangStr);
+void Tfa05_frm::activated() {
     m_dm->setTypeWords(memoLines(Memo1->toPlainText()));
     m_dm->open(QDate::currentDate(), shortDateFormat());
     InitCurrencySymbols(settingsFile(), m_dm->currencySigns());
@@ -417,9 +386,7 @@ void Tfa05_frm::SpeedButton1Click() {
     const Dataset& headers = m_dm->headers(showingHistory());
     if (!headers.active() || headers.currentRow() < 0)
         return;
-    const QString email = headers.field(QStringLiteral("Cli_email")).asString().trimmed();
-    if (!email.isEmpty())
-        openUrl(mailtoUrl(email));
+    mailTo(headers.field(QStringLiteral("Cli_email")).asString());
 }
 
 DocumentOutput& Tfa05_frm::output() {

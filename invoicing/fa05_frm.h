@@ -1,12 +1,10 @@
 #pragma once
 
-#include "forms/actionmap.h"
+#include "forms/inquiryscreen.h"
 #include "forms/searchrow.h"
-#include "forms/veltmain.h"
 #include "invoicing/fa05_dm.h"
 
 #include <QList>
-#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -15,9 +13,7 @@ class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTabWidget;
 class QToolButton;
-class QUrl;
 
 namespace orvel {
 class DatasetBinding;
@@ -37,7 +33,7 @@ enum class Fa05Line { BadStatement = 0, SerialNumber = 1 };
 // number or user name of their lines; the selected document's client, shipping, comments and
 // summary, and its lines; "E-Mail to" writes to its client and "Reprint" prints it again on
 // its type's printer, or offers it by mail. Changes nothing.
-class Tfa05_frm : public TfrmVeltMain, public SearchRowControls {
+class Tfa05_frm : public TInquiryScreen, public SearchRowControls {
     Q_OBJECT
 public:
     explicit Tfa05_frm(const QString& companyConnection, QWidget* parent = nullptr);
@@ -45,8 +41,6 @@ public:
     explicit Tfa05_frm(QWidget* parent = nullptr);
     ~Tfa05_frm() override;
 
-    // The first activation: translation, the company's tax system and currencies, both lists.
-    void FormActivate();
     void Button1Click();   // Refresh
     void CheckBox1Click(); // current or history
     void PageControl1Change();
@@ -60,7 +54,6 @@ public:
 
     QComboBox* cbx_Active;
     QPushButton* Button1;
-    QTabWidget* PageControl1;
     QWidget *Current_list, *Current_info, *Current_detail, *History_list, *History_info,
         *History_detail;
     TVeltranaDBGrid *DBGrid1, *DBGrid2, *DBGrid3, *DBGrid4;
@@ -77,9 +70,11 @@ public:
     QCheckBox* CheckBox1;
     QToolButton* SpeedButton1;
     QPushButton *btnPrint, *Exit_btn, *Help_btn;
-    QPlainTextEdit *Memo1, *IntlStrings1;
-    // Opens a link in the desktop's program for it (the mail program for "mailto:").
-    std::function<bool(const QUrl&)> openUrl;
+    QPlainTextEdit* Memo1; // the words of the document types
+
+protected:
+    // The first activation: the company's tax system and currencies, both lists.
+    void activated() override;
 
 private:
     InfoPage buildInfoPage(QWidget* page, DatasetBinding* binding, bool history);

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -31,21 +30,6 @@ enum Line {
     ToSupplier,
 };
 
-QToolButton* searchButton(const char* name, const char* hint, QWidget* parent) {
-    auto* b = withObjectName(new QToolButton(parent), name);
-    b->setToolTip(QString::fromUtf8(hint));
-    b->setIcon(searchIcon());
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-TVeltranaMaskEdit* codeBox(const char* name, int length, int width, QWidget* parent) {
-    auto* box = withObjectName(new TVeltranaMaskEdit(parent), name);
-    box->setMaxLength(length);
-    box->setFixedWidth(width);
-    return box;
-}
-
 } // namespace
 
 Tiv11_frm::Tiv11_frm(QWidget* parent) : Tiv11_frm(openCompanyConnectionString(), parent) {}
@@ -63,59 +47,79 @@ Tiv11_frm::Tiv11_frm(const QString& companyConnection, QWidget* parent)
     RadioGroup1->setItems(
         {QStringLiteral("Item code"), QStringLiteral("Bin location"), QStringLiteral("Supplier")});
     RadioGroup1->setItemIndex(0);
-    g->addWidget(RadioGroup1, 0, 4, 4, 1, Qt::AlignTop);
 
-    lblRange1 = namedLabel("lblRange1", "Line code");
-    lblRange2 = namedLabel("lblRange2", "From item code");
-    lblRange3 = namedLabel("lblRange3", "To item code");
-    lblStore = namedLabel("lblStore", "Which store");
-    VeltranaMaskEdit11 = codeBox("VeltranaMaskEdit11", 20, 180, p);
-    VeltranaMaskEdit12 = codeBox("VeltranaMaskEdit12", 20, 180, p);
-    VeltranaMaskEdit13 = codeBox("VeltranaMaskEdit13", 20, 180, p);
-    Store = codeBox("Store", 6, 70, p);
-    Search2_btn = searchButton("Search2_btn", "List of products / suppliers", p);
-    BitBtn1 = searchButton("BitBtn1", "List of products / suppliers", p);
-    BitBtn2 = searchButton("BitBtn2", "List of products / suppliers", p);
-    BitBtn3 = searchButton("BitBtn3", "List of stores", p);
-    const std::tuple<QLabel*, TVeltranaMaskEdit*, QToolButton*> rows[] = {
-        {lblRange1, VeltranaMaskEdit11, Search2_btn},
-        {lblRange2, VeltranaMaskEdit12, BitBtn1},
-        {lblRange3, VeltranaMaskEdit13, BitBtn2},
-        {lblStore, Store, BitBtn3}};
-    int row = 0;
-    for (const auto& [label, box, button] : rows) {
-        label->setBuddy(box);
-        g->addWidget(label, row, 0);
-        g->addWidget(box, row, 1);
-        g->addWidget(button, row, 2, Qt::AlignLeft);
-        ++row;
-    }
-    lblCount = namedLabel("lblCount", "Number of labels per product");
-    NumberOfLabels = codeBox("NumberOfLabels", 4, 50, p);
-    lblPriceList = namedLabel("lblPriceList", "Which price list");
-    PriceList = withObjectName(new QComboBox(p), "PriceList");
-    PriceList->setMinimumWidth(160);
-    lblDecimals = namedLabel("lblDecimals", "Price with decimals (2-3)");
-    Decimals = codeBox("Decimals", 1, 30, p);
-    Decimals->setText(QStringLiteral("2"));
-    lblActive = namedLabel("lblActive", "Accounts");
-    cbx_Active = withObjectName(new QComboBox(p), "cbx_Active");
-    cbx_Active->addItems(
-        {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")});
-    OnlyInventory = withObjectName(
-        new QCheckBox(QStringLiteral("Print only products with inventory"), p), "OnlyInventory");
-    OnlyInventory->setChecked(true);
-    const std::pair<QLabel*, QWidget*> more[] = {{lblCount, NumberOfLabels},
-                                                 {lblPriceList, PriceList},
-                                                 {lblDecimals, Decimals},
-                                                 {lblActive, cbx_Active}};
-    for (const auto& [label, control] : more) {
-        label->setBuddy(control);
-        g->addWidget(label, row, 0);
-        g->addWidget(control, row, 1, 1, 2, Qt::AlignLeft);
-        ++row;
-    }
-    g->addWidget(OnlyInventory, row, 1, 1, 3);
+    // The lists of the range boxes follow the order chosen: products (a line code, then item
+    // codes) or suppliers; bin locations have none.
+    using K = ChoiceKind;
+    const auto rangeList = [this](int box) -> ChoicePick {
+        return [this, box](TVeltranaCustomMaskEdit* edit, QWidget* owner, Connection& company) {
+            const int order = RadioGroup1->itemIndex();
+            if (order == 0)
+                pickIntoBox(edit, box == 0 ? PickKind::ProductLine : PickKind::ProductItem,
+                            {.company = &company, .owner = owner});
+            else if (order == 2 && box < 2)
+                pickIntoBox(edit, PickKind::Supplier, {.company = &company, .owner = owner});
+        };
+    };
+    // A box with a list has its button in a column of its own; one without spans that column.
+    const auto codeBox = [&](const char* name, const char* captionName, const char* caption,
+                             int length, int width, ChoicePick pick = {},
+                             const char* button = nullptr, const char* hint = nullptr) -> CodeBox {
+        const bool list = button != nullptr;
+        return declare({.kind = K::Code,
+                        .name = name,
+                        .captionName = captionName,
+                        .caption = caption,
+                        .length = length,
+                        .width = width,
+                        .pick = std::move(pick),
+                        .button = button,
+                        .hint = hint,
+                        .columns = list ? 1 : 2,
+                        .buttonColumn = list});
+    };
+    const char* const ranges = "List of products / suppliers";
+    const CodeBox range1 = codeBox("VeltranaMaskEdit11", "lblRange1", "Line code", 20, 180,
+                                   rangeList(0), "Search2_btn", ranges);
+    const CodeBox range2 = codeBox("VeltranaMaskEdit12", "lblRange2", "From item code", 20, 180,
+                                   rangeList(1), "BitBtn1", ranges);
+    const CodeBox range3 = codeBox("VeltranaMaskEdit13", "lblRange3", "To item code", 20, 180,
+                                   rangeList(2), "BitBtn2", ranges);
+    const CodeBox store = codeBox("Store", "lblStore", "Which store", 6, 70,
+                                  choiceList(PickKind::Store), "BitBtn3", "List of stores");
+    const CodeBox count =
+        codeBox("NumberOfLabels", "lblCount", "Number of labels per product", 4, 50);
+    const ListChoice priceList = declare({.kind = K::List,
+                                          .name = "PriceList",
+                                          .captionName = "lblPriceList",
+                                          .caption = "Which price list",
+                                          .width = 160,
+                                          .columns = 2});
+    const CodeBox decimals = codeBox("Decimals", "lblDecimals", "Price with decimals (2-3)", 1, 30);
+    decimals.setText(QStringLiteral("2"));
+    const ListChoice activity = declare(
+        {.kind = K::List,
+         .name = "cbx_Active",
+         .captionName = "lblActive",
+         .caption = "Accounts",
+         .width = -1,
+         .items = {QStringLiteral("Active"), QStringLiteral("Inactive"), QStringLiteral("All")},
+         .columns = 2});
+    const Tick onlyInventory = declare({.kind = K::Tick,
+                                        .name = "OnlyInventory",
+                                        .caption = "Print only products with inventory",
+                                        .ticked = true,
+                                        .columns = 3});
+    lblRange1 = range1.label(), VeltranaMaskEdit11 = range1.box(), Search2_btn = range1.button();
+    lblRange2 = range2.label(), VeltranaMaskEdit12 = range2.box(), BitBtn1 = range2.button();
+    lblRange3 = range3.label(), VeltranaMaskEdit13 = range3.box(), BitBtn2 = range3.button();
+    lblStore = store.label(), Store = store.box(), BitBtn3 = store.button();
+    lblCount = count.label(), NumberOfLabels = count.box();
+    lblPriceList = priceList.label(), PriceList = priceList.list();
+    lblDecimals = decimals.label(), Decimals = decimals.box();
+    lblActive = activity.label(), cbx_Active = activity.list();
+    OnlyInventory = onlyInventory.box();
+    g->addWidget(RadioGroup1, 0, 4, 4, 1, Qt::AlignTop);
     g->setColumnStretch(3, 1);
     g->setColumnStretch(5, 1);
 
@@ -134,11 +138,6 @@ Tiv11_frm::Tiv11_frm(const QString& companyConnection, QWidget* parent)
 
     connect(RadioGroup1, &TRadioGroup::itemIndexChanged, this,
             [this] { runGuarded([this] { RadioGroup1Click(); }); });
-    connect(Search2_btn, &QToolButton::clicked, this,
-            guardedHandler(this, &Tiv11_frm::Search2_btnClick));
-    connect(BitBtn1, &QToolButton::clicked, this, guardedHandler(this, &Tiv11_frm::BitBtn1Click));
-    connect(BitBtn2, &QToolButton::clicked, this, guardedHandler(this, &Tiv11_frm::BitBtn2Click));
-    connect(BitBtn3, &QToolButton::clicked, this, guardedHandler(this, &Tiv11_frm::BitBtn3Click));
 }
 
 Tiv11_frm::~Tiv11_frm() = default;
@@ -208,57 +207,6 @@ report::Report& Tiv11_frm::prepare(Use) {
     m_sheet.setPriceMask(Tiv11_dm::priceMask(c.decimals));
     prepareSheet(m_sheet.sheet(), *m_rows);
     return m_sheet.report();
-}
-
-void Tiv11_frm::pickRange(int box) {
-    FormActivate();
-    TVeltranaMaskEdit* boxes[] = {VeltranaMaskEdit11, VeltranaMaskEdit12, VeltranaMaskEdit13};
-    TVeltranaMaskEdit* target = boxes[box];
-    switch (RadioGroup1->itemIndex()) {
-    case 0:
-        pickIntoBox(target, box == 0 ? PickKind::ProductLine : PickKind::ProductItem,
-                    {.company = &connection(), .owner = this});
-        break;
-    case 2:
-        if (box < 2)
-            pickIntoBox(target, PickKind::Supplier, {.company = &connection(), .owner = this});
-        break;
-    default: // bin locations have no list
-        break;
-    }
-}
-
-void Tiv11_frm::Search2_btnClick() {
-    pickRange(0);
-}
-
-void Tiv11_frm::BitBtn1Click() {
-    pickRange(1);
-}
-
-void Tiv11_frm::BitBtn2Click() {
-    pickRange(2);
-}
-
-void Tiv11_frm::BitBtn3Click() {
-    FormActivate();
-    pickIntoBox(Store, PickKind::Store, {.company = &connection(), .owner = this});
-}
-
-bool Tiv11_frm::screenKey(QKeyEvent* key) {
-    if (key->key() != Qt::Key_F2 || key->modifiers() != Qt::NoModifier)
-        return false;
-    if (VeltranaMaskEdit11->hasFocus())
-        Search2_btnClick();
-    else if (VeltranaMaskEdit12->hasFocus())
-        BitBtn1Click();
-    else if (VeltranaMaskEdit13->hasFocus())
-        BitBtn2Click();
-    else if (Store->hasFocus())
-        BitBtn3Click();
-    else
-        return false;
-    return true;
 }
 
 } // namespace orvel::layouts

@@ -24,10 +24,6 @@ public:
     report::Report& report() { return m_sheet.report(); }
 
     void RadioGroup1Click();
-    void Search2_btnClick(); // the list button of the first range box
-    void BitBtn1Click();     // of the second
-    void BitBtn2Click();     // of the third
-    void BitBtn3Click();     // of "Which store"
 
     TRadioGroup* RadioGroup1;
     QLabel *lblRange1, *lblRange2, *lblRange3, *lblStore, *lblCount, *lblPriceList, *lblDecimals,
@@ -41,11 +37,9 @@ public:
 protected:
     void labelsActivated() override;
     report::Report& prepare(Use use) override;
-    bool screenKey(QKeyEvent* key) override;
     QString helpPage() const override { return QStringLiteral("iv11_frm"); }
 
 private:
-    void pickRange(int box);
     std::unique_ptr<Tiv11_dm> m_dm;
     Tiv11_qrfrm m_sheet;
     std::unique_ptr<report::ListRowSource> m_rows;

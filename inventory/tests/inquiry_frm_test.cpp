@@ -7,6 +7,7 @@
 #include "inventory/iv18_frm.h"
 #include "inventory/iv19_frm.h"
 #include "inventory/iv20_frm.h"
+#include "inventory/productkey.h"
 #include "inventory/tests/inventorytestdata.h"
 #include "report/engine.h"
 #include "shell/chartbox.h"
@@ -14,12 +15,15 @@
 #include "testsupport/screenshots.h"
 #include "testsupport/session.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace orvel;
@@ -137,6 +141,65 @@ TEST_F(InquiryScreens, ListsRenderFromTheirScreens) {
     texts = test::printedTexts(list);
     EXPECT_TRUE(texts.contains("ADJ1")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("4.000"));
+}
+
+// F2 in the boxes of the transaction and serial lists and their list buttons put the code
+// chosen into the box: a store, a product's line code, its item code (the item list starting at
+// the product of the line typed); the choices then select by what was put there.
+TEST_F(InquiryScreens, F2AndTheListButtonsOfTheTransactionAndSerialLists) {
+    QString shownAt;
+    const auto choose = [&](const char* chosen) {
+        dialogs.answer([&shownAt, chosen = QString::fromLatin1(chosen)](QDialog&) {
+            shownAt = ModuleLink.field;
+            ModuleLink.field = chosen;
+            return int(QDialog::Accepted);
+        });
+    };
+    const auto box = [](TReportScreen& screen, const char* name) {
+        return qobject_cast<TVeltranaMaskEdit*>(screen.declaredControl(name));
+    };
+    const auto pressF2 = [](QWidget* box) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F2);
+    };
+    Tiv06_frm iv06(installation.companyConnection(1));
+    iv06.show();
+    iv06.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&iv06));
+    choose("AB BOLT");
+    pressF2(box(iv06, "VeltranaMaskEdit3"));
+    EXPECT_EQ(box(iv06, "VeltranaMaskEdit3")->Text(), "AB");
+    choose("AB NUT");
+    qobject_cast<QToolButton*>(iv06.declaredControl("ToItemBtn"))->click();
+    EXPECT_EQ(shownAt, productKey("AB", ""));
+    EXPECT_EQ(box(iv06, "VeltranaMaskEdit5")->Text(), "NUT");
+    EXPECT_EQ(QApplication::focusWidget(), box(iv06, "VeltranaMaskEdit5"));
+    choose("2");
+    pressF2(box(iv06, "store"));
+    EXPECT_EQ(iv06.choice().store.value_or(0), 2);
+    EXPECT_EQ(iv06.choice().line, "AB");
+    EXPECT_EQ(iv06.choice().toItem, "NUT");
+    iv06.close();
+
+    Tiv19_frm iv19(installation.companyConnection(1));
+    iv19.show();
+    iv19.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&iv19));
+    box(iv19, "LineCode")->SetText("AB");
+    choose("AB BOLT");
+    pressF2(box(iv19, "FromItem"));
+    EXPECT_EQ(shownAt, productKey("AB", ""));
+    EXPECT_EQ(box(iv19, "FromItem")->Text(), "BOLT");
+    choose("2");
+    qobject_cast<QToolButton*>(iv19.declaredControl("StoreBtn"))->click();
+    EXPECT_EQ(iv19.store->Text(), "2");
+    // F2 outside the boxes with lists opens nothing.
+    choose("AB NUT");
+    pressF2(box(iv19, "FromNumber"));
+    EXPECT_TRUE(box(iv19, "FromNumber")->Text().isEmpty());
+    EXPECT_EQ(dialogs.shown().size(), 5);
+    EXPECT_EQ(iv19.choice().fromItem, "BOLT");
+    EXPECT_EQ(iv19.choice().store.value_or(0), 2);
 }
 
 TEST_F(InquiryScreens, ChangeOfCodeAndPurgeFromTheirScreens) {
